@@ -320,9 +320,9 @@ void DisplayManager::UpdateDisplayListInOrvel()
     EngineRefreshDisplayList(this);
 }
 
-std::vector<DisplayConnection*> DisplayManager::DisplaysWithSurface() const
+DisplayManager::DisplayList DisplayManager::DisplaysWithSurface() const
 {
-    std::vector<DisplayConnection*> displays;
+    DisplayList displays;
     for (UIScreen* screen : m_Order)
     {
         DisplayConnection* connection = Display(screen);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 #include "Classes/Orvel/DisplaySurface.h"
+#include "Runtime/Core/Containers/LabelledAllocator.h"
 
 class UIScreen;
 class UIView;
@@ -79,7 +80,9 @@ public:
     bool DisplayAvailable(UIScreen* screen) const { return Display(screen) != nullptr; }
     void UpdateDisplayListInOrvel();
     // Connections with a surface, in registration order.
-    std::vector<DisplayConnection*> DisplaysWithSurface() const;
+    // A frame's list: on the thread's temporary stack, not the heap.
+    typedef std::vector<DisplayConnection*, LabelledAllocator<DisplayConnection*, kMemTempAlloc>> DisplayList;
+    DisplayList DisplaysWithSurface() const;
 
     void PrepareFrameRendering();
     void StartFrameRendering();

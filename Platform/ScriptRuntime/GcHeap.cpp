@@ -106,16 +106,23 @@ bool IsInitialized()
 }
 
 std::atomic<int64_t> s_Allocations{0};
+thread_local int64_t t_Allocations = 0;
+
+inline void CountAllocation()
+{
+    s_Allocations.fetch_add(1, std::memory_order_relaxed);
+    ++t_Allocations;
+}
 
 void* AllocateScanned(size_t size)
 {
-    s_Allocations.fetch_add(1, std::memory_order_relaxed);
+    CountAllocation();
     return GC_MALLOC(size);
 }
 
 void* AllocateAtomic(size_t size)
 {
-    s_Allocations.fetch_add(1, std::memory_order_relaxed);
+    CountAllocation();
     void* memory = GC_MALLOC_ATOMIC(size);
     if (memory != nullptr)
         std::memset(memory, 0, size);
@@ -195,6 +202,11 @@ void Collect()
 int64_t AllocationCount()
 {
     return s_Allocations.load(std::memory_order_relaxed);
+}
+
+int64_t ThreadAllocationCount()
+{
+    return t_Allocations;
 }
 
 size_t HeapSize()

@@ -38,6 +38,8 @@ void Collect();
 size_t HeapSize();
 // Collected blocks handed out since the process started.
 int64_t AllocationCount();
+// The same count for the calling thread only.
+int64_t ThreadAllocationCount();
 
 // Thread registration with the collector.
 bool RegisterCurrentThread();   // false when it was registered already

@@ -27,13 +27,18 @@ void RunLoop::DispatchAsync(Block block)
 
 void RunLoop::PerformAfterDelay(double seconds, Block block)
 {
-    m_Timed.push_back({m_NextToken++, Clock::now() + Seconds(seconds), {}, false, std::move(block)});
+    m_Timed.push_back({m_NextToken++, Clock::now() + Seconds(seconds), {}, false, std::move(block), nullptr});
 }
 
 int64_t RunLoop::AddTimer(double intervalSeconds, bool repeats, Block block)
 {
     const int64_t token = m_NextToken++;
-    m_Timed.push_back({token, Clock::now() + Seconds(intervalSeconds), Seconds(intervalSeconds), repeats, std::move(block)});
+    if (repeats)
+        m_Timed.push_back({token, Clock::now() + Seconds(intervalSeconds), Seconds(intervalSeconds), true, nullptr,
+                           std::make_shared<Block>(std::move(block))});
+    else
+        m_Timed.push_back({token, Clock::now() + Seconds(intervalSeconds), Seconds(intervalSeconds), false,
+                           std::move(block), nullptr});
     return token;
 }
 
@@ -45,53 +50,76 @@ void RunLoop::RemoveTimer(int64_t token)
 
 int RunLoop::RunOnce()
 {
+    // The outermost turn works in the loop's own scratch; each depth of
+    // nested turns keeps one of its own, built once.
+    if (m_Depth > 0 && m_Scratch.size() < m_Depth)
+        m_Scratch.push_back(std::make_unique<TurnScratch>());
+    TurnScratch& scratch = m_Depth == 0 ? m_TopScratch : *m_Scratch[m_Depth - 1];
+    ++m_Depth;
+    const int ran = RunTurn(scratch);
+    --m_Depth;
+    return ran;
+}
+
+int RunLoop::RunTurn(TurnScratch& scratch)
+{
     int ran = 0;
-    // Blocks queued while these run wait for the next turn. An empty vector
-    // holds no storage, so an idle turn allocates nothing and leaves the
-    // queue holding nothing (a deque allocates even when empty).
-    std::vector<Block> queued;
+    // Blocks queued while these run wait for the next turn. The queue and
+    // the turn's list trade storage, so a steady turn allocates nothing and
+    // an idle one touches nothing.
     {
         std::lock_guard<std::mutex> lock(m_QueueLock);
-        queued.swap(m_Queue);
+        scratch.queued.swap(m_Queue);
     }
-    for (Block& block : queued)
+    for (Block& block : scratch.queued)
     {
         block();
         ++ran;
     }
-    // A source may remove sources while it runs.
-    const std::vector<std::pair<int64_t, Source>> sources = m_Sources;
-    for (const auto& source : sources)
+    scratch.queued.clear();
+    // A source may remove sources (itself too) while it runs.
+    scratch.sources.assign(m_Sources.begin(), m_Sources.end());
+    for (const auto& source : scratch.sources)
     {
         const int64_t token = source.first;
         if (std::any_of(m_Sources.begin(), m_Sources.end(), [token](const auto& installed) { return installed.first == token; }))
-            ran += source.second();
+            ran += (*source.second)();
     }
+    scratch.sources.clear();
     const Clock::time_point now = Clock::now();
     // Timers and performs that are due, in due order; one firing each.
-    std::vector<int64_t> due;
     for (const Timed& timed : m_Timed)
         if (timed.due <= now)
-            due.push_back(timed.token);
-    for (int64_t token : due)
+            scratch.due.emplace_back(timed.token, nullptr);
+    for (auto& entry : scratch.due)
     {
+        const int64_t token = entry.first;
         auto found = std::find_if(m_Timed.begin(), m_Timed.end(), [token](const Timed& timed) { return timed.token == token; });
         if (found == m_Timed.end())
             continue;
-        Block block = found->block;
         if (found->repeats)
+        {
+            entry.second = found->repeating;
             found->due = std::max(found->due + found->interval, now);
+            (*entry.second)();
+            entry.second.reset();
+        }
         else
+        {
+            Block block = std::move(found->once);
             m_Timed.erase(found);
-        block();
+            block();
+        }
         ++ran;
     }
-    const std::vector<CADisplayLink*> links = m_Links;
-    for (CADisplayLink* link : links)
+    scratch.due.clear();
+    scratch.links.assign(m_Links.begin(), m_Links.end());
+    for (CADisplayLink* link : scratch.links)
     {
         if (std::find(m_Links.begin(), m_Links.end(), link) != m_Links.end() && link->TickIfDue(Clock::now()))
             ++ran;
     }
+    scratch.links.clear();
     return ran;
 }
 
@@ -134,7 +162,13 @@ void RunLoop::Reset()
         std::vector<Block>().swap(m_Queue);
     }
     std::vector<Timed>().swap(m_Timed);
-    std::vector<std::pair<int64_t, Source>>().swap(m_Sources);
+    std::vector<std::pair<int64_t, SharedSource>>().swap(m_Sources);
+    // A reset from inside a turn keeps the scratch that turn is using.
+    if (m_Depth == 0)
+    {
+        m_TopScratch = TurnScratch();
+        std::vector<std::unique_ptr<TurnScratch>>().swap(m_Scratch);
+    }
     m_Stopped = false;
     m_Waits = 0;
     for (CADisplayLink* link : m_Links)
@@ -145,7 +179,7 @@ void RunLoop::Reset()
 int64_t RunLoop::AddSource(Source source)
 {
     const int64_t token = m_NextToken++;
-    m_Sources.emplace_back(token, std::move(source));
+    m_Sources.emplace_back(token, std::make_shared<Source>(std::move(source)));
     return token;
 }
 

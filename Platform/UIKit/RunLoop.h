@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -57,24 +58,44 @@ public:
 
 private:
     friend class CADisplayLink;
+    // Repeating timers' and sources' callables are shared: one that removes
+    // itself while it runs stays alive until it returns, and a turn's
+    // snapshot of them copies no callable. A perform runs once and is moved
+    // out before it runs.
+    typedef std::shared_ptr<Block> SharedBlock;
+    typedef std::shared_ptr<Source> SharedSource;
     struct Timed
     {
         int64_t token;
         Clock::time_point due;
         Clock::duration interval;
         bool repeats;
-        Block block;
+        Block once;
+        SharedBlock repeating;
+    };
+    // What one turn works through, kept between turns so a steady turn
+    // allocates nothing; a turn run from inside another has its own.
+    struct TurnScratch
+    {
+        std::vector<Block> queued;
+        std::vector<std::pair<int64_t, SharedSource>> sources;
+        std::vector<std::pair<int64_t, SharedBlock>> due;
+        std::vector<CADisplayLink*> links;
     };
     void AddLink(CADisplayLink* link);
     void RemoveLink(CADisplayLink* link);
     Clock::time_point NextDue();
+    int RunTurn(TurnScratch& scratch);
 
     std::mutex m_QueueLock;
     std::condition_variable m_QueueWake;
     std::vector<Block> m_Queue;
     std::vector<Timed> m_Timed;
     std::vector<CADisplayLink*> m_Links;
-    std::vector<std::pair<int64_t, Source>> m_Sources;
+    std::vector<std::pair<int64_t, SharedSource>> m_Sources;
+    TurnScratch m_TopScratch;
+    std::vector<std::unique_ptr<TurnScratch>> m_Scratch;
+    size_t m_Depth = 0;
     int64_t m_NextToken = 1;
     bool m_Stopped = false;
     uint64_t m_Waits = 0;

@@ -49,7 +49,16 @@ bool DelayedCallManager::Enqueue(const DelayedCall& call)
 {
     try
     {
-        m_Queue.insert(call);
+        if (m_SpareRecords.empty())
+        {
+            m_Queue.insert(call);
+            return true;
+        }
+        // After every record of equal time, as a plain insert.
+        Queue::node_type record = std::move(m_SpareRecords.back());
+        m_SpareRecords.pop_back();
+        record.value() = call;
+        m_Queue.insert(std::move(record));
         return true;
     }
     catch (const std::bad_alloc&)
@@ -62,7 +71,10 @@ void DelayedCallManager::Remove(Queue::iterator record)
 {
     if (record == m_WalkPosition)
         ++m_WalkPosition;
-    m_Queue.erase(record);
+    if (m_SpareRecords.size() < kSpareRecords)
+        m_SpareRecords.push_back(m_Queue.extract(record));
+    else
+        m_Queue.erase(record);
 }
 
 void DelayedCallManager::ScheduleDelayedCall(DelayedCallback callback, InstanceID object, void* userData,

@@ -107,6 +107,10 @@ private:
     bool Enqueue(const DelayedCall& call);
     // Frees the record, first moving the walk position on when it is there.
     void Remove(Queue::iterator record);
+    // Records taken off the queue keep their storage here for the next call
+    // queued: a coroutine that waits a frame at a time takes no heap block.
+    static constexpr size_t kSpareRecords = 32;
+    std::vector<Queue::node_type> m_SpareRecords;
     void RemoveMatching(InstanceID object, DelayedCallback callbackA, DelayedCallback callbackB,
                         DelayedCallPredicate predicate, void* predicateArgument);
 

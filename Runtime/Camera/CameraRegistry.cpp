@@ -3,6 +3,7 @@
 #include <algorithm>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingScene.h"
+#include "Runtime/Camera/CullingTypes.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Graphics/RenderTextureCameraHooks.h"
@@ -27,6 +28,8 @@ Camera* Resolve(InstanceID id)
     return PPtr<Camera>(id).Get();
 }
 } // namespace
+
+CameraRegistry::~CameraRegistry() = default;
 
 CameraRegistry::CameraRegistry() : m_WindowRect(0.0F, 0.0F, 128.0F, 128.0F)
 {
@@ -103,16 +106,74 @@ void CameraRegistry::ApplyPendingChanges()
     }
 }
 
+namespace
+{
+// The registry's kept pass storage while no other pass holds it; a pass
+// started from inside another takes storage of its own.
+class PassStorage
+{
+public:
+    PassStorage(std::vector<InstanceID>& cameras, std::unique_ptr<CameraCullOutput>& output, bool& inUse,
+                const std::vector<InstanceID>& list)
+        : m_InUse(inUse), m_Kept(!inUse)
+    {
+        if (m_Kept)
+        {
+            inUse = true;
+            if (output == nullptr)
+                output = std::make_unique<CameraCullOutput>();
+            cameras.assign(list.begin(), list.end());
+            m_Cameras = &cameras;
+            m_Output = output.get();
+        }
+        else
+        {
+            m_OwnCameras = list;
+            m_OwnOutput = std::make_unique<CameraCullOutput>();
+            m_Cameras = &m_OwnCameras;
+            m_Output = m_OwnOutput.get();
+        }
+    }
+    ~PassStorage()
+    {
+        if (m_Kept)
+        {
+            m_Output->Reset();
+            m_Cameras->clear();
+            m_InUse = false;
+        }
+    }
+    PassStorage(const PassStorage&) = delete;
+    PassStorage& operator=(const PassStorage&) = delete;
+
+    const std::vector<InstanceID>& Cameras() const { return *m_Cameras; }
+    // A fresh output for the next camera.
+    CameraCullOutput& NextOutput()
+    {
+        m_Output->Reset();
+        return *m_Output;
+    }
+
+private:
+    bool& m_InUse;
+    bool m_Kept;
+    std::vector<InstanceID>* m_Cameras = nullptr;
+    CameraCullOutput* m_Output = nullptr;
+    std::vector<InstanceID> m_OwnCameras;
+    std::unique_ptr<CameraCullOutput> m_OwnOutput;
+};
+} // namespace
+
 void CameraRegistry::RenderTargetTextureCameras()
 {
     m_Rendering = true;
     const GfxIntRect savedViewport = m_CurrentViewport;
-    const std::vector<InstanceID> cameras = m_OffScreen;
-    for (InstanceID id : cameras)
+    PassStorage pass(m_PassCameras, m_PassCullOutput, m_PassStorageInUse, m_OffScreen);
+    for (InstanceID id : pass.Cameras())
     {
         Camera* camera = Resolve(id);
         m_CurrentCamera = camera != nullptr ? id : 0;
-        CameraCullOutput output;
+        CameraCullOutput& output = pass.NextOutput();
         if (camera != nullptr && camera->GetEnabled())
         {
             camera->Cull(output);
@@ -128,8 +189,8 @@ void CameraRegistry::RenderTargetTextureCameras()
 void CameraRegistry::RenderScreenCameras()
 {
     m_Rendering = true;
-    const std::vector<InstanceID> cameras = m_OnScreen;
-    for (InstanceID id : cameras)
+    PassStorage pass(m_PassCameras, m_PassCullOutput, m_PassStorageInUse, m_OnScreen);
+    for (InstanceID id : pass.Cameras())
     {
         CullingScene* scene = GetCullingScenePtr();
         if (scene != nullptr)
@@ -141,7 +202,7 @@ void CameraRegistry::RenderScreenCameras()
                 camera->RenderStereo(Camera::kRenderFlagSetRenderTarget);
             else
             {
-                CameraCullOutput output;
+                CameraCullOutput& output = pass.NextOutput();
                 if (camera->GetEnabled())
                 {
                     camera->Cull(output);

@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <vector>
 #include "Runtime/BaseObject/BaseObjectTypes.h"
 #include "Runtime/BaseObject/Behaviour.h"
@@ -34,6 +35,7 @@ class CameraRegistry
 {
 public:
     CameraRegistry();
+    ~CameraRegistry();
     CameraRegistry(const CameraRegistry&) = delete;
     CameraRegistry& operator=(const CameraRegistry&) = delete;
 
@@ -97,6 +99,11 @@ private:
     Rectf m_WindowRect;
     GfxIntRect m_CurrentViewport;
     std::multimap<int, Renderable*> m_Renderables;
+    // What a pass over the cameras works with, kept from frame to frame: the
+    // cameras it goes through and the cull output each camera fills in turn.
+    std::vector<InstanceID> m_PassCameras;
+    std::unique_ptr<CameraCullOutput> m_PassCullOutput;
+    bool m_PassStorageInUse = false;
     ListHead<Behaviour> m_RenderObjectListeners;
 };
 

@@ -4,6 +4,7 @@
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Core/Containers/LabelledAllocator.h"
 #include "Runtime/Core/Geometry/Ray.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Vector3.h"
@@ -82,7 +83,9 @@ int32_t Camera_get_allCamerasCount()
 // Stores the cameras of one list from `start` on (a camera that is gone
 // leaves a null at its place), then nulls up to the end; answers the index
 // after the list.
-int32_t StoreCameras(ScriptingArrayPtr array, int32_t length, int32_t start, const std::vector<InstanceID>& cameras)
+typedef std::vector<InstanceID, LabelledAllocator<InstanceID, kMemTempAlloc>> CameraIDList;
+
+int32_t StoreCameras(ScriptingArrayPtr array, int32_t length, int32_t start, const CameraIDList& cameras)
 {
     int32_t index = start;
     for (InstanceID id : cameras)
@@ -108,9 +111,12 @@ int32_t Camera_GetAllCameras(ScriptingArrayPtr array)
         StoreCameras(array, length, 0, {});
         return 0;
     }
-    // Copies: making a script object may run script code that changes the lists.
-    const std::vector<InstanceID> onScreen = GetCameraRegistry().GetOnScreenCameras();
-    const std::vector<InstanceID> offScreen = GetCameraRegistry().GetOffScreenCameras();
+    // Copies (on the thread's temporary stack): making a script object may
+    // run script code that changes the lists.
+    const std::vector<InstanceID>& onScreenList = GetCameraRegistry().GetOnScreenCameras();
+    const std::vector<InstanceID>& offScreenList = GetCameraRegistry().GetOffScreenCameras();
+    const CameraIDList onScreen(onScreenList.begin(), onScreenList.end());
+    const CameraIDList offScreen(offScreenList.begin(), offScreenList.end());
     const int32_t afterOnScreen = StoreCameras(array, length, 0, onScreen);
     StoreCameras(array, length, afterOnScreen, offScreen);
     return count;

@@ -1,5 +1,6 @@
 #include "Runtime/Camera/CullingTypes.h"
 #include <new>
+#include <utility>
 
 void IntermediateRendererList::Add(BaseRenderer* renderer, int layer)
 {
@@ -30,6 +31,34 @@ RendererList IntermediateRendererList::AsRendererList() const
     list.bounds = m_Bounds.data();
     list.count = static_cast<int32_t>(m_Nodes.size());
     return list;
+}
+
+void CameraCullOutput::Reset()
+{
+    for (IndexList& list : visibleIndices)
+        list = IndexList();
+    visibleNodes.clear();
+    std::vector<CulledLight> lights = std::move(activeLights.lights);
+    lights.clear();
+    activeLights = CulledLightList();
+    activeLights.lights = std::move(lights);
+    lightIndices.clear();
+    lightOffsets.clear();
+    shadowedLights.clear();
+    std::vector<uint8_t> lodMasks = std::move(sceneCullParameters.lodMaskStorage);
+    lodMasks.clear();
+    sceneCullParameters = CullingParameters();
+    sceneCullParameters.lodMaskStorage = std::move(lodMasks);
+    shadowCullData = ShadowCullData();
+    occlusionVisibility.reset();
+    terrainNodes.clear();
+    terrainBounds.clear();
+    replacementShader = nullptr;
+    replacementTag = 0;
+    hasReplacementTag = false;
+    isCulled = false;
+    for (std::vector<int32_t>& storage : m_IndexStorage)
+        storage.clear();
 }
 
 void CameraCullOutput::AllocateIndexList(int list, int32_t capacity)

@@ -167,6 +167,9 @@ public:
 
     // Sizes list i's storage to `capacity` entries, count 0.
     void AllocateIndexList(int list, int32_t capacity);
+    // Back to a fresh output's state for the next cull, keeping the storage
+    // of its lists (a camera that culls every frame reuses one output).
+    void Reset();
 
     IndexList visibleIndices[kCullingListCount];
     std::vector<VisibleNode> visibleNodes;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include "Runtime/Camera/BatchRenderer.h"
@@ -378,6 +379,9 @@ void SetShadowSamplingConstants(const Camera& camera, const Light& light, Render
     kOffsets[3].Set(*device, Vector4f(u, v, 0.0F, 0.0F));
 }
 
+ForwardLoopScratch::ForwardLoopScratch() : batch(std::make_unique<BatchRenderer>()) {}
+ForwardLoopScratch::~ForwardLoopScratch() = default;
+
 void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& objects, bool opaque, bool clearFirst,
                    ForwardLoopStats* statsOut)
 {
@@ -407,10 +411,17 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
     static const CulledLightList kNoLights;
     const CulledLightList& lights = settings.cullOutput != nullptr ? settings.cullOutput->activeLights : kNoLights;
 
-    ForwardLightBuffer blocks;
+    std::unique_ptr<ForwardLoopScratch> ownScratch;
+    if (settings.scratch == nullptr)
+        ownScratch = std::make_unique<ForwardLoopScratch>();
+    ForwardLoopScratch& scratch = settings.scratch != nullptr ? *settings.scratch : *ownScratch;
+    ForwardLightBuffer& blocks = scratch.blocks;
+    blocks.clear();
     blocks.reserve(objects.size() * (sizeof(ForwardLightBlock) + 4 * sizeof(void*)));
-    std::vector<size_t> blockOffsets(objects.size(), 0);
-    std::vector<int> pixelLightCounts(objects.size(), 0);
+    std::vector<size_t>& blockOffsets = scratch.blockOffsets;
+    blockOffsets.assign(objects.size(), 0);
+    std::vector<int>& pixelLightCounts = scratch.pixelLightCounts;
+    pixelLightCounts.assign(objects.size(), 0);
     for (size_t k = 0; k < objects.size(); ++k)
     {
         const RenderObject& object = objects[k];
@@ -425,8 +436,8 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
         blockOffsets[k] = BuildForwardLightBlock(blocks, indices, count, lights, *object.visibleNode, request);
         pixelLightCounts[k] = ForwardLightBlockAt(blocks, blockOffsets[k]).pixelLightCount;
     }
-    std::vector<int> subShaders;
-    std::vector<ForwardPassEntry> entries;
+    std::vector<int>& subShaders = scratch.subShaders;
+    std::vector<ForwardPassEntry>& entries = scratch.entries;
     BuildForwardPassEntries(objects, softVegetation, rgbmLightmaps, pixelLightCounts, subShaders, entries);
     SortForwardPassEntries(objects, entries, opaque);
 
@@ -436,7 +447,8 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
     const ShadowCullData* cameraShadowData = shadowsOn ? &settings.cullOutput->shadowCullData : nullptr;
     const CulledLight* mainShadowed = nullptr;
     MinMaxBox mainReceivers;
-    std::vector<uint8_t> shadowVisible(objects.size(), 0);
+    std::vector<uint8_t>& shadowVisible = scratch.shadowVisible;
+    shadowVisible.assign(objects.size(), 0);
     if (shadowsOn)
     {
         for (size_t k = 0; k < objects.size(); ++k)
@@ -496,7 +508,8 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
     device.SetViewMatrix(settings.viewMatrix);
     if (clearFirst && settings.camera != nullptr)
         settings.camera->Clear();
-    BatchRenderer run;
+    BatchRenderer& run = *scratch.batch;
+    const int flushedBefore = run.GetFlushedRuns();
     RenderStateKey previous;
     const ChannelAssigns* channels = nullptr;
     int lastQueue = settings.firstQueue;
@@ -613,7 +626,7 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
         }
     }
     run.Flush();
-    stats.flushes += run.GetFlushedRuns();
+    stats.flushes += run.GetFlushedRuns() - flushedBefore;
     if (mainShadowMap != nullptr && mainShadowMap != settings.screenShadowTexture)
     {
         if (TempRenderTexturePool* pool = TempRenderTexturePool::Get())

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 #include "Runtime/Camera/ForwardLights.h"
 #include "Runtime/Camera/RenderObjectList.h"
@@ -8,6 +9,7 @@
 class Camera;
 class GfxDevice;
 class BaseRenderer;
+class BatchRenderer;
 class CameraCullOutput;
 class Light;
 class RenderTexture;
@@ -87,6 +89,24 @@ RenderStateKey MakeRenderStateKey(const RenderObject& object, const ForwardPassE
 // scale); "ENABLE_LOD_FADE" is on except at a fade of exactly 0.999.
 void SetObjectScaleAndLODFade(GfxDevice& device, float fade, float invScale);
 
+// The forward loop's working lists: a render loop keeps one between its
+// runs, so a steady frame's passes build them in storage they already hold.
+struct ForwardLoopScratch
+{
+    ForwardLightBuffer blocks;
+    std::vector<size_t> blockOffsets;
+    std::vector<int> pixelLightCounts;
+    std::vector<int> subShaders;
+    std::vector<ForwardPassEntry> entries;
+    std::vector<uint8_t> shadowVisible;
+    std::unique_ptr<BatchRenderer> batch;
+
+    ForwardLoopScratch();
+    ~ForwardLoopScratch();
+    ForwardLoopScratch(const ForwardLoopScratch&) = delete;
+    ForwardLoopScratch& operator=(const ForwardLoopScratch&) = delete;
+};
+
 // Per-call state the forward loop reads of its render loop.
 struct ForwardLoopSettings
 {
@@ -105,6 +125,9 @@ struct ForwardLoopSettings
     // stays the caller's.
     bool afterPrePass = false;
     RenderTexture* screenShadowTexture = nullptr;
+    // The caller's working lists (none: the call makes its own). One call
+    // at a time uses them.
+    ForwardLoopScratch* scratch = nullptr;
 };
 
 // Which entries start a new draw run and what was drawn; for tests and stats.

@@ -188,7 +188,7 @@ void MeshIntermediateRenderer::Render(int, const ChannelAssigns& channels)
         return;
     GfxDevice* device = GetActiveGfxDevice();
     if (device != nullptr && m_PropertyBlock != nullptr)
-        device->SetMaterialProperties(ToDevicePropertyBlock(*m_PropertyBlock));
+        ApplyDevicePropertyBlock(*device, *m_PropertyBlock);
     const size_t last = m_Mesh->GetSubMeshCount() - 1;
     const SubMesh& subMesh = m_Mesh->GetSubMesh(std::min(static_cast<size_t>(m_SubMesh), last));
     vbo->DrawVBO(channels, subMesh.firstByte, subMesh.indexCount, subMesh.topology, subMesh.firstVertex, subMesh.vertexCount);

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightInternal.h"
 #include "Runtime/Camera/LightRegistry.h"
+#include "Runtime/Core/Containers/LabelledAllocator.h"
 #include "Runtime/Core/Geometry/Intersection.h"
 #include "Runtime/Core/Geometry/LightVolume.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -25,16 +26,20 @@ struct LocalLight
     float fade = 1.0F;
 };
 
+// A cull's working lists live on the thread's temporary stack, not the heap.
+template<class T>
+using CullList = std::vector<T, LabelledAllocator<T, kMemTempAlloc>>;
+
 // Lights inside the frustum whose box the camera's occlusion buffer hides,
 // or that the occlusion data says reach no visible cluster, are dropped.
-void KeepLightsTheOcclusionDataSees(const CullingParameters& parameters, std::vector<LocalLight>& inside)
+void KeepLightsTheOcclusionDataSees(const CullingParameters& parameters, CullList<LocalLight>& inside)
 {
     const CameraCullOutput* cull = parameters.cameraVisibility;
     if (cull == nullptr || cull->occlusionVisibility == nullptr || inside.empty())
         return;
     const OcclusionVisibility& visibility = *cull->occlusionVisibility;
-    std::vector<int32_t> kept;
-    std::vector<float> spheres;
+    CullList<int32_t> kept;
+    CullList<float> spheres;
     kept.reserve(inside.size());
     spheres.reserve(inside.size() * 4);
     for (size_t i = 0; i < inside.size(); ++i)
@@ -50,7 +55,7 @@ void KeepLightsTheOcclusionDataSees(const CullingParameters& parameters, std::ve
     OcclusionKit::ConstructIndexList(list, kept.data(), static_cast<int32_t>(kept.size()), static_cast<int32_t>(kept.size()));
     OcclusionKit::QueryLightVisibility(parameters.occlusionQuery, list, 0, spheres.data(),
                                        static_cast<int32_t>(inside.size()), visibility.Clusters());
-    std::vector<LocalLight> visible;
+    CullList<LocalLight> visible;
     visible.reserve(static_cast<size_t>(OcclusionKit::GetIndexListSize(list)));
     for (int32_t i = 0; i < OcclusionKit::GetIndexListSize(list); ++i)
         visible.push_back(inside[static_cast<size_t>(kept[static_cast<size_t>(i)])]);
@@ -238,8 +243,8 @@ void CullCameraLights(const CullingParameters& parameters, const LightCullState&
         return;
     const bool shadowsPossible = state.shadowDistance > state.nearClip;
 
-    std::vector<Light*> directional;
-    std::vector<LocalLight> local;
+    CullList<Light*> directional;
+    CullList<LocalLight> local;
     const ListHead<Light>& list = registry->GetList();
     for (const ListNode<Light>* node = list.First(); node != nullptr; node = list.Next(node))
     {
@@ -268,8 +273,8 @@ void CullCameraLights(const CullingParameters& parameters, const LightCullState&
     }
 
     // Frustum test of the bounding spheres: inside, fading at the edge, or dropped.
-    std::vector<LocalLight> inside;
-    std::vector<LocalLight> fading;
+    CullList<LocalLight> inside;
+    CullList<LocalLight> fading;
     inside.reserve(local.size());
     for (LocalLight& entry : local)
     {

@@ -112,6 +112,7 @@ void RenderLoop::Run(Camera& camera, CameraCullOutput& output, int renderingPath
     settings.viewMatrix = view.viewMatrix;
     settings.linearColorSpace = ProjectColorSpace() == 1;
     settings.drawnRenderableQueues = &m_DrawnRenderableQueues;
+    settings.scratch = &m_ForwardScratch;
     settings.firstQueue = 0;
     settings.endQueue = kLastOpaqueQueue + 1;
     // Vertex lit (0) draws both lists with vertex lights; forward (1) with

@@ -76,6 +76,7 @@ private:
     bool m_DepthHasOwnDepth = false;
     int m_DepthTextureAdditions = 0;
     std::vector<int> m_DrawnRenderableQueues;
+    ForwardLoopScratch m_ForwardScratch;
     ForwardLoopStats m_Stats;
     size_t m_LastOpaqueCount = 0;
     size_t m_LastTransparentCount = 0;

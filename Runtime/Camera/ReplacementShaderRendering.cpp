@@ -227,7 +227,7 @@ void DrawReplacementItems(const Matrix4x4f& viewMatrix, ReplacementItemList& ite
         device.SetInverseScale(1.0F);
         const RendererPropertyBlock* block = renderer->GetPropertyBlock();
         if (block != nullptr)
-            device.SetMaterialProperties(ToDevicePropertyBlock(*block));
+            ApplyDevicePropertyBlock(device, *block);
         PropertyBlockMaterialScope blockValues;
         renderer->ApplyPropertyBlockToMaterial(*item.material, item.replacementShader, item.subShaderIndex, blockValues);
         // A single pass set up for the same material, shader and subshader

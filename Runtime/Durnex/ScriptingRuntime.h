@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 #include "Platform/ScriptRuntime/NativeSignature.h"
 #include "Platform/ScriptRuntime/ScriptTypes.h"
@@ -210,6 +212,25 @@ ScriptingObjectPtr BoxScriptValue(ScriptClass valueClass, const void* value);
 // True for an object of the class or of one derived from it (null is none).
 bool ScriptObjectIsInstanceOf(ScriptingObjectPtr object, ScriptClass klass);
 EngineString ScriptStringToUtf8(ScriptingStringPtr string);
+// A script string's UTF-8 text for the length of a native call, without a
+// heap block: short texts (names of inputs, tags, layers) are converted into
+// the object itself, longer ones onto the thread's temporary stack.
+class ScopedScriptStringUtf8
+{
+public:
+    explicit ScopedScriptStringUtf8(ScriptingStringPtr string);
+    ~ScopedScriptStringUtf8();
+    ScopedScriptStringUtf8(const ScopedScriptStringUtf8&) = delete;
+    ScopedScriptStringUtf8& operator=(const ScopedScriptStringUtf8&) = delete;
+
+    std::string_view View() const { return std::string_view(m_Text, m_Size); }
+
+private:
+    static constexpr size_t kInlineBytes = 128;
+    char m_Inline[kInlineBytes];
+    char* m_Text = m_Inline;
+    size_t m_Size = 0;
+};
 ScriptingStringPtr NewScriptString(const char* utf8);
 ScriptingStringPtr NewScriptStringWithLength(const char* utf8, int32_t byteCount);
 // A negative length raises the runtime's overflow exception.

@@ -96,6 +96,29 @@ EngineString ScriptStringToUtf8(ScriptingStringPtr string)
     return result;
 }
 
+ScopedScriptStringUtf8::ScopedScriptStringUtf8(ScriptingStringPtr string)
+{
+    const int32_t length = string != nullptr ? Durnex::StringLength(string) : 0;
+    if (length <= 0)
+        return;
+    // The converter's bound: four bytes a unit (it takes no capacity).
+    const size_t capacity = static_cast<size_t>(length) * 4;
+    if (capacity > kInlineBytes)
+        m_Text = static_cast<char*>(AllocateWithLabel(capacity, 1, kMemTempAlloc, kAllocateOptionNone, __FILE__, __LINE__));
+    if (m_Text == nullptr)
+    {
+        m_Text = m_Inline;
+        return;
+    }
+    Utf16ToUtf8(reinterpret_cast<const UTF16*>(Durnex::StringChars(string)), static_cast<size_t>(length), m_Text, m_Size);
+}
+
+ScopedScriptStringUtf8::~ScopedScriptStringUtf8()
+{
+    if (m_Text != m_Inline)
+        FreeWithLabel(m_Text, kMemTempAlloc);
+}
+
 ScriptingStringPtr NewScriptString(const char* utf8)
 {
     return Durnex::NewString(utf8 != nullptr ? utf8 : "").Get();

@@ -196,6 +196,10 @@ public:
     // them (devices without that step only keep them).
     virtual void SetMaterialProperties(const DevicePropertyBlock& block);
     const DevicePropertyBlock& GetMaterialProperties() const { return m_MaterialProperties; }
+    // Where a caller builds the block it hands to SetMaterialProperties: it
+    // keeps its storage from draw to draw, so a steady frame's blocks take
+    // no heap memory.
+    DevicePropertyBlock& GetPropertyBlockScratch() { return m_PropertyBlockScratch; }
 
     // Buffers, skinning and batching.
     virtual VBO* CreateVBO() = 0;
@@ -455,6 +459,7 @@ protected:
     RenderSurfaceHandle m_BackBufferDepth = nullptr;
     ListHead<VBO>* m_VBOList;
     DevicePropertyBlock m_MaterialProperties;
+    DevicePropertyBlock m_PropertyBlockScratch;
 };
 
 // The class between GfxDevice and the devices that a render worker can

@@ -245,7 +245,7 @@ void SpriteRenderer::DrawSprite(const Sprite& sprite, uint32_t packedColor, cons
                                 data.indices.data(), indexCount, packedColor, 0);
     vbo.ReleaseChunk(vertexCount, indexCount);
     if (block != nullptr)
-        device->SetMaterialProperties(ToDevicePropertyBlock(*block));
+        ApplyDevicePropertyBlock(*device, *block);
     vbo.DrawChunk(channels);
 }
 

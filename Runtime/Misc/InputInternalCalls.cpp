@@ -22,32 +22,32 @@ auto WithManager(Query query, decltype(query(*InputManager::Get())) fallback)
 
 float Input_GetAxis(ScriptingStringPtr name)
 {
-    const EngineString text = ScriptStringToUtf8(name);
-    return WithManager([&](InputManager& input) { return input.GetAxis(std::string_view(text.c_str(), text.size())); }, 0.0f);
+    const ScopedScriptStringUtf8 text(name);
+    return WithManager([&](InputManager& input) { return input.GetAxis(text.View()); }, 0.0f);
 }
 
 float Input_GetAxisRaw(ScriptingStringPtr name)
 {
-    const EngineString text = ScriptStringToUtf8(name);
-    return WithManager([&](InputManager& input) { return input.GetAxisRaw(std::string_view(text.c_str(), text.size())); }, 0.0f);
+    const ScopedScriptStringUtf8 text(name);
+    return WithManager([&](InputManager& input) { return input.GetAxisRaw(text.View()); }, 0.0f);
 }
 
 bool Input_GetButton(ScriptingStringPtr name)
 {
-    const EngineString text = ScriptStringToUtf8(name);
-    return WithManager([&](InputManager& input) { return input.GetButton(std::string_view(text.c_str(), text.size())); }, false);
+    const ScopedScriptStringUtf8 text(name);
+    return WithManager([&](InputManager& input) { return input.GetButton(text.View()); }, false);
 }
 
 bool Input_GetButtonDown(ScriptingStringPtr name)
 {
-    const EngineString text = ScriptStringToUtf8(name);
-    return WithManager([&](InputManager& input) { return input.GetButtonDown(std::string_view(text.c_str(), text.size())); }, false);
+    const ScopedScriptStringUtf8 text(name);
+    return WithManager([&](InputManager& input) { return input.GetButtonDown(text.View()); }, false);
 }
 
 bool Input_GetButtonUp(ScriptingStringPtr name)
 {
-    const EngineString text = ScriptStringToUtf8(name);
-    return WithManager([&](InputManager& input) { return input.GetButtonUp(std::string_view(text.c_str(), text.size())); }, false);
+    const ScopedScriptStringUtf8 text(name);
+    return WithManager([&](InputManager& input) { return input.GetButtonUp(text.View()); }, false);
 }
 
 bool Input_GetMouseButton(int32_t button)

@@ -10,6 +10,7 @@
 #include <vector>
 #include <box2d/box2d.h>
 #include "Runtime/BaseObject/BaseObjectTypes.h"
+#include "Runtime/Core/Containers/LabelledAllocator.h"
 
 class Object;
 
@@ -78,7 +79,8 @@ public:
 private:
     b2Body& m_Body;
     float m_NewDensity;
-    std::vector<std::pair<b2Fixture*, float>> m_Saved;
+    // On the thread's temporary stack: a batch lasts one shape change.
+    std::vector<std::pair<b2Fixture*, float>, LabelledAllocator<std::pair<b2Fixture*, float>, kMemTempAlloc>> m_Saved;
 };
 
 // Every point finite; else false, with one logged error naming `owner` and

@@ -208,7 +208,8 @@ void Collider2D::DestroyShapes(bool keepContacts)
             rigidbody->ApplyMassRule();
     }
     // Otherwise the world that held them is gone, and the fixtures with it.
-    m_Fixtures.Clear();
+    // The list keeps its storage for the shapes that replace them.
+    m_Fixtures.ResizeUninitialized(0);
 }
 
 bool Collider2D::FindBodyAndShapeMatrix(const Rigidbody2D* ignore, b2Body*& body, Matrix4x4f& matrix) const

@@ -70,7 +70,7 @@ private:
 void KinematicPairTracker2D::Update(b2World& world, CollisionListener2D& listener)
 {
     m_Found.clear();
-    std::vector<b2Fixture*> candidates;
+    std::vector<b2Fixture*>& candidates = m_Candidates;
     for (b2Body* body = world.GetBodyList(); body != nullptr; body = body->GetNext())
     {
         if (!IsKinematic(body) || !body->IsAwake() || !body->IsEnabled())

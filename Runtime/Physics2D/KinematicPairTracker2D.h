@@ -28,6 +28,7 @@ public:
     {
         std::vector<Pair>().swap(m_Pairs);
         std::vector<Pair>().swap(m_Found);
+        std::vector<b2Fixture*>().swap(m_Candidates);
     }
 
     size_t GetPairCount() const { return m_Pairs.size(); }
@@ -41,4 +42,6 @@ private:
     };
     std::vector<Pair> m_Pairs;
     std::vector<Pair> m_Found;
+    // One fixture's broad-phase candidates, kept from step to step.
+    std::vector<b2Fixture*> m_Candidates;
 };

@@ -91,6 +91,9 @@ public:
     const std::vector<ClassID>& GetColliderClassIds() const { return m_ColliderClassIds; }
 
 private:
+    // The hits a cast into the caller's buffer collects first, kept from
+    // cast to cast (the casts run on the main thread, one at a time).
+    std::vector<RaycastHit2D> m_CastScratch;
     BodyList m_DepthLists[kDepthListCount];
     BodyList m_InterpolationList;
     std::vector<ClassID> m_ColliderClassIds;

@@ -379,9 +379,11 @@ int Physics2DManager::RaycastToBuffer(const Vector2f& origin, const Vector2f& di
 {
     if (capacity <= 0 || buffer == nullptr)
         return 0;
-    std::vector<RaycastHit2D> hits;
+    std::vector<RaycastHit2D>& hits = m_CastScratch;
+    hits.clear();
     const int count = std::min(capacity, RaycastAll(origin, direction, distance, layerMask, hits, minDepth, maxDepth));
     std::copy(hits.begin(), hits.begin() + count, buffer);
+    hits.clear();
     return count;
 }
 

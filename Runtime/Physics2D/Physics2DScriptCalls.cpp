@@ -5,6 +5,7 @@
 #include <cstring>
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/Core/Containers/LabelledAllocator.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Durnex/InternalCalls.h"
@@ -101,7 +102,8 @@ int32_t Physics2D_GetRayIntersectionNonAlloc(ScriptRay* ray, ScriptingArrayPtr r
     if (capacity == 0)
         return 0;
     RequireNonNull(ray);
-    std::vector<RaycastHit2D> hits(static_cast<size_t>(capacity));
+    // The results pass through the thread's temporary stack, not the heap.
+    std::vector<RaycastHit2D, LabelledAllocator<RaycastHit2D, kMemTempAlloc>> hits(static_cast<size_t>(capacity));
     const int32_t count =
         Manager().GetRayIntersectionToBuffer(ray->origin, ray->direction, distance, layerMask, hits.data(), capacity);
     for (int32_t i = 0; i < count; ++i)

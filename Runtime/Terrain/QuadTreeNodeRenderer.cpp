@@ -71,7 +71,7 @@ void QuadTreeNodeRenderer::Render(int, const ChannelAssigns& channels)
     }
     GfxDevice* device = GetActiveGfxDevice();
     if (device != nullptr && m_PropertyBlock != nullptr)
-        device->SetMaterialProperties(ToDevicePropertyBlock(*m_PropertyBlock));
+        ApplyDevicePropertyBlock(*device, *m_PropertyBlock);
     node.vertexBuffer->DrawVBO(channels, node.drawRange[0], node.drawRange[1], int(node.drawRange[2]), node.drawRange[3],
                                node.drawRange[4]);
 }

@@ -775,7 +775,7 @@ void Canvas::DrawOverlayBatches()
                 if (channels == nullptr)
                     continue;
                 if (const RendererPropertyBlock* block = batched.textureBlocks[k].get())
-                    device.SetMaterialProperties(ToDevicePropertyBlock(*block));
+                    ApplyDevicePropertyBlock(device, *block);
                 DrawMeshSubset(*channels, *batched.mesh, static_cast<int>(k));
             }
         }

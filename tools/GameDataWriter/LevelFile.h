@@ -71,6 +71,10 @@ public:
     {
         return m_Sprites.Draw(m_Scene, holder, cell, width, height, order);
     }
+    SpriteRenderer* DrawOpaque(GameObject& holder, const char* cell, float width, float height, int16_t order = 0)
+    {
+        return m_Sprites.DrawOpaque(m_Scene, holder, cell, width, height, order);
+    }
     Sprite* Cut(const char* cell, float width, float height) { return m_Sprites.Cut(m_Scene, cell, width, height); }
 
     GameObject& Object(const char* name, float x, float y, int32_t layer = 0, const char* tag = nullptr)

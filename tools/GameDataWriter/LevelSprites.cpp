@@ -39,10 +39,17 @@ constexpr char kSpriteProgramText[] =
 constexpr char kSpriteShaderTextHeader[] =
     "Shader \"Game/FlatSprite\" { Properties { _MainTex (\"Sprite\", 2D) = \"white\" {} }\n"
     " SubShader { Tags { \"Queue\"=\"Transparent\" } Pass { Cull Off ZWrite Off Blend SrcAlpha OneMinusSrcAlpha\n";
-std::string SpriteShaderText()
+// The same for cells that are opaque throughout, drawn where nothing shows
+// through them: without blending the rasterizer writes the texels over what
+// lies behind instead of reading it back to mix (the same pixels, since an
+// alpha of 1 keeps nothing of what was there). Same queue, same order.
+constexpr char kOpaqueSpriteShaderTextHeader[] =
+    "Shader \"Game/FlatOpaqueSprite\" { Properties { _MainTex (\"Sprite\", 2D) = \"white\" {} }\n"
+    " SubShader { Tags { \"Queue\"=\"Transparent\" } Pass { Cull Off ZWrite Off\n";
+std::string SpriteShaderText(const char* header)
 {
     const std::string program = kSpriteProgramText;
-    return std::string(kSpriteShaderTextHeader) + " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + program +
+    return std::string(header) + " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + program +
            "\" }\n SubProgram \"gles3 \" { \"!!GLES3\n" + program + "\" } }\n} } }";
 }
 constexpr float kPixelsPerUnit = 100.0F;
@@ -135,31 +142,94 @@ bool LevelSprites::Start(SceneFileWriter& scene)
                     m_Sheet.pixels.data() + static_cast<size_t>(m_Sheet.height - 1 - row) * rowBytes, rowBytes);
     scene.Add(scene.Keep(*m_Texture));
 
+    Shader* shader = MakeShader(scene, kSpriteShaderTextHeader);
+    m_OpaqueShader = MakeShader(scene, kOpaqueSpriteShaderTextHeader);
+    if (shader == nullptr || m_OpaqueShader == nullptr)
+        return false;
+    m_Material = MakeMaterial(scene, shader, *m_Texture, "FirstArea_1.sprites");
+    return m_Material != nullptr;
+}
+
+Shader* LevelSprites::MakeShader(SceneFileWriter& scene, const char* shaderHeader)
+{
     auto* shader = SceneFileWriter::Make<Shader>();
     if (shader == nullptr)
-        return false;
+        return nullptr;
     // Without a graphics device the text cannot be checked against the
     // device's capabilities (a warning says so); the player parses it again.
-    shader->SetScriptText(SpriteShaderText().c_str());
+    shader->SetScriptText(SpriteShaderText(shaderHeader).c_str());
     scene.Add(scene.Keep(*shader));
-    m_Material = Material::CreateWithShader(shader, 0);
-    if (m_Material == nullptr)
-        return false;
-    m_Material->SetName("FirstArea_1.sprites");
-    m_Material->SetTexture(FastPropertyName("_MainTex"), m_Texture);
-    scene.Add(scene.Keep(*m_Material));
-    return true;
+    return shader;
+}
+
+Material* LevelSprites::MakeMaterial(SceneFileWriter& scene, Shader* shader, Texture2D& texture, const char* name)
+{
+    if (shader == nullptr)
+        return nullptr;
+    Material* material = Material::CreateWithShader(shader, 0);
+    if (material == nullptr)
+        return nullptr;
+    material->SetName(name);
+    material->SetTexture(FastPropertyName("_MainTex"), &texture);
+    scene.Add(scene.Keep(*material));
+    return material;
 }
 
 SpriteRenderer* LevelSprites::Draw(SceneFileWriter& scene, GameObject& holder, const char* cell, float width, float height,
                                    int16_t order)
 {
+    return DrawWith(scene, *m_Material, holder, cell, width, height, order);
+}
+
+SpriteRenderer* LevelSprites::DrawOpaque(SceneFileWriter& scene, GameObject& holder, const char* cell, float width,
+                                         float height, int16_t order)
+{
+    const SpriteSheetRequest request = SheetRequest();
+    const SpriteCellRequest* colour = nullptr;
+    for (const SpriteCellRequest& candidate : request.cells)
+        if (candidate.name == cell)
+            colour = &candidate;
+    ORVEL_GUARD(colour != nullptr, FormatString("The level's sprite sheet has no cell %s", cell), nullptr);
+    ORVEL_GUARD(colour->colour[3] == 255, FormatString("The level's cell %s is not opaque", cell), nullptr);
+    // The cell's flat colour as a texture of its own, sampled at the nearest
+    // texel: every texel is the colour, so the pixels are the sheet cell's,
+    // at the cost of one texel read each instead of four blended ones.
+    auto* texture = SceneFileWriter::Make<Texture2D>();
+    ORVEL_GUARD(!(texture == nullptr || !texture->InitTexture(kFlatTextureSize, kFlatTextureSize, RGBA32, 0, 1)),
+                FormatString("The texture of the level's cell %s cannot be made", cell), nullptr);
+    texture->SetName(FormatString("FirstArea_1.%s flat", cell).c_str());
+    texture->SetFilterMode(0);
+    uint8_t* texels = texture->GetRawImageData();
+    for (int32_t i = 0; i < kFlatTextureSize * kFlatTextureSize; ++i)
+        std::memcpy(texels + static_cast<size_t>(i) * 4, colour->colour, 4);
+    scene.Add(scene.Keep(*texture));
+    Material* material = MakeMaterial(scene, m_OpaqueShader, *texture, FormatString("FirstArea_1.%s flat", cell).c_str());
+    if (material == nullptr)
+        return nullptr;
+    SpriteCellRect whole;
+    whole.name = cell;
+    whole.width = kFlatTextureSize;
+    whole.height = kFlatTextureSize;
+    Sprite* sprite = CutFrom(scene, *texture, whole, cell, width, height);
+    return sprite != nullptr ? Place(scene, *sprite, *material, holder, order) : nullptr;
+}
+
+SpriteRenderer* LevelSprites::DrawWith(SceneFileWriter& scene, Material& material, GameObject& holder, const char* cell,
+                                       float width, float height, int16_t order)
+{
     Sprite* sprite = Cut(scene, cell, width, height);
     if (sprite == nullptr)
         return nullptr;
+    return Place(scene, *sprite, material, holder, order);
+}
+
+SpriteRenderer* LevelSprites::Place(SceneFileWriter& scene, Sprite& spriteRef, Material& material, GameObject& holder,
+                                    int16_t order)
+{
+    Sprite* sprite = &spriteRef;
     auto& renderer = scene.AddComponent<SpriteRenderer>(holder);
     renderer.SetSprite(sprite->GetInstanceID());
-    renderer.SetMaterial(m_Material->GetInstanceID(), 0);
+    renderer.SetMaterial(material.GetInstanceID(), 0);
     renderer.SetSortingOrder(order);
     return &renderer;
 }
@@ -172,6 +242,13 @@ Sprite* LevelSprites::Cut(SceneFileWriter& scene, const char* cell, float width,
             rect = &candidate;
     ORVEL_GUARD(!(rect == nullptr || m_Texture == nullptr),
                 FormatString("The level's sprite sheet has no cell %s", cell), nullptr);
+    return CutFrom(scene, *m_Texture, *rect, cell, width, height);
+}
+
+Sprite* LevelSprites::CutFrom(SceneFileWriter& scene, Texture2D& texture, const SpriteCellRect& cellRect, const char* cell,
+                              float width, float height)
+{
+    const SpriteCellRect* rect = &cellRect;
     auto* sprite = SceneFileWriter::Make<Sprite>();
     if (sprite == nullptr)
         return nullptr;
@@ -180,7 +257,7 @@ Sprite* LevelSprites::Cut(SceneFileWriter& scene, const char* cell, float width,
     sprite->SetRect(Rectf(static_cast<float>(rect->x), static_cast<float>(rect->y), width * kPixelsPerUnit, height * kPixelsPerUnit));
     sprite->SetPixelsToUnits(kPixelsPerUnit);
     SpriteRenderData& data = sprite->GetRenderData();
-    data.texture = m_Texture;
+    data.texture = &texture;
     // Stored sprites keep their vertices' positions only: the texture
     // coordinates follow from them (texel = position x scale + add), here
     // onto the cell's body less half a texel at each side.

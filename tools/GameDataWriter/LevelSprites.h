@@ -12,6 +12,7 @@
 
 class GameObject;
 class Material;
+class Shader;
 class Sprite;
 class SpriteRenderer;
 class SceneFileWriter;
@@ -31,13 +32,30 @@ public:
     // null, with a logged error, when the sheet lacks the cell.
     SpriteRenderer* Draw(SceneFileWriter& scene, GameObject& holder, const char* cell, float width, float height,
                          int16_t order = 0);
+    // The same for a cell opaque throughout (an error otherwise), drawn
+    // without blending from a small flat texture of the cell's colour: for
+    // large sprites that cover what lies behind them.
+    SpriteRenderer* DrawOpaque(SceneFileWriter& scene, GameObject& holder, const char* cell, float width, float height,
+                               int16_t order = 0);
     // The sprite alone, stored in the scene, for renderers and animations to show.
     Sprite* Cut(SceneFileWriter& scene, const char* cell, float width, float height);
 
     const SpriteSheet& Sheet() const { return m_Sheet; }
 
 private:
+    // The sides of an opaque cell's own flat texture, in texels.
+    static constexpr int32_t kFlatTextureSize = 4;
+
+    Shader* MakeShader(SceneFileWriter& scene, const char* shaderHeader);
+    Material* MakeMaterial(SceneFileWriter& scene, Shader* shader, Texture2D& texture, const char* name);
+    Sprite* CutFrom(SceneFileWriter& scene, Texture2D& texture, const SpriteCellRect& cellRect, const char* cell,
+                    float width, float height);
+    SpriteRenderer* DrawWith(SceneFileWriter& scene, Material& material, GameObject& holder, const char* cell,
+                             float width, float height, int16_t order);
+    SpriteRenderer* Place(SceneFileWriter& scene, Sprite& sprite, Material& material, GameObject& holder, int16_t order);
+
     SpriteSheet m_Sheet;
     Texture2D* m_Texture = nullptr;
     Material* m_Material = nullptr;
+    Shader* m_OpaqueShader = nullptr;
 };

@@ -201,7 +201,7 @@ void GameResources::MakeSetup(const char* path, const char* cell)
     GameObject& root = m_File.Object(path, 0.0F, 0.0F);
     GameObject& backdrop = m_File.Child(root, "Backdrop", (kLevelMinX + kLevelMaxX) * 0.5F, (kLevelMinY + kLevelMaxY) * 0.5F);
     backdrop.GetTransform()->SetLocalPosition(Vector3f((kLevelMinX + kLevelMaxX) * 0.5F, (kLevelMinY + kLevelMaxY) * 0.5F, 5.0F));
-    m_File.Draw(backdrop, cell, (kLevelMaxX - kLevelMinX) + 24.0F, (kLevelMaxY - kLevelMinY) + 14.0F, -100);
+    m_File.DrawOpaque(backdrop, cell, (kLevelMaxX - kLevelMinX) + 24.0F, (kLevelMaxY - kLevelMinY) + 14.0F, -100);
     Register(path, root, first);
 }
 

@@ -10,6 +10,7 @@
 #include "ScriptAPI/Quaternion.h"
 #include "ScriptAPI/Time.h"
 #include "ScriptAPI/YieldDirective.h"
+#include "TouchUI/KitScriptApi.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;
@@ -314,8 +315,22 @@ void PatternBoss::PlayAnimation(const char* name, bool loopIt)
     animator->Play(Durnex::NewString(name), loopIt, 0);
 }
 
+// Asked every frame with one of the boss's animation names (the game's
+// constants): each name's script string is kept, one slot per name.
 bool PatternBoss::IsPlaying(const char* name)
 {
+    struct KeptName
+    {
+        const char* name = nullptr;
+        KitScriptApi::CachedScriptString string;
+    };
+    static KeptName s_Names[8];
+    for (KeptName& kept : s_Names)
+        if (kept.name == name || kept.name == nullptr)
+        {
+            kept.name = name;
+            return animator->IsPlaying(kept.string.Get(name));
+        }
     return animator->IsPlaying(Durnex::NewString(name));
 }
 

@@ -302,11 +302,23 @@ void* MemoryManager::ReportFailure(size_t size, int align, MemoryLabel label, in
 namespace
 {
 std::atomic<uint64_t> s_HeapAllocationCount{0};
+thread_local uint64_t t_HeapAllocationCount = 0;
+
+inline void CountHeapAllocation()
+{
+    s_HeapAllocationCount.fetch_add(1, std::memory_order_relaxed);
+    ++t_HeapAllocationCount;
+}
 } // namespace
 
 uint64_t GetHeapAllocationCount()
 {
     return s_HeapAllocationCount.load(std::memory_order_relaxed);
+}
+
+uint64_t GetThreadHeapAllocationCount()
+{
+    return t_HeapAllocationCount;
 }
 
 void* MemoryManager::Allocate(size_t size, int align, MemoryLabel label, int options, const char* file, int line)
@@ -315,7 +327,7 @@ void* MemoryManager::Allocate(size_t size, int align, MemoryLabel label, int opt
         return nullptr;
     if (!m_Active)
     {
-        s_HeapAllocationCount.fetch_add(1, std::memory_order_relaxed);
+        CountHeapAllocation();
         return m_Fallback->Allocate(size, align);
     }
 
@@ -330,7 +342,7 @@ void* MemoryManager::Allocate(size_t size, int align, MemoryLabel label, int opt
         }
         label = kMemDefault;
     }
-    s_HeapAllocationCount.fetch_add(1, std::memory_order_relaxed);
+    CountHeapAllocation();
     if (void* p = AllocatorServingLabel(label)->Allocate(size, align))
         return p;
     return ReportFailure(size, align, label, options, file, line);
@@ -340,7 +352,7 @@ void* MemoryManager::Reallocate(void* p, size_t size, int align, MemoryLabel lab
 {
     if (p == nullptr)
         return Allocate(size, align, label, options, file, line);
-    s_HeapAllocationCount.fetch_add(1, std::memory_order_relaxed);
+    CountHeapAllocation();
     if (!RoundAlignment(align))
         return nullptr;
     if (!m_Active && m_Fallback->OwnsBlock(p))

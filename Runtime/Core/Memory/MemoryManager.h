@@ -145,6 +145,8 @@ MemoryManager& AccessMemoryManager();
 // on every thread (pushes onto a thread's temporary stack are not counted):
 // work that must not allocate compares the count before and after.
 uint64_t GetHeapAllocationCount();
+// The same count for the calling thread only.
+uint64_t GetThreadHeapAllocationCount();
 void MemoryManagerThreadInitialize(size_t stackSize = 0);
 void MemoryManagerThreadCleanup();
 

@@ -487,3 +487,34 @@ TEST_F(MemoryManagerAllocation, TheHeapAllocationCountSeesEveryBlockButTemporary
     FreeWithLabel(scratch, kMemTempAlloc);
     EXPECT_EQ(GetHeapAllocationCount(), start + 3);
 }
+
+TEST_F(MemoryManagerAllocation, EachThreadsHeapAllocationCountSeesOnlyItsOwnBlocks)
+{
+    // The thread is made (which takes a block here) before this thread's
+    // count is read; it allocates only once told to.
+    std::atomic<bool> go{false};
+    uint64_t otherCounted = 0;
+    std::thread other([&go, &otherCounted] {
+        MemoryManagerThreadInitialize();
+        while (!go.load())
+            std::this_thread::yield();
+        const uint64_t before = GetThreadHeapAllocationCount();
+        for (int i = 0; i < 3; ++i)
+            delete new int(i);
+        otherCounted = GetThreadHeapAllocationCount() - before;
+        MemoryManagerThreadCleanup();
+    });
+    const uint64_t all = GetHeapAllocationCount();
+    const uint64_t mine = GetThreadHeapAllocationCount();
+    go = true;
+    other.join();
+    const uint64_t mineAfter = GetThreadHeapAllocationCount();
+    EXPECT_EQ(otherCounted, 3u) << "the other thread counted its own three blocks";
+    EXPECT_EQ(mineAfter, mine) << "none of them is this thread's";
+    EXPECT_GE(GetHeapAllocationCount(), all + 3) << "the process-wide count has them all";
+    const uint64_t before = GetThreadHeapAllocationCount();
+    int* single = new int(1);
+    const uint64_t after = GetThreadHeapAllocationCount();
+    delete single;
+    EXPECT_EQ(after, before + 1);
+}

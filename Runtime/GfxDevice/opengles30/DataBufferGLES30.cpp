@@ -203,7 +203,9 @@ DataBufferGLES30* DataBufferPoolGLES30::Acquire(int size, int kind)
         if (found != free.end() && static_cast<int64_t>(found->first) < 2 * static_cast<int64_t>(size))
         {
             DataBufferGLES30* buffer = found->second;
-            free.erase(found);
+            FreeList::node_type entry = free.extract(found);
+            if (m_SpareEntries.size() < kSpareEntries)
+                m_SpareEntries.push_back(std::move(entry));
             return buffer;
         }
     }
@@ -219,7 +221,16 @@ void DataBufferPoolGLES30::InsertFree(DataBufferGLES30* buffer)
         delete buffer;
         return;
     }
-    m_Free[kind].emplace(buffer->GetSize(), buffer);
+    if (m_SpareEntries.empty())
+    {
+        m_Free[kind].emplace(buffer->GetSize(), buffer);
+        return;
+    }
+    FreeList::node_type entry = std::move(m_SpareEntries.back());
+    m_SpareEntries.pop_back();
+    entry.key() = buffer->GetSize();
+    entry.mapped() = buffer;
+    m_Free[kind].insert(std::move(entry));
 }
 
 void DataBufferPoolGLES30::Recycle(DataBufferGLES30* buffer)

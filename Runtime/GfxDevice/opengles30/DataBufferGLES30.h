@@ -115,6 +115,12 @@ private:
     typedef std::multimap<int, DataBufferGLES30*> FreeList;
     void InsertFree(DataBufferGLES30* buffer);
 
+    // Entries taken out of the free lists keep their storage here for the
+    // next buffer that goes back, so a steady frame's round trips through
+    // the pool take no heap blocks.
+    static constexpr size_t kSpareEntries = 64;
+    std::vector<FreeList::node_type> m_SpareEntries;
+
     uint32_t m_Frame = 0;
     std::vector<DataBufferGLES30*> m_Pending;
     FreeList m_Free[kDataBufferKindCount];

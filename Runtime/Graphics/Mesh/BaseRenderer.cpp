@@ -185,6 +185,21 @@ void PropertyBlockMaterialScope::Restore()
 DevicePropertyBlock ToDevicePropertyBlock(const RendererPropertyBlock& block)
 {
     DevicePropertyBlock out;
+    ToDevicePropertyBlock(block, out);
+    return out;
+}
+
+void ApplyDevicePropertyBlock(GfxDevice& device, const RendererPropertyBlock& block)
+{
+    DevicePropertyBlock& scratch = device.GetPropertyBlockScratch();
+    ToDevicePropertyBlock(block, scratch);
+    device.SetMaterialProperties(scratch);
+}
+
+void ToDevicePropertyBlock(const RendererPropertyBlock& block, DevicePropertyBlock& out)
+{
+    out.entries.clear();
+    out.values.clear();
     const DynamicArray<RendererPropertyBlock::Entry>& entries = block.GetEntries();
     const DynamicArray<RendererPropertyBlock::Word>& values = block.GetValues();
     for (size_t i = 0; i < entries.size(); ++i)
@@ -230,7 +245,6 @@ DevicePropertyBlock ToDevicePropertyBlock(const RendererPropertyBlock& block)
             continue;
         out.entries.push_back(device);
     }
-    return out;
 }
 
 void BaseRenderer::SetLightmapIndex(int index)

@@ -11,6 +11,7 @@ class Material;
 class RendererPropertyBlock;
 class Shader;
 struct DevicePropertyBlock;
+class GfxDevice;
 
 // What a renderer's property block changed in a material's runtime sheet
 // for one draw. Restoring (at the latest when the scope ends) puts every
@@ -173,3 +174,8 @@ protected:
 // The block as the device takes it for the next draw: floats and vectors as
 // 4-float vectors, 4 x 4 matrices, textures by id.
 DevicePropertyBlock ToDevicePropertyBlock(const RendererPropertyBlock& block);
+// The same written into `out`, whose storage is reused.
+void ToDevicePropertyBlock(const RendererPropertyBlock& block, DevicePropertyBlock& out);
+// The block handed to the device for the next draw, built in the device's
+// scratch block (no heap memory once it has grown to the frame's blocks).
+void ApplyDevicePropertyBlock(GfxDevice& device, const RendererPropertyBlock& block);

@@ -2,6 +2,7 @@
 #include <bitset>
 #include <cmath>
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/Core/Containers/LabelledAllocator.h"
 #include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
@@ -368,7 +369,8 @@ void MeshRenderer::RenderMultiple(const BatchInstanceData* entries, size_t count
         const int topology = head.subMesh->topology;
         uint32_t indexTotal = IndexCountOf(*head.subMesh, false);
         size_t end = start + 1;
-        std::vector<EntryGeometry> run{head};
+        // The run's list lives on the thread's temporary stack, not the heap.
+        std::vector<EntryGeometry, LabelledAllocator<EntryGeometry, kMemTempAlloc>> run{head};
 
         if (head.staticId != 0)
         {

@@ -525,7 +525,7 @@ void Renderer::ApplyPropertyBlock(GfxDevice& device) const
 {
     if (m_PropertyBlock == nullptr)
         return;
-    device.SetMaterialProperties(ToDevicePropertyBlock(*m_PropertyBlock));
+    ApplyDevicePropertyBlock(device, *m_PropertyBlock);
 }
 
 // --- Lighting and sorting ----------------------------------------------------

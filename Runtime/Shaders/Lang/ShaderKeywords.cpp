@@ -1,12 +1,16 @@
 #include "Runtime/Shaders/Lang/ShaderKeywords.h"
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 ShaderKeywordMask GlobalShaderKeywordMask = 0;
 
 namespace
 {
-typedef std::map<std::string, int32_t> KeywordTable;
+// Looked up by the caller's text as it stands: a known keyword costs no
+// string of its own.
+typedef std::map<std::string, int32_t, std::less<>> KeywordTable;
 KeywordTable* s_Keywords = nullptr;
 
 const char* const kBuiltinKeywords[kBuiltinShaderKeywordCount] = {
@@ -34,12 +38,12 @@ int32_t GetShaderKeywordIndex(const char* name)
 {
     if (s_Keywords == nullptr)
         RegisterBuiltinShaderKeywords();
-    const std::string key = name != nullptr ? name : "";
+    const std::string_view key = name != nullptr ? std::string_view(name) : std::string_view();
     KeywordTable::const_iterator found = s_Keywords->find(key);
     if (found != s_Keywords->end())
         return found->second;
     const int32_t next = static_cast<int32_t>(s_Keywords->size());
     if (next < kMaxShaderKeywords)
-        s_Keywords->emplace(key, next);
+        s_Keywords->emplace(std::string(key), next);
     return next;
 }

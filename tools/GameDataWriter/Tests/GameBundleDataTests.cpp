@@ -1007,9 +1007,13 @@ TEST_F(GameBundleData, EverySceneDrawsFromTheOneSheetOfTheSharedAssets)
 {
     // The sheet's texture and its material are stored once, in the shared
     // assets file that stays loaded: every scene's sprite renderers draw
-    // with those same two objects, none with a copy of its own scene's.
+    // with those same two objects, none with a copy of its own scene's. The
+    // areas' backdrops alone draw from a flat texture of their opaque
+    // colour, with its own opaque material, stored there once as well.
     std::set<int32_t> textures;
     std::set<int32_t> materials;
+    std::set<int32_t> flatTextures;
+    std::set<int32_t> flatMaterials;
     int32_t renderers = 0;
     ForEachScene([&](const LoadedScene& scene) {
         std::vector<::Object*> found;
@@ -1023,18 +1027,24 @@ TEST_F(GameBundleData, EverySceneDrawsFromTheOneSheetOfTheSharedAssets)
             ::Object* texture = FindLiveObject(renderer->GetSprite()->GetRenderData().texture.GetInstanceID());
             ASSERT_NE(texture, nullptr) << scene.name;
             EXPECT_TRUE(texture->IsPersistent()) << scene.name << " draws with a sheet of its own file";
-            textures.insert(texture->GetInstanceID());
+            const bool flat = std::string(texture->GetName()).find(" flat") != std::string::npos;
+            if (flat)
+                EXPECT_STREQ(renderer->GetGameObject().GetName(), "Backdrop") << scene.name;
+            (flat ? flatTextures : textures).insert(texture->GetInstanceID());
             // The menus' scripts make renderers of their own, which get their material as they draw.
             if (::Object* material = FindLiveObject(renderer->GetMaterial(0).GetInstanceID()))
             {
                 EXPECT_TRUE(material->IsPersistent()) << scene.name << " draws with a material of its own file";
-                materials.insert(material->GetInstanceID());
+                (flat ? flatMaterials : materials).insert(material->GetInstanceID());
             }
         }
     });
     EXPECT_GT(renderers, 100);
     EXPECT_EQ(textures.size(), 1u);
     EXPECT_EQ(materials.size(), 1u);
+    // The three areas' backdrop and the bonus levels' one.
+    EXPECT_EQ(flatTextures.size(), 2u);
+    EXPECT_EQ(flatMaterials.size(), 2u);
 }
 
 TEST_F(GameBundleData, EveryLevelCarriesTheHudAndTheEndScreenItsCompletionNeeds)
