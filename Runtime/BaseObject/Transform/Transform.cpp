@@ -204,6 +204,25 @@ Transform* Transform::ChildOnWalkFrom(size_t index, const Transform& origin) con
     return child;
 }
 
+template <class Visit>
+void Transform::WalkChildrenFrom(const Transform& origin, Visit&& visit)
+{
+    const InstanceID selfId = GetInstanceID();
+    for (size_t i = 0; i < m_Children.Size();)
+    {
+        Transform* child = ChildOnWalkFrom(i, origin);
+        if (child == nullptr)
+        {
+            ++i;
+            continue;
+        }
+        const InstanceID childId = child->GetInstanceID();
+        visit(*child);
+        if (!NextOnWalkAfterChild(*this, selfId, i, *child, childId))
+            return;
+    }
+}
+
 void Transform::SendPendingTransformChanges()
 {
     SendPendingTransformChangesFrom(*this);
@@ -257,20 +276,7 @@ void Transform::SendTransformChangedFrom(int mask, const Transform& origin)
     }
 
     const int inherited = combined | kPositionChanged | kInheritedChange;
-    const InstanceID selfId = GetInstanceID();
-    for (size_t i = 0; i < m_Children.Size();)
-    {
-        Transform* child = ChildOnWalkFrom(i, origin);
-        if (child == nullptr)
-        {
-            ++i;
-            continue;
-        }
-        const InstanceID childId = child->GetInstanceID();
-        child->SendTransformChangedFrom(inherited, origin);
-        if (!NextOnWalkAfterChild(*this, selfId, i, *child, childId))
-            return;
-    }
+    WalkChildrenFrom(origin, [&](Transform& child) { child.SendTransformChangedFrom(inherited, origin); });
 }
 
 void Transform::InvalidateCachedMatrices()
@@ -300,18 +306,5 @@ void Transform::SendMessageToHierarchyFrom(const MessageIdentifier& message, Mes
     if (GameObject* gameObject = GetGameObjectPtr())
         if (!gameObject->SendMessageToComponents(message, data))
             return;
-    const InstanceID selfId = GetInstanceID();
-    for (size_t i = 0; i < m_Children.Size();)
-    {
-        Transform* child = ChildOnWalkFrom(i, origin);
-        if (child == nullptr)
-        {
-            ++i;
-            continue;
-        }
-        const InstanceID childId = child->GetInstanceID();
-        child->SendMessageToHierarchyFrom(message, data, origin);
-        if (!NextOnWalkAfterChild(*this, selfId, i, *child, childId))
-            return;
-    }
+    WalkChildrenFrom(origin, [&](Transform& child) { child.SendMessageToHierarchyFrom(message, data, origin); });
 }

@@ -208,6 +208,10 @@ private:
 
     // The walks down the hierarchy, from `origin` (see Transform.cpp).
     Transform* ChildOnWalkFrom(size_t index, const Transform& origin) const;
+    // Visits every child in order through visits that may destroy this
+    // transform, the child or its siblings; stops once this transform went.
+    template <class Visit>
+    void WalkChildrenFrom(const Transform& origin, Visit&& visit);
     void SendPendingTransformChangesFrom(const Transform& origin);
     void SendTransformChangedFrom(int mask, const Transform& origin);
     void InvalidateCachedMatricesFrom(const Transform& origin);
