@@ -21,11 +21,12 @@ inline void FillScaleClip(AnimationClip& clip, const char* name, float scale)
                                 {setbindingtest::SetTransformCurve(setbindingtest::Crc("Knob"), 3)});
 }
 
-// The controller's clip list must hold Idle, then Grow.
-inline void FillButtonController(AnimatorController& controller, float fadeSeconds)
+// Idle and Grow, each playing its own clip (the controller's clip list
+// holds Idle, then Grow); "Pressed" starts a cross-fade of `fadeSeconds`
+// from Idle to Grow.
+inline palvictest::ControllerSpec PressControllerSpec(float fadeSeconds)
 {
     using setbindingtest::Crc;
-    controller.SetName("Button");
     palvictest::ControllerSpec spec;
     spec.layers.resize(1);
     spec.machines.resize(1);
@@ -43,8 +44,14 @@ inline void FillButtonController(AnimatorController& controller, float fadeSecon
     press.conditions = {{1, Crc("Pressed"), 0, 0}};
     spec.machines[0].states[0].transitions.push_back(press);
     spec.parameters = {{Crc("Pressed"), palvic::kTriggerType}};
+    return spec;
+}
+
+inline void FillButtonController(AnimatorController& controller, float fadeSeconds)
+{
+    controller.SetName("Button");
     palvictest::ControllerConstantBuilder builder(controller.GetAllocator());
-    controller.SetControllerConstant(builder.Build(spec));
+    controller.SetControllerConstant(builder.Build(PressControllerSpec(fadeSeconds)));
 }
 
 // The current value of a bool or trigger parameter of a ready Animator.
