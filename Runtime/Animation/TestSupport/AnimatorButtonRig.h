@@ -2,15 +2,16 @@
 // A button for Animator tests: two clips holding the scale of the child
 // "Knob" (Idle at 1, Grow at 1.2) and a controller whose trigger "Pressed"
 // cross-fades from Idle to Grow; and a look at an Animator's bool and
-// trigger parameters. The caller makes the objects; these fill them.
+// trigger parameters (the trigger rig's). The caller makes the objects;
+// these fill them.
 #include <cstdint>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Palvic/ControllerBlocks.h"
-#include "Runtime/Animation/Palvic/ValueArrayConstant.h"
 #include "Runtime/Animation/TestSupport/PalvicControllerBuilder.h"
 #include "Runtime/Animation/TestSupport/SetBindingClips.h"
+#include "Runtime/Animation/TestSupport/TriggerControllerRig.h"
 
 namespace animatorbuttonrig
 {
@@ -54,13 +55,5 @@ inline void FillButtonController(AnimatorController& controller, float fadeSecon
     controller.SetControllerConstant(builder.Build(PressControllerSpec(fadeSeconds)));
 }
 
-// The current value of a bool or trigger parameter of a ready Animator.
-inline bool BoolParameter(const Animator& animator, const char* name)
-{
-    const AnimatorEvaluationState& state = animator.GetEvaluationState();
-    const palvic::ValueArrayConstant* parameters = state.controllerConstant->m_Values.Get();
-    const int32_t index = palvic::FindValueIndex(parameters, Animator::StringToHash(name));
-    const palvic::ValueArray& values = *state.memory->m_ControllerMemory->m_Values;
-    return values.m_BoolValues.Get()[parameters->m_ValueArray[static_cast<uint32_t>(index)].m_Index];
-}
+using triggerrig::BoolParameter;
 } // namespace animatorbuttonrig
