@@ -15,6 +15,7 @@
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "ScriptAPI/GUI.h"
+#include "ScriptAPI/Screen.h"
 #include "ScriptAPI/ScriptAttributes.h"
 #include "ScriptAPI/TestSupport/BitmapTestFont.h"
 #include "ScriptAPI/Time.h"
@@ -245,6 +246,12 @@ TEST_F(InputFieldDisplayTest, APasswordShowsOneAsteriskPerCharacterWithTheCompos
         Key(0);
         EXPECT_EQ(Shown(), "******");
         EXPECT_EQ(m_Field->get_caretPosition(), 4) << "the caret stands after the composition";
+        // The input method's candidate window goes to the caret.
+        const std::vector<UIVertex> caret = Overlay();
+        ASSERT_EQ(caret.size(), 4u);
+        EXPECT_NEAR(input->Get()->GetCompositionCursorPos().x, caret[0].position.x, kNear);
+        EXPECT_NEAR(input->Get()->GetCompositionCursorPos().y,
+                    static_cast<float>(E::Screen::get_height()) - caret[3].position.y, kNear);
         input->Get()->SetCompositionString("");
         m_Field->set_asteriskChar(u'#');
         Key(0);
@@ -326,6 +333,16 @@ TEST_F(InputFieldDisplayTest, ASelectionGetsOneQuadPerLineInTheSelectionColour)
         for (size_t k = 0; k < 4; ++k)
             EXPECT_TRUE(quads[q * 4 + k].color == colour);
     }
+
+    // A line running past the label's right edge is highlighted up to the edge.
+    m_Label->set_horizontalOverflowMode(1);
+    m_Field->SetText(S("abcdefghijklmno"));
+    Key(97 /* A */, kCommand);
+    quads = Overlay();
+    ASSERT_EQ(quads.size(), 4u);
+    EXPECT_NEAR(quads[0].position.x, r.x, kNear);
+    EXPECT_NEAR(quads[1].position.x, r.x + r.width, kNear) << "not the 150 units of the line";
+    m_Label->set_horizontalOverflowMode(0);
 
     // On one line, from the second character to the fourth.
     m_Field->set_lineType(static_cast<int32_t>(ScriptUI::InputLineKind::SingleLine));
