@@ -431,9 +431,9 @@ E::Vector2 InputField::ScreenToFieldLocal(E::Vector2 screenPoint)
         return E::Vector2{0.0F, 0.0F};
     const E::Ray ray = camera->ScreenPointToRay(E::Vector3{screenPoint.x, screenPoint.y, 0.0F});
     const E::PlaneEquation plane = E::PlaneEquation::Make(label->get_forwardAxis(), label->get_position());
+    // A ray along the plane meets it at distance 0, the camera's own place.
     float distance = 0.0F;
-    if (!plane.IntersectRay(ray, distance) && !std::isfinite(distance))
-        distance = 0.0F;
+    plane.IntersectRay(ray, distance);
     const E::Vector3 point{ray.m_Origin.x + ray.m_Direction.x * distance, ray.m_Origin.y + ray.m_Direction.y * distance,
                            ray.m_Origin.z + ray.m_Direction.z * distance};
     const E::Vector3 local = label->InverseTransformPoint(point);

@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/IMGUI/GUIEventQueue.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/UI/CanvasRenderer.h"
@@ -500,5 +502,19 @@ TEST_F(InputFieldDisplayTest, TheLayoutQueriesMapPointsLinesAndIndices)
     const E::Vector2 local = m_Field->ScreenToFieldLocal(screen);
     EXPECT_NEAR(local.x, 12.0F, kNear);
     EXPECT_NEAR(local.y, -4.0F, kNear);
+
+    // With a camera the screen point's ray meets the label's plane: the
+    // middle of the screen is straight ahead of the camera.
+    GetCameraRegistry().SetWindowRect(Rectf(0, 0, 400, 400));
+    Ref<E::GameObject> eye = Durnex::New<E::GameObject>(S("Eye"));
+    eye->get_transform()->set_position(E::Vector3{world.x + 12.0F, world.y - 4.0F, world.z - 10.0F});
+    Ref<E::Component> camera = eye->AddComponent(Durnex::TypeOf<E::Camera>());
+    ASSERT_TRUE(camera);
+    canvas.SetRenderMode(::Canvas::kRenderModeWorldSpace);
+    canvas.SetCamera(static_cast<::Camera*>(static_cast<::Object*>(GetScriptObjectNativePtr(camera.Get()))));
+    const E::Vector2 ahead = m_Field->ScreenToFieldLocal(E::Vector2{200.0F, 200.0F});
+    EXPECT_NEAR(ahead.x, 12.0F, 1e-2F);
+    EXPECT_NEAR(ahead.y, -4.0F, 1e-2F);
+    canvas.SetCamera(nullptr);
 }
 } // namespace InputFieldDisplayTests
