@@ -274,7 +274,7 @@ public:
 
     // ---- Display (InputFieldDisplay.cpp) ----
     // The name of the caret object is the field's object name and this.
-    static constexpr const char* kCaretNameSuffix = " Input Caret";
+    static constexpr const char* kCaretNameSuffix = " (caret)";
 
     // Shows the window of the content that keeps the caret in view, and the
     // placeholder only while the content is empty.
