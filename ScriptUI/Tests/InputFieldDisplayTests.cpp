@@ -8,13 +8,21 @@
 // generator in the bitmap test font (10 pixels a character, lines 16 high);
 // the overlay is read back from the caret object's native canvas renderer.
 #include <gtest/gtest.h>
+#include <cmath>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/IMGUI/GUIEventQueue.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/InputManager.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Text/TestSupport/FakeFontTextureDevice.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "ScriptAPI/GUI.h"
 #include "ScriptAPI/Screen.h"
@@ -516,5 +524,83 @@ TEST_F(InputFieldDisplayTest, TheLayoutQueriesMapPointsLinesAndIndices)
     EXPECT_NEAR(ahead.x, 12.0F, 1e-2F);
     EXPECT_NEAR(ahead.y, -4.0F, 1e-2F);
     canvas.SetCamera(nullptr);
+}
+
+namespace
+{
+// The label in DejaVu Sans as a dynamic font, 40 high at most, shrunk by best
+// fit into its 20-unit rect.
+class InputFieldBestFitTest : public InputFieldDisplayTest
+{
+protected:
+    void SetUp() override
+    {
+        m_SavedCaps = GetGraphicsCaps();
+        GetGraphicsCaps().maxTextureSize = 4096;
+        GetGraphicsCaps().npotTextures = 1;
+        m_PreviousDevice = GetActiveGfxDevice();
+        SetActiveGfxDevice(&m_Device);
+        InputFieldDisplayTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty());
+        m_Font = static_cast<::Font*>(CreateObjectOfClass(::Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Texture = static_cast<Texture2D*>(CreateObjectOfClass(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Font->SetConvertCase(::Font::kDynamicFont);
+        m_Font->SetFontSize(16);
+        m_Font->SetLineSpacing(std::round(16.0F * 1.164F));
+        m_Font->SetAscent(std::round(16.0F * 0.928F));
+        m_Font->GetFontData().assign(bytes.begin(), bytes.end());
+        m_Font->GetFontNames().push_back("DejaVu Sans");
+        m_Font->SetTexture(PPtr<Texture>(m_Texture));
+        m_Font->AwakeAfterLoad(kAwakeFromCode);
+        m_Label->set_font(Ref<E::Font>(static_cast<E::Font*>(GetOrCreateScriptObject(m_Font))));
+        m_Label->set_fontSize(40);
+        m_Label->set_autoSizeMin(6);
+        m_Label->set_autoSizeMax(40);
+        m_Label->set_autoSize(true);
+    }
+    void TearDown() override
+    {
+        // The font and its texture go while the engine that made them is there.
+        if (m_Label)
+            m_Label->set_font(nullptr);
+        if (m_Font != nullptr)
+            DestroyObjectImmediate(m_Font);
+        if (m_Texture != nullptr)
+            DestroyObjectImmediate(m_Texture);
+        InputFieldDisplayTest::TearDown();
+        SetActiveGfxDevice(m_PreviousDevice);
+        GetGraphicsCaps() = m_SavedCaps;
+    }
+
+    FakeFontTextureDevice m_Device;
+    GfxDevice* m_PreviousDevice = nullptr;
+    GraphicsCapabilities m_SavedCaps;
+    ::Font* m_Font = nullptr;
+    Texture2D* m_Texture = nullptr;
+};
+} // namespace
+
+TEST_F(InputFieldBestFitTest, WithBestFitTheCaretAndTheHighlightTakeTheFittedSize)
+{
+    m_Field->SetText(S("Hello"));
+    Focus();
+    Key(kEnd);
+    const int32_t fitted = m_Label->GetGenerator()->get_fontSizeUsedForBestFit();
+    ASSERT_GT(fitted, 6);
+    ASSERT_LT(fitted, 40) << "best fit shrank the text";
+    std::vector<UIVertex> caret = Overlay();
+    ASSERT_EQ(caret.size(), 4u);
+    EXPECT_NEAR(caret[2].position.y - caret[1].position.y, static_cast<float>(fitted), kNear)
+        << "as high as the fitted size, not the 40 asked for";
+    Keys({{kHome, 0}, {275, kShift}, {275, kShift}});
+    const std::vector<UIVertex> highlight = Overlay();
+    ASSERT_EQ(highlight.size(), 4u);
+    EXPECT_NEAR(highlight[2].position.y - highlight[1].position.y,
+                static_cast<float>(m_Field->GetInputGenerator()->get_fontSizeUsedForBestFit()), kNear);
+    EXPECT_LT(highlight[2].position.y - highlight[1].position.y, 40.0F);
 }
 } // namespace InputFieldDisplayTests
