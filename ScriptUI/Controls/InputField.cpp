@@ -144,6 +144,7 @@ void InputField::ctor()
     selectionColor = E::Color{168.0F / 255.0F, 206.0F / 255.0F, 1.0F, 192.0F / 255.0F};
     textValue = System::String::Empty();
     caretBlinkRate = 1.7F;
+    overlayVertices = Durnex::New<VertexList>();
     textAtFocus = System::String::Empty();
     eventScratch = Durnex::New<E::Event>();
     Selectable::ctor();
@@ -584,6 +585,7 @@ void InputField::BeginEditing()
     hasFocus = true;
     textAtFocus = GetText();
     canceled = false;
+    ShowCaretNow();
     RefreshLabel();
 }
 
@@ -610,6 +612,7 @@ void InputField::EndEditing()
         RaiseSubmit();
         E::Input::set_imeCompositionMode(E::IMECompositionMode::Auto);
     }
+    MarkOverlayDirty();
 }
 
 void InputField::LateTick()
@@ -625,6 +628,7 @@ void InputField::LateTick()
     }
     if (EditsInPlace() || !hasFocus)
         return;
+    AlignCaretRect();
     if (sharedKeyboard.Get() == nullptr || !sharedKeyboard->get_active())
     {
         if (sharedKeyboard.Get() != nullptr && sharedKeyboard->get_wasCanceled())
@@ -758,7 +762,9 @@ void InputField::ApplyStateTransition(int32_t state, bool instant)
 
 void InputField::OnDisable()
 {
+    blinkRoutine = nullptr;
     EndEditing();
+    DisableDisplay();
     Selectable::OnDisable();
 }
 
@@ -901,20 +907,6 @@ void InputField::MoveDown(bool shift)
 
 // ---- Label -----------------------------------------------------------------------
 
-void InputField::RefreshLabel()
-{
-    Ref<System::String> content = GetText();
-    const bool empty = System::String::IsNullOrEmpty(content.Get());
-    if (!IsNone(placeholder))
-        placeholder->set_enabled(empty);
-    if (IsNone(displayText))
-        return;
-    if (inputType == static_cast<int32_t>(InputEntryKind::Password))
-        displayText->set_text(FromU16(std::u16string(ToU16(content.Get()).size(), asteriskChar)));
-    else
-        displayText->set_text(content);
-}
-
 void InputField::OnEnable()
 {
     Selectable::OnEnable();
@@ -922,8 +914,7 @@ void InputField::OnEnable()
         textValue = System::String::Empty();
     drawStart = 0;
     drawEnd = ContentLength();
-    if (!IsNone(displayText))
-        RefreshLabel();
+    EnableDisplay();
 }
 } // namespace ScriptUI
 
@@ -987,6 +978,8 @@ Durnex::Class* RegisterInputFieldClasses(Durnex::Image* image, Durnex::Class* se
     field.Implements(UIEventDispatch::ReceiverClass(UIHandlerKind::SelectedTick));
     field.Implements(UIEventDispatch::ReceiverClass(UIHandlerKind::SubmitAction));
     const MemberOptions overridable{.flags = kMethodPublic | kMethodVirtual};
+    field.Implements(UIClass(UIClassKind::RebuildableElement));
+    InputField::RegisterDisplayMembers(field);
     return field.Field("displayText", &InputField::displayText,
                {.flags = kFieldPrivate, .attributes = {Attr(serializeField), formerly("text")}})
         .Field("placeholder", &InputField::placeholder, stored)

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "ScriptAPI/Event.h"
 #include "ScriptAPI/ScriptEvent.h"
 #include "ScriptAPI/TouchScreenKeyboard.h"
@@ -13,6 +14,15 @@
 // content presets and the settings they force, the two selection ends (as
 // indices that count the input method's composition string), the editing
 // operations, the per-character validation and the change and submit events.
+// InputFieldDisplay.cpp holds what the field shows: the label window that
+// keeps the caret in view, the caret and selection overlay, the blinking and
+// the layout queries between indices, lines and local points.
+namespace Durnex
+{
+template<class T>
+class ClassBuilder;
+}
+
 namespace ScriptUI
 {
 enum class InputContentKind : int32_t
@@ -101,9 +111,21 @@ InputFieldPlatform CurrentInputFieldPlatform();
 class InputField : public Selectable,
                    public IPressClickReceiver,
                    public ISelectedTickReceiver,
-                   public ISubmitActionReceiver
+                   public ISubmitActionReceiver,
+                   public IRebuildableElement
 {
 public:
+    // Caret and overlay state (InputFieldDisplay.cpp), registered first.
+    Ref<E::RectTransform> caretRect;
+    Ref<Durnex::Array<E::UIVertex>> caretVertices;
+    Ref<E::TextGenerator> inputGenerator;
+    Ref<E::CanvasRenderer> caretRenderer;
+    bool labelRefreshGuard;
+    Ref<VertexList> overlayVertices;
+    bool caretVisible;
+    Ref<E::Coroutine> blinkRoutine;
+    float blinkStart;
+
     // Stored settings.
     Ref<Text> displayText;
     Ref<UIGraphic> placeholder;
@@ -173,7 +195,7 @@ public:
     Ref<ValidateCharacterCallback> get_onValidateInput() { return onValidateInput; }
     void set_onValidateInput(Ref<ValidateCharacterCallback> value) { SetIfChanged(onValidateInput, value); }
     float get_caretBlinkRate() { return caretBlinkRate; }
-    void set_caretBlinkRate(float value) { SetIfChanged(caretBlinkRate, value); }
+    void set_caretBlinkRate(float value) { SetCaretBlinkRate(value); }
     bool IsMultiLine() { return lineKind == 1 || lineKind == 2; }
     bool get_wasCanceled() { return canceled; }
     bool get_isFocused() { return hasFocus; }
@@ -248,10 +270,53 @@ public:
     void MoveUp(bool shift);
     void MoveDown(bool shift);
 
-    // Shows the content in the label, and the placeholder only while it is empty.
-    virtual void RefreshLabel();
-
     void OnEnable() override;
+
+    // ---- Display (InputFieldDisplay.cpp) ----
+    // The name of the caret object is the field's object name and this.
+    static constexpr const char* kCaretNameSuffix = " (caret)";
+
+    // Shows the window of the content that keeps the caret in view, and the
+    // placeholder only while the content is empty.
+    virtual void RefreshLabel();
+    Ref<E::TextGenerator> GetInputGenerator();
+    // Keeps the caret index inside [start, end) of what fits the rect.
+    void FitDrawRange(Ref<E::TextGenerator> generator, int32_t caret, int32_t& start, int32_t& end);
+    void MarkOverlayDirty();
+    // The caret quad or the selection quads, onto the caret object made on first use.
+    void RebuildOverlay();
+    void AlignCaretRect();
+    void BuildOverlay(Ref<VertexList> vertices);
+    void BuildCaretQuad(Ref<VertexList> vertices, E::Vector2 offset);
+    void BuildSelectionQuads(Ref<VertexList> vertices, E::Vector2 offset);
+    void MakeCaretVertices();
+
+    // Layout queries; the generator is the label's unless one is given.
+    E::Vector2 ScreenToFieldLocal(E::Vector2 screenPoint);
+    int32_t CharacterIndexAt(E::Vector2 localPoint);
+    int32_t LineAtHeight(E::Vector2 localPoint, Ref<E::TextGenerator> generator);
+    int32_t LineOfCharacter(int32_t index, Ref<E::TextGenerator> generator);
+    int32_t LineOfCharacter(int32_t index) { return LineOfCharacter(index, GetInputGenerator()); }
+    static int32_t LineStartIndex(Ref<E::TextGenerator> generator, int32_t line);
+    static int32_t LineEndIndex(Ref<E::TextGenerator> generator, int32_t line);
+    static int32_t BeforeLineBreak(Ref<E::TextGenerator> generator, int32_t line);
+    int32_t LineUpIndex(int32_t index, bool toLineStart);
+    int32_t LineDownIndex(int32_t index, bool toLineEnd);
+
+    // Blinking, on unscaled time.
+    void SetCaretBlinkRate(float value);
+    void StartBlinking();
+    void ShowCaretNow();
+
+    // The label callbacks registered while enabled, and what disabling undoes.
+    void EnableDisplay();
+    void DisableDisplay();
+
+    // Rebuild element: the overlay at the render-finish stage.
+    void RebuildAt(RebuildStage stage) override;
+    Ref<E::Transform> ElementTransform() override { return get_transform(); }
+    bool IsElementDestroyed() override { return IsGone(); }
+    static void RegisterDisplayMembers(Durnex::ClassBuilder<InputField>& field);
 
 private:
     void ApplyContentKind();
