@@ -81,10 +81,14 @@ void MakeCurrentWithTargetDepth(GfxDevice& device, RenderTexture& texture, const
     device.SetViewport(viewport);
 }
 
+// The buffers of the path hold data (normals, encoded light, shadow
+// factors), never colours: they read back what was written in a linear
+// project too.
 RenderTexture* AcquireScreenTexture(int depthFormat, int colorFormat)
 {
     TempRenderTexturePool* pool = TempRenderTexturePool::Get();
-    RenderTexture* texture = pool != nullptr ? pool->Acquire(0, 0, depthFormat, colorFormat) : nullptr;
+    RenderTexture* texture =
+        pool != nullptr ? pool->Acquire(0, 0, depthFormat, colorFormat, 0, kTempRTReadWriteLinear) : nullptr;
     if (texture == nullptr)
         return nullptr;
     texture->SetFilterMode(kTexFilterPoint);

@@ -171,6 +171,28 @@ TEST_F(DeferredPixelTest, APointLightReadsBackAsOnTheForwardPath)
     EXPECT_GT(front[2], front[0] + 40) << "the point light adds blue";
 }
 
+// In linear colour space both paths light with the linear colours of the
+// lights, the ambient and the material, and the deferred path's buffers keep
+// what was written (no sRGB encoding of normals and encoded light): the
+// deferred read-back matches the forward one there too.
+TEST_F(DeferredPixelTest, InLinearColourSpaceTheLightsReadBackAsOnTheForwardPath)
+{
+    UseColorSpace(1);
+    ASSERT_NE(MakeLitCubeScene(WithGles3Programs(kLitDiffuseShaderText)), nullptr);
+    Light& sun = MakeLight("Sun", kLightDirectional);
+    sun.SetColor(ColorRGBA(1.0F, 0.5F, 0.25F, 1.0F));
+    Light& blue = MakeLight("Blue", kLightPoint, Vector3f(0, 0, -10));
+    blue.SetColor(ColorRGBA(0.0F, 0.0F, 1.0F, 1.0F));
+    blue.SetRange(40.0F);
+    blue.SetRenderMode(kLightRenderImportant);
+    const auto [forward, deferred] = ForwardAndDeferred();
+    EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.lights, 2);
+    EXPECT_GT(ExpectFramesAlike(forward, deferred, 4), 200);
+    // The sun's green of 0.5 lights as about 0.21: the frames are linear.
+    EXPECT_NEAR(Pixel(deferred, kFrontX, kMidY)[1], 53, 4);
+    EXPECT_GT(Pixel(deferred, kFrontX, kMidY)[0], 200);
+}
+
 TEST_F(DeferredPixelTest, WithoutLightsTheFinalPassReadsTheNeutralBuffer)
 {
     ASSERT_NE(MakeLitCubeScene(WithGles3Programs(kLitDiffuseShaderText)), nullptr);
