@@ -6,7 +6,8 @@
 // per extra pixel light, the deferred path's base pass (world normals into
 // the normals buffer) and final pass (the light buffer plus ambient), the
 // vertex-lit path's pass (the device's lights over the colour), and the
-// shadow-caster pass that draws depth only.
+// shadow-caster pass that draws depth only (and, for a point light's cube
+// map, the distance from the light).
 // The deferred final pass: the light buffer (multiplied in low dynamic
 // range, decoded from exp2(-light); added in HDR) plus the ambient term.
 #define ORVEL_LIT_FINAL_PROGRAM(KEYWORDS, DECODE)                                                                  \
@@ -212,6 +213,31 @@ inline constexpr const char kLitDiffuseShaderText[] =
     "#ifdef FRAGMENT\n"
     "void main() { gl_FragColor = vec4(0.0); }\n"
     "#endif\n"
-    "\" } }\n"
+    "\" }\n"
+    // A point light's cube map: each caster's distance from the light over
+    // the light's range, packed into the four channels.
+    " SubProgram \"gles \" { Keywords { \"SHADOWS_CUBE\" } \"!!GLES\n"
+    "#ifdef VERTEX\n"
+    "attribute vec4 _glesVertex;\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "uniform highp mat4 _Object2World;\n"
+    "uniform highp vec4 _LightPositionRange;\n"
+    "varying highp vec3 fromLight;\n"
+    "void main() {\n"
+    "  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
+    "  fromLight = (_Object2World * _glesVertex).xyz - _LightPositionRange.xyz;\n"
+    "}\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform highp vec4 _LightPositionRange;\n"
+    "varying highp vec3 fromLight;\n"
+    "void main() {\n"
+    "  highp float reach = min(length(fromLight) * _LightPositionRange.w, 0.999);\n"
+    "  highp vec4 bytes = fract(vec4(1.0, 255.0, 65025.0, 16581375.0) * reach);\n"
+    "  gl_FragColor = bytes - bytes.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);\n"
+    "}\n"
+    "#endif\n"
+    "\" }\n"
+    " }\n"
     " }\n"
     "} }";

@@ -687,6 +687,30 @@ TEST_F(DeferredShadowPixelTest, ASpotLightsMapIsReadByItsVolume)
 
 namespace
 {
+TEST_F(DeferredShadowPixelTest, APointLightsCubeMapIsReadByItsVolume)
+{
+    Light& sun = MakeShadowScene();
+    sun.SetEnabled(false);
+    // Above the cube: its shadow covers the ground straight below it.
+    Light& lamp = MakeLight("Lamp", kLightPoint, Vector3f(0, 6, 0));
+    lamp.SetColor(ColorRGBA(1, 1, 1, 1));
+    lamp.SetRange(20.0F);
+    const std::vector<uint8_t> unshadowed = Frame();
+    EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.shadowedLights, 0);
+    lamp.GetShadowsForWrite().m_Type = 1;
+    lamp.GetShadowsForWrite().m_Strength = 1.0F;
+    const std::vector<uint8_t> shadowed = Frame();
+    EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.shadowedLights, 1);
+    const ShadowCount count = CountShadow(unshadowed, shadowed);
+    EXPECT_GT(count.darkened, 20) << "the cube's shadow on the ground below it";
+    EXPECT_LT(count.darkened, kSize * kSize / 3);
+    EXPECT_EQ(count.brightened, 0);
+    EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0) << "the cube map went back at once";
+}
+} // namespace
+
+namespace
+{
 // The camera's depth shaders (the test reads only that they drew).
 std::string DepthShaderText(const char* name)
 {
