@@ -39,6 +39,45 @@
     "#endif\n"                                                                                                      \
     "\" }\n"
 
+// The forward-add pass: one extra pixel light, lit per vertex, with the
+// pieces a shadowed variant adds (declarations and a vertex line, fragment
+// declarations, the lit factor).
+#define ORVEL_LIT_ADD_PROGRAM(KEYWORDS, VERTEX_DECLARATIONS, VERTEX_LINES, FRAGMENT_DECLARATIONS, LIT)             \
+    " SubProgram \"gles \" { " KEYWORDS "\"!!GLES\n"                                                              \
+    "#ifdef VERTEX\n"                                                                                               \
+    "attribute vec4 _glesVertex;\n"                                                                                 \
+    "attribute vec3 _glesNormal;\n"                                                                                 \
+    "uniform highp mat4 glstate_matrix_mvp;\n"                                                                      \
+    "uniform highp mat4 _Object2World;\n"                                                                           \
+    "uniform highp mat4 _LightMatrix0;\n"                                                                           \
+    "uniform highp vec4 _WorldSpaceLightPos0;\n"                                                                    \
+    "uniform lowp vec4 _LightColor0;\n"                                                                             \
+    "varying lowp vec3 light;\n" VERTEX_DECLARATIONS                                                                \
+    "void main() {\n"                                                                                               \
+    "  gl_Position = glstate_matrix_mvp * _glesVertex;\n"                                                           \
+    "  vec4 world = _Object2World * _glesVertex;\n"                                                                 \
+    "  vec3 n = normalize((_Object2World * vec4(_glesNormal, 0.0)).xyz);\n"                                         \
+    "  vec3 toLight = _WorldSpaceLightPos0.xyz - world.xyz * _WorldSpaceLightPos0.w;\n"                             \
+    "  vec3 inRange = (_LightMatrix0 * world).xyz;\n"                                                               \
+    "  float atten = _WorldSpaceLightPos0.w == 0.0 ? 1.0 : clamp(1.0 - dot(inRange, inRange), 0.0, 1.0);\n"         \
+    "  light = _LightColor0.rgb * max(0.0, dot(n, normalize(toLight))) * atten;\n" VERTEX_LINES                    \
+    "}\n"                                                                                                           \
+    "#endif\n"                                                                                                      \
+    "#ifdef FRAGMENT\n"                                                                                             \
+    "uniform lowp vec4 _Color;\n"                                                                                   \
+    "varying lowp vec3 light;\n" FRAGMENT_DECLARATIONS                                                              \
+    "void main() { gl_FragColor = vec4(_Color.rgb * light * (" LIT "), 1.0); }\n"                                  \
+    "#endif\n"                                                                                                      \
+    "\" }\n"
+// A point light's cube map (the caster pass below writes it): shadowed where
+// a caster lies nearer the light along the pixel's direction.
+#define ORVEL_LIT_CUBE_SHADOW_DECLARATIONS                                                                         \
+    "uniform highp vec4 _LightPositionRange;\n"                                                                    \
+    "varying highp vec3 fromLight;\n"
+#define ORVEL_LIT_CUBE_SHADOW_LOOKUP                                                                               \
+    "length(fromLight) * _LightPositionRange.w - 0.015 > dot(textureCube(_ShadowMapTexture, fromLight), "          \
+    "vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0)) ? _LightShadowData.x : 1.0"
+
 inline constexpr const char kLitDiffuseShaderText[] =
     "Shader \"Orvel/Lit Diffuse\" { Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
     " SubShader {\n"
@@ -147,32 +186,12 @@ inline constexpr const char kLitDiffuseShaderText[] =
     " }\n"
     " }\n"
     " Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Cull Off Blend One One ZWrite Off ZTest LEqual\n"
-    " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
-    "#ifdef VERTEX\n"
-    "attribute vec4 _glesVertex;\n"
-    "attribute vec3 _glesNormal;\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "uniform highp mat4 _Object2World;\n"
-    "uniform highp mat4 _LightMatrix0;\n"
-    "uniform highp vec4 _WorldSpaceLightPos0;\n"
-    "uniform lowp vec4 _LightColor0;\n"
-    "varying lowp vec3 light;\n"
-    "void main() {\n"
-    "  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
-    "  vec4 world = _Object2World * _glesVertex;\n"
-    "  vec3 n = normalize((_Object2World * vec4(_glesNormal, 0.0)).xyz);\n"
-    "  vec3 toLight = _WorldSpaceLightPos0.xyz - world.xyz * _WorldSpaceLightPos0.w;\n"
-    "  vec3 inRange = (_LightMatrix0 * world).xyz;\n"
-    "  float atten = _WorldSpaceLightPos0.w == 0.0 ? 1.0 : clamp(1.0 - dot(inRange, inRange), 0.0, 1.0);\n"
-    "  light = _LightColor0.rgb * max(0.0, dot(n, normalize(toLight))) * atten;\n"
-    "}\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "uniform lowp vec4 _Color;\n"
-    "varying lowp vec3 light;\n"
-    "void main() { gl_FragColor = vec4(_Color.rgb * light, 1.0); }\n"
-    "#endif\n"
-    "\" } }\n"
+    " Program \"vp\" {\n" ORVEL_LIT_ADD_PROGRAM("", "", "", "", "1.0")
+    ORVEL_LIT_ADD_PROGRAM("Keywords { \"SHADOWS_CUBE\" } ", ORVEL_LIT_CUBE_SHADOW_DECLARATIONS,
+                          "  fromLight = world.xyz - _LightPositionRange.xyz;\n",
+                          ORVEL_LIT_CUBE_SHADOW_DECLARATIONS "uniform highp samplerCube _ShadowMapTexture;\n"
+                                                             "uniform highp vec4 _LightShadowData;\n",
+                          ORVEL_LIT_CUBE_SHADOW_LOOKUP) " }\n"
     " }\n"
     " Pass { Tags { \"LightMode\" = \"PrePassBase\" } Cull Off\n"
     " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"

@@ -687,7 +687,10 @@ TEST_F(DeferredShadowPixelTest, ASpotLightsMapIsReadByItsVolume)
 
 namespace
 {
-TEST_F(DeferredShadowPixelTest, APointLightsCubeMapIsReadByItsVolume)
+// The point light's cube map shadows the same ground pixels on both paths:
+// read by the light's volume on the deferred path, by the forward-add pass on
+// the forward one.
+TEST_F(DeferredShadowPixelTest, APointLightsCubeMapShadowsTheGroundAsOnTheForwardPath)
 {
     Light& sun = MakeShadowScene();
     sun.SetEnabled(false);
@@ -695,17 +698,34 @@ TEST_F(DeferredShadowPixelTest, APointLightsCubeMapIsReadByItsVolume)
     Light& lamp = MakeLight("Lamp", kLightPoint, Vector3f(0, 6, 0));
     lamp.SetColor(ColorRGBA(1, 1, 1, 1));
     lamp.SetRange(20.0F);
-    const std::vector<uint8_t> unshadowed = Frame();
+    lamp.SetRenderMode(kLightRenderImportant);
+    const auto [forwardUnshadowed, deferredUnshadowed] = ForwardAndDeferred();
     EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.shadowedLights, 0);
     lamp.GetShadowsForWrite().m_Type = 1;
     lamp.GetShadowsForWrite().m_Strength = 1.0F;
-    const std::vector<uint8_t> shadowed = Frame();
+    const auto [forwardShadowed, deferredShadowed] = ForwardAndDeferred();
     EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.shadowedLights, 1);
-    const ShadowCount count = CountShadow(unshadowed, shadowed);
-    EXPECT_GT(count.darkened, 20) << "the cube's shadow on the ground below it";
-    EXPECT_LT(count.darkened, kSize * kSize / 3);
-    EXPECT_EQ(count.brightened, 0);
-    EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0) << "the cube map went back at once";
+    EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0) << "the cube maps went back at once";
+
+    const ShadowCount deferred = CountShadow(deferredUnshadowed, deferredShadowed);
+    const ShadowCount forward = CountShadow(forwardUnshadowed, forwardShadowed);
+    EXPECT_GT(deferred.darkened, 20) << "the cube's shadow on the ground below it";
+    EXPECT_LT(deferred.darkened, kSize * kSize / 3);
+    EXPECT_EQ(deferred.brightened, 0);
+    EXPECT_GT(forward.darkened, 20);
+    EXPECT_EQ(forward.brightened, 0);
+    // Pixels one path shadowed and the other did not: the edges at most.
+    int onlyOne = 0;
+    for (int y = 0; y < kSize; ++y)
+    {
+        for (int x = 0; x < kSize; ++x)
+        {
+            const bool a = Pixel(forwardShadowed, x, y)[0] < Pixel(forwardUnshadowed, x, y)[0] / 2;
+            const bool b = Pixel(deferredShadowed, x, y)[0] < Pixel(deferredUnshadowed, x, y)[0] / 2;
+            onlyOne += a != b ? 1 : 0;
+        }
+    }
+    EXPECT_LT(onlyOne, deferred.darkened / 8);
 }
 } // namespace
 
