@@ -39,6 +39,67 @@
     "#endif\n"                                                                                                      \
     "\" }\n"
 
+// The forward-base pass: the main directional light and ambient, lit per
+// vertex, with the pieces a shadowed variant adds (vertex declarations and
+// lines, a fragment head for extensions, fragment declarations, the lit
+// factor of the direct light).
+#define ORVEL_LIT_BASE_PROGRAM(KEYWORDS, VERTEX_DECLARATIONS, VERTEX_LINES, FRAGMENT_HEAD, FRAGMENT_DECLARATIONS,  \
+                               LIT)                                                                                 \
+    " SubProgram \"gles \" { " KEYWORDS "\"!!GLES\n"                                                              \
+    "#ifdef VERTEX\n"                                                                                               \
+    "attribute vec4 _glesVertex;\n"                                                                                 \
+    "attribute vec3 _glesNormal;\n"                                                                                 \
+    "uniform highp mat4 glstate_matrix_mvp;\n"                                                                      \
+    "uniform highp mat4 _Object2World;\n"                                                                           \
+    "uniform highp vec4 _WorldSpaceLightPos0;\n"                                                                    \
+    "uniform lowp vec4 _LightColor0;\n"                                                                             \
+    "uniform highp vec4 orvel_SHAr;\n"                                                                              \
+    "uniform highp vec4 orvel_SHAg;\n"                                                                              \
+    "uniform highp vec4 orvel_SHAb;\n"                                                                              \
+    "varying lowp vec3 ambient;\n"                                                                                  \
+    "varying lowp vec3 direct;\n" VERTEX_DECLARATIONS                                                               \
+    "void main() {\n"                                                                                               \
+    "  gl_Position = glstate_matrix_mvp * _glesVertex;\n"                                                           \
+    "  vec3 n = normalize((_Object2World * vec4(_glesNormal, 0.0)).xyz);\n"                                         \
+    "  ambient = vec3(orvel_SHAr.w, orvel_SHAg.w, orvel_SHAb.w);\n"                                                 \
+    "  direct = _LightColor0.rgb * max(0.0, dot(n, _WorldSpaceLightPos0.xyz));\n" VERTEX_LINES                     \
+    "}\n"                                                                                                           \
+    "#endif\n"                                                                                                      \
+    "#ifdef FRAGMENT\n" FRAGMENT_HEAD                                                                               \
+    "uniform lowp vec4 _Color;\n"                                                                                   \
+    "varying lowp vec3 ambient;\n"                                                                                  \
+    "varying lowp vec3 direct;\n" FRAGMENT_DECLARATIONS                                                             \
+    "void main() { gl_FragColor = vec4(_Color.rgb * (ambient + direct * (" LIT ")), 1.0); }\n"                     \
+    "#endif\n"                                                                                                      \
+    "\" }\n"
+// The main light's shadow map, looked up at the vertex's place in it: the
+// map's depth compared here, or in the sampler where the device has native
+// shadow maps.
+#define ORVEL_LIT_SHADOW_COORD_DECLARATIONS                                                                        \
+    "uniform highp mat4 _World2Shadow;\n"                                                                          \
+    "varying highp vec4 shadowCoord;\n"
+#define ORVEL_LIT_SHADOW_COORD_LINES "  shadowCoord = _World2Shadow * (_Object2World * _glesVertex);\n"
+#define ORVEL_LIT_DEPTH_SHADOW_DECLARATIONS                                                                        \
+    "uniform highp sampler2D _ShadowMapTexture;\n"                                                                 \
+    "uniform highp vec4 _LightShadowData;\n"                                                                       \
+    "varying highp vec4 shadowCoord;\n"
+#define ORVEL_LIT_DEPTH_SHADOW_LOOKUP                                                                              \
+    "shadowCoord.z > texture2D(_ShadowMapTexture, shadowCoord.xy).r ? _LightShadowData.x : 1.0"
+#define ORVEL_LIT_NATIVE_SHADOW_DECLARATIONS                                                                       \
+    "uniform lowp sampler2DShadow _ShadowMapTexture;\n"                                                            \
+    "uniform highp vec4 _LightShadowData;\n"                                                                       \
+    "varying highp vec4 shadowCoord;\n"
+#define ORVEL_LIT_NATIVE_SHADOW_LOOKUP "mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, shadowCoord.xyz))"
+// The main light's shadows the deferred path collected on the screen, read
+// at the pixel's own screen position.
+#define ORVEL_LIT_SCREEN_SHADOW_VERTEX_DECLARATIONS "varying highp vec4 screen;\n"
+#define ORVEL_LIT_SCREEN_SHADOW_VERTEX_LINES                                                                       \
+    "  screen = vec4((gl_Position.xy + gl_Position.w) * 0.5, 0.0, gl_Position.w);\n"
+#define ORVEL_LIT_SCREEN_SHADOW_DECLARATIONS                                                                       \
+    "uniform highp sampler2D _ShadowMapTexture;\n"                                                                 \
+    "varying highp vec4 screen;\n"
+#define ORVEL_LIT_SCREEN_SHADOW_LOOKUP "texture2D(_ShadowMapTexture, screen.xy / screen.w).r"
+
 // The forward-add pass: one extra pixel light, lit per vertex, with the
 // pieces a shadowed variant adds (declarations and a vertex line, fragment
 // declarations, the lit factor).
@@ -82,108 +143,13 @@ inline constexpr const char kLitDiffuseShaderText[] =
     "Shader \"Orvel/Lit Diffuse\" { Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
     " SubShader {\n"
     " Pass { Tags { \"LightMode\" = \"ForwardBase\" } Cull Off\n"
-    " Program \"vp\" {\n"
-    " SubProgram \"gles \" { \"!!GLES\n"
-    "#ifdef VERTEX\n"
-    "attribute vec4 _glesVertex;\n"
-    "attribute vec3 _glesNormal;\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "uniform highp mat4 _Object2World;\n"
-    "uniform highp vec4 _WorldSpaceLightPos0;\n"
-    "uniform lowp vec4 _LightColor0;\n"
-    "uniform highp vec4 orvel_SHAr;\n"
-    "uniform highp vec4 orvel_SHAg;\n"
-    "uniform highp vec4 orvel_SHAb;\n"
-    "varying lowp vec3 light;\n"
-    "void main() {\n"
-    "  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
-    "  vec3 n = normalize((_Object2World * vec4(_glesNormal, 0.0)).xyz);\n"
-    "  vec3 ambient = vec3(orvel_SHAr.w, orvel_SHAg.w, orvel_SHAb.w);\n"
-    "  light = ambient + _LightColor0.rgb * max(0.0, dot(n, _WorldSpaceLightPos0.xyz));\n"
-    "}\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "uniform lowp vec4 _Color;\n"
-    "varying lowp vec3 light;\n"
-    "void main() { gl_FragColor = vec4(_Color.rgb * light, 1.0); }\n"
-    "#endif\n"
-    "\" }\n"
-    " SubProgram \"gles \" { Keywords { \"SHADOWS_DEPTH\" } \"!!GLES\n"
-    "#ifdef VERTEX\n"
-    "attribute vec4 _glesVertex;\n"
-    "attribute vec3 _glesNormal;\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "uniform highp mat4 _Object2World;\n"
-    "uniform highp mat4 _World2Shadow;\n"
-    "uniform highp vec4 _WorldSpaceLightPos0;\n"
-    "uniform lowp vec4 _LightColor0;\n"
-    "uniform highp vec4 orvel_SHAr;\n"
-    "uniform highp vec4 orvel_SHAg;\n"
-    "uniform highp vec4 orvel_SHAb;\n"
-    "varying lowp vec3 ambient;\n"
-    "varying lowp vec3 direct;\n"
-    "varying highp vec4 shadowCoord;\n"
-    "void main() {\n"
-    "  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
-    "  vec3 n = normalize((_Object2World * vec4(_glesNormal, 0.0)).xyz);\n"
-    "  ambient = vec3(orvel_SHAr.w, orvel_SHAg.w, orvel_SHAb.w);\n"
-    "  direct = _LightColor0.rgb * max(0.0, dot(n, _WorldSpaceLightPos0.xyz));\n"
-    "  shadowCoord = _World2Shadow * (_Object2World * _glesVertex);\n"
-    "}\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "uniform lowp vec4 _Color;\n"
-    "uniform highp sampler2D _ShadowMapTexture;\n"
-    "uniform highp vec4 _LightShadowData;\n"
-    "varying lowp vec3 ambient;\n"
-    "varying lowp vec3 direct;\n"
-    "varying highp vec4 shadowCoord;\n"
-    "void main() {\n"
-    "  highp float depth = texture2D(_ShadowMapTexture, shadowCoord.xy).r;\n"
-    "  lowp float lit = shadowCoord.z > depth ? _LightShadowData.x : 1.0;\n"
-    "  gl_FragColor = vec4(_Color.rgb * (ambient + direct * lit), 1.0);\n"
-    "}\n"
-    "#endif\n"
-    "\" }\n"
-    " SubProgram \"gles \" { Keywords { \"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\" } \"!!GLES\n"
-    "#ifdef VERTEX\n"
-    "attribute vec4 _glesVertex;\n"
-    "attribute vec3 _glesNormal;\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "uniform highp mat4 _Object2World;\n"
-    "uniform highp mat4 _World2Shadow;\n"
-    "uniform highp vec4 _WorldSpaceLightPos0;\n"
-    "uniform lowp vec4 _LightColor0;\n"
-    "uniform highp vec4 orvel_SHAr;\n"
-    "uniform highp vec4 orvel_SHAg;\n"
-    "uniform highp vec4 orvel_SHAb;\n"
-    "varying lowp vec3 ambient;\n"
-    "varying lowp vec3 direct;\n"
-    "varying highp vec4 shadowCoord;\n"
-    "void main() {\n"
-    "  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
-    "  vec3 n = normalize((_Object2World * vec4(_glesNormal, 0.0)).xyz);\n"
-    "  ambient = vec3(orvel_SHAr.w, orvel_SHAg.w, orvel_SHAb.w);\n"
-    "  direct = _LightColor0.rgb * max(0.0, dot(n, _WorldSpaceLightPos0.xyz));\n"
-    "  shadowCoord = _World2Shadow * (_Object2World * _glesVertex);\n"
-    "}\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "#extension GL_EXT_shadow_samplers : require\n"
-    "uniform lowp vec4 _Color;\n"
-    "uniform lowp sampler2DShadow _ShadowMapTexture;\n"
-    "uniform highp vec4 _LightShadowData;\n"
-    "varying lowp vec3 ambient;\n"
-    "varying lowp vec3 direct;\n"
-    "varying highp vec4 shadowCoord;\n"
-    "void main() {\n"
-    "  lowp float seen = shadow2DEXT(_ShadowMapTexture, shadowCoord.xyz);\n"
-    "  lowp float lit = mix(_LightShadowData.x, 1.0, seen);\n"
-    "  gl_FragColor = vec4(_Color.rgb * (ambient + direct * lit), 1.0);\n"
-    "}\n"
-    "#endif\n"
-    "\" }\n"
-    " }\n"
+    " Program \"vp\" {\n" ORVEL_LIT_BASE_PROGRAM("", "", "", "", "", "1.0")
+    ORVEL_LIT_BASE_PROGRAM("Keywords { \"SHADOWS_DEPTH\" } ", ORVEL_LIT_SHADOW_COORD_DECLARATIONS,
+                           ORVEL_LIT_SHADOW_COORD_LINES, "", ORVEL_LIT_DEPTH_SHADOW_DECLARATIONS,
+                           ORVEL_LIT_DEPTH_SHADOW_LOOKUP)
+    ORVEL_LIT_BASE_PROGRAM("Keywords { \"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\" } ", ORVEL_LIT_SHADOW_COORD_DECLARATIONS,
+                           ORVEL_LIT_SHADOW_COORD_LINES, "#extension GL_EXT_shadow_samplers : require\n",
+                           ORVEL_LIT_NATIVE_SHADOW_DECLARATIONS, ORVEL_LIT_NATIVE_SHADOW_LOOKUP) " }\n"
     " }\n"
     " Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Cull Off Blend One One ZWrite Off ZTest LEqual\n"
     " Program \"vp\" {\n" ORVEL_LIT_ADD_PROGRAM("", "", "", "", "1.0")
