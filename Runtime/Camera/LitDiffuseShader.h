@@ -101,9 +101,9 @@
 #define ORVEL_LIT_SCREEN_SHADOW_LOOKUP "texture2D(_ShadowMapTexture, screen.xy / screen.w).r"
 
 // The forward-add pass: one extra pixel light, lit per vertex, with the
-// pieces a shadowed variant adds (declarations and a vertex line, fragment
-// declarations, the lit factor).
-#define ORVEL_LIT_ADD_PROGRAM(KEYWORDS, VERTEX_DECLARATIONS, VERTEX_LINES, FRAGMENT_DECLARATIONS, LIT)             \
+// pieces a shadowed variant adds (as in the forward-base pass).
+#define ORVEL_LIT_ADD_PROGRAM(KEYWORDS, VERTEX_DECLARATIONS, VERTEX_LINES, FRAGMENT_HEAD, FRAGMENT_DECLARATIONS,   \
+                              LIT)                                                                                  \
     " SubProgram \"gles \" { " KEYWORDS "\"!!GLES\n"                                                              \
     "#ifdef VERTEX\n"                                                                                               \
     "attribute vec4 _glesVertex;\n"                                                                                 \
@@ -124,12 +124,20 @@
     "  light = _LightColor0.rgb * max(0.0, dot(n, normalize(toLight))) * atten;\n" VERTEX_LINES                    \
     "}\n"                                                                                                           \
     "#endif\n"                                                                                                      \
-    "#ifdef FRAGMENT\n"                                                                                             \
+    "#ifdef FRAGMENT\n" FRAGMENT_HEAD                                                                               \
     "uniform lowp vec4 _Color;\n"                                                                                   \
     "varying lowp vec3 light;\n" FRAGMENT_DECLARATIONS                                                              \
     "void main() { gl_FragColor = vec4(_Color.rgb * light * (" LIT "), 1.0); }\n"                                  \
     "#endif\n"                                                                                                      \
     "\" }\n"
+// A spot light's perspective map (or a directional one's first cascade),
+// looked up per pixel at the projected place.
+#define ORVEL_LIT_LIGHT_SHADOW_COORD_LINES "  shadowCoord = _World2Shadow * world;\n"
+#define ORVEL_LIT_PROJECTED_DEPTH_SHADOW_LOOKUP                                                                    \
+    "shadowCoord.z / shadowCoord.w > texture2D(_ShadowMapTexture, shadowCoord.xy / shadowCoord.w).r ? "            \
+    "_LightShadowData.x : 1.0"
+#define ORVEL_LIT_PROJECTED_NATIVE_SHADOW_LOOKUP                                                                   \
+    "mix(_LightShadowData.x, 1.0, shadow2DEXT(_ShadowMapTexture, shadowCoord.xyz / shadowCoord.w))"
 // A point light's cube map (the caster pass below writes it): shadowed where
 // a caster lies nearer the light along the pixel's direction.
 #define ORVEL_LIT_CUBE_SHADOW_DECLARATIONS                                                                         \
@@ -152,12 +160,18 @@ inline constexpr const char kLitDiffuseShaderText[] =
                            ORVEL_LIT_NATIVE_SHADOW_DECLARATIONS, ORVEL_LIT_NATIVE_SHADOW_LOOKUP) " }\n"
     " }\n"
     " Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Cull Off Blend One One ZWrite Off ZTest LEqual\n"
-    " Program \"vp\" {\n" ORVEL_LIT_ADD_PROGRAM("", "", "", "", "1.0")
+    " Program \"vp\" {\n" ORVEL_LIT_ADD_PROGRAM("", "", "", "", "", "1.0")
     ORVEL_LIT_ADD_PROGRAM("Keywords { \"SHADOWS_CUBE\" } ", ORVEL_LIT_CUBE_SHADOW_DECLARATIONS,
-                          "  fromLight = world.xyz - _LightPositionRange.xyz;\n",
+                          "  fromLight = world.xyz - _LightPositionRange.xyz;\n", "",
                           ORVEL_LIT_CUBE_SHADOW_DECLARATIONS "uniform highp samplerCube _ShadowMapTexture;\n"
                                                              "uniform highp vec4 _LightShadowData;\n",
-                          ORVEL_LIT_CUBE_SHADOW_LOOKUP) " }\n"
+                          ORVEL_LIT_CUBE_SHADOW_LOOKUP)
+    ORVEL_LIT_ADD_PROGRAM("Keywords { \"SHADOWS_DEPTH\" } ", ORVEL_LIT_SHADOW_COORD_DECLARATIONS,
+                          ORVEL_LIT_LIGHT_SHADOW_COORD_LINES, "", ORVEL_LIT_DEPTH_SHADOW_DECLARATIONS,
+                          ORVEL_LIT_PROJECTED_DEPTH_SHADOW_LOOKUP)
+    ORVEL_LIT_ADD_PROGRAM("Keywords { \"SHADOWS_DEPTH\" \"SHADOWS_NATIVE\" } ", ORVEL_LIT_SHADOW_COORD_DECLARATIONS,
+                          ORVEL_LIT_LIGHT_SHADOW_COORD_LINES, "#extension GL_EXT_shadow_samplers : require\n",
+                          ORVEL_LIT_NATIVE_SHADOW_DECLARATIONS, ORVEL_LIT_PROJECTED_NATIVE_SHADOW_LOOKUP) " }\n"
     " }\n"
     " Pass { Tags { \"LightMode\" = \"PrePassBase\" } Cull Off\n"
     " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"

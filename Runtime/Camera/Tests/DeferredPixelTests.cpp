@@ -53,6 +53,9 @@ protected:
     void SetUp() override
     {
         LitPixelTest::SetUp();
+        // The white cookie of spot lights and the textures the passes fall back on.
+        InitBuiltinTextures();
+        ASSERT_NE(GetBuiltinWhiteTexture(), nullptr);
         CreateTempRenderTexturePool();
         m_Builtins = std::make_unique<FakeBuiltinResources>();
         const std::pair<const char*, const char*> shaders[] = {
@@ -80,6 +83,7 @@ protected:
         ReleaseAllTempRenderTextures();
         DestroyTempRenderTexturePool();
         m_Builtins.reset();
+        CleanupBuiltinTextures();
         LitPixelTest::TearDown();
     }
     Camera& MainCamera()
@@ -638,45 +642,65 @@ TEST_F(DeferredShadowPixelTest, ASpotLightsMapIsReadByItsVolume)
 
 namespace
 {
-// The point light's cube map shadows the same ground pixels on both paths:
-// read by the light's volume on the deferred path, by the forward-add pass on
-// the forward one.
-TEST_F(DeferredShadowPixelTest, APointLightsCubeMapShadowsTheGroundAsOnTheForwardPath)
+// A point light's cube map and a spot light's map shadow the same ground
+// pixels on both paths: read by the light's volume on the deferred path, by
+// the forward-add pass on the forward one.
+TEST_F(DeferredShadowPixelTest, ALocalLightsMapShadowsTheGroundAsOnTheForwardPath)
 {
+    struct Case
+    {
+        const char* label;
+        int type;
+        Vector3f position;
+        float range;
+        float bias;
+    };
+    // Above the cube (the spot light pointing down): its shadow covers the
+    // ground straight below it. A perspective map's depth crowds towards its
+    // far end: a small bias.
+    const Case cases[] = {{"point", kLightPoint, Vector3f(0, 6, 0), 20.0F, 0.05F},
+                          {"spot", kLightSpot, Vector3f(0, 8, 0), 30.0F, 0.02F}};
     Light& sun = MakeShadowScene();
     sun.SetEnabled(false);
-    // Above the cube: its shadow covers the ground straight below it.
-    Light& lamp = MakeLight("Lamp", kLightPoint, Vector3f(0, 6, 0));
-    lamp.SetColor(ColorRGBA(1, 1, 1, 1));
-    lamp.SetRange(20.0F);
-    lamp.SetRenderMode(kLightRenderImportant);
-    const auto [forwardUnshadowed, deferredUnshadowed] = ForwardAndDeferred();
-    EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.shadowedLights, 0);
-    lamp.GetShadowsForWrite().m_Type = 1;
-    lamp.GetShadowsForWrite().m_Strength = 1.0F;
-    const auto [forwardShadowed, deferredShadowed] = ForwardAndDeferred();
-    EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.shadowedLights, 1);
-    EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0) << "the cube maps went back at once";
-
-    const ShadowCount deferred = CountShadow(deferredUnshadowed, deferredShadowed);
-    const ShadowCount forward = CountShadow(forwardUnshadowed, forwardShadowed);
-    EXPECT_GT(deferred.darkened, 20) << "the cube's shadow on the ground below it";
-    EXPECT_LT(deferred.darkened, kSize * kSize / 3);
-    EXPECT_EQ(deferred.brightened, 0);
-    EXPECT_GT(forward.darkened, 20);
-    EXPECT_EQ(forward.brightened, 0);
-    // Pixels one path shadowed and the other did not: the edges at most.
-    int onlyOne = 0;
-    for (int y = 0; y < kSize; ++y)
+    m_RenderSettings->SetSpotCookie(GetBuiltinWhiteTexture());
+    for (const Case& test : cases)
     {
-        for (int x = 0; x < kSize; ++x)
+        SCOPED_TRACE(test.label);
+        Light& lamp = MakeLight(test.label, test.type, test.position, QuaternionFromEuler(Vector3f(1.5707964F, 0, 0)));
+        lamp.SetColor(ColorRGBA(1, 1, 1, 1));
+        lamp.SetRange(test.range);
+        lamp.SetSpotAngle(90.0F);
+        lamp.SetRenderMode(kLightRenderImportant);
+        const auto [forwardUnshadowed, deferredUnshadowed] = ForwardAndDeferred();
+        EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.shadowedLights, 0);
+        lamp.GetShadowsForWrite().m_Type = 1;
+        lamp.GetShadowsForWrite().m_Strength = 1.0F;
+        lamp.GetShadowsForWrite().m_Bias = test.bias;
+        const auto [forwardShadowed, deferredShadowed] = ForwardAndDeferred();
+        EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.shadowedLights, 1);
+        EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0) << "the maps went back at once";
+
+        const ShadowCount deferred = CountShadow(deferredUnshadowed, deferredShadowed);
+        const ShadowCount forward = CountShadow(forwardUnshadowed, forwardShadowed);
+        EXPECT_GT(deferred.darkened, 20) << "the cube's shadow on the ground below it";
+        EXPECT_LT(deferred.darkened, kSize * kSize / 3);
+        EXPECT_EQ(deferred.brightened, 0);
+        EXPECT_GT(forward.darkened, 20);
+        EXPECT_EQ(forward.brightened, 0);
+        // Pixels one path shadowed and the other did not: the edges at most.
+        int onlyOne = 0;
+        for (int y = 0; y < kSize; ++y)
         {
-            const bool a = Pixel(forwardShadowed, x, y)[0] < Pixel(forwardUnshadowed, x, y)[0] / 2;
-            const bool b = Pixel(deferredShadowed, x, y)[0] < Pixel(deferredUnshadowed, x, y)[0] / 2;
-            onlyOne += a != b ? 1 : 0;
+            for (int x = 0; x < kSize; ++x)
+            {
+                const bool a = Pixel(forwardShadowed, x, y)[0] < Pixel(forwardUnshadowed, x, y)[0] / 2;
+                const bool b = Pixel(deferredShadowed, x, y)[0] < Pixel(deferredUnshadowed, x, y)[0] / 2;
+                onlyOne += a != b ? 1 : 0;
+            }
         }
+        EXPECT_LT(onlyOne, deferred.darkened / 8);
+        lamp.SetEnabled(false);
     }
-    EXPECT_LT(onlyOne, deferred.darkened / 8);
 }
 } // namespace
 
