@@ -552,6 +552,7 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
         mainShadowMap = RenderShadowMap(working, *mainShadowed, mainReceivers, matrices);
         mainShadowMatrix = matrices[0];
         mainCascades = mainShadowMap != nullptr && light.GetType() == kLightDirectional;
+        stats.shadowMaps += mainShadowMap != nullptr ? 1 : 0;
         if (mainCascades)
             SetCascadeShaderParams(matrices, working.splitDistances, working.splitSpheres);
         if (mainShadowMap == nullptr)
@@ -570,6 +571,7 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
         Matrix4x4f matrices[kMaxShadowCascades];
         shadowed.texture = RenderShadowMap(working, *shadowed.culled, shadowed.receivers, matrices);
         shadowed.worldToShadow = matrices[0];
+        stats.shadowMaps += shadowed.texture != nullptr ? 1 : 0;
     }
     // The additional maps left their own split values behind.
     if (!addShadows.empty() && mainCascades)

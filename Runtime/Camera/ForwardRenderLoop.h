@@ -148,12 +148,15 @@ struct ForwardLoopStats
     int passSetups = 0;
     int drawnInstances = 0;
     int flushes = 0;
+    // Shadow maps drawn: the main light's and the additional lights'.
+    int shadowMaps = 0;
 };
 
 // Prepares and draws one render-object list: subshader, lights and passes
 // per object, sorted entries, one pass setup per run of equal state, one
-// additive pass per extra pixel light. The main directional light's
-// shadow map is drawn first when it casts shadows onto the receivers.
+// additive pass per extra pixel light. The shadow maps of the main
+// directional light and of the additional pixel lights that cast shadows
+// onto the receivers are drawn first.
 void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& objects, bool opaque, bool clearFirst,
                    ForwardLoopStats* stats = nullptr);
 

@@ -679,6 +679,10 @@ TEST_F(DeferredShadowPixelTest, ALocalLightsMapShadowsTheGroundAsOnTheForwardPat
         const auto [forwardShadowed, deferredShadowed] = ForwardAndDeferred();
         EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.shadowedLights, 1);
         EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0) << "the maps went back at once";
+        MainCamera().SetRenderingPath(Camera::kRenderPathForward);
+        Frame();
+        EXPECT_EQ(GetOutermostRenderLoop().GetLastStats().shadowMaps, 1) << "the forward path drew the light's map";
+        EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0);
 
         const ShadowCount deferred = CountShadow(deferredUnshadowed, deferredShadowed);
         const ShadowCount forward = CountShadow(forwardUnshadowed, forwardShadowed);
