@@ -316,10 +316,6 @@ bool HasForwardAddPass(const Teolin::SubShader* subShader)
     return false;
 }
 
-} // namespace
-
-namespace
-{
 // The object's additional pixel lights that cast shadows join (or grow) the
 // call's shadowed lights by its bounds; a local light whose whole range lies
 // beyond the shadow distance draws no map.
@@ -548,13 +544,12 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
         const Light& light = *mainShadowed->light;
         SetShadowKeywords(light.GetType(), light.GetShadowType(), false, softAllowed);
         device.SetViewMatrix(settings.viewMatrix);
-        Matrix4x4f* matrices = mainMatrices;
-        mainShadowMap = RenderShadowMap(working, *mainShadowed, mainReceivers, matrices);
-        mainShadowMatrix = matrices[0];
+        mainShadowMap = RenderShadowMap(working, *mainShadowed, mainReceivers, mainMatrices);
+        mainShadowMatrix = mainMatrices[0];
         mainCascades = mainShadowMap != nullptr && light.GetType() == kLightDirectional;
         stats.shadowMaps += mainShadowMap != nullptr ? 1 : 0;
         if (mainCascades)
-            SetCascadeShaderParams(matrices, working.splitDistances, working.splitSpheres);
+            SetCascadeShaderParams(mainMatrices, working.splitDistances, working.splitSpheres);
         if (mainShadowMap == nullptr)
             mainShadowed = nullptr;
     }
