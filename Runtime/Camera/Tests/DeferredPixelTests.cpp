@@ -184,15 +184,39 @@ TEST_F(DeferredPixelTest, InLinearColourSpaceTheLightsReadBackAsOnTheForwardPath
     UseColorSpace(1);
     ASSERT_NE(MakeLitCubeScene(WithGles3Programs(kLitDiffuseShaderText)), nullptr);
     Light& sun = MakeLight("Sun", kLightDirectional);
-    sun.SetColor(ColorRGBA(1.0F, 0.5F, 0.25F, 1.0F));
     Light& blue = MakeLight("Blue", kLightPoint, Vector3f(0, 0, -10));
-    blue.SetColor(ColorRGBA(0.0F, 0.0F, 1.0F, 1.0F));
     blue.SetRange(40.0F);
     blue.SetRenderMode(kLightRenderImportant);
-    const auto [forward, deferred] = ForwardAndDeferred();
-    EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.lights, 2);
-    EXPECT_GT(ExpectFramesAlike(forward, deferred, 4), 200);
+    struct Case
+    {
+        const char* label;
+        ColorRGBA sun;
+        ColorRGBA point;
+        int lights;
+    };
+    // Two lights multiplied into one light buffer texel, and single lights,
+    // dim and coloured.
+    const Case cases[] = {
+        {"warm sun and blue point", ColorRGBA(1.0F, 0.5F, 0.25F, 1.0F), ColorRGBA(0.0F, 0.0F, 1.0F, 1.0F), 2},
+        {"dim grey sun", ColorRGBA(0.3F, 0.3F, 0.3F, 1.0F), ColorRGBA(0, 0, 0, 1), 1},
+        {"point alone", ColorRGBA(0, 0, 0, 1), ColorRGBA(0.6F, 0.8F, 0.4F, 1.0F), 1},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.label);
+        sun.SetColor(test.sun);
+        sun.SetEnabled(test.sun.r + test.sun.g + test.sun.b > 0.0F);
+        blue.SetColor(test.point);
+        blue.SetEnabled(test.point.r + test.point.g + test.point.b > 0.0F);
+        const auto [forward, deferred] = ForwardAndDeferred();
+        EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.lights, test.lights);
+        EXPECT_GT(ExpectFramesAlike(forward, deferred, 4), 200);
+    }
     // The sun's green of 0.5 lights as about 0.21: the frames are linear.
+    sun.SetColor(cases[0].sun);
+    sun.SetEnabled(true);
+    blue.SetEnabled(false);
+    const auto [forward, deferred] = ForwardAndDeferred();
     EXPECT_NEAR(Pixel(deferred, kFrontX, kMidY)[1], 53, 4);
     EXPECT_GT(Pixel(deferred, kFrontX, kMidY)[0], 200);
 }
