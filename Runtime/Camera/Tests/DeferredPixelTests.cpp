@@ -212,6 +212,14 @@ TEST_F(DeferredPixelTest, InLinearColourSpaceTheLightsReadBackAsOnTheForwardPath
         EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.lights, test.lights);
         EXPECT_GT(ExpectFramesAlike(forward, deferred, 4), 200);
     }
+    // The half-float light buffer and camera target of HDR hold linear light too.
+    MainCamera().SetHDR(true);
+    {
+        const auto [forward, deferred] = ForwardAndDeferred();
+        ASSERT_TRUE(MainCamera().IsHDRActive());
+        EXPECT_GT(ExpectFramesAlike(forward, deferred, 4), 200);
+    }
+    MainCamera().SetHDR(false);
     // The sun's green of 0.5 lights as about 0.21: the frames are linear.
     sun.SetColor(cases[0].sun);
     sun.SetEnabled(true);
