@@ -742,6 +742,46 @@ TEST_F(DeferredShadowPixelTest, ALocalLightsMapShadowsTheGroundAsOnTheForwardPat
 
 namespace
 {
+// A long ground reaches far beyond the shadow distance (40): an additional
+// point light lighting it draws its map on the forward path while some of
+// its range lies within the shadow distance along the view, and none once
+// the whole range lies beyond it.
+TEST_F(DeferredShadowPixelTest, AnAdditionalLightBeyondTheShadowDistanceDrawsNoMap)
+{
+    Light& sun = MakeShadowScene();
+    sun.SetEnabled(false);
+    Shader& shader = Make<Shader>();
+    ASSERT_TRUE(shader.SetScriptText(WithGles3Programs(kLitDiffuseShaderText).c_str()));
+    MakeLitObject("Long ground", *Material::CreateWithShader(&shader, 0), MakeBox(Vector3f(4, 0.05F, 100)),
+                  Vector3f(0, -0.5F, 0));
+    MainCamera().SetRenderingPath(Camera::kRenderPathForward);
+    MainCamera().SetFar(200.0F);
+    Light& lamp = MakeLight("Lamp", kLightPoint);
+    lamp.SetRange(20.0F);
+    lamp.SetRenderMode(kLightRenderImportant);
+    lamp.GetShadowsForWrite().m_Type = 1;
+    lamp.GetShadowsForWrite().m_Strength = 1.0F;
+    // The camera at (0, 7, -7) looks down at 45 degrees: a point (0, 1, z)
+    // lies 0.7071 (z + 13) along the view.
+    struct Case
+    {
+        float z;
+        int maps;
+    };
+    for (const Case c : {Case{50.0F, 1}, Case{86.0F, 0}})
+    {
+        SCOPED_TRACE(c.z);
+        TransformOf(lamp.GetGameObject()).SetLocalPosition(Vector3f(0, 1, c.z));
+        Frame();
+        EXPECT_EQ(GetOutermostRenderLoop().GetLastPath(), RenderLoop::kRenderPathForward);
+        EXPECT_EQ(GetOutermostRenderLoop().GetLastStats().shadowMaps, c.maps);
+        EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0);
+    }
+}
+} // namespace
+
+namespace
+{
 // The camera's depth shaders (the test reads only that they drew).
 std::string DepthShaderText(const char* name)
 {
