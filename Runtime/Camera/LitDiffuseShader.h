@@ -3,7 +3,8 @@
 // a forward-base pass lit by the main directional light and ambient (with a
 // variant that samples the light's shadow map, and one that compares it in
 // the sampler where the device has native shadow maps), a forward-add pass
-// per extra pixel light, the deferred path's base pass (world normals into
+// per extra pixel light (with variants reading a point light's cube map and a
+// spot light's map), the deferred path's base pass (world normals into
 // the normals buffer) and final pass (the light buffer plus ambient), the
 // vertex-lit path's pass (the device's lights over the colour), and the
 // shadow-caster pass that draws depth only (and, for a point light's cube
