@@ -739,7 +739,14 @@ void BM_NavigationFrame1000Selectables(benchmark::State& state)
 }
 BENCHMARK(BM_NavigationFrame1000Selectables)->Unit(benchmark::kMicrosecond);
 
-void BM_PlainLoopOver1000Positions(benchmark::State& state)
+// The loop starts on a cache line: placed across lines by whatever code
+// comes before it, the same loop ran at half speed.
+#if defined(__GNUC__) && !defined(__clang__)
+#define ORVEL_LOOPS_ON_CACHE_LINES [[gnu::optimize("align-loops=64")]]
+#else
+#define ORVEL_LOOPS_ON_CACHE_LINES
+#endif
+ORVEL_LOOPS_ON_CACHE_LINES void BM_PlainLoopOver1000Positions(benchmark::State& state)
 {
     NavigationBench& bench = Navigation();
     int64_t found = 0;
