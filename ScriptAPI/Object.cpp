@@ -28,10 +28,21 @@ namespace
 const char* const kInstantiateAtNullSource = "The object you want to instantiate is null.";
 const char* const kInstantiateCopyNullSource = "The object you want to copy is null.";
 
+// The binding clears an engine object's native pointer when the object goes,
+// so a set pointer proves the object live without a call to the engine;
+// null, destroyed and not yet bound objects (found by their id) are left to
+// the engine's comparison.
+bool IsBoundAndLive(const Object* object)
+{
+    return object != nullptr && object->m_CachedPtr != nullptr;
+}
+
 // C++ script code tests its references with == nullptr and if (ref): for
 // engine objects both follow the engine's liveness.
 bool EngineObjectIsDestroyed(const System::Object* object)
 {
+    if (IsBoundAndLive(static_cast<const Object*>(object)))
+        return false;
     return ObjectCalls::s_CompareBaseObjects(const_cast<System::Object*>(object), nullptr);
 }
 } // namespace
@@ -43,6 +54,16 @@ bool Object::CompareBaseObjectsInternal(Ref<Object> lhs, Ref<Object> rhs)
 
 bool Object::CompareBaseObjectsPrivate(Ref<Object> lhs, Ref<Object> rhs)
 {
+    // Two live objects are the same when their ids are; a live one is never
+    // equal to null.
+    const Object* left = lhs.Get();
+    const Object* right = rhs.Get();
+    const bool leftLive = IsBoundAndLive(left);
+    const bool rightLive = IsBoundAndLive(right);
+    if (leftLive && rightLive)
+        return left->m_InstanceID == right->m_InstanceID;
+    if ((leftLive && right == nullptr) || (rightLive && left == nullptr))
+        return false;
     return ObjectCalls::s_CompareBaseObjects(lhs.Get(), rhs.Get());
 }
 

@@ -733,6 +733,7 @@ void BM_NavigationFrame1000Selectables(benchmark::State& state)
 {
     NavigationBench& bench = Navigation();
     int64_t found = 0;
+    const int64_t before = Durnex::AllocationCount();
     for (auto _ : state)
     {
         found += bench.start->SelectableToLeft() ? 1 : 0;
@@ -740,13 +741,24 @@ void BM_NavigationFrame1000Selectables(benchmark::State& state)
         found += bench.start->SelectableToRight() ? 1 : 0;
         found += bench.start->SelectableBelow() ? 1 : 0;
     }
+    const int64_t allocations = Durnex::AllocationCount() - before;
+    state.counters["heap_allocations"] = static_cast<double>(allocations);
     if (found != 4 * static_cast<int64_t>(state.iterations()))
         state.SkipWithError("a move found no neighbour");
+    if (allocations != 0)
+        state.SkipWithError("the moves allocated on the collected heap");
     state.SetItemsProcessed(state.iterations() * 4 * kNavigationSelectables);
 }
 BENCHMARK(BM_NavigationFrame1000Selectables)->Unit(benchmark::kMicrosecond);
 
-void BM_PlainLoopOver1000Positions(benchmark::State& state)
+// The loop starts on a cache line: placed across lines by whatever code
+// comes before it, the same loop ran at half speed.
+#if defined(__GNUC__) && !defined(__clang__)
+#define ORVEL_LOOPS_ON_CACHE_LINES [[gnu::optimize("align-loops=64")]]
+#else
+#define ORVEL_LOOPS_ON_CACHE_LINES
+#endif
+ORVEL_LOOPS_ON_CACHE_LINES void BM_PlainLoopOver1000Positions(benchmark::State& state)
 {
     NavigationBench& bench = Navigation();
     int64_t found = 0;

@@ -288,6 +288,13 @@ namespace
 {
 bool AllowsHorizontal(NavigationMode mode) { return (static_cast<int32_t>(mode) & 1) != 0 && mode != NavigationMode::Explicit; }
 bool AllowsVertical(NavigationMode mode) { return (static_cast<int32_t>(mode) & 2) != 0 && mode != NavigationMode::Explicit; }
+
+// Matrix4x4::TransformPointAffine, inline in the candidate loop.
+E::Vector3 ToWorld(const E::Matrix4x4& m, E::Vector3 p)
+{
+    return E::Vector3{m.e00 * p.x + m.e01 * p.y + m.e02 * p.z + m.e03, m.e10 * p.x + m.e11 * p.y + m.e12 * p.z + m.e13,
+                      m.e20 * p.x + m.e21 * p.y + m.e22 * p.z + m.e23};
+}
 } // namespace
 
 Ref<Selectable> Selectable::SelectableToLeft()
@@ -355,6 +362,8 @@ Ref<Selectable> Selectable::FindSelectable(E::Vector3 worldDirection)
             continue;
         if (!candidate->IsInteractable() || candidate->navigation.mode == NavigationMode::None)
             continue;
+        // One read of the transform's cached world matrix places the centre:
+        // no walk up the parents per candidate.
         E::Transform* place = candidate->CachedTransform().Get();
         E::Vector3 centre = E::Vector3::get_zeroVector();
         if (E::RectTransform* rect = candidate->m_CachedRectTransform.Get())
@@ -362,7 +371,7 @@ Ref<Selectable> Selectable::FindSelectable(E::Vector3 worldDirection)
             const E::Rect r = rect->get_rect();
             centre = E::Vector3{r.x + r.width * 0.5F, r.y + r.height * 0.5F, 0.0F};
         }
-        const E::Vector3 v = place->TransformPoint(centre) - start;
+        const E::Vector3 v = ToWorld(place->get_localToWorldMatrix(), centre) - start;
         const float dot = E::Vector3::DotProduct(d, v);
         if (dot <= 0.0F)
             continue;

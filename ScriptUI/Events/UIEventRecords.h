@@ -166,6 +166,11 @@ bool SameObject(const Ref<A>& a, const Ref<B>& b)
 template<class A>
 bool IsNone(const Ref<A>& a)
 {
+    // The binding clears an engine object's native pointer when the object
+    // goes: a set one answers without a call.
+    const E::Object* object = a.Get();
+    if (object != nullptr && object->m_CachedPtr != nullptr)
+        return false;
     return SameObject(Ref<E::Object>(a.Get()), Ref<E::Object>());
 }
 

@@ -3,7 +3,9 @@
 // built through the script API and run on the time manager's frames.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
@@ -201,6 +203,97 @@ TEST_F(SelectableTest, ACandidateBesideOrBehindTheStartIsNeverChosen)
     EXPECT_FALSE(start->SelectableToRight());
     EXPECT_EQ(start->SelectableAbove().Get(), beside.Get());
     EXPECT_EQ(start->SelectableToLeft().Get(), behind.Get());
+}
+
+// The search of the Part's own definition: every candidate's rect centre
+// placed by TransformPoint, walking its parents.
+Selectable* SearchByTransformPoint(const Ref<Selectable>& from, E::Vector3 axis)
+{
+    Ref<E::Transform> own = from->get_transform();
+    const E::Vector3 d = E::Vector3::UnitDirectionOf(E::Quaternion::op_MultiplyVector(own->get_rotation(), axis));
+    const E::Vector3 local = E::Quaternion::op_MultiplyVector(E::Quaternion::InverseOf(own->get_rotation()), d);
+    const E::Vector3 start =
+        own->TransformPoint(Selectable::PointOnRectEdge(Durnex::As<E::RectTransform>(own), E::Vector2{local.x, local.y}));
+    Selectable* best = nullptr;
+    float bestScore = -std::numeric_limits<float>::infinity();
+    Ref<ScriptUI::SelectableList> all = Selectable::get_AllSelectables();
+    for (int32_t i = 0; i < all->get_Count(); ++i)
+    {
+        Ref<Selectable> s = all->get_Item(i);
+        if (s.Get() == from.Get() || !s->IsInteractable() || s->navigation.mode == NavigationMode::None)
+            continue;
+        const E::Rect r = Durnex::As<E::RectTransform>(s->get_transform())->get_rect();
+        const E::Vector3 v =
+            s->get_transform()->TransformPoint(E::Vector3{r.x + r.width * 0.5F, r.y + r.height * 0.5F, 0.0F}) - start;
+        const float dot = E::Vector3::DotProduct(d, v);
+        if (dot <= 0.0F)
+            continue;
+        const float score = dot / E::Vector3::LengthSquaredOf(v);
+        if (score > bestScore)
+        {
+            best = s.Get();
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+// Candidates are placed through their transforms' cached world matrices:
+// under rotated, scaled and nested parents every move picks what the walk
+// up the parents picks, also after a parent is moved, turned and scaled
+// between two searches (which changes some of the answers).
+TEST_F(SelectableTest, MovesUnderRotatedScaledAndMovedParentsPickWhatTransformPointPicks)
+{
+    Ref<E::GameObject> panel = MakeRect("Panel", m_Canvas);
+    RectOf(panel)->set_sizeDelta(E::Vector2{200.0F, 200.0F});
+    RectOf(panel)->set_anchoredPosition(E::Vector2{30.0F, -10.0F});
+    panel->get_transform()->set_localRotation(E::Quaternion::FromEulerDegrees(0.0F, 0.0F, 30.0F));
+    panel->get_transform()->set_localScale(E::Vector3{2.0F, 0.5F, 1.0F});
+    Ref<E::GameObject> inner = MakeRect("Inner", panel);
+    RectOf(inner)->set_anchoredPosition(E::Vector2{40.0F, -20.0F});
+    inner->get_transform()->set_localRotation(E::Quaternion::FromEulerDegrees(0.0F, 0.0F, -75.0F));
+    // Eight controls under each of the three parents, spread by a fixed seed;
+    // the first one on the canvas in its middle.
+    std::vector<Ref<Selectable>> controls{Make("Start", 0, 0)};
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> spread(-150.0F, 150.0F);
+    const Ref<E::GameObject> parents[] = {m_Canvas, panel, inner};
+    for (const Ref<E::GameObject>& parent : parents)
+        for (int i = 0; i < 8; ++i)
+        {
+            const E::Vector2 at{spread(random), spread(random)};
+            controls.push_back(MakeControl<Selectable>("Control", at, E::Vector2{20.0F, 20.0F}, parent));
+            // Off-centre pivots put the rect centres away from the origins.
+            Durnex::As<E::RectTransform>(controls.back()->get_transform())->set_pivot(E::Vector2{0.125F * static_cast<float>(i), 1.0F});
+        }
+    const E::Vector3 axes[4] = {{-1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, -1, 0}};
+    const auto moves = [&](const Ref<Selectable>& from) {
+        return std::vector<Selectable*>{from->SelectableToLeft().Get(), from->SelectableAbove().Get(),
+                                        from->SelectableToRight().Get(), from->SelectableBelow().Get()};
+    };
+    std::vector<std::vector<Selectable*>> before;
+    for (const Ref<Selectable>& from : controls)
+    {
+        before.push_back(moves(from));
+        for (int d = 0; d < 4; ++d)
+            EXPECT_EQ(before.back()[static_cast<size_t>(d)], SearchByTransformPoint(from, axes[d]))
+                << "control " << (&from - controls.data()) << " direction " << d;
+    }
+    panel->get_transform()->set_localRotation(E::Quaternion::FromEulerDegrees(0.0F, 0.0F, 160.0F));
+    panel->get_transform()->set_localScale(E::Vector3{0.5F, 1.5F, 1.0F});
+    RectOf(panel)->set_anchoredPosition(E::Vector2{-90.0F, 60.0F});
+    int changed = 0;
+    for (size_t i = 0; i < controls.size(); ++i)
+    {
+        const std::vector<Selectable*> after = moves(controls[i]);
+        for (int d = 0; d < 4; ++d)
+        {
+            EXPECT_EQ(after[static_cast<size_t>(d)], SearchByTransformPoint(controls[i], axes[d]))
+                << "control " << i << " direction " << d << " after the move";
+            changed += after[static_cast<size_t>(d)] != before[i][static_cast<size_t>(d)] ? 1 : 0;
+        }
+    }
+    EXPECT_GT(changed, 0) << "the parent's move changes what some moves find";
 }
 
 TEST_F(SelectableTest, ATransformReplacedByARectTransformIsLookedUpAgain)

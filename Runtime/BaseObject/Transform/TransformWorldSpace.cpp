@@ -182,6 +182,8 @@ TransformType Transform::CalculateLocalMatrix(Matrix4x4f& out) const
 
 const Matrix4x4f& Transform::GetLocalToWorldMatrix() const
 {
+    if (m_CacheValid != 0)
+        return m_CachedLocalToWorld;
     Matrix4x4f unused;
     CalculateLocalToWorldMatrix(unused);
     return m_CachedLocalToWorld;
