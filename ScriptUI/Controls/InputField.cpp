@@ -5,8 +5,11 @@
 #include "ScriptAPI/Application.h"
 #include "ScriptAPI/GUIStyle.h"
 #include "ScriptAPI/Input.h"
+#include "ScriptAPI/PlaneEquation.h"
 #include "ScriptAPI/ScriptAttributes.h"
 #include "ScriptAPI/TextEditState.h"
+#include "ScriptAPI/Time.h"
+#include "ScriptAPI/YieldDirective.h"
 #include "ScriptUI/Events/UIEventRouter.h"
 #include "ScriptUI/ScriptUIScriptImage.h"
 
@@ -146,6 +149,7 @@ void InputField::ctor()
     caretBlinkRate = 1.7F;
     textAtFocus = System::String::Empty();
     eventScratch = Durnex::New<E::Event>();
+    overlayVertices = Durnex::New<VertexList>();
     Selectable::ctor();
 }
 
@@ -584,6 +588,7 @@ void InputField::BeginEditing()
     hasFocus = true;
     textAtFocus = GetText();
     canceled = false;
+    ShowCaretNow();
     RefreshLabel();
 }
 
@@ -610,6 +615,7 @@ void InputField::EndEditing()
         RaiseSubmit();
         E::Input::set_imeCompositionMode(E::IMECompositionMode::Auto);
     }
+    MarkOverlayDirty();
 }
 
 void InputField::LateTick()
@@ -625,6 +631,7 @@ void InputField::LateTick()
     }
     if (EditsInPlace() || !hasFocus)
         return;
+    AlignCaretRect();
     if (sharedKeyboard.Get() == nullptr || !sharedKeyboard->get_active())
     {
         if (sharedKeyboard.Get() != nullptr && sharedKeyboard->get_wasCanceled())
@@ -716,6 +723,7 @@ void InputField::OnPressDown(Ref<PointerEventInfo> record)
     Ref<UIEventRouter> router = UIEventRouter::get_activeRouter();
     if (router.Get() != nullptr)
         router->SetSelection(get_ownerGameObject(), record);
+    const bool hadFocus = hasFocus;
     Selectable::OnPressDown(record);
     // With an on-screen keyboard a press only selects: editing starts in the
     // late update and the press goes on to others.
@@ -723,6 +731,13 @@ void InputField::OnPressDown(Ref<PointerEventInfo> record)
     {
         OnGainSelection(record);
         return;
+    }
+    // A press in a field being edited puts the caret at the character under it.
+    if (hadFocus)
+    {
+        const int32_t index = CharacterIndexAt(ScreenToFieldLocal(record->pointerPosition)) + drawStart;
+        SetComposedAnchor(index);
+        SetComposedFocus(index);
     }
     RefreshLabel();
     record->Consume();
@@ -758,7 +773,21 @@ void InputField::ApplyStateTransition(int32_t state, bool instant)
 
 void InputField::OnDisable()
 {
+    blinkRoutine = nullptr;
+    // Disabling alone does not stop a component's coroutines: a selecting
+    // drag outside the label would otherwise go on moving the selection of a
+    // field that no longer hears the drag end.
+    if (dragRoutine.Get() != nullptr)
+        StopCoroutine(dragRoutine);
+    dragRoutine = nullptr;
+    dragActive = false;
+    dragOutside = false;
     EndEditing();
+    if (!IsNone(displayText))
+        RemoveLabelCallbacks();
+    CanvasRebuildRegistry::UnregisterFromRebuild(Ref<System::Object>(this));
+    if (!IsNone(caretRenderer))
+        caretRenderer->SubmitVertexArray(Durnex::Array<E::UIVertex>::New(0), 0);
     Selectable::OnDisable();
 }
 
@@ -869,10 +898,7 @@ InputEditState InputField::HandleKey(Ref<E::Event> event)
     return InputEditState::Continue;
 }
 
-// A single-line field goes to its start or end. A multi-line one goes to
-// the same place until the label's line layout answers which index is a line
-// up or down.
-void InputField::MoveUp(bool shift)
+void InputField::MoveUp(bool shift, bool toLineStart)
 {
     if (HasSelection() && !shift)
     {
@@ -880,12 +906,13 @@ void InputField::MoveUp(bool shift)
         SetComposedAnchor(start);
         SetComposedFocus(start);
     }
+    const int32_t target = IsMultiLine() ? LineUpIndex(ComposedFocus(), toLineStart) : 0;
     if (!shift)
-        SetComposedAnchor(0);
-    SetComposedFocus(0);
+        SetComposedAnchor(target);
+    SetComposedFocus(target);
 }
 
-void InputField::MoveDown(bool shift)
+void InputField::MoveDown(bool shift, bool toLineEnd)
 {
     if (HasSelection() && !shift)
     {
@@ -893,10 +920,10 @@ void InputField::MoveDown(bool shift)
         SetComposedAnchor(end);
         SetComposedFocus(end);
     }
-    const int32_t length = ContentLength();
+    const int32_t target = IsMultiLine() ? LineDownIndex(ComposedFocus(), toLineEnd) : ContentLength();
     if (!shift)
-        SetComposedAnchor(length);
-    SetComposedFocus(length);
+        SetComposedAnchor(target);
+    SetComposedFocus(target);
 }
 
 // ---- Label -----------------------------------------------------------------------
@@ -923,7 +950,321 @@ void InputField::OnEnable()
     drawStart = 0;
     drawEnd = ContentLength();
     if (!IsNone(displayText))
+    {
+        AddLabelCallbacks();
         RefreshLabel();
+    }
+}
+
+// ---- Selecting with a pointer ------------------------------------------------------
+
+namespace
+{
+// Moves the selection's focus towards a pointer held outside the label, a
+// line every tenth of a second in a multi-line field and a character every
+// twentieth in a single-line one, until the drag ends or comes back in.
+Durnex::Enumerator DragOutsidePasses(Ref<InputField> field, Ref<PointerEventInfo> record)
+{
+    while (field->dragActive && field->dragOutside && !IsNone(field->displayText))
+    {
+        Ref<E::RectTransform> labelRect = field->displayText->GetRectTransform();
+        E::Vector2 local{};
+        E::RectTransformUtility::ScreenToLocalPointInRect(labelRect, record->pointerPosition, record->pressCamera(), local);
+        const E::Rect r = labelRect->get_rect();
+        const bool multiLine = field->IsMultiLine();
+        if (multiLine)
+        {
+            if (local.y > r.y + r.height)
+                field->MoveUp(true, true);
+            else if (local.y < r.y)
+                field->MoveDown(true, true);
+        }
+        else
+        {
+            if (local.x < r.x)
+                field->MoveLeft(true, false);
+            else if (local.x > r.x + r.width)
+                field->MoveRight(true, false);
+        }
+        field->RefreshLabel();
+        co_yield Durnex::New<E::WaitForSeconds>(multiLine ? 0.1F : 0.05F);
+    }
+    field->dragRoutine = nullptr;
+}
+} // namespace
+
+void InputField::OnDragStart(Ref<PointerEventInfo> record)
+{
+    if (CanDragSelect(record))
+        dragActive = true;
+}
+
+void InputField::OnDragMove(Ref<PointerEventInfo> record)
+{
+    if (!CanDragSelect(record))
+        return;
+    Ref<E::RectTransform> labelRect = displayText->GetRectTransform();
+    E::Vector2 local{};
+    E::RectTransformUtility::ScreenToLocalPointInRect(labelRect, record->pointerPosition, record->pressCamera(), local);
+    SetComposedFocus(CharacterIndexAt(local) + drawStart);
+    MarkOverlayDirty();
+    dragOutside = !E::RectTransformUtility::RectangleContainsScreenPoint(labelRect, record->pointerPosition, record->pressCamera());
+    if (dragOutside && dragRoutine.Get() == nullptr)
+        dragRoutine = StartCoroutine(Ref<System::Object>(DragOutsideRoutine(record).Object()));
+    record->Consume();
+}
+
+// A left drag that ends is over even where the field no longer takes drags
+// (made non-interactable, or a keyboard opened meanwhile): left active, the
+// routine above would go on extending the selection for good.
+void InputField::OnDragStop(Ref<PointerEventInfo> record)
+{
+    if (record.Get() != nullptr && record->pointerButton == PointerButton::Left)
+        dragActive = false;
+}
+
+Durnex::Enumerator InputField::DragOutsideRoutine(Ref<PointerEventInfo> record)
+{
+    return DragOutsidePasses(Ref<InputField>(this), record);
+}
+
+void InputField::RebuildAt(RebuildStage stage)
+{
+    if (stage == RebuildStage::RenderFinish)
+        RebuildOverlay();
+}
+
+// ---- The label's callbacks -----------------------------------------------------------
+
+void InputField::AddLabelCallbacks()
+{
+    displayText->AddVerticesDirtyCallback(DirtyCallback::Create<&InputField::MarkOverlayDirty>(Ref<InputField>(this)));
+    displayText->AddVerticesDirtyCallback(DirtyCallback::Create<&InputField::RefreshLabel>(Ref<InputField>(this)));
+}
+
+void InputField::RemoveLabelCallbacks()
+{
+    displayText->RemoveVerticesDirtyCallback(DirtyCallback::Create<&InputField::MarkOverlayDirty>(Ref<InputField>(this)));
+    displayText->RemoveVerticesDirtyCallback(DirtyCallback::Create<&InputField::RefreshLabel>(Ref<InputField>(this)));
+}
+
+// ---- Overlay and caret hooks -----------------------------------------------------------
+
+void InputField::MarkOverlayDirty() { CanvasRebuildRegistry::RegisterForGraphicRebuild(Ref<System::Object>(this)); }
+
+// Without the platform's own input box, and once the caret object exists,
+// the caret or the selection is drawn into the caret renderer.
+void InputField::RebuildOverlay()
+{
+    if (!UsesHiddenMobileInput() || IsNone(caretRenderer))
+        return;
+}
+
+void InputField::ShowCaretNow()
+{
+    if (!hasFocus)
+        return;
+    caretVisible = true;
+    blinkStart = E::Time::get_unscaledTime();
+}
+
+void InputField::AlignCaretRect()
+{
+    if (IsNone(displayText) || IsNone(caretRect))
+        return;
+    Ref<E::RectTransform> label = displayText->GetRectTransform();
+    const bool differs = E::Vector3::op_Inequality(caretRect->get_localPosition(), label->get_localPosition()) ||
+                         E::Quaternion::op_Inequality(caretRect->get_localRotation(), label->get_localRotation()) ||
+                         E::Vector3::op_Inequality(caretRect->get_localScale(), label->get_localScale()) ||
+                         E::Vector2::op_Inequality(caretRect->get_anchorMin(), label->get_anchorMin()) ||
+                         E::Vector2::op_Inequality(caretRect->get_anchorMax(), label->get_anchorMax()) ||
+                         E::Vector2::op_Inequality(caretRect->get_anchoredPosition(), label->get_anchoredPosition()) ||
+                         E::Vector2::op_Inequality(caretRect->get_sizeDelta(), label->get_sizeDelta()) ||
+                         E::Vector2::op_Inequality(caretRect->get_pivot(), label->get_pivot());
+    if (!differs)
+        return;
+    caretRect->set_localPosition(label->get_localPosition());
+    caretRect->set_localRotation(label->get_localRotation());
+    caretRect->set_localScale(label->get_localScale());
+    caretRect->set_anchorMin(label->get_anchorMin());
+    caretRect->set_anchorMax(label->get_anchorMax());
+    caretRect->set_anchoredPosition(label->get_anchoredPosition());
+    caretRect->set_sizeDelta(label->get_sizeDelta());
+    caretRect->set_pivot(label->get_pivot());
+}
+
+// ---- The label's layout ------------------------------------------------------------------
+
+Ref<E::TextGenerator> InputField::GetInputGenerator()
+{
+    if (inputGenerator.Get() == nullptr)
+        inputGenerator = Durnex::New<E::TextGenerator>();
+    return inputGenerator;
+}
+
+Ref<E::TextGenerator> InputField::LaidOutInput()
+{
+    Ref<E::TextGenerator> generator = GetInputGenerator();
+    if (IsNone(displayText) || displayText->get_font().Get() == nullptr || labelRefreshGuard)
+        return generator;
+    // The whole text as shown: the composition at the caret, a password as asterisks.
+    std::u16string shown = Content();
+    Ref<System::String> composition = E::Input::get_compositionString();
+    if (composition.Get() != nullptr && composition->get_Length() > 0)
+    {
+        const size_t at = static_cast<size_t>(std::clamp(anchorIndex, 0, static_cast<int32_t>(shown.size())));
+        shown.insert(at, ToU16(composition.Get()));
+    }
+    if (inputType == static_cast<int32_t>(InputEntryKind::Password))
+        shown.assign(shown.size(), asteriskChar);
+    if (shown.empty())
+        return generator;
+    const E::Rect r = displayText->GetRectTransform()->get_rect();
+    E::TextSettingsRecord settings = displayText->GenerationSettingsFor(E::Vector2{r.width, r.height});
+    settings.generateOutOfBounds = true;
+    labelRefreshGuard = true;
+    generator->GenerateIfChanged(FromU16(shown), settings);
+    labelRefreshGuard = false;
+    return generator;
+}
+
+E::Vector2 InputField::ScreenToFieldLocal(E::Vector2 screenPoint)
+{
+    if (IsNone(displayText))
+        return screenPoint;
+    Ref<E::Canvas> canvas = displayText->GetCanvas();
+    if (canvas.Get() == nullptr)
+        return screenPoint;
+    Ref<E::Transform> label = displayText->get_transform();
+    if (canvas->get_renderMode() == 0)
+    {
+        const E::Vector3 local = label->InverseTransformPoint(E::Vector3{screenPoint.x, screenPoint.y, 0.0F});
+        return E::Vector2{local.x, local.y};
+    }
+    Ref<E::Camera> camera = canvas->get_worldCamera();
+    if (IsNone(camera))
+        return E::Vector2{0.0F, 0.0F};
+    const E::Ray ray = camera->ScreenPointToRay(E::Vector3{screenPoint.x, screenPoint.y, 0.0F});
+    const E::PlaneEquation plane = E::PlaneEquation::Make(label->get_forwardAxis(), label->get_position());
+    float distance = 0.0F;
+    plane.IntersectRay(ray, distance);
+    const E::Vector3 world{ray.m_Origin.x + ray.m_Direction.x * distance, ray.m_Origin.y + ray.m_Direction.y * distance,
+                           ray.m_Origin.z + ray.m_Direction.z * distance};
+    const E::Vector3 local = label->InverseTransformPoint(world);
+    return E::Vector2{local.x, local.y};
+}
+
+int32_t InputField::LineAtHeight(E::Vector2 localPoint, Ref<E::TextGenerator> generator)
+{
+    if (!IsMultiLine() || IsNone(displayText) || generator.Get() == nullptr)
+        return 0;
+    const E::Rect r = displayText->GetRectTransform()->get_rect();
+    float top = r.y + r.height;
+    if (localPoint.y > top)
+        return -1;
+    const float pixelsPerUnit = displayText->PixelsPerUnit();
+    Ref<E::TextGenerator::LineList> lines = generator->get_lines();
+    const int32_t count = lines->get_Count();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const float lineHeight = static_cast<float>(lines->get_Item(i).height) / pixelsPerUnit;
+        if (localPoint.y <= top && localPoint.y > top - lineHeight)
+            return i;
+        top -= lineHeight;
+    }
+    return count;
+}
+
+int32_t InputField::CharacterIndexAt(E::Vector2 localPoint)
+{
+    if (IsNone(displayText))
+        return 0;
+    Ref<E::TextGenerator> generator = displayText->GetGenerator();
+    if (generator.Get() == nullptr || generator->get_lineCount() == 0)
+        return 0;
+    const int32_t line = LineAtHeight(localPoint, generator);
+    const int32_t visible = generator->get_visibleCharacterCount();
+    if (line < 0)
+        return 0;
+    if (line >= generator->get_lineCount())
+        return visible;
+    const float pixelsPerUnit = displayText->PixelsPerUnit();
+    Ref<E::TextGenerator::CharacterList> characters = generator->get_characters();
+    const int32_t lineEnd = LineEndIndex(generator, line);
+    const int32_t last = std::min({lineEnd, visible, characters->get_Count()});
+    for (int32_t i = generator->get_lines()->get_Item(line).startCharIdx; i < last; ++i)
+    {
+        const E::UICharInfo character = characters->get_Item(i);
+        const float x = character.cursorPos.x / pixelsPerUnit;
+        // Nearer the character's left edge than its right one.
+        if (localPoint.x - x < x + character.charWidth / pixelsPerUnit - localPoint.x)
+            return i;
+    }
+    return lineEnd;
+}
+
+int32_t InputField::LineOfCharacter(int32_t index, Ref<E::TextGenerator> generator)
+{
+    if (!IsMultiLine() || generator.Get() == nullptr)
+        return 0;
+    Ref<E::TextGenerator::LineList> lines = generator->get_lines();
+    const int32_t count = lines->get_Count();
+    for (int32_t i = 0; i < count - 1; ++i)
+        if (lines->get_Item(i + 1).startCharIdx > index)
+            return i;
+    return std::max(count - 1, 0);
+}
+
+int32_t InputField::LineStartIndex(Ref<E::TextGenerator> generator, int32_t line)
+{
+    Ref<E::TextGenerator::LineList> lines = generator->get_lines();
+    const int32_t count = lines->get_Count();
+    if (count == 0)
+        return 0;
+    return lines->get_Item(std::clamp(line, 0, count - 1)).startCharIdx;
+}
+
+int32_t InputField::LineEndIndex(Ref<E::TextGenerator> generator, int32_t line)
+{
+    line = std::max(line, 0);
+    Ref<E::TextGenerator::LineList> lines = generator->get_lines();
+    if (line + 1 < lines->get_Count())
+        return lines->get_Item(line + 1).startCharIdx;
+    return generator->get_visibleCharacterCount();
+}
+
+int32_t InputField::LineUpIndex(int32_t index, bool toLineStart)
+{
+    Ref<E::TextGenerator> generator = LaidOutInput();
+    Ref<E::TextGenerator::CharacterList> characters = generator->get_characters();
+    if (index < 0 || index >= generator->get_visibleCharacterCount() || index >= characters->get_Count())
+        return 0;
+    const float x = characters->get_Item(index).cursorPos.x;
+    const int32_t line = LineOfCharacter(index, generator);
+    if (line < 1)
+        return toLineStart ? 0 : index;
+    const int32_t lineStart = LineStartIndex(generator, line);
+    for (int32_t i = LineStartIndex(generator, line - 1); i < lineStart - 1 && i < characters->get_Count(); ++i)
+        if (characters->get_Item(i).cursorPos.x >= x)
+            return i;
+    return lineStart - 1;
+}
+
+int32_t InputField::LineDownIndex(int32_t index, bool toLineEnd)
+{
+    Ref<E::TextGenerator> generator = LaidOutInput();
+    Ref<E::TextGenerator::CharacterList> characters = generator->get_characters();
+    if (index < 0 || index >= generator->get_visibleCharacterCount() || index >= characters->get_Count())
+        return ContentLength();
+    const float x = characters->get_Item(index).cursorPos.x;
+    const int32_t line = LineOfCharacter(index, generator);
+    if (line + 1 >= generator->get_lineCount())
+        return toLineEnd ? ContentLength() : index;
+    const int32_t nextEnd = LineEndIndex(generator, line + 1);
+    for (int32_t i = LineStartIndex(generator, line + 1); i < nextEnd && i < characters->get_Count(); ++i)
+        if (characters->get_Item(i).cursorPos.x >= x)
+            return i;
+    return nextEnd;
 }
 } // namespace ScriptUI
 
@@ -986,6 +1327,9 @@ Durnex::Class* RegisterInputFieldClasses(Durnex::Image* image, Durnex::Class* se
     field.Implements(UIEventDispatch::ReceiverClass(UIHandlerKind::PressClick));
     field.Implements(UIEventDispatch::ReceiverClass(UIHandlerKind::SelectedTick));
     field.Implements(UIEventDispatch::ReceiverClass(UIHandlerKind::SubmitAction));
+    for (UIHandlerKind kind : {UIHandlerKind::DragStart, UIHandlerKind::DragMove, UIHandlerKind::DragStop})
+        field.Implements(UIEventDispatch::ReceiverClass(kind));
+    field.Implements(UIClass(UIClassKind::RebuildableElement));
     const MemberOptions overridable{.flags = kMethodPublic | kMethodVirtual};
     return field.Field("displayText", &InputField::displayText,
                {.flags = kFieldPrivate, .attributes = {Attr(serializeField), formerly("text")}})
@@ -1025,6 +1369,18 @@ Durnex::Class* RegisterInputFieldClasses(Durnex::Image* image, Durnex::Class* se
         .Field("canceled", &InputField::canceled, {.flags = kRunTime})
         .Field("focusTransitionDone", &InputField::focusTransitionDone, {.flags = kRunTime})
         .Field("eventScratch", &InputField::eventScratch, {.flags = kRunTime})
+        .Field("dragActive", &InputField::dragActive, {.flags = kRunTime})
+        .Field("dragOutside", &InputField::dragOutside, {.flags = kRunTime})
+        .Field("dragRoutine", &InputField::dragRoutine, {.flags = kRunTime})
+        .Field("caretRect", &InputField::caretRect, {.flags = kRunTime})
+        .Field("caretVertices", &InputField::caretVertices, {.flags = kRunTime})
+        .Field("inputGenerator", &InputField::inputGenerator, {.flags = kRunTime})
+        .Field("caretRenderer", &InputField::caretRenderer, {.flags = kRunTime})
+        .Field("labelRefreshGuard", &InputField::labelRefreshGuard, {.flags = kRunTime})
+        .Field("overlayVertices", &InputField::overlayVertices, {.flags = kRunTime})
+        .Field("caretVisible", &InputField::caretVisible, {.flags = kRunTime})
+        .Field("blinkRoutine", &InputField::blinkRoutine, {.flags = kRunTime})
+        .Field("blinkStart", &InputField::blinkStart, {.flags = kRunTime})
         .StaticField("sharedKeyboard", &InputField::sharedKeyboard, {.flags = kFieldPrivate})
         .Constructor<&InputField::ctor>()
         .Method<&InputField::GetText>("get_text")
@@ -1082,6 +1438,12 @@ Durnex::Class* RegisterInputFieldClasses(Durnex::Image* image, Durnex::Class* se
         .Method<&InputField::OnSubmitAction>("OnSubmitAction", overridable)
         .Method<&InputField::OnGainSelection>("OnGainSelection", overridable)
         .Method<&InputField::OnLoseSelection>("OnLoseSelection", overridable)
+        .Method<&InputField::OnDragStart>("OnDragStart", overridable)
+        .Method<&InputField::OnDragMove>("OnDragMove", overridable)
+        .Method<&InputField::OnDragStop>("OnDragStop", overridable)
+        .Method<&InputField::RebuildAt>("RebuildAt", overridable)
+        .Method<&InputField::ElementTransform>("ElementTransform", overridable)
+        .Method<&InputField::IsElementDestroyed>("IsElementDestroyed", overridable)
         .Build();
 }
 } // namespace ScriptUI

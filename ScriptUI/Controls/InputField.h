@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "ScriptAPI/Event.h"
 #include "ScriptAPI/ScriptEvent.h"
 #include "ScriptAPI/TouchScreenKeyboard.h"
@@ -101,7 +102,11 @@ InputFieldPlatform CurrentInputFieldPlatform();
 class InputField : public Selectable,
                    public IPressClickReceiver,
                    public ISelectedTickReceiver,
-                   public ISubmitActionReceiver
+                   public ISubmitActionReceiver,
+                   public IDragStartReceiver,
+                   public IDragMoveReceiver,
+                   public IDragStopReceiver,
+                   public IRebuildableElement
 {
 public:
     // Stored settings.
@@ -133,6 +138,21 @@ public:
     bool canceled;
     bool focusTransitionDone;
     Ref<E::Event> eventScratch;
+    // Selecting with a pointer: a drag is under way, and its pointer lies
+    // outside the label (then `dragRoutine` extends the selection).
+    bool dragActive;
+    bool dragOutside;
+    Ref<E::Coroutine> dragRoutine;
+    // Caret and overlay state.
+    Ref<E::RectTransform> caretRect;
+    Ref<Durnex::Array<E::UIVertex>> caretVertices;
+    Ref<E::TextGenerator> inputGenerator;
+    Ref<E::CanvasRenderer> caretRenderer;
+    bool labelRefreshGuard;
+    Ref<VertexList> overlayVertices;
+    bool caretVisible;
+    Ref<E::Coroutine> blinkRoutine;
+    float blinkStart;
 
     // The one on-screen keyboard, of whichever field is editing.
     static Ref<E::TouchScreenKeyboard> sharedKeyboard;
@@ -245,8 +265,45 @@ public:
     InputEditState HandleKey(Ref<E::Event> event);
     void ProcessEvent(Ref<E::Event> event) { HandleKey(event); }
     bool IsInsertable(char16_t c);
-    void MoveUp(bool shift);
-    void MoveDown(bool shift);
+    void MoveUp(bool shift) { MoveUp(shift, true); }
+    void MoveDown(bool shift) { MoveDown(shift, true); }
+    // Multi-line: a line up or down (or to the first or last line's end);
+    // single-line: to the start or the end.
+    void MoveUp(bool shift, bool toLineStart);
+    void MoveDown(bool shift, bool toLineEnd);
+
+    // Selecting with a pointer.
+    void OnDragStart(Ref<PointerEventInfo> record) override;
+    void OnDragMove(Ref<PointerEventInfo> record) override;
+    void OnDragStop(Ref<PointerEventInfo> record) override;
+    // While a drag lies outside the label: moves the selection's focus a line
+    // (multi-line) or a character (single-line) towards the pointer per pass.
+    Durnex::Enumerator DragOutsideRoutine(Ref<PointerEventInfo> record);
+
+    // As a rebuild element: the caret or selection overlay is drawn last.
+    void RebuildAt(RebuildStage stage) override;
+    Ref<E::Transform> ElementTransform() override { return get_transform(); }
+    bool IsElementDestroyed() override { return IsGone(); }
+
+    // ---- What the editing code asks of the label's layout and the overlay ----
+    // Queues the overlay for the registry's graphic pass.
+    void MarkOverlayDirty();
+    virtual void RebuildOverlay();
+    void ShowCaretNow();
+    // The caret's rect sits exactly over the label's.
+    void AlignCaretRect();
+    Ref<E::TextGenerator> GetInputGenerator();
+    // A screen point as a local point of the label (through its canvas's camera).
+    E::Vector2 ScreenToFieldLocal(E::Vector2 screenPoint);
+    // On the label's generator: the character nearest a local point, the line at a local height.
+    int32_t CharacterIndexAt(E::Vector2 localPoint);
+    int32_t LineAtHeight(E::Vector2 localPoint, Ref<E::TextGenerator> generator);
+    int32_t LineOfCharacter(int32_t index, Ref<E::TextGenerator> generator);
+    int32_t LineStartIndex(Ref<E::TextGenerator> generator, int32_t line);
+    int32_t LineEndIndex(Ref<E::TextGenerator> generator, int32_t line);
+    // On the field's own layout of the whole text: the index a line up or down.
+    int32_t LineUpIndex(int32_t index, bool toLineStart);
+    int32_t LineDownIndex(int32_t index, bool toLineEnd);
 
     // Shows the content in the label, and the placeholder only while it is empty.
     virtual void RefreshLabel();
@@ -263,6 +320,11 @@ private:
     void StoreContent(const std::u16string& content);
     std::u16string Content();
     int32_t ContentLength();
+    // The label's vertices-dirty callbacks, registered while enabled.
+    void AddLabelCallbacks();
+    void RemoveLabelCallbacks();
+    // The field's own layout of the whole shown text, up to date.
+    Ref<E::TextGenerator> LaidOutInput();
 };
 
 Durnex::Class* RegisterInputFieldClasses(Durnex::Image* image, Durnex::Class* selectable);
