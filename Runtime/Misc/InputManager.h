@@ -111,6 +111,8 @@ public:
 
     const std::string& GetInputString() const { return m_InputString; }
     const std::string& GetCompositionString() const { return m_CompositionString; }
+    // The text the platform's input method is composing, not yet typed (UTF-8).
+    void SetCompositionString(const std::string& text) { m_CompositionString = text; }
     void SetCompositionCursorPos(const Vector2f& position) { m_CompositionCursorPos = position; }
     const Vector2f& GetCompositionCursorPos() const { return m_CompositionCursorPos; }
     void SetIMECompositionMode(int32_t mode) { m_IMECompositionMode = mode; }
