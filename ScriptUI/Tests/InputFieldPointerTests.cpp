@@ -14,7 +14,9 @@
 #include "Runtime/Misc/TestSupport/FakeKeyboardShell.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
 #include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasRenderer.h"
 #include "ScriptAPI/TestSupport/BitmapTestFont.h"
+#include "ScriptAPI/Time.h"
 #include "ScriptUI/Controls/InputField.h"
 #include "ScriptUI/Events/InputModules.h"
 #include "ScriptUI/Events/Raycasters.h"
@@ -564,21 +566,32 @@ TEST_F(InputFieldPointerTest, AsARebuildElementTheFieldIsItsTransformAndGoneWith
     EXPECT_EQ(ErrorsContaining(""), 0u);
 }
 
-TEST_F(InputFieldPointerTest, DisablingAFieldBeingEditedEndsEditingAndClosesTheKeyboard)
+TEST_F(InputFieldPointerTest, DisablingAFieldBeingEditedEndsEditingClosesTheKeyboardAndEmptiesTheCaret)
 {
     FakeKeyboardShell shell;
     ScriptUI::SetInputFieldPlatformFunction(nullptr);
+    Ref<E::GameObject> caretHolder = MakeRect("Caret", m_Field->get_ownerGameObject());
+    Ref<E::CanvasRenderer> caret = caretHolder->AddComponent<E::CanvasRenderer>();
+    Ref<Durnex::Array<E::UIVertex>> quad = Durnex::Array<E::UIVertex>::New(4);
+    caret->SubmitVertexArray(quad, 4);
+    auto& native = *static_cast<::CanvasRenderer*>(static_cast<::Object*>(GetScriptObjectNativePtr(caret.Get())));
+    ASSERT_EQ(native.GetVertexCount(), 4);
+    m_Field->caretRenderer = caret;
+
     m_Field->SetText(S("sent"));
     m_Router->SetSelection(m_Field->get_ownerGameObject());
-    TouchFrame();
+    Frame(0.5);
     ASSERT_TRUE(m_Field->get_isFocused());
     ASSERT_NE(InputField::sharedKeyboard.Get(), nullptr);
     EXPECT_TRUE(m_Field->caretVisible) << "editing shows the caret at once";
+    EXPECT_FLOAT_EQ(m_Field->blinkStart, E::Time::get_unscaledTime()) << "its blinking counts from now";
     m_Field->set_enabled(false);
     EXPECT_FALSE(m_Field->get_isFocused());
     EXPECT_EQ(InputField::sharedKeyboard.Get(), nullptr);
     EXPECT_EQ(shell.closes, 1);
     EXPECT_EQ(Submits(), (std::vector<std::string>{"sent"}));
+    EXPECT_EQ(native.GetVertexCount(), 0) << "no caret or selection is left on screen";
+    EXPECT_EQ(m_Field->blinkRoutine.Get(), nullptr);
 }
 
 // On the keyboard path each late update keeps the caret's rect over the label's.
