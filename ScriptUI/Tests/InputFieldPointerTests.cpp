@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/TestSupport/MadeManager.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/TestSupport/FakeKeyboardShell.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
@@ -349,6 +351,43 @@ TEST_F(InputFieldPointerTest, ADragOutsideEndsWithTheDragEvenWhenTheFieldStopped
     TouchFrame(0.051);
 }
 
+// A field enabled again during the drag that its disabling ended hears more
+// of that drag, which is no longer active for it: nothing extends it, and the
+// next drag outside is extended as ever.
+TEST_F(InputFieldPointerTest, AFieldEnabledAgainDuringADragStillExtendsLaterDragsOutside)
+{
+    m_Label->set_horizontalOverflowMode(1);
+    Focus(m_Field, "abcdefghijklmnopqrstuvwxy");
+    const E::Vector2 press = FromCorner(m_Field, 12.0F, 8.0F);
+    const E::Vector2 outside = FromCorner(m_Field, 173.0F, 8.0F);
+    const E::Vector2 further = FromCorner(m_Field, 183.0F, 8.0F);
+    int finger = m_Touches.Down(press.x, press.y);
+    TouchFrame();
+    m_Touches.Move(finger, outside.x, outside.y);
+    TouchFrame(0.01);
+    ASSERT_NE(m_Field->dragRoutine.Get(), nullptr);
+    m_Field->set_enabled(false);
+    m_Field->set_enabled(true);
+    m_Touches.Move(finger, further.x, further.y);
+    TouchFrame(0.01);
+    EXPECT_FALSE(m_Field->dragActive);
+    EXPECT_EQ(m_Field->dragRoutine.Get(), nullptr) << "nothing to extend for a drag that is over";
+    m_Touches.Lift(finger);
+    TouchFrame(0.051);
+
+    Focus(m_Field, "abcdefghijklmnopqrstuvwxy");
+    finger = m_Touches.Down(press.x, press.y);
+    TouchFrame();
+    m_Touches.Move(finger, outside.x, outside.y);
+    TouchFrame(0.01);
+    ASSERT_NE(m_Field->dragRoutine.Get(), nullptr);
+    EXPECT_EQ(m_Field->get_selectionFocusPosition(), 18);
+    TouchFrame(0.051);
+    EXPECT_EQ(m_Field->get_selectionFocusPosition(), 19);
+    m_Touches.Lift(finger);
+    TouchFrame(0.051);
+}
+
 TEST_F(InputFieldPointerTest, DragsNeedALeftPointerALabelAndNoOpenKeyboard)
 {
     Focus(m_Field, "abcdef");
@@ -631,6 +670,21 @@ TEST_F(InputFieldPointerTest, ScreenPointsBecomeLabelPointsThroughTheCanvas)
     const E::Vector2 none = m_Field->ScreenToFieldLocal(E::Vector2{kCentre + 5.0F, kCentre - 7.0F});
     EXPECT_EQ(none.x, 0.0F) << "a world canvas without a camera has no point to give";
     EXPECT_EQ(none.y, 0.0F);
+
+    // With its camera: where the ray through the point meets the label's plane.
+    GetCameraRegistry().SetWindowRect(Rectf(0, 0, kScreen, kScreen));
+    Ref<E::GameObject> eye = Durnex::New<E::GameObject>(S("Eye"));
+    eye->get_transform()->set_position(E::Vector3{kCentre + 30.0F, kCentre - 10.0F, -50.0F});
+    Ref<E::Camera> camera = eye->AddComponent<E::Camera>();
+    NativeCanvas().SetCamera(static_cast<::Camera*>(static_cast<::Object*>(GetScriptObjectNativePtr(camera.Get()))));
+    const E::Vector2 seen = m_Field->ScreenToFieldLocal(E::Vector2{kCentre, kCentre});
+    EXPECT_NEAR(seen.x, 30.0F, 0.01F);
+    EXPECT_NEAR(seen.y, -10.0F, 0.01F);
+    m_Label->get_transform()->set_localPosition(E::Vector3{5.0F, 0.0F, 20.0F});
+    const E::Vector2 moved = m_Field->ScreenToFieldLocal(E::Vector2{kCentre, kCentre});
+    EXPECT_NEAR(moved.x, 25.0F, 0.01F) << "the plane through the label, wherever it lies";
+    EXPECT_NEAR(moved.y, -10.0F, 0.01F);
+    NativeCanvas().SetCamera(nullptr);
     NativeCanvas().SetRenderMode(0);
 }
 } // namespace InputFieldPointerTests
