@@ -1052,8 +1052,9 @@ void InputField::RemoveLabelCallbacks()
 
 void InputField::MarkOverlayDirty() { CanvasRebuildRegistry::RegisterForGraphicRebuild(Ref<System::Object>(this)); }
 
-// Without the platform's own input box, and once the caret object exists,
-// the caret or the selection is drawn into the caret renderer.
+// Where the platform's keyboard shows the text itself no caret is drawn.
+// Otherwise the caret or the selection goes into the caret renderer, which
+// the display code makes and fills; until it exists there is nothing to draw.
 void InputField::RebuildOverlay()
 {
     if (!UsesHiddenMobileInput() || IsNone(caretRenderer))
