@@ -12,6 +12,7 @@
 #include "Runtime/BaseObject/TestSupport/MadeManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/IMGUI/GUIEventQueue.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/TestSupport/FakeKeyboardShell.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
@@ -480,6 +481,34 @@ TEST_F(InputFieldLineTest, UpAndDownMoveALineKeepingTheColumn)
     m_Field->MoveDown(false, false);
     EXPECT_EQ(m_Field->get_caretPosition(), 12);
     EXPECT_EQ(Content(), "one\nlonger\nab") << "moves change nothing";
+}
+
+// The keys come from the GUI's queue, popped by the field's selected tick,
+// which the desktop's standalone module sends each frame.
+TEST_F(InputFieldLineTest, QueuedArrowKeysMoveByLineInTheFrame)
+{
+    ASSERT_NE(GetGUIEventQueue(), nullptr);
+    GetGUIEventQueue()->Clear();
+    m_RouterObject->GetComponent<ScriptUI::TouchInputModule>()->set_enabled(false);
+    Ref<ScriptUI::StandaloneInputModule> desktop = m_RouterObject->AddComponent<ScriptUI::StandaloneInputModule>();
+    desktop->activateOnMobile = true;
+    TouchFrame();
+    m_Input->Get()->MousePosition() = Vector2f(10.0F, 10.0F); // the mouse moves: the desktop module takes over
+    TouchFrame();
+    ASSERT_EQ(m_Router->get_activeModule().Get(), desktop.Get());
+    Focus(m_Field, "one\nlonger\nab");
+    m_Field->set_caretPosition(6);
+    const auto queue = [](Ref<E::Event> event) { GetGUIEventQueue()->QueueEvent(*static_cast<NativeEvent*>(event->m_Ptr)); };
+    queue(Key(273));
+    TouchFrame();
+    EXPECT_EQ(m_Field->get_caretPosition(), 2);
+    queue(Key(274, 1));
+    queue(Key(274, 1));
+    TouchFrame();
+    EXPECT_EQ(m_Field->get_selectionAnchorPosition(), 2);
+    EXPECT_EQ(m_Field->get_selectionFocusPosition(), 13) << "two lines down, the second onto the shorter line's end";
+    EXPECT_EQ(GetGUIEventQueue()->GetEventCount(), 0);
+    EXPECT_TRUE(m_Field->get_isFocused());
 }
 
 TEST_F(InputFieldLineTest, ThePressFindsTheLineUnderThePointer)
