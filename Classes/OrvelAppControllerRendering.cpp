@@ -186,8 +186,10 @@ DisplayConnection* OrvelAppController::MainDisplay() const
 
 void OrvelAppController::CreateDisplayLink()
 {
-    const int interval = static_cast<int>(kDisplayRefreshRate / EngineTargetFrameRate());
+    const int rate = EngineTargetFrameRate();
+    const int interval = static_cast<int>(kDisplayRefreshRate / rate);
     SHELL_ASSERT_MSG(interval >= 1, "animationFrameInterval >= 1");
+    std::fprintf(stderr, "Frames: target rate %d, one every %d refreshes\n", rate, interval);
     m_DisplayLink = std::make_unique<CADisplayLink>([this](CADisplayLink&) { RepaintDisplayLink(); });
     m_DisplayLink->SetFrameInterval(interval);
     m_DisplayLink->SetPaced(!FramesRunBackToBack());
@@ -262,8 +264,12 @@ void OrvelAppController::CallbackFramerateChange(int32_t rate)
         interval = static_cast<int>(kDisplayRefreshRate / rate);
     if (interval < 1)
         interval = 1;
-    if (m_DisplayLink != nullptr)
-        m_DisplayLink->SetFrameInterval(interval);
+    if (m_DisplayLink == nullptr)
+        return;
+    // The system log says when a script changes what paces the frames.
+    if (m_DisplayLink->FrameInterval() != interval)
+        std::fprintf(stderr, "Frames: target rate %d, one every %d refreshes\n", rate, interval);
+    m_DisplayLink->SetFrameInterval(interval);
 }
 
 void SetFrameStepObserver(FrameStepObserver observer)

@@ -65,16 +65,31 @@ public:
         if (bytes == nullptr || bytes->Length() == 0)
             return;
         if (m_Target != nullptr)
-            std::memcpy(m_Target->Data() + m_Length, bytes->Data(), static_cast<size_t>(bytes->Length()));
+        {
+            // Never past the counted length, whatever the parts did.
+            const int32_t room = m_Target->Length() - m_Length;
+            const int32_t length = bytes->Length() < room ? bytes->Length() : room;
+            std::memcpy(m_Target->Data() + m_Length, bytes->Data(), static_cast<size_t>(length));
+            m_Length += length;
+            return;
+        }
         m_Length += bytes->Length();
     }
-    // Ends the counting pass: the result array of the counted length.
+    // Ends the counting pass: the result array of the counted length, left
+    // unzeroed because the writing pass fills every byte of it.
     void StartWriting()
     {
-        m_Target = ByteArray::New(m_Length);
+        m_Target = ByteArray::NewToFill(m_Length);
         m_Length = 0;
     }
-    Ref<ByteArray> Result() const { return m_Target; }
+    Ref<ByteArray> Result() const
+    {
+        // Both passes append the same bytes; anything short is zeroed
+        // rather than left as the heap's old contents.
+        if (m_Length < m_Target->Length())
+            std::memset(m_Target->Data() + m_Length, 0, static_cast<size_t>(m_Target->Length() - m_Length));
+        return m_Target;
+    }
 
 private:
     Ref<ByteArray> m_Target;

@@ -10,34 +10,21 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "Classes/Tests/ScriptScenePlayerFixture.h"
 #include "Classes/UI/KeyboardDelegate.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptDateTime.h"
 #include "Platform/UIKit/OnScreenKeyboard.h"
 #include "Platform/UIKit/RunLoop.h"
-#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
-#include "Runtime/Core/Files/BaseDirectory.h"
-#include "Runtime/Core/Files/Directory.h"
-#include "Runtime/Core/TestSupport/LogCapture.h"
-#include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/IMGUI/GUIEventDispatcher.h"
 #include "Runtime/IMGUI/GUIEventQueue.h"
-#include "Runtime/IMGUI/GUIState.h"
-#include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Misc/TestSupport/GUIFrameRenderer.h"
-#include "Runtime/Misc/TestSupport/TouchInjector.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
-#include "Runtime/Streaming/BuiltinResources.h"
 #include "ScriptAPI/DurnexBehaviour.h"
 #include "ScriptAPI/Event.h"
 #include "ScriptAPI/GUI.h"
 #include "ScriptAPI/TestSupport/EngineScriptStartup.h"
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
-#include "tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace ScriptGUIControlsPlayerTests
@@ -113,90 +100,43 @@ System::DateTime FieldClockNow()
 
 namespace
 {
-class ScriptGUIControlsPlayerTest : public ::testing::Test
+class ScriptGUIControlsPlayerTest : public ScriptScenePlayerFixture
 {
 protected:
+    ScriptGUIControlsPlayerTest() : ScriptScenePlayerFixture(kFieldImage, &RegisterFieldScripts, kFieldScreen, "gui-field-scene") {}
+
     void SetUp() override
     {
         PanelNotes() = FieldPanelNotes();
-        m_Log.emplace();
-        ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kFieldImage, &RegisterFieldScripts));
-        m_Manager = EngineScriptStartup::InstallScriptManager(kFieldImage);
-        m_Log.reset();
-        m_Log.emplace();
-        m_Clock.emplace();
+        ASSERT_NO_FATAL_FAILURE(StartScriptsAndInput());
         s_FieldClock = &*m_Clock;
         System::DateTime::SetNowSource(&FieldClockNow);
-        m_Input = static_cast<InputManager*>(CreateObjectOfClass(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        ASSERT_NE(m_Input, nullptr);
-        m_Input->ResetToDefaults();
-        SetManagerInContext(kInputManagerSlot, m_Input);
-        m_Touches.Start(kFieldScreen, kFieldScreen);
         RunLoop::Main().Reset();
         OnScreenKeyboard::Shared().Reset();
         KeyboardDelegate::Initialize();
-        SetBaseDirectory(m_Folder.Path());
-        m_Files = CreatePathNamePersistentManager();
-        ASSERT_NE(m_Files, nullptr);
-        // The bundle's built-in file, with the default skin and font.
-        ASSERT_TRUE(CreateDirectoryRecursive(m_Folder.File("Data")));
-        ASSERT_TRUE(WriteBuiltinResourcesFile(m_Folder.File("Data/orvel default resources")));
-        RegisterDefaultResourcePaths(m_Folder.Path());
-        ASSERT_NE(BuiltinResourcesInstance(), nullptr);
-        BuiltinResourcesInstance()->RegisterAll();
-        ASSERT_NO_FATAL_FAILURE(m_Renderer.Start(kFieldScreen));
+        ASSERT_NO_FATAL_FAILURE(StartFilesAndDevice());
         ASSERT_NO_FATAL_FAILURE(Frame(0));
         GetGUIEventQueue()->Clear();
     }
     void TearDown() override
     {
-        GetGUIEventQueue()->Clear();
-        GetGUIState().SetCurrentEventRecord(nullptr);
-        EngineScriptStartup::DestroyScene();
-        m_Renderer.Stop();
-        for (InstanceID id : m_LoadedOthers)
-            if (::Object* live = FindLiveObject(id))
-                DeleteObject(live);
-        std::vector<InstanceID>().swap(m_LoadedOthers);
-        DestroyPersistentManager();
-        ClearBaseDirectory();
+        StopSceneAndFiles();
         KeyboardDelegate::Destroy();
         OnScreenKeyboard::Shared().Reset();
         RunLoop::Main().Reset();
-        m_Touches.Stop();
-        SetManagerInContext(kInputManagerSlot, nullptr);
-        DeleteObject(m_Input);
         System::DateTime::SetNowSource(nullptr);
         s_FieldClock = nullptr;
-        m_Clock.reset();
-        m_Log.reset();
-        EngineScriptStartup::StopEngine(m_Manager);
+        StopScriptsAndInput();
     }
 
     // The panel's scene, written and loaded back as a level loads.
     void WriteAndLoadPanel()
     {
-        {
-            SceneFileBuilder scene;
-            GameObject& panel = scene.MakeGameObject("Panel", Vector3f(0, 0, 0), false);
-            ASSERT_NE(SceneLoadSupport::AddWrittenScriptComponent(scene, panel, kFieldImage, "FieldPanel"), nullptr);
-            panel.SetActiveFlagInternal(true);
-            ASSERT_TRUE(scene.Write(m_Folder.File("field.scene")));
-        }
-        std::vector<int32_t> pathIds;
-        std::vector<InstanceID> ids;
-        ASSERT_FALSE(m_Files->LoadFileOnLoadingThread("field.scene", pathIds, ids, -1, true, nullptr));
-        AwakeAfterLoadQueue queue(kMemTempAlloc);
-        m_Files->ExtractIntegrationQueue(queue);
-        m_Files->AwakeIntegrationQueue(queue);
-        m_Files->UnloadFile("field.scene");
-        for (InstanceID id : ids)
-        {
-            ::Object* object = ObjectFromInstanceId(id);
-            if (object != nullptr && dynamic_cast<GameObject*>(object) == nullptr &&
-                !IsClassDerivedFrom(object->GetClassID(), Component::kClassID))
-                m_LoadedOthers.push_back(object->GetInstanceID());
-        }
+        SceneFileBuilder scene;
+        GameObject& panel = scene.MakeGameObject("Panel", Vector3f(0, 0, 0), false);
+        ASSERT_NE(SceneLoadSupport::AddWrittenScriptComponent(scene, panel, kFieldImage, "FieldPanel"), nullptr);
+        panel.SetActiveFlagInternal(true);
+        ASSERT_NO_FATAL_FAILURE(WriteAndLoadScene(scene, "field.scene"));
         ASSERT_EQ(GetGUIEventDispatcher()->GetBehaviourCount(), 1u);
     }
 
@@ -207,25 +147,8 @@ protected:
         m_Clock->SetTime(milliseconds / 1000.0);
         ASSERT_TRUE(PlayerLoop());
     }
-
-    // The colour at GUI (x, y), y down from the top.
-    static std::vector<int> ColourAt(const std::vector<uint8_t>& pixels, int x, int y)
-    {
-        const uint8_t* rgb = &pixels[(static_cast<size_t>(kFieldScreen - 1 - y) * kFieldScreen + static_cast<size_t>(x)) * 4];
-        return {rgb[0], rgb[1], rgb[2]};
-    }
     // A finger at GUI (x, y): the touch table counts y up from the bottom.
     int Press(float x, float y) { return m_Touches.Down(x, static_cast<float>(kFieldScreen) - y); }
-
-    std::optional<TestSupport::LogCapture> m_Log;
-    DurnexManager* m_Manager = nullptr;
-    std::optional<FakeTimeManager> m_Clock;
-    InputManager* m_Input = nullptr;
-    TouchInjector m_Touches;
-    TestSupport::TempDirectory m_Folder{"gui-field-scene"};
-    PersistentManager* m_Files = nullptr;
-    std::vector<InstanceID> m_LoadedOthers;
-    GUIFrameRenderer m_Renderer;
 };
 
 TEST_F(ScriptGUIControlsPlayerTest, TypingReachesTheFieldAndAHeldStepButtonRepeatsOnTheDevice)

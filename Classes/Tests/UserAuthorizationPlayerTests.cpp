@@ -11,28 +11,18 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "Classes/Tests/ScriptScenePlayerFixture.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Runtime/BaseObject/AsyncOperation.h"
-#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
-#include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
-#include "Runtime/Core/Files/BaseDirectory.h"
-#include "Runtime/Core/Files/Directory.h"
-#include "Runtime/Core/TestSupport/LogCapture.h"
-#include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexManager.h"
 #include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/IMGUI/GUIEventQueue.h"
-#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Misc/EngineStartup.h"
-#include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Misc/TestSupport/GUIFrameRenderer.h"
-#include "Runtime/Misc/TestSupport/TouchInjector.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/Streaming/BuiltinResources.h"
 #include "Runtime/Streaming/UserAuthorization.h"
 #include "ScriptAPI/DurnexBehaviour.h"
@@ -41,7 +31,6 @@
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/TestSupport/EngineScriptStartup.h"
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
-#include "tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace UserAuthorizationPlayerTests
@@ -109,82 +98,35 @@ void RegisterCheckScripts(Durnex::Image* image)
 
 namespace
 {
-class UserAuthorizationPlayerTest : public ::testing::Test
+class UserAuthorizationPlayerTest : public ScriptScenePlayerFixture
 {
 protected:
+    UserAuthorizationPlayerTest() : ScriptScenePlayerFixture(kCheckImage, &RegisterCheckScripts, kScreen, "permission-check-scene") {}
+
     void SetUp() override
     {
         Notes() = OperationNotes();
         GetUserAuthorizationRecord() = UserAuthorizationRecord();
-        m_Log.emplace();
-        ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kCheckImage, &RegisterCheckScripts));
-        m_Manager = EngineScriptStartup::InstallScriptManager(kCheckImage);
-        m_Log.reset();
-        m_Log.emplace();
-        m_Clock.emplace();
-        m_Input = static_cast<InputManager*>(CreateObjectOfClass(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        ASSERT_NE(m_Input, nullptr);
-        m_Input->ResetToDefaults();
-        SetManagerInContext(kInputManagerSlot, m_Input);
-        m_Touches.Start(kScreen, kScreen);
-        SetBaseDirectory(m_Folder.Path());
-        m_Files = CreatePathNamePersistentManager();
-        ASSERT_NE(m_Files, nullptr);
-        // The bundle's built-in file, with the dialog's and the skin's scripts.
-        ASSERT_TRUE(CreateDirectoryRecursive(m_Folder.File("Data")));
-        ASSERT_TRUE(WriteBuiltinResourcesFile(m_Folder.File("Data/orvel default resources")));
-        RegisterDefaultResourcePaths(m_Folder.Path());
-        ASSERT_NE(BuiltinResourcesInstance(), nullptr);
-        BuiltinResourcesInstance()->RegisterAll();
-        ASSERT_NO_FATAL_FAILURE(m_Renderer.Start(kScreen));
+        ASSERT_NO_FATAL_FAILURE(StartScriptsAndInput());
+        ASSERT_NO_FATAL_FAILURE(StartFilesAndDevice());
         ASSERT_NO_FATAL_FAILURE(Frame());
         GetGUIEventQueue()->Clear();
     }
     void TearDown() override
     {
-        GetGUIEventQueue()->Clear();
-        GetGUIState().SetCurrentEventRecord(nullptr);
-        EngineScriptStartup::DestroyScene();
-        m_Renderer.Stop();
-        for (InstanceID id : m_LoadedOthers)
-            if (::Object* live = FindLiveObject(id))
-                DeleteObject(live);
-        std::vector<InstanceID>().swap(m_LoadedOthers);
-        DestroyPersistentManager();
-        ClearBaseDirectory();
-        m_Touches.Stop();
-        SetManagerInContext(kInputManagerSlot, nullptr);
-        DeleteObject(m_Input);
-        m_Clock.reset();
-        m_Log.reset();
-        EngineScriptStartup::StopEngine(m_Manager);
+        StopSceneAndFiles();
+        StopScriptsAndInput();
         GetUserAuthorizationRecord() = UserAuthorizationRecord();
     }
 
     // The check scene, written and loaded back as a level loads.
     void WriteAndLoadCheckScene()
     {
-        {
-            SceneFileBuilder scene;
-            GameObject& asker = scene.MakeGameObject("Asker", Vector3f(0, 0, 0), false);
-            ASSERT_NE(SceneLoadSupport::AddWrittenScriptComponent(scene, asker, kCheckImage, "PermissionAsker"), nullptr);
-            asker.SetActiveFlagInternal(true);
-            ASSERT_TRUE(scene.Write(m_Folder.File("permission.scene")));
-        }
-        std::vector<int32_t> pathIds;
-        std::vector<InstanceID> ids;
-        ASSERT_FALSE(m_Files->LoadFileOnLoadingThread("permission.scene", pathIds, ids, -1, true, nullptr));
-        AwakeAfterLoadQueue queue(kMemTempAlloc);
-        m_Files->ExtractIntegrationQueue(queue);
-        m_Files->AwakeIntegrationQueue(queue);
-        m_Files->UnloadFile("permission.scene");
-        for (InstanceID id : ids)
-        {
-            ::Object* object = ObjectFromInstanceId(id);
-            if (object != nullptr && dynamic_cast<GameObject*>(object) == nullptr &&
-                !IsClassDerivedFrom(object->GetClassID(), Component::kClassID))
-                m_LoadedOthers.push_back(object->GetInstanceID());
-        }
+        SceneFileBuilder scene;
+        GameObject& asker = scene.MakeGameObject("Asker", Vector3f(0, 0, 0), false);
+        ASSERT_NE(SceneLoadSupport::AddWrittenScriptComponent(scene, asker, kCheckImage, "PermissionAsker"), nullptr);
+        asker.SetActiveFlagInternal(true);
+        ASSERT_NO_FATAL_FAILURE(WriteAndLoadScene(scene, "permission.scene"));
     }
 
     void Frame()
@@ -193,27 +135,11 @@ protected:
         m_Clock->SetTime(m_Clock->GetFrameTime() + 1.0 / 60.0);
         ASSERT_TRUE(PlayerLoop());
     }
-    // The colour at GUI (x, y), y down from the top.
-    static std::vector<int> ColourAt(const std::vector<uint8_t>& pixels, int x, int y)
-    {
-        const uint8_t* rgb = &pixels[(static_cast<size_t>(kScreen - 1 - y) * kScreen + static_cast<size_t>(x)) * 4];
-        return {rgb[0], rgb[1], rgb[2]};
-    }
     static GameObject* DialogObject()
     {
         const InstanceID id = GetUserAuthorizationRecord().dialog;
         return id != 0 ? dynamic_cast<GameObject*>(FindLiveObject(id)) : nullptr;
     }
-
-    std::optional<TestSupport::LogCapture> m_Log;
-    DurnexManager* m_Manager = nullptr;
-    std::optional<FakeTimeManager> m_Clock;
-    InputManager* m_Input = nullptr;
-    TouchInjector m_Touches;
-    TestSupport::TempDirectory m_Folder{"permission-check-scene"};
-    PersistentManager* m_Files = nullptr;
-    std::vector<InstanceID> m_LoadedOthers;
-    GUIFrameRenderer m_Renderer;
 };
 
 TEST_F(UserAuthorizationPlayerTest, TheCheckScenesRequestShowsTheBuiltInDialogAndItsAllowButtonGrantsOnce)

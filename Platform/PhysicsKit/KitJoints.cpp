@@ -5,8 +5,8 @@
 //
 // Approximations: angle limits past +-pi are held at +-pi; the swing cone is
 // two independent swing limits (swing 1 within +-pi/2); the slerp drive drives
-// the three angles apart; projection, gearing and limit hardness are not
-// applied (restitution is); a soft limit's spring holds only beyond the limit,
+// the three angles apart; projection and gearing are not applied; a soft
+// limit's spring holds only beyond the limit,
 // a spring too stiff for the tick as a hard stop; the linear limit
 // holds each axis apart rather than a sphere; a distance joint with its spring
 // on holds its range by the spring alone.
@@ -26,6 +26,9 @@ bool InUnit(float v)
     return v >= 0.0F && v <= 1.0F;
 }
 
+// A revolute limit's hardness is checked and kept for the read-back, and
+// its stop holds hard whatever the hardness: the engine's hinges send 0 and
+// rely on their doors stopping at the limits.
 bool LimitValid(const PhysicsKitJointLimit& l)
 {
     return IsFinite(l.value) && InUnit(l.restitution) && InUnit(l.hardness);

@@ -84,16 +84,9 @@ bool ScriptObjectIsInstanceOf(ScriptingObjectPtr object, ScriptClass klass)
 // ---- Strings ---------------------------------------------------------------
 EngineString ScriptStringToUtf8(ScriptingStringPtr string)
 {
-    const int32_t length = Durnex::StringLength(string);
-    if (length <= 0)
-        return EngineString();
-    const size_t capacity = static_cast<size_t>(length) * 4;
-    char* buffer = static_cast<char*>(AllocateWithLabel(capacity, 1, kMemTempAlloc, kAllocateOptionNone, __FILE__, __LINE__));
-    size_t produced = 0;
-    Utf16ToUtf8(reinterpret_cast<const UTF16*>(Durnex::StringChars(string)), static_cast<size_t>(length), buffer, produced);
-    EngineString result(buffer, produced);
-    FreeWithLabel(buffer, kMemTempAlloc);
-    return result;
+    // Short texts convert on the stack: the result is the only block made.
+    const ScopedScriptStringUtf8 text(string);
+    return EngineString(text.View().data(), text.View().size());
 }
 
 ScopedScriptStringUtf8::ScopedScriptStringUtf8(ScriptingStringPtr string)

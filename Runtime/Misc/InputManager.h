@@ -111,7 +111,7 @@ public:
 
     const std::string& GetInputString() const { return m_InputString; }
     const std::string& GetCompositionString() const { return m_CompositionString; }
-    // The text the platform's input method is composing, not yet typed (UTF-8).
+    // What the platform's input method is composing (UTF-8), shown at the caret until committed.
     void SetCompositionString(const std::string& text) { m_CompositionString = text; }
     void SetCompositionCursorPos(const Vector2f& position) { m_CompositionCursorPos = position; }
     const Vector2f& GetCompositionCursorPos() const { return m_CompositionCursorPos; }

@@ -63,6 +63,9 @@ const ResourceManagerDependency* ResourceManager::FindDependencyEntry(InstanceID
 
 void ResourceManager::PreloadDependencies(InstanceID id) const
 {
+    // Most assets have no dependency entry: nothing to walk.
+    if (FindDependencyEntry(id) == nullptr)
+        return;
     std::unordered_set<InstanceID> visited;
     // Depth first, as a recursion would go, without its stack depth: each
     // frame is an entry and the next of its dependencies to visit.

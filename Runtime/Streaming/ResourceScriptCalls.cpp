@@ -38,7 +38,10 @@ ScriptingObjectPtr Resources_Load(ScriptingStringPtr path, ScriptingObjectPtr ty
 {
     // The type is checked before any lookup, an empty path included.
     RequireNonNull(type);
-    return LoadResourceForScript(ScriptStringToUtf8(path).c_str(), type);
+    // Converted on the stack; the path ends at its first NUL, as a C string would.
+    const ScopedScriptStringUtf8 text(path);
+    const std::string_view view = text.View();
+    return LoadResourceForScript(view.substr(0, view.find('\0')), type);
 }
 } // namespace
 

@@ -1,9 +1,11 @@
 // Request bodies from script code against plain C++: a form with one 1 MB
-// binary part against copying those bytes, and URL escaping of 1 MB of mixed
+// binary part against copying those bytes into a new block (and, for the
+// record, into a warm one), and URL escaping of 1 MB of mixed
 // text against a 256-entry table escaper. (The runtime is the one the
 // earlier benchmarks of this program started.)
 #include <benchmark/benchmark.h>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 #include "ScriptAPI/WebForm.h"
@@ -57,6 +59,41 @@ void BM_CopyOneMegabyte(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CopyOneMegabyte);
+
+// What a body getter handing out a new block pays in plain C++: the block,
+// the copy into it, and its release (the script array's is the collector's).
+void BM_MallocAndCopyOneMegabyte(benchmark::State& state)
+{
+    std::vector<uint8_t> source(kMegabyte, 0x5A);
+    for (auto _ : state)
+    {
+        void* target = std::malloc(source.size());
+        std::memcpy(target, source.data(), source.size());
+        benchmark::DoNotOptimize(target);
+        benchmark::ClobberMemory();
+        std::free(target);
+    }
+}
+BENCHMARK(BM_MallocAndCopyOneMegabyte);
+
+// The same copy into a block last written 32 MB ago, out of every cache: a
+// collected heap hands each new body such a block.
+void BM_CopyOneMegabyteIntoColdBlock(benchmark::State& state)
+{
+    constexpr size_t kBlocks = 32;
+    std::vector<uint8_t> source(kMegabyte, 0x5A);
+    std::vector<uint8_t> ring(kBlocks * static_cast<size_t>(kMegabyte), 0);
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        uint8_t* target = ring.data() + next * static_cast<size_t>(kMegabyte);
+        next = (next + 1) % kBlocks;
+        std::memcpy(target, source.data(), source.size());
+        benchmark::DoNotOptimize(target);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_CopyOneMegabyteIntoColdBlock);
 
 void BM_ScriptEscapeUrlBytes(benchmark::State& state)
 {

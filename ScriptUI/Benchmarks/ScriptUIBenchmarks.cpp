@@ -32,6 +32,12 @@
 //   1,000 rects to the same places directly after the same width change
 //   (also timed in turn in one benchmark, whose ratio is the figure:
 //   target <= 4).
+// - 1,000 characters typed one by one into a focused single-line input field
+//   (each validated, inserted and shown by a label refresh, which lays the
+//   whole content out and fits the window around the caret), against the
+//   text generator alone laying the growing text out 1,000 times with the
+//   same settings (timed in turn in one benchmark, whose ratio is the
+//   figure: target <= 1.5).
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <fstream>
@@ -58,6 +64,7 @@
 #include "ScriptAPI/GameObject.h"
 #include "ScriptAPI/RectTransform.h"
 #include "ScriptAPI/TestSupport/PlayerScriptStartup.h"
+#include "ScriptUI/Controls/InputField.h"
 #include "ScriptUI/Controls/Selectable.h"
 #include "ScriptUI/Events/Raycasters.h"
 #include "ScriptUI/Graphics/CanvasGraphicTable.h"
@@ -923,4 +930,150 @@ void BM_LayoutPass1000Rows_VsSetDirectly(benchmark::State& state)
     state.counters["ratio"] = TestSupport::Ratio(seconds[0], seconds[1]);
 }
 BENCHMARK(BM_LayoutPass1000Rows_VsSetDirectly)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+constexpr int32_t kTypedCharacters = 1000;
+
+ScriptUI::InputFieldPlatform TypingInPlace() { return {1, false}; }
+
+// A focused alphanumeric single-line field with a DejaVu Sans label of
+// 400 x 30 on a canvas of its own, edited in place, and a generator of its
+// own with the label's settings for the baseline.
+struct TypingBench
+{
+    Ref<ScriptUI::InputField> field;
+    Ref<ScriptUI::Text> label;
+    Ref<E::TextGenerator> generator;
+    E::TextSettingsRecord settings{};
+    std::u16string typed;
+    std::vector<Ref<System::String>> prefixes;
+    NullGfxDevice device;
+
+    TypingBench()
+    {
+        Engine();
+        if (GetActiveGfxDevice() == nullptr)
+            SetActiveGfxDevice(&device);
+        GetGraphicsCaps().maxTextureSize = 4096;
+        GetGraphicsCaps().npotTextures = 1;
+        ScriptUI::SetInputFieldPlatformFunction(&TypingInPlace);
+        std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        auto* font = static_cast<::Font*>(CreateObjectOfClass(::Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        font->SetConvertCase(::Font::kDynamicFont);
+        font->SetFontSize(16);
+        font->SetLineSpacing(19.0F);
+        font->SetAscent(15.0F);
+        font->GetFontData().assign(bytes.begin(), bytes.end());
+        font->GetFontNames().push_back("DejaVu Sans");
+        font->SetTexture(PPtr<Texture>(static_cast<Texture2D*>(CreateObjectOfClass(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault))));
+        font->AwakeAfterLoad(kAwakeFromCode);
+        Ref<E::Font> scriptFont(static_cast<E::Font*>(GetOrCreateScriptObject(font)));
+
+        Ref<E::GameObject> canvas = Durnex::New<E::GameObject>(Durnex::NewString("TypingCanvas"));
+        Durnex::NewHandle(canvas.Get());
+        canvas->AddComponent<E::RectTransform>();
+        canvas->AddComponent<E::Canvas>();
+        Ref<E::GameObject> holder = Durnex::New<E::GameObject>(Durnex::NewString("Field"));
+        Durnex::As<E::RectTransform>(holder->AddComponent<E::RectTransform>())->set_sizeDelta(E::Vector2{420.0F, 40.0F});
+        holder->get_transform()->SetParent(canvas->get_transform());
+        Ref<E::GameObject> labelHolder = Durnex::New<E::GameObject>(Durnex::NewString("Label"));
+        Durnex::As<E::RectTransform>(labelHolder->AddComponent<E::RectTransform>())->set_sizeDelta(E::Vector2{400.0F, 30.0F});
+        labelHolder->get_transform()->SetParent(holder->get_transform());
+        label = labelHolder->AddComponent<ScriptUI::Text>();
+        Durnex::NewHandle(label.Get());
+        label->set_font(scriptFont);
+        field = holder->AddComponent<ScriptUI::InputField>();
+        Durnex::NewHandle(field.Get());
+        field->set_textComponent(label);
+        field->SetContentKind(static_cast<int32_t>(ScriptUI::InputContentKind::Alphanumeric));
+        field->BeginEditing();
+
+        const std::string words = "Thequickbrownfoxjumpsoverthelazydog";
+        while (typed.size() < static_cast<size_t>(kTypedCharacters))
+            typed.append(words.begin(), words.end());
+        typed.resize(kTypedCharacters);
+        for (int32_t n = 1; n <= kTypedCharacters; ++n)
+        {
+            prefixes.push_back(Durnex::NewStringUtf16(typed.data(), n));
+            Durnex::NewHandle(prefixes.back().Get());
+        }
+        const E::Rect r = label->GetRectTransform()->get_rect();
+        settings = label->GenerationSettingsFor(E::Vector2{r.width, r.height});
+        settings.keepLayingOut = true;
+        generator = Durnex::New<E::TextGenerator>();
+        Durnex::NewHandle(generator.Get());
+        // Glyphs rendered before the runs.
+        TypeAll();
+        LayOutAll();
+    }
+    ~TypingBench()
+    {
+        ScriptUI::SetInputFieldPlatformFunction(nullptr);
+        if (GetActiveGfxDevice() == &device)
+            SetActiveGfxDevice(nullptr);
+    }
+    // From an empty field, each character as a key's character reaches it.
+    void TypeAll()
+    {
+        field->SetText(System::String::Empty());
+        for (char16_t c : typed)
+        {
+            field->AppendCharacter(c);
+            field->RefreshLabel();
+        }
+    }
+    void LayOutAll()
+    {
+        for (const Ref<System::String>& prefix : prefixes)
+            generator->GenerateIfChanged(prefix, settings);
+    }
+    // The field holds the typed text and its label the tail that fits, ending at the caret.
+    bool Agrees()
+    {
+        const Ref<System::String> shown = label->get_text();
+        const int32_t length = shown->get_Length();
+        return field->GetText()->get_Length() == kTypedCharacters && length > 10 && length < kTypedCharacters &&
+               field->drawEnd == kTypedCharacters && field->drawStart == kTypedCharacters - length &&
+               generator->get_characterCount() >= kTypedCharacters;
+    }
+};
+TypingBench& Typing()
+{
+    static TypingBench s_Bench;
+    return s_Bench;
+}
+
+// Both sides timed in turn in every iteration (the first of them moving on
+// each iteration) on the thread's clock. "ratio" is the typing over the
+// generator alone. Target: <= 1.5.
+void BM_InputFieldTyping1000_VsGeneratorAlone(benchmark::State& state)
+{
+    TypingBench& bench = Typing();
+    double seconds[2] = {0, 0};
+    int64_t iteration = 0;
+    for (auto _ : state)
+    {
+        for (int step = 0; step < 2; ++step)
+        {
+            const int side = static_cast<int>((iteration + step) % 2);
+            const double start = TestSupport::ThreadSeconds();
+            if (side == 0)
+                bench.TypeAll();
+            else
+                bench.LayOutAll();
+            const double took = TestSupport::ThreadSeconds() - start;
+            seconds[side] += took;
+            if (side == 0)
+                state.SetIterationTime(took);
+        }
+        ++iteration;
+    }
+    if (!bench.Agrees())
+        state.SkipWithError("the field does not hold the typed text with its tail shown");
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["typing_ms"] = iterations > 0 ? seconds[0] / iterations * 1e3 : 0;
+    state.counters["generator_ms"] = iterations > 0 ? seconds[1] / iterations * 1e3 : 0;
+    state.counters["ratio"] = TestSupport::Ratio(seconds[0], seconds[1]);
+}
+BENCHMARK(BM_InputFieldTyping1000_VsGeneratorAlone)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace

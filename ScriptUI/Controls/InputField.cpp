@@ -5,10 +5,8 @@
 #include "ScriptAPI/Application.h"
 #include "ScriptAPI/GUIStyle.h"
 #include "ScriptAPI/Input.h"
-#include "ScriptAPI/PlaneEquation.h"
 #include "ScriptAPI/ScriptAttributes.h"
 #include "ScriptAPI/TextEditState.h"
-#include "ScriptAPI/Time.h"
 #include "ScriptAPI/YieldDirective.h"
 #include "ScriptUI/Events/UIEventRouter.h"
 #include "ScriptUI/ScriptUIScriptImage.h"
@@ -147,9 +145,9 @@ void InputField::ctor()
     selectionColor = E::Color{168.0F / 255.0F, 206.0F / 255.0F, 1.0F, 192.0F / 255.0F};
     textValue = System::String::Empty();
     caretBlinkRate = 1.7F;
+    overlayVertices = Durnex::New<VertexList>();
     textAtFocus = System::String::Empty();
     eventScratch = Durnex::New<E::Event>();
-    overlayVertices = Durnex::New<VertexList>();
     Selectable::ctor();
 }
 
@@ -783,11 +781,7 @@ void InputField::OnDisable()
     dragActive = false;
     dragOutside = false;
     EndEditing();
-    if (!IsNone(displayText))
-        RemoveLabelCallbacks();
-    CanvasRebuildRegistry::UnregisterFromRebuild(Ref<System::Object>(this));
-    if (!IsNone(caretRenderer))
-        caretRenderer->SubmitVertexArray(Durnex::Array<E::UIVertex>::New(0), 0);
+    DisableDisplay();
     Selectable::OnDisable();
 }
 
@@ -928,20 +922,6 @@ void InputField::MoveDown(bool shift, bool toLineEnd)
 
 // ---- Label -----------------------------------------------------------------------
 
-void InputField::RefreshLabel()
-{
-    Ref<System::String> content = GetText();
-    const bool empty = System::String::IsNullOrEmpty(content.Get());
-    if (!IsNone(placeholder))
-        placeholder->set_enabled(empty);
-    if (IsNone(displayText))
-        return;
-    if (inputType == static_cast<int32_t>(InputEntryKind::Password))
-        displayText->set_text(FromU16(std::u16string(ToU16(content.Get()).size(), asteriskChar)));
-    else
-        displayText->set_text(content);
-}
-
 void InputField::OnEnable()
 {
     Selectable::OnEnable();
@@ -949,11 +929,7 @@ void InputField::OnEnable()
         textValue = System::String::Empty();
     drawStart = 0;
     drawEnd = ContentLength();
-    if (!IsNone(displayText))
-    {
-        AddLabelCallbacks();
-        RefreshLabel();
-    }
+    EnableDisplay();
 }
 
 // ---- Selecting with a pointer ------------------------------------------------------
@@ -1027,246 +1003,6 @@ Durnex::Enumerator InputField::DragOutsideRoutine(Ref<PointerEventInfo> record)
 {
     return DragOutsidePasses(Ref<InputField>(this), record);
 }
-
-void InputField::RebuildAt(RebuildStage stage)
-{
-    if (stage == RebuildStage::RenderFinish)
-        RebuildOverlay();
-}
-
-// ---- The label's callbacks -----------------------------------------------------------
-
-void InputField::AddLabelCallbacks()
-{
-    displayText->AddVerticesDirtyCallback(DirtyCallback::Create<&InputField::MarkOverlayDirty>(Ref<InputField>(this)));
-    displayText->AddVerticesDirtyCallback(DirtyCallback::Create<&InputField::RefreshLabel>(Ref<InputField>(this)));
-}
-
-void InputField::RemoveLabelCallbacks()
-{
-    displayText->RemoveVerticesDirtyCallback(DirtyCallback::Create<&InputField::MarkOverlayDirty>(Ref<InputField>(this)));
-    displayText->RemoveVerticesDirtyCallback(DirtyCallback::Create<&InputField::RefreshLabel>(Ref<InputField>(this)));
-}
-
-// ---- Overlay and caret hooks -----------------------------------------------------------
-
-void InputField::MarkOverlayDirty() { CanvasRebuildRegistry::RegisterForGraphicRebuild(Ref<System::Object>(this)); }
-
-// Where the platform's keyboard shows the text itself no caret is drawn.
-// Otherwise the caret or the selection goes into the caret renderer, which
-// the display code makes and fills; until it exists there is nothing to draw.
-void InputField::RebuildOverlay()
-{
-    if (!UsesHiddenMobileInput() || IsNone(caretRenderer))
-        return;
-}
-
-void InputField::ShowCaretNow()
-{
-    if (!hasFocus)
-        return;
-    caretVisible = true;
-    blinkStart = E::Time::get_unscaledTime();
-}
-
-void InputField::AlignCaretRect()
-{
-    if (IsNone(displayText) || IsNone(caretRect))
-        return;
-    Ref<E::RectTransform> label = displayText->GetRectTransform();
-    const bool differs = E::Vector3::op_Inequality(caretRect->get_localPosition(), label->get_localPosition()) ||
-                         E::Quaternion::op_Inequality(caretRect->get_localRotation(), label->get_localRotation()) ||
-                         E::Vector3::op_Inequality(caretRect->get_localScale(), label->get_localScale()) ||
-                         E::Vector2::op_Inequality(caretRect->get_anchorMin(), label->get_anchorMin()) ||
-                         E::Vector2::op_Inequality(caretRect->get_anchorMax(), label->get_anchorMax()) ||
-                         E::Vector2::op_Inequality(caretRect->get_anchoredPosition(), label->get_anchoredPosition()) ||
-                         E::Vector2::op_Inequality(caretRect->get_sizeDelta(), label->get_sizeDelta()) ||
-                         E::Vector2::op_Inequality(caretRect->get_pivot(), label->get_pivot());
-    if (!differs)
-        return;
-    caretRect->set_localPosition(label->get_localPosition());
-    caretRect->set_localRotation(label->get_localRotation());
-    caretRect->set_localScale(label->get_localScale());
-    caretRect->set_anchorMin(label->get_anchorMin());
-    caretRect->set_anchorMax(label->get_anchorMax());
-    caretRect->set_anchoredPosition(label->get_anchoredPosition());
-    caretRect->set_sizeDelta(label->get_sizeDelta());
-    caretRect->set_pivot(label->get_pivot());
-}
-
-// ---- The label's layout ------------------------------------------------------------------
-
-Ref<E::TextGenerator> InputField::GetInputGenerator()
-{
-    if (inputGenerator.Get() == nullptr)
-        inputGenerator = Durnex::New<E::TextGenerator>();
-    return inputGenerator;
-}
-
-Ref<E::TextGenerator> InputField::LaidOutInput()
-{
-    Ref<E::TextGenerator> generator = GetInputGenerator();
-    if (IsNone(displayText) || displayText->get_font().Get() == nullptr || labelRefreshGuard)
-        return generator;
-    // The whole text as shown: the composition at the caret, a password as asterisks.
-    std::u16string shown = Content();
-    Ref<System::String> composition = E::Input::get_compositionString();
-    if (composition.Get() != nullptr && composition->get_Length() > 0)
-    {
-        const size_t at = static_cast<size_t>(std::clamp(anchorIndex, 0, static_cast<int32_t>(shown.size())));
-        shown.insert(at, ToU16(composition.Get()));
-    }
-    if (inputType == static_cast<int32_t>(InputEntryKind::Password))
-        shown.assign(shown.size(), asteriskChar);
-    if (shown.empty())
-        return generator;
-    const E::Rect r = displayText->GetRectTransform()->get_rect();
-    E::TextSettingsRecord settings = displayText->GenerationSettingsFor(E::Vector2{r.width, r.height});
-    settings.generateOutOfBounds = true;
-    labelRefreshGuard = true;
-    generator->GenerateIfChanged(FromU16(shown), settings);
-    labelRefreshGuard = false;
-    return generator;
-}
-
-E::Vector2 InputField::ScreenToFieldLocal(E::Vector2 screenPoint)
-{
-    if (IsNone(displayText))
-        return screenPoint;
-    Ref<E::Canvas> canvas = displayText->GetCanvas();
-    if (canvas.Get() == nullptr)
-        return screenPoint;
-    Ref<E::Transform> label = displayText->get_transform();
-    if (canvas->get_renderMode() == 0)
-    {
-        const E::Vector3 local = label->InverseTransformPoint(E::Vector3{screenPoint.x, screenPoint.y, 0.0F});
-        return E::Vector2{local.x, local.y};
-    }
-    Ref<E::Camera> camera = canvas->get_worldCamera();
-    if (IsNone(camera))
-        return E::Vector2{0.0F, 0.0F};
-    const E::Ray ray = camera->ScreenPointToRay(E::Vector3{screenPoint.x, screenPoint.y, 0.0F});
-    const E::PlaneEquation plane = E::PlaneEquation::Make(label->get_forwardAxis(), label->get_position());
-    float distance = 0.0F;
-    plane.IntersectRay(ray, distance);
-    const E::Vector3 world{ray.m_Origin.x + ray.m_Direction.x * distance, ray.m_Origin.y + ray.m_Direction.y * distance,
-                           ray.m_Origin.z + ray.m_Direction.z * distance};
-    const E::Vector3 local = label->InverseTransformPoint(world);
-    return E::Vector2{local.x, local.y};
-}
-
-int32_t InputField::LineAtHeight(E::Vector2 localPoint, Ref<E::TextGenerator> generator)
-{
-    if (!IsMultiLine() || IsNone(displayText) || generator.Get() == nullptr)
-        return 0;
-    const E::Rect r = displayText->GetRectTransform()->get_rect();
-    float top = r.y + r.height;
-    if (localPoint.y > top)
-        return -1;
-    const float pixelsPerUnit = displayText->PixelsPerUnit();
-    Ref<E::TextGenerator::LineList> lines = generator->get_lines();
-    const int32_t count = lines->get_Count();
-    for (int32_t i = 0; i < count; ++i)
-    {
-        const float lineHeight = static_cast<float>(lines->get_Item(i).height) / pixelsPerUnit;
-        if (localPoint.y <= top && localPoint.y > top - lineHeight)
-            return i;
-        top -= lineHeight;
-    }
-    return count;
-}
-
-int32_t InputField::CharacterIndexAt(E::Vector2 localPoint)
-{
-    if (IsNone(displayText))
-        return 0;
-    Ref<E::TextGenerator> generator = displayText->GetGenerator();
-    if (generator.Get() == nullptr || generator->get_lineCount() == 0)
-        return 0;
-    const int32_t line = LineAtHeight(localPoint, generator);
-    const int32_t visible = generator->get_visibleCharacterCount();
-    if (line < 0)
-        return 0;
-    if (line >= generator->get_lineCount())
-        return visible;
-    const float pixelsPerUnit = displayText->PixelsPerUnit();
-    Ref<E::TextGenerator::CharacterList> characters = generator->get_characters();
-    const int32_t lineEnd = LineEndIndex(generator, line);
-    const int32_t last = std::min({lineEnd, visible, characters->get_Count()});
-    for (int32_t i = generator->get_lines()->get_Item(line).startCharIdx; i < last; ++i)
-    {
-        const E::UICharInfo character = characters->get_Item(i);
-        const float x = character.cursorPos.x / pixelsPerUnit;
-        // Nearer the character's left edge than its right one.
-        if (localPoint.x - x < x + character.charWidth / pixelsPerUnit - localPoint.x)
-            return i;
-    }
-    return lineEnd;
-}
-
-int32_t InputField::LineOfCharacter(int32_t index, Ref<E::TextGenerator> generator)
-{
-    if (!IsMultiLine() || generator.Get() == nullptr)
-        return 0;
-    Ref<E::TextGenerator::LineList> lines = generator->get_lines();
-    const int32_t count = lines->get_Count();
-    for (int32_t i = 0; i < count - 1; ++i)
-        if (lines->get_Item(i + 1).startCharIdx > index)
-            return i;
-    return std::max(count - 1, 0);
-}
-
-int32_t InputField::LineStartIndex(Ref<E::TextGenerator> generator, int32_t line)
-{
-    Ref<E::TextGenerator::LineList> lines = generator->get_lines();
-    const int32_t count = lines->get_Count();
-    if (count == 0)
-        return 0;
-    return lines->get_Item(std::clamp(line, 0, count - 1)).startCharIdx;
-}
-
-int32_t InputField::LineEndIndex(Ref<E::TextGenerator> generator, int32_t line)
-{
-    line = std::max(line, 0);
-    Ref<E::TextGenerator::LineList> lines = generator->get_lines();
-    if (line + 1 < lines->get_Count())
-        return lines->get_Item(line + 1).startCharIdx;
-    return generator->get_visibleCharacterCount();
-}
-
-int32_t InputField::LineUpIndex(int32_t index, bool toLineStart)
-{
-    Ref<E::TextGenerator> generator = LaidOutInput();
-    Ref<E::TextGenerator::CharacterList> characters = generator->get_characters();
-    if (index < 0 || index >= generator->get_visibleCharacterCount() || index >= characters->get_Count())
-        return 0;
-    const float x = characters->get_Item(index).cursorPos.x;
-    const int32_t line = LineOfCharacter(index, generator);
-    if (line < 1)
-        return toLineStart ? 0 : index;
-    const int32_t lineStart = LineStartIndex(generator, line);
-    for (int32_t i = LineStartIndex(generator, line - 1); i < lineStart - 1 && i < characters->get_Count(); ++i)
-        if (characters->get_Item(i).cursorPos.x >= x)
-            return i;
-    return lineStart - 1;
-}
-
-int32_t InputField::LineDownIndex(int32_t index, bool toLineEnd)
-{
-    Ref<E::TextGenerator> generator = LaidOutInput();
-    Ref<E::TextGenerator::CharacterList> characters = generator->get_characters();
-    if (index < 0 || index >= generator->get_visibleCharacterCount() || index >= characters->get_Count())
-        return ContentLength();
-    const float x = characters->get_Item(index).cursorPos.x;
-    const int32_t line = LineOfCharacter(index, generator);
-    if (line + 1 >= generator->get_lineCount())
-        return toLineEnd ? ContentLength() : index;
-    const int32_t nextEnd = LineEndIndex(generator, line + 1);
-    for (int32_t i = LineStartIndex(generator, line + 1); i < nextEnd && i < characters->get_Count(); ++i)
-        if (characters->get_Item(i).cursorPos.x >= x)
-            return i;
-    return nextEnd;
-}
 } // namespace ScriptUI
 
 namespace ScriptUI
@@ -1330,8 +1066,9 @@ Durnex::Class* RegisterInputFieldClasses(Durnex::Image* image, Durnex::Class* se
     field.Implements(UIEventDispatch::ReceiverClass(UIHandlerKind::SubmitAction));
     for (UIHandlerKind kind : {UIHandlerKind::DragStart, UIHandlerKind::DragMove, UIHandlerKind::DragStop})
         field.Implements(UIEventDispatch::ReceiverClass(kind));
-    field.Implements(UIClass(UIClassKind::RebuildableElement));
     const MemberOptions overridable{.flags = kMethodPublic | kMethodVirtual};
+    field.Implements(UIClass(UIClassKind::RebuildableElement));
+    InputField::RegisterDisplayMembers(field);
     return field.Field("displayText", &InputField::displayText,
                {.flags = kFieldPrivate, .attributes = {Attr(serializeField), formerly("text")}})
         .Field("placeholder", &InputField::placeholder, stored)
@@ -1373,15 +1110,6 @@ Durnex::Class* RegisterInputFieldClasses(Durnex::Image* image, Durnex::Class* se
         .Field("dragActive", &InputField::dragActive, {.flags = kRunTime})
         .Field("dragOutside", &InputField::dragOutside, {.flags = kRunTime})
         .Field("dragRoutine", &InputField::dragRoutine, {.flags = kRunTime})
-        .Field("caretRect", &InputField::caretRect, {.flags = kRunTime})
-        .Field("caretVertices", &InputField::caretVertices, {.flags = kRunTime})
-        .Field("inputGenerator", &InputField::inputGenerator, {.flags = kRunTime})
-        .Field("caretRenderer", &InputField::caretRenderer, {.flags = kRunTime})
-        .Field("labelRefreshGuard", &InputField::labelRefreshGuard, {.flags = kRunTime})
-        .Field("overlayVertices", &InputField::overlayVertices, {.flags = kRunTime})
-        .Field("caretVisible", &InputField::caretVisible, {.flags = kRunTime})
-        .Field("blinkRoutine", &InputField::blinkRoutine, {.flags = kRunTime})
-        .Field("blinkStart", &InputField::blinkStart, {.flags = kRunTime})
         .StaticField("sharedKeyboard", &InputField::sharedKeyboard, {.flags = kFieldPrivate})
         .Constructor<&InputField::ctor>()
         .Method<&InputField::GetText>("get_text")
@@ -1442,9 +1170,6 @@ Durnex::Class* RegisterInputFieldClasses(Durnex::Image* image, Durnex::Class* se
         .Method<&InputField::OnDragStart>("OnDragStart", overridable)
         .Method<&InputField::OnDragMove>("OnDragMove", overridable)
         .Method<&InputField::OnDragStop>("OnDragStop", overridable)
-        .Method<&InputField::RebuildAt>("RebuildAt", overridable)
-        .Method<&InputField::ElementTransform>("ElementTransform", overridable)
-        .Method<&InputField::IsElementDestroyed>("IsElementDestroyed", overridable)
         .Build();
 }
 } // namespace ScriptUI

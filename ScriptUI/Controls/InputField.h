@@ -13,7 +13,17 @@
 // shown while the content is empty. This file holds the content model: the
 // content presets and the settings they force, the two selection ends (as
 // indices that count the input method's composition string), the editing
-// operations, the per-character validation and the change and submit events.
+// operations, the per-character validation, the change and submit events and
+// the selection by pointer presses and drags. InputFieldDisplay.cpp holds
+// what the field shows: the label window that keeps the caret in view, the
+// caret and selection overlay, the blinking and the layout queries between
+// indices, lines and local points.
+namespace Durnex
+{
+template<class T>
+class ClassBuilder;
+}
+
 namespace ScriptUI
 {
 enum class InputContentKind : int32_t
@@ -109,6 +119,17 @@ class InputField : public Selectable,
                    public IRebuildableElement
 {
 public:
+    // Caret and overlay state (InputFieldDisplay.cpp), registered first.
+    Ref<E::RectTransform> caretRect;
+    Ref<Durnex::Array<E::UIVertex>> caretVertices;
+    Ref<E::TextGenerator> inputGenerator;
+    Ref<E::CanvasRenderer> caretRenderer;
+    bool labelRefreshGuard;
+    Ref<VertexList> overlayVertices;
+    bool caretVisible;
+    Ref<E::Coroutine> blinkRoutine;
+    float blinkStart;
+
     // Stored settings.
     Ref<Text> displayText;
     Ref<UIGraphic> placeholder;
@@ -143,16 +164,6 @@ public:
     bool dragActive;
     bool dragOutside;
     Ref<E::Coroutine> dragRoutine;
-    // Caret and overlay state.
-    Ref<E::RectTransform> caretRect;
-    Ref<Durnex::Array<E::UIVertex>> caretVertices;
-    Ref<E::TextGenerator> inputGenerator;
-    Ref<E::CanvasRenderer> caretRenderer;
-    bool labelRefreshGuard;
-    Ref<VertexList> overlayVertices;
-    bool caretVisible;
-    Ref<E::Coroutine> blinkRoutine;
-    float blinkStart;
 
     // The one on-screen keyboard, of whichever field is editing.
     static Ref<E::TouchScreenKeyboard> sharedKeyboard;
@@ -193,7 +204,7 @@ public:
     Ref<ValidateCharacterCallback> get_onValidateInput() { return onValidateInput; }
     void set_onValidateInput(Ref<ValidateCharacterCallback> value) { SetIfChanged(onValidateInput, value); }
     float get_caretBlinkRate() { return caretBlinkRate; }
-    void set_caretBlinkRate(float value) { SetIfChanged(caretBlinkRate, value); }
+    void set_caretBlinkRate(float value) { SetCaretBlinkRate(value); }
     bool IsMultiLine() { return lineKind == 1 || lineKind == 2; }
     bool get_wasCanceled() { return canceled; }
     bool get_isFocused() { return hasFocus; }
@@ -280,35 +291,56 @@ public:
     // (multi-line) or a character (single-line) towards the pointer per pass.
     Durnex::Enumerator DragOutsideRoutine(Ref<PointerEventInfo> record);
 
-    // As a rebuild element: the caret or selection overlay is drawn last.
-    void RebuildAt(RebuildStage stage) override;
-    Ref<E::Transform> ElementTransform() override { return get_transform(); }
-    bool IsElementDestroyed() override { return IsGone(); }
+    void OnEnable() override;
 
-    // ---- What the editing code asks of the label's layout and the overlay ----
-    // Queues the overlay for the registry's graphic pass.
-    void MarkOverlayDirty();
-    virtual void RebuildOverlay();
-    void ShowCaretNow();
-    // The caret's rect sits exactly over the label's.
-    void AlignCaretRect();
+    // ---- Display (InputFieldDisplay.cpp) ----
+    // The name of the caret object is the field's object name and this.
+    static constexpr const char* kCaretNameSuffix = " (caret)";
+
+    // Shows the window of the content that keeps the caret in view, and the
+    // placeholder only while the content is empty.
+    virtual void RefreshLabel();
     Ref<E::TextGenerator> GetInputGenerator();
+    // Keeps the caret index inside [start, end) of what fits the rect.
+    void FitDrawRange(Ref<E::TextGenerator> generator, int32_t caret, int32_t& start, int32_t& end);
+    void MarkOverlayDirty();
+    // The caret quad or the selection quads, onto the caret object made on first use.
+    void RebuildOverlay();
+    void AlignCaretRect();
+    void BuildOverlay(Ref<VertexList> vertices);
+    void BuildCaretQuad(Ref<VertexList> vertices, E::Vector2 offset);
+    void BuildSelectionQuads(Ref<VertexList> vertices, E::Vector2 offset);
+    void MakeCaretVertices();
+
+    // Layout queries; the generator is the label's unless one is given.
     // A screen point as a local point of the label (through its canvas's camera).
     E::Vector2 ScreenToFieldLocal(E::Vector2 screenPoint);
-    // On the label's generator: the character nearest a local point, the line at a local height.
+    // The character boundary nearest a local point of the label.
     int32_t CharacterIndexAt(E::Vector2 localPoint);
     int32_t LineAtHeight(E::Vector2 localPoint, Ref<E::TextGenerator> generator);
     int32_t LineOfCharacter(int32_t index, Ref<E::TextGenerator> generator);
-    int32_t LineStartIndex(Ref<E::TextGenerator> generator, int32_t line);
-    int32_t LineEndIndex(Ref<E::TextGenerator> generator, int32_t line);
-    // On the field's own layout of the whole text: the index a line up or down.
+    int32_t LineOfCharacter(int32_t index) { return LineOfCharacter(index, GetInputGenerator()); }
+    static int32_t LineStartIndex(Ref<E::TextGenerator> generator, int32_t line);
+    static int32_t LineEndIndex(Ref<E::TextGenerator> generator, int32_t line);
+    static int32_t BeforeLineBreak(Ref<E::TextGenerator> generator, int32_t line);
+    // On the field's own layout of the whole shown text: the index a line up or down.
     int32_t LineUpIndex(int32_t index, bool toLineStart);
     int32_t LineDownIndex(int32_t index, bool toLineEnd);
 
-    // Shows the content in the label, and the placeholder only while it is empty.
-    virtual void RefreshLabel();
+    // Blinking, on unscaled time.
+    void SetCaretBlinkRate(float value);
+    void StartBlinking();
+    void ShowCaretNow();
 
-    void OnEnable() override;
+    // The label callbacks registered while enabled, and what disabling undoes.
+    void EnableDisplay();
+    void DisableDisplay();
+
+    // Rebuild element: the overlay at the render-finish stage.
+    void RebuildAt(RebuildStage stage) override;
+    Ref<E::Transform> ElementTransform() override { return get_transform(); }
+    bool IsElementDestroyed() override { return IsGone(); }
+    static void RegisterDisplayMembers(Durnex::ClassBuilder<InputField>& field);
 
 private:
     void ApplyContentKind();
@@ -320,11 +352,11 @@ private:
     void StoreContent(const std::u16string& content);
     std::u16string Content();
     int32_t ContentLength();
-    // The label's vertices-dirty callbacks, registered while enabled.
-    void AddLabelCallbacks();
-    void RemoveLabelCallbacks();
-    // The field's own layout of the whole shown text, up to date.
-    Ref<E::TextGenerator> LaidOutInput();
+    // The whole content as shown: the composition at the caret, a password as asterisks.
+    std::u16string ShownContent();
+    // Lays the shown content out in the field's own generator (past the rect
+    // too); false where there is no label font or nothing to lay out.
+    bool LayOutShownContent(const std::u16string& shown);
 };
 
 Durnex::Class* RegisterInputFieldClasses(Durnex::Image* image, Durnex::Class* selectable);

@@ -18,8 +18,6 @@ namespace
 E::Color ByteColour(float r, float g, float b, float a) { return E::Color{r / 255.0F, g / 255.0F, b / 255.0F, a / 255.0F}; }
 
 bool IsNoneOrEmpty(const Ref<System::String>& text) { return text.Get() == nullptr || Durnex::StringToUtf8(text).empty(); }
-
-uint32_t s_AnimatorClassStart = 0;
 } // namespace
 
 // ---- Records -----------------------------------------------------------------
@@ -61,74 +59,6 @@ void TransitionTriggers::ctor()
     highlightedTrigger = Durnex::NewString("Highlighted");
     pressedTrigger = Durnex::NewString("Pressed");
     disabledTrigger = Durnex::NewString("Disabled");
-}
-
-// ---- The animator seam ---------------------------------------------------------
-
-Durnex::Class* SelectableAnimatorSeam::s_AnimatorClass = nullptr;
-bool SelectableAnimatorSeam::s_Looked = false;
-
-void SelectableAnimatorSeam::UseAnimatorClass(Durnex::Class* animatorClass)
-{
-    s_AnimatorClass = animatorClass;
-    s_Looked = animatorClass != nullptr;
-    s_AnimatorClassStart = Durnex::StartCount();
-}
-
-Durnex::Class* SelectableAnimatorSeam::AnimatorClass()
-{
-    // Classes of an earlier runtime start are gone.
-    if (s_AnimatorClassStart != Durnex::StartCount())
-        s_Looked = false;
-    if (!s_Looked)
-    {
-        Durnex::Image* engine = Durnex::FindOpenImage("OrvelEngine.dll");
-        s_AnimatorClass = engine != nullptr ? Durnex::FindClass(engine, "OrvelEngine", "Animator") : nullptr;
-        s_Looked = true;
-        s_AnimatorClassStart = Durnex::StartCount();
-    }
-    return s_AnimatorClass;
-}
-
-namespace
-{
-// The call of that name taking no argument, or taking one trigger name (not
-// the overloads that take a parameter id).
-System::Object* CallOnAnimator(System::Object* animator, const char* name, int32_t count, void** args)
-{
-    const Durnex::Type* text[1] = {Durnex::ClassType(Durnex::ClassOf<System::String>())};
-    const Durnex::Method* method = count == 0 ? Durnex::FindMethod(Durnex::ObjectClass(animator), name, 0, 0)
-                                              : Durnex::FindMethodWithParameters(Durnex::ObjectClass(animator), name, text, 1);
-    if (method == nullptr)
-        return nullptr;
-    System::Object* raised = nullptr;
-    System::Object* result = Durnex::Invoke(method, animator, args, &raised);
-    if (raised != nullptr)
-        Durnex::Raise(static_cast<System::Exception*>(raised));
-    return result;
-}
-} // namespace
-
-bool SelectableAnimatorSeam::HasController(System::Object* animator)
-{
-    System::Object* controller = CallOnAnimator(animator, "get_runtimeAnimatorController", 0, nullptr);
-    if (controller == nullptr)
-        return false;
-    if (auto* engineObject = dynamic_cast<E::Object*>(controller))
-        return !IsNone(Ref<E::Object>(engineObject));
-    return true;
-}
-
-void SelectableAnimatorSeam::SetTrigger(System::Object* animator, Ref<System::String> name)
-{
-    void* args[1] = {name.Get()};
-    CallOnAnimator(animator, "SetTrigger", 1, args);
-}
-
-void SelectableAnimatorSeam::ResetTrigger(System::Object* animator, Ref<System::String> name)
-{
-    void* args[1] = {name.Get()};
-    CallOnAnimator(animator, "ResetTrigger", 1, args);
 }
 
 // ---- Selectable ------------------------------------------------------------------
@@ -204,12 +134,9 @@ Ref<E::Transform> Selectable::CachedTransform()
     return m_CachedTransform;
 }
 
-Ref<E::Component> Selectable::FindAnimator()
+Ref<E::Animator> Selectable::FindAnimator()
 {
-    Durnex::Class* animatorClass = SelectableAnimatorSeam::AnimatorClass();
-    if (animatorClass == nullptr)
-        return nullptr;
-    return GetComponent(Ref<System::Type>(Durnex::ClassTypeObject(animatorClass)));
+    return GetComponent<E::Animator>();
 }
 
 bool Selectable::IsPressedNow()
@@ -325,22 +252,19 @@ void Selectable::SwapToSprite(Ref<E::Sprite> sprite)
 
 void Selectable::FireTrigger(Ref<System::String> name)
 {
-    Ref<E::Component> found = FindAnimator();
-    if (IsNone(found))
+    Ref<E::Animator> animator = FindAnimator();
+    if (IsNone(animator) || !animator->get_enabled() || !animator->get_isActiveAndEnabled())
         return;
-    auto* animator = dynamic_cast<E::Behaviour*>(found.Get());
-    if (animator == nullptr || !animator->get_enabled() || !animator->get_isActiveAndEnabled())
-        return;
-    if (!SelectableAnimatorSeam::HasController(found.Get()) || IsNoneOrEmpty(name))
+    if (IsNone(animator->get_runtimeAnimatorController()) || IsNoneOrEmpty(name))
         return;
     if (TransitionTriggers* triggers = animationTriggers.Get())
     {
-        SelectableAnimatorSeam::ResetTrigger(found.Get(), triggers->normalTrigger);
-        SelectableAnimatorSeam::ResetTrigger(found.Get(), triggers->pressedTrigger);
-        SelectableAnimatorSeam::ResetTrigger(found.Get(), triggers->highlightedTrigger);
-        SelectableAnimatorSeam::ResetTrigger(found.Get(), triggers->disabledTrigger);
+        animator->ResetTrigger(triggers->normalTrigger);
+        animator->ResetTrigger(triggers->pressedTrigger);
+        animator->ResetTrigger(triggers->highlightedTrigger);
+        animator->ResetTrigger(triggers->disabledTrigger);
     }
-    SelectableAnimatorSeam::SetTrigger(found.Get(), name);
+    animator->SetTrigger(name);
 }
 
 void Selectable::InstantClearState()

@@ -1,4 +1,5 @@
 #pragma once
+#include "ScriptAPI/Animator.h"
 #include "ScriptAPI/Canvas.h"
 #include "ScriptAPI/Color.h"
 #include "ScriptAPI/RectTransform.h"
@@ -136,25 +137,6 @@ enum class SelectableTransition : int32_t
 using SelectableList = System::Collections::Generic::List<Ref<Selectable>>;
 using CanvasGroupList = System::Collections::Generic::List<Ref<E::CanvasGroup>>;
 
-// How the trigger transition reaches the animator of the control's object:
-// the script class taken as the animator (the engine's "OrvelEngine.Animator"
-// when its image has one) and its three calls, found by name on that class.
-// Without such a class the trigger transition does nothing.
-struct SelectableAnimatorSeam
-{
-    // The class the transition looks for on the control's object; null
-    // looks up the engine's animator class again.
-    static void UseAnimatorClass(Durnex::Class* animatorClass);
-    static Durnex::Class* AnimatorClass();
-    // Its runtime controller getter answers something that is not none.
-    static bool HasController(System::Object* animator);
-    static void SetTrigger(System::Object* animator, Ref<System::String> name);
-    static void ResetTrigger(System::Object* animator, Ref<System::String> name);
-
-    static Durnex::Class* s_AnimatorClass;
-    static bool s_Looked;
-};
-
 class Selectable : public UIComponentBase,
                    public IHoverEnterReceiver,
                    public IHoverExitReceiver,
@@ -211,8 +193,8 @@ public:
     // The object's transform, looked up again once the cached one is gone
     // (an added rect transform replaces the plain one).
     Ref<E::Transform> CachedTransform();
-    // The animator of the object (see SelectableAnimatorSeam), or none.
-    Ref<E::Component> FindAnimator();
+    // The animator of the object, or none.
+    Ref<E::Animator> FindAnimator();
 
     virtual bool IsInteractable() { return groupsAllowInteraction && interactable; }
     virtual void InstantClearState();

@@ -34,13 +34,11 @@ protected:
         SetMonotonicClockSource(&m_RealTime);
         m_Time.emplace(kTimeManagerSlot);
         m_Time->Get()->AdvanceFrameTime();
-        AnimatorCalls().clear();
         m_Canvas = MakeCanvas("Canvas");
         RectOf(m_Canvas)->set_sizeDelta(E::Vector2{400.0F, 400.0F});
     }
     void TearDown() override
     {
-        ScriptUI::SelectableAnimatorSeam::UseAnimatorClass(nullptr);
         m_Canvas = nullptr;
         EngineScriptStartup::DestroyScene();
         m_Time.reset();

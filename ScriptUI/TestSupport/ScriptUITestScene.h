@@ -35,7 +35,6 @@
 #include "ScriptUI/Graphics/Mask.h"
 #include "ScriptUI/Graphics/UIMaskableGraphic.h"
 #include "ScriptUI/ScriptUIScriptImage.h"
-#include "ScriptUI/TestSupport/ControlTestClasses.h"
 
 namespace UITestScene
 {
@@ -372,7 +371,6 @@ inline void RegisterUITestImage(Durnex::Image* image)
         .Constructor<&RebuildableComponent::ctor>()
         .Build();
     RegisterEventTestClasses(image);
-    RegisterControlTestClasses(image);
 }
 
 // Script exceptions logged (with their context object's instance id).

@@ -67,11 +67,11 @@ TEST_F(InputFieldDragGCTest, TheOutsideRoutinesRecordAndTheFieldsOwnLayoutLiveTh
     Frame();
     field->set_caretPosition(1);
 
-    // Over character 17, right of the label (which spans -80..80).
+    // Right of the label (which spans -80..80) and of its window's 16 characters.
     DragOutside(*field, E::Vector2{-80.0F + 173.0F, 7.0F});
     ASSERT_NE(field->dragRoutine.Get(), nullptr);
-    ASSERT_EQ(field->get_selectionFocusPosition(), 18);
-    for (int32_t expected = 19; expected <= 21; ++expected)
+    ASSERT_EQ(field->get_selectionFocusPosition(), 17);
+    for (int32_t expected = 18; expected <= 20; ++expected)
     {
         Churn();
         Frame(0.051);

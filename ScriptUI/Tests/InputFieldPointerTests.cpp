@@ -129,6 +129,19 @@ protected:
         const E::Rect r = field->get_textComponent()->GetRectTransform()->get_rect();
         return E::Vector2{kCentre + r.x + x, kCentre + r.y + r.height - y};
     }
+    // Focused on 25 letters, pressed on the second and dragged right of the
+    // label and of its window's 16 characters; returns the finger.
+    int PressAndDragRightOfTheLabel()
+    {
+        Focus(m_Field, "abcdefghijklmnopqrstuvwxy");
+        const E::Vector2 press = FromCorner(m_Field, 12.0F, 8.0F);
+        const int finger = m_Touches.Down(press.x, press.y);
+        TouchFrame();
+        const E::Vector2 outside = FromCorner(m_Field, 173.0F, 8.0F);
+        m_Touches.Move(finger, outside.x, outside.y);
+        TouchFrame(0.01);
+        return finger;
+    }
     void Compose(const char* text) { m_Input->Get()->SetCompositionString(text); }
     std::string Content() { return Durnex::StringToUtf8(m_Field->GetText()); }
     static std::string Selected(Ref<InputField> field) { return Durnex::StringToUtf8(field->SelectedText()); }
@@ -224,9 +237,10 @@ TEST_F(InputFieldPointerTest, ADragSelectsFromThePressToThePointer)
     EXPECT_EQ(Selected(m_Field), "a");
 }
 
-// A single-line label that lets its text run past its right edge: held
-// beyond it, the selection grows a character every twentieth of a second
-// until the end, and stops when the pointer comes back in.
+// A single-line label shows the window of its text that fits it: held
+// beyond its right edge, the selection grows a character every twentieth of
+// a second, the window following, until the end, and stops when the pointer
+// comes back in.
 TEST_F(InputFieldPointerTest, HeldRightOfASingleLineLabelTheSelectionGrowsACharacterEveryTwentiethOfASecond)
 {
     m_Label->set_horizontalOverflowMode(1);
@@ -235,13 +249,13 @@ TEST_F(InputFieldPointerTest, HeldRightOfASingleLineLabelTheSelectionGrowsAChara
     const int finger = m_Touches.Down(press.x, press.y);
     TouchFrame();
     ASSERT_EQ(m_Field->get_caretPosition(), 1);
-    const E::Vector2 outside = FromCorner(m_Field, 173.0F, 8.0F); // over character 17, beyond the edge
+    const E::Vector2 outside = FromCorner(m_Field, 173.0F, 8.0F); // beyond the edge and the window's 16 characters
     m_Touches.Move(finger, outside.x, outside.y);
     TouchFrame(0.01);
     EXPECT_TRUE(m_Field->dragOutside);
     ASSERT_NE(m_Field->dragRoutine.Get(), nullptr);
-    EXPECT_EQ(m_Field->get_selectionFocusPosition(), 18) << "the pointer's character, then the first pass at once";
-    for (int32_t expected = 19; expected <= 22; ++expected)
+    EXPECT_EQ(m_Field->get_selectionFocusPosition(), 17) << "the window's end, then the first pass at once";
+    for (int32_t expected = 18; expected <= 21; ++expected)
     {
         TouchFrame(0.051);
         EXPECT_EQ(m_Field->get_selectionFocusPosition(), expected);
@@ -252,9 +266,10 @@ TEST_F(InputFieldPointerTest, HeldRightOfASingleLineLabelTheSelectionGrowsAChara
     TouchFrame(0.051);
     EXPECT_FALSE(m_Field->dragOutside);
     EXPECT_EQ(m_Field->dragRoutine.Get(), nullptr) << "back inside, the routine ended";
-    EXPECT_EQ(m_Field->get_selectionFocusPosition(), 3);
+    EXPECT_EQ(m_Field->drawStart, 5) << "the window ends at the focus, 21";
+    EXPECT_EQ(m_Field->get_selectionFocusPosition(), 8) << "the window's fourth boundary";
     TouchFrame(0.051);
-    EXPECT_EQ(m_Field->get_selectionFocusPosition(), 3);
+    EXPECT_EQ(m_Field->get_selectionFocusPosition(), 8);
 
     // Held out again until the end of the text: the focus stops there.
     m_Touches.Move(finger, outside.x, outside.y);
@@ -275,21 +290,24 @@ TEST_F(InputFieldPointerTest, HeldBelowAMultiLineLabelTheSelectionGrowsALineEver
 {
     m_Field->set_lineType(static_cast<int32_t>(InputLineKind::MultiLineNewline));
     m_Label->set_verticalOverflowMode(1);
-    // Lines start at 0, 4, 8, 12, 16; the label shows not quite two of them.
+    // Lines start at 0, 4, 8, 12, 16; the label's window holds one of them
+    // (two would not quite fit).
     Focus(m_Field, "one\ntwo\nsix\nten\nend");
     const E::Vector2 press = FromCorner(m_Field, 12.0F, 8.0F);
     const int finger = m_Touches.Down(press.x, press.y);
     TouchFrame();
     ASSERT_EQ(m_Field->get_caretPosition(), 1);
-    const E::Vector2 below = FromCorner(m_Field, 22.0F, 40.0F); // third line, second character
+    const E::Vector2 below = FromCorner(m_Field, 22.0F, 40.0F); // below the window's one line
     m_Touches.Move(finger, below.x, below.y);
     TouchFrame(0.01);
     EXPECT_TRUE(m_Field->dragOutside);
-    EXPECT_EQ(m_Field->get_selectionFocusPosition(), 14) << "line 2's index 10, then a line down at once";
+    EXPECT_EQ(m_Field->get_selectionFocusPosition(), 8) << "the window's end, 4, then a line down at once";
     TouchFrame(0.05);
-    EXPECT_EQ(m_Field->get_selectionFocusPosition(), 14) << "a multi-line field waits a tenth of a second";
+    EXPECT_EQ(m_Field->get_selectionFocusPosition(), 8) << "a multi-line field waits a tenth of a second";
     TouchFrame(0.051);
-    EXPECT_EQ(m_Field->get_selectionFocusPosition(), 18);
+    EXPECT_EQ(m_Field->get_selectionFocusPosition(), 12);
+    TouchFrame(0.101);
+    EXPECT_EQ(m_Field->get_selectionFocusPosition(), 16);
     TouchFrame(0.101);
     EXPECT_EQ(m_Field->get_selectionFocusPosition(), 19) << "from the last line: the end of the text";
     EXPECT_EQ(Selected(m_Field), "ne\ntwo\nsix\nten\nend");
@@ -318,13 +336,7 @@ TEST_F(InputFieldPointerTest, ADragOutsideEndsWithTheDragEvenWhenTheFieldStopped
         SCOPED_TRACE(c.what);
         m_Field->set_interactable(true);
         m_Field->set_enabled(true);
-        Focus(m_Field, "abcdefghijklmnopqrstuvwxy");
-        const E::Vector2 press = FromCorner(m_Field, 12.0F, 8.0F);
-        const int finger = m_Touches.Down(press.x, press.y);
-        TouchFrame();
-        const E::Vector2 outside = FromCorner(m_Field, 173.0F, 8.0F);
-        m_Touches.Move(finger, outside.x, outside.y);
-        TouchFrame(0.01);
+        const int finger = PressAndDragRightOfTheLabel();
         ASSERT_NE(m_Field->dragRoutine.Get(), nullptr);
         c.during(*m_Field);
         m_Touches.Lift(finger);
@@ -339,15 +351,9 @@ TEST_F(InputFieldPointerTest, ADragOutsideEndsWithTheDragEvenWhenTheFieldStopped
     // Back in use, a drag outside runs its routine again.
     m_Field->set_interactable(true);
     m_Field->set_enabled(true);
-    Focus(m_Field, "abcdefghijklmnopqrstuvwxy");
-    const E::Vector2 press = FromCorner(m_Field, 12.0F, 8.0F);
-    const int finger = m_Touches.Down(press.x, press.y);
-    TouchFrame();
-    const E::Vector2 outside = FromCorner(m_Field, 173.0F, 8.0F);
-    m_Touches.Move(finger, outside.x, outside.y);
-    TouchFrame(0.01);
+    const int finger = PressAndDragRightOfTheLabel();
     EXPECT_NE(m_Field->dragRoutine.Get(), nullptr);
-    EXPECT_EQ(m_Field->get_selectionFocusPosition(), 18);
+    EXPECT_EQ(m_Field->get_selectionFocusPosition(), 17);
     m_Touches.Lift(finger);
     TouchFrame(0.051);
 }
@@ -358,17 +364,11 @@ TEST_F(InputFieldPointerTest, ADragOutsideEndsWithTheDragEvenWhenTheFieldStopped
 TEST_F(InputFieldPointerTest, AFieldEnabledAgainDuringADragStillExtendsLaterDragsOutside)
 {
     m_Label->set_horizontalOverflowMode(1);
-    Focus(m_Field, "abcdefghijklmnopqrstuvwxy");
-    const E::Vector2 press = FromCorner(m_Field, 12.0F, 8.0F);
-    const E::Vector2 outside = FromCorner(m_Field, 173.0F, 8.0F);
-    const E::Vector2 further = FromCorner(m_Field, 183.0F, 8.0F);
-    int finger = m_Touches.Down(press.x, press.y);
-    TouchFrame();
-    m_Touches.Move(finger, outside.x, outside.y);
-    TouchFrame(0.01);
+    int finger = PressAndDragRightOfTheLabel();
     ASSERT_NE(m_Field->dragRoutine.Get(), nullptr);
     m_Field->set_enabled(false);
     m_Field->set_enabled(true);
+    const E::Vector2 further = FromCorner(m_Field, 183.0F, 8.0F);
     m_Touches.Move(finger, further.x, further.y);
     TouchFrame(0.01);
     EXPECT_FALSE(m_Field->dragActive);
@@ -376,15 +376,11 @@ TEST_F(InputFieldPointerTest, AFieldEnabledAgainDuringADragStillExtendsLaterDrag
     m_Touches.Lift(finger);
     TouchFrame(0.051);
 
-    Focus(m_Field, "abcdefghijklmnopqrstuvwxy");
-    finger = m_Touches.Down(press.x, press.y);
-    TouchFrame();
-    m_Touches.Move(finger, outside.x, outside.y);
-    TouchFrame(0.01);
+    finger = PressAndDragRightOfTheLabel();
     ASSERT_NE(m_Field->dragRoutine.Get(), nullptr);
-    EXPECT_EQ(m_Field->get_selectionFocusPosition(), 18);
+    EXPECT_EQ(m_Field->get_selectionFocusPosition(), 17);
     TouchFrame(0.051);
-    EXPECT_EQ(m_Field->get_selectionFocusPosition(), 19);
+    EXPECT_EQ(m_Field->get_selectionFocusPosition(), 18);
     m_Touches.Lift(finger);
     TouchFrame(0.051);
 }

@@ -413,6 +413,8 @@ TEST_F(InputFieldTest, TheLabelShowsTheContentAndThePlaceholderOnlyWhileItIsEmpt
 {
     Ref<E::GameObject> labelHolder = MakeRect("Label", m_Field->get_ownerGameObject());
     Ref<ScriptUI::Text> label = labelHolder->AddComponent<ScriptUI::Text>();
+    // A label shows the content only once it has a font to lay it out.
+    label->set_font(MakeBitmapTestFont());
     Ref<E::GameObject> hintHolder = MakeRect("Placeholder", m_Field->get_ownerGameObject());
     Ref<ScriptUI::Text> hint = hintHolder->AddComponent<ScriptUI::Text>();
     m_Field->set_textComponent(label);

@@ -3,8 +3,15 @@
 // built through the script API and run on the time manager's frames.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimatorController.h"
+#include "Runtime/Animation/TestSupport/TriggerControllerRig.h"
 #include "Runtime/Graphics/Sprite.h"
+#include "ScriptAPI/Animator.h"
 #include "ScriptAPI/ScriptAttributes.h"
 #include "ScriptUI/Controls/Toggle.h"
 #include "ScriptUI/Controls/UIButton.h"
@@ -362,45 +369,69 @@ TEST_F(SelectableTest, SpriteSwapsUseTheImageOverride)
     EXPECT_FALSE(image->overridingSprite) << "no highlighted sprite: the image's own";
 }
 
+// The engine's own Animator on the control's object, playing a controller
+// with the four transition triggers.
 TEST_F(SelectableTest, TriggersResetAllFourBeforeOneIsSetAndNeedALiveAnimatorWithAController)
 {
-    ScriptUI::SelectableAnimatorSeam::UseAnimatorClass(Durnex::ClassOf<RecordingAnimatorStandIn>());
     Ref<Selectable> control = Make("Animated", 0, 0);
-    Ref<RecordingAnimatorStandIn> animator = control->get_ownerGameObject()->AddComponent<RecordingAnimatorStandIn>();
+    Ref<E::Animator> animator = control->get_ownerGameObject()->AddComponent<E::Animator>();
+    ASSERT_TRUE(animator);
+    auto& native = *static_cast<::Animator*>(static_cast<::Object*>(GetScriptObjectNativePtr(animator.Get())));
     control->set_transition(static_cast<int32_t>(SelectableTransition::Triggers));
-    AnimatorCalls().clear();
+    std::optional<TestSupport::LogCapture> log(std::in_place);
     control->OnHoverEnter(Pointer());
-    EXPECT_TRUE(AnimatorCalls().empty()) << "no controller";
-    Ref<E::GameObject> controller = Durnex::New<E::GameObject>(S("Controller"));
-    animator->controller = Ref<E::Object>(controller.Get());
+    EXPECT_EQ(log->CountContaining("Parameter"), 0u) << "no controller: nothing to set, nothing logged";
+
+    auto make = [](ClassID id) { return CreateObjectOfClass(id, 0, kMemBaseObject, kCreateObjectDefault); };
+    auto* controller = static_cast<AnimatorController*>(make(AnimatorController::kClassID));
+    auto* idle = static_cast<::AnimationClip*>(make(::AnimationClip::kClassID));
+    auto* pressed = static_cast<::AnimationClip*>(make(::AnimationClip::kClassID));
+    triggerrig::BuildTriggerController(*controller, *idle, *pressed, triggerrig::EnabledBinding(0, nullptr),
+                                       {"Normal", "Highlighted", "Disabled"});
+    controller->AwakeAfterLoad(kAwakeLoadedFromFile);
+    native.SetRuntimeAnimatorController(controller);
+    native.AwakeAfterLoad(kAwakeLoadedFromFile);
+    // The triggers that are set, in the order the transition names them.
+    auto setTriggers = [&] {
+        std::vector<std::string> set;
+        for (const char* name : {"Normal", "Pressed", "Highlighted", "Disabled"})
+            if (triggerrig::BoolParameter(native, name))
+                set.push_back(name);
+        return set;
+    };
+    using Names = std::vector<std::string>;
+    native.SetTriggerByName("Pressed");
+    native.SetTriggerByName("Disabled");
     control->OnHoverExit(Pointer());
-    const std::vector<std::string> expected = {"Reset:Normal", "Reset:Pressed", "Reset:Highlighted", "Reset:Disabled", "Set:Normal"};
-    EXPECT_EQ(AnimatorCalls(), expected);
-    AnimatorCalls().clear();
+    EXPECT_EQ(setTriggers(), Names{"Normal"}) << "the other three were reset first";
     animator->set_enabled(false);
     control->OnHoverEnter(Pointer());
-    EXPECT_TRUE(AnimatorCalls().empty()) << "a disabled animator";
+    EXPECT_EQ(setTriggers(), Names{"Normal"}) << "a disabled animator";
     animator->set_enabled(true);
     Ref<ScriptUI::TransitionTriggers> triggers = control->get_animationTriggers();
     triggers->pressedTrigger = S("");
     control->OnPressDown(Pointer());
-    EXPECT_TRUE(AnimatorCalls().empty()) << "an empty trigger name";
+    EXPECT_EQ(setTriggers(), Names{"Normal"}) << "an empty trigger name: nothing reset either";
     control->OnPressUp(Pointer());
-    ASSERT_FALSE(AnimatorCalls().empty());
-    EXPECT_EQ(AnimatorCalls().back(), "Set:Highlighted");
+    EXPECT_EQ(setTriggers(), Names{"Highlighted"});
+    // The reset of the emptied pressed trigger is the animator's to refuse.
+    EXPECT_EQ(log->CountContaining("Parameter"), 1u);
+    EXPECT_EQ(log->CountContaining("Parameter '' does not exist."), 1u);
 
     // Without a triggers record every look but the triggers still works.
-    AnimatorCalls().clear();
     Script([&] { control->set_animationTriggers(nullptr); });
     Script([&] { control->OnHoverExit(Pointer()); });
     Script([&] { control->set_enabled(false); });
-    EXPECT_TRUE(AnimatorCalls().empty());
+    EXPECT_EQ(setTriggers(), Names{"Highlighted"});
     EXPECT_TRUE(LoggedUIExceptions().empty());
     Ref<Selectable> plain = Make("Plain", 50, 0);
     Script([&] { plain->set_animationTriggers(nullptr); });
     Script([&] { plain->OnHoverEnter(Pointer()); });
     Frames(10);
     EXPECT_TRUE(SameTint(Tint(plain), ScriptUI::TransitionColors::get_DefaultColors().highlightedColor));
+    log.reset();
+    // The Animator goes before the controller and clips it plays.
+    EngineScriptStartup::DestroyScene({AnimatorController::kClassID, ::AnimationClip::kClassID});
 }
 
 TEST_F(SelectableTest, AllSelectablesListsEnabledControlsInEnableOrderWithoutADuplicateTest)

@@ -10,6 +10,7 @@
 #include "Game/Menus/SceneNavigator.h"
 #include "Game/Menus/StoryPages.h"
 #include "Game/Menus/UpgradeShop.h"
+#include "Game/World/Level/SmallLevelComponents.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
@@ -503,6 +504,9 @@ bool AddStartupScene(LevelFile& level, const GameBundleOptions& options)
 {
     GameObject& startup = level.Object("Startup", 0.0F, 0.0F);
     level.Script(startup, kGameImageName, "StartupLoader");
+    // The game plays at the display's full 60 frames a second from here on.
+    if (auto* frameRate = level.Script<FrameRateSetter>(startup, kGameImageName, "FrameRateSetter"))
+        frameRate->targetFrameRate = FrameRateSetter::kDefaultFrameRate;
     AddProbe(level, options);
     return !level.Failed();
 }

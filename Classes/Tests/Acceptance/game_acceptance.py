@@ -254,9 +254,17 @@ def probe_objects(lines):
 
 def case_game_bundle(player, writer, work):
     # The bundle the build writes beside the player plays its first level.
+    # Its start-up scene sets 60 frames a second before the display link is
+    # made, so the link shows every refresh.
     bundle = os.path.join(os.path.dirname(player), "GameBundle")
     expect(os.path.exists(os.path.join(bundle, "Data", "mainData")), "the build wrote no game bundle at %s" % bundle)
     play(player, work, bundle, 60)
+    paced = os.path.join(work, "paced")
+    os.makedirs(paced)
+    status, stdout, stderr = run_player(player, paced, ["-batchmode", "-headless", "-frames", "30", "-bundle", bundle])
+    expect(status == 0, "the paced run's exit status %d:\n%s" % (status, stderr[-3000:]))
+    rates = [line for line in stderr.split("\n") if line.startswith("Frames: target rate ")]
+    expect(rates[:1] == ["Frames: target rate 60, one every 1 refreshes"], "the display link's rate: %s" % rates)
 
 
 def case_game_orientation(player, writer, work):

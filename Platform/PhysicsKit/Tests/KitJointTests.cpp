@@ -2,8 +2,10 @@
 // ranges, locked six-degree joints, breaking by force and by torque apart,
 // the descriptions the kit refuses, and the probes of wheels and swept capsules.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Platform/PhysicsKit/PhysicsKitAllocator.h"
 #include "Platform/PhysicsKit/TestSupport/PhysicsKitTestScene.h"
@@ -78,6 +80,54 @@ TEST(KitJointTest, AHingeMotorTurnsTheDoorUntilItsUpperLimitAndTheAngleFollowsTh
     ASSERT_TRUE(hinge->LoadFromDesc(desc));
     kit.Step(kJointStep, 100);
     EXPECT_NEAR(hinge->GetAngle(), -0.5F, 0.05F);
+}
+
+// A hinge's limits are hard stops whatever hardness its two limits carry
+// (the engine's hinges send 0, the kit's default is 1): the door thrown at
+// either limit stops there, the same way for every hardness, and the
+// hardness values are kept for the read-back, each with its own limit.
+TEST(KitJointTest, AHingeLimitStopsTheDoorHardWhateverItsHardness)
+{
+    std::vector<float> widest;
+    for (float hardness : {0.0F, 0.5F, 1.0F})
+    {
+        SCOPED_TRACE(testing::Message() << "hardness " << hardness);
+        Kit kit(Vector3f(0, 0, 0));
+        PhysicsKitActor* door = JointDoor(kit);
+        ASSERT_TRUE(door->SetAngularDamping(0.0F));
+        PhysicsKitJointDesc desc = DoorHinge(door);
+        desc.revoluteFlags = kKitRevoluteLimitEnabled;
+        desc.limitLow = {-0.4F, 0.0F, hardness};
+        desc.limitHigh = {0.6F, 0.0F, 1.0F - hardness};
+        PhysicsKitJoint* hinge = kit.scene->CreateJoint(desc);
+        ASSERT_NE(hinge, nullptr);
+        PhysicsKitJointDesc kept(kKitJointRevolute);
+        hinge->SaveToDesc(kept);
+        EXPECT_EQ(kept.limitLow.hardness, hardness);
+        EXPECT_EQ(kept.limitHigh.hardness, 1.0F - hardness);
+        for (float thrown : {6.0F, -6.0F})
+        {
+            SCOPED_TRACE(testing::Message() << "thrown at " << thrown);
+            // Thrown about the hinge: the edge stays, the centre 0.5 out moves round it.
+            const Vector3f p = door->GetGlobalPosition();
+            ASSERT_TRUE(door->SetAngularVelocity(Vector3f(0, thrown, 0)));
+            ASSERT_TRUE(door->SetLinearVelocity(Vector3f(thrown * p.z, 0, -thrown * p.x)));
+            const float limit = thrown > 0.0F ? 0.6F : -0.4F;
+            float farthest = 0.0F;
+            for (int i = 0; i < 50; ++i)
+            {
+                kit.Step(kJointStep);
+                farthest = thrown > 0.0F ? std::max(farthest, hinge->GetAngle()) : std::min(farthest, hinge->GetAngle());
+            }
+            EXPECT_NEAR(farthest, limit, 0.06F) << "no further than the limit";
+            EXPECT_NEAR(hinge->GetAngle(), limit, 0.02F) << "held at it";
+            EXPECT_NEAR(DoorYaw(*door), limit, 0.03F);
+            widest.push_back(farthest);
+        }
+    }
+    ASSERT_EQ(widest.size(), 6u);
+    for (size_t i = 2; i < widest.size(); ++i)
+        EXPECT_NEAR(widest[i], widest[i % 2], 1e-4F) << "the same stop for every hardness";
 }
 
 // A motor drives the door up to its target either way; thrown faster than
@@ -188,6 +238,8 @@ TEST(KitJointTest, TheKitRefusesBadDescriptionsAndARefusedReloadChangesNothing)
         {"break torque below 0", kKitJointD6, [](PhysicsKitJointDesc& d) { d.maxTorque = -1.0F; }},
         {"bounce above 1", kKitJointRevolute, [](PhysicsKitJointDesc& d) { d.limitHigh.restitution = 1.5F; }},
         {"hardness below 0", kKitJointRevolute, [](PhysicsKitJointDesc& d) { d.limitLow.hardness = -0.1F; }},
+        {"hardness above 1", kKitJointRevolute, [](PhysicsKitJointDesc& d) { d.limitHigh.hardness = 1.01F; }},
+        {"hardness not a number", kKitJointRevolute, [](PhysicsKitJointDesc& d) { d.limitHigh.hardness = std::nanf(""); }},
         {"negative motor force", kKitJointRevolute, [](PhysicsKitJointDesc& d) { d.motor.maxForce = -1.0F; }},
         {"negative spring", kKitJointRevolute, [](PhysicsKitJointDesc& d) { d.spring.spring = -1.0F; }},
         {"negative damper", kKitJointRevolute, [](PhysicsKitJointDesc& d) { d.spring.damper = -1.0F; }},

@@ -2,15 +2,16 @@
 // A button for Animator tests: two clips holding the scale of the child
 // "Knob" (Idle at 1, Grow at 1.2) and a controller whose trigger "Pressed"
 // cross-fades from Idle to Grow; and a look at an Animator's bool and
-// trigger parameters. The caller makes the objects; these fill them.
+// trigger parameters (the trigger rig's). The caller makes the objects;
+// these fill them.
 #include <cstdint>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Palvic/ControllerBlocks.h"
-#include "Runtime/Animation/Palvic/ValueArrayConstant.h"
 #include "Runtime/Animation/TestSupport/PalvicControllerBuilder.h"
 #include "Runtime/Animation/TestSupport/SetBindingClips.h"
+#include "Runtime/Animation/TestSupport/TriggerControllerRig.h"
 
 namespace animatorbuttonrig
 {
@@ -21,11 +22,12 @@ inline void FillScaleClip(AnimationClip& clip, const char* name, float scale)
                                 {setbindingtest::SetTransformCurve(setbindingtest::Crc("Knob"), 3)});
 }
 
-// The controller's clip list must hold Idle, then Grow.
-inline void FillButtonController(AnimatorController& controller, float fadeSeconds)
+// Idle and Grow, each playing its own clip (the controller's clip list
+// holds Idle, then Grow); "Pressed" starts a cross-fade of `fadeSeconds`
+// from Idle to Grow.
+inline palvictest::ControllerSpec PressControllerSpec(float fadeSeconds)
 {
     using setbindingtest::Crc;
-    controller.SetName("Button");
     palvictest::ControllerSpec spec;
     spec.layers.resize(1);
     spec.machines.resize(1);
@@ -43,17 +45,15 @@ inline void FillButtonController(AnimatorController& controller, float fadeSecon
     press.conditions = {{1, Crc("Pressed"), 0, 0}};
     spec.machines[0].states[0].transitions.push_back(press);
     spec.parameters = {{Crc("Pressed"), palvic::kTriggerType}};
-    palvictest::ControllerConstantBuilder builder(controller.GetAllocator());
-    controller.SetControllerConstant(builder.Build(spec));
+    return spec;
 }
 
-// The current value of a bool or trigger parameter of a ready Animator.
-inline bool BoolParameter(const Animator& animator, const char* name)
+inline void FillButtonController(AnimatorController& controller, float fadeSeconds)
 {
-    const AnimatorEvaluationState& state = animator.GetEvaluationState();
-    const palvic::ValueArrayConstant* parameters = state.controllerConstant->m_Values.Get();
-    const int32_t index = palvic::FindValueIndex(parameters, Animator::StringToHash(name));
-    const palvic::ValueArray& values = *state.memory->m_ControllerMemory->m_Values;
-    return values.m_BoolValues.Get()[parameters->m_ValueArray[static_cast<uint32_t>(index)].m_Index];
+    controller.SetName("Button");
+    palvictest::ControllerConstantBuilder builder(controller.GetAllocator());
+    controller.SetControllerConstant(builder.Build(PressControllerSpec(fadeSeconds)));
 }
+
+using triggerrig::BoolParameter;
 } // namespace animatorbuttonrig

@@ -58,7 +58,8 @@ inline std::vector<palvictest::HermiteKey> LampKeys()
     return {{0.0F, 1.0F}, {0.3F, 1.0F}, {kLampOffFrom, 0.0F}, {0.6F, 0.0F}, {kLampOnFrom, 1.0F}, {1.0F, 1.0F}};
 }
 
-inline palvictest::ControllerSpec TriggerControllerSpec()
+// `extraTriggers` are further trigger parameters no transition reads.
+inline palvictest::ControllerSpec TriggerControllerSpec(const std::vector<const char*>& extraTriggers = {})
 {
     palvictest::ControllerSpec spec;
     spec.layers.resize(1);
@@ -80,12 +81,14 @@ inline palvictest::ControllerSpec TriggerControllerSpec()
                        {Crc("Grounded"), palvic::kBoolType},
                        {Crc("Other"), palvic::kFloatType},
                        {Crc("Speed"), palvic::kFloatType}};
+    for (const char* name : extraTriggers)
+        spec.parameters.push_back({Crc(name), palvic::kTriggerType});
     return spec;
 }
 
 // Fills the two clips and the controller; `enabled` is the lamp's binding.
 inline void BuildTriggerController(AnimatorController& controller, AnimationClip& idle, AnimationClip& pressed,
-                                   const GenericBinding& enabled)
+                                   const GenericBinding& enabled, const std::vector<const char*>& extraTriggers = {})
 {
     idle.SetName("Idle");
     FillClip(idle, {LampKeys()}, {0.0F}, {enabled, setbindingtest::SetFloatCurve(95, Crc("Speed"))});
@@ -93,7 +96,7 @@ inline void BuildTriggerController(AnimatorController& controller, AnimationClip
     FillClip(pressed, {}, {1.0F}, {enabled});
     controller.SetName("Button");
     palvictest::ControllerConstantBuilder builder(controller.GetAllocator());
-    controller.SetControllerConstant(builder.Build(TriggerControllerSpec()));
+    controller.SetControllerConstant(builder.Build(TriggerControllerSpec(extraTriggers)));
     controller.GetClipList().PushBack(PPtr<AnimationClip>(&idle));
     controller.GetClipList().PushBack(PPtr<AnimationClip>(&pressed));
 }

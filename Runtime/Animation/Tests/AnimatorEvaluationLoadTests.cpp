@@ -21,6 +21,8 @@
 #include "Runtime/Animation/Palvic/RootMotion.h"
 #include "Runtime/Animation/Palvic/MuscleCurveNames.h"
 #include "Runtime/Animation/Palvic/ValueArrayConstant.h"
+#include "Runtime/Animation/TestSupport/AnimatorButtonRig.h"
+#include "Runtime/Animation/TestSupport/AnimatorWalkerRig.h"
 #include "Runtime/Animation/TestSupport/ClipLoadFixture.h"
 #include "Runtime/Animation/TestSupport/PalvicAvatarBuilder.h"
 #include "Runtime/Animation/TestSupport/PalvicCountingAllocator.h"
@@ -116,30 +118,6 @@ protected:
         setbindingtest::FillSetClip(clip, 0, 0, {scale, scale, scale}, {SetTransformCurve(Crc("Hips/Spine"), 3)});
     }
 
-    // Idle (spine at scale 1) and Grow (1.2); "Pressed" starts a cross-fade
-    // of `duration` seconds from Idle to Grow.
-    static palvictest::ControllerSpec PressController(float duration)
-    {
-        palvictest::ControllerSpec spec;
-        spec.layers.resize(1);
-        spec.machines.resize(1);
-        for (uint32_t s = 0; s < 2; ++s)
-        {
-            palvictest::StateSpec state =
-                palvictest::StatePlayingSpec(Crc(s == 0 ? "Idle" : "Grow"), {{palvictest::ClipLeafSpec(900 + s)}});
-            state.leafInfos[0].indexOffset = s;
-            state.loop = true;
-            spec.machines[0].states.push_back(state);
-        }
-        palvictest::TransitionSpec press;
-        press.destination = 1;
-        press.duration = duration;
-        press.conditions = {{1, Crc("Pressed"), 0, 0}};
-        spec.machines[0].states[0].transitions.push_back(press);
-        spec.parameters = {{Crc("Pressed"), palvic::kTriggerType}};
-        return spec;
-    }
-
     // Root, Hips and Hips/Spine, named by their own names.
     static palvic::AvatarConstant* BuildCharacterAvatar(Avatar& avatar)
     {
@@ -169,9 +147,7 @@ protected:
         grow.SetName("Grow");
         FillScaleClip(grow, 1.2F);
         AnimatorController& controller = Make<AnimatorController>(kMemAnimation);
-        controller.SetName("Button");
-        palvictest::ControllerConstantBuilder builder(controller.GetAllocator());
-        controller.SetControllerConstant(builder.Build(PressController(duration)));
+        animatorbuttonrig::FillButtonController(controller, duration);
         controller.GetClipList().PushBack(PPtr<AnimationClip>(&idle));
         controller.GetClipList().PushBack(PPtr<AnimationClip>(&grow));
         Avatar& avatar = Make<Avatar>(kMemAnimation);
@@ -380,37 +356,11 @@ TEST_F(AnimatorEvaluationLoad, AHumanoidAvatarAndClipFromFilesMoveTheAvatarByThe
     // A walk whose motion frame goes 1 m forward (in the human's own units)
     // over its one second, on the five-bone humanoid of scale 1.25.
     AnimationClip& walk = Make<AnimationClip>(kMemAnimation);
-    walk.SetName("Walk");
-    palvictest::ClipCurveSet curves;
-    const float motion[7][2] = {{0, 0}, {0, 0}, {0, 1}, {0, 0}, {0, 0}, {0, 0}, {1, 1}};
-    for (const auto& lane : motion)
-        curves.streamed.push_back({{0, lane[0], lane[1] - lane[0], lane[1] - lane[0]},
-                                   {1, lane[1], lane[1] - lane[0], lane[1] - lane[0]}});
-    walk.m_AnimationType = 3;
-    walk.m_MuscleClipSize = 8192;
-    palvic::memory::ChainedAllocator& clipAllocator = walk.GetRuntimeAllocator();
-    walk.m_MuscleClip = clipAllocator.Construct<palvic::ClipMuscleConstant>(16);
-    walk.m_MuscleClip->m_Clip.Set(palvictest::EncodeClip(curves, clipAllocator));
-    for (int slot = 0; slot < 7; ++slot)
-    {
-        walk.m_MuscleClip->m_IndexArray[slot] = slot;
-        walk.m_ClipBindingConstant.genericBindings.PushBack(
-            setbindingtest::SetFloatCurve(95, Crc(palvic::GetMuscleCurveName(slot)), 8));
-    }
+    animatorwalkerrig::FillWalkClip(walk);
     AnimatorController& controller = Make<AnimatorController>(kMemAnimation);
-    controller.SetName("Walker");
-    palvictest::ControllerConstantBuilder builder(controller.GetAllocator());
-    palvictest::ControllerSpec spec;
-    spec.layers.resize(1);
-    spec.layers[0].bodyMask[0] = 0xFFFFFFFFu;
-    spec.layers[0].bodyMask[1] = palvic::HumanPoseMask::kFullWord1;
-    spec.machines.resize(1);
-    spec.machines[0].states.push_back(palvictest::StatePlayingSpec(Crc("Walk"), {{palvictest::ClipLeafSpec(900)}}));
-    controller.SetControllerConstant(builder.Build(spec));
-    controller.GetClipList().PushBack(PPtr<AnimationClip>(&walk));
+    animatorwalkerrig::FillWalkController(controller, walk);
     Avatar& avatar = Make<Avatar>(kMemAnimation);
-    avatar.SetName("WalkerAvatar");
-    avatar.SetAvatarConstant(palvictest::BuildHumanoidAvatarConstant(avatar));
+    animatorwalkerrig::FillHumanoidAvatar(avatar);
     const std::vector<Object*> assets = WriteAndLoadAs<Object>({&walk, &controller, &avatar}, true);
     ASSERT_EQ(assets.size(), 3u);
     m_Controller = dynamic_cast<AnimatorController*>(assets[1]);

@@ -83,6 +83,11 @@ bool Utf16ToUtf8(const UTF16* units, size_t unitCount, char* output, size_t& out
     uint8_t* out = reinterpret_cast<uint8_t*>(output);
     for (size_t i = 0; i < unitCount; ++i)
     {
+        // Runs of ASCII, the common case of names and paths, copy a unit a byte.
+        while (i < unitCount && units[i] < 0x80)
+            *out++ = static_cast<uint8_t>(units[i++]);
+        if (i == unitCount)
+            break;
         uint32_t c = units[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < unitCount && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
         {

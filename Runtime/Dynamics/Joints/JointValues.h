@@ -4,7 +4,8 @@
 
 // The serialized records the joints and the wheel share.
 
-// Angle limits of a hinge, in degrees; the hardness values are never stored.
+// Angle limits of a hinge, in degrees; the hardness values are never stored
+// and reach the kit as 0, where every hinge limit holds hard.
 struct JointLimits
 {
     static const char* TypeName() { return "JointLimits"; }

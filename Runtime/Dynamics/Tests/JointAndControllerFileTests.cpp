@@ -77,6 +77,8 @@ TEST_F(PhysicsFileTest, TheNewClassesComeBackFromAFileWithTheirBytes)
     limits.min = -15.0F;
     limits.max = 75.0F;
     limits.maxBounce = 0.5F;
+    limits.minLimitHardness = 0.7F;
+    limits.maxLimitHardness = 0.3F;
     hinge.SetLimits(limits);
     hinge.SetUseLimits(true);
     hinge.SetBreakForce(120.0F);
@@ -116,6 +118,8 @@ TEST_F(PhysicsFileTest, TheNewClassesComeBackFromAFileWithTheirBytes)
     ASSERT_NE(loadedHinge, nullptr);
     EXPECT_EQ(loadedHinge->GetLimits().max, 75.0F);
     EXPECT_EQ(loadedHinge->GetLimits().maxBounce, 0.5F);
+    EXPECT_EQ(loadedHinge->GetLimits().minLimitHardness, 0.0F) << "the hardness is never stored";
+    EXPECT_EQ(loadedHinge->GetLimits().maxLimitHardness, 0.0F);
     EXPECT_EQ(loadedHinge->GetBreakForce(), 120.0F);
     EXPECT_EQ(Load<CharacterController>("joints.assets", 7)->GetStepOffset(), 0.45F);
 }

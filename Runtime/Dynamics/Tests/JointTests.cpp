@@ -108,6 +108,17 @@ TEST_F(JointTest, TheHingeClampsItsLimitsAtEveryCreateAndOrdersThemWithTheirBoun
     EXPECT_EQ(desc.limitLow.restitution, 0.75F);
     EXPECT_FLOAT_EQ(desc.limitHigh.value, 90.0F * kJointTestPi / 180.0F);
     EXPECT_EQ(desc.limitHigh.restitution, 0.25F);
+    EXPECT_EQ(desc.limitLow.hardness, 0.0F) << "the hardness a hinge never stores reaches the kit as 0";
+    EXPECT_EQ(desc.limitHigh.hardness, 0.0F);
+
+    // Each hardness travels with its own limit through the exchange.
+    limits.minLimitHardness = 0.25F;
+    limits.maxLimitHardness = 0.5F;
+    hinge.SetLimits(limits);
+    hinge.AwakeAfterLoad(kAwakeFromCode);
+    desc = KitDesc(hinge, kKitJointRevolute);
+    EXPECT_EQ(desc.limitLow.hardness, 0.5F);
+    EXPECT_EQ(desc.limitHigh.hardness, 0.25F);
 }
 
 TEST_F(JointTest, TheHingeFlagsFollowItsSwitchesAndTheMotorSpeedIsInRadians)
