@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include "Classes/Orvel/MotionSensors.h"
 #include "Classes/Orvel/ShellSwitches.h"
+#include "Classes/UI/KeyboardDelegate.h"
+#include "Platform/UIKit/OnScreenKeyboard.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "Platform/UIKit/UIView.h"
@@ -202,8 +205,33 @@ std::unique_ptr<RecordedInput> RecordedInput::Parse(const std::string& text, con
                 return fail("controller needs attach or detach");
             event.kind = rest[0] == "attach" ? Kind::ControllerAttach : Kind::ControllerDetach;
         }
+        else if (kind == "type")
+        {
+            // The rest of the line, spaces inside it kept.
+            const size_t at = content.find(kind) + kind.size();
+            event.text = Trimmed(content.substr(at));
+            if (event.text.empty())
+                return fail("type needs the text to type");
+            event.kind = Kind::Type;
+        }
+        else if (kind == "keyboard")
+        {
+            static const struct
+            {
+                const char* name;
+                Kind kind;
+            } kButtons[] = {{"done", Kind::KeyboardDone},
+                            {"cancel", Kind::KeyboardCancel},
+                            {"return", Kind::KeyboardReturn},
+                            {"backspace", Kind::KeyboardBackspace}};
+            const auto button = std::find_if(std::begin(kButtons), std::end(kButtons),
+                                             [&](const auto& known) { return rest.size() == 1 && rest[0] == known.name; });
+            if (button == std::end(kButtons))
+                return fail("keyboard needs done, cancel, return or backspace");
+            event.kind = button->kind;
+        }
         else
-            return fail("\"" + kind + "\" is not an event (press, release, axis, touch or controller)");
+            return fail("\"" + kind + "\" is not an event (press, release, axis, touch, controller, type or keyboard)");
         if (!input->m_Events.empty() && event.frame < input->m_Events.back().frame)
             return fail("frame " + frameWord + " comes after frame " + std::to_string(input->m_Events.back().frame) +
                         ": the events must be in frame order");
@@ -234,11 +262,38 @@ void RecordedInput::DeliverUpTo(uint64_t frame, UIView* view)
             if (!OrvelDetachVirtualController())
                 ErrorString("Recorded input: no attached game controller to detach at frame " + std::to_string(event.frame));
             break;
+        case Kind::Type:
+        case Kind::KeyboardDone:
+        case Kind::KeyboardCancel:
+        case Kind::KeyboardReturn:
+        case Kind::KeyboardBackspace:
+            DeliverKeyboard(event);
+            break;
         default:
             if (view != nullptr)
                 DeliverTouches({&event}, view);
             break;
         }
+    }
+}
+
+void RecordedInput::DeliverKeyboard(const Event& event)
+{
+    OnScreenKeyboard& keyboard = OnScreenKeyboard::Shared();
+    if (!keyboard.IsEditing() || !KeyboardDelegate::Exists())
+    {
+        // The text may be a password's: only the frame is named.
+        ErrorString("Recorded input: no text input has the on-screen keyboard at frame " + std::to_string(event.frame) +
+                    "; its keyboard event is left out");
+        return;
+    }
+    switch (event.kind)
+    {
+    case Kind::Type: keyboard.Type(event.text); break;
+    case Kind::KeyboardReturn: keyboard.Return(); break;
+    case Kind::KeyboardBackspace: keyboard.Backspace(); break;
+    case Kind::KeyboardDone: KeyboardDelegate::Instance().TextInputDone(); break;
+    default: KeyboardDelegate::Instance().TextInputCancel(); break;
     }
 }
 

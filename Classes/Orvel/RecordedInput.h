@@ -21,7 +21,15 @@ class UIView;
 //   <frame> touch <finger 0-127> down|move|up|cancel <x> <y>
 //   <frame> controller attach|detach       a software game controller
 //                                           plugged in, or the last one out
+//   <frame> type <text>                    the user types the rest of the
+//                                           line (UTF-8) on the on-screen keyboard
+//   <frame> keyboard done|cancel|return|backspace
+//                                           the keyboard's bar buttons (Done,
+//                                           Cancel) or keys
 //
+// Typing and the keyboard's buttons reach the shell's keyboard as the user's
+// do: only while a text input has the keyboard's focus; at a frame without
+// one the event is reported on the log (never its text) and left out.
 // Frame n is the player's nth shown frame (as "-frames" counts them; 0 is
 // the first frame the player runs, which is never shown). Names are the
 // engine's key names. Touch points are screen pixels from the bottom left,
@@ -55,6 +63,11 @@ private:
         TouchCancel,
         ControllerAttach,
         ControllerDetach,
+        Type,
+        KeyboardDone,
+        KeyboardCancel,
+        KeyboardReturn,
+        KeyboardBackspace,
     };
     struct Event
     {
@@ -65,9 +78,11 @@ private:
         float value = 0.0F;
         float x = 0.0F;
         float y = 0.0F;
+        std::string text; // typed on the keyboard
     };
     RecordedInput() = default;
     void DeliverTouches(const std::vector<const Event*>& touches, UIView* view);
+    static void DeliverKeyboard(const Event& event);
 
     std::vector<Event> m_Events; // in file order, which is frame order
     size_t m_Next = 0;

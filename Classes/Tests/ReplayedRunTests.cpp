@@ -1,7 +1,8 @@
 // A replayed run through the shell's frame: the fixed frame clock moves the
-// engine's time by one step a frame whatever the wall clock does, and
-// recorded input reaches the engine's input tables (keys, joystick axes,
-// the touch table) before the frame it is recorded for.
+// engine's time by one step a frame whatever the wall clock does, recorded
+// input reaches the engine's input tables (keys, joystick axes, the touch
+// table) before the frame it is recorded for, and its typing and keyboard
+// buttons reach the shell's on-screen keyboard while an input has it.
 #include <gtest/gtest.h>
 #include <chrono>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "Classes/Orvel/RecordedInput.h"
 #include "Classes/Orvel/ShellSwitches.h"
 #include "Classes/Tests/HeadlessPlayerTestSupport.h"
+#include "Runtime/Misc/KeyboardShell.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/KeyNames.h"
 #include "Runtime/Misc/TimeManager.h"
@@ -141,6 +143,80 @@ TEST_F(ReplayedRunTest, RecordedInputReachesTheInputTablesBeforeItsFrame)
     EXPECT_EQ(GetTouchCount(), 0u);
 }
 
+TEST_F(ReplayedRunTest, RecordedTypingAndKeyboardButtonsReachTheOpenKeyboardOnly)
+{
+    // The keyboard as the shell's launch installs it, before the view hierarchy.
+    Launch([] { KeyboardDelegate::Initialize(); });
+    OnScreenKeyboard& keyboard = OnScreenKeyboard::Shared();
+    std::string text;
+    {
+        // Frames 1 and 2, before any input has the keyboard: reported by frame, never by text.
+        TestSupport::LogCapture log;
+        m_Controller->SetRecordedInput(Recorded("1 type secret\n2 keyboard done\n"));
+        m_Controller->Repaint();
+        EXPECT_FALSE(keyboard.IsEditing());
+        EXPECT_EQ(keyboard.Text(), "") << "nothing typed without an input";
+        EXPECT_FALSE(OrvelKeyboardFinished());
+        const std::vector<std::string> errors = log.Errors();
+        ASSERT_EQ(errors.size(), 2u);
+        for (int frame : {1, 2})
+            EXPECT_EQ(errors[frame - 1], "Recorded input: no text input has the on-screen keyboard at frame " +
+                                             std::to_string(frame) + "; its keyboard event is left out");
+        for (const std::string& message : log.Messages())
+            EXPECT_EQ(message.find("secret"), std::string::npos) << message;
+    }
+    {
+        // A secure multi-line input takes the keyboard on the request's run-loop turn.
+        OrvelOpenKeyboard(0, false, true, true, false, "xy", "");
+        RunLoop::Main().RunOnce();
+        ASSERT_TRUE(keyboard.IsEditing());
+        TestSupport::LogCapture log;
+        m_Controller->SetRecordedInput(Recorded("3 keyboard backspace\n3 keyboard backspace\n3 keyboard backspace\n"
+                                                "4 type ab cd\n4 keyboard backspace\n5 type \xC3\xA9\n"
+                                                "6 keyboard return\n6 type z\n7 keyboard done\n8 type late\n"));
+        m_Controller->Repaint(); // frame 3
+        EXPECT_EQ(keyboard.Text(), "") << "a backspace of an empty input does nothing";
+        m_Controller->Repaint(); // frame 4
+        EXPECT_EQ(keyboard.Text(), "ab c") << "the rest of the line, inner spaces kept";
+        m_Controller->Repaint(); // frame 5
+        EXPECT_EQ(keyboard.Text(), "ab c\xC3\xA9");
+        m_Controller->Repaint(); // frame 6
+        EXPECT_EQ(keyboard.Text(), "ab c\xC3\xA9\nz") << "return breaks a multi-line input's line";
+        EXPECT_FALSE(OrvelKeyboardFinished());
+        m_Controller->Repaint(); // frame 7: the bar's Done
+        EXPECT_TRUE(OrvelKeyboardFinished());
+        EXPECT_FALSE(OrvelKeyboardCancelled());
+        EXPECT_FALSE(keyboard.IsEditing());
+        OrvelKeyboardCopyText(text);
+        EXPECT_EQ(text, "ab c\xC3\xA9\nz");
+        EXPECT_TRUE(log.Errors().empty());
+        m_Controller->Repaint(); // frame 8: the keyboard is gone again
+        EXPECT_EQ(log.Errors().size(), 1u);
+        for (const std::string& message : log.Messages())
+            EXPECT_EQ(message.find("ab c"), std::string::npos) << "a secure input's text is never logged: " << message;
+    }
+    // Cancel answers the text the keyboard opened with.
+    OrvelOpenKeyboard(0, false, false, false, false, "start", "");
+    RunLoop::Main().RunOnce();
+    m_Controller->SetRecordedInput(Recorded("9 type ed\n10 keyboard cancel\n"));
+    m_Controller->Repaint();
+    EXPECT_EQ(keyboard.Text(), "started");
+    m_Controller->Repaint();
+    EXPECT_TRUE(OrvelKeyboardFinished());
+    EXPECT_TRUE(OrvelKeyboardCancelled());
+    OrvelKeyboardCopyText(text);
+    EXPECT_EQ(text, "start");
+    // A single-line input's return key finishes it like Done.
+    OrvelOpenKeyboard(0, false, false, false, false, "one", "");
+    RunLoop::Main().RunOnce();
+    m_Controller->SetRecordedInput(Recorded("11 keyboard return\n"));
+    m_Controller->Repaint();
+    EXPECT_TRUE(OrvelKeyboardFinished());
+    EXPECT_FALSE(OrvelKeyboardCancelled());
+    OrvelKeyboardCopyText(text);
+    EXPECT_EQ(text, "one");
+}
+
 namespace
 {
 // Key names are read against the engine's key tables, built by the input
@@ -166,11 +242,12 @@ TEST_F(RecordedInputTest, AWellFormedFileListsItsEventsAndTheLastFrame)
 {
     std::string error;
     const auto input = RecordedInput::Parse("\n  # comment\n0 press a\n7 axis 11 19 1\n7 touch 127 down 0 0\n9 touch 127 cancel 1.5 2\n"
-                                            "10 controller attach\n11 controller detach\n",
+                                            "10 controller attach\n11 controller detach\n12 type a b\n12 keyboard done\n"
+                                            "13 keyboard cancel\n13 keyboard return\n14 keyboard backspace\n",
                                             "ok", &error);
     ASSERT_NE(input, nullptr) << error;
-    EXPECT_EQ(input->PendingEvents(), 6u);
-    EXPECT_EQ(input->LastFrame(), 11u);
+    EXPECT_EQ(input->PendingEvents(), 11u);
+    EXPECT_EQ(input->LastFrame(), 14u);
 }
 
 TEST_F(RecordedInputTest, MalformedLinesRefuseTheFileNamingTheLine)
@@ -197,6 +274,12 @@ TEST_F(RecordedInputTest, MalformedLinesRefuseTheFileNamingTheLine)
         {"1 controller\n", "line 1: controller needs attach or detach"},
         {"1 controller unplug\n", "line 1: controller needs attach or detach"},
         {"1 controller attach twice\n", "line 1: controller needs attach or detach"},
+        {"1 type\n", "line 1: type needs the text to type"},
+        {"1 type   \n", "line 1: type needs the text to type"},
+        {"1 keyboard\n", "line 1: keyboard needs done, cancel, return or backspace"},
+        {"1 keyboard enter\n", "line 1: keyboard needs done, cancel, return or backspace"},
+        {"1 keyboard done twice\n", "line 1: keyboard needs done, cancel, return or backspace"},
+        {"1 tap 0 0\n", "line 1: \"tap\" is not an event (press, release, axis, touch, controller, type or keyboard)"},
     };
     for (const auto& c : cases)
     {

@@ -316,6 +316,48 @@ bool HasForwardAddPass(const Teolin::SubShader* subShader)
     return false;
 }
 
+// The object's additional pixel lights that cast shadows join (or grow) the
+// call's shadowed lights by its bounds; a local light whose whole range lies
+// beyond the shadow distance draws no map.
+void AddShadowedPixelLights(const ForwardLightBlock& block, const AABB& bounds, const Matrix4x4f& view,
+                            std::vector<ForwardShadowedLight>& shadowed)
+{
+    const CulledLight* const* pixelLights = block.GetPixelLights();
+    for (int j = 0; j < block.pixelLightCount; ++j)
+    {
+        const CulledLight& culled = *pixelLights[j];
+        const Light& light = *culled.light;
+        if (light.GetShadowType() == 0)
+            continue;
+        auto found = std::find_if(shadowed.begin(), shadowed.end(),
+                                  [&](const ForwardShadowedLight& entry) { return entry.culled == &culled; });
+        if (found == shadowed.end())
+        {
+            if (light.GetType() != kLightDirectional)
+            {
+                const float viewDistance = -view.MultiplyPoint3(light.GetWorldPosition()).z;
+                if (viewDistance - light.GetRange() > GetQualityShadowDistance())
+                    continue;
+            }
+            found = shadowed.insert(shadowed.end(), ForwardShadowedLight());
+            found->culled = &culled;
+        }
+        found->receivers.Encapsulate(bounds.GetMin());
+        found->receivers.Encapsulate(bounds.GetMax());
+    }
+}
+
+// The shadowed light of that culled light whose map was drawn; none otherwise.
+const ForwardShadowedLight* FindShadowedLight(const std::vector<ForwardShadowedLight>& shadowed,
+                                              const CulledLight& culled)
+{
+    for (const ForwardShadowedLight& entry : shadowed)
+    {
+        if (entry.culled == &culled)
+            return entry.texture != nullptr ? &entry : nullptr;
+    }
+    return nullptr;
+}
 } // namespace
 
 // The culled light indices of the object's visible node; none when the cull
@@ -447,6 +489,8 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
     const ShadowCullData* cameraShadowData = shadowsOn ? &settings.cullOutput->shadowCullData : nullptr;
     const CulledLight* mainShadowed = nullptr;
     MinMaxBox mainReceivers;
+    std::vector<ForwardShadowedLight>& addShadows = scratch.addShadows;
+    addShadows.clear();
     std::vector<uint8_t>& shadowVisible = scratch.shadowVisible;
     shadowVisible.assign(objects.size(), 0);
     if (shadowsOn)
@@ -458,16 +502,21 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
                 continue;
             shadowVisible[k] = 1;
             const ForwardLightBlock& block = ForwardLightBlockAt(blocks, blockOffsets[k]);
-            if (!node.renderer->GetReceiveShadows() || block.mainLight == nullptr ||
-                block.mainLight->light->GetShadowType() == 0)
+            if (!node.renderer->GetReceiveShadows())
                 continue;
-            if (mainShadowed == nullptr)
-                mainShadowed = block.mainLight;
-            if (block.mainLight == mainShadowed)
+            if (block.mainLight != nullptr && block.mainLight->light->GetShadowType() != 0)
             {
-                mainReceivers.Encapsulate(node.transform.worldAABB.GetMin());
-                mainReceivers.Encapsulate(node.transform.worldAABB.GetMax());
+                if (mainShadowed == nullptr)
+                    mainShadowed = block.mainLight;
+                if (block.mainLight == mainShadowed)
+                {
+                    mainReceivers.Encapsulate(node.transform.worldAABB.GetMin());
+                    mainReceivers.Encapsulate(node.transform.worldAABB.GetMax());
+                }
             }
+            const Teolin::SubShader* subShader = GetSubShader(objects[k].shader, subShaders[k]);
+            if (subShader != nullptr && subShader->forwardAddShadows)
+                AddShadowedPixelLights(block, node.transform.worldAABB, settings.viewMatrix, addShadows);
         }
     }
     const bool softAllowed = shadowsOn && SoftShadowsAllowed();
@@ -476,6 +525,10 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
     // After the prepass the main light's shadows are on the screen already.
     const bool screenSpaceShadows = mainShadowed != nullptr && settings.screenShadowTexture != nullptr &&
                                     GetGraphicsCaps().hasScreenSpaceShadows;
+    ShadowCullData mainWorking;
+    Matrix4x4f mainMatrices[kMaxShadowCascades];
+    bool mainCascades = false;
+    bool drewMaps = false;
     if (screenSpaceShadows)
     {
         mainShadowMap = settings.screenShadowTexture;
@@ -483,19 +536,43 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
     }
     else if (mainShadowed != nullptr)
     {
-        ShadowCullData working = *cameraShadowData;
+        drewMaps = true;
+        ShadowCullData& working = mainWorking;
+        working = *cameraShadowData;
         const Vector3f grow(0.01F, 0.01F, 0.01F);
         mainReceivers = MinMaxBox(mainReceivers.GetMin() - grow, mainReceivers.GetMax() + grow);
         const Light& light = *mainShadowed->light;
         SetShadowKeywords(light.GetType(), light.GetShadowType(), false, softAllowed);
         device.SetViewMatrix(settings.viewMatrix);
-        Matrix4x4f matrices[kMaxShadowCascades];
-        mainShadowMap = RenderShadowMap(working, *mainShadowed, mainReceivers, matrices);
-        mainShadowMatrix = matrices[0];
-        if (mainShadowMap != nullptr && light.GetType() == kLightDirectional)
-            SetCascadeShaderParams(matrices, working.splitDistances, working.splitSpheres);
+        mainShadowMap = RenderShadowMap(working, *mainShadowed, mainReceivers, mainMatrices);
+        mainShadowMatrix = mainMatrices[0];
+        mainCascades = mainShadowMap != nullptr && light.GetType() == kLightDirectional;
+        stats.shadowMaps += mainShadowMap != nullptr ? 1 : 0;
+        if (mainCascades)
+            SetCascadeShaderParams(mainMatrices, working.splitDistances, working.splitSpheres);
         if (mainShadowMap == nullptr)
             mainShadowed = nullptr;
+    }
+    // Every additional shadowed light draws its own map (a cube map for a
+    // point light); the main light's cascade values stay as they were set.
+    for (ForwardShadowedLight& shadowed : addShadows)
+    {
+        const Vector3f grow(0.01F, 0.01F, 0.01F);
+        shadowed.receivers = MinMaxBox(shadowed.receivers.GetMin() - grow, shadowed.receivers.GetMax() + grow);
+        const Light& light = *shadowed.culled->light;
+        SetShadowKeywords(light.GetType(), light.GetShadowType(), false, softAllowed);
+        device.SetViewMatrix(settings.viewMatrix);
+        ShadowCullData working = *cameraShadowData;
+        Matrix4x4f matrices[kMaxShadowCascades];
+        shadowed.texture = RenderShadowMap(working, *shadowed.culled, shadowed.receivers, matrices);
+        shadowed.worldToShadow = matrices[0];
+        stats.shadowMaps += shadowed.texture != nullptr ? 1 : 0;
+    }
+    // The additional maps left their own split values behind.
+    if (!addShadows.empty() && mainCascades)
+        SetCascadeShaderParams(mainMatrices, mainWorking.splitDistances, mainWorking.splitSpheres);
+    if (drewMaps || !addShadows.empty())
+    {
         // The maps drew elsewhere: the camera's target and view come back.
         settings.camera->PrepareDeviceForRendering(2);
         SetNoShadowsKeywords();
@@ -526,9 +603,10 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
         const int subShaderIndex = subShaders[static_cast<size_t>(entry.objectIndex)];
         const ForwardLightBlock& block = ForwardLightBlockAt(blocks, blockOffsets[static_cast<size_t>(entry.objectIndex)]);
         RenderStateKey key = MakeRenderStateKey(object, entry, subShaderIndex, &block);
-        const bool receivesHere = mainShadowed != nullptr && renderer.GetReceiveShadows() &&
-                                  shadowVisible[static_cast<size_t>(entry.objectIndex)] != 0;
-        key.receivesShadowsHere = receivesHere;
+        const bool receivesAny = renderer.GetReceiveShadows() &&
+                                 shadowVisible[static_cast<size_t>(entry.objectIndex)] != 0;
+        const bool receivesHere = mainShadowed != nullptr && receivesAny;
+        key.receivesShadowsHere = receivesAny && (mainShadowed != nullptr || !addShadows.empty());
         const bool staticBatched = object.staticBatchId != 0;
         const int lightMode = entry.LightMode();
         const bool sameState = lightMode != kModeForwardAdd && key.Equals(previous);
@@ -563,9 +641,19 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
                 const bool local = culled.type != kLightDirectional;
                 if (local)
                     ApplyLightScissor(culled.screenRect, targetRect, device);
+                const ForwardShadowedLight* shadow =
+                    receivesAny && culled.light->GetShadowType() != 0 ? FindShadowedLight(addShadows, culled) : nullptr;
+                if (shadow != nullptr)
+                {
+                    SetShadowSamplingConstants(*settings.camera, *culled.light, *shadow->texture, shadow->worldToShadow,
+                                               false);
+                    SetShadowKeywords(culled.light->GetType(), culled.light->GetShadowType(), false, softAllowed);
+                }
                 const ChannelAssigns* addChannels =
                     object.material->SetPassWithShader(entry.PassIndex(), object.shader, subShaderIndex);
                 ++stats.passSetups;
+                if (shadow != nullptr)
+                    SetNoShadowsKeywords();
                 if (addChannels != nullptr)
                 {
                     SetDeviceWorldMatrix(device, object.visibleNode->transform.worldMatrix,
@@ -631,6 +719,15 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
     {
         if (TempRenderTexturePool* pool = TempRenderTexturePool::Get())
             pool->Release(mainShadowMap);
+    }
+    for (ForwardShadowedLight& shadowed : addShadows)
+    {
+        if (shadowed.texture != nullptr)
+        {
+            if (TempRenderTexturePool* pool = TempRenderTexturePool::Get())
+                pool->Release(shadowed.texture);
+        }
+        shadowed.texture = nullptr;
     }
     DrawRenderablesUpTo(settings, settings.endQueue - 1);
     device.SetViewMatrix(settings.viewMatrix);

@@ -4,6 +4,7 @@
 #include <vector>
 #include "Runtime/Camera/ForwardLights.h"
 #include "Runtime/Camera/RenderObjectList.h"
+#include "Runtime/Core/Geometry/AABB.h"
 #include "Runtime/Core/Math/Vector4.h"
 
 class Camera;
@@ -91,6 +92,16 @@ void SetObjectScaleAndLODFade(GfxDevice& device, float fade, float invScale);
 
 // The forward loop's working lists: a render loop keeps one between its
 // runs, so a steady frame's passes build them in storage they already hold.
+// An additional pixel light that casts shadows in one forward call: the
+// receivers it reaches bound its map, drawn before the objects.
+struct ForwardShadowedLight
+{
+    const CulledLight* culled = nullptr;
+    RenderTexture* texture = nullptr;
+    Matrix4x4f worldToShadow;
+    MinMaxBox receivers;
+};
+
 struct ForwardLoopScratch
 {
     ForwardLightBuffer blocks;
@@ -99,6 +110,7 @@ struct ForwardLoopScratch
     std::vector<int> subShaders;
     std::vector<ForwardPassEntry> entries;
     std::vector<uint8_t> shadowVisible;
+    std::vector<ForwardShadowedLight> addShadows;
     std::unique_ptr<BatchRenderer> batch;
 
     ForwardLoopScratch();
@@ -136,12 +148,15 @@ struct ForwardLoopStats
     int passSetups = 0;
     int drawnInstances = 0;
     int flushes = 0;
+    // Shadow maps drawn: the main light's and the additional lights'.
+    int shadowMaps = 0;
 };
 
 // Prepares and draws one render-object list: subshader, lights and passes
 // per object, sorted entries, one pass setup per run of equal state, one
-// additive pass per extra pixel light. The main directional light's
-// shadow map is drawn first when it casts shadows onto the receivers.
+// additive pass per extra pixel light. The shadow maps of the main
+// directional light and of the additional pixel lights that cast shadows
+// onto the receivers are drawn first.
 void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& objects, bool opaque, bool clearFirst,
                    ForwardLoopStats* stats = nullptr);
 

@@ -308,7 +308,9 @@ RenderTexture* RenderPrePassBase(const PrePassBaseSettings& settings, const Rend
 
     const ScopedPassStencilOff passStencilOff;
     DeviceStencilState* stencil = device.CreateStencilState(PrePassBaseStencil());
-    RenderTexture* normals = pool != nullptr ? pool->Acquire(0, 0, kRTDepthNone, kRTFormatDefault) : nullptr;
+    // Encoded normals, not colours: never an sRGB texture in a linear project.
+    RenderTexture* normals =
+        pool != nullptr ? pool->Acquire(0, 0, kRTDepthNone, kRTFormatDefault, 0, kTempRTReadWriteLinear) : nullptr;
     // Its colour surface is bound directly below: it must exist by then.
     if (normals != nullptr && RenderTexture::EnsureCreated(normals) == nullptr)
     {
@@ -619,7 +621,8 @@ RenderTexture* AcquireNeutralLightBuffer(bool hdr, RenderLoop* loop)
     TempRenderTexturePool* pool = TempRenderTexturePool::Get();
     RenderTexture* buffer =
         device != nullptr && pool != nullptr
-            ? pool->Acquire(kNeutralLightBufferSize, kNeutralLightBufferSize, kRTDepthNone, kRTFormatDefault)
+            ? pool->Acquire(kNeutralLightBufferSize, kNeutralLightBufferSize, kRTDepthNone, kRTFormatDefault, 0,
+                            kTempRTReadWriteLinear)
             : nullptr;
     ORVEL_GUARD(buffer != nullptr, "The deferred lighting could not get its neutral light buffer", nullptr);
     RenderTexture::MakeCurrentTarget(buffer);

@@ -81,10 +81,14 @@ void MakeCurrentWithTargetDepth(GfxDevice& device, RenderTexture& texture, const
     device.SetViewport(viewport);
 }
 
+// The buffers of the path hold data (normals, encoded light, shadow
+// factors), never colours: they read back what was written in a linear
+// project too.
 RenderTexture* AcquireScreenTexture(int depthFormat, int colorFormat)
 {
     TempRenderTexturePool* pool = TempRenderTexturePool::Get();
-    RenderTexture* texture = pool != nullptr ? pool->Acquire(0, 0, depthFormat, colorFormat) : nullptr;
+    RenderTexture* texture =
+        pool != nullptr ? pool->Acquire(0, 0, depthFormat, colorFormat, 0, kTempRTReadWriteLinear) : nullptr;
     if (texture == nullptr)
         return nullptr;
     texture->SetFilterMode(kTexFilterPoint);
@@ -234,10 +238,10 @@ RenderTexture* SetupLightShadows(LightingContext& c, const CulledLight& culled)
     GfxDevice& device = *c.device;
     const Light& light = *culled.light;
     // The cull marks the lights that may cast shadows onto this camera's view.
-    // The lighting shader reads directional (collected) and spot maps; point
-    // lights' cube maps are not drawn for it.
+    // The lighting shader reads directional (collected), spot and point
+    // (cube) maps.
     const bool shadowed = (culled.shadowedLight != nullptr || culled.castsShadows) && light.GetShadowType() != 0 &&
-                          light.GetType() != kLightPoint && DeviceSupportsShadows();
+                          DeviceSupportsShadows();
     if (!shadowed || c.receiversEmpty || c.qualityShadows == 0 || c.cameraShadows == nullptr)
     {
         SetNoShadowsKeywords();

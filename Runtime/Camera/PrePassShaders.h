@@ -63,6 +63,12 @@
     "#extension GL_EXT_shadow_samplers : require\n"                                                                 \
     "uniform lowp sampler2DShadow _ShadowMapTexture;\n"
 
+// A point light's cube map holds the distance from the light to the nearest
+// caster along each direction, over the range, packed into four channels.
+#define ORVEL_SAMPLER_CUBE                                                                                         \
+    "uniform highp samplerCube _ShadowMapTexture;\n"                                                               \
+    "uniform highp vec4 _LightPositionRange;\n"
+
 #define ORVEL_LIGHT_DIRECTIONAL "  highp vec3 toLight = -_LightDir.xyz;\n"
 #define ORVEL_LIGHT_DIRECTIONAL_COOKIE                                                                             \
     ORVEL_LIGHT_DIRECTIONAL "  atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).w;\n"
@@ -86,6 +92,14 @@
     "  highp vec4 shadowCoord = _World2Shadow * vec4(world, 1.0);\n"                                                \
     "  highp vec3 projected = shadowCoord.xyz / shadowCoord.w;\n"                                                   \
     "  atten *= projected.z > texture2D(_ShadowMapTexture, projected.xy).r ? _LightShadowData.x : 1.0;\n"
+// Shadowed where a caster lies nearer the light along the pixel's direction
+// (with a small bias against the surface shadowing itself).
+#define ORVEL_SHADOW_CUBE                                                                                          \
+    "  highp vec3 fromLight = world - _LightPositionRange.xyz;\n"                                                  \
+    "  highp vec4 stored = textureCube(_ShadowMapTexture, fromLight);\n"                                           \
+    "  highp float nearest = dot(stored, vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));\n"             \
+    "  highp float reach = length(fromLight) * _LightPositionRange.w;\n"                                          \
+    "  atten *= reach - 0.015 > nearest ? _LightShadowData.x : 1.0;\n"
 #define ORVEL_SHADOW_DEPTH_NATIVE                                                                                  \
     "  highp vec4 shadowCoord = _World2Shadow * vec4(world, 1.0);\n"                                                \
     "  highp vec3 projected = shadowCoord.xyz / shadowCoord.w;\n"                                                   \
@@ -113,6 +127,10 @@
     ORVEL_PREPASS_LIGHT_VARIANT("\"POINT\"", ORVEL_SAMPLER_DEPTH, ORVEL_LIGHT_POINT, ORVEL_SHADOW_NONE, ENCODE)      \
     ORVEL_PREPASS_LIGHT_VARIANT("\"POINT_COOKIE\"", ORVEL_SAMPLER_DEPTH, ORVEL_LIGHT_POINT_COOKIE, ORVEL_SHADOW_NONE, \
                                 ENCODE)                                                                             \
+    ORVEL_PREPASS_LIGHT_VARIANT("\"POINT\" \"SHADOWS_CUBE\"", ORVEL_SAMPLER_CUBE, ORVEL_LIGHT_POINT,               \
+                                ORVEL_SHADOW_CUBE, ENCODE)                                                          \
+    ORVEL_PREPASS_LIGHT_VARIANT("\"POINT_COOKIE\" \"SHADOWS_CUBE\"", ORVEL_SAMPLER_CUBE, ORVEL_LIGHT_POINT_COOKIE, \
+                                ORVEL_SHADOW_CUBE, ENCODE)                                                          \
     ORVEL_PREPASS_LIGHT_VARIANT("\"SPOT\"", ORVEL_SAMPLER_DEPTH, ORVEL_LIGHT_SPOT, ORVEL_SHADOW_NONE, ENCODE)        \
     ORVEL_PREPASS_LIGHT_VARIANT("\"SPOT\" \"SHADOWS_DEPTH\"", ORVEL_SAMPLER_DEPTH, ORVEL_LIGHT_SPOT,                 \
                                 ORVEL_SHADOW_DEPTH, ENCODE)                                                         \

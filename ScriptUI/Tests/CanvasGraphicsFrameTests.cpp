@@ -16,15 +16,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
-#include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Runtime/BaseObject/TestSupport/MadeManager.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraRegistry.h"
-#include "Runtime/Camera/RenderEnvironment.h"
-#include "Runtime/Core/Files/BaseDirectory.h"
-#include "Runtime/Core/TestSupport/TempDirectory.h"
-#include "Runtime/Durnex/DurnexBehaviour.h"
-#include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
 #include "Runtime/GfxDevice/TestSupport/PixelProbes.h"
@@ -32,11 +24,7 @@
 #include "Runtime/Graphics/ImageDecoding.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Misc/MonotonicClockSource.h"
 #include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Misc/PlayerRenderEnvironment.h"
-#include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/Font.h"
@@ -44,12 +32,11 @@
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/CanvasShaders.h"
 #include "Runtime/UI/RectTransform.h"
-#include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "ScriptUI/Effects/UIVertexEffects.h"
 #include "ScriptUI/Graphics/Image.h"
 #include "ScriptUI/Graphics/RawImage.h"
 #include "ScriptUI/Graphics/Text.h"
-#include "ScriptUI/TestSupport/ScriptUITestScene.h"
+#include "ScriptUI/TestSupport/UISceneFileFixture.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace CanvasGraphicsFrameTests
@@ -61,12 +48,6 @@ constexpr int kShadowY = -3;
 
 namespace
 {
-struct FrameClock final : MonotonicClockSource
-{
-    double NowSeconds() override { return now; }
-    double now = 10.0;
-};
-
 // The sprite's picture: red 8 x 8 corners, green edges, a blue centre.
 std::vector<uint8_t> SlicedSpritePng()
 {
@@ -106,68 +87,10 @@ ColorRGBA RawTexel(int x, int y)
     return ColorRGBA(x % 2 == 0 ? 1.0F : 0.0F, y >= 2 ? 1.0F : 0.0F, x >= 2 ? 1.0F : 0.0F, 1.0F);
 }
 
-class CanvasGraphicsFrameTest : public Fixture
+class CanvasGraphicsFrameTest : public SceneFileFixture
 {
 protected:
-    void SetUp() override
-    {
-        Fixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        InstallPlayerRenderEnvironment();
-        SetBaseDirectory(m_Folder.Path());
-        SetProgramBinaryCacheBaseFolder(m_CacheFolder.Path());
-        m_Files = CreatePathNamePersistentManager();
-        ASSERT_NE(m_Files, nullptr);
-        GetCameraRegistry().SetWindowRect(Rectf(0, 0, kFrame, kFrame));
-        m_Clock.reset();
-        SetMonotonicClockSource(&m_RealTime);
-        m_Time.emplace(kTimeManagerSlot);
-        m_Time->Get()->AdvanceFrameTime();
-    }
-    void TearDown() override
-    {
-        m_Time.reset();
-        SetMonotonicClockSource(nullptr);
-        DeleteLoaded();
-        DestroyPersistentManager();
-        SetProgramBinaryCacheBaseFolder("");
-        ClearBaseDirectory();
-        SetCameraRenderLoop(nullptr);
-        SetRenderEnvironment(RenderEnvironment());
-        Fixture::TearDown();
-    }
-
-    template<class T>
-    T* AddScript(SceneFileBuilder& scene, GameObject& holder, const char* className)
-    {
-        ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kScriptUIImageName), kScriptUINamespace, className);
-        EXPECT_NE(klass, nullptr) << className;
-        if (klass == nullptr)
-            return nullptr;
-        DurnexScript* script = CreateDurnexScriptForClass(klass);
-        scene.Keep(*script);
-        scene.Add(*script);
-        auto& behaviour = scene.AddComponent<DurnexBehaviour>(holder);
-        behaviour.SetScript(script->GetInstanceID());
-        behaviour.SetEnabled(true);
-        return static_cast<T*>(static_cast<System::Object*>(behaviour.GetInstance()));
-    }
-    GameObject& AddElement(SceneFileBuilder& scene, const char* name, GameObject& parent, Vector2f position, Vector2f size)
-    {
-        GameObject& element = scene.MakeGameObject(name, Vector3f(0, 0, 0), true, RectTransform::kClassID);
-        SceneFileBuilder::SetParent(element, parent);
-        auto* rect = static_cast<RectTransform*>(element.GetTransform());
-        rect->SetAnchoredPosition(position);
-        rect->SetSizeDelta(size);
-        scene.AddComponent<CanvasRenderer>(element);
-        return element;
-    }
-    template<class T>
-    static Ref<T> ScriptOf(::Object* native)
-    {
-        return Ref<T>(static_cast<T*>(static_cast<System::Object*>(GetOrCreateScriptObject(native))));
-    }
+    CanvasGraphicsFrameTest() : SceneFileFixture("canvas-graphics-frame", "canvas-graphics-programs", kFrame) {}
 
     void WriteScene()
     {
@@ -286,34 +209,6 @@ protected:
         camera.SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
         ASSERT_TRUE(scene.Write(m_Folder.File("canvas.scene")));
     }
-    void LoadScene() { SceneLoadSupport::LoadSceneFileAtOnce(*m_Files, "canvas.scene", m_Loaded, &m_LoadedAssets); }
-    // The game objects, then the assets (the font before its texture and
-    // material, the shader while its device is still there).
-    void DeleteLoaded()
-    {
-        for (auto it = m_Loaded.rbegin(); it != m_Loaded.rend(); ++it)
-            if (FindLiveObject((*it)->GetInstanceID()) != nullptr && (*it)->GetTransform()->GetParent() == nullptr)
-                DestroyObjectImmediate(*it);
-        m_Loaded.clear();
-        for (auto it = m_LoadedAssets.rbegin(); it != m_LoadedAssets.rend(); ++it)
-            if (::Object* asset = FindLiveObject(*it))
-                DestroyObjectImmediate(asset);
-        m_LoadedAssets.clear();
-    }
-    GameObject& Loaded(const char* name)
-    {
-        for (GameObject* gameObject : m_Loaded)
-            if (std::string(gameObject->GetName()) == name)
-                return *gameObject;
-        ADD_FAILURE() << name << " was not loaded";
-        return *m_Loaded.front();
-    }
-    template<class T>
-    Ref<T> ComponentOf(const char* name)
-    {
-        Ref<E::GameObject> object(static_cast<E::GameObject*>(static_cast<System::Object*>(GetOrCreateScriptObject(&Loaded(name)))));
-        return object->GetComponent<T>();
-    }
     std::vector<uint8_t> Capture(GLESDeviceScope& scope)
     {
         std::vector<uint8_t> pixels(kFrame * kFrame * 4, 0);
@@ -375,7 +270,7 @@ protected:
         const bool madeBuiltins = GetBuiltinWhiteTexture() == nullptr;
         if (madeBuiltins)
             InitBuiltinTextures();
-        LoadScene();
+        LoadScene("canvas.scene");
         if (HasFatalFailure())
             return;
         CheckRepairs();
@@ -433,14 +328,6 @@ protected:
             CleanupBuiltinTextures();
         scope.Stop(previous);
     }
-
-    TestSupport::TempDirectory m_Folder{"canvas-graphics-frame"};
-    TestSupport::TempDirectory m_CacheFolder{"canvas-graphics-programs"};
-    PersistentManager* m_Files = nullptr;
-    std::vector<GameObject*> m_Loaded;
-    std::vector<InstanceID> m_LoadedAssets;
-    FrameClock m_RealTime;
-    std::optional<MadeManager<TimeManager>> m_Time;
 };
 
 TEST_F(CanvasGraphicsFrameTest, ALoadedCanvasDrawsItsSlicedImageShadowedTextAndRawImageOnBothDevices)

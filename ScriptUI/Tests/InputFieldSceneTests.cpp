@@ -11,29 +11,16 @@
 #include <gtest/gtest.h>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
-#include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Runtime/BaseObject/TestSupport/MadeManager.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraRegistry.h"
-#include "Runtime/Camera/RenderEnvironment.h"
-#include "Runtime/Core/Files/BaseDirectory.h"
-#include "Runtime/Core/TestSupport/TempDirectory.h"
-#include "Runtime/Durnex/DurnexBehaviour.h"
-#include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Misc/MonotonicClockSource.h"
 #include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Misc/PlayerRenderEnvironment.h"
 #include "Runtime/Misc/TestSupport/FakeKeyboardShell.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
-#include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/Font.h"
@@ -41,13 +28,12 @@
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/CanvasShaders.h"
 #include "Runtime/UI/RectTransform.h"
-#include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "ScriptUI/Controls/InputField.h"
 #include "ScriptUI/Events/InputModules.h"
 #include "ScriptUI/Events/Raycasters.h"
 #include "ScriptUI/Graphics/Image.h"
 #include "ScriptUI/Graphics/Text.h"
-#include "ScriptUI/TestSupport/ScriptUITestScene.h"
+#include "ScriptUI/TestSupport/UISceneFileFixture.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace InputFieldSceneTests
@@ -66,31 +52,17 @@ void NoteSceneSubmit(Ref<System::String> text) { SceneSubmits().push_back(Durnex
 
 namespace
 {
-struct SceneClock final : MonotonicClockSource
-{
-    double NowSeconds() override { return now; }
-    double now = 10.0;
-};
-
-class InputFieldSceneTest : public Fixture
+class InputFieldSceneTest : public SceneFileFixture
 {
 protected:
+    InputFieldSceneTest() : SceneFileFixture("input-field-scene", "input-field-programs", kFrame) {}
+
     void SetUp() override
     {
-        Fixture::SetUp();
+        SceneFileFixture::SetUp();
         if (HasFatalFailure())
             return;
         SceneSubmits().clear();
-        InstallPlayerRenderEnvironment();
-        SetBaseDirectory(m_Folder.Path());
-        SetProgramBinaryCacheBaseFolder(m_CacheFolder.Path());
-        m_Files = CreatePathNamePersistentManager();
-        ASSERT_NE(m_Files, nullptr);
-        GetCameraRegistry().SetWindowRect(Rectf(0, 0, kFrame, kFrame));
-        m_Clock.reset();
-        SetMonotonicClockSource(&m_RealTime);
-        m_Time.emplace(kTimeManagerSlot);
-        m_Time->Get()->AdvanceFrameTime();
         m_Touches.Start(kFrame, kFrame);
         RegisterTouchScriptCalls();
     }
@@ -98,46 +70,9 @@ protected:
     {
         ScriptUI::InputField::sharedKeyboard = nullptr;
         m_Touches.Stop();
-        m_Time.reset();
-        SetMonotonicClockSource(nullptr);
-        DeleteLoaded();
-        DestroyPersistentManager();
-        SetProgramBinaryCacheBaseFolder("");
-        ClearBaseDirectory();
-        SetCameraRenderLoop(nullptr);
-        SetRenderEnvironment(RenderEnvironment());
-        Fixture::TearDown();
+        SceneFileFixture::TearDown();
     }
 
-    template<class T>
-    T* AddScript(SceneFileBuilder& scene, GameObject& holder, const char* className)
-    {
-        ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kScriptUIImageName), kScriptUINamespace, className);
-        EXPECT_NE(klass, nullptr) << className;
-        if (klass == nullptr)
-            return nullptr;
-        DurnexScript* script = CreateDurnexScriptForClass(klass);
-        scene.Keep(*script);
-        scene.Add(*script);
-        auto& behaviour = scene.AddComponent<DurnexBehaviour>(holder);
-        behaviour.SetScript(script->GetInstanceID());
-        behaviour.SetEnabled(true);
-        return static_cast<T*>(static_cast<System::Object*>(behaviour.GetInstance()));
-    }
-    GameObject& AddRect(SceneFileBuilder& scene, const char* name, GameObject& parent, Vector2f position, Vector2f size)
-    {
-        GameObject& element = scene.MakeGameObject(name, Vector3f(0, 0, 0), true, RectTransform::kClassID);
-        SceneFileBuilder::SetParent(element, parent);
-        auto* rect = static_cast<RectTransform*>(element.GetTransform());
-        rect->SetAnchoredPosition(position);
-        rect->SetSizeDelta(size);
-        return element;
-    }
-    template<class T>
-    static Ref<T> ScriptOf(::Object* native)
-    {
-        return Ref<T>(static_cast<T*>(static_cast<System::Object*>(GetOrCreateScriptObject(native))));
-    }
     ScriptUI::Text* AddText(SceneFileBuilder& scene, GameObject& holder, ::Font& font, E::Color colour, const char* text)
     {
         scene.AddComponent<CanvasRenderer>(holder);
@@ -218,33 +153,6 @@ protected:
         camera.SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
         ASSERT_TRUE(scene.Write(m_Folder.File("field.scene")));
     }
-    // The game objects, then the assets (the font before its texture and
-    // material, the shader while its device is still there).
-    void DeleteLoaded()
-    {
-        for (auto it = m_Loaded.rbegin(); it != m_Loaded.rend(); ++it)
-            if (FindLiveObject((*it)->GetInstanceID()) != nullptr && (*it)->GetTransform()->GetParent() == nullptr)
-                DestroyObjectImmediate(*it);
-        m_Loaded.clear();
-        for (auto it = m_LoadedAssets.rbegin(); it != m_LoadedAssets.rend(); ++it)
-            if (::Object* asset = FindLiveObject(*it))
-                DestroyObjectImmediate(asset);
-        m_LoadedAssets.clear();
-    }
-    GameObject& Loaded(const char* name)
-    {
-        for (GameObject* gameObject : m_Loaded)
-            if (std::string(gameObject->GetName()) == name)
-                return *gameObject;
-        ADD_FAILURE() << name << " was not loaded";
-        return *m_Loaded.front();
-    }
-    template<class T>
-    Ref<T> ComponentOf(const char* name)
-    {
-        Ref<E::GameObject> object(static_cast<E::GameObject*>(static_cast<System::Object*>(GetOrCreateScriptObject(&Loaded(name)))));
-        return object->GetComponent<T>();
-    }
     void Frame()
     {
         m_RealTime.now += 1.0 / 30.0;
@@ -303,7 +211,7 @@ protected:
         const bool madeBuiltins = GetBuiltinWhiteTexture() == nullptr;
         if (madeBuiltins)
             InitBuiltinTextures();
-        SceneLoadSupport::LoadSceneFileAtOnce(*m_Files, "field.scene", m_Loaded, &m_LoadedAssets);
+        LoadScene("field.scene");
         if (!HasFatalFailure())
             Play(scope);
         ScriptUI::InputField::sharedKeyboard = nullptr;
@@ -371,13 +279,6 @@ protected:
         EXPECT_TRUE(LoggedUIExceptions().empty()) << (LoggedUIExceptions().empty() ? "" : LoggedUIExceptions()[0].message);
     }
 
-    TestSupport::TempDirectory m_Folder{"input-field-scene"};
-    TestSupport::TempDirectory m_CacheFolder{"input-field-programs"};
-    PersistentManager* m_Files = nullptr;
-    std::vector<GameObject*> m_Loaded;
-    std::vector<InstanceID> m_LoadedAssets;
-    SceneClock m_RealTime;
-    std::optional<MadeManager<TimeManager>> m_Time;
     TouchInjector m_Touches;
 };
 } // namespace

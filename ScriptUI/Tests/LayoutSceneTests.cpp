@@ -13,26 +13,14 @@
 #include <iterator>
 #include <string>
 #include <vector>
-#include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Runtime/BaseObject/TestSupport/MadeManager.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraRegistry.h"
-#include "Runtime/Camera/RenderEnvironment.h"
-#include "Runtime/Core/Files/BaseDirectory.h"
-#include "Runtime/Core/TestSupport/TempDirectory.h"
-#include "Runtime/Durnex/DurnexBehaviour.h"
-#include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
 #include "Runtime/GfxDevice/TestSupport/PixelProbes.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Misc/MonotonicClockSource.h"
 #include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Misc/PlayerRenderEnvironment.h"
 #include "Runtime/Misc/ScreenManager.h"
-#include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/Font.h"
@@ -40,13 +28,12 @@
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/CanvasShaders.h"
 #include "Runtime/UI/RectTransform.h"
-#include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "ScriptUI/Graphics/Image.h"
 #include "ScriptUI/Graphics/Text.h"
 #include "ScriptUI/Layout/CanvasScaler.h"
 #include "ScriptUI/Layout/LayoutElement.h"
 #include "ScriptUI/Layout/LayoutGroups.h"
-#include "ScriptUI/TestSupport/ScriptUITestScene.h"
+#include "ScriptUI/TestSupport/UISceneFileFixture.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace LayoutSceneTests
@@ -60,12 +47,6 @@ constexpr int kPadLeft = 10, kPadRight = 14, kPadTop = 12, kPadBottom = 6;
 
 namespace
 {
-struct FrameClock final : MonotonicClockSource
-{
-    double NowSeconds() override { return now; }
-    double now = 10.0;
-};
-
 // Row i's colour, each channel a whole byte.
 int RowRed(int i) { return 40 + 10 * i; }
 int RowGreen(int i) { return 220 - 9 * i; }
@@ -78,74 +59,34 @@ float ExpectedFactor(int width, int height)
     return std::sqrt((static_cast<float>(width) / 800.0F) * (static_cast<float>(height) / 600.0F));
 }
 
-class LayoutSceneTest : public Fixture
+class LayoutSceneTest : public SceneFileFixture
 {
 protected:
+    LayoutSceneTest() : SceneFileFixture("layout-scene", "layout-scene-programs") {}
+
     void SetUp() override
     {
-        Fixture::SetUp();
+        StartSceneFiles();
         if (HasFatalFailure())
             return;
-        InstallPlayerRenderEnvironment();
-        SetBaseDirectory(m_Folder.Path());
-        SetProgramBinaryCacheBaseFolder(m_CacheFolder.Path());
-        m_Files = CreatePathNamePersistentManager();
-        ASSERT_NE(m_Files, nullptr);
         if (ScreenManager::Get() == nullptr)
         {
             CreateScreenManager();
             m_MadeScreen = true;
         }
-        m_Clock.reset();
-        SetMonotonicClockSource(&m_RealTime);
-        m_Time.emplace(kTimeManagerSlot);
-        m_Time->Get()->AdvanceFrameTime();
+        StartPlayer();
     }
     void TearDown() override
     {
-        m_Time.reset();
-        SetMonotonicClockSource(nullptr);
-        DeleteLoaded();
-        DestroyPersistentManager();
+        StopPlayer();
         if (m_MadeScreen)
             DestroyScreenManager();
-        SetProgramBinaryCacheBaseFolder("");
-        ClearBaseDirectory();
-        SetCameraRenderLoop(nullptr);
-        SetRenderEnvironment(RenderEnvironment());
-        Fixture::TearDown();
+        StopSceneFiles();
     }
     static void UseScreen(int width, int height)
     {
         SetIOSSurfaceSizeAndOrientation(width, height, 1);
         SetIOSRenderingSize(width, height);
-    }
-
-    template<class T>
-    T* AddScript(SceneFileBuilder& scene, GameObject& holder, const char* className)
-    {
-        ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kScriptUIImageName), kScriptUINamespace, className);
-        EXPECT_NE(klass, nullptr) << className;
-        if (klass == nullptr)
-            return nullptr;
-        DurnexScript* script = CreateDurnexScriptForClass(klass);
-        scene.Keep(*script);
-        scene.Add(*script);
-        auto& behaviour = scene.AddComponent<DurnexBehaviour>(holder);
-        behaviour.SetScript(script->GetInstanceID());
-        behaviour.SetEnabled(true);
-        return static_cast<T*>(static_cast<System::Object*>(behaviour.GetInstance()));
-    }
-    GameObject& AddRect(SceneFileBuilder& scene, const char* name, GameObject& parent)
-    {
-        GameObject& element = scene.MakeGameObject(name, Vector3f(0, 0, 0), true, RectTransform::kClassID);
-        SceneFileBuilder::SetParent(element, parent);
-        return element;
-    }
-    template<class T>
-    static Ref<T> ScriptOf(::Object* native)
-    {
-        return Ref<T>(static_cast<T*>(static_cast<System::Object*>(GetOrCreateScriptObject(native))));
     }
 
     ::Font* AddDynamicFont(SceneFileBuilder& scene)
@@ -244,32 +185,6 @@ protected:
         camera.SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
         ASSERT_TRUE(scene.Write(m_Folder.File("layout.scene")));
     }
-    void LoadScene() { SceneLoadSupport::LoadSceneFileAtOnce(*m_Files, "layout.scene", m_Loaded, &m_LoadedAssets); }
-    void DeleteLoaded()
-    {
-        for (auto it = m_Loaded.rbegin(); it != m_Loaded.rend(); ++it)
-            if (FindLiveObject((*it)->GetInstanceID()) != nullptr && (*it)->GetTransform()->GetParent() == nullptr)
-                DestroyObjectImmediate(*it);
-        m_Loaded.clear();
-        for (auto it = m_LoadedAssets.rbegin(); it != m_LoadedAssets.rend(); ++it)
-            if (::Object* asset = FindLiveObject(*it))
-                DestroyObjectImmediate(asset);
-        m_LoadedAssets.clear();
-    }
-    GameObject& Loaded(const char* name)
-    {
-        for (GameObject* gameObject : m_Loaded)
-            if (std::string(gameObject->GetName()) == name)
-                return *gameObject;
-        ADD_FAILURE() << name << " was not loaded";
-        return *m_Loaded.front();
-    }
-    template<class T>
-    Ref<T> ComponentOf(const char* name)
-    {
-        Ref<E::GameObject> object(static_cast<E::GameObject*>(static_cast<System::Object*>(GetOrCreateScriptObject(&Loaded(name)))));
-        return object->GetComponent<T>();
-    }
     void Frame()
     {
         m_RealTime.now += 1.0 / 60.0;
@@ -353,7 +268,7 @@ protected:
         const bool madeBuiltins = GetBuiltinWhiteTexture() == nullptr;
         if (madeBuiltins)
             InitBuiltinTextures();
-        LoadScene();
+        LoadScene("layout.scene");
         if (HasFatalFailure())
             return;
         Ref<ScriptUI::VerticalLayoutGroup> group = ComponentOf<ScriptUI::VerticalLayoutGroup>("Column");
@@ -384,13 +299,6 @@ protected:
         scope.Stop(previous);
     }
 
-    TestSupport::TempDirectory m_Folder{"layout-scene"};
-    TestSupport::TempDirectory m_CacheFolder{"layout-scene-programs"};
-    PersistentManager* m_Files = nullptr;
-    std::vector<GameObject*> m_Loaded;
-    std::vector<InstanceID> m_LoadedAssets;
-    FrameClock m_RealTime;
-    std::optional<MadeManager<TimeManager>> m_Time;
     bool m_MadeScreen = false;
 };
 

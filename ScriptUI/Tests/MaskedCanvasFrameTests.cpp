@@ -9,28 +9,16 @@
 #include <string>
 #include <vector>
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraRegistry.h"
-#include "Runtime/Camera/RenderEnvironment.h"
-#include "Runtime/Core/Files/BaseDirectory.h"
-#include "Runtime/Core/TestSupport/TempDirectory.h"
-#include "Runtime/Durnex/DurnexBehaviour.h"
-#include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
 #include "Runtime/GfxDevice/TestSupport/PixelProbes.h"
-#include "Runtime/BaseObject/TestSupport/MadeManager.h"
-#include "Runtime/Misc/MonotonicClockSource.h"
 #include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Misc/PlayerRenderEnvironment.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/RectTransform.h"
-#include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "ScriptUI/Graphics/StencilMaterialCache.h"
-#include "ScriptUI/TestSupport/ScriptUITestScene.h"
+#include "ScriptUI/TestSupport/UISceneFileFixture.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace MaskedCanvasFrameTests
@@ -40,66 +28,15 @@ constexpr int kMaskedFrameSize = 64;
 
 namespace
 {
-// The real-time clock the player's time manager reads, moved a frame at a time.
-struct MaskedFrameClock final : MonotonicClockSource
-{
-    double NowSeconds() override { return now; }
-    double now = 10.0;
-};
-
-class MaskedCanvasFrameTest : public Fixture
+class MaskedCanvasFrameTest : public SceneFileFixture
 {
 protected:
-    void SetUp() override
-    {
-        Fixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        InstallPlayerRenderEnvironment();
-        SetBaseDirectory(m_Folder.Path());
-        SetProgramBinaryCacheBaseFolder(m_CacheFolder.Path());
-        m_Files = CreatePathNamePersistentManager();
-        ASSERT_NE(m_Files, nullptr);
-        GetCameraRegistry().SetWindowRect(Rectf(0, 0, kMaskedFrameSize, kMaskedFrameSize));
-        // The player's own time manager, so script time (the cross-fades) moves with the frames.
-        m_Clock.reset();
-        SetMonotonicClockSource(&m_RealTime);
-        m_Time.emplace(kTimeManagerSlot);
-        m_Time->Get()->AdvanceFrameTime();
-    }
-    void TearDown() override
-    {
-        m_Time.reset();
-        SetMonotonicClockSource(nullptr);
-        DeleteLoaded();
-        DestroyPersistentManager();
-        SetProgramBinaryCacheBaseFolder("");
-        ClearBaseDirectory();
-        SetCameraRenderLoop(nullptr);
-        SetRenderEnvironment(RenderEnvironment());
-        Fixture::TearDown();
-    }
+    MaskedCanvasFrameTest() : SceneFileFixture("masked-canvas-frame", "masked-canvas-programs", kMaskedFrameSize) {}
 
-    void AddScript(SceneFileBuilder& scene, GameObject& holder, const char* nameSpace, const char* className)
+    GameObject& AddQuad(SceneFileBuilder& scene, const char* name, GameObject& parent, Vector2f position, Vector2f size)
     {
-        ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kScriptUIImageName), nameSpace, className);
-        ASSERT_NE(klass, nullptr) << className;
-        DurnexScript* script = CreateDurnexScriptForClass(klass);
-        scene.Keep(*script);
-        scene.Add(*script);
-        auto& behaviour = scene.AddComponent<DurnexBehaviour>(holder);
-        behaviour.SetScript(script->GetInstanceID());
-        behaviour.SetEnabled(true);
-    }
-    GameObject& AddElement(SceneFileBuilder& scene, const char* name, GameObject& parent, Vector2f position, Vector2f size)
-    {
-        GameObject& element = scene.MakeGameObject(name, Vector3f(0, 0, 0), true, RectTransform::kClassID);
-        SceneFileBuilder::SetParent(element, parent);
-        auto* rect = static_cast<RectTransform*>(element.GetTransform());
-        rect->SetAnchoredPosition(position);
-        rect->SetSizeDelta(size);
-        scene.AddComponent<CanvasRenderer>(element);
-        AddScript(scene, element, "", "QuadGraphic");
+        GameObject& element = AddElement(scene, name, parent, position, size);
+        AddScript<QuadGraphic>(scene, element, "QuadGraphic", "");
         return element;
     }
     // Mask 16 x 16 at the centre over a masked graphic 32 x 32; the outside
@@ -109,10 +46,10 @@ protected:
         SceneFileBuilder scene;
         GameObject& overlay = scene.MakeGameObject("Overlay", Vector3f(0, 0, 0), true, RectTransform::kClassID);
         scene.AddComponent<Canvas>(overlay).SetRenderMode(Canvas::kRenderModeScreenSpaceOverlay);
-        GameObject& mask = AddElement(scene, "Mask", overlay, Vector2f(0, 0), Vector2f(16, 16));
-        AddScript(scene, mask, kScriptUINamespace, "Mask");
-        AddElement(scene, "Masked", mask, Vector2f(0, 0), Vector2f(32, 32));
-        AddElement(scene, "Outside", overlay, Vector2f(-24, -24), Vector2f(8, 8));
+        GameObject& mask = AddQuad(scene, "Mask", overlay, Vector2f(0, 0), Vector2f(16, 16));
+        ASSERT_NE(AddScript<ScriptUI::Mask>(scene, mask, "Mask"), nullptr);
+        AddQuad(scene, "Masked", mask, Vector2f(0, 0), Vector2f(32, 32));
+        AddQuad(scene, "Outside", overlay, Vector2f(-24, -24), Vector2f(8, 8));
         GameObject& cameraObject = scene.MakeGameObject("Camera", Vector3f(0, 0, -10));
         ::Camera& camera = scene.AddComponent<::Camera>(cameraObject);
         camera.SetOrthographic(true);
@@ -121,27 +58,7 @@ protected:
         camera.SetBackgroundColor(ColorRGBA(0.2F, 0.2F, 0.2F, 1));
         ASSERT_TRUE(scene.Write(m_Folder.File("masked.scene")));
     }
-    void LoadScene() { SceneLoadSupport::LoadSceneFileAtOnce(*m_Files, "masked.scene", m_Loaded); }
-    void DeleteLoaded()
-    {
-        for (auto it = m_Loaded.rbegin(); it != m_Loaded.rend(); ++it)
-            if (FindLiveObject((*it)->GetInstanceID()) != nullptr && (*it)->GetTransform()->GetParent() == nullptr)
-                DestroyObjectImmediate(*it);
-        m_Loaded.clear();
-    }
-    GameObject& Loaded(const char* name)
-    {
-        for (GameObject* gameObject : m_Loaded)
-            if (std::string(gameObject->GetName()) == name)
-                return *gameObject;
-        ADD_FAILURE() << name << " was not loaded";
-        return *m_Loaded.front();
-    }
-    Ref<QuadGraphic> GraphicOf(const char* name)
-    {
-        Ref<E::GameObject> object(static_cast<E::GameObject*>(static_cast<System::Object*>(GetOrCreateScriptObject(&Loaded(name)))));
-        return object->GetComponent<QuadGraphic>();
-    }
+    Ref<QuadGraphic> GraphicOf(const char* name) { return ComponentOf<QuadGraphic>(name); }
     ::CanvasRenderer& RendererOf(const char* name)
     {
         return *static_cast<::CanvasRenderer*>(Loaded(name).FindComponent(CanvasRenderer::kClassID));
@@ -171,7 +88,7 @@ protected:
         if (madeBuiltins)
             InitBuiltinTextures();
         ASSERT_NE(GetBuiltinWhiteTexture(), nullptr);
-        LoadScene();
+        LoadScene("masked.scene", true); // the game objects only
         if (HasFatalFailure())
             return;
         Ref<QuadGraphic> mask = GraphicOf("Mask");
@@ -232,13 +149,6 @@ protected:
             CleanupBuiltinTextures();
         scope.Stop(previous);
     }
-
-    TestSupport::TempDirectory m_Folder{"masked-canvas-frame"};
-    TestSupport::TempDirectory m_CacheFolder{"masked-canvas-programs"};
-    PersistentManager* m_Files = nullptr;
-    std::vector<GameObject*> m_Loaded;
-    MaskedFrameClock m_RealTime;
-    std::optional<MadeManager<TimeManager>> m_Time;
 };
 
 TEST_F(MaskedCanvasFrameTest, AMaskClipsItsGraphicOnBothDevicesAndColourChangesReachTheNextFrame)

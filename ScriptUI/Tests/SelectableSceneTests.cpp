@@ -12,29 +12,16 @@
 #include <cmath>
 #include <string>
 #include <vector>
-#include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Runtime/BaseObject/TestSupport/MadeManager.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraRegistry.h"
-#include "Runtime/Camera/RenderEnvironment.h"
-#include "Runtime/Core/Files/BaseDirectory.h"
-#include "Runtime/Core/TestSupport/TempDirectory.h"
-#include "Runtime/Durnex/DurnexBehaviour.h"
-#include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
 #include "Runtime/GfxDevice/TestSupport/PixelProbes.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
-#include "Runtime/Misc/MonotonicClockSource.h"
 #include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Misc/PlayerRenderEnvironment.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
-#include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/RectTransform.h"
-#include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "ScriptUI/Controls/ScrollRect.h"
 #include "ScriptUI/Controls/Toggle.h"
 #include "ScriptUI/Controls/UIButton.h"
@@ -42,7 +29,7 @@
 #include "ScriptUI/Events/Raycasters.h"
 #include "ScriptUI/Graphics/Image.h"
 #include "ScriptUI/Graphics/Mask.h"
-#include "ScriptUI/TestSupport/ScriptUITestScene.h"
+#include "ScriptUI/TestSupport/UISceneFileFixture.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace SelectableSceneTests
@@ -63,74 +50,27 @@ void CountSceneClick() { ++SceneClicks(); }
 
 namespace
 {
-struct SceneClock final : MonotonicClockSource
-{
-    double NowSeconds() override { return now; }
-    double now = 10.0;
-};
-
 // Row i's colour: its red tells the rows apart.
 E::Color RowColour(int row) { return E::Color{30.0F * static_cast<float>(row + 1) / 255.0F, 0.0F, 200.0F / 255.0F, 1.0F}; }
 
-class SelectableSceneTest : public Fixture
+class SelectableSceneTest : public SceneFileFixture
 {
 protected:
+    SelectableSceneTest() : SceneFileFixture("selectable-scene", "selectable-programs", kFrame) {}
+
     void SetUp() override
     {
-        Fixture::SetUp();
+        SceneFileFixture::SetUp();
         if (HasFatalFailure())
             return;
         SceneClicks() = 0;
-        InstallPlayerRenderEnvironment();
-        SetBaseDirectory(m_Folder.Path());
-        SetProgramBinaryCacheBaseFolder(m_CacheFolder.Path());
-        m_Files = CreatePathNamePersistentManager();
-        ASSERT_NE(m_Files, nullptr);
-        GetCameraRegistry().SetWindowRect(Rectf(0, 0, kFrame, kFrame));
-        m_Clock.reset();
-        SetMonotonicClockSource(&m_RealTime);
-        m_Time.emplace(kTimeManagerSlot);
-        m_Time->Get()->AdvanceFrameTime();
         m_Touches.Start(kFrame, kFrame);
         RegisterTouchScriptCalls();
     }
     void TearDown() override
     {
         m_Touches.Stop();
-        m_Time.reset();
-        SetMonotonicClockSource(nullptr);
-        DeleteLoaded();
-        DestroyPersistentManager();
-        SetProgramBinaryCacheBaseFolder("");
-        ClearBaseDirectory();
-        SetCameraRenderLoop(nullptr);
-        SetRenderEnvironment(RenderEnvironment());
-        Fixture::TearDown();
-    }
-
-    template<class T>
-    T* AddScript(SceneFileBuilder& scene, GameObject& holder, const char* className)
-    {
-        ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kScriptUIImageName), kScriptUINamespace, className);
-        EXPECT_NE(klass, nullptr) << className;
-        if (klass == nullptr)
-            return nullptr;
-        DurnexScript* script = CreateDurnexScriptForClass(klass);
-        scene.Keep(*script);
-        scene.Add(*script);
-        auto& behaviour = scene.AddComponent<DurnexBehaviour>(holder);
-        behaviour.SetScript(script->GetInstanceID());
-        behaviour.SetEnabled(true);
-        return static_cast<T*>(static_cast<System::Object*>(behaviour.GetInstance()));
-    }
-    GameObject& AddRect(SceneFileBuilder& scene, const char* name, GameObject& parent, Vector2f position, Vector2f size)
-    {
-        GameObject& element = scene.MakeGameObject(name, Vector3f(0, 0, 0), true, RectTransform::kClassID);
-        SceneFileBuilder::SetParent(element, parent);
-        auto* rect = static_cast<RectTransform*>(element.GetTransform());
-        rect->SetAnchoredPosition(position);
-        rect->SetSizeDelta(size);
-        return element;
+        SceneFileFixture::TearDown();
     }
     GameObject& AddStretched(SceneFileBuilder& scene, const char* name, GameObject& parent)
     {
@@ -147,11 +87,6 @@ protected:
         if (image != nullptr)
             image->color = colour;
         return image;
-    }
-    template<class T>
-    static Ref<T> ScriptOf(::Object* native)
-    {
-        return Ref<T>(static_cast<T*>(static_cast<System::Object*>(GetOrCreateScriptObject(native))));
     }
     static Ref<E::RectTransform> RectScript(GameObject& holder) { return ScriptOf<E::RectTransform>(holder.GetTransform()); }
 
@@ -240,31 +175,6 @@ protected:
         camera.SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
         ASSERT_TRUE(scene.Write(m_Folder.File("controls.scene")));
     }
-    void DeleteLoaded()
-    {
-        for (auto it = m_Loaded.rbegin(); it != m_Loaded.rend(); ++it)
-            if (FindLiveObject((*it)->GetInstanceID()) != nullptr && (*it)->GetTransform()->GetParent() == nullptr)
-                DestroyObjectImmediate(*it);
-        m_Loaded.clear();
-        for (auto it = m_LoadedAssets.rbegin(); it != m_LoadedAssets.rend(); ++it)
-            if (::Object* asset = FindLiveObject(*it))
-                DestroyObjectImmediate(asset);
-        m_LoadedAssets.clear();
-    }
-    GameObject& Loaded(const char* name)
-    {
-        for (GameObject* gameObject : m_Loaded)
-            if (std::string(gameObject->GetName()) == name)
-                return *gameObject;
-        ADD_FAILURE() << name << " was not loaded";
-        return *m_Loaded.front();
-    }
-    template<class T>
-    Ref<T> ComponentOf(const char* name)
-    {
-        Ref<E::GameObject> object(static_cast<E::GameObject*>(static_cast<System::Object*>(GetOrCreateScriptObject(&Loaded(name)))));
-        return object->GetComponent<T>();
-    }
     void Frame()
     {
         m_RealTime.now += 1.0 / 30.0;
@@ -308,7 +218,7 @@ protected:
         const bool madeBuiltins = GetBuiltinWhiteTexture() == nullptr;
         if (madeBuiltins)
             InitBuiltinTextures();
-        SceneLoadSupport::LoadSceneFileAtOnce(*m_Files, "controls.scene", m_Loaded, &m_LoadedAssets);
+        LoadScene("controls.scene");
         if (!HasFatalFailure())
             Play(scope);
         DeleteLoaded();
@@ -435,13 +345,6 @@ protected:
         EXPECT_TRUE(LoggedUIExceptions().empty()) << (LoggedUIExceptions().empty() ? "" : LoggedUIExceptions()[0].message);
     }
 
-    TestSupport::TempDirectory m_Folder{"selectable-scene"};
-    TestSupport::TempDirectory m_CacheFolder{"selectable-programs"};
-    PersistentManager* m_Files = nullptr;
-    std::vector<GameObject*> m_Loaded;
-    std::vector<InstanceID> m_LoadedAssets;
-    SceneClock m_RealTime;
-    std::optional<MadeManager<TimeManager>> m_Time;
     TouchInjector m_Touches;
 };
 

@@ -6,35 +6,22 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Runtime/BaseObject/TestSupport/MadeManager.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraRegistry.h"
-#include "Runtime/Camera/RenderEnvironment.h"
-#include "Runtime/Core/Files/BaseDirectory.h"
-#include "Runtime/Core/TestSupport/TempDirectory.h"
-#include "Runtime/Durnex/DurnexBehaviour.h"
-#include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
-#include "Runtime/Misc/MonotonicClockSource.h"
 #include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Misc/PlayerRenderEnvironment.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
-#include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/RectTransform.h"
-#include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "ScriptUI/Events/EventTrigger.h"
 #include "ScriptUI/Events/InputModules.h"
 #include "ScriptUI/Events/Raycasters.h"
 #include "ScriptUI/Graphics/Image.h"
-#include "ScriptUI/TestSupport/ScriptUITestScene.h"
+#include "ScriptUI/TestSupport/UISceneFileFixture.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace UIEventSceneTests
@@ -44,30 +31,16 @@ constexpr int kFrame = 128;
 
 namespace
 {
-struct FrameClock final : MonotonicClockSource
-{
-    double NowSeconds() override { return now; }
-    double now = 10.0;
-};
-
-class UIEventSceneTest : public Fixture
+class UIEventSceneTest : public SceneFileFixture
 {
 protected:
+    UIEventSceneTest() : SceneFileFixture("ui-event-scene", "ui-event-programs", kFrame) {}
+
     void SetUp() override
     {
-        Fixture::SetUp();
+        SceneFileFixture::SetUp();
         if (HasFatalFailure())
             return;
-        InstallPlayerRenderEnvironment();
-        SetBaseDirectory(m_Folder.Path());
-        SetProgramBinaryCacheBaseFolder(m_CacheFolder.Path());
-        m_Files = CreatePathNamePersistentManager();
-        ASSERT_NE(m_Files, nullptr);
-        GetCameraRegistry().SetWindowRect(Rectf(0, 0, kFrame, kFrame));
-        m_Clock.reset();
-        SetMonotonicClockSource(&m_RealTime);
-        m_Time.emplace(kTimeManagerSlot);
-        m_Time->Get()->AdvanceFrameTime();
         m_Touches.Start(kFrame, kFrame);
         RegisterTouchScriptCalls();
         if (GetPhysicsManager() == nullptr)
@@ -82,42 +55,13 @@ protected:
     void TearDown() override
     {
         m_Touches.Stop();
-        m_Time.reset();
-        SetMonotonicClockSource(nullptr);
-        DeleteLoaded();
+        StopPlayer();
         if (m_Physics != nullptr)
         {
             SetManagerInContext(kPhysicsManagerSlot, nullptr);
             DeleteObject(m_Physics);
         }
-        DestroyPersistentManager();
-        SetProgramBinaryCacheBaseFolder("");
-        ClearBaseDirectory();
-        SetCameraRenderLoop(nullptr);
-        SetRenderEnvironment(RenderEnvironment());
-        Fixture::TearDown();
-    }
-
-    template<class T>
-    T* AddScript(SceneFileBuilder& scene, GameObject& holder, const char* className,
-                 const char* classNamespace = kScriptUINamespace)
-    {
-        ScriptClass klass = FindScriptClassInImage(Durnex::FindOpenImage(kScriptUIImageName), classNamespace, className);
-        EXPECT_NE(klass, nullptr) << className;
-        if (klass == nullptr)
-            return nullptr;
-        DurnexScript* script = CreateDurnexScriptForClass(klass);
-        scene.Keep(*script);
-        scene.Add(*script);
-        auto& behaviour = scene.AddComponent<DurnexBehaviour>(holder);
-        behaviour.SetScript(script->GetInstanceID());
-        behaviour.SetEnabled(true);
-        return static_cast<T*>(static_cast<System::Object*>(behaviour.GetInstance()));
-    }
-    template<class T>
-    static Ref<T> ScriptOf(::Object* native)
-    {
-        return Ref<T>(static_cast<T*>(static_cast<System::Object*>(GetOrCreateScriptObject(native))));
+        StopSceneFiles();
     }
 
     void WriteScene()
@@ -203,25 +147,6 @@ protected:
         ASSERT_NE(AddScript<ScriptUI::TouchInputModule>(scene, routerObject, "TouchInputModule"), nullptr);
         ASSERT_TRUE(scene.Write(m_Folder.File("world.scene")));
     }
-    void DeleteLoaded()
-    {
-        for (auto it = m_Loaded.rbegin(); it != m_Loaded.rend(); ++it)
-            if (FindLiveObject((*it)->GetInstanceID()) != nullptr && (*it)->GetTransform()->GetParent() == nullptr)
-                DestroyObjectImmediate(*it);
-        m_Loaded.clear();
-        for (auto it = m_LoadedAssets.rbegin(); it != m_LoadedAssets.rend(); ++it)
-            if (::Object* asset = FindLiveObject(*it))
-                DestroyObjectImmediate(asset);
-        m_LoadedAssets.clear();
-    }
-    GameObject& Loaded(const char* name)
-    {
-        for (GameObject* gameObject : m_Loaded)
-            if (std::string(gameObject->GetName()) == name)
-                return *gameObject;
-        ADD_FAILURE() << name << " was not loaded";
-        return *m_Loaded.front();
-    }
     static int Clicks()
     {
         int clicks = 0;
@@ -236,14 +161,7 @@ protected:
         EXPECT_TRUE(PlayerLoop());
     }
 
-    TestSupport::TempDirectory m_Folder{"ui-event-scene"};
-    TestSupport::TempDirectory m_CacheFolder{"ui-event-programs"};
-    PersistentManager* m_Files = nullptr;
     PhysicsManager* m_Physics = nullptr;
-    std::vector<GameObject*> m_Loaded;
-    std::vector<InstanceID> m_LoadedAssets;
-    FrameClock m_RealTime;
-    std::optional<MadeManager<TimeManager>> m_Time;
     TouchInjector m_Touches;
 };
 
@@ -258,7 +176,7 @@ TEST_F(UIEventSceneTest, ATapOnTheLoadedImageFiresItsTriggerOnceAndATouchDragged
     const bool madeBuiltins = GetBuiltinWhiteTexture() == nullptr;
     if (madeBuiltins)
         InitBuiltinTextures();
-    SceneLoadSupport::LoadSceneFileAtOnce(*m_Files, "events.scene", m_Loaded, &m_LoadedAssets);
+    LoadScene("events.scene");
     if (!HasFatalFailure())
     {
         GameObject& lamp = Loaded("Lamp");
@@ -309,7 +227,7 @@ TEST_F(UIEventSceneTest, AWorldCanvasBehindALoadedBoxColliderIsBlocked)
     const bool madeBuiltins = GetBuiltinWhiteTexture() == nullptr;
     if (madeBuiltins)
         InitBuiltinTextures();
-    SceneLoadSupport::LoadSceneFileAtOnce(*m_Files, "world.scene", m_Loaded, &m_LoadedAssets);
+    LoadScene("world.scene");
     if (!HasFatalFailure())
     {
         GameObject& bulb = Loaded("Bulb");

@@ -104,6 +104,33 @@ T& KeepAdded(SceneFileWriter& scene, T& object)
 }
 } // namespace
 
+Font* AddCheckSceneFont(SceneFileWriter& scene)
+{
+    std::ifstream file(kCheckFontPath, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ORVEL_GUARD(!bytes.empty(), FormatString("The check scene's font %s cannot be read", kCheckFontPath), nullptr);
+    auto& glyphs = KeepAdded(scene, *SceneFileWriter::Make<Texture2D>());
+    ORVEL_GUARD(glyphs.InitTexture(4, 4, Alpha8, 0, 1), "The check scene's glyph texture cannot be made", nullptr);
+    auto& fontShader = KeepAdded(scene, *SceneFileWriter::Make<Shader>());
+    ORVEL_GUARD(fontShader.SetScriptText(kCanvasDefaultFontShaderText), "The canvas font shader does not build", nullptr);
+    Material* fontMaterial = Material::CreateWithShader(&fontShader, 0);
+    ORVEL_GUARD(fontMaterial != nullptr, "The check scene's font material cannot be made", nullptr);
+    KeepAdded(scene, *fontMaterial);
+    fontMaterial->SetTexture(FastPropertyName("_MainTex"), &glyphs);
+    auto& font = KeepAdded(scene, *SceneFileWriter::Make<Font>());
+    font.SetName("DejaVu Sans");
+    font.SetConvertCase(Font::kDynamicFont);
+    font.SetFontSize(16);
+    // DejaVu Sans: ascender 1901 and line height 2384 of 2048 units per em.
+    font.SetAscent(16.0F * 1901.0F / 2048.0F);
+    font.SetLineSpacing(16.0F * 2384.0F / 2048.0F);
+    font.GetFontNames().push_back("DejaVu Sans");
+    font.GetFontData().assign(bytes.begin(), bytes.end());
+    font.SetTexture(PPtr<Texture>(&glyphs));
+    font.SetMaterial(PPtr<Material>(fontMaterial));
+    return &font;
+}
+
 bool AddCanvasCheckScene(LevelFile& level, const GameBundleOptions&)
 {
     SceneFileWriter& scene = level.Scene();
@@ -130,29 +157,10 @@ bool AddCanvasCheckScene(LevelFile& level, const GameBundleOptions&)
     rawTexture.UpdateImageData();
     rawTexture.SetFilterMode(0);
 
-    // DejaVu Sans as a dynamic font, drawn through a material over its glyph texture.
-    std::ifstream file(kCheckFontPath, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    ORVEL_GUARD(!bytes.empty(), FormatString("The canvas check scene's font %s cannot be read", kCheckFontPath), false);
-    auto& glyphs = KeepAdded(scene, *SceneFileWriter::Make<Texture2D>());
-    ORVEL_GUARD(glyphs.InitTexture(4, 4, Alpha8, 0, 1), "The canvas check scene's glyph texture cannot be made", false);
-    auto& fontShader = KeepAdded(scene, *SceneFileWriter::Make<Shader>());
-    ORVEL_GUARD(fontShader.SetScriptText(kCanvasDefaultFontShaderText), "The canvas font shader does not build", false);
-    Material* fontMaterial = Material::CreateWithShader(&fontShader, 0);
-    ORVEL_GUARD(fontMaterial != nullptr, "The canvas check scene's font material cannot be made", false);
-    KeepAdded(scene, *fontMaterial);
-    fontMaterial->SetTexture(FastPropertyName("_MainTex"), &glyphs);
-    auto& font = KeepAdded(scene, *SceneFileWriter::Make<Font>());
-    font.SetName("DejaVu Sans");
-    font.SetConvertCase(Font::kDynamicFont);
-    font.SetFontSize(16);
-    // DejaVu Sans: ascender 1901 and line height 2384 of 2048 units per em.
-    font.SetAscent(16.0F * 1901.0F / 2048.0F);
-    font.SetLineSpacing(16.0F * 2384.0F / 2048.0F);
-    font.GetFontNames().push_back("DejaVu Sans");
-    font.GetFontData().assign(bytes.begin(), bytes.end());
-    font.SetTexture(PPtr<Texture>(&glyphs));
-    font.SetMaterial(PPtr<Material>(fontMaterial));
+    Font* checkFont = AddCheckSceneFont(scene);
+    if (checkFont == nullptr)
+        return false;
+    Font& font = *checkFont;
 
     GameObject& eye = level.Object("Main Camera", 0.0F, 0.0F);
     eye.SetTag(kMainCameraTag);

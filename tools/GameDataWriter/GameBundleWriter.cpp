@@ -255,6 +255,8 @@ bool WriteGameBundle(const std::string& bundle, const GameBundleOptions& options
         scenes.insert(scenes.begin(), SceneEntry{kControlsCheckScenePath, &AddControlsCheckScene});
     if (options.layoutCheck)
         scenes.insert(scenes.begin(), SceneEntry{kLayoutCheckScenePath, &AddLayoutCheckScene});
+    if (options.inputFieldCheck)
+        scenes.insert(scenes.begin(), SceneEntry{kInputFieldCheckScenePath, &AddInputFieldCheckScene});
     // The scene the player starts in moves to the front; the others keep their order.
     const std::string startPath = options.firstAreaFirst ? std::string(kFirstAreaLevelPath)
                                   : options.startScene.empty() ? std::string()

@@ -52,6 +52,9 @@ struct GameBundleOptions
     // Puts the check scene of the canvas layout first: a column of rows under
     // a screen-relative canvas scaler (test data only).
     bool layoutCheck = false;
+    // Puts the check scene of the input field first: a field with a
+    // placeholder whose submitted text the probe logs (test data only).
+    bool inputFieldCheck = false;
     // The current quality level's multisample count for the screen; -1
     // keeps the default.
     int antiAliasing = -1;

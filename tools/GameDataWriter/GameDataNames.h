@@ -55,6 +55,8 @@ constexpr uint8_t kTerrainCheckColour[4] = {40, 160, 60, 255};
 constexpr const char* kEventCheckScenePath = "Assets/Scenes/EventCheck.scene";
 // The check scene of the canvas UI's controls (only with --controls-check).
 constexpr const char* kControlsCheckScenePath = "Assets/Scenes/ControlsCheck.scene";
+// The check scene of the input field (only with --input-field-check).
+constexpr const char* kInputFieldCheckScenePath = "Assets/Scenes/InputFieldCheck.scene";
 // The check scene of the canvas layout (only with --layout-check), and its
 // column: 20 rows of 16 units, 6 apart, inside the padding, on a canvas
 // scaled to 800 x 600 by the geometric mean of the two screen ratios.

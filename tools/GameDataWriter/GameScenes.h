@@ -17,7 +17,9 @@ class Camera;
 class ScriptMapper;
 class Shader;
 class GameObject;
+class Font;
 class LevelFile;
+class SceneFileWriter;
 class UIManagerComponent;
 namespace OrvelEngine
 {
@@ -71,6 +73,13 @@ bool AddEventCheckScene(LevelFile& level, const GameBundleOptions& options);
 bool AddControlsCheckScene(LevelFile& level, const GameBundleOptions& options);
 // The check scene of the canvas layout (LayoutCheckScene.cpp).
 bool AddLayoutCheckScene(LevelFile& level, const GameBundleOptions& options);
+// The check scene of the input field (InputFieldCheckScene.cpp).
+bool AddInputFieldCheckScene(LevelFile& level, const GameBundleOptions& options);
+// The check scenes' text font (CanvasCheckScene.cpp): DejaVu Sans as a
+// dynamic font drawn through a material of the canvas font shader over its
+// glyph texture, added to the scene; null, with a logged error, when the
+// font file cannot be read or a part cannot be made.
+Font* AddCheckSceneFont(SceneFileWriter& scene);
 
 // Pieces of the story scenes (StoryParts.cpp): the intro's and the ending's
 // pages are kit panels stepped by kit buttons naming a sequence method.

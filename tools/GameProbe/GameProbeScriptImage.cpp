@@ -6,6 +6,7 @@
 #include "tools/GameProbe/BossProbe.h"
 #include "tools/GameProbe/EndingProbe.h"
 #include "tools/GameProbe/FrameProbe.h"
+#include "tools/GameProbe/SubmitProbe.h"
 #include "tools/GameProbe/TimedLevelProbe.h"
 
 void RegisterGameProbeScriptImage(Durnex::Image* image)
@@ -32,4 +33,5 @@ void RegisterGameProbeScriptImage(Durnex::Image* image)
     RegisterTimedLevelProbe(image);
     RegisterBossProbe(image);
     RegisterEndingProbe(image);
+    RegisterSubmitProbe(image);
 }

@@ -37,6 +37,13 @@ frame dumped before shows the red panel and the first row at the view's top,
 the one dumped during the press the button's pressed tint, the one dumped
 at the end the panel gone, the list moved on to a lower row, the scrollbar's
 handle lower and the mask hiding the rows that left the view.
+
+input-field-tap: a bundle our data writer writes with its input field check
+scene first, played with an input file that taps the field, types on the
+shell's on-screen keyboard and presses its Done: the probe logs the
+submitted text once, typing before the tap is reported and left out, and the
+frame dumped before shows the green placeholder in the field, the one dumped
+at the end white glyphs where it was and no placeholder.
 """
 import os
 import random
@@ -415,6 +422,57 @@ def case_controls_tap(player, work, writer):
     expect(before >= 145 and after < before - 10, "the handle's top went from %s to %s" % (before, after))
 
 
+def case_input_field_tap(player, work, writer):
+    bundle = os.path.join(work, "input-field-bundle")
+    written = subprocess.run([writer, "--input-field-check", bundle], cwd=work, capture_output=True, timeout=240)
+    expect(written.returncode == 0, "the writer failed (%d):\n%s" % (written.returncode,
+                                                                  written.stderr.decode("utf-8", "replace")[-3000:]))
+    # The field spans 200 each way left and right of the screen's centre and
+    # 40 up and down. Typing at frame 4 comes before any input has the keyboard.
+    lines = ["4 type lost", "10 touch 0 down 568 320", "12 touch 0 up 568 320", "20 type HI", "21 type T",
+             "22 type !", "23 keyboard backspace", "26 keyboard done"]
+    script = os.path.join(work, "field.input")
+    with open(script, "w") as recorded:
+        recorded.write("\n".join(lines) + "\n")
+    status, stdout, stderr = run_player(player, work, ["-batchmode", "-headless", "-fastframes", "-frames", "40",
+                                                       "-bundle", bundle, "-input", script, "-dumpframes", "8",
+                                                       "-dumpframes", "38"])
+    expect(status == 0, "exit status %d:\n%s\n%s" % (status, stdout[-3000:], stderr[-3000:]))
+    expect("Exception" not in stdout, "the field's scripts raised:\n%s" % stdout[-3000:])
+    expect("Recorded input: no text input has the on-screen keyboard at frame 4; its keyboard event is left out"
+           in stderr, "the typing before the tap was not reported:\n%s" % stderr[-3000:])
+    expect(stderr.count("no text input has the on-screen keyboard") == 1,
+           "typing after the tap found no keyboard open:\n%s" % stderr[-3000:])
+    expect("lost" not in stdout + stderr, "the typed text reached the log")
+    submitted = [line for line in stdout.splitlines() if line.startswith("SubmitProbe ")]
+    expect(len(submitted) == 1, "the field submitted %d times, not once:\n%s" % (len(submitted), "\n".join(submitted)))
+    expect(submitted[0].endswith(' submitted="HIT"'), "the field submitted %r, not \"HIT\"" % submitted[0])
+    ink = {}
+    for frame in (8, 38):
+        path = os.path.join(work, "frame-%d.png" % frame)
+        expect(os.path.exists(path), "frame %d was not dumped:\n%s" % (frame, stdout[-3000:]))
+        width, height, channels, rows = read_png(path)
+        expect((width, height) == (1136, 640), "frame %d is %d x %d, not 1136 x 640" % (frame, width, height))
+        white = green = 0
+        left = None
+        for y in range(-38, 38):
+            row = rows[height - 1 - (height // 2 + y)]
+            for x in range(-198, 198):
+                at = channels * (width // 2 + x)
+                r, g, b = row[at:at + 3]
+                if r > 200 and g > 200 and b > 200:
+                    white += 1
+                    left = x if left is None else min(left, x)
+                elif g > 100 and r < 40:
+                    green += 1
+        ink[frame] = (white, green, left)
+    expect(ink[8][1] > 100 and ink[8][0] == 0, "before the tap the field shows %d green and %d white pixels, not the"
+           " placeholder alone" % (ink[8][1], ink[8][0]))
+    expect(ink[38][0] > 100, "after done the field shows %d white pixels, not the text's glyphs" % ink[38][0])
+    expect(ink[38][1] == 0, "after done the placeholder still shows (%d green pixels)" % ink[38][1])
+    expect(ink[38][2] < -160, "the text starts at %d, not at the field's left like the placeholder" % ink[38][2])
+
+
 def copy_player_folder(player, bundle):
     """The player's folder as a bundle of its own, at `bundle`."""
     shutil.rmtree(bundle, ignore_errors=True)
@@ -688,6 +746,7 @@ WRITER_CASES = {
     "layout-screenshot": case_layout_screenshot,
     "event-tap": case_event_tap,
     "controls-tap": case_controls_tap,
+    "input-field-tap": case_input_field_tap,
 }
 
 

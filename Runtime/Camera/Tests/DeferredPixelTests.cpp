@@ -53,6 +53,9 @@ protected:
     void SetUp() override
     {
         LitPixelTest::SetUp();
+        // The white cookie of spot lights and the textures the passes fall back on.
+        InitBuiltinTextures();
+        ASSERT_NE(GetBuiltinWhiteTexture(), nullptr);
         CreateTempRenderTexturePool();
         m_Builtins = std::make_unique<FakeBuiltinResources>();
         const std::pair<const char*, const char*> shaders[] = {
@@ -80,6 +83,7 @@ protected:
         ReleaseAllTempRenderTextures();
         DestroyTempRenderTexturePool();
         m_Builtins.reset();
+        CleanupBuiltinTextures();
         LitPixelTest::TearDown();
     }
     Camera& MainCamera()
@@ -169,6 +173,60 @@ TEST_F(DeferredPixelTest, APointLightReadsBackAsOnTheForwardPath)
     EXPECT_GT(ExpectFramesAlike(forward, deferred, 4), 200);
     const std::array<int, 3> front = Pixel(deferred, kFrontX, kMidY);
     EXPECT_GT(front[2], front[0] + 40) << "the point light adds blue";
+}
+
+// In linear colour space both paths light with the linear colours of the
+// lights, the ambient and the material, and the deferred path's buffers keep
+// what was written (no sRGB encoding of normals and encoded light): the
+// deferred read-back matches the forward one there too.
+TEST_F(DeferredPixelTest, InLinearColourSpaceTheLightsReadBackAsOnTheForwardPath)
+{
+    UseColorSpace(1);
+    ASSERT_NE(MakeLitCubeScene(WithGles3Programs(kLitDiffuseShaderText)), nullptr);
+    Light& sun = MakeLight("Sun", kLightDirectional);
+    Light& blue = MakeLight("Blue", kLightPoint, Vector3f(0, 0, -10));
+    blue.SetRange(40.0F);
+    blue.SetRenderMode(kLightRenderImportant);
+    struct Case
+    {
+        const char* label;
+        ColorRGBA sun;
+        ColorRGBA point;
+        int lights;
+    };
+    // Two lights multiplied into one light buffer texel, and single lights,
+    // dim and coloured.
+    const Case cases[] = {
+        {"warm sun and blue point", ColorRGBA(1.0F, 0.5F, 0.25F, 1.0F), ColorRGBA(0.0F, 0.0F, 1.0F, 1.0F), 2},
+        {"dim grey sun", ColorRGBA(0.3F, 0.3F, 0.3F, 1.0F), ColorRGBA(0, 0, 0, 1), 1},
+        {"point alone", ColorRGBA(0, 0, 0, 1), ColorRGBA(0.6F, 0.8F, 0.4F, 1.0F), 1},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.label);
+        sun.SetColor(test.sun);
+        sun.SetEnabled(test.sun.r + test.sun.g + test.sun.b > 0.0F);
+        blue.SetColor(test.point);
+        blue.SetEnabled(test.point.r + test.point.g + test.point.b > 0.0F);
+        const auto [forward, deferred] = ForwardAndDeferred();
+        EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.lights, test.lights);
+        EXPECT_GT(ExpectFramesAlike(forward, deferred, 4), 200);
+    }
+    // The half-float light buffer and camera target of HDR hold linear light too.
+    MainCamera().SetHDR(true);
+    {
+        const auto [forward, deferred] = ForwardAndDeferred();
+        ASSERT_TRUE(MainCamera().IsHDRActive());
+        EXPECT_GT(ExpectFramesAlike(forward, deferred, 4), 200);
+    }
+    MainCamera().SetHDR(false);
+    // The sun's green of 0.5 lights as about 0.21: the frames are linear.
+    sun.SetColor(cases[0].sun);
+    sun.SetEnabled(true);
+    blue.SetEnabled(false);
+    const auto [forward, deferred] = ForwardAndDeferred();
+    EXPECT_NEAR(Pixel(deferred, kFrontX, kMidY)[1], 53, 4);
+    EXPECT_GT(Pixel(deferred, kFrontX, kMidY)[0], 200);
 }
 
 TEST_F(DeferredPixelTest, WithoutLightsTheFinalPassReadsTheNeutralBuffer)
@@ -489,61 +547,12 @@ namespace
 // ambient, and with the screen shadows the prepass collected read at its own
 // screen position.
 const char kForwardScreenShadowShader[] =
-    "Shader \"Test/ForwardScreenShadow\" { SubShader {\n"
+    "Shader \"Test/ForwardScreenShadow\" { Properties { _Color (\"Color\", Color) = (0, 1, 0, 1) } SubShader {\n"
     " Pass { Tags { \"LightMode\" = \"ForwardBase\" } Cull Off\n"
-    " Program \"vp\" {\n"
-    " SubProgram \"gles \" { \"!!GLES\n"
-    "#ifdef VERTEX\n"
-    "attribute vec4 _glesVertex;\n"
-    "attribute vec3 _glesNormal;\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "uniform highp mat4 _Object2World;\n"
-    "uniform highp vec4 _WorldSpaceLightPos0;\n"
-    "uniform lowp vec4 _LightColor0;\n"
-    "uniform highp vec4 orvel_SHAg;\n"
-    "varying lowp float light;\n"
-    "void main() {\n"
-    "  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
-    "  vec3 n = normalize((_Object2World * vec4(_glesNormal, 0.0)).xyz);\n"
-    "  light = orvel_SHAg.w + _LightColor0.g * max(0.0, dot(n, _WorldSpaceLightPos0.xyz));\n"
-    "}\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "varying lowp float light;\n"
-    "void main() { gl_FragColor = vec4(0.0, light, 0.0, 1.0); }\n"
-    "#endif\n"
-    "\" }\n"
-    " SubProgram \"gles \" { Keywords { \"SHADOWS_SCREEN\" } \"!!GLES\n"
-    "#ifdef VERTEX\n"
-    "attribute vec4 _glesVertex;\n"
-    "attribute vec3 _glesNormal;\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "uniform highp mat4 _Object2World;\n"
-    "uniform highp vec4 _WorldSpaceLightPos0;\n"
-    "uniform lowp vec4 _LightColor0;\n"
-    "uniform highp vec4 orvel_SHAg;\n"
-    "varying lowp float ambient;\n"
-    "varying lowp float direct;\n"
-    "varying highp vec4 screen;\n"
-    "void main() {\n"
-    "  gl_Position = glstate_matrix_mvp * _glesVertex;\n"
-    "  vec3 n = normalize((_Object2World * vec4(_glesNormal, 0.0)).xyz);\n"
-    "  ambient = orvel_SHAg.w;\n"
-    "  direct = _LightColor0.g * max(0.0, dot(n, _WorldSpaceLightPos0.xyz));\n"
-    "  screen = vec4((gl_Position.xy + gl_Position.w) * 0.5, 0.0, gl_Position.w);\n"
-    "}\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "uniform highp sampler2D _ShadowMapTexture;\n"
-    "varying lowp float ambient;\n"
-    "varying lowp float direct;\n"
-    "varying highp vec4 screen;\n"
-    "void main() {\n"
-    "  lowp float lit = texture2D(_ShadowMapTexture, screen.xy / screen.w).r;\n"
-    "  gl_FragColor = vec4(0.0, ambient + direct * lit, 0.0, 1.0);\n"
-    "}\n"
-    "#endif\n"
-    "\" } } } } }";
+    " Program \"vp\" {\n" ORVEL_LIT_BASE_PROGRAM("", "", "", "", "", "1.0")
+    ORVEL_LIT_BASE_PROGRAM("Keywords { \"SHADOWS_SCREEN\" } ", ORVEL_LIT_SCREEN_SHADOW_VERTEX_DECLARATIONS,
+                           ORVEL_LIT_SCREEN_SHADOW_VERTEX_LINES, "", ORVEL_LIT_SCREEN_SHADOW_DECLARATIONS,
+                           ORVEL_LIT_SCREEN_SHADOW_LOOKUP) " } } } }";
 
 // A thin plate without deferred passes lying on the deferred ground under
 // the cube: the forward loop after the prepass reads the sun's shadows the
@@ -660,6 +669,114 @@ TEST_F(DeferredShadowPixelTest, ASpotLightsMapIsReadByItsVolume)
     EXPECT_LT(darkened, kSize * kSize / 3);
     EXPECT_EQ(brightened, 0);
     EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0);
+}
+} // namespace
+
+namespace
+{
+// A point light's cube map and a spot light's map shadow the same ground
+// pixels on both paths: read by the light's volume on the deferred path, by
+// the forward-add pass on the forward one.
+TEST_F(DeferredShadowPixelTest, ALocalLightsMapShadowsTheGroundAsOnTheForwardPath)
+{
+    struct Case
+    {
+        const char* label;
+        int type;
+        Vector3f position;
+        float range;
+        float bias;
+    };
+    // Above the cube (the spot light pointing down): its shadow covers the
+    // ground straight below it. A perspective map's depth crowds towards its
+    // far end: a small bias.
+    const Case cases[] = {{"point", kLightPoint, Vector3f(0, 6, 0), 20.0F, 0.05F},
+                          {"spot", kLightSpot, Vector3f(0, 8, 0), 30.0F, 0.02F}};
+    Light& sun = MakeShadowScene();
+    sun.SetEnabled(false);
+    m_RenderSettings->SetSpotCookie(GetBuiltinWhiteTexture());
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.label);
+        Light& lamp = MakeLight(test.label, test.type, test.position, QuaternionFromEuler(Vector3f(1.5707964F, 0, 0)));
+        lamp.SetColor(ColorRGBA(1, 1, 1, 1));
+        lamp.SetRange(test.range);
+        lamp.SetSpotAngle(90.0F);
+        lamp.SetRenderMode(kLightRenderImportant);
+        const auto [forwardUnshadowed, deferredUnshadowed] = ForwardAndDeferred();
+        EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.shadowedLights, 0);
+        lamp.GetShadowsForWrite().m_Type = 1;
+        lamp.GetShadowsForWrite().m_Strength = 1.0F;
+        lamp.GetShadowsForWrite().m_Bias = test.bias;
+        const auto [forwardShadowed, deferredShadowed] = ForwardAndDeferred();
+        EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.shadowedLights, 1);
+        EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0) << "the maps went back at once";
+        MainCamera().SetRenderingPath(Camera::kRenderPathForward);
+        Frame();
+        EXPECT_EQ(GetOutermostRenderLoop().GetLastStats().shadowMaps, 1) << "the forward path drew the light's map";
+        EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0);
+
+        const ShadowCount deferred = CountShadow(deferredUnshadowed, deferredShadowed);
+        const ShadowCount forward = CountShadow(forwardUnshadowed, forwardShadowed);
+        EXPECT_GT(deferred.darkened, 20) << "the cube's shadow on the ground below it";
+        EXPECT_LT(deferred.darkened, kSize * kSize / 3);
+        EXPECT_EQ(deferred.brightened, 0);
+        EXPECT_GT(forward.darkened, 20);
+        EXPECT_EQ(forward.brightened, 0);
+        // Pixels one path shadowed and the other did not: the edges at most.
+        int onlyOne = 0;
+        for (int y = 0; y < kSize; ++y)
+        {
+            for (int x = 0; x < kSize; ++x)
+            {
+                const bool a = Pixel(forwardShadowed, x, y)[0] < Pixel(forwardUnshadowed, x, y)[0] / 2;
+                const bool b = Pixel(deferredShadowed, x, y)[0] < Pixel(deferredUnshadowed, x, y)[0] / 2;
+                onlyOne += a != b ? 1 : 0;
+            }
+        }
+        EXPECT_LT(onlyOne, deferred.darkened / 8);
+        lamp.SetEnabled(false);
+    }
+}
+} // namespace
+
+namespace
+{
+// A long ground reaches far beyond the shadow distance (40): an additional
+// point light lighting it draws its map on the forward path while some of
+// its range lies within the shadow distance along the view, and none once
+// the whole range lies beyond it.
+TEST_F(DeferredShadowPixelTest, AnAdditionalLightBeyondTheShadowDistanceDrawsNoMap)
+{
+    Light& sun = MakeShadowScene();
+    sun.SetEnabled(false);
+    Shader& shader = Make<Shader>();
+    ASSERT_TRUE(shader.SetScriptText(WithGles3Programs(kLitDiffuseShaderText).c_str()));
+    MakeLitObject("Long ground", *Material::CreateWithShader(&shader, 0), MakeBox(Vector3f(4, 0.05F, 100)),
+                  Vector3f(0, -0.5F, 0));
+    MainCamera().SetRenderingPath(Camera::kRenderPathForward);
+    MainCamera().SetFar(200.0F);
+    Light& lamp = MakeLight("Lamp", kLightPoint);
+    lamp.SetRange(20.0F);
+    lamp.SetRenderMode(kLightRenderImportant);
+    lamp.GetShadowsForWrite().m_Type = 1;
+    lamp.GetShadowsForWrite().m_Strength = 1.0F;
+    // The camera at (0, 7, -7) looks down at 45 degrees: a point (0, 1, z)
+    // lies 0.7071 (z + 13) along the view.
+    struct Case
+    {
+        float z;
+        int maps;
+    };
+    for (const Case c : {Case{50.0F, 1}, Case{86.0F, 0}})
+    {
+        SCOPED_TRACE(c.z);
+        TransformOf(lamp.GetGameObject()).SetLocalPosition(Vector3f(0, 1, c.z));
+        Frame();
+        EXPECT_EQ(GetOutermostRenderLoop().GetLastPath(), RenderLoop::kRenderPathForward);
+        EXPECT_EQ(GetOutermostRenderLoop().GetLastStats().shadowMaps, c.maps);
+        EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0);
+    }
 }
 } // namespace
 

@@ -4,7 +4,10 @@
 // the material holds exactly its own values after the frame.
 #include <gtest/gtest.h>
 #include <array>
+#include <initializer_list>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 #include "Runtime/Camera/Tests/CameraPixelTargetSupport.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
@@ -61,6 +64,38 @@ protected:
         camera.SetRenderingPath(path);
         return camera;
     }
+    // Cubes sharing the material, one at each x, each with its block's
+    // colour under the name, or without a block.
+    void MakeCubes(Material& material, const char* name,
+                   std::initializer_list<std::pair<float, std::optional<ColorRGBA>>> cubes)
+    {
+        Mesh& cube = MakeCube();
+        for (const auto& [x, color] : cubes)
+        {
+            MeshRenderer& renderer = MakeMeshRenderer(cube, material, Vector3f(x, 0.0F, 0.0F), 0);
+            if (color.has_value())
+                SetBlockColor(renderer, name, *color);
+        }
+    }
+    // Red on the left, the material's colour in the middle and blue on the right.
+    void MakeRedMaterialBlueCubes(Material& material)
+    {
+        MakeCubes(material, "_Color",
+                  {{kLeftX, ColorRGBA(1, 0, 0, 1)}, {0.0F, std::nullopt}, {kRightX, ColorRGBA(0, 0, 1, 1)}});
+    }
+    // The cubes of each x read back in that colour.
+    void ExpectColors(const std::vector<uint8_t>& pixels,
+                      std::initializer_list<std::pair<int, std::array<uint8_t, 4>>> expected)
+    {
+        for (const auto& [x, color] : expected)
+            EXPECT_EQ(Pixel(pixels, x, kSize / 2), color) << "x " << x;
+    }
+
+    static constexpr float kLeftX = -2.5F;
+    static constexpr float kRightX = 2.5F;
+    static constexpr int kLeftPixel = kSize / 2 - 14;
+    static constexpr int kMiddlePixel = kSize / 2;
+    static constexpr int kRightPixel = kSize / 2 + 14;
 };
 
 const std::array<uint8_t, 4> kRed = {255, 0, 0, 255};
@@ -96,22 +131,14 @@ TEST_F(PropertyBlockPixelTest, RenderersSharingAMaterialDrawTheirOwnBlockValuesA
         material->SetColor(color, ColorRGBA(0.0F, 1.0F, 0.0F, 1.0F));
         const Vector4f sheetBefore = material->GetPropertySheet()->GetVector(color);
         const ColorRGBA savedBefore = material->GetSavedProperties().m_Colors.at(color);
-        Mesh& cube = MakeCube();
-        MeshRenderer& left = MakeMeshRenderer(cube, *material, Vector3f(-2.5F, 0.0F, 0.0F), 0);
-        MakeMeshRenderer(cube, *material, Vector3f(0.0F, 0.0F, 0.0F), 0);
-        MeshRenderer& right = MakeMeshRenderer(cube, *material, Vector3f(2.5F, 0.0F, 0.0F), 0);
-        SetBlockColor(left, "_Color", ColorRGBA(1.0F, 0.0F, 0.0F, 1.0F));
-        SetBlockColor(right, "_Color", ColorRGBA(0.0F, 0.0F, 1.0F, 1.0F));
+        MakeRedMaterialBlueCubes(*material);
         MakeBlackCamera(test.path);
 
         // Two frames: the second plays whatever the first left cached.
         for (int frame = 0; frame < 2; ++frame)
         {
             SCOPED_TRACE(frame);
-            const std::vector<uint8_t> pixels = RenderAndRead();
-            EXPECT_EQ(Pixel(pixels, kSize / 2 - 14, kSize / 2), kRed);
-            EXPECT_EQ(Pixel(pixels, kSize / 2, kSize / 2), kGreen);
-            EXPECT_EQ(Pixel(pixels, kSize / 2 + 14, kSize / 2), kBlue);
+            ExpectColors(RenderAndRead(), {{kLeftPixel, kRed}, {kMiddlePixel, kGreen}, {kRightPixel, kBlue}});
         }
         const Vector4f sheetAfter = material->GetPropertySheet()->GetVector(color);
         for (int k = 0; k < 4; ++k)
@@ -152,23 +179,14 @@ TEST_F(PropertyBlockPixelTest, TheReplacementLoopDrawsEachRenderersBlockValuesOv
         ASSERT_NE(material, nullptr);
         material->SetColor(color, ColorRGBA(0.0F, 1.0F, 0.0F, 1.0F));
         const Vector4f sheetBefore = material->GetPropertySheet()->GetVector(color);
-        Mesh& cube = MakeCube();
-        MeshRenderer& left = MakeMeshRenderer(cube, *material, Vector3f(-2.5F, 0.0F, 0.0F), 0);
-        MakeMeshRenderer(cube, *material, Vector3f(0.0F, 0.0F, 0.0F), 0);
-        MeshRenderer& right = MakeMeshRenderer(cube, *material, Vector3f(2.5F, 0.0F, 0.0F), 0);
-        SetBlockColor(left, "_Color", ColorRGBA(1.0F, 0.0F, 0.0F, 1.0F));
-        SetBlockColor(right, "_Color", ColorRGBA(0.0F, 0.0F, 1.0F, 1.0F));
+        MakeRedMaterialBlueCubes(*material);
         Camera& camera = MakeBlackCamera(Camera::kRenderPathForward);
-        const std::vector<uint8_t> plain = RenderAndRead();
-        EXPECT_EQ(Pixel(plain, kSize / 2 - 14, kSize / 2), (std::array<uint8_t, 4>{255, 255, 255, 255}));
+        ExpectColors(RenderAndRead(), {{kLeftPixel, {255, 255, 255, 255}}});
         camera.SetReplacementShader(&replacement, "");
         for (int frame = 0; frame < 2; ++frame)
         {
             SCOPED_TRACE(frame);
-            const std::vector<uint8_t> pixels = RenderAndRead();
-            EXPECT_EQ(Pixel(pixels, kSize / 2 - 14, kSize / 2), kRed);
-            EXPECT_EQ(Pixel(pixels, kSize / 2, kSize / 2), kGreen);
-            EXPECT_EQ(Pixel(pixels, kSize / 2 + 14, kSize / 2), kBlue);
+            ExpectColors(RenderAndRead(), {{kLeftPixel, kRed}, {kMiddlePixel, kGreen}, {kRightPixel, kBlue}});
         }
         const Vector4f sheetAfter = material->GetPropertySheet()->GetVector(color);
         for (int k = 0; k < 4; ++k)
@@ -189,18 +207,13 @@ TEST_F(PropertyBlockPixelTest, ANameTheMaterialLacksIsRemovedAgainAfterTheBlocks
     Material* material = Material::CreateWithShader(&shader, 0);
     ASSERT_NE(material, nullptr);
     ASSERT_FALSE(material->HasProperty(tint));
-    Mesh& cube = MakeCube();
-    MeshRenderer& left = MakeMeshRenderer(cube, *material, Vector3f(-2.5F, 0.0F, 0.0F), 0);
-    MakeMeshRenderer(cube, *material, Vector3f(2.5F, 0.0F, 0.0F), 0);
-    SetBlockColor(left, "_BlockTestTint", ColorRGBA(1.0F, 0.0F, 0.0F, 1.0F));
+    MakeCubes(*material, "_BlockTestTint", {{kLeftX, ColorRGBA(1, 0, 0, 1)}, {kRightX, std::nullopt}});
     MakeBlackCamera(Camera::kRenderPathForward);
 
     for (int frame = 0; frame < 2; ++frame)
     {
         SCOPED_TRACE(frame);
-        const std::vector<uint8_t> pixels = RenderAndRead();
-        EXPECT_EQ(Pixel(pixels, kSize / 2 - 14, kSize / 2), kRed);
-        EXPECT_EQ(Pixel(pixels, kSize / 2 + 14, kSize / 2), kGreen);
+        ExpectColors(RenderAndRead(), {{kLeftPixel, kRed}, {kRightPixel, kGreen}});
     }
     EXPECT_FALSE(material->HasProperty(tint)) << "the block's value stayed in the material";
     Teolin::PropertySheet::GetGlobal()->RemoveVector(tint);

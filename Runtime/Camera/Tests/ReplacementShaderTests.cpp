@@ -2,8 +2,10 @@
 // which slots become items and with which subshader, how many passes each
 // draws, and the order of the items.
 #include <gtest/gtest.h>
+#include <functional>
 #include "Runtime/Camera/ReplacementShaderRendering.h"
 #include "Runtime/Camera/Tests/CameraTargetTestSupport.h"
+#include "Runtime/Shaders/RendererPropertyBlock.h"
 
 namespace
 {
@@ -20,14 +22,30 @@ public:
     PPtr<Material> GetMaterial(int index) const override { return materials[static_cast<size_t>(index)]; }
     int GetSubsetIndex(int index) const override { return index + 10; }
     int GetDistanceSortingOrder() const override { return distanceSortingOrder; }
-    void Render(int subsetIndex, const ChannelAssigns&) override { m_Log.push_back(m_Name + ":" + std::to_string(subsetIndex)); }
+    void Render(int subsetIndex, const ChannelAssigns&) override
+    {
+        m_Log.push_back(m_Name + ":" + std::to_string(subsetIndex));
+        if (onRender)
+            onRender();
+    }
+
+    // The renderer's own property block: its values and its hash.
+    void SetBlock(const RendererPropertyBlock& block)
+    {
+        m_Block = block;
+        m_PropertyBlock = &m_Block;
+        m_PropertyBlockHash = HashPropertyBlock(&m_Block);
+    }
 
     std::vector<PPtr<Material>> materials;
+    // Called at every draw, while the pass is set up.
+    std::function<void()> onRender;
     int distanceSortingOrder = 0;
 
 private:
     std::vector<std::string>& m_Log;
     std::string m_Name;
+    RendererPropertyBlock m_Block;
 };
 
 const char kOpaque[] = "Shader \"O\" { SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { } } }";
@@ -176,5 +194,54 @@ TEST_F(ReplacementShaderTest, RenderObjectsTakeTheirSlotsMaterialAndSortDistance
     RenderObjectsWithReplacementShader(objects, &replacement, "RenderType");
     // The larger sort distance draws first.
     EXPECT_EQ(m_Log, (std::vector<std::string>{"far:11", "far:11", "near:10", "near:10"}));
+}
+
+// The replacement pass reads the material of each renderer: while it draws,
+// the material holds the renderer's block values for the names the pass
+// uses (the block's colour, not a name no pass reads); a renderer without a
+// block sees the material's own; after the draws the material is as before.
+TEST_F(ReplacementShaderTest, EachDrawSeesItsBlockValuesInTheMaterialForTheNamesThePassReads)
+{
+    const char kColorReplacement[] = "Shader \"RC\" { Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+                                     " SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { Color [_Color] } } }";
+    Shader& replacement = MakeShader(kColorReplacement);
+    Material* material = MaterialFor(kOpaque);
+    const FastPropertyName color("_Color");
+    const FastPropertyName unread("_NotReadByThePass");
+    material->SetColor(color, ColorRGBA(0, 1, 0, 1));
+    m_Nodes.reserve(2);
+    ReplacementSlotRenderer& withBlock = AddNode("a", {material}, 5.0F);
+    ReplacementSlotRenderer& without = AddNode("b", {material}, 6.0F);
+    RendererPropertyBlock block;
+    block.AddColor(color, ColorRGBA(1, 0, 0, 1));
+    block.AddFloat(unread, 3.0F);
+    withBlock.SetBlock(block);
+    std::vector<std::pair<std::string, Vector4f>> seen;
+    const auto record = [&](const char* name) {
+        return [&seen, material, color, name] {
+            seen.emplace_back(name, material->GetPropertySheet()->GetVector(color));
+            EXPECT_FALSE(material->HasProperty(FastPropertyName("_NotReadByThePass"))) << name;
+        };
+    };
+    withBlock.onRender = record("a");
+    without.onRender = record("b");
+    // Twice: the second run finds whatever the first left set up.
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        seen.clear();
+        RenderNodesWithReplacementShader(m_Nodes, &replacement, "RenderType");
+        ASSERT_EQ(seen.size(), 2u);
+        for (const auto& [name, value] : seen)
+        {
+            const Vector4f expected = name == "a" ? Vector4f(1, 0, 0, 1) : Vector4f(0, 1, 0, 1);
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(value[k], expected[k]) << name << " component " << k;
+        }
+        const Vector4f after = material->GetPropertySheet()->GetVector(color);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(after[k], k == 1 || k == 3 ? 1.0F : 0.0F) << "the material's own value, component " << k;
+        EXPECT_FALSE(material->HasProperty(unread));
+    }
 }
 } // namespace

@@ -1,6 +1,6 @@
 // WriteGameData [--probe] [--first-area] [--start-scene <scene>] [--scripts-disabled] [--target-graphics <api>]
 // [--sprite-blend-check] [--canvas-check] [--terrain-check] [--event-check] [--controls-check] [--layout-check]
-// [--anti-aliasing <samples>]
+// [--input-field-check] [--anti-aliasing <samples>]
 // <bundle folder>:
 // writes the game's bundle (run by the build). --probe adds the probe image's FrameProbe to the level, for
 // tests that read the player's log; --first-area puts FirstArea_1 first in
@@ -17,6 +17,7 @@
 // --event-check starts in a check scene of a button image whose click hides a lamp image;
 // --controls-check starts in a check scene of a button whose click hides a panel and a scroll view;
 // --layout-check starts in a check scene of a column of 20 rows under a screen-relative canvas scaler;
+// --input-field-check starts in a check scene of an input field whose submitted text the probe logs;
 // --anti-aliasing sets the screen's multisample count (0, 2, 4 or 8).
 #include <cstdio>
 #include <cstring>
@@ -50,6 +51,8 @@ int main(int argc, char** argv)
             options.controlsCheck = true;
         else if (std::strcmp(argv[i], "--layout-check") == 0)
             options.layoutCheck = true;
+        else if (std::strcmp(argv[i], "--input-field-check") == 0)
+            options.inputFieldCheck = true;
         else if (std::strcmp(argv[i], "--anti-aliasing") == 0 && i + 1 < argc)
         {
             const std::string value = argv[++i];
@@ -77,7 +80,7 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "usage: %s [--probe] [--first-area] [--start-scene <scene>] [--scripts-disabled]"
                      " [--target-graphics <-1|2|3|4>] [--sprite-blend-check] [--canvas-check] [--terrain-check] [--event-check]"
-                     " [--controls-check] [--layout-check] [--anti-aliasing <0|2|4|8>]"
+                     " [--controls-check] [--layout-check] [--input-field-check] [--anti-aliasing <0|2|4|8>]"
                      " <bundle folder>\n",
                      argv[0]);
         return 2;
