@@ -7,6 +7,7 @@
 #include "ScriptAPI/Input.h"
 #include "ScriptAPI/ScriptAttributes.h"
 #include "ScriptAPI/TextEditState.h"
+#include "ScriptAPI/YieldDirective.h"
 #include "ScriptUI/Events/UIEventRouter.h"
 #include "ScriptUI/ScriptUIScriptImage.h"
 
@@ -720,6 +721,7 @@ void InputField::OnPressDown(Ref<PointerEventInfo> record)
     Ref<UIEventRouter> router = UIEventRouter::get_activeRouter();
     if (router.Get() != nullptr)
         router->SetSelection(get_ownerGameObject(), record);
+    const bool hadFocus = hasFocus;
     Selectable::OnPressDown(record);
     // With an on-screen keyboard a press only selects: editing starts in the
     // late update and the press goes on to others.
@@ -727,6 +729,13 @@ void InputField::OnPressDown(Ref<PointerEventInfo> record)
     {
         OnGainSelection(record);
         return;
+    }
+    // A press in a field being edited puts the caret at the character under it.
+    if (hadFocus)
+    {
+        const int32_t index = CharacterIndexAt(ScreenToFieldLocal(record->pointerPosition)) + drawStart;
+        SetComposedAnchor(index);
+        SetComposedFocus(index);
     }
     RefreshLabel();
     record->Consume();
@@ -763,6 +772,14 @@ void InputField::ApplyStateTransition(int32_t state, bool instant)
 void InputField::OnDisable()
 {
     blinkRoutine = nullptr;
+    // Disabling alone does not stop a component's coroutines: a selecting
+    // drag outside the label would otherwise go on moving the selection of a
+    // field that no longer hears the drag end.
+    if (dragRoutine.Get() != nullptr)
+        StopCoroutine(dragRoutine);
+    dragRoutine = nullptr;
+    dragActive = false;
+    dragOutside = false;
     EndEditing();
     DisableDisplay();
     Selectable::OnDisable();
@@ -875,10 +892,7 @@ InputEditState InputField::HandleKey(Ref<E::Event> event)
     return InputEditState::Continue;
 }
 
-// A single-line field goes to its start or end. A multi-line one goes to
-// the same place until the label's line layout answers which index is a line
-// up or down.
-void InputField::MoveUp(bool shift)
+void InputField::MoveUp(bool shift, bool toLineStart)
 {
     if (HasSelection() && !shift)
     {
@@ -886,12 +900,13 @@ void InputField::MoveUp(bool shift)
         SetComposedAnchor(start);
         SetComposedFocus(start);
     }
+    const int32_t target = IsMultiLine() ? LineUpIndex(ComposedFocus(), toLineStart) : 0;
     if (!shift)
-        SetComposedAnchor(0);
-    SetComposedFocus(0);
+        SetComposedAnchor(target);
+    SetComposedFocus(target);
 }
 
-void InputField::MoveDown(bool shift)
+void InputField::MoveDown(bool shift, bool toLineEnd)
 {
     if (HasSelection() && !shift)
     {
@@ -899,10 +914,10 @@ void InputField::MoveDown(bool shift)
         SetComposedAnchor(end);
         SetComposedFocus(end);
     }
-    const int32_t length = ContentLength();
+    const int32_t target = IsMultiLine() ? LineDownIndex(ComposedFocus(), toLineEnd) : ContentLength();
     if (!shift)
-        SetComposedAnchor(length);
-    SetComposedFocus(length);
+        SetComposedAnchor(target);
+    SetComposedFocus(target);
 }
 
 // ---- Label -----------------------------------------------------------------------
@@ -915,6 +930,78 @@ void InputField::OnEnable()
     drawStart = 0;
     drawEnd = ContentLength();
     EnableDisplay();
+}
+
+// ---- Selecting with a pointer ------------------------------------------------------
+
+namespace
+{
+// Moves the selection's focus towards a pointer held outside the label, a
+// line every tenth of a second in a multi-line field and a character every
+// twentieth in a single-line one, until the drag ends or comes back in.
+Durnex::Enumerator DragOutsidePasses(Ref<InputField> field, Ref<PointerEventInfo> record)
+{
+    while (field->dragActive && field->dragOutside && !IsNone(field->displayText))
+    {
+        Ref<E::RectTransform> labelRect = field->displayText->GetRectTransform();
+        E::Vector2 local{};
+        E::RectTransformUtility::ScreenToLocalPointInRect(labelRect, record->pointerPosition, record->pressCamera(), local);
+        const E::Rect r = labelRect->get_rect();
+        const bool multiLine = field->IsMultiLine();
+        if (multiLine)
+        {
+            if (local.y > r.y + r.height)
+                field->MoveUp(true, true);
+            else if (local.y < r.y)
+                field->MoveDown(true, true);
+        }
+        else
+        {
+            if (local.x < r.x)
+                field->MoveLeft(true, false);
+            else if (local.x > r.x + r.width)
+                field->MoveRight(true, false);
+        }
+        field->RefreshLabel();
+        co_yield Durnex::New<E::WaitForSeconds>(multiLine ? 0.1F : 0.05F);
+    }
+    field->dragRoutine = nullptr;
+}
+} // namespace
+
+void InputField::OnDragStart(Ref<PointerEventInfo> record)
+{
+    if (CanDragSelect(record))
+        dragActive = true;
+}
+
+void InputField::OnDragMove(Ref<PointerEventInfo> record)
+{
+    if (!CanDragSelect(record))
+        return;
+    Ref<E::RectTransform> labelRect = displayText->GetRectTransform();
+    E::Vector2 local{};
+    E::RectTransformUtility::ScreenToLocalPointInRect(labelRect, record->pointerPosition, record->pressCamera(), local);
+    SetComposedFocus(CharacterIndexAt(local) + drawStart);
+    MarkOverlayDirty();
+    dragOutside = !E::RectTransformUtility::RectangleContainsScreenPoint(labelRect, record->pointerPosition, record->pressCamera());
+    if (dragOutside && dragRoutine.Get() == nullptr)
+        dragRoutine = StartCoroutine(Ref<System::Object>(DragOutsideRoutine(record).Object()));
+    record->Consume();
+}
+
+// A left drag that ends is over even where the field no longer takes drags
+// (made non-interactable, or a keyboard opened meanwhile): left active, the
+// routine above would go on extending the selection for good.
+void InputField::OnDragStop(Ref<PointerEventInfo> record)
+{
+    if (record.Get() != nullptr && record->pointerButton == PointerButton::Left)
+        dragActive = false;
+}
+
+Durnex::Enumerator InputField::DragOutsideRoutine(Ref<PointerEventInfo> record)
+{
+    return DragOutsidePasses(Ref<InputField>(this), record);
 }
 } // namespace ScriptUI
 
@@ -977,6 +1064,8 @@ Durnex::Class* RegisterInputFieldClasses(Durnex::Image* image, Durnex::Class* se
     field.Implements(UIEventDispatch::ReceiverClass(UIHandlerKind::PressClick));
     field.Implements(UIEventDispatch::ReceiverClass(UIHandlerKind::SelectedTick));
     field.Implements(UIEventDispatch::ReceiverClass(UIHandlerKind::SubmitAction));
+    for (UIHandlerKind kind : {UIHandlerKind::DragStart, UIHandlerKind::DragMove, UIHandlerKind::DragStop})
+        field.Implements(UIEventDispatch::ReceiverClass(kind));
     const MemberOptions overridable{.flags = kMethodPublic | kMethodVirtual};
     field.Implements(UIClass(UIClassKind::RebuildableElement));
     InputField::RegisterDisplayMembers(field);
@@ -1018,6 +1107,9 @@ Durnex::Class* RegisterInputFieldClasses(Durnex::Image* image, Durnex::Class* se
         .Field("canceled", &InputField::canceled, {.flags = kRunTime})
         .Field("focusTransitionDone", &InputField::focusTransitionDone, {.flags = kRunTime})
         .Field("eventScratch", &InputField::eventScratch, {.flags = kRunTime})
+        .Field("dragActive", &InputField::dragActive, {.flags = kRunTime})
+        .Field("dragOutside", &InputField::dragOutside, {.flags = kRunTime})
+        .Field("dragRoutine", &InputField::dragRoutine, {.flags = kRunTime})
         .StaticField("sharedKeyboard", &InputField::sharedKeyboard, {.flags = kFieldPrivate})
         .Constructor<&InputField::ctor>()
         .Method<&InputField::GetText>("get_text")
@@ -1075,6 +1167,9 @@ Durnex::Class* RegisterInputFieldClasses(Durnex::Image* image, Durnex::Class* se
         .Method<&InputField::OnSubmitAction>("OnSubmitAction", overridable)
         .Method<&InputField::OnGainSelection>("OnGainSelection", overridable)
         .Method<&InputField::OnLoseSelection>("OnLoseSelection", overridable)
+        .Method<&InputField::OnDragStart>("OnDragStart", overridable)
+        .Method<&InputField::OnDragMove>("OnDragMove", overridable)
+        .Method<&InputField::OnDragStop>("OnDragStop", overridable)
         .Build();
 }
 } // namespace ScriptUI

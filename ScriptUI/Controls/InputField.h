@@ -13,10 +13,11 @@
 // shown while the content is empty. This file holds the content model: the
 // content presets and the settings they force, the two selection ends (as
 // indices that count the input method's composition string), the editing
-// operations, the per-character validation and the change and submit events.
-// InputFieldDisplay.cpp holds what the field shows: the label window that
-// keeps the caret in view, the caret and selection overlay, the blinking and
-// the layout queries between indices, lines and local points.
+// operations, the per-character validation, the change and submit events and
+// the selection by pointer presses and drags. InputFieldDisplay.cpp holds
+// what the field shows: the label window that keeps the caret in view, the
+// caret and selection overlay, the blinking and the layout queries between
+// indices, lines and local points.
 namespace Durnex
 {
 template<class T>
@@ -112,6 +113,9 @@ class InputField : public Selectable,
                    public IPressClickReceiver,
                    public ISelectedTickReceiver,
                    public ISubmitActionReceiver,
+                   public IDragStartReceiver,
+                   public IDragMoveReceiver,
+                   public IDragStopReceiver,
                    public IRebuildableElement
 {
 public:
@@ -155,6 +159,11 @@ public:
     bool canceled;
     bool focusTransitionDone;
     Ref<E::Event> eventScratch;
+    // Selecting with a pointer: a drag is under way, and its pointer lies
+    // outside the label (then `dragRoutine` extends the selection).
+    bool dragActive;
+    bool dragOutside;
+    Ref<E::Coroutine> dragRoutine;
 
     // The one on-screen keyboard, of whichever field is editing.
     static Ref<E::TouchScreenKeyboard> sharedKeyboard;
@@ -267,8 +276,20 @@ public:
     InputEditState HandleKey(Ref<E::Event> event);
     void ProcessEvent(Ref<E::Event> event) { HandleKey(event); }
     bool IsInsertable(char16_t c);
-    void MoveUp(bool shift);
-    void MoveDown(bool shift);
+    void MoveUp(bool shift) { MoveUp(shift, true); }
+    void MoveDown(bool shift) { MoveDown(shift, true); }
+    // Multi-line: a line up or down (or to the first or last line's end);
+    // single-line: to the start or the end.
+    void MoveUp(bool shift, bool toLineStart);
+    void MoveDown(bool shift, bool toLineEnd);
+
+    // Selecting with a pointer.
+    void OnDragStart(Ref<PointerEventInfo> record) override;
+    void OnDragMove(Ref<PointerEventInfo> record) override;
+    void OnDragStop(Ref<PointerEventInfo> record) override;
+    // While a drag lies outside the label: moves the selection's focus a line
+    // (multi-line) or a character (single-line) towards the pointer per pass.
+    Durnex::Enumerator DragOutsideRoutine(Ref<PointerEventInfo> record);
 
     void OnEnable() override;
 
@@ -292,7 +313,9 @@ public:
     void MakeCaretVertices();
 
     // Layout queries; the generator is the label's unless one is given.
+    // A screen point as a local point of the label (through its canvas's camera).
     E::Vector2 ScreenToFieldLocal(E::Vector2 screenPoint);
+    // The character boundary nearest a local point of the label.
     int32_t CharacterIndexAt(E::Vector2 localPoint);
     int32_t LineAtHeight(E::Vector2 localPoint, Ref<E::TextGenerator> generator);
     int32_t LineOfCharacter(int32_t index, Ref<E::TextGenerator> generator);
@@ -300,6 +323,7 @@ public:
     static int32_t LineStartIndex(Ref<E::TextGenerator> generator, int32_t line);
     static int32_t LineEndIndex(Ref<E::TextGenerator> generator, int32_t line);
     static int32_t BeforeLineBreak(Ref<E::TextGenerator> generator, int32_t line);
+    // On the field's own layout of the whole shown text: the index a line up or down.
     int32_t LineUpIndex(int32_t index, bool toLineStart);
     int32_t LineDownIndex(int32_t index, bool toLineEnd);
 
@@ -328,6 +352,11 @@ private:
     void StoreContent(const std::u16string& content);
     std::u16string Content();
     int32_t ContentLength();
+    // The whole content as shown: the composition at the caret, a password as asterisks.
+    std::u16string ShownContent();
+    // Lays the shown content out in the field's own generator (past the rect
+    // too); false where there is no label font or nothing to lay out.
+    bool LayOutShownContent(const std::u16string& shown);
 };
 
 Durnex::Class* RegisterInputFieldClasses(Durnex::Image* image, Durnex::Class* selectable);

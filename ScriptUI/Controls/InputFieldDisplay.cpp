@@ -80,21 +80,40 @@ Ref<E::TextGenerator> InputField::GetInputGenerator()
     return inputGenerator;
 }
 
+std::u16string InputField::ShownContent()
+{
+    std::u16string shown = DisplayChars(GetText().Get());
+    const std::u16string composition = DisplayChars(E::Input::get_compositionString().Get());
+    if (!composition.empty())
+    {
+        const size_t at = static_cast<size_t>(std::clamp(anchorIndex, 0, static_cast<int32_t>(shown.size())));
+        shown.insert(at, composition);
+    }
+    if (inputType == static_cast<int32_t>(InputEntryKind::Password))
+        shown.assign(shown.size(), asteriskChar);
+    return shown;
+}
+
+bool InputField::LayOutShownContent(const std::u16string& shown)
+{
+    if (IsNone(displayText) || IsNone(displayText->get_font()) || labelRefreshGuard || shown.empty())
+        return false;
+    const E::Rect r = displayText->GetRectTransform()->get_rect();
+    E::TextSettingsRecord settings = displayText->GenerationSettingsFor(E::Vector2{r.width, r.height});
+    // Characters past the rect are laid out too: the window is chosen from them.
+    settings.keepLayingOut = true;
+    labelRefreshGuard = true;
+    GetInputGenerator()->GenerateIfChanged(DisplayString(shown), settings);
+    labelRefreshGuard = false;
+    return true;
+}
+
 void InputField::RefreshLabel()
 {
     if (IsNone(displayText) || IsNone(displayText->get_font()) || labelRefreshGuard)
         return;
-    std::u16string full = DisplayChars(GetText().Get());
-    const std::u16string composition = DisplayChars(E::Input::get_compositionString().Get());
-    if (!composition.empty())
-    {
-        const size_t at = static_cast<size_t>(std::clamp(anchorIndex, 0, static_cast<int32_t>(full.size())));
-        full = full.substr(0, at) + composition + full.substr(at);
-    }
-    std::u16string processed = full;
-    if (inputType == static_cast<int32_t>(InputEntryKind::Password))
-        processed.assign(full.size(), asteriskChar);
-    const bool empty = full.empty();
+    std::u16string processed = ShownContent();
+    const bool empty = processed.empty();
     if (!IsNone(placeholder))
         placeholder->set_enabled(empty);
     if (!hasFocus)
@@ -102,15 +121,8 @@ void InputField::RefreshLabel()
         drawStart = 0;
         drawEnd = textValue.Get() != nullptr ? textValue->get_Length() : 0;
     }
-    if (!empty)
+    if (LayOutShownContent(processed))
     {
-        const E::Rect r = displayText->GetRectTransform()->get_rect();
-        E::TextSettingsRecord settings = displayText->GenerationSettingsFor(E::Vector2{r.width, r.height});
-        // Characters past the rect are laid out too: the window is chosen from them.
-        settings.keepLayingOut = true;
-        labelRefreshGuard = true;
-        GetInputGenerator()->GenerateIfChanged(DisplayString(processed), settings);
-        labelRefreshGuard = false;
         FitDrawRange(inputGenerator, ComposedFocus(), drawStart, drawEnd);
         const int32_t length = static_cast<int32_t>(processed.size());
         const int32_t from = std::clamp(drawStart, 0, length);
@@ -445,7 +457,7 @@ int32_t InputField::CharacterIndexAt(E::Vector2 p)
     if (IsNone(displayText))
         return 0;
     Ref<E::TextGenerator> g = displayText->GetGenerator();
-    const int32_t lineCount = g->get_lineCount();
+    const int32_t lineCount = g.Get() != nullptr ? g->get_lineCount() : 0;
     if (lineCount == 0)
         return 0;
     const int32_t line = LineAtHeight(p, g);
@@ -523,13 +535,16 @@ int32_t InputField::BeforeLineBreak(Ref<E::TextGenerator> g, int32_t line)
     return line >= 0 && line + 1 < g->get_lineCount() ? std::max(end - 1, LineStartIndex(g, line)) : end;
 }
 
+// Both lay the shown text out first: a composition or an edit since the
+// label's last refresh moves the lines.
 int32_t InputField::LineUpIndex(int32_t index, bool toLineStart)
 {
+    LayOutShownContent(ShownContent());
     Ref<E::TextGenerator> g = GetInputGenerator();
-    if (index >= g->get_visibleCharacterCount())
+    if (index < 0 || index >= g->get_visibleCharacterCount())
         return 0;
     const float x = GeneratedCharacter(g, index).cursorPos.x;
-    const int32_t l = LineOfCharacter(index);
+    const int32_t l = LineOfCharacter(index, g);
     if (l < 1)
         return toLineStart ? 0 : index;
     const int32_t lineStart = GeneratedLine(g, l).startCharIdx;
@@ -541,12 +556,13 @@ int32_t InputField::LineUpIndex(int32_t index, bool toLineStart)
 
 int32_t InputField::LineDownIndex(int32_t index, bool toLineEnd)
 {
+    LayOutShownContent(ShownContent());
     Ref<E::TextGenerator> g = GetInputGenerator();
-    const int32_t length = GetText().Get() != nullptr ? GetText()->get_Length() : 0;
-    if (index >= g->get_visibleCharacterCount())
+    const int32_t length = ContentLength();
+    if (index < 0 || index >= g->get_visibleCharacterCount())
         return length;
     const float x = GeneratedCharacter(g, index).cursorPos.x;
-    const int32_t l = LineOfCharacter(index);
+    const int32_t l = LineOfCharacter(index, g);
     if (l + 1 >= g->get_lineCount())
         return toLineEnd ? length : index;
     const int32_t end = LineEndIndex(g, l + 1);
