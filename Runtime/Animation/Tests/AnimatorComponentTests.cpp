@@ -437,6 +437,32 @@ TEST_F(AnimatorBatchTest, TransformNoticesReachTheirListenersAndWorldPositionsFo
     EXPECT_EQ(runs[0], runs[1]) << "the same transforms on 0 and 3 workers";
 }
 
+// With every job group of the scheduler taken (other threads' work), the
+// stages run on the calling thread: the Animators still animate.
+TEST_F(AnimatorBatchTest, WithNoJobGroupFreeTheStagesRunOnTheCaller)
+{
+    StopJobScheduler();
+    StartJobSchedulerWithWorkers(2);
+    JobScheduler& scheduler = *AccessJobScheduler();
+    AnimatorController& controller = PlayingController();
+    Transform* hips = nullptr;
+    NewCharacter(controller, hips);
+    const Vector3f rest = hips->GetLocalPosition();
+    std::vector<int> taken;
+    for (int i = 0; i < scheduler.GetGroupCount(); ++i)
+        taken.push_back(scheduler.ReserveGroup(0));
+    {
+        TestSupport::LogCapture log;
+        Frame(0.25F);
+        EXPECT_FALSE(log.Errors().empty());
+        for (const std::string& error : log.Errors())
+            EXPECT_EQ(error, "JobScheduler: too many job groups");
+    }
+    for (int group : taken)
+        scheduler.CompleteGroup(group);
+    EXPECT_NE(hips->GetLocalPosition(), rest) << "the clip moved Hips without a job group";
+}
+
 TEST_F(AnimatorBatchTest, APostPassWithoutDeltaKeepsTheFirstEvaluationAndACulledAnimatorWritesNothing)
 {
     AnimatorController& controller = PlayingController();
