@@ -687,6 +687,7 @@ void Animator::IKJob()
 
 void Animator::WriteJob()
 {
+    m_TransformNoticesSent = false;
     AnimatorEvaluationState& e = m_Evaluation;
     if (e.workspace == nullptr || e.workspace->m_ControllerWorkspace == nullptr ||
         !e.workspace->m_ControllerWorkspace->m_WriteSkeletonPose)
@@ -706,13 +707,25 @@ void Animator::WriteJob()
         palvic::WriteSkeletonPoseOutput(*e.sceneBindings->valueBindings, *e.output, *e.memory);
 }
 
-void Animator::FinishWrite(float deltaTime)
+void Animator::SendUnheardTransformNoticesJob()
 {
+    const AnimatorEvaluationState& e = m_Evaluation;
+    if (!m_HasTransformHierarchy || e.memory == nullptr || !HasAnimatedTransforms(e.sceneBindings, e.avatarBindings))
+        return;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr)
+        m_TransformNoticesSent = transform->SendPendingTransformChangesUnheard();
+}
+
+void Animator::FinishWrite(float deltaTime, uint32_t pendingRaisedCount)
+{
+    const bool noticesSent = m_TransformNoticesSent && pendingRaisedCount == Transform::GetPendingRaisedCount();
+    m_TransformNoticesSent = false;
     AnimatorEvaluationState& e = m_Evaluation;
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr || !gameObject->IsActiveInHierarchy() || e.memory == nullptr)
         return;
-    if (m_HasTransformHierarchy)
+    if (m_HasTransformHierarchy && !noticesSent)
         FlushAnimatedTransforms(*gameObject->GetTransform(), e.sceneBindings, e.avatarBindings);
     else if (e.avatarConstant != nullptr && e.memory->m_SkeletonPoseOutputReady &&
              e.output->m_OutputSkeletonPose != nullptr && e.avatarBindings != nullptr)

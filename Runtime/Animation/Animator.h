@@ -174,10 +174,18 @@ public:
     // humanoid's skeleton pose first) or the global skeleton pose (without
     // one). Notices stay pending for FinishWrite.
     void WriteJob();
+    // Job, after the last write, for an Animator active in the hierarchy
+    // whose transforms no other job of the stage reaches: the notices of
+    // its written transforms when none of them has a listener
+    // (Transform::SendPendingTransformChangesUnheard).
+    void SendUnheardTransformNoticesJob();
     // Main thread: the pending transform notices (with a hierarchy) or the
     // exposed transforms (without), the float and reference values; the
-    // first evaluation ends with a non-zero delta.
-    void FinishWrite(float deltaTime);
+    // first evaluation ends with a non-zero delta. The notices are not
+    // walked again when the job sent them and `pendingRaisedCount` (the
+    // Transform's count taken before the write stage) shows no transform
+    // made since.
+    void FinishWrite(float deltaTime, uint32_t pendingRaisedCount);
 
     // Culling.
     void SetupCulling();
@@ -238,4 +246,6 @@ private:
     ListenerNode m_ControllerNode;
     bool m_AllowConstantClipSamplingOptimization = true;
     bool m_HasTransformHierarchy = true;
+    // Set by SendUnheardTransformNoticesJob, cleared by WriteJob and FinishWrite.
+    bool m_TransformNoticesSent = false;
 };

@@ -2,11 +2,13 @@
 #include "Runtime/Animation/Animator.h"
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/ModuleLoopHooks.h"
 #include "Runtime/BaseObject/TimeSource.h"
 #include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
 
 namespace
@@ -33,23 +35,31 @@ void RemoveAt(DynamicArray<Animator*>& list, int32_t& index, int32_t Animator::*
     list.PopBack();
     index = -1;
 }
-// One job per Animator of `list`, run in parallel; the main thread helps
-// and returns when all are done. Without a scheduler they run here.
-void RunStage(const DynamicArray<Animator*>& list, JobFunction job)
+// One job per Animator of `list` (jobFor(i) names the function of entry i),
+// run in parallel; the main thread helps and returns when all are done.
+// Without a scheduler, or when it has no group free (logged), they run here.
+template<class JobFor>
+void RunJobs(const DynamicArray<Animator*>& list, JobFor&& jobFor)
 {
     if (list.Empty())
         return;
     JobScheduler* scheduler = AccessJobScheduler();
-    if (scheduler == nullptr)
+    const int group = scheduler != nullptr ? scheduler->ReserveGroup(static_cast<int>(list.Size())) : -1;
+    for (uint32_t i = 0; i < list.Size(); ++i)
     {
-        for (Animator* animator : list)
-            job(animator);
-        return;
+        const JobFunction job = jobFor(i);
+        if (group != -1)
+            scheduler->QueueJob(group, job, list[i], nullptr);
+        else
+            job(list[i]);
     }
-    const int group = scheduler->ReserveGroup(static_cast<int>(list.Size()));
-    for (Animator* animator : list)
-        scheduler->QueueJob(group, job, animator, nullptr);
-    scheduler->CompleteGroup(group);
+    if (group != -1)
+        scheduler->CompleteGroup(group);
+}
+
+void RunStage(const DynamicArray<Animator*>& list, JobFunction job)
+{
+    RunJobs(list, [job](uint32_t) { return job; });
 }
 
 void* EvaluateJob(void* userData)
@@ -62,6 +72,58 @@ void* WriteJob(void* userData)
 {
     static_cast<Animator*>(userData)->WriteJob();
     return nullptr;
+}
+
+void* WriteAndNoticeJob(void* userData)
+{
+    Animator* animator = static_cast<Animator*>(userData);
+    animator->WriteJob();
+    animator->SendUnheardTransformNoticesJob();
+    return nullptr;
+}
+
+Transform* TransformOf(const Animator& animator)
+{
+    GameObject* gameObject = animator.GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+}
+
+// The last write stage: each Animator's job also sends the notices nobody
+// listens to, unless its hierarchy holds another Animator of the list or
+// lies inside one (that job writes the same transforms) or is inactive.
+// What is left is sent by FinishWrite on the main thread.
+void RunLastWriteStage(const DynamicArray<Animator*>& list)
+{
+    if (list.Empty())
+        return;
+    DynamicArray<std::pair<const Transform*, uint32_t>> byTransform(kMemTempAlloc);
+    byTransform.Reserve(list.Size());
+    DynamicArray<uint8_t> notices(kMemTempAlloc);
+    notices.ResizeUninitialized(list.Size());
+    for (uint32_t i = 0; i < list.Size(); ++i)
+    {
+        GameObject* gameObject = list[i]->GetGameObjectPtr();
+        const Transform* transform = TransformOf(*list[i]);
+        notices[i] = transform != nullptr && gameObject->IsActiveInHierarchy() ? 1 : 0;
+        if (transform != nullptr)
+            byTransform.PushBack(std::make_pair(transform, i));
+    }
+    std::sort(byTransform.begin(), byTransform.end());
+    for (uint32_t i = 0; i < list.Size(); ++i)
+    {
+        const Transform* transform = TransformOf(*list[i]);
+        for (const Transform* up = transform != nullptr ? transform->GetParent() : nullptr; up != nullptr;
+             up = up->GetParent())
+        {
+            auto found = std::lower_bound(byTransform.begin(), byTransform.end(), std::make_pair(up, 0u));
+            if (found != byTransform.end() && found->first == up)
+            {
+                notices[i] = 0;
+                notices[found->second] = 0;
+            }
+        }
+    }
+    RunJobs(list, [&notices](uint32_t i) { return notices[i] != 0 ? &WriteAndNoticeJob : &WriteJob; });
 }
 void RunFixedPrePass()
 {
@@ -249,8 +311,9 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
                 humanoids.RunStage(&WriteJob);
             }
         }
-        all.RunStage(&WriteJob);
-        all.ForEach([deltaTime](Animator& animator) { animator.FinishWrite(deltaTime); });
+        const uint32_t pendingRaised = Transform::GetPendingRaisedCount();
+        RunLastWriteStage(all.Resolve());
+        all.ForEach([deltaTime, pendingRaised](Animator& animator) { animator.FinishWrite(deltaTime, pendingRaised); });
     }
 }
 

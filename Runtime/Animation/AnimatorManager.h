@@ -26,9 +26,10 @@ public:
     // Animator are evaluated (one job each on the job scheduler) and the
     // clips' values for the Animator's own transform applied; with
     // `postPass` every ready, visible Animator writes its values into the
-    // scene (jobs for the transforms, then the notices and the other
-    // properties on the main thread). Mode-2 Animators advance by
-    // `unscaledDeltaTime`. Works on its own copy of the list.
+    // scene (jobs for the transforms and the notices nobody hears, then the
+    // heard notices and the other properties on the main thread). Mode-2
+    // Animators advance by `unscaledDeltaTime`. Works on its own copy of
+    // the list.
     static void UpdateAnimators(Animator* const* animators, size_t count, bool prePass, bool postPass,
                                 float deltaTime, float unscaledDeltaTime);
 

@@ -820,10 +820,16 @@ void WriteTransformValues(const AnimatorSceneBindings& bindings, const palvic::V
     }
 }
 
+bool HasAnimatedTransforms(const AnimatorSceneBindings* bindings, const AvatarTransformBindings* avatarBindings)
+{
+    return (bindings != nullptr && bindings->changedMask != 0) ||
+           (avatarBindings != nullptr && avatarBindings->boundFlag != 0);
+}
+
 void FlushAnimatedTransforms(Transform& animatorTransform, const AnimatorSceneBindings* bindings,
                              const AvatarTransformBindings* avatarBindings)
 {
-    if ((bindings != nullptr && bindings->changedMask != 0) || (avatarBindings != nullptr && avatarBindings->boundFlag != 0))
+    if (HasAnimatedTransforms(bindings, avatarBindings))
         animatorTransform.SendPendingTransformChanges();
 }
 

@@ -154,6 +154,8 @@ void ValuesToSkeletonPose(const palvic::Skeleton& skeleton, const palvic::Skelet
 void WriteSkeletonPoseToTransforms(const AvatarTransformBindings& bindings, const palvic::SkeletonPose& pose);
 void WriteTransformValues(const AnimatorSceneBindings& bindings, const palvic::ValueArray& values,
                           const Transform* excluded);
+// The Animator's write changed transforms whose notices are pending.
+bool HasAnimatedTransforms(const AnimatorSceneBindings* bindings, const AvatarTransformBindings* avatarBindings);
 // Main thread, after the jobs.
 void FlushAnimatedTransforms(Transform& animatorTransform, const AnimatorSceneBindings* bindings,
                              const AvatarTransformBindings* avatarBindings);

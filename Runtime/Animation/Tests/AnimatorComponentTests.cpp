@@ -15,6 +15,7 @@
 #include "Runtime/Animation/Palvic/ValueArrayConstant.h"
 #include "Runtime/Animation/TestSupport/PalvicEvaluationRig.h"
 #include "Runtime/Animation/TestSupport/SetBindingClips.h"
+#include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/ModuleLoopHooks.h"
@@ -272,11 +273,38 @@ namespace animatorbatchtest
 {
 using namespace setbindingtest;
 
+// Counts the "OnTransformChanged" notices its game object gets.
+class MoveListener : public Component
+{
+    ORVEL_OBJECT_CLASS(MoveListener, Component, 214)
+public:
+    MoveListener(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
+    static void RegisterClass() { RegisterObjectClass<MoveListener>(&ProduceObject<MoveListener>, false); }
+    static void InitializeClass()
+    {
+        RegisterMessageHandler(
+            kClassID, kOnTransformChanged,
+            [](Object* receiver, int, MessageData&) { ++static_cast<MoveListener*>(receiver)->notices; },
+            MessageIdentifier::kIntParameter);
+    }
+    static void RegisterClassCallbacks()
+    {
+        AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr);
+    }
+
+    int notices = 0;
+};
+
 // Characters whose one state plays the two-clip scene's clip A (it moves
 // "Hips"), evaluated by the manager's batch on the job scheduler.
 class AnimatorBatchTest : public animatorcomponenttest::AnimatorComponentTest
 {
 protected:
+    void RegisterExtraClassCallbacks() override
+    {
+        AnimatorComponentTest::RegisterExtraClassCallbacks();
+        MoveListener::RegisterClassCallbacks();
+    }
     void TearDown() override
     {
         AnimatorComponentTest::TearDown();
@@ -343,6 +371,96 @@ TEST_F(AnimatorBatchTest, ThePassesMoveTheBoundTransformsAlikeOnNoneOrThreeWorke
         runs.push_back(positions);
     }
     EXPECT_EQ(runs[0], runs[1]) << "the same transforms on 0 and 3 workers";
+}
+
+// The last write stage sends in its jobs the transform notices nobody hears;
+// an Animator with a listener on a written transform, or inside another's
+// hierarchy, leaves them to the main thread. On none or three workers alike
+// nothing stays pending, world positions follow the written values, the
+// listener hears every frame and the inner Animator hears that the outer
+// one moved its transform.
+TEST_F(AnimatorBatchTest, TransformNoticesReachTheirListenersAndWorldPositionsFollowOnNoneOrThreeWorkers)
+{
+    const auto near = [](const Vector3f& a, const Vector3f& b) { return SqrMagnitude(a - b) < 1e-10F; };
+    // Through the cached matrix, which a write must invalidate.
+    const auto world = [](const Transform* t) { return t->GetLocalToWorldMatrix().GetPosition(); };
+    std::vector<std::vector<Vector3f>> runs;
+    for (int workers : {0, 3})
+    {
+        StopJobScheduler();
+        StartJobSchedulerWithWorkers(workers);
+        AnimatorController& controller = PlayingController();
+        std::vector<Transform*> hips(8);
+        std::vector<GameObject*> characters;
+        for (size_t i = 0; i < hips.size(); ++i)
+        {
+            Animator& animator = NewCharacter(controller, hips[i]);
+            characters.push_back(animator.GetGameObjectPtr());
+            TransformOf(*characters.back()).SetLocalPosition(Vector3f(10.0F * static_cast<float>(i), 0, 0));
+        }
+        // Character 0's Hips has an Animator of its own, moving the Hips below it.
+        GameObject& innerHips = MakeGameObject("Hips");
+        LinkChildRaw(*hips[0]->GetGameObjectPtr(), innerHips);
+        Animator& inner = AddComponent<Animator>(*hips[0]->GetGameObjectPtr());
+        inner.SetRuntimeAnimatorController(&controller);
+        inner.AwakeAfterLoad(kAwakeLoadedFromFile);
+        ASSERT_NE(inner.normalListIndex, -1);
+        hips.push_back(&TransformOf(innerHips));
+        MoveListener& listener = AddComponent<MoveListener>(*hips[1]->GetGameObjectPtr());
+
+        std::vector<Vector3f> positions;
+        const DynamicArray<Animator*>& list = AnimatorManager::Get()->GetNormalList();
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            AnimatorManager::UpdateAnimators(list.begin(), list.Size(), true, false, 0.1F, 0.1F);
+            palvic::float4& avatar = inner.GetEvaluationState().memory->m_AvatarX.t;
+            avatar = palvic::float4(-99, -99, -99, 0);
+            for (Transform* h : hips)
+                world(h);
+            const int heard = listener.notices;
+            AnimatorManager::UpdateAnimators(list.begin(), list.Size(), false, true, 0.1F, 0.1F);
+            EXPECT_EQ(listener.notices, heard + 1) << workers << " workers, frame " << frame;
+            EXPECT_TRUE(near(Vector3f(avatar.x, avatar.y, avatar.z), hips[0]->GetPosition()))
+                << workers << " workers, frame " << frame << ": the inner Animator heard its transform move";
+            for (size_t i = 0; i < hips.size(); ++i)
+            {
+                EXPECT_EQ(hips[i]->GetPendingMask(), 0) << workers << " workers, hips " << i;
+                const Vector3f expected = world(hips[i]->GetParent()) + hips[i]->GetLocalPosition();
+                EXPECT_TRUE(near(world(hips[i]), expected)) << workers << " workers, hips " << i;
+                positions.push_back(world(hips[i]));
+            }
+        }
+        for (GameObject* character : characters)
+            DestroyObjectImmediate(character);
+        runs.push_back(positions);
+    }
+    EXPECT_EQ(runs[0], runs[1]) << "the same transforms on 0 and 3 workers";
+}
+
+// With every job group of the scheduler taken (other threads' work), the
+// stages run on the calling thread: the Animators still animate.
+TEST_F(AnimatorBatchTest, WithNoJobGroupFreeTheStagesRunOnTheCaller)
+{
+    StopJobScheduler();
+    StartJobSchedulerWithWorkers(2);
+    JobScheduler& scheduler = *AccessJobScheduler();
+    AnimatorController& controller = PlayingController();
+    Transform* hips = nullptr;
+    NewCharacter(controller, hips);
+    const Vector3f rest = hips->GetLocalPosition();
+    std::vector<int> taken;
+    for (int i = 0; i < scheduler.GetGroupCount(); ++i)
+        taken.push_back(scheduler.ReserveGroup(0));
+    {
+        TestSupport::LogCapture log;
+        Frame(0.25F);
+        EXPECT_FALSE(log.Errors().empty());
+        for (const std::string& error : log.Errors())
+            EXPECT_EQ(error, "JobScheduler: too many job groups");
+    }
+    for (int group : taken)
+        scheduler.CompleteGroup(group);
+    EXPECT_NE(hips->GetLocalPosition(), rest) << "the clip moved Hips without a job group";
 }
 
 TEST_F(AnimatorBatchTest, APostPassWithoutDeltaKeepsTheFirstEvaluationAndACulledAnimatorWritesNothing)

@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include "Runtime/BaseObject/Tests/TransformTestSupport.h"
 #include "Runtime/Core/Math/EulerAngles.h"
 
@@ -401,5 +403,73 @@ TEST_F(TransformMasks, PendingBitsJoinTheNextChangeOfTheSubtree)
     EXPECT_EQ(SceneLogStartingWith("Changed "),
               (std::vector<std::string>{ChangedLine("Child", 0x01), ChangedLine("Grandchild", 0x09)}));
     EXPECT_EQ(grandchild->GetPendingMask(), 0);
+}
+} // namespace
+
+namespace
+{
+// The pending bits and cache validity of each transform, in a fixed order.
+std::vector<std::pair<int, bool>> PendingState(std::initializer_list<const Transform*> transforms)
+{
+    std::vector<std::pair<int, bool>> state;
+    for (const Transform* t : transforms)
+        state.emplace_back(t->GetPendingMask(), t->HasValidMatrixCache());
+    return state;
+}
+
+// The walk for jobs clears exactly what the sending walk clears when nobody
+// hears the notices, and leaves everything to it otherwise.
+TEST_F(TransformMasks, UnheardPendingChangesAreClearedLikeSentOnesOrLeftWhole)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<Transform*> listening;
+        bool lazyChildLink;
+        bool unheard;
+    };
+    const Case cases[] = {
+        {"nobody listens", {}, false, true},
+        {"a listener above the changed transforms hears nothing", {root}, false, true},
+        {"a listener below a changed transform", {grandchild}, false, false},
+        {"a listener on the last changed transform: the others stay too", {sibling}, false, false},
+        {"an unresolved link on the walk", {}, true, false},
+    };
+    const std::vector<Transform*> all = {root, child, grandchild, sibling};
+    const auto prepare = [&](const Case& c) {
+        for (Transform* t : all)
+        {
+            t->SetChangeInterestInternal(0);
+            t->GetLocalToWorldMatrix();
+        }
+        for (Transform* t : c.listening)
+            t->SetChangeInterestInternal(8);
+        child->SetLocalPositionPending(Vector3f(5, 0, 0));
+        grandchild->SetLocalRotationPending(Quaternionf(1, 0, 0, 0));
+        sibling->SetLocalScalePending(Vector3f(3, 3, 3));
+        if (c.lazyChildLink)
+            root->GetChildrenInternal()[0].SetInstanceIDLazy(child->GetInstanceID());
+        SceneLog().clear();
+    };
+    for (const Case& c : cases)
+    {
+        prepare(c);
+        const auto before = PendingState({root, child, grandchild, sibling});
+        EXPECT_EQ(root->SendPendingTransformChangesUnheard(), c.unheard) << c.what;
+        EXPECT_TRUE(SceneLog().empty()) << c.what << ": nothing is sent";
+        const auto after = PendingState({root, child, grandchild, sibling});
+        if (!c.unheard)
+        {
+            EXPECT_EQ(after, before) << c.what << ": nothing changes";
+            root->GetChildrenInternal()[0].Resolve();
+            continue;
+        }
+        prepare(c);
+        root->SendPendingTransformChanges();
+        EXPECT_EQ(after, PendingState({root, child, grandchild, sibling})) << c.what;
+        EXPECT_EQ(after[0], std::make_pair(0, true)) << c.what << ": the root changed nowhere";
+        for (size_t i = 1; i < after.size(); ++i)
+            EXPECT_EQ(after[i], std::make_pair(0, false)) << c.what << ", transform " << i;
+    }
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "Runtime/BaseObject/Transform/Transform.h"
+#include <atomic>
 #include <cmath>
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/GameObject.h"
@@ -40,6 +41,7 @@ Transform::Transform(MemoryLabel label, ObjectCreationMode mode)
       m_InterestFlag(0),
       m_Children(kMemDynamicArray)
 {
+    CountPendingRaised();
 }
 
 // The children storage goes with the array unless it is borrowed from a
@@ -242,6 +244,87 @@ void Transform::SendPendingTransformChangesFrom(const Transform& origin)
         if (Transform* child = ChildOnWalkFrom(i, origin))
             child->SendPendingTransformChangesFrom(origin);
     }
+}
+
+namespace
+{
+std::atomic<uint32_t> s_PendingRaisedCount{0};
+} // namespace
+
+void Transform::CountPendingRaised()
+{
+    s_PendingRaisedCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint32_t Transform::GetPendingRaisedCount()
+{
+    return s_PendingRaisedCount.load(std::memory_order_relaxed);
+}
+
+bool Transform::SendPendingTransformChangesUnheard()
+{
+    // Checked whole before anything changes: a walk that finds a listener
+    // leaves every notice to SendPendingTransformChanges.
+    if (!SendPendingUnheardFrom<false>(*this))
+        return false;
+    SendPendingUnheardFrom<true>(*this);
+    return true;
+}
+
+bool Transform::ResolvedChildOnWalkFrom(size_t index, const Transform& origin, Transform*& child) const
+{
+    child = nullptr;
+    const LazyRef<Transform>& link = m_Children[index];
+    if (link.IsLazy())
+        return false;
+    Transform* candidate = link.AddressIfResolved();
+    if (candidate == nullptr || candidate == &origin)
+        return true;
+    if (candidate->m_Father.IsLazy())
+        return false;
+    if (candidate->m_Father.AddressIfResolved() == this)
+        child = candidate;
+    return true;
+}
+
+template <bool kApply>
+bool Transform::SendPendingUnheardFrom(const Transform& origin)
+{
+    if (m_PendingMask != 0)
+        return SendChangedUnheardFrom<kApply>(m_PendingMask, *this);
+    for (size_t i = 0; i < m_Children.Size(); ++i)
+    {
+        Transform* child = nullptr;
+        if (!ResolvedChildOnWalkFrom(i, origin, child))
+            return false;
+        if (child != nullptr && !child->SendPendingUnheardFrom<kApply>(origin))
+            return false;
+    }
+    return true;
+}
+
+template <bool kApply>
+bool Transform::SendChangedUnheardFrom(int mask, const Transform& origin)
+{
+    // The bits SendTransformChangedFrom would send and pass down.
+    const int combined = mask | m_PendingMask;
+    if (m_InterestFlag != 0 || (combined & (kParentChanged | kSiblingOrderChanged)) != 0)
+        return false;
+    if (kApply)
+    {
+        m_PendingMask = 0;
+        m_CacheValid = 0;
+    }
+    const int inherited = combined | kPositionChanged | kInheritedChange;
+    for (size_t i = 0; i < m_Children.Size(); ++i)
+    {
+        Transform* child = nullptr;
+        if (!ResolvedChildOnWalkFrom(i, origin, child))
+            return false;
+        if (child != nullptr && !child->SendChangedUnheardFrom<kApply>(inherited, origin))
+            return false;
+    }
+    return true;
 }
 
 void Transform::SendTransformChanged(int mask)

@@ -105,6 +105,17 @@ public:
         UpdateLocalScaleType();
     }
     void SendPendingTransformChanges();
+    // What SendPendingTransformChanges does, for a walk that sends nothing:
+    // no transform it notifies has a listener of "OnTransformChanged" or a
+    // father or sibling change pending. False, with nothing changed, when
+    // one has or when a link on the walk is still unresolved. Resolves no
+    // link and sends no message, so a job may run it on a hierarchy that no
+    // other thread uses meanwhile.
+    bool SendPendingTransformChangesUnheard();
+    // Pending bits come from the animation writes and from transforms made
+    // or taking over another; this counts the latter (from any thread). A
+    // batch that sent its notices knows that none came since while it stays.
+    static uint32_t GetPendingRaisedCount();
 
     // Notifications.
     void SendTransformChanged(int mask);
@@ -213,9 +224,18 @@ private:
     template <class Visit>
     void WalkChildrenFrom(const Transform& origin, Visit&& visit);
     void SendPendingTransformChangesFrom(const Transform& origin);
+    // The walks of SendPendingTransformChangesUnheard: with kApply false they
+    // only check, with kApply true they clear what the notices would.
+    template <bool kApply>
+    bool SendPendingUnheardFrom(const Transform& origin);
+    template <bool kApply>
+    bool SendChangedUnheardFrom(int mask, const Transform& origin);
+    // ChildOnWalkFrom without resolving: false for an unresolved link.
+    bool ResolvedChildOnWalkFrom(size_t index, const Transform& origin, Transform*& child) const;
     void SendTransformChangedFrom(int mask, const Transform& origin);
     void InvalidateCachedMatricesFrom(const Transform& origin);
     void SendMessageToHierarchyFrom(const MessageIdentifier& message, MessageData& data, const Transform& origin);
+    static void CountPendingRaised();
 };
 
 // Absolute lookup from the active game objects ("/" = roots only).

@@ -52,6 +52,7 @@ void Transform::TakeOverFrom(Transform& source, bool withValues)
         m_LocalRotation = source.m_LocalRotation;
         m_LocalScale = source.m_LocalScale;
         m_PendingMask |= kPositionRotationScaleChanged;
+        CountPendingRaised();
         UpdateLocalScaleType();
     }
     InvalidateCachedMatrices();

@@ -3,6 +3,7 @@
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/Core/Jobs/JobGroupSlot.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Threads/SpinWait.h"
 #include "Runtime/Core/Threads/Thread.h"
 
 namespace
@@ -10,6 +11,11 @@ namespace
 const char* const kWorkerName = "OrvelWorker";
 // Job arrays grow in steps of this many records and keep their storage.
 const int kJobReserveStep = 256;
+// About a microsecond each (PauseBetweenPolls): a worker out of jobs, and a
+// completing thread whose last jobs run elsewhere, poll this long before
+// they sleep. Groups queued back to back then find their workers awake, and
+// a group of short jobs ends without a sleep and a wake-up of its caller.
+const int kPollsBeforeSleeping = 50;
 
 JobScheduler* s_JobScheduler = nullptr;
 
@@ -34,6 +40,8 @@ JobScheduler::JobScheduler(int workerCount, int groupCount, int firstProcessor)
     , m_Threads(nullptr)
     , m_Quit(false)
     , m_SleepingWorkers(0)
+    , m_ArrivingWorkers(0)
+    , m_WakeTickets(0)
     , m_ActiveGroup(0)
 {
     if (m_GroupCount > 0)
@@ -54,8 +62,10 @@ JobScheduler::~JobScheduler()
     {
         m_Quit.store(true);
         std::atomic_thread_fence(std::memory_order_seq_cst);
-        for (int i = 0; i < m_WorkerCount; ++i)
-            m_WorkerSemaphore.Signal();
+        // A ticket for every worker, asleep or not.
+        m_ArrivingWorkers.fetch_add(m_WorkerCount);
+        m_WakeTickets.fetch_add(m_WorkerCount);
+        m_WakeTickets.notify_all();
         for (int i = 0; i < m_WorkerCount; ++i)
             m_Threads[i].Join(kThreadJoinRequestQuit);
         delete[] m_Threads;
@@ -132,7 +142,14 @@ bool JobScheduler::QueueJob(int group, JobFunction function, void* userData, voi
     slot.m_State.fetch_add(1);
     slot.m_Jobs[index] = QueuedJob{function, userData, resultSlot};
     const int32_t queued = slot.m_QueuedCount.fetch_add(1) + 1;
-    WakeWorkers(queued - slot.m_NextJob.load());
+    // The reserved count says how many jobs follow: the first one wakes the
+    // workers for all of them in one go, so they arrive together and the
+    // caller makes one wake-up call per group, not one per job. Later jobs
+    // wake one only when no worker is on its way (the workers were busy).
+    if (queued == 1)
+        WakeWorkers(static_cast<int>(slot.m_Jobs.Size()));
+    else if (m_ArrivingWorkers.load() == 0 && queued > slot.m_NextJob.load())
+        WakeWorkers(1);
     return true;
 }
 
@@ -146,13 +163,24 @@ void JobScheduler::CompleteGroup(int group)
         m_ActiveGroup.store(group, std::memory_order_relaxed);
         while (QueuedJob* job = TakeGroupJob(group))
             RunJob(*job, group);
-        // The counter decides, not the wake-up: a wait that failed (and
-        // returned at once) or a stale signal must not end this early.
-        do
-            slot.m_DoneSemaphore.WaitForSignal();
-        while (slot.m_State.load() != 0);
+        WaitForGroupJobs(slot);
     }
     slot.m_State.fetch_sub(1);
+}
+
+void JobScheduler::WaitForGroupJobs(JobGroupSlot& slot)
+{
+    // The jobs still running elsewhere are mostly moments from their end:
+    // polling first spares this thread a sleep and a wake-up.
+    for (int poll = 0; poll < kPollsBeforeSleeping && slot.m_State.load() != 0 && SpinningHelps(); ++poll)
+        PauseBetweenPolls();
+    // The signal of the last job is taken even when the poll saw the end, so
+    // that none is left over for the group's next use. The counter decides,
+    // not the wake-up: a wait that failed (and returned at once) or a stale
+    // signal must not end this early.
+    do
+        slot.m_DoneSemaphore.WaitForSignal();
+    while (slot.m_State.load() != 0);
 }
 
 QueuedJob* JobScheduler::TakeGroupJob(int group)
@@ -212,15 +240,75 @@ void JobScheduler::RunJob(const QueuedJob& job, int group)
 
 void JobScheduler::WakeWorkers(int count)
 {
-    for (int i = 0; i < count && m_SleepingWorkers.load() > 0; ++i)
+    // Claims up to `count` sleepers, then hands out one ticket each.
+    int32_t sleeping = m_SleepingWorkers.load();
+    int32_t claimed = 0;
+    do
     {
-        if (m_SleepingWorkers.fetch_sub(1) - 1 < 0)
-        {
-            m_SleepingWorkers.fetch_add(1);
+        claimed = std::min(count, sleeping);
+        if (claimed <= 0)
             return;
+    } while (!m_SleepingWorkers.compare_exchange_weak(sleeping, sleeping - claimed));
+    m_ArrivingWorkers.fetch_add(claimed);
+    m_WakeTickets.fetch_add(claimed);
+    // One call wakes them all; sleepers left without a ticket go back to sleep.
+    if (claimed == 1)
+        m_WakeTickets.notify_one();
+    else
+        m_WakeTickets.notify_all();
+}
+
+void JobScheduler::SleepUntilWoken()
+{
+    m_SleepingWorkers.fetch_add(1);
+    // A job queued after the last look and before the announcement woke
+    // nobody; rather than leave it to the completing thread, wake one.
+    if (HasUntakenJobs())
+        WakeWorkers(1);
+    for (;;)
+    {
+        int32_t tickets = m_WakeTickets.load();
+        if (tickets > 0)
+        {
+            if (m_WakeTickets.compare_exchange_weak(tickets, tickets - 1))
+                break;
+            continue;
         }
-        m_WorkerSemaphore.Signal();
+        m_WakeTickets.wait(tickets);
     }
+    // Counted as arriving by whoever handed out the ticket.
+    m_ArrivingWorkers.fetch_sub(1);
+}
+
+void JobScheduler::WakeForUntakenJobs(int group)
+{
+    // A worker taking a job while more wait than workers are on their way
+    // brings in one more (workers were busy when the group was queued).
+    const JobGroupSlot& slot = m_Groups[group];
+    if (m_SleepingWorkers.load() <= 0)
+        return;
+    if (slot.m_QueuedCount.load() - slot.m_NextJob.load() > m_ArrivingWorkers.load())
+        WakeWorkers(1);
+}
+
+bool JobScheduler::PollForJobs()
+{
+    if (!SpinningHelps())
+        return false;
+    // A polling worker counts as one on its way: jobs queued meanwhile wake nobody.
+    m_ArrivingWorkers.fetch_add(1);
+    bool found = false;
+    for (int poll = 0; poll < kPollsBeforeSleeping && !m_Quit.load(std::memory_order_relaxed); ++poll)
+    {
+        if (HasUntakenJobs())
+        {
+            found = true;
+            break;
+        }
+        PauseBetweenPolls();
+    }
+    m_ArrivingWorkers.fetch_sub(1);
+    return found;
 }
 
 bool JobScheduler::HasUntakenJobs() const
@@ -239,15 +327,12 @@ void* JobScheduler::WorkerThreadMain(void* data)
     {
         if (QueuedJob* job = scheduler->TakeAnyJob(currentGroup))
         {
+            scheduler->WakeForUntakenJobs(currentGroup);
             scheduler->RunJob(*job, currentGroup);
             continue;
         }
-        scheduler->m_SleepingWorkers.fetch_add(1);
-        // A job queued after the look above and before the announcement woke
-        // nobody; rather than leave it to the completing thread, wake one.
-        if (scheduler->HasUntakenJobs())
-            scheduler->WakeWorkers(1);
-        scheduler->m_WorkerSemaphore.WaitForSignal();
+        if (!scheduler->PollForJobs())
+            scheduler->SleepUntilWoken();
     }
     return nullptr;
 }

@@ -56,6 +56,12 @@ private:
     QueuedJob* TakeAnyJob(int& currentGroup);
     void RunJob(const QueuedJob& job, int group);
     void WakeWorkers(int count);
+    void WakeForUntakenJobs(int group);
+    void SleepUntilWoken();
+    // Polls for jobs a short while before a worker goes to sleep; true when
+    // some came.
+    bool PollForJobs();
+    void WaitForGroupJobs(JobGroupSlot& slot);
     bool HasUntakenJobs() const;
     bool IsReservedGroup(int group) const;
     static void* WorkerThreadMain(void* scheduler);
@@ -66,8 +72,14 @@ private:
     Thread* m_Threads;
     std::atomic<bool> m_Quit;
     SemaphoreLock m_GroupLock;
-    Semaphore m_WorkerSemaphore;
+    // Workers announced asleep and not yet claimed by a wake-up.
     std::atomic<int32_t> m_SleepingWorkers;
+    // Claimed and not yet awake, or polling for jobs: workers that will look
+    // at the groups soon without being woken.
+    std::atomic<int32_t> m_ArrivingWorkers;
+    // One per claimed sleeper; a sleeping worker waits on it until it takes
+    // one. Waking any number of workers is one call.
+    std::atomic<int32_t> m_WakeTickets;
     std::atomic<int32_t> m_ActiveGroup;
 };
 

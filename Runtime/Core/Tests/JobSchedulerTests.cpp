@@ -404,6 +404,55 @@ TEST_F(JobSchedulerTest, OneGroupMayStayOpenWhileAnotherCompletes)
         ASSERT_EQ(reinterpret_cast<intptr_t>(second[i]), (i + 1) * (i + 1));
 }
 
+// The jobs of one round meet: each counts itself in and waits (five seconds
+// at most) until all have come.
+struct Meeting
+{
+    std::atomic<int> arrived{0};
+    int expected = 0;
+};
+
+void* MeetTheOthers(void* data)
+{
+    Meeting* meeting = static_cast<Meeting*>(data);
+    meeting->arrived.fetch_add(1);
+    WaitUntil([meeting] { return meeting->arrived.load() >= meeting->expected; });
+    return nullptr;
+}
+
+// Workers asleep when a group comes are all woken for it, whatever the
+// wake-ups before were (for no job, one or two): a lost wake-up or a
+// miscounted sleeper would leave a worker asleep and its job to the caller.
+TEST_F(JobSchedulerTest, EveryWorkerComesToAGroupQueuedWhileAllSleep)
+{
+    const int kWorkers = 3;
+    JobScheduler scheduler(kWorkers, 16, -1);
+    std::atomic<int> runs{0};
+    int queuedBefore = 0;
+    for (int round = 0; round < 12; ++round)
+    {
+        const int small = round % 3;
+        const int before = scheduler.ReserveGroup(small);
+        for (int i = 0; i < small; ++i)
+            ASSERT_TRUE(scheduler.QueueJob(before, CountCall, &runs, nullptr));
+        scheduler.CompleteGroup(before);
+        queuedBefore += small;
+        // Time for every worker to stop polling and sleep.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+        Meeting meeting;
+        meeting.expected = kWorkers;
+        const int group = scheduler.ReserveGroup(kWorkers);
+        for (int i = 0; i < kWorkers; ++i)
+            ASSERT_TRUE(scheduler.QueueJob(group, MeetTheOthers, &meeting, nullptr));
+        // The caller helps only in CompleteGroup: until then only workers meet.
+        EXPECT_TRUE(WaitUntil([&] { return meeting.arrived.load() == kWorkers; }))
+            << "round " << round << ": " << meeting.arrived.load() << " of " << kWorkers << " workers came";
+        scheduler.CompleteGroup(group);
+    }
+    EXPECT_EQ(runs, queuedBefore);
+}
+
 TEST_F(JobSchedulerTest, SeveralThreadsUseTheirOwnGroups)
 {
     JobScheduler scheduler(3, 16, -1);
