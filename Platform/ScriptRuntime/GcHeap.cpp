@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 #include "Runtime/Core/Logging/LogAssert.h"
 
@@ -46,14 +47,19 @@ void GC_CALLBACK NoteFinalizersQueued()
 // libraries' data holds none, but its many pointers into the mappings
 // beside the script heap each cost the collector a block lookup: scanning
 // it made up most of a collection. The loader's data (where the main
-// thread's static thread-locals may sit) and the collector's own stay.
+// thread's static thread-locals may sit) and the collector's own stay, and
+// so does the thread sanitizer's runtime in the builds that have it: left
+// out, a collection with several registered threads could not stop them.
 int GC_CALLBACK RegistersStaticData(const char* moduleName, void* /*start*/, size_t /*size*/)
 {
     if (moduleName == nullptr || moduleName[0] == '\0')
         return 1;
     const char* base = std::strrchr(moduleName, '/');
     base = base != nullptr ? base + 1 : moduleName;
-    return std::strncmp(base, "ld-linux", 8) == 0 || std::strncmp(base, "libgc.", 6) == 0 ? 1 : 0;
+    for (const char* kept : {"ld-linux", "libgc.", "libtsan"})
+        if (std::strncmp(base, kept, std::strlen(kept)) == 0)
+            return 1;
+    return 0;
 }
 
 // Ranges declared before the collector starts wait here (static init may
