@@ -304,12 +304,18 @@ uint32_t GetTouchCount()
     return s_TouchTables.currentCount;
 }
 
-bool GetTouchAt(uint32_t index, TouchInfo& out)
+const TouchInfo* FindTouchAt(uint32_t index)
 {
     const TouchTables& t = s_TouchTables;
-    if (index >= t.currentCount)
+    return index < t.currentCount ? &t.snapshot[t.current[index]] : nullptr;
+}
+
+bool GetTouchAt(uint32_t index, TouchInfo& out)
+{
+    const TouchInfo* touch = FindTouchAt(index);
+    if (touch == nullptr)
         return false;
-    out = t.snapshot[t.current[index]];
+    out = *touch;
     return true;
 }
 
