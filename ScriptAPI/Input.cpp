@@ -1,4 +1,5 @@
 #include "ScriptAPI/Input.h"
+#include <new>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "ScriptAPI/ScriptCall.h"
 
@@ -65,8 +66,11 @@ Ref<Durnex::Array<TouchInfo>> Input::get_allTouches()
     // The count is read once: the array matches the frame it started in.
     const int32_t count = get_touchCount();
     Ref<Durnex::Array<TouchInfo>> touches = Durnex::Array<TouchInfo>::NewToFill(count);
+    // Each record is made in its element: the call writes it there, with no
+    // copy through a temporary.
+    TouchInfo* elements = touches->Data();
     for (int32_t i = 0; i < count; ++i)
-        (*touches)[i] = GetTouch(i);
+        ::new (static_cast<void*>(elements + i)) TouchInfo(GetTouch(i));
     return touches;
 }
 

@@ -596,6 +596,9 @@ Class* DefineGenericClass(Image* image, const char* nameSpace, const char* name,
 
 Class* ArrayClass(Class* elementClass, int32_t rank)
 {
+    if (elementClass != nullptr && rank == 1)
+        if (Class* known = elementClass->vectorClass.load(std::memory_order_acquire))
+            return known;
     ORVEL_GUARD(!(elementClass == nullptr || rank < 1 || rank > 32),
                 "ArrayClass needs an element class and a rank of 1 to 32", nullptr);
     const int32_t elementSize = ClassArrayElementSize(elementClass);
@@ -630,6 +633,8 @@ Class* ArrayClass(Class* elementClass, int32_t rank)
     klass->byrefType = Type{klass->kind, true, klass};
     klass->built = true;
     elementClass->arrayClasses[rank] = klass;
+    if (rank == 1)
+        elementClass->vectorClass.store(klass, std::memory_order_release);
     return klass;
 }
 } // namespace Durnex

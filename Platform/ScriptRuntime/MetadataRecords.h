@@ -138,6 +138,9 @@ struct Class
     bool pointerFree = false;
 
     std::map<int32_t, Class*> arrayClasses; // by rank, guarded by the registry lock
+    // The one-dimensional array class once made (it is also in arrayClasses):
+    // every new script array asks for it, and reads it here without the lock.
+    std::atomic<Class*> vectorClass{nullptr};
 
     bool IsReferenceType() const
     {

@@ -318,15 +318,24 @@ Ref<System::String> NewStringWithLength(const char* utf8, int32_t byteCount)
 {
     ORVEL_GUARD(!(byteCount < 0 || (utf8 == nullptr && byteCount > 0)),
                 "NewStringWithLength was given a negative length or no bytes", NewStringUtf16(nullptr, 0));
-    // UTF-16 never needs more units than UTF-8 has bytes.
-    std::vector<char16_t> units(static_cast<size_t>(byteCount) + 1);
+    // UTF-16 never needs more units than UTF-8 has bytes. The short texts a
+    // frame makes (names, keys) convert on the stack, taking no heap block.
+    constexpr size_t kStackUnits = 256;
+    char16_t stackUnits[kStackUnits];
+    std::vector<char16_t> heapUnits;
+    char16_t* units = stackUnits;
+    if (static_cast<size_t>(byteCount) + 1 > kStackUnits)
+    {
+        heapUnits.resize(static_cast<size_t>(byteCount) + 1);
+        units = heapUnits.data();
+    }
     size_t unitCount = 0;
-    if (!Utf8ToUtf16(utf8, static_cast<size_t>(byteCount), reinterpret_cast<UTF16*>(units.data()), unitCount))
+    if (!Utf8ToUtf16(utf8, static_cast<size_t>(byteCount), reinterpret_cast<UTF16*>(units), unitCount))
     {
         ErrorString("A script string was made from invalid UTF-8; it is empty");
         unitCount = 0;
     }
-    return NewStringUtf16(units.data(), static_cast<int32_t>(unitCount));
+    return NewStringUtf16(units, static_cast<int32_t>(unitCount));
 }
 
 Ref<System::String> NewString(const char* utf8)

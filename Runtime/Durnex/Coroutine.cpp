@@ -3,7 +3,11 @@
 // completion or another coroutine's end bring it back.
 #include "Runtime/Durnex/Coroutine.h"
 #include <atomic>
+#include <mutex>
 #include <new>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 #include "Runtime/BaseObject/DelayedCallManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Durnex/CommonScriptClasses.h"
@@ -47,6 +51,84 @@ bool IsOfClass(ScriptClass klass, ScriptClass expected)
 }
 
 std::atomic<int32_t> s_LiveRecords{0};
+
+// Records come from slabs of kSlabRecords that live as long as the process
+// (a record may end while static storage is torn down), and an ended
+// record waits for the next start: once the slabs cover the most
+// coroutines alive at a time, starting one takes no heap block, so a script
+// that starts coroutines now and then allocates nothing for their records in
+// a steady frame. Past kMaxSlabs, records are single heap blocks. A spare
+// record is marked unaddressable under the address sanitizer, which still
+// sees a use of a record after it ended.
+class RecordSlabs
+{
+public:
+    // Raw memory for one record, or null when the heap has none.
+    void* Take(bool& fromSlab)
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        if (m_SpareCount == 0 && m_SlabCount < kMaxSlabs)
+            AddSlab();
+        fromSlab = m_SpareCount != 0;
+        if (!fromSlab)
+            return ::operator new(sizeof(Coroutine), std::nothrow);
+        void* record = m_Spares[--m_SpareCount];
+        MarkInUse(record);
+        return record;
+    }
+
+    // Takes back the raw memory of an ended record.
+    void Give(void* record, bool fromSlab)
+    {
+        if (!fromSlab)
+        {
+            ::operator delete(record);
+            return;
+        }
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Spares[m_SpareCount++] = record;
+        MarkSpare(record);
+    }
+
+private:
+    static constexpr size_t kSlabRecords = 16;
+    static constexpr size_t kMaxSlabs = 64;
+
+    void AddSlab()
+    {
+        auto* slab = static_cast<uint8_t*>(::operator new(kSlabRecords * sizeof(Coroutine), std::nothrow));
+        if (slab == nullptr)
+            return;
+        m_Slabs[m_SlabCount++] = slab;
+        // Handed out from the slab's start.
+        for (size_t i = kSlabRecords; i-- > 0;)
+        {
+            m_Spares[m_SpareCount++] = slab + i * sizeof(Coroutine);
+            MarkSpare(slab + i * sizeof(Coroutine));
+        }
+    }
+
+    static void MarkInUse([[maybe_unused]] void* record)
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        ASAN_UNPOISON_MEMORY_REGION(record, sizeof(Coroutine));
+#endif
+    }
+    static void MarkSpare([[maybe_unused]] void* record)
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        ASAN_POISON_MEMORY_REGION(record, sizeof(Coroutine));
+#endif
+    }
+
+    std::mutex m_Lock;
+    void* m_Slabs[kMaxSlabs] = {};
+    size_t m_SlabCount = 0;
+    void* m_Spares[kSlabRecords * kMaxSlabs] = {};
+    size_t m_SpareCount = 0;
+};
+
+constinit RecordSlabs s_RecordSlabs;
 
 InstanceID OwnerId(const Coroutine& coroutine)
 {
@@ -95,9 +177,12 @@ size_t CoroutineList::Count() const
 Coroutine* Coroutine::Create(DurnexBehaviour* owner, ScriptingObjectPtr enumerator, ScriptMethodRef nameSource,
                              ScriptMethodRef moveNext, ScriptMethodRef current)
 {
-    Coroutine* coroutine = new (std::nothrow) Coroutine();
-    if (coroutine == nullptr)
+    bool fromSlab = false;
+    void* memory = s_RecordSlabs.Take(fromSlab);
+    if (memory == nullptr)
         return nullptr;
+    Coroutine* coroutine = ::new (memory) Coroutine();
+    coroutine->fromSlab = fromSlab ? 1 : 0;
     s_LiveRecords.fetch_add(1, std::memory_order_relaxed);
     coroutine->enumerator = enumerator;
     coroutine->enumeratorHandle = NewPinnedObjectHandle(enumerator);
@@ -112,7 +197,9 @@ Coroutine* Coroutine::Create(DurnexBehaviour* owner, ScriptingObjectPtr enumerat
 void Coroutine::Free(Coroutine* coroutine)
 {
     s_LiveRecords.fetch_sub(1, std::memory_order_relaxed);
-    delete coroutine;
+    const bool fromSlab = coroutine->fromSlab != 0;
+    coroutine->~Coroutine();
+    s_RecordSlabs.Give(coroutine, fromSlab);
 }
 
 int32_t CountLiveCoroutineRecords()

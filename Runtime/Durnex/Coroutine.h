@@ -63,6 +63,8 @@ struct Coroutine : CoroutineListNode
     // Set while a script handle points at the record.
     int32_t handleHeld = 0;
     uint8_t done = 0;
+    // Set when the record's memory is a slab's (see Coroutine::Create).
+    uint8_t fromSlab = 0;
     // The coroutine waiting for this one to end (at most one).
     Coroutine* waiter = nullptr;
     Coroutine* waitingFor = nullptr;

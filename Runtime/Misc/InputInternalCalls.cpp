@@ -135,11 +135,10 @@ TouchInfo InputGetTouch(int32_t index)
 {
     if (index < 0)
         ThrowOrvelException("Index out of bounds.");
-    // One pass over the table when the touch is there; the count only tells
+    // Copied once, straight into the caller's record; the count only tells
     // the two failures apart.
-    TouchInfo touch;
-    if (GetTouchAt(static_cast<uint32_t>(index), touch))
-        return touch;
+    if (const TouchInfo* touch = FindTouchAt(static_cast<uint32_t>(index)))
+        return *touch;
     if (static_cast<uint32_t>(index) >= GetTouchCount())
         ThrowOrvelException("Index out of bounds.");
     ThrowOrvelException("Internal error.");

@@ -20,7 +20,14 @@ struct TouchTables
     uint32_t liveCount;
     TouchSlot snapshot[kMaxTouchCount];
     uint32_t snapshotCount;
+    // The snapshot's touches of the current frame, by position: the frame's
+    // touch i is snapshot[current[i]]. Rebuilt whenever the snapshot or the
+    // frame changes, so counting a frame's touches or reading one by index
+    // costs no walk over the snapshot.
+    uint8_t current[kMaxTouchCount];
+    uint32_t currentCount;
 };
+static_assert(kMaxTouchCount <= 256, "a touch's snapshot position fits a byte");
 TouchTables s_TouchTables;
 std::atomic<uint32_t> s_InputFrame{0};
 std::vector<const UIView*> s_MainViewViews;
@@ -208,6 +215,15 @@ bool IsTouchOfCurrentFrame(const TouchSlot& slot, uint32_t frame)
 {
     return slot.platformTouch != nullptr && slot.updateFrame == frame - 1;
 }
+
+void IndexCurrentTouches(TouchTables& t)
+{
+    const uint32_t frame = s_InputFrame.load(std::memory_order_relaxed);
+    t.currentCount = 0;
+    for (uint32_t i = 0; i < t.snapshotCount; ++i)
+        if (IsTouchOfCurrentFrame(t.snapshot[i], frame))
+            t.current[t.currentCount++] = static_cast<uint8_t>(i);
+}
 } // namespace
 
 Vector2f ViewPointToScreenPixels(const UIView* view, float x, float y)
@@ -277,6 +293,7 @@ void EndInputFrame()
     t.snapshotCount = t.liveCount;
     std::memcpy(t.snapshot, t.live, sizeof(TouchSlot) * t.liveCount);
     s_InputFrame.store(frame + 1, std::memory_order_relaxed);
+    IndexCurrentTouches(t);
 
     EmulateMouseWithTouches();
     OrvelPollGameControllers();
@@ -284,40 +301,30 @@ void EndInputFrame()
 
 uint32_t GetTouchCount()
 {
+    return s_TouchTables.currentCount;
+}
+
+const TouchInfo* FindTouchAt(uint32_t index)
+{
     const TouchTables& t = s_TouchTables;
-    const uint32_t frame = s_InputFrame.load(std::memory_order_relaxed);
-    uint32_t count = 0;
-    for (uint32_t i = 0; i < t.snapshotCount; ++i)
-        count += IsTouchOfCurrentFrame(t.snapshot[i], frame) ? 1 : 0;
-    return count;
+    return index < t.currentCount ? &t.snapshot[t.current[index]] : nullptr;
 }
 
 bool GetTouchAt(uint32_t index, TouchInfo& out)
 {
-    const TouchTables& t = s_TouchTables;
-    const uint32_t frame = s_InputFrame.load(std::memory_order_relaxed);
-    uint32_t seen = 0;
-    for (uint32_t i = 0; i < t.snapshotCount; ++i)
-    {
-        if (!IsTouchOfCurrentFrame(t.snapshot[i], frame))
-            continue;
-        if (seen++ == index)
-        {
-            out = t.snapshot[i];
-            return true;
-        }
-    }
-    return false;
+    const TouchInfo* touch = FindTouchAt(index);
+    if (touch == nullptr)
+        return false;
+    out = *touch;
+    return true;
 }
 
 uint32_t CollectTouches(TouchInfo* out, uint32_t capacity)
 {
     const TouchTables& t = s_TouchTables;
-    const uint32_t frame = s_InputFrame.load(std::memory_order_relaxed);
-    uint32_t count = 0;
-    for (uint32_t i = 0; i < t.snapshotCount && count < capacity; ++i)
-        if (IsTouchOfCurrentFrame(t.snapshot[i], frame))
-            out[count++] = t.snapshot[i];
+    const uint32_t count = std::min(t.currentCount, capacity);
+    for (uint32_t i = 0; i < count; ++i)
+        out[i] = t.snapshot[t.current[i]];
     return count;
 }
 
@@ -335,6 +342,7 @@ void ResetTouchTable()
     TouchTables& t = s_TouchTables;
     t.liveCount = 0;
     t.snapshotCount = 0;
+    t.currentCount = 0;
     for (uint32_t i = 0; i < kMaxTouchCount; ++i)
     {
         TouchSlot& slot = t.live[i];

@@ -77,6 +77,9 @@ void EndInputFrame();
 uint32_t GetTouchCount();
 // The index-th of them; false when there are not more than `index`.
 bool GetTouchAt(uint32_t index, TouchInfo& out);
+// The same in place: null when there are not more than `index`; the record
+// stays as it is until the next EndInputFrame or ResetTouchTable.
+const TouchInfo* FindTouchAt(uint32_t index);
 // Copies the touches of the current frame, in order, up to `capacity`: what
 // GetTouchAt gives for 0, 1, ... in one pass. Returns how many it copied.
 uint32_t CollectTouches(TouchInfo* out, uint32_t capacity);

@@ -55,7 +55,13 @@ public:
     // jobs and finishes the systems; FinishFrameUpdates then sends the
     // collision messages and stops systems whose particles are gone.
     static void StartFrameUpdates();
-    static void WaitForFrameJobs();
+    // Inline: every script call on a system asks first, and nearly always
+    // finds nothing pending.
+    static void WaitForFrameJobs()
+    {
+        if (s_FrameJobsPending) [[unlikely]]
+            CompleteFrameJobs();
+    }
     static void FinishFrameUpdates();
     // The systems that are playing or still hold particles.
     static const DynamicArray<ParticleSystem*>& GetActiveSystems();
@@ -163,6 +169,9 @@ public:
     float MaxSubEmitterLifetime();
 
 private:
+    // Set by StartFrameUpdates until WaitForFrameJobs has finished the frame's jobs.
+    static inline bool s_FrameJobsPending = false;
+    static void CompleteFrameJobs();
     // True while every enabled module can be evaluated in closed form.
     bool ComputeSupportsProcedural() const;
     void Suspend();

@@ -25,7 +25,6 @@ DynamicArray<ParticleSystem*>& ActiveSystems()
 
 struct FrameJobs
 {
-    bool pending = false;
     // The jobs still running after StartFrameUpdates; -1 when none or when
     // they ran at once.
     int overlappingGroup = -1;
@@ -67,6 +66,7 @@ void ParticleSystem::DestroyActiveList()
         system->m_ActiveListIndex = -1;
     systems.Clear();
     s_FrameJobs = FrameJobs();
+    s_FrameJobsPending = false;
 }
 
 void ParticleSystem::SetRaycastBudgetQuery(int (*query)())
@@ -191,7 +191,7 @@ void ParticleSystem::StartFrameUpdates()
         system->PreUpdate(delta);
         ++i;
     }
-    s_FrameJobs.pending = true;
+    s_FrameJobsPending = true;
     DistributeCollisionBudget();
 
     int colliding = 0;
@@ -214,17 +214,15 @@ void ParticleSystem::StartFrameUpdates()
     s_FrameJobs.overlappingGroup = otherGroup;
 }
 
-void ParticleSystem::WaitForFrameJobs()
+void ParticleSystem::CompleteFrameJobs()
 {
-    if (!s_FrameJobs.pending)
-        return;
     if (s_FrameJobs.overlappingGroup >= 0)
     {
         if (JobScheduler* scheduler = AccessJobScheduler())
             scheduler->CompleteGroup(s_FrameJobs.overlappingGroup);
         s_FrameJobs.overlappingGroup = -1;
     }
-    s_FrameJobs.pending = false;
+    s_FrameJobsPending = false;
     if (GetFrameDeltaTime() < kMinFrameDelta)
         return;
     DynamicArray<ParticleSystem*>& systems = ActiveSystems();

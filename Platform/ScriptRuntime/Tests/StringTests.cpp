@@ -1,6 +1,7 @@
 // Script strings: layout, UTF-8 in and out, and the string operations.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <string>
 #include "Platform/ScriptRuntime/Tests/RuntimeFixture.h"
 
 using namespace Durnex;
@@ -47,6 +48,24 @@ TEST_F(StringTest, Utf8RoundTrips)
     EXPECT_EQ(StringToUtf8(NewStringWithLength("abcdef", 2)), "ab");
     const char16_t units[] = {u'x', u'y'};
     EXPECT_EQ(StringToUtf8(NewStringUtf16(units, 2)), "xy");
+    // Texts of every size around the conversion's stack buffer (256 units),
+    // in one-, two- and four-byte characters, and an invalid one past it.
+    const char* pieces[] = {"a", "\xC3\xA9", "\xF0\x9F\x98\x80"};
+    for (const char* piece : pieces)
+        for (size_t bytes : {254u, 255u, 256u, 257u, 1000u})
+        {
+            std::string text;
+            while (text.size() + std::strlen(piece) <= bytes)
+                text += piece;
+            SCOPED_TRACE(text.size());
+            EXPECT_EQ(StringToUtf8(NewStringWithLength(text.data(), static_cast<int32_t>(text.size()))), text);
+        }
+    EXPECT_EQ(ErrorCount(), 0);
+    std::string invalid(300, 'a');
+    invalid[150] = '\xC3';
+    invalid[151] = '\x28';
+    EXPECT_EQ(StringLength(NewStringWithLength(invalid.data(), 300).Get()), 0);
+    EXPECT_EQ(ErrorCount(), 1);
 }
 
 TEST_F(StringTest, NullAndBadInput)

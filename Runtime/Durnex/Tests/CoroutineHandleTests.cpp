@@ -2,6 +2,7 @@
 // kept by a script handle until released, and waiting on asynchronous
 // operations.
 #include <gtest/gtest.h>
+#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Durnex/Tests/CoroutineTestImage.h"
 
 namespace
@@ -49,6 +50,36 @@ TEST_F(CoroutineHandleTest, AHandleKeepsTheEndedRecordUntilItIsReleased)
     Finalize(handle);
     ReleaseCoroutineHandle(handle);
     ReleaseCoroutineHandle(nullptr);
+    EXPECT_EQ(CountLiveCoroutineRecords(), 0);
+    EXPECT_TRUE(m_Log->Errors().empty());
+}
+
+// An ended record's memory serves the next start: a record comes out as
+// new, and starting takes no heap block for it.
+TEST_F(CoroutineHandleTest, AReleasedRecordServesTheNextStartAsANewRecordWithoutAHeapBlock)
+{
+    DurnexBehaviour* behaviour = MakeScripted();
+    ScriptingObjectPtr first = behaviour->StartCoroutineByName("YieldNull", nullptr);
+    ASSERT_NE(first, nullptr);
+    Coroutine* ended = CoroutineFromHandle(first);
+    RunFrames(3);
+    ASSERT_EQ(ended->done, 1);
+    Finalize(first);
+    ASSERT_EQ(CountLiveCoroutineRecords(), 0);
+
+    const uint64_t blocksBefore = GetThreadHeapAllocationCount();
+    Coroutine* record = Coroutine::Create(behaviour, EnumeratorOf(*behaviour, "YieldNull"), {}, {}, {});
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(GetThreadHeapAllocationCount(), blocksBefore);
+    EXPECT_EQ(record->referenceCount, 1);
+    EXPECT_EQ(record->handleHeld, 0);
+    EXPECT_EQ(record->done, 0);
+    EXPECT_EQ(record->waiter, nullptr);
+    EXPECT_EQ(record->waitingFor, nullptr);
+    EXPECT_EQ(record->operation, nullptr);
+    EXPECT_FALSE(record->IsInList());
+    EXPECT_EQ(CountLiveCoroutineRecords(), 1);
+    Coroutine::Release(record);
     EXPECT_EQ(CountLiveCoroutineRecords(), 0);
     EXPECT_TRUE(m_Log->Errors().empty());
 }

@@ -139,6 +139,41 @@ TEST_F(TouchTableTest, FreedSlotIsReusedOnlyAfterTheEndWasShown)
     EXPECT_EQ(TouchAt(0).screenPosition.x, 80.0F);
 }
 
+// A slot freed between two held fingers stays in the table: reading by
+// index, counting and collecting all skip it, and agree with each other.
+TEST_F(TouchTableTest, ReadsByIndexSkipAFreedSlotBetweenHeldFingers)
+{
+    UITouch& left = Finger(10.0F, 10.0F);
+    UITouch& middle = Finger(20.0F, 20.0F);
+    UITouch& right = Finger(30.0F, 30.0F);
+    Send({&left, &middle, &right});
+    PollFrame();
+    Lift(middle);
+    Send({&middle}, {&left, &middle, &right});
+    PollFrame();
+    ASSERT_EQ(GetTouchCount(), 3u);
+    EXPECT_EQ(TouchAt(1).touchPhase, kTouchEnded);
+
+    PollFrame();
+    ASSERT_EQ(GetTouchCount(), 2u);
+    EXPECT_EQ(TouchAt(0).touchId, 0);
+    EXPECT_EQ(TouchAt(1).touchId, 2);
+    EXPECT_EQ(TouchAt(1).touchPhase, kTouchStationary);
+    TouchInfo none{};
+    EXPECT_FALSE(GetTouchAt(2, none));
+    TouchInfo collected[4]{};
+    ASSERT_EQ(CollectTouches(collected, 4), 2u);
+    EXPECT_EQ(collected[0].touchId, 0);
+    EXPECT_EQ(collected[1].touchId, 2);
+    ASSERT_EQ(CollectTouches(collected, 1), 1u);
+    EXPECT_EQ(collected[0].touchId, 0);
+
+    ResetTouchTable();
+    EXPECT_EQ(GetTouchCount(), 0u);
+    EXPECT_FALSE(GetTouchAt(0, none));
+    EXPECT_EQ(CollectTouches(collected, 4), 0u);
+}
+
 TEST_F(TouchTableTest, ViewPointsMapToScreenPixelsWithYUp)
 {
     UITouch& finger = Finger(160.0F, 0.0F);
