@@ -36,7 +36,6 @@ namespace
 {
 constexpr int kSpriteSize = 64;
 constexpr int kSpriteBorder = 8;
-const char* const kCheckFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // The sprite's picture as a PNG file's bytes; empty when libpng fails.
 std::vector<uint8_t> SlicedSpritePng()
@@ -69,19 +68,10 @@ std::vector<uint8_t> SlicedSpritePng()
     return file;
 }
 
-// A script component of a UI class on the holder; its instance is the one written.
 template<class T>
 T* AddUIScript(SceneFileWriter& scene, GameObject& holder, const char* className)
 {
-    ScriptClass klass = FindScriptClassInImage(OpenScriptImage(kScriptUIImageName), kScriptUINamespace, className);
-    ORVEL_GUARD(klass != nullptr, FormatString("The canvas check scene's class %s is missing", className), nullptr);
-    DurnexScript* script = CreateDurnexScriptForClass(klass);
-    scene.Keep(*script);
-    scene.Add(*script);
-    auto& behaviour = scene.AddComponent<DurnexBehaviour>(holder);
-    behaviour.SetScript(script->GetInstanceID());
-    behaviour.SetEnabled(true);
-    return static_cast<T*>(static_cast<System::Object*>(behaviour.GetInstance()));
+    return AddCheckSceneScript<T>(scene, holder, className, "canvas");
 }
 
 GameObject& AddElement(SceneFileWriter& scene, const char* name, GameObject& canvas, Vector2f position, Vector2f size)
@@ -103,33 +93,6 @@ T& KeepAdded(SceneFileWriter& scene, T& object)
     return object;
 }
 } // namespace
-
-Font* AddCheckSceneFont(SceneFileWriter& scene)
-{
-    std::ifstream file(kCheckFontPath, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    ORVEL_GUARD(!bytes.empty(), FormatString("The check scene's font %s cannot be read", kCheckFontPath), nullptr);
-    auto& glyphs = KeepAdded(scene, *SceneFileWriter::Make<Texture2D>());
-    ORVEL_GUARD(glyphs.InitTexture(4, 4, Alpha8, 0, 1), "The check scene's glyph texture cannot be made", nullptr);
-    auto& fontShader = KeepAdded(scene, *SceneFileWriter::Make<Shader>());
-    ORVEL_GUARD(fontShader.SetScriptText(kCanvasDefaultFontShaderText), "The canvas font shader does not build", nullptr);
-    Material* fontMaterial = Material::CreateWithShader(&fontShader, 0);
-    ORVEL_GUARD(fontMaterial != nullptr, "The check scene's font material cannot be made", nullptr);
-    KeepAdded(scene, *fontMaterial);
-    fontMaterial->SetTexture(FastPropertyName("_MainTex"), &glyphs);
-    auto& font = KeepAdded(scene, *SceneFileWriter::Make<Font>());
-    font.SetName("DejaVu Sans");
-    font.SetConvertCase(Font::kDynamicFont);
-    font.SetFontSize(16);
-    // DejaVu Sans: ascender 1901 and line height 2384 of 2048 units per em.
-    font.SetAscent(16.0F * 1901.0F / 2048.0F);
-    font.SetLineSpacing(16.0F * 2384.0F / 2048.0F);
-    font.GetFontNames().push_back("DejaVu Sans");
-    font.GetFontData().assign(bytes.begin(), bytes.end());
-    font.SetTexture(PPtr<Texture>(&glyphs));
-    font.SetMaterial(PPtr<Material>(fontMaterial));
-    return &font;
-}
 
 bool AddCanvasCheckScene(LevelFile& level, const GameBundleOptions&)
 {
@@ -162,15 +125,7 @@ bool AddCanvasCheckScene(LevelFile& level, const GameBundleOptions&)
         return false;
     Font& font = *checkFont;
 
-    GameObject& eye = level.Object("Main Camera", 0.0F, 0.0F);
-    eye.SetTag(kMainCameraTag);
-    eye.GetTransform()->SetLocalPosition(Vector3f(0.0F, 0.0F, -10.0F));
-    auto& camera = scene.AddComponent<Camera>(eye);
-    camera.SetOrthographic(true);
-    camera.SetOrthographicSize(5.0F);
-    camera.SetClearFlags(Camera::kClearSolidColor);
-    camera.SetBackgroundColor(ColorRGBA(0.0F, 0.0F, 0.0F, 1.0F));
-    camera.SetEnabled(true);
+    AddCheckSceneCamera(level);
 
     GameObject& canvas = scene.MakeGameObject("Canvas", Vector3f(0, 0, 0), true, RectTransform::kClassID);
     scene.AddComponent<Canvas>(canvas).SetRenderMode(Canvas::kRenderModeScreenSpaceOverlay);

@@ -26,15 +26,7 @@ namespace
 template<class T>
 T* AddEventScript(SceneFileWriter& scene, GameObject& holder, const char* className)
 {
-    ScriptClass klass = FindScriptClassInImage(OpenScriptImage(kScriptUIImageName), kScriptUINamespace, className);
-    ORVEL_GUARD(klass != nullptr, FormatString("The event check scene's class %s is missing", className), nullptr);
-    DurnexScript* script = CreateDurnexScriptForClass(klass);
-    scene.Keep(*script);
-    scene.Add(*script);
-    auto& behaviour = scene.AddComponent<DurnexBehaviour>(holder);
-    behaviour.SetScript(script->GetInstanceID());
-    behaviour.SetEnabled(true);
-    return static_cast<T*>(static_cast<System::Object*>(behaviour.GetInstance()));
+    return AddCheckSceneScript<T>(scene, holder, className, "event");
 }
 
 GameObject* AddEventImage(SceneFileWriter& scene, const char* name, GameObject& canvas, Vector2f position, Vector2f size,
@@ -57,15 +49,7 @@ GameObject* AddEventImage(SceneFileWriter& scene, const char* name, GameObject& 
 bool AddEventCheckScene(LevelFile& level, const GameBundleOptions&)
 {
     SceneFileWriter& scene = level.Scene();
-    GameObject& eye = level.Object("Main Camera", 0.0F, 0.0F);
-    eye.SetTag(kMainCameraTag);
-    eye.GetTransform()->SetLocalPosition(Vector3f(0.0F, 0.0F, -10.0F));
-    auto& camera = scene.AddComponent<Camera>(eye);
-    camera.SetOrthographic(true);
-    camera.SetOrthographicSize(5.0F);
-    camera.SetClearFlags(Camera::kClearSolidColor);
-    camera.SetBackgroundColor(ColorRGBA(0.0F, 0.0F, 0.0F, 1.0F));
-    camera.SetEnabled(true);
+    AddCheckSceneCamera(level);
 
     GameObject& canvas = scene.MakeGameObject("Canvas", Vector3f(0, 0, 0), true, RectTransform::kClassID);
     scene.AddComponent<Canvas>(canvas).SetRenderMode(Canvas::kRenderModeScreenSpaceOverlay);

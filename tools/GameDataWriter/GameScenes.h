@@ -21,6 +21,10 @@ class Font;
 class LevelFile;
 class SceneFileWriter;
 class UIManagerComponent;
+namespace System
+{
+class Object;
+}
 namespace OrvelEngine
 {
 class DurnexBehaviour;
@@ -75,11 +79,24 @@ bool AddControlsCheckScene(LevelFile& level, const GameBundleOptions& options);
 bool AddLayoutCheckScene(LevelFile& level, const GameBundleOptions& options);
 // The check scene of the input field (InputFieldCheckScene.cpp).
 bool AddInputFieldCheckScene(LevelFile& level, const GameBundleOptions& options);
-// The check scenes' text font (CanvasCheckScene.cpp): DejaVu Sans as a
-// dynamic font drawn through a material of the canvas font shader over its
-// glyph texture, added to the scene; null, with a logged error, when the
-// font file cannot be read or a part cannot be made.
+// Pieces the check scenes share (CheckSceneParts.cpp). Their text font:
+// DejaVu Sans as a dynamic font drawn through a material of the canvas font
+// shader over its glyph texture, added to the scene; null, with a logged
+// error, when the font file cannot be read or a part cannot be made.
 Font* AddCheckSceneFont(SceneFileWriter& scene);
+// Their camera: "Main Camera", orthographic of size 5 at z -10, clearing to
+// black.
+void AddCheckSceneCamera(LevelFile& level);
+// An enabled script component of the canvas UI's class `className` on
+// `holder`, its script kept with the scene; the instance the scene writes,
+// or none, with an error naming the check scene, when there is no such class.
+System::Object* AddCheckSceneScriptInstance(SceneFileWriter& scene, GameObject& holder, const char* className,
+                                            const char* sceneName);
+template<class T>
+T* AddCheckSceneScript(SceneFileWriter& scene, GameObject& holder, const char* className, const char* sceneName)
+{
+    return static_cast<T*>(AddCheckSceneScriptInstance(scene, holder, className, sceneName));
+}
 
 // Pieces of the story scenes (StoryParts.cpp): the intro's and the ending's
 // pages are kit panels stepped by kit buttons naming a sequence method.

@@ -30,15 +30,7 @@ namespace
 template<class T>
 T* AddFieldSceneScript(SceneFileWriter& scene, GameObject& holder, const char* className)
 {
-    ScriptClass klass = FindScriptClassInImage(OpenScriptImage(kScriptUIImageName), kScriptUINamespace, className);
-    ORVEL_GUARD(klass != nullptr, FormatString("The input field check scene's class %s is missing", className), nullptr);
-    DurnexScript* script = CreateDurnexScriptForClass(klass);
-    scene.Keep(*script);
-    scene.Add(*script);
-    auto& behaviour = scene.AddComponent<DurnexBehaviour>(holder);
-    behaviour.SetScript(script->GetInstanceID());
-    behaviour.SetEnabled(true);
-    return static_cast<T*>(static_cast<System::Object*>(behaviour.GetInstance()));
+    return AddCheckSceneScript<T>(scene, holder, className, "input field");
 }
 
 GameObject& AddFieldSceneRect(SceneFileWriter& scene, const char* name, GameObject& parent, Vector2f size)
@@ -77,15 +69,7 @@ bool AddInputFieldCheckScene(LevelFile& level, const GameBundleOptions&)
     if (font == nullptr)
         return false;
 
-    GameObject& eye = level.Object("Main Camera", 0.0F, 0.0F);
-    eye.SetTag(kMainCameraTag);
-    eye.GetTransform()->SetLocalPosition(Vector3f(0.0F, 0.0F, -10.0F));
-    auto& camera = scene.AddComponent<Camera>(eye);
-    camera.SetOrthographic(true);
-    camera.SetOrthographicSize(5.0F);
-    camera.SetClearFlags(Camera::kClearSolidColor);
-    camera.SetBackgroundColor(ColorRGBA(0.0F, 0.0F, 0.0F, 1.0F));
-    camera.SetEnabled(true);
+    AddCheckSceneCamera(level);
 
     GameObject& canvas = scene.MakeGameObject("Canvas", Vector3f(0, 0, 0), true, RectTransform::kClassID);
     scene.AddComponent<Canvas>(canvas).SetRenderMode(Canvas::kRenderModeScreenSpaceOverlay);

@@ -33,20 +33,11 @@
 
 namespace
 {
-const char* const kLayoutFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 template<class T>
 T* AddLayoutScript(SceneFileWriter& scene, GameObject& holder, const char* className)
 {
-    ScriptClass klass = FindScriptClassInImage(OpenScriptImage(kScriptUIImageName), kScriptUINamespace, className);
-    ORVEL_GUARD(klass != nullptr, FormatString("The layout check scene's class %s is missing", className), nullptr);
-    DurnexScript* script = CreateDurnexScriptForClass(klass);
-    scene.Keep(*script);
-    scene.Add(*script);
-    auto& behaviour = scene.AddComponent<DurnexBehaviour>(holder);
-    behaviour.SetScript(script->GetInstanceID());
-    behaviour.SetEnabled(true);
-    return static_cast<T*>(static_cast<System::Object*>(behaviour.GetInstance()));
+    return AddCheckSceneScript<T>(scene, holder, className, "layout");
 }
 
 GameObject& AddLayoutRect(SceneFileWriter& scene, const std::string& name, GameObject& parent, Vector2f anchorMin, Vector2f anchorMax)
@@ -59,60 +50,17 @@ GameObject& AddLayoutRect(SceneFileWriter& scene, const std::string& name, GameO
     return element;
 }
 
-template<class T>
-T& KeepAddedObject(SceneFileWriter& scene, T& object)
-{
-    scene.Keep(object);
-    scene.Add(object);
-    return object;
-}
-
-// DejaVu Sans as a dynamic font over the canvas font shader; null, logged, when it cannot be made.
-Font* AddLayoutFont(SceneFileWriter& scene)
-{
-    std::ifstream file(kLayoutFontPath, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    ORVEL_GUARD(!bytes.empty(), FormatString("The layout check scene's font %s cannot be read", kLayoutFontPath), nullptr);
-    auto& glyphs = KeepAddedObject(scene, *SceneFileWriter::Make<Texture2D>());
-    ORVEL_GUARD(glyphs.InitTexture(4, 4, Alpha8, 0, 1), "The layout check scene's glyph texture cannot be made", nullptr);
-    auto& fontShader = KeepAddedObject(scene, *SceneFileWriter::Make<Shader>());
-    ORVEL_GUARD(fontShader.SetScriptText(kCanvasDefaultFontShaderText), "The canvas font shader does not build", nullptr);
-    Material* fontMaterial = Material::CreateWithShader(&fontShader, 0);
-    ORVEL_GUARD(fontMaterial != nullptr, "The layout check scene's font material cannot be made", nullptr);
-    KeepAddedObject(scene, *fontMaterial);
-    fontMaterial->SetTexture(FastPropertyName("_MainTex"), &glyphs);
-    auto& font = KeepAddedObject(scene, *SceneFileWriter::Make<Font>());
-    font.SetName("DejaVu Sans");
-    font.SetConvertCase(Font::kDynamicFont);
-    font.SetFontSize(16);
-    // DejaVu Sans: ascender 1901 and line height 2384 of 2048 units per em.
-    font.SetAscent(16.0F * 1901.0F / 2048.0F);
-    font.SetLineSpacing(16.0F * 2384.0F / 2048.0F);
-    font.GetFontNames().push_back("DejaVu Sans");
-    font.GetFontData().assign(bytes.begin(), bytes.end());
-    font.SetTexture(PPtr<Texture>(&glyphs));
-    font.SetMaterial(PPtr<Material>(fontMaterial));
-    return &font;
-}
 } // namespace
 
 bool AddLayoutCheckScene(LevelFile& level, const GameBundleOptions&)
 {
     namespace L = GameData::LayoutCheck;
     SceneFileWriter& scene = level.Scene();
-    Font* font = AddLayoutFont(scene);
+    Font* font = AddCheckSceneFont(scene);
     if (font == nullptr)
         return false;
 
-    GameObject& eye = level.Object("Main Camera", 0.0F, 0.0F);
-    eye.SetTag(kMainCameraTag);
-    eye.GetTransform()->SetLocalPosition(Vector3f(0.0F, 0.0F, -10.0F));
-    auto& camera = scene.AddComponent<Camera>(eye);
-    camera.SetOrthographic(true);
-    camera.SetOrthographicSize(5.0F);
-    camera.SetClearFlags(Camera::kClearSolidColor);
-    camera.SetBackgroundColor(ColorRGBA(0.0F, 0.0F, 0.0F, 1.0F));
-    camera.SetEnabled(true);
+    AddCheckSceneCamera(level);
 
     GameObject& canvas = scene.MakeGameObject("Canvas", Vector3f(0, 0, 0), true, RectTransform::kClassID);
     scene.AddComponent<Canvas>(canvas).SetRenderMode(Canvas::kRenderModeScreenSpaceOverlay);
