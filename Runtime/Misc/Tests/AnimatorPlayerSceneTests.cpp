@@ -184,6 +184,9 @@ TEST_F(AnimatorPlayerSceneTest, AHundredButtonsGiveTheSameTransformsOnNoWorkersA
 TEST_F(AnimatorPlayerSceneTest, ASkinnedRendererUnderAPuppetWithoutHierarchyTakesItsBonesFromTheEvaluatedPose)
 {
     WritePuppet();
+    const TimeSource* clock = GetTimeSource();
+    ASSERT_NE(clock, nullptr);
+    const double loadStarted = clock->GetCurTime();
     LoadLevel("Menu", LevelLoadMode::kReplace);
     std::vector<Object*> renderers;
     FindAllObjectsOfClass(SkinnedMeshRenderer::kClassID, &renderers, true);
@@ -200,13 +203,11 @@ TEST_F(AnimatorPlayerSceneTest, ASkinnedRendererUnderAPuppetWithoutHierarchyTake
     EXPECT_NEAR(hand.x, 1, 1e-4F);
     EXPECT_NEAR(hand.y, 2, 1e-4F);
     // Played for about the half second of frames, and never longer than the
-    // game time since the load (on a loaded machine the load's own frame
-    // may add its real length to that).
+    // game time since the load began: the frame that finished the load
+    // counts too, and on a loaded machine it adds its real length.
     const float played = tip.x - 1;
     EXPECT_GT(played, 0.4F);
-    const TimeSource* clock = GetTimeSource();
-    ASSERT_NE(clock, nullptr);
-    EXPECT_LE(played, clock->GetTimeSinceLevelLoad() + 1e-4F);
+    EXPECT_LE(played, static_cast<float>(clock->GetCurTime() - loadStarted) + 1e-4F);
     EXPECT_NEAR(tip.y, 3 + played, 1e-4F);
     EXPECT_NEAR(tip.z, 2 + played, 1e-4F);
 }
