@@ -12,13 +12,17 @@
 #include <memory>
 #include <string>
 #include "Classes/Orvel/DisplayManager.h"
+#include "Classes/Orvel/ShellGraphics.h"
+#include "Classes/Orvel/ShellSwitches.h"
 #include "Classes/Orvel/SystemVersionFlags.h"
 #include "Classes/OrvelAppController.h"
+#include "Classes/PlayerScripts/PlayerScriptImages.h"
 #include "Classes/UI/KeyboardDelegate.h"
 #include "Classes/UI/ViewControllers.h"
 #include "Platform/EGL/EAGLContext.h"
 #include "Platform/UIKit/DeviceFacts.h"
 #include "Platform/UIKit/RunLoop.h"
+#include "Platform/UIKit/UIApplication.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/GameManager.h"
@@ -155,6 +159,27 @@ protected:
         m_Launched = true;
         m_Controller = std::make_unique<OrvelAppController>();
         OrvelAppController::SetShared(m_Controller.get());
+    }
+
+    // A launch as the process entry makes it from `switches` (marked as the
+    // process entry's): the shell's graphics and the game's images, the
+    // launch, the first activation and the run-loop turn that starts the
+    // engine. What the engine logs while it starts is not the test's.
+    void LaunchFromProcessEntry(ShellSwitches switches)
+    {
+        switches.fromProcessEntry = true;
+        SetShellSwitches(switches);
+        const TestSupport::LogCapture launching;
+        InstallPlayerScriptImages();
+        InstallShellGraphics();
+        EngineSetCommandLine(1, kProgramArguments);
+        m_Launched = true;
+        m_Controller = std::make_unique<OrvelAppController>();
+        UIApplication::Shared().SetDelegate(m_Controller.get());
+        ASSERT_TRUE(m_Controller->ApplicationDidFinishLaunching(ApplicationLaunchOptions()));
+        UIApplication::Shared().BecomeActive();
+        RunLoop::Main().RunOnce();
+        ASSERT_TRUE(m_Controller->IsEngineReady());
     }
 
     // The rest of the launch as the shell runs it: the API, the main view on

@@ -61,22 +61,10 @@ protected:
     void LaunchThePlayer()
     {
         ShellSwitches switches;
-        switches.fromProcessEntry = true;
         switches.headless = true;
         switches.fastFrames = true;
         switches.frames = 1000000;
-        SetShellSwitches(switches);
-        const TestSupport::LogCapture launching;
-        InstallPlayerScriptImages();
-        InstallShellGraphics();
-        EngineSetCommandLine(1, kProgramArguments);
-        m_Launched = true;
-        m_Controller = std::make_unique<OrvelAppController>();
-        UIApplication::Shared().SetDelegate(m_Controller.get());
-        ASSERT_TRUE(m_Controller->ApplicationDidFinishLaunching(ApplicationLaunchOptions()));
-        UIApplication::Shared().BecomeActive();
-        RunLoop::Main().RunOnce();
-        ASSERT_TRUE(m_Controller->IsEngineReady());
+        ASSERT_NO_FATAL_FAILURE(LaunchFromProcessEntry(switches));
     }
 
     // Turns of the main run loop until frame `frame` was presented.

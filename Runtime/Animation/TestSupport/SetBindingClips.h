@@ -45,6 +45,21 @@ inline GenericBinding SetReferenceCurve(uint16_t classID, uint32_t attribute, ui
     return binding;
 }
 
+// The clip's runtime clip encoded from `curves`, bound by `bindings` in
+// order (their curve counts must add up to the curves').
+inline void SetEncodedClip(AnimationClip& clip, const palvictest::ClipCurveSet& curves,
+                           const std::vector<GenericBinding>& bindings)
+{
+    clip.m_AnimationType = 3;
+    clip.m_MuscleClipSize = 8192;
+    palvic::memory::ChainedAllocator& allocator = clip.GetRuntimeAllocator();
+    clip.m_MuscleClip = allocator.Construct<palvic::ClipMuscleConstant>(16);
+    clip.m_MuscleClip->m_Clip.Set(palvictest::EncodeClip(curves, allocator));
+    clip.m_ClipBindingConstant.genericBindings.Clear();
+    for (const GenericBinding& binding : bindings)
+        clip.m_ClipBindingConstant.genericBindings.PushBack(binding);
+}
+
 // Gives `clip` a muscle clip of `streamed` streamed curves (one key each),
 // `dense` dense curves (two frames) and the constant values, and the bindings.
 inline void FillSetClip(AnimationClip& clip, uint32_t streamed, uint32_t dense, const std::vector<float>& constants,
@@ -56,14 +71,7 @@ inline void FillSetClip(AnimationClip& clip, uint32_t streamed, uint32_t dense, 
     if (dense != 0)
         curves.dense = {std::vector<float>(dense, 0.0F), std::vector<float>(dense, 1.0F)};
     curves.constants = constants;
-    clip.m_AnimationType = 3;
-    clip.m_MuscleClipSize = 8192;
-    palvic::memory::ChainedAllocator& allocator = clip.GetRuntimeAllocator();
-    clip.m_MuscleClip = allocator.Construct<palvic::ClipMuscleConstant>(16);
-    clip.m_MuscleClip->m_Clip.Set(palvictest::EncodeClip(curves, allocator));
-    clip.m_ClipBindingConstant.genericBindings.Clear();
-    for (const GenericBinding& binding : bindings)
-        clip.m_ClipBindingConstant.genericBindings.PushBack(binding);
+    SetEncodedClip(clip, curves, bindings);
 }
 
 // A controller of one layer whose one state machine has one state.

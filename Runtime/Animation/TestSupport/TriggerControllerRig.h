@@ -43,14 +43,7 @@ inline void FillClip(AnimationClip& clip, const std::vector<std::vector<palvicte
     palvictest::ClipCurveSet curves;
     curves.streamed = streamed;
     curves.constants = constants;
-    clip.m_AnimationType = 3;
-    clip.m_MuscleClipSize = 8192;
-    palvic::memory::ChainedAllocator& allocator = clip.GetRuntimeAllocator();
-    clip.m_MuscleClip = allocator.Construct<palvic::ClipMuscleConstant>(16);
-    clip.m_MuscleClip->m_Clip.Set(palvictest::EncodeClip(curves, allocator));
-    clip.m_ClipBindingConstant.genericBindings.Clear();
-    for (const GenericBinding& binding : bindings)
-        clip.m_ClipBindingConstant.genericBindings.PushBack(binding);
+    setbindingtest::SetEncodedClip(clip, curves, bindings);
 }
 
 inline std::vector<palvictest::HermiteKey> LampKeys()
