@@ -185,6 +185,10 @@ KitScene::KitScene(KitSDK& sdk, const PhysicsKitSceneDesc& desc)
     m_World->setInternalTickCallback(PreTick, this, true);
     m_World->setInternalTickCallback(PostTick, this, false);
     m_World->setWorldUserInfo(this);
+    // Bullet refreshes the bounds of awake objects only. Every other change
+    // of bounds (placing an object by hand, a kinematic target, a shape
+    // rebuilt) refreshes them where it is made.
+    m_World->setForceUpdateAllAabbs(false);
     PhysicsKitMaterialDesc defaultMaterial;
     defaultMaterial.dynamicFriction = 0.5F;
     defaultMaterial.staticFriction = 0.5F;
