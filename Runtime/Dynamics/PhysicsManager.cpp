@@ -663,6 +663,27 @@ void PhysicsManager::InterpolateBodies(float sinceStep, float fixedDeltaTime)
     // By index: a body released by a Transform message leaves the list at once.
     const std::vector<PhysicsKitActor*> none;
     const std::vector<PhysicsKitActor*>& moved = s_MainScene != nullptr ? s_MainScene->GetMovedActors() : none;
+    // As in the write-back: each body's node, pose, game object, component
+    // list and Transform are asked for ahead, for all bodies at once, so that
+    // the loop below does not wait for them one after another.
+    for (PhysicsKitActor* actor : moved)
+    {
+        if (const auto* body = static_cast<const Rigidbody*>(actor->userData))
+        {
+            if (const InterpolationNode* node = body->GetInterpolationNode())
+                PrefetchForRead(node);
+            body->GetGameObjectLink().Prefetch();
+            actor->PrefetchPose();
+        }
+    }
+    for (const PhysicsKitActor* actor : moved)
+        if (const auto* body = static_cast<const Rigidbody*>(actor->userData))
+            if (const GameObject* gameObject = body->GetGameObjectLink().AddressIfResolved())
+                gameObject->PrefetchComponentList();
+    for (const PhysicsKitActor* actor : moved)
+        if (const auto* body = static_cast<const Rigidbody*>(actor->userData))
+            if (const GameObject* gameObject = body->GetGameObjectLink().AddressIfResolved())
+                gameObject->PrefetchFirstComponent();
     for (size_t i = 0; i < moved.size(); ++i)
     {
         PhysicsKitActor* actor = moved[i];
