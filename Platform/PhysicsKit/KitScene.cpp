@@ -161,6 +161,17 @@ void InstallGlobalCallbacks()
         gCompoundCompoundChildShapePairCallback = ChildShapesMayTouch;
     });
 }
+
+// The actors live apart from each other: a pass over all of them asks for the
+// actor eight places ahead and for the body of the one four places ahead
+// (whose actor the pass asked for before).
+void PrefetchActorsAhead(const std::vector<std::unique_ptr<KitActor>>& actors, size_t i)
+{
+    if (i + 8 < actors.size())
+        __builtin_prefetch(actors[i + 8].get());
+    if (i + 4 < actors.size())
+        actors[i + 4]->PrefetchBody();
+}
 }
 
 KitScene::KitScene(KitSDK& sdk, const PhysicsKitSceneDesc& desc)
@@ -249,12 +260,17 @@ void KitScene::PostTick(btDynamicsWorld* world, btScalar dt)
     KitScene* scene = static_cast<KitScene*>(world->getWorldUserInfo());
     // The moved list follows the last tick: the bodies it left awake.
     scene->ClearMovedActors();
-    for (const std::unique_ptr<KitActor>& a : scene->m_Actors)
+    const std::vector<std::unique_ptr<KitActor>>& actors = scene->m_Actors;
+    for (size_t i = 0; i < actors.size(); ++i)
+    {
+        PrefetchActorsAhead(actors, i);
+        KitActor* a = actors[i].get();
         if (a->AfterTick(dt))
         {
             a->m_MovedIndex = (int32_t)scene->m_MovedActors.size();
-            scene->m_MovedActors.push_back(a.get());
+            scene->m_MovedActors.push_back(a);
         }
+    }
     scene->NoteTouchesOfTick(dt);
     scene->JointsAfterTick();
 }
@@ -277,8 +293,10 @@ bool KitScene::Simulate(float dt)
     // over the actors, and the tick's own start skips it.
     const bool oneTick = dt > 1e-6F && m_TimeStepMethod == kKitTimeStepVariable;
     ClearMovedActors();
-    for (const std::unique_ptr<KitActor>& a : m_Actors)
+    for (size_t i = 0; i < m_Actors.size(); ++i)
     {
+        PrefetchActorsAhead(m_Actors, i);
+        KitActor* a = m_Actors[i].get();
         a->NoteStepStart();
         a->ApplyKinematicTarget();
         a->UpdateContinuousCollision(continuous);
