@@ -136,6 +136,11 @@ void KitActor::SetComOffset(const btTransform& offset)
 void KitActor::SetBodyTransform(const btTransform& actorTransform)
 {
     m_Scene.m_WorldChanged = true;
+    if (!m_PlacedSinceScan)
+    {
+        m_PlacedSinceScan = true;
+        m_Scene.m_PlacedActors.push_back(this);
+    }
     m_HasPlacedRotation = false;
     const btTransform t = m_ComAtActorFrame ? actorTransform : actorTransform * m_ComOffset;
     if (m_Body != nullptr)

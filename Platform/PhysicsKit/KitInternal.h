@@ -426,6 +426,7 @@ private:
 public:
     uint16_t m_Group;
     int32_t m_MovedIndex = -1; // place in the scene's moved list, -1 when not in it
+    bool m_PlacedSinceScan = false; // placed by hand since the last report scan (in the scene's placed list)
 
 private:
     btVector3 m_TickStartLinear{0, 0, 0};
@@ -777,6 +778,9 @@ public:
     // own motion (actors and shapes made, changed, moved or released,
     // filters and groups); the scan after the next step clears it.
     bool m_WorldChanged = true;
+    // Actors placed by hand since the last report scan: the points of their
+    // pairs are brought up to date there, also where neither side is awake.
+    std::vector<KitActor*> m_PlacedActors;
     // Proxies of every actor are rebuilt before the next simulate or query when filters changed.
     void MarkFiltersDirty() { m_FiltersDirty = true; }
     void RefreshFiltersIfDirty() const;

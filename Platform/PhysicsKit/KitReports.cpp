@@ -170,13 +170,16 @@ void KitScene::CollectReports(float dt)
             continue;
         const ActorPair key = KitActorPair(a0, a1);
         const bool moves = MayHaveMoved(manifold->getBody0()) || MayHaveMoved(manifold->getBody1());
+        // A side placed by hand has points that no tick looked at since,
+        // when neither side is awake (Bullet then runs no narrow phase).
+        const bool placed = a0->m_PlacedSinceScan || a1->m_PlacedSinceScan;
         // A pair is judged where the step left it. The points hold the
         // distances found before the last tick moved the bodies, which stay
         // true for a pair at rest; they are brought up to date for a pair
         // that touched within the step (so one that came to rest is
         // touching, not a touch that began and ended), one moving apart, and
         // one the solver pushed while its points stood apart.
-        bool refresh = moves && !m_TouchedInStep.empty() && m_TouchedInStep.count(key) != 0;
+        bool refresh = placed || (moves && !m_TouchedInStep.empty() && m_TouchedInStep.count(key) != 0);
         bool anyTouch = false;
         for (int i = 0; i < manifold->getNumContacts(); ++i)
         {
@@ -195,6 +198,9 @@ void KitScene::CollectReports(float dt)
         if (anyTouch)
             touches.push_back(TouchingManifold{key, manifold, m});
     }
+    for (KitActor* actor : m_PlacedActors)
+        actor->m_PlacedSinceScan = false;
+    m_PlacedActors.clear();
     // By pair, each pair's manifolds in the dispatcher's order.
     std::sort(touches.begin(), touches.end(), [](const TouchingManifold& x, const TouchingManifold& y) {
         return x.key != y.key ? x.key < y.key : x.order < y.order;
@@ -359,6 +365,8 @@ void KitScene::ForgetShape(const KitShape& shape)
 
 void KitScene::ForgetActor(const KitActor& actor)
 {
+    if (actor.m_PlacedSinceScan)
+        m_PlacedActors.erase(std::find(m_PlacedActors.begin(), m_PlacedActors.end(), &actor));
     for (const std::unique_ptr<KitShape>& s : actor.m_Shapes)
         ForgetShape(*s);
     auto involves = [&](const auto& key) { return key.first == &actor || key.second == &actor; };

@@ -252,3 +252,36 @@ TEST(PhysicsKitReports, WhileEverythingSleepsThePairsAreReportedAsTheyWereUntilS
     ASSERT_EQ(triggers.entries.size(), 1U);
     EXPECT_EQ(triggers.entries[0].status, (uint32_t)kKitTriggerLeft);
 }
+
+TEST(PhysicsKitReports, ASleepingBodyLiftedByHandEndsItsTouchInTheNextStepWhateverItsNeighbours)
+{
+    // Many resting pairs: the broadphase drops a pair that stopped
+    // overlapping only some steps later, so the end must come from the
+    // lifted body's own points.
+    Kit kit;
+    SetReportGroups(*kit.scene);
+    ContactLog contacts;
+    kit.scene->SetContactReport(&contacts);
+    PhysicsKitActor* ground = kit.Static(Kit::Box(Vector3f(30, 0.5F, 30)), Vector3f(0, -0.5F, 0));
+    std::vector<PhysicsKitActor*> boxes;
+    for (int i = 0; i < 20; ++i)
+    {
+        boxes.push_back(kit.Dynamic(Kit::Box(Vector3f(0.5F, 0.5F, 0.5F)), Vector3f((float)(i % 5) * 3.0F, 0.5F, (float)(i / 5) * 3.0F)));
+        boxes.back()->SetGroup(1);
+    }
+    kit.Step(1.0F / 50.0F, 60);
+    for (PhysicsKitActor* box : boxes)
+        ASSERT_TRUE(box->IsSleeping());
+    for (size_t i = 0; i < boxes.size(); ++i)
+    {
+        contacts.entries.clear();
+        const Vector3f at = boxes[i]->GetGlobalPosition();
+        boxes[i]->SetGlobalPosition(Vector3f(at.x, 5.0F, at.z));
+        kit.Step(1.0F / 50.0F);
+        ASSERT_EQ(contacts.entries.size(), 1U) << "box " << i;
+        EXPECT_EQ(contacts.entries[0].events, (uint32_t)kKitNotifyOnEndTouch) << "box " << i;
+        EXPECT_TRUE((contacts.entries[0].a == boxes[i] && contacts.entries[0].b == ground) ||
+                    (contacts.entries[0].a == ground && contacts.entries[0].b == boxes[i]))
+            << "box " << i;
+    }
+}
