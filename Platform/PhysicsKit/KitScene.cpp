@@ -152,6 +152,29 @@ struct KitPairFilter final : public btOverlapFilterCallback
     }
 };
 
+// Bullet refreshes the bounds of every object before each tick. A sleeping
+// body (dynamic or kinematic) keeps the bounds its last awake tick left it:
+// it does not move, and every change made to it by hand (placing it, a
+// kinematic target, a shape rebuilt) refreshes them where it is made. All
+// other objects are refreshed as Bullet does, in its order.
+class KitWorld final : public btSoftRigidDynamicsWorld
+{
+public:
+    using btSoftRigidDynamicsWorld::btSoftRigidDynamicsWorld;
+
+    void updateAabbs() override
+    {
+        for (int i = 0; i < m_collisionObjects.size(); ++i)
+        {
+            btCollisionObject* object = m_collisionObjects[i];
+            const bool sleepingBody =
+                object->getInternalType() == btCollisionObject::CO_RIGID_BODY && !object->isStaticObject() && !object->isActive();
+            if (!sleepingBody)
+                updateSingleAabb(object);
+        }
+    }
+};
+
 void InstallGlobalCallbacks()
 {
     static std::once_flag once;
@@ -185,7 +208,7 @@ KitScene::KitScene(KitSDK& sdk, const PhysicsKitSceneDesc& desc)
     btGImpactCollisionAlgorithm::registerAlgorithm(m_Dispatcher.get());
     m_Broadphase = std::make_unique<btDbvtBroadphase>();
     m_Solver = std::make_unique<KitSolver>();
-    m_World = std::make_unique<btSoftRigidDynamicsWorld>(m_Dispatcher.get(), m_Broadphase.get(), m_Solver.get(), m_Configuration.get());
+    m_World = std::make_unique<KitWorld>(m_Dispatcher.get(), m_Broadphase.get(), m_Solver.get(), m_Configuration.get());
     // Bullet's soft bodies would all fall with the world's gravity; each cloth
     // adds it itself when it uses gravity.
     m_World->getWorldInfo().m_gravity = btVector3(0, 0, 0);
@@ -196,10 +219,6 @@ KitScene::KitScene(KitSDK& sdk, const PhysicsKitSceneDesc& desc)
     m_World->setInternalTickCallback(PreTick, this, true);
     m_World->setInternalTickCallback(PostTick, this, false);
     m_World->setWorldUserInfo(this);
-    // Bullet refreshes the bounds of awake objects only. Every other change
-    // of bounds (placing an object by hand, a kinematic target, a shape
-    // rebuilt) refreshes them where it is made.
-    m_World->setForceUpdateAllAabbs(false);
     PhysicsKitMaterialDesc defaultMaterial;
     defaultMaterial.dynamicFriction = 0.5F;
     defaultMaterial.staticFriction = 0.5F;
