@@ -412,6 +412,9 @@ private:
     bool m_HasPlacedRotation = false;
 
 public:
+    // Placed by hand since the last report scan (and in the scene's placed
+    // list): set where the pose is written, beside what that write reads.
+    bool m_PlacedSinceScan = false;
     KitScene& m_Scene;
 
 private:
@@ -426,7 +429,6 @@ private:
 public:
     uint16_t m_Group;
     int32_t m_MovedIndex = -1; // place in the scene's moved list, -1 when not in it
-    bool m_PlacedSinceScan = false; // placed by hand since the last report scan (in the scene's placed list)
 
 private:
     btVector3 m_TickStartLinear{0, 0, 0};

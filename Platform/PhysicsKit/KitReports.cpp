@@ -172,7 +172,7 @@ void KitScene::CollectReports(float dt)
         const bool moves = MayHaveMoved(manifold->getBody0()) || MayHaveMoved(manifold->getBody1());
         // A side placed by hand has points that no tick looked at since,
         // when neither side is awake (Bullet then runs no narrow phase).
-        const bool placed = a0->m_PlacedSinceScan || a1->m_PlacedSinceScan;
+        const bool placed = !m_PlacedActors.empty() && (a0->m_PlacedSinceScan || a1->m_PlacedSinceScan);
         // A pair is judged where the step left it. The points hold the
         // distances found before the last tick moved the bodies, which stay
         // true for a pair at rest; they are brought up to date for a pair
