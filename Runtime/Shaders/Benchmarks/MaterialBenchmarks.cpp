@@ -97,8 +97,8 @@ BENCHMARK(BM_MaterialSetPassWarmThreadedClient);
 // values it resolves, made directly: every one a real call through the
 // device's table (the device is hidden from the compiler, so that none is
 // inlined away or skipped).
-void MakePassCalls(GfxDevice& device, const Teolin::ShaderPass& pass, const Teolin::ShaderPassState::DeviceStates& states,
-                   const Teolin::PropertySheet* sheet)
+void MakePassCalls(GfxDevice& device, const Teolin::ShaderPass& pass,
+                   const Teolin::ShaderPassState::DeviceStates& states, const Teolin::PropertySheet* sheet)
 {
     static const GpuShaderPrograms programs;
     static const float color[4] = {1, 1, 1, 1};
