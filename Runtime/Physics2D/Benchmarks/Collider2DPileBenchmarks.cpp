@@ -1,5 +1,4 @@
 #include "Runtime/Physics2D/Benchmarks/BenchmarkEngine.h"
-#include "Runtime/Core/TestSupport/BenchmarkSupport.h"
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 #include <memory>
@@ -11,6 +10,7 @@
 #include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/NamedObject.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Core/TestSupport/BenchmarkSupport.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"

@@ -1,10 +1,10 @@
 // A material's pass set with warm caches against the same state calls made
 // on the device directly: what the material, its sheet lookups and the pass
-// add on top of the device's own work. Through a threaded device client the
-// warm pass plays the list recorded into the material's pass cache.
-// Target (client): <= 3x the direct calls. The baseline doing the client
-// side's work is the warm pass set on the device directly (the material's
-// lookups included); the bare state calls show the material's own share.
+// add on top of the device's own work. Target: the warm pass set at most 3x
+// the direct calls, on the null and on the ES 2.0 device. Through a threaded
+// device client the warm pass plays the list recorded into the material's
+// pass cache; its baseline doing the client side's work is the warm pass set
+// on the device directly (the material's lookups included).
 #include <benchmark/benchmark.h>
 #include <string>
 #include <vector>
