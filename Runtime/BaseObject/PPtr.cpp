@@ -28,6 +28,8 @@ Object* DereferenceInstanceId(InstanceID id, ClassID expectedClassId)
     if (object == nullptr || expectedClassId == Object::kClassID)
         return object;
     const ClassID classId = object->GetClassID();
+    if (classId == expectedClassId)
+        return object;
     if (IsKnownClass(classId) && IsKnownClass(expectedClassId) && !IsClassDerivedFrom(classId, expectedClassId))
     {
         ErrorStringObject(FormatString("A reference to a %s names instance id %d, which is a %s; it resolves to none",

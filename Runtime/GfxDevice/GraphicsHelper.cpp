@@ -17,6 +17,20 @@ namespace GraphicsHelper
 void SetShaders(GfxDevice& device, const PassStageProgram* const stages[kShaderStageCount],
                 const Teolin::PropertySheet* props)
 {
+    // A fixed-function pass names no program: the devices get one shared
+    // empty set instead of a fresh one cleared on every pass.
+    bool anyStage = false;
+    for (int stage = 0; stage < kShaderStageCount; ++stage)
+        anyStage = anyStage || stages[stage] != nullptr;
+    if (!anyStage)
+    {
+        static const GpuShaderPrograms kNoPrograms;
+        if (device.IsThreadable())
+            static_cast<GfxThreadableDevice&>(device).SetShadersRenderThread(kNoPrograms);
+        else
+            device.SetShadersMainThread(kNoPrograms, props);
+        return;
+    }
     if (!device.IsThreadable())
     {
         GpuShaderPrograms programs;

@@ -603,12 +603,18 @@ const ChannelAssigns* Material::ApplyCachedPass(Shader& shader, int passIndex, i
     const int32_t stateKey = static_cast<int32_t>(m_StateKeyHash);
     GfxDevice* device = GetActiveGfxDevice();
     Teolin::ParsedShader* parsed = shader.GetParsedShader();
-    const bool normalPass = subShaderIndex >= 0 && subShaderIndex < static_cast<int>(parsed->subShaders.size()) &&
-                            passIndex >= 0 &&
-                            passIndex < static_cast<int>(parsed->subShaders[subShaderIndex]->GetPasses().size()) &&
-                            parsed->subShaders[subShaderIndex]->GetPasses()[passIndex]->kind == Teolin::kShaderPassNormal;
-    if (device == nullptr || device->IsRecordingDisplayList() || !normalPass)
+    Teolin::ShaderPass* pass = nullptr;
+    if (subShaderIndex >= 0 && subShaderIndex < static_cast<int>(parsed->subShaders.size()))
+    {
+        const auto& passes = parsed->subShaders[subShaderIndex]->GetPasses();
+        const bool inRange = passIndex >= 0 && passIndex < static_cast<int>(passes.size());
+        if (inRange && passes[passIndex]->kind == Teolin::kShaderPassNormal)
+            pass = passes[passIndex];
+    }
+    if (pass == nullptr)
         return shader.ApplyPass(subShaderIndex, passIndex, stateKey, m_PropertySheet);
+    if (device == nullptr || device->IsRecordingDisplayList())
+        return pass->ApplyPass(stateKey, m_PropertySheet, &shader);
     if (m_PassCaches.size() <= static_cast<size_t>(passIndex))
         m_PassCaches.resize(static_cast<size_t>(passIndex) + 1);
     PassCache& cache = m_PassCaches[static_cast<size_t>(passIndex)];
@@ -623,8 +629,8 @@ const ChannelAssigns* Material::ApplyCachedPass(Shader& shader, int passIndex, i
         }
     }
     if (!device->BeginRecording())
-        return shader.ApplyPass(subShaderIndex, passIndex, stateKey, m_PropertySheet);
-    const ChannelAssigns* channels = shader.ApplyPass(subShaderIndex, passIndex, stateKey, m_PropertySheet);
+        return pass->ApplyPass(stateKey, m_PropertySheet, &shader);
+    const ChannelAssigns* channels = pass->ApplyPass(stateKey, m_PropertySheet, &shader);
     GfxDisplayList* list = nullptr;
     if (device->EndRecording(&list) && list != nullptr)
     {

@@ -290,8 +290,13 @@ const ChannelAssigns* ShaderPassState::Apply(int32_t key, const PropertySheet* s
     else
         ApplyPassFogState(mode, fogStart, fogEnd, fogDensity, fogColor, sheet);
 
-    SubProgram* selected[kProgramSlotCount];
-    SelectPrograms(selected, owner);
+    // A fixed-function pass (no program on any stage) selects nothing.
+    bool anyProgram = false;
+    for (const Program* program : m_Programs)
+        anyProgram = anyProgram || program != nullptr;
+    SubProgram* selected[kProgramSlotCount] = {};
+    if (anyProgram)
+        SelectPrograms(selected, owner);
     // The device picks each stage's layout for the fog mode just set, and
     // builds that fog variant on its first use.
     const PassStageProgram* stages[kProgramSlotCount] = {};

@@ -36,19 +36,38 @@ constexpr char kSpriteProgramText[] =
     "varying highp vec2 uv;\n"
     "void main() { gl_FragColor = texture2D(_MainTex, uv) * tint; }\n"
     "#endif\n";
+// The same for a cell of one colour throughout: the material holds the
+// colour, so no pixel reads a texel. The software rasterizer spends most of
+// a textured pixel's time fetching its texel; a screen-covering backdrop
+// paid that for every pixel of the frame.
+constexpr char kFlatSpriteProgramText[] =
+    "#ifdef VERTEX\n"
+    "attribute vec4 _glesVertex;\n"
+    "attribute vec4 _glesColor;\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "varying lowp vec4 tint;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; tint = _glesColor; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform lowp vec4 _Color;\n"
+    "varying lowp vec4 tint;\n"
+    "void main() { gl_FragColor = _Color * tint; }\n"
+    "#endif\n";
 constexpr char kSpriteShaderTextHeader[] =
     "Shader \"Game/FlatSprite\" { Properties { _MainTex (\"Sprite\", 2D) = \"white\" {} }\n"
     " SubShader { Tags { \"Queue\"=\"Transparent\" } Pass { Cull Off ZWrite Off Blend SrcAlpha OneMinusSrcAlpha\n";
 // The same for cells that are opaque throughout, drawn where nothing shows
-// through them: without blending the rasterizer writes the texels over what
+// through them: without blending the rasterizer writes the colour over what
 // lies behind instead of reading it back to mix (the same pixels, since an
-// alpha of 1 keeps nothing of what was there). Same queue, same order.
+// alpha of 1 keeps nothing of what was there). Same queue, same order; the
+// cell's colour comes from the material.
 constexpr char kOpaqueSpriteShaderTextHeader[] =
-    "Shader \"Game/FlatOpaqueSprite\" { Properties { _MainTex (\"Sprite\", 2D) = \"white\" {} }\n"
+    "Shader \"Game/FlatOpaqueSprite\" { Properties { _MainTex (\"Sprite\", 2D) = \"white\" {}"
+    " _Color (\"Cell colour\", Color) = (1,1,1,1) }\n"
     " SubShader { Tags { \"Queue\"=\"Transparent\" } Pass { Cull Off ZWrite Off\n";
-std::string SpriteShaderText(const char* header)
+std::string SpriteShaderText(const char* header, const char* programText)
 {
-    const std::string program = kSpriteProgramText;
+    const std::string program = programText;
     return std::string(header) + " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" + program +
            "\" }\n SubProgram \"gles3 \" { \"!!GLES3\n" + program + "\" } }\n} } }";
 }
@@ -143,21 +162,22 @@ bool LevelSprites::Start(SceneFileWriter& scene)
     scene.Add(scene.Keep(*m_Texture));
 
     Shader* shader = MakeShader(scene, kSpriteShaderTextHeader);
-    m_OpaqueShader = MakeShader(scene, kOpaqueSpriteShaderTextHeader);
+    m_OpaqueShader = MakeShader(scene, kOpaqueSpriteShaderTextHeader, kFlatSpriteProgramText);
     if (shader == nullptr || m_OpaqueShader == nullptr)
         return false;
     m_Material = MakeMaterial(scene, shader, *m_Texture, "FirstArea_1.sprites");
     return m_Material != nullptr;
 }
 
-Shader* LevelSprites::MakeShader(SceneFileWriter& scene, const char* shaderHeader)
+Shader* LevelSprites::MakeShader(SceneFileWriter& scene, const char* shaderHeader, const char* programText)
 {
     auto* shader = SceneFileWriter::Make<Shader>();
     if (shader == nullptr)
         return nullptr;
     // Without a graphics device the text cannot be checked against the
     // device's capabilities (a warning says so); the player parses it again.
-    shader->SetScriptText(SpriteShaderText(shaderHeader).c_str());
+    const char* program = programText != nullptr ? programText : kSpriteProgramText;
+    shader->SetScriptText(SpriteShaderText(shaderHeader, program).c_str());
     scene.Add(scene.Keep(*shader));
     return shader;
 }
@@ -191,9 +211,8 @@ SpriteRenderer* LevelSprites::DrawOpaque(SceneFileWriter& scene, GameObject& hol
             colour = &candidate;
     ORVEL_GUARD(colour != nullptr, FormatString("The level's sprite sheet has no cell %s", cell), nullptr);
     ORVEL_GUARD(colour->colour[3] == 255, FormatString("The level's cell %s is not opaque", cell), nullptr);
-    // The cell's flat colour as a texture of its own, sampled at the nearest
-    // texel: every texel is the colour, so the pixels are the sheet cell's,
-    // at the cost of one texel read each instead of four blended ones.
+    // The cell's flat colour as a small texture of its own, which the sprite
+    // is cut from; the material draws the same colour without reading it.
     auto* texture = SceneFileWriter::Make<Texture2D>();
     ORVEL_GUARD(!(texture == nullptr || !texture->InitTexture(kFlatTextureSize, kFlatTextureSize, RGBA32, 0, 1)),
                 FormatString("The texture of the level's cell %s cannot be made", cell), nullptr);
@@ -206,6 +225,11 @@ SpriteRenderer* LevelSprites::DrawOpaque(SceneFileWriter& scene, GameObject& hol
     Material* material = MakeMaterial(scene, m_OpaqueShader, *texture, FormatString("FirstArea_1.%s flat", cell).c_str());
     if (material == nullptr)
         return nullptr;
+    // Stored with the material: the writer has no device to parse the
+    // shader's properties with, so the material knows no colour to set yet.
+    material->GetSavedProperties().FindOrAddColor(FastPropertyName("_Color")) =
+        ColorRGBA(static_cast<float>(colour->colour[0]) / 255.0F, static_cast<float>(colour->colour[1]) / 255.0F,
+                  static_cast<float>(colour->colour[2]) / 255.0F, 1.0F);
     SpriteCellRect whole;
     whole.name = cell;
     whole.width = kFlatTextureSize;

@@ -46,7 +46,8 @@ private:
     // The sides of an opaque cell's own flat texture, in texels.
     static constexpr int32_t kFlatTextureSize = 4;
 
-    Shader* MakeShader(SceneFileWriter& scene, const char* shaderHeader);
+    // `programText` null: the sheet sprites' programs.
+    Shader* MakeShader(SceneFileWriter& scene, const char* shaderHeader, const char* programText = nullptr);
     Material* MakeMaterial(SceneFileWriter& scene, Shader* shader, Texture2D& texture, const char* name);
     Sprite* CutFrom(SceneFileWriter& scene, Texture2D& texture, const SpriteCellRect& cellRect, const char* cell,
                     float width, float height);

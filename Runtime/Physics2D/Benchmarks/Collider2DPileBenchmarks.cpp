@@ -10,6 +10,7 @@
 #include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/NamedObject.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Core/TestSupport/BenchmarkSupport.h"
 #include "Runtime/Core/Utilities/RuntimeInitialize.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/CircleCollider2D.h"
@@ -23,10 +24,9 @@
 
 // The manager's fixed step over N awake dynamic boxes (a rigid body and a
 // box collider each) piled on an edge ground, against the library's bare
-// step of the same scene built directly with it. Each case builds its pile
-// and takes it away again; the ratios are printed by the module's
-// benchmark main. Run alone (--benchmark_filter=Pile) so that no other
-// case's bodies share the world.
+// step of the same scene built directly with it ("ratio", target at most
+// 1.1). Run alone (--benchmark_filter=Pile) so that no other case's bodies
+// share the world.
 
 namespace
 {
@@ -106,36 +106,42 @@ struct BarePile
     b2World world;
 };
 
-// Measured and baseline alternate (the other untimed) so both see the same load.
-void BM_FixedUpdate_Pile(benchmark::State& state)
-{
-    const int count = static_cast<int>(state.range(0));
-    EnginePile engine(count);
-    BarePile bare(count);
-    for (auto _ : state)
-    {
-        Physics2DModule::GetManager()->FixedUpdate();
-        state.PauseTiming();
-        bare.world.Step(0.02f, 8, 3);
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * count);
-}
-BENCHMARK(BM_FixedUpdate_Pile)->Arg(100)->Arg(500)->Arg(2000);
+// One sample: both piles built afresh (untimed), then the same number of
+// steps of their collapse on each side, the engine's and the library's step
+// alternating so that both see the same machine load, timed on the thread's
+// CPU clock; the piles are taken away again untimed. Both sides so time the
+// same phases of the same collapse. The two worlds must hold the same
+// contacts afterwards, or the sides did not do the same work.
+constexpr int kStepsPerSample = 100;
 
-void BM_BareStep_Pile(benchmark::State& state)
+void BM_FixedUpdateVsBareStep_Pile(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
-    EnginePile engine(count);
-    BarePile bare(count);
+    TestSupport::BaselineTimes times;
     for (auto _ : state)
     {
-        bare.world.Step(0.02f, 8, 3);
-        state.PauseTiming();
-        Physics2DModule::GetManager()->FixedUpdate();
-        state.ResumeTiming();
+        double engineSeconds = 0;
+        {
+            EnginePile engine(count);
+            BarePile bare(count);
+            for (int step = 0; step < kStepsPerSample; ++step)
+            {
+                const double start = TestSupport::ThreadSeconds();
+                Physics2DModule::GetManager()->FixedUpdate();
+                const double middle = TestSupport::ThreadSeconds();
+                bare.world.Step(0.02f, 8, 3);
+                const double end = TestSupport::ThreadSeconds();
+                engineSeconds += middle - start;
+                times.baseline += end - middle;
+            }
+            if (Physics2DModule::GetWorld()->GetContactCount() != bare.world.GetContactCount())
+                state.SkipWithError("the engine's pile and the bare pile hold different contacts");
+        }
+        times.measured += engineSeconds;
+        state.SetIterationTime(engineSeconds);
     }
-    state.SetItemsProcessed(state.iterations() * count);
+    TestSupport::ReportAgainstBaseline(state, times, kStepsPerSample, 1e6, "fixed_update_us", "bare_step_us");
+    state.SetItemsProcessed(state.iterations() * kStepsPerSample * count);
 }
-BENCHMARK(BM_BareStep_Pile)->Arg(100)->Arg(500)->Arg(2000);
+BENCHMARK(BM_FixedUpdateVsBareStep_Pile)->Arg(100)->Arg(500)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace

@@ -1,11 +1,13 @@
 // A material's pass set with warm caches against the same state calls made
 // on the device directly: what the material, its sheet lookups and the pass
-// add on top of the device's own work. Through a threaded device client the
-// warm pass plays the list recorded into the material's pass cache.
-// Target (client): <= 3x the direct calls. The baseline doing the client
-// side's work is the warm pass set on the device directly (the material's
-// lookups included); the bare state calls show the material's own share.
+// add on top of the device's own work. Target: the warm pass set at most 3x
+// the direct calls, on the null and on the ES 2.0 device. Through a threaded
+// device client the warm pass plays the list recorded into the material's
+// pass cache; its baseline doing the client side's work is the warm pass set
+// on the device directly (the material's lookups included).
 #include <benchmark/benchmark.h>
+#include <string>
+#include <vector>
 #include "Runtime/BaseObject/BaseObjectClasses.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
@@ -91,28 +93,80 @@ void BM_MaterialSetPassWarmThreadedClient(benchmark::State& state)
 }
 BENCHMARK(BM_MaterialSetPassWarmThreadedClient);
 
-// The calls the pass makes, with the values it would resolve, made directly.
+// The calls the warm pass makes on a device that records nothing, with the
+// values it resolves, made directly: every one a real call through the
+// device's table (the device is hidden from the compiler, so that none is
+// inlined away or skipped).
+void MakePassCalls(GfxDevice& device, const Teolin::ShaderPass& pass,
+                   const Teolin::ShaderPassState::DeviceStates& states, const Teolin::PropertySheet* sheet)
+{
+    static const GpuShaderPrograms programs;
+    static const float color[4] = {1, 1, 1, 1};
+    device.DisableFog();
+    if (device.IsThreadable())
+        static_cast<GfxThreadableDevice&>(device).SetShadersRenderThread(programs);
+    else
+        device.SetShadersMainThread(programs, sheet);
+    device.SetFFLighting(false, false, 0);
+    device.SetColor(color);
+    device.SetBlendState(states.blend, 0.0F);
+    device.SetDepthState(states.depth);
+    device.SetRasterState(states.raster);
+    device.SetStencilState(states.stencil, 0);
+    if (!device.IsShaderActive(2))
+        device.SetTextureCombiners(pass.combiners, sheet);
+}
+
+// Notes the name of every call the pass makes, to hold the direct calls to
+// the same list.
+class CallListDevice : public NullGfxDevice
+{
+public:
+    void DisableFog() override { calls.push_back("DisableFog"); }
+    void SetShadersRenderThread(const GpuShaderPrograms&) override { calls.push_back("SetShaders"); }
+    void SetFFLighting(bool, bool, int) override { calls.push_back("SetFFLighting"); }
+    void SetColor(const float[4]) override { calls.push_back("SetColor"); }
+    void SetBlendState(const DeviceBlendState*, float) override { calls.push_back("SetBlendState"); }
+    void SetDepthState(const DeviceDepthState*) override { calls.push_back("SetDepthState"); }
+    void SetRasterState(const DeviceRasterState*) override { calls.push_back("SetRasterState"); }
+    void SetStencilState(const DeviceStencilState*, int) override { calls.push_back("SetStencilState"); }
+    bool IsShaderActive(int) const override
+    {
+        calls.push_back("IsShaderActive");
+        return false;
+    }
+    void SetTextureCombiners(TextureCombinersHandle, const Teolin::PropertySheet*) override
+    {
+        calls.push_back("SetTextureCombiners");
+    }
+    mutable std::vector<std::string> calls;
+};
+
 void MaterialBenchStateCalls(benchmark::State& state, MaterialScene& scene)
 {
     Teolin::ShaderPass& pass = *scene.shader->GetParsedShader()->subShaders[0]->GetPasses()[0];
+    const Teolin::PropertySheet* sheet = scene.material->GetPropertySheetIfBuilt();
     const Teolin::ShaderPassState::DeviceStates& states =
-        pass.state.GetDeviceStates(static_cast<int32_t>(scene.material->GetStateKeyHash()), scene.material->GetPropertySheetIfBuilt());
-    const GpuShaderPrograms programs;
-    const float color[4] = {1, 1, 1, 1};
-    GfxDevice& device = *scene.active;
+        pass.state.GetDeviceStates(static_cast<int32_t>(scene.material->GetStateKeyHash()), sheet);
+    {
+        CallListDevice listing;
+        SetActiveGfxDevice(&listing);
+        scene.material->SetPass(0, 0);
+        const std::vector<std::string> passCalls = listing.calls;
+        listing.calls.clear();
+        MakePassCalls(listing, pass, states, sheet);
+        SetActiveGfxDevice(scene.active);
+        if (passCalls != listing.calls)
+        {
+            state.SkipWithError("the direct calls are not the ones the pass makes");
+            return;
+        }
+    }
+    GfxDevice* device = scene.active;
     for (auto _ : state)
     {
-        device.DisableFog();
-        if (device.IsThreadable())
-            static_cast<GfxThreadableDevice&>(device).SetShadersRenderThread(programs);
-        else
-            device.SetShadersMainThread(programs, scene.material->GetPropertySheetIfBuilt());
-        device.SetFFLighting(false, false, 0);
-        device.SetColor(color);
-        device.SetBlendState(states.blend, 0.0F);
-        device.SetDepthState(states.depth);
-        device.SetRasterState(states.raster);
-        device.SetStencilState(states.stencil, 0);
+        benchmark::DoNotOptimize(device);
+        MakePassCalls(*device, pass, states, sheet);
         benchmark::ClobberMemory();
     }
 }

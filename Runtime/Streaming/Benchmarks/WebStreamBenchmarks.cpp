@@ -11,10 +11,10 @@
 
 // The web stream reader against its floor. "speed_vs_decode": a 32 MiB
 // compressed body fed in full chunks through the reader to the end, against
-// decoding it in one call (target at least 0.8). "speed_vs_memcpy": a 64 MiB
-// stored archive fed in 16 KiB pieces, against a memcpy of the bytes (target
-// at least 0.3). Both are throughput shares (wall clock: the reader works on
-// its own thread).
+// decoding it in one call (target at least 0.8). "speed_vs_fresh_copy": a
+// 64 MiB stored archive fed in 16 KiB pieces, against a copy of the bytes
+// into freshly taken memory (target at least 0.8). Both are throughput
+// shares (wall clock: the reader works on its own thread).
 
 namespace
 {
@@ -86,20 +86,26 @@ void BM_WebStreamVsOneShotDecode(benchmark::State& state)
 }
 BENCHMARK(BM_WebStreamVsOneShotDecode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_WebStreamFeedVsMemcpy(benchmark::State& state)
+// The reader keeps the stored body in memory it takes as the bytes arrive,
+// so the baseline copies into memory fresh from the system too: taken,
+// written and given back in every sample.
+void BM_WebStreamFeedVsCopyIntoFreshMemory(benchmark::State& state)
 {
     const std::vector<uint8_t> body = BodyOfSize(size_t(64) << 20);
     const std::vector<uint8_t> archive = ArchiveOf(body, body, false);
-    std::vector<uint8_t> copy(archive.size());
     const TestSupport::BaselineTimes times = TestSupport::TimeAgainstBaseline(
         state, &TestSupport::WallSeconds, [&] { ReadThroughWebStream(archive, 16384); },
         [&] {
-            std::memcpy(copy.data(), archive.data(), archive.size());
-            benchmark::DoNotOptimize(copy.data());
+            uint8_t* copy = static_cast<uint8_t*>(std::malloc(archive.size()));
+            if (copy == nullptr)
+                std::abort();
+            std::memcpy(copy, archive.data(), archive.size());
+            benchmark::DoNotOptimize(copy);
             benchmark::ClobberMemory();
+            std::free(copy);
         });
-    TestSupport::ReportAgainstBaseline(state, times, 1, 1e3, "feed_ms", "memcpy_ms");
-    state.counters["speed_vs_memcpy"] = times.measured > 0 ? times.baseline / times.measured : 0;
+    TestSupport::ReportAgainstBaseline(state, times, 1, 1e3, "feed_ms", "fresh_copy_ms");
+    state.counters["speed_vs_fresh_copy"] = times.measured > 0 ? times.baseline / times.measured : 0;
 }
-BENCHMARK(BM_WebStreamFeedVsMemcpy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_WebStreamFeedVsCopyIntoFreshMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 } // namespace
