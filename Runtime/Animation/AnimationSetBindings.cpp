@@ -390,8 +390,8 @@ AnimationSetBindings* CreateAnimationSetBindings(const palvic::ControllerConstan
             const palvic::Clip* curves = source.runtimeClip->m_Clip.Get();
             const uint32_t animated =
                 curves != nullptr ? curves->m_StreamedClip.curveCount + curves->m_DenseClip.m_CurveCount : 0;
-            const uint32_t constantCount =
-                curves != nullptr && curves->m_ConstantClip.data.Data() != nullptr ? curves->m_ConstantClip.data.Size() : 0;
+            const bool hasConstants = curves != nullptr && curves->m_ConstantClip.data.Data() != nullptr;
+            const uint32_t constantCount = hasConstants ? curves->m_ConstantClip.data.Size() : 0;
             const float* constants = constantCount != 0 ? curves->m_ConstantClip.data.Data() : nullptr;
             uint32_t k = 0;
             source.firstPlace = place;
