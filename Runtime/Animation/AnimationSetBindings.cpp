@@ -361,7 +361,8 @@ AnimationSetBindings* CreateAnimationSetBindings(const palvic::ControllerConstan
     // property, found through a hash table; the distinct properties are then
     // sorted. A property stays constant while every clip that has it holds
     // it among its constant curves with the same values. The lists are sized
-    // once and the table goes first, so the scratch stays small.
+    // once and the table, taken last, is given back before the sort: the
+    // scratch stays within the thread's stack and its pages stay warm.
     size_t bindingTotal = 0;
     for (const SetClipSource& source : sources)
         bindingTotal += source.runtimeClip != nullptr ? source.bindings->Size() : 0;
