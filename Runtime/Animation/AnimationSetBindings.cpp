@@ -27,14 +27,14 @@ enum SetBindingState : int32_t
     kSetStateVarying = 3,
 };
 
-// What merging decided for one distinct property.
+// What merging decided for one distinct property (its constant values, when
+// it has them, stay in the clip that first held it constant).
 struct SetBindingSlot
 {
-    uint32_t type = palvic::kUnusedType;
     int32_t index = -1;
-    int32_t curveCount = -1;
-    int32_t state = kSetStateNew;
-    float constants[4] = {};
+    uint16_t type = palvic::kUnusedType;
+    uint8_t curveCount = 1;
+    uint8_t state = kSetStateNew;
 };
 
 // The merge order of a binding as one three-word number: transforms first
@@ -76,13 +76,11 @@ inline size_t SetBindingKeyHash(const SetBindingKey& key)
     return static_cast<size_t>(h * 0xBF58476D1CE4E5B9ull >> 32);
 }
 
-// One distinct property while merging: its key and its place among the
-// distinct properties in order of first sight. Keys are distinct, so the
-// sort needs no order among equal ones.
+// A distinct property with its key, for sorting few of them by comparison.
 struct SetOccurrence
 {
     SetBindingKey key;
-    uint32_t place;
+    uint32_t distinct;
 
     bool operator<(const SetOccurrence& other) const { return key < other.key; }
 };
@@ -90,47 +88,60 @@ struct SetOccurrence
 template<class T>
 using TempVector = std::vector<T, LabelledAllocator<T, kMemTempAlloc>>;
 
-// Sorts distinct keys ascending without comparisons: byte by byte from the
-// lowest of `low` to the highest of `high`, each pass stable, only over the
-// bytes in which some keys differ (most repeat: class ids, flags, scripts).
-void SortSetOccurrences(TempVector<SetOccurrence>& items)
+// Sorts the properties order[begin, end), which share `high`, ascending by
+// (middle, low) without comparisons: byte by byte from the lowest of `low`
+// to the highest of `middle`, each pass stable, only over the bytes in which
+// some keys of the range differ. The passes move positions in the range;
+// each reads its byte of every property from a column filled once.
+void SortGroupByLowerWords(const TempVector<const GenericBinding*>& bindings, uint32_t* order, size_t n)
 {
-    const size_t n = items.size();
-    if (n < 256)
+    if (n < 64)
     {
-        std::sort(items.begin(), items.end());
+        SetOccurrence items[64];
+        for (size_t j = 0; j < n; ++j)
+            items[j] = {SetBindingKeyOf(*bindings[order[j]]), order[j]};
+        std::sort(items, items + n);
+        for (size_t j = 0; j < n; ++j)
+            order[j] = items[j].distinct;
         return;
     }
-    // The bytes that differ from the first key anywhere.
-    uint64_t differs[3] = {};
-    const SetBindingKey& first = items[0].key;
-    for (const SetOccurrence& item : items)
+    const SetBindingKey first = SetBindingKeyOf(*bindings[order[0]]);
+    uint64_t differs[2] = {};
+    for (size_t j = 1; j < n; ++j)
     {
-        differs[0] |= item.key.low ^ first.low;
-        differs[1] |= item.key.middle ^ first.middle;
-        differs[2] |= item.key.high ^ first.high;
+        const SetBindingKey key = SetBindingKeyOf(*bindings[order[j]]);
+        differs[0] |= key.low ^ first.low;
+        differs[1] |= key.middle ^ first.middle;
     }
-    // Digit d: byte d % 8 of low, middle, high in turn.
-    int digits[24];
+    int words[16];
+    int shifts[16];
     int digitCount = 0;
-    for (int d = 0; d < 24; ++d)
+    for (int d = 0; d < 16; ++d)
     {
         if (((differs[d / 8] >> (d % 8 * 8)) & 0xFF) != 0)
-            digits[digitCount++] = d;
+        {
+            words[digitCount] = d / 8;
+            shifts[digitCount++] = d % 8 * 8;
+        }
     }
-    auto byteOf = [](const SetOccurrence& item, int digit) -> uint32_t {
-        const uint64_t word = digit < 8 ? item.key.low : digit < 16 ? item.key.middle : item.key.high;
-        return static_cast<uint32_t>(word >> (digit % 8 * 8)) & 0xFF;
-    };
+    TempVector<uint8_t> columns(static_cast<size_t>(digitCount) * n);
     TempVector<uint32_t> counts(static_cast<size_t>(digitCount) * 256, 0);
-    for (const SetOccurrence& item : items)
+    for (size_t j = 0; j < n; ++j)
     {
+        const SetBindingKey key = SetBindingKeyOf(*bindings[order[j]]);
+        const uint64_t word[2] = {key.low, key.middle};
         for (int i = 0; i < digitCount; ++i)
-            ++counts[static_cast<size_t>(i) * 256 + byteOf(item, digits[i])];
+        {
+            const uint8_t byte = static_cast<uint8_t>(word[words[i]] >> shifts[i]);
+            columns[static_cast<size_t>(i) * n + j] = byte;
+            ++counts[static_cast<size_t>(i) * 256 + byte];
+        }
     }
-    TempVector<SetOccurrence> other(n);
-    SetOccurrence* from = items.data();
-    SetOccurrence* to = other.data();
+    TempVector<uint32_t> positions(2 * n);
+    uint32_t* from = positions.data();
+    uint32_t* to = positions.data() + n;
+    for (size_t j = 0; j < n; ++j)
+        from[j] = static_cast<uint32_t>(j);
     for (int i = 0; i < digitCount; ++i)
     {
         uint32_t* bucket = counts.data() + static_cast<size_t>(i) * 256;
@@ -141,13 +152,83 @@ void SortSetOccurrences(TempVector<SetOccurrence>& items)
             bucket[b] = offset;
             offset += count;
         }
-        const int digit = digits[i];
+        const uint8_t* column = columns.data() + static_cast<size_t>(i) * n;
         for (size_t j = 0; j < n; ++j)
-            to[bucket[byteOf(from[j], digit)]++] = from[j];
+        {
+            const uint32_t position = from[j];
+            to[bucket[column[position]]++] = position;
+        }
         std::swap(from, to);
     }
-    if (from != items.data())
-        std::copy(from, from + n, items.data());
+    for (size_t j = 0; j < n; ++j)
+        to[j] = order[from[j]];
+    std::copy(to, to + n, order);
+}
+
+// The distinct properties (one binding standing for each) in ascending key
+// order; keys are distinct, so the order is unique. `high` takes few values
+// (transform channels; classes with their flags and custom types): the
+// properties are first grouped by it, each group then sorted by the other
+// two words, in which mostly the hashes of paths and attributes differ.
+void SortByKey(const TempVector<const GenericBinding*>& bindings, TempVector<uint32_t>& order)
+{
+    const size_t n = bindings.size();
+    order.resize(n);
+    // The distinct values of `high`, ascending, while they stay few.
+    constexpr size_t kMostGroups = 64;
+    uint64_t highs[kMostGroups];
+    size_t groupCount = 0;
+    bool few = true;
+    for (size_t i = 0; i < n && few; ++i)
+    {
+        const uint64_t high = SetBindingKeyOf(*bindings[i]).high;
+        if (groupCount != 0 && high == highs[groupCount - 1])
+            continue;
+        const uint64_t* at = std::lower_bound(highs, highs + groupCount, high);
+        if (at != highs + groupCount && *at == high)
+            continue;
+        if (groupCount == kMostGroups)
+        {
+            few = false;
+            break;
+        }
+        const size_t position = static_cast<size_t>(at - highs);
+        std::copy_backward(highs + position, highs + groupCount, highs + groupCount + 1);
+        highs[position] = high;
+        ++groupCount;
+    }
+    if (!few)
+    {
+        TempVector<SetOccurrence> items(n);
+        for (size_t i = 0; i < n; ++i)
+            items[i] = {SetBindingKeyOf(*bindings[i]), static_cast<uint32_t>(i)};
+        std::sort(items.begin(), items.end());
+        for (size_t i = 0; i < n; ++i)
+            order[i] = items[i].distinct;
+        return;
+    }
+    // A stable counting sort by the rank of `high`, then each group on its own.
+    size_t starts[kMostGroups + 1] = {};
+    {
+        TempVector<uint8_t> ranks(n);
+        size_t lastRank = 0;
+        for (size_t i = 0; i < n; ++i)
+        {
+            const uint64_t high = SetBindingKeyOf(*bindings[i]).high;
+            if (high != highs[lastRank])
+                lastRank = static_cast<size_t>(std::lower_bound(highs, highs + groupCount, high) - highs);
+            ranks[i] = static_cast<uint8_t>(lastRank);
+            ++starts[lastRank + 1];
+        }
+        for (size_t g = 0; g < groupCount; ++g)
+            starts[g + 1] += starts[g];
+        size_t fill[kMostGroups];
+        std::copy(starts, starts + groupCount, fill);
+        for (size_t i = 0; i < n; ++i)
+            order[fill[ranks[i]]++] = static_cast<uint32_t>(i);
+    }
+    for (size_t g = 0; g < groupCount; ++g)
+        SortGroupByLowerWords(bindings, order.data() + starts[g], starts[g + 1] - starts[g]);
 }
 
 int32_t SetCurveCountOf(const GenericBinding& binding)
@@ -279,140 +360,164 @@ AnimationSetBindings* CreateAnimationSetBindings(const palvic::ControllerConstan
     // 2. Merge: every clip's bindings with their keys; equal keys are one
     // property, found through a hash table; the distinct properties are then
     // sorted. A property stays constant while every clip that has it holds
-    // it among its constant curves with the same values.
+    // it among its constant curves with the same values. The lists are sized
+    // once and the table, taken last, is given back before the sort: the
+    // scratch stays within the thread's stack and its pages stay warm.
     size_t bindingTotal = 0;
     for (const SetClipSource& source : sources)
         bindingTotal += source.runtimeClip != nullptr ? source.bindings->Size() : 0;
-    size_t tableSize = 16;
-    while (tableSize < 2 * bindingTotal)
-        tableSize *= 2;
-    const uint32_t kEmptyEntry = 0xFFFFFFFFu;
-    TempVector<uint32_t> table(tableSize, kEmptyEntry);
-    // Per distinct property (in order of first sight): its key, the binding
-    // that stands for it and its slot.
-    TempVector<SetOccurrence> distinct;
+    // The distinct property of every binding by its place, later its slot.
+    TempVector<uint32_t> slotOfPlace(bindingTotal);
+    // Per distinct property (in order of first sight): the binding that
+    // stands for it, its constant values while it is constant, its state.
     TempVector<const GenericBinding*> distinctBindings;
-    TempVector<SetBindingSlot> distinctSlots;
-    TempVector<uint32_t> distinctOfPlace;
-    distinctOfPlace.reserve(bindingTotal);
-    for (SetClipSource& source : sources)
+    TempVector<const float*> distinctConstants;
+    TempVector<uint8_t> distinctStates;
+    distinctBindings.reserve(bindingTotal);
+    distinctConstants.reserve(bindingTotal);
+    distinctStates.reserve(bindingTotal);
     {
-        if (source.runtimeClip == nullptr)
-            continue;
-        const palvic::Clip* curves = source.runtimeClip->m_Clip.Get();
-        const uint32_t animated = curves != nullptr ? curves->m_StreamedClip.curveCount + curves->m_DenseClip.m_CurveCount : 0;
-        const uint32_t constantCount =
-            curves != nullptr && curves->m_ConstantClip.data.Data() != nullptr ? curves->m_ConstantClip.data.Size() : 0;
-        const float* constants = constantCount != 0 ? curves->m_ConstantClip.data.Data() : nullptr;
-        uint32_t k = 0;
-        source.firstPlace = distinctOfPlace.size();
-        for (const GenericBinding& binding : *source.bindings)
+        size_t tableSize = 16;
+        while (tableSize < 2 * bindingTotal)
+            tableSize *= 2;
+        const size_t mask = tableSize - 1;
+        const uint32_t kEmptyEntry = 0xFFFFFFFFu;
+        TempVector<uint32_t> table(tableSize, kEmptyEntry);
+        size_t place = 0;
+        for (SetClipSource& source : sources)
         {
-            const uint32_t n = static_cast<uint32_t>(SetCurveCountOf(binding));
-            const uint32_t constantIndex = k - animated;
-            const bool varying = k < animated || binding.classID != kSetTransformClassID || constantIndex + n > constantCount;
-            k += n;
-            const SetBindingKey key = SetBindingKeyOf(binding);
-            size_t at = SetBindingKeyHash(key) & (tableSize - 1);
-            while (table[at] != kEmptyEntry && !(distinct[table[at]].key == key))
-                at = (at + 1) & (tableSize - 1);
-            if (table[at] == kEmptyEntry)
+            if (source.runtimeClip == nullptr)
+                continue;
+            const palvic::Clip* curves = source.runtimeClip->m_Clip.Get();
+            const uint32_t animated =
+                curves != nullptr ? curves->m_StreamedClip.curveCount + curves->m_DenseClip.m_CurveCount : 0;
+            const bool hasConstants = curves != nullptr && curves->m_ConstantClip.data.Data() != nullptr;
+            const uint32_t constantCount = hasConstants ? curves->m_ConstantClip.data.Size() : 0;
+            const float* constants = constantCount != 0 ? curves->m_ConstantClip.data.Data() : nullptr;
+            uint32_t k = 0;
+            source.firstPlace = place;
+            for (const GenericBinding& binding : *source.bindings)
             {
-                table[at] = static_cast<uint32_t>(distinct.size());
-                distinct.push_back({key, static_cast<uint32_t>(distinct.size())});
-                distinctBindings.push_back(&binding);
-                distinctSlots.emplace_back();
+                const uint32_t n = static_cast<uint32_t>(SetCurveCountOf(binding));
+                const uint32_t constantIndex = k - animated;
+                const bool varying =
+                    k < animated || binding.classID != kSetTransformClassID || constantIndex + n > constantCount;
+                k += n;
+                const SetBindingKey key = SetBindingKeyOf(binding);
+                size_t at = SetBindingKeyHash(key) & mask;
+                uint32_t distinct = table[at];
+                while (distinct != kEmptyEntry && !(SetBindingKeyOf(*distinctBindings[distinct]) == key))
+                {
+                    at = (at + 1) & mask;
+                    distinct = table[at];
+                }
+                if (distinct == kEmptyEntry)
+                {
+                    distinct = static_cast<uint32_t>(distinctBindings.size());
+                    table[at] = distinct;
+                    distinctBindings.push_back(&binding);
+                    distinctConstants.push_back(varying ? nullptr : constants + constantIndex);
+                    distinctStates.push_back(varying ? kSetStateVarying : kSetStateConstant);
+                }
+                else if (distinctStates[distinct] == kSetStateConstant &&
+                         (varying ||
+                          std::memcmp(distinctConstants[distinct], constants + constantIndex, sizeof(float) * n) != 0))
+                    distinctStates[distinct] = kSetStateVarying;
+                slotOfPlace[place++] = distinct;
             }
-            distinctOfPlace.push_back(table[at]);
-            SetBindingSlot& slot = distinctSlots[table[at]];
-            if (varying)
-                slot.state = kSetStateVarying;
-            else if (slot.state == kSetStateNew)
-            {
-                std::memcpy(slot.constants, constants + constantIndex, sizeof(float) * n);
-                slot.state = kSetStateConstant;
-            }
-            else if (slot.state == kSetStateConstant &&
-                     std::memcmp(slot.constants, constants + constantIndex, sizeof(float) * n) != 0)
-                slot.state = kSetStateVarying;
         }
     }
-    SortSetOccurrences(distinct);
-
-    // The distinct properties in merge order, and the property of every
-    // binding by its place.
-    TempVector<SetBindingSlot> slots;
-    TempVector<const GenericBinding*> slotBindings;
-    TempVector<uint32_t> slotOfDistinct(distinct.size());
-    slots.reserve(distinct.size());
-    slotBindings.reserve(distinct.size());
-    for (const SetOccurrence& entry : distinct)
+    const size_t distinctCount = distinctBindings.size();
+    // order[slot] = the distinct property in merge order at that slot.
+    TempVector<uint32_t> order;
+    SortByKey(distinctBindings, order);
+    TempVector<SetBindingSlot> slots(distinctCount);
     {
-        slotOfDistinct[entry.place] = static_cast<uint32_t>(slots.size());
-        slots.push_back(distinctSlots[entry.place]);
-        slotBindings.push_back(distinctBindings[entry.place]);
+        TempVector<uint32_t> slotOfDistinct(distinctCount);
+        for (size_t slot = 0; slot < distinctCount; ++slot)
+        {
+            slotOfDistinct[order[slot]] = static_cast<uint32_t>(slot);
+            slots[slot].state = distinctStates[order[slot]];
+        }
+        for (uint32_t& entry : slotOfPlace)
+            entry = slotOfDistinct[entry];
     }
-    TempVector<uint32_t> slotOfPlace(bindingTotal);
-    for (size_t place = 0; place < bindingTotal; ++place)
-        slotOfPlace[place] = slotOfDistinct[distinctOfPlace[place]];
 
-    // 3. Varying ones first, then the constant ones, each in merge order.
-    TempVector<uint32_t> sequence;
-    sequence.reserve(slots.size());
-    for (uint32_t i = 0; i < slots.size(); ++i)
-        if (slots[i].state == kSetStateVarying)
-            sequence.push_back(i);
-    for (uint32_t i = 0; i < slots.size(); ++i)
-        if (slots[i].state == kSetStateConstant)
-            sequence.push_back(i);
-
-    // 4 and 5. Slots and lists.
+    // 3, 4 and 5. Varying ones first, then the constant ones, each in merge
+    // order: their slots and lists, sized first.
+    size_t transformCount = 0;
+    size_t floatCount = 0;
+    size_t referenceCount = 0;
+    size_t constantValueCount = 0;
+    for (size_t slot = 0; slot < distinctCount; ++slot)
+    {
+        const GenericBinding& binding = *distinctBindings[order[slot]];
+        if (binding.classID == kSetTransformClassID)
+        {
+            ++transformCount;
+            if (slots[slot].state != kSetStateVarying)
+                constantValueCount += static_cast<size_t>(SetCurveCountOf(binding));
+        }
+        else if (binding.isPPtrCurve != 0)
+            ++referenceCount;
+        else if (!(binding.classID == kSetAnimatorClassID && binding.customType == kSetParameterlessCustomType))
+            ++floatCount;
+    }
     int32_t next[11] = {};
     TempVector<TransformBinding> transforms;
     TempVector<GenericBinding> floats;
     TempVector<GenericBinding> references;
     TempVector<float> constantValues;
+    transforms.reserve(transformCount);
+    floats.reserve(floatCount);
+    references.reserve(referenceCount);
+    constantValues.reserve(constantValueCount);
     int32_t varyingTransforms = 0;
-    for (uint32_t slotIndex : sequence)
+    for (const int32_t pass : {static_cast<int32_t>(kSetStateVarying), static_cast<int32_t>(kSetStateConstant)})
     {
-        const GenericBinding& binding = *slotBindings[slotIndex];
-        SetBindingSlot& slot = slots[slotIndex];
-        if (binding.classID == kSetTransformClassID)
+        for (size_t slotIndex = 0; slotIndex < distinctCount; ++slotIndex)
         {
-            slot.curveCount = SetCurveCountOf(binding);
-            if (binding.attribute == kPositionChannel)
-                slot.type = palvic::kPositionType;
-            else if (binding.attribute == kRotationChannel)
-                slot.type = palvic::kQuaternionType;
-            else if (binding.attribute == kScaleChannel)
-                slot.type = palvic::kScaleType;
-            if (slot.type != palvic::kUnusedType)
-                slot.index = next[slot.type]++;
-            transforms.push_back({binding.path, binding.attribute});
-            if (slot.state == kSetStateVarying)
-                varyingTransforms = static_cast<int32_t>(transforms.size());
+            SetBindingSlot& slot = slots[slotIndex];
+            if (slot.state != pass)
+                continue;
+            const GenericBinding& binding = *distinctBindings[order[slotIndex]];
+            if (binding.classID == kSetTransformClassID)
+            {
+                slot.curveCount = static_cast<uint8_t>(SetCurveCountOf(binding));
+                if (binding.attribute == kPositionChannel)
+                    slot.type = palvic::kPositionType;
+                else if (binding.attribute == kRotationChannel)
+                    slot.type = palvic::kQuaternionType;
+                else if (binding.attribute == kScaleChannel)
+                    slot.type = palvic::kScaleType;
+                if (slot.type != palvic::kUnusedType)
+                    slot.index = next[slot.type]++;
+                transforms.push_back({binding.path, binding.attribute});
+                if (slot.state == kSetStateVarying)
+                    varyingTransforms = static_cast<int32_t>(transforms.size());
+                else
+                {
+                    const float* values = distinctConstants[order[slotIndex]];
+                    constantValues.insert(constantValues.end(), values, values + slot.curveCount);
+                }
+            }
+            else if (binding.isPPtrCurve != 0)
+            {
+                slot.type = palvic::kIntType;
+                slot.index = next[palvic::kIntType]++;
+                references.push_back(binding);
+            }
+            else if (binding.classID == kSetAnimatorClassID && binding.customType == kSetParameterlessCustomType)
+            {
+                slot.type = palvic::kUnusedType;
+                slot.index = -1;
+            }
             else
-                constantValues.insert(constantValues.end(), slot.constants, slot.constants + slot.curveCount);
-        }
-        else if (binding.isPPtrCurve != 0)
-        {
-            slot.type = palvic::kIntType;
-            slot.index = next[palvic::kIntType]++;
-            slot.curveCount = 1;
-            references.push_back(binding);
-        }
-        else if (binding.classID == kSetAnimatorClassID && binding.customType == kSetParameterlessCustomType)
-        {
-            slot.type = palvic::kUnusedType;
-            slot.index = -1;
-            slot.curveCount = 1;
-        }
-        else
-        {
-            slot.type = palvic::kFloatType;
-            slot.index = next[palvic::kFloatType]++;
-            slot.curveCount = 1;
-            floats.push_back(binding);
+            {
+                slot.type = palvic::kFloatType;
+                slot.index = next[palvic::kFloatType]++;
+                floats.push_back(binding);
+            }
         }
     }
 

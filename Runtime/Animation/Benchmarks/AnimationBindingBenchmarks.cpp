@@ -114,15 +114,19 @@ void BM_CreateAnimationSetBindingsAgainstCopyingTheBindings(benchmark::State& st
             DestroyAnimationSetBindings(bindings, heap);
         },
         [&] {
-            // Every clip's bindings copied once into memory of the same allocator.
-            for (AnimationClip* clip : clips)
+            // Every clip's bindings copied once into memory of the same
+            // allocator, the copies kept until all are made and then freed,
+            // as the set bindings are: made whole, then destroyed.
+            std::vector<GenericBinding*> copies(clips.size());
+            for (size_t c = 0; c < clips.size(); ++c)
             {
-                const DynamicArray<GenericBinding>& source = clip->m_ClipBindingConstant.genericBindings;
-                auto* copy = static_cast<GenericBinding*>(heap.Allocate(sizeof(GenericBinding) * source.Size(), 4));
-                std::copy(source.begin(), source.end(), copy);
-                benchmark::DoNotOptimize(copy);
-                heap.Deallocate(copy);
+                const DynamicArray<GenericBinding>& source = clips[c]->m_ClipBindingConstant.genericBindings;
+                copies[c] = static_cast<GenericBinding*>(heap.Allocate(sizeof(GenericBinding) * source.Size(), 4));
+                std::copy(source.begin(), source.end(), copies[c]);
             }
+            benchmark::DoNotOptimize(copies.data());
+            for (GenericBinding* copy : copies)
+                heap.Deallocate(copy);
         });
     TestSupport::ReportAgainstBaseline(state, result, kSetClips * kBindingsPerClip, 1e9, "merge_ns", "copy_ns");
     for (AnimationClip* clip : clips)

@@ -178,6 +178,119 @@ TEST_F(AnimationSetBindingsTest, ManyClipsSharingPropertiesMergeEachOnceInOrder)
     EXPECT_EQ(m_Allocator.Live(), 0u);
 }
 
+// A property name of clip `c`: even `i` are shared by all clips, odd ones the clip's own.
+uint32_t ShapeName(const char* stem, int c, int i)
+{
+    return Crc((stem + std::to_string(i) + "_" + std::to_string(i % 2 == 0 ? -1 : c)).c_str());
+}
+
+// Many distinct properties in shapes that take every way of ordering them:
+// more leading words (classes) than are grouped; one class over scripts of
+// both signs and many paths; many transforms of each channel beside floats.
+// Each shape merges every property once in the comparison order, and every
+// clip's float table leads each of its floats to that clip's own curve.
+TEST_F(AnimationSetBindingsTest, ManyPropertiesOfEveryShapeMergeInTheComparisonOrder)
+{
+    BuildConstant(OneLayerController());
+    struct Shape
+    {
+        const char* name;
+        // Binding i of clip c.
+        GenericBinding (*make)(int c, int i);
+    };
+    const Shape shapes[] = {
+        {"a hundred classes",
+         [](int c, int i) { return SetFloatCurve(static_cast<uint16_t>(100 + i % 100), ShapeName("m_F", c, i)); }},
+        {"scripts of both signs",
+         [](int c, int i) {
+             const uint32_t path = Crc(("Body" + std::to_string(i % 7)).c_str());
+             GenericBinding binding = SetFloatCurve(114, ShapeName("m_S", c, i % 40), 0, path);
+             binding.script = PPtr<Object>(static_cast<InstanceID>(i % 3 == 0 ? -(i + 1) : 7 * (i + 1)));
+             return binding;
+         }},
+        {"transforms beside floats",
+         [](int c, int i) {
+             if (i < 160)
+                 return SetTransformCurve(ShapeName("Bone", c, i / 2), 1 + static_cast<uint32_t>(i % 2));
+             return SetFloatCurve(23, ShapeName("m_G", c, i));
+         }},
+    };
+    const int kClips = 3;
+    const int kPerClip = 200;
+    for (const Shape& shape : shapes)
+    {
+        SCOPED_TRACE(shape.name);
+        std::vector<AnimationClip*> clips;
+        std::vector<std::vector<GenericBinding>> clipBindings;
+        std::vector<GenericBinding> expected;
+        for (int c = 0; c < kClips; ++c)
+        {
+            std::vector<GenericBinding> bindings;
+            uint32_t curves = 0;
+            for (int i = 0; i < kPerClip; ++i)
+            {
+                bindings.push_back(shape.make(c, i));
+                curves += bindings.back().classID == 4 ? (bindings.back().attribute == 2 ? 4 : 3) : 1;
+            }
+            AnimationClip& clip = Make<AnimationClip>(kMemAnimation);
+            FillSetClip(clip, curves, 0, {}, bindings);
+            clips.push_back(&clip);
+            clipBindings.push_back(bindings);
+            expected.insert(expected.end(), bindings.begin(), bindings.end());
+        }
+        std::sort(expected.begin(), expected.end(), AnimationSetBindingLess);
+        expected.erase(std::unique(expected.begin(), expected.end(),
+                                   [](const GenericBinding& a, const GenericBinding& b) {
+                                       return !AnimationSetBindingLess(a, b) && !AnimationSetBindingLess(b, a);
+                                   }),
+                       expected.end());
+        AnimationSetBindings* bindings = Create(clips);
+        ASSERT_NE(bindings, nullptr);
+        ASSERT_EQ(bindings->transformBindingCount + bindings->floatBindingCount, expected.size());
+        for (uint32_t i = 0; i < bindings->transformBindingCount; ++i)
+        {
+            EXPECT_EQ(bindings->transformBindings[i].path, expected[i].path) << i;
+            EXPECT_EQ(bindings->transformBindings[i].channel, expected[i].attribute) << i;
+        }
+        const GenericBinding* floats = expected.data() + bindings->transformBindingCount;
+        for (uint32_t i = 0; i < bindings->floatBindingCount; ++i)
+        {
+            EXPECT_EQ(bindings->floatBindings[i].attribute, floats[i].attribute) << i;
+            EXPECT_EQ(bindings->floatBindings[i].classID, floats[i].classID) << i;
+            EXPECT_EQ(bindings->floatBindings[i].path, floats[i].path) << i;
+            EXPECT_EQ(bindings->floatBindings[i].script.GetInstanceID(), floats[i].script.GetInstanceID()) << i;
+        }
+        for (int c = 0; c < kClips; ++c)
+        {
+            // The clip's binding at each curve.
+            std::vector<int> bindingOfCurve;
+            for (size_t b = 0; b < clipBindings[c].size(); ++b)
+            {
+                const GenericBinding& binding = clipBindings[c][b];
+                const int count = binding.classID == 4 ? (binding.attribute == 2 ? 4 : 3) : 1;
+                bindingOfCurve.insert(bindingOfCurve.end(), static_cast<size_t>(count), static_cast<int>(b));
+            }
+            const std::vector<int16_t> table =
+                Table(bindings->animationSet->m_Clips[c], palvic::AnimationSetClip::kFloatTable, bindings->floatBindingCount);
+            int found = 0;
+            for (uint32_t slot = 0; slot < bindings->floatBindingCount; ++slot)
+            {
+                if (table[slot] == -1)
+                    continue;
+                ++found;
+                const size_t b = static_cast<size_t>(bindingOfCurve[static_cast<size_t>(table[slot])]);
+                const GenericBinding& own = clipBindings[c][b];
+                EXPECT_EQ(own.attribute, bindings->floatBindings[slot].attribute) << "clip " << c << " slot " << slot;
+                EXPECT_EQ(own.script.GetInstanceID(), bindings->floatBindings[slot].script.GetInstanceID());
+            }
+            const int transformsOfClip = bindings->transformBindingCount != 0 ? 160 : 0;
+            EXPECT_EQ(found, kPerClip - transformsOfClip) << "clip " << c;
+        }
+        DestroyAnimationSetBindings(bindings, m_Allocator);
+    }
+    EXPECT_EQ(m_Allocator.Live(), 0u);
+}
+
 TEST_F(AnimationSetBindingsTest, EdgeClipListsAndReferenceCurves)
 {
     palvictest::ControllerSpec spec;

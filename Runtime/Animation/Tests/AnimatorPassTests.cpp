@@ -325,6 +325,49 @@ TEST_F(AnimatorPassTest, ARendererComingIntoViewRunsAPassAtOnce)
     EXPECT_EQ(hips->GetLocalPosition(), Vector3f(9, 9, 9));
 }
 
+// Where clip A puts "Hips" after `seconds`: its keys have flat tangents, so
+// it eases from (0, 1, 2) to (1, 2, 3) as 3s^2 - 2s^3.
+Vector3f HipsAfter(float seconds)
+{
+    const float eased = seconds * seconds * (3 - 2 * seconds);
+    return Vector3f(eased, 1 + eased, 2 + eased);
+}
+
+TEST_F(AnimatorPassTest, ComingIntoViewBeforeTheFirstWrittenPassAddsOneStepOfTheDeltaOnce)
+{
+    AnimatorController& controller = HipsController();
+    Transform* hips = nullptr;
+    Animator& animator = NewCharacter("Culled", controller, &hips, Animator::kCullWhenInvisible);
+    MeshRenderer& renderer = AddComponent<MeshRenderer>(hips->GetGameObject());
+    animator.SetupCulling();
+    ASSERT_FALSE(animator.IsVisible());
+    const auto expectHipsAfter = [&](float seconds, const char* what) {
+        const Vector3f at = hips->GetLocalPosition();
+        const Vector3f expected = HipsAfter(seconds);
+        EXPECT_NEAR(at.x, expected.x, 1e-5F) << what;
+        EXPECT_NEAR(at.y, expected.y, 1e-5F) << what;
+        EXPECT_NEAR(at.z, expected.z, 1e-5F) << what;
+    };
+
+    // Culled: the state machine runs, nothing is written, the first evaluation stays pending.
+    Frame(0.1F);
+    Frame(0.1F);
+    EXPECT_EQ(hips->GetLocalPosition(), Vector3f(0, 0, 0));
+    EXPECT_TRUE(animator.GetEvaluationState().memory->m_FirstEval);
+
+    renderer.SetVisibleInScene(true);
+    expectHipsAfter(0.3F, "seen: one more step of the frame's delta, written at once");
+    Frame(0.1F);
+    expectHipsAfter(0.4F, "the frame's own step on top");
+
+    renderer.SetVisibleInScene(false);
+    hips->SetLocalPosition(Vector3f(9, 9, 9));
+    renderer.SetVisibleInScene(true);
+    expectHipsAfter(0.4F, "seen again: written, no step");
+    Frame(0.1F);
+    expectHipsAfter(0.5F, "and only the frame's step");
+}
+
 TEST_F(AnimatorPassTest, AHumanoidSendsOnAnimatorIKOncePerFrameForItsIKLayersOnly)
 {
     Animator& walker = NewWalker("Walker", {false, true, false});

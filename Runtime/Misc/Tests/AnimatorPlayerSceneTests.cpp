@@ -95,13 +95,59 @@ protected:
         ASSERT_TRUE(file.Write(DataFolder() + "/" + levelFile));
     }
 
-    void Frames(int count)
+    // The deltas that frames reported, added up: all of them, and those of
+    // the frames that held the clock.
+    struct FrameDeltas
     {
+        float reported = 0;
+        float held = 0;
+    };
+    static void CountFrame(FrameDeltas& deltas, double timeBefore)
+    {
+        const TimeSource* clock = GetTimeSource();
+        deltas.reported += clock->GetDeltaTime();
+        if (clock->GetCurTime() == timeBefore)
+            deltas.held += clock->GetDeltaTime();
+    }
+    // Frames of 0.02 s of real time each.
+    FrameDeltas Frames(int count)
+    {
+        FrameDeltas deltas;
         for (int frame = 0; frame < count; ++frame)
         {
+            const double before = GetTimeSource()->GetCurTime();
             m_Clock.Advance(0.02);
             EngineRunFrame();
+            CountFrame(deltas, before);
         }
+        return deltas;
+    }
+
+    // The loaded puppet's skinned renderer.
+    static SkinnedMeshRenderer* PuppetSkin()
+    {
+        std::vector<Object*> renderers;
+        FindAllObjectsOfClass(SkinnedMeshRenderer::kClassID, &renderers, true);
+        return renderers.size() == 1 ? static_cast<SkinnedMeshRenderer*>(renderers[0]) : nullptr;
+    }
+    // Node 30 after `seconds` of the clip: its keys have flat tangents, so it
+    // eases from (0, 1, 2) to (1, 2, 3) as 3s^2 - 2s^3, below the hand at (1, 2, 0).
+    static Vector3f TipAfter(float seconds)
+    {
+        const float eased = seconds * seconds * (3 - 2 * seconds);
+        return Vector3f(1 + eased, 3 + eased, 2 + eased);
+    }
+    // The skin's second bone (node 30) is where `seconds` of the clip put it.
+    static void ExpectTipAfter(SkinnedMeshRenderer& skin, float seconds, const char* what)
+    {
+        // Identity bind poses and root: the skin matrices are the bone matrices.
+        Matrix4x4f bones[2];
+        ASSERT_TRUE(skin.GetSkinMatrices(Matrix4x4f::Identity(), bones, 2)) << what;
+        const Vector3f tip = bones[1].GetPosition();
+        const Vector3f expected = TipAfter(seconds);
+        EXPECT_NEAR(tip.x, expected.x, 1e-5F) << what;
+        EXPECT_NEAR(tip.y, expected.y, 1e-5F) << what;
+        EXPECT_NEAR(tip.z, expected.z, 1e-5F) << what;
     }
 
     // The loaded buttons' Animators in the order of their names.
@@ -186,29 +232,53 @@ TEST_F(AnimatorPlayerSceneTest, ASkinnedRendererUnderAPuppetWithoutHierarchyTake
     WritePuppet();
     const TimeSource* clock = GetTimeSource();
     ASSERT_NE(clock, nullptr);
-    const double loadStarted = clock->GetCurTime();
-    LoadLevel("Menu", LevelLoadMode::kReplace);
-    std::vector<Object*> renderers;
-    FindAllObjectsOfClass(SkinnedMeshRenderer::kClassID, &renderers, true);
-    ASSERT_EQ(renderers.size(), 1u);
-    auto& skin = *static_cast<SkinnedMeshRenderer*>(renderers[0]);
-    // Node 30 moves from (0, 1, 2) to (1, 2, 3) over the clip's second,
-    // below the hand at (1, 2, 0). Identity bind poses and root: the skin
-    // matrices are the bone matrices.
-    Frames(25);
+    // The puppet first plays in the frame that finished the load. Which frame
+    // that is depends on the loading thread: the player's first (it holds the
+    // clock and keeps the 0.02 s delta of the start), the nominal step after
+    // it (0.02 s) or a later one (1e-5 s: no real time passes in the load).
+    double loadFrameBegan = clock->GetCurTime();
+    LoadLevel("Menu", LevelLoadMode::kReplace, [&] { loadFrameBegan = clock->GetCurTime(); });
+    FrameDeltas loadFrame;
+    CountFrame(loadFrame, loadFrameBegan);
+    SkinnedMeshRenderer* skin = PuppetSkin();
+    ASSERT_NE(skin, nullptr);
+    const FrameDeltas frames = Frames(25);
     Matrix4x4f bones[2];
-    ASSERT_TRUE(skin.GetSkinMatrices(Matrix4x4f::Identity(), bones, 2));
+    ASSERT_TRUE(skin->GetSkinMatrices(Matrix4x4f::Identity(), bones, 2));
     const Vector3f hand = bones[0].GetPosition();
-    const Vector3f tip = bones[1].GetPosition();
     EXPECT_NEAR(hand.x, 1, 1e-4F);
     EXPECT_NEAR(hand.y, 2, 1e-4F);
-    // Played for about the half second of frames, and never longer than the
-    // game time since the load began: the frame that finished the load
-    // counts too, and on a loaded machine it adds its real length.
-    const float played = tip.x - 1;
-    EXPECT_GT(played, 0.4F);
-    EXPECT_LE(played, static_cast<float>(clock->GetCurTime() - loadStarted) + 1e-4F);
-    EXPECT_NEAR(tip.y, 3 + played, 1e-4F);
-    EXPECT_NEAR(tip.z, 2 + played, 1e-4F);
+    // The clip played every delta the frames reported from that frame on:
+    // the game time since it began, and once more the delta of each frame
+    // that held the clock (the first frame after a load always does).
+    const float played = loadFrame.reported + frames.reported;
+    EXPECT_GT(played, 0.48F - 1e-4F);
+    EXPECT_GT(frames.held, 0.0F);
+    EXPECT_NEAR(played, static_cast<float>(clock->GetCurTime() - loadFrameBegan) + loadFrame.held + frames.held, 1e-4F);
+    ExpectTipAfter(*skin, played, "half a second of frames");
+}
+
+TEST_F(AnimatorPlayerSceneTest, TheFrameAfterALoadHoldsTheClockAndThePuppetPlaysTheDeltaItKeptOnce)
+{
+    WritePuppet();
+    const TimeSource* clock = GetTimeSource();
+    ASSERT_NE(clock, nullptr);
+    // Real time moves during the load: whichever frame finishes it has a delta of 0.02 s.
+    LoadLevel("Menu", LevelLoadMode::kReplace, [this] { m_Clock.Advance(0.02); });
+    const double loaded = clock->GetCurTime();
+    const float kept = clock->GetDeltaTime();
+    ASSERT_NEAR(kept, 0.02F, 1e-6F);
+    SkinnedMeshRenderer* skin = PuppetSkin();
+    ASSERT_NE(skin, nullptr);
+    ExpectTipAfter(*skin, kept, "played in the frame that finished the load");
+
+    Frames(1);
+    EXPECT_EQ(clock->GetCurTime(), loaded) << "the first frame after a load holds the clock";
+    EXPECT_EQ(clock->GetDeltaTime(), kept) << "and keeps the delta";
+    ExpectTipAfter(*skin, 2 * kept, "the kept delta played once more: one delta ahead of the clock");
+
+    Frames(1);
+    EXPECT_NEAR(clock->GetCurTime() - loaded, 0.02, 1e-6) << "then one nominal step";
+    ExpectTipAfter(*skin, 3 * kept, "and from then on as the clock moves");
 }
 } // namespace animatorplayerscenetest

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -174,8 +175,9 @@ protected:
         ASSERT_NE(engine_test::FakeGfxDevice::Active(), nullptr);
     }
     // A level of the launched player's bundle loaded as the game loads one:
-    // queued to the loading thread, with frames run until it is in.
-    static void LoadLevel(const char* name, LevelLoadMode mode)
+    // queued to the loading thread, with frames run until it is in;
+    // `beforeEachFrame`, when given, runs before each of those frames.
+    static void LoadLevel(const char* name, LevelLoadMode mode, const std::function<void()>& beforeEachFrame = {})
     {
         std::string levelFile, sharedAssets;
         int32_t index = -1;
@@ -185,6 +187,8 @@ protected:
         ASSERT_NE(operation, nullptr);
         for (int frame = 0; frame < 2000 && !operation->HasFinished(); ++frame)
         {
+            if (beforeEachFrame)
+                beforeEachFrame();
             EngineRunFrame();
             SleepSeconds(0.002);
         }
