@@ -180,8 +180,11 @@ GUIStyle::Placement GUIStyle::PlaceContent(const Rectf& padded, const Vector2f& 
         default:
             return placed;
     }
-    const float h = static_cast<float>(alignment % 3) * 0.5F;
-    const float v = static_cast<float>(alignment / 3) * 0.5F;
+    // Anchors outside 0-8 sit at the upper left: their column and row are
+    // none of the three.
+    const bool knownAnchor = alignment >= 0 && alignment <= 8;
+    const float h = knownAnchor ? static_cast<float>(alignment % 3) * 0.5F : 0.0F;
+    const float v = knownAnchor ? static_cast<float>(alignment / 3) * 0.5F : 0.0F;
     const float cw = placed.contentWidth;
     const float ch = placed.contentHeight;
     const float bx = RoundGUI(padded.x + h * (padded.width - cw) + contentOffset.x);

@@ -8,6 +8,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ColorSpaceConversion.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/IMGUI/GUIClipState.h"
@@ -37,6 +38,59 @@ PPtr<Material> s_GUITextClipMaterial;
 FastPropertyName s_GUITextColor;
 FastPropertyName s_GUITextMainTex;
 
+// What the text-clip material was last given by a text draw. The same colour
+// and the same font texture again change nothing in it, while setting them
+// has the material's passes resolved afresh: labels drawn one after another
+// in one colour and font set them once. A new material or sheet, another
+// colour space, or a texture that was re-made or resized (its texel size
+// follows its size) sets them again.
+struct TextClipInputs
+{
+    const Material* material = nullptr;
+    InstanceID materialId = 0;
+    const Teolin::PropertySheet* sheet = nullptr;
+    ColorRGBA color;
+    const Texture* texture = nullptr;
+    InstanceID textureId = 0;
+    TextureID textureName;
+    float texelWidth = 0.0F;
+    float texelHeight = 0.0F;
+    bool linearSpace = false;
+};
+TextClipInputs s_LastTextClipInputs;
+
+bool SameTextClipInputs(const Material& material, const ColorRGBA& color, const Texture* texture)
+{
+    const TextClipInputs& last = s_LastTextClipInputs;
+    if (last.material != &material || last.materialId != material.GetInstanceID() ||
+        last.sheet != material.GetPropertySheetIfBuilt() || !(last.color == color) || last.texture != texture)
+        return false;
+    if (texture != nullptr &&
+        (last.textureId != texture->GetInstanceID() || !(last.textureName == texture->GetTextureID()) ||
+         last.texelWidth != texture->GetTexelSizeX() || last.texelHeight != texture->GetTexelSizeY()))
+        return false;
+    return last.linearSpace == ProjectUsesLinearSpace();
+}
+
+void RememberTextClipInputs(const Material& material, const ColorRGBA& color, const Texture* texture)
+{
+    TextClipInputs inputs;
+    inputs.material = &material;
+    inputs.materialId = material.GetInstanceID();
+    inputs.sheet = material.GetPropertySheetIfBuilt();
+    inputs.color = color;
+    inputs.texture = texture;
+    if (texture != nullptr)
+    {
+        inputs.textureId = texture->GetInstanceID();
+        inputs.textureName = texture->GetTextureID();
+        inputs.texelWidth = texture->GetTexelSizeX();
+        inputs.texelHeight = texture->GetTexelSizeY();
+    }
+    inputs.linearSpace = ProjectUsesLinearSpace();
+    s_LastTextClipInputs = inputs;
+}
+
 // The kept objects are gone with the engine: a later engine run of the
 // process must neither find nor report them under ids that other objects
 // may have by then.
@@ -45,6 +99,7 @@ void ForgetGUIClipResources()
     s_GUIClipTexture = PPtr<Texture2D>();
     s_GUITextureClipMaterial = PPtr<Material>();
     s_GUITextClipMaterial = PPtr<Material>();
+    s_LastTextClipInputs = TextClipInputs();
     GUIStyle::ForgetDefaultFonts();
 }
 RegisterStartupShutdown s_RegisterGUIClipResourcesReset(nullptr, &ForgetGUIClipResources);
@@ -247,7 +302,6 @@ void GUIStyle::DrawTextClipped(const Rectf& textRect, TextLayout& layout, Font* 
         return;
     const FastPropertyName& colorName = s_GUITextColor;
     const FastPropertyName& mainTexName = s_GUITextMainTex;
-    material->SetColor(colorName, textColor);
     Texture* texture = nullptr;
     if (font != nullptr)
     {
@@ -256,7 +310,13 @@ void GUIStyle::DrawTextClipped(const Rectf& textRect, TextLayout& layout, Font* 
             if (Material* fontMaterial = font->GetMaterial().Get())
                 texture = fontMaterial->GetTexture(mainTexName);
     }
-    material->SetTexture(mainTexName, texture);
+    if (!SameTextClipInputs(*material, textColor, texture))
+    {
+        material->SetColor(colorName, textColor);
+        material->SetTexture(mainTexName, texture);
+        // Taken after the sets, which build the sheet when it is missing.
+        RememberTextClipInputs(*material, textColor, texture);
+    }
     const Matrix4x4f view = device->GetViewMatrix();
     const Matrix4x4f world = device->GetWorldMatrix();
     const Vector2f offset = layout.GetOffsetInRect(textRect);

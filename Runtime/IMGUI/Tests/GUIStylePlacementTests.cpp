@@ -53,6 +53,12 @@ TEST(GUIStylePlacement, ImagesFitDownAndTheBlockSitsByItsAlignment)
          Rectf(10, 0, 10, 10), Rectf(0, 10, 30, 16), Vector2f(30, 26)},
         {"image only", Rectf(0, 0, 20, 100), Vector2f(40, 40), Vector2f(30, 16), Vector2f(), P::kImageOnly, 0,
          Rectf(0, 0, 20, 20), none, Vector2f(20, 20)},
+        // Anchors past 8, or below 0, have factors 0 and 0: the block stays at
+        // the upper left (moved by the offset only).
+        {"anchor 9 counts as upper left", Rectf(10, 10, 100, 100), Vector2f(), Vector2f(30, 10), Vector2f(2, 3),
+         P::kTextOnly, 9, none, Rectf(12, 13, 30, 10), Vector2f(30, 10)},
+        {"anchor -1 counts as upper left", Rectf(10, 10, 100, 100), Vector2f(), Vector2f(30, 10), Vector2f(),
+         P::kTextOnly, -1, none, Rectf(10, 10, 30, 10), Vector2f(30, 10)},
         {"no image, image left", Rectf(0, 0, 100, 100), Vector2f(), Vector2f(30, 16), Vector2f(), P::kImageLeft, 0, none,
          Rectf(0, 0, 30, 16), Vector2f(30, 16)},
         {"unknown position", Rectf(0, 0, 100, 100), Vector2f(10, 10), Vector2f(30, 16), Vector2f(), 7, 0, none, none,

@@ -326,6 +326,43 @@ TEST_F(GUIStyleDrawTest, ALabelDrawsAtTheRepaintAndKeepsItsTooltipOnlyInsideTheV
     m_Content.tooltip.Release();
 }
 
+// The text-clip material takes each label's text colour and font texture:
+// again when consecutive labels share them, when the colour changes, and
+// when the material was destroyed and is made anew with the same colour.
+TEST_F(GUIStyleDrawTest, TheTextMaterialTakesEachLabelsColourAlsoWhenMadeAnew)
+{
+    const std::u16string text = u"Ab";
+    m_Content.text.Borrow(reinterpret_cast<const uint16_t*>(text.data()), 2);
+    m_GUI.GetCurrentEvent().type = kEventRepaint;
+    const struct
+    {
+        const char* what;
+        ColorRGBA textColor;
+        bool remake;
+    } steps[] = {
+        {"red", ColorRGBA(1, 0, 0, 1), false},
+        {"red again", ColorRGBA(1, 0, 0, 1), false},
+        {"green", ColorRGBA(0, 1, 0, 1), false},
+        {"green on a new material", ColorRGBA(0, 1, 0, 1), true},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        if (step.remake)
+            DestroyObjectImmediate(GetGUITextClipMaterial());
+        m_Style.m_States[0].m_TextColor = step.textColor;
+        EmptyTheChunk();
+        GUIControls::DoLabel(m_GUI, Rectf(10, 10, 60, 20), m_Content, m_Style);
+        EXPECT_GT(Chunks().GetChunkVertexCount(), 4u) << "the text's glyphs after the background";
+        Material* material = GetGUITextClipMaterial();
+        ASSERT_NE(material, nullptr);
+        EXPECT_EQ(material->GetColor(FastPropertyName("_Color")), step.textColor);
+        EXPECT_NE(material->GetTexture(FastPropertyName("_MainTex")), nullptr);
+    }
+    m_Content.text.Release();
+    TextLayoutCache::Clear();
+}
+
 // The style's draw call as script code makes it: the style's address, the
 // rect and the flags by reference, drawn on the GUI state; a null content
 // warns and draws the background alone, a null style draws nothing.
