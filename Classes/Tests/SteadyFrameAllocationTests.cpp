@@ -260,7 +260,7 @@ void SteadyFrameAllocationIsolatedTest::ExpectSteadyFramesTakeNoHeapBlock()
     WrapDriverEntries();
 
     // A steady frame that did allocate is listed with its heaps; the first
-    // ten such frames are enough to say where to look.
+    // forty such frames are enough to say where to look.
     std::vector<FrameBlocks> allocating;
     FrameBlocks steadySum;
     FrameBlocks eventSum;
@@ -281,7 +281,7 @@ void SteadyFrameAllocationIsolatedTest::ExpectSteadyFramesTakeNoHeapBlock()
             allocating.push_back(blocks);
     }
     std::string listed;
-    for (size_t i = 0; i < allocating.size() && i < 10; ++i)
+    for (size_t i = 0; i < allocating.size() && i < 40; ++i)
     {
         char line[160];
         std::snprintf(line, sizeof(line), "frame %llu: %llu engine, %lld script, %llu C heap\n",
@@ -300,6 +300,7 @@ void SteadyFrameAllocationIsolatedTest::ExpectSteadyFramesTakeNoHeapBlock()
     };
     report("steady", steadyFrames, steadySum);
     report("event", kCountedFrames - steadyFrames, eventSum);
+    std::printf("%s: %zu steady frames allocated; the first of them:\n%s", level.scene, allocating.size(), listed.c_str());
     // Most of a settled level's frames are steady; the events are its shots,
     // sounds and effects.
     EXPECT_GE(steadyFrames, kCountedFrames * 2 / 3);
@@ -307,13 +308,18 @@ void SteadyFrameAllocationIsolatedTest::ExpectSteadyFramesTakeNoHeapBlock()
     // render loop's and the cull's lists, property blocks, the input names'
     // conversions, the 2D casts and shape rebuilds, the delayed calls' and
     // the buffer pool's records) it takes no more. What is left comes now
-    // and then: a coroutine started by a script, a script's search for
-    // objects of a class, an object's name asked for as a script string.
-    // The first level's and the boss level's runs are the same on every
-    // machine (fixed frames, no input but the recorded one): about one steady
-    // frame in ten of theirs allocates today.
-    EXPECT_LE(allocating.size(), steadyFrames / 8)
+    // and then: a coroutine started by a script (the hero's sprite animator
+    // starts one at each new run of its sprint, three script blocks: the
+    // enumerator, its frame and the coroutine's handle), a script's search
+    // for objects of a class, an object's name asked for as a script string.
+    // The controller poll's empty name list and its wait, and the boss's
+    // animation names, take none. The first level's and the boss level's
+    // runs are the same on every machine (fixed frames, no input but the
+    // recorded one): 18 and 9 of their steady frames allocate today, 48 and
+    // 13 script blocks in all.
+    EXPECT_LE(allocating.size(), steadyFrames / 14)
         << allocating.size() << " of " << steadyFrames << " steady frames allocated:\n" << listed;
+    EXPECT_LE(steadySum.script, static_cast<int64_t>(steadyFrames / 5)) << "script blocks in the steady frames";
 }
 
 } // namespace

@@ -170,7 +170,9 @@ Durnex::Enumerator ControllerWatcher::PollControllers()
             ConnectionChanged.Raise(true);
             E::Screen::set_sleepTimeout(kNeverSleep);
         }
-        co_yield Durnex::New<E::WaitForSeconds>(pollInterval);
+        if (m_PollWait.Get() == nullptr || m_PollWait->m_Seconds != pollInterval)
+            m_PollWait = Durnex::New<E::WaitForSeconds>(pollInterval);
+        co_yield m_PollWait;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "ScriptAPI/Vector2.h"
+#include "ScriptAPI/YieldDirective.h"
 
 class InputMapper : public Singleton<InputMapper>
 {
@@ -63,4 +64,7 @@ public:
 
 private:
     Durnex::Ref<Durnex::Delegate<void(bool)>> m_PauseHandler;
+    // The poll's wait, made again only when the interval changes: a yielded
+    // wait is read once, so one serves every poll.
+    Durnex::Ref<OrvelEngine::WaitForSeconds> m_PollWait;
 };

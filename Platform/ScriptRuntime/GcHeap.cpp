@@ -137,7 +137,7 @@ void* AllocateAtomic(size_t size)
 
 void* AllocateAtomicUncleared(size_t size)
 {
-    s_Allocations.fetch_add(1, std::memory_order_relaxed);
+    CountAllocation();
     return GC_MALLOC_ATOMIC(size);
 }
 

@@ -93,6 +93,8 @@ namespace Durnex
 Class* ArrayClass(Class* elementClass, int32_t rank);
 // New one-dimensional array of an array class.
 System::Array* NewArrayOfClass(Class* arrayClass, int32_t length);
+// NewArrayToFill by the array class itself (no lookup of the class).
+System::Array* NewArrayOfClassToFill(Class* arrayClass, int32_t length);
 
 namespace Detail
 {
@@ -129,10 +131,11 @@ Ref<Array<T>> Array<T>::New(int32_t length)
 template<class T>
 Ref<Array<T>> Array<T>::NewToFill(int32_t length)
 {
-    Class* element = ElementClass();
-    if (element == nullptr || ClassOf<Array<T>>() == nullptr)
+    // The array class's slot answers without a lookup by element class.
+    Class* arrayClass = ClassOf<Array<T>>();
+    if (arrayClass == nullptr || ElementClass() == nullptr)
         ThrowUnregisteredType(typeid(T));
-    return Ref<Array>(static_cast<Array*>(NewArrayToFill(element, length)));
+    return Ref<Array>(static_cast<Array*>(NewArrayOfClassToFill(arrayClass, length)));
 }
 
 template<class T>

@@ -72,6 +72,11 @@ System::Array* NewArrayOfClass(Class* arrayClass, int32_t length)
     return AllocateArray(arrayClass, length, true);
 }
 
+System::Array* NewArrayOfClassToFill(Class* arrayClass, int32_t length)
+{
+    return AllocateArray(arrayClass, length, false);
+}
+
 System::Array* NewArrayToFill(Class* elementClass, int32_t length)
 {
     Class* arrayClass = ArrayClass(elementClass, 1);

@@ -103,7 +103,20 @@ ScopedScriptStringUtf8::ScopedScriptStringUtf8(ScriptingStringPtr string)
         m_Text = m_Inline;
         return;
     }
-    Utf16ToUtf8(reinterpret_cast<const UTF16*>(Durnex::StringChars(string)), static_cast<size_t>(length), m_Text, m_Size);
+    const auto* units = reinterpret_cast<const UTF16*>(Durnex::StringChars(string));
+    // Paths, names and keys are nearly always ASCII: one pass tells, one
+    // narrows (both run as vector code); other text goes through the converter.
+    UTF16 combined = 0;
+    for (int32_t i = 0; i < length; ++i)
+        combined |= units[i];
+    if (combined < 0x80)
+    {
+        for (int32_t i = 0; i < length; ++i)
+            m_Text[i] = static_cast<char>(units[i]);
+        m_Size = static_cast<size_t>(length);
+        return;
+    }
+    Utf16ToUtf8(units, static_cast<size_t>(length), m_Text, m_Size);
 }
 
 ScopedScriptStringUtf8::~ScopedScriptStringUtf8()

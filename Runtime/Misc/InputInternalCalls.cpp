@@ -2,7 +2,9 @@
 // its script-side name; strings arrive as script strings.
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
+#include <mutex>
 #include <string>
+#include "Runtime/BaseObject/ScriptingObjectBridge.h"
 #include "Runtime/Core/Math/Vector3.h"
 #include <vector>
 #include "Runtime/Durnex/CommonScriptClasses.h"
@@ -101,6 +103,31 @@ void Input_INTERNAL_set_compositionCursorPos(const Vector2f* position)
         manager->SetCompositionCursorPos(*position);
 }
 
+// With no controller connected (nearly always, for a touch game that polls
+// each second) the answer is one empty array, kept for the runtime start that
+// made it: it holds no element a script could change, and a poll takes no
+// block of the script heap.
+ScriptingArrayPtr SharedEmptyNames(ScriptClass stringClass)
+{
+    static std::mutex s_Lock;
+    static ScriptObjectHandle s_Handle = 0;
+    static uint32_t s_Start = 0;
+    static ScriptClass s_Class = nullptr;
+    std::lock_guard<std::mutex> lock(s_Lock);
+    const uint32_t start = ScriptRuntimeStartCount();
+    if (s_Handle == 0 || s_Start != start || s_Class != stringClass)
+    {
+        ScriptingArrayPtr empty = NewScriptArray(stringClass, 0);
+        if (empty == nullptr)
+            return nullptr;
+        s_Handle = NewPinnedObjectHandle(reinterpret_cast<ScriptingObjectPtr>(empty));
+        s_Start = start;
+        s_Class = stringClass;
+        return empty;
+    }
+    return reinterpret_cast<ScriptingArrayPtr>(ObjectHandleTarget(s_Handle));
+}
+
 ScriptingArrayPtr Input_GetJoystickNames()
 {
     std::vector<std::string> names;
@@ -109,6 +136,8 @@ ScriptingArrayPtr Input_GetJoystickNames()
     ScriptClass stringClass = scripting != nullptr ? scripting->GetCommonClasses().string : nullptr;
     if (stringClass == nullptr)
         return nullptr;
+    if (names.empty())
+        return SharedEmptyNames(stringClass);
     ScriptingArrayPtr array = NewScriptArray(stringClass, static_cast<int32_t>(names.size()));
     for (size_t i = 0; i < names.size(); ++i)
         SetScriptArrayRef(array, static_cast<int32_t>(i), reinterpret_cast<ScriptingObjectPtr>(NewScriptString(names[i].c_str())));

@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_set>
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 
@@ -101,5 +102,13 @@ void ResourceManager::PreloadDependencies(InstanceID id) const
 
 ResourceManager* ResourceManagerInstance()
 {
-    return dynamic_cast<ResourceManager*>(ManagerSlotAt(kResourceManagerSlot));
+    // By class id: every Resources.Load asks for the manager, and a cast by
+    // type information cost about a tenth of such a call.
+    Object* slot = ManagerSlotAt(kResourceManagerSlot);
+    if (slot == nullptr)
+        return nullptr;
+    const ClassID classId = slot->GetClassID();
+    if (classId != ResourceManager::kClassID && !IsClassDerivedFrom(classId, ResourceManager::kClassID))
+        return nullptr;
+    return static_cast<ResourceManager*>(slot);
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 #include <utility>
+#include "Platform/ScriptRuntime/GcHeap.h"
 #include "Platform/UIKit/OpenURL.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Misc/GameControllerNames.h"
@@ -333,6 +334,16 @@ TEST_F(InputScriptTest, JoystickNamesComeFromTheShellsControllersInOrder)
     });
     std::vector<std::string>().swap(s_ControllerNames);
     Script([] { EXPECT_EQ(Input::GetJoystickNames()->Length(), 0); });
+    // With none connected, a poll takes no block of the script heap: every
+    // answer is the same empty array.
+    Script([] {
+        Ref<Durnex::Array<Ref<System::String>>> first = Input::GetJoystickNames();
+        const int64_t blocks = Durnex::Gc::ThreadAllocationCount();
+        Ref<Durnex::Array<Ref<System::String>>> second = Input::GetJoystickNames();
+        EXPECT_EQ(Durnex::Gc::ThreadAllocationCount(), blocks);
+        EXPECT_EQ(first.Get(), second.Get());
+        EXPECT_EQ(second->Length(), 0);
+    });
     SetGameControllerNameSource(nullptr);
 }
 

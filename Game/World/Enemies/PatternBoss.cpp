@@ -310,14 +310,12 @@ void PatternBoss::StartNamed(const char* routine)
     StartCoroutine(Durnex::NewString(routine));
 }
 
-void PatternBoss::PlayAnimation(const char* name, bool loopIt)
+namespace
 {
-    animator->Play(Durnex::NewString(name), loopIt, 0);
-}
-
-// Asked every frame with one of the boss's animation names (the game's
-// constants): each name's script string is kept, one slot per name.
-bool PatternBoss::IsPlaying(const char* name)
+// The boss asks for its animations by the game's constant names, every frame
+// (whether one plays, and the hover's or the walk's again): each name's
+// script string is kept, one slot per name.
+Ref<System::String> KeptAnimationName(const char* name)
 {
     struct KeptName
     {
@@ -329,9 +327,20 @@ bool PatternBoss::IsPlaying(const char* name)
         if (kept.name == name || kept.name == nullptr)
         {
             kept.name = name;
-            return animator->IsPlaying(kept.string.Get(name));
+            return kept.string.Get(name);
         }
-    return animator->IsPlaying(Durnex::NewString(name));
+    return Durnex::NewString(name);
+}
+} // namespace
+
+void PatternBoss::PlayAnimation(const char* name, bool loopIt)
+{
+    animator->Play(KeptAnimationName(name), loopIt, 0);
+}
+
+bool PatternBoss::IsPlaying(const char* name)
+{
+    return animator->IsPlaying(KeptAnimationName(name));
 }
 
 Ref<E::GameObject> PatternBoss::SpawnAt(const PrefabRef& prefab, Vector3 position)

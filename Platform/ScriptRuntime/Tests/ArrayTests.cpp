@@ -1,6 +1,7 @@
 // One-dimensional arrays: layout, element sizes, bounds and array classes.
 #include <gtest/gtest.h>
 #include <cstring>
+#include "Platform/ScriptRuntime/GcHeap.h"
 #include "Platform/ScriptRuntime/Tests/RuntimeFixture.h"
 
 using namespace Durnex;
@@ -96,11 +97,39 @@ TEST_F(ArrayTest, ArraysToFillCarryTheirHeaderAndZeroReferences)
         }
     }
     Ref<Array<Vector3>> typed = Array<Vector3>::NewToFill(3);
+    EXPECT_EQ(ObjectClass(typed.Get()), ArrayClass(ClassOf<Vector3>(), 1));
+    EXPECT_EQ(typed->Length(), 3);
     for (int32_t i = 0; i < 3; ++i)
         (*typed)[i] = Vector3{1.0F * i, 2.0F, 3.0F};
     EXPECT_EQ((*typed)[2].x, 2.0F);
     EXPECT_EQ(ArrayLength(NewArrayToFill(ClassOf<int32_t>(), 0)), 0);
     EXPECT_THROW(NewArrayToFill(ClassOf<int32_t>(), -1), DurnexExceptionWrapper);
+}
+
+// Every array is one block of the collected heap, counted for the process
+// and for the thread that made it, whichever way its elements start.
+TEST_F(ArrayTest, EveryArrayCountsAsOneBlockOnItsThread)
+{
+    const struct
+    {
+        const char* what;
+        System::Array* (*make)();
+    } cases[] = {
+        {"zeroed plain values", [] { return NewArray(ClassOf<int32_t>(), 8); }},
+        {"plain values to fill", [] { return NewArrayToFill(ClassOf<Vector3>(), 8); }},
+        {"references", [] { return NewArray(ClassOf<Mover>(), 8); }},
+        {"references to fill", [] { return NewArrayToFill(ClassOf<Mover>(), 8); }},
+        {"large plain values to fill", [] { return NewArrayToFill(ClassOf<int32_t>(), 100000); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const int64_t process = Gc::AllocationCount();
+        const int64_t thread = Gc::ThreadAllocationCount();
+        ASSERT_NE(c.make(), nullptr);
+        EXPECT_EQ(Gc::ThreadAllocationCount() - thread, 1);
+        EXPECT_GE(Gc::AllocationCount() - process, 1);
+    }
 }
 
 TEST_F(ArrayTest, BoundsAreChecked)

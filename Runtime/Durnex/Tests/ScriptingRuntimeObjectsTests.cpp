@@ -131,6 +131,30 @@ TEST_F(RuntimeInterfaceTest, StringsConvertBothWaysAndNullIsEmpty)
     EXPECT_TRUE(ScriptStringToUtf8(NewScriptStringWithLength(nullptr, 4)).empty());
 }
 
+// The scoped conversion on the stack (short text) and on the heap (long
+// text), ASCII and not, with an embedded NUL kept in the view.
+TEST_F(RuntimeInterfaceTest, ScopedConversionsGiveTheTextsBytes)
+{
+    const std::string texts[] = {
+        "",
+        "levels/hero",
+        std::string("a\0b", 3),
+        "gr\xC3\xBC\xC3\x9F",
+        "\xF0\x9F\x98\x80 face",
+        std::string(40, 'q'),
+        std::string(40, 'q') + "\xE2\x82\xAC",
+        std::string(2000, 'w'),
+    };
+    for (const std::string& text : texts)
+    {
+        SCOPED_TRACE(text.substr(0, 16));
+        ScriptingStringPtr string = NewScriptStringWithLength(text.data(), static_cast<int32_t>(text.size()));
+        const ScopedScriptStringUtf8 converted(string);
+        EXPECT_EQ(std::string(converted.View()), text);
+    }
+    EXPECT_TRUE(ScopedScriptStringUtf8(nullptr).View().empty());
+}
+
 TEST_F(RuntimeInterfaceTest, ArraysUseTheHeaderLayoutAndNullHasNoLength)
 {
     EXPECT_EQ(ScriptArrayLength(nullptr), 0);

@@ -1,14 +1,9 @@
 #include "Runtime/Graphics/Image/HalfConversion.h"
-
-namespace HalfTables
-{
-uint32_t halfToFloat[65536];
-uint16_t floatToHalfBase[512];
-} // namespace HalfTables
+#include <array>
 
 namespace
 {
-uint32_t ExactHalfToFloatBits(uint32_t h)
+constexpr uint32_t ExactHalfToFloatBits(uint32_t h)
 {
     const uint32_t sign = (h & 0x8000u) << 16;
     const uint32_t exponent = (h >> 10) & 0x1F;
@@ -31,23 +26,37 @@ uint32_t ExactHalfToFloatBits(uint32_t h)
     return sign | ((exponent + 112) << 23) | (mantissa << 13);
 }
 
-struct HalfTablesBuilder
+constexpr std::array<uint32_t, 65536> MakeHalfToFloat()
 {
-    HalfTablesBuilder() { BuildHalfTables(); }
-} buildAtStartup;
-} // namespace
-
-void BuildHalfTables()
-{
+    std::array<uint32_t, 65536> table{};
     for (uint32_t h = 0; h < 65536; ++h)
-        HalfTables::halfToFloat[h] = ExactHalfToFloatBits(h);
+        table[h] = ExactHalfToFloatBits(h);
+    return table;
+}
+
+constexpr std::array<uint16_t, 512> MakeFloatToHalfBase()
+{
+    std::array<uint16_t, 512> table{};
     for (uint32_t i = 0; i < 256; ++i)
     {
         const uint16_t entry = (i >= 113 && i <= 141) ? uint16_t((i - 112) << 10) : uint16_t(0);
-        HalfTables::floatToHalfBase[i] = entry;
-        HalfTables::floatToHalfBase[i | 0x100] = entry != 0 ? uint16_t(entry | 0x8000) : uint16_t(0);
+        table[i] = entry;
+        table[i | 0x100] = entry != 0 ? uint16_t(entry | 0x8000) : uint16_t(0);
     }
+    return table;
 }
+} // namespace
+
+// Computed while compiling, so they sit in read-only data: nothing builds
+// them at start-up, and the script heap's collector, which scans the
+// program's writable data for references, never reads their 256 KB of
+// float bits (as words, many of them fall where its heap could be, and
+// each such word cost it a block lookup at every collection).
+namespace HalfTables
+{
+constexpr std::array<uint32_t, 65536> halfToFloat = MakeHalfToFloat();
+constexpr std::array<uint16_t, 512> floatToHalfBase = MakeFloatToHalfBase();
+} // namespace HalfTables
 
 uint16_t FloatToHalfSlow(uint32_t bits)
 {

@@ -1,17 +1,16 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <cstring>
 
 // IEEE 754 binary16 <-> binary32 for the image library's half-float paths.
 // Unlike the core's truncating converter, FloatToHalf rounds to nearest with
-// ties away from zero. Both tables are built by a static initialiser.
+// ties away from zero. Both tables are constants computed at compile time.
 namespace HalfTables
 {
-extern uint32_t halfToFloat[65536];
-extern uint16_t floatToHalfBase[512];
+extern const std::array<uint32_t, 65536> halfToFloat;
+extern const std::array<uint16_t, 512> floatToHalfBase;
 } // namespace HalfTables
-
-void BuildHalfTables();
 
 // The rare cases: zeros excluded, everything the base table leaves at 0.
 uint16_t FloatToHalfSlow(uint32_t bits);
