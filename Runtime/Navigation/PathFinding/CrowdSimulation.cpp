@@ -414,8 +414,8 @@ bool CrowdSimulation::GrowMembers(int capacity)
     if (capacity <= m_MemberCapacity)
         return false;
     if (!GrowCrowdArray(m_Members, capacity) || !GrowCrowdArray(m_Requests, capacity) || !GrowCrowdArray(m_Filters, capacity) ||
-        !GrowCrowdArray(m_Traversals, capacity) || !GrowCrowdArray(m_Active, capacity) || !GrowCrowdArray(m_Snapshot, capacity) ||
-        !GrowCrowdArray(m_SteeredSnapshot, capacity))
+        !GrowCrowdArray(m_Traversals, capacity) || !GrowCrowdArray(m_Active, capacity) ||
+        !GrowCrowdArray(m_Snapshot, capacity) || !GrowCrowdArray(m_SteeredSnapshot, capacity))
         return false;
     for (int i = m_MemberCapacity; i < capacity; ++i)
     {
