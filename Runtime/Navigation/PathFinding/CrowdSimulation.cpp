@@ -2,6 +2,7 @@
 // update with its job phases, off-mesh traversals and target requests.
 #include "Runtime/Navigation/PathFinding/CrowdSimulation.h"
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -49,6 +50,8 @@ enum CrowdPhase
     kPhaseFollow,
 };
 
+const int kCrowdPhaseCount = 4;
+
 struct CrowdJobContext
 {
     CrowdSimulation* crowd;
@@ -57,12 +60,22 @@ struct CrowdJobContext
     float dt;
     int first[kCrowdMaxJobs];
     int size[kCrowdMaxJobs];
+    // How long each slice's job took in each phase when it last ran: the
+    // members of a slice are consecutive, and busy members (moving, crowded,
+    // on long routes) gather in some slices while others stand idle.
+    double seconds[kCrowdPhaseCount][kCrowdMaxJobs];
 };
 CrowdJobContext s_JobContext;
+
+double CrowdClockSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 void RunCrowdSlice(int k)
 {
     CrowdJobContext& c = s_JobContext;
+    const double start = CrowdClockSeconds();
     switch (c.phase)
     {
     case kPhaseGather:
@@ -71,6 +84,7 @@ void RunCrowdSlice(int k)
         break;
     case kPhaseSteer:
         c.crowd->ComputeSteering(c.first[k], c.size[k], c.dt);
+        c.crowd->SnapshotSteeredSlice(c.first[k], c.size[k]);
         break;
     case kPhaseSample:
     {
@@ -83,6 +97,8 @@ void RunCrowdSlice(int k)
         c.crowd->FollowUpRoutes(c.first[k], c.size[k], c.dt, *c.queries[k]);
         break;
     }
+    // Each job writes only its own record.
+    c.seconds[c.phase][k] = CrowdClockSeconds() - start;
 }
 
 void* CrowdSliceJob(void* userData)
@@ -91,7 +107,8 @@ void* CrowdSliceJob(void* userData)
     return nullptr;
 }
 
-void RunPhase(CrowdPhase phase, int jobs)
+// False when the phase's jobs could not be queued and did not run.
+bool RunPhase(CrowdPhase phase, int jobs)
 {
     s_JobContext.phase = phase;
     JobScheduler* scheduler = AccessJobScheduler();
@@ -99,14 +116,23 @@ void RunPhase(CrowdPhase phase, int jobs)
     {
         for (int k = 0; k < std::max(jobs, 1); ++k)
             RunCrowdSlice(k);
-        return;
+        return true;
     }
     const int group = scheduler->ReserveGroup(jobs);
     if (group < 0)
-        return;
+        return false;
+    // The slices that took longest in this phase last time are queued
+    // first, so that no long one is started last while the other threads
+    // run out of work. Which thread runs a slice changes no result.
+    int order[kCrowdMaxJobs];
     for (int k = 0; k < jobs; ++k)
-        scheduler->QueueJob(group, &CrowdSliceJob, reinterpret_cast<void*>(static_cast<intptr_t>(k)), nullptr);
+        order[k] = k;
+    const double* seconds = s_JobContext.seconds[phase];
+    std::stable_sort(order, order + jobs, [seconds](int a, int b) { return seconds[a] > seconds[b]; });
+    for (int k = 0; k < jobs; ++k)
+        scheduler->QueueJob(group, &CrowdSliceJob, reinterpret_cast<void*>(static_cast<intptr_t>(order[k])), nullptr);
     scheduler->CompleteGroup(group);
+    return true;
 }
 } // namespace
 
@@ -350,6 +376,7 @@ void CrowdSimulation::Purge()
     navFree(m_Active);
     navFree(m_Requests);
     navFree(m_Snapshot);
+    navFree(m_SteeredSnapshot);
     navFree(m_Obstacles);
     navFree(m_ObstacleInUse);
     navFree(m_ActiveObstacles);
@@ -361,6 +388,7 @@ void CrowdSimulation::Purge()
     m_Active = nullptr;
     m_Requests = nullptr;
     m_Snapshot = nullptr;
+    m_SteeredSnapshot = nullptr;
     m_Obstacles = nullptr;
     m_ObstacleInUse = nullptr;
     m_ActiveObstacles = nullptr;
@@ -386,7 +414,8 @@ bool CrowdSimulation::GrowMembers(int capacity)
     if (capacity <= m_MemberCapacity)
         return false;
     if (!GrowCrowdArray(m_Members, capacity) || !GrowCrowdArray(m_Requests, capacity) || !GrowCrowdArray(m_Filters, capacity) ||
-        !GrowCrowdArray(m_Traversals, capacity) || !GrowCrowdArray(m_Active, capacity) || !GrowCrowdArray(m_Snapshot, capacity))
+        !GrowCrowdArray(m_Traversals, capacity) || !GrowCrowdArray(m_Active, capacity) ||
+        !GrowCrowdArray(m_Snapshot, capacity) || !GrowCrowdArray(m_SteeredSnapshot, capacity))
         return false;
     for (int i = m_MemberCapacity; i < capacity; ++i)
     {
@@ -661,14 +690,30 @@ void CrowdSimulation::FillCellHash()
     }
 }
 
+namespace
+{
+void SnapshotMembers(const CrowdMember* members, const int32_t* active, int first, int count,
+                     CrowdSnapshotEntry* into)
+{
+    for (int a = first; a < first + count; ++a)
+    {
+        const CrowdMember& member = members[active[a]];
+        into[a] = CrowdSnapshotEntry{member.position, member.velocity, member.steeringVelocity,
+                                     member.params.radius, member.params.height, member.params.priority};
+    }
+}
+} // namespace
+
 void CrowdSimulation::TakeSnapshot()
 {
-    for (int a = 0; a < m_ActiveCount; ++a)
-    {
-        const CrowdMember& member = m_Members[m_Active[a]];
-        m_Snapshot[a] = CrowdSnapshotEntry{member.position, member.velocity, member.steeringVelocity,
-                                           member.params.radius, member.params.height, member.params.priority};
-    }
+    SnapshotMembers(m_Members, m_Active, 0, m_ActiveCount, m_Snapshot);
+}
+
+void CrowdSimulation::SnapshotSteeredSlice(int first, int count)
+{
+    // Phase B reads the other members from m_Snapshot, so its jobs write a
+    // second array, each only the entries of its own slice.
+    SnapshotMembers(m_Members, m_Active, first, count, m_SteeredSnapshot);
 }
 
 void CrowdSimulation::RunFrameJobs(float dt)
@@ -688,9 +733,13 @@ void CrowdSimulation::RunFrameJobs(float dt)
     TakeSnapshot();
     RunPhase(kPhaseGather, jobs);
     TriggerLinkTraversals();
-    TakeSnapshot();
-    RunPhase(kPhaseSteer, jobs);
-    TakeSnapshot();
+    // Phase A and the link triggers change no field the snapshot holds, so
+    // phase B reads the same one. Phase B's jobs snapshot their own slices
+    // as they end, for phase C.
+    if (RunPhase(kPhaseSteer, jobs))
+        std::swap(m_Snapshot, m_SteeredSnapshot);
+    else
+        TakeSnapshot();
     RunPhase(kPhaseSample, jobs);
     ResolveOverlaps();
     AnimateLinkTraversals(dt);

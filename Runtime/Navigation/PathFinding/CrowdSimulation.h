@@ -116,9 +116,10 @@ private:
     int m_WallCount = 0;
 };
 
-// What other members show while a job phase runs: copied before each phase
-// into one compact array, so that jobs read neither fields another job is
-// writing nor cache lines it shares with them.
+// What other members show while a job phase runs: copied into one compact
+// array before phase A (phase B reads the same, as nothing between changes
+// these fields) and by phase B's jobs for phase C, so that jobs read neither
+// fields another job is writing nor cache lines it shares with them.
 struct CrowdSnapshotEntry
 {
     Vector3f position;
@@ -215,6 +216,9 @@ public:
     void FindNeighbours(int activeIndex);
     float DistanceToRouteEnd(const CrowdMember& member, float range) const;
     void TakeSnapshot();
+    // The snapshot entries of one slice after its steering, into the array
+    // that phase C reads once phase B is over.
+    void SnapshotSteeredSlice(int first, int count);
 
 private:
     bool GrowMembers(int capacity);
@@ -254,5 +258,6 @@ private:
     const dtNavMesh* m_Mesh = nullptr;
     dtNavMeshQuery* m_JobQueries[kCrowdMaxJobs] = {};
     CrowdSnapshotEntry* m_Snapshot = nullptr;
+    CrowdSnapshotEntry* m_SteeredSnapshot = nullptr;
     int32_t m_LastJobCount = 0;
 };
