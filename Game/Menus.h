@@ -1,0 +1,16 @@
+#pragma once
+// The game's menus and HUD: the scene flow, the menu screens and buttons, the shop, the story pages and the HUD's labels.
+#include "Game/Menus/BoundLabels.h"
+#include "Game/Menus/HudNames.h"
+#include "Game/Menus/HudRoot.h"
+#include "Game/Menus/IntroScene.h"
+#include "Game/Menus/LevelTransition.h"
+#include "Game/Menus/MenuButtons.h"
+#include "Game/Menus/MenuDirector.h"
+#include "Game/Menus/MenuScreens.h"
+#include "Game/Menus/NavNode.h"
+#include "Game/Menus/ResultsScreens.h"
+#include "Game/Menus/SceneNavigator.h"
+#include "Game/Menus/ScreenFader.h"
+#include "Game/Menus/StoryPages.h"
+#include "Game/Menus/UpgradeShop.h"

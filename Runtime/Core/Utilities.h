@@ -1,0 +1,16 @@
+#pragma once
+// Utilities: the command line, versions, identifiers, hashes, preferences, start-up and shutdown.
+#include "Runtime/Core/Utilities/CommandLine.h"
+#include "Runtime/Core/Utilities/DeviceIdentification.h"
+#include "Runtime/Core/Utilities/DownloadTime.h"
+#include "Runtime/Core/Utilities/EngineVersion.h"
+#include "Runtime/Core/Utilities/GUID.h"
+#include "Runtime/Core/Utilities/Hashes.h"
+#include "Runtime/Core/Utilities/PlayerPlatformCode.h"
+#include "Runtime/Core/Utilities/PlayerPrefs.h"
+#include "Runtime/Core/Utilities/Prefetch.h"
+#include "Runtime/Core/Utilities/PreferenceFlags.h"
+#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities/StartupShutdown.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities/VersionNumber.h"
