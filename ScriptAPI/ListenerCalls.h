@@ -5,6 +5,7 @@
 #include <utility>
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptGenerics.h"

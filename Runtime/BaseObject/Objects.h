@@ -16,5 +16,4 @@
 #include "Runtime/BaseObject/ObjectWorldShutdown.h"
 #include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/BaseObject/PersistentObjectLoader.h"
-#include "Runtime/BaseObject/ScriptingObjectBridge.h"
 #include "Runtime/BaseObject/UnusedAssets.h"
