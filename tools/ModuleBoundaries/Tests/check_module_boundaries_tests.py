@@ -33,7 +33,8 @@ MODULES = {
     "Low/TestSupport/Fixture.h": "#pragma once\n",
     "Low/Tests/Private.h": "#pragma once\n",
     "Low/Stubs/StandIn.h": "#pragma once\n",
-    "Door/Types.h": "#pragma once\n",
+    # A facade: its public header includes a private one, which stays private.
+    "Door/Types.h": '#pragma once\n#include "Door/Inner.h"\n',
     "Door/Inner.h": "#pragma once\n",
     "Mid/Mid.h": "#pragma once\n",
 }
