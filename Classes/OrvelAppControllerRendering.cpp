@@ -27,7 +27,7 @@
 #include "Platform/UIKit/ShellServices.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "Runtime/Camera/CameraRegistry.h"
-#include "Runtime/Core/Utilities/DeviceIdentification.h"
+#include "Runtime/Core/Utilities.h"
 #include "Platform/UIKit/UIWindow.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
 

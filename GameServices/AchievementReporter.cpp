@@ -5,8 +5,8 @@
 #include "GameServices/GameCenterBinding.h"
 #include "GameServices/GameEventSource.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
-#include "ScriptAPI/PlayerPrefs.h"
-#include "ScriptAPI/ScriptCall.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/ScriptBinding.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/SceneClasses.h"
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -5,7 +5,7 @@
 #include "Platform/GameServicePackage/GameServiceJson.h"
 #include "Platform/GameServicePackage/GameServicePackage.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "ScriptAPI/ScriptCall.h"
+#include "ScriptAPI/ScriptBinding.h"
 
 namespace
 {

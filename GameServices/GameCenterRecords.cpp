@@ -12,7 +12,7 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
-#include "ScriptAPI/ScriptCall.h"
+#include "ScriptAPI/ScriptBinding.h"
 
 namespace GameCenter
 {

@@ -5,7 +5,7 @@
 #include "Platform/ScriptRuntime/ScriptObject.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Platform/ScriptRuntime/ScriptTypes.h"
-#include "ScriptAPI/Texture.h"
+#include "ScriptAPI/RenderingClasses.h"
 
 // The records decoded from the game-service package's JSON answers. Dates
 // are UTC date-times as ticks (100 ns since 0001-01-01); 0 is the zero date.

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
 
 // The game events and queries the achievement reporter uses, from the level
 // session, the level timer, the screen fader, the game world and the menus.

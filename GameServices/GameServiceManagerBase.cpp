@@ -5,8 +5,7 @@
 #include "Platform/ScriptRuntime/ScriptReflection.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
 
 namespace GameCenter
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/SceneClasses.h"
 
 namespace GameCenter
 {

@@ -5,8 +5,8 @@
 // chunk's procedural mesh.
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptArray.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
 #include "TileMap/TileIndex.h"
 
 namespace OrvelEngine

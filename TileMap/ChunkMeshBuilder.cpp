@@ -1,7 +1,7 @@
 #include "TileMap/ChunkMeshBuilder.h"
 #include <cstring>
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "ScriptAPI/Material.h"
+#include "ScriptAPI/RenderingClasses.h"
 #include "TileMap/Brushes/Tileset.h"
 #include "TileMap/TileData.h"
 #include "TileMap/TileMapEngine.h"

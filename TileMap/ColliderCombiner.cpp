@@ -3,11 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "ScriptAPI/BoxCollider2D.h"
-#include "ScriptAPI/ColliderKinds.h"
-#include "ScriptAPI/Debug.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TileMap/Brushes/Brush.h"
 #include "TileMap/ColliderSettings.h"
 #include "TileMap/EditorHooks.h"

@@ -11,9 +11,7 @@
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
 #include "Platform/ScriptRuntime/ScriptStack.h"
-#include "ScriptAPI/Bounds.h"
-#include "ScriptAPI/Matrix4x4.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/MathValues.h"
 
 namespace OrvelEngine
 {

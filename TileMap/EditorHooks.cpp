@@ -1,6 +1,6 @@
 #include "TileMap/EditorHooks.h"
 #include "TileMap/TileMapEngine.h"
-#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TileMap/TileSystem.h"
 
 namespace

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 #include "Platform/ScriptRuntime/ScriptStack.h"
-#include "ScriptAPI/Debug.h"
-#include "ScriptAPI/Random.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/MathValues.h"
 #include "TileMap/Brushes/Brush.h"
 #include "TileMap/Brushes/OrientationUtility.h"
 #include "TileMap/Chunk.h"

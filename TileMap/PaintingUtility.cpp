@@ -1,5 +1,5 @@
 #include "TileMap/PaintingUtility.h"
-#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TileMap/Brushes/Brush.h"
 #include "TileMap/Brushes/BrushContext.h"
 #include "TileMap/Chunk.h"

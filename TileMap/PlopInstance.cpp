@@ -1,5 +1,5 @@
 #include "TileMap/PlopInstance.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TileMap/Brushes/Brush.h"
 #include "TileMap/TileData.h"
 

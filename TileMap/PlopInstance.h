@@ -4,8 +4,8 @@
 // (bits 0-7 variation, 8-9 painted rotation, 10-11 rotation; the rest free
 // for the tools). It can be turned back into a tile record.
 #include <cstdint>
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
 
 class Brush;
 class TileData;

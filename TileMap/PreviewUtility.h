@@ -6,9 +6,8 @@
 // editing tools set the placement and call the brushes' preview drawing.
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptArray.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Matrix4x4.h"
-#include "ScriptAPI/Rect.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
 
 namespace OrvelEngine
 {

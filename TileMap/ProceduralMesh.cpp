@@ -1,10 +1,9 @@
 #include "TileMap/ProceduralMesh.h"
 #include <string>
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "ScriptAPI/Debug.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Material.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 #include "TileMap/Brushes/Tileset.h"
 #include "TileMap/Chunk.h"
 #include "TileMap/ChunkMeshBuilder.h"

@@ -5,7 +5,7 @@
 // marks the chunk dirty, and on request of the tile system at start.
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptArray.h"
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/SceneClasses.h"
 
 namespace OrvelEngine
 {

@@ -2,10 +2,9 @@
 // classes answer them: meshes are OrvelEngine.Mesh objects, filters and
 // renderers the OrvelEngine.MeshFilter and OrvelEngine.MeshRenderer
 // components of the game object.
-#include "ScriptAPI/Application.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Material.h"
-#include "ScriptAPI/Mesh.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 #include "TileMap/TileMapEngine.h"
 
 using namespace OrvelEngine;

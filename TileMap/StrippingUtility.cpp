@@ -1,9 +1,7 @@
 #include "TileMap/StrippingUtility.h"
 #include <vector>
-#include "ScriptAPI/Debug.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Resources.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TileMap/Chunk.h"
 #include "TileMap/EditorHooks.h"
 #include "TileMap/PlopInstance.h"

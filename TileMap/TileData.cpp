@@ -1,5 +1,5 @@
 #include "TileMap/TileData.h"
-#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TileMap/Brushes/Tileset.h"
 #include "TileMap/Brushes/TilesetBrush.h"
 

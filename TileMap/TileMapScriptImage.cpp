@@ -2,7 +2,7 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "ScriptAPI/Material.h"
+#include "ScriptAPI/RenderingClasses.h"
 #include "TileMap/Brushes/Brush.h"
 #include "TileMap/Brushes/BrushContext.h"
 #include "TileMap/Brushes/ObjectFactory.h"

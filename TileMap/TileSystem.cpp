@@ -4,8 +4,7 @@
 #include <cstring>
 #include <string>
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TileMap/Chunk.h"
 #include "TileMap/ColliderSettings.h"
 #include "TileMap/EditorHooks.h"

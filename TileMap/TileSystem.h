@@ -8,12 +8,8 @@
 // Every field below is serialized, in this order.
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptArray.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Matrix4x4.h"
-#include "ScriptAPI/PlaneEquation.h"
-#include "ScriptAPI/Quaternion.h"
-#include "ScriptAPI/Ray.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
 #include "TileMap/TileIndex.h"
 
 namespace OrvelEngine

@@ -5,8 +5,8 @@
 // while no procedural editing is in progress.
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "ScriptAPI/Debug.h"
-#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TileMap/Brushes/Brush.h"
 #include "TileMap/Chunk.h"
 #include "TileMap/EditorHooks.h"

@@ -1,8 +1,7 @@
 #include "TileMap/TileSystemResizer.h"
 #include <climits>
 #include <vector>
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TileMap/Chunk.h"
 #include "TileMap/EditorHooks.h"
 #include "TileMap/ProceduralMesh.h"

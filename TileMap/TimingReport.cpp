@@ -4,7 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptStack.h"
 #include "Platform/ScriptRuntime/ScriptStopwatch.h"
-#include "ScriptAPI/Debug.h"
+#include "ScriptAPI/EngineServices.h"
 
 using LineList = System::Collections::Generic::List<Durnex::Ref<System::String>>;
 using System::Collections::Generic::Stack;

@@ -13,10 +13,9 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
-#include "ScriptAPI/Application.h"
-#include "ScriptAPI/Debug.h"
-#include "ScriptAPI/Object.h"
-#include "ScriptAPI/Shader.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/TouchUIScriptImage.h"
 

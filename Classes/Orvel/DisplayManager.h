@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 #include "Classes/Orvel/DisplaySurface.h"
-#include "Runtime/Core/Containers/LabelledAllocator.h"
+#include "Runtime/Core/Containers.h"
 
 class UIScreen;
 class UIView;

@@ -13,7 +13,7 @@
 #include "Platform/EGL/EAGLContext.h"
 #include "Platform/EGL/EglProcAddress.h"
 #include "Platform/UIKit/ShellServices.h"
-#include "Runtime/Core/Utilities/DeviceIdentification.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
 
 namespace

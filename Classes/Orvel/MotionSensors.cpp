@@ -3,7 +3,7 @@
 #include <memory>
 #include "Platform/DeviceInput/MotionManager.h"
 #include "Platform/UIKit/ShellServices.h"
-#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
 #include "Runtime/Misc/SensorStores.h"
 

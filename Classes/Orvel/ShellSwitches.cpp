@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <utility>
 #include <vector>
-#include "Runtime/Core/Utilities/CommandLine.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 #include <new>
 #include "Classes/Orvel/SystemFontLists.h"
 #include "Classes/Orvel/SystemVersionFlags.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 
 namespace
 {

@@ -15,7 +15,7 @@
 #include <vector>
 #include "Classes/Tests/HeadlessPlayerTestSupport.h"
 #include "Runtime/Animation/TestSupport/TriggerControllerRig.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexManager.h"
 #include "Runtime/Durnex/DurnexScript.h"

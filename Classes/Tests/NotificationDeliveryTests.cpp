@@ -15,7 +15,7 @@
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Misc/NotificationCalendars.h"
 #include "Runtime/Misc/NotificationStore.h"
-#include "ScriptAPI/ScriptCall.h"
+#include "ScriptAPI/ScriptBinding.h"
 
 namespace
 {

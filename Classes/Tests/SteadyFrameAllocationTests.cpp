@@ -27,12 +27,10 @@
 #include "Classes/Tests/HeadlessPlayerTestSupport.h"
 #include "Platform/ScriptRuntime/GcHeap.h"
 #include "Platform/UIKit/UIApplication.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/GameObjectQueries.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizers' allocator interface (sanitizer/allocator_interface.h,

@@ -10,7 +10,7 @@
 #include "Classes/Orvel/SystemFontCatalogue.h"
 #include "Classes/Orvel/SystemFontLists.h"
 #include "Classes/Orvel/SystemVersionFlags.h"
-#include "Runtime/Core/Utilities/DeviceIdentification.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace
 {

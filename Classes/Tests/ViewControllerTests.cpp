@@ -17,7 +17,7 @@
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
 #include "Platform/UIKit/UIView.h"
-#include "Runtime/Core/Utilities/DeviceIdentification.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Misc/ScreenManager.h"
 
 namespace

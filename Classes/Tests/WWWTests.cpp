@@ -12,7 +12,7 @@
 #include "Platform/Foundation/TestSupport/TrustedTestAuthority.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
-#include "Runtime/Core/Utilities/EngineVersion.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Streaming/TestSupport/FakeWebStream.h"
 
 using TestSupport::HttpRequest;

@@ -6,7 +6,7 @@
 #include "Platform/UIKit/ShellServices.h"
 #include "Platform/UIKit/UIView.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/DeviceIdentification.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace
 {

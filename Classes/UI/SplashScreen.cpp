@@ -14,7 +14,7 @@
 #include "Platform/UIKit/InterfaceFile.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "Platform/UIKit/UIWindow.h"
-#include "Runtime/Core/Utilities/DeviceIdentification.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace
 {

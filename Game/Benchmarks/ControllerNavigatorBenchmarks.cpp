@@ -4,7 +4,7 @@
 #include "Game/TestSupport/GameSceneFixture.h"
 #include "Game/TestSupport/MenuTestControls.h"
 #include "Platform/ScriptRuntime/GcHeap.h"
-#include "Runtime/BaseObject/BehaviourManager.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
 
 // The controller navigator's Update, called by the engine's behaviour

@@ -4,8 +4,8 @@
 #include "Game/World/Level/CurveMover.h"
 #include "Platform/ScriptRuntime/GcHeap.h"
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
-#include "ScriptAPI/AnimationCurve.h"
-#include "ScriptAPI/Time.h"
+#include "ScriptAPI/AnimationClasses.h"
+#include "ScriptAPI/EngineServices.h"
 
 // 200 curve movers running their legs, 500 frames, against the same 200
 // objects moved by a plain loop over the same work per frame: one curve

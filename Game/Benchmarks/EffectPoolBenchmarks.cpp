@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 #include <vector>
 #include "Game/Core/EffectPool.h"
-#include "ScriptAPI/ParticleSystem.h"
+#include "ScriptAPI/RenderingClasses.h"
 #include "Game/TestSupport/GameSceneFixture.h"
 #include "Platform/ScriptRuntime/GcHeap.h"
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"

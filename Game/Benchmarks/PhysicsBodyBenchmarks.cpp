@@ -5,7 +5,7 @@
 #include "Game/World/Enemies/PhysicsBody2D.h"
 #include "Platform/ScriptRuntime/GcHeap.h"
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
-#include "ScriptAPI/Physics2D.h"
+#include "ScriptAPI/PhysicsClasses.h"
 
 // 1,000 gravity bodies (walkers, drops) falling onto and walking over real
 // 2D ground for 300 steps each, against the very ground probes they make

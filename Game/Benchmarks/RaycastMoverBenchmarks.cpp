@@ -4,7 +4,7 @@
 #include "Game/TestSupport/StepsAgainstBareCasts.h"
 #include "Platform/ScriptRuntime/GcHeap.h"
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
-#include "ScriptAPI/Physics2D.h"
+#include "ScriptAPI/PhysicsClasses.h"
 
 // 500 hero bodies running back and forth over real 2D ground for 1,000
 // steps each (every step of every body: gravity, the ground's follow, the

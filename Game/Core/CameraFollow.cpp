@@ -5,8 +5,7 @@
 #include "Game/Core/LevelSession.h"
 #include "Game/Core/PlayerLookup.h"
 #include "Game/World/Level/TapTeleporter.h"
-#include "ScriptAPI/Screen.h"
-#include "ScriptAPI/Time.h"
+#include "ScriptAPI/EngineServices.h"
 
 namespace E = OrvelEngine;
 using Durnex::Ref;

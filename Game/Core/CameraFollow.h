@@ -6,9 +6,8 @@
 // clamp and the snap go on); a teleport arrival re-centres on the player.
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/Camera.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/RenderingClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class CameraFollow : public OrvelEngine::DurnexBehaviour
 {

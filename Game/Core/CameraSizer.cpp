@@ -1,8 +1,8 @@
 #include "Game/Core/CameraSizer.h"
 #include <cmath>
 #include <vector>
-#include "ScriptAPI/Screen.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
 
 namespace E = OrvelEngine;
 using Durnex::Ref;

@@ -3,8 +3,8 @@
 // every screen of aspect 1.5 or more the size 5 and narrower ones a size
 // that keeps 16 units of zoom across; AspectFitter keeps the visible width a
 // 1136 x 640 screen shows at the authored size.
-#include "ScriptAPI/Camera.h"
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/RenderingClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class CameraSizer : public OrvelEngine::DurnexBehaviour
 {

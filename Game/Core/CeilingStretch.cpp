@@ -2,8 +2,8 @@
 #include <cmath>
 #include "Game/Core/MenuEventSource.h"
 #include "Game/GameNames.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Physics2D.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/PhysicsClasses.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

@@ -2,8 +2,8 @@
 // Stretches its object vertically up to the ceiling above it (a 2D ray of
 // at most 20 units against `ceilingMask`; y = 0 when nothing is hit) and
 // regroups it under "StretchedObjects" below the HUD's UI root.
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/LayerMask.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
 
 class CeilingStretch : public OrvelEngine::DurnexBehaviour
 {

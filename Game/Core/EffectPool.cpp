@@ -4,7 +4,7 @@
 #include "Game/Core/LevelSession.h"
 #include "Game/Core/ParentUtil.h"
 #include "Game/GameNames.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

@@ -5,9 +5,8 @@
 #include <cstdint>
 #include "Game/Core/Singleton.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/ParticleSystem.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 
 // Which levels build an entry: every level, or only those of one area (the
 // value's name is the area's name).

@@ -5,7 +5,7 @@
 #include "Game/Core/ParentUtil.h"
 #include "Game/Core/SoundEffects.h"
 #include "Game/GameNames.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/SceneClasses.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

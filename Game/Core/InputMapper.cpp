@@ -1,11 +1,11 @@
 #include "Game/Core/InputMapper.h"
 #include <cstdio>
-#include "ScriptAPI/Screen.h"
+#include "ScriptAPI/EngineServices.h"
 #include "Game/Core/LevelSession.h"
 #include "Game/Core/ParentUtil.h"
 #include "Game/GameNames.h"
-#include "ScriptAPI/Input.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/InputClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/KitScriptApi.h"
 
 using Durnex::Ref;

@@ -7,8 +7,8 @@
 #include "Game/Core/Singleton.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/Vector2.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class InputMapper : public Singleton<InputMapper>
 {

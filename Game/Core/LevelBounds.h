@@ -6,7 +6,7 @@
 #include <cstdint>
 #include "Game/Core/Singleton.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class LevelBounds : public Singleton<LevelBounds>
 {

@@ -4,10 +4,8 @@
 #include "Game/Core/ParentUtil.h"
 #include "Game/Core/PrefsStore.h"
 #include "Game/GameNames.h"
-#include "ScriptAPI/Application.h"
-#include "ScriptAPI/Debug.h"
-#include "ScriptAPI/Time.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
 
 using Durnex::Ref;
 using GameText::S;

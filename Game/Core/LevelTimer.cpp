@@ -7,8 +7,8 @@
 #include "Game/Core/PrefsStore.h"
 #include "Game/GameNames.h"
 #include "Game/World/Enemies/Breakables.h"
-#include "ScriptAPI/Time.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

@@ -2,7 +2,7 @@
 // Whether the level loaded now is the game's main menu.
 #include "Game/GameNames.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
-#include "ScriptAPI/Application.h"
+#include "ScriptAPI/EngineServices.h"
 
 namespace MainMenuScene
 {

@@ -1,6 +1,6 @@
 #include "Game/Core/MenuEventSource.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
-#include "ScriptAPI/Debug.h"
+#include "ScriptAPI/EngineServices.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 // menus install their source when they exist; until then nothing is
 // subscribed and nothing is raised.
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
 
 enum class MenuEvent
 {

@@ -1,13 +1,11 @@
 #include "Game/Core/MusicPlayer.h"
-#include "ScriptAPI/Resources.h"
+#include "ScriptAPI/EngineServices.h"
 #include "Game/Core/GameText.h"
 #include "Game/Core/LevelSession.h"
 #include "Game/Core/MenuEventSource.h"
 #include "Game/Core/PrefsStore.h"
 #include "Game/GameNames.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Time.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/SceneClasses.h"
 
 using Durnex::Ref;
 using GameText::Std;

@@ -7,8 +7,8 @@
 #include <string>
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/AudioSource.h"
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/AudioClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 
 // The fade both classes run on their source, one step per frame.
 Durnex::Enumerator FadeSourceVolume(Durnex::Ref<OrvelEngine::AudioSource> source, float duration, float target);

@@ -1,7 +1,7 @@
 #include "Game/Core/ParentUtil.h"
 #include <cctype>
 #include "Game/Core/GameText.h"
-#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/SceneClasses.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

@@ -2,7 +2,7 @@
 // Puts a transform under a container object found by name or by tag,
 // making the container when the scene has none.
 #include <string>
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
 
 struct ParentUtil
 {

@@ -1,6 +1,6 @@
 #include "Game/Core/PlayerLookup.h"
 #include "Game/Core/LevelSession.h"
-#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/SceneClasses.h"
 
 namespace E = OrvelEngine;
 using Durnex::Ref;

@@ -1,7 +1,7 @@
 #include "Game/Core/PrefsStore.h"
 #include "Game/Core/GameText.h"
 #include "Game/GameNames.h"
-#include "ScriptAPI/PlayerPrefs.h"
+#include "ScriptAPI/EngineServices.h"
 
 using GameText::S;
 using OrvelEngine::PlayerPrefs;

@@ -6,7 +6,7 @@
 // K + "Y" and K + "Z".
 #include <cstdint>
 #include <string>
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/MathValues.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 
 struct PrefsStore

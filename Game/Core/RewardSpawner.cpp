@@ -2,7 +2,7 @@
 #include "Game/Core/PrefsStore.h"
 #include "Game/Core/SoundEffects.h"
 #include "Game/GameNames.h"
-#include "ScriptAPI/Quaternion.h"
+#include "ScriptAPI/MathValues.h"
 
 namespace E = OrvelEngine;
 namespace N = GameNames;

@@ -2,8 +2,8 @@
 // Drops one reward prefab, with a sound, the first time it is asked to,
 // provided the reward upgrade is owned.
 #include "Game/Core/Singleton.h"
-#include "ScriptAPI/AudioClip.h"
-#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/AudioClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class RewardSpawner : public Singleton<RewardSpawner>
 {

@@ -1,11 +1,11 @@
 #include "Game/Core/SceneBootstrap.h"
 #include <cstring>
-#include "ScriptAPI/Resources.h"
+#include "ScriptAPI/EngineServices.h"
 #include "Game/Core/GameText.h"
 #include "Game/Core/LevelSession.h"
 #include "Game/Core/MusicPlayer.h"
 #include "Game/GameNames.h"
-#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/SceneClasses.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

@@ -2,7 +2,7 @@
 // Sets a scene up when it starts: clones the scene's ten manager prefabs,
 // adds the area's setup prefab from the resources, makes the music object
 // when none exists yet, then removes itself.
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class SceneBootstrap : public OrvelEngine::DurnexBehaviour
 {

@@ -1,9 +1,8 @@
 #include "Game/Core/ScreenAnchors.h"
 #include <cmath>
 #include "Game/GameNames.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Screen.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/EngineServices.h"
 
 namespace E = OrvelEngine;
 using Durnex::Ref;

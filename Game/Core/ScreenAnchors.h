@@ -4,8 +4,8 @@
 // first object tagged "UICamera", looked up on every call so a camera made
 // or moved later is seen as it is now. Without one, a call raises the
 // null-reference exception.
-#include "ScriptAPI/Camera.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/RenderingClasses.h"
+#include "ScriptAPI/MathValues.h"
 
 struct ScreenAnchors
 {

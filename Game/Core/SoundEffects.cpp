@@ -5,8 +5,8 @@
 #include "Game/Core/ParentUtil.h"
 #include "Game/Core/PrefsStore.h"
 #include "Game/GameNames.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Time.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/EngineServices.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

@@ -7,8 +7,8 @@
 #include "Game/Core/Singleton.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/AudioSource.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/AudioClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class SoundEntry : public System::Object
 {

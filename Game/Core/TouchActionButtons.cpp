@@ -7,7 +7,7 @@
 #include "Game/GameNames.h"
 #include "Game/Menus/MenuDirector.h"
 #include "Game/World/Level/AreaTriggers.h"
-#include "ScriptAPI/Application.h"
+#include "ScriptAPI/EngineServices.h"
 
 namespace E = OrvelEngine;
 namespace N = GameNames;

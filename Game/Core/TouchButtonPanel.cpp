@@ -2,9 +2,9 @@
 #include <cmath>
 #include "Game/GameNames.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/LayerMask.h"
-#include "ScriptAPI/Physics.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/PhysicsClasses.h"
 #include "TouchUI/Controls/SpriteControlBase.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Panels/UIPanelBase.h"

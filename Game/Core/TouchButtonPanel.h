@@ -5,10 +5,9 @@
 // dragging a button by its edit handle on a quarter-unit grid.
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptArray.h"
-#include "ScriptAPI/Collider.h"
-#include "ScriptAPI/Color.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Input/ControlDelegates.h"
 #include "TouchUI/Sprites/SpriteRoot.h"
 

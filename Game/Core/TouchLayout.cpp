@@ -10,12 +10,11 @@
 #include "Game/Core/TouchMoveButtons.h"
 #include "Game/GameNames.h"
 #include "Game/Menus/MenuDirector.h"
-#include "ScriptAPI/Collider.h"
-#include "ScriptAPI/Mesh.h"
-#include "ScriptAPI/Application.h"
-#include "ScriptAPI/Quaternion.h"
-#include "ScriptAPI/Screen.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/SceneClasses.h"
 
 namespace E = OrvelEngine;
 namespace N = GameNames;

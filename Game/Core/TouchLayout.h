@@ -6,8 +6,7 @@
 // buttons when editing ends, resets them on request, and hides them all
 // while a game controller is connected.
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class TouchLayout : public OrvelEngine::DurnexBehaviour
 {

@@ -3,7 +3,7 @@
 #include "Game/Core/MenuEventSource.h"
 #include "Game/GameNames.h"
 #include "Game/Menus/MenuDirector.h"
-#include "ScriptAPI/Application.h"
+#include "ScriptAPI/EngineServices.h"
 
 namespace E = OrvelEngine;
 namespace N = GameNames;

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include "Game/GameNames.h"
 #include "Game/World/Level/TapTeleporter.h"
-#include "ScriptAPI/Quaternion.h"
-#include "ScriptAPI/Time.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
 
 namespace E = OrvelEngine;
 using Durnex::Ref;

@@ -5,9 +5,8 @@
 // current alpha; a fade the old sequence had begun runs on to its end.
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Sprite.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 
 class TransitionFader : public OrvelEngine::DurnexBehaviour
 {

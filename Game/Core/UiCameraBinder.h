@@ -1,7 +1,7 @@
 #pragma once
 // Points the kit's UI manager at the camera tagged "UICamera", so that the
 // kit's pointer rays come from the camera that shows the touch buttons.
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class UIManagerComponent;
 

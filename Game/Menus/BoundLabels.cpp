@@ -8,7 +8,7 @@
 #include "Game/Menus/HudNames.h"
 #include "Game/Menus/MenuSupport.h"
 #include "Game/Menus/UpgradeShop.h"
-#include "ScriptAPI/Debug.h"
+#include "ScriptAPI/EngineServices.h"
 #include "TouchUI/Text/BitmapText.h"
 
 namespace E = OrvelEngine;

@@ -8,7 +8,7 @@
 #include <string>
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class BitmapText;
 

@@ -9,7 +9,7 @@
 #include "Game/Menus/NavNode.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Input/PointerInfo.h"
 
 class Button;

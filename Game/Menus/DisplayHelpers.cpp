@@ -7,9 +7,8 @@
 #include "Game/Menus/MenuDirector.h"
 #include "Game/Menus/MenuSupport.h"
 #include "Game/Menus/NavNode.h"
-#include "ScriptAPI/Debug.h"
-#include "ScriptAPI/Time.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Controls/Button.h"
 #include "TouchUI/Text/BitmapText.h"
 

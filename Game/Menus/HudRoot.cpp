@@ -12,8 +12,8 @@
 #include "Game/Menus/UpgradeShop.h"
 #include "Game/World/Level/KeyLock.h"
 #include "Game/World/Level/Pickups.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Resources.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/EngineServices.h"
 #include "TouchUI/Controls/SpriteControlBase.h"
 
 namespace E = OrvelEngine;

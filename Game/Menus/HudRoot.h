@@ -9,10 +9,10 @@
 #include "Game/Core/Singleton.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/AudioClip.h"
-#include "ScriptAPI/Mesh.h"
-#include "ScriptAPI/Transform.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/AudioClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
 
 class HudRoot : public Singleton<HudRoot>
 {

@@ -5,7 +5,7 @@
 // exists. Without a source there is no HUD: the state reads -1, so no
 // in-level button acts, and there is no clip.
 #include <cstdint>
-#include "ScriptAPI/AudioClip.h"
+#include "ScriptAPI/AudioClasses.h"
 
 class HudStateSource
 {

@@ -3,11 +3,8 @@
 #include "Game/Core/ParentUtil.h"
 #include "Game/Core/ScreenAnchors.h"
 #include "Game/GameNames.h"
-#include "ScriptAPI/Application.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/PlayerPrefs.h"
-#include "ScriptAPI/Time.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/KitLiterals.h"
 
 namespace E = OrvelEngine;

@@ -4,8 +4,8 @@
 // is written once, by whichever of skip or the pages' end comes first.
 #include "Game/Core/Singleton.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
-#include "ScriptAPI/Sprite.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/RenderingClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Panels/UIPanelBase.h"
 
 class IntroScene : public Singleton<IntroScene>

@@ -2,11 +2,9 @@
 #include "Game/Core/ParentUtil.h"
 #include "Game/Core/ScreenAnchors.h"
 #include "Game/GameNames.h"
-#include "ScriptAPI/Application.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Mathf.h"
-#include "ScriptAPI/Time.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
 
 namespace E = OrvelEngine;
 namespace N = GameNames;

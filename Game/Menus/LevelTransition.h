@@ -3,8 +3,8 @@
 // fade to black and the menu's load 0.2 s after it.
 #include "Game/Core/Singleton.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
-#include "ScriptAPI/Sprite.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/RenderingClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class LevelTransition : public Singleton<LevelTransition>
 {

@@ -11,10 +11,10 @@
 #include "Game/Menus/MenuLinks.h"
 #include "Game/Menus/MenuSupport.h"
 #include "Game/Menus/SceneNavigator.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Input.h"
-#include "ScriptAPI/PlayerPrefs.h"
-#include "ScriptAPI/Random.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/InputClasses.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/MathValues.h"
 #include "TouchUI/Text/BitmapText.h"
 
 namespace E = OrvelEngine;

@@ -9,7 +9,7 @@
 #include "Game/Core/Singleton.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
 
 // The events in declaration order.
 #define MENU_DIRECTOR_EVENTS(X)                                                                                        \

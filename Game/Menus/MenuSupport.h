@@ -7,11 +7,10 @@
 #include "Game/Core/SoundEffects.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
-#include "ScriptAPI/AudioClip.h"
-#include "ScriptAPI/Debug.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Transform.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/AudioClasses.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
 
 namespace MenuSupport
 {

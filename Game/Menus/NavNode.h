@@ -4,8 +4,7 @@
 // Moves along a link write the way back into the target (LinkBack), so the
 // opposite move returns whatever the scene linked.
 #include <cstdint>
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class ScrollList;
 

@@ -4,7 +4,7 @@
 #include "Game/Core/PrefsStore.h"
 #include "Game/Menus/BoundLabels.h"
 #include "Game/Menus/HudNames.h"
-#include "ScriptAPI/Time.h"
+#include "ScriptAPI/EngineServices.h"
 
 namespace E = OrvelEngine;
 namespace N = GameNames;

@@ -4,8 +4,8 @@
 // from a saved start value, and the elapsed time.
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/GUILayer.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 
 class CountdownText : public OrvelEngine::DurnexBehaviour
 {

@@ -11,9 +11,9 @@
 #include "Game/Menus/MenuScreens.h"
 #include "Game/Menus/MenuSupport.h"
 #include "Game/Menus/UpgradeShop.h"
-#include "ScriptAPI/Mesh.h"
-#include "ScriptAPI/Resources.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/RenderingClasses.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Panels/UIPanelBase.h"
 
 namespace E = OrvelEngine;

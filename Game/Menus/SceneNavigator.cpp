@@ -4,10 +4,8 @@
 #include "Game/GameNames.h"
 #include "Game/Menus/MenuDirector.h"
 #include "GameServices/GameCenterBinding.h"
-#include "ScriptAPI/Application.h"
-#include "ScriptAPI/Debug.h"
-#include "ScriptAPI/PlayerPrefs.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
 
 namespace E = OrvelEngine;
 namespace N = GameNames;

@@ -6,7 +6,7 @@
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/AudioClip.h"
+#include "ScriptAPI/AudioClasses.h"
 
 class SceneNavigator : public Singleton<SceneNavigator>
 {

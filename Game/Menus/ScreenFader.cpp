@@ -3,8 +3,7 @@
 #include "Game/Core/ScreenAnchors.h"
 #include "Game/Menus/HudNames.h"
 #include "Game/Menus/HudRoot.h"
-#include "ScriptAPI/Transform.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Panels/UIPanelBase.h"
 
 namespace E = OrvelEngine;

@@ -1,7 +1,6 @@
 #include "Game/Menus/StartupLoader.h"
 #include "Game/GameNames.h"
-#include "ScriptAPI/Application.h"
-#include "ScriptAPI/PlayerPrefs.h"
+#include "ScriptAPI/EngineServices.h"
 
 namespace E = OrvelEngine;
 namespace N = GameNames;

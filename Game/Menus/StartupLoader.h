@@ -1,7 +1,7 @@
 #pragma once
 // The start-up scene's one script: the first launch (and the first after a
 // progress reset) goes to the intro, every later one to the menu.
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class StartupLoader : public OrvelEngine::DurnexBehaviour
 {

@@ -6,7 +6,7 @@
 // sequence steps are reached by name from the scenes.
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class Panel;
 

@@ -11,9 +11,8 @@
 #include "Game/Menus/SceneNavigator.h"
 #include "Game/Menus/ShopEventSource.h"
 #include "Game/World/Enemies/EnemyNames.h"
-#include "ScriptAPI/Debug.h"
-#include "ScriptAPI/Time.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Controls/SpriteControlBase.h"
 #include "TouchUI/Input/KitCallbackList.h"
 

@@ -2,8 +2,8 @@
 // A pad that launches every body that lands on it straight up to a fixed
 // height, with a sound, its "Burst" animation and the Launched event.
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/AudioClip.h"
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/AudioClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "Game/Player/SpriteAnimator.h"
 
 class BouncePad : public OrvelEngine::DurnexBehaviour

@@ -5,8 +5,8 @@
 #include <cfloat>
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObject.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Vector2.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
 
 // When a ground jump is allowed.
 enum class JumpRule : int32_t

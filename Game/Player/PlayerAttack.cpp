@@ -5,10 +5,10 @@
 #include "Game/Player/StrikeAreaMarker.h"
 #include "Game/World/Enemies/PhysicsBody2D.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "ScriptAPI/Physics2D.h"
-#include "ScriptAPI/Quaternion.h"
-#include "ScriptAPI/Time.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

@@ -9,10 +9,9 @@
 #include "Game/World/Level/AreaTriggers.h"
 #include "Game/World/Level/LevelFlow.h"
 #include "Game/World/Level/TapTeleporter.h"
-#include "ScriptAPI/Random.h"
-#include "ScriptAPI/Quaternion.h"
-#include "ScriptAPI/Time.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

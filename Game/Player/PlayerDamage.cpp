@@ -8,9 +8,8 @@
 #include "Game/World/Enemies/EnemyNames.h"
 #include "Game/World/Enemies/Explosion.h"
 #include "Game/World/Enemies/Hazards.h"
-#include "ScriptAPI/Quaternion.h"
-#include "ScriptAPI/Transform.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/SceneClasses.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

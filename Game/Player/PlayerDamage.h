@@ -9,9 +9,9 @@
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/AudioClip.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Sprite.h"
+#include "ScriptAPI/AudioClasses.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 
 class PlayerDamage : public OrvelEngine::DurnexBehaviour
 {

@@ -4,10 +4,10 @@
 #include <string>
 #include "Game/Core/LevelBounds.h"
 #include "Game/GameNames.h"
-#include "ScriptAPI/Mathf.h"
-#include "ScriptAPI/Physics2D.h"
-#include "ScriptAPI/Time.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

@@ -12,12 +12,9 @@
 #include "Game/Player/MoverParameters.h"
 #include "Game/Player/MoverState.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
-#include "ScriptAPI/BoxCollider2D.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/LayerMask.h"
-#include "ScriptAPI/RaycastHit2D.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
 
 class RaycastMover2D : public OrvelEngine::DurnexBehaviour
 {

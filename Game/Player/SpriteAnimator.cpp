@@ -1,9 +1,7 @@
 #include "Game/Player/SpriteAnimator.h"
 #include "Game/GameNames.h"
-#include "ScriptAPI/Debug.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Time.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

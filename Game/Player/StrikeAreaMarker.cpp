@@ -3,11 +3,9 @@
 #include "Game/GameNames.h"
 #include "Game/Player/PlayerAttack.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "ScriptAPI/Collider.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Material.h"
-#include "ScriptAPI/Mesh.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

@@ -7,8 +7,8 @@
 #include "Game/Player/RaycastMover2D.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/Color.h"
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class StrikeAreaMarker : public OrvelEngine::DurnexBehaviour
 {

@@ -4,8 +4,8 @@
 // overlapping zones unwind each to its own saved record.
 #include <cstdint>
 #include "Game/Player/MoveSettings.h"
-#include "ScriptAPI/Collider2D.h"
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 
 enum class SurfaceKind : int32_t
 {

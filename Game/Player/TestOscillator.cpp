@@ -1,8 +1,8 @@
 #include "Game/Player/TestOscillator.h"
 #include <cmath>
-#include "ScriptAPI/Input.h"
-#include "ScriptAPI/Time.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/InputClasses.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

@@ -1,6 +1,6 @@
 #pragma once
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
 
 // A moving ground for trying the body out: it swings ±5 units along x, or
 // bobs 3 units along y until P sends it to (0, 20, 0) for good.

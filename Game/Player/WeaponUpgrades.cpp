@@ -1,7 +1,7 @@
 #include "Game/Player/WeaponUpgrades.h"
 #include "Game/Core/PrefsStore.h"
 #include "Game/GameNames.h"
-#include "ScriptAPI/Debug.h"
+#include "ScriptAPI/EngineServices.h"
 
 using Durnex::Ref;
 

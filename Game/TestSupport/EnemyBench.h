@@ -16,16 +16,15 @@
 #include "Game/World/Enemies/EnemyNames.h"
 #include "Game/World/Enemies/Explosion.h"
 #include "Game/World/Enemies/Hazards.h"
-#include "Runtime/BaseObject/BehaviourManager.h"
-#include "Runtime/BaseObject/Messages/MessageRegistry.h"
-#include "Runtime/BaseObject/ModuleLoopHooks.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Messages.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Graphics/Sprite.h"
-#include "ScriptAPI/BoxCollider2D.h"
-#include "ScriptAPI/Rigidbody2D.h"
-#include "ScriptAPI/Sprite.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 
 namespace GameTest
 {

@@ -11,8 +11,8 @@
 #include "Game/World/Enemies/ArenaNames.h"
 #include "Game/World/Enemies/EnemyNames.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Time.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/EngineServices.h"
 
 namespace GameTest
 {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 #include "Game/Core/LevelSession.h"
-#include "Runtime/BaseObject/TimeSource.h"
+#include "Runtime/BaseObject/Managers.h"
 
 class EventRecorder
 {

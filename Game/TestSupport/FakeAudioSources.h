@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <unordered_map>
 #include "Runtime/Audio/AudioSource.h"
-#include "Runtime/BaseObject/TimeSource.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptObjectToNative.h"

@@ -4,8 +4,8 @@
 // given back before the engine's allocators go down.
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Graphics/Sprite.h"
 
 namespace GameTest

@@ -8,8 +8,8 @@
 #include "Game/GameNames.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Time.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/EngineServices.h"
 
 namespace GameTest
 {

@@ -7,9 +7,9 @@
 #include "Game/Core/LevelBounds.h"
 #include "Game/Player/RaycastMover2D.h"
 #include "Game/TestSupport/GameSceneFixture.h"
-#include "Runtime/BaseObject/TagManager.h"
-#include "ScriptAPI/BoxCollider2D.h"
-#include "ScriptAPI/Quaternion.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/MathValues.h"
 
 namespace GameTest
 {

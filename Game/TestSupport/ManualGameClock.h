@@ -4,8 +4,8 @@
 // still at scale 0), then runs the frame's object-model steps in the player
 // loop's order: delayed calls, Update, coroutines and delayed calls,
 // LateUpdate, the end of the frame.
-#include "Runtime/BaseObject/BehaviourManager.h"
-#include "Runtime/BaseObject/DelayedCallManager.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Misc/TimeManager.h"
 
 class ManualGameClock

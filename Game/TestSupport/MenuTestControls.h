@@ -8,7 +8,7 @@
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Game/GameNames.h"
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Controls/Button.h"
 
 namespace GameTest

@@ -7,9 +7,9 @@
 // holds it.
 #include <cstdint>
 #include <vector>
-#include "ScriptAPI/RaycastHit2D.h"
+#include "ScriptAPI/PhysicsClasses.h"
 #include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
-#include "ScriptAPI/Vector2.h"
+#include "ScriptAPI/MathValues.h"
 
 class RaycastCounter
 {

@@ -13,7 +13,7 @@
 #include "Game/TestSupport/RaycastCounter.h"
 #include "Platform/ScriptRuntime/GcHeap.h"
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
-#include "ScriptAPI/Physics2D.h"
+#include "ScriptAPI/PhysicsClasses.h"
 
 namespace GameTest
 {

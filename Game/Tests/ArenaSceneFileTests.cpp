@@ -21,12 +21,12 @@
 #include "Game/World/Enemies/SeekingShot.h"
 #include "Game/World/Level/StepHealthBar.h"
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
-#include "Runtime/BaseObject/TimeSource.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Graphics/SpriteRenderer.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/Streaming/ResourceManager.h"
 #include "Runtime/Streaming/TestSupport/ResourceManagerStream.h"
-#include "ScriptAPI/Resources.h"
+#include "ScriptAPI/EngineServices.h"
 
 namespace GameTest::ArenaSceneFileTests
 {

@@ -11,9 +11,8 @@
 #include "Game/TestSupport/FlashTintShaderScope.h"
 #include "Game/TestSupport/LevelFrameBench.h"
 #include "Game/World/Enemies/HitPoints.h"
-#include "ScriptAPI/Collider.h"
-#include "ScriptAPI/Material.h"
-#include "ScriptAPI/Mesh.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 #include "Game/World/Level/DroppedItem.h"
 
 namespace GameTest::AttackTests

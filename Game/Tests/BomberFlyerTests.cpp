@@ -7,7 +7,7 @@
 #include "Game/Core/RewardSpawner.h"
 #include "Game/Tests/ArenaBench.h"
 #include "Game/World/Enemies/BomberFlyer.h"
-#include "ScriptAPI/Time.h"
+#include "ScriptAPI/EngineServices.h"
 
 namespace GameTest::BomberFlyerTests
 {

@@ -13,8 +13,8 @@
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Streaming/ResourceManager.h"
 #include "Runtime/Streaming/TestSupport/ResourceManagerStream.h"
-#include "ScriptAPI/BoxCollider2D.h"
-#include "ScriptAPI/Quaternion.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/MathValues.h"
 
 namespace GameTest::CollectibleTests
 {

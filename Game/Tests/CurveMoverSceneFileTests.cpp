@@ -4,7 +4,7 @@
 // it along the stored curve on the frames of the player loop.
 #include "Game/Tests/LevelSceneFileBench.h"
 #include "Game/World/Level/CurveMover.h"
-#include "ScriptAPI/AnimationCurve.h"
+#include "ScriptAPI/AnimationClasses.h"
 
 namespace GameTest::CurveMoverSceneFileTests
 {

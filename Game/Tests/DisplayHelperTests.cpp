@@ -9,7 +9,7 @@
 #include "Game/Menus/HudNames.h"
 #include "Game/Menus/NavNode.h"
 #include "Game/Tests/MenuBench.h"
-#include "ScriptAPI/Time.h"
+#include "ScriptAPI/EngineServices.h"
 #include "TouchUI/Animation/BitmapFont.h"
 #include "TouchUI/Controls/Button.h"
 #include "TouchUI/Text/BitmapText.h"

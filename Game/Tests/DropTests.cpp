@@ -8,7 +8,7 @@
 #include "Game/World/Enemies/HitPoints.h"
 #include "Game/World/Level/DropSpawner.h"
 #include "Game/World/Level/DroppedItem.h"
-#include "ScriptAPI/Random.h"
+#include "ScriptAPI/MathValues.h"
 
 namespace GameTest::DropTests
 {

@@ -8,7 +8,7 @@
 #include "Game/GameNames.h"
 #include "Game/TestSupport/GameSceneFixture.h"
 #include "Game/Tests/NominalFrameSceneFileBench.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"

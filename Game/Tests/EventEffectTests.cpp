@@ -24,7 +24,7 @@
 #include "Game/World/Level/AreaTriggers.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Particles/ParticleSystem.h"
-#include "ScriptAPI/ParticleSystem.h"
+#include "ScriptAPI/RenderingClasses.h"
 
 namespace GameTest::EventEffectTests
 {

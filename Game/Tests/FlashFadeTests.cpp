@@ -10,13 +10,12 @@
 #include "Game/View/RandomUtil.h"
 #include "Game/View/SpriteBlink.h"
 #include "Game/View/SpriteFader.h"
-#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "ScriptAPI/BoxCollider2D.h"
-#include "ScriptAPI/ColliderKinds.h"
-#include "ScriptAPI/Mesh.h"
-#include "ScriptAPI/Random.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
+#include "ScriptAPI/MathValues.h"
 
 namespace GameTest::FlashFadeTests
 {

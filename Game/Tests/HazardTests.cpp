@@ -6,7 +6,7 @@
 #include "Game/World/Enemies/BallisticProjectile.h"
 #include "Game/World/Enemies/DamageSprite.h"
 #include "Game/World/Enemies/Shooter.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/GameObjects.h"
 
 namespace GameTest::HazardTests
 {

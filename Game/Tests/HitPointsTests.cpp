@@ -8,7 +8,7 @@
 #include "Game/World/Level/DroppedItem.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "ScriptAPI/Mesh.h"
+#include "ScriptAPI/RenderingClasses.h"
 
 namespace GameTest::HitPointsTests
 {

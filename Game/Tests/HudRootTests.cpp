@@ -16,8 +16,8 @@
 #include "Game/Tests/MenuBench.h"
 #include "Game/World/Level/KeyLock.h"
 #include "Game/World/Level/Pickups.h"
-#include "ScriptAPI/Mesh.h"
-#include "ScriptAPI/Time.h"
+#include "ScriptAPI/RenderingClasses.h"
+#include "ScriptAPI/EngineServices.h"
 #include "TouchUI/Controls/Button.h"
 
 namespace GameTest::HudRootTests

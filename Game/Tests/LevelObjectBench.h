@@ -8,8 +8,8 @@
 #include "Game/TestSupport/LevelFrameBench.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
-#include "ScriptAPI/AnimationCurve.h"
-#include "ScriptAPI/Camera.h"
+#include "ScriptAPI/AnimationClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 
 namespace GameTest
 {

@@ -8,7 +8,7 @@
 #include "Game/TestSupport/GameSceneFixture.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
-#include "ScriptAPI/Time.h"
+#include "ScriptAPI/EngineServices.h"
 
 namespace LevelSessionTests
 {

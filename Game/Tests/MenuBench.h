@@ -9,7 +9,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Durnex/ScriptExceptionLogging.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
-#include "ScriptAPI/Camera.h"
+#include "ScriptAPI/RenderingClasses.h"
 
 namespace GameTest
 {

@@ -17,10 +17,9 @@
 #include "Platform/SocialKit/SocialKit.h"
 #include "Platform/UIKit/OpenURL.h"
 #include "Runtime/Dynamics/Colliders/Collider.h"
-#include "ScriptAPI/Collider.h"
-#include "ScriptAPI/PlayerPrefs.h"
-#include "ScriptAPI/Sprite.h"
-#include "ScriptAPI/Time.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/RenderingClasses.h"
 #include "TouchUI/Controls/Button.h"
 #include "TouchUI/Text/BitmapText.h"
 

@@ -10,9 +10,9 @@
 #include "Game/Menus/MenuLinks.h"
 #include "Game/Tests/MenuBench.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
-#include "Runtime/BaseObject/TagManager.h"
-#include "ScriptAPI/PlayerPrefs.h"
-#include "ScriptAPI/Random.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/MathValues.h"
 #include "TouchUI/Text/BitmapText.h"
 
 namespace GameTest::MenuDirectorTests

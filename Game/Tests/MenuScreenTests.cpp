@@ -15,7 +15,7 @@
 #include "TouchUI/Panels/UIPanelBase.h"
 #include "TouchUI/Animation/BitmapFont.h"
 #include "TouchUI/Text/BitmapText.h"
-#include "ScriptAPI/PlayerPrefs.h"
+#include "ScriptAPI/EngineServices.h"
 
 namespace GameTest::MenuScreenTests
 {

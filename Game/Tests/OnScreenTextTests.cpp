@@ -8,7 +8,7 @@
 #include "Game/Menus/OnScreenTexts.h"
 #include "Game/TestSupport/GameSceneFixture.h"
 #include "Runtime/Text/GUIText.h"
-#include "ScriptAPI/Time.h"
+#include "ScriptAPI/EngineServices.h"
 
 namespace GameTest::OnScreenTextTests
 {

@@ -7,7 +7,7 @@
 #include "Game/View/ParallaxLayer.h"
 #include "Game/World/Level/TapTeleporter.h"
 #include "Runtime/Graphics/Sprite.h"
-#include "ScriptAPI/BoxCollider2D.h"
+#include "ScriptAPI/PhysicsClasses.h"
 
 namespace GameTest::ParallaxLayerTests
 {

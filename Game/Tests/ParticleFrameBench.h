@@ -7,7 +7,7 @@
 #include "Game/TestSupport/GameSceneFixture.h"
 #include "Runtime/Camera/RenderEnvironment.h"
 #include "Runtime/Particles/ParticleSystem.h"
-#include "ScriptAPI/ParticleSystem.h"
+#include "ScriptAPI/RenderingClasses.h"
 
 namespace GameTest
 {

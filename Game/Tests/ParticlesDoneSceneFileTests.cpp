@@ -7,7 +7,7 @@
 #include "Game/TestSupport/GameSceneFixture.h"
 #include "Game/Tests/NominalFrameSceneFileBench.h"
 #include "Game/View/ParticleSwitches.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"

@@ -14,7 +14,7 @@
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
 #include "Runtime/Streaming/ResourceManager.h"
 #include "Runtime/Streaming/TestSupport/ResourceManagerStream.h"
-#include "ScriptAPI/Camera.h"
+#include "ScriptAPI/RenderingClasses.h"
 #include "Game/World/Enemies/PatternBoss.h"
 #include "Game/World/Enemies/SeekingShot.h"
 

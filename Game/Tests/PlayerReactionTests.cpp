@@ -9,7 +9,7 @@
 #include "Game/World/Level/AreaTriggers.h"
 #include "Game/World/Level/LevelFlow.h"
 #include "Game/World/Level/TapTeleporter.h"
-#include "ScriptAPI/Random.h"
+#include "ScriptAPI/MathValues.h"
 
 namespace GameTest::PlayerReactionTests
 {

@@ -5,7 +5,7 @@
 #include "Game/TestSupport/RaycastCounter.h"
 #include "Platform/ScriptRuntime/GcHeap.h"
 #include "Game/TestSupport/LevelFrameBench.h"
-#include "ScriptAPI/Physics2D.h"
+#include "ScriptAPI/PhysicsClasses.h"
 
 namespace GameTest::RaycastMoverTests
 {

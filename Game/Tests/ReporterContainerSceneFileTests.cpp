@@ -8,7 +8,7 @@
 #include "Game/Tests/NominalFrameSceneFileBench.h"
 #include "GameServices/AchievementReporter.h"
 #include "GameServices/GameServicesScriptImage.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 

@@ -10,7 +10,7 @@
 #include "Game/Menus/MenuScreens.h"
 #include "Game/Menus/ResultsScreens.h"
 #include "Game/Tests/HudBench.h"
-#include "ScriptAPI/Mesh.h"
+#include "ScriptAPI/RenderingClasses.h"
 
 namespace GameTest::ResultsScreenTests
 {

@@ -9,9 +9,8 @@
 #include "Game/Menus/StartupLoader.h"
 #include "Game/Tests/MenuBench.h"
 #include "Platform/UIKit/OpenURL.h"
-#include "ScriptAPI/PlayerPrefs.h"
-#include "ScriptAPI/Sprite.h"
-#include "ScriptAPI/Time.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/RenderingClasses.h"
 #include "TouchUI/Panels/UIPanelBase.h"
 
 namespace GameTest::SceneFlowTests

@@ -11,7 +11,7 @@
 #include "Game/View/SimplexNoise.h"
 #include "Game/World/Enemies/Breakables.h"
 #include "Game/World/Enemies/HitPoints.h"
-#include "ScriptAPI/Random.h"
+#include "ScriptAPI/MathValues.h"
 
 namespace GameTest::ShakeNoiseTests
 {

@@ -9,11 +9,10 @@
 #include "Game/View/ParticleSelfDestroy.h"
 #include "Game/View/VanishingObject.h"
 #include "Game/World/Enemies/SeekingShot.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Graphics/SpriteRenderer.h"
 #include "Runtime/Particles/ParticleSystem.h"
-#include "ScriptAPI/BoxCollider2D.h"
+#include "ScriptAPI/PhysicsClasses.h"
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 

@@ -4,7 +4,7 @@
 #include "Game/Core/SoundEffects.h"
 #include "Game/Core/PrefsStore.h"
 #include "Game/TestSupport/GameSceneFixture.h"
-#include "ScriptAPI/Time.h"
+#include "ScriptAPI/EngineServices.h"
 
 namespace SoundEffectsTests
 {

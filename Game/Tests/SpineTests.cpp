@@ -5,7 +5,7 @@
 #include "Game/Core/PrefsStore.h"
 #include "Game/Core/SoundEffects.h"
 #include "Game/TestSupport/GameSceneFixture.h"
-#include "ScriptAPI/PlayerPrefs.h"
+#include "ScriptAPI/EngineServices.h"
 #include "Platform/Foundation/UserDefaults.h"
 
 namespace SpineTests

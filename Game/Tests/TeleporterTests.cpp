@@ -7,7 +7,7 @@
 #include "Game/World/Level/TapTeleporter.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
-#include "ScriptAPI/Camera.h"
+#include "ScriptAPI/RenderingClasses.h"
 
 namespace GameTest::TeleporterTests
 {

@@ -6,7 +6,7 @@
 #include "Game/Menus/MenuDirector.h"
 #include "Game/Tests/TouchControlsBench.h"
 #include "Game/World/Level/AreaTriggers.h"
-#include "ScriptAPI/Physics.h"
+#include "ScriptAPI/PhysicsClasses.h"
 
 namespace GameTest::TouchButtonsTests
 {

@@ -11,7 +11,7 @@
 #include "Game/Tests/LevelObjectBench.h"
 #include "Runtime/BaseObject/TestSupport/MadeManager.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
-#include "ScriptAPI/ColliderKinds.h"
+#include "ScriptAPI/PhysicsClasses.h"
 #include "TouchUI/Controls/Button.h"
 
 namespace GameTest

@@ -6,7 +6,7 @@
 #include "Game/Core/ScreenAnchors.h"
 #include "Game/Core/TouchLayout.h"
 #include "Game/Tests/TouchControlsBench.h"
-#include "Runtime/Core/Utilities/DeviceIdentification.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace GameTest::TouchLayoutTests
 {

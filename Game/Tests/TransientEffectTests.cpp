@@ -13,11 +13,11 @@
 #include "Game/View/VanishingObject.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 #include "Runtime/Particles/ParticleSystem.h"
-#include "ScriptAPI/BoxCollider2D.h"
-#include "ScriptAPI/ParticleSystem.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 
 namespace GameTest::TransientEffectTests
 {

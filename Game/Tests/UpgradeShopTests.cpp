@@ -11,7 +11,7 @@
 #include "Game/Menus/UpgradeShop.h"
 #include "Game/Tests/MenuBench.h"
 #include "Game/World/Enemies/EnemyNames.h"
-#include "ScriptAPI/Mesh.h"
+#include "ScriptAPI/RenderingClasses.h"
 #include "TouchUI/Controls/Button.h"
 
 namespace GameTest::UpgradeShopTests

@@ -3,9 +3,8 @@
 #include "Game/Core/PrefsStore.h"
 #include "Game/GameNames.h"
 #include "Game/World/Level/AreaTriggers.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Time.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/EngineServices.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

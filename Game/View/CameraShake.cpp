@@ -3,8 +3,8 @@
 #include "Game/GameNames.h"
 #include "Game/View/ShakeEvents.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
-#include "ScriptAPI/Random.h"
-#include "ScriptAPI/Time.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/EngineServices.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

@@ -2,8 +2,8 @@
 // A renderer shown only while a game controller is connected (the
 // controller's button hints).
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Mesh.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 
 class ControllerOnlyRenderer : public OrvelEngine::DurnexBehaviour
 {

@@ -4,8 +4,8 @@
 // file, a boss attack). Each stays hidden until then.
 #include "Game/Player/SpriteAnimator.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Sprite.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 
 class EventSprite : public OrvelEngine::DurnexBehaviour
 {

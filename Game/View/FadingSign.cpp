@@ -3,9 +3,9 @@
 #include "Game/GameNames.h"
 #include "Game/View/SpriteBlink.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "ScriptAPI/Animation.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Time.h"
+#include "ScriptAPI/AnimationClasses.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/EngineServices.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

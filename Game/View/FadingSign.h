@@ -4,9 +4,8 @@
 // fades them out from wherever they are and stops the animation. Both
 // start invisible, keeping their colour.
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
-#include "ScriptAPI/Component.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Sprite.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 
 class FadingSign : public OrvelEngine::DurnexBehaviour
 {

@@ -1,8 +1,8 @@
 #include "Game/View/HealthBar.h"
 #include "Game/View/SpriteBlink.h"
 #include "Game/View/SpriteFader.h"
-#include "ScriptAPI/Time.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

@@ -1,11 +1,8 @@
 #include "Game/View/MaterialFlash.h"
 #include "Game/GameNames.h"
-#include "ScriptAPI/BoxCollider2D.h"
-#include "ScriptAPI/ColliderKinds.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Material.h"
-#include "ScriptAPI/Mesh.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

@@ -5,10 +5,9 @@
 // sit on a target's "Graphics" child; AreaFlash also stretches itself into a
 // quad beside the target's box.
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
-#include "ScriptAPI/Color.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Material.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 
 class MaterialFlash : public OrvelEngine::DurnexBehaviour
 {

@@ -4,8 +4,8 @@
 #include "Game/Core/MenuEventSource.h"
 #include "Game/View/ShakeEvents.h"
 #include "Game/View/SimplexNoise.h"
-#include "ScriptAPI/Random.h"
-#include "ScriptAPI/Time.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/EngineServices.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

@@ -6,8 +6,7 @@
 // shake are ignored; a small shake goes ahead on two draws in three.
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class NoiseShake : public OrvelEngine::DurnexBehaviour
 {

@@ -4,11 +4,11 @@
 #include "Game/Core/LevelBounds.h"
 #include "Game/Core/PlayerLookup.h"
 #include "Game/GameNames.h"
-#include "ScriptAPI/BoxCollider2D.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Quaternion.h"
-#include "ScriptAPI/Sprite.h"
-#include "ScriptAPI/Time.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/RenderingClasses.h"
+#include "ScriptAPI/EngineServices.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

@@ -7,8 +7,7 @@
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class CameraFollow;
 

@@ -1,7 +1,7 @@
 #include "Game/View/ParticleBurst.h"
 #include "Game/GameNames.h"
 #include "Game/World/Enemies/PatternBoss.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/SceneClasses.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

@@ -2,8 +2,8 @@
 // A burst of particle emission for 0.3 s after each boss attack.
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/ParticleSystem.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 
 class ParticleBurst : public OrvelEngine::DurnexBehaviour
 {

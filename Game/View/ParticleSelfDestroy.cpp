@@ -1,8 +1,7 @@
 #include "Game/View/ParticleSelfDestroy.h"
 #include "Game/GameNames.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/SceneClasses.h"
 
 namespace E = OrvelEngine;
 

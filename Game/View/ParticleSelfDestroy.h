@@ -4,8 +4,8 @@
 // destroys its object at a count of 0. A system that has not emitted yet
 // at the first check counts 0 too.
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/ParticleSystem.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 
 class ParticleSelfDestroy : public OrvelEngine::DurnexBehaviour
 {

@@ -1,8 +1,7 @@
 #include "Game/View/ParticleSwitches.h"
 #include "Game/Core/MenuEventSource.h"
 #include "Game/GameNames.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

@@ -3,8 +3,8 @@
 // pages end, and a notice to the parent object each time the particles
 // have died out.
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/ParticleSystem.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 
 class EmissionStopper : public OrvelEngine::DurnexBehaviour
 {

@@ -1,7 +1,6 @@
 #include "Game/View/PooledEffect.h"
 #include "Game/GameNames.h"
-#include "ScriptAPI/Transform.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/SceneClasses.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

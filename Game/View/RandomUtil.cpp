@@ -1,5 +1,5 @@
 #include "Game/View/RandomUtil.h"
-#include "ScriptAPI/Random.h"
+#include "ScriptAPI/MathValues.h"
 
 namespace E = OrvelEngine;
 

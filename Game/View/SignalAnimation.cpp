@@ -1,5 +1,5 @@
 #include "Game/View/SignalAnimation.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
 
 void SignalAnimation::Awake()
 {

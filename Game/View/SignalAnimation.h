@@ -2,7 +2,7 @@
 // Plays its first animation once each time a bool signal turns on; equal
 // signals in a row do nothing, and an off signal lets the animation finish.
 #include "Game/Player/SpriteAnimator.h"
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class SignalAnimation : public OrvelEngine::DurnexBehaviour
 {

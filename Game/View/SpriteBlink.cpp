@@ -1,5 +1,5 @@
 #include "Game/View/SpriteBlink.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/SceneClasses.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
-#include "ScriptAPI/Sprite.h"
+#include "ScriptAPI/RenderingClasses.h"
 
 struct SpriteBlink
 {

@@ -1,8 +1,8 @@
 #include "Game/View/SpriteFader.h"
 #include <vector>
 #include "Game/View/SpriteBlink.h"
-#include "ScriptAPI/Mathf.h"
-#include "ScriptAPI/Time.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/EngineServices.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
-#include "ScriptAPI/Sprite.h"
+#include "ScriptAPI/RenderingClasses.h"
 
 struct SpriteFader
 {

@@ -1,7 +1,7 @@
 #include "Game/View/StretchToTarget.h"
 #include "Game/GameNames.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "ScriptAPI/Quaternion.h"
+#include "ScriptAPI/MathValues.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

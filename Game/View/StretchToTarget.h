@@ -4,9 +4,7 @@
 // the height of that point above a moving target. Switched off, the copy
 // keeps its last scale.
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class StretchToTarget : public OrvelEngine::DurnexBehaviour
 {

@@ -2,10 +2,8 @@
 #include "Game/GameNames.h"
 #include "Game/View/SpriteBlink.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "ScriptAPI/BoxCollider2D.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Transform.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

@@ -4,8 +4,8 @@
 // seconds and comes back. A trigger while it is busy does nothing.
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Sprite.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 
 class VanishingObject : public OrvelEngine::DurnexBehaviour
 {

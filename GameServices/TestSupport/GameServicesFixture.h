@@ -16,15 +16,15 @@
 #include "Platform/GameServicePackage/GameServicePackage.h"
 #include "Platform/GameServicePackage/TestSupport/FakeGameServiceHost.h"
 #include "Platform/SocialKit/SocialKit.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
-#include "Runtime/Core/Utilities/PlayerPrefs.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Misc/NativeMessageQueue.h"
 #include "Runtime/Misc/PlayerModules.h"
 #include "Runtime/Misc/TestSupport/PlayerClassesInScriptFixtures.h"
-#include "ScriptAPI/EngineScriptImage.h"
+#include "ScriptAPI/ScriptBinding.h"
 
 namespace GameServicesTest
 {

@@ -8,7 +8,7 @@
 #include <vector>
 #include "GameServices/AchievementTexts.h"
 #include "GameServices/TestSupport/GameServicesFixture.h"
-#include "Runtime/Core/Utilities/PlayerPrefs.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace GameServicesTest::AchievementReporterTests
 {

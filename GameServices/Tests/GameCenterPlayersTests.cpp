@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 #include "GameServices/TestSupport/GameServicesFixture.h"
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Files/ApplicationFolders.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Graphics/Image/PixelImage.h"
 #include "Runtime/Graphics/ImageDecoding.h"
 

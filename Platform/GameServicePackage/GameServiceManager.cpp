@@ -5,7 +5,7 @@
 #include "Platform/GameServicePackage/GameServiceJson.h"
 #include "Platform/GameServicePackage/GameServicePackage.h"
 #include "Platform/GameServicePackage/GameServicePayloads.h"
-#include "Runtime/Core/Files/ApplicationFolders.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 namespace

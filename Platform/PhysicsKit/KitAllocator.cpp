@@ -2,7 +2,7 @@
 #include <mutex>
 #include "Platform/PhysicsKit/KitInternal.h"
 #include "Platform/PhysicsKit/PhysicsKitAllocator.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 
 namespace
 {

@@ -1,8 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 
 // Values and descriptions of the 3D physics kit. Flag numbers are fixed: the
 // engine stores and passes them unchanged.

@@ -7,7 +7,7 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 
 static_assert(System::Array::kBoundsOffset == 16 && System::Array::kLengthOffset == 24 && System::Array::kElementsOffset == 32,
               "array layout");

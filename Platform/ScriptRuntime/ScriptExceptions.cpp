@@ -10,7 +10,7 @@
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 
 DurnexExceptionWrapper::DurnexExceptionWrapper(System::Exception* exception)
     : m_Exception(exception), m_Cell(static_cast<void**>(Durnex::Gc::AllocateUncollectable(sizeof(void*))))

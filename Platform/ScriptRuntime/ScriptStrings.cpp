@@ -10,8 +10,8 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Strings/Unicode.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Strings.h"
+#include "Runtime/Core/Utilities.h"
 
 static_assert(System::String::kLengthOffset == 16 && System::String::kCharsOffset == 20, "string layout");
 

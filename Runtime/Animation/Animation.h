@@ -1,10 +1,9 @@
 #pragma once
 #include <cstdint>
 #include "Runtime/Animation/ClipCurveBinder.h"
-#include "Runtime/BaseObject/Behaviour.h"
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Containers/ListNode.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Containers.h"
 
 class AnimationClip;
 class AnimationState;

@@ -4,7 +4,7 @@
 // (Runtime/BaseObject/AnimationBindingInterface.h) and moving values
 // between the animation system and the bound object.
 #include <cstdint>
-#include "Runtime/BaseObject/AnimationBindingInterface.h"
+#include "Runtime/BaseObject/GameObjects.h"
 
 class DurnexBehaviour;
 class DurnexScript;

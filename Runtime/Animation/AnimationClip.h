@@ -3,9 +3,8 @@
 #include "Runtime/Animation/ClipCurves.h"
 #include "Runtime/Animation/Motion.h"
 #include "Runtime/Animation/Palvic/ChainedAllocator.h"
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Containers/ListNode.h"
-#include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Geometry.h"
 
 class AnimationState;
 class AnimationClip;

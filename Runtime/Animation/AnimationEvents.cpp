@@ -1,10 +1,9 @@
 #include "Runtime/Animation/AnimationEvents.h"
 #include <cstring>
 #include "Runtime/Animation/ClipCurves.h"
-#include "Runtime/BaseObject/Component.h"
-#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/CommonScriptClasses.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"

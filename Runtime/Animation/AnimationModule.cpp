@@ -12,7 +12,7 @@
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Motion.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
-#include "Runtime/BaseObject/ModuleRegistry.h"
+#include "Runtime/BaseObject/Managers.h"
 
 namespace
 {

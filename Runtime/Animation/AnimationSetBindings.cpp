@@ -9,7 +9,7 @@
 #include "Runtime/Animation/Palvic/ControllerConstant.h"
 #include "Runtime/Animation/Palvic/PortNameTable.h"
 #include "Runtime/Animation/Palvic/ValueArrayConstant.h"
-#include "Runtime/Core/Containers/LabelledAllocator.h"
+#include "Runtime/Core/Containers.h"
 
 namespace
 {

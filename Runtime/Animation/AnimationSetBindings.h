@@ -4,9 +4,9 @@
 // type from slot to its own first curve of that value. Transform properties
 // constant over all clips come after the varying ones with their values.
 #include <cstdint>
-#include "Runtime/BaseObject/AnimationBindingInterface.h"
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Containers.h"
 
 class AnimationClip;
 namespace palvic

@@ -4,8 +4,8 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationEvents.h"
 #include "Runtime/Animation/AnimationTimeLimits.h"
-#include "Runtime/BaseObject/Component.h"
-#include "Runtime/BaseObject/TimeSource.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 namespace

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/Core/Containers/ListNode.h"
-#include "Runtime/Core/Strings/EngineString.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Strings.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 
 class AnimationClip;

@@ -3,11 +3,10 @@
 #include <string>
 #include <vector>
 #include "Runtime/Animation/Palvic/Allocator.h"
-#include "Runtime/BaseObject/Behaviour.h"
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Containers/ListenerList.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Math.h"
 
 class Avatar;
 class Renderer;

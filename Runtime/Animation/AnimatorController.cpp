@@ -4,9 +4,8 @@
 #include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/Animation/Palvic/ControllerConstant.h"
 #include "Runtime/Animation/Palvic/RecordTransfer.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
-#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 
 void AnimatorController::RegisterClass()

@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/ModuleLoopHooks.h"
-#include "Runtime/BaseObject/TimeSource.h"
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
 
 namespace

@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Containers.h"
 
 class Animator;
 

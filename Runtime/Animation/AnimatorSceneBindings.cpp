@@ -10,9 +10,8 @@
 #include "Runtime/Animation/Palvic/ControllerConstant.h"
 #include "Runtime/Animation/Palvic/Skeleton.h"
 #include "Runtime/Animation/Palvic/ValueArrayConstant.h"
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 

@@ -13,7 +13,7 @@
 // watched: when one is destroyed, the records that hold it are emptied.
 // Nothing is logged.
 #include <cstdint>
-#include "Runtime/BaseObject/AnimationBindingInterface.h"
+#include "Runtime/BaseObject/GameObjects.h"
 
 class Object;
 class Transform;

@@ -2,9 +2,8 @@
 #include <algorithm>
 #include "Runtime/Animation/Palvic/AvatarConstant.h"
 #include "Runtime/Animation/Palvic/RecordTransfer.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
-#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(Avatar, &ProduceObject<Avatar>, false)

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <map>
 #include "Runtime/Animation/Palvic/ChainedAllocator.h"
-#include "Runtime/BaseObject/NamedObject.h"
-#include "Runtime/Core/Containers/ListenerList.h"
-#include "Runtime/Core/Strings/EngineString.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Strings.h"
 
 namespace palvic
 {

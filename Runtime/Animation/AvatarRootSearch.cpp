@@ -2,7 +2,7 @@
 #include <algorithm>
 #include "Runtime/Animation/AnimationBinding.h"
 #include "Runtime/Animation/Palvic/Skeleton.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/GameObjects.h"
 
 Transform* FindChildByPathHash(Transform& parent, uint32_t parentHash, uint32_t id, uint32_t& childHash, int startIndex)
 {

@@ -6,7 +6,7 @@
 // path so far, 0 for the empty path, so a child's hash is AppendPathHash of
 // its parent's and its own name.
 #include <cstdint>
-#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Containers.h"
 
 class Transform;
 namespace palvic

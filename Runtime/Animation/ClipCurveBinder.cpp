@@ -4,11 +4,10 @@
 #include <cstring>
 #include <new>
 #include "Runtime/Animation/CurveKeyTable.h"
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
-#include "Runtime/Core/Shaders/FastPropertyName.h"
-#include "Runtime/Core/Utilities/StartupShutdown.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Shaders.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
-#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Containers.h"
 
 class CurveKeyTable;
 class Object;

@@ -3,12 +3,11 @@
 // form: transform curves named by path, float and object-reference curves
 // of any property, events, and the binding table of the muscle clip.
 #include <cstdint>
-#include "Runtime/BaseObject/AnimationBindingInterface.h"
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Math/AnimationCurve.h"
-#include "Runtime/Core/Math/KeyframeCurves.h"
-#include "Runtime/Core/Strings/EngineString.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Math.h"
+#include "Runtime/Core/Strings.h"
 #include "Runtime/Durnex/DurnexScript.h"
 
 class AnimationState;

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <google/dense_hash_map>
-#include "Runtime/Core/Containers/LabelledAllocator.h"
+#include "Runtime/Core/Containers.h"
 
 class DurnexScript;
 

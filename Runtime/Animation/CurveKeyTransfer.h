@@ -3,7 +3,7 @@
 // (layout version 2) { "m_Curve" "vector" of "Keyframe" { "time", "value",
 // "inSlope", "outSlope" }, "m_PreInfinity", "m_PostInfinity" }, each key a raw
 // run of float32 (10 for a vector key, 13 for a rotation key).
-#include "Runtime/Core/Math/KeyframeCurves.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 

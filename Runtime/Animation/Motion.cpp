@@ -1,7 +1,6 @@
 #include "Runtime/Animation/Motion.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
-#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/Messages.h"
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(Motion, nullptr, true)
 

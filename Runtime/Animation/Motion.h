@@ -1,6 +1,6 @@
 #pragma once
-#include "Runtime/BaseObject/NamedObject.h"
-#include "Runtime/Core/Containers/ListenerList.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Containers.h"
 
 // The base of animation assets: knows the objects that use it (each links
 // its own ListenerList here) and tells them "OnDidModifyMotion" when it changes.

@@ -8,12 +8,10 @@
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Palvic/AvatarConstant.h"
 #include "Runtime/Animation/Palvic/Skeleton.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Math/MatrixKernels.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Math.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace
 {

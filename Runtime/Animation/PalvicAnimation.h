@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/Managers.h"
 
 // What skinned renderers ask of an Animator whose avatar has no transform
 // hierarchy: their bones matched to skeleton nodes, the evaluated global

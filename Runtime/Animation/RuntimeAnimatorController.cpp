@@ -1,8 +1,7 @@
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Animation/AnimationClip.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
-#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/Messages.h"
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(RuntimeAnimatorController, nullptr, true)
 

@@ -1,11 +1,9 @@
 #pragma once
 #include <cstdint>
 #include "Runtime/Animation/AnimationSetBindings.h"
-#include "Runtime/BaseObject/NamedObject.h"
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Containers/ListenerList.h"
-#include "Runtime/Core/Strings/EngineString.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Strings.h"
 
 
 // What an Animator reads of any controller: the compiled state machine, the

@@ -1,4 +1,4 @@
 #include "Runtime/Audio/AudioBehaviour.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(AudioBehaviour, nullptr, true)

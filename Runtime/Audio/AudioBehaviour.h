@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/BaseObject/Behaviour.h"
+#include "Runtime/BaseObject/GameObjects.h"
 
 // The abstract base of the audio source and the audio listener; it adds no
 // fields of its own.

@@ -1,7 +1,7 @@
 #include "Runtime/Audio/AudioChorusFilter.h"
 #include <algorithm>
 #include "Platform/AudioKit/AudioKit.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
 AudioChorusFilter::AudioChorusFilter(MemoryLabel label, ObjectCreationMode mode) : AudioFilter(label, mode, kAudioKitDSPChorus) {}

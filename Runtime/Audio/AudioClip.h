@@ -3,9 +3,8 @@
 #include <string>
 #include <vector>
 #include "Platform/AudioKit/AudioKit.h"
-#include "Runtime/BaseObject/NamedObject.h"
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Containers/ListNode.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Containers.h"
 
 class AudioDownload;
 

@@ -4,7 +4,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Threads.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexScriptCache.h"
 #include "Runtime/Durnex/ScriptingInvocation.h"

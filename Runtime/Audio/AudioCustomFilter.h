@@ -2,7 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include "Platform/AudioKit/AudioKit.h"
-#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 

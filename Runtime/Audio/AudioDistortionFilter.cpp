@@ -1,7 +1,7 @@
 #include "Runtime/Audio/AudioDistortionFilter.h"
 #include <algorithm>
 #include "Platform/AudioKit/AudioKit.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
 AudioDistortionFilter::AudioDistortionFilter(MemoryLabel label, ObjectCreationMode mode) : AudioFilter(label, mode, kAudioKitDSPDistortion) {}

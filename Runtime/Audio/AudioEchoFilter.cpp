@@ -1,7 +1,7 @@
 #include "Runtime/Audio/AudioEchoFilter.h"
 #include <algorithm>
 #include "Platform/AudioKit/AudioKit.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
 AudioEchoFilter::AudioEchoFilter(MemoryLabel label, ObjectCreationMode mode) : AudioFilter(label, mode, kAudioKitDSPEcho) {}

@@ -1,7 +1,7 @@
 #include "Runtime/Audio/AudioHighPassFilter.h"
 #include <algorithm>
 #include "Platform/AudioKit/AudioKit.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
 AudioHighPassFilter::AudioHighPassFilter(MemoryLabel label, ObjectCreationMode mode) : AudioFilter(label, mode, kAudioKitDSPHighPass) {}

@@ -1,7 +1,7 @@
 #pragma once
 // The engine's vectors as the audio kit takes them.
 #include "Platform/AudioKit/AudioKit.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 
 inline AudioKitVector ToAudioKitVector(const Vector3f& v)
 {

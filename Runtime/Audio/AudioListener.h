@@ -1,7 +1,7 @@
 #pragma once
 #include "Runtime/Audio/AudioBehaviour.h"
-#include "Runtime/Core/Containers/ListNode.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Math.h"
 
 struct MessageData;
 

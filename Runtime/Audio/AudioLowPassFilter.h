@@ -1,6 +1,6 @@
 #pragma once
 #include "Runtime/Audio/AudioFilter.h"
-#include "Runtime/Core/Math/AnimationCurve.h"
+#include "Runtime/Core/Math.h"
 
 // A low-pass filter on the kit's DSP type 3: cutoff frequency and resonance.
 // Its level curve lets an audio source on the same game object drive the

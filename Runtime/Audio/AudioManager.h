@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 #include "Platform/AudioKit/AudioKit.h"
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/Core/Containers/ListNode.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/Core/Containers.h"
 
 class AudioClip;
 class AudioDownload;

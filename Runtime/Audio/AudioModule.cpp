@@ -15,8 +15,8 @@
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioScriptCalls.h"
 #include "Runtime/Audio/AudioSource.h"
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/ModuleRegistry.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Graphics/VideoTextures.h"
 #include "Runtime/Graphics/WebCamTexture.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/Managers.h"
 
 // The audio module's side of IAudio: the player loop, the player state and
 // the scripting bridge reach audio only through it. One instance lives for

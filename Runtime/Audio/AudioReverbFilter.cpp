@@ -2,7 +2,7 @@
 #include <algorithm>
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/Audio/ReverbPresets.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
 AudioReverbFilter::AudioReverbFilter(MemoryLabel label, ObjectCreationMode mode) : AudioFilter(label, mode, kAudioKitDSPReverb) {}

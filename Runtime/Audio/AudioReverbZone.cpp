@@ -2,9 +2,8 @@
 #include <algorithm>
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/ReverbPresets.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
 AudioReverbZone::AudioReverbZone(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode), m_ManagerNode(this)

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 #include "Platform/AudioKit/AudioKit.h"
-#include "Runtime/BaseObject/Behaviour.h"
-#include "Runtime/Core/Containers/ListNode.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Containers.h"
 
 // A sphere in the world that owns a kit reverb; the kit blends the zones'
 // reverb properties by the listener's position. A preset of 0-26 takes the

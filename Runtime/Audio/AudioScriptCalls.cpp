@@ -6,8 +6,7 @@
 #include <cstdint>
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"

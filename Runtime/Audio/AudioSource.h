@@ -6,9 +6,8 @@
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/Audio/AudioManager.h"
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Math/AnimationCurve.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Math.h"
 
 class AudioClip;
 class AudioSource;

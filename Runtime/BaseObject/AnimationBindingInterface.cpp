@@ -2,7 +2,7 @@
 #include <cstring>
 #include <new>
 #include <zlib.h>
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"

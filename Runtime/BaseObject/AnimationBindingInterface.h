@@ -11,7 +11,7 @@
 #include <string>
 #include "Runtime/BaseObject/BaseObjectTypes.h"
 #include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Containers.h"
 
 class Object;
 class Transform;

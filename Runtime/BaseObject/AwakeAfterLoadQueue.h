@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 #include "Runtime/BaseObject/BaseObjectTypes.h"
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Memory/MemoryLabels.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Memory.h"
 
 class Object;
 

@@ -6,7 +6,7 @@
 #include "Runtime/BaseObject/Object.h"
 #include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 #include "Runtime/BaseObject/Component.h"
-#include "Runtime/Core/Containers/ListNode.h"
+#include "Runtime/Core/Containers.h"
 
 // A component that can be switched on and off. It is in its update lists
 // while it is enabled and its game object is active in the hierarchy.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 #include <string>
-#include "Runtime/Core/Utilities/Prefetch.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 namespace

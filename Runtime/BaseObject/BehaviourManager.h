@@ -6,9 +6,7 @@
 #include <optional>
 #include "Platform/ScriptRuntime/ScriptTypes.h"
 #include "Runtime/BaseObject/Behaviour.h"
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Containers/LabelledAllocator.h"
-#include "Runtime/Core/Containers/ListNode.h"
+#include "Runtime/Core/Containers.h"
 
 class GameObject;
 

@@ -1,10 +1,10 @@
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include <new>
 #include "Runtime/BaseObject/ClassRegistryPrivate.h"
-#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Containers.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Memory.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace
 {

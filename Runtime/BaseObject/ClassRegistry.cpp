@@ -5,11 +5,10 @@
 #include <new>
 #include "Runtime/BaseObject/ClassRegistryPrivate.h"
 #include "Runtime/BaseObject/InstanceIdTablePrivate.h"
-#include "Runtime/Core/Containers/LabelledAllocator.h"
+#include "Runtime/Core/Containers.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Utilities/StartupShutdown.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Memory.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace class_registry_detail
 {

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 #include "Runtime/BaseObject/BaseObjectTypes.h"
-#include "Runtime/Core/Memory/MemoryLabels.h"
+#include "Runtime/Core/Memory.h"
 
 class Object;
 

@@ -2,9 +2,8 @@
 #include <cstddef>
 #include <utility>
 #include "Runtime/BaseObject/BaseObjectTypes.h"
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Serialize/GenerateIDFunctor.h"
 
 class Object;

@@ -1,9 +1,9 @@
 #include "Runtime/BaseObject/CommonNames.h"
 #include <cstring>
 #include <new>
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Utilities/StartupShutdown.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Memory.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 #include <new>
 #include <set>
 #include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Utilities/StartupShutdown.h"
+#include "Runtime/Core/Memory.h"
+#include "Runtime/Core/Utilities.h"
 
 bool SortedIntSet::Insert(int32_t value)
 {

@@ -2,8 +2,7 @@
 #include <cstddef>
 #include <vector>
 #include "Runtime/BaseObject/BaseObjectTypes.h"
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Containers/LabelledAllocator.h"
+#include "Runtime/Core/Containers.h"
 
 // The fixed rules of the built-in components: which component needs which
 // other one on the same game object, which exclude each other, and which

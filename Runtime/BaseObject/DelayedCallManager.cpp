@@ -8,7 +8,7 @@
 #include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/TimeSource.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace
 {

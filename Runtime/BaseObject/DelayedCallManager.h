@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <set>
 #include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/Core/Containers/LabelledAllocator.h"
+#include "Runtime/Core/Containers.h"
 
 // The points of the frame at which a delayed call may run. A run of the
 // manager is given a mask; a call takes part when its mode shares a bit

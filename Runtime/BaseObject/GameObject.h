@@ -4,9 +4,8 @@
 #include "Runtime/BaseObject/EditorExtension.h"
 #include "Runtime/BaseObject/InternedName.h"
 #include "Runtime/BaseObject/LazyRef.h"
-#include "Runtime/Core/Utilities/Prefetch.h"
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Containers/ListNode.h"
+#include "Runtime/Core/Utilities.h"
+#include "Runtime/Core/Containers.h"
 
 class Transform;
 class AwakeAfterLoadQueue;

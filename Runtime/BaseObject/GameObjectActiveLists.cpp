@@ -1,6 +1,6 @@
 #include <new>
 #include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 
 namespace
 {

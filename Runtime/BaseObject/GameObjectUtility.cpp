@@ -13,7 +13,7 @@
 #include "Runtime/BaseObject/ScriptComponentRules.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/BaseObject/PersistentObjectLoader.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <vector>
 #include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
 #include "Runtime/BaseObject/BaseObjectTypes.h"
-#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Containers.h"
 
 class Object;
 

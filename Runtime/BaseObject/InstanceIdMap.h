@@ -7,7 +7,7 @@
 #include <utility>
 #include <sparsehash/dense_hash_map>
 #include "Runtime/BaseObject/BaseObjectTypes.h"
-#include "Runtime/Core/Containers/LabelledAllocator.h"
+#include "Runtime/Core/Containers.h"
 
 class Object;
 

@@ -8,9 +8,8 @@
 #include "Runtime/BaseObject/LiveObjectPages.h"
 #include "Runtime/BaseObject/Object.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Utilities/Prefetch.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Memory.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace InstanceIdMapDetail
 {

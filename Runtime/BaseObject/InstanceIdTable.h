@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
 #include "Runtime/BaseObject/BaseObjectTypes.h"
-#include "Runtime/Core/Threads/LightMutex.h"
+#include "Runtime/Core/Threads.h"
 
 class Object;
 

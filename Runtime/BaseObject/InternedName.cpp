@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 #include "Runtime/BaseObject/CommonNames.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/Core/Memory/MemoryLabels.h"
+#include "Runtime/Core/Memory.h"
 
 // An object's name in one pointer-sized word: either an entry of the
 // common-names table (low bit 0; shared and never freed) or, with the low

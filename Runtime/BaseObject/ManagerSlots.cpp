@@ -3,7 +3,7 @@
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/ObjectWorldShutdown.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace
 {

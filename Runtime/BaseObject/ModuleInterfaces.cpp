@@ -2,8 +2,8 @@
 #include <cmath>
 #include <limits>
 #include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/Core/Geometry/Intersection.h"
-#include "Runtime/Core/Utilities/StartupShutdown.h"
+#include "Runtime/Core/Geometry.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace
 {

@@ -3,10 +3,8 @@
 #include <span>
 #include <vector>
 #include "Runtime/BaseObject/BaseObjectTypes.h"
-#include "Runtime/Core/Geometry/AABB.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Geometry.h"
+#include "Runtime/Core/Math.h"
 
 // The interfaces the optional modules publish. The core never links to a
 // module: each module installs its interface object here when it registers

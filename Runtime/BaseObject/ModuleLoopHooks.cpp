@@ -1,5 +1,5 @@
 #include "Runtime/BaseObject/ModuleLoopHooks.h"
-#include "Runtime/Core/Utilities/StartupShutdown.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "Runtime/BaseObject/ModuleRegistry.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StartupShutdown.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace
 {

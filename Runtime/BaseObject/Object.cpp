@@ -6,9 +6,8 @@
 #include "Runtime/BaseObject/ObjectEventPool.h"
 #include "Runtime/BaseObject/PersistentObjectLoader.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Memory/BaseAllocator.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Memory.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace
 {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include "Runtime/BaseObject/BaseObjectTypes.h"
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
-#include "Runtime/Core/Utilities/Prefetch.h"
-#include "Runtime/Core/Memory/MemoryLabels.h"
+#include "Runtime/Core/Utilities.h"
+#include "Runtime/Core/Memory.h"
 
 class BinaryWriteTransfer;
 class BinaryReadTransfer;

@@ -3,7 +3,7 @@
 #include "Runtime/BaseObject/InstanceIdTablePrivate.h"
 #include "Runtime/BaseObject/Object.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace
 {

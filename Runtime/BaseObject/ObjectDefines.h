@@ -5,7 +5,7 @@
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/Object.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 
 // Helpers for the classes derived from Object.
 //

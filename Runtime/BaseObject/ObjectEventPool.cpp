@@ -1,9 +1,8 @@
 #include "Runtime/BaseObject/ObjectEventPool.h"
 #include <new>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Memory/PoolAllocator.h"
-#include "Runtime/Core/Utilities/StartupShutdown.h"
+#include "Runtime/Core/Memory.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "Runtime/BaseObject/Object.h"
 #include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/BaseObject/PersistentObjectLoader.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Threads.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 #include "Runtime/BaseObject/Object.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Memory.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace pptr_detail
 {

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/Core/Containers/LabelledAllocator.h"
-#include "Runtime/Core/Strings/EngineString.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Strings.h"
 
 // Game objects carry a tag number and a layer (0-31); renderers carry a
 // sorting layer. Reading the TagManager (manager slot 2) fills the

@@ -4,10 +4,10 @@
 #include "Runtime/BaseObject/GameManager.h"
 #include "Runtime/BaseObject/TagManager.h"
 #include "Runtime/BaseObject/TagManagerTables.h"
-#include "Runtime/Core/Containers/LabelledAllocator.h"
+#include "Runtime/Core/Containers.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Utilities/StartupShutdown.h"
+#include "Runtime/Core/Memory.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace
 {

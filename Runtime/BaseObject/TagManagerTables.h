@@ -1,6 +1,6 @@
 #pragma once
 #include <vector>
-#include "Runtime/Core/Strings/EngineString.h"
+#include "Runtime/Core/Strings.h"
 
 // What the TagManager's transfers need of the process-wide tag tables.
 

@@ -10,7 +10,7 @@
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/BaseObject/UnusedAssets.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/Camera/InternalShaders.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Shaders/FastPropertyName.h"
+#include "Runtime/Core/Shaders.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Graphics/RenderTexture.h"

@@ -1,14 +1,11 @@
 #pragma once
 #include <memory>
 #include <string>
-#include "Runtime/BaseObject/Behaviour.h"
-#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/CullingTypes.h"
-#include "Runtime/Core/Geometry/Ray.h"
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Math/Rect.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Geometry.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 
 class Material;

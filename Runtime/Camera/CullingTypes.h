@@ -3,9 +3,8 @@
 #include <memory>
 #include <vector>
 #include "Platform/OcclusionKit/OcclusionKit.h"
-#include "Runtime/Core/Geometry/AABB.h"
-#include "Runtime/Core/Geometry/Plane.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Geometry.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/ShadowCullData.h"
 #include "Runtime/Graphics/Mesh/BaseRenderer.h"

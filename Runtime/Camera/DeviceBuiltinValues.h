@@ -1,9 +1,8 @@
 #pragma once
 // Built-in shader values written by name: the index of each name is looked
 // up once (the names and their indices are fixed for the run).
-#include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Math/Vector4.h"
-#include "Runtime/Core/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/Core/Math.h"
+#include "Runtime/Core/Shaders.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 class BuiltinVectorSlot

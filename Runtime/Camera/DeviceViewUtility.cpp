@@ -8,7 +8,7 @@
 #include <cmath>
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/RenderEnvironment.h"
-#include "Runtime/Core/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/Core/Shaders.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 namespace

@@ -1,8 +1,7 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/Core/Geometry/Plane.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Geometry.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class GfxDevice;

@@ -1,6 +1,6 @@
 #include "Runtime/Camera/Flare.h"
 #include <cmath>
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"

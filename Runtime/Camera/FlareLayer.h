@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/BaseObject/Behaviour.h"
+#include "Runtime/BaseObject/GameObjects.h"
 
 // Marks its game object's camera as one that fades and draws lens flares.
 class FlareLayer : public Behaviour

@@ -2,9 +2,8 @@
 #include <cstdint>
 #include <map>
 #include <vector>
-#include "Runtime/BaseObject/BaseObjectTypes.h"
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Math.h"
 
 class Camera;
 

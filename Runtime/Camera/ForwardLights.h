@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <utility>
 #include <vector>
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 
 struct CulledLight;
 struct CulledLightList;

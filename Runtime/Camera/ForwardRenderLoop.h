@@ -4,8 +4,8 @@
 #include <vector>
 #include "Runtime/Camera/ForwardLights.h"
 #include "Runtime/Camera/RenderObjectList.h"
-#include "Runtime/Core/Geometry/AABB.h"
-#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Geometry.h"
+#include "Runtime/Core/Math.h"
 
 class Camera;
 class GfxDevice;

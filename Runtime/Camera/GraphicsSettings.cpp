@@ -1,7 +1,6 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include <cstring>
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/ImageFilters.h"

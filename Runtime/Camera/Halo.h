@@ -1,6 +1,6 @@
 #pragma once
-#include "Runtime/BaseObject/Behaviour.h"
-#include "Runtime/Core/Math/Color.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Math.h"
 
 // A glowing disc around its game object, kept as an entry of the scene's
 // halo manager while it is enabled.

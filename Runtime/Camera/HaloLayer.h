@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/BaseObject/Behaviour.h"
+#include "Runtime/BaseObject/GameObjects.h"
 
 // Kept for data that names it: halos draw whether or not a camera has one,
 // so it has no fields and does nothing.

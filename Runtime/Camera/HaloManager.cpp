@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingTypes.h"
 #include "Runtime/Camera/FlareManager.h"

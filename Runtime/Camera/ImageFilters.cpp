@@ -1,9 +1,8 @@
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/ImageFilterErrorReset.h"
 #include <algorithm>
-#include "Runtime/BaseObject/Behaviour.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/DeviceViewUtility.h"

@@ -4,10 +4,7 @@
 // device when the viewport covers the whole target, else by a quad of the
 // built-in clear shader).
 #include <cstdint>
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 
 class ChannelAssigns;
 class Mesh;

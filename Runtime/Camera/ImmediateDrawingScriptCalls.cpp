@@ -1,7 +1,7 @@
 #include "Runtime/Camera/ImmediateDrawingScriptCalls.h"
 #include "Runtime/Camera/ImmediateDrawing.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectToNative.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Graphics/Mesh/BaseRenderer.h"
 #include "Runtime/Graphics/ObjectUserList.h"
 #include "Runtime/Shaders/RendererPropertyBlock.h"

@@ -2,13 +2,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/LightingSerialize.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
-#include "Runtime/BaseObject/Messages/MessageIdentifier.h"
-#include "Runtime/BaseObject/Messages/MessageRegistry.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Camera/CullingScene.h"
 #include "Runtime/Camera/LodGroupRegistry.h"
 #include "Runtime/Core/Logging/LogAssert.h"

@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "Runtime/BaseObject/Component.h"
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Math.h"
 
 class Renderer;
 

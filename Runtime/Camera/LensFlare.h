@@ -1,7 +1,7 @@
 #pragma once
-#include "Runtime/BaseObject/Behaviour.h"
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Math/Color.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Math.h"
 
 class Flare;
 

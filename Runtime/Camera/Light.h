@@ -1,11 +1,9 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/BaseObject/Behaviour.h"
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Containers/ListNode.h"
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class Texture;

@@ -10,9 +10,8 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightInternal.h"
 #include "Runtime/Camera/LightRegistry.h"
-#include "Runtime/Core/Containers/LabelledAllocator.h"
-#include "Runtime/Core/Geometry/Intersection.h"
-#include "Runtime/Core/Geometry/LightVolume.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Geometry.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 

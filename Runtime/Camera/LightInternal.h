@@ -1,7 +1,7 @@
 #pragma once
 // What the light code of this module (lights, their culling and the forward
 // renderer's light lists) shares.
-#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math.h"
 
 // The error for a light whose type the renderer does not draw.
 inline constexpr const char* kUnsupportedLightType = "Unsupported light type";

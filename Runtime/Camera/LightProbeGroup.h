@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/BaseObject/Behaviour.h"
+#include "Runtime/BaseObject/GameObjects.h"
 
 // Marks where probes were placed for baking. In the player it carries only
 // its enabled flag and does nothing.

@@ -1,7 +1,7 @@
 #include "Runtime/Camera/LightProbes.h"
 #include <cmath>
 #include <cstring>
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Graphics/Mesh/Renderer.h"
 #include "Runtime/Serialize/SerializeTraits.h"

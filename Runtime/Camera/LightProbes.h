@@ -1,9 +1,8 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/BaseObject/NamedObject.h"
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Math.h"
 
 class Renderer;
 

@@ -1,6 +1,6 @@
 #pragma once
 #include <vector>
-#include "Runtime/Core/Containers/ListNode.h"
+#include "Runtime/Core/Containers.h"
 
 class Light;
 

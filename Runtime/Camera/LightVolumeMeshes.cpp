@@ -5,7 +5,7 @@
 #include <map>
 #include <utility>
 #include <vector>
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 
 namespace

@@ -1,9 +1,9 @@
 #include "Runtime/Camera/LightmapSettings.h"
 #include <algorithm>
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(LightmapSettings, &ProduceObject<LightmapSettings>, false)

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstddef>
 #include <vector>
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/Texture2D.h"
 

@@ -2,7 +2,7 @@
 #include <cmath>
 #include "Runtime/Camera/CullingTypes.h"
 #include "Runtime/Camera/LODGroup.h"
-#include "Runtime/Core/Utilities/StartupShutdown.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 #include "Runtime/Camera/OcclusionArea.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/LightingSerialize.h"
 
 void OcclusionArea::RegisterClass()

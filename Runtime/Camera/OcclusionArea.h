@@ -1,6 +1,6 @@
 #pragma once
-#include "Runtime/BaseObject/Component.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Math.h"
 
 // A box marking a region of the scene as a view volume for the baking of
 // occlusion data. Data only: loaded and saved, read by nothing at run time.

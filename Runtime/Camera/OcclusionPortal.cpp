@@ -1,7 +1,7 @@
 #include "Runtime/Camera/OcclusionPortal.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/LightingSerialize.h"
-#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Camera/CullingScene.h"
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(OcclusionPortal, &ProduceObject<OcclusionPortal>, false)

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/BaseObject/Component.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Math.h"
 
 // A box standing for a gate of the scene's occlusion data. Once the
 // culling scene has linked it to its gate, the portal keeps the gate open or

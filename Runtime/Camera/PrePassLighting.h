@@ -5,8 +5,7 @@
 // only over the pixels whose marks it reads.
 #include <cstdint>
 #include "Runtime/Camera/RenderObjectList.h"
-#include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 

@@ -3,8 +3,7 @@
 // shadows), final pass, and the depth-normals texture.
 #include <algorithm>
 #include <cmath>
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Camera/BatchRenderer.h"
 #include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/Camera.h"
@@ -24,7 +23,7 @@
 #include "Runtime/Camera/ReplacementShaderRendering.h"
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"

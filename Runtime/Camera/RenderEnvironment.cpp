@@ -1,5 +1,5 @@
 #include "Runtime/Camera/RenderEnvironment.h"
-#include "Runtime/BaseObject/TimeSource.h"
+#include "Runtime/BaseObject/Managers.h"
 
 namespace
 {

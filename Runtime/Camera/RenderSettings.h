@@ -1,7 +1,7 @@
 #pragma once
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Math/Color.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Math.h"
 
 class Material;
 class Texture2D;

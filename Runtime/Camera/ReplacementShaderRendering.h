@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/Camera/RenderObjectList.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math.h"
 
 class Material;
 class Shader;

@@ -1,9 +1,9 @@
 #include "Runtime/Camera/SceneNodeCulling.h"
 #include <cmath>
 #include <cstring>
-#include "Runtime/Core/Geometry/Intersection.h"
+#include "Runtime/Core/Geometry.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 
 bool IsNodeVisible(const SceneNode& node, const AABB& bounds, const CullingParameters& parameters)
 {

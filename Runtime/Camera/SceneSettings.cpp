@@ -1,7 +1,7 @@
 #include "Runtime/Camera/SceneSettings.h"
 #include <algorithm>
 #include "Platform/OcclusionKit/OcclusionKit.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/CullingScene.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Core/Logging/LogAssert.h"

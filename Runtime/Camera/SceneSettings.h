@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/Objects.h"
 
 class Renderer;
 class OcclusionPortal;

@@ -4,7 +4,7 @@
 #include <vector>
 #include "Runtime/Camera/CullingTypes.h"
 #include "Runtime/Camera/ShadowCullData.h"
-#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math.h"
 
 class Light;
 class Material;

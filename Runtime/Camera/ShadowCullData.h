@@ -1,9 +1,7 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/Core/Geometry/Plane.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Geometry.h"
+#include "Runtime/Core/Math.h"
 
 class Camera;
 class CameraCullOutput;

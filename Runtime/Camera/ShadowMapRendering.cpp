@@ -5,9 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <vector>
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/BatchRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
@@ -18,9 +17,8 @@
 #include "Runtime/Camera/RenderEnvironment.h"
 #include "Runtime/Camera/ShadowCasterCulling.h"
 #include "Runtime/Camera/Shadows.h"
-#include "Runtime/Core/Geometry/Frustum.h"
-#include "Runtime/Core/Geometry/Intersection.h"
-#include "Runtime/Core/Shaders/FastPropertyName.h"
+#include "Runtime/Core/Geometry.h"
+#include "Runtime/Core/Shaders.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"

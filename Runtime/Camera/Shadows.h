@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Camera/ShadowCullData.h"
-#include "Runtime/Core/Geometry/AABB.h"
-#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Geometry.h"
+#include "Runtime/Core/Math.h"
 
 class Camera;
 class Light;

@@ -1,6 +1,6 @@
 #include "Runtime/Camera/Skybox.h"
 #include <cstring>
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"

@@ -1,5 +1,5 @@
 #include "Runtime/Camera/SpriteIntermediateRenderer.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingScene.h"
 #include "Runtime/Graphics/Sprite.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "Runtime/Camera/IntermediateRenderer.h"
-#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Shaders/RendererPropertyBlock.h"
 
 class Sprite;

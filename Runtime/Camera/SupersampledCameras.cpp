@@ -1,7 +1,6 @@
 #include "Runtime/Camera/SupersampledCameras.h"
 #include <cmath>
-#include "Runtime/BaseObject/ObjectLookup.h"
-#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Graphics/Texture.h"

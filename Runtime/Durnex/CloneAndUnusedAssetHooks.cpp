@@ -1,6 +1,5 @@
 #include "Runtime/Durnex/CloneAndUnusedAssetHooks.h"
-#include "Runtime/BaseObject/CloneObject.h"
-#include "Runtime/BaseObject/UnusedAssets.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/Coroutine.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexScriptCache.h"

@@ -1,10 +1,7 @@
 #include "Runtime/Durnex/ComponentSearch.h"
 #include <cstring>
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/Component.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/InstanceIdTable.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexManager.h"
 #include "Runtime/Durnex/DurnexScript.h"

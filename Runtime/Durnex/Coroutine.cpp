@@ -8,7 +8,7 @@
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #endif
-#include "Runtime/BaseObject/DelayedCallManager.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Durnex/CommonScriptClasses.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
@@ -17,7 +17,7 @@
 #include "Runtime/Durnex/ScriptingInvocation.h"
 #include "Runtime/Durnex/ScriptingManager.h"
 #include "Runtime/Durnex/ScriptingManagerInternal.h"
-#include "Runtime/BaseObject/AsyncOperation.h"
+#include "Runtime/BaseObject/Objects.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/BaseObject/DelayedCallManager.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 
 class AsyncOperation;

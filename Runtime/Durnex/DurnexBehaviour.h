@@ -1,9 +1,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include "Runtime/BaseObject/Behaviour.h"
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Strings/EngineString.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Strings.h"
 #include "Runtime/Durnex/Coroutine.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Serialize/TransferOptions.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjects.h"
 
 // Shared by the files that implement DurnexBehaviour; not part of the
 // module's interface.

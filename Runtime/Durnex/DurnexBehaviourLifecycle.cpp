@@ -1,9 +1,7 @@
 // The script component's lifecycle: Awake, OnEnable, the first start, the
 // per-frame calls through the behaviour managers, OnDisable and OnDestroy.
-#include "Runtime/BaseObject/BehaviourManager.h"
-#include "Runtime/BaseObject/DelayedCallManager.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"

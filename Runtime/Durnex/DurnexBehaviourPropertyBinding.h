@@ -4,7 +4,7 @@
 // type 24. Reading gives 1 or 0; a written value further than 0.001 from 0
 // enables the behaviour, anything nearer disables it, through SetEnabled,
 // so the behaviour joins or leaves its lists as it would for script code.
-#include "Runtime/BaseObject/AnimationBindingInterface.h"
+#include "Runtime/BaseObject/GameObjects.h"
 
 class DurnexBehaviourPropertyBinding : public IAnimationBinding
 {

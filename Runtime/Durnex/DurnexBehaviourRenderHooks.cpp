@@ -1,6 +1,6 @@
 // The script component's part in rendering: "OnRenderObject" after each
 // camera render and "OnRenderImage" as an image filter of its camera.
-#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
 #include "Runtime/Durnex/CommonScriptClasses.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "Runtime/Core/Strings/EngineString.h"
+#include "Runtime/Core/Strings.h"
 #include "Runtime/Durnex/ScriptingManager.h"
 
 class DurnexScript;

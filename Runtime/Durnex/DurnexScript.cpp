@@ -1,11 +1,10 @@
 #include "Runtime/Durnex/DurnexScript.h"
 #include <strings.h>
 #include <string>
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/Core/Files/PathNameUtility.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/DurnexManager.h"
 #include "Runtime/Durnex/DurnexScriptCache.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"

@@ -3,9 +3,9 @@
 #include <new>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/Messages/MessageRegistry.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Utilities/Hashes.h"
+#include "Runtime/BaseObject/Messages.h"
+#include "Runtime/Core/Memory.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/DurnexScriptCacheChecks.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldCommandCache.h"
 #include "Runtime/Durnex/ScriptingManager.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Strings/EngineString.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Strings.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 
 class Object;

@@ -1,10 +1,9 @@
 #include "Runtime/Durnex/DurnexScriptCacheChecks.h"
 #include <cstdio>
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/Messages/MessageIdentifier.h"
-#include "Runtime/BaseObject/Object.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/CommonScriptClasses.h"
 #include "Runtime/Durnex/DurnexManager.h"
 

@@ -1,7 +1,7 @@
 #include "Runtime/Durnex/ScriptComponentRulesBridge.h"
 #include <algorithm>
 #include <cstring>
-#include "Runtime/BaseObject/ScriptComponentRules.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexManager.h"
 #include "Runtime/Durnex/DurnexScript.h"

@@ -1,6 +1,5 @@
 #include "Runtime/Durnex/ScriptExecutionOrder.h"
-#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
-#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexScript.h"
 

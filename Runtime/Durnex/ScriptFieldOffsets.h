@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 
 // The byte offsets of named fields of a script class that native code fills

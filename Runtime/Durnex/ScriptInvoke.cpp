@@ -1,7 +1,7 @@
 #include "Runtime/Durnex/ScriptInvoke.h"
 #include <cstdlib>
 #include <cstring>
-#include "Runtime/BaseObject/DelayedCallManager.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 
 namespace

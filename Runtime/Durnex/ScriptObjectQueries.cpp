@@ -1,8 +1,8 @@
 #include "Runtime/Durnex/ScriptObjectQueries.h"
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/TagManager.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexScript.h"
 

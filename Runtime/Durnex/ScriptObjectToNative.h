@@ -1,7 +1,5 @@
 #pragma once
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/Object.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 

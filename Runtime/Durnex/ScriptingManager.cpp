@@ -1,9 +1,9 @@
 #include "Runtime/Durnex/ScriptingManager.h"
 #include <algorithm>
 #include <atomic>
-#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/DurnexManager.h"
 #include "Runtime/Durnex/DurnexScriptCache.h"
 

@@ -6,7 +6,7 @@
 #include "Platform/ScriptRuntime/NativeSignature.h"
 #include "Platform/ScriptRuntime/ScriptTypes.h"
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
-#include "Runtime/Core/Strings/EngineString.h"
+#include "Runtime/Core/Strings.h"
 
 // The engine's only door to the script runtime: plain functions over script
 // classes, methods, fields, types, objects, strings, arrays, collector

@@ -1,9 +1,9 @@
 // Start-up of the runtime, its process-wide records and internal calls.
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Runtime/Core/Containers/ScriptAttachmentTable.h"
+#include "Runtime/Core/Containers.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StartupShutdown.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 
 void SetScriptUnhandledExceptionPolicy(int32_t policy)

@@ -1,6 +1,6 @@
 #pragma once
-#include "Runtime/BaseObject/NamedObject.h"
-#include "Runtime/Core/Strings/EngineString.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Strings.h"
 
 // A block of text or raw bytes from the build. The contents may hold any
 // bytes, NUL included: engine strings carry their length. Script assets and

@@ -1,6 +1,6 @@
 #pragma once
 #include <type_traits>
-#include "Runtime/BaseObject/BaseObjectTypes.h"
+#include "Runtime/BaseObject/Objects.h"
 
 // Helpers shared by the binding files.
 

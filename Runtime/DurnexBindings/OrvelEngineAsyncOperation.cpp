@@ -1,6 +1,6 @@
 // Native body of OrvelEngine.AsyncOperation: the script object's finalizer
 // drops the reference it holds on the engine's operation.
-#include "Runtime/BaseObject/AsyncOperation.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/DurnexBindings/BindingSupport.h"

@@ -1,5 +1,5 @@
 // Native bodies of OrvelEngine.Behaviour: the enabled flag.
-#include "Runtime/BaseObject/Behaviour.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectToNative.h"
 #include "Runtime/DurnexBindings/BindingSupport.h"

@@ -1,6 +1,5 @@
 // Native bodies of OrvelEngine.Bounds: the box as centre and extent.
-#include "Runtime/Core/Geometry/AABB.h"
-#include "Runtime/Core/Geometry/Intersection.h"
+#include "Runtime/Core/Geometry.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/DurnexBindings/BindingSupport.h"
 #include "Runtime/DurnexBindings/EngineBindings.h"

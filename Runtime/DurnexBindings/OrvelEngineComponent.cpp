@@ -1,7 +1,6 @@
 // Native bodies of OrvelEngine.Component: the owner game object, its
 // transform, its components and messages to its scripts.
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Durnex/ComponentSearch.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptMethodNameCache.h"

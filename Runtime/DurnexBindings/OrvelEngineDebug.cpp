@@ -2,8 +2,7 @@
 // into the engine log; debug lines are not drawn in the player.
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptExceptionLogging.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"

@@ -4,7 +4,7 @@
 // receiver, then the class test.
 #include <cstdlib>
 #include <cstring>
-#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/Coroutine.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/InternalCalls.h"

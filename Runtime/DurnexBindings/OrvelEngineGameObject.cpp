@@ -1,10 +1,8 @@
 // Native bodies of OrvelEngine.GameObject: making game objects, their
 // components, layer, tag and activity, finding them and messages.
 #include <vector>
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/GameObjectQueries.h"
-#include "Runtime/BaseObject/TagManager.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Durnex/ComponentSearch.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptComponentRulesBridge.h"

@@ -1,7 +1,6 @@
 // Native bodies of OrvelEngine.Gizmos: the player draws no gizmos, so the
 // calls are accepted and do nothing.
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/DurnexBindings/BindingSupport.h"
 #include "Runtime/DurnexBindings/EngineBindings.h"

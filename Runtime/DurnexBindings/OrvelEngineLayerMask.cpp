@@ -1,5 +1,5 @@
 // Native bodies of OrvelEngine.LayerMask: layer names from the tag manager.
-#include "Runtime/BaseObject/TagManager.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/DurnexBindings/BindingSupport.h"

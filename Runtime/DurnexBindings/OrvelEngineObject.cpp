@@ -1,7 +1,6 @@
 // Native bodies of OrvelEngine.Object: equality, copies, destruction,
 // finding, names, hide flags and the text form.
-#include "Runtime/BaseObject/CloneObject.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptObjectFinding.h"

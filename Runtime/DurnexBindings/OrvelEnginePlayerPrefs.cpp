@@ -1,7 +1,7 @@
 // Native bodies of OrvelEngine.PlayerPrefs: keys and strings cross as UTF-8
 // (a null script string is ""), everything else passes to the store.
 #include <string>
-#include "Runtime/Core/Utilities/PlayerPrefs.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/DurnexBindings/BindingSupport.h"

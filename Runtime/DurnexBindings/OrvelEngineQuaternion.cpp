@@ -2,10 +2,7 @@
 // the angle-axis call's, which arrives in degrees.
 #include <cmath>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Math/EulerAngles.h"
-#include "Runtime/Core/Math/Matrix3x3.h"
-#include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/Core/Math/Rotations.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/DurnexBindings/BindingSupport.h"
 #include "Runtime/DurnexBindings/EngineBindings.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <ctime>
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/DurnexBindings/BindingSupport.h"
 #include "Runtime/DurnexBindings/EngineBindings.h"

@@ -1,5 +1,5 @@
 // Native body of OrvelEngine.SystemInfo: the device's hardware model.
-#include "Runtime/Core/Utilities/DeviceIdentification.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/DurnexBindings/BindingSupport.h"

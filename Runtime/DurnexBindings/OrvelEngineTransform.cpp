@@ -1,6 +1,6 @@
 // Native bodies of OrvelEngine.Transform: the pose in local and world
 // space, conversions, and the parent and children.
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptObjectToNative.h"

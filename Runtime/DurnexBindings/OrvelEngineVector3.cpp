@@ -1,6 +1,5 @@
 // Native bodies of OrvelEngine.Vector3.
-#include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Core/Math/VectorUtility.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/DurnexBindings/BindingSupport.h"
 #include "Runtime/DurnexBindings/EngineBindings.h"

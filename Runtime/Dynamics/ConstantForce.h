@@ -1,6 +1,6 @@
 #pragma once
-#include "Runtime/BaseObject/Behaviour.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Math.h"
 
 // Pushes the Rigidbody of its game object in every fixed step with a world
 // force, a force in the body's frame, a world torque and a torque in the

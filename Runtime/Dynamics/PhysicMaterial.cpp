@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include "Platform/PhysicsKit/PhysicsKit.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Dynamics/PhysicsFieldFlags.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"

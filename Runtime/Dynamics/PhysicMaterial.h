@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/BaseObject/NamedObject.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Math.h"
 
 class PhysicsKitMaterial;
 

@@ -1,10 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Containers/ListNode.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Math.h"
 
 class PhysicMaterial;
 class SkinnedMeshRenderer;

@@ -23,7 +23,7 @@
 #include "Runtime/Dynamics/PhysicsScriptCalls.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/Colliders/TerrainCollider.h"
-#include "Runtime/BaseObject/ModuleRegistry.h"
+#include "Runtime/BaseObject/Managers.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
-#include "Runtime/BaseObject/ModuleInterfaces.h"
-#include "Runtime/Core/Threads/Semaphore.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/Core/Threads.h"
 
 // What other modules reach of 3D physics: installed at the module's start and
 // taken away at its end.

@@ -2,9 +2,8 @@
 #include <cfloat>
 #include <cmath>
 #include "Platform/PhysicsKit/PhysicsKit.h"
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Dynamics/CollisionMeshSource.h"
 #include "Runtime/Dynamics/Colliders/MeshCollider.h"
 #include "Runtime/Dynamics/Colliders/TerrainCollider.h"

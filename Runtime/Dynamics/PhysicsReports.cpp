@@ -1,10 +1,9 @@
 #include "Runtime/Dynamics/PhysicsReports.h"
 #include <algorithm>
 #include "Platform/PhysicsKit/PhysicsKit.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
-#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Messages.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Dynamics/Joints/Joint.h"
 #include "Runtime/Dynamics/Rigidbody.h"

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "Runtime/BaseObject/BaseObjectTypes.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Math.h"
 
 class Collider;
 class PhysicsKitScene;

@@ -2,8 +2,7 @@
 #include "Runtime/Dynamics/PhysicsScriptCalls.h"
 #include <cstring>
 #include <vector>
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptFieldOffsets.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
@@ -19,7 +18,7 @@
 #include "Runtime/Dynamics/PhysicsQueries.h"
 #include "Runtime/Dynamics/PhysicsReports.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 
 namespace

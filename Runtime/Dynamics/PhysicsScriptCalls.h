@@ -4,8 +4,7 @@
 // under their manifest names at the module's internal-call step.
 #include <span>
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
-#include "Runtime/Core/Math/Vector2.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 
 struct InternalCallBinding;
 struct Ray;

@@ -4,13 +4,12 @@
 #include <map>
 #include <vector>
 #include "Platform/PhysicsKit/PhysicsKit.h"
-#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
-#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Dynamics/Colliders/MeshCollider.h"
 #include "Runtime/Dynamics/MeshCooking.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/GfxDevice/VBO.h"
 
 size_t CountAppendedStripIndices(size_t position, size_t count, bool strip)

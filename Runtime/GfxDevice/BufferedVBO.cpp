@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/BufferedVBO.h"
 #include <cstring>
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 
 BufferedVBO::~BufferedVBO()
 {

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/Core/Math.h"
+#include "Runtime/Core/Shaders.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 // Indices of the built-in vectors and matrices the device itself writes.

@@ -1,10 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "Runtime/Core/Containers/ListNode.h"
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Threads/ThreadSharedObject.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Math.h"
+#include "Runtime/Core/Threads.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"

@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math.h"
 
 // Values shared by every graphics device, stored as 32-bit integers in
 // state descriptors, passes and commands.

@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include <cstring>
-#include "Runtime/Core/Utilities/DeviceIdentification.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 
 GraphicsCapabilities::GraphicsCapabilities()

@@ -2,7 +2,7 @@
 // The seams of the Metal device kept apart from it, so that the modules
 // installing them (the cameras, the shell) do not pull the device in.
 #include <cstdint>
-#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math.h"
 
 // What the device reaches in the modules above it, installed by them (the
 // camera module): the clear quad over the viewport and the camera

@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/TextureStageRecord.h"
 #include <cstddef>
 #include <cstring>
-#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/ShaderPropertyAccess.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include "Runtime/Core/Containers/ListNode.h"
+#include "Runtime/Core/Containers.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 
 enum { kMaxVertexStreams = 4 };

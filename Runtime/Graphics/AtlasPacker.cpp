@@ -5,7 +5,7 @@
 #include <numeric>
 #include <vector>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Image/BlitImage.h"
 #include "Runtime/Graphics/Image/ImageSizes.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include <memory>
-#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math.h"
 
 class Texture2D;
 

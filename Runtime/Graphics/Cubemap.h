@@ -1,6 +1,6 @@
 #pragma once
 #include <vector>
-#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Graphics/Texture2D.h"
 
 // The cube texture asset: six square faces of one size and format, stored as

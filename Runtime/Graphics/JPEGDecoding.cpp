@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Graphics/Image/PixelImage.h"
 #include "Runtime/Graphics/ImageDecoding.h"
 #include "Runtime/Graphics/ImageDecodingLimits.h"

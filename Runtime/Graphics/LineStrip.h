@@ -1,10 +1,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include "Runtime/Core/Geometry/AABB.h"
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Geometry.h"
+#include "Runtime/Core/Math.h"
 
 // One vertex of a camera-facing strip: camera-space position, packed colour,
 // texture coordinate (u along the strip, v 1 on the left edge, 0 on the right).

@@ -2,7 +2,7 @@
 // The users of an asset that are not components (intermediate renderers, the
 // canvas): each links one node into the asset's list and is told when the
 // asset changes or goes away.
-#include "Runtime/Core/Containers/ListNode.h"
+#include "Runtime/Core/Containers.h"
 
 enum ObjectUserNotice
 {

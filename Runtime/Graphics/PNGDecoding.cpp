@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Graphics/Image/PixelImage.h"
 #include "Runtime/Graphics/ImageDecoding.h"
 #include "Runtime/Graphics/ImageDecodingLimits.h"

@@ -1,7 +1,7 @@
 // CPU images written as PNG files (screenshots), through libpng writing to memory.
 #include <png.h>
 #include <csetjmp>
-#include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Graphics/Image/BlitImage.h"
 #include "Runtime/Graphics/Image/PixelImage.h"
 #include "Runtime/Graphics/ImageDecoding.h"

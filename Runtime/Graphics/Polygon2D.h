@@ -1,6 +1,6 @@
 #pragma once
 #include <vector>
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Graphics/SpriteOutline.h"
 
 class Sprite;

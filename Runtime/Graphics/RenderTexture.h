@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Core/Shaders/FastPropertyName.h"
+#include "Runtime/Core/Shaders.h"
 #include <cstdint>
 #include "Runtime/Graphics/Texture.h"
 

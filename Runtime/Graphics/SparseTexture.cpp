@@ -1,5 +1,5 @@
 #include "Runtime/Graphics/SparseTexture.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Serialize/SerializeTraits.h"

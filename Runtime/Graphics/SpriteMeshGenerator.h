@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 #include <vector>
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math.h"
 
 // Traces outline paths from the alpha of RGBA32 pixels. The image library's
 // outline tracer is the factory from the start; outline generation asks it

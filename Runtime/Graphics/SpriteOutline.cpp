@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
-#include "Runtime/Core/Geometry/OutlineTriangulation.h"
+#include "Runtime/Core/Geometry.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/Image/SpriteOutlineGenerator.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"

@@ -1,8 +1,7 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Math/Rect.h"
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Math.h"
 
 class Texture2D;
 

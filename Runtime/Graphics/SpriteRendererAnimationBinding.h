@@ -1,7 +1,7 @@
 #pragma once
 // Clips that switch the sprite a SpriteRenderer shows: object-reference
 // curves on "m_Sprite" only.
-#include "Runtime/BaseObject/AnimationBindingInterface.h"
+#include "Runtime/BaseObject/GameObjects.h"
 
 class SpriteRendererAnimationBinding : public IAnimationBinding
 {

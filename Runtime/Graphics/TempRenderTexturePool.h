@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <list>
 #include <set>
-#include "Runtime/BaseObject/BaseObjectTypes.h"
+#include "Runtime/BaseObject/Objects.h"
 
 class RenderTexture;
 

@@ -1,6 +1,6 @@
 #pragma once
 #include <vector>
-#include "Runtime/BaseObject/NamedObject.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/GLTextureSettings.h"
 

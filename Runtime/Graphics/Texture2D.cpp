@@ -6,11 +6,11 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Memory.h"
+#include "Runtime/Core/Threads.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"

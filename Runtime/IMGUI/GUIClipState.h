@@ -1,8 +1,6 @@
 #pragma once
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Math/Rect.h"
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Math.h"
 
 struct NativeEvent;
 class GfxDevice;

@@ -1,5 +1,5 @@
 #include "Runtime/IMGUI/GUIContent.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 

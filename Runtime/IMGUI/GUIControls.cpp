@@ -1,7 +1,7 @@
 #include "Runtime/IMGUI/GUIControls.h"
 #include <string>
 #include <vector>
-#include "Runtime/Core/Strings/Unicode.h"
+#include "Runtime/Core/Strings.h"
 #include "Runtime/IMGUI/GUIClipState.h"
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIEventQueue.h"

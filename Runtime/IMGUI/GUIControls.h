@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math.h"
 
 class GUIState;
 struct GUIContent;

@@ -1,9 +1,8 @@
 #include "Runtime/IMGUI/GUIEventDispatcher.h"
 #include <algorithm>
 #include <new>
-#include "Runtime/BaseObject/ObjectLookup.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Memory/PoolAllocator.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/IMGUI/GUIPlayerHooks.h"
 #include "Runtime/IMGUI/GUIWindows.h"

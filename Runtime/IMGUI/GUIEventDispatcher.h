@@ -1,8 +1,7 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/BaseObject/Behaviour.h"
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Containers/ListNode.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Containers.h"
 #include "Runtime/IMGUI/GUIEventQueue.h"
 #include "Runtime/IMGUI/GUIState.h"
 

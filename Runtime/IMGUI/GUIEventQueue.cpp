@@ -1,8 +1,8 @@
 #include "Runtime/IMGUI/GUIEventQueue.h"
 #include <cstring>
 #include <new>
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Utilities/StartupShutdown.h"
+#include "Runtime/Core/Memory.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math.h"
 
 // GUI event type numbers. 9 and 10 are filtered like a press and a release;
 // 13, 14 and 16 read as Ignore while the GUI is disabled; nothing in this

@@ -3,7 +3,7 @@
 // event or a missing record raises the null-reference exception "GetRef".
 #include "Runtime/IMGUI/GUIEventScriptCalls.h"
 #include <cstdint>
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/IMGUI/GUIEventQueue.h"

@@ -1,6 +1,6 @@
 // The script component's part in a GUI pass: the run step the dispatcher
 // and the window passes call for each behaviour.
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/CommonScriptClasses.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexScriptCache.h"

@@ -1,7 +1,6 @@
 #include "Runtime/IMGUI/GUIScriptCalls.h"
 #include <cstring>
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/IMGUI/CopyBuffer.h"
@@ -11,7 +10,7 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 
 namespace
 {

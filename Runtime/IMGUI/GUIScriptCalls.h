@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math.h"
 
 // What the script side passes by reference to
 // OrvelEngine.GUIStyle::Internal_Draw: the style's address, the rect and

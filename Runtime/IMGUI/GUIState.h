@@ -1,8 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/IMGUI/GUIClipState.h"
 #include "Runtime/IMGUI/GUIEventQueue.h"

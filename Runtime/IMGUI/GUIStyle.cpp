@@ -2,8 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/IMGUI/GUIContent.h"

@@ -1,10 +1,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Rect.h"
-#include "Runtime/Core/Math/Vector2.h"
-#include "Runtime/Core/Strings/EngineString.h"
+#include "Runtime/Core/Math.h"
+#include "Runtime/Core/Strings.h"
 #include "Runtime/IMGUI/RectOffset.h"
 
 // How a piece of immediate-mode GUI is drawn, in the layout the script

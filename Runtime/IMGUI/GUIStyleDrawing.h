@@ -1,6 +1,5 @@
 #pragma once
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math.h"
 
 class Material;
 class Texture;

@@ -4,12 +4,8 @@
 // object header. A null object or address raises the null-reference
 // exception "GetRef".
 #include <cstring>
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Rect.h"
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"

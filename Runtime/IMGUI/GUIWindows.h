@@ -1,10 +1,8 @@
 #pragma once
 #include <cstdint>
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/ObjectGUIState.h"
 

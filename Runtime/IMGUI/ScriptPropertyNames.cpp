@@ -1,5 +1,5 @@
 #include "Runtime/IMGUI/ScriptPropertyNames.h"
-#include "Runtime/Core/Shaders/FastPropertyName.h"
+#include "Runtime/Core/Shaders.h"
 #include "Runtime/Durnex/InternalCalls.h"
 
 int32_t ScriptingStringArgToPropertyName(ScriptingStringPtr name)

@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/BaseObject/BaseObjectTypes.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class Camera;

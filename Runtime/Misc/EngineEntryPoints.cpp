@@ -4,11 +4,9 @@
 #include <cstdlib>
 #include <string>
 #include "Platform/UIKit/ShellServices.h"
-#include "Runtime/Core/Files/PathNameUtility.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/CommandLine.h"
-#include "Runtime/Core/Utilities/PlayerPrefs.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/ScriptRuntimeStartup.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"

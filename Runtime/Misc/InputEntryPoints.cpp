@@ -1,6 +1,6 @@
 // The shell's input entry points: thin forwards into the touch table, the
 // sensor stores and the InputManager.
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/KeyNames.h"

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 #include <vector>
 #include "Runtime/Durnex/CommonScriptClasses.h"
 #include "Runtime/Durnex/ScriptingManager.h"

@@ -1,7 +1,7 @@
 #include "Runtime/Misc/InputManager.h"
 #include <cmath>
 #include <cstring>
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Misc/AxisNameIndex.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Misc/AxisNameIndex.h"
 #include "Runtime/Misc/InputAxis.h"
 #include "Runtime/Misc/KeyNames.h"

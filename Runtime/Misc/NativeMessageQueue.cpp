@@ -1,8 +1,7 @@
 #include "Runtime/Misc/NativeMessageQueue.h"
 #include <cstring>
 #include <new>
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Durnex/ComponentSearch.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"

@@ -2,7 +2,7 @@
 #include <memory>
 #include "Platform/UIKit/DeviceFacts.h"
 #include "Platform/UIKit/LocalNotification.h"
-#include "Runtime/Core/Utilities/StartupShutdown.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace
 {

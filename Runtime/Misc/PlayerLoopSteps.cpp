@@ -2,7 +2,7 @@
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CullingScene.h"
 #include "Runtime/Camera/CullingSceneRendererLink.h"
-#include "Runtime/Core/Utilities/StartupShutdown.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Procedural/SubstanceSystem.h"
 #include "Runtime/IMGUI/GUIEventDispatcher.h"

@@ -1,7 +1,7 @@
 #include "Runtime/Misc/PlayerModules.h"
 #include "Runtime/Animation/AnimationModule.h"
 #include "Runtime/Audio/AudioModule.h"
-#include "Runtime/BaseObject/ModuleRegistry.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
 #include "Runtime/Camera/CameraScriptCalls.h"
 #include "Runtime/Camera/DeviceViewUtility.h"

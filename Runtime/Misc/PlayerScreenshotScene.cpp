@@ -1,7 +1,7 @@
 // The player's side of supersized screenshots: the camera registry's window
 // and on-screen cameras, then the canvas overlays and the GUI, as a frame
 // renders them.
-#include "Runtime/BaseObject/ModuleLoopHooks.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/SupersampledCameras.h"
 #include "Runtime/Misc/PlayerLoopSteps.h"

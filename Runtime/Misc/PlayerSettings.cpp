@@ -1,6 +1,6 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include <type_traits>
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Graphics/Cursor.h"
 #include "Runtime/Graphics/GfxDeviceStatus.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"

@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Math/Vector2.h"
-#include "Runtime/Core/Strings/EngineString.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Math.h"
+#include "Runtime/Core/Strings.h"
 
 class Texture2D;
 

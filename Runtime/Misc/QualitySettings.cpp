@@ -1,9 +1,9 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include <algorithm>
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/LodGroupRegistry.h"
-#include "Runtime/Core/Utilities/PlayerPrefs.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"

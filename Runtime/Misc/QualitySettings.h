@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/Core/Strings/EngineString.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/Core/Strings.h"
 
 // One graphics quality level.
 struct QualitySetting

@@ -1,12 +1,11 @@
 #include "Runtime/Misc/ScreenManager.h"
 #include <memory>
 #include <utility>
-#include "Runtime/BaseObject/GameObjectUtility.h"
-#include "Runtime/BaseObject/InstanceIdTable.h"
-#include "Runtime/BaseObject/ObjectDefines.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/DeviceIdentification.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Misc/LowerResBlitTexture.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ShellOrientation.h"

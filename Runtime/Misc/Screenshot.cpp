@@ -8,8 +8,8 @@
 #include <vector>
 #include "Runtime/Camera/SupersampledCameras.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Threads/Thread.h"
-#include "Runtime/Core/Utilities/StartupShutdown.h"
+#include "Runtime/Core/Threads.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Misc/ScreenManager.h"

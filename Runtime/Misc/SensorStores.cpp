@@ -1,5 +1,5 @@
 #include "Runtime/Misc/SensorStores.h"
-#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads.h"
 #include "Runtime/Misc/TouchTable.h"
 
 namespace

@@ -1,8 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 
 // The latest values of the device's sensors, written by the shell through
 // the engine's entry points. Only the acceleration queue is written from

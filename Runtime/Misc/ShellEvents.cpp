@@ -1,6 +1,6 @@
 #include "Runtime/Misc/ShellEvents.h"
-#include "Runtime/BaseObject/AsyncOperation.h"
-#include "Runtime/Core/Utilities/StartupShutdown.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/CommonScriptClasses.h"
 #include "Runtime/Durnex/ScriptingInvocation.h"
 #include "Runtime/Durnex/ScriptingManager.h"

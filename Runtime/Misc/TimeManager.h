@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/TimeSource.h"
+#include "Runtime/BaseObject/Managers.h"
 
 // One clock: its time, the time before its last change and the step between.
 struct TimeHolder

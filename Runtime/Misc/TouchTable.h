@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "Platform/UIKit/UITouch.h"
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math.h"
 
 // The touch record scripts receive, 40 bytes in this order.
 struct TouchInfo

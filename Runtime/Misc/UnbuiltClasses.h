@@ -1,6 +1,6 @@
 #pragma once
 #include <initializer_list>
-#include "Runtime/BaseObject/BaseObjectTypes.h"
+#include "Runtime/BaseObject/Objects.h"
 
 // Every registered class that is still an empty shell: its id, name and base
 // are right, but it has no fields or behaviour. A class leaves this list when

@@ -5,8 +5,7 @@
 #include <new>
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/DownloadTime.h"
-#include "Runtime/Core/Utilities/EngineVersion.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Streaming/WebStream.h"
 
 namespace

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include "Runtime/BaseObject/DelayedCallManager.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Misc/WWWShell.h"
 
 class WebStream;

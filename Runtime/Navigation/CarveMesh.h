@@ -6,9 +6,8 @@
 // convex polygons of at most 6 vertices; then vertices are compacted and the
 // neighbours of every edge found.
 #include <cstdint>
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Math.h"
 
 struct dtMeshTile;
 

@@ -1,7 +1,7 @@
 #include "Runtime/Navigation/HeightMeshQuery.h"
 #include <cmath>
-#include "Runtime/BaseObject/ModuleInterfaces.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Navigation/PathFinding/NavGeometry.h"
 
 dtResult HeightMeshQuery::GetHeight(const dtMeshTile* tile, const dtPolygon* polygon, const float* position,

@@ -3,9 +3,9 @@
 // detail triangles (a height mesh in tiles flagged so) and from the terrains
 // a NavMesh asset lists. Reads only; safe from the crowd's jobs while the
 // list does not change.
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Math.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Navigation/PathFinding/NavMeshQuery.h"
 
 // One terrain that supplies heights: its world corner and its terrain data

@@ -1,7 +1,7 @@
 #include "Runtime/Navigation/NavMesh.h"
 #include <cstring>
 #include <new>
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Navigation/NavMeshManager.h"
 #include "Runtime/Navigation/NavMeshSettings.h"

@@ -2,8 +2,8 @@
 // A baked navigation mesh: the serialized tile set and the terrains that give
 // heights. Once loaded it builds its runtime mesh, a query over it and, when
 // the mesh needs one, a height query.
-#include "Runtime/BaseObject/NamedObject.h"
-#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Containers.h"
 #include "Runtime/Navigation/HeightMeshQuery.h"
 
 class dtNavMesh;

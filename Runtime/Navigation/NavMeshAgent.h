@@ -4,8 +4,8 @@
 // transform's scale, asks for destinations, keeps its stopping state and
 // repathing up to date each frame and writes the member's position and
 // heading back to the transform.
-#include "Runtime/BaseObject/Behaviour.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Navigation/PathFinding/CrowdTypes.h"
 
 class NavMeshAgent : public Behaviour

@@ -1,8 +1,8 @@
 #pragma once
 // The 32 navigation layers with their names and traversal costs, read with
 // the global managers.
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/Core/Strings/EngineString.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/Core/Strings.h"
 
 struct NavMeshLayerData
 {

@@ -1,9 +1,8 @@
 #include "Runtime/Navigation/NavMeshManager.h"
 #include <algorithm>
 #include <new>
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/ModuleLoopHooks.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Camera/RenderEnvironment.h"
 #include "Runtime/Navigation/NavMeshAgent.h"
 #include "Runtime/Navigation/NavMeshObstacle.h"

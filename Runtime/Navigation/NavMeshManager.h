@@ -5,7 +5,7 @@
 // It lives from the class initialisation of NavMeshSettings to its cleanup;
 // calls made while it does not exist do nothing (see GetNavMeshManager).
 #include <cstdint>
-#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Containers.h"
 
 class dtNavMesh;
 class dtHeightQuery;

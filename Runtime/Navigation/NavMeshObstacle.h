@@ -4,10 +4,8 @@
 // transform and the velocity that 3D physics reports. A carving obstacle
 // (m_Carve) also gives the box to cut out of the mesh tiles and tells when it
 // has moved, turned or grown enough since its last carve to be cut again.
-#include "Runtime/BaseObject/Behaviour.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Math.h"
 
 class NavMeshObstacle : public Behaviour
 {

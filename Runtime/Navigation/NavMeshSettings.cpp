@@ -1,7 +1,5 @@
 #include "Runtime/Navigation/NavMeshSettings.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Navigation/NavMesh.h"
 #include "Runtime/Navigation/NavMeshManager.h"
 #include "Runtime/Navigation/PathFinding/NavMeshTiles.h"

@@ -1,8 +1,8 @@
 #pragma once
 // A scene's navigation settings: the NavMesh asset the scene walks on. When
 // the scene loads it activates that mesh in the navigation manager.
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Navigation/PathFinding/NavMeshTypes.h"
 
 class NavMesh;

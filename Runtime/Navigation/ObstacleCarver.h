@@ -5,10 +5,9 @@
 // touched before: each such tile is restored from the NavMesh asset's tile
 // set, cut by the hulls of every shape over it, and put back in its slot.
 #include <cstdint>
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Geometry/AABB.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Geometry.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Navigation/CarveMesh.h"
 
 class NavMeshObstacle;

@@ -4,8 +4,8 @@
 // It either adds a run-time connection to the active mesh between the two
 // transforms' positions, or, when the mesh was baked with it, configures the
 // stored connection the bake made.
-#include "Runtime/BaseObject/Behaviour.h"
-#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Navigation/PathFinding/NavMeshTypes.h"
 
 class Transform;

@@ -1,7 +1,7 @@
 #include "Runtime/Network/BlockPool.h"
 #include <new>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 
 BlockPool::BlockPool(size_t blockSize, MemoryLabel label) : m_BlockSize(blockSize), m_Label(label)
 {

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include "Runtime/Core/Memory/MemoryLabels.h"
+#include "Runtime/Core/Memory.h"
 
 // A bump allocator for short-lived objects released all together: blocks of
 // at least the block size, allocations cut from the last one, nothing freed

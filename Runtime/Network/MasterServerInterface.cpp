@@ -2,11 +2,11 @@
 #include <cmath>
 #include <cstring>
 #include "Platform/NetPeer/NetPeerProtocol.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/GameObjectQueries.h"
-#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkPing.h"
 

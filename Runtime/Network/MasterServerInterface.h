@@ -4,7 +4,7 @@
 #include <vector>
 #include "Platform/NetPeer/LightweightDatabase.h"
 #include "Platform/NetPeer/NetPeer.h"
-#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/Managers.h"
 
 // One host of a list the master server sent.
 struct HostData

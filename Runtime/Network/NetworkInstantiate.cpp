@@ -3,13 +3,9 @@
 // sending side.
 #include <memory>
 #include "Platform/NetPeer/BitStream.h"
-#include "Runtime/BaseObject/CloneObject.h"
-#include "Runtime/BaseObject/Component.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/InstanceIdTable.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
-#include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexScriptCache.h"
 #include "Runtime/Durnex/ScriptObjectFinding.h"

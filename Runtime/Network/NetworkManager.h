@@ -7,10 +7,10 @@
 #include <vector>
 #include "Platform/NetPeer/NatPunchthrough.h"
 #include "Platform/NetPeer/NetPeer.h"
-#include "Runtime/Core/Threads/Thread.h"
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Utilities/GUID.h"
+#include "Runtime/Core/Threads.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Network/NetworkViewID.h"
 
 class GameObject;

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads.h"
 
 // One ICMP echo to an IPv4 address, shared by reference between whoever asked
 // for it, the network manager's ping queue and the ping thread. Time and done

@@ -1,11 +1,9 @@
 #include "Runtime/Network/NetworkStateSerializers.h"
 #include <cstring>
 #include <memory>
-#include "Runtime/BaseObject/Component.h"
-#include "Runtime/BaseObject/ModuleInterfaces.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
-#include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/Core/Math.h"
 
 bool SerializeTransformState(Transform& transform, StateStreamPacker& packer)
 {

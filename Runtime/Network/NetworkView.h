@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <vector>
 #include "Platform/NetPeer/NetPeer.h"
-#include "Runtime/BaseObject/Behaviour.h"
-#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Network/NetworkViewID.h"
 
 class BitStream;

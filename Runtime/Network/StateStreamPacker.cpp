@@ -2,8 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include "Platform/NetPeer/BitStream.h"
-#include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 
 namespace
 {

@@ -1,6 +1,5 @@
 #include "Runtime/Particles/GameObjectBounds.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/Renderer.h"

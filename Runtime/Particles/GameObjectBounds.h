@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/Core/Geometry.h"
 
 class GameObject;
 

@@ -1,7 +1,6 @@
 #pragma once
 #include <vector>
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Graphics/Mesh/Renderer.h"
 
 // The width and colour ends of a line.

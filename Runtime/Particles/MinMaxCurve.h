@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/Core/Math/AnimationCurve.h"
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math.h"
 
 // A curve of at most three keys on [0, 1] as two cubics: the quick form
 // evaluated per particle without any curve cache.

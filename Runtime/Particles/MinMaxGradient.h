@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Gradient.h"
+#include "Runtime/Core/Math.h"
 
 // A gradient prepared for per-particle evaluation: the merged key times with
 // their colours and fixed-point inverse spans (BakeGradient).

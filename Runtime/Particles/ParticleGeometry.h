@@ -3,10 +3,7 @@
 // mesh copies, written straight into the device's streaming buffer.
 #include <cstddef>
 #include <cstdint>
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Math/Vector2.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 
 class ChannelAssigns;
 class Mesh;

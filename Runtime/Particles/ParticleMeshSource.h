@@ -1,8 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 
 class Mesh;

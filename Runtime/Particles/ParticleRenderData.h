@@ -1,8 +1,8 @@
 #pragma once
 #include <cstddef>
 #include <utility>
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Math.h"
 
 // The per-draw values of the particles being drawn: packed colours, sizes
 // and, when a drawn system animates a texture sheet, sheet values. Lives for

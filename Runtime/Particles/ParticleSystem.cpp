@@ -1,7 +1,6 @@
 #include "Runtime/Particles/ParticleSystem.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
-#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Particles/Modules/CollisionModule.h"
 #include "Runtime/Particles/Modules/CurveModules.h"
@@ -14,15 +13,12 @@
 #include <cmath>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Camera/RendererHooks.h"
 #include "Runtime/Streaming/SceneRefreshSteps.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
-#include "Runtime/BaseObject/TimeSource.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Particles/ParticleRenderData.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 

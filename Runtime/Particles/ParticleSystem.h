@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/BaseObject/Component.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Particles/Modules/EmissionModule.h"
 #include "Runtime/Particles/Modules/InitialModule.h"
 #include "Runtime/Particles/Modules/ShapeModule.h"

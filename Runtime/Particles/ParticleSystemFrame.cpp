@@ -3,10 +3,9 @@
 // finish on the main thread, the collision messages and the stopping of
 // systems whose particles are gone.
 #include <algorithm>
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
-#include "Runtime/BaseObject/InstanceIdTable.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Messages.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/RenderEnvironment.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Particles/Modules/CollisionModule.h"

@@ -1,5 +1,5 @@
 #include "Runtime/Particles/ParticleSystemScriptCalls.h"
-#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectToNative.h"
 #include "Runtime/Graphics/Mesh/Renderer.h"

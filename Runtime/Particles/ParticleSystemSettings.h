@@ -2,10 +2,9 @@
 #include <cstdint>
 #include <limits>
 #include <vector>
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Geometry/Plane.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Geometry.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Particles/Modules/EmissionModule.h"
 
 // The serialized settings of a particle system, at the object's own level.

@@ -5,11 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/TimeSource.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
-#include "Runtime/Core/Math/Matrix3x3.h"
-#include "Runtime/Core/Math/Rotations.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Particles/Modules/SubModule.h"
 #include "Runtime/Particles/ParticleSystem.h"
 

@@ -4,9 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/TimeSource.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Particles/Modules/CollisionModule.h"
 #include "Runtime/Particles/Modules/CurveModules.h"
 #include "Runtime/Particles/Modules/SubModule.h"

@@ -3,8 +3,8 @@
 // temporary memory. Empty (null data) when the memory could not be had.
 #include <cstddef>
 #include <cstdint>
-#include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Math.h"
+#include "Runtime/Core/Memory.h"
 
 class StripScratch
 {

@@ -1,9 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <list>
-#include "Runtime/Core/Geometry/AABB.h"
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Geometry.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Graphics/Mesh/Renderer.h"
 
 // Leaves a fading ribbon behind a moving game object: each frame in which the

@@ -1,11 +1,10 @@
 #include "Runtime/Particles/WindZone.h"
 #include <algorithm>
 #include <cmath>
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/TimeSource.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
-#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
 namespace

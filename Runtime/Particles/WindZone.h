@@ -1,8 +1,8 @@
 #pragma once
-#include "Runtime/BaseObject/Behaviour.h"
-#include "Runtime/Core/Containers/ListNode.h"
-#include "Runtime/Core/Geometry/AABB.h"
-#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Geometry.h"
+#include "Runtime/Core/Math.h"
 
 // A component that blows: everywhere along its forward axis (directional) or
 // out of / into a sphere around its position (spherical), with a strength

@@ -1,5 +1,5 @@
 #include "Runtime/Physics2D/AnchoredJoint2D.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Physics2D/ValueRepair2D.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Physics2D/Joint2D.h"
 
 // A joint with a point on each body: `m_Anchor` in the joint's game object's

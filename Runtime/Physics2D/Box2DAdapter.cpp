@@ -1,9 +1,9 @@
 #include "Runtime/Physics2D/Box2DAdapter.h"
 #include <cmath>
 #include <string>
-#include "Runtime/BaseObject/Object.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Physics2D/LayerSleep2D.h"
 #include "Runtime/Physics2D/Physics2DModulePrivate.h"
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 #include <box2d/box2d.h>
-#include "Runtime/BaseObject/BaseObjectTypes.h"
-#include "Runtime/Core/Containers/LabelledAllocator.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Containers.h"
 
 class Object;
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include <box2d/box2d.h>
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Geometry.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
 #include "Runtime/Physics2D/GameObjectLocalAABB.h"
 #include "Runtime/Physics2D/Physics2DModulePrivate.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Physics2D/Collider2D.h"
 
 // A rectangle of `m_Size` around `m_Center`, in the collider's local space:

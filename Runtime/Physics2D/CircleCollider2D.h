@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Physics2D/Collider2D.h"
 
 // A circle of `m_Radius` around `m_Center`: one circle fixture. The centre

@@ -1,10 +1,9 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/BaseObject/Behaviour.h"
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Math.h"
 
 class b2Body;
 class b2Fixture;

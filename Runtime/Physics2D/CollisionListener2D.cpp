@@ -1,6 +1,6 @@
 #include "Runtime/Physics2D/CollisionListener2D.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/FixtureCollider2D.h"
 #include "Runtime/Physics2D/Physics2DModule.h"

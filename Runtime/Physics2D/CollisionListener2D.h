@@ -4,7 +4,7 @@
 #include <vector>
 #include <box2d/box2d.h>
 #include <sparsehash/dense_hash_map>
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math.h"
 
 class Collider2D;
 class Rigidbody2D;

@@ -1,6 +1,6 @@
 #include "Runtime/Physics2D/DistanceJoint2D.h"
 #include <box2d/box2d.h>
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Physics2D/JointValues2D.h"
 
 DistanceJoint2D::DistanceJoint2D(MemoryLabel label, ObjectCreationMode mode)

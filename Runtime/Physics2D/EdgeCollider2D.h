@@ -1,6 +1,6 @@
 #pragma once
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 

@@ -1,6 +1,6 @@
 #include "Runtime/Physics2D/HingeJoint2D.h"
 #include <box2d/box2d.h>
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
 
 HingeJoint2D::HingeJoint2D(MemoryLabel label, ObjectCreationMode mode)

@@ -1,10 +1,9 @@
 #include "Runtime/Physics2D/Joint2D.h"
 #include <box2d/box2d.h>
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/BaseObject/Behaviour.h"
-#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
 
 class b2Body;
 class b2Joint;

@@ -1,7 +1,7 @@
 #pragma once
 // The clocks the 2D physics reads, through the object model's clock (the
 // time manager installs itself there); the time manager's defaults without one.
-#include "Runtime/BaseObject/TimeSource.h"
+#include "Runtime/BaseObject/Managers.h"
 
 namespace physics2d_clock
 {

@@ -1,11 +1,10 @@
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include <algorithm>
 #include <cmath>
-#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
-#include "Runtime/BaseObject/Messages/MessageRegistry.h"
-#include "Runtime/BaseObject/Object.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
-#include "Runtime/Core/Math/Rotations.h"
+#include "Runtime/BaseObject/Messages.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"

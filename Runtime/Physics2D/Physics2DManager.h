@@ -1,11 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "Runtime/BaseObject/BaseObjectTypes.h"
-#include "Runtime/BaseObject/ModuleInterfaces.h"
-#include "Runtime/Core/Containers/ListNode.h"
-#include "Runtime/Core/Math/Vector2.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Physics2D/RaycastHit2D.h"
 
 class Rigidbody2D;

@@ -1,8 +1,6 @@
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include <box2d/box2d.h>
-#include "Runtime/BaseObject/ModuleInterfaces.h"
-#include "Runtime/BaseObject/ModuleLoopHooks.h"
-#include "Runtime/BaseObject/ModuleRegistry.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Physics2D/AnchoredJoint2D.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"

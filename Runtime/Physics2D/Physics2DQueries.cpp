@@ -5,11 +5,8 @@
 #include <cmath>
 #include <box2d/b2_distance.h>
 #include <box2d/box2d.h>
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
-#include "Runtime/Core/Geometry/Intersection.h"
-#include "Runtime/Core/Geometry/Plane.h"
-#include "Runtime/Core/Geometry/Ray.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Geometry.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"

@@ -3,11 +3,10 @@
 // and the Collision2D objects of the collision messages.
 #include "Runtime/Physics2D/Physics2DScriptCalls.h"
 #include <cstring>
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
-#include "Runtime/Core/Containers/LabelledAllocator.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Containers.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptFieldOffsets.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"

@@ -4,7 +4,7 @@
 // collision messages carry.
 #include <span>
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math.h"
 
 struct InternalCallBinding;
 

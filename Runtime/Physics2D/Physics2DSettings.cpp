@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cmath>
 #include <box2d/box2d.h>
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/GlobalCallbacks.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DModulePrivate.h"

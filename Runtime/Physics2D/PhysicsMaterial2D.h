@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/BaseObject/NamedObject.h"
+#include "Runtime/BaseObject/Objects.h"
 
 // The surface response of 2D colliders: Box2D friction and restitution
 // ("bounciness"), copied into each fixture when it is made. Values change

@@ -1,9 +1,9 @@
 #include "Runtime/Physics2D/PolygonCollider2D.h"
 #include <algorithm>
 #include <cmath>
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Geometry.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/SpriteRenderer.h"
 #include "Runtime/Physics2D/GameObjectLocalAABB.h"

@@ -1,8 +1,8 @@
 #include "Runtime/Physics2D/PolygonColliderBase2D.h"
 #include <cmath>
 #include <box2d/box2d.h>
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/Core/Geometry/Tessellation/Tessellator.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Geometry.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
 #include "Runtime/Physics2D/Physics2DModulePrivate.h"
 #include "Runtime/Physics2D/PolygonShapeValidation.h"

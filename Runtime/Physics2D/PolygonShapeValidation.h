@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math.h"
 
 // Whether a proper convex polygon can be made of `points`: 3 to 8 of them,
 // at least 3 left once points closer than 0.05 to a kept one are welded

@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math.h"
 
 class Collider2D;
 

@@ -3,10 +3,9 @@
 #include <cmath>
 #include <vector>
 #include <box2d/box2d.h>
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
-#include "Runtime/BaseObject/Messages/MessageRegistry.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/Messages.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/Joint2D.h"

@@ -1,11 +1,9 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/BaseObject/Component.h"
-#include "Runtime/BaseObject/Messages/RootMotionRecord.h"
-#include "Runtime/Core/Containers/ListNode.h"
-#include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/Core/Math/Vector2.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Messages.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Math.h"
 
 class b2Body;
 class Physics2DManager;

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <box2d/box2d.h>
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
 
 SliderJoint2D::SliderJoint2D(MemoryLabel label, ObjectCreationMode mode)

@@ -1,7 +1,7 @@
 #include "Runtime/Physics2D/SpringJoint2D.h"
 #include <cfloat>
 #include <box2d/box2d.h>
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Physics2D/JointBodyMass2D.h"
 #include "Runtime/Physics2D/JointValues2D.h"
 

@@ -3,7 +3,7 @@
 // them: a value that is not finite passes every clamp, so it is caught first.
 #include <algorithm>
 #include <cmath>
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math.h"
 
 namespace physics2d_values
 {

@@ -1,7 +1,7 @@
 #include "Runtime/Physics2D/WheelJoint2D.h"
 #include <cmath>
 #include <box2d/box2d.h>
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
 #include "Runtime/Physics2D/JointBodyMass2D.h"
 

@@ -7,8 +7,8 @@
 // (layout version 2) { "m_Curve" vector of "Keyframe", "m_PreInfinity",
 // "m_PostInfinity" }.
 #include <cstring>
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Math/AnimationCurve.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 

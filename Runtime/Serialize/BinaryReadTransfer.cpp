@@ -1,5 +1,5 @@
 #include "Runtime/Serialize/BinaryReadTransfer.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Serialize/CorruptedDataLog.h"
 
 bool BinaryReadTransfer::CheckCount(int32_t count, size_t minElementSize)

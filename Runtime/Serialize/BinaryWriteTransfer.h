@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include "Runtime/Core/Utilities/PlayerPlatformCode.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Serialize/CacheStreamWriter.h"
 #include "Runtime/Serialize/TransferKind.h"
 #include "Runtime/Serialize/TransferOptions.h"

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Containers.h"
 #include "Runtime/Serialize/TransferOptions.h"
 
 // Where an offset pointer was written: its byte position in the output, the

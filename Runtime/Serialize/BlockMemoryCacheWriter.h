@@ -1,6 +1,6 @@
 #pragma once
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Memory/MemoryLabels.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Serialize/CacheWriterBase.h"
 
 // An in-memory sink of 256-byte blocks created on demand, as cloning writes

@@ -1,7 +1,7 @@
 #include "Runtime/Serialize/CacheStreamReader.h"
 #include <algorithm>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Serialize/CorruptedDataLog.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "Runtime/Serialize/CacheStreamWriter.h"
 #include <algorithm>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace
 {

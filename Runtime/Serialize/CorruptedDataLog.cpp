@@ -1,6 +1,6 @@
 #include "Runtime/Serialize/CorruptedDataLog.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 #include <new>
 #include <string>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Utilities/StartupShutdown.h"
+#include "Runtime/Core/Memory.h"
+#include "Runtime/Core/Utilities.h"
 
 FieldRenameTable::FieldRenameTable(bool ownsStrings) : m_OwnsStrings(ownsStrings)
 {

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <map>
 #include <set>
-#include "Runtime/Core/Containers/LabelledAllocator.h"
-#include "Runtime/Core/Memory/MemoryLabels.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Memory.h"
 
 // Which serialized field names replaced older ones: for a class name and the
 // name a field is now written under, the set of names it was written under

@@ -1,9 +1,9 @@
 #pragma once
 #include <map>
 #include <string>
-#include "Runtime/Core/Files/File.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
-#include "Runtime/Core/Containers/LabelledAllocator.h"
+#include "Runtime/Core/Containers.h"
 
 // A block source over a file, keeping a few blocks cached. Blocks stay after
 // release and are reused; once more than the maximum count are cached, the

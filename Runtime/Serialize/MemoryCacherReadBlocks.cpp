@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 
 MemoryCacherReadBlocks::MemoryCacherReadBlocks(uint8_t** blocks, int32_t dataSize, size_t blockSize)
     : m_Blocks(blocks)

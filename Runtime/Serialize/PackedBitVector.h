@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math.h"
 
 // Floats quantised over [m_Start, m_Start + m_Range] in m_BitSize bits.
 struct PackedFloatVector

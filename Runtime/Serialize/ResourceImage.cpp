@@ -1,8 +1,8 @@
 #include "Runtime/Serialize/ResourceImage.h"
 #include <limits>
-#include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 
 const char* const kResourceImageExtensions[kResourceImageSlotCount] = {"resG", "res", "resS"};
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <type_traits>
 #include <utility>
-#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Containers.h"
 #include "Runtime/Serialize/SerializeTraitsStrings.h"
 
 // Sequences (std::vector and DynamicArray), pairs, maps and sets, with strings.

@@ -19,14 +19,8 @@
 // components too. None of these values holds a reference.
 #include <cstddef>
 #include <cstdint>
-#include "Runtime/Core/Geometry/AABB.h"
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/Core/Math/Rect.h"
-#include "Runtime/Core/Math/Vector2.h"
-#include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Geometry.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
 // Marks the node of a small math value (vector, quaternion, float colour).

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
-#include "Runtime/Core/Containers/LabelledAllocator.h"
+#include "Runtime/Core/Containers.h"
 #include "Runtime/Serialize/TransferOptions.h"
 
 // One node of a type tree: the description of a field's streamed layout,

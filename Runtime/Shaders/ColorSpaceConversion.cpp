@@ -1,6 +1,6 @@
 #include "Runtime/Shaders/ColorSpaceConversion.h"
 #include <cmath>
-#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/Managers.h"
 
 float GammaToLinearSpace(float value)
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math.h"
 
 // sRGB <-> linear conversion of colour channels, single precision. Values of
 // 1 or more (and NaN) skip the sRGB curve and go straight through the power,

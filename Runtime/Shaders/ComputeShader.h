@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/NamedObject.h"
-#include "Runtime/Core/Shaders/FastPropertyName.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Shaders.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 // A property name in a compute shader file: its text, kept as an id.

@@ -2,11 +2,10 @@
 #include "Runtime/Shaders/MaterialRendererCopy.h"
 #include <cstring>
 #include <map>
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StartupShutdown.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 #include "Runtime/Shaders/ColorSpaceConversion.h"
 #include "Runtime/Shaders/Lang/ShaderTags.h"
@@ -15,7 +14,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/ShaderPassState.h"
 #include "Runtime/Shaders/TexEnvTextureAccess.h"
-#include "Runtime/Core/Threads/ThreadSharedObject.h"
+#include "Runtime/Core/Threads.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 

@@ -2,10 +2,9 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/NamedObject.h"
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Shaders/FastPropertyName.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Math.h"
+#include "Runtime/Core/Shaders.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Shaders/Lang/ShaderKeywords.h"
 #include "Runtime/Shaders/OrvelPropertySheet.h"

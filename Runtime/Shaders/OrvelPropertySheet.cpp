@@ -1,7 +1,7 @@
 #include "Runtime/Shaders/OrvelPropertySheet.h"
 #include <algorithm>
 #include <cstring>
-#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Serialize/ReferenceTransfer.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/SerializeTraitsStrings.h"

@@ -3,10 +3,9 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include "Runtime/BaseObject/BaseObjectTypes.h"
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Vector2.h"
-#include "Runtime/Core/Shaders/FastPropertyName.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Math.h"
+#include "Runtime/Core/Shaders.h"
 
 class BinaryWriteTransfer;
 class BinaryReadTransfer;

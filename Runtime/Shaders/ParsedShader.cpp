@@ -4,8 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/Hashes.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureStageRecord.h"

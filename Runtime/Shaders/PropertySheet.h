@@ -4,10 +4,10 @@
 #include <memory>
 #include <set>
 #include <vector>
-#include "Runtime/Core/Math/Vector4.h"
-#include "Runtime/Core/Shaders/FastPropertyName.h"
+#include "Runtime/Core/Math.h"
+#include "Runtime/Core/Shaders.h"
 #include "Runtime/Shaders/TexEnv.h"
-#include "Runtime/Core/Threads/ThreadSharedObject.h"
+#include "Runtime/Core/Threads.h"
 
 class Material;
 class Texture;

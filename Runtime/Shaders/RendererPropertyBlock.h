@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Shaders/FastPropertyName.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Math.h"
+#include "Runtime/Core/Shaders.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 // Property values one renderer sets for its own draws on top of its

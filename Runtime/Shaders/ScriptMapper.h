@@ -1,8 +1,8 @@
 #pragma once
 #include <map>
 #include <string>
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Shaders/Shader.h"
 
 // The global manager that finds shaders by name, and translates the names

@@ -1,9 +1,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include <algorithm>
 #include <cstdio>
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/InstanceIdTable.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 

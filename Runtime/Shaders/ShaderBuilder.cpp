@@ -1,6 +1,6 @@
 #include "Runtime/Shaders/ShaderBuilder.h"
 #include <map>
-#include "Runtime/Core/Shaders/FastPropertyName.h"
+#include "Runtime/Core/Shaders.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GpuProgram.h"

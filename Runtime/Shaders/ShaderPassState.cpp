@@ -1,7 +1,7 @@
 #include "Runtime/Shaders/ShaderPassState.h"
 #include <cmath>
 #include <cstring>
-#include "Runtime/Core/Utilities/Hashes.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GpuProgram.h"

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <set>
 #include <vector>
-#include "Runtime/Core/Shaders/FastPropertyName.h"
+#include "Runtime/Core/Shaders.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Shaders/Lang/ShaderParseTree.h"

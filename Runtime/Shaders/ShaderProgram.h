@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/Shaders/Lang/ShaderKeywords.h"
-#include "Runtime/Core/Threads/ThreadSharedObject.h"
+#include "Runtime/Core/Threads.h"
 
 class ShaderErrors;
 

@@ -1,8 +1,7 @@
 #include "Runtime/Shaders/ShaderScriptCalls.h"
 #include <cstdio>
 #include <string>
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"

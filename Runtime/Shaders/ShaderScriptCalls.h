@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/BaseObject/Objects.h"
 
 class ChannelAssigns;
 class Material;

@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/BaseObject/BaseObjectTypes.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class Object;

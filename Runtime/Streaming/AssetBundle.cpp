@@ -1,12 +1,11 @@
 #include "Runtime/Streaming/AssetBundle.h"
 #include <algorithm>
 #include <string>
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/ComponentSearch.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"

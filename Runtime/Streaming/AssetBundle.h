@@ -4,9 +4,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-#include "Runtime/BaseObject/NamedObject.h"
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Strings/EngineString.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Strings.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 
 // One asset of a bundle: the asset and the slice of the bundle's preload

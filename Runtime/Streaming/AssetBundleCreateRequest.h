@@ -2,8 +2,7 @@
 // The engine's record of an asynchronous bundle creation: the bundle it
 // made (once it has one) and whether the bundle's compatibility with the
 // running scripts is checked when it is made.
-#include "Runtime/BaseObject/AsyncOperation.h"
-#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Streaming/AssetBundle.h"
 
 class AssetBundleCreateRequest : public AsyncOperation

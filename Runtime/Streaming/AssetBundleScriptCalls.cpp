@@ -1,5 +1,5 @@
 #include "Runtime/Streaming/AssetBundleScriptCalls.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"

@@ -1,10 +1,9 @@
 #include "Runtime/Streaming/BuildSettings.h"
 #include <string>
 #include <utility>
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/Core/Files/PathNameUtility.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
-#include "Runtime/Core/Utilities/VersionNumber.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Files.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 
 namespace

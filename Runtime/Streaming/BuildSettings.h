@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/Core/Strings/EngineString.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/Core/Strings.h"
 #include "Runtime/Streaming/RuntimeClassHashes.h"
 
 // What the build was made of (manager slot 10, read from the global managers

@@ -3,12 +3,10 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/Object.h"
-#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Utilities/StartupShutdown.h"
+#include "Runtime/Core/Memory.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/Streaming/BuiltinResourceRows.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "Runtime/BaseObject/BaseObjectTypes.h"
-#include "Runtime/Core/Containers/LabelledAllocator.h"
-#include "Runtime/Core/Strings/EngineString.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Strings.h"
 
 class Object;
 

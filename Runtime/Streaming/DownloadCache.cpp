@@ -9,13 +9,9 @@
 #include <sys/stat.h>
 #include "Platform/Foundation/Digest.h"
 #include "Platform/Foundation/Uuid.h"
-#include "Runtime/Core/Files/Directory.h"
-#include "Runtime/Core/Files/File.h"
-#include "Runtime/Core/Files/FileUtilities.h"
-#include "Runtime/Core/Files/PathNameUtility.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/DeviceIdentification.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 
 const char kCacheInfoWriteError[] = "Couldn't write cache header file.";
 const char kCacheSpaceError[] = "Not enough space in cache to write file.";

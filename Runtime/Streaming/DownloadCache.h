@@ -6,8 +6,7 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-#include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Threads.h"
 
 // Files kept on the device between runs, under "OrvelCache" in the
 // application's Library folder: one folder per cache (the process's cache is

@@ -1,5 +1,5 @@
 #include "Runtime/Streaming/PreloadData.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(PreloadData, &ProduceObject<PreloadData>, false)

@@ -1,7 +1,6 @@
 #pragma once
 #include <vector>
-#include "Runtime/BaseObject/NamedObject.h"
-#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/BaseObject/Objects.h"
 
 // The list of assets a scene needs read before it: the object at path id 1
 // of a scene's shared-assets file. A level load reads these first.

@@ -1,9 +1,7 @@
 #include "Runtime/Streaming/PreloadLevelOperation.h"
 #include <atomic>
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/InstanceIdTable.h"
-#include "Runtime/BaseObject/Object.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Graphics/TextureUpload.h"
 #include "Runtime/Serialize/Persistence/LoadProgress.h"

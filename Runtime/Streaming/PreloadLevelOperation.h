@@ -2,8 +2,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
-#include "Runtime/BaseObject/BaseObjectTypes.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Streaming/PreloadManagerOperation.h"
 
 // How a loaded scene becomes the live one.

@@ -6,9 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <vector>
-#include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/Core/Threads/Semaphore.h"
-#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Threads.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 
 class PreloadManagerOperation;

@@ -1,7 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
-#include "Runtime/BaseObject/AsyncOperation.h"
+#include "Runtime/BaseObject/Objects.h"
 
 // Work the preload manager runs: a background part on the loading thread,
 // then, when it needs one, a part on the main thread. Whoever completes the

@@ -1,5 +1,5 @@
 #include "Runtime/Streaming/ProceduralOutputCacheStore.h"
-#include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Graphics/Procedural/SubstanceCache.h"
 #include "Runtime/Streaming/DownloadCache.h"
 

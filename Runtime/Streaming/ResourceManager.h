@@ -3,9 +3,9 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Strings/EngineString.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Strings.h"
 
 // One asset loadable by path and the assets it needs, in stored order.
 struct ResourceManagerDependency

@@ -1,6 +1,6 @@
 #include "Runtime/Streaming/ResourceScriptCalls.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/ComponentSearch.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"

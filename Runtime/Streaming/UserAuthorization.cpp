@@ -1,9 +1,7 @@
 #include "Runtime/Streaming/UserAuthorization.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Utilities/StartupShutdown.h"
-#include "Runtime/BaseObject/AsyncOperation.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace
 {

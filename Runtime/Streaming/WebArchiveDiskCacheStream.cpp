@@ -3,11 +3,9 @@
 #include <set>
 #include <zlib.h>
 #include "Platform/Foundation/BackupExclusion.h"
-#include "Runtime/Core/Files/Directory.h"
-#include "Runtime/Core/Files/FileUtilities.h"
-#include "Runtime/Core/Files/PathNameUtility.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Streaming/DownloadCache.h"
 #include "Runtime/Streaming/WebArchiveFormat.h"
 

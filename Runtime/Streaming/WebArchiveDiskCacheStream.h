@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "Runtime/Core/Files/File.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Streaming/WebArchiveFileStream.h"
 
 // Writes a body's entries file by file into a temporary folder of the

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <sys/mman.h>
 #include <zlib.h>
-#include "Runtime/Core/Files/PathNameUtility.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Streaming/WebArchiveFormat.h"
 
 const char kWebArchiveBlockAllocationFormat[] = "Could not allocate small decompress buffer block (size %d)\n";

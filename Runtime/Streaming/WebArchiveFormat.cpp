@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <zlib.h>
-#include "Runtime/Core/Files/PathNameUtility.h"
+#include "Runtime/Core/Files.h"
 
 const char kWebArchiveHeaderError[] = "Invalid Orvel Web File (Can't parse header).";
 const char kWebArchiveDirectoryError[] = "Invalid Orvel Web File (Can't read Directory).";

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Terrain/TerrainRecords.h"
 
 class Mesh;

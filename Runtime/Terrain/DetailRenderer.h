@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <map>
 #include <new>
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Math.h"
 
 class Camera;
 class Material;

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 #include "Platform/PhysicsKit/PhysicsKit.h"
-#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"

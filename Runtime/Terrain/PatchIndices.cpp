@@ -1,6 +1,6 @@
 #include "Runtime/Terrain/PatchIndices.h"
 #include <array>
-#include "Runtime/Core/Geometry/TriangleStrips.h"
+#include "Runtime/Core/Geometry.h"
 
 namespace
 {

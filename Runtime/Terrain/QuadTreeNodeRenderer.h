@@ -1,6 +1,6 @@
 #pragma once
 #include "Runtime/Camera/IntermediateRenderer.h"
-#include "Runtime/Core/Containers/ListNode.h"
+#include "Runtime/Core/Containers.h"
 
 class IntermediateRendererPool;
 class TerrainRenderer;

@@ -5,7 +5,7 @@
 // could not be had.
 #include <cstddef>
 #include <type_traits>
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 
 template<class T>
 class ScratchArray

@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include "Runtime/BaseObject/GameObjectUtility.h"
-#include "Runtime/BaseObject/ObjectDefines.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Terrain/TerrainData.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 #include <vector>
-#include "Runtime/BaseObject/BaseObjectTypes.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Terrain/TerrainRecords.h"
 
 class TerrainData;

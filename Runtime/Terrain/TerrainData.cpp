@@ -1,6 +1,6 @@
 #include "Runtime/Terrain/TerrainData.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Terrain/TerrainManager.h"
 
 void TerrainData::RegisterClass()

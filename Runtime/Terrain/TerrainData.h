@@ -1,7 +1,7 @@
 #pragma once
 #include <set>
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/NamedObject.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Terrain/DetailDatabase.h"
 #include "Runtime/Terrain/Heightmap.h"
 #include "Runtime/Terrain/SplatDatabase.h"

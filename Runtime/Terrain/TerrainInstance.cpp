@@ -1,9 +1,7 @@
 #include "Runtime/Terrain/TerrainInstance.h"
 #include <algorithm>
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/ModuleInterfaces.h"
-#include "Runtime/BaseObject/TimeSource.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Shaders/Material.h"

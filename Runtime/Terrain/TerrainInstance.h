@@ -2,9 +2,8 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Math/Vector2.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Math.h"
 
 class Camera;
 class DetailRenderer;

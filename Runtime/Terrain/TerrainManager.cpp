@@ -1,8 +1,8 @@
 #include "Runtime/Terrain/TerrainManager.h"
 #include <algorithm>
 #include <limits>
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LightRegistry.h"
 #include "Runtime/Terrain/DetailRenderer.h"

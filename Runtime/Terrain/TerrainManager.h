@@ -1,6 +1,6 @@
 #pragma once
 #include <vector>
-#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/Managers.h"
 
 // The terrain module's interface: the enabled terrains in registration
 // order, the per-camera terrain pass run while a camera culls, and the

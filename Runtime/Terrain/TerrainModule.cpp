@@ -2,7 +2,7 @@
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TerrainScriptCalls.h"
 #include "Runtime/Terrain/Tree.h"
-#include "Runtime/BaseObject/ModuleRegistry.h"
+#include "Runtime/BaseObject/Managers.h"
 
 namespace
 {

@@ -4,12 +4,10 @@
 // read) starts from the defaults below.
 #include <cstdint>
 #include <vector>
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Geometry/AABB.h"
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Vector2.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Geometry.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"

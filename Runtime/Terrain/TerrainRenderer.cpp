@@ -2,7 +2,7 @@
 #include <cmath>
 #include <limits>
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Shaders/Material.h"

@@ -1,8 +1,8 @@
 // The native bodies of the terrain script calls.
 #include "Runtime/Terrain/TerrainScriptCalls.h"
 #include <iterator>
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/BaseObject/Component.h"
+#include "Runtime/BaseObject/GameObjects.h"
 
 // Sits on tree prefab objects: just before the tree's mesh renderer draws,
 // hands the tree's shaders the wind of the scene's wind zones at the

@@ -1,6 +1,6 @@
 #include "Runtime/Terrain/TreeBspNode.h"
 #include <algorithm>
-#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Terrain/TreeDatabase.h"
 

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
-#include "Runtime/Core/Geometry/AABB.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Geometry.h"
+#include "Runtime/Core/Math.h"
 
 class Mesh;
 class TreeDatabase;

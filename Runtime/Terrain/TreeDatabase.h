@@ -1,9 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "Runtime/Core/Geometry/AABB.h"
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Geometry.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/TerrainRecords.h"
 

@@ -2,15 +2,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/Camera/ImmediateDrawing.h"
 #include "Runtime/Camera/RenderSettings.h"
-#include "Runtime/Core/Math/EulerAngles.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"

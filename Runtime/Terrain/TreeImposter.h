@@ -1,7 +1,6 @@
 #pragma once
 #include <vector>
-#include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math.h"
 
 class Camera;
 class RenderTexture;

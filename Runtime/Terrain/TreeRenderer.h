@@ -4,8 +4,8 @@
 #include <vector>
 #include "Runtime/Camera/CullingTypes.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
-#include "Runtime/Core/Geometry/AABB.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Geometry.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Network/BlockPool.h"
 #include "Runtime/Shaders/RendererPropertyBlock.h"
 

@@ -4,10 +4,9 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include "Runtime/BaseObject/NamedObject.h"
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Containers/LabelledAllocator.h"
-#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Text/FontFaceCache.h"
 
 class Material;

@@ -3,12 +3,11 @@
 #include <sys/stat.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include "Runtime/BaseObject/ObjectLookup.h"
-#include "Runtime/Core/Files/Directory.h"
-#include "Runtime/Core/Files/PathNameUtility.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Memory.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Text/FreeTypeLibrary.h"
 #include "Runtime/Text/SystemFontTables.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math.h"
 
 struct FormatChange;
 

@@ -5,7 +5,7 @@
 #include FT_BITMAP_H
 #include FT_MODULE_H
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Text/FontFaces.h"
 
 namespace

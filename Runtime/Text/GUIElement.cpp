@@ -1,5 +1,5 @@
 #include "Runtime/Text/GUIElement.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Text/GUILayer.h"
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(GUIElement, nullptr, true)

@@ -1,7 +1,6 @@
 #pragma once
-#include "Runtime/BaseObject/Behaviour.h"
-#include "Runtime/Core/Math/Rect.h"
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Math.h"
 
 // A screen-space GUI element: placed by its transform in viewport units,
 // drawn over a camera's picture by the camera's GUILayer and found under a

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "Runtime/BaseObject/Behaviour.h"
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Math.h"
 
 class Camera;
 class GUIElement;

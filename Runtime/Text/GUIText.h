@@ -1,9 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Text/GUIElement.h"
 
 class Font;

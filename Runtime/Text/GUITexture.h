@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Math/Color.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Text/GUIElement.h"
 
 class Material;

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math.h"
 
 // One rich-text tag of a text: where it lies and what it changes. The tag's
 // characters stay in the text; layout skips them.

@@ -2,8 +2,7 @@
 // What the text code of this module (the layout builder and cache, the text
 // generator and text meshes) shares.
 #include <cmath>
-#include "Runtime/BaseObject/BaseObjectTypes.h"
-#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Text/Font.h"
 
 // The hide flags of the meshes the text code makes for itself: hidden and

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextInternal.h"
 

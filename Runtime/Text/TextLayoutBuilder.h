@@ -1,11 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Rect.h"
-#include "Runtime/Core/Math/Vector2.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Text/FormatStack.h"
 #include "Runtime/Text/RichText.h"
 #include "Runtime/Text/UIVertex.h"

@@ -1,10 +1,8 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/BaseObject/BaseObjectTypes.h"
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Rect.h"
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Text/UTF16String.h"
 
 class ChannelAssigns;

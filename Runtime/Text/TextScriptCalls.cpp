@@ -1,9 +1,7 @@
 #include "Runtime/Text/TextScriptCalls.h"
 #include <cstring>
 #include <new>
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Rect.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptObjectToNative.h"

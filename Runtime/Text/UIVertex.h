@@ -1,8 +1,5 @@
 #pragma once
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Vector2.h"
-#include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Math.h"
 
 // One vertex of laid-out text, in the layout the script value type of the
 // same name has: the text code hands arrays of it to scripts byte for byte.

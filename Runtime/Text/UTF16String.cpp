@@ -1,7 +1,7 @@
 #include "Runtime/Text/UTF16String.h"
 #include <cstring>
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Strings/Unicode.h"
+#include "Runtime/Core/Memory.h"
+#include "Runtime/Core/Strings.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 
 namespace

@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "Runtime/BaseObject/Behaviour.h"
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Geometry.h"
 #include "Runtime/UI/CanvasBatchedMesh.h"
 #include "Runtime/UI/CanvasElementList.h"
 

@@ -1,9 +1,9 @@
 #include "Runtime/UI/CanvasBatching.h"
 #include <algorithm>
 #include <cmath>
-#include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/Core/Geometry.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace
 {

@@ -1,11 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "Runtime/Core/Geometry/AABB.h"
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Math/Rect.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Geometry.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Text/UIVertex.h"
 
 // The batching of a canvas's elements: a depth for each element from the

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/UI/CanvasBatching.h"
 
 class CanvasElementList;

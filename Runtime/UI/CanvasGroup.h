@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/BaseObject/Behaviour.h"
+#include "Runtime/BaseObject/GameObjects.h"
 
 class Transform;
 

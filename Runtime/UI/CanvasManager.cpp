@@ -1,8 +1,7 @@
 #include "Runtime/UI/CanvasManager.h"
 #include <algorithm>
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/ModuleLoopHooks.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/Durnex/CommonScriptClasses.h"

@@ -1,6 +1,6 @@
 #include "Runtime/UI/CanvasPixelAdjust.h"
 #include <cmath>
-#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/RectTransform.h"
 

@@ -1,6 +1,5 @@
 #pragma once
-#include "Runtime/Core/Math/Rect.h"
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math.h"
 
 class Canvas;
 class RectTransform;

@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/BaseObject/Component.h"
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Math/Color.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Text/UIVertex.h"
 #include "Runtime/UI/CanvasElementList.h"
 

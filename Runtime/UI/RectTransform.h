@@ -1,9 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
-#include "Runtime/BaseObject/Transform/Transform.h"
-#include "Runtime/Core/Math/Rect.h"
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Math.h"
 
 class Camera;
 

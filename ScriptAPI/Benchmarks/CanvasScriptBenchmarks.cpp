@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Threads.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptRuntimeStartup.h"
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"

@@ -3,13 +3,12 @@
 // manager's own path lookup and dereference.
 #include <benchmark/benchmark.h>
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Threads.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
 #include "Runtime/DurnexBindings/EngineBindings.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"

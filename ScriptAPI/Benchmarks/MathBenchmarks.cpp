@@ -3,9 +3,7 @@
 // call against the kernel called directly. The ratios are reported by the
 // benchmark program of this folder (ScriptCallBenchmarks.cpp).
 #include <benchmark/benchmark.h>
-#include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/Core/Math/Rotations.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 #include "ScriptAPI/Quaternion.h"
 #include "ScriptAPI/Vector3.h"
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Threads.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/ScriptRuntimeStartup.h"
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"

@@ -6,8 +6,8 @@
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Threads.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/ScriptRuntimeStartup.h"
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
 #include "Runtime/Misc/EngineStartup.h"

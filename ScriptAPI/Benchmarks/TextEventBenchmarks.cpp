@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Threads.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
 #include "Runtime/DurnexBindings/EngineBindings.h"

@@ -2,7 +2,7 @@
 // A bitmap font for the text tests and benchmarks: size 16, printable ASCII
 // characters advancing 10 pixels, lines 16 high, as the engine's font
 // class and its script object.
-#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Text/Font.h"
 #include "ScriptAPI/Font.h"

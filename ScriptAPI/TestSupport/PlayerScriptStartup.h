@@ -4,8 +4,8 @@
 // given), the engine initialises and a script manager over the images wakes.
 #include <initializer_list>
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Threads.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/ScriptRuntimeStartup.h"
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
 #include "Runtime/Misc/EngineStartup.h"

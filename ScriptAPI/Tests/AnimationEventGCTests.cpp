@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Threads.h"
 #include "ScriptAPI/AnimationEvent.h"
 #include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 #include "Runtime/Animation/TestSupport/TriggerControllerRig.h"
-#include "Runtime/Core/Files/Directory.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/PlayerLoop.h"

@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/ModuleLoopHooks.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Durnex/InternalCalls.h"

@@ -6,9 +6,8 @@
 #include <cmath>
 #include <optional>
 #include "Platform/PhysicsKit/PhysicsKit.h"
-#include "Runtime/BaseObject/ModuleLoopHooks.h"
-#include "Runtime/BaseObject/Messages/MessageRegistry.h"
-#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/Messages.h"
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Dynamics/Colliders/SphereCollider.h"

@@ -1,6 +1,6 @@
 // Colours, rectangles, boxes, rays and planes from script code.
 #include <cmath>
-#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math.h"
 #include "ScriptAPI/Bounds.h"
 #include "ScriptAPI/Color.h"
 #include "ScriptAPI/Color32.h"

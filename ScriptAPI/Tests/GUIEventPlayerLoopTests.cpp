@@ -9,9 +9,8 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
-#include "Runtime/Core/Files/BaseDirectory.h"
-#include "Runtime/Core/Files/Directory.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/IMGUI/GUIEventDispatcher.h"
 #include "Runtime/IMGUI/GUIEventQueue.h"
@@ -32,8 +31,7 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/BaseObject/AsyncOperation.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Streaming/UserAuthorization.h"
 #include "ScriptAPI/GUILayoutUtility.h"
 #include "ScriptAPI/LayoutCell.h"

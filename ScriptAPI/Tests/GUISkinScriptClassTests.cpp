@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 #include <algorithm>
-#include "Runtime/BaseObject/Object.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Text/Font.h"

@@ -2,9 +2,8 @@
 // making game objects, layers and tags with their texts, typed component
 // access, and messages.
 #include <functional>
-#include "Runtime/BaseObject/Behaviour.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
-#include "Runtime/BaseObject/TagManager.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 

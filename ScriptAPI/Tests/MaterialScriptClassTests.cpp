@@ -3,8 +3,8 @@
 // properties by id and by name and prepares their passes; text assets give
 // their text.
 #include <vector>
-#include "Runtime/BaseObject/ObjectLookup.h"
-#include "Runtime/Core/Shaders/FastPropertyName.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Shaders.h"
 #include "Runtime/Durnex/InternalCallManifest.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"

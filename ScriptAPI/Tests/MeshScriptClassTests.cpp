@@ -6,7 +6,7 @@
 #include <functional>
 #include <limits>
 #include <vector>
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/InternalCallManifest.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"

@@ -1,7 +1,7 @@
 // Mouse-event emulation for scripts: per frame and channel, what the mouse
 // is over through every camera, and the messages that follow, against real
 // 3D and 2D colliders and mouse input in the input manager.
-#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "ScriptAPI/Tests/MouseEventScriptFixture.h"
 

@@ -3,11 +3,8 @@
 // destruction at once, at the next pass and after a delay.
 #include <functional>
 #include <set>
-#include "Runtime/BaseObject/Behaviour.h"
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
-#include "Runtime/BaseObject/PersistentObjectLoader.h"
-#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptObjectFinding.h"
 #include "Runtime/Misc/LoadedLevel.h"

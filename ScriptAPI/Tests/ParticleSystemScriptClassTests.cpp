@@ -4,7 +4,7 @@
 // objects are; a script component watches a three-level tree through
 // headless player frames.
 #include <algorithm>
-#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Durnex/InternalCallManifest.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/InternalCalls.h"

@@ -3,9 +3,8 @@
 // manager slot as loading the global managers would; taken away again at
 // the end of the scope (after the scene is gone).
 #include <gtest/gtest.h>
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 
 class PhysicsWorldScope

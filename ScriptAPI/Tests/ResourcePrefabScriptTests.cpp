@@ -5,9 +5,9 @@
 // link remapped to the copy's own child.
 #include <optional>
 #include <string>
-#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
-#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"

@@ -3,8 +3,8 @@
 // Also: the engine image's start-up with these classes, and the manifest
 // names of their calls.
 #include <algorithm>
-#include "Runtime/BaseObject/GameObjectQueries.h"
-#include "Runtime/BaseObject/TagManager.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Durnex/ComponentSearch.h"
 #include "Runtime/Durnex/InternalCallManifest.h"
 #include "Runtime/Durnex/InternalCalls.h"

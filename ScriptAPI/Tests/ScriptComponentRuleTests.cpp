@@ -3,7 +3,7 @@
 // (OrvelEngine.AttributeHelperEngine) on the player's start-up.
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Durnex/DurnexManager.h"
 #include "ScriptAPI/BoxCollider2D.h"
 #include "ScriptAPI/ComponentAttributes.h"

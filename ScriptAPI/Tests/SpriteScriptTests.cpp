@@ -3,7 +3,7 @@
 // nine-slice coordinates, and the engine exception for the texture rectangle
 // of a sprite packed tightly into an atlas.
 #include <string>
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Graphics/Sprite.h"

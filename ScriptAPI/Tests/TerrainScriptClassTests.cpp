@@ -7,10 +7,9 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/ModuleInterfaces.h"
-#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
-#include "Runtime/BaseObject/Messages/MessageRegistry.h"
-#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/Messages.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"

@@ -2,7 +2,7 @@
 // conversions, parents, children and their enumeration.
 #include <cmath>
 #include <functional>
-#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "ScriptAPI/RectTransform.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"

@@ -3,11 +3,9 @@
 // (the comparison loads it under the same instance id), while one destroyed
 // outright never comes back.
 #include <optional>
-#include "Runtime/BaseObject/GameObjectUtility.h"
-#include "Runtime/BaseObject/InstanceIdTable.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
-#include "Runtime/BaseObject/UnusedAssets.h"
-#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"

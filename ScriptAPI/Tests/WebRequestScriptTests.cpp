@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptText.h"
-#include "Runtime/BaseObject/AsyncOperation.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Misc/WWW.h"
 #include "Runtime/Misc/WWWShell.h"

@@ -2,12 +2,11 @@
 #include <algorithm>
 #include <cwctype>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
-#include "ScriptAPI/Application.h"
-#include "ScriptAPI/GUIStyle.h"
-#include "ScriptAPI/Input.h"
-#include "ScriptAPI/ScriptAttributes.h"
-#include "ScriptAPI/TextEditState.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/GUIClasses.h"
+#include "ScriptAPI/InputClasses.h"
+#include "ScriptAPI/ScriptBinding.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "ScriptUI/Events/UIEventRouter.h"
 #include "ScriptUI/ScriptUIScriptImage.h"
 

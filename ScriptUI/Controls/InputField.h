@@ -1,9 +1,8 @@
 #pragma once
 #include <string>
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
-#include "ScriptAPI/Event.h"
-#include "ScriptAPI/ScriptEvent.h"
-#include "ScriptAPI/TouchScreenKeyboard.h"
+#include "ScriptAPI/InputClasses.h"
+#include "ScriptAPI/ScriptBinding.h"
 #include "ScriptUI/Controls/Selectable.h"
 #include "ScriptUI/Graphics/Text.h"
 #include "ScriptUI/Shared/SetIfChanged.h"

@@ -8,10 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
-#include "ScriptAPI/Input.h"
-#include "ScriptAPI/PlaneEquation.h"
-#include "ScriptAPI/Screen.h"
-#include "ScriptAPI/Time.h"
+#include "ScriptAPI/InputClasses.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/EngineServices.h"
 #include "ScriptUI/Controls/InputField.h"
 #include "ScriptUI/Layout/LayoutElement.h"
 

@@ -2,12 +2,10 @@
 #include <cmath>
 #include <limits>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
-#include "ScriptAPI/ComponentAttributes.h"
-#include "ScriptAPI/Mathf.h"
-#include "ScriptAPI/Matrix4x4.h"
-#include "ScriptAPI/ScriptAttributes.h"
-#include "ScriptAPI/Time.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/ScriptBinding.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "ScriptUI/Graphics/CanvasRebuildRegistry.h"
 #include "ScriptUI/ScriptUIScriptImage.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "ScriptAPI/Bounds.h"
-#include "ScriptAPI/ScriptEvent.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/ScriptBinding.h"
 #include "ScriptUI/Controls/Scrollbar.h"
 
 // OrvelEngine.UI.ScrollRect ("UI/Scroll Rect"): scrolls a content rect inside

@@ -1,6 +1,6 @@
 #pragma once
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
-#include "ScriptAPI/ScriptEvent.h"
+#include "ScriptAPI/ScriptBinding.h"
 #include "ScriptUI/Controls/Selectable.h"
 
 // OrvelEngine.UI.Scrollbar ("UI/Scrollbar"): a selectable whose value (0..1)

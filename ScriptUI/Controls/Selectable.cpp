@@ -5,9 +5,9 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "ScriptAPI/Quaternion.h"
-#include "ScriptAPI/ScriptAttributes.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/ScriptBinding.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "ScriptUI/ScriptUIScriptImage.h"
 #include "ScriptUI/Shared/SetIfChanged.h"
 

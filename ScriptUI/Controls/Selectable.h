@@ -1,9 +1,8 @@
 #pragma once
-#include "ScriptAPI/Animator.h"
-#include "ScriptAPI/Canvas.h"
-#include "ScriptAPI/Color.h"
-#include "ScriptAPI/RectTransform.h"
-#include "ScriptAPI/Sprite.h"
+#include "ScriptAPI/AnimationClasses.h"
+#include "ScriptAPI/CanvasClasses.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/RenderingClasses.h"
 #include "ScriptUI/Events/UIEventDispatch.h"
 #include "ScriptUI/Events/UIEventRouter.h"
 #include "ScriptUI/Graphics/Image.h"

@@ -1,8 +1,8 @@
 #include "ScriptUI/Controls/Slider.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
-#include "ScriptAPI/Mathf.h"
-#include "ScriptAPI/ScriptAttributes.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/ScriptBinding.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "ScriptUI/ScriptUIScriptImage.h"
 #include "ScriptUI/Shared/SetIfChanged.h"
 

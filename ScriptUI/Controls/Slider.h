@@ -1,5 +1,5 @@
 #pragma once
-#include "ScriptAPI/ScriptEvent.h"
+#include "ScriptAPI/ScriptBinding.h"
 #include "ScriptUI/Controls/Selectable.h"
 
 // OrvelEngine.UI.Slider ("UI/Slider"): a selectable holding a value between

@@ -1,5 +1,5 @@
 #pragma once
-#include "ScriptAPI/ScriptEvent.h"
+#include "ScriptAPI/ScriptBinding.h"
 #include "ScriptUI/Controls/Selectable.h"
 
 // OrvelEngine.UI.Toggle ("UI/Toggle"): a selectable with an on/off state,

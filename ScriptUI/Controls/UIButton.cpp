@@ -1,8 +1,8 @@
 #include "ScriptUI/Controls/UIButton.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
-#include "ScriptAPI/ScriptAttributes.h"
-#include "ScriptAPI/Time.h"
+#include "ScriptAPI/ScriptBinding.h"
+#include "ScriptAPI/EngineServices.h"
 #include "ScriptUI/ScriptUIScriptImage.h"
 
 namespace ScriptUI

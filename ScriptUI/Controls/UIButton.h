@@ -1,5 +1,5 @@
 #pragma once
-#include "ScriptAPI/ScriptEvent.h"
+#include "ScriptAPI/ScriptBinding.h"
 #include "ScriptUI/Controls/Selectable.h"
 
 // OrvelEngine.UI.UIButton ("UI/Button"): a selectable that raises its click

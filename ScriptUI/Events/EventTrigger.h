@@ -1,5 +1,5 @@
 #pragma once
-#include "ScriptAPI/ScriptEvent.h"
+#include "ScriptAPI/ScriptBinding.h"
 #include "ScriptUI/Events/UIEventDispatch.h"
 
 // OrvelEngine.UI.EventTrigger ("Event/Event Trigger"): lets stored data or

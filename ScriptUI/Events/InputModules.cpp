@@ -2,9 +2,9 @@
 #include <string>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptFormatting.h"
-#include "ScriptAPI/Input.h"
-#include "ScriptAPI/Mathf.h"
-#include "ScriptAPI/Time.h"
+#include "ScriptAPI/InputClasses.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/EngineServices.h"
 
 namespace ScriptUI
 {

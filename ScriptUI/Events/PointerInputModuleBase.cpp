@@ -3,8 +3,8 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptFormatting.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
-#include "ScriptAPI/Input.h"
-#include "ScriptAPI/Time.h"
+#include "ScriptAPI/InputClasses.h"
+#include "ScriptAPI/EngineServices.h"
 
 namespace ScriptUI
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "ScriptAPI/TouchInfo.h"
+#include "ScriptAPI/InputClasses.h"
 #include "ScriptUI/Events/UIEventRouter.h"
 
 // OrvelEngine.UI.PointerInputModuleBase: the input module base with one

@@ -3,17 +3,11 @@
 #include <cfloat>
 #include <cmath>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
-#include "ScriptAPI/Collider.h"
-#include "ScriptAPI/Collider2D.h"
-#include "ScriptAPI/ComponentAttributes.h"
-#include "ScriptAPI/Physics.h"
-#include "ScriptAPI/Physics2D.h"
-#include "ScriptAPI/RaycastHit.h"
-#include "ScriptAPI/RaycastHit2D.h"
-#include "ScriptAPI/ScriptAttributes.h"
-#include "ScriptAPI/Screen.h"
-#include "ScriptAPI/Sprite.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/ScriptBinding.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/RenderingClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "ScriptUI/Graphics/CanvasGraphicTable.h"
 
 namespace ScriptUI

@@ -1,5 +1,5 @@
 #pragma once
-#include "ScriptAPI/Ray.h"
+#include "ScriptAPI/MathValues.h"
 #include "ScriptUI/Events/UIEventRouter.h"
 #include "ScriptUI/Graphics/UIGraphic.h"
 

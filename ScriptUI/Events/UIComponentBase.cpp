@@ -1,6 +1,6 @@
 #include "ScriptUI/Events/UIComponentBase.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
-#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "ScriptUI/ScriptUIScriptImage.h"
 
 namespace ScriptUI

@@ -1,5 +1,5 @@
 #pragma once
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/SceneClasses.h"
 
 // OrvelEngine.UI.UIComponentBase: the base of every script component of the
 // canvas UI. It adds overridable hooks for the engine messages the UI reacts

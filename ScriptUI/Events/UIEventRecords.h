@@ -1,8 +1,7 @@
 #pragma once
-#include "ScriptAPI/Camera.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Vector2.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/RenderingClasses.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
 #include "ScriptUI/Events/UIComponentBase.h"
 
 // The records the UI's input modules, raycasters and receivers pass around:

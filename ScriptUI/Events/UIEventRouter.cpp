@@ -5,10 +5,9 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptFormatting.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
-#include "ScriptAPI/ComponentAttributes.h"
-#include "ScriptAPI/Debug.h"
-#include "ScriptAPI/ScriptAttributes.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/ScriptBinding.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
 
 namespace ScriptUI
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "ScriptAPI/Canvas.h"
+#include "ScriptAPI/CanvasClasses.h"
 #include "ScriptUI/Shared/IndexedList.h"
 
 // OrvelEngine.UI.CanvasGraphicTable: for every canvas, the enabled graphics

@@ -3,8 +3,8 @@
 #include <string>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "ScriptAPI/Debug.h"
-#include "ScriptAPI/Object.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
 
 namespace ScriptUI
 {

@@ -1,6 +1,6 @@
 #pragma once
-#include "ScriptAPI/Canvas.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/CanvasClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "ScriptUI/Shared/IndexedList.h"
 
 // The rebuild registry: layout and graphic work of the canvas UI waits in

@@ -2,9 +2,9 @@
 #include <cmath>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "ScriptAPI/Debug.h"
-#include "ScriptAPI/Mathf.h"
-#include "ScriptAPI/ScriptAttributes.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/ScriptBinding.h"
 #include "ScriptUI/ScriptUIScriptImage.h"
 #include "ScriptUI/Shared/SetIfChanged.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "ScriptAPI/IRaycastLocationFilter.h"
-#include "ScriptAPI/Sprite.h"
+#include "ScriptAPI/CanvasClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 #include "ScriptUI/Graphics/UIMaskableGraphic.h"
 #include "ScriptUI/Layout/ILayoutSizeSource.h"
 

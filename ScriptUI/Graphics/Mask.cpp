@@ -1,9 +1,9 @@
 #include "ScriptUI/Graphics/Mask.h"
 #include <string>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
-#include "ScriptAPI/Debug.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/ScriptAttributes.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/ScriptBinding.h"
 #include "ScriptUI/Shared/UIDestroyUtility.h"
 
 namespace ScriptUI

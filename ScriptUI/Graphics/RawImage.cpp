@@ -1,7 +1,7 @@
 #include "ScriptUI/Graphics/RawImage.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
-#include "ScriptAPI/Mathf.h"
-#include "ScriptAPI/ScriptAttributes.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/ScriptBinding.h"
 #include "ScriptUI/ScriptUIScriptImage.h"
 
 namespace ScriptUI

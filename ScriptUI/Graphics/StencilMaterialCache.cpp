@@ -1,7 +1,7 @@
 #include "ScriptUI/Graphics/StencilMaterialCache.h"
 #include <string>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
-#include "ScriptAPI/Debug.h"
+#include "ScriptAPI/EngineServices.h"
 #include "ScriptUI/ScriptUIScriptImage.h"
 #include "ScriptUI/Shared/UIDestroyUtility.h"
 

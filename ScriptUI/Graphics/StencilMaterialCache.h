@@ -1,5 +1,5 @@
 #pragma once
-#include "ScriptAPI/Material.h"
+#include "ScriptAPI/RenderingClasses.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 
 // OrvelEngine.UI.StencilMaterialCache: one stencil variant per base

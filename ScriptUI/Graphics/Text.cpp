@@ -1,8 +1,8 @@
 #include "ScriptUI/Graphics/Text.h"
 #include <cstring>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
-#include "ScriptAPI/Debug.h"
-#include "ScriptAPI/ScriptAttributes.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/ScriptBinding.h"
 #include "ScriptUI/ScriptUIScriptImage.h"
 #include "ScriptUI/Shared/SetIfChanged.h"
 

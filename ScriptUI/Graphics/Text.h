@@ -1,5 +1,5 @@
 #pragma once
-#include "ScriptAPI/TextGenerator.h"
+#include "ScriptAPI/RenderingClasses.h"
 #include "ScriptUI/Graphics/UIFontSettings.h"
 #include "ScriptUI/Graphics/UIMaskableGraphic.h"
 #include "ScriptUI/Layout/ILayoutSizeSource.h"

@@ -2,9 +2,8 @@
 #include <algorithm>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
-#include "ScriptAPI/Debug.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Time.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "ScriptUI/ScriptUIScriptImage.h"
 
 namespace ScriptUI

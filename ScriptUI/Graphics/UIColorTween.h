@@ -1,7 +1,7 @@
 #pragma once
-#include "ScriptAPI/Color.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/ScriptEvent.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/ScriptBinding.h"
 
 // Colour animations of the canvas UI: OrvelEngine.UI.UIColorTween describes
 // one (its colours, the channels it changes, its length and clock) and

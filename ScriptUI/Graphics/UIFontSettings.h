@@ -1,5 +1,5 @@
 #pragma once
-#include "ScriptAPI/Font.h"
+#include "ScriptAPI/RenderingClasses.h"
 #include "ScriptUI/Shared/UIScriptClasses.h"
 
 // OrvelEngine.UI.UIFontSettings: everything a text lays its characters out

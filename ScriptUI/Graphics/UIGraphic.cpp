@@ -1,9 +1,8 @@
 #include "ScriptUI/Graphics/UIGraphic.h"
 #include <cstring>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
-#include "ScriptAPI/ComponentAttributes.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/ScriptAttributes.h"
+#include "ScriptAPI/ScriptBinding.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "ScriptUI/Graphics/CanvasGraphicTable.h"
 #include "ScriptUI/Shared/SetIfChanged.h"
 

@@ -2,9 +2,9 @@
 #include <cmath>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "ScriptAPI/Mathf.h"
-#include "ScriptAPI/ScriptAttributes.h"
-#include "ScriptAPI/Screen.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/ScriptBinding.h"
+#include "ScriptAPI/EngineServices.h"
 #include "ScriptUI/ScriptUIScriptImage.h"
 
 namespace ScriptUI

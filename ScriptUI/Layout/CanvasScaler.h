@@ -1,6 +1,6 @@
 #pragma once
-#include "ScriptAPI/Canvas.h"
-#include "ScriptAPI/Vector2.h"
+#include "ScriptAPI/CanvasClasses.h"
+#include "ScriptAPI/MathValues.h"
 #include "ScriptUI/Events/UIComponentBase.h"
 
 // OrvelEngine.UI.CanvasScaler ("Layout/Canvas Scaler"): on a root canvas,

@@ -3,9 +3,9 @@
 #include <cmath>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Mathf.h"
-#include "ScriptAPI/ScriptAttributes.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/ScriptBinding.h"
 #include "ScriptUI/Layout/UILayoutRebuilder.h"
 #include "ScriptUI/ScriptUIScriptImage.h"
 #include "ScriptUI/Shared/SetIfChanged.h"

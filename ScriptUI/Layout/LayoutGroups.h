@@ -1,6 +1,6 @@
 #pragma once
-#include "ScriptAPI/GUIStyle.h"
-#include "ScriptAPI/RectTransform.h"
+#include "ScriptAPI/GUIClasses.h"
+#include "ScriptAPI/CanvasClasses.h"
 #include "ScriptUI/Events/UIComponentBase.h"
 #include "ScriptUI/Layout/LayoutInterfaces.h"
 

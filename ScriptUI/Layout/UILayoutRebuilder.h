@@ -1,5 +1,5 @@
 #pragma once
-#include "ScriptAPI/RectTransform.h"
+#include "ScriptAPI/CanvasClasses.h"
 #include "ScriptUI/Graphics/CanvasRebuildRegistry.h"
 #include "ScriptUI/Layout/LayoutInterfaces.h"
 #include "ScriptUI/Shared/UIListPool.h"

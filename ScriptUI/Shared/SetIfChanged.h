@@ -3,8 +3,7 @@
 #include <cstring>
 #include <type_traits>
 #include "Platform/ScriptRuntime/ScriptObject.h"
-#include "ScriptAPI/Color.h"
-#include "ScriptAPI/Vector2.h"
+#include "ScriptAPI/MathValues.h"
 
 // The set-if-changed operations through which UI property setters store a
 // value: each stores only when the value differs and answers whether it

@@ -1,8 +1,7 @@
 #include "ScriptUI/Shared/UIDestroyUtility.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
-#include "ScriptAPI/Application.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "ScriptUI/ScriptUIScriptImage.h"
 
 namespace ScriptUI

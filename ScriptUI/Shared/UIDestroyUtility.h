@@ -1,5 +1,5 @@
 #pragma once
-#include "ScriptAPI/Object.h"
+#include "ScriptAPI/SceneClasses.h"
 
 // OrvelEngine.UI.UIDestroyUtility: destroys engine objects the UI made for
 // itself (material variants and copies), the same way whether the

@@ -1,6 +1,6 @@
 #pragma once
-#include "ScriptAPI/Canvas.h"
-#include "ScriptAPI/Component.h"
+#include "ScriptAPI/CanvasClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "ScriptUI/Shared/UIObjectPool.h"
 
 // OrvelEngine.UI.UIListPool: the class-wide pools of temporary lists that UI

@@ -1,5 +1,5 @@
 #include "Platform/ScriptRuntime/ScriptString.h"
-#include "ScriptAPI/Debug.h"
+#include "ScriptAPI/EngineServices.h"
 #include "ScriptUI/Shared/IndexedList.h"
 #include "ScriptUI/Shared/UIListPool.h"
 

@@ -3,8 +3,8 @@
 // over a test clock: frames advance the time manager, run the script
 // updates and the coroutines, and can run with the time scale at 0.
 #include <optional>
-#include "Runtime/BaseObject/BehaviourManager.h"
-#include "Runtime/BaseObject/DelayedCallManager.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/TestSupport/MadeManager.h"
 #include "Runtime/Misc/MonotonicClockSource.h"
 #include "Runtime/Misc/TimeManager.h"

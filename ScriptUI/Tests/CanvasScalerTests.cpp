@@ -6,7 +6,7 @@
 // enabling leaves the canvas's own factor alone.
 #include <gtest/gtest.h>
 #include <cmath>
-#include "Runtime/Core/Utilities/DeviceIdentification.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "ScriptUI/TestSupport/LayoutTestSupport.h"
 

@@ -7,7 +7,7 @@
 #include "Runtime/UI/CanvasGroup.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/UI/CanvasRenderer.h"
-#include "ScriptAPI/ScriptAttributes.h"
+#include "ScriptAPI/ScriptBinding.h"
 #include "ScriptUI/Graphics/CanvasGraphicTable.h"
 #include "ScriptUI/TestSupport/ScriptUITestScene.h"
 

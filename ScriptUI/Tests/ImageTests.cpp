@@ -8,7 +8,7 @@
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "ScriptAPI/ScriptAttributes.h"
+#include "ScriptAPI/ScriptBinding.h"
 #include "ScriptUI/Graphics/Image.h"
 #include "ScriptUI/TestSupport/ScriptUITestScene.h"
 

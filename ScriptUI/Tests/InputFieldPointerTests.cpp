@@ -19,7 +19,7 @@
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "ScriptAPI/TestSupport/BitmapTestFont.h"
-#include "ScriptAPI/Time.h"
+#include "ScriptAPI/EngineServices.h"
 #include "ScriptUI/Controls/InputField.h"
 #include "ScriptUI/Events/InputModules.h"
 #include "ScriptUI/Events/Raycasters.h"

@@ -9,8 +9,8 @@
 #include <vector>
 #include "Runtime/IMGUI/GUIEventQueue.h"
 #include "Runtime/Misc/TestSupport/FakeKeyboardShell.h"
-#include "ScriptAPI/GUI.h"
-#include "ScriptAPI/ScriptAttributes.h"
+#include "ScriptAPI/GUIClasses.h"
+#include "ScriptAPI/ScriptBinding.h"
 #include "ScriptAPI/TestSupport/BitmapTestFont.h"
 #include "ScriptUI/Controls/InputField.h"
 #include "ScriptUI/TestSupport/ControlTestFixture.h"

@@ -5,7 +5,7 @@
 // minimum; a grid fills its cells from the start corner along the start
 // axis; resizing only a root group marks it; exclusions take children out.
 #include <gtest/gtest.h>
-#include "ScriptAPI/ScriptAttributes.h"
+#include "ScriptAPI/ScriptBinding.h"
 #include "ScriptUI/TestSupport/LayoutTestSupport.h"
 
 namespace LayoutGroupTests

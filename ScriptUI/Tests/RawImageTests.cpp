@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/UI/CanvasRenderer.h"
-#include "ScriptAPI/ScriptAttributes.h"
+#include "ScriptAPI/ScriptBinding.h"
 #include "ScriptUI/Graphics/RawImage.h"
 #include "ScriptUI/TestSupport/ScriptUITestScene.h"
 

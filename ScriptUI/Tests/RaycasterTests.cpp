@@ -1,16 +1,15 @@
 // The physics raycasters against real colliders of the 3D physics, cast
 // from a real camera through the pointer; what they answer without a camera.
 #include <gtest/gtest.h>
-#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
 #include "Runtime/UI/Canvas.h"
-#include "ScriptAPI/BoxCollider2D.h"
-#include "ScriptAPI/ColliderKinds.h"
-#include "ScriptAPI/Sprite.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 #include "ScriptUI/Events/Raycasters.h"
 #include "ScriptUI/TestSupport/ScriptUITestScene.h"
 

@@ -3,8 +3,8 @@
 // the destroy utility.
 #include <gtest/gtest.h>
 #include <cmath>
-#include "Runtime/BaseObject/GameObject.h"
-#include "ScriptAPI/Application.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "ScriptAPI/EngineServices.h"
 #include "ScriptUI/Shared/IndexedList.h"
 #include "ScriptUI/Shared/SetIfChanged.h"
 #include "ScriptUI/Shared/UIDestroyUtility.h"

@@ -6,7 +6,7 @@
 #include <limits>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
-#include "ScriptAPI/Camera.h"
+#include "ScriptAPI/RenderingClasses.h"
 #include "ScriptUI/Events/EventTrigger.h"
 #include "ScriptUI/TestSupport/ScriptUITestScene.h"
 

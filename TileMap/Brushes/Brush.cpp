@@ -1,7 +1,7 @@
 #include "TileMap/Brushes/Brush.h"
 #include <string>
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TileMap/Brushes/BrushContext.h"
 #include "TileMap/EditorHooks.h"
 #include "TileMap/TileData.h"

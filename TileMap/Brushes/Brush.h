@@ -9,10 +9,8 @@
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
-#include "ScriptAPI/Matrix4x4.h"
-#include "ScriptAPI/Quaternion.h"
-#include "ScriptAPI/ScriptableObject.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/SceneClasses.h"
 
 namespace OrvelEngine
 {

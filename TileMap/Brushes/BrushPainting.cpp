@@ -6,8 +6,7 @@
 #include <cstring>
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "TileMap/TileMapEngine.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TileMap/Brushes/Brush.h"
 #include "TileMap/Brushes/BrushContext.h"
 #include "TileMap/Brushes/ObjectFactory.h"

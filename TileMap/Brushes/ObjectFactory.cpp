@@ -1,5 +1,5 @@
 #include "TileMap/Brushes/ObjectFactory.h"
-#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TileMap/Brushes/Brush.h"
 #include "TileMap/TileData.h"
 

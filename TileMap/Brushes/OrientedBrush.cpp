@@ -4,12 +4,10 @@
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "ScriptAPI/Debug.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Material.h"
-#include "ScriptAPI/Mesh.h"
-#include "ScriptAPI/Random.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
+#include "ScriptAPI/MathValues.h"
 #include "TileMap/Brushes/BrushContext.h"
 #include "TileMap/Brushes/OrientationUtility.h"
 #include "TileMap/PreviewUtility.h"

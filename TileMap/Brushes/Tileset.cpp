@@ -1,7 +1,7 @@
 #include "TileMap/Brushes/Tileset.h"
 #include <string>
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "ScriptAPI/Material.h"
+#include "ScriptAPI/RenderingClasses.h"
 #include "TileMap/TileMapEngine.h"
 
 using namespace OrvelEngine;

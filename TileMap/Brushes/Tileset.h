@@ -4,10 +4,8 @@
 // number. Tiles are drawn as small mesh objects or inside chunk meshes.
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptArray.h"
-#include "ScriptAPI/Rect.h"
-#include "ScriptAPI/ScriptableObject.h"
-#include "ScriptAPI/Vector2.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/SceneClasses.h"
 
 namespace OrvelEngine
 {

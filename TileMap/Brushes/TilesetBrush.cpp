@@ -1,6 +1,6 @@
 #include "TileMap/Brushes/TilesetBrush.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Material.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 #include "TileMap/Brushes/BrushContext.h"
 #include "TileMap/Brushes/OrientationUtility.h"
 #include "TileMap/Brushes/Tileset.h"

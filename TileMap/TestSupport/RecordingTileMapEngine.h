@@ -12,13 +12,12 @@
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptString.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
-#include "Runtime/BaseObject/InstanceIdTable.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Material.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 #include "TileMap/TileMapEngine.h"
 
 namespace TileMapTest

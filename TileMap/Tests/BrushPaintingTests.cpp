@@ -4,8 +4,7 @@
 #include <cmath>
 #include <string>
 #include <vector>
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TileMap/Brushes/Brush.h"
 #include "TileMap/Brushes/TilesetBrush.h"
 #include "TileMap/PaintingUtility.h"

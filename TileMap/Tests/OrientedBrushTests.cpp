@@ -4,9 +4,8 @@
 // bulk edit), nested brushes, and the kept order of the orientations.
 #include <string>
 #include <vector>
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Random.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
 #include "TileMap/Brushes/OrientationUtility.h"
 #include "TileMap/Brushes/OrientedBrush.h"
 #include "TileMap/Brushes/TilesetBrush.h"

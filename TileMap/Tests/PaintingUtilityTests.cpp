@@ -7,8 +7,8 @@
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Random.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
 #include "TileMap/Brushes/TilesetBrush.h"
 #include "TileMap/PaintingUtility.h"
 #include "TileMap/TestSupport/TileSceneFixture.h"

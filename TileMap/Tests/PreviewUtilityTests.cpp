@@ -4,18 +4,16 @@
 // device through the engine's immediate mesh drawing.
 #include <optional>
 #include <vector>
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/TestSupport/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderScriptCalls.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Material.h"
-#include "ScriptAPI/Mesh.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 #include "TileMap/Brushes/Brush.h"
 #include "TileMap/Brushes/BrushContext.h"
 #include "TileMap/Brushes/OrientedBrush.h"

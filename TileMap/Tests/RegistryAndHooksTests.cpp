@@ -1,7 +1,7 @@
 // The editing hooks (destroying, the empty-chunk rule, progress) and the
 // registry of tile systems the editing tools list.
 #include <vector>
-#include "ScriptAPI/Application.h"
+#include "ScriptAPI/EngineServices.h"
 #include "TileMap/EditorHooks.h"
 #include "TileMap/TestSupport/TileSceneFixture.h"
 #include "TileMap/TileSystemRegistry.h"

@@ -3,8 +3,7 @@
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TileMap/Brushes/TilesetBrush.h"
 #include "TileMap/EditorHooks.h"
 #include "TileMap/PaintingUtility.h"

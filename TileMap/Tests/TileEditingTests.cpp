@@ -6,7 +6,7 @@
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TileMap/Brushes/TilesetBrush.h"
 #include "TileMap/EditorHooks.h"
 #include "TileMap/PaintingUtility.h"

@@ -27,7 +27,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include <map>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
-#include "ScriptAPI/Material.h"
+#include "ScriptAPI/RenderingClasses.h"
 #include "TileMap/Brushes/TilesetBrush.h"
 #include "TileMap/ProceduralMesh.h"
 #include "TileMap/TileMapEngine.h"

@@ -14,8 +14,7 @@
 #include <string>
 #include "Platform/ScriptRuntime/ScriptObject.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
-#include "ScriptAPI/Color.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/MathValues.h"
 #include "TouchUI/Animation/KitoAnimation.h"
 
 class IEditorFields;

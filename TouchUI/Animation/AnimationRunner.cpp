@@ -1,6 +1,6 @@
 #include "TouchUI/Animation/AnimationRunner.h"
 #include <vector>
-#include "Runtime/Core/Utilities/StartupShutdown.h"
+#include "Runtime/Core/Utilities.h"
 #include "TouchUI/Animation/AnimationScriptCalls.h"
 #include "TouchUI/Animation/AnimationLiterals.h"
 #include "TouchUI/Animation/AnimationKinds.h"

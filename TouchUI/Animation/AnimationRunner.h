@@ -13,7 +13,7 @@
 // engine's shutdown frees them all.
 #include <memory>
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Animation/KitoAnimation.h"
 
 class KitoTransition;

@@ -3,9 +3,7 @@
 // script API: the animator's object, its clock and coroutines, and the
 // values the animation kinds read and write on their targets.
 #include <string>
-#include "ScriptAPI/Color.h"
-#include "ScriptAPI/Quaternion.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/MathValues.h"
 
 namespace OrvelEngine
 {

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cmath>
-#include "ScriptAPI/TextAsset.h"
+#include "ScriptAPI/EngineServices.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/KitScriptApi.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
-#include "ScriptAPI/Rect.h"
+#include "ScriptAPI/MathValues.h"
 
 class BitmapFontChar
 {

@@ -1,5 +1,5 @@
 #include "TouchUI/Animation/FontCache.h"
-#include "ScriptAPI/TextAsset.h"
+#include "ScriptAPI/EngineServices.h"
 #include "TouchUI/KitScriptApi.h"
 
 std::vector<std::shared_ptr<BitmapFont>> FontCache::s_Fonts;

@@ -8,8 +8,7 @@
 #include <string>
 #include <typeindex>
 #include <typeinfo>
-#include "ScriptAPI/Color.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/MathValues.h"
 
 struct BoxedEnum
 {

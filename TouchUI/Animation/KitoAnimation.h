@@ -8,9 +8,7 @@
 // every running one once per frame; their links let them sit in the
 // animator's intrusive lists without allocating.
 #include <cstdint>
-#include "ScriptAPI/Color.h"
-#include "ScriptAPI/Quaternion.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/MathValues.h"
 #include "TouchUI/Input/KitCallbackList.h"
 #include "TouchUI/Sprites/PooledLinkedList.h"
 

@@ -1,9 +1,9 @@
 #include "TouchUI/Animation/ScreenPlacement.h"
 #include <algorithm>
 #include <vector>
-#include "ScriptAPI/Camera.h"
-#include "ScriptAPI/PlaneEquation.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/RenderingClasses.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Animation/ScreenPlacementSnapshot.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/KitScriptApi.h"

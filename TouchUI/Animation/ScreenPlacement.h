@@ -10,10 +10,9 @@
 // that, Finalize.
 #include <cstdint>
 #include <string>
-#include "ScriptAPI/Camera.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Transform.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/RenderingClasses.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
 #include "TouchUI/Animation/PlacementReference.h"
 
 namespace OrvelEngine

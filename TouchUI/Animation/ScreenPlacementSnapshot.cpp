@@ -1,6 +1,6 @@
 #include "TouchUI/Animation/ScreenPlacementSnapshot.h"
-#include "ScriptAPI/Camera.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/RenderingClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Animation/ScreenPlacement.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/KitScriptApi.h"

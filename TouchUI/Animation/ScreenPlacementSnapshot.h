@@ -3,8 +3,7 @@
 // setting changed directly in the fields (or the object moved by hand, or
 // the camera resized) is found by comparing with the snapshot, and the
 // placement is applied again.
-#include "ScriptAPI/Vector2.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/MathValues.h"
 #include "TouchUI/Animation/PlacementReference.h"
 
 namespace OrvelEngine

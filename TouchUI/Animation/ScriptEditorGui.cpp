@@ -1,7 +1,6 @@
 #include "TouchUI/Animation/ScriptEditorGui.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
-#include "ScriptAPI/GUI.h"
-#include "ScriptAPI/GUILayoutUtility.h"
+#include "ScriptAPI/GUIClasses.h"
 
 namespace
 {

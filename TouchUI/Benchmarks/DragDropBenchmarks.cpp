@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 #include <limits>
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
-#include "ScriptAPI/Physics.h"
+#include "ScriptAPI/PhysicsClasses.h"
 #include "TouchUI/Tests/DragSceneBench.h"
 
 // One drag step of a control that drags through its handler (follow the

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Lists/ScrollList.h"
 #include "TouchUI/Tests/KitPlayerBench.h"
 #include "TouchUI/Tests/ListPlayerRow.h"

@@ -5,9 +5,8 @@
 // objects of their own, every mesh upload counted per channel on its way to
 // the engine (MeshUploadCounts.h). One run per benchmark call.
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Mesh.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 #include "TouchUI/KitScriptApi.h"
 #include "TouchUI/Sprites/SpriteBatchManager.h"
 #include "TouchUI/Sprites/SpriteRoot.h"

@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
-#include "ScriptAPI/Camera.h"
-#include "ScriptAPI/Physics.h"
+#include "ScriptAPI/RenderingClasses.h"
+#include "ScriptAPI/PhysicsClasses.h"
 #include "TouchUI/TestSupport/KitBench.h"
 
 // One frame of UIManager.Update with five fingers held on the screen, two UI

@@ -10,8 +10,8 @@
 #include <string>
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
-#include "ScriptAPI/AudioSource.h"
-#include "ScriptAPI/Quaternion.h"
+#include "ScriptAPI/AudioClasses.h"
+#include "ScriptAPI/MathValues.h"
 #include "TouchUI/Animation/KitoTransition.h"
 #include "TouchUI/Controls/Button.h"
 #include "TouchUI/Controls/ControlBase.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptString.h"
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Controls/SpriteControlBase.h"
 #include "TouchUI/Input/ControlDelegates.h"
 #include "TouchUI/Input/DragDropHandler.h"

@@ -5,7 +5,7 @@
 // part's object. Poses are read and set on the parts' transforms directly.
 #include <cstdint>
 #include <string>
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/MathValues.h"
 
 namespace OrvelEngine
 {

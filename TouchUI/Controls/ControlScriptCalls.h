@@ -6,13 +6,9 @@
 // engine's component, whichever of a control's own accessors would hide it).
 #include <cstdint>
 #include <string>
-#include "ScriptAPI/ColliderKinds.h"
-#include "ScriptAPI/Component.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Matrix4x4.h"
-#include "ScriptAPI/Quaternion.h"
-#include "ScriptAPI/Transform.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
 #include "TouchUI/KitScriptApi.h"
 
 namespace OrvelEngine

@@ -1,5 +1,5 @@
 #include "TouchUI/Controls/ControlSharedLogic.h"
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Input/IControlContainer.h"
 #include "TouchUI/Lists/IUIListObject.h"

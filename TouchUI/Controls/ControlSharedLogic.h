@@ -10,8 +10,7 @@
 #include <cstdint>
 #include <string>
 #include "Platform/ScriptRuntime/ScriptString.h"
-#include "ScriptAPI/Matrix4x4.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/MathValues.h"
 #include "TouchUI/Controls/ControlScriptCalls.h"
 #include "TouchUI/Input/IUIObject.h"
 #include "TouchUI/Input/UIManager.h"

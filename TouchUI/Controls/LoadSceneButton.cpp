@@ -1,7 +1,7 @@
 #include "TouchUI/Controls/LoadSceneButton.h"
 #include "TouchUI/Controls/ControlScriptCalls.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
-#include "ScriptAPI/Application.h"
+#include "ScriptAPI/EngineServices.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Panels/PanelManager.h"
 #include "TouchUI/Panels/UIPanelBase.h"

@@ -3,8 +3,7 @@
 // input or states of its own. Every assignment of the value applies the
 // split, changed or not; nobody is told.
 #include <string>
-#include "ScriptAPI/Quaternion.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/MathValues.h"
 #include "TouchUI/Controls/SplitBarControl.h"
 
 class ProgressBar : public SplitBarControl

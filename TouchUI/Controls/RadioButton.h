@@ -12,8 +12,8 @@
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
-#include "ScriptAPI/AudioSource.h"
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/AudioClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Animation/KitoTransition.h"
 #include "TouchUI/Controls/RadioGroup.h"
 #include "TouchUI/Controls/SpriteControlBase.h"

@@ -1,6 +1,6 @@
 #include "TouchUI/Controls/RadioGroup.h"
 #include <algorithm>
-#include "Runtime/Core/Utilities/StartupShutdown.h"
+#include "Runtime/Core/Utilities.h"
 #include "TouchUI/Panels/PanelScriptCalls.h"
 
 std::vector<std::unique_ptr<RadioGroup>> RadioGroup::groups;

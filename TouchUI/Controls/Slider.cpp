@@ -1,7 +1,7 @@
 #include "TouchUI/Controls/Slider.h"
 #include <algorithm>
 #include "TouchUI/Controls/ControlScriptCalls.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Controls/ControlPartCalls.h"
 #include "TouchUI/Controls/ControlSharedLogic.h"
 #include "TouchUI/Controls/SliderKnob.h"

@@ -8,9 +8,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Vector2.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
 #include "TouchUI/Animation/KitoTransition.h"
 #include "TouchUI/Controls/SplitBarControl.h"
 

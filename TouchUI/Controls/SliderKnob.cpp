@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include "TouchUI/Controls/ControlScriptCalls.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Controls/Slider.h"
 
 using namespace OrvelEngine;

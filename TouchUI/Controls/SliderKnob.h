@@ -5,8 +5,7 @@
 // rest) to 1 (at the far end). The slider makes and configures it.
 #include <cstdint>
 #include <string>
-#include "ScriptAPI/Ray.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/MathValues.h"
 #include "TouchUI/Controls/Button.h"
 
 class Slider;

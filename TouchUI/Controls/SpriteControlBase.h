@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptString.h"
-#include "ScriptAPI/Vector2.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/MathValues.h"
 #include "TouchUI/Input/ControlDelegates.h"
 #include "TouchUI/Input/DragDropHandler.h"
 #include "TouchUI/Input/IUIObject.h"

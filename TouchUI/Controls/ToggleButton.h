@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "ScriptAPI/AudioSource.h"
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/AudioClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Animation/KitoTransition.h"
 #include "TouchUI/Controls/ControlSceneFields.h"
 #include "TouchUI/Controls/SpriteControlBase.h"

@@ -1,8 +1,8 @@
 // The text field's data, keyboard focus, editing rules and commit.
 #include "TouchUI/Controls/UITextField.h"
 #include <algorithm>
-#include "ScriptAPI/Application.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Controls/ControlScriptCalls.h"
 #include "TouchUI/Controls/ControlPartCalls.h"
 #include "TouchUI/Controls/ControlSharedLogic.h"

@@ -16,11 +16,9 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "ScriptAPI/AudioSource.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Quaternion.h"
-#include "ScriptAPI/Vector2.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/AudioClasses.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
 #include "TouchUI/Animation/KitoTransition.h"
 #include "TouchUI/Controls/ControlSceneFields.h"
 #include "TouchUI/Controls/SpriteControlBase.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include "TouchUI/Animation/BitmapFont.h"
 #include "TouchUI/Controls/ControlScriptCalls.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Controls/ControlPartCalls.h"
 #include "TouchUI/Controls/ControlSharedLogic.h"
 #include "TouchUI/Controls/UITextField.h"

@@ -1,7 +1,7 @@
 #include "TouchUI/Controls/WeblinkButton.h"
 #include "TouchUI/Controls/ControlScriptCalls.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
-#include "ScriptAPI/Application.h"
+#include "ScriptAPI/EngineServices.h"
 #include "TouchUI/KitLiterals.h"
 
 void WeblinkButton::Finalize()

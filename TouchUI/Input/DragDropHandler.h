@@ -5,7 +5,7 @@
 // eases the control back to where the drag began. The UI manager decides
 // when a drag begins, what lies under the control and when it is dropped.
 #include <cstdint>
-#include "ScriptAPI/Ray.h"
+#include "ScriptAPI/MathValues.h"
 #include "TouchUI/Input/DragDrop.h"
 #include "TouchUI/Input/IUIObject.h"
 #include "TouchUI/Input/KitCallbackList.h"

@@ -3,10 +3,9 @@
 // inside them: it passes them back to the script calls that made them, and
 // compares them.
 // OrvelEngine.RaycastHit and OrvelEngine.TouchInfo are the script API's own records.
-#include "ScriptAPI/RaycastHit.h"
-#include "ScriptAPI/TouchInfo.h"
-#include "ScriptAPI/Vector2.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/InputClasses.h"
+#include "ScriptAPI/MathValues.h"
 
 namespace OrvelEngine
 {

@@ -9,11 +9,9 @@
 #include <cstdint>
 #include <string>
 #include <typeinfo>
-#include "ScriptAPI/Camera.h"
-#include "ScriptAPI/Collider.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Physics.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/RenderingClasses.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Input/IUIObject.h"
 #include "TouchUI/KitScriptApi.h"
 #include "TouchUI/Lists/IUIListObject.h"

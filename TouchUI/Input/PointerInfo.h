@@ -2,7 +2,7 @@
 // The kit's pointer record: what the UI manager knows of one pointer on one
 // UI camera, handed to controls by value.
 #include <cstdint>
-#include "ScriptAPI/Ray.h"
+#include "ScriptAPI/MathValues.h"
 #include "TouchUI/Input/EngineObjects.h"
 
 class IUIObject;

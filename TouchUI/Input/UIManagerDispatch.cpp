@@ -1,6 +1,6 @@
 // The UI manager's ray tests and the delivery of pointer records to controls.
 #include <algorithm>
-#include "ScriptAPI/Physics.h"
+#include "ScriptAPI/PhysicsClasses.h"
 #include "TouchUI/Input/InputScriptCalls.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"

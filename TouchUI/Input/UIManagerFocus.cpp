@@ -2,8 +2,7 @@
 // into a focused control are never logged: a secure field's text stays
 // between the keyboard and the control.
 #include <algorithm>
-#include "ScriptAPI/Input.h"
-#include "ScriptAPI/TouchScreenKeyboard.h"
+#include "ScriptAPI/InputClasses.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitScriptApi.h"
 

@@ -1,10 +1,7 @@
 #include "TouchUI/Input/VirtualScreen.h"
 #include <cmath>
-#include "ScriptAPI/ColliderKinds.h"
-#include "ScriptAPI/Object.h"
-#include "ScriptAPI/Physics.h"
-#include "ScriptAPI/Transform.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Controls/ControlBase.h"
 #include "TouchUI/Controls/SpriteControlBase.h"
 #include "TouchUI/Input/InputScriptCalls.h"

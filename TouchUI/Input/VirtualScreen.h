@@ -11,9 +11,8 @@
 #include <limits>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
-#include "ScriptAPI/Camera.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/RenderingClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Input/IUIObject.h"
 
 class VirtualScreen : public OrvelEngine::DurnexBehaviour, public IUIObject

@@ -7,7 +7,7 @@
 #include <string>
 #include "TouchUI/Input/IUIObject.h"
 #include "TouchUI/Sprites/SpriteGeometry.h"
-#include "ScriptAPI/Vector2.h"
+#include "ScriptAPI/MathValues.h"
 
 namespace OrvelEngine
 {

@@ -9,14 +9,8 @@
 // per runtime start.
 #include <cstdint>
 #include <string>
-#include "ScriptAPI/Color.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Matrix4x4.h"
-#include "ScriptAPI/Object.h"
-#include "ScriptAPI/Quaternion.h"
-#include "ScriptAPI/Ray.h"
-#include "ScriptAPI/Transform.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/SceneClasses.h"
 
 namespace OrvelEngine
 {

@@ -15,10 +15,8 @@
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Quaternion.h"
-#include "ScriptAPI/Vector2.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
 #include "TouchUI/Animation/KitoAnimation.h"
 #include "TouchUI/Input/ControlDelegates.h"
 #include "TouchUI/Input/DragDropHandler.h"

@@ -1,7 +1,6 @@
 #include "TouchUI/Lists/UIListItemContainer.h"
 #include <algorithm>
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Controls/ControlScriptCalls.h"
 #include "TouchUI/Controls/SpriteControlBase.h"
 #include "TouchUI/Lists/ScrollList.h"

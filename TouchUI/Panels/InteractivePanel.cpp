@@ -1,6 +1,6 @@
 #include "TouchUI/Panels/InteractivePanel.h"
 #include <algorithm>
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Input/DragDropHandler.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"

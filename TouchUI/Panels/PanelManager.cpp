@@ -1,6 +1,6 @@
 #include "TouchUI/Panels/PanelManager.h"
 #include <algorithm>
-#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Animation/KitoTransition.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Panels/PanelScriptCalls.h"

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
 #include "TouchUI/Input/ControlDelegates.h"
 #include "TouchUI/Input/DragDropHandler.h"
 #include "TouchUI/Input/IControlContainer.h"

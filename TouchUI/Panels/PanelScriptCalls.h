@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "ScriptAPI/Ray.h"
+#include "ScriptAPI/MathValues.h"
 #include "TouchUI/Input/EngineObjects.h"
 
 class IUIObject;

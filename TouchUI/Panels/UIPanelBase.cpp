@@ -1,7 +1,7 @@
 #include "TouchUI/Panels/UIPanelBase.h"
 #include <algorithm>
 #include <cctype>
-#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptArray.h"
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Animation/KitoTransition.h"
 #include "TouchUI/Input/ControlDelegates.h"
 #include "TouchUI/Input/DragDropHandler.h"

@@ -1,6 +1,6 @@
 #include "TouchUI/Scripting/UIManagerComponent.h"
 #include <map>
-#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Animation/FontCache.h"
 
 namespace

@@ -4,9 +4,9 @@
 // settings and, from Awake until OnDestroy, the manager that does the work,
 // driven by the engine's Awake, Start, Update and scene-loaded messages.
 #include <cstdint>
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Material.h"
-#include "ScriptAPI/TextAsset.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
+#include "ScriptAPI/EngineServices.h"
 #include "TouchUI/Input/UIManager.h"
 
 class UIManagerComponent : public OrvelEngine::DurnexBehaviour

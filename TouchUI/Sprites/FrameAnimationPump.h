@@ -11,7 +11,7 @@
 // destroyed by a scene load would drop the list while sprites that survive
 // the load stay marked as registered and never animate again.
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class IFrameAnimated
 {

@@ -4,9 +4,7 @@
 // writes four positions and four UVs into the arrays the quad exposes and
 // asks it to push them. Vertex order: 0 top left, 1 bottom left, 2 bottom
 // right, 3 top right; triangles (0, 3, 1) and (3, 2, 1).
-#include "ScriptAPI/Color.h"
-#include "ScriptAPI/Vector2.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/MathValues.h"
 
 namespace OrvelEngine
 {

@@ -1,7 +1,7 @@
 #pragma once
 // A still sprite whose UV rectangle is given in texture pixels: a lower-left
 // pixel (rows counted from the top of the image) and a pixel size.
-#include "ScriptAPI/Vector2.h"
+#include "ScriptAPI/MathValues.h"
 #include "TouchUI/Sprites/SettingsSnapshot.h"
 #include "TouchUI/Sprites/SpriteRoot.h"
 

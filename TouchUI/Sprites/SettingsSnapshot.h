@@ -6,9 +6,7 @@
 // Richer sprites derive, calling the base first in each of the three main
 // operations.
 #include <cstdint>
-#include "ScriptAPI/Color.h"
-#include "ScriptAPI/Vector2.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/MathValues.h"
 
 namespace OrvelEngine
 {

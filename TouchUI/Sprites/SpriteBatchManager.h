@@ -13,11 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
-#include "ScriptAPI/Color.h"
-#include "ScriptAPI/Matrix4x4.h"
-#include "ScriptAPI/Quaternion.h"
-#include "ScriptAPI/Vector2.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/MathValues.h"
 #include "TouchUI/Sprites/PooledLinkedList.h"
 #include "TouchUI/Sprites/SharedSpriteQuad.h"
 #include "TouchUI/Sprites/SpriteScriptCalls.h"

@@ -5,10 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include "ScriptAPI/Matrix4x4.h"
-#include "ScriptAPI/Rect.h"
-#include "ScriptAPI/Vector2.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/MathValues.h"
 
 enum class SpriteAnchor : int32_t
 {

@@ -4,7 +4,7 @@
 // quads (with their index tables, the shared arrays and the draw layer),
 // takes them back, re-sorts its drawing order and uploads the arrays whose
 // change flag a quad raised, once per frame.
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/SceneClasses.h"
 
 namespace OrvelEngine
 {

@@ -12,11 +12,8 @@
 // the C++ heap and are let go in OnDestroy or, failing that, Finalize.
 #include <cstdint>
 #include <vector>
-#include "ScriptAPI/Color.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Rect.h"
-#include "ScriptAPI/Vector2.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Input/KitCallbackList.h"
 #include "TouchUI/Sprites/ISpriteQuad.h"
 #include "TouchUI/Sprites/SpriteGeometry.h"

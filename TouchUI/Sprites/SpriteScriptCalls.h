@@ -8,11 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "ScriptAPI/Color.h"
-#include "ScriptAPI/Matrix4x4.h"
-#include "ScriptAPI/Quaternion.h"
-#include "ScriptAPI/Vector2.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/MathValues.h"
 
 namespace OrvelEngine
 {

@@ -8,23 +8,18 @@
 // meshes before the engine stops.
 #include <cstdint>
 #include <vector>
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
-#include "Runtime/Core/Math/Color.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptObjectToNative.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "ScriptAPI/Color.h"
-#include "ScriptAPI/Component.h"
-#include "ScriptAPI/Material.h"
-#include "ScriptAPI/Mesh.h"
-#include "ScriptAPI/Texture.h"
-#include "ScriptAPI/Vector2.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 
 namespace kit_test
 {

@@ -7,13 +7,13 @@
 // height of 1 a texel is 1/16 world unit.
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/Misc/PlayerModules.h"
-#include "ScriptAPI/EngineScriptImage.h"
+#include "ScriptAPI/ScriptBinding.h"
 #include "TouchUI/Animation/FontCache.h"
 #include "TouchUI/TestSupport/KitTestInternalCalls.h"
 #include "TouchUI/TouchUIScriptImage.h"

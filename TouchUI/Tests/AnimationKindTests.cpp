@@ -9,11 +9,10 @@
 #include <cmath>
 #include <string>
 #include "Runtime/Animation/AnimationState.h"
-#include "ScriptAPI/AudioSource.h"
-#include "ScriptAPI/Material.h"
-#include "ScriptAPI/Mesh.h"
-#include "ScriptAPI/Object.h"
-#include "ScriptAPI/Random.h"
+#include "ScriptAPI/AudioClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
 #include "TouchUI/Animation/AnimationKinds.h"
 #include "TouchUI/Animation/AnimationParams.h"
 #include "TouchUI/Animation/AnimationRunner.h"

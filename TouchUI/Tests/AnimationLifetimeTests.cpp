@@ -2,9 +2,9 @@
 // the engine run that made them and go at its shutdown, while its
 // allocators are still there to take them back.
 #include <gtest/gtest.h>
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Core/TestSupport/RuntimeShutdown.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities.h"
 #include "TouchUI/Animation/AnimationKinds.h"
 #include "TouchUI/Animation/AnimationRunner.h"
 

@@ -9,7 +9,7 @@
 #include "TouchUI/Animation/AnimationKinds.h"
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
-#include "ScriptAPI/Object.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Tests/AnimationPlayerBench.h"
 
 namespace AnimationRunnerTests

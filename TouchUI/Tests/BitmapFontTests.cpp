@@ -13,7 +13,7 @@
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/Misc/PlayerModules.h"
-#include "ScriptAPI/EngineScriptImage.h"
+#include "ScriptAPI/ScriptBinding.h"
 #include "TouchUI/Animation/BitmapFont.h"
 #include "TouchUI/Animation/FontCache.h"
 #include "TouchUI/KitAliases.h"

@@ -11,11 +11,8 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include "ScriptAPI/Camera.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Mesh.h"
-#include "ScriptAPI/Object.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/RenderingClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Animation/BitmapFont.h"
 #include "TouchUI/KitAliases.h"
 #include "TouchUI/KitScriptApi.h"

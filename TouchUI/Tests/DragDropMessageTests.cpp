@@ -7,7 +7,7 @@
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/TestSupport/InertControl.h"
 #include "TouchUI/Input/DragDropHandler.h"
 #include "TouchUI/KitLiterals.h"

@@ -8,7 +8,7 @@
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/TextAsset.h"
-#include "ScriptAPI/TextAsset.h"
+#include "ScriptAPI/EngineServices.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
 #include "TouchUI/TestSupport/GridFontAssets.h"

@@ -11,7 +11,7 @@
 #include "TouchUI/Sprites/FrameAnimationSequence.h"
 #include "TouchUI/Sprites/GridFrameAnimation.h"
 #include "TouchUI/Sprites/SpriteBase.h"
-#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Sprites/FrameAnimationPump.h"
 #include "TouchUI/Tests/KitPlayerBench.h"
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Time.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/EngineServices.h"
 #include "TouchUI/KitScriptApi.h"
 #include "TouchUI/Sprites/FrameAnimationPump.h"
 #include "TouchUI/Tests/KitPlayerBench.h"

@@ -8,7 +8,7 @@
 #include <vector>
 #include "TouchUI/KitAliases.h"
 #include "TouchUI/Sprites/SpriteBase.h"
-#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/KitScriptApi.h"
 #include "TouchUI/TestSupport/EngineMeshContents.h"
 #include "TouchUI/Tests/KitPlayerBench.h"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
-#include "ScriptAPI/ColliderKinds.h"
+#include "ScriptAPI/PhysicsClasses.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/Panels/InteractivePanel.h"
 #include "TouchUI/Tests/ControlPlayerBench.h"

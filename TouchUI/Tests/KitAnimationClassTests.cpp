@@ -15,9 +15,9 @@
 #include "TouchUI/KitAliases.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
-#include "ScriptAPI/AudioSource.h"
-#include "ScriptAPI/Object.h"
-#include "ScriptAPI/Random.h"
+#include "ScriptAPI/AudioClasses.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
 #include "TouchUI/Animation/ScreenPlacement.h"
 #include "TouchUI/Tests/AnimationPlayerBench.h"
 

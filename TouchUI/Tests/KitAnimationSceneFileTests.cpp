@@ -6,11 +6,11 @@
 #include <vector>
 #include "Platform/ScriptRuntime/GcHeap.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
-#include "Runtime/BaseObject/TagManager.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Animation/AnimationScriptCalls.h"
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Animation/EffectKinds.h"

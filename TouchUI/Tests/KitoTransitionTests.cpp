@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
-#include "ScriptAPI/Mesh.h"
-#include "ScriptAPI/Object.h"
+#include "ScriptAPI/RenderingClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Animation/AnimationKinds.h"
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Animation/KitoTransition.h"

@@ -5,7 +5,7 @@
 // player loop and fingers go in at the engine's touch table, hitting the
 // trigger boxes through the 3D physics over Bullet.
 #include <map>
-#include "ScriptAPI/Camera.h"
+#include "ScriptAPI/RenderingClasses.h"
 #include "TouchUI/Controls/Button.h"
 #include "TouchUI/Lists/ScrollList.h"
 #include "TouchUI/Lists/UIListItemContainer.h"

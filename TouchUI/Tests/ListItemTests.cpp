@@ -7,9 +7,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
-#include "ScriptAPI/ColliderKinds.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Lists/ListItem.h"
 #include "TouchUI/Lists/ScrollList.h"
 #include "TouchUI/TestSupport/ControlCallbackLog.h"

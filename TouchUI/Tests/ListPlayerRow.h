@@ -4,9 +4,8 @@
 // real mover.
 #include <string>
 #include "Platform/ScriptRuntime/ScriptString.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Transform.h"
-#include "ScriptAPI/Vector2.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
 #include "TouchUI/Lists/IUIListObject.h"
 #include "TouchUI/TestSupport/InertControl.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Dynamics/Colliders/SphereCollider.h"
-#include "ScriptAPI/ColliderKinds.h"
+#include "ScriptAPI/PhysicsClasses.h"
 #include "TouchUI/Controls/Button3D.h"
 #include "TouchUI/Controls/RadioButton.h"
 #include "TouchUI/Controls/RadioButton3D.h"

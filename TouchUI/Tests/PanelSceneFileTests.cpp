@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/CloneObject.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "TouchUI/Animation/AnimationScriptCalls.h"
 #include "TouchUI/Animation/AnimationRunner.h"

@@ -10,10 +10,8 @@
 #include <string>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
-#include "ScriptAPI/Camera.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/RenderingClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Animation/ScreenPlacement.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/KitScriptApi.h"

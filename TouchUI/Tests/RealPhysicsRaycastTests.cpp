@@ -3,8 +3,8 @@
 // registered, and the kit's script calls resolving to them.
 #include <gtest/gtest.h>
 #include <limits>
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
@@ -16,8 +16,8 @@
 #include "Runtime/Dynamics/PhysicsScriptCalls.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Misc/PlayerModules.h"
-#include "ScriptAPI/EngineScriptImage.h"
-#include "ScriptAPI/Physics.h"
+#include "ScriptAPI/ScriptBinding.h"
+#include "ScriptAPI/PhysicsClasses.h"
 #include "TouchUI/Input/InputScriptCalls.h"
 #include "TouchUI/TestSupport/KitTestInternalCalls.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/TestSupport/InertControl.h"
 #include "TouchUI/Input/IUIObject.h"
 #include "TouchUI/KitLiterals.h"

@@ -10,9 +10,7 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Object.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/Lists/ScrollList.h"
 #include "TouchUI/Tests/ControlPlayerBench.h"

@@ -7,10 +7,9 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <vector>
-#include "ScriptAPI/ColliderKinds.h"
-#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
-#include "ScriptAPI/Transform.h"
 #include "TouchUI/Lists/ListItem.h"
 #include "TouchUI/Tests/ControlPlayerBench.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Durnex/ScriptObjectBinding.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Controls/Slider.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/Lists/ListItem.h"

@@ -8,8 +8,7 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Controls/Slider.h"
 #include "TouchUI/Controls/SliderKnob.h"
 #include "TouchUI/Lists/ScrollList.h"

@@ -15,10 +15,8 @@
 #include <string>
 #include <type_traits>
 #include <vector>
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Object.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
-#include "ScriptAPI/Transform.h"
 #include "TouchUI/Lists/ListItem.h"
 #include "TouchUI/Lists/ScrollList.h"
 #include "TouchUI/TestSupport/InertControl.h"

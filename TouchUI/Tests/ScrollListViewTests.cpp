@@ -11,12 +11,11 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "Runtime/Core/Math/Color.h"
-#include "ScriptAPI/ColliderKinds.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Mesh.h"
+#include "Runtime/Core/Math.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 #include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
-#include "ScriptAPI/Transform.h"
 #include "TouchUI/Lists/ListItem.h"
 #include "TouchUI/Lists/ScrollList.h"
 #include "TouchUI/Lists/UIListItemContainer.h"

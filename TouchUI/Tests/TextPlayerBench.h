@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Mesh.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 #include "TouchUI/KitScriptApi.h"
 #include "TouchUI/TestSupport/EngineMeshContents.h"
 #include "TouchUI/TestSupport/GridFontAssets.h"

@@ -4,13 +4,11 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 #include "Runtime/Misc/PlayerModules.h"
-#include "ScriptAPI/EngineScriptImage.h"
+#include "ScriptAPI/ScriptBinding.h"
 #include "TouchUI/Animation/BitmapFont.h"
 #include "TouchUI/Animation/FontCache.h"
 #include "TouchUI/KitLiterals.h"

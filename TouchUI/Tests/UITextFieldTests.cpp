@@ -14,7 +14,7 @@
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Misc/TestSupport/FakeKeyboardShell.h"
 #include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Controls/UITextField.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/TestSupport/ControlCallbackLog.h"

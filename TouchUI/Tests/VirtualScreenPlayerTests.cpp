@@ -4,9 +4,8 @@
 // button. Scenes come from our writer through the level load, frames run
 // through the player loop, fingers go in at the engine's touch table and
 // every ray and texture coordinate is the 3D physics layer's over Bullet.
-#include "ScriptAPI/ColliderKinds.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Physics.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Input/VirtualScreen.h"
 #include "TouchUI/Panels/InteractivePanel.h"
 #include "TouchUI/Tests/MeshSceneHarness.h"

@@ -4,9 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include "ScriptAPI/Component.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Object.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Animation/BitmapFont.h"
 #include "TouchUI/Animation/FontCache.h"
 #include "TouchUI/KitScriptApi.h"

@@ -17,12 +17,9 @@
 #include <string_view>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptString.h"
-#include "ScriptAPI/Color.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/TextAsset.h"
-#include "ScriptAPI/Rect.h"
-#include "ScriptAPI/Vector2.h"
-#include "ScriptAPI/Vector3.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/EngineServices.h"
 #include "TouchUI/Sprites/SpriteGeometry.h"
 
 namespace OrvelEngine

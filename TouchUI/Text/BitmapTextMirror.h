@@ -3,7 +3,7 @@
 // authoring tools can lay the text out again when one of them changes.
 #include <cstdint>
 #include <string>
-#include "ScriptAPI/Color.h"
+#include "ScriptAPI/MathValues.h"
 
 namespace OrvelEngine
 {

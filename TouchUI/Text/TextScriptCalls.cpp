@@ -4,10 +4,8 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
-#include "ScriptAPI/Component.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Mesh.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
 

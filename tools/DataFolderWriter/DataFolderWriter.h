@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 
 class Component;
 class Object;

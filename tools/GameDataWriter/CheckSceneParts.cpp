@@ -2,8 +2,8 @@
 #include <fstream>
 #include <iterator>
 #include <vector>
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/TagManager.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"

@@ -7,7 +7,7 @@
 // router with the touch and standalone modules. The button's stored click
 // listener switches the panel's object off: a tap on the button hides the
 // panel, and a drag up the view brings the lower rows in.
-#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexScript.h"
@@ -15,7 +15,7 @@
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/RectTransform.h"
-#include "ScriptAPI/ScriptEvent.h"
+#include "ScriptAPI/ScriptBinding.h"
 #include "ScriptUI/Controls/ScrollRect.h"
 #include "ScriptUI/Controls/UIButton.h"
 #include "ScriptUI/Events/InputModules.h"

@@ -2,8 +2,7 @@
 #include <vector>
 #include "Game/GameNames.h"
 #include "Game/GameScriptImage.h"
-#include "Game/Menus/LevelTransition.h"
-#include "Game/Menus/StoryPages.h"
+#include "Game/Menus.h"
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Graphics/SpriteRenderer.h"
 #include "TouchUI/Animation/AnimationParams.h"

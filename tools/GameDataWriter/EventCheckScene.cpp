@@ -4,7 +4,7 @@
 // image to its right, and a router with the touch and standalone modules.
 // The button's event trigger switches the lamp's object off when it is
 // clicked, through a stored listener: a tap on the button hides the lamp.
-#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexScript.h"
@@ -12,7 +12,7 @@
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/RectTransform.h"
-#include "ScriptAPI/ScriptEvent.h"
+#include "ScriptAPI/ScriptBinding.h"
 #include "ScriptUI/Events/EventTrigger.h"
 #include "ScriptUI/Events/InputModules.h"
 #include "ScriptUI/Events/Raycasters.h"

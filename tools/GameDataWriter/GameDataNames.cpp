@@ -1,9 +1,9 @@
 #include "tools/GameDataWriter/GameDataNames.h"
 #include <cstring>
 #include "Game/GameNames.h"
-#include "Game/Menus/HudNames.h"
+#include "Game/Menus.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace GameData
 {

@@ -4,7 +4,7 @@
 // the game's own (Game/GameNames.h); the layers the hero's body and the
 // enemies cast against carry the names below, which only the data uses.
 #include <cstdint>
-#include "Runtime/BaseObject/TagManager.h"
+#include "Runtime/BaseObject/Managers.h"
 
 namespace GameData
 {

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"

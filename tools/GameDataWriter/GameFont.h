@@ -7,7 +7,7 @@
 // once and gives it to its texts, or makes it the UI manager's fallback
 // font so that every kit text without a font of its own shows it.
 #include <cstdint>
-#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math.h"
 
 class BitmapText;
 class GameObject;

@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math.h"
 #include "tools/GameDataWriter/GameBundleWriter.h"
 
 class AudioClip;

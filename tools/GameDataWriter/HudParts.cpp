@@ -1,8 +1,6 @@
 #include <utility>
 #include "Game/GameScriptImage.h"
-#include "Game/Menus/HudNames.h"
-#include "Game/Menus/HudRoot.h"
-#include "Game/Menus/ResultsScreens.h"
+#include "Game/Menus.h"
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Graphics/SpriteRenderer.h"
 #include "TouchUI/Animation/AnimationParams.h"

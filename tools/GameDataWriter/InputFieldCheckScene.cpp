@@ -5,7 +5,7 @@
 // module. The field's submit event names the probe's `OnSubmitted` as its
 // stored listener: a tap on the field opens the on-screen keyboard, and the
 // text typed on it and done is logged once and drawn where the placeholder was.
-#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexScript.h"
@@ -14,7 +14,7 @@
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/RectTransform.h"
-#include "ScriptAPI/ScriptEvent.h"
+#include "ScriptAPI/ScriptBinding.h"
 #include "ScriptUI/Controls/InputField.h"
 #include "ScriptUI/Events/InputModules.h"
 #include "ScriptUI/Events/Raycasters.h"

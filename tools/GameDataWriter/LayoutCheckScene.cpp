@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexScript.h"

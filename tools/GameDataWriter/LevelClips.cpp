@@ -2,7 +2,7 @@
 #include <string>
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "tools/GameDataWriter/LevelFile.h"
 #include "tools/GameDataWriter/ResourcesWriter.h"
 

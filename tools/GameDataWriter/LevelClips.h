@@ -8,7 +8,7 @@
 // same request writes the same bytes.
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptTypes.h"
-#include "ScriptAPI/AudioClip.h"
+#include "ScriptAPI/AudioClasses.h"
 
 class AudioClip;
 class LevelFile;

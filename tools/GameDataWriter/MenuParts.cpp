@@ -1,7 +1,6 @@
 #include "tools/GameDataWriter/MenuParts.h"
 #include "Game/GameScriptImage.h"
-#include "Game/Menus/MenuScreens.h"
-#include "Game/Menus/NavNode.h"
+#include "Game/Menus.h"
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Graphics/SpriteRenderer.h"
 #include "TouchUI/Animation/AnimationParams.h"

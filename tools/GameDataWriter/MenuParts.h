@@ -7,8 +7,7 @@
 // they never wake themselves while their clones do.
 #include <cstdint>
 #include <map>
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 #include "tools/GameDataWriter/LevelFile.h"
 
 class BitmapText;

@@ -3,7 +3,7 @@
 // middle. The player shows the mean of the two colours where they overlap.
 // Left of them, the hero's colour turned by 45 degrees: its edges show the
 // screen's multisampling.
-#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/SpriteRenderer.h"
 #include "tools/GameDataWriter/GameDataNames.h"

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Core/Math/EulerAngles.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
@@ -19,7 +19,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Streaming/BuiltinResourceRows.h"
 #include "Runtime/Terrain/TerrainData.h"
-#include "ScriptAPI/Terrain.h"
+#include "ScriptAPI/RenderingClasses.h"
 #include "tools/GameDataWriter/GameDataNames.h"
 #include "tools/GameDataWriter/GameScenes.h"
 #include "tools/GameDataWriter/LevelFile.h"

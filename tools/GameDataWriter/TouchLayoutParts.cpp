@@ -1,5 +1,5 @@
 #include "tools/GameDataWriter/TouchLayoutParts.h"
-#include "Game/Core/TouchLayout.h"
+#include "Game/Core.h"
 #include "Game/GameNames.h"
 #include "Game/GameScriptImage.h"
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"

@@ -1,11 +1,10 @@
 #include "tools/GameProbe/BossProbe.h"
 #include <string>
-#include "Game/Menus/ScreenFader.h"
-#include "Game/World/Enemies/BossHitPoints.h"
+#include "Game/Menus.h"
+#include "Game/World/Enemies.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
-#include "ScriptAPI/Debug.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Time.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "tools/GameProbe/ProbeLog.h"
 
 using Durnex::Ref;

@@ -7,9 +7,9 @@
 // so recorded runs can follow the boss's attack order and its defeat. A
 // scene without a boss logs no states.
 #include <cstdint>
-#include "Game/World/Enemies/PatternBoss.h"
+#include "Game/World/Enemies.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class BossHitPoints;
 

@@ -1,9 +1,8 @@
 #include "tools/GameProbe/EndingProbe.h"
 #include <string>
-#include "Game/Menus/StoryPages.h"
+#include "Game/Menus.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
-#include "ScriptAPI/Debug.h"
-#include "ScriptAPI/Time.h"
+#include "ScriptAPI/EngineServices.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "Platform/ScriptRuntime/ScriptTypes.h"
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class EndingProbe : public OrvelEngine::DurnexBehaviour
 {

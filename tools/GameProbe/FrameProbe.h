@@ -33,7 +33,7 @@
 #include <cstdint>
 #include <string>
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class FrameProbe : public OrvelEngine::DurnexBehaviour
 {

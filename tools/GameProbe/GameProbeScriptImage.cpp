@@ -2,7 +2,7 @@
 #include "Game/GameScriptImage.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "tools/GameProbe/BossProbe.h"
 #include "tools/GameProbe/EndingProbe.h"
 #include "tools/GameProbe/FrameProbe.h"

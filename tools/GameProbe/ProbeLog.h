@@ -2,7 +2,7 @@
 // The probes' lines in the engine's log, which the acceptance runs read.
 #include <string>
 #include "Platform/ScriptRuntime/ScriptString.h"
-#include "ScriptAPI/Debug.h"
+#include "ScriptAPI/EngineServices.h"
 
 namespace ProbeLog
 {

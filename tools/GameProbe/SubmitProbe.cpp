@@ -2,8 +2,7 @@
 #include <string>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
-#include "ScriptAPI/Debug.h"
-#include "ScriptAPI/Time.h"
+#include "ScriptAPI/EngineServices.h"
 
 void SubmitProbe::OnSubmitted(Durnex::Ref<System::String> text)
 {

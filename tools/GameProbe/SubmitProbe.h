@@ -4,7 +4,7 @@
 // field handed its listeners. The scene's data names `OnSubmitted` as a
 // stored listener of the field's submit event.
 #include "Platform/ScriptRuntime/ScriptTypes.h"
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/SceneClasses.h"
 
 namespace System
 {

@@ -1,15 +1,13 @@
 #include "tools/GameProbe/TimedLevelProbe.h"
 #include <cstdio>
 #include <string>
-#include "Game/Core/LevelSession.h"
-#include "Game/Core/LevelTimer.h"
-#include "Game/World/Enemies/Breakables.h"
+#include "Game/Core.h"
+#include "Game/World/Enemies.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
-#include "ScriptAPI/Debug.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Time.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

@@ -11,7 +11,7 @@
 // best=3.667"). Only probe bundles carry it.
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "Platform/ScriptRuntime/ScriptTypes.h"
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class TimedLevelProbe : public OrvelEngine::DurnexBehaviour
 {

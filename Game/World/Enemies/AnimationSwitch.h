@@ -4,7 +4,7 @@
 // already current); switched off, it stops it unless told to keep it; a
 // stun pauses the current animation and its end plays it again.
 #include "Game/Player/SpriteAnimator.h"
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class AnimationSwitch : public OrvelEngine::DurnexBehaviour
 {

@@ -4,9 +4,9 @@
 #include "Game/Core/LevelSession.h"
 #include "Game/Core/SoundEffects.h"
 #include "Game/GameNames.h"
-#include "ScriptAPI/Physics2D.h"
-#include "ScriptAPI/Quaternion.h"
-#include "ScriptAPI/Time.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/EngineServices.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

@@ -5,7 +5,7 @@
 // detonating: the "Explode" message to its own object, a sound and a pooled
 // effect.
 #include "Game/World/Enemies/PhysicsBody2D.h"
-#include "ScriptAPI/AudioClip.h"
+#include "ScriptAPI/AudioClasses.h"
 
 class BallisticProjectile : public PhysicsBody2D
 {

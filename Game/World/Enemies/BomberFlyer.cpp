@@ -6,9 +6,9 @@
 #include "Game/World/Enemies/EnemyBase.h"
 #include "Game/World/Enemies/EnemySupport.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "ScriptAPI/Quaternion.h"
-#include "ScriptAPI/Time.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

@@ -2,10 +2,9 @@
 #include "Game/Core/MenuEventSource.h"
 #include "Game/Core/ScreenAnchors.h"
 #include "Game/World/Enemies/ArenaNames.h"
-#include "ScriptAPI/Debug.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Quaternion.h"
-#include "ScriptAPI/Resources.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

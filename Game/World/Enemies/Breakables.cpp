@@ -1,6 +1,6 @@
 #include "Game/World/Enemies/Breakables.h"
 #include "Game/Core/SoundEffects.h"
-#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/SceneClasses.h"
 
 namespace E = OrvelEngine;
 

@@ -3,8 +3,8 @@
 // static event (the camera shakes and the level timer listen) and removes
 // its object. A shattering prop also plays its two sounds.
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/AudioClip.h"
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/AudioClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class BreakableObject : public OrvelEngine::DurnexBehaviour
 {

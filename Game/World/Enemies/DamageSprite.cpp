@@ -1,7 +1,7 @@
 #include "Game/World/Enemies/DamageSprite.h"
 #include <cmath>
 #include "Game/World/Enemies/EnemyNames.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/SceneClasses.h"
 
 namespace E = OrvelEngine;
 namespace N = GameNames;

@@ -3,8 +3,7 @@
 #include "Game/Core/PlayerLookup.h"
 #include "Game/View/MaterialFlash.h"
 #include "Game/World/Enemies/EnemyNames.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/SceneClasses.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

@@ -9,9 +9,8 @@
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/LayerMask.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
 
 enum class EnemyAttackState : int32_t
 {

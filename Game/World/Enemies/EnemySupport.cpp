@@ -1,8 +1,8 @@
 #include "Game/World/Enemies/EnemySupport.h"
 #include "Game/World/Enemies/BallisticProjectile.h"
 #include "Game/World/Enemies/EnemyNames.h"
-#include "ScriptAPI/Physics2D.h"
-#include "ScriptAPI/Quaternion.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/MathValues.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

@@ -7,10 +7,8 @@
 #include "Game/Player/SpriteAnimator.h"
 #include "Game/World/Enemies/EnemyBase.h"
 #include "Game/World/Enemies/PhysicsBody2D.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Transform.h"
-#include "ScriptAPI/Vector2.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
 
 namespace EnemySupport
 {

@@ -2,8 +2,8 @@
 #include "Game/Core/EffectPool.h"
 #include "Game/Core/LevelSession.h"
 #include "Game/World/Enemies/EnemyNames.h"
-#include "ScriptAPI/Physics2D.h"
-#include "ScriptAPI/Quaternion.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/MathValues.h"
 
 namespace E = OrvelEngine;
 namespace N = GameNames;

@@ -4,8 +4,8 @@
 // raises PlayerCaught, which the hero's damage handler turns into a hit.
 // Nothing happens at all while the player is dead.
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/LayerMask.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
 
 class Explosion : public OrvelEngine::DurnexBehaviour
 {

@@ -7,7 +7,7 @@
 #include "Game/Core/SoundEffects.h"
 #include "Game/GameNames.h"
 #include "Game/World/Enemies/ShotFlight.h"
-#include "ScriptAPI/Time.h"
+#include "ScriptAPI/EngineServices.h"
 
 namespace GuidedShot
 {

@@ -8,10 +8,9 @@
 #include "Game/Player/SpriteAnimator.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/AudioClip.h"
-#include "ScriptAPI/BoxCollider2D.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/AudioClasses.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class HazardZone : public OrvelEngine::DurnexBehaviour
 {

@@ -5,13 +5,10 @@
 #include "Game/Core/SoundEffects.h"
 #include "Game/GameNames.h"
 #include "Game/Player/PlayerController.h"
-#include "ScriptAPI/BoxCollider2D.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Quaternion.h"
-#include "ScriptAPI/Resources.h"
-#include "ScriptAPI/Time.h"
-#include "ScriptAPI/Transform.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/EngineServices.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

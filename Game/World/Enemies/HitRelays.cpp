@@ -2,8 +2,8 @@
 #include "Game/Core/EffectPool.h"
 #include "Game/World/Enemies/EnemyNames.h"
 #include "Game/World/Level/TimedDestroy.h"
-#include "ScriptAPI/Quaternion.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/SceneClasses.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

@@ -6,10 +6,9 @@
 // StunRelay sends "Stun" with its amount and leaves a marker that lives as
 // long as the stun; ContactRelay sends "ContactHit" with its amount, shows
 // the pooled spark there and removes its own object (a shot that hits once).
-#include "ScriptAPI/Collider2D.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/LayerMask.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
 
 class StunRelay : public OrvelEngine::DurnexBehaviour
 {

@@ -2,9 +2,8 @@
 #include "Game/World/Enemies/EnemyBase.h"
 #include "Game/World/Enemies/EnemyNames.h"
 #include "Game/World/Enemies/EnemySupport.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Time.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/EngineServices.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

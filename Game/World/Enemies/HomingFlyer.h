@@ -7,8 +7,7 @@
 // ProximityFlyer switches itself on and off by its distance to the player,
 // about once a second, and tells its own object with "OnPlayerNear".
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class HomingFlyer : public OrvelEngine::DurnexBehaviour
 {

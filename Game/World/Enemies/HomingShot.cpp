@@ -3,8 +3,8 @@
 #include "Game/Core/PlayerLookup.h"
 #include "Game/World/Enemies/GuidedShot.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Quaternion.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
 
 namespace E = OrvelEngine;
 

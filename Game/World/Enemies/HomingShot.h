@@ -5,9 +5,8 @@
 // runs out; a hit (by name) plays its hit sound and shows its pooled hit
 // effect. With no registered player it raises the null-reference error
 // where it reads the player's position.
-#include "ScriptAPI/AudioClip.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/AudioClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class HomingShot : public OrvelEngine::DurnexBehaviour
 {

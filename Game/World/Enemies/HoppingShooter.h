@@ -9,10 +9,8 @@
 #include "Game/Player/SpriteAnimator.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
-#include "ScriptAPI/BoxCollider2D.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 
 enum class HopperState : int32_t
 {

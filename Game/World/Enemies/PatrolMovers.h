@@ -10,7 +10,7 @@
 // itself once far behind the player. PlayerWatcher stands and turns toward
 // the player after a delay.
 #include "Game/World/Enemies/PhysicsBody2D.h"
-#include "ScriptAPI/LayerMask.h"
+#include "ScriptAPI/MathValues.h"
 
 class PatrolWalker : public PhysicsBody2D
 {

@@ -7,9 +7,9 @@
 #include "Game/World/Enemies/EnemySupport.h"
 #include "Game/World/Enemies/SeekingShot.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "ScriptAPI/Quaternion.h"
-#include "ScriptAPI/Time.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/KitScriptApi.h"
 
 using Durnex::Ref;

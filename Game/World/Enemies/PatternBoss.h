@@ -11,10 +11,8 @@
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/BoxCollider2D.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 
 enum class BossState : int32_t
 {

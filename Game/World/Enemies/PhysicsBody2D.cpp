@@ -2,11 +2,10 @@
 #include <cmath>
 #include "Game/GameNames.h"
 #include "Game/World/Enemies/EnemySupport.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Physics2D.h"
-#include "ScriptAPI/Quaternion.h"
-#include "ScriptAPI/Time.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/EngineServices.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

@@ -8,10 +8,9 @@
 // the component built on it calls Step once per frame.
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
-#include "ScriptAPI/BoxCollider2D.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/LayerMask.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
 
 class FacingBody2D : public OrvelEngine::DurnexBehaviour
 {

@@ -1,6 +1,6 @@
 #include "Game/World/Enemies/SeekingShot.h"
 #include "Game/World/Enemies/GuidedShot.h"
-#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/SceneClasses.h"
 
 namespace E = OrvelEngine;
 

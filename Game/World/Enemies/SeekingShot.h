@@ -4,9 +4,8 @@
 // x axis with a limited turn rate. It expires silently when its lifetime
 // runs out; a hit (by name) plays its hit sound first. It deals no damage
 // itself: a hit relay or an explosion on the same prefab does.
-#include "ScriptAPI/AudioClip.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/AudioClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class SeekingShot : public OrvelEngine::DurnexBehaviour
 {

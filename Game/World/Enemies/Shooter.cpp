@@ -2,8 +2,8 @@
 #include "Game/World/Enemies/BallisticProjectile.h"
 #include "Game/World/Enemies/EnemyNames.h"
 #include "Game/World/Enemies/EnemySupport.h"
-#include "ScriptAPI/Quaternion.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/SceneClasses.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

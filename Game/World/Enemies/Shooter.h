@@ -4,9 +4,7 @@
 // running finishes when the gun is switched off.
 #include "Game/Player/SpriteAnimator.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class Shooter : public OrvelEngine::DurnexBehaviour
 {

@@ -2,8 +2,8 @@
 #include <cmath>
 #include "Game/World/Enemies/EnemyNames.h"
 #include "Game/World/Enemies/EnemySupport.h"
-#include "ScriptAPI/Physics2D.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

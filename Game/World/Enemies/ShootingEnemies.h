@@ -11,8 +11,8 @@
 #include "Game/World/Enemies/EnemyBase.h"
 #include "Game/World/Enemies/HomingFlyer.h"
 #include "Game/World/Enemies/PhysicsBody2D.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Vector2.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/MathValues.h"
 
 enum class FireDirection : int32_t
 {

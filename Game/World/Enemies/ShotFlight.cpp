@@ -1,6 +1,6 @@
 #include "Game/World/Enemies/ShotFlight.h"
 #include <cmath>
-#include "ScriptAPI/Quaternion.h"
+#include "ScriptAPI/MathValues.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

@@ -3,7 +3,7 @@
 // the body or only its graphics along the way) and one frame of flight,
 // either straight along the launch direction or steering along the body's
 // own x axis with a limited turn rate toward a point.
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
 
 namespace ShotFlight
 {

@@ -3,7 +3,7 @@
 #include "Game/Core/SoundEffects.h"
 #include "Game/World/Enemies/EnemyNames.h"
 #include "Game/World/Enemies/EnemySupport.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/SceneClasses.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

@@ -11,7 +11,7 @@
 #include "Game/Player/SpriteAnimator.h"
 #include "Game/World/Enemies/EnemyBase.h"
 #include "Game/World/Enemies/PhysicsBody2D.h"
-#include "ScriptAPI/AudioClip.h"
+#include "ScriptAPI/AudioClasses.h"
 
 class JumpingAttacker : public EnemyBase
 {

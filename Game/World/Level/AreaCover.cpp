@@ -3,8 +3,8 @@
 #include "Game/GameNames.h"
 #include "Game/View/SpriteFader.h"
 #include "Game/World/Level/AreaTriggers.h"
-#include "ScriptAPI/BoxCollider2D.h"
-#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 
 namespace E = OrvelEngine;
 namespace N = GameNames;

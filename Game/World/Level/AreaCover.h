@@ -4,8 +4,8 @@
 // The covers draw above the level and lose their box colliders.
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Sprite.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 
 class AreaCover : public OrvelEngine::DurnexBehaviour
 {

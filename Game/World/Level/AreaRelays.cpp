@@ -1,9 +1,9 @@
 #include "Game/World/Level/AreaRelays.h"
 #include "Game/GameNames.h"
 #include "Game/World/Level/AreaTriggers.h"
-#include "ScriptAPI/BoxCollider2D.h"
-#include "ScriptAPI/Quaternion.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/SceneClasses.h"
 
 namespace E = OrvelEngine;
 namespace N = GameNames;

@@ -3,10 +3,9 @@
 // the player is inside of, the builder that makes such a box around an
 // object at start-up, and the relay that follows a sprite's visibility.
 #include <cstdint>
-#include "ScriptAPI/Collider2D.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Sprite.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 
 class AreaRelay : public OrvelEngine::DurnexBehaviour
 {

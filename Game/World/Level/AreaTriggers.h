@@ -3,8 +3,8 @@
 // the player is inside of (a player who dies inside stays inside), the two
 // tutorial contact triggers that fire once each, and the level exit.
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/Collider2D.h"
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 
 // True when the collider is the player's.
 bool IsPlayerCollider(const Durnex::Ref<OrvelEngine::Collider2D>& other);

@@ -1,6 +1,6 @@
 #include "Game/World/Level/CollectibleDisplay.h"
 #include "Game/GameNames.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

@@ -4,7 +4,7 @@
 // when told the item was collected.
 #include "Game/Player/SpriteAnimator.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class CollectibleDisplay : public OrvelEngine::DurnexBehaviour
 {

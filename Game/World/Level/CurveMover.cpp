@@ -2,9 +2,9 @@
 #include "Game/Core/PlayerLookup.h"
 #include "Game/Core/SoundEffects.h"
 #include "Game/GameNames.h"
-#include "ScriptAPI/Quaternion.h"
-#include "ScriptAPI/Time.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
 
 namespace E = OrvelEngine;
 namespace N = GameNames;

@@ -8,12 +8,9 @@
 // build its visible track from prefabs. SetActivated switches it.
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
-#include "ScriptAPI/AnimationCurve.h"
-#include "ScriptAPI/AudioClip.h"
-#include "ScriptAPI/AudioSource.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/AnimationClasses.h"
+#include "ScriptAPI/AudioClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 
 enum class TrackAxis : int32_t
 {

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <vector>
 #include "Game/World/Level/CurveMover.h"
-#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/SceneClasses.h"
 
 namespace E = OrvelEngine;
 using Durnex::Ref;

@@ -1,9 +1,8 @@
 #pragma once
 // Sets up the curve movers under one parent before they run: phases evenly
 // spaced from left to right, one speed, one pair of curves.
-#include "ScriptAPI/AnimationCurve.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/AnimationClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class CurveMoverGroup : public OrvelEngine::DurnexBehaviour
 {

@@ -1,7 +1,7 @@
 #include "Game/World/Level/CurveRotator.h"
 #include "Game/GameNames.h"
-#include "ScriptAPI/Time.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
 
 namespace E = OrvelEngine;
 namespace N = GameNames;

@@ -4,9 +4,8 @@
 // Started at Start with autoStart, or by SetActivated.
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
-#include "ScriptAPI/AnimationCurve.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/AnimationClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class CurveRotator : public OrvelEngine::DurnexBehaviour
 {

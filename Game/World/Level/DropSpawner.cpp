@@ -4,9 +4,9 @@
 #include "Game/GameNames.h"
 #include "Game/View/RandomUtil.h"
 #include "Game/World/Level/DroppedItem.h"
-#include "ScriptAPI/Debug.h"
-#include "ScriptAPI/Quaternion.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/SceneClasses.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

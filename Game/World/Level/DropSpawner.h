@@ -8,7 +8,7 @@
 #include "Game/Core/Singleton.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptObject.h"
-#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class DroppedItem;
 

@@ -1,8 +1,8 @@
 #include "Game/World/Level/DroppedItem.h"
 #include <cmath>
-#include "ScriptAPI/Physics2D.h"
-#include "ScriptAPI/Random.h"
-#include "ScriptAPI/Time.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/EngineServices.h"
 
 namespace E = OrvelEngine;
 

@@ -3,8 +3,7 @@
 #include "Game/GameNames.h"
 #include "Game/World/Level/AreaTriggers.h"
 #include "Game/World/Level/Pickups.h"
-#include "ScriptAPI/Transform.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/SceneClasses.h"
 
 namespace E = OrvelEngine;
 using Durnex::Ref;

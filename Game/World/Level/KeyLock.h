@@ -4,10 +4,10 @@
 // second sound, the barrier's collider off and its open sprite shown.
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/AudioClip.h"
-#include "ScriptAPI/BoxCollider2D.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Sprite.h"
+#include "ScriptAPI/AudioClasses.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 
 class KeyLock : public OrvelEngine::DurnexBehaviour
 {

@@ -3,10 +3,10 @@
 #include "Game/Core/MenuEventSource.h"
 #include "Game/Core/PrefsStore.h"
 #include "Game/GameNames.h"
-#include "ScriptAPI/Camera.h"
-#include "ScriptAPI/Quaternion.h"
-#include "ScriptAPI/Time.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/RenderingClasses.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/SceneClasses.h"
 
 namespace E = OrvelEngine;
 namespace N = GameNames;

@@ -4,10 +4,8 @@
 // the gate that opens after an area's boss, and the trigger for the ending.
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/AnimationCurve.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/AnimationClasses.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class PlayerSpawner : public OrvelEngine::DurnexBehaviour
 {

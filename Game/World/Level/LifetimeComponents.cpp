@@ -1,9 +1,8 @@
 #include "Game/World/Level/LifetimeComponents.h"
 #include "Game/GameNames.h"
 #include "Game/View/SpriteBlink.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Time.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/EngineServices.h"
 
 namespace E = OrvelEngine;
 namespace N = GameNames;

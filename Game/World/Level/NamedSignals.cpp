@@ -1,7 +1,7 @@
 #include "Game/World/Level/NamedSignals.h"
 #include "Game/GameNames.h"
 #include "Game/Player/SpriteAnimator.h"
-#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Panels/UIPanelBase.h"
 
 namespace E = OrvelEngine;

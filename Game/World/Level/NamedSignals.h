@@ -3,7 +3,7 @@
 // triggered animation); every relay waiting for that name activates its
 // object once, until it is reset. Names compare ordinally.
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/DurnexBehaviour.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class SpriteAnimator;
 class UIPanelBase;

@@ -5,8 +5,8 @@
 #include "Game/Core/LevelSession.h"
 #include "Game/GameNames.h"
 #include "Game/World/Level/CollectibleDisplay.h"
-#include "ScriptAPI/Quaternion.h"
-#include "ScriptAPI/Resources.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/EngineServices.h"
 
 using Durnex::Ref;
 using GameText::S;

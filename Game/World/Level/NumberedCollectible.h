@@ -8,9 +8,7 @@
 // placeholder goes, so it can no longer be collected.
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class NumberedCollectible : public OrvelEngine::DurnexBehaviour
 {

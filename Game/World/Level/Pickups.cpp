@@ -4,9 +4,8 @@
 #include "Game/Core/SoundEffects.h"
 #include "Game/GameNames.h"
 #include "Game/World/Level/PlayerContact.h"
-#include "ScriptAPI/Quaternion.h"
-#include "ScriptAPI/Transform.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/MathValues.h"
+#include "ScriptAPI/SceneClasses.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

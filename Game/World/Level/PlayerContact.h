@@ -2,7 +2,7 @@
 // Whether a collider that touched a level object is the player's.
 #include "Game/GameNames.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
-#include "ScriptAPI/Collider2D.h"
+#include "ScriptAPI/PhysicsClasses.h"
 
 namespace PlayerContact
 {

@@ -3,10 +3,10 @@
 // session, turns its trigger off, swaps in the found sprite and plays the
 // reveal sound. A secret found in an earlier play starts revealed, silently
 // and without a new find.
-#include "ScriptAPI/AudioClip.h"
-#include "ScriptAPI/BoxCollider2D.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Sprite.h"
+#include "ScriptAPI/AudioClasses.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 
 class SecretMarker : public OrvelEngine::DurnexBehaviour
 {

@@ -3,9 +3,8 @@
 #include "Game/Core/SoundEffects.h"
 #include "Game/GameNames.h"
 #include "Game/Player/SpriteAnimator.h"
-#include "ScriptAPI/Application.h"
-#include "ScriptAPI/Debug.h"
-#include "ScriptAPI/Random.h"
+#include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/MathValues.h"
 
 namespace E = OrvelEngine;
 namespace N = GameNames;

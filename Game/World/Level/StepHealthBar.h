@@ -2,8 +2,7 @@
 // The boss's health bar: each hit takes ten hit points off and shrinks the
 // bar by a tenth of the full bar's hundred points.
 #include <cstdint>
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
 
 class StepHealthBar : public OrvelEngine::DurnexBehaviour
 {

@@ -4,11 +4,10 @@
 #include "Game/GameNames.h"
 #include "Game/View/SpriteFader.h"
 #include "Game/World/Level/PlayerContact.h"
-#include "ScriptAPI/Camera.h"
-#include "ScriptAPI/GameObject.h"
-#include "ScriptAPI/Input.h"
-#include "ScriptAPI/Physics2D.h"
-#include "ScriptAPI/YieldDirective.h"
+#include "ScriptAPI/RenderingClasses.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/InputClasses.h"
+#include "ScriptAPI/PhysicsClasses.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;

@@ -9,10 +9,9 @@
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
-#include "ScriptAPI/DurnexBehaviour.h"
-#include "ScriptAPI/RaycastHit2D.h"
-#include "ScriptAPI/Sprite.h"
-#include "ScriptAPI/Transform.h"
+#include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/RenderingClasses.h"
 
 class TapTeleporter : public OrvelEngine::DurnexBehaviour
 {

@@ -1,5 +1,5 @@
 #include "Game/World/Level/TimedDestroy.h"
-#include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/SceneClasses.h"
 
 void TimedDestroy::Start()
 {

@@ -14,7 +14,7 @@
 #include <vector>
 #include "Platform/GameServicePackage/GameServiceJson.h"
 #include "Platform/GameServicePackage/Tests/GameServicePackageFixture.h"
-#include "Runtime/Core/Files/ApplicationFolders.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 
 namespace

@@ -13,9 +13,9 @@
 #include "Runtime/Animation/TestSupport/PalvicEvaluationRig.h"
 #include "Runtime/Animation/TestSupport/SetBindingClips.h"
 #include "Platform/System/PlatformSystem.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
 
 // The Animator batch on every worker against one thread, and the skinning

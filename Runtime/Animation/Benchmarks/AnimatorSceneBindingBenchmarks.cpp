@@ -14,7 +14,7 @@
 #include "Runtime/Animation/TestSupport/PalvicAvatarBuilder.h"
 #include "Runtime/Animation/TestSupport/PalvicControllerBuilder.h"
 #include "Runtime/Animation/TestSupport/SetBindingClips.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
 
 // The avatar root search with its early stops against scoring every

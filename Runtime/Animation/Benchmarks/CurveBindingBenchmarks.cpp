@@ -5,14 +5,11 @@
 #include <vector>
 #include "Runtime/Animation/ClipCurveBinder.h"
 #include "Runtime/Animation/CurveKeyTable.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/EditorExtension.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/Messages/MessageRegistry.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities.h"
 
 // The curve-key table against std::unordered_map with the same hash and
 // equality, and binding float curves with the cached type tree against

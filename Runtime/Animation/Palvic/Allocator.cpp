@@ -1,5 +1,5 @@
 #include "Runtime/Animation/Palvic/Allocator.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 
 namespace palvic::memory
 {

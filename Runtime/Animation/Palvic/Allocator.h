@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
-#include "Runtime/Core/Memory/MemoryLabels.h"
+#include "Runtime/Core/Memory.h"
 
 namespace palvic::memory
 {

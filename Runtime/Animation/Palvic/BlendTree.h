@@ -2,7 +2,7 @@
 #include <cstdint>
 #include "Runtime/Animation/Palvic/Allocator.h"
 #include "Runtime/Animation/Palvic/BlendTreeConstant.h"
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math.h"
 
 // Evaluating a blend tree: the current parameter values turn into a list of
 // weighted leaves (clip id, weight, direction, mirror, cycle offset) and the

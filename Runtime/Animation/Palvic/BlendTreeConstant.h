@@ -3,7 +3,7 @@
 #include <cstdint>
 #include "Runtime/Animation/Palvic/Allocator.h"
 #include "Runtime/Animation/Palvic/OffsetPtr.h"
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math.h"
 
 // The compiled blend trees of a controller: a flat array of nodes whose
 // inner nodes blend their children by one or two parameters and whose

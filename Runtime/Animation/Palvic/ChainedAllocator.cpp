@@ -1,6 +1,6 @@
 #include "Runtime/Animation/Palvic/ChainedAllocator.h"
 #include <cstdint>
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 
 namespace palvic::memory
 {

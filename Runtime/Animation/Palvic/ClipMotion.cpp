@@ -3,7 +3,7 @@
 #include <cmath>
 #include "Runtime/Animation/Palvic/ReportedOnce.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace palvic
 {

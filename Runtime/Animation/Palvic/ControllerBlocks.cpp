@@ -8,7 +8,7 @@
 #include "Runtime/Animation/Palvic/RecordArrays.h"
 #include "Runtime/Animation/Palvic/ValueArrayConstant.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace palvic
 {

@@ -10,8 +10,8 @@
 #include "Runtime/Animation/Palvic/RecordArrays.h"
 #include "Runtime/Animation/Palvic/RootMotion.h"
 #include "Runtime/Animation/Palvic/ValueArrayConstant.h"
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Containers.h"
 
 class Object;
 

@@ -6,7 +6,7 @@
 #include "Runtime/Animation/Palvic/HumanBody.h"
 #include "Runtime/Animation/Palvic/HumanLimbs.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace palvic
 {

@@ -1,6 +1,6 @@
 #include "Runtime/Animation/Palvic/RecordTransfer.h"
 #include <algorithm>
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Serialize/CorruptedDataLog.h"
 
 namespace palvic

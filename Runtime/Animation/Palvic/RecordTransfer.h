@@ -9,7 +9,7 @@
 #include <type_traits>
 #include "Runtime/Animation/Palvic/Allocator.h"
 #include "Runtime/Animation/Palvic/OffsetPtr.h"
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
 namespace palvic

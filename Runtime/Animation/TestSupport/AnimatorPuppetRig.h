@@ -13,7 +13,7 @@
 #include "Runtime/Animation/TestSupport/PalvicAvatarBuilder.h"
 #include "Runtime/Animation/TestSupport/PalvicEvaluationRig.h"
 #include "Runtime/Animation/TestSupport/SetBindingClips.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 
 namespace animatorpuppetrig

@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 #include "Runtime/Animation/Palvic/ControllerConstant.h"
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math.h"
 
 namespace palvictest
 {

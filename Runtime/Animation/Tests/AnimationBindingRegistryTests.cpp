@@ -8,11 +8,11 @@
 #include <limits>
 #include <zlib.h>
 #include "Runtime/Animation/AnimationBinding.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Shaders/FastPropertyName.h"
-#include "Runtime/Core/Utilities/Hashes.h"
+#include "Runtime/Core/Math.h"
+#include "Runtime/Core/Shaders.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"

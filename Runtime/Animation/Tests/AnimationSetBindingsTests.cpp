@@ -15,8 +15,7 @@
 #include "Runtime/Animation/TestSupport/PalvicCountingAllocator.h"
 #include "Runtime/Animation/TestSupport/SetBindingLayoutChecks.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Memory/StackAllocator.h"
+#include "Runtime/Core/Memory.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "Runtime/Animation/Palvic/ControllerConstant.h"
 #include "Runtime/Animation/TestSupport/ControllerUserProbe.h"
 #include "Runtime/Animation/TestSupport/SetBindingClips.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 

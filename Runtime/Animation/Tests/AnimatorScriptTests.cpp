@@ -14,8 +14,7 @@
 #include "Runtime/Animation/TestSupport/AnimatorWalkerRig.h"
 #include "Runtime/Animation/TestSupport/PalvicEvaluationRig.h"
 #include "Runtime/Animation/TestSupport/SetBindingClips.h"
-#include "Runtime/BaseObject/InstanceIdTable.h"
-#include "Runtime/BaseObject/NamedObject.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/ScriptingManager.h"
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 

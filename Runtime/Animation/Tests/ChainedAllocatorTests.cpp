@@ -6,8 +6,7 @@
 #include <utility>
 #include <vector>
 #include "Runtime/Animation/Palvic/ChainedAllocator.h"
-#include "Runtime/Core/Memory/BaseAllocator.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 
 using palvic::memory::ChainedAllocator;
 using palvic::memory::PalvicAllocator;

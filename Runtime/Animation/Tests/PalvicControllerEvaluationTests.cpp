@@ -9,7 +9,7 @@
 #include "Runtime/Animation/Palvic/HumanPasses.h"
 #include "Runtime/Animation/Palvic/ValueArrayConstant.h"
 #include "Runtime/Animation/TestSupport/PalvicEvaluationRig.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 
 // Named, so the helpers stay apart from other files compiled in the same unit.
 namespace palviccontrollertest

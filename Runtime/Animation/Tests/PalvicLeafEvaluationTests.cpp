@@ -6,8 +6,8 @@
 #include "Runtime/Animation/Palvic/ControllerEvaluation.h"
 #include "Runtime/Animation/Palvic/ValueArrayConstant.h"
 #include "Runtime/Animation/TestSupport/PalvicEvaluationRig.h"
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Containers.h"
 
 // Named, so the helpers stay apart from other files compiled in the same unit.
 namespace palvicleaftest

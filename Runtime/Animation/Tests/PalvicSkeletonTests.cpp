@@ -7,9 +7,8 @@
 #include "Runtime/Animation/Palvic/AvatarConstant.h"
 #include "Runtime/Animation/Palvic/ChainedAllocator.h"
 #include "Runtime/Animation/Palvic/Skeleton.h"
-#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
 
 using namespace palvic;

@@ -9,7 +9,7 @@
 #include "Runtime/Audio/TestSupport/AudioClipBody.h"
 #include "Runtime/Audio/Tests/AudioTestFixture.h"
 #include "Runtime/Audio/TestSupport/AudioTestSignals.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Serialize/Persistence/TestSupport/GlobalManagersFileFixture.h"
 
 namespace

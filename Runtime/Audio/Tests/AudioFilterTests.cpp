@@ -11,7 +11,7 @@
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/ReverbPresets.h"
 #include "Runtime/Audio/Tests/AudioSceneFixture.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 #include "Runtime/Audio/Tests/AudioTestFixture.h"
 #include "Runtime/Audio/TestSupport/AudioTestSignals.h"
-#include "Runtime/Core/Utilities/CommandLine.h"
+#include "Runtime/Core/Utilities.h"
 
 using namespace manager_test;
 

@@ -5,7 +5,7 @@
 #include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/Audio/AudioReverbFilter.h"
 #include "Runtime/Audio/Tests/AudioSceneFixture.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/GameObjects.h"
 
 using namespace audio_scene;
 

@@ -8,7 +8,7 @@
 #include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/Audio/AudioScriptCalls.h"
 #include "Runtime/Audio/Tests/AudioSceneFixture.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Serialize/TypeTree.h"

@@ -12,8 +12,7 @@
 #include "Runtime/BaseObject/EditorExtension.h"
 #include "Runtime/BaseObject/InstanceIdMap.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities.h"
 
 // The locked object-table lookup against the same dense hash map without
 // the lock and against std::unordered_map, each over 100k live objects

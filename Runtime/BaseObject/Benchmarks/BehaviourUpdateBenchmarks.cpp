@@ -6,7 +6,7 @@
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/ObjectDefines.h"
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities.h"
 
 // One BehaviourManager pass over 10,000 behaviours against a plain
 // std::vector loop making the same virtual Update call on the same objects

@@ -8,7 +8,7 @@
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/TimeSource.h"
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities.h"
 
 // Queuing 10,000 delayed calls at spread-out times and running them all in
 // one run, against a std::multimap from time to callback doing the same

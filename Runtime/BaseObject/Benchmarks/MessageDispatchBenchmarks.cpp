@@ -9,7 +9,7 @@
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/ObjectDefines.h"
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities.h"
 
 // Broadcasting a message to every component of a game object through the
 // class-by-message bit set, against looking the message's name up in a

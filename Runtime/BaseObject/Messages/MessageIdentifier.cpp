@@ -2,7 +2,7 @@
 #include <cstring>
 #include "Runtime/BaseObject/Messages/MessageList.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 
 namespace
 {

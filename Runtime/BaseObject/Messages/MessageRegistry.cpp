@@ -9,10 +9,10 @@
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/Messages/MessageList.h"
 #include "Runtime/BaseObject/Object.h"
-#include "Runtime/Core/Containers/LabelledAllocator.h"
+#include "Runtime/Core/Containers.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Memory.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace
 {

@@ -1,6 +1,5 @@
 #pragma once
-#include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 
 // The argument of "OnAnimatorMoveBuiltin" (parameter code
 // kAnimatorMoveParameter; the message data holds a pointer to it): the root

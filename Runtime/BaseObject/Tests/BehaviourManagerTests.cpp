@@ -8,8 +8,7 @@
 #include "Runtime/BaseObject/BehaviourManager.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/Tests/BehaviourTestSupport.h"
-#include "Runtime/Core/Memory/BaseAllocator.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 
 using namespace behaviour_test;

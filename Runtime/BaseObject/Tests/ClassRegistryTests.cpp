@@ -7,7 +7,7 @@
 #include "Runtime/Core/TestSupport/LogCapture.h"
 using TestSupport::LogCapture;
 #include "Runtime/BaseObject/Tests/TestClasses.h"
-#include "Runtime/Core/Strings/EngineString.h"
+#include "Runtime/Core/Strings.h"
 
 namespace
 {

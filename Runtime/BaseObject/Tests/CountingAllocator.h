@@ -1,8 +1,7 @@
 #pragma once
 #include <cstdlib>
 #include <set>
-#include "Runtime/Core/Memory/BaseAllocator.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 
 // An allocator for a custom memory label that counts what it serves and
 // knows its own blocks, so a test can see exactly what was allocated and

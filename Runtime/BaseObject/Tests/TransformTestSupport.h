@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math.h"
 
 // Records "Changed <game object> 0x<mask>" and "ParentChanged <game object>"
 // into the scene log.

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <utility>
 #include "Runtime/BaseObject/Tests/TransformTestSupport.h"
-#include "Runtime/Core/Math/EulerAngles.h"
+#include "Runtime/Core/Math.h"
 
 namespace
 {

@@ -2,8 +2,7 @@
 #include <cmath>
 #include <functional>
 #include "Runtime/BaseObject/Tests/TransformTestSupport.h"
-#include "Runtime/Core/Math/EulerAngles.h"
-#include "Runtime/Core/Math/Rotations.h"
+#include "Runtime/Core/Math.h"
 
 namespace
 {

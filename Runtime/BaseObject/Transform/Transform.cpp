@@ -6,7 +6,7 @@
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/ObjectDefines.h"
-#include "Runtime/Core/Math/EulerAngles.h"
+#include "Runtime/Core/Math.h"
 
 namespace
 {

@@ -2,12 +2,8 @@
 #include <cstdint>
 #include "Runtime/BaseObject/Component.h"
 #include "Runtime/BaseObject/LazyRef.h"
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Math/Matrix3x3.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/Core/Math/Rect.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Math.h"
 
 class GameObject;
 

@@ -1,6 +1,6 @@
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include <cstring>
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Serialize/CorruptedDataLog.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"

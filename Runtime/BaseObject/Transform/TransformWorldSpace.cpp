@@ -1,7 +1,6 @@
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include <cmath>
-#include "Runtime/Core/Math/MatrixKernels.h"
-#include "Runtime/Core/Math/Rotations.h"
+#include "Runtime/Core/Math.h"
 
 // World placement is never stored: positions and rotations are folded up the
 // father chain on each call, and only the local-to-world matrix is cached

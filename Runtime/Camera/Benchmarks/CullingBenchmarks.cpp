@@ -7,7 +7,7 @@
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/Camera/SceneNodeCulling.h"
 #include "Runtime/Core/TestSupport/RatioReporter.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace
 {

@@ -6,14 +6,13 @@
 #include <random>
 #include <vector>
 #include "Platform/OcclusionKit/TestSupport/OcclusionBlockWriter.h"
-#include "Runtime/BaseObject/BaseObjectClasses.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/LodGroupRegistry.h"
 #include "Runtime/Camera/SceneNodeCulling.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math.h"
 
 namespace
 {

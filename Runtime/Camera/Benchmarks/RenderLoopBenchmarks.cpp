@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 #include "Runtime/Camera/ForwardRenderLoop.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/GfxDevice/BatchCopy.h"
 #include "Runtime/GfxDevice/VBO.h"
 

@@ -7,9 +7,8 @@
 #include <memory>
 #include <random>
 #include <vector>
-#include "Runtime/BaseObject/BaseObjectClasses.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Camera/CullingTypes.h"
 #include "Runtime/Camera/ReplacementShaderRendering.h"
 #include "Runtime/Durnex/TextAsset.h"

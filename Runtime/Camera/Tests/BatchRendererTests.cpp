@@ -3,7 +3,7 @@
 // of thousands of small equal meshes becomes one dynamic batch.
 #include <gtest/gtest.h>
 #include <vector>
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/BatchRenderer.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"

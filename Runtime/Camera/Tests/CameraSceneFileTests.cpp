@@ -2,9 +2,9 @@
 // layers), loaded back through the PersistentManager and culled as the
 // frame does it.
 #include <algorithm>
-#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
-#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include "Runtime/Camera/SceneNodeCulling.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
-#include "Runtime/Core/Geometry/Intersection.h"
+#include "Runtime/Core/Geometry.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 

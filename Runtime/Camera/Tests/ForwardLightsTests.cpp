@@ -6,7 +6,7 @@
 #include "Runtime/Camera/CullingTypes.h"
 #include "Runtime/Camera/ForwardLights.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
-#include "Runtime/Core/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/Core/Shaders.h"
 #include "Runtime/Shaders/Lang/ShaderKeywords.h"
 
 namespace

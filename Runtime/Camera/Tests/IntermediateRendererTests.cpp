@@ -1,7 +1,7 @@
 // One-frame mesh renderers: their pools, the layer and submesh rules, their
 // placement, the lists they join, and what happens when the mesh goes first.
 #include <gtest/gtest.h>
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include "Runtime/Camera/CullingTypes.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
-#include "Runtime/Core/Math/EulerAngles.h"
+#include "Runtime/Core/Math.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <array>
 #include <vector>
-#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/EffectShaders.h"
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/FlareLayer.h"
@@ -15,7 +15,7 @@
 #include "Runtime/Camera/LensFlare.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/Tests/LitPixelFixture.h"
-#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"

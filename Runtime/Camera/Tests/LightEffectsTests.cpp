@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
-#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/Camera/EffectShaders.h"
 #include "Runtime/Camera/Flare.h"
@@ -15,7 +15,7 @@
 #include "Runtime/Camera/LensFlare.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/Tests/CameraTargetTestSupport.h"
-#include "Runtime/Core/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/Core/Shaders.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
 #include "Runtime/Serialize/TypeTree.h"

@@ -3,12 +3,12 @@
 // serialized layout, the device records and the halo and flare entries.
 #include <gtest/gtest.h>
 #include <cmath>
-#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
-#include "Runtime/Core/Math/EulerAngles.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Shaders/Lang/ShaderKeywords.h"
 #include "Runtime/Shaders/TestSupport/FakeBuiltinResources.h"

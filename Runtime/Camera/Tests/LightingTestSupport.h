@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/LightRegistry.h"

@@ -9,7 +9,7 @@
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/LitDiffuseShader.h"
 #include "Runtime/Camera/Tests/LitPixelFixture.h"
-#include "Runtime/Core/Math/EulerAngles.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/TestSupport/GLESTestContext.h"

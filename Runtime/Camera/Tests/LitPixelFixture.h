@@ -9,7 +9,7 @@
 #include <vector>
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
-#include "Runtime/Core/Math/EulerAngles.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"

@@ -1,7 +1,7 @@
 // Scene occlusion data, occlusion areas and portals, and the occlusion
 // culling of cameras, lights and shadow casters over the two-room scene.
 #include <algorithm>
-#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Camera/Light.h"

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 #include "Platform/OcclusionKit/TestSupport/OcclusionBlockWriter.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Camera/OcclusionArea.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Graphics/Mesh/Renderer.h"

@@ -7,7 +7,7 @@
 #include "Runtime/Camera/PrePassLighting.h"
 #include "Runtime/Camera/LightVolumeMeshes.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
-#include "Runtime/Core/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/Core/Shaders.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/RenderTexture.h"

@@ -6,7 +6,7 @@
 #include <array>
 #include <memory>
 #include <vector>
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/Tests/CameraPixelTargetSupport.h"
 #include "Runtime/Durnex/TextAsset.h"

@@ -5,10 +5,8 @@
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include <cmath>
 #include <limits>
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/ModuleInterfaces.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
-#include "Runtime/BaseObject/TimeSource.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Camera/PrePassLighting.h"
 #include "Runtime/Camera/RenderLoop.h"

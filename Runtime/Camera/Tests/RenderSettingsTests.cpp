@@ -3,10 +3,10 @@
 // spot cookie; lightmap settings: appending within the limit.
 #include <gtest/gtest.h>
 #include <cmath>
-#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
-#include "Runtime/Core/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/Core/Shaders.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/TestSupport/FakeBuiltinResources.h"

@@ -10,7 +10,7 @@
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/Tests/LitPixelFixture.h"
-#include "Runtime/Core/Math/EulerAngles.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/TestSupport/ES2DeviceScope.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"

@@ -7,7 +7,7 @@
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/Camera/LitDiffuseShader.h"
 #include "Runtime/Camera/Tests/LitPixelFixture.h"
-#include "Runtime/Core/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/Core/Shaders.h"
 #include "Runtime/Shaders/Lang/ShaderKeywords.h"
 
 namespace

@@ -1,8 +1,8 @@
 // Binary record and type tree of the native value behind the engine's
 // gradient class: one field list for all four transfers. The curve's record
 // lives with the other transfers (Runtime/Serialize/AnimationCurveTransfer.cpp).
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Math/Gradient.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"

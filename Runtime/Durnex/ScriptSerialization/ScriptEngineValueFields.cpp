@@ -7,10 +7,9 @@
 #include <cstring>
 #include <limits>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Math/AnimationCurve.h"
-#include "Runtime/Core/Math/Gradient.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Math.h"
+#include "Runtime/Core/Memory.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/ScriptSerialization/EngineValueTypes.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptArrayConversion.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldKinds.h"

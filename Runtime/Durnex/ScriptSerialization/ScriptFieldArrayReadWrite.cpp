@@ -6,9 +6,9 @@
 #include <array>
 #include <cstring>
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
-#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Containers.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptArrayConversion.h"

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
-#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Containers.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 
 // The flat command lists that move a script object's serialized fields. One

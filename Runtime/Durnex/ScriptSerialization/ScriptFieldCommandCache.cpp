@@ -1,6 +1,6 @@
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldCommandCache.h"
 #include <new>
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Durnex/DurnexScriptCache.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldTransfer.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Threads.h"
 #include "Runtime/Durnex/CommonScriptClasses.h"
 #include "Runtime/Durnex/DurnexManager.h"
 #include "Runtime/Durnex/DurnexScript.h"

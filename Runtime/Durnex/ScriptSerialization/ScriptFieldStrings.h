@@ -1,6 +1,6 @@
 #pragma once
 #include <cstddef>
-#include "Runtime/Core/Strings/EngineString.h"
+#include "Runtime/Core/Strings.h"
 
 class BinaryReadTransfer;
 class BinaryWriteTransfer;

@@ -1,7 +1,7 @@
 // The one classification of field values that every kind's selector uses,
 // so that the read, write, type-tree and remap lists agree on every field.
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/CommonScriptClasses.h"
 #include "Runtime/Durnex/ScriptSerialization/EngineValueTypes.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldKinds.h"

@@ -10,13 +10,13 @@
 #include <initializer_list>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Runtime/BaseObject/BaseObjectClasses.h"
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/Core/Threads.h"
 #include "Runtime/Durnex/DurnexClasses.h"
 #include "Runtime/Durnex/DurnexManager.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace DurnexTest
 {

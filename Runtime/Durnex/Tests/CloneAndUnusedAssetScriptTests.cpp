@@ -2,10 +2,7 @@
 // shells take their source's script, the clones' Awake runs once all
 // clones exist, in execution order; unused script data objects get their
 // disable methods before they are destroyed.
-#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
-#include "Runtime/BaseObject/CloneObject.h"
-#include "Runtime/BaseObject/InstanceIdTable.h"
-#include "Runtime/BaseObject/UnusedAssets.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/CloneAndUnusedAssetHooks.h"
 #include "Runtime/Durnex/ScriptExecutionOrder.h"
 #include "Runtime/Durnex/Tests/DurnexBehaviourLifecycleTestImage.h"

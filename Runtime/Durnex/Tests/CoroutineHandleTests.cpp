@@ -2,7 +2,7 @@
 // kept by a script handle until released, and waiting on asynchronous
 // operations.
 #include <gtest/gtest.h>
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Durnex/Tests/CoroutineTestImage.h"
 
 namespace

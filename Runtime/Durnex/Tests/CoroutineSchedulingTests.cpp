@@ -2,9 +2,8 @@
 // the delayed-call pass.
 #include <gtest/gtest.h>
 #include <algorithm>
-#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
-#include "Runtime/BaseObject/Messages/MessageIdentifier.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/Messages.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Durnex/CommonScriptClasses.h"
 #include "Runtime/Durnex/ComponentSearch.h"
 #include "Runtime/Durnex/ScriptingManager.h"

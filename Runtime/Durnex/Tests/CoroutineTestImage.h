@@ -13,8 +13,7 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "Runtime/BaseObject/DelayedCallManager.h"
-#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
 #include "Runtime/BaseObject/TestSupport/FrameDriver.h"
 #include "Runtime/Durnex/Coroutine.h"
@@ -24,7 +23,7 @@
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Durnex/TestSupport/CommonClassesTestImage.h"
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
-#include "Runtime/BaseObject/AsyncOperation.h"
+#include "Runtime/BaseObject/Objects.h"
 
 namespace CoroutineTest
 {

@@ -1,6 +1,6 @@
 // Engine messages reaching scripts: the forwarder, argument conversion by
 // parameter code, disabled behaviours, exceptions and the interest mask.
-#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Durnex/TestSupport/DurnexBehaviourMessageTestImage.h"
 
 namespace MessageTest

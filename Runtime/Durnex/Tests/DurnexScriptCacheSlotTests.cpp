@@ -1,8 +1,8 @@
 // The fixed method slots of a script class's cache: which methods they take,
 // what is refused with which message, and the script types.
 #include <set>
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/Core/Utilities/Hashes.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/Tests/ScriptCacheTestFixture.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Durnex/Tests/DurnexScriptTestFixture.h"
 #include "Runtime/Durnex/TestSupport/EngineStringTestSupport.h"

@@ -7,8 +7,7 @@
 #include <limits>
 #include <string>
 #include <vector>
-#include "Runtime/Core/Math/AnimationCurve.h"
-#include "Runtime/Core/Math/Gradient.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Durnex/ScriptSerialization/EngineValueTypes.h"
 #include "Runtime/Serialize/TestSupport/TransferRoundTrip.h"

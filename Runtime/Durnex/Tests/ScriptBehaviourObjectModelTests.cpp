@@ -6,13 +6,10 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include "Runtime/BaseObject/Behaviour.h"
-#include "Runtime/BaseObject/CloneObject.h"
-#include "Runtime/BaseObject/InstanceIdTable.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/TestSupport/CloneTestClasses.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
-#include "Runtime/BaseObject/UnusedAssets.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 

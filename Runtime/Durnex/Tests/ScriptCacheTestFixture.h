@@ -7,13 +7,13 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Durnex/DurnexScriptCache.h"
 #include "Runtime/Durnex/Tests/ScriptCacheTestImage.h"
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 
 namespace ScriptCacheTest

@@ -1,7 +1,7 @@
 // Script exceptions in the log and script stack traces on log lines, with a
 // script-side StackTraceUtility written in C++ (and without one).
 #include <gtest/gtest.h>
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
 // The script layer's answer to the awake queue: a behaviour's execution
 // order is the one stored with its script.
 #include <gtest/gtest.h>
-#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/ScriptExecutionOrder.h"
 #include "Runtime/Durnex/TestSupport/ScriptBindingTestImage.h"
 

@@ -1,7 +1,7 @@
 // Array-like script fields in the read and write lists: stream forms,
 // padding, reuse or replacement of the managed array, arrays of nested
 // classes and damaged counts.
-#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/TestSupport/ScriptFieldTestImage.h"
 

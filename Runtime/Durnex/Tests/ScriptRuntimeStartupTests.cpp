@@ -7,14 +7,14 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "Runtime/BaseObject/ModuleRegistry.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Threads.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptRuntimeStartup.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 
 namespace

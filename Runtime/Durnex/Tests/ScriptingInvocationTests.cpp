@@ -1,7 +1,7 @@
 // Call objects for script methods: arguments by kind, the argument limit,
 // exceptions logged against the context object and kept, argument matching.
 #include <gtest/gtest.h>
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include <cstring>
 #include <string>

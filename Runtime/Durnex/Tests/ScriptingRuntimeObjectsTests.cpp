@@ -4,10 +4,10 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/Tests/ScriptingRuntimeTestImage.h"
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace ScriptingRuntimeTest
 {

@@ -2,7 +2,7 @@
 // which gets the runtime's calls when the interface starts the runtime.
 #include <gtest/gtest.h>
 #include <thread>
-#include "Runtime/Core/Containers/ScriptAttachmentTable.h"
+#include "Runtime/Core/Containers.h"
 #include "Runtime/Durnex/Tests/ScriptingRuntimeTestImage.h"
 
 namespace ScriptingRuntimeTest

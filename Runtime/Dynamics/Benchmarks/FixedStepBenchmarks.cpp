@@ -3,11 +3,9 @@
 #include <vector>
 #include <btBulletDynamicsCommon.h>
 #include "Platform/PhysicsKit/PhysicsKit.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
-#include "Runtime/BaseObject/ModuleLoopHooks.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Dynamics/Benchmarks/PhysicsBenchmarkEngine.h"
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Dynamics/Colliders/SphereCollider.h"

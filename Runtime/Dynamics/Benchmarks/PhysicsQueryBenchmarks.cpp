@@ -7,7 +7,7 @@
 #include <vector>
 #include <btBulletDynamicsCommon.h>
 #include <limits>
-#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Dynamics/Benchmarks/PhysicsBenchmarkEngine.h"
 #include "Runtime/Dynamics/PhysicsQueries.h"

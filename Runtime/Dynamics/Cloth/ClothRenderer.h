@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/Core/Geometry.h"
 #include "Runtime/Graphics/Mesh/Renderer.h"
 
 class InteractiveCloth;

@@ -1,6 +1,6 @@
 #pragma once
 #include <vector>
-#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Dynamics/Cloth/Cloth.h"
 
 class Collider;

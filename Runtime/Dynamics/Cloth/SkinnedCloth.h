@@ -1,6 +1,6 @@
 #pragma once
 #include <vector>
-#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Dynamics/Cloth/Cloth.h"
 
 class SkinnedMeshRenderer;

@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Dynamics/Colliders/Collider.h"
 
 // A box shape of full edge lengths "m_Size" around "m_Center", both local;

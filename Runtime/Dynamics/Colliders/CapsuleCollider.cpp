@@ -3,9 +3,8 @@
 #include <cmath>
 #include <iterator>
 #include "Platform/PhysicsKit/PhysicsKit.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Dynamics/PhysicsFieldFlags.h"
 #include "Runtime/Particles/GameObjectBounds.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"

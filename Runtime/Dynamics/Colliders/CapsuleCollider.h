@@ -1,6 +1,5 @@
 #pragma once
-#include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Dynamics/Colliders/Collider.h"
 
 // A capsule of local radius "m_Radius" and total height "m_Height" along the

@@ -3,13 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 #include "Platform/PhysicsKit/PhysicsKit.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
-#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
-#include "Runtime/BaseObject/Messages/MessageRegistry.h"
-#include "Runtime/BaseObject/TimeSource.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Messages.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Durnex/ScriptFieldOffsets.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"

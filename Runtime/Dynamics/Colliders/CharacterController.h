@@ -1,6 +1,6 @@
 #pragma once
 #include <vector>
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <vector>
 #include "Platform/PhysicsKit/PhysicsKitTypes.h"
-#include "Runtime/BaseObject/Component.h"
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Geometry.h"
 
 class PhysicMaterial;
 struct RaycastHitRecord;

@@ -1,6 +1,6 @@
 #pragma once
 #include "Runtime/Dynamics/Colliders/Collider.h"
-#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 
 // A Mesh as a kit triangle-mesh shape, or a convex shape when convex. The

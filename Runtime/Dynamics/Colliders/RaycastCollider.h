@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Dynamics/Colliders/Collider.h"
 
 // A collider that is only a line: "m_Length" long from "m_Center" down the

@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Dynamics/Colliders/Collider.h"
 
 // A sphere of local radius "m_Radius" around "m_Center"; the kit radius

@@ -2,12 +2,9 @@
 #include <algorithm>
 #include <utility>
 #include "Platform/PhysicsKit/PhysicsKit.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
-#include "Runtime/Core/Math/Matrix3x3.h"
-#include "Runtime/Core/Math/Rotations.h"
-#include "Runtime/Core/Math/VectorUtility.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 
 namespace

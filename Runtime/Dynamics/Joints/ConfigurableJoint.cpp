@@ -1,9 +1,9 @@
 #include "Runtime/Dynamics/Joints/ConfigurableJoint.h"
 #include <utility>
 #include "Platform/PhysicsKit/PhysicsKit.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
-#include "Runtime/Core/Math/VectorUtility.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 

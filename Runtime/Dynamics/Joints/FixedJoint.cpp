@@ -1,6 +1,6 @@
 #include "Runtime/Dynamics/Joints/FixedJoint.h"
 #include "Platform/PhysicsKit/PhysicsKit.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(FixedJoint, &ProduceObject<FixedJoint>, false)

@@ -1,7 +1,7 @@
 #include "Runtime/Dynamics/Joints/HingeJoint.h"
 #include <utility>
 #include "Platform/PhysicsKit/PhysicsKit.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 

@@ -3,13 +3,10 @@
 #include <limits>
 #include <vector>
 #include "Platform/PhysicsKit/PhysicsKit.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Math/VectorUtility.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Particles/GameObjectBounds.h"

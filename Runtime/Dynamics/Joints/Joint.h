@@ -1,9 +1,8 @@
 #pragma once
 #include "Platform/PhysicsKit/PhysicsKitTypes.h"
-#include "Runtime/BaseObject/Component.h"
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Dynamics/Joints/JointValues.h"
 
 class PhysicsKitJoint;

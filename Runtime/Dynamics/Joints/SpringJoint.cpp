@@ -1,7 +1,7 @@
 #include "Runtime/Dynamics/Joints/SpringJoint.h"
 #include <algorithm>
 #include "Platform/PhysicsKit/PhysicsKit.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(SpringJoint, &ProduceObject<SpringJoint>, false)

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
-#include "Runtime/BaseObject/BaseObjectTypes.h"
-#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Dynamics/Colliders/CapsuleCollider.h"
 
 // Records each call made through the IPhysics slot while it lives, then hands

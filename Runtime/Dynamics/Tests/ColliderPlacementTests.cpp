@@ -1,5 +1,5 @@
 // Where collider shapes go and what they carry, as components in a scene.
-#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
 
 namespace

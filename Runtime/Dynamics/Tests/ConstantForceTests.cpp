@@ -1,8 +1,8 @@
 // ConstantForce in the fixed behaviour list over real Bullet: the pushes it
 // gives, the message while the body is missing, kinematic bodies, its fields.
-#include "Runtime/BaseObject/BehaviourManager.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
-#include "Runtime/BaseObject/ModuleLoopHooks.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
 
 namespace

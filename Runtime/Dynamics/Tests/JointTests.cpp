@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 #include "Platform/PhysicsKit/PhysicsKit.h"
-#include "Runtime/BaseObject/ModuleLoopHooks.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
 
 namespace

@@ -1,7 +1,7 @@
 // Mesh colliders on the engine's own Mesh as a data file gives it: the mesh is
 // written by its write transfer, loaded through the PersistentManager, cooked
 // through the module's mesh reader, and its deletion takes the shapes away.
-#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Dynamics/PhysicsQueries.h"
 #include "Runtime/Dynamics/SharedCollisionMeshes.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"

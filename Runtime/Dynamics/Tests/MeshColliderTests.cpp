@@ -1,6 +1,6 @@
 // Mesh colliders in scenes: shared and private kit meshes, the mesh's
 // deletion, retries after failed builds, and what the shared-mesh setter does.
-#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Dynamics/PhysicsQueries.h"
 #include "Runtime/Dynamics/SharedCollisionMeshes.h"
 #include "Runtime/Dynamics/TestSupport/FakeCollisionMeshSource.h"

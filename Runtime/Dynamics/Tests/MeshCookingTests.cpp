@@ -1,7 +1,7 @@
 // Cooking meshes into kit meshes through the module's interface, and the byte
 // stream the cooked data travel in.
 #include <cstring>
-#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Dynamics/MemoryStream.h"
 #include "Runtime/Dynamics/TestSupport/FakeCollisionMeshSource.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"

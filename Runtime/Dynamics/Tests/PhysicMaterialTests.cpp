@@ -1,6 +1,6 @@
 // Physic materials and the kit's fixed materials of the main scene.
 #include <cmath>
-#include "Runtime/BaseObject/GlobalCallbacks.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
 

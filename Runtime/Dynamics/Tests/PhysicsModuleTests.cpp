@@ -1,8 +1,6 @@
 // The module's start and end as the class start-up and clean-up run them.
 #include "Platform/PhysicsKit/PhysicsKitAllocator.h"
-#include "Runtime/BaseObject/GlobalCallbacks.h"
-#include "Runtime/BaseObject/ModuleInterfaces.h"
-#include "Runtime/BaseObject/ModuleLoopHooks.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Dynamics/PhysicsErrorStream.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
 #include "Runtime/Serialize/FieldRenameTable.h"

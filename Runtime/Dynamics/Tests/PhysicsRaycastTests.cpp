@@ -3,7 +3,7 @@
 #include <atomic>
 #include <thread>
 #include <vector>
-#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Dynamics/PhysicsModuleInterface.h"
 #include "Runtime/Dynamics/TestSupport/FakeCollisionMeshSource.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"

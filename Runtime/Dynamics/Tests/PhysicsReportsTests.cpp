@@ -2,8 +2,8 @@
 // step and to which game objects the messages go, in which order, with the
 // collision each side sees.
 #include <algorithm>
-#include "Runtime/BaseObject/ModuleLoopHooks.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
 

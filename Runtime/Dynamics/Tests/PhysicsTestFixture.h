@@ -8,8 +8,8 @@
 #include <string>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Platform/PhysicsKit/TestSupport/PhysicsKitTestHooks.h"
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/NamedObject.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
@@ -214,7 +214,7 @@ protected:
 
 // The physics classes with the player's PersistentManager over a temporary
 // folder, for the classes as data files give them.
-#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 

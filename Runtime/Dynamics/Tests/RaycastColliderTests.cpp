@@ -1,6 +1,6 @@
 // The ray collider as the kit receives it, over real Bullet: its radius, its
 // length and place under scale, its body's mass, and a body standing on one.
-#include "Runtime/BaseObject/ModuleLoopHooks.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
 
 TEST_F(PhysicsTest, ARayColliderIsAThinSweptCapsuleAndWiderAsATrigger)

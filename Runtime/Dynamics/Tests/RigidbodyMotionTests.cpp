@@ -2,8 +2,7 @@
 // motion and the network state through IPhysics.
 #include <cstring>
 #include <limits>
-#include "Runtime/BaseObject/ModuleInterfaces.h"
-#include "Runtime/BaseObject/ModuleLoopHooks.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
 

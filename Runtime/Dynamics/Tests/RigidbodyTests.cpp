@@ -1,6 +1,6 @@
 // Rigid-body actors: the scenes they live in, mass rules and depth lists.
 #include <limits>
-#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
 
 TEST_F(PhysicsTest, ABodyKeepsItsVelocityInTheInactiveSceneAcrossADeactivation)

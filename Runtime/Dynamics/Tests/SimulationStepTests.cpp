@@ -3,9 +3,9 @@
 // messages, and the smoothing of rendered poses between steps.
 #include <cmath>
 #include <utility>
-#include "Runtime/BaseObject/ModuleLoopHooks.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
-#include "Runtime/Core/Math/Rotations.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
 
 namespace

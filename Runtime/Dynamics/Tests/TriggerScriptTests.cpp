@@ -1,6 +1,6 @@
 // A game script on a trigger zone, end to end: real Bullet stepped through
 // the player loop's physics hook, the reports turned into script messages.
-#include "Runtime/BaseObject/ModuleLoopHooks.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexScript.h"

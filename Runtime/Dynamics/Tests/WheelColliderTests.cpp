@@ -1,6 +1,6 @@
 // The wheel collider as the kit receives it, over real Bullet: its curves,
 // mass, trigger flag, scale, the missing body, waking, and a cart on wheels.
-#include "Runtime/BaseObject/ModuleLoopHooks.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 #include "Platform/Metal/Metal.h"
 #include "Platform/UIKit/Stubs/FakeShell.h"
-#include "Runtime/Core/Shaders/TextureCombinerWord.h"
+#include "Runtime/Core/Shaders.h"
 #include "Runtime/GfxDevice/metal/FixedFunctionMetal.h"
 
 namespace

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <map>
 #include <vector>
-#include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Shaders/FastPropertyName.h"
+#include "Runtime/Core/Math.h"
+#include "Runtime/Core/Shaders.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/ShaderPropertyAccess.h"

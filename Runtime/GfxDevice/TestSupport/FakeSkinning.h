@@ -2,7 +2,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include "Runtime/Core/Math/Skinning.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/GfxDevice/SkinMeshRecord.h"
 
 // Stand-in for the skinned-mesh renderer's skin record and CPU skinning job:

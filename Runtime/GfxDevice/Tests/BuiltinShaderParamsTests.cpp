@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "Runtime/Core/Shaders/FastPropertyName.h"
+#include "Runtime/Core/Shaders.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/TestSupport/RecordingGfxDevice.h"

@@ -3,7 +3,7 @@
 // of unlit and lit programs, texture stages, fog and alpha tests.
 #include <cstdint>
 #include <vector>
-#include "Runtime/Core/Shaders/TextureCombinerWord.h"
+#include "Runtime/Core/Shaders.h"
 #include "Runtime/GfxDevice/metal/FixedFunctionMetal.h"
 
 namespace ffkeys

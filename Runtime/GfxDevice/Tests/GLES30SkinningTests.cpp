@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/GfxDevice/GPUSkinningInfo.h"
 #include "Runtime/GfxDevice/Tests/GLES30CallLog.h"
 #include "Runtime/GfxDevice/Tests/GLES30DeviceFixture.h"

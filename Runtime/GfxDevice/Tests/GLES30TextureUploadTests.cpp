@@ -2,7 +2,7 @@
 // the levels stored, format conversions, software decoding of formats the
 // context cannot sample, cube maps and volume textures.
 #include <cstring>
-#include "Runtime/Core/Memory/GpuMemoryRegister.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/GfxDevice/Tests/GLES30CallLog.h"
 #include "Runtime/GfxDevice/Tests/GLES30DeviceFixture.h"
 #include "Runtime/GfxDevice/Tests/GLES30TextureReadback.h"

@@ -3,7 +3,7 @@
 #include <set>
 #include <thread>
 #include "Platform/System/PlatformSystem.h"
-#include "Runtime/Core/Utilities/CommandLine.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TestSupport/RecordingGfxDevice.h"

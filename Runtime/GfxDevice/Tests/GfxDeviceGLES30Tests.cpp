@@ -1,7 +1,7 @@
 // The OpenGL ES 3.0 device over a real ES 3.0 context: creation, its own
 // state rules (depth-only targets, textures, frames) and immediate mode.
 #include <cmath>
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/GfxDevice/Tests/GLES30CallLog.h"
 #include "Runtime/GfxDevice/Tests/GLES30DeviceFixture.h"
 

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "Runtime/Core/Utilities/DeviceIdentification.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
 TEST(GraphicsCapsTest, DefaultsBeforeAnyDevice)

@@ -12,7 +12,7 @@
 #include <vector>
 #include "Platform/Metal/Metal.h"
 #include "Platform/UIKit/Stubs/FakeShell.h"
-#include "Runtime/Core/Math/HalfFloat.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/ShaderPropertyAccess.h"

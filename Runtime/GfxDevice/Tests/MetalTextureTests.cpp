@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-#include "Runtime/Core/Memory/GpuMemoryRegister.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
-#include "Runtime/Core/Utilities/StartupShutdown.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/Tests/MetalDeviceFixture.h"
 #include "Runtime/GfxDevice/metal/MetalTextureFormats.h"

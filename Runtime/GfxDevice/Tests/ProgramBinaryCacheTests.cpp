@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
-#include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/GfxDevice/TestSupport/FakeGLDriver.h"
 #include "Runtime/GfxDevice/TestSupport/GLESTestContext.h"

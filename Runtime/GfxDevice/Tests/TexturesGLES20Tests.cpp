@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <vector>
-#include "Runtime/Core/Memory/GpuMemoryRegister.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/GfxDevice/Tests/GLES20DeviceFixture.h"
 #include "Runtime/GfxDevice/opengles20/TexturesGLES20.h"

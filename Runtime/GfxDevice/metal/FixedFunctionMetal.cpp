@@ -5,8 +5,8 @@
 #include "Platform/Metal/Metal.h"
 #include "Platform/UIKit/ShellServices.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Shaders/TextureCombinerWord.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Shaders.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include "Platform/UIKit/ShellServices.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Math/HalfFloat.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Math.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"

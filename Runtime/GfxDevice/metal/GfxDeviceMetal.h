@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 #include <sparsehash/dense_hash_map>
-#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/MetalDeviceHooks.h"

@@ -4,7 +4,7 @@
 #include "Platform/Metal/Metal.h"
 #include "Platform/UIKit/ShellServices.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Math/HalfFloat.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/ShaderPropertyAccess.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"

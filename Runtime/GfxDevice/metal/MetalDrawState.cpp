@@ -5,7 +5,7 @@
 #include <cstring>
 #include "Platform/UIKit/ShellServices.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/metal/FixedFunctionMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include "Platform/Metal/Metal.h"
-#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/DisplaySurfaces.h"
 #include "Runtime/GfxDevice/RenderSurface.h"

@@ -2,7 +2,7 @@
 #include <string>
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
-#include "Runtime/Core/Utilities/StartupShutdown.h"
+#include "Runtime/Core/Utilities.h"
 
 FixedFunctionCacheGLES::~FixedFunctionCacheGLES()
 {

@@ -4,9 +4,8 @@
 #include <algorithm>
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Shaders/BuiltinShaderParamNames.h"
-#include "Runtime/Core/Shaders/TextureCombinerWord.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Shaders.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 

@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/opengles/FogPatchingGLES.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Shaders/FogPatching.h"
+#include "Runtime/Core/Shaders.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math.h"
 
 // The GL objects a GLES device last made current, so that a request for
 // the current one makes no GL call.

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"

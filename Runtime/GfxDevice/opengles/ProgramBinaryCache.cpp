@@ -3,8 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include "Platform/Foundation/Digest.h"
-#include "Runtime/Core/Files/ApplicationFolders.h"
-#include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESCapabilities.h"
 #include "Runtime/GfxDevice/opengles/GLExtensionTable.h"

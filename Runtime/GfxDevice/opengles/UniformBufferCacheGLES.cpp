@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/opengles/UniformBufferCacheGLES.h"
 #include <cstring>
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/GfxDevice/opengles/GLExtensionTable.h"
 
 namespace

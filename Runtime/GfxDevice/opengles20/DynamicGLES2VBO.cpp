@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/opengles20/DynamicGLES2VBO.h"
 #include <algorithm>
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"

@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/opengles20/GLES2VBO.h"
 #include <vector>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Shaders/BuiltinShaderParamNames.h"
+#include "Runtime/Core/Shaders.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"

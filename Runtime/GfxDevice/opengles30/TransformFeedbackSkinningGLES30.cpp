@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/GfxDevice/opengles/GLESState.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
-#include "Runtime/Core/Threads/CommandStreamBuffer.h"
+#include "Runtime/Core/Threads.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 
 // The framing both sides of the device client's command stream share. Every

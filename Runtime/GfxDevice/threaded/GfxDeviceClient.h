@@ -3,7 +3,7 @@
 #include <deque>
 #include <memory>
 #include <vector>
-#include "Runtime/Core/Threads/CommandStreamBuffer.h"
+#include "Runtime/Core/Threads.h"
 #include "Runtime/GfxDevice/GPUSkinningInfo.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderSurface.h"

@@ -1,6 +1,6 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include <algorithm>
 #include <cstring>
 #include "Runtime/Core/Jobs/JobScheduler.h"

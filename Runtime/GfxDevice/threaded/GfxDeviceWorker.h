@@ -6,8 +6,7 @@
 #include <mutex>
 #include <utility>
 #include <vector>
-#include "Runtime/Core/Threads/Semaphore.h"
-#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Threads.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/SkinMeshRecord.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"

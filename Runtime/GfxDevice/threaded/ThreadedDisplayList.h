@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-#include "Runtime/Core/Threads/CommandStreamBuffer.h"
+#include "Runtime/Core/Threads.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 class GfxCommandReader;

@@ -2,10 +2,9 @@
 // The engine the graphics benchmarks run in, started once per process
 // whichever benchmark runs first: the object world with the mesh, texture
 // (2D), render-texture and mesh renderer classes over the null device.
-#include "Runtime/BaseObject/BaseObjectClasses.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/Messages/MessageRegistry.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/Messages.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"

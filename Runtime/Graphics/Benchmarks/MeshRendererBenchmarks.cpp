@@ -4,9 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <vector>
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/TestSupport/GLES20BenchmarkDevice.h"
 #include "Runtime/Graphics/Benchmarks/GraphicsBenchmarkEngine.h"

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 #include "Platform/ProceduralTextureKit/ProceduralPackageWriter.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
-#include "Runtime/BaseObject/Object.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/GfxDevice/TestSupport/GLES20BenchmarkDevice.h"
 #include "Runtime/Graphics/Benchmarks/GraphicsBenchmarkEngine.h"
 #include "Runtime/Graphics/Image/ImageSizes.h"

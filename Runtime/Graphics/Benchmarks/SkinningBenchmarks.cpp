@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 #include "Runtime/Core/Jobs/JobScheduler.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/GfxDevice/SkinMeshRecord.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshDeform.h"
 

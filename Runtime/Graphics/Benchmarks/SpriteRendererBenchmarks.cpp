@@ -6,8 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <vector>
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/GfxDevice/BatchCopy.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/TestSupport/RecordingGfxDevice.h"

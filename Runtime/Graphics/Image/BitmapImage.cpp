@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 
 BitmapImage::BitmapImage() : width(0), height(0), rowBytes(0), pixels(nullptr)
 {

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Graphics/Image/FloatImageBlit.h"
 #include "Runtime/Graphics/Image/PixelConverter.h"
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Memory.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Graphics/Image/S3TCDecoder.h"
 
 namespace

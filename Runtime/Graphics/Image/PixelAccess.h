@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Graphics/Image/PixelImage.h"
 
 // Single-pixel reads, writes and samples of texture images. clamp is the

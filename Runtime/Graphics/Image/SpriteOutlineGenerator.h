@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math.h"
 
 // Traces the alpha of RGBA pixels into a few closed polygons, outer
 // outlines and holes, that enclose every pixel whose alpha is above a

@@ -1,7 +1,7 @@
 #include "Runtime/Graphics/Mesh/BaseRenderer.h"
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/Hashes.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ParsedShader.h"

@@ -1,10 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Geometry/AABB.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Geometry.h"
+#include "Runtime/Core/Math.h"
 
 class ChannelAssigns;
 class Material;

@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "Runtime/Core/Math/Skinning.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 
 class BinaryReadTransfer;
 class BinaryWriteTransfer;

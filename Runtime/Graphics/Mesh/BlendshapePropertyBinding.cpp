@@ -1,7 +1,7 @@
 #include "Runtime/Graphics/Mesh/BlendshapePropertyBinding.h"
 #include <zlib.h>
 #include <cstdlib>
-#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 

@@ -5,15 +5,11 @@
 // was; the device buffer is refreshed lazily by the next draw that asks.
 #include <cstdint>
 #include <vector>
-#include "Runtime/BaseObject/Messages/MessageIdentifier.h"
-#include "Runtime/BaseObject/NamedObject.h"
-#include "Runtime/Core/Containers/ListNode.h"
-#include "Runtime/Core/Geometry/AABB.h"
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Math/Vector2.h"
-#include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/BaseObject/Messages.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Geometry.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Graphics/Mesh/BlendShapeData.h"
 #include "Runtime/Graphics/Mesh/MeshCollisionCache.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Graphics/Mesh/MeshCollisionCache.h"
-#include "Runtime/BaseObject/ModuleInterfaces.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 
 void MeshCollisionCache::Release()

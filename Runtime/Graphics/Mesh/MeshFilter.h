@@ -1,6 +1,6 @@
 #pragma once
-#include "Runtime/BaseObject/Component.h"
-#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 
 // Names the mesh a game object draws and hands it to the game object's

@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/Core/Containers/ListNode.h"
+#include "Runtime/Core/Containers.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/Renderer.h"
 

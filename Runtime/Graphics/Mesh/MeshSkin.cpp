@@ -3,7 +3,7 @@
 // and the bounds of the vertices each bone moves.
 #include <algorithm>
 #include <limits>
-#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 

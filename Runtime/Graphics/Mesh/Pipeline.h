@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/BaseObject/Component.h"
+#include "Runtime/BaseObject/GameObjects.h"
 
 // A component without fields of its own: the component's fields only, under
 // its own type name, so that scenes holding one load and save it unchanged.

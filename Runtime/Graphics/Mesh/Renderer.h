@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "Runtime/BaseObject/Component.h"
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Containers/ListNode.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Containers.h"
 #include "Runtime/Graphics/Mesh/BaseRenderer.h"
 #include "Runtime/Shaders/Material.h"
 

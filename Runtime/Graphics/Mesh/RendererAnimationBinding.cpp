@@ -1,8 +1,8 @@
 #include "Runtime/Graphics/Mesh/RendererAnimationBinding.h"
 #include <cstdlib>
 #include <cstring>
-#include "Runtime/Core/Shaders/FastPropertyName.h"
-#include "Runtime/Core/Utilities/Hashes.h"
+#include "Runtime/Core/Shaders.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Graphics/Mesh/Renderer.h"
 #include "Runtime/Shaders/RendererPropertyBlock.h"
 

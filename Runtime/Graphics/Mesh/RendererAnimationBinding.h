@@ -3,7 +3,7 @@
 // of a slot ("m_Materials.Array.data[N]"), and clips that drive material
 // property values per renderer ("material._Color.a", "material._Glossiness")
 // through its property block, leaving shared materials untouched.
-#include "Runtime/BaseObject/AnimationBindingInterface.h"
+#include "Runtime/BaseObject/GameObjects.h"
 
 class RendererAnimationBinding : public IAnimationBinding
 {

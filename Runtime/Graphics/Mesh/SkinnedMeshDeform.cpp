@@ -4,9 +4,8 @@
 // which leaves the bytes of other channels as the source has them.
 #include "Runtime/Graphics/Mesh/SkinnedMeshDeform.h"
 #include <cstring>
-#include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Math/Skinning.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Math.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/GfxDevice/SkinMeshRecord.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshWideKernels.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Containers/ListNode.h"
-#include "Runtime/Core/Geometry/AABB.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Geometry.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/Renderer.h"
 

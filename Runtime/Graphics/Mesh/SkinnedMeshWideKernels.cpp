@@ -5,7 +5,7 @@
 #include "Runtime/Graphics/Mesh/SkinnedMeshWideKernels.h"
 #include <cstring>
 #include <type_traits>
-#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

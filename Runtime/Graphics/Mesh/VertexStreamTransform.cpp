@@ -1,9 +1,7 @@
 #include "Runtime/Graphics/Mesh/VertexStreamTransform.h"
 #include <cmath>
 #include <cstring>
-#include "Runtime/Core/Math/Matrix3x3.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Math/StreamTransform.h"
+#include "Runtime/Core/Math.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Graphics/Image/ClearImage.h"
 #include "Runtime/Graphics/Image/PixelImage.h"
 #include "Runtime/Graphics/Procedural/ProceduralMaterial.h"

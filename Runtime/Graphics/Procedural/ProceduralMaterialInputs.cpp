@@ -1,6 +1,6 @@
 #include <cmath>
 #include <cstring>
-#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/Core/Threads.h"
 #include "Runtime/Graphics/Procedural/ProceduralMaterial.h"
 #include "Runtime/Graphics/Procedural/SubstanceArchive.h"
 #include "Runtime/Graphics/Procedural/SubstanceSystem.h"

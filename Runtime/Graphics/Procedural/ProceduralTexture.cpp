@@ -1,7 +1,6 @@
 #include "Runtime/Graphics/Procedural/ProceduralTexture.h"
 #include <algorithm>
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Graphics/Image/ImageSizes.h"

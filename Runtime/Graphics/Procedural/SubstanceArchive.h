@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/NamedObject.h"
+#include "Runtime/BaseObject/Objects.h"
 
 // The asset carrying a procedural-texture package. Its class start-up makes
 // the procedural texture system and its clean-up ends it.

@@ -2,9 +2,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include "Runtime/Core/Files/Directory.h"
-#include "Runtime/Core/Files/FileUtilities.h"
-#include "Runtime/Core/Utilities/DeviceIdentification.h"
+#include "Runtime/Core/Files.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Graphics/Image/ImageSizes.h"
 #include "Runtime/Graphics/Procedural/ProceduralMaterial.h"
 #include "Runtime/Graphics/Procedural/ProceduralTexture.h"

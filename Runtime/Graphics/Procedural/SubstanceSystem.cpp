@@ -4,12 +4,11 @@
 #include <cstring>
 #include <thread>
 #include "Platform/System/PlatformSystem.h"
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/TimeSource.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Memory.h"
+#include "Runtime/Core/Utilities.h"
+#include "Runtime/Core/Threads.h"
 #include "Runtime/Graphics/Procedural/ProceduralMaterial.h"
 #include "Runtime/Graphics/Procedural/ProceduralTexture.h"
 #include "Runtime/Graphics/Procedural/SubstanceArchive.h"

@@ -6,8 +6,7 @@
 #include <map>
 #include <string>
 #include <vector>
-#include "Runtime/Core/Threads/Mutex.h"
-#include "Runtime/Core/Threads/Thread.h"
+#include "Runtime/Core/Threads.h"
 #include "Runtime/Graphics/Procedural/SubstanceTypes.h"
 
 struct LoadProgress;

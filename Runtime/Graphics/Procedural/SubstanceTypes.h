@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 #include "Platform/ProceduralTextureKit/ProceduralTextureKit.h"
-#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/BaseObject/Objects.h"
 
 class ProceduralMaterial;
 class ProceduralTexture;

@@ -6,8 +6,8 @@
 // `boneMatrices[i]`. Records the calls.
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/ModuleInterfaces.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/Core/Math.h"
 
 class FakeAnimation : public IAnimation
 {

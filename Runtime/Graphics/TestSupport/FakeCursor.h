@@ -1,5 +1,5 @@
 #pragma once
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Graphics/Cursor.h"
 
 // Stand-in for the cursor code in tests: records the default cursor.

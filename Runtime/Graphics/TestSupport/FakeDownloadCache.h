@@ -10,8 +10,7 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "Runtime/Core/Files/Directory.h"
-#include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Graphics/Procedural/SubstanceCache.h"
 
 namespace TestSupport

@@ -3,7 +3,7 @@
 // each FeedClothFromSkinnedMesh with a copy of the positions it was handed.
 #include <cstring>
 #include <vector>
-#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/Managers.h"
 
 class RecordingClothPhysics : public IPhysics
 {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Image/ImageSizes.h"
-#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Graphics/Tests/TextureFileTestSupport.h"
 #include "Runtime/Serialize/GenerateIDFunctor.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <thread>
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
-#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/CompressedMesh.h"

@@ -3,7 +3,7 @@
 // combines runs of renderers into static and dynamic batches.
 #include <gtest/gtest.h>
 #include <cmath>
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/TestSupport/FakeGraphicsCaps.h"
 #include "Runtime/Graphics/Tests/RendererTestSupport.h"

@@ -3,7 +3,7 @@
 // files treated as misses.
 #include <gtest/gtest.h>
 #include <cstdio>
-#include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Graphics/Procedural/SubstanceCache.h"
 #include "Runtime/Graphics/TestSupport/FakeDownloadCache.h"

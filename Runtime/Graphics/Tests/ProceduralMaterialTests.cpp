@@ -2,7 +2,7 @@
 // the two load hooks, the renderer copy and the global reload.
 #include <gtest/gtest.h>
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
-#include "Runtime/BaseObject/TimeSource.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Graphics/Tests/ProceduralTestSupport.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include <pthread.h>
 #include <atomic>
 #include <thread>
-#include "Runtime/BaseObject/TimeSource.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Core/TestSupport/WaitUntil.h"
 #include "Runtime/Graphics/Tests/ProceduralTestSupport.h"
 #include "Runtime/Serialize/Persistence/LoadProgress.h"

@@ -1,7 +1,7 @@
 // Render textures and the temporary pool over a device that keeps surface
 // records and the calls it was given, with capabilities set per case.
 #include <gtest/gtest.h>
-#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderTextureCameraHooks.h"

@@ -2,7 +2,7 @@
 // through its registry: material slot swaps and per-renderer material
 // property values in the property block.
 #include <gtest/gtest.h>
-#include "Runtime/Core/Utilities/Hashes.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Graphics/Mesh/RendererAnimationBinding.h"
 #include "Runtime/Graphics/Tests/RendererTestSupport.h"
 #include "Runtime/Shaders/RendererPropertyBlock.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include "Runtime/Serialize/PersistentReference.h"
-#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Graphics/Tests/RendererTestSupport.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"

@@ -6,9 +6,8 @@
 #include <map>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
-#include "Runtime/BaseObject/TagManager.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"

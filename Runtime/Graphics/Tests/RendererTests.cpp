@@ -2,10 +2,10 @@
 // keys, material slots and per-renderer copies, subsets, the property block
 // and the transform a statically batched renderer is drawn with.
 #include <gtest/gtest.h>
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Graphics/Tests/RendererTestSupport.h"
 #include "Runtime/Shaders/RendererPropertyBlock.h"
-#include "Runtime/Core/Utilities/Hashes.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 #include "Runtime/Core/Jobs/JobScheduler.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/GfxDevice/SkinMeshRecord.h"
 #include "Runtime/GfxDevice/TestSupport/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/BlendShapeData.h"

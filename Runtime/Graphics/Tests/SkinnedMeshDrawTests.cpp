@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 #include <string>
-#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
-#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"

@@ -4,7 +4,7 @@
 // and written back to the same bytes; the type tree names the two fields.
 #include <gtest/gtest.h>
 #include <map>
-#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Graphics/Tests/SpriteRendererTestSupport.h"
 #include "Runtime/Serialize/PersistentReference.h"

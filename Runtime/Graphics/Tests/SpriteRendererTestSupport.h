@@ -5,7 +5,7 @@
 // the project's colour space under the test's control.
 #include <cstring>
 #include <vector>
-#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Graphics/SpriteRenderer.h"
 #include "Runtime/Graphics/Tests/ColorSpaceTestSupport.h"
 #include "Runtime/Graphics/Tests/RendererTestSupport.h"

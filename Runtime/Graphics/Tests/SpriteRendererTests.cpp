@@ -3,8 +3,8 @@
 // as streamed, single and batched draws on a recording device (chunk bytes,
 // groups, fences), and the animation binding of "m_Sprite".
 #include <gtest/gtest.h>
-#include "Runtime/BaseObject/GlobalCallbacks.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Graphics/SpriteRendererAnimationBinding.h"
 #include "Runtime/Graphics/Tests/SpriteRendererTestSupport.h"
 #include "Runtime/Shaders/RendererPropertyBlock.h"

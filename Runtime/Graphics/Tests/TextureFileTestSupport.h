@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 #include <thread>
-#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"

@@ -3,8 +3,7 @@
 #include <cstring>
 #include <limits>
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
-#include "Runtime/Core/Math/Vector2.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Graphics/Tests/MeshTestSupport.h"

@@ -2,11 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Math/Vector2.h"
-#include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Graphics/Mesh/VertexStreamTransform.h"
 
 namespace

@@ -2,7 +2,7 @@
 // The engine with the GUI's script test images (GUIScriptTestImage.h) and
 // the GUI's event dispatcher as start-up makes it; each test adds game
 // objects with the OnGUI script and ends with everything given back.
-#include "Runtime/BaseObject/NamedObject.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"

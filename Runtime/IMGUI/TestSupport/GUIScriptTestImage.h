@@ -13,7 +13,7 @@
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/TestSupport/CommonClassesTestImage.h"
 #include "Runtime/IMGUI/GUIState.h"

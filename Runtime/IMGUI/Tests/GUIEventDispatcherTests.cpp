@@ -3,7 +3,7 @@
 // and the script component's run step.
 #include <gtest/gtest.h>
 #include <algorithm>
-#include "Runtime/Core/Memory/PoolAllocator.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/IMGUI/CopyBuffer.h"
 #include "Runtime/IMGUI/GUIScriptCalls.h"

@@ -4,7 +4,7 @@
 // measuring over the bitmap test font.
 #include <gtest/gtest.h>
 #include <cmath>
-#include "Runtime/BaseObject/NamedObject.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"

@@ -1,7 +1,7 @@
 // The style records' script calls as script code finds them by name, on
 // script objects of the test image that carry the records' addresses.
 #include <gtest/gtest.h>
-#include "Runtime/BaseObject/NamedObject.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"

@@ -2,12 +2,10 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/ObjectDefines.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
 #include "Runtime/Misc/InputManager.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities.h"
 
 // GetAxis by name for each of the 18 default axes' names (every name asked
 // once per pass, duplicates included), against an unordered_map from name

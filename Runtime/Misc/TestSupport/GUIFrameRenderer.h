@@ -10,10 +10,9 @@
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <vector>
-#include "Runtime/BaseObject/DelayedCallManager.h"
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/GfxDevice/TestSupport/ES2DeviceScope.h"
 #include "Runtime/Graphics/Texture2D.h"

@@ -3,8 +3,8 @@
 // subsystem, drops requests meant for it, and carries on without logging.
 #include <gtest/gtest.h>
 #include <optional>
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"

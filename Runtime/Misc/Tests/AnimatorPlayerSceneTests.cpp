@@ -13,10 +13,10 @@
 #include "Runtime/Animation/TestSupport/AnimatorPuppetRig.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Misc/Tests/PlayerStartupTestSupport.h"
-#include "Runtime/BaseObject/TimeSource.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace animatorplayerscenetest

@@ -10,18 +10,11 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/Component.h"
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
-#include "Runtime/BaseObject/InstanceIdTable.h"
-#include "Runtime/BaseObject/Messages/MessageRegistry.h"
-#include "Runtime/BaseObject/ObjectDefines.h"
-#include "Runtime/BaseObject/ScriptComponentRules.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/Messages.h"
 #include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 

@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/ComponentRules.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Misc/Tests/ComponentRulesTestSupport.h"
 
 using namespace ComponentRulesTest;

@@ -7,12 +7,9 @@
 // touches freed memory (the sanitizers would stop the run).
 #include <algorithm>
 #include <functional>
-#include "Runtime/BaseObject/CloneObject.h"
-#include "Runtime/BaseObject/GameObjectQueries.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
-#include "Runtime/BaseObject/UnusedAssets.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Threads.h"
 #include "Runtime/Misc/LoadedLevel.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerStartup.h"

@@ -5,7 +5,7 @@
 #include <list>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/Object.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Misc/Tests/ComponentRulesTestSupport.h"
 
 using namespace ComponentRulesTest;

@@ -7,8 +7,7 @@
 #include <utility>
 #include <vector>
 #include "Platform/UIKit/Stubs/FakeShell.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/TestSupport/FakeCameraServices.h"

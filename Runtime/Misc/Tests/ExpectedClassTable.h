@@ -3,7 +3,7 @@
 // here once and independently of the code that registers the classes.
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/BaseObjectTypes.h"
+#include "Runtime/BaseObject/Objects.h"
 
 namespace classlist_test
 {

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Dynamics/TestSupport/JointsAndControllerScene.h"
 #include "Runtime/Misc/Tests/PlayerStartupTestSupport.h"
 #include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"

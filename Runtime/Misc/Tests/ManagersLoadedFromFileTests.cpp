@@ -7,11 +7,10 @@
 #include <ostream>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/GlobalManagerLoading.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/TestSupport/LiveObjectSnapshot.h"
 #include "Runtime/Camera/TestSupport/FakeCameraServices.h"
-#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"

@@ -3,8 +3,8 @@
 // every particle alive then was placed on the mesh.
 #include <algorithm>
 #include <cmath>
-#include "Runtime/BaseObject/ObjectLookup.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Threads.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/TimeManager.h"

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Misc/NativeMessageQueue.h"

@@ -4,14 +4,13 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
-#include "Runtime/BaseObject/ModuleRegistry.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "Runtime/Misc/PlayerModules.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include "Runtime/Misc/Tests/ExpectedClassTable.h"
 

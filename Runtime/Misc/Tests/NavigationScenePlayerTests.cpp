@@ -8,8 +8,8 @@
 #include <cmath>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/ObjectLookup.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Misc/Tests/PlayerManagerTestSupport.h"
 #include "Runtime/Misc/Tests/PlayerStartupTestSupport.h"

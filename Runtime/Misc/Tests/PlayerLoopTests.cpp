@@ -9,13 +9,10 @@
 #include <string>
 #include <vector>
 #include "Platform/UIKit/Stubs/FakeShell.h"
-#include "Runtime/BaseObject/ModuleInterfaces.h"
-#include "Runtime/BaseObject/ModuleLoopHooks.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/RuntimeShutdown.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Dynamics/Colliders/SphereCollider.h"
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/Dynamics/PhysicsManager.h"

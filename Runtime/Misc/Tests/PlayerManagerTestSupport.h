@@ -2,16 +2,14 @@
 // The player's classes registered and initialised (which builds the key-name
 // tables), and the time and input managers made and put in their slots.
 #include <gtest/gtest.h>
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/Messages/MessageRegistry.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/MonotonicClockSource.h"
 #include "Runtime/Misc/TestSupport/VirtualClock.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include "Runtime/Misc/TimeManager.h"
 

@@ -14,8 +14,8 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include "Runtime/BaseObject/GameObjectUtility.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Threads.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Misc/PlayerState.h"
 #include "Runtime/Misc/TimeManager.h"

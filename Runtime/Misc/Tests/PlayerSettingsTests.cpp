@@ -2,7 +2,7 @@
 // reading, the queries and the start-up orientation.
 #include <gtest/gtest.h>
 #include <map>
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Graphics/TestSupport/FakeCursor.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"

@@ -3,13 +3,12 @@
 // quit the scripts cancel, the level files by index and by name, and the
 // settings the shell asks for.
 #include <algorithm>
-#include "Runtime/BaseObject/ObjectLookup.h"
-#include "Runtime/Core/Files/BaseDirectory.h"
-#include "Runtime/Core/Utilities/EngineVersion.h"
-#include "Runtime/Core/Utilities/VersionNumber.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Files.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Streaming/BuildSettings.h"
 #include "Runtime/Streaming/PreloadLevelOperation.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Threads.h"
 #include "Runtime/Misc/LoadedLevel.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerStartup.h"

@@ -8,14 +8,10 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
-#include "Runtime/BaseObject/Messages/MessageRegistry.h"
-#include "Runtime/BaseObject/ModuleInterfaces.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
 #include "Runtime/Dynamics/Colliders/CapsuleCollider.h"
@@ -26,7 +22,7 @@
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Misc/PrimitiveCreation.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <functional>
 #include <limits>
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/TestSupport/FakeCameraServices.h"
 #include "Runtime/Camera/LodGroupRegistry.h"
-#include "Runtime/Core/Utilities/PlayerPrefs.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/Tests/SettingsStreams.h"

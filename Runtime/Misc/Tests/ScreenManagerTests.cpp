@@ -4,11 +4,11 @@
 #include <cmath>
 #include <limits>
 #include "Platform/UIKit/IdleTimer.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/TestSupport/FakeCameraServices.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
-#include "Runtime/Core/Utilities/DeviceIdentification.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Misc/Tests/FakeShellOrientation.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ScreenManager.h"

@@ -9,7 +9,7 @@
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/RuntimeShutdown.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
 #include "Runtime/Misc/Screenshot.h"

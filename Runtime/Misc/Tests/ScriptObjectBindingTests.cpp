@@ -5,8 +5,8 @@
 #include <cstring>
 #include <thread>
 #include <vector>
-#include "Runtime/BaseObject/ObjectLookup.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Durnex/ScriptingManager.h"
 #include "Runtime/Durnex/TestSupport/ScriptBindingTestImage.h"
 

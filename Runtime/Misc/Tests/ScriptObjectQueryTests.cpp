@@ -1,7 +1,7 @@
 // Object descriptions, tag names that must exist, and components looked up
 // by engine class or by script.
 #include "Platform/ScriptRuntime/ScriptException.h"
-#include "Runtime/BaseObject/TagManager.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/Durnex/ScriptObjectQueries.h"

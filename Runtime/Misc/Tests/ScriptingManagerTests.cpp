@@ -5,15 +5,14 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Durnex/CommonScriptClasses.h"
 #include "Runtime/Durnex/DurnexManager.h"
 #include "Runtime/Durnex/ScriptingManager.h"
 #include "Runtime/Durnex/TestSupport/CommonClassesTestImage.h"
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 
 namespace

@@ -10,7 +10,7 @@
 #include <vector>
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
-#include "Runtime/Core/Utilities/PlayerPrefs.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Misc/Tests/PlayerManagerTestSupport.h"
 #include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 

@@ -3,12 +3,11 @@
 // and the native types of the GUI's script classes.
 #include <gtest/gtest.h>
 #include <string>
-#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/ScriptExecutionOrder.h"
 #include "Runtime/Durnex/ScriptSerialization/EngineValueTypes.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
 

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
-#include "Runtime/BaseObject/TimeSource.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Misc/Tests/PlayerManagerTestSupport.h"
 

@@ -12,8 +12,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <string>
 #include <vector>
 #include "Platform/UIKit/DeviceOrientationNotifications.h"
-#include "Runtime/Core/Memory/BaseAllocator.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Misc/Tests/TouchTestSupport.h"
 

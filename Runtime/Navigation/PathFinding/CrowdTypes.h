@@ -3,7 +3,7 @@
 // and walls, obstacles, off-mesh traversals, target requests and the shared
 // path request queue. Nothing here logs; every block is on "Navigation".
 #include <cstdint>
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Navigation/PathFinding/NavMeshQuery.h"
 
 enum CrowdMemberState : uint8_t

@@ -1,5 +1,5 @@
 #include "Runtime/Navigation/PathFinding/NavAlloc.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 
 namespace
 {

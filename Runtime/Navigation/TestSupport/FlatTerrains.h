@@ -5,9 +5,9 @@
 // the square, edges included; nothing for objects it does not know).
 #include <map>
 #include <vector>
-#include "Runtime/BaseObject/ModuleInterfaces.h"
-#include "Runtime/BaseObject/Object.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Math.h"
 
 class FlatTerrains : public ITerrainManager
 {

@@ -7,8 +7,7 @@
 // player loop's navigation hook at a chosen delta time.
 #include <functional>
 #include <gtest/gtest.h>
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/ModuleLoopHooks.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 #include "Runtime/Navigation/NavMesh.h"

@@ -2,8 +2,8 @@
 // through the player loop's navigation slot.
 #include <cmath>
 #include <limits>
-#include "Runtime/BaseObject/Transform/Transform.h"
-#include "Runtime/Core/Math/EulerAngles.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"

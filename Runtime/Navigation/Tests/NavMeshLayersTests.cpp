@@ -1,8 +1,8 @@
 // The navigation layers among the global managers, and a scene's navigation
 // settings naming the NavMesh asset of its file.
 #include <gtest/gtest.h>
-#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
-#include "Runtime/BaseObject/GlobalManagerLoading.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Navigation/NavMesh.h"

@@ -3,7 +3,7 @@
 // scene's mesh by the settings, idled when that mesh goes away.
 #include <cmath>
 #include <limits>
-#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Navigation/TestSupport/NavSceneFixture.h"
 

@@ -2,9 +2,9 @@
 // and the reported velocity, and their carve state says when they moved,
 // turned or grew enough to be carved again.
 #include <cmath>
-#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
-#include "Runtime/Core/Math/Rotations.h"
+#include "Runtime/BaseObject/Messages.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Navigation/TestSupport/NavSceneFixture.h"
 
 namespace

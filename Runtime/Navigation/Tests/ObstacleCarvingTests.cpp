@@ -1,6 +1,6 @@
 // Carving obstacles in a scene: the manager's step restores the tiles their
 // boxes touch from the asset's tile set and cuts the boxes out of them.
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Navigation/ObstacleCarver.h"
 #include "Runtime/Navigation/PathFinding/NavMeshQuery.h"

@@ -1,7 +1,6 @@
 // Off-mesh link components on the scene's mesh: their run-time connections
 // between the end transforms, made, followed, re-made and removed.
-#include "Runtime/BaseObject/GameObjectUtility.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Navigation/TestSupport/NavSceneFixture.h"
 
 namespace

@@ -13,7 +13,7 @@
 #include "Platform/NetPeer/BitStream.h"
 #include "Platform/NetPeer/NetPeer.h"
 #include "Platform/NetPeer/NetPeerProtocol.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/TestSupport/RatioReporter.h"
 #include "Platform/NetPeer/LightweightDatabase.h"

@@ -3,14 +3,10 @@
 // objects and transforms to hear its messages, the managers and views), for programs
 // that run managers outside a test fixture: the fuzz target, the benchmark
 // and the client program. Call once per process.
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/Component.h"
-#include "Runtime/BaseObject/EditorExtension.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/Messages/MessageRegistry.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Messages.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"

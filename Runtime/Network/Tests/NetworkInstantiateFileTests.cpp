@@ -4,10 +4,8 @@
 // with the identifiers the server gave, over 127.0.0.1.
 #include <gtest/gtest.h>
 #include <functional>
-#include "Runtime/BaseObject/Behaviour.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/Messages/MessageRegistry.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Serialize/Persistence/TestSupport/GlobalManagersFileFixture.h"

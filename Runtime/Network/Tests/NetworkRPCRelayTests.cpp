@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Network/NetworkRPCDispatch.h"
 #include "Runtime/Network/TestSupport/NetworkEngineStart.h"

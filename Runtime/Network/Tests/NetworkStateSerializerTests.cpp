@@ -6,9 +6,8 @@
 #include <cstring>
 #include <vector>
 #include "Platform/NetPeer/BitStream.h"
-#include "Runtime/BaseObject/ModuleInterfaces.h"
-#include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Network/NetworkStateSerializers.h"
 #include "Runtime/Network/TestSupport/NetworkTestSupport.h"
 

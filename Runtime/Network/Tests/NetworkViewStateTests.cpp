@@ -5,10 +5,9 @@
 #include <algorithm>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
-#include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Network/NetworkStateSerializers.h"
 #include "Runtime/Network/TestSupport/NetworkEngineStart.h"

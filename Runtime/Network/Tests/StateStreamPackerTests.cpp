@@ -4,8 +4,7 @@
 #include <limits>
 #include <vector>
 #include "Platform/NetPeer/BitStream.h"
-#include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Network/StateStreamPacker.h"
 
 namespace

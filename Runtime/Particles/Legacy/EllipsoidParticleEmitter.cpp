@@ -1,8 +1,8 @@
 #include "Runtime/Particles/Legacy/EllipsoidParticleEmitter.h"
 #include <algorithm>
 #include <cmath>
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/GlobalCallbacks.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Particles/Legacy/LegacyParticle.h"
 #include "Runtime/Particles/StripTransfers.h"
 #include "Runtime/Serialize/SerializeTraits.h"

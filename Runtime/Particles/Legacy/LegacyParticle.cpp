@@ -1,7 +1,7 @@
 #include "Runtime/Particles/Legacy/LegacyParticle.h"
 #include <algorithm>
 #include <cstring>
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 
 LegacyParticleArray::~LegacyParticleArray()
 {

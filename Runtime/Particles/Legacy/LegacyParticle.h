@@ -2,8 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Particles/ParticleRandom.h"
 
 // One particle of the legacy emitter, shared by its animator, collider and renderer.

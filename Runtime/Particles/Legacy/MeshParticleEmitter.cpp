@@ -1,9 +1,8 @@
 #include "Runtime/Particles/Legacy/MeshParticleEmitter.h"
 #include <cmath>
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/GlobalCallbacks.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Serialize/SerializeTraits.h"

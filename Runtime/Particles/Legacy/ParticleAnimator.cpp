@@ -1,12 +1,9 @@
 #include "Runtime/Particles/Legacy/ParticleAnimator.h"
 #include <algorithm>
 #include <cmath>
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/DelayedCallManager.h"
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/GlobalCallbacks.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Particles/StripTransfers.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 

@@ -1,7 +1,6 @@
 #pragma once
-#include "Runtime/BaseObject/Component.h"
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Particles/Legacy/LegacyParticle.h"
 
 // Gives the legacy emitter's particles their life: ages and removes them,

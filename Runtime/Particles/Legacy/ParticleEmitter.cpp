@@ -1,12 +1,11 @@
 #include "Runtime/Particles/Legacy/ParticleEmitter.h"
 #include <algorithm>
 #include <cmath>
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/GlobalCallbacks.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Camera/RenderEnvironment.h"
-#include "Runtime/Core/Math/Rotations.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Particles/Legacy/LegacyParticle.h"
 #include "Runtime/Particles/Legacy/ParticleAnimator.h"
 #include "Runtime/Particles/Legacy/ParticleRenderer.h"

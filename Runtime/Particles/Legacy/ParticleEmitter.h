@@ -1,8 +1,7 @@
 #pragma once
-#include "Runtime/BaseObject/Component.h"
-#include "Runtime/Core/Containers/ListNode.h"
-#include "Runtime/Core/Math/Matrix3x3.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Particles/Legacy/LegacyParticle.h"
 
 class ParticleEmitter;

@@ -1,12 +1,10 @@
 #include "Runtime/Particles/Legacy/WorldParticleCollider.h"
 #include <cmath>
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
-#include "Runtime/BaseObject/ModuleInterfaces.h"
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Messages.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/BaseObject/Component.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Particles/Legacy/LegacyParticle.h"
 
 // Bounces the legacy emitter's particles off the scene's 3D colliders: each

@@ -2,11 +2,9 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
-#include "Runtime/BaseObject/ModuleInterfaces.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
-#include "Runtime/Core/Math/Matrix3x3.h"
-#include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/Core/Math/VectorUtility.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Particles/ParticleArrays.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Serialize/SerializeTraits.h"

@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Containers.h"
 #include "Runtime/Core/Containers/ParticleCollisionCache.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Particles/Modules/ParticleSystemModule.h"
 
 class ParticleArrays;

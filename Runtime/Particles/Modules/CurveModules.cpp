@@ -1,6 +1,6 @@
 #include "Runtime/Particles/Modules/CurveModules.h"
 #include <algorithm>
-#include "Runtime/Core/Math/Color.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Particles/Modules/ModuleFrame.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"

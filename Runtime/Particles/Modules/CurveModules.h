@@ -3,7 +3,7 @@
 #include "Runtime/Particles/MinMaxCurve.h"
 #include "Runtime/Particles/MinMaxGradient.h"
 #include "Runtime/Particles/Modules/ParticleSystemModule.h"
-#include "Runtime/Core/Math/Vector2.h"
+#include "Runtime/Core/Math.h"
 
 class ParticleArrays;
 struct PackedColorRGBA;

@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Particles/MinMaxCurve.h"
 #include "Runtime/Particles/Modules/ParticleSystemModule.h"
 

@@ -1,10 +1,9 @@
 #include "Runtime/Particles/Modules/ExternalForcesModule.h"
 #include <algorithm>
 #include <cmath>
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/TimeSource.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
-#include "Runtime/Core/Geometry/Intersection.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/Core/Geometry.h"
 #include "Runtime/Particles/ParticleArrays.h"
 #include "Runtime/Particles/ParticleSystemSettings.h"
 #include "Runtime/Particles/WindZone.h"

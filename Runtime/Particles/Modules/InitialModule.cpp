@@ -1,6 +1,6 @@
 #include "Runtime/Particles/Modules/InitialModule.h"
 #include <algorithm>
-#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Particles/ParticleArrays.h"
 #include "Runtime/Particles/ParticleSystemSettings.h"
 #include "Runtime/Serialize/SerializeTraits.h"

@@ -7,8 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include "Runtime/Core/Math/Vector2.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Particles/MinMaxCurve.h"
 #include "Runtime/Particles/ParticleArrays.h"
 #include "Runtime/Particles/ParticleRandom.h"

@@ -2,9 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
-#include "Runtime/BaseObject/InstanceIdTable.h"
-#include "Runtime/Core/Geometry/Intersection.h"
-#include "Runtime/Core/Geometry/TriangleStrips.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Geometry.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Particles/ParticleArrays.h"
 #include "Runtime/Particles/ParticleMeshSource.h"

@@ -2,12 +2,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include "Runtime/BaseObject/PPtr.h"
-#include "Runtime/Core/Containers/ListNode.h"
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Math/Color.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Particles/Modules/ParticleSystemModule.h"
 #include "Runtime/Particles/ParticleRandom.h"
 

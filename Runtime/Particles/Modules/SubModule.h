@@ -1,6 +1,6 @@
 #pragma once
 #include <cstddef>
-#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Particles/Modules/ParticleSystemModule.h"
 
 class ParticleArrays;

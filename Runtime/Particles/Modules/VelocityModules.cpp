@@ -1,7 +1,7 @@
 #include "Runtime/Particles/Modules/VelocityModules.h"
 #include <algorithm>
 #include <cmath>
-#include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/Core/Geometry.h"
 #include "Runtime/Particles/Modules/ModuleFrame.h"
 #include "Runtime/Particles/ParticleArrays.h"
 #include "Runtime/Particles/ParticleSystemSettings.h"

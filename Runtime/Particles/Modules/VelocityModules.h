@@ -1,7 +1,6 @@
 #pragma once
 #include <cstddef>
-#include "Runtime/Core/Math/Matrix4x4.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Particles/MinMaxCurve.h"
 #include "Runtime/Particles/Modules/ParticleSystemModule.h"
 #include "Runtime/Particles/ParticleRandom.h"

@@ -4,7 +4,7 @@
 // collider instance id and a layer, answered closest first.
 #include <cmath>
 #include <vector>
-#include "Runtime/BaseObject/ModuleInterfaces.h"
+#include "Runtime/BaseObject/Managers.h"
 
 class FakeRaycast : public IRaycast
 {

@@ -10,8 +10,8 @@
 #include <cmath>
 #include <mutex>
 #include <vector>
-#include "Runtime/BaseObject/ModuleInterfaces.h"
-#include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/Core/Geometry.h"
 
 class FakeSegmentRaycast final : public IRaycast
 {

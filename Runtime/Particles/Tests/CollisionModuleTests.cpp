@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Particles/Modules/CollisionModule.h"
 #include "Runtime/Particles/TestSupport/FakeSegmentRaycast.h"
 #include "Runtime/Particles/Tests/ParticleSceneFixture.h"

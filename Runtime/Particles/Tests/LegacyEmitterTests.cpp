@@ -6,9 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
-#include "Runtime/BaseObject/DelayedCallManager.h"
-#include "Runtime/BaseObject/GlobalCallbacks.h"
-#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Particles/Tests/LegacySceneFixture.h"

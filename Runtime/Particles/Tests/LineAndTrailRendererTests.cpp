@@ -7,9 +7,8 @@
 #include <list>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/DelayedCallManager.h"
-#include "Runtime/BaseObject/InstanceIdTable.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/Graphics/LineStrip.h"
 #include "Runtime/Particles/Tests/LegacySceneFixture.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Curves, gradients and particle values that the module tests set up by hand.
 #include <cmath>
-#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Particles/MinMaxCurve.h"
 #include "Runtime/Particles/MinMaxGradient.h"
 #include "Runtime/Particles/ParticleArrays.h"

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/Messages/MessageRegistry.h"
-#include "Runtime/BaseObject/ModuleInterfaces.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Messages.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/TestSupport/ManagerTestSupport.h"
-#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Particles/ParticleSystem.h"

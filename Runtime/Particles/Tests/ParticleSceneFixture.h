@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <vector>
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 #include "Runtime/Camera/Camera.h"

@@ -7,9 +7,8 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
-#include "Runtime/BaseObject/Messages/MessageRegistry.h"
-#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/BaseObject/Messages.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Particles/Tests/ParticleEngineFixture.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 #include <vector>
-#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Physics2D/Benchmarks/BenchmarkEngine.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"

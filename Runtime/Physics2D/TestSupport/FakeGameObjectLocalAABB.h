@@ -2,8 +2,8 @@
 // Stands in for the game-object bounds of the renderers until they exist:
 // tests give game objects bounds; others have none. Installed while alive.
 #include <map>
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Geometry.h"
 #include "Runtime/Physics2D/GameObjectLocalAABB.h"
 
 class FakeGameObjectLocalAABB

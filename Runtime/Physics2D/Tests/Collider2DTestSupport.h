@@ -2,7 +2,7 @@
 // Adding colliders the way the engine adds components, and reading back the
 // fixtures they made.
 #include <box2d/box2d.h>
-#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestFixture.h"
 
 template<class T>

@@ -2,7 +2,7 @@
 // they are built again.
 #include <cmath>
 #include <cstring>
-#include "Runtime/Core/Math/Quaternion.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "Runtime/Physics2D/Tests/Collider2DTestSupport.h"

@@ -2,7 +2,7 @@
 // test, their files, and bodies resting on them in the real library.
 #include <cmath>
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
-#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Physics2D/Physics2DModulePrivate.h"

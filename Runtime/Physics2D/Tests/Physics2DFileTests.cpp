@@ -3,7 +3,7 @@
 // way), and written again.
 #include <limits>
 #include <vector>
-#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestFixture.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestValues.h"

@@ -5,8 +5,8 @@
 // the 2D messages it gets, and the world stepped by a test clock.
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"

@@ -4,7 +4,7 @@
 // per-frame interpolation.
 #include <cmath>
 #include <limits>
-#include "Runtime/BaseObject/GlobalCallbacks.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestFixture.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestValues.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
-#include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/Core/Geometry.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Physics2D/TestSupport/FakeGameObjectLocalAABB.h"
 #include "Runtime/Physics2D/Tests/Collider2DTestSupport.h"

@@ -3,8 +3,8 @@
 // in; and a polygon collider added to a loaded sprite's game object, which
 // takes the sprite's outline from the texture's alpha.
 #include <cmath>
-#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
-#include "Runtime/Core/Geometry/AABB.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Geometry.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"

@@ -1,6 +1,5 @@
 #include "Runtime/Serialize/Persistence/IDCollectorFunctor.h"
-#include "Runtime/BaseObject/Object.h"
-#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 #include <set>
-#include "Runtime/BaseObject/BaseObjectTypes.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Serialize/GenerateIDFunctor.h"
 
 // Collects, depth first, the objects reachable from one object through

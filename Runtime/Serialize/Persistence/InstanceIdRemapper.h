@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 #include <sparsehash/dense_hash_map>
-#include "Runtime/BaseObject/BaseObjectTypes.h"
+#include "Runtime/BaseObject/Objects.h"
 
 // The two-way map between instance ids of objects read from files and the
 // pair (file index, path id) that names them. Ids are positive and even,

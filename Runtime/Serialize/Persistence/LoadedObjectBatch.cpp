@@ -1,7 +1,5 @@
 #include "Runtime/Serialize/Persistence/LoadedObjectBatch.h"
-#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
-#include "Runtime/BaseObject/InstanceIdTable.h"
-#include "Runtime/BaseObject/Object.h"
+#include "Runtime/BaseObject/Objects.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include <new>
-#include "Runtime/BaseObject/UnusedAssets.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
-#include "Runtime/Core/Files/PathNameUtility.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Utilities.h"
+#include "Runtime/Core/Files.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 
 namespace

@@ -1,14 +1,10 @@
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include <algorithm>
 #include <cstring>
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/InstanceIdTable.h"
-#include "Runtime/BaseObject/Object.h"
-#include "Runtime/Core/Files/BaseDirectory.h"
-#include "Runtime/Core/Files/FileUtilities.h"
-#include "Runtime/Core/Files/PathNameUtility.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Serialize/FileCacherRead.h"
 
 namespace

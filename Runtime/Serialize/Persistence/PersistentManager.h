@@ -12,9 +12,8 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
-#include "Runtime/BaseObject/BaseObjectTypes.h"
-#include "Runtime/BaseObject/PersistentObjectLoader.h"
-#include "Runtime/Core/Threads/Mutex.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Threads.h"
 #include "Runtime/Serialize/PersistentReference.h"
 #include "Runtime/Serialize/Persistence/InstanceIdRemapper.h"
 #include "Runtime/Serialize/Persistence/LoadedObjectBatch.h"

@@ -3,12 +3,10 @@
 #include <chrono>
 #include <thread>
 #include "Platform/System/PlatformSystem.h"
-#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
-#include "Runtime/BaseObject/InstanceIdTable.h"
-#include "Runtime/BaseObject/Object.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Threads/SpinWait.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Threads.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 
 namespace

@@ -3,11 +3,10 @@
 #include <exception>
 #include <memory>
 #include <new>
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/Object.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Memory.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/FileCacherRead.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"

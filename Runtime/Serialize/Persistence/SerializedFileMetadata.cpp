@@ -3,8 +3,7 @@
 #include <string>
 #include <utility>
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/EngineVersion.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Serialize/Persistence/SerializedFile.h"
 
 // The metadata is parsed from memory with a cursor that refuses every read

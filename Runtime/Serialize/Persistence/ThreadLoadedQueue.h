@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <sparsehash/dense_hash_map>
-#include "Runtime/BaseObject/BaseObjectTypes.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Serialize/Persistence/StableBlockQueue.h"
 
 class Object;

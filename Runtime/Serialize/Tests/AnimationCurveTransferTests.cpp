@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <fstream>
-#include "Runtime/Core/Math/AnimationCurve.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/ResourceImage.h"

@@ -4,8 +4,8 @@
 #include <map>
 #include <string>
 #include <vector>
-#include "Runtime/Core/Containers/DynamicArray.h"
-#include "Runtime/Core/Strings/EngineString.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/Strings.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Serialize/TestSupport/TransferRoundTrip.h"
 

@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Core/TestSupport/RuntimeShutdown.h"
-#include "Runtime/Core/Memory/BaseAllocator.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
 

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "Runtime/Core/Utilities/GUID.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Serialize/TestSupport/TransferRoundTrip.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"

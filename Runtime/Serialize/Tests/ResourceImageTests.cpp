@@ -2,7 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <cstring>
-#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Containers.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Serialize/ResourceImage.h"

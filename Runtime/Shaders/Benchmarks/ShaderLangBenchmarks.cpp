@@ -4,7 +4,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include "Runtime/Core/Memory/StackAllocator.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Core/TestSupport/RatioReporter.h"
 #include "Runtime/Shaders/Lang/ShaderErrors.h"
 #include "Runtime/Shaders/Lang/ShaderParseContext.h"

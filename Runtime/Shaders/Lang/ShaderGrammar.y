@@ -8,8 +8,8 @@
 #include <new>
 #include <string>
 #include <type_traits>
-#include "Runtime/Core/Memory/StackAllocator.h"
-#include "Runtime/Core/Shaders/FastPropertyName.h"
+#include "Runtime/Core/Memory.h"
+#include "Runtime/Core/Shaders.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Shaders/Lang/ShaderErrors.h"
 #include "Runtime/Shaders/Lang/ShaderParseContext.h"

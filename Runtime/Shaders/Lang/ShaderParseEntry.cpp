@@ -1,6 +1,6 @@
 #include "Runtime/Shaders/Lang/ShaderParseEntry.h"
 #include <cstring>
-#include "Runtime/Core/Memory/StackAllocator.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Shaders/Lang/ShaderErrors.h"
 #include "Runtime/Shaders/Lang/ShaderParseContext.h"
 

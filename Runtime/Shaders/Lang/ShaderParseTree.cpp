@@ -1,7 +1,7 @@
 #include "Runtime/Shaders/Lang/ShaderParseTree.h"
 #include <cstdio>
 #include <strings.h>
-#include "Runtime/Core/Shaders/FastPropertyName.h"
+#include "Runtime/Core/Shaders.h"
 #include "Runtime/Shaders/Lang/ShaderErrors.h"
 
 ShaderVectorValue ShaderVectorValue::Literal(float x, float y, float z, float w)

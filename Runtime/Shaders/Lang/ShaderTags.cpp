@@ -2,7 +2,7 @@
 #include <map>
 #include <string>
 #include <strings.h>
-#include "Runtime/Core/Shaders/FastPropertyName.h"
+#include "Runtime/Core/Shaders.h"
 #include "Runtime/Shaders/Lang/ShaderKeywords.h"
 
 namespace

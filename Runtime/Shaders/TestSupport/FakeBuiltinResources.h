@@ -1,7 +1,7 @@
 #pragma once
 #include <map>
 #include <string>
-#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Shaders/Shader.h"
 
 // Stand-in for the built-in resource table until the streaming code hands

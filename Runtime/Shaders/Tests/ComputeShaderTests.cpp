@@ -1,7 +1,7 @@
 // Compute shader assets written to a file, loaded through the
 // PersistentManager and built on a device that records the compute calls.
 #include <gtest/gtest.h>
-#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"

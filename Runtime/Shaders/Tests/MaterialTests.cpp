@@ -1,7 +1,7 @@
 // Material behaviour against real shaders: colour spaces, setters and the
 // saved properties, sheets, queues, copies, keywords and passes.
 #include <gtest/gtest.h>
-#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Shaders/ColorSpaceConversion.h"
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"

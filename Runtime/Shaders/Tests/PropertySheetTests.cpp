@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 #include "Runtime/Core/TestSupport/LogCapture.h"
-#include "Runtime/Core/Math/Matrix4x4.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"

@@ -2,10 +2,9 @@
 // PersistentManager, built against a test device.
 #include <gtest/gtest.h>
 #include <cstring>
-#include "Runtime/BaseObject/NamedObject.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
-#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Durnex/TextAsset.h"

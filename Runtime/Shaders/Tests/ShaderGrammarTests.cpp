@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include <string>
-#include "Runtime/Core/Shaders/FastPropertyName.h"
+#include "Runtime/Core/Shaders.h"
 #include "Runtime/Shaders/Lang/ShaderKeywords.h"
 #include "Runtime/Shaders/Lang/ShaderTags.h"
 #include "Runtime/Shaders/Tests/ShaderParseSupport.h"

@@ -3,7 +3,7 @@
 // and records each token with its value and the line after it.
 #include <string>
 #include <vector>
-#include "Runtime/Core/Memory/StackAllocator.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Shaders/Lang/ShaderErrors.h"
 #include "Runtime/Shaders/Lang/ShaderParseContext.h"
 #include "ShaderGrammar.hpp"

@@ -1,18 +1,15 @@
 // "OrvelEngine.Shader::Find" called as script code calls it, with a script
 // mapper in its manager slot.
 #include <gtest/gtest.h>
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
-#include "Runtime/BaseObject/NamedObject.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/TestSupport/CommonClassesTestImage.h"
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
 #include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
 #include "Runtime/Durnex/TextAsset.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <vector>
-#include "Runtime/Core/Containers/DynamicArray.h"
+#include "Runtime/Core/Containers.h"
 #include "Runtime/Graphics/Image/PixelImage.h"
 #include "Runtime/Graphics/ImageDecoding.h"
 

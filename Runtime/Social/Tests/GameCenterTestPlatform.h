@@ -16,7 +16,7 @@
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
-#include "Runtime/Core/Threads/ThreadUtility.h"
+#include "Runtime/Core/Threads.h"
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
 #include "Runtime/Social/GameCenterCallbacks.h"
 #include "Runtime/Social/GameCenterTransferRecords.h"

@@ -2,10 +2,9 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-#include "Runtime/Core/Files/Directory.h"
-#include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Streaming/DownloadCache.h"
 
 // ReserveSpace evicting the 100 least recently used entries (real folders of

@@ -6,12 +6,10 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/InstanceIdTable.h"
-#include "Runtime/BaseObject/Object.h"
-#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/Persistence/TestSupport/PersistenceTestClasses.h"
 #include "Runtime/Streaming/PreloadManager.h"

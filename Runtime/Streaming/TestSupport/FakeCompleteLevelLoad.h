@@ -5,10 +5,9 @@
 // game object hears "OnLevelWasLoaded" with the level's index.
 #include <cstdint>
 #include <string>
-#include "Runtime/BaseObject/GameObjectQueries.h"
-#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
-#include "Runtime/BaseObject/Messages/MessageIdentifier.h"
-#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Messages.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Streaming/SceneIntegration.h"
 
 namespace TestSupport

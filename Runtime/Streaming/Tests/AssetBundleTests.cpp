@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
-#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"

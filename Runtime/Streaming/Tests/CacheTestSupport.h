@@ -14,8 +14,7 @@
 #include <unistd.h>
 #include <vector>
 #include "Platform/Foundation/BackupExclusion.h"
-#include "Runtime/Core/Files/Directory.h"
-#include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Streaming/DownloadCache.h"
 
 namespace cache_test

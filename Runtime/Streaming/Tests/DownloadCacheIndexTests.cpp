@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Streaming/DownloadCache.h"
 #include "Runtime/Streaming/Tests/CacheTestSupport.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 #include "Runtime/Core/TestSupport/RuntimeShutdown.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Streaming/DownloadCache.h"
 #include "Runtime/Streaming/Tests/CacheTestSupport.h"
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include "Runtime/BaseObject/GameObjectUtility.h"
-#include "Runtime/BaseObject/InstanceIdTable.h"
-#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/Messages.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
-#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"

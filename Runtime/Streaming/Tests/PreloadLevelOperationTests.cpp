@@ -7,10 +7,10 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include "Runtime/BaseObject/GameObjectUtility.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
-#include "Runtime/BaseObject/TagManager.h"
-#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/WaitUntil.h"
 #include "Runtime/Graphics/Procedural/SubstanceSystem.h"
 #include "Runtime/Serialize/TestSupport/TableReferenceMapper.h"

@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <vector>
-#include "Runtime/BaseObject/EditorExtension.h"
-#include "Runtime/BaseObject/InstanceIdTable.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Serialize/Persistence/TestSupport/GlobalManagersFileFixture.h"
 #include "Runtime/Streaming/ResourceManager.h"
 #include "Runtime/Streaming/TestSupport/ResourceManagerStream.h"

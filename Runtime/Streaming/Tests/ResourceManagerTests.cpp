@@ -5,9 +5,7 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include "Runtime/BaseObject/InstanceIdTable.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
-#include "Runtime/BaseObject/PersistentObjectLoader.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/TestSupport/ManagerTestSupport.h"
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"

@@ -4,9 +4,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/DelayedCallManager.h"
-#include "Runtime/BaseObject/GlobalCallbacks.h"
-#include "Runtime/BaseObject/GlobalManagerLoading.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/TestSupport/ManagerTestSupport.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Streaming/SceneIntegration.h"

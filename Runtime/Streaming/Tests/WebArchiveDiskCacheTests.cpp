@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
-#include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Streaming/DownloadCache.h"
 #include "Runtime/Streaming/Tests/CacheTestSupport.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include "Runtime/Core/TestSupport/LogCapture.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Streaming/LzmaBodyDecoder.h"
 #include "Runtime/Streaming/TestSupport/LzmaAloneBytes.h"
 #include "Runtime/Streaming/TestSupport/WebArchiveBytes.h"

@@ -3,9 +3,9 @@
 // the same kind of mesh (created, sized, filled, indexed, bounded, deleted
 // the same way).
 #include <benchmark/benchmark.h>
-#include "Runtime/BaseObject/ClassRegistry.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
-#include "Runtime/Core/Math/Vector4.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"

@@ -5,8 +5,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "Runtime/Core/Math/Vector2.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Terrain/TerrainRecords.h"
 // A little-endian object body, field by field.
 struct TerrainBodyBytes

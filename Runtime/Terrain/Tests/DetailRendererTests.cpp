@@ -3,8 +3,8 @@
 // wind values its renderers carry, its cache over density changes, and its
 // shader fallback.
 #include <cmath>
-#include "Runtime/Core/Math/EulerAngles.h"
-#include "Runtime/Core/Memory/PoolAllocator.h"
+#include "Runtime/Core/Math.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/Tests/TerrainSceneSupport.h"

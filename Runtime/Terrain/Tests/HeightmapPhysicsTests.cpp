@@ -2,7 +2,7 @@
 // module running: its size, its heights under a shape, its material bits,
 // and the in-place refresh.
 #include "Platform/PhysicsKit/PhysicsKit.h"
-#include "Runtime/BaseObject/GameManager.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Terrain/TestSupport/TerrainBodyBuilder.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <vector>
-#include "Runtime/Core/Geometry/TriangleStrips.h"
+#include "Runtime/Core/Geometry.h"
 #include "Runtime/Terrain/PatchIndices.h"
 
 namespace

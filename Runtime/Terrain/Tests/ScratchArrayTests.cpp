@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <thread>
-#include "Runtime/Core/Math/Vector3.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
-#include "Runtime/Core/Memory/StackAllocator.h"
+#include "Runtime/Core/Math.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Core/TestSupport/RuntimeShutdown.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Terrain/ScratchArray.h"
 
 namespace

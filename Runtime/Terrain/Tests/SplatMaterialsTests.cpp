@@ -1,6 +1,6 @@
 // The splat and base-map materials of a loaded TerrainData, built from the
 // shaders the script mapper knows or the template material names.
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/Tests/SplatTestSupport.h"
 

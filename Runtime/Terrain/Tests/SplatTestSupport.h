@@ -1,7 +1,7 @@
 #pragma once
 // Terrain data with splat layers, written with their textures into one file
 // and loaded through the PersistentManager.
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/Shaders/Lang/ShaderTags.h"
 #include "Runtime/Shaders/Material.h"

@@ -4,9 +4,9 @@
 // of tree prefabs.
 #include <cmath>
 #include "Platform/PhysicsKit/PhysicsKit.h"
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
-#include "Runtime/Core/Math/EulerAngles.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Dynamics/Colliders/CapsuleCollider.h"
 #include "Runtime/Dynamics/Colliders/TerrainCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"

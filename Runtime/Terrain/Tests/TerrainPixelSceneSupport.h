@@ -5,7 +5,7 @@
 // loading thread), frames culled and drawn by the camera render loop into a
 // kSize x kSize window, then read back.
 #include <vector>
-#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
 #include "Runtime/Terrain/Tests/TerrainSceneSupport.h"

@@ -2,7 +2,7 @@
 // PersistentManager (the data on the loading thread), a terrain registered
 // with the manager, and frames culled and drawn by the camera render loop on
 // the real OpenGL ES devices over a headless context, then read back.
-#include "Runtime/Core/Math/EulerAngles.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/GfxDevice/TestSupport/PixelTestPrograms.h"
 #include "Runtime/Shaders/Gles3ProgramCopies.h"
 #include "Runtime/Terrain/Tests/TerrainPixelSceneSupport.h"

@@ -3,7 +3,7 @@
 // linked terrains), which materials they take, and the patch geometry their
 // renderers upload.
 #include <limits>
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/GfxDevice/TestSupport/RecordingVBO.h"
 #include "Runtime/Terrain/PatchIndices.h"
 #include "Runtime/Terrain/Tests/TerrainSceneSupport.h"

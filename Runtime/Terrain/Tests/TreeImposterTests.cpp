@@ -1,7 +1,7 @@
 // The tree imposter over a terrain's prototypes: the atlas layout, the
 // hidden camera, when the atlas is drawn and into which texture, and the
 // billboard values of the last pitch.
-#include "Runtime/Core/Math/EulerAngles.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Terrain/Tests/TreeSceneSupport.h"

@@ -2,9 +2,8 @@
 // walk that sorts trees into meshes, near billboards and whole far leaves,
 // and the billboard meshes of those leaves.
 #include <set>
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/ModuleInterfaces.h"
-#include "Runtime/Core/Math/EulerAngles.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Terrain/Tests/TreeSceneSupport.h"
 
 namespace

@@ -2,7 +2,7 @@
 // material and shaders with their "BillboardShader" dependency) and a camera
 // loaded through the PersistentManager, culled and drawn by the camera render
 // loop on the real OpenGL ES devices over a headless context, then read back.
-#include "Runtime/Core/Math/EulerAngles.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/GfxDevice/TestSupport/PixelTestPrograms.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Shaders/Gles3ProgramCopies.h"

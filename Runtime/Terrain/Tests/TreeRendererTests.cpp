@@ -1,7 +1,7 @@
 // The tree renderer of one terrain and camera: the distances of the mesh,
 // cross-fade and billboard bands, the per-tree values of the mesh trees,
 // the tree lights, its renderer pool and its repair of stale tree slots.
-#include "Runtime/Core/Math/EulerAngles.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Terrain/Tests/TreeSceneSupport.h"
 
 namespace

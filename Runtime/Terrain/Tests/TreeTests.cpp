@@ -3,7 +3,7 @@
 // that the renderer is about to draw.
 #include <cmath>
 #include "Runtime/Camera/CullingSceneRendererLink.h"
-#include "Runtime/Core/Math/EulerAngles.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Particles/WindZone.h"
 #include "Runtime/Shaders/RendererPropertyBlock.h"
 #include "Runtime/Terrain/Tree.h"

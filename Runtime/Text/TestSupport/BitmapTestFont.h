@@ -4,7 +4,7 @@
 // of the line; 'W' advances 20, 'i' 5 and the space 2.5 (never rounded); the
 // carriage return (13) has a glyph of its own. Line spacing 16 at the font's
 // size 16, ascent 12.
-#include "Runtime/Core/Math/Rect.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Text/Font.h"
 
 namespace texttest

@@ -2,8 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
-#include "Runtime/Core/Memory/BaseAllocator.h"
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Text/FreeTypeLibrary.h"

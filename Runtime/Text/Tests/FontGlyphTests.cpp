@@ -1,6 +1,6 @@
 #include <algorithm>
 #include <map>
-#include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Text/RichText.h"
 #include "Runtime/Text/TextMesh.h"
 #include "Runtime/Text/Tests/FontTestSupport.h"

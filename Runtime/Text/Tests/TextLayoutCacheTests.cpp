@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Text/Tests/TextLayoutTestSupport.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/TimeSource.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextLayoutBuilder.h"

@@ -5,7 +5,7 @@
 // outside it.
 #include <gtest/gtest.h>
 #include <vector>
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/Camera/CameraRegistry.h"

@@ -2,10 +2,9 @@
 #include <algorithm>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
-#include "Runtime/Core/Files/BaseDirectory.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"

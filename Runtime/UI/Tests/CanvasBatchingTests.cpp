@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 #include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
-#include "Runtime/Core/Math/EulerAngles.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/UI/CanvasBatching.h"
 

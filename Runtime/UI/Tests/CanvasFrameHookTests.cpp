@@ -5,7 +5,7 @@
 // is 4 among the scene and 8 over it; a disabled camera suppresses its canvas.
 #include <gtest/gtest.h>
 #include <vector>
-#include "Runtime/BaseObject/ModuleLoopHooks.h"
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CullingScene.h"

@@ -3,9 +3,8 @@
 // materials and textures, the canvas's default shader known to the script
 // mapper, and helpers that make canvases, renderers and quads.
 #include <vector>
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/BaseObject/NamedObject.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture2D.h"

@@ -11,11 +11,8 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
-#include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"

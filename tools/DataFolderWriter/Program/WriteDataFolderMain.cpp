@@ -1,10 +1,9 @@
 // WriteDataFolder <folder>: writes the demo data folder (two scenes, a few
 // game objects, one resource path) into an existing folder.
 #include <cstdio>
-#include "Runtime/BaseObject/BaseObjectClasses.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/GameManager.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/DurnexClasses.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
 #include "Runtime/Shaders/ShadersClasses.h"

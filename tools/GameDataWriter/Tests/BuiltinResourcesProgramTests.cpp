@@ -5,8 +5,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/wait.h>
-#include "Runtime/Core/Files/BaseDirectory.h"
-#include "Runtime/Core/Files/Directory.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
@@ -14,12 +13,12 @@
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Streaming/BuiltinResources.h"
-#include "ScriptAPI/Font.h"
-#include "ScriptAPI/GUI.h"
+#include "ScriptAPI/RenderingClasses.h"
+#include "ScriptAPI/GUIClasses.h"
 #include "tools/GameDataWriter/WriterScriptStartup.h"
 
 namespace

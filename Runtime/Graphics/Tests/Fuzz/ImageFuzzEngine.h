@@ -3,11 +3,10 @@
 // classes registered, a null device active, every log and print discarded.
 #include <cstdarg>
 #include <string>
-#include "Runtime/BaseObject/BaseObjectClasses.h"
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/Texture2D.h"

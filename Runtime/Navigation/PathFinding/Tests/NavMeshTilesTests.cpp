@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
-#include "Runtime/Core/Memory/BaseAllocator.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Navigation/PathFinding/Tests/NavTestHelpers.h"
 

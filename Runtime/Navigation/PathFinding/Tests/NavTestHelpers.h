@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <vector>
-#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Core/TestSupport/RuntimeShutdown.h"
 #include "Runtime/Navigation/PathFinding/NavAlloc.h"
 #include "Runtime/Navigation/PathFinding/NavMeshQuery.h"

@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
-#include "Runtime/BaseObject/GameObjectUtility.h"
-#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Network/NetworkRPCDispatch.h"
 #include "Runtime/Network/TestSupport/NetworkEngineStart.h"

@@ -8,8 +8,7 @@
 #include <cstring>
 #include <vector>
 #include "Platform/NetPeer/BitStream.h"
-#include "Runtime/Core/Math/Quaternion.h"
-#include "Runtime/Core/Math/Vector3.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Network/StateStreamPacker.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <time.h>
-#include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Network/TestSupport/NetworkEngineStart.h"
 
 namespace

@@ -4,10 +4,9 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/Object.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
-#include "Runtime/Core/Utilities/RuntimeInitialize.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Serialize/FileCacherRead.h"
 #include "Runtime/Serialize/Persistence/SerializedFile.h"
 #include "Runtime/Serialize/Persistence/TestSupport/PersistenceTestClasses.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "Runtime/Core/Files/FileUtilities.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Serialize/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/Persistence/SerializedFile.h"
 

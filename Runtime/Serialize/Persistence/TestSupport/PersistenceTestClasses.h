@@ -4,10 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/NamedObject.h"
-#include "Runtime/BaseObject/ObjectDefines.h"
-#include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/SerializeTraits.h"

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Serialize/Persistence/Tests/PersistentManagerTestSupport.h"
 
 using persistent_test::AssetSpec;

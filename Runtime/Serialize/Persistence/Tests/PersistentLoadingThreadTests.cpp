@@ -9,9 +9,7 @@
 #include <thread>
 #include <vector>
 #include "Platform/System/PlatformSystem.h"
-#include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
-#include "Runtime/BaseObject/InstanceIdTable.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/TestSupport/WaitUntil.h"
 #include "Runtime/Serialize/Persistence/LoadProgress.h"
 #include "Runtime/Serialize/Persistence/Tests/PersistentManagerTestSupport.h"

@@ -7,11 +7,8 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/InstanceIdTable.h"
-#include "Runtime/BaseObject/ObjectLookup.h"
-#include "Runtime/BaseObject/UnusedAssets.h"
-#include "Runtime/Core/Files/FileUtilities.h"
-#include "Runtime/Core/Files/PathNameUtility.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Serialize/Persistence/Tests/PersistentManagerTestSupport.h"
 #include "Runtime/Serialize/TestSupport/TransferRoundTrip.h"
 

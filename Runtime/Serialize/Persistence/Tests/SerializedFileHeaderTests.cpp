@@ -1,5 +1,5 @@
 #include <functional>
-#include "Runtime/Core/Utilities/EngineVersion.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Serialize/Persistence/Tests/SerializedFileTestSupport.h"
 
 using persistence_test::Int32Body;

@@ -1,4 +1,4 @@
-#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Serialize/Persistence/Tests/SerializedFileTestSupport.h"
 
 using persistence_test::Int32Body;

@@ -11,9 +11,8 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "Runtime/BaseObject/ClassCallbacks.h"
-#include "Runtime/BaseObject/GameObject.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Durnex/TestSupport/CommonClassesTestImage.h"
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"

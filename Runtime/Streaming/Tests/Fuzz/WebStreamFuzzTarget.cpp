@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include "Runtime/Core/Files/Directory.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Streaming/WebStream.h"
 
 namespace
