@@ -25,7 +25,7 @@
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "Runtime/Misc/Screenshot.h"
 #include "Runtime/Misc/TestSupport/FakeGfxDevice.h"
-#include "tools/DataFolderWriter/DataFolderWriter.h"
+#include "Runtime/Writers/DataFolderWriter/DataFolderWriter.h"
 
 namespace
 {

@@ -27,8 +27,8 @@
 #include "Runtime/Shaders/Gles3ProgramCopies.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "tools/DataFolderWriter/DataFolderWriter.h"
-#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Runtime/Writers/DataFolderWriter/DataFolderWriter.h"
+#include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {

@@ -42,7 +42,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "Runtime/Misc/TestSupport/FakeGfxDevice.h"
-#include "tools/DataFolderWriter/DataFolderWriter.h"
+#include "Runtime/Writers/DataFolderWriter/DataFolderWriter.h"
 
 namespace shell_test
 {

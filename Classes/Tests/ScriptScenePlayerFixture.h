@@ -21,11 +21,11 @@
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/TestSupport/GUIFrameRenderer.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Streaming/BuiltinResources.h"
 #include "ScriptAPI/TestSupport/EngineScriptStartup.h"
-#include "tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
-#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/Writers/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 class ScriptScenePlayerFixture : public ::testing::Test
 {

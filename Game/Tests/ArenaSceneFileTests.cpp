@@ -23,7 +23,7 @@
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Graphics/SpriteRenderer.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Streaming/ResourceManager.h"
 #include "Runtime/Streaming/TestSupport/ResourceManagerStream.h"
 #include "ScriptAPI/EngineServices.h"

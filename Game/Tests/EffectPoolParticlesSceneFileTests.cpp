@@ -12,7 +12,7 @@
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
-#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace EffectPoolParticlesSceneFileTests
 {

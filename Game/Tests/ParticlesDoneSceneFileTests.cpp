@@ -10,7 +10,7 @@
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
-#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace ParticlesDoneSceneFileTests
 {

@@ -10,7 +10,7 @@
 #include "GameServices/GameServicesScriptImage.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
-#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace ReporterContainerSceneFileTests
 {

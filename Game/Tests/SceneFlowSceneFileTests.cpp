@@ -42,7 +42,7 @@
 #include "ScriptAPI/TestSupport/EngineScriptStartup.h"
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "TouchUI/Panels/UIPanelBase.h"
-#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace SceneFlowSceneFileTests
 {

@@ -14,7 +14,7 @@
 #include "Runtime/Particles/ParticleSystem.h"
 #include "ScriptAPI/PhysicsClasses.h"
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
-#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace ShotAndEffectSceneFileTests
 {

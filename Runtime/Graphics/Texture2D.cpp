@@ -21,7 +21,7 @@
 #include "Runtime/Graphics/Image/TextureDecompression.h"
 #include "Runtime/Graphics/PowerOfTwo.h"
 #include "Runtime/Graphics/TextureUpload.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Graphics/TempRenderTexturePool.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Shaders/ShaderPropertyState.h"
 #include "Runtime/Text/TextLayoutCache.h"
 

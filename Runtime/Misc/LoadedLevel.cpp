@@ -8,7 +8,7 @@
 #include "Runtime/Core/Files.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Streaming/BuildSettings.h"
 #include "Runtime/Streaming/SceneIntegration.h"
 

@@ -14,7 +14,7 @@
 #include "Runtime/Misc/Screenshot.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Misc/TouchTable.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Streaming/PreloadLevelOperation.h"
 #include "Runtime/Streaming/PreloadManager.h"
 

@@ -8,7 +8,7 @@
 #include "Runtime/Core/Utilities.h"
 #include "Runtime/Graphics/Procedural/SubstanceSystem.h"
 #include "Runtime/Graphics/TextureUpload.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Streaming/PreloadManagerOperation.h"
 
 namespace

@@ -12,7 +12,7 @@
 #include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Graphics/Mesh/Renderer.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Streaming/BuiltinResources.h"
 #include "Runtime/Streaming/SceneRefreshSteps.h"
 

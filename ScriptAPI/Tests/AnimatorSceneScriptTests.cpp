@@ -18,7 +18,7 @@
 #include "ScriptAPI/TestSupport/AnimatedButtonScripts.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
-#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace AnimatorSceneScriptTests
 {

@@ -38,13 +38,13 @@
 #include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
 #include "Runtime/Misc/EngineStartup.h"
 #include "Runtime/Serialize/PersistentReference.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "ScriptAPI/AudioSource.h"
 #include "ScriptAPI/DurnexBehaviour.h"
 #include "ScriptAPI/EngineScriptImage.h"
 #include "ScriptAPI/GameObject.h"
-#include "tools/SerializedFileWriter/SerializedFileWriter.h"
-#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace AudioScriptTest
 {

@@ -24,7 +24,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerRenderEnvironment.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/UI/Canvas.h"
@@ -35,7 +35,7 @@
 #include "ScriptAPI/RectTransform.h"
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
-#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace CanvasScriptFrameTests
 {

@@ -19,7 +19,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/TestSupport/GUIFrameRenderer.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Streaming/BuiltinResources.h"
@@ -40,8 +40,8 @@
 #include "ScriptAPI/TextGenerator.h"
 #include "ScriptAPI/UserAuthorizationDialog.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
-#include "tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
-#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/Writers/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace GUIEventPlayerLoopTests
 {

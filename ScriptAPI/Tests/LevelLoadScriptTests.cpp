@@ -34,7 +34,7 @@
 #include "ScriptAPI/DurnexBehaviour.h"
 #include "ScriptAPI/EngineScriptImage.h"
 #include "ScriptAPI/GameObject.h"
-#include "tools/DataFolderWriter/DataFolderWriter.h"
+#include "Runtime/Writers/DataFolderWriter/DataFolderWriter.h"
 
 namespace LevelLoadScriptTests
 {

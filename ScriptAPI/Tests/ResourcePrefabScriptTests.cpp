@@ -10,14 +10,14 @@
 #include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Streaming/ResourceManager.h"
 #include "Runtime/Streaming/TestSupport/ResourceManagerStream.h"
 #include "ScriptAPI/Quaternion.h"
 #include "ScriptAPI/Resources.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
-#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace ResourcePrefabScriptTests
 {

@@ -44,8 +44,8 @@
 #include "ScriptAPI/Tests/PhysicsWorldScope.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
-#include "tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
-#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/Writers/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace TerrainSceneScriptTests
 {

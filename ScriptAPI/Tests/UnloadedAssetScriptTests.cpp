@@ -9,10 +9,10 @@
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "ScriptAPI/PhysicsMaterial2D.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
-#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace UnloadedAssetScriptTests
 {

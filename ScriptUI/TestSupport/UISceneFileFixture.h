@@ -25,12 +25,12 @@
 #include "Runtime/Misc/MonotonicClockSource.h"
 #include "Runtime/Misc/PlayerRenderEnvironment.h"
 #include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/RectTransform.h"
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "ScriptUI/TestSupport/ScriptUITestScene.h"
-#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace UITestScene
 {

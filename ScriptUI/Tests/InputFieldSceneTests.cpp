@@ -34,7 +34,7 @@
 #include "ScriptUI/Graphics/Image.h"
 #include "ScriptUI/Graphics/Text.h"
 #include "ScriptUI/TestSupport/UISceneFileFixture.h"
-#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace InputFieldSceneTests
 {

@@ -34,7 +34,7 @@
 #include "ScriptUI/Layout/LayoutElement.h"
 #include "ScriptUI/Layout/LayoutGroups.h"
 #include "ScriptUI/TestSupport/UISceneFileFixture.h"
-#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace LayoutSceneTests
 {

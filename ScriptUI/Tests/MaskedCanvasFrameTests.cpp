@@ -19,7 +19,7 @@
 #include "Runtime/UI/RectTransform.h"
 #include "ScriptUI/Graphics/StencilMaterialCache.h"
 #include "ScriptUI/TestSupport/UISceneFileFixture.h"
-#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace MaskedCanvasFrameTests
 {

@@ -30,7 +30,7 @@
 #include "ScriptUI/Graphics/Image.h"
 #include "ScriptUI/Graphics/Mask.h"
 #include "ScriptUI/TestSupport/UISceneFileFixture.h"
-#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace SelectableSceneTests
 {

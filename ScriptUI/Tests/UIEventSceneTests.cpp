@@ -22,7 +22,7 @@
 #include "ScriptUI/Events/Raycasters.h"
 #include "ScriptUI/Graphics/Image.h"
 #include "ScriptUI/TestSupport/UISceneFileFixture.h"
-#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace UIEventSceneTests
 {

@@ -21,7 +21,7 @@
 #include "TouchUI/KitScriptApi.h"
 #include "TouchUI/TouchUIScriptImage.h"
 #include "TouchUI/TestSupport/KitTestInternalCalls.h"
-#include "tools/BitmapFontWriter/BitmapFontWriter.h"
+#include "TouchUI/BitmapFontWriter/BitmapFontWriter.h"
 
 namespace BitmapFontTests
 {

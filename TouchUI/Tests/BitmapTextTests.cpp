@@ -20,7 +20,7 @@
 #include "TouchUI/TestSupport/EngineMeshContents.h"
 #include "TouchUI/TestSupport/MeshUploadCounts.h"
 #include "TouchUI/Tests/TextPlayerBench.h"
-#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace BitmapTextTests
 {

@@ -15,7 +15,7 @@
 #include "TouchUI/Animation/FontCache.h"
 #include "TouchUI/TouchUIScriptImage.h"
 #include "TouchUI/TestSupport/KitTestInternalCalls.h"
-#include "tools/BitmapFontWriter/BitmapFontWriter.h"
+#include "TouchUI/BitmapFontWriter/BitmapFontWriter.h"
 
 namespace FontAssetScriptTests
 {

@@ -22,7 +22,7 @@
 #include "Runtime/Graphics/GraphicsClasses.h"
 #include "Runtime/Misc/LoadedLevel.h"
 #include "Runtime/Misc/PlayerModules.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Shaders/ShadersClasses.h"
 #include "Runtime/Streaming/PreloadLevelOperation.h"
 #include "Runtime/Streaming/PreloadManager.h"
@@ -30,7 +30,7 @@
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "TouchUI/TouchUIScriptImage.h"
 #include "TouchUI/TestSupport/KitTestInternalCalls.h"
-#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace kit_test
 {

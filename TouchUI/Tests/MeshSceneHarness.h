@@ -45,7 +45,7 @@
 #include "TouchUI/Sprites/SpriteBatchManager.h"
 #include "TouchUI/TestSupport/GridFontAssets.h"
 #include "TouchUI/TouchUIScriptImage.h"
-#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Dynamics/Colliders/MeshCollider.h"

@@ -18,7 +18,7 @@
 #include "Runtime/Core/Threads.h"
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 #include "Runtime/Misc/LoadedLevel.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Streaming/PreloadLevelOperation.h"
 #include "Runtime/Streaming/PreloadManager.h"
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
@@ -27,7 +27,7 @@
 #include "TouchUI/TestSupport/EngineMeshContents.h"
 #include "TouchUI/Tests/KitPlayerBench.h"
 #include "TouchUI/TouchUIScriptImage.h"
-#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace SpriteSceneFileTests
 {

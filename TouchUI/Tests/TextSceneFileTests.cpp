@@ -21,7 +21,7 @@
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Misc/LoadedLevel.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Streaming/PreloadLevelOperation.h"
 #include "Runtime/Streaming/PreloadManager.h"
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
@@ -32,7 +32,7 @@
 #include "TouchUI/TestSupport/GridFontAssets.h"
 #include "TouchUI/Tests/KitPlayerBench.h"
 #include "TouchUI/TouchUIScriptImage.h"
-#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace TextSceneFileTests
 {

@@ -29,7 +29,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
 #include "Runtime/Misc/TimeManager.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Streaming/PreloadLevelOperation.h"
 #include "Runtime/Streaming/PreloadManager.h"
 #include "ScriptAPI/TestSupport/EngineScriptStartup.h"
@@ -41,7 +41,7 @@
 #include "TouchUI/Tests/KitPlayerBench.h"
 #include "TouchUI/Tests/RecordingScriptControl.h"
 #include "TouchUI/TouchUIScriptImage.h"
-#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace UIManagerPlayerLoopTests
 {

@@ -50,7 +50,7 @@
 #include "TouchUI/Sprites/SpriteBatchManager.h"
 #include "TouchUI/TestSupport/GridFontAssets.h"
 #include "TouchUI/TouchUIScriptImage.h"
-#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 #include "TouchUI/Tests/KitPlayerBench.h"
 
 namespace UIManagerSceneButtonTests

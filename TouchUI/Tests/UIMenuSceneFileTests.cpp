@@ -45,7 +45,7 @@
 #include "TouchUI/Panels/PanelManager.h"
 #include "TouchUI/Panels/UIPanelBase.h"
 #include "TouchUI/TouchUIScriptImage.h"
-#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 #include "TouchUI/Tests/KitPlayerBench.h"
 
 namespace UIMenuSceneFileTests

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cerrno>
 #include <cstring>
-#include "tools/BitmapFontWriter/BitmapFontWriter.h"
+#include "TouchUI/BitmapFontWriter/BitmapFontWriter.h"
 
 namespace
 {

@@ -13,7 +13,7 @@
 #include "tools/GameDataWriter/GameScenes.h"
 #include "tools/GameDataWriter/LevelClips.h"
 #include "tools/GameDataWriter/LevelFile.h"
-#include "tools/SerializedFileWriter/SceneFileWriter.h"
+#include "Runtime/Writers/SerializedFileWriter/SceneFileWriter.h"
 
 namespace N = GameNames;
 using namespace GameData;

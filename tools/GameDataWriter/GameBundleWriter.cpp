@@ -40,7 +40,7 @@
 #include "Runtime/Graphics/SpriteRenderer.h"
 #include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/TouchUIScriptImage.h"
-#include "tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
+#include "Runtime/Writers/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 #include "tools/GameAssetWriter/GameAssetWriter.h"
 #include "tools/GameDataWriter/GameDataNames.h"
 #include "tools/GameDataWriter/GameScenes.h"
@@ -50,7 +50,7 @@
 #include "tools/GameDataWriter/WriterScriptStartup.h"
 #include "tools/GameProbe/FrameProbe.h"
 #include "tools/GameProbe/GameProbeScriptImage.h"
-#include "tools/SerializedFileWriter/SceneFileWriter.h"
+#include "Runtime/Writers/SerializedFileWriter/SceneFileWriter.h"
 
 namespace
 {

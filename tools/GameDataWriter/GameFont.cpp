@@ -12,10 +12,10 @@
 #include "TouchUI/Scripting/UIManagerComponent.h"
 #include "TouchUI/Text/BitmapText.h"
 #include "TouchUI/TouchUIScriptImage.h"
-#include "tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
+#include "Runtime/Writers/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 #include "tools/GameAssetWriter/GameAssetWriter.h"
 #include "tools/GameDataWriter/LevelFile.h"
-#include "tools/SerializedFileWriter/SceneFileWriter.h"
+#include "Runtime/Writers/SerializedFileWriter/SceneFileWriter.h"
 
 namespace
 {

@@ -22,7 +22,7 @@
 #include "ScriptAPI/SceneClasses.h"
 #include "tools/GameDataWriter/GameDataNames.h"
 #include "tools/GameDataWriter/LevelSprites.h"
-#include "tools/SerializedFileWriter/SceneFileWriter.h"
+#include "Runtime/Writers/SerializedFileWriter/SceneFileWriter.h"
 
 struct GameBundleOptions;
 

@@ -34,7 +34,7 @@
 #include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
 #include "TouchUI/TouchUIScriptImage.h"
-#include "tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
+#include "Runtime/Writers/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 #include "tools/GameAssetWriter/GameAssetWriter.h"
 #include "tools/GameDataWriter/BootstrapParts.h"
 #include "tools/GameDataWriter/GameBundleWriter.h"
@@ -46,7 +46,7 @@
 #include "tools/GameDataWriter/WriterScriptStartup.h"
 #include "tools/GameProbe/FrameProbe.h"
 #include "tools/GameProbe/GameProbeScriptImage.h"
-#include "tools/SerializedFileWriter/SceneFileWriter.h"
+#include "Runtime/Writers/SerializedFileWriter/SceneFileWriter.h"
 
 
 namespace N = GameNames;

@@ -11,7 +11,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tools/GameDataWriter/GameDataNames.h"
-#include "tools/SerializedFileWriter/SceneFileWriter.h"
+#include "Runtime/Writers/SerializedFileWriter/SceneFileWriter.h"
 
 namespace
 {

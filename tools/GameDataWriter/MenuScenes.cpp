@@ -25,7 +25,7 @@
 #include "tools/GameDataWriter/MenuControlsLayout.h"
 #include "tools/GameDataWriter/MenuParts.h"
 #include "tools/GameDataWriter/TouchLayoutParts.h"
-#include "tools/SerializedFileWriter/SceneFileWriter.h"
+#include "Runtime/Writers/SerializedFileWriter/SceneFileWriter.h"
 
 namespace N = GameNames;
 using namespace GameData;

@@ -7,7 +7,7 @@
 #include "tools/GameDataWriter/GameDataNames.h"
 #include "tools/GameDataWriter/GameScenes.h"
 #include "tools/GameDataWriter/LevelFile.h"
-#include "tools/SerializedFileWriter/SceneFileWriter.h"
+#include "Runtime/Writers/SerializedFileWriter/SceneFileWriter.h"
 
 using namespace GameData;
 

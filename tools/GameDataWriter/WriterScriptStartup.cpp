@@ -10,7 +10,7 @@
 #include "Runtime/Durnex/ScriptRuntimeStartup.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Misc/EngineStartup.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "ScriptUI/ScriptUIScriptImage.h"
 #include "TouchUI/TouchUIScriptImage.h"
 #include "tools/GameProbe/GameProbeScriptImage.h"

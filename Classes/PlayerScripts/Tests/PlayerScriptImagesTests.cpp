@@ -27,7 +27,7 @@
 #include "ScriptAPI/ScriptBinding.h"
 #include "ScriptUI/ScriptUIScriptImage.h"
 #include "TouchUI/TouchUIScriptImage.h"
-#include "tools/DataFolderWriter/DataFolderWriter.h"
+#include "Runtime/Writers/DataFolderWriter/DataFolderWriter.h"
 #include "tools/GameProbe/GameProbeScriptImage.h"
 
 namespace

@@ -17,7 +17,7 @@
 #include "Runtime/Dynamics/Joints/HingeJoint.h"
 #include "Runtime/Dynamics/Joints/SpringJoint.h"
 #include "Runtime/Dynamics/Rigidbody.h"
-#include "tools/SerializedFileWriter/SceneFileWriter.h"
+#include "Runtime/Writers/SerializedFileWriter/SceneFileWriter.h"
 
 namespace joints_scene
 {

@@ -25,8 +25,8 @@
 #include "Runtime/Dynamics/Joints/SpringJoint.h"
 #include "Runtime/Dynamics/TestSupport/JointsAndControllerScene.h"
 #include "Runtime/Dynamics/Tests/PhysicsScriptTestImage.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
-#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace
 {

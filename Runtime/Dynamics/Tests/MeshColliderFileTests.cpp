@@ -5,7 +5,7 @@
 #include "Runtime/Dynamics/PhysicsQueries.h"
 #include "Runtime/Dynamics/SharedCollisionMeshes.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
-#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <vector>
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
-#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
 
 TEST_F(PhysicsFileTest, ATooSmallMassIsRaisedOnTheWayIn)
 {

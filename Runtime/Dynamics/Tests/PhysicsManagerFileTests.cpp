@@ -7,7 +7,7 @@
 #include "Platform/PhysicsKit/TestSupport/PhysicsKitTestHooks.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
-#include "Runtime/Serialize/Persistence/TestSupport/GlobalManagersFileFixture.h"
+#include "Runtime/Persistence/TestSupport/GlobalManagersFileFixture.h"
 
 namespace
 {

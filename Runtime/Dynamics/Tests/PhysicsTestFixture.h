@@ -216,7 +216,7 @@ protected:
 // folder, for the classes as data files give them.
 #include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 
 class PhysicsFileTest : public PhysicsTest
 {

@@ -12,7 +12,7 @@
 #include "Runtime/Graphics/Procedural/ProceduralMaterial.h"
 #include "Runtime/Graphics/Procedural/ProceduralTexture.h"
 #include "Runtime/Graphics/Procedural/SubstanceArchive.h"
-#include "Runtime/Serialize/Persistence/LoadProgress.h"
+#include "Runtime/Persistence/LoadProgress.h"
 
 namespace
 {

@@ -13,8 +13,8 @@
 #include "Runtime/Graphics/Mesh/CompressedMesh.h"
 #include "Runtime/Graphics/Tests/MeshBodyBuilder.h"
 #include "Runtime/Graphics/Tests/MeshTestSupport.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
-#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {

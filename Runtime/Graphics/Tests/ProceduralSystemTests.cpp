@@ -7,7 +7,7 @@
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Core/TestSupport/WaitUntil.h"
 #include "Runtime/Graphics/Tests/ProceduralTestSupport.h"
-#include "Runtime/Serialize/Persistence/LoadProgress.h"
+#include "Runtime/Persistence/LoadProgress.h"
 
 namespace
 {

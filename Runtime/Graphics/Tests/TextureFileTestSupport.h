@@ -9,8 +9,8 @@
 #include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
-#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace texturetest
 {

@@ -17,7 +17,7 @@
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Misc/Tests/PlayerStartupTestSupport.h"
 #include "Runtime/BaseObject/Managers.h"
-#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace animatorplayerscenetest
 {

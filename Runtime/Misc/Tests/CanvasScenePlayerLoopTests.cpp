@@ -27,7 +27,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerRenderEnvironment.h"
 #include "Runtime/Misc/Tests/PlayerManagerTestSupport.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/UI/Canvas.h"
@@ -36,7 +36,7 @@
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/CanvasShaders.h"
 #include "Runtime/UI/RectTransform.h"
-#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace
 {

@@ -30,10 +30,10 @@
 #include "Runtime/Misc/PlayerRenderEnvironment.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Misc/Tests/PlayerManagerTestSupport.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace
 {

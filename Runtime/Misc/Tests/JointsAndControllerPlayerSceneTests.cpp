@@ -11,7 +11,7 @@
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Dynamics/TestSupport/JointsAndControllerScene.h"
 #include "Runtime/Misc/Tests/PlayerStartupTestSupport.h"
-#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace
 {

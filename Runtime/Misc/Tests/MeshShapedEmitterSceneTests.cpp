@@ -11,7 +11,7 @@
 #include "Runtime/Misc/Tests/PlayerStartupTestSupport.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Streaming/PreloadLevelOperation.h"
-#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace
 {

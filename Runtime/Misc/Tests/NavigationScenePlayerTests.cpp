@@ -21,8 +21,8 @@
 #include "Runtime/Navigation/OffMeshLink.h"
 #include "Runtime/Navigation/PathFinding/CrowdSimulation.h"
 #include "Runtime/Navigation/PathFinding/NavMeshTiles.h"
-#include "tools/NavMeshTileSetWriter/NavMeshTileSetWriter.h"
-#include "tools/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/Writers/NavMeshTileSetWriter/NavMeshTileSetWriter.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace
 {

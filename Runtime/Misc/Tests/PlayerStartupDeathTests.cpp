@@ -3,7 +3,7 @@
 // scripts asked for ends the process with status 0 after the frame.
 #include "Runtime/Misc/Tests/PlayerStartupTestSupport.h"
 #include "Runtime/Misc/InputManager.h"
-#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
 
 using player_test::PlayerBundleTest;
 using player_test::PrintToStandardError;

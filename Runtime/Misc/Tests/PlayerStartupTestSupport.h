@@ -28,7 +28,7 @@
 #include "Runtime/Misc/Tests/PlayerManagerTestSupport.h"
 #include "Runtime/Streaming/PreloadLevelOperation.h"
 #include "Runtime/Streaming/BuildSettings.h"
-#include "tools/DataFolderWriter/DataFolderWriter.h"
+#include "Runtime/Writers/DataFolderWriter/DataFolderWriter.h"
 
 namespace player_test
 {

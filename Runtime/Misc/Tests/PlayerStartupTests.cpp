@@ -19,7 +19,7 @@
 #include "Runtime/Misc/Tests/PlayerStartupTestSupport.h"
 #include "Runtime/Misc/Tests/SettingsStreams.h"
 #include "Runtime/Misc/Tests/SettingsTestSupport.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 
 using engine_test::FakeGfxDevice;
 using player_test::HeardMessage;

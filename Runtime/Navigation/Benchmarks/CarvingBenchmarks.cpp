@@ -7,7 +7,7 @@
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
 #include "Runtime/Navigation/ObstacleCarver.h"
 #include "Runtime/Navigation/PathFinding/NavMeshTiles.h"
-#include "tools/NavMeshTileSetWriter/NavMeshTileSetWriter.h"
+#include "Runtime/Writers/NavMeshTileSetWriter/NavMeshTileSetWriter.h"
 
 namespace
 {

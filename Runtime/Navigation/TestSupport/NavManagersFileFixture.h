@@ -6,7 +6,7 @@
 #include "Runtime/Navigation/NavMesh.h"
 #include "Runtime/Navigation/NavMeshLayers.h"
 #include "Runtime/Navigation/NavMeshSettings.h"
-#include "Runtime/Serialize/Persistence/TestSupport/GlobalManagersFileFixture.h"
+#include "Runtime/Persistence/TestSupport/GlobalManagersFileFixture.h"
 
 class NavManagersFileFixture : public GlobalManagersFileFixture
 {

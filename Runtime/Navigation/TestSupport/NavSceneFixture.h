@@ -18,7 +18,7 @@
 #include "Runtime/Navigation/OffMeshLink.h"
 #include "Runtime/Navigation/PathFinding/CrowdSimulation.h"
 #include "Runtime/Navigation/PathFinding/NavMeshTiles.h"
-#include "tools/NavMeshTileSetWriter/NavMeshTileSetWriter.h"
+#include "Runtime/Writers/NavMeshTileSetWriter/NavMeshTileSetWriter.h"
 
 class NavSceneTest : public SceneTest
 {

@@ -4,7 +4,7 @@
 #include "Runtime/Navigation/CarveMesh.h"
 #include "Runtime/Navigation/ObstacleCarver.h"
 #include "Runtime/Navigation/PathFinding/NavMeshTiles.h"
-#include "tools/NavMeshTileSetWriter/NavMeshTileSetWriter.h"
+#include "Runtime/Writers/NavMeshTileSetWriter/NavMeshTileSetWriter.h"
 
 namespace
 {

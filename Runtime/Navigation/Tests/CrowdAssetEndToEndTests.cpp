@@ -6,7 +6,7 @@
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Navigation/PathFinding/TestSupport/CrowdWorld.h"
 #include "Runtime/Navigation/TestSupport/NavManagersFileFixture.h"
-#include "tools/NavMeshTileSetWriter/NavMeshTileSetWriter.h"
+#include "Runtime/Writers/NavMeshTileSetWriter/NavMeshTileSetWriter.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "Runtime/BaseObject/TestSupport/ManagerTestSupport.h"
 #include "Runtime/Navigation/HeightMeshQuery.h"
 #include "Runtime/Navigation/TestSupport/FlatTerrains.h"
-#include "tools/NavMeshTileSetWriter/NavMeshTileSetWriter.h"
+#include "Runtime/Writers/NavMeshTileSetWriter/NavMeshTileSetWriter.h"
 
 namespace
 {

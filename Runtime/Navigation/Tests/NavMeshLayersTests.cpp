@@ -9,10 +9,10 @@
 #include "Runtime/Navigation/NavMeshLayers.h"
 #include "Runtime/Navigation/NavMeshSettings.h"
 #include "Runtime/Navigation/PathFinding/NavMeshTiles.h"
-#include "Runtime/Serialize/Persistence/TestSupport/GlobalManagersFileFixture.h"
+#include "Runtime/Persistence/TestSupport/GlobalManagersFileFixture.h"
 #include "Runtime/Navigation/TestSupport/NavManagersFileFixture.h"
-#include "tools/SerializedFileWriter/SceneFileWriter.h"
-#include "tools/NavMeshTileSetWriter/NavMeshTileSetWriter.h"
+#include "Runtime/Writers/SerializedFileWriter/SceneFileWriter.h"
+#include "Runtime/Writers/NavMeshTileSetWriter/NavMeshTileSetWriter.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include <vector>
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/Network/NetworkManager.h"
-#include "Runtime/Serialize/Persistence/TestSupport/GlobalManagersFileFixture.h"
+#include "Runtime/Persistence/TestSupport/GlobalManagersFileFixture.h"
 
 namespace
 {

@@ -14,8 +14,8 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/WindZone.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
-#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace particle_test
 {

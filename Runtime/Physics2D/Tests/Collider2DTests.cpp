@@ -4,7 +4,7 @@
 #include <cstring>
 #include "Runtime/Core/Math.h"
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
-#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
 #include "Runtime/Physics2D/Tests/Collider2DTestSupport.h"
 
 namespace

@@ -10,8 +10,8 @@
 #include "Runtime/Physics2D/TestSupport/FakeGameObjectLocalAABB.h"
 #include "Runtime/Physics2D/Tests/Collider2DTestSupport.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestValues.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
-#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {

@@ -7,8 +7,8 @@
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestFixture.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestValues.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
-#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
-#include "Runtime/Serialize/Persistence/TestSupport/GlobalManagersFileFixture.h"
+#include "Runtime/Persistence/TestSupport/GlobalManagersFileFixture.h"
 
 namespace
 {

@@ -33,7 +33,7 @@
 #include "Runtime/Physics2D/WheelJoint2D.h"
 #include "Runtime/Physics2D/PolygonColliderBase2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 
 // A collider kind of the tests' own: counts its "OnTransformChanged" calls.
 class CountingCollider2D : public Collider2D

@@ -8,7 +8,7 @@
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestFixture.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestValues.h"
-#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {

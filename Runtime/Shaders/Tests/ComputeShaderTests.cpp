@@ -4,11 +4,11 @@
 #include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"
-#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
 
 using namespace materialtest;
 

@@ -12,14 +12,14 @@
 #include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
 #include "Runtime/Core/Utilities.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/TestSupport/TableReferenceMapper.h"
 #include "Runtime/Streaming/PreloadData.h"
 #include "Runtime/Streaming/PreloadLevelOperation.h"
 #include "Runtime/Streaming/PreloadManager.h"
 #include "Runtime/Streaming/SceneIntegration.h"
 #include "Runtime/Streaming/TestSupport/FakeCompleteLevelLoad.h"
-#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
 
 // A replacing load of a scene of 1,000 game objects with their transforms
 // (2,000 objects) through the level operation, read on the loading thread

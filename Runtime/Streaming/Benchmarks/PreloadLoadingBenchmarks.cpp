@@ -10,11 +10,11 @@
 #include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
 #include "Runtime/Core/Utilities.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
-#include "Runtime/Serialize/Persistence/TestSupport/PersistenceTestClasses.h"
+#include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/TestSupport/PersistenceTestClasses.h"
 #include "Runtime/Streaming/PreloadManager.h"
 #include "Runtime/Streaming/TestSupport/FileLoadOperation.h"
-#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
 
 // Files of small objects loaded through the PersistentManager by a preload
 // operation: read on the preload manager's loading thread and integrated in

@@ -15,12 +15,12 @@
 #include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/DurnexClasses.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Shaders/ShadersClasses.h"
 #include "Runtime/Streaming/BuiltinResources.h"
 #include "Runtime/Text/FreeTypeLibrary.h"
 #include "Runtime/Text/TextClasses.h"
-#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace builtin_test
 {

@@ -8,7 +8,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/TestSupport/WaitUntil.h"
 #include "Runtime/Core/Utilities.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Streaming/PreloadManager.h"
 #include "Runtime/Streaming/PreloadManagerOperation.h"
 

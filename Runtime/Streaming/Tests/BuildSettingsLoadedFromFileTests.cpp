@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Durnex/TestSupport/EngineStringTestSupport.h"
-#include "Runtime/Serialize/Persistence/TestSupport/GlobalManagersFileFixture.h"
+#include "Runtime/Persistence/TestSupport/GlobalManagersFileFixture.h"
 #include "Runtime/Streaming/BuildSettings.h"
 #include "Runtime/Streaming/Tests/BuildSettingsStream.h"
 

@@ -13,11 +13,11 @@
 #include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/TestSupport/TableReferenceMapper.h"
 #include "Runtime/Streaming/TestSupport/FileLoadOperation.h"
 #include "Runtime/Streaming/Tests/SceneFilePathIds.h"
-#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {

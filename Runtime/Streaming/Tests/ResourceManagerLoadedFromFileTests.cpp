@@ -6,7 +6,7 @@
 #include <iterator>
 #include <vector>
 #include "Runtime/BaseObject/Objects.h"
-#include "Runtime/Serialize/Persistence/TestSupport/GlobalManagersFileFixture.h"
+#include "Runtime/Persistence/TestSupport/GlobalManagersFileFixture.h"
 #include "Runtime/Streaming/ResourceManager.h"
 #include "Runtime/Streaming/TestSupport/ResourceManagerStream.h"
 

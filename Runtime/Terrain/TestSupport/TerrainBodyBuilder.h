@@ -13,10 +13,10 @@
 #include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/TestSupport/TerrainBodyBytes.h"
-#include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
 
 // Records every "OnTerrainChanged" its game object receives.
 class TerrainChangeProbe : public Component

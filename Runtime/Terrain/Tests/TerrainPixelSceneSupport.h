@@ -9,7 +9,7 @@
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
 #include "Runtime/Terrain/Tests/TerrainSceneSupport.h"
-#include "tools/SerializedFileWriter/SceneFileWriter.h"
+#include "Runtime/Writers/SerializedFileWriter/SceneFileWriter.h"
 
 class TerrainPixelSceneTest : public TerrainSceneTest, public ::testing::WithParamInterface<int>
 {

@@ -4,7 +4,7 @@
 // its GUISkin script, the default font and its named styles, as in the
 // file the game's bundle writer makes.
 #include <cstdio>
-#include "tools/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
+#include "Runtime/Writers/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 #include "tools/GameDataWriter/WriterScriptStartup.h"
 
 int main(int argc, char** argv)

@@ -14,7 +14,7 @@
 #include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/BaseObject/Objects.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Streaming/BuiltinResources.h"
 #include "ScriptAPI/RenderingClasses.h"

@@ -118,7 +118,7 @@ class IncludeRootsTest(unittest.TestCase):
             (core, '"Runtime/BaseObject/Object.h"', False),  # a module above
             (core, "<Game/GameNames.h>", False),  # the game, angle brackets
             (core, '"Platform/AudioKit/AudioKit.h"', False),  # below it, but not linked
-            (serialize, '"Runtime/Serialize/Persistence/PersistentManager.h"', False),  # nested, above
+            (serialize, '"Runtime/Persistence/PersistentManager.h"', False),  # nested, above
             (graphics, '"Runtime/Graphics/Image/PixelFormatDesc.h"', True),  # linked through GfxDevice
             (graphics, f'"{self.private_header("Core", "Runtime/Core/Memory")}"', False),  # private
             (graphics, '"Runtime/Core/TestSupport/LogCapture.h"', False),  # test support, product code

@@ -27,8 +27,8 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "Runtime/Core/Utilities.h"
-#include "Runtime/Serialize/Persistence/PersistentManager.h"
-#include "Runtime/Serialize/Persistence/TestSupport/FuzzInputBlocks.h"
+#include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/TestSupport/FuzzInputBlocks.h"
 #include "Runtime/Streaming/SceneIntegration.h"
 
 namespace

@@ -14,7 +14,7 @@
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
 #include "Runtime/Navigation/PathFinding/TestSupport/CrowdWorld.h"
-#include "tools/NavMeshTileSetWriter/NavMeshTileSetWriter.h"
+#include "Runtime/Writers/NavMeshTileSetWriter/NavMeshTileSetWriter.h"
 
 namespace
 {

@@ -15,7 +15,7 @@
 #include "Runtime/Core/TestSupport/BenchmarkSupport.h"
 #include "Runtime/Navigation/PathFinding/TestSupport/NavBruteForce.h"
 #include "Runtime/Navigation/PathFinding/TestSupport/NavPlainAStar.h"
-#include "tools/NavMeshTileSetWriter/NavMeshTileSetWriter.h"
+#include "Runtime/Writers/NavMeshTileSetWriter/NavMeshTileSetWriter.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "Runtime/Core/TestSupport/RuntimeShutdown.h"
 #include "Runtime/Navigation/PathFinding/NavAlloc.h"
 #include "Runtime/Navigation/PathFinding/NavMeshQuery.h"
-#include "tools/NavMeshTileSetWriter/NavMeshTileSetWriter.h"
+#include "Runtime/Writers/NavMeshTileSetWriter/NavMeshTileSetWriter.h"
 
 namespace NavTest
 {

@@ -1,0 +1,169 @@
+// Every object read from a file runs CheckConsistency once, after its read
+// and once its references resolve, and its whole batch is checked before
+// any of it wakes: on demand, when a whole file is integrated at once, when
+// parked objects are taken over one by one, and through the loading thread.
+#include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Persistence/Tests/PersistentManagerTestSupport.h"
+
+using persistent_test::AssetSpec;
+using persistent_test::LoadEvents;
+using persistent_test::RecordedAsset;
+
+namespace
+{
+using persistent_test::kNoReference;
+
+class LoadConsistencyCheck : public PersistentManagerTest
+{
+public:
+    void SetUp() override
+    {
+        PersistentManagerTest::SetUp();
+        // Asset 1 refers to asset 2; asset 3 stands alone.
+        WriteAssets("level.assets", {{1, 1, kNoReference, {0, 2}}, {2, 2, kNoReference, kNoReference}, {3, 3, kNoReference, kNoReference}});
+        // The check of asset 1 follows its reference, as a repair that looks
+        // at a neighbour does: asset 2 must be loaded by then.
+        persistent_test::DuringCheck() = [](RecordedAsset& asset) {
+            if (asset.m_Value == 1)
+            {
+                EXPECT_NE(asset.m_Other.Get(), nullptr) << "references resolve during the check";
+            }
+        };
+    }
+
+    PersistentManager& Manager() { return *m_Manager; }
+    InstanceID IdOf(int32_t pathId) { return m_Manager->InstanceIdFromPathAndPathId("level.assets", pathId); }
+    void ReadWholeFileHere()
+    {
+        std::vector<int32_t> pathIds;
+        std::vector<InstanceID> ids;
+        ASSERT_FALSE(m_Manager->LoadFileOnLoadingThread("level.assets", pathIds, ids, -1, false, nullptr));
+    }
+    RecordedAsset* Live(int32_t pathId) { return dynamic_cast<RecordedAsset*>(FindLiveObject(IdOf(pathId))); }
+};
+
+struct LoadPath
+{
+    const char* name;
+    void (*load)(LoadConsistencyCheck& test);
+    std::vector<std::string> events;
+};
+
+void PrintTo(const LoadPath& path, std::ostream* out)
+{
+    *out << path.name;
+}
+
+class LoadConsistencyCheckOnEachPath : public LoadConsistencyCheck, public ::testing::WithParamInterface<LoadPath>
+{
+};
+
+// Loading asset 1 brings asset 2 in through the check; both are one batch.
+const std::vector<std::string> kTakenOverOneByOne = {"check 1",   "check 2", "awake 1 3",
+                                                     "awake 2 3", "check 3", "awake 3 3"};
+
+const LoadPath kLoadPaths[] = {
+    {"OnDemand",
+     [](LoadConsistencyCheck& test) {
+         PPtr<Object>::Dereference(test.IdOf(1));
+         PPtr<Object>::Dereference(test.IdOf(3));
+     },
+     {"check 1", "check 2", "awake 1 1", "awake 2 1", "check 3", "awake 3 1"}},
+    {"WholeFileIntegratedAtOnce",
+     [](LoadConsistencyCheck& test) {
+         test.ReadWholeFileHere();
+         test.Manager().IntegrateAllThreadedObjects();
+     },
+     {"check 1", "check 2", "check 3", "awake 1 3", "awake 2 3", "awake 3 3"}},
+    {"ParkedObjectsTakenOverAsTheyAreAskedFor",
+     [](LoadConsistencyCheck& test) {
+         test.ReadWholeFileHere();
+         PPtr<Object>::Dereference(test.IdOf(1));
+         PPtr<Object>::Dereference(test.IdOf(3));
+     },
+     kTakenOverOneByOne},
+    {"ReadOnAnotherThreadWithIntegrationInBudgetedSteps",
+     [](LoadConsistencyCheck& test) {
+         // As the loading thread does: read the whole file, then wait while
+         // the main thread integrates.
+         std::atomic<bool> done{false};
+         std::thread reader([&] {
+             test.ReadWholeFileHere();
+             test.Manager().WaitForIntegration();
+             done = true;
+         });
+         while (!done)
+             test.Manager().IntegrateThreadedObjects(10.0f);
+         reader.join();
+     },
+     kTakenOverOneByOne},
+};
+} // namespace
+
+TEST_P(LoadConsistencyCheckOnEachPath, ChecksEveryObjectOnceBeforeAnyObjectOfItsBatchWakes)
+{
+    GetParam().load(*this);
+    EXPECT_FALSE(m_Manager->HasPendingIntegration());
+    EXPECT_EQ(LoadEvents(), GetParam().events);
+    for (int32_t pathId : {1, 2, 3})
+    {
+        RecordedAsset* asset = Live(pathId);
+        ASSERT_NE(asset, nullptr) << pathId;
+        EXPECT_EQ(asset->checks, 1) << pathId;
+        EXPECT_EQ(asset->awakeModes.size(), 1u) << pathId;
+    }
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(LoadPaths, LoadConsistencyCheckOnEachPath, ::testing::ValuesIn(kLoadPaths),
+                         [](const ::testing::TestParamInfo<LoadPath>& info) { return std::string(info.param.name); });
+
+TEST_F(LoadConsistencyCheck, ARereadFromTheFileIsCheckedAgainBeforeItWakes)
+{
+    RecordedAsset* asset = dynamic_cast<RecordedAsset*>(PPtr<Object>::Dereference(IdOf(3)));
+    ASSERT_NE(asset, nullptr);
+    LoadEvents().clear();
+    ASSERT_TRUE(m_Manager->RereadFromFile(asset));
+    EXPECT_EQ(LoadEvents(), (std::vector<std::string>{"check 3", "awake 3 1"}));
+    EXPECT_EQ(asset->checks, 2);
+}
+
+TEST_F(LoadConsistencyCheck, ObjectsMadeAtRunTimeAreNotChecked)
+{
+    Object* made = CreateObjectOfClass(RecordedAsset::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(made, nullptr);
+    made->AwakeAfterLoad(kAwakeFromCode);
+    EXPECT_EQ(static_cast<RecordedAsset*>(made)->checks, 0);
+    EXPECT_EQ(LoadEvents(), std::vector<std::string>{"awake 0 0"});
+    DeleteObject(made);
+}
+
+TEST_F(LoadConsistencyCheck, AnObjectOfTheBatchDestroyedByACheckIsNeitherCheckedNorWoken)
+{
+    persistent_test::DuringCheck() = [](RecordedAsset& asset) {
+        if (asset.m_Value == 1)
+            DeleteObject(asset.m_Other.Get());
+    };
+    RecordedAsset* first = dynamic_cast<RecordedAsset*>(PPtr<Object>::Dereference(IdOf(1)));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(LoadEvents(), (std::vector<std::string>{"check 1", "awake 1 1"}));
+    EXPECT_EQ(FindLiveObject(IdOf(2)), nullptr);
+}
+
+TEST_F(LoadConsistencyCheck, AReferenceFollowedAfterTheLoadBringsItsObjectInAsABatchOfItsOwn)
+{
+    // Asset 1's check does not look at asset 2 here; the caller does, later.
+    persistent_test::DuringCheck() = nullptr;
+    RecordedAsset* first = dynamic_cast<RecordedAsset*>(PPtr<Object>::Dereference(IdOf(1)));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(LoadEvents(), (std::vector<std::string>{"check 1", "awake 1 1"}));
+    ASSERT_NE(first->m_Other.Get(), nullptr);
+    EXPECT_EQ(LoadEvents(), (std::vector<std::string>{"check 1", "awake 1 1", "check 2", "awake 2 1"}));
+}

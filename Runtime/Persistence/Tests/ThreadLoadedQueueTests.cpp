@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+#include <vector>
+#include "Runtime/Persistence/ThreadLoadedQueue.h"
+
+namespace
+{
+std::vector<InstanceID> IdsInOrder(ThreadLoadedQueue& queue)
+{
+    std::vector<InstanceID> ids;
+    queue.ForEach([&](ThreadLoadedEntry& entry) { ids.push_back(entry.id); });
+    return ids;
+}
+} // namespace
+
+// The loading thread fills an entry in after parking it while further
+// entries are parked and others taken out: its address must hold meanwhile.
+TEST(ThreadLoadedQueue, AnEntryKeepsItsAddressWhileOthersComeAndGo)
+{
+    ThreadLoadedQueue queue;
+    queue.Add(2);
+    ThreadLoadedEntry& kept = queue.Add(4);
+    for (InstanceID id = 6; id < 6 + 2 * 5000; id += 2)
+        queue.Add(id);
+    queue.PopFront();
+    queue.Take(8);
+    kept.complete = true;
+    EXPECT_EQ(queue.Find(4), &kept);
+    EXPECT_TRUE(queue.Find(4)->complete);
+    EXPECT_EQ(queue.Find(2), nullptr) << "the popped entry is forgotten";
+    EXPECT_EQ(queue.Size(), 5000u);
+}
+
+TEST(ThreadLoadedQueue, EntriesLeaveInOrderAroundOnesTakenFromTheMiddle)
+{
+    ThreadLoadedQueue queue;
+    for (InstanceID id : {2, 4, 6, 8})
+        queue.Add(id);
+    queue.Take(4);
+    queue.Take(2);
+    EXPECT_EQ(queue.Front().id, 6);
+    EXPECT_EQ(IdsInOrder(queue), (std::vector<InstanceID>{6, 8}));
+    queue.PopFront();
+    EXPECT_EQ(queue.Front().id, 8);
+    queue.PopFront();
+    EXPECT_TRUE(queue.Empty());
+    EXPECT_FALSE(queue.Contains(8));
+    // Parking continues after the queue emptied.
+    queue.Add(10);
+    EXPECT_EQ(queue.Find(10), &queue.Front());
+}
+
+TEST(ThreadLoadedQueue, TakeWhereTakesTheChosenEntriesAndKeepsTheRestInOrder)
+{
+    ThreadLoadedQueue queue;
+    for (InstanceID id = 2; id <= 20; id += 2)
+        queue.Add(id).complete = (id % 4) == 0;
+    std::vector<InstanceID> taken;
+    queue.TakeWhere([&](ThreadLoadedEntry& entry) {
+        if (!entry.complete)
+            return false;
+        taken.push_back(entry.id);
+        return true;
+    });
+    EXPECT_EQ(taken, (std::vector<InstanceID>{4, 8, 12, 16, 20}));
+    EXPECT_EQ(IdsInOrder(queue), (std::vector<InstanceID>{2, 6, 10, 14, 18}));
+    for (InstanceID id : taken)
+        EXPECT_FALSE(queue.Contains(id)) << id;
+    EXPECT_NE(queue.Find(10), nullptr);
+    EXPECT_EQ(queue.Size(), 5u);
+}
+
+// A second entry for an id is the one its id finds; taking either entry
+// forgets the id, as the list and map it replaces did.
+TEST(ThreadLoadedQueue, AnIdParkedTwiceFindsItsLastEntry)
+{
+    ThreadLoadedQueue queue;
+    ThreadLoadedEntry& older = queue.Add(2);
+    ThreadLoadedEntry& newer = queue.Add(2);
+    EXPECT_EQ(queue.Find(2), &newer);
+    EXPECT_EQ(&queue.Front(), &older);
+    queue.PopFront();
+    EXPECT_EQ(queue.Find(2), nullptr);
+    EXPECT_EQ(queue.Size(), 1u);
+    EXPECT_EQ(&queue.Front(), &newer);
+}
+
+// Ids that cannot name an object (odd, like the index's own reserved keys)
+// are parked but found by nothing, and asking for them is safe.
+TEST(ThreadLoadedQueue, IdsThatNameNoObjectAreNeverFound)
+{
+    ThreadLoadedQueue queue;
+    for (InstanceID id : {-1, -3, 0})
+        queue.Add(id);
+    EXPECT_EQ(queue.Size(), 3u);
+    EXPECT_EQ(queue.Find(-1), nullptr);
+    EXPECT_FALSE(queue.Contains(-3));
+    queue.Take(-1);
+    EXPECT_EQ(queue.Size(), 3u);
+    EXPECT_NE(queue.Find(0), nullptr);
+    queue.Clear();
+    EXPECT_TRUE(queue.Empty());
+    EXPECT_EQ(queue.Find(0), nullptr);
+}
+
+// Entries taken off the front leave their ids' index records behind, stale:
+// those ids must find nothing, and parking one again must find the new entry.
+TEST(ThreadLoadedQueue, IdsTakenOffTheFrontAreForgottenAndCanBeParkedAgain)
+{
+    ThreadLoadedQueue queue;
+    queue.Reserve(3000);
+    for (InstanceID id = 2; id <= 2 * 3000; id += 2)
+        queue.Add(id);
+    for (int i = 0; i < 2990; ++i)
+        queue.PopFront();
+    for (InstanceID id = 2; id <= 2 * 2990; id += 2)
+        ASSERT_FALSE(queue.Contains(id)) << id;
+    for (InstanceID id = 2 * 2991; id <= 2 * 3000; id += 2)
+        ASSERT_EQ(queue.Find(id)->id, id);
+    ThreadLoadedEntry& again = queue.Add(4);
+    EXPECT_EQ(queue.Find(4), &again);
+    EXPECT_EQ(IdsInOrder(queue).back(), 4);
+
+    while (!queue.Empty())
+        queue.PopFront();
+    EXPECT_EQ(queue.Find(4), nullptr);
+    EXPECT_EQ(queue.Find(2 * 3000), nullptr);
+    // The next file clears the stale records and parks its own.
+    queue.Reserve(100);
+    queue.Add(2 * 3000);
+    EXPECT_EQ(queue.Find(2 * 3000), &queue.Front());
+    EXPECT_EQ(queue.Size(), 1u);
+}
+
+// A window of parked entries moving over many ids: the stale records are
+// swept out while entries are parked, and the parked ones are still found.
+TEST(ThreadLoadedQueue, StaleRecordsAreSweptWhileOtherEntriesStayParked)
+{
+    ThreadLoadedQueue queue;
+    constexpr InstanceID kWindow = 100;
+    InstanceID next = 2;
+    for (int i = 0; i < kWindow; ++i, next += 2)
+        queue.Add(next);
+    for (int i = 0; i < 20000; ++i, next += 2)
+    {
+        queue.Add(next);
+        queue.PopFront();
+        if (i % 997 == 0)
+        {
+            const InstanceID oldest = next - 2 * (kWindow - 1);
+            ASSERT_EQ(queue.Front().id, oldest);
+            ASSERT_FALSE(queue.Contains(oldest - 2));
+            ASSERT_EQ(queue.Find(oldest)->id, oldest);
+            ASSERT_EQ(queue.Find(next)->id, next);
+        }
+    }
+    EXPECT_EQ(queue.Size(), static_cast<size_t>(kWindow));
+    // The last id added is next - 2.
+    const InstanceID oldestParked = next - 2 * kWindow;
+    for (InstanceID id = oldestParked; id < next; id += 2)
+        ASSERT_TRUE(queue.Contains(id)) << id;
+    for (InstanceID id = 2; id < oldestParked; id += 2)
+        ASSERT_FALSE(queue.Contains(id)) << id;
+}
+
+// Taking a run from the front and an entry behind one that stays: all of
+// them are forgotten, the one that stays is found, and taken ids park again.
+TEST(ThreadLoadedQueue, TakeWhereForgetsARunFromTheFrontAndEntriesBehindOneThatStays)
+{
+    ThreadLoadedQueue queue;
+    for (InstanceID id : {2, 4, 6, 8, 10})
+        queue.Add(id).complete = id != 8;
+    queue.TakeWhere([](ThreadLoadedEntry& entry) { return entry.complete; });
+    EXPECT_EQ(IdsInOrder(queue), (std::vector<InstanceID>{8}));
+    for (InstanceID id : {2, 4, 6, 10})
+        EXPECT_FALSE(queue.Contains(id)) << id;
+    EXPECT_EQ(queue.Find(8), &queue.Front());
+    ThreadLoadedEntry& again = queue.Add(4);
+    EXPECT_EQ(queue.Find(4), &again);
+    queue.PopFront();
+    EXPECT_EQ(queue.Find(4), &queue.Front());
+    EXPECT_FALSE(queue.Contains(8));
+}

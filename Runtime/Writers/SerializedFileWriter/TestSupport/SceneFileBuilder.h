@@ -1,0 +1,5 @@
+#pragma once
+// Tests build their data files with the writer programs' scene file writer.
+#include "Runtime/Writers/SerializedFileWriter/SceneFileWriter.h"
+
+using SceneFileBuilder = SceneFileWriter;

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace
+{
+uint32_t HeaderWord(const std::vector<uint8_t>& bytes, size_t index)
+{
+    const uint8_t* p = bytes.data() + index * 4;
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+SerializedFileWriter ThreeObjects(uint32_t version)
+{
+    SerializedFileLayout layout;
+    layout.version = version;
+    SerializedFileWriter writer(layout);
+    writer.AddObject(9, 203, {9, 9, 9});
+    writer.AddObject(1, 203, {1});
+    writer.AddObject(5, 203, {5, 5, 5, 5, 5});
+    return writer;
+}
+
+TEST(SerializedFileWriterTest, HeaderDescribesTheLayoutOfEachVersion)
+{
+    for (uint32_t version : {0u, 5u, 7u, 8u, 9u})
+    {
+        SCOPED_TRACE(version);
+        const std::vector<uint8_t> bytes = ThreeObjects(version).Build();
+        ASSERT_GE(bytes.size(), 20u);
+        const uint32_t metadataSize = HeaderWord(bytes, 0);
+        EXPECT_EQ(HeaderWord(bytes, 1), bytes.size());
+        EXPECT_EQ(HeaderWord(bytes, 2), version);
+        if (version == 9)
+        {
+            const uint32_t dataOffset = HeaderWord(bytes, 3);
+            EXPECT_EQ(dataOffset % SerializedFileWriter::kDataAlignment, 0u);
+            EXPECT_GE(dataOffset, 20 + metadataSize);
+            EXPECT_LT(dataOffset, 20 + metadataSize + SerializedFileWriter::kDataAlignment);
+            // Objects by ascending path id, each on a multiple of 8: 1 at 0, 5 at 8, 9 at 16.
+            EXPECT_EQ(bytes.size(), dataOffset + 16 + 3);
+            EXPECT_EQ(bytes[dataOffset], 1);
+            EXPECT_EQ(bytes[dataOffset + 8], 5);
+            EXPECT_EQ(bytes[dataOffset + 16], 9);
+        }
+        else
+        {
+            EXPECT_EQ(HeaderWord(bytes, 3), 0u);
+            // The endianness byte opens the metadata, which closes the file.
+            EXPECT_EQ(bytes[bytes.size() - metadataSize], 0);
+            EXPECT_EQ(bytes[24], 1);
+            EXPECT_EQ(bytes[32], 5);
+            EXPECT_EQ(bytes[40], 9);
+            EXPECT_EQ(bytes.size() - metadataSize, 43u);
+        }
+    }
+}
+
+TEST(SerializedFileWriterTest, DamageSwitchesChangeOnlyTheirValue)
+{
+    const std::vector<uint8_t> intact = ThreeObjects(9).Build();
+    struct Case
+    {
+        const char* what;
+        void (*damage)(SerializedFileDamage&);
+        size_t changedWord;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"metadata size", [](SerializedFileDamage& d) { d.metadataSize = 0xFFFFFFFFu; }, 0, 0xFFFFFFFFu},
+        {"file size", [](SerializedFileDamage& d) { d.fileSize = 3; }, 1, 3},
+        {"version", [](SerializedFileDamage& d) { d.headerVersion = 1; }, 2, 1},
+        {"data offset", [](SerializedFileDamage& d) { d.dataOffset = 77; }, 3, 77},
+        {"endianness", [](SerializedFileDamage& d) { d.endiannessByte = 2; }, 4, 0x02000000u},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SerializedFileWriter writer = ThreeObjects(9);
+        c.damage(writer.Damage());
+        const std::vector<uint8_t> damaged = writer.Build();
+        ASSERT_EQ(damaged.size(), intact.size());
+        for (size_t word = 0; word < 5; ++word)
+            EXPECT_EQ(HeaderWord(damaged, word), word == c.changedWord ? c.value : HeaderWord(intact, word)) << word;
+        EXPECT_TRUE(std::equal(damaged.begin() + 20, damaged.end(), intact.begin() + 20));
+    }
+}
+
+TEST(SerializedFileWriterTest, KeptOrderAndCutsAndDroppedMetadata)
+{
+    SerializedFileWriter kept = ThreeObjects(9);
+    kept.Damage().keepObjectOrder = true;
+    const std::vector<uint8_t> bytes = kept.Build();
+    const uint32_t dataOffset = HeaderWord(bytes, 3);
+    EXPECT_EQ(bytes[dataOffset], 9) << "the data follows the table order";
+    EXPECT_EQ(bytes[dataOffset + 8], 1);
+
+    SerializedFileWriter cut = ThreeObjects(9);
+    cut.Damage().truncateTo = 19;
+    EXPECT_EQ(cut.Build().size(), 19u);
+
+    SerializedFileWriter dropped = ThreeObjects(9);
+    dropped.Damage().metadataBytesDropped = 3;
+    EXPECT_EQ(HeaderWord(dropped.Build(), 0), HeaderWord(ThreeObjects(9).Build(), 0) - 3);
+}
+
+TEST(SerializedFileWriterTest, WriteFileStoresTheBuiltBytes)
+{
+    TestSupport::TempDirectory folder("serialized-writer");
+    const SerializedFileWriter writer = ThreeObjects(8);
+    const std::string path = folder.File("level0");
+
+    ASSERT_TRUE(writer.WriteFile(path));
+
+    std::ifstream stream(path, std::ios::binary);
+    const std::vector<uint8_t> stored((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(stored, writer.Build());
+}
+
+TEST(SerializedFileWriterTest, UnwritablePathIsReported)
+{
+    TestSupport::LogCapture log;
+    TestSupport::TempDirectory folder("serialized-writer");
+    const std::string path = folder.File("missing/level0");
+
+    EXPECT_FALSE(ThreeObjects(9).WriteFile(path));
+    EXPECT_TRUE(log.HasError("Could not create the serialized file '" + path + "'"));
+}
+} // namespace

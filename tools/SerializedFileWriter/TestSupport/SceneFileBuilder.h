@@ -1,5 +1,0 @@
-#pragma once
-// Tests build their data files with the writer programs' scene file writer.
-#include "tools/SerializedFileWriter/SceneFileWriter.h"
-
-using SceneFileBuilder = SceneFileWriter;
