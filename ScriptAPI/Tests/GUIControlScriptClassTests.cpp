@@ -718,6 +718,7 @@ struct ControlDraw
     void* style;
     Rectf rect;
     std::string text;
+    int32_t controlId;
 };
 std::vector<ControlDraw> s_ControlDraws;
 bool s_RecordControlDraws = false;
@@ -727,7 +728,8 @@ void RecordControlDraw(void* style, Rectf* rect, ScriptingObjectPtr content, int
     auto* shown = reinterpret_cast<E::GUIContent*>(content);
     s_ControlDraws.push_back({style, rect != nullptr ? *rect : Rectf(), shown != nullptr && shown->m_Text.Get() != nullptr
                                                                              ? Durnex::StringToUtf8(shown->m_Text.Get())
-                                                                             : std::string()});
+                                                                             : std::string(),
+                              controlId});
     SwitchedInternalCall<&RecordControlDraw>::CallReplaced(style, rect, content, controlId, on);
 }
 // Trough paging can be switched off, as the engine's setting would.
@@ -1338,6 +1340,70 @@ TEST_F(GUIControlInputTest, AHeldStepButtonStepsAtOnceAfter250MsAndEvery30MsAndA
         EXPECT_FLOAT_EQ(value, step.value);
         if (step.type == kEventMouseUp)
             EXPECT_EQ(E::GUI::repeatScrollerId, 0) << "the release ends the repeats";
+    }
+    EXPECT_EQ(Warnings(), 0);
+}
+
+// Layout, repaint and used events reach a scrollbar's slider and both its
+// buttons as they are, whoever holds the pointer and whether the GUI is
+// enabled; a press goes through each part's own filter.
+TEST_F(GUIControlInputTest, AScrollbarsPartsSeeLayoutAndRepaintAlikeAndAPressThroughTheirOwnFilters)
+{
+    Ref<E::GUISkin> skin;
+    const E::Rect bar{0.0F, 0.0F, 120.0F, 20.0F};
+    float value = 40.0F;
+    bool disabled = false;
+    auto scrollbar = [&] {
+        if (skin.Get() == nullptr)
+            skin = ScrollbarSkin();
+        E::GUI::set_activeSkin(skin);
+        if (disabled)
+            GetGUIState().enabled = 0;
+        value = E::GUI::ScrollbarAcross(bar, value, 10.0F, 0.0F, 100.0F, SkinStyle(skin, "bar"));
+    };
+    struct Case
+    {
+        const char* what;
+        int32_t hot;
+        bool disabled;
+    };
+    constexpr int32_t kOtherControl = 1 << 30;
+    const Case cases[] = {{"no hot control", 0, false},
+                          {"another control hot", kOtherControl, false},
+                          {"the GUI disabled", 0, true},
+                          {"another control hot, the GUI disabled", kOtherControl, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        disabled = c.disabled;
+        GetGUIIDState().hotControl = c.hot;
+        Run(kEventLayout, Vector2f(115, 10), scrollbar);
+        EXPECT_FLOAT_EQ(value, 40.0F);
+        EXPECT_FALSE(m_UsedLast);
+        const std::vector<ControlDraw> draws = Draws(Vector2f(115, 10), scrollbar);
+        ASSERT_EQ(draws.size(), 4u) << "track, thumb and the two buttons";
+        EXPECT_EQ(draws[0].rect, Rectf(10, 0, 100, 20)) << "the track between the buttons";
+        EXPECT_EQ(draws[2].rect, Rectf(0, 0, 10, 20));
+        EXPECT_EQ(draws[3].rect, Rectf(110, 0, 10, 20));
+        EXPECT_EQ(draws[0].controlId, draws[1].controlId) << "track and thumb draw with the slider's id";
+        EXPECT_NE(draws[2].controlId, draws[0].controlId);
+        EXPECT_NE(draws[3].controlId, draws[2].controlId);
+        EXPECT_FLOAT_EQ(value, 40.0F);
+        EXPECT_EQ(GetGUIIDState().hotControl, c.hot);
+        // An event some control used already: nothing reacts, nothing draws.
+        const std::vector<ControlDraw> usedDraws = Draws(Vector2f(115, 10), [&] {
+            GetGUIState().GetCurrentEvent().type = kEventUsed;
+            scrollbar();
+        });
+        EXPECT_TRUE(usedDraws.empty());
+        EXPECT_FLOAT_EQ(value, 40.0F);
+        // A press on the right button: taken while the GUI is enabled,
+        // ignored by every part while it is not.
+        Run(kEventMouseDown, Vector2f(115, 10), scrollbar);
+        EXPECT_EQ(GetGUIIDState().hotControl, c.disabled ? c.hot : draws[3].controlId);
+        EXPECT_EQ(m_UsedLast, !c.disabled);
+        EXPECT_FLOAT_EQ(value, 40.0F);
+        GetGUIIDState().hotControl = 0;
     }
     EXPECT_EQ(Warnings(), 0);
 }
