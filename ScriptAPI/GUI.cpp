@@ -323,50 +323,58 @@ int32_t ControlIDForRect(int32_t hint, int32_t focus, const Rect& position)
     return GUICalls::s_GetNextControlID2(hint, focus, const_cast<Rect*>(&position));
 }
 
-// Whether a control must make the depth check itself: not when it runs as
-// part of a control that just made it.
-enum class DepthCheck
+// What a hold button reads of the current event: the pointer and, at a
+// repaint, the hot control; each read when asked.
+class EventReads
 {
-    Make,
-    Made,
+public:
+    explicit EventReads(const Ref<Event>& current) : m_Current(current) {}
+    const Ref<Event>& Current() const { return m_Current; }
+    Vector2 Mouse() { return m_Current->get_mousePosition(); }
+    int32_t HotAtRepaint() { return GUIUtility::GetHotControl(); }
+
+private:
+    const Ref<Event>& m_Current;
 };
 
-// The hold button's body for its id under the current event.
-bool HoldButtonWith(const Rect& position, const Ref<GUIContent>& content, const Ref<GUIStyle>& style, int32_t id,
-                    const Ref<Event>& current)
+// The hold button's body for its id under the current event, whose type
+// as the id sees it is `type`.
+template<class Reads>
+bool HoldButtonWith(const Rect& position, const Ref<GUIContent>& content, const Ref<GUIStyle>& style, int32_t id, Reads& reads,
+                    EventType type)
 {
-    switch (current->GetTypeForControl(id))
+    switch (type)
     {
         case EventType::MouseDown:
-            if (position.ContainsPoint(current->get_mousePosition()))
+            if (position.ContainsPoint(reads.Mouse()))
             {
                 GUIUtility::SetHotControl(id);
-                current->Use();
+                reads.Current()->Use();
             }
             return false;
         case EventType::MouseUp:
             if (GUIUtility::GetHotControl() != id)
                 return false;
             GUIUtility::SetHotControl(0);
-            current->Use();
-            return position.ContainsPoint(current->get_mousePosition());
+            reads.Current()->Use();
+            return position.ContainsPoint(reads.Mouse());
         case EventType::Repaint:
             StyleRecord(style);
             style->Draw(position, content, id);
-            return GUIUtility::GetHotControl() == id && position.ContainsPoint(current->get_mousePosition());
+            return reads.HotAtRepaint() == id && position.ContainsPoint(reads.Mouse());
         default:
             return false;
     }
 }
 
-bool HoldButtonAt(const Rect& position, const Ref<GUIContent>& content, const Ref<GUIStyle>& style, int32_t focus,
-                  DepthCheck check = DepthCheck::Make)
+bool HoldButtonAt(const Rect& position, const Ref<GUIContent>& content, const Ref<GUIStyle>& style, int32_t focus)
 {
-    if (check == DepthCheck::Make)
-        GUIUtility::RequireOnGUI();
+    GUIUtility::RequireOnGUI();
     GUI::cctor();
     const int32_t id = ControlIDForRect(GUI::holdButtonHint, focus, position);
-    return HoldButtonWith(position, content, style, id, CurrentEvent());
+    Ref<Event> current = CurrentEvent();
+    EventReads reads(current);
+    return HoldButtonWith(position, content, style, id, reads, current->GetTypeForControl(id));
 }
 } // namespace
 
@@ -635,15 +643,6 @@ float GUI::SliderAcross(Rect position, float value, float leftValue, float right
 
 namespace
 {
-float SliderAt(const Rect& position, float value, float size, float start, float end, const Ref<GUIStyle>& slider,
-               const Ref<GUIStyle>& thumb, bool horizontal, int32_t id, DepthCheck check = DepthCheck::Make)
-{
-    if (check == DepthCheck::Make)
-        GUIUtility::RequireOnGUI();
-    SliderInput input{position, value, size, start, end, slider, thumb, horizontal, id};
-    return input.Handle();
-}
-
 // The step timing after a step button's press: one step at once, then
 // after the first delay, then at every repeat.
 bool StepTaken(int32_t scrollerId, const Ref<Event>& current)
@@ -667,28 +666,80 @@ bool StepTaken(int32_t scrollerId, const Ref<Event>& current)
     return step;
 }
 
-bool StepButtonAt(int32_t scrollerId, const Rect& position, const Ref<GUIStyle>& style, DepthCheck check = DepthCheck::Make)
+bool StepButtonAt(int32_t scrollerId, const Rect& position, const Ref<GUIStyle>& style)
 {
-    if (!HoldButtonAt(position, GUIContent::get_none(), style, 2, check))
+    if (!HoldButtonAt(position, GUIContent::get_none(), style, 2))
         return false;
     return StepTaken(scrollerId, CurrentEvent());
 }
 
+// The event types that every control sees as they are, whatever its id,
+// the hot control and the enabled flag: a control that knows one of them
+// needs no filtered read for each of its parts.
+bool SeenAlikeByEveryControl(EventType type)
+{
+    return type == EventType::Repaint || type == EventType::Layout || type == EventType::Used;
+}
+
+// What a scrollbar's two step buttons read of the current event, each at
+// most once for both: the pointer, which stays for the whole event, and at
+// a repaint the hot control, which neither button changes while drawing.
+// The event's type comes from the scrollbar's slider when every control
+// sees that type alike; otherwise each button reads its own.
+class StepButtonReads
+{
+public:
+    StepButtonReads(const Ref<Event>& current, EventType seen) : m_Current(current), m_Seen(seen) {}
+    const Ref<Event>& Current() const { return m_Current; }
+
+    EventType TypeFor(int32_t id) { return SeenAlikeByEveryControl(m_Seen) ? m_Seen : m_Current->GetTypeForControl(id); }
+
+    Vector2 Mouse()
+    {
+        if (!m_HasMouse)
+        {
+            m_Mouse = m_Current->get_mousePosition();
+            m_HasMouse = true;
+        }
+        return m_Mouse;
+    }
+
+    int32_t HotAtRepaint()
+    {
+        if (!m_HasHot)
+        {
+            m_Hot = GUIUtility::GetHotControl();
+            m_HasHot = true;
+        }
+        return m_Hot;
+    }
+
+private:
+    const Ref<Event>& m_Current;
+    EventType m_Seen;
+    bool m_HasMouse = false;
+    bool m_HasHot = false;
+    Vector2 m_Mouse{0.0F, 0.0F};
+    int32_t m_Hot = 0;
+};
+
 // A scrollbar's step button: the scrollbar made the checks and holds the
 // current event.
-bool ScrollbarStepButton(int32_t scrollerId, const Rect& position, const Ref<GUIStyle>& style, const Ref<Event>& current)
+bool ScrollbarStepButton(int32_t scrollerId, const Rect& position, const Ref<GUIStyle>& style, StepButtonReads& reads)
 {
     const int32_t id = ControlIDForRect(GUI::holdButtonHint, 2, position);
-    if (!HoldButtonWith(position, GUIContent::get_none(), style, id, current))
+    if (!HoldButtonWith(position, GUIContent::get_none(), style, id, reads, reads.TypeFor(id)))
         return false;
-    return StepTaken(scrollerId, current);
+    return StepTaken(scrollerId, reads.Current());
 }
 } // namespace
 
 float GUI::SliderCore(Rect position, float value, float size, float start, float end, Ref<GUIStyle> slider, Ref<GUIStyle> thumb,
                       bool horizontal, int32_t id)
 {
-    return SliderAt(position, value, size, start, end, slider, thumb, horizontal, id);
+    GUIUtility::RequireOnGUI();
+    SliderInput input{position, value, size, start, end, slider, thumb, horizontal, id};
+    return input.Handle();
 }
 
 float GUI::ScrollbarAcross(Rect position, float value, float size, float leftValue, float rightValue, Ref<GUIStyle> style)
@@ -726,13 +777,22 @@ float GUI::ScrollbarCore(Rect position, float value, float size, float leftValue
         lower = Rect{position.x, position.y, position.width, upHeight};
         upper = Rect{position.x, position.get_maxY() - downHeight, position.width, downHeight};
     }
-    float v = SliderAt(track, value, size, leftValue, rightValue, style, thumbStyle, horizontal, id, DepthCheck::Made);
+    // The filters only ever turn a type into Ignore, and they pass a
+    // layout, repaint or used event as it is to every control: then the
+    // slider and both buttons see the type read here, and none of them
+    // changes it, so one read serves all three.
     Ref<Event> current = CurrentEvent();
-    const EventType before = current->get_type();
+    const EventType type = current->get_type();
+    const bool alike = SeenAlikeByEveryControl(type);
+    SliderInput input{track, value, size, leftValue, rightValue, style, thumbStyle, horizontal, id};
+    const EventType seen = alike ? type : current->GetTypeForControl(id);
+    float v = input.HandleAs(seen);
+    const EventType before = alike ? seen : current->get_type();
     const float direction = leftValue < rightValue ? 1.0F : -1.0F;
-    if (ScrollbarStepButton(id, lower, leftButton, current))
+    StepButtonReads reads(current, seen);
+    if (ScrollbarStepButton(id, lower, leftButton, reads))
         v -= stepSize * direction;
-    if (ScrollbarStepButton(id, upper, rightButton, current))
+    if (ScrollbarStepButton(id, upper, rightButton, reads))
         v += stepSize * direction;
     // A release that a step button took ends its repeats.
     if (before == EventType::MouseUp && current->get_type() == EventType::Used)

@@ -26,6 +26,21 @@ ScriptCall<void(int32_t, Rect*)> s_MoveWindow(
 
 namespace
 {
+// The state found last: each pass selects the same state several times
+// (BeginGUI, BeginLayout, EndGUI). It holds while its table is the same
+// table of the same making and unchanged since (states are only ever
+// added, and an added one changes the table's version).
+struct SelectedState
+{
+    const StateTable* table = nullptr;
+    uint32_t making = 0;
+    int32_t version = 0;
+    int32_t id = 0;
+    LayoutState* state = nullptr;
+};
+SelectedState s_LastSelected;
+uint32_t s_TablesMade = 0;
+
 void MakeTables()
 {
     if (GUILayoutUtility::layoutsById.Get() != nullptr)
@@ -33,6 +48,7 @@ void MakeTables()
     GUILayoutUtility::layoutsById = Durnex::New<StateTable>();
     GUILayoutUtility::windowLayoutsById = Durnex::New<StateTable>();
     GUILayoutUtility::current = Durnex::New<LayoutState>();
+    ++s_TablesMade;
 }
 
 EventType CurrentType()
@@ -60,6 +76,18 @@ void AddToTop(const Ref<LayoutCell>& cell)
     Current()->topGroup->AddCell(cell);
 }
 
+// The root or free-area group a state starts a layout event with: the one
+// it had, reset to what a new group is (its tree of the last layout event
+// is dropped), so that a layout pass makes nothing on the collected heap
+// for either; a new one the first time.
+Ref<LayoutCellGroup> RenewedGroup(const Ref<LayoutCellGroup>& previous)
+{
+    if (previous.Get() == nullptr || Durnex::ObjectClass(previous.Get()) != Durnex::ClassOf<LayoutCellGroup>())
+        return Durnex::New<LayoutCellGroup>();
+    previous->ResetAsNew();
+    return previous;
+}
+
 // Starts a fresh tree for the state at the layout event; other events take
 // the stored one as it stands.
 void BeginTree(const Ref<LayoutState>& state, const Ref<GUIStyle>* windowStyle, int32_t windowNumber,
@@ -68,7 +96,7 @@ void BeginTree(const Ref<LayoutState>& state, const Ref<GUIStyle>* windowStyle, 
     const Ref<LayoutState> current = GUILayoutUtility::current;
     if (CurrentType() == EventType::Layout)
     {
-        Ref<LayoutCellGroup> root = Durnex::New<LayoutCellGroup>();
+        Ref<LayoutCellGroup> root = RenewedGroup(state->topGroup);
         if (windowStyle != nullptr)
         {
             root->set_cellStyle(*windowStyle);
@@ -79,7 +107,7 @@ void BeginTree(const Ref<LayoutState>& state, const Ref<GUIStyle>* windowStyle, 
         current->topGroup = state->topGroup = root;
         current->openGroups->Clear();
         current->openGroups->Push(root);
-        current->freeGroups = state->freeGroups = Durnex::New<LayoutCellGroup>();
+        current->freeGroups = state->freeGroups = RenewedGroup(state->freeGroups);
     }
     else
     {
@@ -130,10 +158,17 @@ Ref<LayoutState> GUILayoutUtility::SelectLayoutState(int32_t instanceId, bool is
     MakeTables();
     const Ref<StateTable>& table = isWindow ? windowLayoutsById : layoutsById;
     Ref<LayoutState> state;
-    if (!table->TryGetValue(instanceId, state))
+    SelectedState& last = s_LastSelected;
+    if (last.table == table.Get() && last.making == s_TablesMade && last.version == table->_version && last.id == instanceId)
+        state = last.state;
+    else
     {
-        state = Durnex::New<LayoutState>();
-        table->Add(instanceId, state);
+        if (!table->TryGetValue(instanceId, state))
+        {
+            state = Durnex::New<LayoutState>();
+            table->Add(instanceId, state);
+        }
+        last = SelectedState{table.Get(), s_TablesMade, table->_version, instanceId, state.Get()};
     }
     current->topGroup = state->topGroup;
     current->openGroups = state->openGroups;

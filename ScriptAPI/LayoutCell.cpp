@@ -398,11 +398,24 @@ std::string LayoutCell::Describe()
 void LayoutCellGroup::ctor()
 {
     cells = Durnex::New<System::Collections::Generic::List<Ref<LayoutCell>>>();
-    stacksVertically = true;
-    windowNumber = -1;
-    stretchCountX = stretchCountY = 100;
-    innerMinWidth = innerMaxWidth = innerMinHeight = innerMaxHeight = 100;
     ownMargin = Durnex::New<RectOffset>();
+    ResetAsNew();
+}
+
+void LayoutCellGroup::ResetAsNew()
+{
+    cells->Clear();
+    placedRect = Rect{};
+    stacksVertically = true;
+    originAtZero = false;
+    gap = 0;
+    isWindowTop = false;
+    windowNumber = -1;
+    nextCell = 0;
+    stretchCountX = stretchCountY = 100;
+    hasHeightRule = hasWidthRule = false;
+    innerMinWidth = innerMaxWidth = innerMinHeight = innerMaxHeight = 100;
+    // The margin the empty style gives, as the constructor's style does.
     LayoutCell::ctor(0, 0, 0, 0, GUIStyle::get_none());
 }
 

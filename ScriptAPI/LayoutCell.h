@@ -69,6 +69,10 @@ public:
     Ref<RectOffset> ownMargin;
 
     void ctor();
+    // Back to what the constructor leaves, keeping the cell list (emptied)
+    // and the margin object: a root taken up again at a layout event is
+    // then the new group that event starts with.
+    void ResetAsNew();
 
     Ref<RectOffset> get_outerMargin() override { return ownMargin; }
     void MeasureWidth() override;

@@ -168,7 +168,14 @@ float SliderInput::Handle()
 {
     if (trackStyle.Get() == nullptr || thumbStyle.Get() == nullptr)
         return value;
-    switch (SliderEvent()->GetTypeForControl(controlId))
+    return HandleAs(SliderEvent()->GetTypeForControl(controlId));
+}
+
+float SliderInput::HandleAs(EventType type)
+{
+    if (trackStyle.Get() == nullptr || thumbStyle.Get() == nullptr)
+        return value;
+    switch (type)
     {
         case EventType::MouseDown:
             return Press();

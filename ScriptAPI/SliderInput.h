@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptObject.h"
+#include "ScriptAPI/Event.h"
 #include "ScriptAPI/GUIStyle.h"
 #include "ScriptAPI/Rect.h"
 
@@ -34,6 +35,9 @@ struct SliderInput
 
     // The new value after the current event.
     float Handle();
+    // The same for a control that already knows the event's type as this
+    // slider's id sees it.
+    float HandleAs(EventType type);
 
     // The value kept inside the range, less the thumb's size at the top.
     float Clamp(float v) const;

@@ -108,9 +108,8 @@ void BM_ScriptOnGUIWithFiftyButtons(benchmark::State& state)
             gui.EndOnGUI();
         }
         GetGUIIDState().hotControl = 0;
-        // The player's safe point at the end of the frame: without it the
-        // collected layout groups' margins wait to be finalized, and keep
-        // their whole trees alive, for good.
+        // The player's safe point at the end of the frame, where what the
+        // scripts left to be finalized is finalized.
         Durnex::RunPendingFinalizers();
     }
     benchmark::DoNotOptimize(engine.clicks);
@@ -222,8 +221,8 @@ BarFrameEngine& Bars()
 // controls, the first of them moving on by one each iteration), so that all
 // three see the same machine: "ratio" is the scrollbar frame over the
 // button frame; "controls_ratio" the same less the frame without controls
-// (what the controls themselves cost, no target). The layout pass makes its
-// groups on the collected heap, whose full collection takes a fraction of a
+// (what the controls themselves cost, no target). Scrollbars and script
+// texts allocate on the collected heap, whose full collection takes a fraction of a
 // millisecond here: one runs untimed every 64 iterations, followed by an untimed round
 // of the frames (the collection's walk leaves the caches cold), so that the
 // frames' few allocations stay below the collector's next trigger and no

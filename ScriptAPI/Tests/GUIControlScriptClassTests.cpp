@@ -8,6 +8,7 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include "Runtime/IMGUI/GUIEventQueue.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
@@ -255,7 +256,7 @@ TEST_F(GUIControlScriptTest, EndGUIRunsTheLayoutKindsPassThenReselectsAndForgets
                           {2, kEventLayout, true, Pass::Screen},
                           {3, kEventLayout, true, Pass::None},
                           {1, kEventMouseDown, false, Pass::None}};
-    Ref<E::LayoutCellGroup> lastRoot;
+    Ref<E::LayoutCell> lastCell;
     Ref<E::GUIStyle> fixed;
     for (const Case& c : cases)
     {
@@ -279,9 +280,10 @@ TEST_F(GUIControlScriptTest, EndGUIRunsTheLayoutKindsPassThenReselectsAndForgets
         ASSERT_EQ(raised, nullptr);
         ASSERT_TRUE(E::GUILayoutUtility::layoutsById->TryGetValue(77, owner));
         Ref<E::LayoutCellGroup> root = owner->topGroup;
-        EXPECT_EQ(root.Get() != lastRoot.Get(), c.rebuilt) << "a new tree only at the layout event";
         EXPECT_EQ(E::GUILayoutUtility::current->topGroup.Get(), root.Get()) << "the owner's state is selected again";
         ASSERT_EQ(root->cells->get_Count(), 1);
+        const Ref<E::LayoutCell> cell = root->cells->get_Item(0);
+        EXPECT_EQ(cell.Get() != lastCell.Get(), c.rebuilt) << "a new tree only at the layout event";
         const float placed = root->cells->get_Item(0)->placedRect.width;
         if (c.type == kEventLayout)
             EXPECT_EQ(cellRect, (E::Rect{0, 0, 1, 1})) << "the placeholder during the layout event";
@@ -301,9 +303,73 @@ TEST_F(GUIControlScriptTest, EndGUIRunsTheLayoutKindsPassThenReselectsAndForgets
             EXPECT_EQ(placed, 0.0F) << "nothing was laid out";
             break;
         }
-        lastRoot = root;
+        lastCell = cell;
         EXPECT_EQ(scratch->m_Text.Get(), nullptr) << "the text temporary holds nothing any more";
     }
+}
+
+// A state's root and free-area group are taken up again at each layout
+// event, reset: everything a group of the last tree was given is gone, and
+// the group is what a new one is.
+TEST_F(GUIControlScriptTest, AGroupResetAsNewIsWhatANewGroupIs)
+{
+    System::Exception* raised = RaisedBy([&] {
+        Ref<E::GUIStyle> styled = Durnex::New<E::GUIStyle>();
+        static_cast<::GUIStyle*>(styled->m_Ptr)->m_FixedWidth = 40;
+        styled->set_stretchHeight(true);
+        styled->get_margin()->set_left(3);
+        styled->get_margin()->set_bottom(5);
+        Ref<E::LayoutCellGroup> used = Durnex::New<E::LayoutCellGroup>();
+        used->set_cellStyle(styled);
+        Ref<E::LayoutRuleArray> rules = E::LayoutRuleArray::New(2);
+        (*rules)[0] = E::GUILayoutControls::ExactHeight(25);
+        (*rules)[1] = E::GUILayoutControls::AtMostWidth(120);
+        used->TakeRules(rules);
+        used->AddCell(Durnex::New<E::LayoutCell>(1.0F, 2.0F, 3.0F, 4.0F, styled));
+        used->placedRect = E::Rect{1, 2, 3, 4};
+        used->stacksVertically = false;
+        used->originAtZero = used->isWindowTop = true;
+        used->gap = 6;
+        used->windowNumber = 8;
+        used->NextCell();
+        used->MeasureWidth();
+        used->MeasureHeight();
+        Ref<System::Collections::Generic::List<Ref<E::LayoutCell>>> list = used->cells;
+        Ref<E::RectOffset> margin = used->ownMargin;
+        used->ResetAsNew();
+
+        Ref<E::LayoutCellGroup> fresh = Durnex::New<E::LayoutCellGroup>();
+        EXPECT_EQ(used->cells.Get(), list.Get()) << "the list is kept";
+        EXPECT_EQ(used->ownMargin.Get(), margin.Get()) << "the margin object is kept";
+        EXPECT_EQ(used->cells->get_Count(), 0);
+        EXPECT_EQ(used->cellStyle.Get(), fresh->cellStyle.Get());
+        const float floats[][2] = {{used->minimumWidth, fresh->minimumWidth},     {used->maximumWidth, fresh->maximumWidth},
+                                   {used->minimumHeight, fresh->minimumHeight},   {used->maximumHeight, fresh->maximumHeight},
+                                   {used->gap, fresh->gap},                       {used->innerMinWidth, fresh->innerMinWidth},
+                                   {used->innerMaxWidth, fresh->innerMaxWidth},   {used->innerMinHeight, fresh->innerMinHeight},
+                                   {used->innerMaxHeight, fresh->innerMaxHeight}};
+        for (size_t i = 0; i < std::size(floats); ++i)
+            EXPECT_EQ(floats[i][0], floats[i][1]) << "float field " << i;
+        const int32_t ints[][2] = {{used->widthStretch, fresh->widthStretch},
+                                   {used->heightStretch, fresh->heightStretch},
+                                   {used->windowNumber, fresh->windowNumber},
+                                   {used->nextCell, fresh->nextCell},
+                                   {used->stretchCountX, fresh->stretchCountX},
+                                   {used->stretchCountY, fresh->stretchCountY},
+                                   {used->stacksVertically, fresh->stacksVertically},
+                                   {used->originAtZero, fresh->originAtZero},
+                                   {used->isWindowTop, fresh->isWindowTop},
+                                   {used->hasWidthRule, fresh->hasWidthRule},
+                                   {used->hasHeightRule, fresh->hasHeightRule},
+                                   {used->ownMargin->get_left(), fresh->ownMargin->get_left()},
+                                   {used->ownMargin->get_right(), fresh->ownMargin->get_right()},
+                                   {used->ownMargin->get_top(), fresh->ownMargin->get_top()},
+                                   {used->ownMargin->get_bottom(), fresh->ownMargin->get_bottom()}};
+        for (size_t i = 0; i < std::size(ints); ++i)
+            EXPECT_EQ(ints[i][0], ints[i][1]) << "integer field " << i;
+        EXPECT_EQ(used->placedRect, fresh->placedRect);
+    });
+    EXPECT_EQ(raised, nullptr);
 }
 
 TEST_F(GUIControlScriptTest, LayoutPassesHandOutPlaceholdersThenThePlacedCellsInOrder)
@@ -652,6 +718,7 @@ struct ControlDraw
     void* style;
     Rectf rect;
     std::string text;
+    int32_t controlId;
 };
 std::vector<ControlDraw> s_ControlDraws;
 bool s_RecordControlDraws = false;
@@ -661,7 +728,8 @@ void RecordControlDraw(void* style, Rectf* rect, ScriptingObjectPtr content, int
     auto* shown = reinterpret_cast<E::GUIContent*>(content);
     s_ControlDraws.push_back({style, rect != nullptr ? *rect : Rectf(), shown != nullptr && shown->m_Text.Get() != nullptr
                                                                              ? Durnex::StringToUtf8(shown->m_Text.Get())
-                                                                             : std::string()});
+                                                                             : std::string(),
+                              controlId});
     SwitchedInternalCall<&RecordControlDraw>::CallReplaced(style, rect, content, controlId, on);
 }
 // Trough paging can be switched off, as the engine's setting would.
@@ -1272,6 +1340,70 @@ TEST_F(GUIControlInputTest, AHeldStepButtonStepsAtOnceAfter250MsAndEvery30MsAndA
         EXPECT_FLOAT_EQ(value, step.value);
         if (step.type == kEventMouseUp)
             EXPECT_EQ(E::GUI::repeatScrollerId, 0) << "the release ends the repeats";
+    }
+    EXPECT_EQ(Warnings(), 0);
+}
+
+// Layout, repaint and used events reach a scrollbar's slider and both its
+// buttons as they are, whoever holds the pointer and whether the GUI is
+// enabled; a press goes through each part's own filter.
+TEST_F(GUIControlInputTest, AScrollbarsPartsSeeLayoutAndRepaintAlikeAndAPressThroughTheirOwnFilters)
+{
+    Ref<E::GUISkin> skin;
+    const E::Rect bar{0.0F, 0.0F, 120.0F, 20.0F};
+    float value = 40.0F;
+    bool disabled = false;
+    auto scrollbar = [&] {
+        if (skin.Get() == nullptr)
+            skin = ScrollbarSkin();
+        E::GUI::set_activeSkin(skin);
+        if (disabled)
+            GetGUIState().enabled = 0;
+        value = E::GUI::ScrollbarAcross(bar, value, 10.0F, 0.0F, 100.0F, SkinStyle(skin, "bar"));
+    };
+    struct Case
+    {
+        const char* what;
+        int32_t hot;
+        bool disabled;
+    };
+    constexpr int32_t kOtherControl = 1 << 30;
+    const Case cases[] = {{"no hot control", 0, false},
+                          {"another control hot", kOtherControl, false},
+                          {"the GUI disabled", 0, true},
+                          {"another control hot, the GUI disabled", kOtherControl, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        disabled = c.disabled;
+        GetGUIIDState().hotControl = c.hot;
+        Run(kEventLayout, Vector2f(115, 10), scrollbar);
+        EXPECT_FLOAT_EQ(value, 40.0F);
+        EXPECT_FALSE(m_UsedLast);
+        const std::vector<ControlDraw> draws = Draws(Vector2f(115, 10), scrollbar);
+        ASSERT_EQ(draws.size(), 4u) << "track, thumb and the two buttons";
+        EXPECT_EQ(draws[0].rect, Rectf(10, 0, 100, 20)) << "the track between the buttons";
+        EXPECT_EQ(draws[2].rect, Rectf(0, 0, 10, 20));
+        EXPECT_EQ(draws[3].rect, Rectf(110, 0, 10, 20));
+        EXPECT_EQ(draws[0].controlId, draws[1].controlId) << "track and thumb draw with the slider's id";
+        EXPECT_NE(draws[2].controlId, draws[0].controlId);
+        EXPECT_NE(draws[3].controlId, draws[2].controlId);
+        EXPECT_FLOAT_EQ(value, 40.0F);
+        EXPECT_EQ(GetGUIIDState().hotControl, c.hot);
+        // An event some control used already: nothing reacts, nothing draws.
+        const std::vector<ControlDraw> usedDraws = Draws(Vector2f(115, 10), [&] {
+            GetGUIState().GetCurrentEvent().type = kEventUsed;
+            scrollbar();
+        });
+        EXPECT_TRUE(usedDraws.empty());
+        EXPECT_FLOAT_EQ(value, 40.0F);
+        // A press on the right button: taken while the GUI is enabled,
+        // ignored by every part while it is not.
+        Run(kEventMouseDown, Vector2f(115, 10), scrollbar);
+        EXPECT_EQ(GetGUIIDState().hotControl, c.disabled ? c.hot : draws[3].controlId);
+        EXPECT_EQ(m_UsedLast, !c.disabled);
+        EXPECT_FLOAT_EQ(value, 40.0F);
+        GetGUIIDState().hotControl = 0;
     }
     EXPECT_EQ(Warnings(), 0);
 }

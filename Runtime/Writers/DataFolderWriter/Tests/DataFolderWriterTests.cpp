@@ -11,6 +11,7 @@
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/Utilities.h"
+#include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexClasses.h"
 #include "Runtime/Durnex/DurnexManager.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
@@ -236,6 +237,34 @@ TEST_F(DataFolderWriterTest, TheBuiltinResourceFileHoldsEveryRow)
         ASSERT_NE(found, stored.end()) << row.name;
         EXPECT_EQ(found->second, ClassNameToId(row.className)) << row.name;
     }
+}
+
+// No script runs while this writer writes: the GUI skin's row is still
+// written, a script behaviour without its script, and said once.
+TEST_F(DataFolderWriterTest, TheSkinRowIsWrittenWithoutItsScriptWhenNoScriptRuns)
+{
+    const char kSkin[] = "GameSkin/GameSkin.guiskin";
+    const auto row = std::find_if(GetBuiltinResourceRows().begin(), GetBuiltinResourceRows().end(),
+                                  [&](const BuiltinResourceRow& entry) { return std::string(entry.name) == kSkin; });
+    ASSERT_NE(row, GetBuiltinResourceRows().end());
+    {
+        TestSupport::LogCapture log;
+        ASSERT_TRUE(WriteDataFolder(m_Folder.Path(), Description()));
+        EXPECT_EQ(log.Messages(), std::vector<std::string>{std::string("The built-in resource ") + kSkin +
+                                                           " is written without a script: its script's fields are not known here"});
+    }
+    const std::map<int32_t, ClassID> stored = StoredClasses(kDataFolderBuiltinResourcesName);
+    const auto found = stored.find(row->pathId);
+    ASSERT_NE(found, stored.end());
+    EXPECT_EQ(found->second, DurnexBehaviour::kClassID);
+
+    TestSupport::LogCapture log;
+    auto* skin = dynamic_cast<DurnexBehaviour*>(
+        ObjectFromInstanceId(m_Manager->InstanceIdFromPathAndPathId(kDataFolderBuiltinResourcesName, row->pathId)));
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->GetScript(), nullptr);
+    EXPECT_EQ(skin->GetInstance(), nullptr);
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"The referenced script on this Behaviour is missing!"});
 }
 
 TEST_F(DataFolderWriterTest, AnUnwritableFolderIsLoggedAndFails)
