@@ -20,6 +20,7 @@
 #include "Runtime/UI/CanvasBatchedMesh.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasManager.h"
+#include "Runtime/UI/RectTransform.h"
 
 namespace
 {
@@ -416,6 +417,41 @@ void CanvasRenderer::ApplyChanges()
         markDirty(true);
     }
     m_DirtyFlags = 0;
+}
+
+void CanvasRenderer::PrefetchForApply(PrefetchStep step) const
+{
+    GameObject* gameObject = step != kPrefetchRenderer ? GetGameObjectLink().AddressIfResolved() : nullptr;
+    switch (step)
+    {
+    case kPrefetchRenderer:
+        __builtin_prefetch(this);
+        __builtin_prefetch(&m_DirtyFlags);
+        __builtin_prefetch(&m_MainSlot);
+        break;
+    case kPrefetchGameObjectAndElement:
+        if (gameObject != nullptr)
+            gameObject->PrefetchOwnFields();
+        if (const CanvasElement* element = CanvasSlotElement(m_MainSlot))
+        {
+            __builtin_prefetch(&element->toCanvas);
+            __builtin_prefetch(&element->canvasRect);
+        }
+        break;
+    case kPrefetchComponentList:
+        if (gameObject != nullptr)
+            gameObject->PrefetchComponentList();
+        break;
+    case kPrefetchTransform:
+        if (gameObject != nullptr && gameObject->GetComponentCount() > 0)
+        {
+            const GameObject::ComponentEntry& first = gameObject->GetComponentListInternal()[0];
+            if (first.classId == Transform::kClassID || first.classId == RectTransform::kClassID)
+                if (const Component* transform = first.component.AddressIfResolved())
+                    static_cast<const Transform*>(transform)->PrefetchMatrixFields();
+        }
+        break;
+    }
 }
 
 void CanvasRenderer::OnTransformChanged(int mask)
