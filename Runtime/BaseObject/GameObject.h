@@ -86,6 +86,12 @@ public:
         if (!m_Component.Empty())
             m_Component[0].component.Prefetch();
     }
+    // The game object's own head and its component list's header.
+    void PrefetchOwnFields() const
+    {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&m_Component);
+    }
     // Sets the being-destroyed flag and calls WillDestroy on every component.
     void PrepareForDestroy();
     bool IsDestroying() const { return m_IsDestroying; }

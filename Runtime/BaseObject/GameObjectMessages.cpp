@@ -3,6 +3,7 @@
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/LiveObjectPages.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities.h"
 
@@ -51,7 +52,7 @@ bool GameObject::SendMessageToComponents(const MessageIdentifier& message, const
     // Objects outside the id table (none in a running scene) cannot be
     // asked after; they are taken to live through the calls.
     const InstanceID selfId = GetInstanceID();
-    const bool selfTracked = FindLiveObject(selfId) == this;
+    const bool selfTracked = LiveObjectPages::Find(selfId) == this;
     MessageData argument(data);
     // The list is re-read after every call: handlers may add or remove components.
     size_t index = 0;
@@ -80,8 +81,15 @@ bool GameObject::SendMessageToComponents(const MessageIdentifier& message, const
             continue;
         }
         const InstanceID componentId = component->GetInstanceID();
-        const bool componentTracked = FindLiveObject(componentId) == component;
+        const bool componentTracked = LiveObjectPages::Find(componentId) == component;
+        const uint64_t withdrawals = LiveObjectPages::WithdrawalCount();
         handler(component, messageID, argument);
+        // Nothing left the id table: this game object and the component live.
+        if (LiveObjectPages::WithdrawalCount() == withdrawals)
+        {
+            index = NextIndexAfterCall(m_Component, index, component, false);
+            continue;
+        }
         // A handler may destroy this game object (and with it the list):
         // nothing of it is touched again.
         if (selfTracked && FindLiveObject(selfId) != this)

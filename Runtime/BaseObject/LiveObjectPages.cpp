@@ -8,6 +8,7 @@ namespace LiveObjectPages
 {
 // Zero-filled by the loader: the system commits only the parts in use.
 constinit std::atomic<Page*> g_Pages[kPageCount] = {};
+constinit std::atomic<uint64_t> g_Withdrawals{0};
 
 namespace
 {
@@ -89,12 +90,14 @@ void Withdraw(InstanceID id)
     if (slot.load(std::memory_order_relaxed) == nullptr)
         return;
     slot.store(nullptr, std::memory_order_release);
+    g_Withdrawals.fetch_add(1, std::memory_order_relaxed);
     if (--page->liveCount == 0)
         RetirePage(page, pageIndex);
 }
 
 void WithdrawAll()
 {
+    g_Withdrawals.fetch_add(1, std::memory_order_relaxed);
     for (Page* page = s_PagesMade; page != nullptr; page = page->nextInUse)
     {
         const size_t pageIndex = page->serves.load(std::memory_order_relaxed);

@@ -38,6 +38,17 @@ struct Page
 };
 
 extern constinit std::atomic<Page*> g_Pages[kPageCount];
+// How many times objects have left the pages (each withdrawal and each
+// emptying counts once). While it stays the same, every object found alive
+// is still alive under its id, and no id has passed to another object: code
+// that calls out and must learn whether the call destroyed something asks
+// this instead of looking each object up again.
+extern constinit std::atomic<uint64_t> g_Withdrawals;
+
+inline uint64_t WithdrawalCount()
+{
+    return g_Withdrawals.load(std::memory_order_relaxed);
+}
 
 // Null for odd ids (no object ever has one) and for ids with no object.
 inline Object* Find(InstanceID id)

@@ -241,14 +241,29 @@ void CanvasManager::ApplyDirtyRenderers(Canvas& canvas)
     // Taken out first: applying may mark renderers again.
     std::vector<CanvasRenderer*> waiting;
     waiting.swap(found->second);
-    // Mostly in order already: the hierarchy is walked in the same order
-    // every time the canvas moves.
-    if (!std::is_sorted(waiting.begin(), waiting.end()))
-        std::sort(waiting.begin(), waiting.end());
+    // Taken in the order they were marked (the hierarchy's, when the canvas
+    // moved): each renderer writes only its own elements and reads what no
+    // other renderer's copy changes, so the order among them is not seen,
+    // and a canvas of thousands moving every frame is not sorted each time.
     for (CanvasRenderer* renderer : waiting)
         renderer->SetWaitingFor(nullptr);
-    for (CanvasRenderer* renderer : waiting)
-        renderer->ApplyChanges();
+    // Each renderer's copy reads a chain of objects spread over memory (the
+    // renderer, its game object, the component list, the transform, the
+    // element); the chains of the next renderers are asked for ahead, a step
+    // further along for each nearer one, so that their misses overlap.
+    const size_t count = waiting.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i + 6 < count)
+            waiting[i + 6]->PrefetchForApply(CanvasRenderer::kPrefetchRenderer);
+        if (i + 4 < count)
+            waiting[i + 4]->PrefetchForApply(CanvasRenderer::kPrefetchGameObjectAndElement);
+        if (i + 2 < count)
+            waiting[i + 2]->PrefetchForApply(CanvasRenderer::kPrefetchComponentList);
+        if (i + 1 < count)
+            waiting[i + 1]->PrefetchForApply(CanvasRenderer::kPrefetchTransform);
+        waiting[i]->ApplyChanges();
+    }
     // The emptied list keeps its memory for the next frame.
     waiting.clear();
     std::vector<CanvasRenderer*>& list = m_DirtyRenderers[&canvas];

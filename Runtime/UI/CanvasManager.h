@@ -29,8 +29,9 @@ public:
     // null canvas is ignored. A renderer waits for one canvas at a time.
     void MarkRendererDirty(Canvas* canvas, CanvasRenderer& renderer);
     void UnmarkRendererDirty(Canvas* canvas, CanvasRenderer& renderer);
-    // Each waiting renderer of the canvas, in pointer order, copies its
-    // changes; the set is emptied.
+    // Each waiting renderer of the canvas copies its changes; the set is
+    // emptied. Each renderer writes only its own elements, so the order
+    // among them is not seen: they go in the order they were marked.
     void ApplyDirtyRenderers(Canvas& canvas);
     bool IsRendererDirty(const Canvas& canvas, const CanvasRenderer& renderer) const;
     // A destroyed renderer or canvas leaves every set.
@@ -60,7 +61,7 @@ private:
     void ReleaseWaiting(std::vector<CanvasRenderer*>& waiting);
 
     // Each list holds its renderers once, in no order (the renderer knows the
-    // canvas it waits for); applying sorts them into pointer order.
+    // canvas it waits for); applying takes them in that order.
     std::map<Canvas*, std::vector<CanvasRenderer*>> m_DirtyRenderers;
 };
 

@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Messages.h"
@@ -13,6 +16,7 @@
 #include "Runtime/UI/CanvasBatchedMesh.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasManager.h"
+#include "Runtime/UI/RectTransform.h"
 
 namespace
 {
@@ -48,6 +52,46 @@ CanvasElement* CanvasSlotElement(const CanvasElementSlot& slot)
         static_cast<size_t>(slot.elementIndex) >= slot.list->GetElements().Size())
         return nullptr;
     return &slot.list->GetElements()[slot.elementIndex];
+}
+
+// Long vertex arrays (a text's) are written past the cache: the canvas
+// reads them once, at its next batch build, and a copy through the cache
+// first reads every destination line it overwrites.
+const size_t kCanvasStreamedCopyBytes = 32768;
+
+void CopyCanvasVertices(void* destination, const void* source, size_t bytes)
+{
+#if defined(__SSE2__)
+    uint8_t* to = static_cast<uint8_t*>(destination);
+    const uint8_t* from = static_cast<const uint8_t*>(source);
+    if (bytes >= kCanvasStreamedCopyBytes)
+    {
+        const size_t head = (16 - (reinterpret_cast<uintptr_t>(to) & 15)) & 15;
+        std::memcpy(to, from, head);
+        to += head;
+        from += head;
+        bytes -= head;
+        const size_t blocks = bytes / 64;
+        for (size_t i = 0; i < blocks; ++i)
+        {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 32));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 48));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to), a);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + 16), b);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + 32), c);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + 48), d);
+            to += 64;
+            from += 64;
+        }
+        _mm_sfence();
+        bytes -= blocks * 64;
+        std::memcpy(to, from, bytes);
+        return;
+    }
+#endif
+    std::memcpy(destination, source, bytes);
 }
 
 Transform* CanvasRendererTransform(const Component& component)
@@ -206,7 +250,7 @@ void CanvasRenderer::SetVertices(const UIVertex* vertices, int count)
         RelinkVertices();
     }
     if (!m_Vertices.Empty())
-        std::memcpy(static_cast<void*>(m_Vertices.Data()), vertices, m_Vertices.Size() * sizeof(UIVertex));
+        CopyCanvasVertices(m_Vertices.Data(), vertices, m_Vertices.Size() * sizeof(UIVertex));
     AddDirty(kDirtyVertices | kDirtyBounds | kDirtyRect | kDirtyRebatch);
 }
 
@@ -369,6 +413,41 @@ void CanvasRenderer::ApplyChanges()
         markDirty(true);
     }
     m_DirtyFlags = 0;
+}
+
+void CanvasRenderer::PrefetchForApply(PrefetchStep step) const
+{
+    GameObject* gameObject = step != kPrefetchRenderer ? GetGameObjectLink().AddressIfResolved() : nullptr;
+    switch (step)
+    {
+    case kPrefetchRenderer:
+        __builtin_prefetch(this);
+        __builtin_prefetch(&m_DirtyFlags);
+        __builtin_prefetch(&m_MainSlot);
+        break;
+    case kPrefetchGameObjectAndElement:
+        if (gameObject != nullptr)
+            gameObject->PrefetchOwnFields();
+        if (const CanvasElement* element = CanvasSlotElement(m_MainSlot))
+        {
+            __builtin_prefetch(&element->toCanvas);
+            __builtin_prefetch(&element->canvasRect);
+        }
+        break;
+    case kPrefetchComponentList:
+        if (gameObject != nullptr)
+            gameObject->PrefetchComponentList();
+        break;
+    case kPrefetchTransform:
+        if (gameObject != nullptr && gameObject->GetComponentCount() > 0)
+        {
+            const GameObject::ComponentEntry& first = gameObject->GetComponentListInternal()[0];
+            if (first.classId == Transform::kClassID || first.classId == RectTransform::kClassID)
+                if (const Component* transform = first.component.AddressIfResolved())
+                    static_cast<const Transform*>(transform)->PrefetchMatrixFields();
+        }
+        break;
+    }
 }
 
 void CanvasRenderer::OnTransformChanged(int mask)

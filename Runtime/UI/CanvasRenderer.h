@@ -81,6 +81,19 @@ public:
     // Copies the pending changes into the linked elements.
     void ApplyChanges();
     void MarkMovedWithCanvas() { m_MovedWithCanvas = true; }
+    // Hints for the canvas's pass over many waiting renderers, asking the
+    // cache ahead for what ApplyChanges reads, one step of the chain at a
+    // time: the renderer itself; its game object and main element; the
+    // game object's component list; the transform. Nothing is changed or
+    // resolved.
+    enum PrefetchStep
+    {
+        kPrefetchRenderer,
+        kPrefetchGameObjectAndElement,
+        kPrefetchComponentList,
+        kPrefetchTransform,
+    };
+    void PrefetchForApply(PrefetchStep step) const;
 
     // The canvas whose dirty list holds this renderer (the canvas manager's).
     Canvas* GetWaitingFor() const { return m_WaitingFor; }

@@ -241,8 +241,25 @@ void Text::FillVertices(Ref<VertexList> vertices)
     if (vertices->get_Capacity() < start + count)
         vertices->set_Capacity(start + count);
     E::UIVertex* to = count > 0 ? vertices->_items->Data() + start : nullptr;
-    if (count > 0)
-        std::memcpy(static_cast<void*>(to), generated->_items->Data(), sizeof(E::UIVertex) * static_cast<size_t>(count));
+    const E::UIVertex* from = count > 0 ? generated->_items->Data() : nullptr;
+    // A new colour is written as the vertices are copied: the laid-out
+    // vertices are read once, and the copy is not gone over again.
+    if (recolour)
+    {
+        for (int32_t i = 0; i < count; ++i)
+        {
+            // The laid-out vertices are far from the cache (one text's
+            // generator after another's): asked for a few ahead.
+            if (i + 24 < count)
+                __builtin_prefetch(from + i + 24);
+            E::UIVertex vertex = from[i];
+            if (SameColour32(vertex.color, laidOutColour))
+                vertex.color = shownColour;
+            to[i] = vertex;
+        }
+    }
+    else if (count > 0)
+        std::memcpy(static_cast<void*>(to), from, sizeof(E::UIVertex) * static_cast<size_t>(count));
     // One pass a change, each over the text's own vertices (they stay in
     // the cache between passes); a canvas of scale 1 needs no scaling.
     if (unitsPerPixel != 1.0F)
@@ -259,14 +276,6 @@ void Text::FillVertices(Ref<VertexList> vertices)
         {
             to[i].position.x += offset.x;
             to[i].position.y += offset.y;
-        }
-    }
-    if (recolour)
-    {
-        for (int32_t i = 0; i < count; ++i)
-        {
-            if (SameColour32(to[i].color, laidOutColour))
-                to[i].color = shownColour;
         }
     }
     vertices->_size = start + count;

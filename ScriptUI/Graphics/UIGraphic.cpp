@@ -22,7 +22,15 @@ void RaiseVertexListCapacity(Ref<VertexList> list)
     list->_items = bigger;
 }
 
-void ClearVertexList(Ref<VertexList> list) { list->Clear(); }
+// Emptied as the list of a value type without references is: the count
+// goes to 0 and the items are left as they are, each rewritten before it
+// is read again. Wiping a text's thousands of vertices on every release
+// would cost as much as copying them.
+void ClearVertexList(Ref<VertexList> list)
+{
+    list->_size = 0;
+    ++list->_version;
+}
 
 void InvokeChain(const Ref<DirtyCallback>& chain)
 {

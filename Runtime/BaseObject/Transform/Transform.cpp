@@ -4,6 +4,7 @@
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/LiveObjectPages.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/ObjectDefines.h"
 #include "Runtime/Core/Math.h"
@@ -206,10 +207,21 @@ Transform* Transform::ChildOnWalkFrom(size_t index, const Transform& origin) con
     return child;
 }
 
+void Transform::PrefetchMatrixFields() const
+{
+    __builtin_prefetch(&m_LocalRotation);
+    __builtin_prefetch(&m_CachedLocalToWorld);
+    __builtin_prefetch(&m_CachedLocalToWorld.m_Data[15]);
+    __builtin_prefetch(&m_Father);
+}
+
 template <class Visit>
 void Transform::WalkChildrenFrom(const Transform& origin, Visit&& visit)
 {
+    if (m_Children.Empty())
+        return;
     const InstanceID selfId = GetInstanceID();
+    const bool selfTracked = LiveObjectPages::Find(selfId) == this;
     for (size_t i = 0; i < m_Children.Size();)
     {
         Transform* child = ChildOnWalkFrom(i, origin);
@@ -219,7 +231,16 @@ void Transform::WalkChildrenFrom(const Transform& origin, Visit&& visit)
             continue;
         }
         const InstanceID childId = child->GetInstanceID();
+        const uint64_t withdrawals = LiveObjectPages::WithdrawalCount();
         visit(*child);
+        // The common case, without looking anything up: nothing left the id
+        // table (this transform lives) and the child is still at its place.
+        if (selfTracked && LiveObjectPages::WithdrawalCount() == withdrawals && i < m_Children.Size() &&
+            m_Children[i].GetRawWord() == reinterpret_cast<uintptr_t>(child))
+        {
+            ++i;
+            continue;
+        }
         if (!NextOnWalkAfterChild(*this, selfId, i, *child, childId))
             return;
     }

@@ -190,6 +190,9 @@ public:
     // Scale classification of the local scale: 0, 1, 2 or 6.
     TransformType GetLocalScaleType() const { return static_cast<TransformType>(m_ScaleType); }
     void UpdateLocalScaleType();
+    // A hint for passes over many transforms: asks the cache ahead for what
+    // the local-to-world matrix is computed from and kept in. Changes nothing.
+    void PrefetchMatrixFields() const;
     bool HasValidMatrixCache() const { return m_CacheValid != 0; }
     uint8_t GetPendingMask() const { return m_PendingMask; }
     bool HasChangeInterest() const { return m_InterestFlag != 0; }
