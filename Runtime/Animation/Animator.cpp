@@ -386,11 +386,8 @@ void Animator::CreateControllerState(const palvic::ControllerConstant& constant,
     const palvic::AnimationSet& set = *setBindings.animationSet;
     const palvic::ValueArrayConstant& values = *e.sceneBindings->valueBindings->values;
     const char* reason = nullptr;
-    if (!palvic::ValidateControllerConstant(constant, set, reason))
-    {
-        ErrorStringObject(FormatString("The animator controller cannot be played: %s.", reason), GetInstanceID());
-        return;
-    }
+    ORVEL_GUARD_OBJECT(palvic::ValidateControllerConstant(constant, set, reason),
+                       FormatString("The animator controller cannot be played: %s.", reason), GetInstanceID());
     palvic::ControllerMemory* controllerMemory =
         palvic::CreateControllerMemory(constant, *e.avatarConstant, values, m_Allocator);
     e.animationSetMemory = palvic::CreateAnimationSetMemory(set, m_AllowConstantClipSamplingOptimization, m_Allocator);

@@ -440,11 +440,8 @@ ControllerRuntime* CreateControllerRuntime(const AvatarConstant* avatar, const C
                                            bool hasTransformHierarchy, memory::Allocator& allocator)
 {
     const char* reason = nullptr;
-    if (!ValidateControllerConstant(controller, clipTable, reason))
-    {
-        ErrorString(FormatString("The animator controller cannot be played: %s.", reason));
-        return nullptr;
-    }
+    ORVEL_GUARD(ValidateControllerConstant(controller, clipTable, reason),
+                FormatString("The animator controller cannot be played: %s.", reason), nullptr);
     ControllerRuntime* runtime = allocator.Construct<ControllerRuntime>(8);
     if (runtime == nullptr)
         return nullptr;
