@@ -135,6 +135,12 @@ struct GUIStyle
     // The layout through the text-clip material in the colour, placed in the text rect.
     // `font`: the style's font the layout was made with.
     void DrawTextClipped(const Rectf& textRect, TextLayout& layout, Font* font, const ColorRGBA& textColor) const;
+
+private:
+    // DrawContent; `clipIsVisibleRect`: the clip matrix is known to be at the
+    // visible rect already, so that content which is not clipped leaves it.
+    void DrawContentWithClip(GUIState& gui, const Rectf& rect, const GUIContent& content, const GUIStyleState& state,
+                             bool clipIsVisibleRect) const;
 };
 
 extern template void GUIStyleState::Transfer(BinaryWriteTransfer&);

@@ -230,7 +230,8 @@ void GUIStyle::Draw(GUIState& gui, const Rectf& rect, const GUIContent& content,
     const bool hoverAllowed = gui.idState == nullptr || gui.idState->hoverAllowed != 0;
     const GUIStyleState& state = SelectState(gui.enabled != 0, isHover && hoverAllowed, isActive, on, hasKeyboardFocus);
     DrawBackground(gui, drawRect, state);
-    DrawContent(gui, drawRect, content, state);
+    // The background left the clip matrix at the visible rect.
+    DrawContentWithClip(gui, drawRect, content, state, true);
 }
 
 void GUIStyle::DrawBackground(GUIState& gui, const Rectf& rect, const GUIStyleState& state) const
@@ -248,6 +249,12 @@ void GUIStyle::DrawBackground(GUIState& gui, const Rectf& rect, const GUIStyleSt
 }
 
 void GUIStyle::DrawContent(GUIState& gui, const Rectf& rect, const GUIContent& content, const GUIStyleState& state) const
+{
+    DrawContentWithClip(gui, rect, content, state, false);
+}
+
+void GUIStyle::DrawContentWithClip(GUIState& gui, const Rectf& rect, const GUIContent& content, const GUIStyleState& state,
+                                   bool clipIsVisibleRect) const
 {
     const ColorRGBA imageColor = GUIDrawColor(gui, gui.color * gui.contentColor);
     const ColorRGBA textColor = GUIDrawColor(gui, state.m_TextColor * gui.color * gui.contentColor);
@@ -281,7 +288,7 @@ void GUIStyle::DrawContent(GUIState& gui, const Rectf& rect, const GUIContent& c
         SetClipMatrix(Rectf(x, y, width, height));
         clipped = true;
     }
-    else
+    else if (!clipIsVisibleRect)
         SetClipMatrix(visible);
     // Text before the image.
     if (placed.textRect.width != 0.0F && layout != nullptr)
@@ -321,10 +328,11 @@ void GUIStyle::DrawTextClipped(const Rectf& textRect, TextLayout& layout, Font* 
     Matrix4x4f translation;
     translation.MakeTranslation(Vector3f(offset.x, offset.y, 0));
     device->SetViewMatrix(translation);
-    const int passes = material->GetPassCount();
+    Shader* shader = material->GetShader();
+    const int passes = Material::GetPassCountOf(shader);
     for (int pass = 0; pass < passes; ++pass)
     {
-        if (const ChannelAssigns* channels = material->SetPass(pass, 0))
+        if (const ChannelAssigns* channels = material->SetPassOfShader(shader, pass, 0))
             layout.DrawImmediate(*channels);
     }
     device->SetViewMatrix(view);

@@ -271,7 +271,11 @@ int Material::GetRenderQueue() const
 
 int Material::GetPassCount() const
 {
-    Shader* shader = GetShader();
+    return GetPassCountOf(GetShader());
+}
+
+int Material::GetPassCountOf(const Shader* shader)
+{
     const Teolin::ParsedShader* parsed = shader != nullptr ? shader->GetParsedShader() : nullptr;
     if (parsed == nullptr || parsed->activeSubShader < 0 || parsed->activeSubShader >= static_cast<int>(parsed->subShaders.size()))
         return 0;
@@ -586,8 +590,12 @@ void Material::OnPropertyChanged(FastPropertyName name)
 
 const ChannelAssigns* Material::SetPass(int passIndex, int subShaderIndex)
 {
+    return SetPassOfShader(GetShader(), passIndex, subShaderIndex);
+}
+
+const ChannelAssigns* Material::SetPassOfShader(Shader* shader, int passIndex, int subShaderIndex)
+{
     KeywordMaskScope keywords(m_ShaderKeywordMask);
-    Shader* shader = GetShader();
     if (m_PropertySheet == nullptr)
         BuildPropertySheet();
     if (m_PassCachesStale)
@@ -614,21 +622,33 @@ const ChannelAssigns* Material::ApplyCachedPass(Shader& shader, int passIndex, i
         return shader.ApplyPass(subShaderIndex, passIndex, stateKey, m_PropertySheet);
     if (device == nullptr || device->IsRecordingDisplayList())
         return pass->ApplyPass(stateKey, m_PropertySheet, &shader);
-    if (m_PassCaches.size() <= static_cast<size_t>(passIndex))
-        m_PassCaches.resize(static_cast<size_t>(passIndex) + 1);
-    PassCache& cache = m_PassCaches[static_cast<size_t>(passIndex)];
-    const int32_t fogMode = Teolin::SceneFogModeForPasses();
-    for (const PassCacheEntry& entry : cache.entries)
+    // Lists kept for this pass are played; a device that records none
+    // (nothing kept) applies the pass as it is, without asking the fog mode
+    // for a list it will not keep.
+    const size_t slot = static_cast<size_t>(passIndex);
+    PassCache* cache = slot < m_PassCaches.size() ? &m_PassCaches[slot] : nullptr;
+    const bool anyKept = cache != nullptr && !cache->entries.empty();
+    const int32_t fogMode = anyKept ? Teolin::SceneFogModeForPasses() : 0;
+    if (anyKept)
     {
-        if (entry.subShaderIndex == subShaderIndex && entry.stateKey == stateKey &&
-            entry.keywords == GlobalShaderKeywordMask && entry.fogMode == fogMode)
+        for (const PassCacheEntry& entry : cache->entries)
         {
-            static_cast<GfxDisplayList*>(entry.list)->Call();
-            return entry.channels;
+            if (entry.subShaderIndex == subShaderIndex && entry.stateKey == stateKey &&
+                entry.keywords == GlobalShaderKeywordMask && entry.fogMode == fogMode)
+            {
+                static_cast<GfxDisplayList*>(entry.list)->Call();
+                return entry.channels;
+            }
         }
     }
     if (!device->BeginRecording())
         return pass->ApplyPass(stateKey, m_PropertySheet, &shader);
+    const int32_t recordedFogMode = anyKept ? fogMode : Teolin::SceneFogModeForPasses();
+    if (cache == nullptr)
+    {
+        m_PassCaches.resize(slot + 1);
+        cache = &m_PassCaches[slot];
+    }
     const ChannelAssigns* channels = pass->ApplyPass(stateKey, m_PropertySheet, &shader);
     GfxDisplayList* list = nullptr;
     if (device->EndRecording(&list) && list != nullptr)
@@ -638,9 +658,9 @@ const ChannelAssigns* Material::ApplyCachedPass(Shader& shader, int passIndex, i
         entry.subShaderIndex = subShaderIndex;
         entry.stateKey = stateKey;
         entry.keywords = GlobalShaderKeywordMask;
-        entry.fogMode = fogMode;
+        entry.fogMode = recordedFogMode;
         entry.channels = channels;
-        cache.entries.push_back(entry);
+        cache->entries.push_back(entry);
     }
     return channels;
 }

@@ -66,6 +66,9 @@ public:
     int GetCustomRenderQueue() const { return m_CustomRenderQueue; }
     void SetCustomRenderQueue(int queue) { m_CustomRenderQueue = queue; }
     int GetPassCount() const;
+    // The pass count of a shader GetShader() gave, for a loop over the
+    // passes that looks the shader up once (see SetPassOfShader).
+    static int GetPassCountOf(const Shader* shader);
     // The tag's value text; flag bit 0 looks in the active subshader only.
     std::string GetTag(const std::string& tag, int flags, const std::string& defaultValue) const;
 
@@ -110,6 +113,10 @@ public:
     // be drawn. The material's keywords are added to the global mask for
     // the call only.
     const ChannelAssigns* SetPass(int passIndex, int subShaderIndex);
+    // SetPass with the shader GetShader() gave just before (and nothing
+    // changed the material's shader since): draws that apply every pass
+    // in turn resolve the shader once.
+    const ChannelAssigns* SetPassOfShader(Shader* shader, int passIndex, int subShaderIndex);
     const ChannelAssigns* SetPassWithShader(int passIndex, Shader* shader, int subShaderIndex);
     const ChannelAssigns* SetShadowCasterPass(int subShaderIndex);
     const ChannelAssigns* SetShadowCasterPassWithShader(Shader* shader, int subShaderIndex);

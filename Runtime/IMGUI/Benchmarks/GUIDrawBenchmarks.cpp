@@ -7,7 +7,7 @@
 //   Target: <= 0.1;
 // - the whole label drawn with its layout cached against the same label laid
 //   out afresh: both pay the same draw on the device, so this ratio shows how
-//   much of a label's cost the cache saves (no target).
+//   much of a label's cost the cache saves. Target: <= 0.1.
 // The short per-label steps are timed 64 at a time, so the clock's own cost
 // stays out of the figures.
 #include <benchmark/benchmark.h>

@@ -68,3 +68,35 @@ TEST_F(MaterialTest, PassCachesRecordOnceThroughAThreadedClientAndPlayAfterwards
     plain->SetPass(0, 0);
     EXPECT_EQ(PassCacheLists(*plain), 0u);
 }
+
+// A draw looping over the passes resolves the shader once: the shader it got
+// counts the passes and applies each as SetPass does.
+TEST_F(MaterialTest, PassesAppliedThroughTheResolvedShaderReachTheDeviceAsSetPassDoes)
+{
+    Shader& shader = MakeShader();
+    Material* material = Material::CreateWithShader(&shader, 0);
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(Material::GetPassCountOf(nullptr), 0);
+    Shader* resolved = material->GetShader();
+    ASSERT_EQ(resolved, &shader);
+    EXPECT_EQ(Material::GetPassCountOf(resolved), material->GetPassCount());
+    EXPECT_EQ(Material::GetPassCountOf(resolved), 2);
+
+    material->SetColor(kColor, ColorRGBA(0, 1, 0, 1));
+    const ChannelAssigns* bySetPass = material->SetPass(0, 0);
+    ASSERT_FALSE(m_Device->m_Colors.empty());
+    const Vector4f colorBySetPass = m_Device->m_Colors.back();
+    const DeviceBlendState* blendBySetPass = m_Device->m_LastBlend;
+    m_Device->m_Colors.clear();
+    const ChannelAssigns* byShader = material->SetPassOfShader(resolved, 0, 0);
+    ASSERT_EQ(m_Device->m_Colors.size(), 1u);
+    EXPECT_EQ(m_Device->m_Colors[0], colorBySetPass);
+    EXPECT_EQ(m_Device->m_Colors[0], Vector4f(0, 1, 0, 1));
+    EXPECT_EQ(m_Device->m_LastBlend, blendBySetPass);
+    EXPECT_EQ(byShader, bySetPass);
+    // Neither keeps a list on a device that records none.
+    EXPECT_EQ(PassCacheLists(*material), 0u);
+    // A shader that does not resolve applies nothing.
+    EXPECT_EQ(material->SetPassOfShader(nullptr, 0, 0), nullptr);
+    DestroyObjectImmediate(material);
+}
