@@ -47,11 +47,11 @@ std::string IAnimationBinding::BoundIndexToSerializedPath(const BoundBinding&) c
 
 void FieldBindingTable::FinishEntries()
 {
-    uint32_t* keys = const_cast<uint32_t*>(Keys());
+    int32_t* keys = const_cast<int32_t*>(Keys());
     for (uint32_t i = 0; i < entryCount; ++i)
-        keys[i] = Entries()[i].attribute;
+        keys[i] = static_cast<int32_t>(Entries()[i].attribute ^ 0x80000000u);
     for (uint32_t i = entryCount; i < keyCount; ++i)
-        keys[i] = 0xFFFFFFFFu;
+        keys[i] = INT32_MAX;
 }
 
 FieldBindingTable* AllocateFieldBindingTable(int32_t classID, void* scriptClass, uint32_t entryCount)

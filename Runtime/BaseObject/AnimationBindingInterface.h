@@ -76,9 +76,11 @@ struct FieldBindingEntry
 
 // The bindable fields of one engine class (script class null) or one script
 // class, sorted by attribute hash as unsigned numbers. Header, entries and
-// a copy of the sorted attributes for the search (followed by kKeyGroup
-// keys of 0xFFFFFFFF, so a group read never leaves the block) are one block
-// (AllocateFieldBindingTable); whoever fills the entries calls FinishEntries.
+// a copy of the sorted attributes for the search (each with its top bit
+// flipped, so that signed comparisons keep their unsigned order; followed by
+// kKeyGroup keys above all others, so a group read never leaves the block)
+// are one block (AllocateFieldBindingTable); whoever fills the entries calls
+// FinishEntries.
 struct FieldBindingTable
 {
     static constexpr uint32_t kKeyGroup = 16;
@@ -91,32 +93,38 @@ struct FieldBindingTable
 
     FieldBindingEntry* Entries() { return reinterpret_cast<FieldBindingEntry*>(this + 1); }
     const FieldBindingEntry* Entries() const { return reinterpret_cast<const FieldBindingEntry*>(this + 1); }
-    const uint32_t* Keys() const { return reinterpret_cast<const uint32_t*>(Entries() + entryCount); }
+    // The search keys: attribute ^ 0x80000000 as signed numbers.
+    const int32_t* Keys() const { return reinterpret_cast<const int32_t*>(Entries() + entryCount); }
     // Copies the (sorted) attributes into the key array.
     void FinishEntries();
-    // The entry of this attribute, or null. A binary search without
-    // branches down to one group of keys (each step keeps the upper part
-    // when the key below it is smaller), then the keys of the group below
-    // the attribute are counted four at a time: that count is its place.
+    // The entry of this attribute, or null. Its place is the number of keys
+    // below it, one of base .. base + count - 1: a binary search without
+    // branches narrows that down (each step keeps the upper part when the
+    // key below it is smaller) until one group of keys decides it, whose
+    // keys below the attribute are counted four at a time.
     const FieldBindingEntry* Find(uint32_t attribute) const
     {
-        typedef uint32_t KeyLanes __attribute__((vector_size(16)));
-        typedef int32_t RankLanes __attribute__((vector_size(16)));
-        const uint32_t* keys = Keys();
+        typedef int32_t KeyLanes __attribute__((vector_size(16)));
+        const int32_t* keys = Keys();
+        const int32_t key = static_cast<int32_t>(attribute ^ 0x80000000u);
         uint32_t base = 0;
         uint32_t count = entryCount + 1;
-        while (count > kKeyGroup)
+        while (count > kKeyGroup + 1)
         {
             const uint32_t half = count / 2;
-            base = keys[base + half - 1] < attribute ? base + half : base;
+            base = keys[base + half - 1] < key ? base + half : base;
             count -= half;
         }
-        const KeyLanes wanted = {attribute, attribute, attribute, attribute};
+        const KeyLanes wanted = {key, key, key, key};
         KeyLanes lanes[4];
-        std::memcpy(lanes, keys + base, sizeof(lanes));
-        const RankLanes below = (lanes[0] < wanted) + (lanes[1] < wanted) + (lanes[2] < wanted) + (lanes[3] < wanted);
-        const uint32_t at = base - static_cast<uint32_t>(below[0] + below[1] + below[2] + below[3]);
-        return at < entryCount && keys[at] == attribute ? Entries() + at : nullptr;
+        for (int i = 0; i < 4; ++i)
+            std::memcpy(&lanes[i], keys + base + 4 * i, sizeof(KeyLanes));
+        // Each lane is -1 where its key is below: the sum of all sixteen, negated, is the count.
+        KeyLanes below = (lanes[0] < wanted) + (lanes[1] < wanted) + (lanes[2] < wanted) + (lanes[3] < wanted);
+        below += __builtin_shufflevector(below, below, 2, 3, 0, 1);
+        below += __builtin_shufflevector(below, below, 1, 0, 3, 2);
+        const uint32_t at = base - static_cast<uint32_t>(below[0]);
+        return at < entryCount && Entries()[at].attribute == attribute ? Entries() + at : nullptr;
     }
 };
 FieldBindingTable* AllocateFieldBindingTable(int32_t classID, void* scriptClass, uint32_t entryCount);

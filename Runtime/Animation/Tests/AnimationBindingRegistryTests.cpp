@@ -3,9 +3,13 @@
 // object, custom bindings of other classes (the renderers' own), and the
 // values read and written through the bound records.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <set>
+#include <vector>
 #include <zlib.h>
 #include "Runtime/Animation/AnimationBinding.h"
 #include "Runtime/BaseObject/Objects.h"
@@ -174,6 +178,46 @@ TEST_F(AnimationBindingRegistryTest, FieldTablesHoldFloatsBoolsAndFlaggedBytesSo
     for (uint32_t i = 1; i < table->entryCount; ++i)
         EXPECT_LT(table->Entries()[i - 1].attribute, table->Entries()[i].attribute) << "unsigned order";
     FreeFieldBindingTable(table);
+}
+
+// Tables of every size around the search's group of keys: each attribute
+// finds its own entry, every value between, below or above them none, the
+// ends of the unsigned range and both sides of its middle included.
+TEST(FieldBindingTableTest, EveryAttributeFindsItsEntryAndNoOtherValueFindsOne)
+{
+    std::mt19937 random(11);
+    for (const uint32_t size : {0u, 1u, 2u, 15u, 16u, 17u, 18u, 33u, 34u, 64u, 65u, 100u, 257u})
+    {
+        SCOPED_TRACE(size);
+        // As many of the edges as fit, from the top; the others even, so that one above each is odd.
+        const uint32_t edges[] = {0u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu};
+        std::set<uint32_t> chosen;
+        for (uint32_t e = 4 - std::min(size, 4u); e < 4; ++e)
+            chosen.insert(edges[e]);
+        while (chosen.size() < size)
+            chosen.insert(static_cast<uint32_t>(random()) & ~1u);
+        const std::vector<uint32_t> attributes(chosen.begin(), chosen.end());
+        FieldBindingTable* table = AllocateFieldBindingTable(23, nullptr, size);
+        ASSERT_NE(table, nullptr);
+        for (uint32_t i = 0; i < size; ++i)
+            table->Entries()[i] = {attributes[i], static_cast<int32_t>(i), kFloatFieldBinding, -1};
+        table->FinishEntries();
+        for (uint32_t i = 0; i < size; ++i)
+        {
+            const FieldBindingEntry* entry = table->Find(attributes[i]);
+            ASSERT_NE(entry, nullptr) << attributes[i];
+            EXPECT_EQ(entry->offset, static_cast<int32_t>(i));
+        }
+        std::vector<uint32_t> absent = {0u, 1u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu};
+        for (uint32_t i = 0; i < size; ++i)
+            absent.push_back(attributes[i] + 1);
+        for (const uint32_t attribute : absent)
+        {
+            if (chosen.count(attribute) == 0)
+                EXPECT_EQ(table->Find(attribute), nullptr) << attribute;
+        }
+        FreeFieldBindingTable(table);
+    }
 }
 
 TEST_F(AnimationBindingRegistryTest, ComponentFieldsBindWithTheirTagsAndTheTableIsBuiltOnce)

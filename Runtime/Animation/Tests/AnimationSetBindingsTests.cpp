@@ -213,6 +213,11 @@ TEST_F(AnimationSetBindingsTest, ManyPropertiesOfEveryShapeMergeInTheComparisonO
                  return SetTransformCurve(ShapeName("Bone", c, i / 2), 1 + static_cast<uint32_t>(i % 2));
              return SetFloatCurve(23, ShapeName("m_G", c, i));
          }},
+        // Not hashes: the keys crowd the few values of their highest bits.
+        {"small attributes beside one of the top bit",
+         [](int c, int i) {
+             return SetFloatCurve(23, c == 1 && i == 7 ? 0x80000000u : static_cast<uint32_t>(c * 1000 + i));
+         }},
     };
     const int kClips = 3;
     const int kPerClip = 200;
