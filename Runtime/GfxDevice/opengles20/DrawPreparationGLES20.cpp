@@ -479,18 +479,18 @@ void GfxDeviceGLES20::ImmediateEnd()
     GetGLESStateShadow().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quads ? m_State.immediateQuadBuffer : 0);
     const uint8_t* base = arrayBuffer != 0 ? nullptr : data;
     const GLsizei stride = sizeof(ImmediateVertexGLES);
-    gl.EnableVertexAttribArray(0);
+    GLES2EnableVertexAttribute(0);
     gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, base + offsetof(ImmediateVertexGLES, position));
-    gl.EnableVertexAttribArray(2);
+    GLES2EnableVertexAttribute(2);
     gl.VertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, base + offsetof(ImmediateVertexGLES, normal));
-    gl.EnableVertexAttribArray(1);
+    GLES2EnableVertexAttribute(1);
     gl.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, base + offsetof(ImmediateVertexGLES, color));
     const GraphicsCapabilities& caps = GetGraphicsCaps();
     const int units = std::min(caps.maxTexUnits, 8);
     for (int unit = 0; unit < units && 3 + unit < caps.maxVertexAttribs; ++unit)
     {
         const GLuint location = static_cast<GLuint>(3 + unit);
-        gl.EnableVertexAttribArray(location);
+        GLES2EnableVertexAttribute(location);
         gl.VertexAttribPointer(location, 3, GL_FLOAT, GL_FALSE, stride,
                                base + offsetof(ImmediateVertexGLES, texCoords) + 12 * unit);
     }

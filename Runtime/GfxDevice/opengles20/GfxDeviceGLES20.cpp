@@ -163,7 +163,7 @@ void GfxDeviceGLES20::InvalidateState()
     m_State.ResetCaches();
     ApplyFrontFace();
     ResetImmediate();
-    GLES2DisableVertexAttributes();
+    GLES2ResetVertexAttributes();
     m_State.program = nullptr;
     m_State.programParams = nullptr;
     m_State.matrixDirty = 7;

@@ -263,7 +263,13 @@ void BindPendingFramebuffer()
 {
     RenderTargetsGLES20& t = Targets();
     GLESFunctions& gl = GetGL();
-    gl.BindFramebuffer(GL_FRAMEBUFFER, GetFramebufferGLES20(t.pending));
+    // The shell binds framebuffers of its own between frames: the binding
+    // in place is asked of GL rather than assumed.
+    const GLuint framebuffer = GetFramebufferGLES20(t.pending);
+    GLint bound = -1;
+    gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    if (bound != static_cast<GLint>(framebuffer))
+        gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     GetGLESStateShadow().Viewport(t.viewport.x, t.viewport.y, t.viewport.width, t.viewport.height);
     GetGLESStateShadow().Scissor(t.scissor.x, t.scissor.y, t.scissor.width, t.scissor.height);
 }
