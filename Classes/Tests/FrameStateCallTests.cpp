@@ -1,10 +1,10 @@
 // The GL state calls of the game's frames: the player launched as the
 // process entry launches it (the shell's graphics, the real OpenGL ES
 // device on the headless screen, the game's script images, frames back to
-// back at the fixed frame time) on the game's own bundle. Once the first
-// level has settled, every state call of a few frames is checked against
-// what GL holds right before it: none may set a state to the value it
-// already has.
+// back at the fixed frame time) on the game's own bundle. Once a level has
+// settled (the first level, the hero walking; the boss level, the boss
+// attacking), every state call of a few frames is checked against what GL
+// holds right before it: none may set a state to the value it already has.
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <fstream>
@@ -30,7 +30,8 @@ class FrameStateCallsIsolatedTest : public HeadlessPlayerTest
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(WriteGameBundle("FirstArea_1"));
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        ASSERT_TRUE(WriteGameBundle(name.find("Boss") != std::string::npos ? "FourthArea_3" : "FirstArea_1"));
         setenv("ORVEL_BUNDLE", m_GameBundle.Path().c_str(), 1);
         HeadlessPlayerTest::SetUp();
     }
@@ -75,6 +76,8 @@ protected:
         ASSERT_GT(m_Controller->Presents(), shown) << "the run loop showed no frame in 100 turns";
     }
 
+    void ExpectNoStateSetToTheValueItHolds();
+
     TestSupport::TempDirectory m_GameBundle{"frame-state-bundle"};
 };
 
@@ -87,7 +90,7 @@ std::string Listed(const TestSupport::RepeatedStateCalls& calls)
 }
 } // namespace
 
-TEST_F(FrameStateCallsIsolatedTest, AFrameOfTheFirstLevelSetsNoGLStateToTheValueItHolds)
+void FrameStateCallsIsolatedTest::ExpectNoStateSetToTheValueItHolds()
 {
     ASSERT_NO_FATAL_FAILURE(LaunchThePlayer());
     ASSERT_NE(GetBackendGfxDevice(), nullptr);
@@ -108,4 +111,14 @@ TEST_F(FrameStateCallsIsolatedTest, AFrameOfTheFirstLevelSetsNoGLStateToTheValue
         EXPECT_EQ(calls.Repeats(), 0) << "state calls of frame " << m_Controller->Presents() << ":\n"
                                       << Listed(calls);
     }
+}
+
+TEST_F(FrameStateCallsIsolatedTest, AFrameOfTheFirstLevelSetsNoGLStateToTheValueItHolds)
+{
+    ExpectNoStateSetToTheValueItHolds();
+}
+
+TEST_F(FrameStateCallsIsolatedTest, AFrameOfTheBossLevelSetsNoGLStateToTheValueItHolds)
+{
+    ExpectNoStateSetToTheValueItHolds();
 }
