@@ -293,6 +293,11 @@ void GLESStateShadow::BindBuffer(GLenum target, GLuint name)
 void GLESStateShadow::BindBufferBase(GLenum target, GLuint index, GLuint name)
 {
     GetGL().BindBufferBase(target, index, name);
+    NoteBufferBaseBound(target, name);
+}
+
+void GLESStateShadow::NoteBufferBaseBound(GLenum target, GLuint name)
+{
     const int generic = BufferTargetIndex(target);
     if (generic >= 0)
         m_Buffers[generic].Change(name);

@@ -56,6 +56,9 @@ public:
     void BindBuffer(GLenum target, GLuint name);
     // Also makes `name` the target's generic binding, as GL does.
     void BindBufferBase(GLenum target, GLuint index, GLuint name);
+    // Takes note of a glBindBufferBase made through another entry point
+    // (the extension table): the generic binding is `name` now.
+    void NoteBufferBaseBound(GLenum target, GLuint name);
     // The element-array binding belongs to the vertex array object: each
     // one's is kept.
     void BindVertexArray(GLuint name);

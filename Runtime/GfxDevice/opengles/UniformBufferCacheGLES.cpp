@@ -91,6 +91,7 @@ void UniformBufferCacheGLES::Upload()
         if (m_BoundBuffers[index] == entry.buffer)
             continue;
         table->bindBufferBase(GL_UNIFORM_BUFFER, static_cast<GLuint>(index), entry.buffer);
+        GetGLESStateShadow().NoteBufferBaseBound(GL_UNIFORM_BUFFER, entry.buffer);
         m_BoundBuffers[index] = entry.buffer;
     }
 }
