@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/opengles20/DynamicGLES2VBO.h"
 #include "Runtime/GfxDevice/opengles20/GLES2VBO.h"
 #include "Runtime/GfxDevice/TestSupport/PositionChannelAssigns.h"
+#include "Runtime/GfxDevice/TestSupport/RepeatedStateCalls.h"
 
 using namespace GLES20TestSupport;
 using TestSupport::PositionAssigns;
@@ -639,4 +640,92 @@ TEST_F(GLES20ProgramDrawTest, ARenderersPropertyBlockOverridesTheMaterialForOneD
     m_Device->BeforeDrawCall(false);
     EXPECT_TRUE(m_Device->GetMaterialProperties().entries.empty());
     m_Device->EndFrame();
+}
+
+// A frame as a camera draws it: the clear, the pass states, a texture, and
+// three draws (dynamic chunk, buffer, immediate mode), drawn twice, and the
+// second time every state call is checked against what GL holds.
+TEST_F(GLES20ProgramDrawTest, ARepeatedFrameSetsNoGLStateToTheValueItHolds)
+{
+    Build(kSolidColorProgram);
+    ASSERT_TRUE(m_Program->IsSupported());
+    const ChannelAssigns assigns = m_Status.GetChannelAssigns();
+    GfxBlendState alphaBlend;
+    alphaBlend.srcBlend = kBlendSrcAlpha;
+    alphaBlend.dstBlend = kBlendOneMinusSrcAlpha;
+    const DeviceBlendState* blended = m_Device->CreateBlendState(alphaBlend);
+    const DeviceBlendState* opaque = m_Device->CreateBlendState(GfxBlendState());
+    GfxDepthState lessEqual;
+    lessEqual.depthFunc = kFuncLEqual;
+    const DeviceDepthState* depth = m_Device->CreateDepthState(lessEqual);
+    GfxRasterState noCull;
+    noCull.cullMode = kCullOff;
+    const DeviceRasterState* raster = m_Device->CreateRasterState(noCull);
+    const DeviceStencilState* stencil = m_Device->CreateStencilState(GfxStencilState());
+    TextureID texture = m_Device->CreateTextureID();
+    m_Device->SetTextureParams(texture, kTexDim2D, 1, 1, 1, false, false);
+    const uint8_t texel[4] = {255, 255, 255, 255};
+    m_Device->UploadTexture2D(texture, kTexDim2D, texel, 4, 1, 1, RGBA32, 1, 0, 0, 0, 0);
+    GLES2VBO& vbo = NewVBO();
+    std::vector<float> square = {-0.25F, -0.75F, 0, 0.25F, -0.75F, 0, 0.25F, -0.25F, 0, -0.25F, -0.25F, 0};
+    vbo.UpdateVertexData(PositionOnlyData(square));
+    const std::vector<uint16_t> triangles = {0, 1, 2, 0, 2, 3};
+    IndexBufferData indexData;
+    indexData.indices = triangles.data();
+    indexData.count = 6;
+    vbo.UpdateIndexData(indexData);
+
+    const auto frame = [&] {
+        m_Device->SetViewport(GfxIntRect{0, 0, kWidth, kHeight});
+        m_Device->BeginFrame();
+        m_Device->Clear(7, ColorRGBA(0, 0, 0, 1), 1.0F, 0);
+        const float red[4] = {1, 0, 0, 1};
+        Use(red);
+        m_Device->SetBlendState(opaque, 0.0F);
+        m_Device->SetDepthState(depth);
+        m_Device->SetRasterState(raster);
+        m_Device->SetStencilState(stencil, 0);
+        m_Device->SetTexture(kShaderFragment, 0, 0, texture, kTexDim2D, INFINITY);
+        DynamicGLES2VBO& dynamic = Dynamic();
+        void* vertices = nullptr;
+        void* unusedIndices = nullptr;
+        ASSERT_TRUE(dynamic.GetChunk(1, 4, 0, kDynamicVBOQuadsNoIndices, &vertices, &unusedIndices));
+        const float left[] = {-0.9F, -0.75F, 0, -0.4F, -0.75F, 0, -0.4F, -0.25F, 0, -0.9F, -0.25F, 0};
+        std::memcpy(vertices, left, sizeof(left));
+        dynamic.ReleaseChunk(4, 0);
+        dynamic.DrawChunk(assigns);
+        const float green[4] = {0, 1, 0, 1};
+        Use(green);
+        m_Device->SetBlendState(blended, 0.0F);
+        m_Device->SetTexture(kShaderFragment, 0, 0, texture, kTexDim2D, INFINITY);
+        vbo.DrawVBO(assigns, 0, 6, kPrimitiveTriangles, 0, 4);
+        const float blue[4] = {0, 0, 1, 1};
+        Use(blue);
+        m_Device->ImmediateBegin(2);
+        const float right[] = {0.4F, -0.75F, 0, 0.9F, -0.75F, 0, 0.9F, -0.25F, 0, 0.4F, -0.25F, 0};
+        for (int v = 0; v < 4; ++v)
+            m_Device->ImmediateVertex(right[v * 3], right[v * 3 + 1], right[v * 3 + 2]);
+        m_Device->ImmediateEnd();
+    };
+    ASSERT_NO_FATAL_FAILURE(frame());
+    m_Device->EndFrame();
+
+    std::vector<uint8_t> pixels;
+    {
+        TestSupport::RepeatedStateCalls calls;
+        ASSERT_NO_FATAL_FAILURE(frame());
+        EXPECT_GT(calls.Calls(), 0);
+        std::string listed;
+        for (const std::string& call : calls.Sequence())
+            listed += "  " + call + "\n";
+        EXPECT_EQ(calls.Repeats(), 0) << calls.Summary() << listed;
+        pixels = ReadAll();
+    }
+    m_Device->EndFrame();
+    m_Device->DeleteTexture(texture);
+    // What the frame draws is what it drew before the shadow skipped anything.
+    EXPECT_EQ(PixelAt(pixels, 11, 16), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(PixelAt(pixels, 32, 16), (std::vector<uint8_t>{0, 255, 0, 255}));
+    EXPECT_EQ(PixelAt(pixels, 52, 16), (std::vector<uint8_t>{0, 0, 255, 255}));
+    EXPECT_EQ(PixelAt(pixels, 32, 48), (std::vector<uint8_t>{0, 0, 0, 255}));
 }

@@ -8,6 +8,8 @@
 #define ORVEL_GLES_FUNCTIONS(X)                                                        \
     X(PFNGLGETSTRINGPROC, GetString, "glGetString")                                    \
     X(PFNGLGETINTEGERVPROC, GetIntegerv, "glGetIntegerv")                              \
+    X(PFNGLGETFLOATVPROC, GetFloatv, "glGetFloatv")                                    \
+    X(PFNGLGETVERTEXATTRIBIVPROC, GetVertexAttribiv, "glGetVertexAttribiv")            \
     X(PFNGLGETERRORPROC, GetError, "glGetError")                                       \
     X(PFNGLCREATEPROGRAMPROC, CreateProgram, "glCreateProgram")                        \
     X(PFNGLDELETEPROGRAMPROC, DeleteProgram, "glDeleteProgram")                        \

@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/GLESStateShadow.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -240,6 +241,7 @@ GLESCurrentObjects& GetGLESCurrentObjects()
 void InvalidateGLESProgramState()
 {
     s_CurrentObjects = GLESCurrentObjects();
+    GetGLESStateShadow().Invalidate();
 }
 
 void UniformValueCacheGLES::Create(int length)

@@ -127,7 +127,8 @@ void SetUniform3(UniformValueCacheGLES& cache, int type, int location, const flo
 void SetUniform4(UniformValueCacheGLES& cache, int type, int location, const float* values);
 
 // The GL objects a GLES device last made current (one GLES context per
-// process); InvalidateGLESProgramState forgets them after a context change.
+// process); InvalidateGLESProgramState forgets them, and the GL state
+// shadow, after a context change.
 struct GLESCurrentObjects;
 GLESCurrentObjects& GetGLESCurrentObjects();
 void InvalidateGLESProgramState();

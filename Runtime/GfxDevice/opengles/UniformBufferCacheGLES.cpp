@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/opengles/UniformBufferCacheGLES.h"
+#include "Runtime/GfxDevice/opengles/GLESStateShadow.h"
 #include <cstring>
 #include "Runtime/Core/Memory.h"
 #include "Runtime/GfxDevice/opengles/GLExtensionTable.h"
@@ -25,7 +26,7 @@ void UniformBufferCacheGLES::Register(int name, int size)
     Entry entry;
     entry.data.assign(static_cast<size_t>(size), 0);
     gl.GenBuffers(1, &entry.buffer);
-    gl.BindBuffer(GL_UNIFORM_BUFFER, entry.buffer);
+    GetGLESStateShadow().BindBuffer(GL_UNIFORM_BUFFER, entry.buffer);
     gl.BufferData(GL_UNIFORM_BUFFER, size, entry.data.data(), GL_DYNAMIC_DRAW);
     TrackGpuAllocation(TrackingKey(entry.buffer), static_cast<size_t>(size), this, __FILE__, __LINE__);
     m_Keys.push_back(key);
@@ -77,7 +78,7 @@ void UniformBufferCacheGLES::Upload()
     {
         if (entry.dirty)
         {
-            gl.BindBuffer(GL_UNIFORM_BUFFER, entry.buffer);
+            GetGLESStateShadow().BindBuffer(GL_UNIFORM_BUFFER, entry.buffer);
             gl.BufferData(GL_UNIFORM_BUFFER, static_cast<GLsizeiptr>(entry.data.size()), entry.data.data(),
                           GL_DYNAMIC_DRAW);
             entry.dirty = false;
@@ -90,6 +91,7 @@ void UniformBufferCacheGLES::Upload()
         if (m_BoundBuffers[index] == entry.buffer)
             continue;
         table->bindBufferBase(GL_UNIFORM_BUFFER, static_cast<GLuint>(index), entry.buffer);
+        GetGLESStateShadow().NoteBufferBaseBound(GL_UNIFORM_BUFFER, entry.buffer);
         m_BoundBuffers[index] = entry.buffer;
     }
 }
@@ -109,7 +111,7 @@ void UniformBufferCacheGLES::Clear()
     {
         UntrackGpuAllocation(TrackingKey(entry.buffer));
         if (gl.DeleteBuffers != nullptr)
-            gl.DeleteBuffers(1, &entry.buffer);
+            GetGLESStateShadow().DeleteBuffers(1, &entry.buffer);
     }
     m_Entries.clear();
     m_Keys.clear();

@@ -1,6 +1,7 @@
 // The per-draw work of the ES 2.0 device: the pass's GLSL program with the
 // built-in uniforms it expects, fixed-function vectors, and immediate mode.
 #include <algorithm>
+#include "Runtime/GfxDevice/opengles/GLESStateShadow.h"
 #include <cmath>
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -66,7 +67,7 @@ void GfxDeviceGLES20::ResetImmediate()
     if (m_State.immediateQuadBuffer != 0)
     {
         UntrackGpuAllocation(reinterpret_cast<const void*>(static_cast<uintptr_t>(m_State.immediateQuadBuffer | 0xC0000000U)));
-        GetGL().DeleteBuffers(1, &m_State.immediateQuadBuffer);
+        GetGLESStateShadow().DeleteBuffers(1, &m_State.immediateQuadBuffer);
         m_State.immediateQuadBuffer = 0;
     }
     m_State.immediateVertices.clear();
@@ -330,11 +331,8 @@ void GfxDeviceGLES20::ApplyPassTexturesThreadable(TextureCombinersHandle combine
     m_State.texGenNormalUnits &= kept;
     m_State.program = nullptr;
     m_State.programParams = nullptr;
-    if (m_State.activeTextureUnit != 0)
-    {
-        GetGL().ActiveTexture(GL_TEXTURE0);
-        m_State.activeTextureUnit = 0;
-    }
+    GetGLESStateShadow().ActiveTexture(0);
+    m_State.activeTextureUnit = 0;
 }
 
 void GfxDeviceGLES20::DisableLights(int startLight)
@@ -470,29 +468,29 @@ void GfxDeviceGLES20::ImmediateEnd()
         }
         const size_t tableBytes = kImmediateQuadBufferQuads * 6 * sizeof(uint16_t);
         gl.GenBuffers(1, &m_State.immediateQuadBuffer);
-        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_State.immediateQuadBuffer);
+        GetGLESStateShadow().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_State.immediateQuadBuffer);
         gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(tableBytes), m_State.immediateQuadTable.data(),
                       GL_STATIC_DRAW);
         TrackGpuAllocation(reinterpret_cast<const void*>(static_cast<uintptr_t>(m_State.immediateQuadBuffer | 0xC0000000U)),
                            tableBytes, nullptr, "", __LINE__);
     }
     const unsigned arrayBuffer = FinishDynamicGLES2Data();
-    gl.BindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quads ? m_State.immediateQuadBuffer : 0);
+    GetGLESStateShadow().BindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
+    GetGLESStateShadow().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quads ? m_State.immediateQuadBuffer : 0);
     const uint8_t* base = arrayBuffer != 0 ? nullptr : data;
     const GLsizei stride = sizeof(ImmediateVertexGLES);
-    gl.EnableVertexAttribArray(0);
+    GLES2EnableVertexAttribute(0);
     gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, base + offsetof(ImmediateVertexGLES, position));
-    gl.EnableVertexAttribArray(2);
+    GLES2EnableVertexAttribute(2);
     gl.VertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, base + offsetof(ImmediateVertexGLES, normal));
-    gl.EnableVertexAttribArray(1);
+    GLES2EnableVertexAttribute(1);
     gl.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, base + offsetof(ImmediateVertexGLES, color));
     const GraphicsCapabilities& caps = GetGraphicsCaps();
     const int units = std::min(caps.maxTexUnits, 8);
     for (int unit = 0; unit < units && 3 + unit < caps.maxVertexAttribs; ++unit)
     {
         const GLuint location = static_cast<GLuint>(3 + unit);
-        gl.EnableVertexAttribArray(location);
+        GLES2EnableVertexAttribute(location);
         gl.VertexAttribPointer(location, 3, GL_FLOAT, GL_FALSE, stride,
                                base + offsetof(ImmediateVertexGLES, texCoords) + 12 * unit);
     }
@@ -510,8 +508,8 @@ void GfxDeviceGLES20::ImmediateEnd()
     default: break;
     }
     m_Stats.AddDrawCall(primitives, n);
-    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    GetGLESStateShadow().BindBuffer(GL_ARRAY_BUFFER, 0);
+    GetGLESStateShadow().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     GLES2DisableVertexAttributes();
     m_State.immediateVertices.clear();
 }

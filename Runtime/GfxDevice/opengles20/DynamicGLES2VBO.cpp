@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/opengles20/DynamicGLES2VBO.h"
+#include "Runtime/GfxDevice/opengles/GLESStateShadow.h"
 #include <algorithm>
 #include "Runtime/Core/Memory.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -47,7 +48,7 @@ DynamicGLES2VBO::~DynamicGLES2VBO()
     if (m_QuadIndexBuffer != 0)
     {
         UntrackGpuAllocation(QuadRecordKey(m_QuadIndexBuffer));
-        GetGL().DeleteBuffers(1, &m_QuadIndexBuffer);
+        GetGLESStateShadow().DeleteBuffers(1, &m_QuadIndexBuffer);
     }
     if (m_QuadTable != nullptr)
         ORVEL_FREE(kMemDynamicGeometry, m_QuadTable);
@@ -118,7 +119,7 @@ void DynamicGLES2VBO::BuildQuadIndexBuffer()
     }
     GLESFunctions& gl = GetGL();
     gl.GenBuffers(1, &m_QuadIndexBuffer);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_QuadIndexBuffer);
+    GetGLESStateShadow().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_QuadIndexBuffer);
     gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, kQuadTableBytes, m_QuadTable, GL_STATIC_DRAW);
     TrackGpuAllocation(QuadRecordKey(m_QuadIndexBuffer), kQuadTableBytes, nullptr, "", __LINE__);
 }
@@ -134,8 +135,8 @@ void DynamicGLES2VBO::DrawChunk(const ChannelAssigns& channels)
         BuildQuadIndexBuffer();
     if (m_Topology == kDynamicVBOQuadsNoIndices)
         elementBuffer = m_QuadIndexBuffer;
-    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer);
+    GetGLESStateShadow().BindBuffer(GL_ARRAY_BUFFER, 0);
+    GetGLESStateShadow().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer);
 
     int deviceTopology = kPrimitiveTriangles;
     if (m_Topology == kDynamicVBOTriangleStripNoIndices || m_Topology == kDynamicVBOTriangleStrip)

@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/opengles20/GLES2VBO.h"
+#include "Runtime/GfxDevice/opengles/GLESStateShadow.h"
 #include <vector>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory.h"
@@ -31,7 +32,7 @@ void DeleteBuffer(GLuint& name)
     if (name == 0)
         return;
     UntrackGpuAllocation(GpuRecordKey(name));
-    GetGL().DeleteBuffers(1, &name);
+    GetGLESStateShadow().DeleteBuffers(1, &name);
     name = 0;
 }
 
@@ -70,8 +71,8 @@ void GLES2VBO::ReleaseBuffers()
     DeleteBuffer(m_IndexBuffer);
     if (gl.BindBuffer != nullptr)
     {
-        gl.BindBuffer(GL_ARRAY_BUFFER, 0);
-        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        GetGLESStateShadow().BindBuffer(GL_ARRAY_BUFFER, 0);
+        GetGLESStateShadow().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
 }
 
@@ -109,7 +110,7 @@ void GLES2VBO::UploadVertices(bool recreate)
         {
             if (recreate && m_VertexBuffers[index] == 0)
                 gl.GenBuffers(1, &m_VertexBuffers[index]);
-            gl.BindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[index]);
+            GetGLESStateShadow().BindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[index]);
             if (recreate)
             {
                 gl.BufferData(GL_ARRAY_BUFFER, m_PackedSize, m_VertexData, m_VertexUsage);
@@ -128,7 +129,7 @@ void GLES2VBO::UploadVertices(bool recreate)
         if (!HasStreamInMode(1) && !HasStreamInMode(2))
             UnloadSourceVertices();
     }
-    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    GetGLESStateShadow().BindBuffer(GL_ARRAY_BUFFER, 0);
     m_CurrentBuffer = 0;
 }
 
@@ -149,7 +150,7 @@ void GLES2VBO::UploadIndices()
         const int bytes = m_Indices != nullptr ? 2 * m_IndexCount : 0;
         if (m_IndexBuffer == 0)
             gl.GenBuffers(1, &m_IndexBuffer);
-        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
+        GetGLESStateShadow().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
         gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, bytes, m_Indices, m_IndexUsage);
         ReplaceGpuRecord(m_IndexBuffer, static_cast<size_t>(bytes));
         if (GfxDeviceStats* stats = Stats())
@@ -158,7 +159,7 @@ void GLES2VBO::UploadIndices()
             stats->indexUploadBytes += bytes;
         }
         m_IndexBufferSize = bytes;
-        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        GetGLESStateShadow().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
     else
     {
@@ -208,8 +209,8 @@ void GLES2VBO::DrawIndexed(unsigned arrayBuffer, unsigned elementBuffer, const C
     if (gles != nullptr)
         gles->SetVertexColorBound(assigns.GetSourceForTarget(kVertexCompColor) == kShaderChannelColor);
 
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer);
-    gl.BindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
+    GetGLESStateShadow().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer);
+    GetGLESStateShadow().BindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
 
     const void* addresses[kShaderChannelCount] = {};
     int strides[kShaderChannelCount] = {};
@@ -273,8 +274,8 @@ bool GLES2VBO::MapVertexStream(VertexStreamData& out, unsigned stream)
     if (!m_UsesVertexBuffers || (!range && !wholeMapping))
         return BufferedVBO::MapVertexStream(out, stream);
 
-    GLESFunctions& gl = GetGL();
-    gl.BindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[m_CurrentBuffer]);
+    GLESStateShadow& shadow = GetGLESStateShadow();
+    shadow.BindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[m_CurrentBuffer]);
     void* mapped = nullptr;
     if (range)
     {
@@ -306,13 +307,13 @@ void GLES2VBO::UnmapVertexStream(unsigned stream)
         GLESFunctions& gl = GetGL();
         const GraphicsCapabilities& caps = GetGraphicsCaps();
         const GLExtensionTable* table = GetCurrentGLExtensionTable();
-        gl.BindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[m_CurrentBuffer]);
+        GetGLESStateShadow().BindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[m_CurrentBuffer]);
         if (table != nullptr && table->unmapBuffer != nullptr &&
             (caps.hasMapBufferRange || (caps.hasMapBuffer && m_MappedWhole)))
             table->unmapBuffer(GL_ARRAY_BUFFER);
         else if (m_VertexData != nullptr)
             gl.BufferSubData(GL_ARRAY_BUFFER, 0, m_PackedSize, m_VertexData);
-        gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+        GetGLESStateShadow().BindBuffer(GL_ARRAY_BUFFER, 0);
     }
     m_MappedWhole = false;
 }

@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/opengles/GLESStateShadow.h"
 #include "Runtime/GfxDevice/opengles/FixedFunctionCacheGLES.h"
 #include <algorithm>
 #include <cmath>
@@ -157,10 +158,12 @@ void GfxDeviceGLES20::InvalidateState()
     m_FogParams.mode = -1;
     m_FogParams.color = ColorRGBA(-1.0F, -1.0F, -1.0F, -1.0F);
     m_FogParams.start = m_FogParams.end = m_FogParams.density = -1.0F;
+    // What GL holds is no longer known either: every state is set again.
+    GetGLESStateShadow().Invalidate();
     m_State.ResetCaches();
     ApplyFrontFace();
     ResetImmediate();
-    GLES2DisableVertexAttributes();
+    GLES2ResetVertexAttributes();
     m_State.program = nullptr;
     m_State.programParams = nullptr;
     m_State.matrixDirty = 7;
@@ -184,15 +187,15 @@ void GfxDeviceGLES20::ResetDepthState(bool write)
     description.depthWrite = write ? 1 : 0;
     description.depthFunc = kFuncDisabled;
     m_State.currentDepth = static_cast<const DeviceDepthStateGLES*>(CreateDepthState(description));
-    GLESFunctions& gl = GetGL();
-    gl.DepthFunc(GL_NEVER);
-    gl.Disable(GL_DEPTH_TEST);
-    gl.DepthMask(write ? GL_TRUE : GL_FALSE);
+    GLESStateShadow& shadow = GetGLESStateShadow();
+    shadow.DepthFunc(GL_NEVER);
+    shadow.SetEnabled(GL_DEPTH_TEST, false);
+    shadow.DepthMask(write);
 }
 
 void GfxDeviceGLES20::ApplyFrontFace()
 {
-    GetGL().FrontFace(m_State.windingFlip == m_State.invertCulling ? GL_CW : GL_CCW);
+    GetGLESStateShadow().FrontFace(m_State.windingFlip == m_State.invertCulling ? GL_CW : GL_CCW);
 }
 
 void GfxDeviceGLES20::BindPendingTarget()
@@ -237,27 +240,27 @@ void GfxDeviceGLES20::Clear(uint32_t clearFlags, const ColorRGBA& color, float d
     {
         if (m_State.colorMask != 15)
         {
-            gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            GetGLESStateShadow().ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             m_State.colorMask = 15;
             m_State.currentBlend = nullptr;
         }
-        gl.ClearColor(color.r, color.g, color.b, color.a);
+        GetGLESStateShadow().ClearColor(color.r, color.g, color.b, color.a);
         bits |= GL_COLOR_BUFFER_BIT;
     }
     if ((clearFlags & 2U) != 0)
     {
         ResetDepthState(true);
         bits |= GL_DEPTH_BUFFER_BIT;
-        gl.ClearDepthf(depth);
+        GetGLESStateShadow().ClearDepth(depth);
     }
     if ((clearFlags & 4U) != 0)
     {
         m_State.currentStencil = nullptr;
         m_State.stencilRef = -1;
-        gl.Disable(GL_STENCIL_TEST);
-        gl.StencilMask(255);
+        GetGLESStateShadow().SetEnabled(GL_STENCIL_TEST, false);
+        GetGLESStateShadow().StencilMask(255);
         bits |= GL_STENCIL_BUFFER_BIT;
-        gl.ClearStencil(stencil);
+        GetGLESStateShadow().ClearStencil(stencil);
     }
     gl.Clear(bits);
 }
@@ -305,7 +308,7 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRe
     if (state == nullptr)
         return;
     const GfxBlendState& desc = state->sourceState;
-    GLESFunctions& gl = GetGL();
+    GLESStateShadow& shadow = GetGLESStateShadow();
     const GraphicsCapabilities& caps = GetGraphicsCaps();
     const bool blendOff = desc.srcBlend == kBlendOne && desc.dstBlend == kBlendZero &&
                           desc.srcBlendAlpha == kBlendOne && desc.dstBlendAlpha == kBlendZero;
@@ -316,14 +319,14 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRe
         mask = 15;
     if (mask != m_State.colorMask)
     {
-        gl.ColorMask((mask & 8) != 0, (mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0);
+        shadow.ColorMask((mask & 8) != 0, (mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0);
         m_State.colorMask = mask;
     }
     if (blendOff)
     {
         if (m_State.blendEnabled != 0)
         {
-            gl.Disable(GL_BLEND);
+            shadow.SetEnabled(GL_BLEND, false);
             m_State.blendEnabled = 0;
         }
     }
@@ -333,19 +336,19 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRe
                                      Lookup(kBlendFactors, desc.srcBlendAlpha), Lookup(kBlendFactors, desc.dstBlendAlpha)};
         if (!std::equal(factors, factors + 4, m_State.blendFactors))
         {
-            gl.BlendFuncSeparate(factors[0], factors[1], factors[2], factors[3]);
+            shadow.BlendFuncSeparate(factors[0], factors[1], factors[2], factors[3]);
             std::copy(factors, factors + 4, m_State.blendFactors);
         }
         const unsigned equations[2] = {Lookup(kBlendOps, desc.blendOp), Lookup(kBlendOps, desc.blendOpAlpha)};
         const bool minMax = desc.blendOp >= kBlendOpMin || desc.blendOpAlpha >= kBlendOpMin;
         if (!std::equal(equations, equations + 2, m_State.blendEquations) && (!minMax || caps.hasBlendMinMax))
         {
-            gl.BlendEquationSeparate(equations[0], equations[1]);
+            shadow.BlendEquationSeparate(equations[0], equations[1]);
             std::copy(equations, equations + 2, m_State.blendEquations);
         }
         if (m_State.blendEnabled != 1)
         {
-            gl.Enable(GL_BLEND);
+            shadow.SetEnabled(GL_BLEND, true);
             m_State.blendEnabled = 1;
         }
     }
@@ -362,11 +365,11 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRe
         if (alphaFunc != kFuncDisabled)
         {
             table->alphaFuncQCOM(Lookup(kCompareFunctions, alphaFunc), alphaRef);
-            gl.Enable(GL_ALPHA_TEST_QCOM);
+            shadow.SetEnabled(GL_ALPHA_TEST_QCOM, true);
         }
         else
         {
-            gl.Disable(GL_ALPHA_TEST_QCOM);
+            shadow.SetEnabled(GL_ALPHA_TEST_QCOM, false);
         }
     }
     m_State.alphaFunc = alphaFunc;
@@ -379,17 +382,17 @@ void GfxDeviceGLES20::SetRasterState(const DeviceRasterState* state)
     if (state == nullptr)
         return;
     const GfxRasterState& desc = state->sourceState;
-    GLESFunctions& gl = GetGL();
+    GLESStateShadow& shadow = GetGLESStateShadow();
     if (desc.cullMode != m_State.cullMode)
     {
         if (desc.cullMode == kCullBack || desc.cullMode == kCullFront)
         {
-            gl.CullFace(desc.cullMode == kCullBack ? GL_BACK : GL_FRONT);
-            gl.Enable(GL_CULL_FACE);
+            shadow.CullFace(desc.cullMode == kCullBack ? GL_BACK : GL_FRONT);
+            shadow.SetEnabled(GL_CULL_FACE, true);
         }
         else if (desc.cullMode == kCullOff)
         {
-            gl.Disable(GL_CULL_FACE);
+            shadow.SetEnabled(GL_CULL_FACE, false);
         }
         m_State.cullMode = desc.cullMode;
     }
@@ -397,11 +400,11 @@ void GfxDeviceGLES20::SetRasterState(const DeviceRasterState* state)
     const float bias = static_cast<float>(static_cast<int>(desc.depthBias));
     if (slope != m_State.polygonOffset[0] || bias != m_State.polygonOffset[1])
     {
-        gl.PolygonOffset(slope, bias);
+        shadow.PolygonOffset(slope, bias);
         if (slope == 0.0F && bias == 0.0F)
-            gl.Disable(GL_POLYGON_OFFSET_FILL);
+            shadow.SetEnabled(GL_POLYGON_OFFSET_FILL, false);
         else
-            gl.Enable(GL_POLYGON_OFFSET_FILL);
+            shadow.SetEnabled(GL_POLYGON_OFFSET_FILL, true);
         m_State.polygonOffset[0] = slope;
         m_State.polygonOffset[1] = bias;
     }
@@ -413,7 +416,7 @@ void GfxDeviceGLES20::SetDepthState(const DeviceDepthState* state)
     if (next == m_State.currentDepth || next == nullptr)
         return;
     const DeviceDepthStateGLES* previous = m_State.currentDepth;
-    GLESFunctions& gl = GetGL();
+    GLESStateShadow& shadow = GetGLESStateShadow();
     const int previousFunc = previous != nullptr ? previous->sourceState.depthFunc : -1;
     const int nextFunc = next->sourceState.depthFunc;
     if (previousFunc != nextFunc)
@@ -421,16 +424,16 @@ void GfxDeviceGLES20::SetDepthState(const DeviceDepthState* state)
         if (nextFunc != kFuncDisabled)
         {
             if (previousFunc == kFuncDisabled || previous == nullptr)
-                gl.Enable(GL_DEPTH_TEST);
-            gl.DepthFunc(next->glFunc);
+                shadow.SetEnabled(GL_DEPTH_TEST, true);
+            shadow.DepthFunc(next->glFunc);
         }
         else
         {
-            gl.Disable(GL_DEPTH_TEST);
+            shadow.SetEnabled(GL_DEPTH_TEST, false);
         }
     }
     if (previous == nullptr || previous->sourceState.depthWrite != next->sourceState.depthWrite)
-        gl.DepthMask(next->sourceState.depthWrite != 0 ? GL_TRUE : GL_FALSE);
+        shadow.DepthMask(next->sourceState.depthWrite != 0);
     m_State.currentDepth = next;
 }
 
@@ -443,24 +446,24 @@ void GfxDeviceGLES20::SetStencilState(const DeviceStencilState* state, int stenc
     if (next == nullptr)
         return;
     const GfxStencilState& desc = next->sourceState;
-    GLESFunctions& gl = GetGL();
+    GLESStateShadow& shadow = GetGLESStateShadow();
     if (desc.stencilEnable != 0)
-        gl.Enable(GL_STENCIL_TEST);
+        shadow.SetEnabled(GL_STENCIL_TEST, true);
     else
-        gl.Disable(GL_STENCIL_TEST);
+        shadow.SetEnabled(GL_STENCIL_TEST, false);
     if (GetGraphicsCaps().hasTwoSidedStencil)
     {
-        gl.StencilFuncSeparate(GL_FRONT, next->glFuncFront, stencilRef, desc.readMask);
-        gl.StencilOpSeparate(GL_FRONT, next->glFailFront, next->glZFailFront, next->glPassFront);
-        gl.StencilFuncSeparate(GL_BACK, next->glFuncBack, stencilRef, desc.readMask);
-        gl.StencilOpSeparate(GL_BACK, next->glFailBack, next->glZFailBack, next->glPassBack);
+        shadow.StencilFuncSeparate(GL_FRONT, next->glFuncFront, stencilRef, desc.readMask);
+        shadow.StencilOpSeparate(GL_FRONT, next->glFailFront, next->glZFailFront, next->glPassFront);
+        shadow.StencilFuncSeparate(GL_BACK, next->glFuncBack, stencilRef, desc.readMask);
+        shadow.StencilOpSeparate(GL_BACK, next->glFailBack, next->glZFailBack, next->glPassBack);
     }
     else
     {
-        gl.StencilFunc(next->glFuncFront, stencilRef, desc.readMask);
-        gl.StencilOp(next->glFailFront, next->glZFailFront, next->glPassFront);
+        shadow.StencilFunc(next->glFuncFront, stencilRef, desc.readMask);
+        shadow.StencilOp(next->glFailFront, next->glZFailFront, next->glPassFront);
     }
-    gl.StencilMask(desc.writeMask);
+    shadow.StencilMask(desc.writeMask);
     m_State.stencilRef = stencilRef;
 }
 
@@ -526,7 +529,7 @@ void GfxDeviceGLES20::SetScissorRect(const GfxIntRect& rect)
 {
     if (m_State.scissorEnabled != 1)
     {
-        GetGL().Enable(GL_SCISSOR_TEST);
+        GetGLESStateShadow().SetEnabled(GL_SCISSOR_TEST, true);
         m_State.scissorEnabled = 1;
     }
     m_State.scissor = rect;
@@ -537,7 +540,7 @@ void GfxDeviceGLES20::DisableScissor()
 {
     if (m_State.scissorEnabled != 0)
     {
-        GetGL().Disable(GL_SCISSOR_TEST);
+        GetGLESStateShadow().SetEnabled(GL_SCISSOR_TEST, false);
         m_State.scissorEnabled = 0;
     }
 }
@@ -590,19 +593,16 @@ void GfxDeviceGLES20::SetTexture(int, int unit, int, TextureID texture, int dime
     if (unit < 0 || unit >= DeviceStateGLES::kMaxTextureUnits)
         return;
     const int name = static_cast<int>(TextureIdMap::Lookup(texture));
-    GLESFunctions& gl = GetGL();
-    if (m_State.activeTextureUnit != unit)
-    {
-        gl.ActiveTexture(GL_TEXTURE0 + unit);
-        m_State.activeTextureUnit = unit;
-    }
+    GLESStateShadow& shadow = GetGLESStateShadow();
+    shadow.ActiveTexture(unit);
+    m_State.activeTextureUnit = unit;
     TextureUnitStateGLES& record = m_State.textures[unit];
     if (unit < m_State.unitsInUse && record.texture == name)
         return;
     if (dimension == kTexDimCube)
-        gl.BindTexture(GL_TEXTURE_CUBE_MAP, static_cast<GLuint>(name));
+        shadow.BindTexture(GL_TEXTURE_CUBE_MAP, static_cast<GLuint>(name));
     else if (dimension == kTexDim2D)
-        gl.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(name));
+        shadow.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(name));
     m_State.unitsInUse = std::max(m_State.unitsInUse, unit + 1);
     record.texture = name;
     record.dimension = dimension;
@@ -667,7 +667,7 @@ void GfxDeviceGLES20::DeleteTexture(TextureID texture)
     const GLuint name = static_cast<GLuint>(TextureIdMap::Lookup(texture));
     if (name == 0)
         return;
-    GetGL().DeleteTextures(1, &name);
+    GetGLESStateShadow().DeleteTextures(1, &name);
     const int limit = std::min(GetGraphicsCaps().maxTexUnits, static_cast<int>(DeviceStateGLES::kMaxTextureUnits));
     for (int unit = 0; unit < limit; ++unit)
     {
@@ -820,7 +820,7 @@ bool GfxDeviceGLES20::CaptureScreenshot(int x, int y, int width, int height, uin
         return false;
     BindPendingTarget();
     GLESFunctions& gl = GetGL();
-    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    GetGLESStateShadow().PixelStore(GL_PACK_ALIGNMENT, 1);
     gl.ReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     return true;
 }
@@ -852,7 +852,7 @@ bool GfxDeviceGLES20::ReadbackImage(void* image, int x, int y, int width, int he
     }
     // A multisampled target is read through a resolved single-sample copy.
     RenderSurfaceBase* resolved = CreateResolvedCopyGLES20();
-    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    GetGLESStateShadow().PixelStore(GL_PACK_ALIGNMENT, 1);
     // The layout the image's format goes up in is the one it reads back in.
     const GLES20FormatRow& row = GetGLES20FormatRow(target->GetFormat());
     const GLenum format = row.glFormat > 0 ? static_cast<GLenum>(row.glFormat) : 0;

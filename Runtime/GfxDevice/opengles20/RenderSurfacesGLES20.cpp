@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/opengles20/RenderSurfacesGLES20.h"
+#include "Runtime/GfxDevice/opengles/GLESStateShadow.h"
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -262,9 +263,15 @@ void BindPendingFramebuffer()
 {
     RenderTargetsGLES20& t = Targets();
     GLESFunctions& gl = GetGL();
-    gl.BindFramebuffer(GL_FRAMEBUFFER, GetFramebufferGLES20(t.pending));
-    gl.Viewport(t.viewport.x, t.viewport.y, t.viewport.width, t.viewport.height);
-    gl.Scissor(t.scissor.x, t.scissor.y, t.scissor.width, t.scissor.height);
+    // The shell binds framebuffers of its own between frames: the binding
+    // in place is asked of GL rather than assumed.
+    const GLuint framebuffer = GetFramebufferGLES20(t.pending);
+    GLint bound = -1;
+    gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    if (bound != static_cast<GLint>(framebuffer))
+        gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    GetGLESStateShadow().Viewport(t.viewport.x, t.viewport.y, t.viewport.width, t.viewport.height);
+    GetGLESStateShadow().Scissor(t.scissor.x, t.scissor.y, t.scissor.width, t.scissor.height);
 }
 
 void ReleaseSurface(RenderSurfaceBase* surface)
@@ -676,7 +683,7 @@ void SetViewportGLES20(const GfxIntRect& rect)
     RenderTargetsGLES20& t = Targets();
     t.viewport = rect;
     if (t.pendingBound)
-        GetGL().Viewport(rect.x, rect.y, rect.width, rect.height);
+        GetGLESStateShadow().Viewport(rect.x, rect.y, rect.width, rect.height);
 }
 
 void SetScissorGLES20(const GfxIntRect& rect)
@@ -684,7 +691,7 @@ void SetScissorGLES20(const GfxIntRect& rect)
     RenderTargetsGLES20& t = Targets();
     t.scissor = rect;
     if (t.pendingBound)
-        GetGL().Scissor(rect.x, rect.y, rect.width, rect.height);
+        GetGLESStateShadow().Scissor(rect.x, rect.y, rect.width, rect.height);
 }
 
 void DiscardAttachmentsGLES20(bool color, bool depth, unsigned target)
@@ -825,6 +832,9 @@ RenderSurfaceHandle CreateDisplayColorSurfaceGLES20(RenderSurfaceHandle previous
                                                     uint32_t renderbuffer, int32_t width, int32_t height,
                                                     bool use32BitColor, int32_t samples, bool backBuffer)
 {
+    // The shell has just made its display buffers with GL calls of its
+    // own, binding textures on whatever unit was active.
+    GetGLESStateShadow().InvalidateTextureBindings();
     const TextureID texture = DisplayTexture(previous, textureName);
     // The shell's buffers exist whatever the capabilities say (the shell
     // makes them before the device fills its capabilities), so the record
@@ -1022,7 +1032,7 @@ void GrabIntoRenderTextureGLES20(RenderSurfaceHandle surface, int x, int y, int 
         copy = CreateResolvedCopyGLES20();
     }
     BindOnUnitZero(surface->texture, kTexDim2D);
-    GetGL().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GetGLESStateShadow().PixelStore(GL_UNPACK_ALIGNMENT, 1);
     CopyIntoBoundTexture(x, y, width, height);
     DestroyResolvedCopyGLES20(saved, copy);
 }

@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/opengles20/TexturesGLES20.h"
+#include "Runtime/GfxDevice/opengles/GLESStateShadow.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -104,7 +105,7 @@ void FetchAndBindTexture(TextureID texture, int dimension)
         TextureIdMap::Register(texture, name);
     }
     GetBackendGfxDevice()->SetTexture(kShaderFragment, 0, 0, texture, dimension, INFINITY);
-    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GetGLESStateShadow().PixelStore(GL_UNPACK_ALIGNMENT, 1);
 }
 
 // Stores the levels of one image (a 2D texture or one cube face), reusing one
@@ -320,8 +321,8 @@ void UploadTextureSubData2DGLES20(TextureID texture, const uint8_t* data, int mi
         return;
     GLESFunctions& gl = GetGL();
     GetBackendGfxDevice()->SetTexture(kShaderFragment, 0, 0, texture, kTexDim2D, INFINITY);
-    gl.ActiveTexture(GL_TEXTURE0);
-    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GetGLESStateShadow().ActiveTexture(0);
+    GetGLESStateShadow().PixelStore(GL_UNPACK_ALIGNMENT, 1);
     std::vector<uint8_t> buffer;
     const uint8_t* pixels = data;
     if (upload.format != format && !upload.decode)

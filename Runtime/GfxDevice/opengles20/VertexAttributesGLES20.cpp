@@ -10,6 +10,22 @@ const int kAttributeSlotsGLES20[11] = {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12};
 namespace
 {
 uint32_t g_EnabledSlots = 0;
+// The vertex attribute arrays GL has enabled, by location, once known.
+uint32_t g_EnabledLocations = 0;
+bool g_LocationsKnown = false;
+
+void SetLocationEnabled(GLuint location, bool enabled)
+{
+    const uint32_t bit = location < 32 ? 1U << location : 0U;
+    if (g_LocationsKnown && bit != 0 && ((g_EnabledLocations & bit) != 0) == enabled)
+        return;
+    GLESFunctions& gl = GetGL();
+    if (enabled)
+        gl.EnableVertexAttribArray(location);
+    else
+        gl.DisableVertexAttribArray(location);
+    g_EnabledLocations = enabled ? (g_EnabledLocations | bit) : (g_EnabledLocations & ~bit);
+}
 
 // The slot dropped when a channel is missing.
 struct MissingRule
@@ -31,7 +47,7 @@ void FeedTexGen(GfxDevice& device, bool position, int channel, const void* const
         if (!needed)
             continue;
         const GLuint location = static_cast<GLuint>(3 + unit);
-        gl.EnableVertexAttribArray(location);
+        SetLocationEnabled(location, true);
         gl.VertexAttribPointer(location, counts[channel], types[channel], GL_FALSE, strides[channel],
                                addresses[channel]);
         enabled |= 1U << kAttributeSlotsGLES20[3 + unit];
@@ -39,13 +55,24 @@ void FeedTexGen(GfxDevice& device, bool position, int channel, const void* const
 }
 } // namespace
 
+void GLES2ResetVertexAttributes()
+{
+    g_LocationsKnown = false;
+    GLES2DisableVertexAttributes();
+}
+
 void GLES2DisableVertexAttributes()
 {
-    GLESFunctions& gl = GetGL();
     const int limit = std::max(GetGraphicsCaps().maxVertexAttribs, 0);
     for (int location = 0; location < limit; ++location)
-        gl.DisableVertexAttribArray(static_cast<GLuint>(location));
+        SetLocationEnabled(static_cast<GLuint>(location), false);
+    g_LocationsKnown = true;
     g_EnabledSlots = 0;
+}
+
+void GLES2EnableVertexAttribute(unsigned location)
+{
+    SetLocationEnabled(location, true);
 }
 
 uint32_t GetEnabledVertexAttributesGLES20()
@@ -75,18 +102,18 @@ void GLES2SetupVertexAttributes(const ChannelAssigns& assigns, const void* const
             {
                 used &= ~bit;
                 if ((g_EnabledSlots & bit) != 0)
-                    gl.DisableVertexAttribArray(static_cast<GLuint>(location));
+                    SetLocationEnabled(static_cast<GLuint>(location), false);
                 continue;
             }
             if ((g_EnabledSlots & bit) == 0)
-                gl.EnableVertexAttribArray(static_cast<GLuint>(location));
+                SetLocationEnabled(static_cast<GLuint>(location), true);
             const bool normalized = location == 1 || (location != 0 && types[channel] == GL_BYTE);
             gl.VertexAttribPointer(static_cast<GLuint>(location), counts[channel], types[channel],
                                    normalized ? GL_TRUE : GL_FALSE, strides[channel], addresses[channel]);
         }
         else if ((g_EnabledSlots & bit) != 0)
         {
-            gl.DisableVertexAttribArray(static_cast<GLuint>(location));
+            SetLocationEnabled(static_cast<GLuint>(location), false);
         }
     }
     g_EnabledSlots = used;

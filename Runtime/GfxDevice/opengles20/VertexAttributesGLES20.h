@@ -7,8 +7,13 @@
 // reads the assignment's input slot kAttributeSlots[a].
 extern const int kAttributeSlotsGLES20[11];
 
-// Disables every attribute array below the vertex-attribute limit.
+// Disables every attribute array below the vertex-attribute limit (those
+// known to be enabled; every one after GLES2ResetVertexAttributes, which
+// forgets what GL has enabled).
 void GLES2DisableVertexAttributes();
+void GLES2ResetVertexAttributes();
+// Enables the array at a location (unless known to be enabled).
+void GLES2EnableVertexAttribute(unsigned location);
 // The slots whose arrays are enabled (bit per input slot).
 uint32_t GetEnabledVertexAttributesGLES20();
 

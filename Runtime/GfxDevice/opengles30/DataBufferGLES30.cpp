@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/opengles30/DataBufferGLES30.h"
+#include "Runtime/GfxDevice/opengles/GLESStateShadow.h"
 #include <algorithm>
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -65,17 +66,17 @@ DataBufferGLES30::~DataBufferGLES30()
     if (m_Name == 0)
         return;
     UntrackStorage();
-    GetGL().DeleteBuffers(1, &m_Name);
+    GetGLESStateShadow().DeleteBuffers(1, &m_Name);
 }
 
 void DataBufferGLES30::Bind() const
 {
-    GetGL().BindBuffer(m_Target, m_Name);
+    GetGLESStateShadow().BindBuffer(m_Target, m_Name);
 }
 
 void DataBufferGLES30::Unbind() const
 {
-    GetGL().BindBuffer(m_Target, 0);
+    GetGLESStateShadow().BindBuffer(m_Target, 0);
 }
 
 void DataBufferGLES30::UntrackStorage() const

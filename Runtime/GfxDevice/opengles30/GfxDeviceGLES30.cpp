@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/opengles30/GfxDeviceGLES30.h"
+#include "Runtime/GfxDevice/opengles/GLESStateShadow.h"
 #include "Runtime/GfxDevice/opengles30/TexturesGLES30.h"
 #include <algorithm>
 #include <cmath>
@@ -126,12 +127,12 @@ bool GfxDeviceGLES30::CanWriteColorToTarget() const
 
 void GfxDeviceGLES30::ApplyViewport(const GfxIntRect& rect)
 {
-    GetGL().Viewport(rect.x, rect.y, rect.width, rect.height);
+    GetGLESStateShadow().Viewport(rect.x, rect.y, rect.width, rect.height);
 }
 
 void GfxDeviceGLES30::ApplyScissor(const GfxIntRect& rect)
 {
-    GetGL().Scissor(rect.x, rect.y, rect.width, rect.height);
+    GetGLESStateShadow().Scissor(rect.x, rect.y, rect.width, rect.height);
 }
 
 void GfxDeviceGLES30::UseProgramGLES30(unsigned program)
@@ -141,13 +142,10 @@ void GfxDeviceGLES30::UseProgramGLES30(unsigned program)
 
 void GfxDeviceGLES30::BindRawTextureOnUnit0(unsigned target, unsigned name)
 {
-    GLESFunctions& gl = GetGL();
-    if (m_State.activeTextureUnit != 0)
-    {
-        gl.ActiveTexture(GL_TEXTURE0);
-        m_State.activeTextureUnit = 0;
-    }
-    gl.BindTexture(target, name);
+    GLESStateShadow& shadow = GetGLESStateShadow();
+    shadow.ActiveTexture(0);
+    m_State.activeTextureUnit = 0;
+    shadow.BindTexture(target, name);
     m_State.textures[0].Reset();
 }
 
@@ -162,13 +160,10 @@ void GfxDeviceGLES30::SetTexture(int, int unit, int, TextureID texture, int dime
     TextureUnitStateGLES& record = m_State.textures[unit];
     if (unit < m_State.unitsInUse && record.texture == name)
         return;
-    GLESFunctions& gl = GetGL();
-    if (m_State.activeTextureUnit != unit)
-    {
-        gl.ActiveTexture(GL_TEXTURE0 + unit);
-        m_State.activeTextureUnit = unit;
-    }
-    gl.BindTexture(target, static_cast<GLuint>(name));
+    GLESStateShadow& shadow = GetGLESStateShadow();
+    shadow.ActiveTexture(unit);
+    m_State.activeTextureUnit = unit;
+    shadow.BindTexture(target, static_cast<GLuint>(name));
     m_State.unitsInUse = std::max(m_State.unitsInUse, unit + 1);
     record.texture = name;
     record.dimension = dimension;
@@ -218,7 +213,7 @@ void GfxDeviceGLES30::DeleteTexture(TextureID texture)
         return;
     UntrackGpuAllocation(TextureMemoryKey(texture));
     GLESFunctions& gl = GetGL();
-    gl.DeleteTextures(1, &name);
+    GetGLESStateShadow().DeleteTextures(1, &name);
     const GraphicsCapabilities& caps = GetGraphicsCaps();
     if (caps.isDesktopEmulator)
     {
@@ -448,9 +443,9 @@ void GfxDeviceGLES30::ImmediateEnd()
     case 0: gl.DrawArrays(GL_TRIANGLES, 0, n); primitives = n / 3; break;
     case 1: gl.DrawArrays(GL_TRIANGLE_STRIP, 0, n); primitives = n - 2; break;
     case 2:
-        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_QuadIndexBuffer->GetName());
+        GetGLESStateShadow().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_QuadIndexBuffer->GetName());
         gl.DrawElements(GL_TRIANGLES, (n / 4) * 6, GL_UNSIGNED_SHORT, nullptr);
-        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        GetGLESStateShadow().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         m_QuadIndexBuffer->MarkUsed();
         primitives = n / 2;
         break;
@@ -479,26 +474,26 @@ void GfxDeviceGLES30::BeginFrame()
     GLESFunctions& gl = GetGL();
     const bool scissor = m_State.scissorEnabled == 1;
     if (scissor)
-        gl.Disable(GL_SCISSOR_TEST);
+        GetGLESStateShadow().SetEnabled(GL_SCISSOR_TEST, false);
     // A mask left off by the last frame would keep the clear from reaching a buffer.
     if (m_State.colorMask != 15)
     {
-        gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        GetGLESStateShadow().ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         m_State.colorMask = 15;
         m_State.currentBlend = nullptr;
     }
     ResetDepthState(true);
     m_State.currentStencil = nullptr;
-    gl.StencilMask(0xFF);
-    gl.Viewport(0, 0, 4096, 4096);
-    gl.ClearColor(0.0F, 0.0F, 0.0F, 1.0F);
-    gl.ClearStencil(0);
-    gl.ClearDepthf(1.0F);
+    GetGLESStateShadow().StencilMask(0xFF);
+    GetGLESStateShadow().Viewport(0, 0, 4096, 4096);
+    GetGLESStateShadow().ClearColor(0.0F, 0.0F, 0.0F, 1.0F);
+    GetGLESStateShadow().ClearStencil(0);
+    GetGLESStateShadow().ClearDepth(1.0F);
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     const GfxIntRect& viewport = m_State.viewport;
-    gl.Viewport(viewport.x, viewport.y, viewport.width, viewport.height);
+    GetGLESStateShadow().Viewport(viewport.x, viewport.y, viewport.width, viewport.height);
     if (scissor)
-        gl.Enable(GL_SCISSOR_TEST);
+        GetGLESStateShadow().SetEnabled(GL_SCISSOR_TEST, true);
 }
 
 void GfxDeviceGLES30::EndFrame()

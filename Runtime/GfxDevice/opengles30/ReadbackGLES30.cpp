@@ -2,6 +2,7 @@
 // Multisampled framebuffers cannot be read directly: they are resolved
 // into shared single-sample scratch targets by blits first.
 #include <algorithm>
+#include "Runtime/GfxDevice/opengles/GLESStateShadow.h"
 #include <vector>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
@@ -123,7 +124,7 @@ bool GfxDeviceGLES30::CaptureScreenshot(int x, int y, int width, int height, uin
     if (rgba == nullptr || width <= 0 || height <= 0)
         return false;
     GLESFunctions& gl = GetGL();
-    gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    GetGLESStateShadow().PixelStore(GL_PACK_ALIGNMENT, 1);
     FramebufferObjectGLES30* bound = m_BoundFramebuffer;
     const ReadSource source = DescribeSource(bound);
     ORVEL_GUARD(!(bound != nullptr && (!source.hasColor || !IsScreenshotCompatible(source.format))),

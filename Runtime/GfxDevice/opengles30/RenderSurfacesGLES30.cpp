@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/opengles30/RenderSurfacesGLES30.h"
+#include "Runtime/GfxDevice/opengles/GLESStateShadow.h"
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -26,9 +27,9 @@ void BindTextureOnUnit0(TextureID texture, GLenum target, int dimension)
         device->SetTexture(kShaderFragment, 0, 0, texture, dimension, INFINITY);
         return;
     }
-    GLESFunctions& gl = GetGL();
-    gl.ActiveTexture(GL_TEXTURE0);
-    gl.BindTexture(target, static_cast<GLuint>(TextureIdMap::Lookup(texture)));
+    GLESStateShadow& shadow = GetGLESStateShadow();
+    shadow.ActiveTexture(0);
+    shadow.BindTexture(target, static_cast<GLuint>(TextureIdMap::Lookup(texture)));
 }
 
 GLuint EnsureTextureName(TextureID texture)
@@ -51,7 +52,7 @@ void DeleteSurfaceTexture(TextureID texture)
     }
     const GLuint name = static_cast<GLuint>(TextureIdMap::Lookup(texture));
     if (name != 0)
-        GetGL().DeleteTextures(1, &name);
+        GetGLESStateShadow().DeleteTextures(1, &name);
     TextureIdMap::Erase(texture);
 }
 
@@ -509,7 +510,14 @@ void BindBackBufferGLES30()
 {
     GLESFunctions& gl = GetGL();
     const GLuint name = g_BackBufferFramebuffer != nullptr ? g_BackBufferFramebuffer->GetName() : 0;
-    gl.BindFramebuffer(GL_FRAMEBUFFER, name);
+    // The shell binds framebuffers of its own between frames: what it left
+    // bound is asked of GL, and a binding already in place is not made again.
+    GLint draw = -1;
+    GLint read = -1;
+    gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    gl.GetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    if (draw != static_cast<GLint>(name) || read != static_cast<GLint>(name))
+        gl.BindFramebuffer(GL_FRAMEBUFFER, name);
     const GLenum buffer = name == 0 ? GL_BACK : GL_COLOR_ATTACHMENT0;
     gl.DrawBuffers(1, &buffer);
 }
@@ -583,6 +591,9 @@ RenderSurfaceHandle CreateDisplayColorSurfaceGLES30(
     RenderSurfaceHandle previous, uint32_t textureName, uint32_t renderbuffer, int32_t width, int32_t height,
     bool use32BitColor, int32_t samples, bool backBuffer)
 {
+    // The shell has just made its display buffers with GL calls of its
+    // own, binding textures on whatever unit was active.
+    GetGLESStateShadow().InvalidateTextureBindings();
     const int32_t colorFormat = use32BitColor ? 0 : 4;
     const unsigned format = RenderTextureFormatToGLInternalFormat(colorFormat);
     RenderSurfaceHandle surface =
@@ -664,7 +675,14 @@ void SetAndBindBackBufferGLES30(RenderSurfaceHandle color, RenderSurfaceHandle d
     SetBackBufferSurfacesGLES30(color, depth);
     GLESFunctions& gl = GetGL();
     const GLuint name = g_BackBufferFramebuffer != nullptr ? g_BackBufferFramebuffer->GetName() : 0;
-    gl.BindFramebuffer(GL_FRAMEBUFFER, name);
+    // The shell binds framebuffers of its own between frames: what it left
+    // bound is asked of GL, and a binding already in place is not made again.
+    GLint draw = -1;
+    GLint read = -1;
+    gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    gl.GetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    if (draw != static_cast<GLint>(name) || read != static_cast<GLint>(name))
+        gl.BindFramebuffer(GL_FRAMEBUFFER, name);
     const GLenum buffer = name == 0 ? GL_BACK : GL_COLOR_ATTACHMENT0;
     gl.DrawBuffers(1, &buffer);
 }

@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/opengles30/TexturesGLES30.h"
+#include "Runtime/GfxDevice/opengles/GLESStateShadow.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -119,7 +120,7 @@ void PrepareTexture(GfxDeviceGLES30& device, TextureID texture, int dimension)
         TextureIdMap::Register(texture, name);
     }
     device.SetTexture(kShaderFragment, 0, 0, texture, dimension, INFINITY);
-    GetGL().PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GetGLESStateShadow().PixelStore(GL_UNPACK_ALIGNMENT, 1);
 }
 
 // Uploads the levels of one 2D image (or cube face) by the chosen path;
@@ -187,9 +188,9 @@ int64_t UploadLevels(GLenum target, UploadPath path, TextureFormat format, const
             if (!DecodeLevel(format, w, h, data, rw, rh, buffer.data()))
                 ErrorString("Decompressing level " + std::to_string(level) + " failed!");
             // The buffer holds rows of the raised width: unpack with that length.
-            gl.PixelStorei(GL_UNPACK_ROW_LENGTH, rw);
+            GetGLESStateShadow().PixelStore(GL_UNPACK_ROW_LENGTH, rw);
             gl.TexImage2D(target, level, internalFormat, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, buffer.data());
-            gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            GetGLESStateShadow().PixelStore(GL_UNPACK_ROW_LENGTH, 0);
             data += ComputeImageSize(w, h, format);
             stored += static_cast<int64_t>(rw) * rh * 4;
         }
@@ -303,9 +304,9 @@ void GfxDeviceGLES30::UploadTextureSubData2D(TextureID texture, const uint8_t* d
         std::vector<uint8_t> buffer(static_cast<size_t>(rw) * rh * 4, 0);
         if (!DecodeLevel(format, width, height, data, rw, rh, buffer.data()))
             ErrorString("Decompressing texture data failed!");
-        gl.PixelStorei(GL_UNPACK_ROW_LENGTH, rw);
+        GetGLESStateShadow().PixelStore(GL_UNPACK_ROW_LENGTH, rw);
         gl.TexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, buffer.data());
-        gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        GetGLESStateShadow().PixelStore(GL_UNPACK_ROW_LENGTH, 0);
         break;
     }
     case kPathConverted:

@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/opengles30/TransformFeedbackSkinningGLES30.h"
+#include "Runtime/GfxDevice/opengles/GLESStateShadow.h"
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -131,7 +132,7 @@ public:
     }
     void BindForDraw(int) override
     {
-        GetGL().BindBufferBase(GL_UNIFORM_BUFFER, 0, m_Buffer != nullptr ? m_Buffer->GetName() : 0);
+        GetGLESStateShadow().BindBufferBase(GL_UNIFORM_BUFFER, 0, m_Buffer != nullptr ? m_Buffer->GetName() : 0);
     }
     void AfterDraw() override
     {
@@ -153,7 +154,7 @@ class TextureTFMethod : public TFMethod
 {
 public:
     TextureTFMethod() : TFMethod(kTexture) { GetGL().GenTextures(3, m_Textures); }
-    ~TextureTFMethod() override { GetGL().DeleteTextures(3, m_Textures); }
+    ~TextureTFMethod() override { GetGLESStateShadow().DeleteTextures(3, m_Textures); }
     float* BeginBoneUpload(int count) override
     {
         m_BoneCount = count / 12;
@@ -184,7 +185,7 @@ public:
     void BindForDraw(int) override { BindCurrent(); }
     void AfterDraw() override
     {
-        GetGL().BindTexture(GL_TEXTURE_2D, 0);
+        GetGLESStateShadow().BindTexture(GL_TEXTURE_2D, 0);
         m_Current = (m_Current + 1) % 3;
     }
     bool CanHold(int boneCount) const override { return TextureMethodHolds(boneCount); }
@@ -196,8 +197,8 @@ private:
             device->BindRawTextureOnUnit0(GL_TEXTURE_2D, m_Textures[m_Current]);
         else
         {
-            GetGL().ActiveTexture(GL_TEXTURE0);
-            GetGL().BindTexture(GL_TEXTURE_2D, m_Textures[m_Current]);
+            GetGLESStateShadow().ActiveTexture(0);
+            GetGLESStateShadow().BindTexture(GL_TEXTURE_2D, m_Textures[m_Current]);
         }
     }
 
@@ -321,9 +322,9 @@ TransformFeedbackSkinningInfo::~TransformFeedbackSkinningInfo()
         it = it->second == this ? s_PendingSkins.erase(it) : std::next(it);
     GLESFunctions& gl = GetGL();
     if (m_SourceBuffer != 0)
-        gl.DeleteBuffers(1, &m_SourceBuffer);
+        GetGLESStateShadow().DeleteBuffers(1, &m_SourceBuffer);
     if (m_VertexArray != 0)
-        gl.DeleteVertexArrays(1, &m_VertexArray);
+        GetGLESStateShadow().DeleteVertexArrays(1, &m_VertexArray);
     if (m_TransformFeedback != 0)
         gl.DeleteTransformFeedbacks(1, &m_TransformFeedback);
     delete m_Method;
@@ -354,9 +355,9 @@ bool TransformFeedbackSkinningInfo::EnsureSourceBuffer()
     const int needed = SourceWordsPerVertex() * 4 * m_VertexCount;
     if (m_SourceCapacity < needed)
     {
-        gl.BindBuffer(GL_ARRAY_BUFFER, m_SourceBuffer);
+        GetGLESStateShadow().BindBuffer(GL_ARRAY_BUFFER, m_SourceBuffer);
         gl.BufferData(GL_ARRAY_BUFFER, needed, nullptr, GL_STATIC_DRAW);
-        gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+        GetGLESStateShadow().BindBuffer(GL_ARRAY_BUFFER, 0);
         m_SourceCapacity = needed;
         changed = true;
     }
@@ -384,9 +385,9 @@ void TransformFeedbackSkinningInfo::UpdateSourceData(const void* vertices, const
         out += static_cast<size_t>(words) * 4;
     }
     GLESFunctions& gl = GetGL();
-    gl.BindBuffer(GL_ARRAY_BUFFER, m_SourceBuffer);
+    GetGLESStateShadow().BindBuffer(GL_ARRAY_BUFFER, m_SourceBuffer);
     gl.BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(records.size() * 4), records.data());
-    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    GetGLESStateShadow().BindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 void TransformFeedbackSkinningInfo::WriteBonePalette(int count, const Matrix4x4f* matrices)
@@ -421,7 +422,7 @@ void TransformFeedbackSkinningInfo::UpdateSourceBones(int count, const Matrix4x4
             m_Method = nullptr;
         }
         if (m_VertexArray != 0)
-            GetGL().DeleteVertexArrays(1, &m_VertexArray);
+            GetGLESStateShadow().DeleteVertexArrays(1, &m_VertexArray);
         m_VertexArray = 0;
     }
     m_BoneCount = n;
@@ -429,7 +430,7 @@ void TransformFeedbackSkinningInfo::UpdateSourceBones(int count, const Matrix4x4
     {
         m_Method = CreateTFMethod(ChooseTFMethodKind(n));
         if (m_VertexArray != 0)
-            GetGL().DeleteVertexArrays(1, &m_VertexArray);
+            GetGLESStateShadow().DeleteVertexArrays(1, &m_VertexArray);
         m_VertexArray = 0;
     }
     WriteBonePalette(count, matrices);
@@ -519,8 +520,8 @@ void TransformFeedbackSkinningInfo::SetupProgramAndVertexArray()
 
     const int stride = SourceWordsPerVertex() * 4;
     gl.GenVertexArrays(1, &m_VertexArray);
-    gl.BindVertexArray(m_VertexArray);
-    gl.BindBuffer(GL_ARRAY_BUFFER, m_SourceBuffer);
+    GetGLESStateShadow().BindVertexArray(m_VertexArray);
+    GetGLESStateShadow().BindBuffer(GL_ARRAY_BUFFER, m_SourceBuffer);
     auto floats = [&](int location, int count, int offset) {
         if (location < 0)
             return;
@@ -554,8 +555,8 @@ void TransformFeedbackSkinningInfo::SetupProgramAndVertexArray()
         gl.VertexAttribIPointer(static_cast<GLuint>(m_Program->indicesLocation), bones, GL_INT, stride,
                                 reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)));
     }
-    gl.BindVertexArray(0);
-    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    GetGLESStateShadow().BindVertexArray(0);
+    GetGLESStateShadow().BindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 void TransformFeedbackSkinningInfo::SkinMesh(bool last)
@@ -581,16 +582,16 @@ void TransformFeedbackSkinningInfo::RunSkin()
     if (GetGraphicsCaps().isDesktopEmulator)
         gl.Flush();
     gl.BindTransformFeedback(GL_TRANSFORM_FEEDBACK, m_TransformFeedback);
-    gl.BindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, destination->AcquireSkinTarget());
+    GetGLESStateShadow().BindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, destination->AcquireSkinTarget());
     UseProgramGLES(GetGLESCurrentObjects(), m_Program->program);
     m_Method->BindForDraw(m_Program->bonesLocation);
-    gl.BindVertexArray(m_VertexArray);
+    GetGLESStateShadow().BindVertexArray(m_VertexArray);
     gl.BeginTransformFeedback(GL_POINTS);
     gl.DrawArrays(GL_POINTS, 0, m_VertexCount);
     gl.EndTransformFeedback();
     gl.BindTransformFeedback(GL_TRANSFORM_FEEDBACK, 0);
     m_Method->AfterDraw();
-    gl.BindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
+    GetGLESStateShadow().BindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
 }
 
 void FlushTransformFeedbackSkins()
@@ -598,14 +599,14 @@ void FlushTransformFeedbackSkins()
     if (s_PendingSkins.empty())
         return;
     GLESFunctions& gl = GetGL();
-    gl.Enable(GL_RASTERIZER_DISCARD);
+    GetGLESStateShadow().SetEnabled(GL_RASTERIZER_DISCARD, true);
     for (auto& entry : s_PendingSkins)
         entry.second->RunSkin();
     s_PendingSkins.clear();
-    gl.Disable(GL_RASTERIZER_DISCARD);
-    gl.BindBufferBase(GL_UNIFORM_BUFFER, 0, 0);
-    gl.BindVertexArray(0);
-    gl.BindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
+    GetGLESStateShadow().SetEnabled(GL_RASTERIZER_DISCARD, false);
+    GetGLESStateShadow().BindBufferBase(GL_UNIFORM_BUFFER, 0, 0);
+    GetGLESStateShadow().BindVertexArray(0);
+    GetGLESStateShadow().BindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, 0, 0);
     gl.BindTransformFeedback(GL_TRANSFORM_FEEDBACK, 0);
 }
 

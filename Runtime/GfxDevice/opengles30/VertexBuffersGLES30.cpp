@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/opengles30/VertexBuffersGLES30.h"
+#include "Runtime/GfxDevice/opengles/GLESStateShadow.h"
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -111,7 +112,7 @@ int PrimitiveCountGLES30(int topology, int count)
 void ApplyAttributeLayout(const AttributeLayoutGLES30& layout)
 {
     GLESFunctions& gl = GetGL();
-    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    GetGLESStateShadow().BindBuffer(GL_ARRAY_BUFFER, 0);
     uint32_t boundBuffer = 0;
     const int limit = std::min(GetGraphicsCaps().maxVertexAttribs, static_cast<int>(AttributeLayoutGLES30::kLocations));
     uint32_t enabled = 0;
@@ -131,7 +132,7 @@ void ApplyAttributeLayout(const AttributeLayoutGLES30& layout)
         enabled |= bit;
         if (attribute.buffer != boundBuffer)
         {
-            gl.BindBuffer(GL_ARRAY_BUFFER, attribute.buffer);
+            GetGLESStateShadow().BindBuffer(GL_ARRAY_BUFFER, attribute.buffer);
             boundBuffer = attribute.buffer;
         }
         const int format = std::min<int>(attribute.format, 3);
@@ -360,14 +361,14 @@ void GLES3VBO::DrawIndexed(DataBufferGLES30* indexBuffer, const ChannelAssigns& 
     BuildAttributeLayout(channels, layout);
     ApplyAttributeLayout(layout);
     GLESFunctions& gl = GetGL();
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer != nullptr ? indexBuffer->GetName() : 0);
+    GetGLESStateShadow().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer != nullptr ? indexBuffer->GetName() : 0);
     const auto start = std::chrono::steady_clock::now();
     gl.DrawElements(GLModeForTopologyGLES30(topology), indexCount, GL_UNSIGNED_SHORT,
                     reinterpret_cast<const void*>(static_cast<uintptr_t>(firstIndexByte)));
     const int64_t ticks =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
     AddDrawStats(PrimitiveCountGLES30(topology, indexCount), vertexCount, ticks);
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    GetGLESStateShadow().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     for (BufferStream& stream : m_BufferStreams)
     {
         if (DataBufferGLES30* buffer = stream.buffers[stream.ringIndex])
@@ -624,7 +625,7 @@ void DynamicGLES3VBO::DrawChunk(const ChannelAssigns& channels)
     ApplyAttributeLayout(layout);
     GLESFunctions& gl = GetGL();
     const bool indexBuffer = m_IndexBuffer != nullptr;
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer ? m_IndexBuffer->GetName() : 0);
+    GetGLESStateShadow().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer ? m_IndexBuffer->GetName() : 0);
     const void* indices = indexBuffer ? nullptr : m_CpuIndices.data();
     int primitives = 0;
     switch (m_Topology)
@@ -641,7 +642,7 @@ void DynamicGLES3VBO::DrawChunk(const ChannelAssigns& channels)
     case 2:
     {
         DataBufferGLES30* quads = GetQuadIndexBuffer(m_VertexCount);
-        gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quads->GetName());
+        GetGLESStateShadow().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, quads->GetName());
         gl.DrawElements(GL_TRIANGLES, m_VertexCount / 4 * 6, GL_UNSIGNED_SHORT, nullptr);
         quads->MarkUsed();
         primitives = m_VertexCount / 2;
@@ -665,6 +666,6 @@ void DynamicGLES3VBO::DrawChunk(const ChannelAssigns& channels)
         m_VertexBuffer->MarkUsed();
     if (m_IndexBuffer != nullptr)
         m_IndexBuffer->MarkUsed();
-    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    GetGLESStateShadow().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     AddDrawStats(primitives, m_VertexCount, 0);
 }
