@@ -9,6 +9,7 @@
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/ContactReceivers2D.h"
 #include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DClock.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
@@ -43,7 +44,7 @@ float TwistAngleOf(const Quaternionf& rotation)
 Rigidbody2D::Rigidbody2D(MemoryLabel label, ObjectCreationMode mode)
     : Component(label, mode), m_Mass(kDefaultMass), m_LinearDrag(kDefaultLinearDrag), m_AngularDrag(kDefaultAngularDrag),
       m_GravityScale(kDefaultGravityScale), m_FixedAngle(false), m_IsKinematic(false), m_Interpolate(kNoInterpolation),
-      m_SleepingMode(kStartAwake), m_CollisionDetection(kDiscrete), m_Body(nullptr), m_DepthNode(this),
+      m_SleepingMode(kStartAwake), m_CollisionDetection(kDiscrete), m_Body(nullptr), m_ContactReceivers(0), m_DepthNode(this),
       m_InterpolationNode(this), m_PreviousPosition(0, 0, 0), m_PreviousRotation(Quaternionf::Identity()),
       m_LastWrittenPosition(0, 0, 0), m_LastWrittenRotation(Quaternionf::Identity()), m_CurrentPosition(0, 0, 0),
       m_CurrentRotation(Quaternionf::Identity()), m_SavedAngularVelocity(0.0f), m_WritingTransform(false),
@@ -162,6 +163,12 @@ void Rigidbody2D::Deactivate(DeactivateMode mode)
 {
     Super::Deactivate(mode);
     DestroyBody(mode);
+}
+
+uint32_t Rigidbody2D::GetMessageInterestMask()
+{
+    m_ContactReceivers = contact_receivers_2d::Refresh(m_ContactReceivers, GetGameObjectPtr());
+    return contact_receivers_2d::ToInterestMask(m_ContactReceivers);
 }
 
 b2Body* Rigidbody2D::CreateBody()

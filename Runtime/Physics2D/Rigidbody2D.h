@@ -38,6 +38,10 @@ public:
     void ResetToDefaults() override;
     // Destroys the body.
     void Deactivate(DeactivateMode mode) override;
+    // The 2D contact messages the game object takes (ContactReceivers2D.h),
+    // kept for the contact reports.
+    uint32_t GetMessageInterestMask() override;
+    uint8_t GetContactReceivers() const { return m_ContactReceivers; }
 
     // Four floats, five bytes, padding to 4.
     template<class TransferFunction>
@@ -118,6 +122,8 @@ private:
     uint8_t m_CollisionDetection;
 
     b2Body* m_Body;
+    // Beside the body, which the reports read for its sleep.
+    uint8_t m_ContactReceivers;
     ListNode<Rigidbody2D> m_DepthNode;
     ListNode<Rigidbody2D> m_InterpolationNode;
     Vector3f m_PreviousPosition;
