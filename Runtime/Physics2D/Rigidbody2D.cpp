@@ -4,6 +4,7 @@
 #include <vector>
 #include <box2d/box2d.h>
 #include "Runtime/BaseObject/ClassCallbacks.h"
+#include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
@@ -547,8 +548,43 @@ void Rigidbody2D::AnimatorMove(RootMotionRecord& record)
     record.handled = true;
 }
 
+bool Rigidbody2D::OnlyThisHearsPoseWrite(const Transform& transform) const
+{
+    // The notice of a transform with children or pending changes goes further.
+    if (transform.GetChildrenCount() != 0 || transform.GetPendingMask() != 0)
+        return false;
+    if (!transform.HasChangeInterest())
+        return true;
+    // This rigid body's own handler ignores the physics' write of its pose.
+    const Physics2DManager* manager = Physics2DModule::GetManager();
+    if (manager == nullptr || manager->IsHandlingTransformChanges())
+        return false;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return false;
+    // As the send would see them: a component whose class has no enabled
+    // handler is not called (nor resolved).
+    const MessageRegistry& registry = GetMessageRegistry();
+    const int messageID = kOnTransformChanged.messageID;
+    const GameObject::ComponentList& components = gameObject->GetComponentListInternal();
+    for (size_t i = 0; i < components.Size(); ++i)
+    {
+        if (registry.GetEnabledHandler(components[i].classId, messageID) != nullptr &&
+            components[i].component.AddressIfResolved() != this)
+            return false;
+    }
+    return true;
+}
+
 void Rigidbody2D::WriteTransformPose(Transform& transform, const Vector3f& position, const Quaternionf& rotation)
 {
+    // What the notice would do when nobody else hears it: the cached matrix goes.
+    if (OnlyThisHearsPoseWrite(transform))
+    {
+        transform.SetPositionAndRotationWithoutNotification(position, rotation);
+        transform.InvalidateCachedMatrices();
+        return;
+    }
     m_WritingTransform = true;
     transform.SetPositionAndRotation(position, rotation);
     m_WritingTransform = false;
