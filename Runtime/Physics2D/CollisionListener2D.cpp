@@ -1,10 +1,10 @@
 #include "Runtime/Physics2D/CollisionListener2D.h"
+#include <utility>
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/Physics2D/Collider2D.h"
 #include "Runtime/Physics2D/ContactReceivers2D.h"
 #include "Runtime/Physics2D/FixtureCollider2D.h"
-#include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 
@@ -14,14 +14,6 @@ bool IsLive(const Collider2D& collider)
 {
     const GameObject* gameObject = collider.GetGameObjectPtr();
     return gameObject != nullptr && gameObject->IsActiveInHierarchy() && collider.GetEnabled();
-}
-
-// The body a collider's side moves with: its rigid body's, else the ground.
-b2Body* SideBody(const Rigidbody2D* rigidbody)
-{
-    if (rigidbody != nullptr && rigidbody->GetBody() != nullptr)
-        return rigidbody->GetBody();
-    return Physics2DModule::GetGroundBody();
 }
 
 b2Vec2 VelocityAt(const b2Body* body, const b2Vec2& point)
@@ -174,8 +166,15 @@ void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
         record.points[i] = Vector2f(world.points[i].x, world.points[i].y);
         record.separations[i] = world.separations[i];
     }
+    // Each side's body is its collider's rigid body's, else the ground: the
+    // one its fixtures sit on, which the contact names beside them (its A
+    // and B need not be the record's).
+    const b2Body* bodyA = fixtureA->GetBody();
+    const b2Body* bodyB = fixtureB->GetBody();
+    if (a != record.colliderA)
+        std::swap(bodyA, bodyB);
     const b2Vec2 p = world.points[0];
-    const b2Vec2 relative = VelocityAt(SideBody(record.rigidbodyB), p) - VelocityAt(SideBody(record.rigidbodyA), p);
+    const b2Vec2 relative = VelocityAt(bodyB, p) - VelocityAt(bodyA, p);
     record.relativeVelocity = Vector2f(relative.x, relative.y);
 }
 

@@ -460,3 +460,18 @@ TEST_F(ContactReportTest, AListenerAHandlerAddsGetsTheReportsOfTheSameStepThatCo
         EXPECT_EQ(quiet[i].recorder->Count("OnCollisionStay2D"), static_cast<int>(quiet[i].recorder->received.size()));
     }
 }
+
+TEST_F(ContactReportTest, TheRelativeVelocityIsTheSecondSideMinusTheFirstAtTheContactBeforeTheSolve)
+{
+    m_Settings->SetGravity(Vector2f(0.0f, 0.0f));
+    MakeGround();
+    MakeCrate(Vector3f(0.0f, 0.52f, 0.0f));
+    m_CrateBody->GetBody()->SetLinearVelocity(b2Vec2(2.0f, -1.0f));
+    StepUntil([&] { return m_CrateRecorder->Count("OnCollisionEnter2D") > 0; }, 10);
+    ASSERT_EQ(m_CrateRecorder->Count("OnCollisionEnter2D"), 1);
+    const ContactPair2D& record = m_CrateRecorder->received.front().record;
+    // The ground stands still: the crate's velocity, with the sign of its side.
+    const float sign = record.colliderA == m_CrateBox ? -1.0f : 1.0f;
+    EXPECT_NEAR(record.relativeVelocity.x, sign * 2.0f, 1e-4f);
+    EXPECT_NEAR(record.relativeVelocity.y, sign * -1.0f, 1e-4f);
+}
