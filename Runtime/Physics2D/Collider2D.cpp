@@ -6,6 +6,7 @@
 #include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
+#include "Runtime/Physics2D/ContactReceivers2D.h"
 #include "Runtime/Physics2D/KinematicPairTracker2D.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
@@ -52,7 +53,8 @@ Rigidbody2D* RigidbodyOfBody(b2Body* body)
 } // namespace
 
 Collider2D::Collider2D(MemoryLabel label, ObjectCreationMode mode)
-    : Behaviour(label, mode), m_IsTrigger(false), m_FixtureWorldSerial(0), m_Awaking(false), m_BuiltWhileAwaking(false), m_RefusalReported(false)
+    : Behaviour(label, mode), m_IsTrigger(false), m_FixtureWorldSerial(0), m_Awaking(false), m_BuiltWhileAwaking(false), m_RefusalReported(false),
+      m_ContactReceivers(0)
 {
 }
 
@@ -142,6 +144,12 @@ void Collider2D::JoinUpdateLists()
 void Collider2D::LeaveUpdateLists()
 {
     DestroyShapes(false);
+}
+
+uint32_t Collider2D::GetMessageInterestMask()
+{
+    m_ContactReceivers = contact_receivers_2d::Refresh(m_ContactReceivers, GetGameObjectPtr());
+    return contact_receivers_2d::ToInterestMask(m_ContactReceivers);
 }
 
 bool Collider2D::IsGameObjectActive() const

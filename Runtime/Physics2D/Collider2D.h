@@ -36,6 +36,10 @@ public:
     void Deactivate(DeactivateMode mode) override;
     void JoinUpdateLists() override;
     void LeaveUpdateLists() override;
+    // The 2D contact messages the game object takes (ContactReceivers2D.h),
+    // kept for the contact reports.
+    uint32_t GetMessageInterestMask() override;
+    uint8_t GetContactReceivers() const { return m_ContactReceivers; }
 
     // The material reference, the trigger byte, padding to 4.
     template<class TransferFunction>
@@ -101,4 +105,5 @@ private:
     bool m_Awaking;
     bool m_BuiltWhileAwaking;
     bool m_RefusalReported;
+    uint8_t m_ContactReceivers;
 };

@@ -1,9 +1,10 @@
 #include "Runtime/Physics2D/CollisionListener2D.h"
+#include <utility>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/ContactReceivers2D.h"
 #include "Runtime/Physics2D/FixtureCollider2D.h"
-#include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 
@@ -13,14 +14,6 @@ bool IsLive(const Collider2D& collider)
 {
     const GameObject* gameObject = collider.GetGameObjectPtr();
     return gameObject != nullptr && gameObject->IsActiveInHierarchy() && collider.GetEnabled();
-}
-
-// The body a collider's side moves with: its rigid body's, else the ground.
-b2Body* SideBody(const Rigidbody2D* rigidbody)
-{
-    if (rigidbody != nullptr && rigidbody->GetBody() != nullptr)
-        return rigidbody->GetBody();
-    return Physics2DModule::GetGroundBody();
 }
 
 b2Vec2 VelocityAt(const b2Body* body, const b2Vec2& point)
@@ -45,6 +38,28 @@ const MessageIdentifier& MessageFor(int32_t state, bool trigger)
     if (state == ContactPair2D::kExitPending)
         return trigger ? kOnTriggerExit2D : kOnCollisionExit2D;
     return trigger ? kOnTriggerStay2D : kOnCollisionStay2D;
+}
+
+// The bit of the message a record reported in `state` gets (ContactReceivers2D.h).
+uint8_t MessageBit(int32_t state, bool trigger)
+{
+    const int index = state == ContactPair2D::kEnterPending ? 0 : state == ContactPair2D::kExitPending ? 2 : 1;
+    return static_cast<uint8_t>(1u << (trigger ? index + 3 : index));
+}
+
+// Which messages the game objects a record is delivered to take.
+uint8_t ReceiversOf(const ContactPair2D& record)
+{
+    uint8_t bits = 0;
+    if (record.rigidbodyA != nullptr)
+        bits |= record.rigidbodyA->GetContactReceivers();
+    if (record.rigidbodyB != nullptr)
+        bits |= record.rigidbodyB->GetContactReceivers();
+    if (record.colliderA != nullptr)
+        bits |= record.colliderA->GetContactReceivers();
+    if (record.colliderB != nullptr)
+        bits |= record.colliderB->GetContactReceivers();
+    return bits;
 }
 
 const Collider2D* const kDeletedCollider = reinterpret_cast<const Collider2D*>(~uintptr_t(0));
@@ -151,8 +166,15 @@ void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
         record.points[i] = Vector2f(world.points[i].x, world.points[i].y);
         record.separations[i] = world.separations[i];
     }
+    // Each side's body is its collider's rigid body's, else the ground: the
+    // one its fixtures sit on, which the contact names beside them (its A
+    // and B need not be the record's).
+    const b2Body* bodyA = fixtureA->GetBody();
+    const b2Body* bodyB = fixtureB->GetBody();
+    if (a != record.colliderA)
+        std::swap(bodyA, bodyB);
     const b2Vec2 p = world.points[0];
-    const b2Vec2 relative = VelocityAt(SideBody(record.rigidbodyB), p) - VelocityAt(SideBody(record.rigidbodyA), p);
+    const b2Vec2 relative = VelocityAt(bodyB, p) - VelocityAt(bodyA, p);
     record.relativeVelocity = Vector2f(relative.x, relative.y);
 }
 
@@ -182,11 +204,19 @@ void CollisionListener2D::EndFixturePair(b2Fixture& fixtureA, b2Fixture& fixture
 
 void CollisionListener2D::DropQueued(const Collider2D* collider, const Rigidbody2D* body)
 {
+    auto names = [&](const ContactPair2D& record) {
+        return (collider != nullptr && (record.colliderA == collider || record.colliderB == collider)) ||
+               (body != nullptr && (record.rigidbodyA == body || record.rigidbodyB == body));
+    };
     for (ContactPair2D& queued : m_Queue)
     {
-        if ((collider != nullptr && (queued.colliderA == collider || queued.colliderB == collider)) ||
-            (body != nullptr && (queued.rigidbodyA == body || queued.rigidbodyB == body)))
+        if (names(queued))
             queued.state = ContactPair2D::kDropped;
+    }
+    for (PassedReport& passed : m_Passed)
+    {
+        if (names(*passed.record))
+            passed.state = ContactPair2D::kDropped;
     }
 }
 
@@ -240,12 +270,26 @@ void CollisionListener2D::ForgetRigidbodyContacts(Rigidbody2D& body)
 
 void CollisionListener2D::Clear()
 {
+    std::vector<PassedReport>().swap(m_Passed);
     m_Pairs.reset();
     std::vector<ContactPair2D>().swap(m_Queue);
 }
 
+void CollisionListener2D::QueueReport(const ContactPair2D& record, int32_t state)
+{
+    if ((ReceiversOf(record) & MessageBit(state, record.trigger != 0)) == 0)
+    {
+        m_Passed.push_back(PassedReport{&record, static_cast<uint32_t>(m_Queue.size()), state});
+        return;
+    }
+    m_Queue.push_back(record);
+    m_Queue.back().state = state;
+}
+
 void CollisionListener2D::ReportContacts()
 {
+    m_LastQueuedCount = 0;
+    m_LastPassedCount = 0;
     if (m_Pairs == nullptr)
         return;
     PairTable& pairs = *m_Pairs;
@@ -259,20 +303,20 @@ void CollisionListener2D::ReportContacts()
                 break;
             case ContactPair2D::kEnterPending:
                 record.reported = 1;
-                m_Queue.push_back(record);
+                QueueReport(record, ContactPair2D::kEnterPending);
                 record.state = ContactPair2D::kTouching;
                 break;
             case ContactPair2D::kTouching:
                 if (!(IsAsleep(record.rigidbodyA) && IsAsleep(record.rigidbodyB)))
-                    m_Queue.push_back(record);
+                    QueueReport(record, ContactPair2D::kTouching);
                 break;
             case ContactPair2D::kExitPending:
-                m_Queue.push_back(record);
+                QueueReport(record, ContactPair2D::kExitPending);
                 pairs.erase(it);
                 break;
             case ContactPair2D::kShapesRebuilt:
                 record.state = ContactPair2D::kExitPending;
-                m_Queue.push_back(record);
+                QueueReport(record, ContactPair2D::kExitPending);
                 pairs.erase(it);
                 break;
             default:
@@ -280,11 +324,29 @@ void CollisionListener2D::ReportContacts()
         }
     }
     // Handlers cannot step the world, so nothing is queued while delivering;
-    // they can only mark queued records dropped.
-    for (size_t i = 0; i < m_Queue.size(); ++i)
-        Deliver(m_Queue[i]);
-    // Emptied, its storage kept for the next step's reports.
+    // they can only mark queued records dropped. A report passed over is
+    // delivered after all, in its place, once a handler gave some game
+    // object a listener it did not have when the reports were queued.
+    m_LastQueuedCount = m_Queue.size();
+    m_LastPassedCount = m_Passed.size();
+    const uint32_t gainedBefore = contact_receivers_2d::GainedCount();
+    size_t passed = 0;
+    for (size_t i = 0; i <= m_Queue.size(); ++i)
+    {
+        for (; passed < m_Passed.size() && m_Passed[passed].before <= i; ++passed)
+        {
+            if (contact_receivers_2d::GainedCount() == gainedBefore)
+                continue;
+            ContactPair2D copy = *m_Passed[passed].record;
+            copy.state = m_Passed[passed].state;
+            Deliver(copy);
+        }
+        if (i < m_Queue.size())
+            Deliver(m_Queue[i]);
+    }
+    // Emptied, their storage kept for the next step's reports.
     m_Queue.clear();
+    m_Passed.clear();
 }
 
 void CollisionListener2D::Deliver(ContactPair2D& record)

@@ -75,6 +75,10 @@ public:
     void Clear();
 
     size_t GetPairCount() const { return m_Pairs != nullptr ? m_Pairs->size() : 0; }
+    // What the last report did: the copies it queued for delivery and the
+    // reports it passed over, no game object of their pair taking the message.
+    size_t GetLastQueuedCount() const { return m_LastQueuedCount; }
+    size_t GetLastPassedCount() const { return m_LastPassedCount; }
     // The record of two colliders, or null.
     const ContactPair2D* FindPair(const Collider2D& a, const Collider2D& b) const;
 
@@ -91,7 +95,23 @@ private:
     };
     typedef google::dense_hash_map<PairKey, ContactPair2D, PairKeyHash> PairTable;
 
+    // A report that no game object of its pair takes, passed over in the
+    // queue: where it stands (before which queued copy) and, for the rare
+    // report whose handlers give one of those game objects a listener, the
+    // table record it was taken from. The table keeps an erased record's
+    // value and moves none while reports are delivered (nothing is added
+    // then), so the copy can still be made as it was.
+    struct PassedReport
+    {
+        const ContactPair2D* record;
+        uint32_t before;
+        int32_t state;
+    };
+
     static PairKey MakeKey(const Collider2D* a, const Collider2D* b);
+    // Queues a copy of the record as reported in `state`, or notes it passed
+    // over when nobody of its pair takes that message.
+    void QueueReport(const ContactPair2D& record, int32_t state);
     void DropQueued(const Collider2D* collider, const Rigidbody2D* body);
     void Deliver(ContactPair2D& record);
 
@@ -100,4 +120,7 @@ private:
     // Made on first use in an engine run, gone with its world.
     std::unique_ptr<PairTable> m_Pairs;
     std::vector<ContactPair2D> m_Queue;
+    std::vector<PassedReport> m_Passed;
+    size_t m_LastQueuedCount = 0;
+    size_t m_LastPassedCount = 0;
 };

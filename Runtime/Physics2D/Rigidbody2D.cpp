@@ -8,6 +8,7 @@
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
 #include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/ContactReceivers2D.h"
 #include "Runtime/Physics2D/Joint2D.h"
 #include "Runtime/Physics2D/Physics2DClock.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
@@ -42,7 +43,7 @@ float TwistAngleOf(const Quaternionf& rotation)
 Rigidbody2D::Rigidbody2D(MemoryLabel label, ObjectCreationMode mode)
     : Component(label, mode), m_Mass(kDefaultMass), m_LinearDrag(kDefaultLinearDrag), m_AngularDrag(kDefaultAngularDrag),
       m_GravityScale(kDefaultGravityScale), m_FixedAngle(false), m_IsKinematic(false), m_Interpolate(kNoInterpolation),
-      m_SleepingMode(kStartAwake), m_CollisionDetection(kDiscrete), m_Body(nullptr), m_DepthNode(this),
+      m_SleepingMode(kStartAwake), m_CollisionDetection(kDiscrete), m_Body(nullptr), m_ContactReceivers(0), m_DepthNode(this),
       m_InterpolationNode(this), m_PreviousPosition(0, 0, 0), m_PreviousRotation(Quaternionf::Identity()),
       m_LastWrittenPosition(0, 0, 0), m_LastWrittenRotation(Quaternionf::Identity()), m_CurrentPosition(0, 0, 0),
       m_CurrentRotation(Quaternionf::Identity()), m_SavedAngularVelocity(0.0f), m_WritingTransform(false),
@@ -161,6 +162,12 @@ void Rigidbody2D::Deactivate(DeactivateMode mode)
 {
     Super::Deactivate(mode);
     DestroyBody(mode);
+}
+
+uint32_t Rigidbody2D::GetMessageInterestMask()
+{
+    m_ContactReceivers = contact_receivers_2d::Refresh(m_ContactReceivers, GetGameObjectPtr());
+    return contact_receivers_2d::ToInterestMask(m_ContactReceivers);
 }
 
 b2Body* Rigidbody2D::CreateBody()
@@ -539,8 +546,43 @@ void Rigidbody2D::AnimatorMove(RootMotionRecord& record)
     record.handled = true;
 }
 
+bool Rigidbody2D::OnlyThisHearsPoseWrite(const Transform& transform) const
+{
+    // The notice of a transform with children or pending changes goes further.
+    if (transform.GetChildrenCount() != 0 || transform.GetPendingMask() != 0)
+        return false;
+    if (!transform.HasChangeInterest())
+        return true;
+    // This rigid body's own handler ignores the physics' write of its pose.
+    const Physics2DManager* manager = Physics2DModule::GetManager();
+    if (manager == nullptr || manager->IsHandlingTransformChanges())
+        return false;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return false;
+    // As the send would see them: a component whose class has no enabled
+    // handler is not called (nor resolved).
+    const MessageRegistry& registry = GetMessageRegistry();
+    const int messageID = kOnTransformChanged.messageID;
+    const GameObject::ComponentList& components = gameObject->GetComponentListInternal();
+    for (size_t i = 0; i < components.Size(); ++i)
+    {
+        if (registry.GetEnabledHandler(components[i].classId, messageID) != nullptr &&
+            components[i].component.AddressIfResolved() != this)
+            return false;
+    }
+    return true;
+}
+
 void Rigidbody2D::WriteTransformPose(Transform& transform, const Vector3f& position, const Quaternionf& rotation)
 {
+    // What the notice would do when nobody else hears it: the cached matrix goes.
+    if (OnlyThisHearsPoseWrite(transform))
+    {
+        transform.SetPositionAndRotationWithoutNotification(position, rotation);
+        transform.InvalidateCachedMatrices();
+        return;
+    }
     m_WritingTransform = true;
     transform.SetPositionAndRotation(position, rotation);
     m_WritingTransform = false;

@@ -36,6 +36,10 @@ public:
     void ResetToDefaults() override;
     // Destroys the body.
     void Deactivate(DeactivateMode mode) override;
+    // The 2D contact messages the game object takes (ContactReceivers2D.h),
+    // kept for the contact reports.
+    uint32_t GetMessageInterestMask() override;
+    uint8_t GetContactReceivers() const { return m_ContactReceivers; }
 
     // Four floats, five bytes, padding to 4.
     template<class TransferFunction>
@@ -104,6 +108,9 @@ private:
     static void TransformChangedHandler(Object* receiver, int messageID, MessageData& data);
     static void AnimatorMoveHandler(Object* receiver, int messageID, MessageData& data);
     static void InitializeClass();
+    // Whether the notice of a pose write into `transform` would reach
+    // nothing but this rigid body's handler, which ignores it.
+    bool OnlyThisHearsPoseWrite(const Transform& transform) const;
 
     float m_Mass;
     float m_LinearDrag;
@@ -116,6 +123,8 @@ private:
     uint8_t m_CollisionDetection;
 
     b2Body* m_Body;
+    // Beside the body, which the reports read for its sleep.
+    uint8_t m_ContactReceivers;
     ListNode<Rigidbody2D> m_DepthNode;
     ListNode<Rigidbody2D> m_InterpolationNode;
     Vector3f m_PreviousPosition;

@@ -6,9 +6,32 @@
 
 namespace
 {
+// Takes "OnCollisionEnter2D" only, and counts it.
+class EnterCounter2D : public Behaviour
+{
+    ORVEL_OBJECT_CLASS(EnterCounter2D, Behaviour, 203)
+public:
+    EnterCounter2D(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+    void JoinUpdateLists() override {}
+    void LeaveUpdateLists() override {}
+    static void RegisterClass() { RegisterObjectClass<EnterCounter2D>(&ProduceObject<EnterCounter2D>, false); }
+    static void InitializeClass()
+    {
+        RegisterMessageHandler(kClassID, kOnCollisionEnter2D, &Handle, MessageIdentifier::kCollision2DParameter);
+    }
+    static void RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr); }
+
+    int enters = 0;
+
+private:
+    static void Handle(Object* receiver, int, MessageData&) { ++static_cast<EnterCounter2D*>(receiver)->enters; }
+};
+
 class ContactReportTest : public Physics2DTest
 {
 protected:
+    void RegisterMoreClasses() override { EnterCounter2D::RegisterClassCallbacks(); }
+
     // A static edge along y = 0 from -5 to 5, through (0, 0).
     GameObject& MakeGround(const char* name = "Ground")
     {
@@ -293,4 +316,162 @@ TEST_F(ContactReportTest, APairRebuiltBeforeItsFirstReportStaysWithoutEverEnteri
     Step();
     EXPECT_EQ(m_CrateRecorder->Count("OnCollisionExit2D"), 0);
     EXPECT_EQ(listener.FindPair(*m_CrateBox, *m_Edge), nullptr);
+}
+
+namespace
+{
+// A pair as each case builds it: a static collider and a body's collider
+// touching it, and nothing on either game object that takes a contact message.
+struct QuietPair
+{
+    GameObject* still;
+    GameObject* moving;
+    Collider2D* stillCollider;
+    Collider2D* movingCollider;
+};
+} // namespace
+
+TEST_F(ContactReportTest, APairNobodyListensToQueuesNothingUntilAComponentTakesItsMessages)
+{
+    struct Case
+    {
+        const char* name;
+        bool trigger;
+        const char* stay;
+    };
+    const Case cases[] = {{"a crate on the ground", false, "OnCollisionStay2D"},
+                          {"a kinematic trigger in a wall", true, "OnTriggerStay2D"}};
+    CollisionListener2D& listener = physics2d_module::GetCollisionListener();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QuietPair pair{};
+        pair.still = &MakeGameObject("Still");
+        Rigidbody2D* body = nullptr;
+        if (!c.trigger)
+        {
+            EdgeCollider2D& edge = AddCollider<EdgeCollider2D>(*pair.still);
+            const Vector2f line[2] = {{-5.0f, 0.0f}, {5.0f, 0.0f}};
+            edge.SetPoints(line, 2);
+            pair.stillCollider = &edge;
+            pair.moving = &MakeBodyObject("Crate", Vector3f(0.0f, 0.5f, 0.0f), &body);
+            pair.movingCollider = &AddCollider<BoxCollider2D>(*pair.moving);
+        }
+        else
+        {
+            pair.stillCollider = &AddCollider<BoxCollider2D>(*pair.still);
+            pair.moving = &MakeBodyObject("Sensor", Vector3f(0.2f, 0.0f, 0.0f), &body);
+            body->SetIsKinematic(true);
+            BoxCollider2D& sensor = AddCollider<BoxCollider2D>(*pair.moving);
+            sensor.SetIsTrigger(true);
+            pair.movingCollider = &sensor;
+        }
+        // A component that takes only the enter does not make the stays worth queueing.
+        EnterCounter2D& enters = AddComponent<EnterCounter2D>(*pair.moving);
+        StepUntil([&] { return listener.FindPair(*pair.stillCollider, *pair.movingCollider) != nullptr; }, 20);
+        ASSERT_NE(listener.FindPair(*pair.stillCollider, *pair.movingCollider), nullptr);
+        EXPECT_EQ(enters.enters, c.trigger ? 0 : 1);
+        EXPECT_EQ(listener.GetLastQueuedCount(), c.trigger ? 0u : 1u);
+        EXPECT_EQ(listener.GetLastPassedCount(), c.trigger ? 1u : 0u);
+        for (int i = 0; i < 3; ++i)
+        {
+            Step();
+            EXPECT_EQ(listener.GetLastQueuedCount(), 0u);
+            EXPECT_EQ(listener.GetLastPassedCount(), 1u);
+        }
+
+        // Added while the pair touches: the next report is queued and delivered.
+        ContactRecorder2D& recorder = AddComponent<ContactRecorder2D>(*pair.still);
+        Step();
+        EXPECT_EQ(listener.GetLastQueuedCount(), 1u);
+        EXPECT_EQ(listener.GetLastPassedCount(), 0u);
+        ASSERT_EQ(recorder.Messages(), std::vector<std::string>{c.stay});
+        if (c.trigger)
+            EXPECT_EQ(recorder.received[0].other, pair.movingCollider);
+        else
+            EXPECT_GE(recorder.received[0].record.pointCount, 1);
+
+        // Taken away again: passed over again.
+        DestroyObjectImmediate(&recorder);
+        Step();
+        EXPECT_EQ(listener.GetLastQueuedCount(), 0u);
+        EXPECT_EQ(listener.GetLastPassedCount(), 1u);
+        DestroyGameObjectHierarchyImmediate(*pair.moving);
+        DestroyGameObjectHierarchyImmediate(*pair.still);
+    }
+}
+
+TEST_F(ContactReportTest, AListenerAHandlerAddsGetsTheReportsOfTheSameStepThatComeAfterIt)
+{
+    GameObject& ground = MakeGameObject("Ground");
+    EdgeCollider2D& edge = AddCollider<EdgeCollider2D>(ground);
+    const Vector2f line[2] = {{-20.0f, 0.0f}, {20.0f, 0.0f}};
+    edge.SetPoints(line, 2);
+    MakeCrate(Vector3f(0.0f, 0.5f, 0.0f));
+    struct Quiet
+    {
+        GameObject* crate;
+        BoxCollider2D* box;
+        ContactRecorder2D* recorder;
+    };
+    std::vector<Quiet> quiet;
+    for (int i = 0; i < 6; ++i)
+    {
+        Rigidbody2D* body = nullptr;
+        GameObject& crate = MakeBodyObject("Quiet", Vector3f(2.0f + 3.0f * static_cast<float>(i), 0.5f, 0.0f), &body);
+        quiet.push_back(Quiet{&crate, &AddCollider<BoxCollider2D>(crate), nullptr});
+    }
+    CollisionListener2D& listener = physics2d_module::GetCollisionListener();
+    StepUntil([&] { return m_CrateRecorder->Count("OnCollisionStay2D") > 0 && listener.GetLastPassedCount() == quiet.size(); },
+              20);
+    ASSERT_EQ(listener.GetLastPassedCount(), quiet.size());
+    ASSERT_EQ(listener.GetLastQueuedCount(), 1u);
+    m_CrateRecorder->received.clear();
+
+    // The first stay of the listening crate gives every quiet crate a listener.
+    m_CrateRecorder->onMessage = [&](ContactRecorder2D&, const ContactRecorder2D::Received&) {
+        if (quiet[0].recorder != nullptr)
+            return;
+        for (Quiet& q : quiet)
+            q.recorder = &AddComponent<ContactRecorder2D>(*q.crate);
+    };
+    Step();
+    ASSERT_EQ(m_CrateRecorder->Messages(), std::vector<std::string>{"OnCollisionStay2D"});
+    // Reports go out in table order: a crate whose record comes after the
+    // listening crate's gets its stay in this step already, one before it
+    // from the next step on.
+    const ContactPair2D* listening = listener.FindPair(*m_CrateBox, edge);
+    ASSERT_NE(listening, nullptr);
+    for (const Quiet& q : quiet)
+    {
+        const ContactPair2D* record = listener.FindPair(*q.box, edge);
+        ASSERT_NE(record, nullptr);
+        ASSERT_NE(q.recorder, nullptr);
+        EXPECT_EQ(q.recorder->received.size(), record > listening ? 1u : 0u);
+    }
+    std::vector<size_t> before;
+    for (const Quiet& q : quiet)
+        before.push_back(q.recorder->received.size());
+    Step();
+    EXPECT_EQ(listener.GetLastQueuedCount(), quiet.size() + 1);
+    for (size_t i = 0; i < quiet.size(); ++i)
+    {
+        EXPECT_EQ(quiet[i].recorder->received.size(), before[i] + 1);
+        EXPECT_EQ(quiet[i].recorder->Count("OnCollisionStay2D"), static_cast<int>(quiet[i].recorder->received.size()));
+    }
+}
+
+TEST_F(ContactReportTest, TheRelativeVelocityIsTheSecondSideMinusTheFirstAtTheContactBeforeTheSolve)
+{
+    m_Settings->SetGravity(Vector2f(0.0f, 0.0f));
+    MakeGround();
+    MakeCrate(Vector3f(0.0f, 0.52f, 0.0f));
+    m_CrateBody->GetBody()->SetLinearVelocity(b2Vec2(2.0f, -1.0f));
+    StepUntil([&] { return m_CrateRecorder->Count("OnCollisionEnter2D") > 0; }, 10);
+    ASSERT_EQ(m_CrateRecorder->Count("OnCollisionEnter2D"), 1);
+    const ContactPair2D& record = m_CrateRecorder->received.front().record;
+    // The ground stands still: the crate's velocity, with the sign of its side.
+    const float sign = record.colliderA == m_CrateBox ? -1.0f : 1.0f;
+    EXPECT_NEAR(record.relativeVelocity.x, sign * 2.0f, 1e-4f);
+    EXPECT_NEAR(record.relativeVelocity.y, sign * -1.0f, 1e-4f);
 }

@@ -21,7 +21,83 @@ void RunUnloadCallbacks()
 {
     GetGlobalCallbacks()[kSceneObjectsDestroyedCallbacks].Invoke();
 }
+
+// Keeps the "OnTransformChanged" masks its game object receives.
+class PoseListener : public Component
+{
+    ORVEL_OBJECT_CLASS(PoseListener, Component, 204)
+public:
+    PoseListener(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
+    static void RegisterClass() { RegisterObjectClass<PoseListener>(&ProduceObject<PoseListener>, false); }
+    static void InitializeClass()
+    {
+        RegisterMessageHandler(kClassID, kOnTransformChanged, &Changed, MessageIdentifier::kIntParameter);
+    }
+    static void RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr); }
+
+    std::vector<int> masks;
+
+private:
+    static void Changed(Object* receiver, int, MessageData& data)
+    {
+        static_cast<PoseListener*>(receiver)->masks.push_back(data.GetInt());
+    }
+};
+
+class PoseWriteTest : public Physics2DTest
+{
+protected:
+    void RegisterMoreClasses() override { PoseListener::RegisterClassCallbacks(); }
+};
 } // namespace
+
+TEST_F(PoseWriteTest, TheWriteBackReachesEveryOtherListenerOfTheBodyAndItsChildrenAndRefreshesTheMatrix)
+{
+    enum Where
+    {
+        kNowhere,
+        kOnTheBody,
+        kOnAChild,
+    };
+    const struct
+    {
+        const char* name;
+        Where listener;
+        std::vector<int> masks;
+    } cases[] = {
+        {"no other listener", kNowhere, {}},
+        {"a listener beside the rigid body", kOnTheBody, {kPositionChanged | kRotationChanged}},
+        {"a listener on a child", kOnAChild, {kPositionChanged | kRotationChanged | kInheritedChange}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rigidbody2D* body = nullptr;
+        GameObject& faller = MakeBodyObject("Faller", Vector3f(0, 10, 0), &body);
+        GameObject* child = nullptr;
+        PoseListener* listener = nullptr;
+        if (c.listener == kOnAChild)
+        {
+            child = &MakeGameObject("Child");
+            TransformOf(*child).SetParent(&TransformOf(faller));
+            listener = &AddComponent<PoseListener>(*child);
+        }
+        else if (c.listener == kOnTheBody)
+            listener = &AddComponent<PoseListener>(faller);
+        // A cached matrix from before the step must not outlive it.
+        const Vector3f before = TransformOf(faller).GetLocalToWorldMatrix().GetPosition();
+        Step();
+        const Vector3f after = TransformOf(faller).GetPosition();
+        EXPECT_LT(after.y, before.y);
+        EXPECT_EQ(TransformOf(faller).GetLocalToWorldMatrix().GetPosition().y, after.y);
+        if (listener != nullptr)
+            EXPECT_EQ(listener->masks, c.masks);
+        // Made at the origin, so 10 below its father.
+        if (child != nullptr)
+            EXPECT_NEAR(TransformOf(*child).GetLocalToWorldMatrix().GetPosition().y, after.y - 10.0f, 1e-5f);
+        DestroyGameObjectHierarchyImmediate(faller);
+    }
+}
 
 TEST_F(Physics2DTest, StartsWithOneStaticGroundBodyUnderDefaultGravity)
 {
