@@ -21,6 +21,17 @@ namespace
 {
 using namespace setbindingtest;
 
+// The distinct bindings of all clips in the order the set lists them.
+void SortDistinct(std::vector<GenericBinding>& bindings)
+{
+    std::sort(bindings.begin(), bindings.end(), AnimationSetBindingLess);
+    bindings.erase(std::unique(bindings.begin(), bindings.end(),
+                               [](const GenericBinding& a, const GenericBinding& b) {
+                                   return !AnimationSetBindingLess(a, b) && !AnimationSetBindingLess(b, a);
+                               }),
+                   bindings.end());
+}
+
 class AnimationSetBindingsTest : public SceneTest
 {
 protected:
@@ -141,12 +152,7 @@ TEST_F(AnimationSetBindingsTest, ManyClipsSharingPropertiesMergeEachOnceInOrder)
         clipBindings.push_back(bindings);
         expected.insert(expected.end(), bindings.begin(), bindings.end());
     }
-    std::sort(expected.begin(), expected.end(), AnimationSetBindingLess);
-    expected.erase(std::unique(expected.begin(), expected.end(),
-                               [](const GenericBinding& a, const GenericBinding& b) {
-                                   return !AnimationSetBindingLess(a, b) && !AnimationSetBindingLess(b, a);
-                               }),
-                   expected.end());
+    SortDistinct(expected);
     AnimationSetBindings* bindings = Create(clips);
     ASSERT_NE(bindings, nullptr);
     ASSERT_EQ(expected.size(), 350u);
@@ -242,12 +248,7 @@ TEST_F(AnimationSetBindingsTest, ManyPropertiesOfEveryShapeMergeInTheComparisonO
             clipBindings.push_back(bindings);
             expected.insert(expected.end(), bindings.begin(), bindings.end());
         }
-        std::sort(expected.begin(), expected.end(), AnimationSetBindingLess);
-        expected.erase(std::unique(expected.begin(), expected.end(),
-                                   [](const GenericBinding& a, const GenericBinding& b) {
-                                       return !AnimationSetBindingLess(a, b) && !AnimationSetBindingLess(b, a);
-                                   }),
-                       expected.end());
+        SortDistinct(expected);
         AnimationSetBindings* bindings = Create(clips);
         ASSERT_NE(bindings, nullptr);
         ASSERT_EQ(bindings->transformBindingCount + bindings->floatBindingCount, expected.size());
