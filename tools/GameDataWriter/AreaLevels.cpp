@@ -45,6 +45,20 @@ ColorRGBA AreaSky(int32_t area)
     }
 }
 
+// The backdrop of the areas whose levels clone a setup resource
+// (SceneBootstrap::SetupResourceFor): the fourth area has none.
+const char* AreaBackdrop(int32_t area)
+{
+    switch (area)
+    {
+    case 1:
+    case 2:
+    case 3: return "Backdrop";
+    case 0: return "FinalBackdrop";
+    default: return nullptr;
+    }
+}
+
 constexpr float kGroundCentreX = 10.0F;
 constexpr float kGroundWidth = 40.0F;
 constexpr float kExitX = 24.0F;
@@ -203,6 +217,7 @@ bool AddAreaLevel(LevelFile& level, const GameBundleOptions& options, const Area
     layout.minCorner.y += floor;
     layout.maxCorner.y += floor;
     layout.spawn.y += floor;
+    layout.backdrop = AreaBackdrop(plan.area);
     const LevelStage stage = AddLevelStage(level, layout);
     if (!stage.made)
         return false;

@@ -318,6 +318,7 @@ bool AddFourthAreaLevel(LevelFile& level, const GameBundleOptions& options)
     layout.maxCorner = Vector2f(kFourthAreaMaxX, kFourthAreaMaxY);
     layout.spawn = Vector2f(kFourthAreaSpawnX, kFourthAreaSpawnY);
     layout.sky = ColorRGBA(0.25F, 0.2F, 0.35F, 1.0F);
+    layout.backdrop = nullptr;
     const LevelStage stage = AddLevelStage(level, layout);
     if (!stage.made)
         return false;

@@ -127,6 +127,15 @@ struct LevelStageLayout
     // Where the hero appears; the camera rig starts there.
     Vector2f spawn = Vector2f(GameData::kHeroSpawnX, GameData::kHeroSpawnY);
     ColorRGBA sky = ColorRGBA(0.45F, 0.7F, 0.95F, 1.0F);
+    // The opaque cell of the area's backdrop, null for none. It reaches the
+    // first area's bounds and a margin round them wider than half a view
+    // (5 units high, 8.9 wide on a 16 : 9 screen), so a camera centred
+    // anywhere inside bounds within that reach shows only the backdrop
+    // behind the level, on screens up to 2.4 : 1: the camera clears to its
+    // colour then, in place of `sky`, and nothing draws it. Bounds reaching
+    // past it (the third area's arena, lower down) show the sky round a
+    // quad of the backdrop.
+    const char* backdrop = "Backdrop";
 };
 struct LevelStage
 {

@@ -17,8 +17,10 @@
 #include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
+#include "Runtime/Shaders/Material.h"
 #include "ScriptAPI/SceneClasses.h"
 #include "tools/GameDataWriter/GameDataNames.h"
 #include "tools/GameDataWriter/LevelSprites.h"
@@ -71,9 +73,23 @@ public:
     {
         return m_Sprites.Draw(m_Scene, holder, cell, width, height, order);
     }
+    // An opaque cell's flat texture and material are the home's, made once.
     SpriteRenderer* DrawOpaque(GameObject& holder, const char* cell, float width, float height, int16_t order = 0)
     {
-        return m_Sprites.DrawOpaque(m_Scene, holder, cell, width, height, order);
+        LevelFile& home = AssetHome();
+        const std::string key = std::string("flat ") + cell;
+        LevelSprites::FlatLook look;
+        look.texture = static_cast<Texture2D*>(home.SharedAsset(key + " texture"));
+        look.material = static_cast<Material*>(home.SharedAsset(key + " material"));
+        if (look.texture == nullptr || look.material == nullptr)
+        {
+            look = m_Sprites.MakeFlat(home.Scene(), cell);
+            if (look.texture == nullptr || look.material == nullptr)
+                return nullptr;
+            home.KeepShared(key + " texture", *look.texture);
+            home.KeepShared(key + " material", *look.material);
+        }
+        return m_Sprites.DrawFlat(m_Scene, look, holder, cell, width, height, order);
     }
     Sprite* Cut(const char* cell, float width, float height) { return m_Sprites.Cut(m_Scene, cell, width, height); }
 

@@ -172,10 +172,42 @@ UIManagerComponent* AddTouchControls(LevelFile& level)
     return manager;
 }
 
+namespace
+{
+constexpr float kBackdropMarginX = 12.0F;
+constexpr float kBackdropMarginY = 7.0F;
+constexpr float kBackdropZ = 5.0F;
+constexpr int16_t kBackdropOrder = -100;
+
+bool WithinBackdrop(const LevelStageLayout& layout)
+{
+    return layout.minCorner.x >= kLevelMinX && layout.maxCorner.x <= kLevelMaxX && layout.minCorner.y >= kLevelMinY &&
+           layout.maxCorner.y <= kLevelMaxY;
+}
+
+// The backdrop as a quad far behind the level.
+bool AddBackdropQuad(LevelFile& level, const char* cell)
+{
+    const float x = (kLevelMinX + kLevelMaxX) * 0.5F;
+    const float y = (kLevelMinY + kLevelMaxY) * 0.5F;
+    GameObject& backdrop = level.Object("Backdrop", x, y);
+    backdrop.GetTransform()->SetLocalPosition(Vector3f(x, y, kBackdropZ));
+    return level.DrawOpaque(backdrop, cell, (kLevelMaxX - kLevelMinX) + 2.0F * kBackdropMarginX,
+                            (kLevelMaxY - kLevelMinY) + 2.0F * kBackdropMarginY, kBackdropOrder) != nullptr;
+}
+} // namespace
+
 LevelStage AddLevelStage(LevelFile& level, const LevelStageLayout& layout)
 {
     if (!level.StartSprites())
         return {};
+    ColorRGBA clear = layout.sky;
+    if (layout.backdrop != nullptr)
+    {
+        const bool cleared = WithinBackdrop(layout);
+        if (cleared ? !LevelSprites::OpaqueColour(layout.backdrop, clear) : !AddBackdropQuad(level, layout.backdrop))
+            return {};
+    }
     GameObject& managers = level.Object("Managers", 0.0F, 0.0F, 0, N::kManagersTag);
     level.Script(managers, kGameImageName, "LevelSession");
     // Started with the scene, before the first body clamps to it.
@@ -217,7 +249,7 @@ LevelStage AddLevelStage(LevelFile& level, const LevelStageLayout& layout)
     camera.SetOrthographicSize(5.0F);
     camera.SetNear(0.3F);
     camera.SetFar(1000.0F);
-    camera.SetBackgroundColor(layout.sky);
+    camera.SetBackgroundColor(clear);
     camera.SetCullingMask(~(1U << kTouchButtonsLayer));
     camera.SetEnabled(true);
 

@@ -201,21 +201,47 @@ SpriteRenderer* LevelSprites::Draw(SceneFileWriter& scene, GameObject& holder, c
     return DrawWith(scene, *m_Material, holder, cell, width, height, order);
 }
 
-SpriteRenderer* LevelSprites::DrawOpaque(SceneFileWriter& scene, GameObject& holder, const char* cell, float width,
-                                         float height, int16_t order)
+namespace
 {
-    const SpriteSheetRequest request = SheetRequest();
+const SpriteCellRequest* OpaqueCell(const SpriteSheetRequest& request, const char* cell)
+{
     const SpriteCellRequest* colour = nullptr;
     for (const SpriteCellRequest& candidate : request.cells)
         if (candidate.name == cell)
             colour = &candidate;
     ORVEL_GUARD(colour != nullptr, FormatString("The level's sprite sheet has no cell %s", cell), nullptr);
     ORVEL_GUARD(colour->colour[3] == 255, FormatString("The level's cell %s is not opaque", cell), nullptr);
+    return colour;
+}
+
+ColorRGBA ColourOf(const SpriteCellRequest& cell)
+{
+    return ColorRGBA(static_cast<float>(cell.colour[0]) / 255.0F, static_cast<float>(cell.colour[1]) / 255.0F,
+                     static_cast<float>(cell.colour[2]) / 255.0F, 1.0F);
+}
+} // namespace
+
+bool LevelSprites::OpaqueColour(const char* cell, ColorRGBA& colour)
+{
+    const SpriteSheetRequest request = SheetRequest();
+    const SpriteCellRequest* found = OpaqueCell(request, cell);
+    if (found == nullptr)
+        return false;
+    colour = ColourOf(*found);
+    return true;
+}
+
+LevelSprites::FlatLook LevelSprites::MakeFlat(SceneFileWriter& scene, const char* cell)
+{
+    const SpriteSheetRequest request = SheetRequest();
+    const SpriteCellRequest* colour = OpaqueCell(request, cell);
+    if (colour == nullptr)
+        return {};
     // The cell's flat colour as a small texture of its own, which the sprite
     // is cut from; the material draws the same colour without reading it.
     auto* texture = SceneFileWriter::Make<Texture2D>();
     ORVEL_GUARD(!(texture == nullptr || !texture->InitTexture(kFlatTextureSize, kFlatTextureSize, RGBA32, 0, 1)),
-                FormatString("The texture of the level's cell %s cannot be made", cell), nullptr);
+                FormatString("The texture of the level's cell %s cannot be made", cell), {});
     texture->SetName(FormatString("FirstArea_1.%s flat", cell).c_str());
     texture->SetFilterMode(0);
     uint8_t* texels = texture->GetRawImageData();
@@ -224,18 +250,30 @@ SpriteRenderer* LevelSprites::DrawOpaque(SceneFileWriter& scene, GameObject& hol
     scene.Add(scene.Keep(*texture));
     Material* material = MakeMaterial(scene, m_OpaqueShader, *texture, FormatString("FirstArea_1.%s flat", cell).c_str());
     if (material == nullptr)
-        return nullptr;
+        return {};
     // Stored with the material: the writer has no device to parse the
     // shader's properties with, so the material knows no colour to set yet.
-    material->GetSavedProperties().FindOrAddColor(FastPropertyName("_Color")) =
-        ColorRGBA(static_cast<float>(colour->colour[0]) / 255.0F, static_cast<float>(colour->colour[1]) / 255.0F,
-                  static_cast<float>(colour->colour[2]) / 255.0F, 1.0F);
+    material->GetSavedProperties().FindOrAddColor(FastPropertyName("_Color")) = ColourOf(*colour);
+    return {texture, material};
+}
+
+SpriteRenderer* LevelSprites::DrawFlat(SceneFileWriter& scene, const FlatLook& look, GameObject& holder, const char* cell,
+                                       float width, float height, int16_t order)
+{
+    if (look.texture == nullptr || look.material == nullptr)
+        return nullptr;
     SpriteCellRect whole;
     whole.name = cell;
     whole.width = kFlatTextureSize;
     whole.height = kFlatTextureSize;
-    Sprite* sprite = CutFrom(scene, *texture, whole, cell, width, height);
-    return sprite != nullptr ? Place(scene, *sprite, *material, holder, order) : nullptr;
+    Sprite* sprite = CutFrom(scene, *look.texture, whole, cell, width, height);
+    return sprite != nullptr ? Place(scene, *sprite, *look.material, holder, order) : nullptr;
+}
+
+SpriteRenderer* LevelSprites::DrawOpaque(SceneFileWriter& scene, GameObject& holder, const char* cell, float width,
+                                         float height, int16_t order)
+{
+    return DrawFlat(scene, MakeFlat(scene, cell), holder, cell, width, height, order);
 }
 
 SpriteRenderer* LevelSprites::DrawWith(SceneFileWriter& scene, Material& material, GameObject& holder, const char* cell,

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "Runtime/Core/Math.h"
 #include "tools/GameAssetWriter/GameAssetWriter.h"
 
 class GameObject;
@@ -37,6 +38,20 @@ public:
     // large sprites that cover what lies behind them.
     SpriteRenderer* DrawOpaque(SceneFileWriter& scene, GameObject& holder, const char* cell, float width, float height,
                                int16_t order = 0);
+    // The two halves of that: the cell's flat texture and its material,
+    // stored in `home`, and a renderer in `scene` drawing them.
+    struct FlatLook
+    {
+        Texture2D* texture = nullptr;
+        Material* material = nullptr;
+    };
+    FlatLook MakeFlat(SceneFileWriter& home, const char* cell);
+    SpriteRenderer* DrawFlat(SceneFileWriter& scene, const FlatLook& look, GameObject& holder, const char* cell,
+                             float width, float height, int16_t order = 0);
+    // The colour an opaque cell draws with (its material's "_Color"), which a
+    // camera clearing to it shows in the same 8-bit values; false, with a
+    // logged error, when the sheet has no such cell or it is not opaque.
+    static bool OpaqueColour(const char* cell, ColorRGBA& colour);
     // The sprite alone, stored in the scene, for renderers and animations to show.
     Sprite* Cut(SceneFileWriter& scene, const char* cell, float width, float height);
 

@@ -88,8 +88,8 @@ bool GameResources::Make()
         made = MakeClip(path, 0.3, tone, tone * 1.2, false) && made;
         tone += 110.0;
     }
-    MakeSetup(N::kLevelSetupResource, "Backdrop");
-    MakeSetup(N::kFinalLevelSetupResource, "FinalBackdrop");
+    MakeSetup(N::kLevelSetupResource);
+    MakeSetup(N::kFinalLevelSetupResource);
     MakeHealthBar();
     MakeBossHealthBar();
     int number = 0;
@@ -191,15 +191,14 @@ bool GameResources::MakeClip(const char* path, double seconds, double startFrequ
     return true;
 }
 
-// The area's scenery, cloned into each of its levels: a backdrop far behind
-// the level, covering its bounds.
-void GameResources::MakeSetup(const char* path, const char* cell)
+// The area's scenery, cloned into each of its levels. Its backdrop is the
+// level camera's clear colour (AreaLevels.cpp): a quad covering everything
+// the camera can show cost the software rasterizer more than the rest of
+// the frame, for the same pixels.
+void GameResources::MakeSetup(const char* path)
 {
     const size_t first = m_File.Scene().AddedObjects().size();
     GameObject& root = m_File.Object(path, 0.0F, 0.0F);
-    GameObject& backdrop = m_File.Child(root, "Backdrop", (kLevelMinX + kLevelMaxX) * 0.5F, (kLevelMinY + kLevelMaxY) * 0.5F);
-    backdrop.GetTransform()->SetLocalPosition(Vector3f((kLevelMinX + kLevelMaxX) * 0.5F, (kLevelMinY + kLevelMaxY) * 0.5F, 5.0F));
-    m_File.DrawOpaque(backdrop, cell, (kLevelMaxX - kLevelMinX) + 24.0F, (kLevelMaxY - kLevelMinY) + 14.0F, -100);
     Register(path, root, first);
 }
 

@@ -65,7 +65,7 @@ private:
     // Adds the objects made since `firstObject` under `path`.
     void Register(const std::string& path, ::Object& asset, size_t firstObject);
     bool MakeClip(const char* path, double seconds, double startFrequency, double endFrequency, bool music);
-    void MakeSetup(const char* path, const char* cell);
+    void MakeSetup(const char* path);
     void MakeHealthBar();
     void MakeBossHealthBar();
     void MakeCollectibleDisplay(const std::string& path, const std::string& itemName);

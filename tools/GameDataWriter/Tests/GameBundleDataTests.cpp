@@ -37,6 +37,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
 #include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
@@ -65,6 +66,7 @@
 #include "Runtime/Navigation/NavMeshLayers.h"
 #include "tools/GameDataWriter/GameBundleWriter.h"
 #include "tools/GameDataWriter/GameDataNames.h"
+#include "tools/GameDataWriter/LevelSprites.h"
 #include "tools/GameDataWriter/ResourcesWriter.h"
 #include "tools/GameDataWriter/WriterScriptStartup.h"
 
@@ -999,8 +1001,10 @@ TEST_F(GameBundleData, EverySceneDrawsFromTheOneSheetOfTheSharedAssets)
             if (flat)
                 EXPECT_STREQ(renderer->GetGameObject().GetName(), "Backdrop") << scene.name;
             (flat ? flatTextures : textures).insert(texture->GetInstanceID());
-            // The menus' scripts make renderers of their own, which get their material as they draw.
-            if (::Object* material = FindLiveObject(renderer->GetMaterial(0).GetInstanceID()))
+            // The menus' scripts make renderers of their own, which get their
+            // material as they draw. Loaded as a draw loads it: the arena's
+            // backdrop is the one level object drawing with its material.
+            if (::Object* material = static_cast<Material*>(renderer->GetMaterial(0)))
             {
                 EXPECT_TRUE(material->IsPersistent()) << scene.name << " draws with a material of its own file";
                 (flat ? flatMaterials : materials).insert(material->GetInstanceID());
@@ -1010,9 +1014,83 @@ TEST_F(GameBundleData, EverySceneDrawsFromTheOneSheetOfTheSharedAssets)
     EXPECT_GT(renderers, 100);
     EXPECT_EQ(textures.size(), 1u);
     EXPECT_EQ(materials.size(), 1u);
-    // The three areas' backdrop and the bonus levels' one.
-    EXPECT_EQ(flatTextures.size(), 2u);
-    EXPECT_EQ(flatMaterials.size(), 2u);
+    // The one backdrop still drawn: the arena's, below the others' reach.
+    EXPECT_EQ(flatTextures.size(), 1u);
+    EXPECT_EQ(flatMaterials.size(), 1u);
+}
+
+TEST_F(GameBundleData, AreaLevelsClearToTheirBackdropWhereverTheCameraCanLook)
+{
+    // A level of an area with a backdrop clears its camera to the backdrop's
+    // colour, in its 8-bit values, and draws no backdrop: the follow rig
+    // keeps the view inside the level bounds, and a view centred anywhere
+    // in them (five units high, up to 2.4 : 1) lies inside the backdrop's
+    // reach. A level whose bounds reach past it draws the quad itself.
+    const float reachMinX = GameData::kLevelMinX - 12.0F;
+    const float reachMaxX = GameData::kLevelMaxX + 12.0F;
+    const float reachMinY = GameData::kLevelMinY - 7.0F;
+    const float reachMaxY = GameData::kLevelMaxY + 7.0F;
+    auto bytes = [](const ColorRGBA& colour) {
+        return std::vector<int>{static_cast<int>(std::lround(colour.r * 255.0F)),
+                                static_cast<int>(std::lround(colour.g * 255.0F)),
+                                static_cast<int>(std::lround(colour.b * 255.0F))};
+    };
+    int cleared = 0;
+    int drawn = 0;
+    ForEachScene([&](const LoadedScene& scene) {
+        if (!scene.isLevel)
+            return;
+        std::string area;
+        int32_t number = 0;
+        LevelSession::ParseLevelName(scene.name, area, number);
+        const char* setup = SceneBootstrap::SetupResourceFor(area.c_str());
+        const char* cell = setup == nullptr ? nullptr
+                           : std::string(setup) == N::kLevelSetupResource ? "Backdrop"
+                                                                          : "FinalBackdrop";
+        Camera* camera = nullptr;
+        std::vector<Vector3f> corners;
+        SpriteRenderer* quad = nullptr;
+        for (GameObject* gameObject : scene.gameObjects)
+        {
+            if (gameObject->GetTag() == kMainCameraTag)
+                camera = static_cast<Camera*>(gameObject->FindComponent(Camera::kClassID));
+            const std::string name = gameObject->GetName();
+            if (name == N::kBoundsMin || name == N::kBoundsMax)
+                corners.push_back(gameObject->GetTransform()->GetPosition());
+            if (name == "Backdrop")
+                quad = static_cast<SpriteRenderer*>(gameObject->FindComponent(SpriteRenderer::kClassID));
+        }
+        ASSERT_NE(camera, nullptr) << scene.name;
+        ASSERT_FALSE(corners.empty()) << scene.name;
+        if (cell == nullptr)
+        {
+            EXPECT_EQ(quad, nullptr) << scene.name;
+            return;
+        }
+        bool inside = true;
+        for (const Vector3f& corner : corners)
+            inside = inside && corner.x - 12.0F >= reachMinX && corner.x + 12.0F <= reachMaxX &&
+                     corner.y - 5.0F >= reachMinY && corner.y + 5.0F <= reachMaxY;
+        if (inside)
+        {
+            ++cleared;
+            EXPECT_EQ(quad, nullptr) << scene.name;
+            ColorRGBA colour;
+            ASSERT_TRUE(LevelSprites::OpaqueColour(cell, colour));
+            EXPECT_EQ(bytes(camera->GetBackgroundColor()), bytes(colour)) << scene.name;
+            EXPECT_EQ(camera->GetBackgroundColor().r, colour.r) << scene.name;
+            EXPECT_EQ(camera->GetBackgroundColor().g, colour.g) << scene.name;
+            EXPECT_EQ(camera->GetBackgroundColor().b, colour.b) << scene.name;
+        }
+        else
+        {
+            ++drawn;
+            EXPECT_NE(quad, nullptr) << scene.name << " shows past its backdrop's reach without the quad";
+        }
+    });
+    EXPECT_GT(cleared, 20);
+    // The third area's arena, twenty units down.
+    EXPECT_EQ(drawn, 1);
 }
 
 TEST_F(GameBundleData, EveryLevelCarriesTheHudAndTheEndScreenItsCompletionNeeds)
