@@ -18,6 +18,8 @@
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Durnex/ScriptExceptionLogging.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
@@ -455,6 +457,28 @@ protected:
             DestroyObjectImmediate(shader);
         m_Shaders.clear();
         Shader::ForgetErrorShader();
+    }
+
+    // One run on a real GLES device of the level: the canvas shaders mapped
+    // and the built-in textures made for it (when nothing made them before),
+    // all undone after the body, whatever the body asserted.
+    template<class Body>
+    void RunOnCanvasDevice(int frameSize, int level, Body&& body)
+    {
+        GfxDevice* previous = GetActiveGfxDevice();
+        GLESDeviceScope scope;
+        scope.Start(frameSize, level);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        MapCanvasShaders();
+        const bool madeBuiltins = GetBuiltinWhiteTexture() == nullptr;
+        if (madeBuiltins)
+            InitBuiltinTextures();
+        body(scope);
+        DropCanvasShaders();
+        if (madeBuiltins)
+            CleanupBuiltinTextures();
+        scope.Stop(previous);
     }
 
     // Runs script code; a script exception fails the test with its text.

@@ -261,72 +261,61 @@ protected:
 
     void RunOnDevice(int level)
     {
-        GfxDevice* previous = GetActiveGfxDevice();
-        GLESDeviceScope scope;
-        scope.Start(kFrame, level);
-        if (HasFatalFailure())
-            return;
-        MapCanvasShaders();
-        const bool madeBuiltins = GetBuiltinWhiteTexture() == nullptr;
-        if (madeBuiltins)
-            InitBuiltinTextures();
-        LoadScene("canvas.scene");
-        if (HasFatalFailure())
-            return;
-        CheckRepairs();
-        Ref<ScriptUI::Text> text = ComponentOf<ScriptUI::Text>("Text");
-        ASSERT_TRUE(text);
-        EXPECT_EQ(Durnex::StringToUtf8(text->get_text()), "HIT");
-        ASSERT_TRUE(text->get_font());
-        EXPECT_TRUE(text->get_font()->get_dynamic());
+        RunOnCanvasDevice(kFrame, level, [&](GLESDeviceScope& scope) {
+            LoadScene("canvas.scene");
+            if (HasFatalFailure())
+                return;
+            CheckRepairs();
+            Ref<ScriptUI::Text> text = ComponentOf<ScriptUI::Text>("Text");
+            ASSERT_TRUE(text);
+            EXPECT_EQ(Durnex::StringToUtf8(text->get_text()), "HIT");
+            ASSERT_TRUE(text->get_font());
+            EXPECT_TRUE(text->get_font()->get_dynamic());
 
-        Frame();
-        Frame();
-        const std::vector<uint8_t> pixels = Capture(scope);
-        // The nine slices keep the sprite's 8-pixel corners in the 48-pixel
-        // image; stretched, a corner would be 6 pixels.
-        ExpectPixelProbes(pixels, kFrame,
-                          {
-                              {9, 73, 255, 0, 0, "bottom-left corner"},
-                              {15, 79, 255, 0, 0, "bottom-left corner, its far pixel"},
-                              {16, 75, 0, 255, 0, "bottom edge just past the corner"},
-                              {55, 119, 255, 0, 0, "top-right corner"},
-                              {48, 113, 255, 0, 0, "top-right corner, its far pixel"},
-                              {10, 96, 0, 255, 0, "left edge"},
-                              {32, 96, 0, 0, 255, "centre"},
-                              {60, 100, 0, 0, 0, "beside the image"},
-                          });
-        // The raw image's texels, 8 pixels each.
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 4; ++x)
-            {
-                const ColorRGBA c = RawTexel(x, y);
-                SCOPED_TRACE("texel " + std::to_string(x) + ", " + std::to_string(y));
-                ExpectPixelProbes(pixels, kFrame,
-                                  {{84 + 8 * x, 84 + 8 * y, static_cast<int>(c.r * 255), static_cast<int>(c.g * 255),
-                                    static_cast<int>(c.b * 255), "raw image texel"}});
-            }
+            Frame();
+            Frame();
+            const std::vector<uint8_t> pixels = Capture(scope);
+            // The nine slices keep the sprite's 8-pixel corners in the 48-pixel
+            // image; stretched, a corner would be 6 pixels.
+            ExpectPixelProbes(pixels, kFrame,
+                              {
+                                  {9, 73, 255, 0, 0, "bottom-left corner"},
+                                  {15, 79, 255, 0, 0, "bottom-left corner, its far pixel"},
+                                  {16, 75, 0, 255, 0, "bottom edge just past the corner"},
+                                  {55, 119, 255, 0, 0, "top-right corner"},
+                                  {48, 113, 255, 0, 0, "top-right corner, its far pixel"},
+                                  {10, 96, 0, 255, 0, "left edge"},
+                                  {32, 96, 0, 0, 255, "centre"},
+                                  {60, 100, 0, 0, 0, "beside the image"},
+                              });
+            // The raw image's texels, 8 pixels each.
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x)
+                {
+                    const ColorRGBA c = RawTexel(x, y);
+                    SCOPED_TRACE("texel " + std::to_string(x) + ", " + std::to_string(y));
+                    ExpectPixelProbes(pixels, kFrame,
+                                      {{84 + 8 * x, 84 + 8 * y, static_cast<int>(c.r * 255), static_cast<int>(c.g * 255),
+                                        static_cast<int>(c.b * 255), "raw image texel"}});
+                }
 
-        // The glyphs: white, inside the text's rect; the shadow: blue, at its offset beneath them.
-        const Box glyphs = BoxOf(pixels, 0, 0, kFrame, 64, [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; });
-        const Box shade = BoxOf(pixels, 0, 0, kFrame, 64, [](int r, int g, int b) { return b > 200 && r < 60 && g < 60; });
-        ASSERT_GT(glyphs.count, 30) << "the text's glyphs show";
-        ASSERT_GT(shade.count, 10) << "the shadow shows";
-        EXPECT_GE(glyphs.x0, 4);
-        EXPECT_LE(glyphs.x1, 124);
-        EXPECT_GE(glyphs.y0, 8);
-        EXPECT_LE(glyphs.y1, 48);
-        EXPECT_NEAR((glyphs.x0 + glyphs.x1) / 2.0F, 64.0F, 3.0F) << "centred";
-        EXPECT_NEAR(shade.x1 - glyphs.x1, kShadowX, 1) << "the shadow reaches past the glyphs on the right";
-        EXPECT_NEAR(shade.y0 - glyphs.y0, kShadowY, 1) << "and below them";
-        EXPECT_LE(shade.y1, glyphs.y1 + kShadowY + 1) << "but not above them";
-        EXPECT_TRUE(LoggedUIExceptions().empty()) << (LoggedUIExceptions().empty() ? "" : LoggedUIExceptions()[0].message);
+            // The glyphs: white, inside the text's rect; the shadow: blue, at its offset beneath them.
+            const Box glyphs = BoxOf(pixels, 0, 0, kFrame, 64, [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; });
+            const Box shade = BoxOf(pixels, 0, 0, kFrame, 64, [](int r, int g, int b) { return b > 200 && r < 60 && g < 60; });
+            ASSERT_GT(glyphs.count, 30) << "the text's glyphs show";
+            ASSERT_GT(shade.count, 10) << "the shadow shows";
+            EXPECT_GE(glyphs.x0, 4);
+            EXPECT_LE(glyphs.x1, 124);
+            EXPECT_GE(glyphs.y0, 8);
+            EXPECT_LE(glyphs.y1, 48);
+            EXPECT_NEAR((glyphs.x0 + glyphs.x1) / 2.0F, 64.0F, 3.0F) << "centred";
+            EXPECT_NEAR(shade.x1 - glyphs.x1, kShadowX, 1) << "the shadow reaches past the glyphs on the right";
+            EXPECT_NEAR(shade.y0 - glyphs.y0, kShadowY, 1) << "and below them";
+            EXPECT_LE(shade.y1, glyphs.y1 + kShadowY + 1) << "but not above them";
+            EXPECT_TRUE(LoggedUIExceptions().empty()) << (LoggedUIExceptions().empty() ? "" : LoggedUIExceptions()[0].message);
 
-        DeleteLoaded();
-        DropCanvasShaders();
-        if (madeBuiltins)
-            CleanupBuiltinTextures();
-        scope.Stop(previous);
+            DeleteLoaded();
+        });
     }
 };
 

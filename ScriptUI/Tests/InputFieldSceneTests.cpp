@@ -202,24 +202,13 @@ protected:
 
     void RunOnDevice(int level)
     {
-        GfxDevice* previous = GetActiveGfxDevice();
-        GLESDeviceScope scope;
-        scope.Start(kFrame, level);
-        if (HasFatalFailure())
-            return;
-        MapCanvasShaders();
-        const bool madeBuiltins = GetBuiltinWhiteTexture() == nullptr;
-        if (madeBuiltins)
-            InitBuiltinTextures();
-        LoadScene("field.scene");
-        if (!HasFatalFailure())
-            Play(scope);
-        ScriptUI::InputField::sharedKeyboard = nullptr;
-        DeleteLoaded();
-        DropCanvasShaders();
-        if (madeBuiltins)
-            CleanupBuiltinTextures();
-        scope.Stop(previous);
+        RunOnCanvasDevice(kFrame, level, [&](GLESDeviceScope& scope) {
+            LoadScene("field.scene");
+            if (!HasFatalFailure())
+                Play(scope);
+            ScriptUI::InputField::sharedKeyboard = nullptr;
+            DeleteLoaded();
+        });
     }
 
     void Play(GLESDeviceScope& scope)

@@ -258,45 +258,34 @@ protected:
 
     void RunOnDevice(int level)
     {
-        GfxDevice* previous = GetActiveGfxDevice();
-        GLESDeviceScope scope;
-        scope.Start(kSurface, level);
-        if (HasFatalFailure())
-            return;
-        UseScreen(400, 480);
-        MapCanvasShaders();
-        const bool madeBuiltins = GetBuiltinWhiteTexture() == nullptr;
-        if (madeBuiltins)
-            InitBuiltinTextures();
-        LoadScene("layout.scene");
-        if (HasFatalFailure())
-            return;
-        Ref<ScriptUI::VerticalLayoutGroup> group = ComponentOf<ScriptUI::VerticalLayoutGroup>("Column");
-        ASSERT_TRUE(group);
-        EXPECT_EQ(group->get_padding()->get_top(), kPadTop) << "the padding read back";
-        EXPECT_EQ(group->get_padding()->get_right(), kPadRight);
-        EXPECT_EQ(group->get_spacing(), kSpacing);
+        RunOnCanvasDevice(kSurface, level, [&](GLESDeviceScope& scope) {
+            UseScreen(400, 480);
+            LoadScene("layout.scene");
+            if (HasFatalFailure())
+                return;
+            Ref<ScriptUI::VerticalLayoutGroup> group = ComponentOf<ScriptUI::VerticalLayoutGroup>("Column");
+            ASSERT_TRUE(group);
+            EXPECT_EQ(group->get_padding()->get_top(), kPadTop) << "the padding read back";
+            EXPECT_EQ(group->get_padding()->get_right(), kPadRight);
+            EXPECT_EQ(group->get_spacing(), kSpacing);
 
-        Frame();
-        Frame();
-        {
-            SCOPED_TRACE("400 x 480");
-            CheckFrame(scope, 400, 480);
-        }
-        // The screen turns into 320 x 480: the next frame has the new factor and layout.
-        UseScreen(320, 480);
-        Frame();
-        {
-            SCOPED_TRACE("320 x 480");
-            CheckFrame(scope, 320, 480);
-        }
-        EXPECT_TRUE(LoggedUIExceptions().empty()) << (LoggedUIExceptions().empty() ? "" : LoggedUIExceptions()[0].message);
+            Frame();
+            Frame();
+            {
+                SCOPED_TRACE("400 x 480");
+                CheckFrame(scope, 400, 480);
+            }
+            // The screen turns into 320 x 480: the next frame has the new factor and layout.
+            UseScreen(320, 480);
+            Frame();
+            {
+                SCOPED_TRACE("320 x 480");
+                CheckFrame(scope, 320, 480);
+            }
+            EXPECT_TRUE(LoggedUIExceptions().empty()) << (LoggedUIExceptions().empty() ? "" : LoggedUIExceptions()[0].message);
 
-        DeleteLoaded();
-        DropCanvasShaders();
-        if (madeBuiltins)
-            CleanupBuiltinTextures();
-        scope.Stop(previous);
+            DeleteLoaded();
+        });
     }
 
     bool m_MadeScreen = false;

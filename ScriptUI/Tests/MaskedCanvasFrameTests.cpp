@@ -77,77 +77,65 @@ protected:
 
     void RunOnDevice(int level)
     {
-        GfxDevice* previous = GetActiveGfxDevice();
-        GLESDeviceScope scope;
-        scope.Start(kMaskedFrameSize, level);
-        if (HasFatalFailure())
-            return;
-        MapCanvasShaders();
-        // The built-in white texture graphics draw with, as the player's graphics start makes it.
-        const bool madeBuiltins = GetBuiltinWhiteTexture() == nullptr;
-        if (madeBuiltins)
-            InitBuiltinTextures();
-        ASSERT_NE(GetBuiltinWhiteTexture(), nullptr);
-        LoadScene("masked.scene", true); // the game objects only
-        if (HasFatalFailure())
-            return;
-        Ref<QuadGraphic> mask = GraphicOf("Mask");
-        Ref<QuadGraphic> masked = GraphicOf("Masked");
-        Ref<QuadGraphic> outside = GraphicOf("Outside");
-        ASSERT_TRUE(mask && masked && outside);
-        mask->SetColor(E::Color{0.0F, 0.0F, 1.0F, 1.0F});
-        masked->SetColor(E::Color{1.0F, 0.0F, 0.0F, 1.0F});
-        outside->SetColor(E::Color{0.0F, 1.0F, 0.0F, 1.0F});
-        mask->GetComponent<ScriptUI::Mask>()->set_showGraphic(false);
+        RunOnCanvasDevice(kMaskedFrameSize, level, [&](GLESDeviceScope& scope) {
+            ASSERT_NE(GetBuiltinWhiteTexture(), nullptr);
+            LoadScene("masked.scene", true); // the game objects only
+            if (HasFatalFailure())
+                return;
+            Ref<QuadGraphic> mask = GraphicOf("Mask");
+            Ref<QuadGraphic> masked = GraphicOf("Masked");
+            Ref<QuadGraphic> outside = GraphicOf("Outside");
+            ASSERT_TRUE(mask && masked && outside);
+            mask->SetColor(E::Color{0.0F, 0.0F, 1.0F, 1.0F});
+            masked->SetColor(E::Color{1.0F, 0.0F, 0.0F, 1.0F});
+            outside->SetColor(E::Color{0.0F, 1.0F, 0.0F, 1.0F});
+            mask->GetComponent<ScriptUI::Mask>()->set_showGraphic(false);
 
-        Frame();
-        EXPECT_EQ(masked->regenerations, 1) << "rebuilt once in the frame";
-        EXPECT_EQ(outside->regenerations, 1);
-        EXPECT_EQ(RendererOf("Masked").GetVertexCount(), 4);
-        EXPECT_TRUE(RendererOf("Mask").IsMask());
-        ASSERT_EQ(ScriptUI::StencilMaterialCache::Entries()->get_Count(), 1);
-        EXPECT_EQ(RendererOf("Masked").GetMaterialId(), ScriptUI::StencilMaterialCache::Entries()->get_Item(0)->customMat->m_InstanceID)
-            << "drawn with its stencil variant";
-        EXPECT_EQ(ScriptUI::StencilMaterialCache::Entries()->get_Item(0)->stencilID, 1);
-        // The overlay puts the canvas centre on the window's: pixel = position + 32.
-        ExpectPixelProbes(Capture(scope), kMaskedFrameSize,
-                          {
-                              {32, 32, 255, 0, 0, "the masked graphic inside the mask"},
-                              {26, 37, 255, 0, 0, "inside a corner of the mask"},
-                              {20, 32, 51, 51, 51, "the masked graphic clipped left of the mask"},
-                              {32, 44, 51, 51, 51, "clipped above the mask"},
-                              {8, 8, 0, 255, 0, "the sibling outside the mask"},
-                              {60, 60, 51, 51, 51, "the camera's background"},
-                          });
-
-        masked->SetColor(E::Color{1.0F, 1.0F, 0.0F, 1.0F});
-        Frame();
-        EXPECT_EQ(masked->regenerations, 2);
-        EXPECT_EQ(outside->regenerations, 1) << "an unchanged graphic is not rebuilt";
-        ExpectPixelProbes(Capture(scope), kMaskedFrameSize,
-                          {{32, 32, 255, 255, 0, "the new colour in the next frame"}, {20, 32, 51, 51, 51, "still clipped"}});
-
-        // A cross-fade runs as a coroutine of the graphic, a step a frame on unscaled time.
-        outside->FadeAlphaTo(0.0F, 0.1F, true);
-        const float started = RendererOf("Outside").GetColor().a;
-        Frame();
-        const float later = RendererOf("Outside").GetColor().a;
-        EXPECT_LT(started, 1.0F) << "the first step runs at the start, with this frame's time";
-        EXPECT_LT(later, started) << "a step a frame";
-        EXPECT_GT(later, 0.0F);
-        for (int frame = 0; frame < 8; ++frame)
             Frame();
-        EXPECT_EQ(RendererOf("Outside").GetColor().a, 0.0F);
-        EXPECT_EQ(RendererOf("Outside").GetColor().g, 1.0F) << "the fade kept red, green and blue";
-        ExpectPixelProbes(Capture(scope), kMaskedFrameSize, {{8, 8, 51, 51, 51, "faded out: the background"}});
-        EXPECT_EQ(outside->regenerations, 1) << "a cross-fade changes the renderer's colour, not the vertices";
-        EXPECT_TRUE(LoggedUIExceptions().empty()) << (LoggedUIExceptions().empty() ? "" : LoggedUIExceptions()[0].message);
+            EXPECT_EQ(masked->regenerations, 1) << "rebuilt once in the frame";
+            EXPECT_EQ(outside->regenerations, 1);
+            EXPECT_EQ(RendererOf("Masked").GetVertexCount(), 4);
+            EXPECT_TRUE(RendererOf("Mask").IsMask());
+            ASSERT_EQ(ScriptUI::StencilMaterialCache::Entries()->get_Count(), 1);
+            EXPECT_EQ(RendererOf("Masked").GetMaterialId(), ScriptUI::StencilMaterialCache::Entries()->get_Item(0)->customMat->m_InstanceID)
+                << "drawn with its stencil variant";
+            EXPECT_EQ(ScriptUI::StencilMaterialCache::Entries()->get_Item(0)->stencilID, 1);
+            // The overlay puts the canvas centre on the window's: pixel = position + 32.
+            ExpectPixelProbes(Capture(scope), kMaskedFrameSize,
+                              {
+                                  {32, 32, 255, 0, 0, "the masked graphic inside the mask"},
+                                  {26, 37, 255, 0, 0, "inside a corner of the mask"},
+                                  {20, 32, 51, 51, 51, "the masked graphic clipped left of the mask"},
+                                  {32, 44, 51, 51, 51, "clipped above the mask"},
+                                  {8, 8, 0, 255, 0, "the sibling outside the mask"},
+                                  {60, 60, 51, 51, 51, "the camera's background"},
+                              });
 
-        DeleteLoaded();
-        DropCanvasShaders();
-        if (madeBuiltins)
-            CleanupBuiltinTextures();
-        scope.Stop(previous);
+            masked->SetColor(E::Color{1.0F, 1.0F, 0.0F, 1.0F});
+            Frame();
+            EXPECT_EQ(masked->regenerations, 2);
+            EXPECT_EQ(outside->regenerations, 1) << "an unchanged graphic is not rebuilt";
+            ExpectPixelProbes(Capture(scope), kMaskedFrameSize,
+                              {{32, 32, 255, 255, 0, "the new colour in the next frame"}, {20, 32, 51, 51, 51, "still clipped"}});
+
+            // A cross-fade runs as a coroutine of the graphic, a step a frame on unscaled time.
+            outside->FadeAlphaTo(0.0F, 0.1F, true);
+            const float started = RendererOf("Outside").GetColor().a;
+            Frame();
+            const float later = RendererOf("Outside").GetColor().a;
+            EXPECT_LT(started, 1.0F) << "the first step runs at the start, with this frame's time";
+            EXPECT_LT(later, started) << "a step a frame";
+            EXPECT_GT(later, 0.0F);
+            for (int frame = 0; frame < 8; ++frame)
+                Frame();
+            EXPECT_EQ(RendererOf("Outside").GetColor().a, 0.0F);
+            EXPECT_EQ(RendererOf("Outside").GetColor().g, 1.0F) << "the fade kept red, green and blue";
+            ExpectPixelProbes(Capture(scope), kMaskedFrameSize, {{8, 8, 51, 51, 51, "faded out: the background"}});
+            EXPECT_EQ(outside->regenerations, 1) << "a cross-fade changes the renderer's colour, not the vertices";
+            EXPECT_TRUE(LoggedUIExceptions().empty()) << (LoggedUIExceptions().empty() ? "" : LoggedUIExceptions()[0].message);
+
+            DeleteLoaded();
+        });
     }
 };
 

@@ -209,23 +209,12 @@ protected:
 
     void RunOnDevice(int level)
     {
-        GfxDevice* previous = GetActiveGfxDevice();
-        GLESDeviceScope scope;
-        scope.Start(kFrame, level);
-        if (HasFatalFailure())
-            return;
-        MapCanvasShaders();
-        const bool madeBuiltins = GetBuiltinWhiteTexture() == nullptr;
-        if (madeBuiltins)
-            InitBuiltinTextures();
-        LoadScene("controls.scene");
-        if (!HasFatalFailure())
-            Play(scope);
-        DeleteLoaded();
-        DropCanvasShaders();
-        if (madeBuiltins)
-            CleanupBuiltinTextures();
-        scope.Stop(previous);
+        RunOnCanvasDevice(kFrame, level, [&](GLESDeviceScope& scope) {
+            LoadScene("controls.scene");
+            if (!HasFatalFailure())
+                Play(scope);
+            DeleteLoaded();
+        });
     }
 
     std::vector<uint8_t> Capture(GLESDeviceScope& scope)

@@ -168,96 +168,76 @@ protected:
 TEST_F(UIEventSceneTest, ATapOnTheLoadedImageFiresItsTriggerOnceAndATouchDraggedAwayFiresNone)
 {
     ASSERT_NO_FATAL_FAILURE(WriteScene());
-    GfxDevice* previous = GetActiveGfxDevice();
-    GLESDeviceScope scope;
-    scope.Start(kFrame, 2);
-    ASSERT_FALSE(HasFatalFailure());
-    MapCanvasShaders();
-    const bool madeBuiltins = GetBuiltinWhiteTexture() == nullptr;
-    if (madeBuiltins)
-        InitBuiltinTextures();
-    LoadScene("events.scene");
-    if (!HasFatalFailure())
-    {
-        GameObject& lamp = Loaded("Lamp");
-        Frame();
-        Frame(); // the touch module is active from here on
-        ASSERT_TRUE(lamp.IsActive());
-        const int finger = m_Touches.Down(kFrame / 2.0F, kFrame / 2.0F);
-        Frame();
-        EXPECT_TRUE(lamp.IsActive()) << "a press alone does not click";
-        m_Touches.Lift(finger);
-        Frame();
-        EXPECT_FALSE(lamp.IsActive()) << "the click switched the lamp off";
-        EXPECT_EQ(Clicks(), 1) << "one click delivered, to the trigger beside the recording receiver";
-        // Nothing clicks again in later frames: the lamp, switched on by hand, stays on.
-        lamp.Activate();
-        for (int i = 0; i < 3; ++i)
+    RunOnCanvasDevice(kFrame, 2, [&](GLESDeviceScope& scope) {
+        LoadScene("events.scene");
+        if (!HasFatalFailure())
+        {
+            GameObject& lamp = Loaded("Lamp");
             Frame();
-        EXPECT_TRUE(lamp.IsActive());
-        EXPECT_EQ(Clicks(), 1);
+            Frame(); // the touch module is active from here on
+            ASSERT_TRUE(lamp.IsActive());
+            const int finger = m_Touches.Down(kFrame / 2.0F, kFrame / 2.0F);
+            Frame();
+            EXPECT_TRUE(lamp.IsActive()) << "a press alone does not click";
+            m_Touches.Lift(finger);
+            Frame();
+            EXPECT_FALSE(lamp.IsActive()) << "the click switched the lamp off";
+            EXPECT_EQ(Clicks(), 1) << "one click delivered, to the trigger beside the recording receiver";
+            // Nothing clicks again in later frames: the lamp, switched on by hand, stays on.
+            lamp.Activate();
+            for (int i = 0; i < 3; ++i)
+                Frame();
+            EXPECT_TRUE(lamp.IsActive());
+            EXPECT_EQ(Clicks(), 1);
 
-        lamp.Activate();
-        const int dragged = m_Touches.Down(kFrame / 2.0F, kFrame / 2.0F);
-        Frame();
-        m_Touches.Move(dragged, 4.0F, 4.0F);
-        Frame();
-        m_Touches.Lift(dragged);
-        Frame();
-        EXPECT_TRUE(lamp.IsActive()) << "released off the image: no click";
-        EXPECT_EQ(Clicks(), 1);
-        EXPECT_TRUE(LoggedUIExceptions().empty()) << (LoggedUIExceptions().empty() ? "" : LoggedUIExceptions()[0].message);
-    }
-    DeleteLoaded();
-    DropCanvasShaders();
-    if (madeBuiltins)
-        CleanupBuiltinTextures();
-    scope.Stop(previous);
+            lamp.Activate();
+            const int dragged = m_Touches.Down(kFrame / 2.0F, kFrame / 2.0F);
+            Frame();
+            m_Touches.Move(dragged, 4.0F, 4.0F);
+            Frame();
+            m_Touches.Lift(dragged);
+            Frame();
+            EXPECT_TRUE(lamp.IsActive()) << "released off the image: no click";
+            EXPECT_EQ(Clicks(), 1);
+            EXPECT_TRUE(LoggedUIExceptions().empty()) << (LoggedUIExceptions().empty() ? "" : LoggedUIExceptions()[0].message);
+        }
+        DeleteLoaded();
+    });
 }
 // A tap on the panel of a loaded world-space canvas is blocked by the box
 // collider in front of it; with the collider gone the same tap clicks.
 TEST_F(UIEventSceneTest, AWorldCanvasBehindALoadedBoxColliderIsBlocked)
 {
     ASSERT_NO_FATAL_FAILURE(WriteWorldScene());
-    GfxDevice* previous = GetActiveGfxDevice();
-    GLESDeviceScope scope;
-    scope.Start(kFrame, 2);
-    ASSERT_FALSE(HasFatalFailure());
-    MapCanvasShaders();
-    const bool madeBuiltins = GetBuiltinWhiteTexture() == nullptr;
-    if (madeBuiltins)
-        InitBuiltinTextures();
-    LoadScene("world.scene");
-    if (!HasFatalFailure())
-    {
-        GameObject& bulb = Loaded("Bulb");
-        GameObject& wall = Loaded("Wall");
-        ::Camera* camera = static_cast<::Camera*>(Loaded("Camera").FindComponent(::Camera::kClassID));
-        ASSERT_NE(camera, nullptr);
-        const Vector3f at = camera->WorldToScreenPoint(Vector3f(-3, 0, 0));
-        ASSERT_LT(at.x, kFrame / 2.0F - 10.0F) << "the panel lies left of the centre";
-        Frame();
-        Frame(); // the touch module is active from here on
-        const auto tap = [&] {
-            const int finger = m_Touches.Down(at.x, at.y);
+    RunOnCanvasDevice(kFrame, 2, [&](GLESDeviceScope& scope) {
+        LoadScene("world.scene");
+        if (!HasFatalFailure())
+        {
+            GameObject& bulb = Loaded("Bulb");
+            GameObject& wall = Loaded("Wall");
+            ::Camera* camera = static_cast<::Camera*>(Loaded("Camera").FindComponent(::Camera::kClassID));
+            ASSERT_NE(camera, nullptr);
+            const Vector3f at = camera->WorldToScreenPoint(Vector3f(-3, 0, 0));
+            ASSERT_LT(at.x, kFrame / 2.0F - 10.0F) << "the panel lies left of the centre";
             Frame();
-            m_Touches.Lift(finger);
-            Frame();
-        };
-        tap();
-        EXPECT_TRUE(bulb.IsActive()) << "the wall blocks the panel";
-        BoxCollider* box = static_cast<BoxCollider*>(wall.FindComponent(BoxCollider::kClassID));
-        ASSERT_NE(box, nullptr);
-        DestroyObjectImmediate(box);
-        tap();
-        EXPECT_FALSE(bulb.IsActive()) << "without the wall the tap clicks the panel";
-        EXPECT_TRUE(LoggedUIExceptions().empty()) << (LoggedUIExceptions().empty() ? "" : LoggedUIExceptions()[0].message);
-    }
-    DeleteLoaded();
-    DropCanvasShaders();
-    if (madeBuiltins)
-        CleanupBuiltinTextures();
-    scope.Stop(previous);
+            Frame(); // the touch module is active from here on
+            const auto tap = [&] {
+                const int finger = m_Touches.Down(at.x, at.y);
+                Frame();
+                m_Touches.Lift(finger);
+                Frame();
+            };
+            tap();
+            EXPECT_TRUE(bulb.IsActive()) << "the wall blocks the panel";
+            BoxCollider* box = static_cast<BoxCollider*>(wall.FindComponent(BoxCollider::kClassID));
+            ASSERT_NE(box, nullptr);
+            DestroyObjectImmediate(box);
+            tap();
+            EXPECT_FALSE(bulb.IsActive()) << "without the wall the tap clicks the panel";
+            EXPECT_TRUE(LoggedUIExceptions().empty()) << (LoggedUIExceptions().empty() ? "" : LoggedUIExceptions()[0].message);
+        }
+        DeleteLoaded();
+    });
 }
 } // namespace
 } // namespace UIEventSceneTests
