@@ -127,8 +127,7 @@ bool AddCanvasCheckScene(LevelFile& level, const GameBundleOptions&)
 
     AddCheckSceneCamera(level);
 
-    GameObject& canvas = scene.MakeGameObject("Canvas", Vector3f(0, 0, 0), true, RectTransform::kClassID);
-    scene.AddComponent<Canvas>(canvas).SetRenderMode(Canvas::kRenderModeScreenSpaceOverlay);
+    GameObject& canvas = *AddCheckSceneCanvas(scene, "canvas", false);
     // Around the screen's centre: the image above, the raw image at it, the text below.
     GameObject& imageObject = AddElement(scene, "Sliced", canvas, Vector2f(0, 200), Vector2f(192, 192));
     auto* image = AddUIScript<ScriptUI::Image>(scene, imageObject, "Image");

@@ -13,6 +13,9 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/UI/CanvasShaders.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/RectTransform.h"
+#include "ScriptUI/Events/Raycasters.h"
 #include "ScriptUI/ScriptUIScriptImage.h"
 #include "tools/GameDataWriter/LevelFile.h"
 
@@ -55,6 +58,16 @@ void AddCheckSceneCamera(LevelFile& level)
     camera.SetClearFlags(Camera::kClearSolidColor);
     camera.SetBackgroundColor(ColorRGBA(0.0F, 0.0F, 0.0F, 1.0F));
     camera.SetEnabled(true);
+}
+
+GameObject* AddCheckSceneCanvas(SceneFileWriter& scene, const char* sceneName, bool withRaycaster)
+{
+    GameObject& canvas = scene.MakeGameObject("Canvas", Vector3f(0, 0, 0), true, RectTransform::kClassID);
+    scene.AddComponent<Canvas>(canvas).SetRenderMode(Canvas::kRenderModeScreenSpaceOverlay);
+    if (withRaycaster)
+        ORVEL_GUARD(AddCheckSceneScript<ScriptUI::GraphicRaycaster>(scene, canvas, "GraphicRaycaster", sceneName) != nullptr,
+                    FormatString("The %s check scene has no graphic raycaster", sceneName), nullptr);
+    return &canvas;
 }
 
 Font* AddCheckSceneFont(SceneFileWriter& scene)

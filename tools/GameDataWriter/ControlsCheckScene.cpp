@@ -77,10 +77,10 @@ bool AddControlsCheckScene(LevelFile& level, const GameBundleOptions&)
     SceneFileWriter& scene = level.Scene();
     AddCheckSceneCamera(level);
 
-    GameObject& canvas = scene.MakeGameObject("Canvas", Vector3f(0, 0, 0), true, RectTransform::kClassID);
-    scene.AddComponent<Canvas>(canvas).SetRenderMode(Canvas::kRenderModeScreenSpaceOverlay);
-    ORVEL_GUARD(AddControlScript<ScriptUI::GraphicRaycaster>(scene, canvas, "GraphicRaycaster") != nullptr,
-                "The controls check scene has no graphic raycaster", false);
+    GameObject* canvasObject = AddCheckSceneCanvas(scene, "controls", true);
+    if (canvasObject == nullptr)
+        return false;
+    GameObject& canvas = *canvasObject;
 
     GameObject& panel = AddControlRect(scene, "Panel", canvas, Vector2f(-300, 200), Vector2f(100, 100));
     GameObject& buttonObject = AddControlRect(scene, "Button", canvas, Vector2f(-300, -50), Vector2f(200, 200));

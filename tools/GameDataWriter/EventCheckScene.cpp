@@ -51,10 +51,10 @@ bool AddEventCheckScene(LevelFile& level, const GameBundleOptions&)
     SceneFileWriter& scene = level.Scene();
     AddCheckSceneCamera(level);
 
-    GameObject& canvas = scene.MakeGameObject("Canvas", Vector3f(0, 0, 0), true, RectTransform::kClassID);
-    scene.AddComponent<Canvas>(canvas).SetRenderMode(Canvas::kRenderModeScreenSpaceOverlay);
-    ORVEL_GUARD(AddEventScript<ScriptUI::GraphicRaycaster>(scene, canvas, "GraphicRaycaster") != nullptr,
-                "The event check scene has no graphic raycaster", false);
+    GameObject* canvasObject = AddCheckSceneCanvas(scene, "event", true);
+    if (canvasObject == nullptr)
+        return false;
+    GameObject& canvas = *canvasObject;
     GameObject* button = AddEventImage(scene, "Button", canvas, Vector2f(0, 0), Vector2f(200, 200),
                                             OrvelEngine::Color{1.0F, 1.0F, 1.0F, 1.0F});
     GameObject* lamp = AddEventImage(scene, "Lamp", canvas, Vector2f(350, 0), Vector2f(100, 100),

@@ -86,6 +86,10 @@ Font* AddCheckSceneFont(SceneFileWriter& scene);
 // Their camera: "Main Camera", orthographic of size 5 at z -10, clearing to
 // black.
 void AddCheckSceneCamera(LevelFile& level);
+// Their "Canvas": a screen-space overlay canvas at the origin, with a graphic
+// raycaster when the scene takes input; none, with an error naming the check
+// scene, when the raycaster cannot be made.
+GameObject* AddCheckSceneCanvas(SceneFileWriter& scene, const char* sceneName, bool withRaycaster);
 // An enabled script component of the canvas UI's class `className` on
 // `holder`, its script kept with the scene; the instance the scene writes,
 // or none, with an error naming the check scene, when there is no such class.

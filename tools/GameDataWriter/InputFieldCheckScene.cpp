@@ -71,10 +71,10 @@ bool AddInputFieldCheckScene(LevelFile& level, const GameBundleOptions&)
 
     AddCheckSceneCamera(level);
 
-    GameObject& canvas = scene.MakeGameObject("Canvas", Vector3f(0, 0, 0), true, RectTransform::kClassID);
-    scene.AddComponent<Canvas>(canvas).SetRenderMode(Canvas::kRenderModeScreenSpaceOverlay);
-    ORVEL_GUARD(AddFieldSceneScript<ScriptUI::GraphicRaycaster>(scene, canvas, "GraphicRaycaster") != nullptr,
-                "The input field check scene has no graphic raycaster", false);
+    GameObject* canvasObject = AddCheckSceneCanvas(scene, "input field", true);
+    if (canvasObject == nullptr)
+        return false;
+    GameObject& canvas = *canvasObject;
 
     // The field spans x -200..200, y -40..40 of the canvas; its texts x -190..190.
     GameObject& fieldObject = AddFieldSceneRect(scene, "Field", canvas, Vector2f(400, 80));

@@ -62,8 +62,7 @@ bool AddLayoutCheckScene(LevelFile& level, const GameBundleOptions&)
 
     AddCheckSceneCamera(level);
 
-    GameObject& canvas = scene.MakeGameObject("Canvas", Vector3f(0, 0, 0), true, RectTransform::kClassID);
-    scene.AddComponent<Canvas>(canvas).SetRenderMode(Canvas::kRenderModeScreenSpaceOverlay);
+    GameObject& canvas = *AddCheckSceneCanvas(scene, "layout", false);
     auto* scaler = AddLayoutScript<ScriptUI::CanvasScaler>(scene, canvas, "CanvasScaler");
     if (scaler == nullptr)
         return false;
