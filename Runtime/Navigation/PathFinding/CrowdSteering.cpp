@@ -583,15 +583,32 @@ void CrowdSimulation::IntegrateMembers(int first, int count, float dt)
 
 void CrowdSimulation::ResolveOverlaps()
 {
+    // The passes work on the second snapshot array, free by now (phase C has
+    // read its steered entries from the first) and holding an entry for every
+    // active member: places, radii, priorities and the displacements side by
+    // side (height marks a member on a link), written back to the members
+    // once at the end, so that no pass reaches into a neighbour's record.
+    CrowdSnapshotEntry* placed = m_SteeredSnapshot;
+    for (int a = 0; a < m_ActiveCount; ++a)
+    {
+        const CrowdMember& member = m_Members[m_Active[a]];
+        placed[a].position = member.position;
+        placed[a].velocity = member.displacement;
+        placed[a].radius = member.params.radius;
+        placed[a].height = member.state == kCrowdOnLink ? 1.0F : 0.0F;
+        placed[a].priority = member.params.priority;
+    }
     for (int pass = 0; pass < 4; ++pass)
     {
         for (int a = 0; a < m_ActiveCount; ++a)
         {
-            const int slot = m_Active[a];
-            CrowdMember& member = m_Members[slot];
-            if (member.state == kCrowdOnLink)
+            if (placed[a].height != 0.0F)
                 continue;
-            member.displacement = Vector3f(0, 0, 0);
+            const int slot = m_Active[a];
+            const CrowdMember& member = m_Members[slot];
+            const Vector3f& own = placed[a].position;
+            Vector3f& displacement = placed[a].velocity;
+            displacement = Vector3f(0, 0, 0);
             int pushed = 0;
             for (int i = 0; i < member.neighbourCount; ++i)
             {
@@ -602,9 +619,9 @@ void CrowdSimulation::ResolveOverlaps()
                 if (n < m_ActiveCount)
                 {
                     otherSlot = m_Active[n];
-                    position = m_Members[otherSlot].position;
-                    radius = m_Members[otherSlot].params.radius;
-                    priority = m_Members[otherSlot].params.priority;
+                    position = placed[n].position;
+                    radius = placed[n].radius;
+                    priority = placed[n].priority;
                 }
                 else
                 {
@@ -614,7 +631,7 @@ void CrowdSimulation::ResolveOverlaps()
                     radius = obstacle.radius;
                     priority = 255;
                 }
-                const Vector3f offset(member.position.x - position.x, 0.0F, member.position.z - position.z);
+                const Vector3f offset(own.x - position.x, 0.0F, own.z - position.z);
                 const float d = std::sqrt(SteerLengthSq2D(offset));
                 const float reach = member.params.radius + radius;
                 if (d > reach)
@@ -628,32 +645,39 @@ void CrowdSimulation::ResolveOverlaps()
                     const float length = std::sqrt(SteerLengthSq2D(side));
                     if (length > 0.0F)
                     {
-                        member.displacement.x += side.x / length * 0.01F;
-                        member.displacement.z += side.z / length * 0.01F;
+                        displacement.x += side.x / length * 0.01F;
+                        displacement.z += side.z / length * 0.01F;
                     }
                 }
                 else
                 {
                     const float w = ResponsibilityWeight(member.params.priority, priority);
                     const float scale = (reach - d) * w * 0.7F / d;
-                    member.displacement.x += offset.x * scale;
-                    member.displacement.z += offset.z * scale;
+                    displacement.x += offset.x * scale;
+                    displacement.z += offset.z * scale;
                 }
                 ++pushed;
             }
             if (pushed > 0)
             {
-                member.displacement.x /= static_cast<float>(pushed);
-                member.displacement.z /= static_cast<float>(pushed);
+                displacement.x /= static_cast<float>(pushed);
+                displacement.z /= static_cast<float>(pushed);
             }
         }
         for (int a = 0; a < m_ActiveCount; ++a)
         {
-            CrowdMember& member = m_Members[m_Active[a]];
-            if (member.state == kCrowdOnLink)
+            if (placed[a].height != 0.0F)
                 continue;
-            member.position.x += member.displacement.x;
-            member.position.z += member.displacement.z;
+            placed[a].position.x += placed[a].velocity.x;
+            placed[a].position.z += placed[a].velocity.z;
         }
+    }
+    for (int a = 0; a < m_ActiveCount; ++a)
+    {
+        if (placed[a].height != 0.0F)
+            continue;
+        CrowdMember& member = m_Members[m_Active[a]];
+        member.position = placed[a].position;
+        member.displacement = placed[a].velocity;
     }
 }
