@@ -307,6 +307,18 @@ void SampleClipCurves(const Clip& clip, const float& time, ClipMemory& memory, c
                       float* values)
 {
     const uint32_t streamedCount = memory.m_CurveCacheCount;
+    // Usually every listed curve is streamed: one seek and a plain loop.
+    bool allStreamed = count != 0;
+    for (uint32_t i = 0; i < count; ++i)
+        allStreamed = allStreamed && static_cast<uint32_t>(curves[i]) < streamedCount;
+    if (allStreamed)
+    {
+        SeekStream(clip.m_StreamedClip, time, memory);
+        const StreamedCurveCache* cache = memory.m_CurveCache.Get();
+        for (uint32_t i = 0; i < count; ++i)
+            values[i] = EvaluateCache(cache[curves[i]], time);
+        return;
+    }
     const DenseClip& dense = clip.m_DenseClip;
     bool seeked = false;
     bool paired = false;

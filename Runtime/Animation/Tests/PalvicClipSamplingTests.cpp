@@ -187,24 +187,27 @@ TEST(PalvicClipSampling, ABatchOfCurvesReadsWhatEachCurveReadsAloneAndLeavesUnli
     ASSERT_NE(batched.memory, nullptr);
     ASSERT_NE(single.memory, nullptr);
     // Streamed, dense, constant, beyond the clip and "no curve", in an order
-    // that jumps between the parts; times run forward, hold and rewind.
-    const int32_t list[] = {6, 0, -1, 4, 7, 2, 5, 1000, 3, 8, -5, 1};
-    constexpr uint32_t kCount = sizeof(list) / sizeof(list[0]);
-    for (float time : {0.0F, 0.3F, 0.3F, 1.2F, 2.6F, 0.7F, -0.4F, 5.0F})
+    // that jumps between the parts; then streamed curves alone, repeated and
+    // out of order. Times run forward, hold and rewind.
+    const std::vector<int32_t> lists[] = {{6, 0, -1, 4, 7, 2, 5, 1000, 3, 8, -5, 1}, {4, 0, 2, 2, 1, 3}};
+    for (const std::vector<int32_t>& list : lists)
     {
-        float values[kCount];
-        std::fill_n(values, kCount, 99.0F);
-        SampleClipCurves(*batched.clip, time, *batched.memory, list, kCount, values);
-        for (uint32_t i = 0; i < kCount; ++i)
+        for (float time : {0.0F, 0.3F, 0.3F, 1.2F, 2.6F, 0.7F, -0.4F, 5.0F})
         {
-            if (list[i] < 0)
+            const uint32_t count = static_cast<uint32_t>(list.size());
+            std::vector<float> values(count, 99.0F);
+            SampleClipCurves(*batched.clip, time, *batched.memory, list.data(), count, values.data());
+            for (uint32_t i = 0; i < count; ++i)
             {
-                EXPECT_EQ(values[i], 99.0F) << "an entry below 0 is left as it is";
-                continue;
+                if (list[i] < 0)
+                {
+                    EXPECT_EQ(values[i], 99.0F) << "an entry below 0 is left as it is";
+                    continue;
+                }
+                const float alone = SampleClipCurve(*single.clip, time, *single.memory, static_cast<uint32_t>(list[i]));
+                EXPECT_EQ(std::memcmp(&values[i], &alone, sizeof(float)), 0)
+                    << "curve " << list[i] << " at " << time << ": " << values[i] << " against " << alone;
             }
-            const float alone = SampleClipCurve(*single.clip, time, *single.memory, static_cast<uint32_t>(list[i]));
-            EXPECT_EQ(std::memcmp(&values[i], &alone, sizeof(float)), 0)
-                << "curve " << list[i] << " at " << time << ": " << values[i] << " against " << alone;
         }
     }
 }
