@@ -509,39 +509,60 @@ struct MissingHumanValues
 };
 constexpr MissingHumanValues kMissingHumanValues;
 
-// The sampled values' pose in one pass without a branch per slot: each slot
-// reads its curve's value (through an index clamped into the values) or its
-// missing value. False, with the pose untouched, when a slot names a curve
-// at or above `curveCount` (which the checked read reports).
+// The values of `count` slots from `first` (counted from the root slot):
+// straight from the sampled values when the slots name consecutive curves,
+// else read slot by slot into `into`, without a branch per slot (each slot
+// reads its curve's value through an index clamped into the values, or its
+// missing value). `highest` keeps the highest curve a slot read names.
+const float* HumanSlotValues(const int32_t* index, const float* values, int32_t last, int first, int count,
+                             float* into, int32_t& highest)
+{
+    const int32_t base = index[first];
+    int32_t apart = 0;
+    for (int i = 0; i < count; ++i)
+        apart |= (index[first + i] - i) ^ base;
+    if (apart == 0 && base >= 0 && base <= last - (count - 1))
+        return values + base;
+    for (int i = 0; i < count; ++i)
+    {
+        const int32_t curve = index[first + i];
+        highest = std::max(highest, curve);
+        const float v = values[std::clamp(curve, 0, last)];
+        into[i] = curve < 0 ? kMissingHumanValues.values[first + i] : v;
+    }
+    return into;
+}
+
+// The sampled values' pose, part by part (root, goals, muscles, either
+// hand's fingers). False when a slot names a curve at or above
+// `curveCount`: the checked read must then write the pose again.
 bool ReadHumanPoseFromHeldSlots(const ClipMuscleConstant& constant, const float* values, uint32_t curveCount,
                                 HumanPose& pose)
 {
-    float read[kHumanSlotCount];
     const int32_t* index = constant.m_IndexArray + kRootSlot;
     const int32_t last = static_cast<int32_t>(std::min<uint32_t>(curveCount, INT32_MAX)) - 1;
     int32_t highest = -1;
-    for (int i = 0; i < kHumanSlotCount; ++i)
-    {
-        const int32_t curve = index[i];
-        highest = std::max(highest, curve);
-        const float v = values[std::clamp(curve, 0, last)];
-        read[i] = curve < 0 ? kMissingHumanValues.values[i] : v;
-    }
-    if (highest > last)
-        return false;
-    auto readXform = [&read](int first, float4& t, float4& q) {
-        const float* v = read + first;
+    auto readXform = [](const float* v, float4& t, float4& q) {
         t = float4(v[0], v[1], v[2], 0);
         q = QuatNormalize(float4(v[3], v[4], v[5], v[6]));
     };
+    float xforms[7 * (1 + HumanPose::kGoalCount)];
+    const float* root = HumanSlotValues(index, values, last, 0, 7, xforms, highest);
+    const float* goals =
+        HumanSlotValues(index, values, last, kFirstGoalSlot - kRootSlot, 7 * HumanPose::kGoalCount, xforms + 7, highest);
     pose.m_RootX.s = float4(1, 1, 1, 1);
-    readXform(0, pose.m_RootX.t, pose.m_RootX.q);
+    readXform(root, pose.m_RootX.t, pose.m_RootX.q);
     for (int g = 0; g < HumanPose::kGoalCount; ++g)
-        readXform(kFirstGoalSlot - kRootSlot + 7 * g, pose.m_GoalArray[g].m_X.t, pose.m_GoalArray[g].m_X.q);
-    std::copy_n(read + (kFirstMuscleSlot - kRootSlot), HumanPose::kDoFCount, pose.m_DoFArray);
-    std::copy_n(read + (kLeftHandSlot - kRootSlot), HandPose::kDoFCount, pose.m_LeftHandPose.m_DoFArray);
-    std::copy_n(read + (kRightHandSlot - kRootSlot), HandPose::kDoFCount, pose.m_RightHandPose.m_DoFArray);
-    return true;
+        readXform(goals + 7 * g, pose.m_GoalArray[g].m_X.t, pose.m_GoalArray[g].m_X.q);
+    auto readFloats = [&](int firstSlot, int count, float* out) {
+        const float* from = HumanSlotValues(index, values, last, firstSlot - kRootSlot, count, out, highest);
+        if (from != out)
+            std::copy_n(from, count, out);
+    };
+    readFloats(kFirstMuscleSlot, HumanPose::kDoFCount, pose.m_DoFArray);
+    readFloats(kLeftHandSlot, HandPose::kDoFCount, pose.m_LeftHandPose.m_DoFArray);
+    readFloats(kRightHandSlot, HandPose::kDoFCount, pose.m_RightHandPose.m_DoFArray);
+    return highest <= last;
 }
 } // namespace clipmotion
 

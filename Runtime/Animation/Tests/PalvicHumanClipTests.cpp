@@ -465,3 +465,63 @@ TEST(PalvicHumanClipFrameTests, KeptFramesFollowEveryFieldTheyComeFrom)
         }
     }
 }
+
+// The pose read from sampled values, whatever the layout of the slots'
+// curves: every part in slot order, parts in another order, a part read
+// backwards, parts with slots without curves, and a slot beyond the clip
+// (which reads as no curve). Each value is the one its slot's curve holds.
+TEST(PalvicHumanPoseFromValuesTests, EverySlotLayoutReadsTheValuesItsCurvesHold)
+{
+    constexpr int kSlots = ClipMuscleConstant::kIndexArraySize - kRootSlot;
+    struct Layout
+    {
+        const char* name;
+        std::function<int32_t(int slot)> curve; // counted from the root slot; -1 none
+    };
+    const Layout layouts[] = {
+        {"slot order", [](int s) { return s; }},
+        {"offset by three", [](int s) { return s + 3; }},
+        {"parts swapped", [](int s) { return s < 35 ? s + 92 : s - 35; }},
+        {"muscles backwards", [](int s) { return s >= 35 && s < 87 ? 35 + 86 - s : s; }},
+        {"every third slot without a curve", [](int s) { return s % 3 == 0 ? -1 : s; }},
+        {"no fingers", [](int s) { return s >= 87 ? -1 : s; }},
+        {"one muscle beyond the clip", [](int s) { return s == 40 ? 100000 : s; }},
+    };
+    const float missing[7] = {0, 0, 0, 0, 0, 0, 1};
+    for (const Layout& layout : layouts)
+    {
+        // Curves of distinct values, none placed at a slot yet.
+        PalvicMotionClip clip({}, kSlots + 3);
+        ClipMuscleConstant& constant = *clip.constant;
+        std::fill(std::begin(constant.m_IndexArray), std::end(constant.m_IndexArray), -1);
+        for (int s = 0; s < kSlots; ++s)
+            constant.m_IndexArray[kRootSlot + s] = layout.curve(s);
+        const float* values = clip.Sample(0.4F);
+        auto expected = [&](int s) {
+            const int32_t c = layout.curve(s);
+            const float none = s < 35 ? missing[s % 7] : 0.0F;
+            return c < 0 || static_cast<uint32_t>(c) >= clip.curveCount ? none : values[c];
+        };
+        HumanPose pose;
+        InitHumanPose(pose);
+        HumanPoseFromClipValues(constant, values, pose);
+        auto expectXform = [&](const xform& x, int first, const char* what) {
+            EXPECT_EQ(x.t, float4(expected(first), expected(first + 1), expected(first + 2), 0))
+                << layout.name << ", " << what;
+            const float4 q = QuatNormalize(
+                float4(expected(first + 3), expected(first + 4), expected(first + 5), expected(first + 6)));
+            EXPECT_EQ(x.q, q) << layout.name << ", " << what;
+        };
+        expectXform(pose.m_RootX, 0, "root");
+        EXPECT_EQ(pose.m_RootX.s, float4(1, 1, 1, 1)) << layout.name;
+        for (int g = 0; g < HumanPose::kGoalCount; ++g)
+            expectXform(pose.m_GoalArray[g].m_X, 7 + 7 * g, "goal");
+        for (int m = 0; m < HumanPose::kDoFCount; ++m)
+            EXPECT_EQ(pose.m_DoFArray[m], expected(35 + m)) << layout.name << ", muscle " << m;
+        for (int f = 0; f < HandPose::kDoFCount; ++f)
+        {
+            EXPECT_EQ(pose.m_LeftHandPose.m_DoFArray[f], expected(87 + f)) << layout.name << ", left finger " << f;
+            EXPECT_EQ(pose.m_RightHandPose.m_DoFArray[f], expected(107 + f)) << layout.name << ", right finger " << f;
+        }
+    }
+}
