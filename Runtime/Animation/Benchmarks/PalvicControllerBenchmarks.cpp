@@ -228,6 +228,7 @@ void BM_PalvicArithmeticJobsOneThreadVsN(benchmark::State& state)
     JobScheduler many(threads - 1, JobScheduler::kDefaultGroupCount, -1);
     RunArithmeticFrames(many, jobs);
     double manyCpu = 0;
+    double oneCpu = 0;
     double manyWall = 0;
     double manyWaiting = 0;
     const TestSupport::BaselineTimes times = TestSupport::TimeAgainstBaseline(
@@ -241,10 +242,15 @@ void BM_PalvicArithmeticJobsOneThreadVsN(benchmark::State& state)
             manyWall += TestSupport::WallSeconds() - wallBefore;
             manyWaiting += WaitingForProcessorSeconds() - waitingBefore;
         },
-        [&] { RunArithmeticFrames(one, jobs); });
+        [&] {
+            const double cpuBefore = ProcessSeconds();
+            RunArithmeticFrames(one, jobs);
+            oneCpu += ProcessSeconds() - cpuBefore;
+        });
     TestSupport::ReportAgainstBaseline(state, times, kFramesPerIteration * kCharacters, 1e9, "n_threads_ns",
                                        "one_thread_ns");
     state.counters["speedup"] = times.measured > 0 ? times.baseline / times.measured : 0;
+    state.counters["cpu_ratio"] = oneCpu > 0 ? manyCpu / oneCpu : 0;
     const double threadSeconds = manyWall * threads;
     state.counters["busy"] = threadSeconds > 0 ? manyCpu / threadSeconds : 0;
     state.counters["waiting_for_processor"] = threadSeconds > 0 ? manyWaiting / threadSeconds : 0;
