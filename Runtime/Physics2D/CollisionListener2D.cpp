@@ -326,7 +326,9 @@ void CollisionListener2D::ReportContacts()
                 record.state = ContactPair2D::kTouching;
                 break;
             case ContactPair2D::kTouching:
-                if (!(IsAsleep(record.rigidbodyA) && IsAsleep(record.rigidbodyB)))
+                // A pair with a side on the ground never counts as asleep.
+                if (record.rigidbodyA == nullptr || record.rigidbodyB == nullptr ||
+                    !(IsAsleep(record.rigidbodyA) && IsAsleep(record.rigidbodyB)))
                     QueueReport(record, ContactPair2D::kTouching);
                 break;
             case ContactPair2D::kExitPending:
