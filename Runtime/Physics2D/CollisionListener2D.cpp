@@ -63,7 +63,8 @@ uint8_t ReadReceivers(const ContactPair2D& record)
 }
 
 // The same, read from the components only when one of them may have changed
-// since the record last did.
+// since the record last did. A fresh record holds no bits taken at count 0,
+// which is right while no component ever found a message taken.
 uint8_t ReceiversOf(ContactPair2D& record)
 {
     const uint32_t changes = contact_receivers_2d::ChangeCount();
@@ -149,8 +150,6 @@ void CollisionListener2D::BeginFixturePair(b2Fixture& fixtureA, b2Fixture& fixtu
     record.trigger = fixtureA.IsSensor() || fixtureB.IsSensor();
     record.state = rebuilt ? ContactPair2D::kTouching : ContactPair2D::kEnterPending;
     record.reported = reported;
-    record.receivers = ReadReceivers(record);
-    record.receiversTakenAt = contact_receivers_2d::ChangeCount();
 }
 
 void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
