@@ -89,6 +89,46 @@ EngineString ScriptStringToUtf8(ScriptingStringPtr string)
     return EngineString(text.View().data(), text.View().size());
 }
 
+bool LowerAsciiScriptString(ScriptingStringPtr string, char* out, size_t capacity, size_t& outLength)
+{
+    outLength = 0;
+    const int32_t length = string != nullptr ? Durnex::StringLength(string) : 0;
+    if (length <= 0)
+        return true;
+    const auto* units = reinterpret_cast<const UTF16*>(Durnex::StringChars(string));
+    // One pass tells whether all is ASCII without a NUL (as nearly every
+    // path is) and one lowers; both without branches, as vector code.
+    UTF16 combined = 0;
+    UTF16 zeros = 0;
+    for (int32_t i = 0; i < length; ++i)
+    {
+        combined |= units[i];
+        zeros |= static_cast<UTF16>(units[i] == 0);
+    }
+    size_t count = static_cast<size_t>(length);
+    if (zeros != 0 || combined >= 0x80)
+    {
+        // The text up to the NUL counts.
+        count = 0;
+        while (count < static_cast<size_t>(length) && units[count] != 0)
+        {
+            if (units[count] >= 0x80)
+                return false;
+            ++count;
+        }
+    }
+    if (count > capacity)
+        return false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const UTF16 unit = units[i];
+        const UTF16 upper = static_cast<UTF16>(static_cast<UTF16>(unit - 'A') < 26);
+        out[i] = static_cast<char>(unit + upper * ('a' - 'A'));
+    }
+    outLength = count;
+    return true;
+}
+
 ScopedScriptStringUtf8::ScopedScriptStringUtf8(ScriptingStringPtr string)
 {
     const int32_t length = string != nullptr ? Durnex::StringLength(string) : 0;

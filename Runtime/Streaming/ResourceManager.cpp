@@ -49,7 +49,7 @@ void ResourceManager::SortDependentAssets()
 ResourceManager::PathRange ResourceManager::FindPathRange(std::string_view path) const
 {
     const std::string lowered = ToLowerAscii(path);
-    return m_Container.equal_range(std::string_view(lowered));
+    return FindLoweredPathRange(lowered);
 }
 
 const ResourceManagerDependency* ResourceManager::FindDependencyEntry(InstanceID id) const

@@ -48,6 +48,8 @@ public:
     // compared exactly, so one stored with capitals is never found, and a
     // folder or a prefix of a path matches nothing.
     PathRange FindPathRange(std::string_view path) const;
+    // The same for a path its caller lowered already.
+    PathRange FindLoweredPathRange(std::string_view lowered) const { return m_Container.equal_range(lowered); }
 
     // Loads every asset the asset `id` needs, depth first, each before the
     // assets it needs in turn, each once however often it is named (cycles
