@@ -96,36 +96,33 @@ bool LowerAsciiScriptString(ScriptingStringPtr string, char* out, size_t capacit
     if (length <= 0)
         return true;
     const auto* units = reinterpret_cast<const UTF16*>(Durnex::StringChars(string));
-    // One pass tells whether all is ASCII without a NUL (as nearly every
-    // path is) and one lowers; both without branches, as vector code.
+    const size_t count = static_cast<size_t>(length);
+    // One pass lowers and tells whether all is ASCII without a NUL, as
+    // nearly every path is; otherwise the text before the NUL counts.
     UTF16 combined = 0;
     UTF16 zeros = 0;
-    for (int32_t i = 0; i < length; ++i)
-    {
-        combined |= units[i];
-        zeros |= static_cast<UTF16>(units[i] == 0);
-    }
-    size_t count = static_cast<size_t>(length);
-    if (zeros != 0 || combined >= 0x80)
-    {
-        // The text up to the NUL counts.
-        count = 0;
-        while (count < static_cast<size_t>(length) && units[count] != 0)
-        {
-            if (units[count] >= 0x80)
-                return false;
-            ++count;
-        }
-    }
-    if (count > capacity)
-        return false;
-    for (size_t i = 0; i < count; ++i)
+    const size_t written = count < capacity ? count : capacity;
+    for (size_t i = 0; i < written; ++i)
     {
         const UTF16 unit = units[i];
+        combined |= unit;
+        zeros |= static_cast<UTF16>(unit == 0);
         const UTF16 upper = static_cast<UTF16>(static_cast<UTF16>(unit - 'A') < 26);
         out[i] = static_cast<char>(unit + upper * ('a' - 'A'));
     }
-    outLength = count;
+    if (zeros == 0 && combined < 0x80 && written == count)
+    {
+        outLength = count;
+        return true;
+    }
+    size_t end = 0;
+    while (end < count && units[end] != 0)
+    {
+        if (units[end] >= 0x80 || end == capacity)
+            return false;
+        ++end;
+    }
+    outLength = end;
     return true;
 }
 

@@ -60,7 +60,7 @@ const ResourceManagerDependency* ResourceManager::FindDependencyEntry(InstanceID
     return &*found;
 }
 
-void ResourceManager::PreloadDependencies(InstanceID id) const
+void ResourceManager::PreloadListedDependencies(InstanceID id) const
 {
     // Most assets have no dependency entry: nothing to walk.
     if (FindDependencyEntry(id) == nullptr)
