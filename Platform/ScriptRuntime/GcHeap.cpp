@@ -122,8 +122,11 @@ __attribute__((no_sanitize("thread"))) void GC_CALLBACK MarkCachedBlocks()
         if (!cache.claimed.load(std::memory_order_acquire))
             continue;
         for (std::atomic<void*>& list : cache.lists)
-            for (void* block = list.load(std::memory_order_relaxed); block != nullptr; block = *static_cast<void**>(block))
+        {
+            void* block = list.load(std::memory_order_relaxed);
+            for (; block != nullptr; block = *static_cast<void**>(block))
                 GC_set_mark_bit(block);
+        }
     }
 }
 
