@@ -11,6 +11,7 @@
 #include <string>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <mutex>
 #include "Runtime/Core/Logging/LogAssert.h"
 
@@ -102,7 +103,10 @@ struct ThreadBlockCache
 };
 static_assert(sizeof(std::atomic<void*>) == sizeof(void*) && std::atomic<void*>::is_always_lock_free,
               "the collector writes a list head as a plain pointer");
+// Not scanned as static data (MarkCachedBlocks walks them); the walk stops
+// at the highest slot ever taken.
 constinit ThreadBlockCache s_BlockCaches[kBlockCacheSlots] = {};
+std::atomic<int> s_BlockCacheSlotsUsed{0};
 // The calling thread's slot: -1 none yet, -2 every slot was taken. Only a
 // thread the collector stops (it registered through here, or started the
 // collector) takes one.
@@ -117,8 +121,10 @@ __attribute__((no_sanitize("thread"))) void GC_CALLBACK MarkCachedBlocks()
 {
     if (s_PushOtherRoots != nullptr)
         s_PushOtherRoots();
-    for (ThreadBlockCache& cache : s_BlockCaches)
+    const int used = s_BlockCacheSlotsUsed.load(std::memory_order_acquire);
+    for (int slot = 0; slot < used; ++slot)
     {
+        ThreadBlockCache& cache = s_BlockCaches[slot];
         if (!cache.claimed.load(std::memory_order_acquire))
             continue;
         for (std::atomic<void*>& list : cache.lists)
@@ -144,6 +150,10 @@ ThreadBlockCache* CurrentBlockCache()
         if (s_BlockCaches[i].claimed.compare_exchange_strong(expected, true, std::memory_order_acq_rel))
         {
             slot = i;
+            int used = s_BlockCacheSlotsUsed.load(std::memory_order_relaxed);
+            while (used < i + 1 && !s_BlockCacheSlotsUsed.compare_exchange_weak(used, i + 1, std::memory_order_acq_rel))
+            {
+            }
             break;
         }
     }
@@ -202,6 +212,7 @@ void Initialize()
         std::lock_guard<std::mutex> lock(s_ExcludedLock);
         for (size_t i = 0; i < s_ExcludedCount; ++i)
             GC_exclude_static_roots(s_Excluded[i].begin, s_Excluded[i].end);
+        GC_exclude_static_roots(std::begin(s_BlockCaches), std::end(s_BlockCaches));
         s_Initialized.store(true, std::memory_order_release);
     });
 }
