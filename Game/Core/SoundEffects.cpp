@@ -1,5 +1,4 @@
 #include "Game/Core/SoundEffects.h"
-#include <vector>
 #include "Game/Core/GameText.h"
 #include "Game/Core/MenuEventSource.h"
 #include "Game/Core/ParentUtil.h"
