@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <time.h>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 #include "Runtime/Animation/TestSupport/PalvicEvaluationRig.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
@@ -90,6 +92,23 @@ double ProcessSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// Seconds the process's threads have spent ready to run but waiting for a
+// processor (the scheduler's run-queue wait, summed over the threads).
+double WaitingForProcessorSeconds()
+{
+    double total = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error))
+    {
+        std::ifstream stat(entry.path() / "schedstat");
+        unsigned long long running = 0;
+        unsigned long long waiting = 0;
+        if (stat >> running >> waiting)
+            total += static_cast<double>(waiting) * 1e-9;
+    }
+    return total;
+}
+
 int ProcessorsAllowed()
 {
     cpu_set_t set;
@@ -100,8 +119,9 @@ int ProcessorsAllowed()
 // with the human passes, one job each, by N threads (N - 1 workers and the
 // completing thread) against one thread (no workers: every job on the
 // completing thread). Reports the speed-up and its target of 0.7 N, the
-// processors the process may run on, and the processor time the N threads
-// took over the one thread's.
+// processors the process may run on, the processor time the N threads took
+// over the one thread's, and the shares of the N threads' wall time they ran
+// and waited, ready, for a processor.
 void BM_PalvicHumanoidCharactersOneThreadVsN(benchmark::State& state)
 {
     TestSupport::SetUpMemoryManager();
@@ -133,13 +153,22 @@ void BM_PalvicHumanoidCharactersOneThreadVsN(benchmark::State& state)
     // nothing but the constants, however few processors the machine has free.
     double manyCpu = 0;
     double oneCpu = 0;
+    double manyWall = 0;
+    double manyWaiting = 0;
     const auto timed = [](double& total, auto&& work) {
         const double start = ProcessSeconds();
         work();
         total += ProcessSeconds() - start;
     };
     const TestSupport::BaselineTimes times = TestSupport::TimeAgainstBaseline(
-        state, &TestSupport::WallSeconds, [&] { timed(manyCpu, [&] { RunFrames(many, jobs); }); },
+        state, &TestSupport::WallSeconds,
+        [&] {
+            const double waitingBefore = WaitingForProcessorSeconds();
+            const double wallBefore = TestSupport::WallSeconds();
+            timed(manyCpu, [&] { RunFrames(many, jobs); });
+            manyWall += TestSupport::WallSeconds() - wallBefore;
+            manyWaiting += WaitingForProcessorSeconds() - waitingBefore;
+        },
         [&] { timed(oneCpu, [&] { RunFrames(one, jobs); }); });
     TestSupport::ReportAgainstBaseline(state, times, kFramesPerIteration * kCharacters, 1e9, "n_threads_ns",
                                        "one_thread_ns");
@@ -147,6 +176,84 @@ void BM_PalvicHumanoidCharactersOneThreadVsN(benchmark::State& state)
     state.counters["target"] = 0.7 * threads;
     state.counters["processors"] = ProcessorsAllowed();
     state.counters["cpu_ratio"] = oneCpu > 0 ? manyCpu / oneCpu : 0;
+    // Of the N threads' wall time: the share they ran, and the share they
+    // were ready but waited for a processor other programs held.
+    const double threadSeconds = manyWall * threads;
+    state.counters["busy"] = threadSeconds > 0 ? manyCpu / threadSeconds : 0;
+    state.counters["waiting_for_processor"] = threadSeconds > 0 ? manyWaiting / threadSeconds : 0;
 }
 BENCHMARK(BM_PalvicHumanoidCharactersOneThreadVsN)->Arg(2)->Arg(4)->Arg(8)->Arg(12)->UseManualTime()->Iterations(20);
+} // namespace
+namespace
+{
+// The same split with jobs of plain arithmetic that share nothing and touch
+// no memory, about as long as one character: what the job scheduler and the
+// processors free on the machine give, to read the characters' speed-up by.
+struct ArithmeticJob
+{
+    float value;
+};
+
+void* RunArithmetic(void* userData)
+{
+    ArithmeticJob& job = *static_cast<ArithmeticJob*>(userData);
+    float v = job.value;
+    for (int i = 0; i < 12000; ++i)
+        v = v * 0.9999F + 0.0001F;
+    job.value = v;
+    return nullptr;
+}
+
+void RunArithmeticFrames(JobScheduler& scheduler, std::vector<ArithmeticJob>& jobs)
+{
+    for (int frame = 0; frame < kFramesPerIteration; ++frame)
+    {
+        const int group = scheduler.ReserveGroup(static_cast<int>(jobs.size()));
+        for (ArithmeticJob& job : jobs)
+            scheduler.QueueJob(group, &RunArithmetic, &job, nullptr);
+        scheduler.CompleteGroup(group);
+    }
+}
+
+void BM_PalvicArithmeticJobsOneThreadVsN(benchmark::State& state)
+{
+    const int threads = static_cast<int>(state.range(0));
+    if (threads > ProcessorsAllowed())
+    {
+        state.SkipWithError("fewer processors than threads");
+        return;
+    }
+    std::vector<ArithmeticJob> jobs(kCharacters, ArithmeticJob{1});
+    JobScheduler one(0, JobScheduler::kDefaultGroupCount, -1);
+    JobScheduler many(threads - 1, JobScheduler::kDefaultGroupCount, -1);
+    RunArithmeticFrames(many, jobs);
+    double manyCpu = 0;
+    double oneCpu = 0;
+    double manyWall = 0;
+    double manyWaiting = 0;
+    const TestSupport::BaselineTimes times = TestSupport::TimeAgainstBaseline(
+        state, &TestSupport::WallSeconds,
+        [&] {
+            const double waitingBefore = WaitingForProcessorSeconds();
+            const double wallBefore = TestSupport::WallSeconds();
+            const double cpuBefore = ProcessSeconds();
+            RunArithmeticFrames(many, jobs);
+            manyCpu += ProcessSeconds() - cpuBefore;
+            manyWall += TestSupport::WallSeconds() - wallBefore;
+            manyWaiting += WaitingForProcessorSeconds() - waitingBefore;
+        },
+        [&] {
+            const double cpuBefore = ProcessSeconds();
+            RunArithmeticFrames(one, jobs);
+            oneCpu += ProcessSeconds() - cpuBefore;
+        });
+    TestSupport::ReportAgainstBaseline(state, times, kFramesPerIteration * kCharacters, 1e9, "n_threads_ns",
+                                       "one_thread_ns");
+    state.counters["speedup"] = times.measured > 0 ? times.baseline / times.measured : 0;
+    state.counters["cpu_ratio"] = oneCpu > 0 ? manyCpu / oneCpu : 0;
+    const double threadSeconds = manyWall * threads;
+    state.counters["busy"] = threadSeconds > 0 ? manyCpu / threadSeconds : 0;
+    state.counters["waiting_for_processor"] = threadSeconds > 0 ? manyWaiting / threadSeconds : 0;
+}
+BENCHMARK(BM_PalvicArithmeticJobsOneThreadVsN)->Arg(2)->Arg(4)->Arg(8)->Arg(12)->UseManualTime()->Iterations(20);
 } // namespace

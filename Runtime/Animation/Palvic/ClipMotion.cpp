@@ -1,6 +1,8 @@
 #include "Runtime/Animation/Palvic/ClipMotion.h"
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include "Runtime/Animation/Palvic/ReportedOnce.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities.h"
@@ -77,27 +79,49 @@ inline int32_t SlotCurve(const ClipMuscleConstant& constant, int slot, uint32_t 
     return -1;
 }
 
-// Seven slots (T.x, T.y, T.z, Q.x, Q.y, Q.z, Q.w) read through `value`.
-template<class F>
-xform ReadXform(const ClipMuscleConstant& constant, uint32_t curveCount, int firstSlot, F&& value)
+// What a slot without a curve reads, for the seven slots (T.x, T.y, T.z,
+// Q.x, Q.y, Q.z, Q.w) of a transform.
+constexpr float kMissingXformValues[7] = {0, 0, 0, 0, 0, 0, 1};
+
+// The transforms whose seven slots start at each of `firstSlots`, sampled
+// at one clip time in one pass over the clip.
+template<int N>
+void SampleSlotXforms(const ClipMuscleConstant& constant, ClipMemory& memory, const int (&firstSlots)[N],
+                      float clipTime, xform* out)
 {
-    auto read = [&](int k, float missing) {
-        const int32_t curve = SlotCurve(constant, firstSlot + k, curveCount);
-        return curve < 0 ? missing : value(static_cast<uint32_t>(curve));
-    };
-    xform x;
-    x.t = float4(read(0, 0), read(1, 0), read(2, 0), 0);
-    x.q = QuatNormalize(float4(read(3, 0), read(4, 0), read(5, 0), read(6, 1)));
-    return x;
+    if (constant.m_Clip.IsNull())
+    {
+        for (int i = 0; i < N; ++i)
+            out[i] = xform();
+        return;
+    }
+    const uint32_t curveCount = GetClipCurveCount(constant);
+    int32_t curves[7 * N];
+    float values[7 * N];
+    for (int i = 0; i < N; ++i)
+    {
+        for (int k = 0; k < 7; ++k)
+        {
+            curves[7 * i + k] = SlotCurve(constant, firstSlots[i] + k, curveCount);
+            values[7 * i + k] = kMissingXformValues[k];
+        }
+    }
+    SampleClipCurves(*constant.m_Clip, clipTime, memory, curves, 7 * N, values);
+    for (int i = 0; i < N; ++i)
+    {
+        const float* v = values + 7 * i;
+        out[i].t = float4(v[0], v[1], v[2], 0);
+        out[i].q = QuatNormalize(float4(v[3], v[4], v[5], v[6]));
+        out[i].s = float4(1, 1, 1, 1);
+    }
 }
 
 xform SampleSlots(const ClipMuscleConstant& constant, ClipMemory& memory, int firstSlot, float clipTime)
 {
-    if (constant.m_Clip.IsNull())
-        return xform();
-    const Clip& clip = *constant.m_Clip;
-    return ReadXform(constant, GetClipCurveCount(constant), firstSlot,
-                     [&](uint32_t curve) { return SampleClipCurve(clip, clipTime, memory, curve); });
+    const int slots[1] = {firstSlot};
+    xform x;
+    SampleSlotXforms(constant, memory, slots, clipTime, &x);
+    return x;
 }
 
 xform WithoutScale(xform x)
@@ -134,33 +158,51 @@ xform FrameFromRoot(const xform& root, const xform* leftFoot, const xform* right
     return frame;
 }
 
-// The clip's import settings applied to yaw-only frames, with `start` (the
-// start frame as it was before any of them changed) as the reference.
-void AdjustFrames(const ClipMuscleConstant& constant, const xform& start, xform* const* frames, int count)
+// The clip's import settings for yaw-only frames, with `start` (the start
+// frame as it was before any of them changed) as the reference.
+struct FrameAdjustment
 {
-    const float dy = constant.m_Level - (constant.m_KeepOriginalPositionY ? start.t.y : 0.0F);
-    const float dx = constant.m_KeepOriginalPositionXZ ? -start.t.x : 0.0F;
-    const float dz = constant.m_KeepOriginalPositionXZ ? -start.t.z : 0.0F;
-    float4 turn = QuatRotationY(constant.m_OrientationOffsetY);
+    float dy = 0, dx = 0, dz = 0;
+    float4 turn;
+};
+
+FrameAdjustment MakeFrameAdjustment(const ClipMuscleConstant& constant, const xform& start)
+{
+    FrameAdjustment a;
+    a.dy = constant.m_Level - (constant.m_KeepOriginalPositionY ? start.t.y : 0.0F);
+    a.dx = constant.m_KeepOriginalPositionXZ ? -start.t.x : 0.0F;
+    a.dz = constant.m_KeepOriginalPositionXZ ? -start.t.z : 0.0F;
+    a.turn = QuatRotationY(constant.m_OrientationOffsetY);
     if (constant.m_KeepOriginalOrientation)
-        turn = QuatNormalize(QuatMul(turn, QuatConj(start.q)));
+        a.turn = QuatNormalize(QuatMul(a.turn, QuatConj(start.q)));
+    return a;
+}
+
+void ApplyFrameAdjustment(const ClipMuscleConstant& constant, const FrameAdjustment& a, const xform& start,
+                          xform* const* frames, int count)
+{
     for (int i = 0; i < count; ++i)
     {
         xform& x = *frames[i];
         if (constant.m_LoopBlendOrientation)
             x.q = start.q;
-        x.q = QuatNormalize(QuatMul(x.q, turn));
+        x.q = QuatNormalize(QuatMul(x.q, a.turn));
         if (constant.m_LoopBlendPositionY)
             x.t.y = start.t.y;
-        x.t.y += dy;
+        x.t.y += a.dy;
         if (constant.m_LoopBlendPositionXZ)
         {
             x.t.x = start.t.x;
             x.t.z = start.t.z;
         }
-        x.t.x += dx;
-        x.t.z += dz;
+        x.t.x += a.dx;
+        x.t.z += a.dz;
     }
+}
+
+void AdjustFrames(const ClipMuscleConstant& constant, const xform& start, xform* const* frames, int count)
+{
+    ApplyFrameAdjustment(constant, MakeFrameAdjustment(constant, start), start, frames, count);
 }
 
 // The change of the motion frame from previous to current. A wrap is a
@@ -386,41 +428,151 @@ void SampleHumanPreviousX(const ClipMuscleConstant& constant, const ClipMotionIn
                           ClipMemory& memory)
 {
     const float tp = MapClipTime(constant, input, input.m_PreviousTime).m_Time;
-    output.m_PrevRootX = SampleRootX(constant, memory, tp);
-    output.m_PrevLeftFootX = SampleGoalX(constant, memory, 0, tp);
-    output.m_PrevRightFootX = SampleGoalX(constant, memory, 1, tp);
+    const int slots[3] = {kRootSlot, kFirstGoalSlot, kFirstGoalSlot + 7};
+    xform x[3];
+    SampleSlotXforms(constant, memory, slots, tp, x);
+    output.m_PrevRootX = x[0];
+    output.m_PrevLeftFootX = x[1];
+    output.m_PrevRightFootX = x[2];
 }
 
 namespace clipmotion
 {
+// Whether every slot from the root on names a curve below `curveCount` or
+// none, so that no slot needs its own check.
+bool AllHumanSlotsHeld(const ClipMuscleConstant& constant, uint32_t curveCount)
+{
+    int32_t highest = -1;
+    for (int slot = kRootSlot; slot < ClipMuscleConstant::kIndexArraySize; ++slot)
+        highest = std::max(highest, constant.m_IndexArray[slot]);
+    return highest < 0 || static_cast<uint32_t>(highest) < curveCount;
+}
+
+template<bool kCheckSlots, class F>
+void ReadHumanPoseSlots(const ClipMuscleConstant& constant, uint32_t curveCount, HumanPose& pose, F& value)
+{
+    auto read = [&](int slot, float missing) {
+        const int32_t curve = kCheckSlots ? SlotCurve(constant, slot, curveCount) : constant.m_IndexArray[slot];
+        return curve < 0 ? missing : value(static_cast<uint32_t>(curve));
+    };
+    auto readXform = [&](int firstSlot) {
+        xform x;
+        const float tx = read(firstSlot + 0, 0);
+        const float ty = read(firstSlot + 1, 0);
+        const float tz = read(firstSlot + 2, 0);
+        const float qx = read(firstSlot + 3, 0);
+        const float qy = read(firstSlot + 4, 0);
+        const float qz = read(firstSlot + 5, 0);
+        const float qw = read(firstSlot + 6, 1);
+        x.t = float4(tx, ty, tz, 0);
+        x.q = QuatNormalize(float4(qx, qy, qz, qw));
+        return x;
+    };
+    pose.m_RootX = readXform(kRootSlot);
+    for (int g = 0; g < HumanPose::kGoalCount; ++g)
+    {
+        const xform goal = readXform(kFirstGoalSlot + 7 * g);
+        pose.m_GoalArray[g].m_X.t = goal.t;
+        pose.m_GoalArray[g].m_X.q = goal.q;
+    }
+    for (int i = 0; i < HumanPose::kDoFCount; ++i)
+        pose.m_DoFArray[i] = read(kFirstMuscleSlot + i, 0);
+    for (int i = 0; i < HandPose::kDoFCount; ++i)
+    {
+        pose.m_LeftHandPose.m_DoFArray[i] = read(kLeftHandSlot + i, 0);
+        pose.m_RightHandPose.m_DoFArray[i] = read(kRightHandSlot + i, 0);
+    }
+}
+
 template<class F>
 void ReadHumanPose(const ClipMuscleConstant& constant, HumanPose& pose, F&& value)
 {
     const uint32_t curveCount = GetClipCurveCount(constant);
-    pose.m_RootX = ReadXform(constant, curveCount, kRootSlot, value);
-    for (int g = 0; g < HumanPose::kGoalCount; ++g)
+    if (AllHumanSlotsHeld(constant, curveCount))
+        ReadHumanPoseSlots<false>(constant, curveCount, pose, value);
+    else
+        ReadHumanPoseSlots<true>(constant, curveCount, pose, value);
+}
+
+constexpr int kHumanSlotCount = ClipMuscleConstant::kIndexArraySize - kRootSlot;
+
+// What each slot from the root on reads without a curve: 0, and 1 for the
+// rotation w of the root and the goals.
+struct MissingHumanValues
+{
+    float values[kHumanSlotCount] = {};
+    constexpr MissingHumanValues()
     {
-        const xform goal = ReadXform(constant, curveCount, kFirstGoalSlot + 7 * g, value);
-        pose.m_GoalArray[g].m_X.t = goal.t;
-        pose.m_GoalArray[g].m_X.q = goal.q;
+        for (int x = 0; x < 1 + HumanPose::kGoalCount; ++x)
+            values[7 * x + 6] = 1;
     }
-    auto read = [&](int slot) {
-        const int32_t curve = SlotCurve(constant, slot, curveCount);
-        return curve < 0 ? 0.0F : value(static_cast<uint32_t>(curve));
+};
+constexpr MissingHumanValues kMissingHumanValues;
+
+// The values of `count` slots from `first` (counted from the root slot):
+// straight from the sampled values when the slots name consecutive curves,
+// else read slot by slot into `into`, without a branch per slot (each slot
+// reads its curve's value through an index clamped into the values, or its
+// missing value). `highest` keeps the highest curve a slot read names.
+const float* HumanSlotValues(const int32_t* index, const float* values, int32_t last, int first, int count,
+                             float* into, int32_t& highest)
+{
+    const int32_t base = index[first];
+    int32_t apart = 0;
+    for (int i = 0; i < count; ++i)
+        apart |= (index[first + i] - i) ^ base;
+    if (apart == 0 && base >= 0 && base <= last - (count - 1))
+        return values + base;
+    for (int i = 0; i < count; ++i)
+    {
+        const int32_t curve = index[first + i];
+        highest = std::max(highest, curve);
+        const float v = values[std::clamp(curve, 0, last)];
+        into[i] = curve < 0 ? kMissingHumanValues.values[first + i] : v;
+    }
+    return into;
+}
+
+// The sampled values' pose, part by part (root, goals, muscles, either
+// hand's fingers). False when a slot names a curve at or above
+// `curveCount`: the checked read must then write the pose again.
+bool ReadHumanPoseFromHeldSlots(const ClipMuscleConstant& constant, const float* values, uint32_t curveCount,
+                                HumanPose& pose)
+{
+    const int32_t* index = constant.m_IndexArray + kRootSlot;
+    const int32_t last = static_cast<int32_t>(std::min<uint32_t>(curveCount, INT32_MAX)) - 1;
+    int32_t highest = -1;
+    auto readXform = [](const float* v, float4& t, float4& q) {
+        t = float4(v[0], v[1], v[2], 0);
+        q = QuatNormalize(float4(v[3], v[4], v[5], v[6]));
     };
-    for (int i = 0; i < HumanPose::kDoFCount; ++i)
-        pose.m_DoFArray[i] = read(kFirstMuscleSlot + i);
-    for (int i = 0; i < HandPose::kDoFCount; ++i)
-    {
-        pose.m_LeftHandPose.m_DoFArray[i] = read(kLeftHandSlot + i);
-        pose.m_RightHandPose.m_DoFArray[i] = read(kRightHandSlot + i);
-    }
+    float xforms[7 * (1 + HumanPose::kGoalCount)];
+    const float* root = HumanSlotValues(index, values, last, 0, 7, xforms, highest);
+    const float* goals =
+        HumanSlotValues(index, values, last, kFirstGoalSlot - kRootSlot, 7 * HumanPose::kGoalCount, xforms + 7, highest);
+    pose.m_RootX.s = float4(1, 1, 1, 1);
+    readXform(root, pose.m_RootX.t, pose.m_RootX.q);
+    for (int g = 0; g < HumanPose::kGoalCount; ++g)
+        readXform(goals + 7 * g, pose.m_GoalArray[g].m_X.t, pose.m_GoalArray[g].m_X.q);
+    auto readFloats = [&](int firstSlot, int count, float* out) {
+        const float* from = HumanSlotValues(index, values, last, firstSlot - kRootSlot, count, out, highest);
+        if (from != out)
+            std::copy_n(from, count, out);
+    };
+    readFloats(kFirstMuscleSlot, HumanPose::kDoFCount, pose.m_DoFArray);
+    readFloats(kLeftHandSlot, HandPose::kDoFCount, pose.m_LeftHandPose.m_DoFArray);
+    readFloats(kRightHandSlot, HandPose::kDoFCount, pose.m_RightHandPose.m_DoFArray);
+    return highest <= last;
 }
 } // namespace clipmotion
 
 void HumanPoseFromClipValues(const ClipMuscleConstant& constant, const float* values, HumanPose& pose)
 {
-    ReadHumanPose(constant, pose, [values](uint32_t curve) { return values[curve]; });
+    // With no curve at all the values may be absent: the checked read, where
+    // every slot reads its missing value.
+    const uint32_t curveCount = GetClipCurveCount(constant);
+    if (curveCount == 0 || !ReadHumanPoseFromHeldSlots(constant, values, curveCount, pose))
+        ReadHumanPose(constant, pose, [values](uint32_t curve) { return values[curve]; });
 }
 
 void HumanPoseFromValueDeltaStart(const ClipMuscleConstant& constant, const ValueDelta* deltas, uint32_t deltaCount,
@@ -430,18 +582,105 @@ void HumanPoseFromValueDeltaStart(const ClipMuscleConstant& constant, const Valu
                   [deltas, deltaCount](uint32_t curve) { return curve < deltaCount ? deltas[curve].m_Start : 0.0F; });
 }
 
+namespace clipmotion
+{
+template<class T>
+bool SameBits(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// The frames of a humanoid clip that follow from its constant alone, derived
+// once and again only when a field they follow from changes.
+const HumanClipFrames& DeriveHumanFrames(const ClipMuscleConstant& constant, ClipMemory& memory)
+{
+    typedef HumanClipFrames F;
+    bool flags[F::kFlagCount];
+    flags[F::kHasMotion] = HasMotionCurves(constant);
+    flags[F::kHeightFromFeet] = constant.m_HeightFromFeet;
+    flags[F::kKeepOriginalPositionY] = constant.m_KeepOriginalPositionY;
+    flags[F::kKeepOriginalPositionXZ] = constant.m_KeepOriginalPositionXZ;
+    flags[F::kKeepOriginalOrientation] = constant.m_KeepOriginalOrientation;
+    flags[F::kLoopBlendOrientation] = constant.m_LoopBlendOrientation;
+    flags[F::kLoopBlendPositionY] = constant.m_LoopBlendPositionY;
+    flags[F::kLoopBlendPositionXZ] = constant.m_LoopBlendPositionXZ;
+    F& f = memory.m_HumanFrames;
+    const HumanPose& delta = constant.m_DeltaPose;
+    if (f.m_Valid && std::equal(flags, flags + F::kFlagCount, f.m_Flags) && SameBits(f.m_Level, constant.m_Level) &&
+        SameBits(f.m_OrientationOffsetY, constant.m_OrientationOffsetY) && SameBits(f.m_StartX, constant.m_StartX) &&
+        SameBits(f.m_LeftFootStartX, constant.m_LeftFootStartX) &&
+        SameBits(f.m_RightFootStartX, constant.m_RightFootStartX) &&
+        SameBits(f.m_MotionStartX, constant.m_MotionStartX) && SameBits(f.m_MotionStopX, constant.m_MotionStopX) &&
+        SameBits(f.m_DeltaRootX, delta.m_RootX) && SameBits(f.m_DeltaLeftFootX, delta.m_GoalArray[0].m_X) &&
+        SameBits(f.m_DeltaRightFootX, delta.m_GoalArray[1].m_X))
+        return f;
+    std::copy(flags, flags + F::kFlagCount, f.m_Flags);
+    f.m_Level = constant.m_Level;
+    f.m_OrientationOffsetY = constant.m_OrientationOffsetY;
+    f.m_StartX = constant.m_StartX;
+    f.m_LeftFootStartX = constant.m_LeftFootStartX;
+    f.m_RightFootStartX = constant.m_RightFootStartX;
+    f.m_MotionStartX = constant.m_MotionStartX;
+    f.m_MotionStopX = constant.m_MotionStopX;
+    f.m_DeltaRootX = delta.m_RootX;
+    f.m_DeltaLeftFootX = delta.m_GoalArray[0].m_X;
+    f.m_DeltaRightFootX = delta.m_GoalArray[1].m_X;
+
+    const bool feet = constant.m_HeightFromFeet;
+    auto rootFrame = [feet](const xform& root, const xform& left, const xform& right) {
+        if (!feet)
+            return FrameFromRoot(root, nullptr, nullptr);
+        const xform leftFoot = XformMul(root, left);
+        const xform rightFoot = XformMul(root, right);
+        return FrameFromRoot(root, &leftFoot, &rightFoot);
+    };
+    f.m_EndRoot = XformMul(constant.m_StartX, Inverse(delta.m_RootX));
+    if (flags[F::kHasMotion])
+    {
+        f.m_Start = constant.m_MotionStartX;
+        f.m_Stop = constant.m_MotionStopX;
+        f.m_Reference = f.m_Start;
+        f.m_Turn = float4(0, 0, 0, 1);
+        f.m_DX = f.m_DY = f.m_DZ = 0;
+    }
+    else
+    {
+        f.m_Start = rootFrame(constant.m_StartX, constant.m_LeftFootStartX, constant.m_RightFootStartX);
+        // The feet at the end count only when the height follows them.
+        f.m_Stop = feet ? rootFrame(f.m_EndRoot, XformMul(constant.m_LeftFootStartX, Inverse(delta.m_GoalArray[0].m_X)),
+                                    XformMul(constant.m_RightFootStartX, Inverse(delta.m_GoalArray[1].m_X)))
+                        : FrameFromRoot(f.m_EndRoot, nullptr, nullptr);
+        f.m_Reference = f.m_Start;
+        const FrameAdjustment adjustment = MakeFrameAdjustment(constant, f.m_Reference);
+        xform* frames[] = {&f.m_Start, &f.m_Stop};
+        ApplyFrameAdjustment(constant, adjustment, f.m_Reference, frames, 2);
+        f.m_Turn = adjustment.turn;
+        f.m_DX = adjustment.dx;
+        f.m_DY = adjustment.dy;
+        f.m_DZ = adjustment.dz;
+    }
+    const xform startNoScale = WithoutScale(f.m_Start);
+    const xform stopNoScale = WithoutScale(f.m_Stop);
+    f.m_CycleError = XformMul(XformMul(delta.m_RootX, Inverse(constant.m_StartX)),
+                              XformMul(XformMul(stopNoScale, Inverse(startNoScale)), constant.m_StartX));
+    f.m_Cycle = InvMul(startNoScale, stopNoScale);
+    f.m_Valid = true;
+    return f;
+}
+} // namespace clipmotion
+
 void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMotionInput& input, const float* values,
                        MotionOutput& output, HumanPose& pose, ClipMemory& memory)
 {
-    // Times and the pose the values hold.
+    // Times, the pose the values hold and the frames the constant gives.
     const ClipTime now = MapClipTime(constant, input, input.m_Time);
     const ClipTime previous = MapClipTime(constant, input, input.m_PreviousTime);
     const bool mirror = constant.m_Mirror != input.m_Mirror;
     HumanPoseFromClipValues(constant, values, pose);
     const xform rootX = pose.m_RootX;
-    const xform& deltaRoot = constant.m_DeltaPose.m_RootX;
-    const xform endRoot = XformMul(constant.m_StartX, Inverse(deltaRoot));
-    const bool hasMotion = HasMotionCurves(constant);
+    const HumanClipFrames& derived = DeriveHumanFrames(constant, memory);
+    const xform& endRoot = derived.m_EndRoot;
+    const bool hasMotion = derived.m_Flags[HumanClipFrames::kHasMotion];
     const bool feet = constant.m_HeightFromFeet;
 
     // Root-driven frames, with their feet when the height follows them.
@@ -455,26 +694,23 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMotionInput
     auto sampledRootFrame = [&](const xform& root, float clipTime) {
         if (!feet)
             return FrameFromRoot(root, nullptr, nullptr);
-        return rootFrame(root, SampleGoalX(constant, memory, 0, clipTime), SampleGoalX(constant, memory, 1, clipTime));
+        const int slots[2] = {kFirstGoalSlot, kFirstGoalSlot + 7};
+        xform footX[2];
+        SampleSlotXforms(constant, memory, slots, clipTime, footX);
+        return rootFrame(root, footX[0], footX[1]);
     };
 
     // Motion frames.
-    xform start, stop, mc, mp;
+    const xform& start = derived.m_Start;
+    const xform& stop = derived.m_Stop;
+    xform mc, mp;
     if (hasMotion)
     {
         mc = SampleMotionX(constant, memory, now.m_Time);
         mp = SampleMotionX(constant, memory, previous.m_Time);
-        start = constant.m_MotionStartX;
-        stop = constant.m_MotionStopX;
     }
     else
     {
-        start = rootFrame(constant.m_StartX, constant.m_LeftFootStartX, constant.m_RightFootStartX);
-        // The feet at the end count only when the height follows them.
-        stop = feet ? rootFrame(endRoot,
-                                XformMul(constant.m_LeftFootStartX, Inverse(constant.m_DeltaPose.m_GoalArray[0].m_X)),
-                                XformMul(constant.m_RightFootStartX, Inverse(constant.m_DeltaPose.m_GoalArray[1].m_X)))
-                    : FrameFromRoot(endRoot, nullptr, nullptr);
         mc = rootFrame(rootX, pose.m_GoalArray[0].m_X, pose.m_GoalArray[1].m_X);
         mp = rootFrame(output.m_PrevRootX, output.m_PrevLeftFootX, output.m_PrevRightFootX);
     }
@@ -517,9 +753,13 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMotionInput
     }
     if (!hasMotion)
     {
-        const xform reference = start;
-        xform* frames[] = {&start, &stop, &mc, &mp, &targetFrame};
-        AdjustFrames(constant, reference, frames, needFrame && !targetIsStop ? 5 : 4);
+        FrameAdjustment adjustment;
+        adjustment.turn = derived.m_Turn;
+        adjustment.dx = derived.m_DX;
+        adjustment.dy = derived.m_DY;
+        adjustment.dz = derived.m_DZ;
+        xform* frames[] = {&mc, &mp, &targetFrame};
+        ApplyFrameAdjustment(constant, adjustment, derived.m_Reference, frames, needFrame && !targetIsStop ? 3 : 2);
     }
     if (targetIsStop)
         targetFrame = stop;
@@ -538,11 +778,7 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMotionInput
     xform previousRight = output.m_PrevRightFootX;
     if (loopBlend)
     {
-        const xform startNoScale = WithoutScale(start);
-        const xform stopNoScale = WithoutScale(stop);
-        const xform cycleError = XformMul(
-            XformMul(deltaRoot, Inverse(constant.m_StartX)),
-            XformMul(XformMul(stopNoScale, Inverse(startNoScale)), constant.m_StartX));
+        const xform& cycleError = derived.m_CycleError;
         const float a = now.m_Normalized;
         const float b = previous.m_Normalized;
         AddWeightedDeltaPose(pose, constant.m_DeltaPose, a);
@@ -557,7 +793,7 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMotionInput
     xform target = k == 0 ? targetFrame : k == 1 ? targetRoot : XformMul(targetRoot, targetGoal);
     if (carry)
     {
-        const xform cycle = InvMul(WithoutScale(start), WithoutScale(stop));
+        const xform& cycle = derived.m_Cycle;
         // A target time past any real count of cycles stops at 2^32 of them
         // rather than overflowing the count.
         const float count = std::min(cycles, 4294967296.0F);

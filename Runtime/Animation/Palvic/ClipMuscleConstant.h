@@ -133,8 +133,52 @@ struct StreamedCurveCache
     float coefficients[4] = {0, 0, 0, 0};
 };
 
-// Per clip and Animator: where the stream was read to, and each streamed
-// curve's current segment.
+// What a humanoid clip's evaluation derives from its constant alone: the
+// start, stop and end frames, the loop blend's cycle error, the import
+// settings' turn and offsets. It is kept beside copies of the constant's
+// fields it was derived from and derived again when any of them differs, so
+// a changed constant never reads stale frames.
+struct HumanClipFrames
+{
+    enum Flag
+    {
+        kHasMotion,
+        kHeightFromFeet,
+        kKeepOriginalPositionY,
+        kKeepOriginalPositionXZ,
+        kKeepOriginalOrientation,
+        kLoopBlendOrientation,
+        kLoopBlendPositionY,
+        kLoopBlendPositionXZ,
+        kFlagCount
+    };
+
+    bool m_Valid = false;
+    // The inputs.
+    bool m_Flags[kFlagCount] = {};
+    float m_Level = 0;
+    float m_OrientationOffsetY = 0;
+    xform m_StartX;
+    xform m_LeftFootStartX;
+    xform m_RightFootStartX;
+    xform m_MotionStartX;
+    xform m_MotionStopX;
+    xform m_DeltaRootX;
+    xform m_DeltaLeftFootX;
+    xform m_DeltaRightFootX;
+    // What they give.
+    xform m_EndRoot;     // the root at the clip's end
+    xform m_Start;       // the motion frames at the start and stop, adjusted
+    xform m_Stop;
+    xform m_Reference;   // the start frame before any setting changed it
+    xform m_CycleError;  // what the loop blend spreads over a cycle
+    xform m_Cycle;       // one whole cycle of the motion frame
+    float4 m_Turn;       // the settings' turn of each frame
+    float m_DX = 0, m_DY = 0, m_DZ = 0;
+};
+
+// Per clip and Animator: where the stream was read to, each streamed
+// curve's current segment and, for humanoid clips, the derived frames.
 struct ClipMemory
 {
     OffsetPtr<StreamedCurveCache> m_CurveCache;
@@ -142,6 +186,7 @@ struct ClipMemory
     float m_CachedTime = 0;
     uint32_t m_ReadOffset = 0;
     uint32_t m_ConstantCurveCount = 0;
+    HumanClipFrames m_HumanFrames;
 };
 
 // Room for the curve values of the largest clip it serves.
@@ -173,4 +218,8 @@ void DestroyClipOutput(ClipOutput* output, memory::Allocator& allocator);
 void SampleClip(const Clip& clip, const float& time, ClipMemory& memory, ClipOutput& output);
 // One curve's value; 0 for an index beyond the clip's curves.
 float SampleClipCurve(const Clip& clip, const float& time, ClipMemory& memory, uint32_t index);
+// The listed curves' values at one time, as SampleClipCurve gives each, into
+// values[i]; an entry below 0 leaves its value as it is.
+void SampleClipCurves(const Clip& clip, const float& time, ClipMemory& memory, const int32_t* curves, uint32_t count,
+                      float* values);
 } // namespace palvic

@@ -179,7 +179,7 @@ ClipMemory* CreateClipMemory(const Clip& clip, uint32_t totalCurveCount, memory:
                                      fault));
         return nullptr;
     }
-    ClipMemory* memory = allocator.Construct<ClipMemory>(8);
+    ClipMemory* memory = allocator.Construct<ClipMemory>(alignof(ClipMemory));
     if (memory == nullptr)
         return nullptr;
     const uint32_t streamedCount = clip.m_StreamedClip.curveCount;
@@ -301,5 +301,57 @@ float SampleClipCurve(const Clip& clip, const float& time, ClipMemory& memory, u
     const uint32_t constant = k - dense.m_CurveCount;
     const bool held = constant < memory.m_ConstantCurveCount && constant < clip.m_ConstantClip.data.Size();
     return held ? clip.m_ConstantClip.data[constant] : 0.0F;
+}
+
+void SampleClipCurves(const Clip& clip, const float& time, ClipMemory& memory, const int32_t* curves, uint32_t count,
+                      float* values)
+{
+    const uint32_t streamedCount = memory.m_CurveCacheCount;
+    // Usually every listed curve is streamed: one seek and a plain loop.
+    bool allStreamed = count != 0;
+    for (uint32_t i = 0; i < count; ++i)
+        allStreamed = allStreamed && static_cast<uint32_t>(curves[i]) < streamedCount;
+    if (allStreamed)
+    {
+        SeekStream(clip.m_StreamedClip, time, memory);
+        const StreamedCurveCache* cache = memory.m_CurveCache.Get();
+        for (uint32_t i = 0; i < count; ++i)
+            values[i] = EvaluateCache(cache[curves[i]], time);
+        return;
+    }
+    const DenseClip& dense = clip.m_DenseClip;
+    bool seeked = false;
+    bool paired = false;
+    DenseFramePair pair{};
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (curves[i] < 0)
+            continue;
+        const uint32_t index = static_cast<uint32_t>(curves[i]);
+        if (index < streamedCount)
+        {
+            if (!seeked)
+            {
+                SeekStream(clip.m_StreamedClip, time, memory);
+                seeked = true;
+            }
+            values[i] = EvaluateCache(memory.m_CurveCache[index], time);
+            continue;
+        }
+        const uint32_t k = index - streamedCount;
+        if (k < dense.m_CurveCount)
+        {
+            if (!paired)
+            {
+                pair = FindDenseFrames(dense, time);
+                paired = true;
+            }
+            values[i] = pair.a[k] + pair.fraction * (pair.b[k] - pair.a[k]);
+            continue;
+        }
+        const uint32_t constant = k - dense.m_CurveCount;
+        const bool held = constant < memory.m_ConstantCurveCount && constant < clip.m_ConstantClip.data.Size();
+        values[i] = held ? clip.m_ConstantClip.data[constant] : 0.0F;
+    }
 }
 } // namespace palvic

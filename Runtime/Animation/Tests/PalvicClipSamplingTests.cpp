@@ -3,6 +3,7 @@
 // port name table.
 #include <gtest/gtest.h>
 #include <zlib.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -174,6 +175,41 @@ TEST(PalvicClipSampling, CurvesAreNumberedStreamedThenDenseThenConstant)
     const CurveCase cases[] = {{2, 3}, {3, 10}, {4, 11}, {5, 20}, {6, 21}, {7, 0}, {1000, 0}};
     for (const CurveCase& c : cases)
         EXPECT_EQ(SampleClipCurve(*sampled.clip, 0.5F, *sampled.memory, c.index), c.expected) << "curve " << c.index;
+}
+
+TEST(PalvicClipSampling, ABatchOfCurvesReadsWhatEachCurveReadsAloneAndLeavesUnlistedEntries)
+{
+    ClipCurveSet curves = PalvicStreamedCurves();
+    curves.dense = {{10, 11, 13}, {-1, 1, 4}};
+    curves.constants = {20, 21};
+    PalvicSampledClip batched(curves);
+    PalvicSampledClip single(curves);
+    ASSERT_NE(batched.memory, nullptr);
+    ASSERT_NE(single.memory, nullptr);
+    // Streamed, dense, constant, beyond the clip and "no curve", in an order
+    // that jumps between the parts; then streamed curves alone, repeated and
+    // out of order. Times run forward, hold and rewind.
+    const std::vector<int32_t> lists[] = {{6, 0, -1, 4, 7, 2, 5, 1000, 3, 8, -5, 1}, {4, 0, 2, 2, 1, 3}};
+    for (const std::vector<int32_t>& list : lists)
+    {
+        for (float time : {0.0F, 0.3F, 0.3F, 1.2F, 2.6F, 0.7F, -0.4F, 5.0F})
+        {
+            const uint32_t count = static_cast<uint32_t>(list.size());
+            std::vector<float> values(count, 99.0F);
+            SampleClipCurves(*batched.clip, time, *batched.memory, list.data(), count, values.data());
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                if (list[i] < 0)
+                {
+                    EXPECT_EQ(values[i], 99.0F) << "an entry below 0 is left as it is";
+                    continue;
+                }
+                const float alone = SampleClipCurve(*single.clip, time, *single.memory, static_cast<uint32_t>(list[i]));
+                EXPECT_EQ(std::memcmp(&values[i], &alone, sizeof(float)), 0)
+                    << "curve " << list[i] << " at " << time << ": " << values[i] << " against " << alone;
+            }
+        }
+    }
 }
 
 TEST(PalvicClipSampling, ClipsWhoseDataCannotBeSampledSafelyAreRefusedAndReportedOnce)

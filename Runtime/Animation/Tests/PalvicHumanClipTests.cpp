@@ -2,7 +2,10 @@
 // from motion curves or from the root, the match target, loop blending and
 // mirroring.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <vector>
 #include "Runtime/Animation/Palvic/ClipMotion.h"
 #include "Runtime/Animation/TestSupport/PalvicMotionClip.h"
@@ -85,6 +88,13 @@ protected:
     explicit PalvicHumanClipTest(bool motionCurves = false, bool tiltedRoot = false)
         : clip(HumanSlots(motionCurves, tiltedRoot))
     {
+        Prepare(clip);
+    }
+
+public:
+    // Start frames, motion frames and a delta pose from the clip's curves.
+    static void Prepare(PalvicMotionClip& clip)
+    {
         ClipMuscleConstant& c = *clip.constant;
         c.m_StartX = SampleRootX(c, *clip.memory, 0);
         c.m_LeftFootStartX = SampleGoalX(c, *clip.memory, 0, 0);
@@ -101,17 +111,20 @@ protected:
         c.m_DeltaPose.m_DoFArray[20] = 0.6F;
         c.m_DeltaPose.m_LeftHandPose.m_DoFArray[3] = -0.5F;
     }
-    HumanResult Evaluate(const ClipMotionInput& input)
+    static HumanResult EvaluateOn(PalvicMotionClip& on, const ClipMotionInput& input)
     {
         HumanResult result;
         ResetMotionOutput(result.motion);
         InitHumanPose(result.pose);
-        SampleHumanPreviousX(*clip.constant, input, result.motion, *clip.memory);
-        const float clipTime = MapClipTime(*clip.constant, input, input.m_Time).m_Time;
-        const float* values = clip.Sample(clipTime);
-        EvaluateHumanClip(*clip.constant, input, values, result.motion, result.pose, *clip.memory);
+        SampleHumanPreviousX(*on.constant, input, result.motion, *on.memory);
+        const float clipTime = MapClipTime(*on.constant, input, input.m_Time).m_Time;
+        const float* values = on.Sample(clipTime);
+        EvaluateHumanClip(*on.constant, input, values, result.motion, result.pose, *on.memory);
         return result;
     }
+
+protected:
+    HumanResult Evaluate(const ClipMotionInput& input) { return EvaluateOn(clip, input); }
     static ClipMotionInput Input(float previous, float now, int target = 0, float targetTime = 1)
     {
         ClipMotionInput input;
@@ -357,4 +370,158 @@ TEST(PalvicHumanPoseFromValuesTests, ReadsSlotsWithDefaultsAndStartValues)
     HumanPoseFromValueDeltaStart(*clip.constant, deltas.data(), 2, start);
     EXPECT_EQ(start.m_DoFArray[20], 0.0F);
     EXPECT_NEAR(start.m_RootX.t.x, 0.0F, 1e-6F);
+}
+
+namespace
+{
+template<class T>
+bool SameBits(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+bool SameResult(const HumanResult& a, const HumanResult& b)
+{
+    const MotionOutput& x = a.motion;
+    const MotionOutput& y = b.motion;
+    bool same = SameBits(x.m_DX, y.m_DX) && SameBits(x.m_MotionX, y.m_MotionX) && SameBits(x.m_TargetX, y.m_TargetX) &&
+                SameBits(x.m_PrevRootX, y.m_PrevRootX) && SameBits(x.m_PrevLeftFootX, y.m_PrevLeftFootX) &&
+                SameBits(x.m_PrevRightFootX, y.m_PrevRightFootX) && SameBits(a.pose.m_RootX, b.pose.m_RootX) &&
+                SameBits(a.pose.m_DoFArray, b.pose.m_DoFArray);
+    for (int g = 0; g < HumanPose::kGoalCount; ++g)
+        same = same && SameBits(a.pose.m_GoalArray[g].m_X, b.pose.m_GoalArray[g].m_X);
+    return same;
+}
+} // namespace
+
+// The start, stop and end frames a clip's memory keeps from its constant are
+// derived again when any field they follow from changes: an evaluation after
+// the change matches, bit for bit, one on a memory that never saw the old value.
+TEST(PalvicHumanClipFrameTests, KeptFramesFollowEveryFieldTheyComeFrom)
+{
+    struct Change
+    {
+        const char* name;
+        bool motionCurves;
+        std::function<void(ClipMuscleConstant&)> apply;
+    };
+    const xform moved = MakeX(0.3F, 1.2F, -0.4F, QuatAboutY(0.7F));
+    const Change changes[] = {
+        {"start root", false, [&](ClipMuscleConstant& c) { c.m_StartX = moved; }},
+        {"left foot start", false, [&](ClipMuscleConstant& c) { c.m_LeftFootStartX = moved; }},
+        {"right foot start", false, [&](ClipMuscleConstant& c) { c.m_RightFootStartX = moved; }},
+        {"motion start", true, [&](ClipMuscleConstant& c) { c.m_MotionStartX = moved; }},
+        {"motion stop", true, [&](ClipMuscleConstant& c) { c.m_MotionStopX = moved; }},
+        {"delta root", false, [&](ClipMuscleConstant& c) { c.m_DeltaPose.m_RootX = moved; }},
+        {"delta left foot", false, [&](ClipMuscleConstant& c) { c.m_DeltaPose.m_GoalArray[0].m_X = moved; }},
+        {"delta right foot", false, [&](ClipMuscleConstant& c) { c.m_DeltaPose.m_GoalArray[1].m_X = moved; }},
+        {"level", false, [](ClipMuscleConstant& c) { c.m_Level = 0.8F; }},
+        {"orientation offset", false, [](ClipMuscleConstant& c) { c.m_OrientationOffsetY = 35; }},
+        {"height from feet", false, [](ClipMuscleConstant& c) { c.m_HeightFromFeet = false; }},
+        {"keep position y", false, [](ClipMuscleConstant& c) { c.m_KeepOriginalPositionY = false; }},
+        {"keep position xz", false, [](ClipMuscleConstant& c) { c.m_KeepOriginalPositionXZ = false; }},
+        {"keep orientation", false, [](ClipMuscleConstant& c) { c.m_KeepOriginalOrientation = false; }},
+        {"loop blend orientation", false, [](ClipMuscleConstant& c) { c.m_LoopBlendOrientation = false; }},
+        {"loop blend position y", false, [](ClipMuscleConstant& c) { c.m_LoopBlendPositionY = false; }},
+        {"loop blend position xz", false, [](ClipMuscleConstant& c) { c.m_LoopBlendPositionXZ = false; }},
+        {"motion curves dropped", true, [](ClipMuscleConstant& c) { std::fill_n(c.m_IndexArray, 7, -1); }},
+    };
+    auto setUp = [](PalvicMotionClip& clip) {
+        PalvicHumanClipTest::Prepare(clip);
+        ClipMuscleConstant& c = *clip.constant;
+        c.m_LoopTime = true;
+        c.m_LoopBlend = true;
+        c.m_HeightFromFeet = true;
+        c.m_KeepOriginalPositionY = true;
+        c.m_KeepOriginalPositionXZ = true;
+        c.m_KeepOriginalOrientation = true;
+        c.m_LoopBlendOrientation = true;
+        c.m_LoopBlendPositionY = true;
+        c.m_LoopBlendPositionXZ = true;
+        c.m_Level = 0.25F;
+        c.m_OrientationOffsetY = -20;
+    };
+    for (const Change& change : changes)
+    {
+        for (int target : {0, 1, 3})
+        {
+            PalvicMotionClip kept(HumanSlots(change.motionCurves));
+            PalvicMotionClip fresh(HumanSlots(change.motionCurves));
+            setUp(kept);
+            setUp(fresh);
+            ClipMotionInput input;
+            input.m_PreviousTime = 0.85F;
+            input.m_Time = 1.15F;
+            input.m_TargetIndex = target;
+            input.m_TargetTime = target == 0 ? 1.0F : 2.4F;
+            PalvicHumanClipTest::EvaluateOn(kept, input);
+            change.apply(*kept.constant);
+            change.apply(*fresh.constant);
+            const HumanResult afterChange = PalvicHumanClipTest::EvaluateOn(kept, input);
+            const HumanResult neverOld = PalvicHumanClipTest::EvaluateOn(fresh, input);
+            EXPECT_TRUE(SameResult(afterChange, neverOld)) << change.name << ", target " << target;
+            const HumanResult again = PalvicHumanClipTest::EvaluateOn(kept, input);
+            EXPECT_TRUE(SameResult(again, neverOld)) << change.name << " evaluated twice, target " << target;
+        }
+    }
+}
+
+// The pose read from sampled values, whatever the layout of the slots'
+// curves: every part in slot order, parts in another order, a part read
+// backwards, parts with slots without curves, and a slot beyond the clip
+// (which reads as no curve). Each value is the one its slot's curve holds.
+TEST(PalvicHumanPoseFromValuesTests, EverySlotLayoutReadsTheValuesItsCurvesHold)
+{
+    constexpr int kSlots = ClipMuscleConstant::kIndexArraySize - kRootSlot;
+    struct Layout
+    {
+        const char* name;
+        std::function<int32_t(int slot)> curve; // counted from the root slot; -1 none
+    };
+    const Layout layouts[] = {
+        {"slot order", [](int s) { return s; }},
+        {"offset by three", [](int s) { return s + 3; }},
+        {"parts swapped", [](int s) { return s < 35 ? s + 92 : s - 35; }},
+        {"muscles backwards", [](int s) { return s >= 35 && s < 87 ? 35 + 86 - s : s; }},
+        {"every third slot without a curve", [](int s) { return s % 3 == 0 ? -1 : s; }},
+        {"no fingers", [](int s) { return s >= 87 ? -1 : s; }},
+        {"one muscle beyond the clip", [](int s) { return s == 40 ? 100000 : s; }},
+    };
+    const float missing[7] = {0, 0, 0, 0, 0, 0, 1};
+    for (const Layout& layout : layouts)
+    {
+        // Curves of distinct values, none placed at a slot yet.
+        PalvicMotionClip clip({}, kSlots + 3);
+        ClipMuscleConstant& constant = *clip.constant;
+        std::fill(std::begin(constant.m_IndexArray), std::end(constant.m_IndexArray), -1);
+        for (int s = 0; s < kSlots; ++s)
+            constant.m_IndexArray[kRootSlot + s] = layout.curve(s);
+        const float* values = clip.Sample(0.4F);
+        auto expected = [&](int s) {
+            const int32_t c = layout.curve(s);
+            const float none = s < 35 ? missing[s % 7] : 0.0F;
+            return c < 0 || static_cast<uint32_t>(c) >= clip.curveCount ? none : values[c];
+        };
+        HumanPose pose;
+        InitHumanPose(pose);
+        HumanPoseFromClipValues(constant, values, pose);
+        auto expectXform = [&](const xform& x, int first, const char* what) {
+            EXPECT_EQ(x.t, float4(expected(first), expected(first + 1), expected(first + 2), 0))
+                << layout.name << ", " << what;
+            const float4 q = QuatNormalize(
+                float4(expected(first + 3), expected(first + 4), expected(first + 5), expected(first + 6)));
+            EXPECT_EQ(x.q, q) << layout.name << ", " << what;
+        };
+        expectXform(pose.m_RootX, 0, "root");
+        EXPECT_EQ(pose.m_RootX.s, float4(1, 1, 1, 1)) << layout.name;
+        for (int g = 0; g < HumanPose::kGoalCount; ++g)
+            expectXform(pose.m_GoalArray[g].m_X, 7 + 7 * g, "goal");
+        for (int m = 0; m < HumanPose::kDoFCount; ++m)
+            EXPECT_EQ(pose.m_DoFArray[m], expected(35 + m)) << layout.name << ", muscle " << m;
+        for (int f = 0; f < HandPose::kDoFCount; ++f)
+        {
+            EXPECT_EQ(pose.m_LeftHandPose.m_DoFArray[f], expected(87 + f)) << layout.name << ", left finger " << f;
+            EXPECT_EQ(pose.m_RightHandPose.m_DoFArray[f], expected(107 + f)) << layout.name << ", right finger " << f;
+        }
+    }
 }
