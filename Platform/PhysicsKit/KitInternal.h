@@ -393,12 +393,10 @@ public:
     uint32_t GetSolverIterations() const { return m_SolverIterations; }
     // The body's velocity at a world point as the tick began, before gravity
     // and forces: what decides between static and dynamic friction.
-    btVector3 TickStartVelocityAt(const btVector3& point) const
-    {
-        if (m_Body == nullptr)
-            return btVector3(0, 0, 0);
-        return m_TickStartLinear + m_TickStartAngular.cross(point - m_Body->getCenterOfMassPosition());
-    }
+    btVector3 TickStartVelocityAt(const btVector3& point) const;
+    // The sweep settings are to be worked out again before the next step;
+    // a body goes into the scene's list of such bodies.
+    void MarkContinuousDirty();
 
 private:
     // Read by every move of the actor and every pass over the actors: first,
@@ -430,7 +428,15 @@ public:
     uint16_t m_Group;
     int32_t m_MovedIndex = -1; // place in the scene's moved list, -1 when not in it
 
+    // The scene's list of bodies whose sweep settings wait (see MarkContinuousDirty).
+    bool m_InContinuousList = false;
+    // The scene's list of kinematic bodies.
+    bool m_InKinematicList = false;
+
 private:
+    // The tick whose start the two speeds below were noted at: a body
+    // asleep at a tick's start is not visited, its speeds then stand as they were.
+    uint32_t m_TickStartStamp = 0;
     btVector3 m_TickStartLinear{0, 0, 0};
     btVector3 m_TickStartAngular{0, 0, 0};
 
@@ -440,7 +446,7 @@ public:
     uint32_t m_SolidGroups = 0;
     uint32_t m_TouchableGroups = 0;
     bool m_HasTriggers = false;
-    bool m_ContinuousDirty = true;    // the sweep settings are to be worked out again
+    bool m_ContinuousDirty = false;   // the sweep settings are to be worked out again
     bool m_ContinuousEnabled = false; // the SDK's switch they were worked out for
 
 private:
@@ -825,6 +831,27 @@ private:
     std::vector<std::unique_ptr<KitActor>> m_Actors;
     // Bodies awake after the last tick; each knows its place (m_MovedIndex).
     std::vector<PhysicsKitActor*> m_MovedActors;
+
+public:
+    // Counts the ticks: a body's tick-start speeds are this tick's when
+    // their stamp equals it.
+    uint32_t m_TickStamp = 1;
+    // Bodies out of Bullet's world (taken out for a while), and the
+    // kinematic ones, which Bullet keeps among its static objects: the
+    // passes of each tick visit them besides the world's awake bodies.
+    std::vector<KitActor*> m_BodiesOutOfWorld;
+    std::vector<KitActor*> m_KinematicBodies;
+    // Bodies whose sweep settings are to be worked out before the next step.
+    std::vector<KitActor*> m_ContinuousPending;
+
+private:
+    // The SDK's continuous-collision switch the last step ran with (-1 before the first).
+    int m_ContinuousSwitch = -1;
+    // Visits every body that may move in a tick: those of Bullet's world
+    // that are not asleep (Bullet keeps them in one array, which its own
+    // passes of the tick have just read), the kinematic ones, then the
+    // other bodies out of the world.
+    template<class Visit> void VisitStepBodies(Visit visit);
 
     struct TriggerPair
     {
