@@ -108,6 +108,8 @@ KitActor::~KitActor()
     std::erase(m_Scene.m_BodiesOutOfWorld, this);
     if (m_InKinematicList)
         std::erase(m_Scene.m_KinematicBodies, this);
+    if (m_InTriggerList)
+        std::erase(m_Scene.m_TriggerActors, this);
     if (m_InContinuousList)
         std::erase(m_Scene.m_ContinuousPending, this);
 }
@@ -242,6 +244,14 @@ void KitActor::RefreshFilterMasks()
             continue;
         m_SolidGroups |= 1U << s->m_Group;
         m_TouchableGroups |= m_Scene.GroupRow(s->m_Group);
+    }
+    if (m_HasTriggers != m_InTriggerList)
+    {
+        m_InTriggerList = m_HasTriggers;
+        if (m_InTriggerList)
+            m_Scene.m_TriggerActors.push_back(this);
+        else
+            std::erase(m_Scene.m_TriggerActors, this);
     }
     if (m_InWorld)
     {

@@ -430,8 +430,9 @@ public:
 
     // The scene's list of bodies whose sweep settings wait (see MarkContinuousDirty).
     bool m_InContinuousList = false;
-    // The scene's list of kinematic bodies.
+    // The scene's lists of kinematic bodies and of actors with triggers.
     bool m_InKinematicList = false;
+    bool m_InTriggerList = false;
 
 private:
     // The tick whose start the two speeds below were noted at: a body
@@ -841,6 +842,8 @@ public:
     // passes of each tick visit them besides the world's awake bodies.
     std::vector<KitActor*> m_BodiesOutOfWorld;
     std::vector<KitActor*> m_KinematicBodies;
+    // The actors with trigger shapes, which the report scan looks at.
+    std::vector<KitActor*> m_TriggerActors;
     // Bodies whose sweep settings are to be worked out before the next step.
     std::vector<KitActor*> m_ContinuousPending;
 

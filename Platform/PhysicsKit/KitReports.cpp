@@ -119,10 +119,8 @@ void KitScene::CollectReports(float dt)
     m_WorldChanged = false;
     // Triggers: every trigger shape against the solid shapes its bounds meet.
     std::vector<TriggerPair> now;
-    for (const std::unique_ptr<KitActor>& actor : m_Actors)
+    for (KitActor* actor : m_TriggerActors)
     {
-        if (!actor->m_HasTriggers)
-            continue;
         for (const std::unique_ptr<KitShape>& trigger : actor->m_Shapes)
         {
             if (!trigger->IsTrigger())
@@ -131,7 +129,7 @@ void KitScene::CollectReports(float dt)
             trigger->GetWorldBounds(bounds);
             VisitBoxCandidates(ToBt(bounds.min), ToBt(bounds.max), [&](const btCollisionObject* object) {
                 KitActor* other = static_cast<KitActor*>(object->getUserPointer());
-                if (other == nullptr || other == actor.get() || (!actor->IsDynamic() && !other->IsDynamic()))
+                if (other == nullptr || other == actor || (!actor->IsDynamic() && !other->IsDynamic()))
                     return;
                 for (const std::unique_ptr<KitShape>& shape : other->m_Shapes)
                 {

@@ -147,6 +147,42 @@ float FixedDeltaTime()
     return clock != nullptr ? clock->GetFixedDeltaTime() : 0.02F;
 }
 
+// Whether writing a body's pose to its Transform may go without the notice:
+// the Transform has no children and nothing pending, and no component of the
+// game object other than `self` has an enabled handler for the notice.
+bool OnlySelfHearsPoseWrite(GameObject& gameObject, const Transform& transform, const Component* self)
+{
+    if (transform.GetChildrenCount() != 0 || transform.GetPendingMask() != 0)
+        return false;
+    if (!transform.HasChangeInterest())
+        return true;
+    // As the send would see them: a component whose class has no enabled
+    // handler is not called (nor resolved).
+    const MessageRegistry& registry = GetMessageRegistry();
+    const int messageID = kOnTransformChanged.messageID;
+    const GameObject::ComponentList& components = gameObject.GetComponentListInternal();
+    for (size_t i = 0; i < components.Size(); ++i)
+    {
+        if (registry.GetEnabledHandler(components[i].classId, messageID) != nullptr &&
+            (self == nullptr || components[i].component.AddressIfResolved() != self))
+            return false;
+    }
+    return true;
+}
+
+// Writes a simulated or smoothed pose. What the notice would do when nobody
+// else hears it: the cached matrices go.
+void WritePose(Transform& transform, bool silent, const Vector3f& position, const Quaternionf& rotation)
+{
+    if (silent)
+    {
+        transform.SetPositionAndRotationWithoutNotification(position, rotation);
+        transform.InvalidateCachedMatrices();
+        return;
+    }
+    transform.SetPositionAndRotation(position, rotation);
+}
+
 void SimulateMainScene(float dt)
 {
     s_MainScene->Simulate(dt);
@@ -623,7 +659,10 @@ void PhysicsManager::WriteBackSimulatedPoses()
                 node->previousRotation = before.rotation;
             }
             const PhysicsKitPose pose = actor->GetGlobalPose();
-            transform->SetPositionAndRotation(pose.position, pose.rotation);
+            // The body's own handler ignores the write for an awake body that
+            // is not kinematic (see Rigidbody::OnTransformChanged).
+            const bool silent = !body->GetIsKinematic() && !actor->IsSleeping() && OnlySelfHearsPoseWrite(*gameObject, *transform, body);
+            WritePose(*transform, silent, pose.position, pose.rotation);
             if ((gameObject->GetMessageInterestMask() & kInterestVelocityChange) != 0)
             {
                 Vector3f velocity = actor->GetLinearVelocity();
@@ -716,7 +755,8 @@ void PhysicsManager::InterpolateBodies(float sinceStep, float fixedDeltaTime)
             position = pose.position * t + node.previousPosition * (1.0F - t);
             rotation = Slerp(node.previousRotation, pose.rotation, t);
         }
-        transform->SetPositionAndRotation(position, rotation);
+        // Collider and body handlers are off here: only another listener hears it.
+        WritePose(*transform, OnlySelfHearsPoseWrite(*gameObject, *transform, nullptr), position, rotation);
     }
     registry.SetHandlerEnabled(Rigidbody::kClassID, kOnTransformChanged.messageID, bodyHandlerWas);
     SetTransformMessageEnabled(true);
