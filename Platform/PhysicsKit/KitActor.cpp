@@ -67,6 +67,7 @@ KitActor::KitActor(KitScene& scene, const PhysicsKitActorDesc& desc) : m_Scene(s
         m_Object->setCollisionFlags(m_Object->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
     }
     m_Object->setUserPointer(this);
+    m_Object->setUserIndex(m_Group);
     m_Object->setCollisionFlags(m_Object->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
 
     for (const PhysicsKitShapeDesc& s : desc.shapes)
@@ -119,6 +120,7 @@ PhysicsKitScene& KitActor::GetScene() const { return m_Scene; }
 void KitActor::SetGroup(uint16_t group)
 {
     m_Group = group;
+    m_Object->setUserIndex(group);
     m_Scene.m_WorldChanged = true; // the pairs' report flags follow the group
 }
 

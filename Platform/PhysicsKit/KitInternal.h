@@ -425,6 +425,8 @@ private:
     uint32_t m_SolverIterations = 4;
 
 public:
+    // Also kept as the Bullet object's user index, where the report scans
+    // read it beside what they read of the object anyway.
     uint16_t m_Group;
     int32_t m_MovedIndex = -1; // place in the scene's moved list, -1 when not in it
 
@@ -890,6 +892,13 @@ private:
     PhysicsKitContactReport* m_ContactReport = nullptr;
     std::vector<TriggerPair> m_TriggerPairs; // overlapping after the last step, sorted
     std::vector<ActorPair> m_Touching;       // touching actor pairs after the last step, sorted
+    // m_Touching again as an open-addressed table (free slots hold two nulls)
+    // for the lookups of each tick; made by each scan, dropped when an actor
+    // goes (the sorted list answers then).
+    std::vector<ActorPair> m_TouchingTable;
+    bool m_TouchingTableValid = false;
+    void MakeTouchingTable();
+    bool TouchedAfterLastStep(const ActorPair& key) const;
     // Pairs not touching before the step that touched in a tick of it, with the points of the last such tick.
     std::map<ActorPair, ContactEvent> m_TouchedInStep;
     std::vector<TouchingManifold> m_TouchScratch; // the scan's list, kept for its storage
