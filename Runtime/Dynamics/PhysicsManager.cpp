@@ -170,6 +170,21 @@ bool OnlySelfHearsPoseWrite(GameObject& gameObject, const Transform& transform, 
     return true;
 }
 
+// The passes over the moved bodies reach each Rigidbody through its actor:
+// the one eight places ahead is asked for, all three of its cache lines that
+// the passes read (its actor, links, flags and interpolation node).
+void PrefetchBodyAhead(const std::vector<PhysicsKitActor*>& moved, size_t i)
+{
+    if (i + 8 >= moved.size())
+        return;
+    if (const char* body = static_cast<const char*>(moved[i + 8]->userData))
+    {
+        __builtin_prefetch(body);
+        __builtin_prefetch(body + 64);
+        __builtin_prefetch(body + 128);
+    }
+}
+
 // Writes a simulated or smoothed pose. What the notice would do when nobody
 // else hears it: the cached matrices go.
 void WritePose(Transform& transform, bool silent, const Vector3f& position, const Quaternionf& rotation)
@@ -613,8 +628,11 @@ void PhysicsManager::WriteBackSimulatedPoses()
     if (s_MainScene == nullptr)
         return;
     // The bodies the step left awake, sorted into their depths: parents first.
-    for (PhysicsKitActor* actor : s_MainScene->GetMovedActors())
+    const std::vector<PhysicsKitActor*>& moved = s_MainScene->GetMovedActors();
+    for (size_t i = 0; i < moved.size(); ++i)
     {
+        PrefetchBodyAhead(moved, i);
+        PhysicsKitActor* actor = moved[i];
         auto* body = static_cast<Rigidbody*>(actor->userData);
         if (body != nullptr && body->GetActor() == actor && body->GetDepthLink().IsInList())
         {
@@ -699,10 +717,12 @@ void PhysicsManager::InterpolateBodies(float sinceStep, float fixedDeltaTime)
     // As in the write-back: each body's node, pose, game object, component
     // list and Transform are asked for ahead, for all bodies at once, so that
     // the loop below does not wait for them one after another.
-    for (PhysicsKitActor* actor : moved)
+    for (size_t i = 0; i < moved.size(); ++i)
     {
-        if (const auto* body = static_cast<const Rigidbody*>(actor->userData))
+        PrefetchBodyAhead(moved, i);
+        if (const auto* body = static_cast<const Rigidbody*>(moved[i]->userData))
         {
+            const PhysicsKitActor* actor = moved[i];
             if (const InterpolationNode* node = body->GetInterpolationNode())
                 PrefetchForRead(node);
             body->GetGameObjectLink().Prefetch();
