@@ -644,10 +644,19 @@ bool KitActor::BeforeTick(float dt)
     if (IsSimulatedBody() && m_Body->isActive())
     {
         // Damping of any size: exact exponential decay over the step.
+        // The factors stay while the tick's length and the dampings do.
+        if (dt != m_DampedTick || m_LinearDamping != m_DampedLinear || m_AngularDamping != m_DampedAngular)
+        {
+            m_DampedTick = dt;
+            m_DampedLinear = m_LinearDamping;
+            m_DampedAngular = m_AngularDamping;
+            m_LinearDampingFactor = std::exp(-m_LinearDamping * dt);
+            m_AngularDampingFactor = std::exp(-m_AngularDamping * dt);
+        }
         if (m_LinearDamping > 0.0F)
-            m_Body->setLinearVelocity(m_Body->getLinearVelocity() * std::exp(-m_LinearDamping * dt));
+            m_Body->setLinearVelocity(m_Body->getLinearVelocity() * m_LinearDampingFactor);
         if (m_AngularDamping > 0.0F)
-            m_Body->setAngularVelocity(m_Body->getAngularVelocity() * std::exp(-m_AngularDamping * dt));
+            m_Body->setAngularVelocity(m_Body->getAngularVelocity() * m_AngularDampingFactor);
     }
     m_TickStartLinear = m_Body->getLinearVelocity();
     m_TickStartAngular = m_Body->getAngularVelocity();

@@ -421,6 +421,9 @@ private:
     uint32_t m_BodyFlags = 0;
     float m_WakeCounter = kKitDefaultWakeCounter;
     float m_LinearDamping = 0.0F, m_AngularDamping = 0.0F;
+    // The decay of the last tick's damping, with the tick length and dampings it was worked out for.
+    float m_DampedTick = -1.0F, m_DampedLinear = 0.0F, m_DampedAngular = 0.0F;
+    float m_LinearDampingFactor = 1.0F, m_AngularDampingFactor = 1.0F;
     float m_MaxAngularVelocity = -1.0F;
     uint32_t m_SolverIterations = 4;
 
