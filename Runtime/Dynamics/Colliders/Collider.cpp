@@ -470,10 +470,6 @@ void Collider::PlaceShapeFromTransform()
 
 void Collider::FollowTransformChange(int mask)
 {
-    // A static shape's actor is placed last: asked for now, it arrives while
-    // the Transform's pose is read.
-    if (m_StaticActor != nullptr)
-        __builtin_prefetch(m_StaticActor);
     Collider::TransformChanged(mask);
     if (m_Shape == nullptr)
         return;
