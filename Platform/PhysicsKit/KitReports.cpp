@@ -210,7 +210,8 @@ void KitScene::CollectReports(float dt)
             continue;
         const KitActor* a0 = static_cast<const KitActor*>(manifold->getBody0()->getUserPointer());
         const KitActor* a1 = static_cast<const KitActor*>(manifold->getBody1()->getUserPointer());
-        if (a0 == nullptr || a1 == nullptr || GetActorGroupPairFlags(ActorGroupOf(manifold->getBody0()), ActorGroupOf(manifold->getBody1())) == 0)
+        if (a0 == nullptr || a1 == nullptr ||
+            GetActorGroupPairFlags(ActorGroupOf(manifold->getBody0()), ActorGroupOf(manifold->getBody1())) == 0)
             continue;
         const ActorPair key = KitActorPair(a0, a1);
         const bool moves = MayHaveMoved(manifold->getBody0()) || MayHaveMoved(manifold->getBody1());
@@ -332,7 +333,8 @@ void KitScene::NoteTouchesOfTick(float dt)
             continue;
         const KitActor* a0 = static_cast<const KitActor*>(manifold->getBody0()->getUserPointer());
         const KitActor* a1 = static_cast<const KitActor*>(manifold->getBody1()->getUserPointer());
-        if (a0 == nullptr || a1 == nullptr || GetActorGroupPairFlags(ActorGroupOf(manifold->getBody0()), ActorGroupOf(manifold->getBody1())) == 0)
+        if (a0 == nullptr || a1 == nullptr ||
+            GetActorGroupPairFlags(ActorGroupOf(manifold->getBody0()), ActorGroupOf(manifold->getBody1())) == 0)
             continue;
         // Only a pair that did not touch after the last step can have touched
         // within this one alone; the scan after the step judges the others.
