@@ -185,6 +185,20 @@ void PrefetchBodyAhead(const std::vector<PhysicsKitActor*>& moved, size_t i)
     }
 }
 
+// The Transform is the first component once a game object is set up; a pose
+// write reads its pose, flags, children and parent link, over four cache lines.
+void PrefetchTransformOf(GameObject& gameObject)
+{
+    const GameObject::ComponentList& components = gameObject.GetComponentListInternal();
+    if (components.Empty())
+        return;
+    if (const char* transform = reinterpret_cast<const char*>(components[0].component.AddressIfResolved()))
+    {
+        for (size_t line = 0; line < 4; ++line)
+            __builtin_prefetch(transform + line * 64);
+    }
+}
+
 // Writes a simulated or smoothed pose. What the notice would do when nobody
 // else hears it: the cached matrices go.
 void WritePose(Transform& transform, bool silent, const Vector3f& position, const Quaternionf& rotation)
@@ -649,8 +663,8 @@ void PhysicsManager::WriteBackSimulatedPoses()
                 gameObject->PrefetchComponentList();
     for (const std::vector<Rigidbody*>& bodies : m_MovedByDepth)
         for (const Rigidbody* body : bodies)
-            if (const GameObject* gameObject = body->GetGameObjectLink().AddressIfResolved())
-                gameObject->PrefetchFirstComponent();
+            if (GameObject* gameObject = body->GetGameObjectLink().AddressIfResolved())
+                PrefetchTransformOf(*gameObject);
     SetTransformMessageEnabled(false);
     m_WritingBack = true;
     for (std::vector<Rigidbody*>& bodies : m_MovedByDepth)
@@ -735,8 +749,8 @@ void PhysicsManager::InterpolateBodies(float sinceStep, float fixedDeltaTime)
                 gameObject->PrefetchComponentList();
     for (const PhysicsKitActor* actor : moved)
         if (const auto* body = static_cast<const Rigidbody*>(actor->userData))
-            if (const GameObject* gameObject = body->GetGameObjectLink().AddressIfResolved())
-                gameObject->PrefetchFirstComponent();
+            if (GameObject* gameObject = body->GetGameObjectLink().AddressIfResolved())
+                PrefetchTransformOf(*gameObject);
     for (size_t i = 0; i < moved.size(); ++i)
     {
         PhysicsKitActor* actor = moved[i];
