@@ -310,18 +310,6 @@ public:
         __builtin_prefetch(&world);
         __builtin_prefetch(reinterpret_cast<const char*>(&world) + sizeof(btTransform) - 1);
     }
-    // The parts of the Bullet body that the kit's passes before and after a
-    // tick read: its pose, activation state and speeds.
-    void PrefetchBody() const
-    {
-        if (m_Body == nullptr)
-            return;
-        const char* body = reinterpret_cast<const char*>(m_Body);
-        for (size_t line = 0; line < 5; ++line)
-            __builtin_prefetch(body + line * 64);
-        __builtin_prefetch(&m_Body->getLinearVelocity());
-        __builtin_prefetch(&m_Body->getAngularVelocity());
-    }
     Vector3f GetGlobalPosition() const override;
     Quaternionf GetGlobalOrientation() const override { return FromBt(GetActorTransform().getRotation()); }
     bool MoveGlobalPose(const PhysicsKitPose& pose) override;
