@@ -67,6 +67,7 @@ KitActor::KitActor(KitScene& scene, const PhysicsKitActorDesc& desc) : m_Scene(s
         m_Object->setCollisionFlags(m_Object->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
     }
     m_Object->setUserPointer(this);
+    m_Object->setUserIndex(m_Group);
     m_Object->setCollisionFlags(m_Object->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
 
     for (const PhysicsKitShapeDesc& s : desc.shapes)
@@ -104,6 +105,14 @@ KitActor::~KitActor()
     m_Object->setCollisionShape(m_EmptyShape.get());
     m_Compound.reset();
     m_Shapes.clear();
+    // Last: the shapes going may mark the sweep settings once more.
+    std::erase(m_Scene.m_BodiesOutOfWorld, this);
+    if (m_InKinematicList)
+        std::erase(m_Scene.m_KinematicBodies, this);
+    if (m_InTriggerList)
+        std::erase(m_Scene.m_TriggerActors, this);
+    if (m_InContinuousList)
+        std::erase(m_Scene.m_ContinuousPending, this);
 }
 
 PhysicsKitScene& KitActor::GetScene() const { return m_Scene; }
@@ -111,6 +120,7 @@ PhysicsKitScene& KitActor::GetScene() const { return m_Scene; }
 void KitActor::SetGroup(uint16_t group)
 {
     m_Group = group;
+    m_Object->setUserIndex(group);
     m_Scene.m_WorldChanged = true; // the pairs' report flags follow the group
 }
 
@@ -161,9 +171,12 @@ void KitActor::AddToWorld()
     m_Scene.m_WorldChanged = true;
     if (m_InWorld)
         return;
-    m_ContinuousDirty = true; // a new proxy: its sweep mask is set again
+    MarkContinuousDirty(); // a new proxy: its sweep mask is set again
     if (m_Body != nullptr)
+    {
         m_Scene.World().addRigidBody(m_Body);
+        std::erase(m_Scene.m_BodiesOutOfWorld, this);
+    }
     else
     {
         // Static shapes in Bullet's static group: a body's sweep may be limited to them.
@@ -183,7 +196,10 @@ void KitActor::RemoveFromWorld()
     if (!m_InWorld)
         return;
     if (m_Body != nullptr)
+    {
         m_Scene.World().removeRigidBody(m_Body);
+        m_Scene.m_BodiesOutOfWorld.push_back(this);
+    }
     else
         m_Scene.World().removeCollisionObject(m_Object.get());
     m_InWorld = false;
@@ -192,7 +208,7 @@ void KitActor::RemoveFromWorld()
 void KitActor::RebuildCollisionShape()
 {
     m_Scene.m_WorldChanged = true;
-    m_ContinuousDirty = true;
+    MarkContinuousDirty();
     bool wasInWorld = m_InWorld;
     RemoveFromWorld();
     btTransform toCom = m_ComOffset.inverse();
@@ -215,7 +231,7 @@ void KitActor::RebuildCollisionShape()
 void KitActor::RefreshFilterMasks()
 {
     m_Scene.m_WorldChanged = true;
-    m_ContinuousDirty = true;
+    MarkContinuousDirty();
     m_SolidGroups = 0;
     m_TouchableGroups = 0;
     m_HasTriggers = false;
@@ -230,6 +246,14 @@ void KitActor::RefreshFilterMasks()
             continue;
         m_SolidGroups |= 1U << s->m_Group;
         m_TouchableGroups |= m_Scene.GroupRow(s->m_Group);
+    }
+    if (m_HasTriggers != m_InTriggerList)
+    {
+        m_InTriggerList = m_HasTriggers;
+        if (m_InTriggerList)
+            m_Scene.m_TriggerActors.push_back(this);
+        else
+            std::erase(m_Scene.m_TriggerActors, this);
     }
     if (m_InWorld)
     {
@@ -531,6 +555,16 @@ void KitActor::ApplyBodyFlags()
         if (m_Body->getActivationState() == DISABLE_DEACTIVATION)
             m_Body->forceActivationState(ACTIVE_TAG);
     }
+    // Bullet counts a kinematic body (of no mass) among its static objects:
+    // the scene lists them for the passes of each tick.
+    if (IsKinematic() != m_InKinematicList)
+    {
+        m_InKinematicList = IsKinematic();
+        if (m_InKinematicList)
+            m_Scene.m_KinematicBodies.push_back(this);
+        else
+            std::erase(m_Scene.m_KinematicBodies, this);
+    }
 }
 
 void KitActor::ApplyGravity()
@@ -610,14 +644,46 @@ bool KitActor::BeforeTick(float dt)
     if (IsSimulatedBody() && m_Body->isActive())
     {
         // Damping of any size: exact exponential decay over the step.
+        // The factors stay while the tick's length and the dampings do.
+        if (dt != m_DampedTick || m_LinearDamping != m_DampedLinear || m_AngularDamping != m_DampedAngular)
+        {
+            m_DampedTick = dt;
+            m_DampedLinear = m_LinearDamping;
+            m_DampedAngular = m_AngularDamping;
+            m_LinearDampingFactor = std::exp(-m_LinearDamping * dt);
+            m_AngularDampingFactor = std::exp(-m_AngularDamping * dt);
+        }
         if (m_LinearDamping > 0.0F)
-            m_Body->setLinearVelocity(m_Body->getLinearVelocity() * std::exp(-m_LinearDamping * dt));
+            m_Body->setLinearVelocity(m_Body->getLinearVelocity() * m_LinearDampingFactor);
         if (m_AngularDamping > 0.0F)
-            m_Body->setAngularVelocity(m_Body->getAngularVelocity() * std::exp(-m_AngularDamping * dt));
+            m_Body->setAngularVelocity(m_Body->getAngularVelocity() * m_AngularDampingFactor);
     }
     m_TickStartLinear = m_Body->getLinearVelocity();
     m_TickStartAngular = m_Body->getAngularVelocity();
+    m_TickStartStamp = m_Scene.m_TickStamp;
     return IsKinematic() || m_Body->isActive();
+}
+
+btVector3 KitActor::TickStartVelocityAt(const btVector3& point) const
+{
+    if (m_Body == nullptr)
+        return btVector3(0, 0, 0);
+    const btVector3 offset = point - m_Body->getCenterOfMassPosition();
+    // Asleep as the tick began (woken within it): nothing of the tick has
+    // changed its speeds yet, they are those it began with.
+    if (m_TickStartStamp != m_Scene.m_TickStamp)
+        return m_Body->getLinearVelocity() + m_Body->getAngularVelocity().cross(offset);
+    return m_TickStartLinear + m_TickStartAngular.cross(offset);
+}
+
+void KitActor::MarkContinuousDirty()
+{
+    m_ContinuousDirty = true;
+    if (m_Body != nullptr && !m_InContinuousList)
+    {
+        m_InContinuousList = true;
+        m_Scene.m_ContinuousPending.push_back(this);
+    }
 }
 
 bool KitActor::AfterTick(float dt)

@@ -310,18 +310,6 @@ public:
         __builtin_prefetch(&world);
         __builtin_prefetch(reinterpret_cast<const char*>(&world) + sizeof(btTransform) - 1);
     }
-    // The parts of the Bullet body that the kit's passes before and after a
-    // tick read: its pose, activation state and speeds.
-    void PrefetchBody() const
-    {
-        if (m_Body == nullptr)
-            return;
-        const char* body = reinterpret_cast<const char*>(m_Body);
-        for (size_t line = 0; line < 5; ++line)
-            __builtin_prefetch(body + line * 64);
-        __builtin_prefetch(&m_Body->getLinearVelocity());
-        __builtin_prefetch(&m_Body->getAngularVelocity());
-    }
     Vector3f GetGlobalPosition() const override;
     Quaternionf GetGlobalOrientation() const override { return FromBt(GetActorTransform().getRotation()); }
     bool MoveGlobalPose(const PhysicsKitPose& pose) override;
@@ -393,12 +381,10 @@ public:
     uint32_t GetSolverIterations() const { return m_SolverIterations; }
     // The body's velocity at a world point as the tick began, before gravity
     // and forces: what decides between static and dynamic friction.
-    btVector3 TickStartVelocityAt(const btVector3& point) const
-    {
-        if (m_Body == nullptr)
-            return btVector3(0, 0, 0);
-        return m_TickStartLinear + m_TickStartAngular.cross(point - m_Body->getCenterOfMassPosition());
-    }
+    btVector3 TickStartVelocityAt(const btVector3& point) const;
+    // The sweep settings are to be worked out again before the next step;
+    // a body goes into the scene's list of such bodies.
+    void MarkContinuousDirty();
 
 private:
     // Read by every move of the actor and every pass over the actors: first,
@@ -423,14 +409,28 @@ private:
     uint32_t m_BodyFlags = 0;
     float m_WakeCounter = kKitDefaultWakeCounter;
     float m_LinearDamping = 0.0F, m_AngularDamping = 0.0F;
+    // The decay of the last tick's damping, with the tick length and dampings it was worked out for.
+    float m_DampedTick = -1.0F, m_DampedLinear = 0.0F, m_DampedAngular = 0.0F;
+    float m_LinearDampingFactor = 1.0F, m_AngularDampingFactor = 1.0F;
     float m_MaxAngularVelocity = -1.0F;
     uint32_t m_SolverIterations = 4;
 
 public:
+    // Also kept as the Bullet object's user index, where the report scans
+    // read it beside what they read of the object anyway.
     uint16_t m_Group;
     int32_t m_MovedIndex = -1; // place in the scene's moved list, -1 when not in it
 
+    // The scene's list of bodies whose sweep settings wait (see MarkContinuousDirty).
+    bool m_InContinuousList = false;
+    // The scene's lists of kinematic bodies and of actors with triggers.
+    bool m_InKinematicList = false;
+    bool m_InTriggerList = false;
+
 private:
+    // The tick whose start the two speeds below were noted at: a body
+    // asleep at a tick's start is not visited, its speeds then stand as they were.
+    uint32_t m_TickStartStamp = 0;
     btVector3 m_TickStartLinear{0, 0, 0};
     btVector3 m_TickStartAngular{0, 0, 0};
 
@@ -440,7 +440,7 @@ public:
     uint32_t m_SolidGroups = 0;
     uint32_t m_TouchableGroups = 0;
     bool m_HasTriggers = false;
-    bool m_ContinuousDirty = true;    // the sweep settings are to be worked out again
+    bool m_ContinuousDirty = false;   // the sweep settings are to be worked out again
     bool m_ContinuousEnabled = false; // the SDK's switch they were worked out for
 
 private:
@@ -826,6 +826,29 @@ private:
     // Bodies awake after the last tick; each knows its place (m_MovedIndex).
     std::vector<PhysicsKitActor*> m_MovedActors;
 
+public:
+    // Counts the ticks: a body's tick-start speeds are this tick's when
+    // their stamp equals it.
+    uint32_t m_TickStamp = 1;
+    // Bodies out of Bullet's world (taken out for a while), and the
+    // kinematic ones, which Bullet keeps among its static objects: the
+    // passes of each tick visit them besides the world's awake bodies.
+    std::vector<KitActor*> m_BodiesOutOfWorld;
+    std::vector<KitActor*> m_KinematicBodies;
+    // The actors with trigger shapes, which the report scan looks at.
+    std::vector<KitActor*> m_TriggerActors;
+    // Bodies whose sweep settings are to be worked out before the next step.
+    std::vector<KitActor*> m_ContinuousPending;
+
+private:
+    // The SDK's continuous-collision switch the last step ran with (-1 before the first).
+    int m_ContinuousSwitch = -1;
+    // Visits every body that may move in a tick: those of Bullet's world
+    // that are not asleep (Bullet keeps them in one array, which its own
+    // passes of the tick have just read), the kinematic ones, then the
+    // other bodies out of the world.
+    template<class Visit> void VisitStepBodies(Visit visit);
+
     struct TriggerPair
     {
         KitShape* trigger;
@@ -860,6 +883,13 @@ private:
     PhysicsKitContactReport* m_ContactReport = nullptr;
     std::vector<TriggerPair> m_TriggerPairs; // overlapping after the last step, sorted
     std::vector<ActorPair> m_Touching;       // touching actor pairs after the last step, sorted
+    // m_Touching again as an open-addressed table (free slots hold two nulls)
+    // for the lookups of each tick; made by each scan, dropped when an actor
+    // goes (the sorted list answers then).
+    std::vector<ActorPair> m_TouchingTable;
+    bool m_TouchingTableValid = false;
+    void MakeTouchingTable();
+    bool TouchedAfterLastStep(const ActorPair& key) const;
     // Pairs not touching before the step that touched in a tick of it, with the points of the last such tick.
     std::map<ActorPair, ContactEvent> m_TouchedInStep;
     std::vector<TouchingManifold> m_TouchScratch; // the scan's list, kept for its storage

@@ -34,12 +34,58 @@ btVector3 PointVelocity(const btCollisionObject* object, const btVector3& point)
 // narrow phase for it), so nothing in them needs bringing up to date.
 bool MayHaveMoved(const btCollisionObject* object) { return !object->isStaticObject() && object->isActive(); }
 
+// The actor group of an actor's Bullet object, kept as its user index: the
+// scans over the manifolds read it without reaching the actor.
+uint16_t ActorGroupOf(const btCollisionObject* object) { return static_cast<uint16_t>(object->getUserIndex()); }
+
 // How fast the two bodies move apart at the point, along its normal.
 float SeparationSpeed(const btPersistentManifold& manifold, const btManifoldPoint& cp)
 {
     const btVector3 relative = PointVelocity(manifold.getBody0(), cp.getPositionWorldOnA()) - PointVelocity(manifold.getBody1(), cp.getPositionWorldOnB());
     return relative.dot(cp.m_normalWorldOnB);
 }
+}
+
+namespace
+{
+size_t TouchingSlot(const std::pair<const KitActor*, const KitActor*>& key, size_t mask)
+{
+    const uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key.first)) * 0x9E3779B97F4A7C15ULL ^
+                       static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key.second)) * 0xC2B2AE3D27D4EB4FULL;
+    return static_cast<size_t>(h >> 32) & mask;
+}
+}
+
+void KitScene::MakeTouchingTable()
+{
+    size_t size = 16;
+    while (size < m_Touching.size() * 2)
+        size *= 2;
+    m_TouchingTable.assign(size, ActorPair(nullptr, nullptr));
+    const size_t mask = size - 1;
+    for (const ActorPair& key : m_Touching)
+    {
+        size_t slot = TouchingSlot(key, mask);
+        while (m_TouchingTable[slot].first != nullptr)
+            slot = (slot + 1) & mask;
+        m_TouchingTable[slot] = key;
+    }
+    m_TouchingTableValid = true;
+}
+
+bool KitScene::TouchedAfterLastStep(const ActorPair& key) const
+{
+    if (!m_TouchingTableValid)
+        return std::binary_search(m_Touching.begin(), m_Touching.end(), key);
+    const size_t mask = m_TouchingTable.size() - 1;
+    for (size_t slot = TouchingSlot(key, mask);; slot = (slot + 1) & mask)
+    {
+        const ActorPair& entry = m_TouchingTable[slot];
+        if (entry.first == nullptr)
+            return false;
+        if (entry == key)
+            return true;
+    }
 }
 
 bool KitScene::ShapesOverlap(const KitShape& a, const KitShape& b) const
@@ -119,10 +165,8 @@ void KitScene::CollectReports(float dt)
     m_WorldChanged = false;
     // Triggers: every trigger shape against the solid shapes its bounds meet.
     std::vector<TriggerPair> now;
-    for (const std::unique_ptr<KitActor>& actor : m_Actors)
+    for (KitActor* actor : m_TriggerActors)
     {
-        if (!actor->m_HasTriggers)
-            continue;
         for (const std::unique_ptr<KitShape>& trigger : actor->m_Shapes)
         {
             if (!trigger->IsTrigger())
@@ -131,7 +175,7 @@ void KitScene::CollectReports(float dt)
             trigger->GetWorldBounds(bounds);
             VisitBoxCandidates(ToBt(bounds.min), ToBt(bounds.max), [&](const btCollisionObject* object) {
                 KitActor* other = static_cast<KitActor*>(object->getUserPointer());
-                if (other == nullptr || other == actor.get() || (!actor->IsDynamic() && !other->IsDynamic()))
+                if (other == nullptr || other == actor || (!actor->IsDynamic() && !other->IsDynamic()))
                     return;
                 for (const std::unique_ptr<KitShape>& shape : other->m_Shapes)
                 {
@@ -166,7 +210,8 @@ void KitScene::CollectReports(float dt)
             continue;
         const KitActor* a0 = static_cast<const KitActor*>(manifold->getBody0()->getUserPointer());
         const KitActor* a1 = static_cast<const KitActor*>(manifold->getBody1()->getUserPointer());
-        if (a0 == nullptr || a1 == nullptr || GetActorGroupPairFlags(a0->m_Group, a1->m_Group) == 0)
+        if (a0 == nullptr || a1 == nullptr ||
+            GetActorGroupPairFlags(ActorGroupOf(manifold->getBody0()), ActorGroupOf(manifold->getBody1())) == 0)
             continue;
         const ActorPair key = KitActorPair(a0, a1);
         const bool moves = MayHaveMoved(manifold->getBody0()) || MayHaveMoved(manifold->getBody1());
@@ -225,7 +270,7 @@ void KitScene::CollectReports(float dt)
         while (touchingBefore != m_Touching.end() && *touchingBefore < key)
             ++touchingBefore;
         const bool before = touchingBefore != m_Touching.end() && *touchingBefore == key;
-        const uint32_t flags = GetActorGroupPairFlags(a0->m_Group, a1->m_Group);
+        const uint32_t flags = GetActorGroupPairFlags(ActorGroupOf(lead.getBody0()), ActorGroupOf(lead.getBody1()));
         m_TouchingWantsStay = m_TouchingWantsStay || (flags & kKitNotifyOnTouch) != 0;
         const uint32_t events = ((before ? 0U : kKitNotifyOnStartTouch) | kKitNotifyOnTouch) & flags;
         if (events != 0)
@@ -267,6 +312,7 @@ void KitScene::CollectReports(float dt)
             m_PendingContacts.push_back(ContactEvent{{a0, a1}, Vector3f(), Vector3f(), {}, events});
     }
     m_Touching = std::move(touchingNow);
+    MakeTouchingTable();
 }
 
 void KitScene::NoteTouchesOfTick(float dt)
@@ -287,12 +333,13 @@ void KitScene::NoteTouchesOfTick(float dt)
             continue;
         const KitActor* a0 = static_cast<const KitActor*>(manifold->getBody0()->getUserPointer());
         const KitActor* a1 = static_cast<const KitActor*>(manifold->getBody1()->getUserPointer());
-        if (a0 == nullptr || a1 == nullptr || GetActorGroupPairFlags(a0->m_Group, a1->m_Group) == 0)
+        if (a0 == nullptr || a1 == nullptr ||
+            GetActorGroupPairFlags(ActorGroupOf(manifold->getBody0()), ActorGroupOf(manifold->getBody1())) == 0)
             continue;
         // Only a pair that did not touch after the last step can have touched
         // within this one alone; the scan after the step judges the others.
         const ActorPair key = KitActorPair(a0, a1);
-        if (std::binary_search(m_Touching.begin(), m_Touching.end(), key))
+        if (TouchedAfterLastStep(key))
             continue;
         // Pushed apart by the solver within the tick...
         bool touched = false;
@@ -371,6 +418,7 @@ void KitScene::ForgetActor(const KitActor& actor)
         ForgetShape(*s);
     auto involves = [&](const auto& key) { return key.first == &actor || key.second == &actor; };
     m_Touching.erase(std::remove_if(m_Touching.begin(), m_Touching.end(), involves), m_Touching.end());
+    m_TouchingTableValid = false;
     for (auto it = m_TouchedInStep.begin(); it != m_TouchedInStep.end();)
         it = involves(it->first) ? m_TouchedInStep.erase(it) : std::next(it);
     m_PendingContacts.erase(std::remove_if(m_PendingContacts.begin(), m_PendingContacts.end(),

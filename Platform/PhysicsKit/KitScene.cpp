@@ -162,6 +162,9 @@ class KitWorld final : public btSoftRigidDynamicsWorld
 public:
     using btSoftRigidDynamicsWorld::btSoftRigidDynamicsWorld;
 
+    // Every body in the world, dynamic and kinematic, in Bullet's order.
+    const btAlignedObjectArray<btRigidBody*>& Bodies() const { return m_nonStaticRigidBodies; }
+
     void updateAabbs() override
     {
         for (int i = 0; i < m_collisionObjects.size(); ++i)
@@ -185,16 +188,42 @@ void InstallGlobalCallbacks()
     });
 }
 
-// The actors live apart from each other: a pass over all of them asks for the
-// actor eight places ahead and for the body of the one four places ahead
-// (whose actor the pass asked for before).
-void PrefetchActorsAhead(const std::vector<std::unique_ptr<KitActor>>& actors, size_t i)
+// A body of Bullet's world whose actor the passes of a tick visit: one not
+// asleep. Kinematic bodies never sleep; a sleeping body neither moves nor
+// changes in a tick unless the tick wakes it, which the tick's end then sees.
+bool MayMoveInTick(const btRigidBody* body)
 {
-    if (i + 8 < actors.size())
-        __builtin_prefetch(actors[i + 8].get());
-    if (i + 4 < actors.size())
-        actors[i + 4]->PrefetchBody();
+    return body->getActivationState() != ISLAND_SLEEPING;
 }
+}
+
+template<class Visit>
+void KitScene::VisitStepBodies(Visit visit)
+{
+    const btAlignedObjectArray<btRigidBody*>& bodies = static_cast<const KitWorld&>(*m_World).Bodies();
+    const int count = bodies.size();
+    // The bodies live apart from each other, and their actors apart from
+    // them: the pass asks for the body eight places ahead, and for the actor
+    // of the awake one four places ahead (whose body it asked for before).
+    for (int i = 0; i < count; ++i)
+    {
+        if (i + 8 < count)
+            __builtin_prefetch(bodies[i + 8]);
+        if (i + 4 < count && MayMoveInTick(bodies[i + 4]))
+            __builtin_prefetch(bodies[i + 4]->getUserPointer());
+        btRigidBody* body = bodies[i];
+        if (!MayMoveInTick(body))
+            continue;
+        // A kinematic body comes from the list below, wherever Bullet keeps it.
+        if (auto* actor = static_cast<KitActor*>(body->getUserPointer());
+            actor != nullptr && actor->GetBody() == body && !actor->IsKinematic())
+            visit(actor);
+    }
+    for (size_t i = 0; i < m_KinematicBodies.size(); ++i)
+        visit(m_KinematicBodies[i]);
+    for (size_t i = 0; i < m_BodiesOutOfWorld.size(); ++i)
+        if (!m_BodiesOutOfWorld[i]->IsKinematic())
+            visit(m_BodiesOutOfWorld[i]);
 }
 
 KitScene::KitScene(KitSDK& sdk, const PhysicsKitSceneDesc& desc)
@@ -267,8 +296,9 @@ void KitScene::PreTick(btDynamicsWorld* world, btScalar dt)
         scene->m_TickStarted = false;
     else
     {
-        for (const std::unique_ptr<KitActor>& a : scene->m_Actors)
-            scene->m_BodiesMoved = a->BeforeTick(dt) || scene->m_BodiesMoved;
+        // Sleeping bodies keep the speeds they have (see TickStartVelocityAt).
+        ++scene->m_TickStamp;
+        scene->VisitStepBodies([scene, dt](KitActor* a) { scene->m_BodiesMoved = a->BeforeTick(dt) || scene->m_BodiesMoved; });
     }
     scene->JointsBeforeTick(dt);
     scene->ProbeTick(dt);
@@ -279,17 +309,13 @@ void KitScene::PostTick(btDynamicsWorld* world, btScalar dt)
     KitScene* scene = static_cast<KitScene*>(world->getWorldUserInfo());
     // The moved list follows the last tick: the bodies it left awake.
     scene->ClearMovedActors();
-    const std::vector<std::unique_ptr<KitActor>>& actors = scene->m_Actors;
-    for (size_t i = 0; i < actors.size(); ++i)
-    {
-        PrefetchActorsAhead(actors, i);
-        KitActor* a = actors[i].get();
+    scene->VisitStepBodies([scene, dt](KitActor* a) {
         if (a->AfterTick(dt))
         {
             a->m_MovedIndex = (int32_t)scene->m_MovedActors.size();
             scene->m_MovedActors.push_back(a);
         }
-    }
+    });
     scene->NoteTouchesOfTick(dt);
     scene->JointsAfterTick();
 }
@@ -312,16 +338,37 @@ bool KitScene::Simulate(float dt)
     // over the actors, and the tick's own start skips it.
     const bool oneTick = dt > 1e-6F && m_TimeStepMethod == kKitTimeStepVariable;
     ClearMovedActors();
-    for (size_t i = 0; i < m_Actors.size(); ++i)
+    // The sweep settings wait on the bodies they changed for, asleep or
+    // not; a change of the SDK's switch reaches every body.
+    if (m_ContinuousSwitch != (continuous ? 1 : 0))
     {
-        PrefetchActorsAhead(m_Actors, i);
-        KitActor* a = m_Actors[i].get();
+        m_ContinuousSwitch = continuous ? 1 : 0;
+        for (const std::unique_ptr<KitActor>& a : m_Actors)
+            a->UpdateContinuousCollision(continuous);
+    }
+    if (!m_ContinuousPending.empty())
+    {
+        // Kinematic bodies wait in the list until they are simulated again.
+        std::vector<KitActor*> waiting;
+        for (KitActor* a : m_ContinuousPending)
+        {
+            a->UpdateContinuousCollision(continuous);
+            a->m_InContinuousList = a->m_ContinuousDirty;
+            if (a->m_InContinuousList)
+                waiting.push_back(a);
+        }
+        m_ContinuousPending = std::move(waiting);
+    }
+    // Only awake and kinematic bodies move between steps or have targets to
+    // reach (sleeping ones are placed by hand alone, which notes the pose).
+    if (oneTick)
+        ++m_TickStamp;
+    VisitStepBodies([this, dt, oneTick](KitActor* a) {
         a->NoteStepStart();
         a->ApplyKinematicTarget();
-        a->UpdateContinuousCollision(continuous);
         if (oneTick)
             m_BodiesMoved = a->BeforeTick(dt) || m_BodiesMoved;
-    }
+    });
     m_TickStarted = oneTick;
     // Cloth sees the step as one: its own forces and held particles before,
     // its constraints, tearing and sleep after Bullet's soft-body solve.

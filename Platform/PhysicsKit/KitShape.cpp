@@ -158,7 +158,7 @@ void KitShape::ReloadHeightField()
 
 void KitShape::SetCCDSkeleton(PhysicsKitCCDSkeleton* skeleton)
 {
-    m_Actor.m_ContinuousDirty = true;
+    m_Actor.MarkContinuousDirty();
     if (m_Skeleton)
         --m_Skeleton->m_References;
     m_Skeleton = static_cast<KitCCDSkeleton*>(skeleton);

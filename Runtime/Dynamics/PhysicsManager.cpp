@@ -147,6 +147,71 @@ float FixedDeltaTime()
     return clock != nullptr ? clock->GetFixedDeltaTime() : 0.02F;
 }
 
+// Whether writing a body's pose to its Transform may go without the notice:
+// the Transform has no children and nothing pending, and no component of the
+// game object other than `self` has an enabled handler for the notice.
+bool OnlySelfHearsPoseWrite(GameObject& gameObject, const Transform& transform, const Component* self)
+{
+    if (transform.GetChildrenCount() != 0 || transform.GetPendingMask() != 0)
+        return false;
+    if (!transform.HasChangeInterest())
+        return true;
+    // As the send would see them: a component whose class has no enabled
+    // handler is not called (nor resolved).
+    const MessageRegistry& registry = GetMessageRegistry();
+    const int messageID = kOnTransformChanged.messageID;
+    const GameObject::ComponentList& components = gameObject.GetComponentListInternal();
+    for (size_t i = 0; i < components.Size(); ++i)
+    {
+        if (registry.GetEnabledHandler(components[i].classId, messageID) != nullptr &&
+            (self == nullptr || components[i].component.AddressIfResolved() != self))
+            return false;
+    }
+    return true;
+}
+
+// The passes over the moved bodies reach each Rigidbody through its actor:
+// the one eight places ahead is asked for, all three of its cache lines that
+// the passes read (its actor, links, flags and interpolation node).
+void PrefetchBodyAhead(const std::vector<PhysicsKitActor*>& moved, size_t i)
+{
+    if (i + 8 >= moved.size())
+        return;
+    if (const char* body = static_cast<const char*>(moved[i + 8]->userData))
+    {
+        __builtin_prefetch(body);
+        __builtin_prefetch(body + 64);
+        __builtin_prefetch(body + 128);
+    }
+}
+
+// The Transform is the first component once a game object is set up; a pose
+// write reads its pose, flags, children and parent link, over four cache lines.
+void PrefetchTransformOf(GameObject& gameObject)
+{
+    const GameObject::ComponentList& components = gameObject.GetComponentListInternal();
+    if (components.Empty())
+        return;
+    if (const char* transform = reinterpret_cast<const char*>(components[0].component.AddressIfResolved()))
+    {
+        for (size_t line = 0; line < 4; ++line)
+            __builtin_prefetch(transform + line * 64);
+    }
+}
+
+// Writes a simulated or smoothed pose. What the notice would do when nobody
+// else hears it: the cached matrices go.
+void WritePose(Transform& transform, bool silent, const Vector3f& position, const Quaternionf& rotation)
+{
+    if (silent)
+    {
+        transform.SetPositionAndRotationWithoutNotification(position, rotation);
+        transform.InvalidateCachedMatrices();
+        return;
+    }
+    transform.SetPositionAndRotation(position, rotation);
+}
+
 void SimulateMainScene(float dt)
 {
     s_MainScene->Simulate(dt);
@@ -577,8 +642,11 @@ void PhysicsManager::WriteBackSimulatedPoses()
     if (s_MainScene == nullptr)
         return;
     // The bodies the step left awake, sorted into their depths: parents first.
-    for (PhysicsKitActor* actor : s_MainScene->GetMovedActors())
+    const std::vector<PhysicsKitActor*>& moved = s_MainScene->GetMovedActors();
+    for (size_t i = 0; i < moved.size(); ++i)
     {
+        PrefetchBodyAhead(moved, i);
+        PhysicsKitActor* actor = moved[i];
         auto* body = static_cast<Rigidbody*>(actor->userData);
         if (body != nullptr && body->GetActor() == actor && body->GetDepthLink().IsInList())
         {
@@ -595,8 +663,8 @@ void PhysicsManager::WriteBackSimulatedPoses()
                 gameObject->PrefetchComponentList();
     for (const std::vector<Rigidbody*>& bodies : m_MovedByDepth)
         for (const Rigidbody* body : bodies)
-            if (const GameObject* gameObject = body->GetGameObjectLink().AddressIfResolved())
-                gameObject->PrefetchFirstComponent();
+            if (GameObject* gameObject = body->GetGameObjectLink().AddressIfResolved())
+                PrefetchTransformOf(*gameObject);
     SetTransformMessageEnabled(false);
     m_WritingBack = true;
     for (std::vector<Rigidbody*>& bodies : m_MovedByDepth)
@@ -623,7 +691,10 @@ void PhysicsManager::WriteBackSimulatedPoses()
                 node->previousRotation = before.rotation;
             }
             const PhysicsKitPose pose = actor->GetGlobalPose();
-            transform->SetPositionAndRotation(pose.position, pose.rotation);
+            // The body's own handler ignores the write for an awake body that
+            // is not kinematic (see Rigidbody::OnTransformChanged).
+            const bool silent = !body->GetIsKinematic() && !actor->IsSleeping() && OnlySelfHearsPoseWrite(*gameObject, *transform, body);
+            WritePose(*transform, silent, pose.position, pose.rotation);
             if ((gameObject->GetMessageInterestMask() & kInterestVelocityChange) != 0)
             {
                 Vector3f velocity = actor->GetLinearVelocity();
@@ -660,10 +731,12 @@ void PhysicsManager::InterpolateBodies(float sinceStep, float fixedDeltaTime)
     // As in the write-back: each body's node, pose, game object, component
     // list and Transform are asked for ahead, for all bodies at once, so that
     // the loop below does not wait for them one after another.
-    for (PhysicsKitActor* actor : moved)
+    for (size_t i = 0; i < moved.size(); ++i)
     {
-        if (const auto* body = static_cast<const Rigidbody*>(actor->userData))
+        PrefetchBodyAhead(moved, i);
+        if (const auto* body = static_cast<const Rigidbody*>(moved[i]->userData))
         {
+            const PhysicsKitActor* actor = moved[i];
             if (const InterpolationNode* node = body->GetInterpolationNode())
                 PrefetchForRead(node);
             body->GetGameObjectLink().Prefetch();
@@ -676,8 +749,8 @@ void PhysicsManager::InterpolateBodies(float sinceStep, float fixedDeltaTime)
                 gameObject->PrefetchComponentList();
     for (const PhysicsKitActor* actor : moved)
         if (const auto* body = static_cast<const Rigidbody*>(actor->userData))
-            if (const GameObject* gameObject = body->GetGameObjectLink().AddressIfResolved())
-                gameObject->PrefetchFirstComponent();
+            if (GameObject* gameObject = body->GetGameObjectLink().AddressIfResolved())
+                PrefetchTransformOf(*gameObject);
     for (size_t i = 0; i < moved.size(); ++i)
     {
         PhysicsKitActor* actor = moved[i];
@@ -716,7 +789,8 @@ void PhysicsManager::InterpolateBodies(float sinceStep, float fixedDeltaTime)
             position = pose.position * t + node.previousPosition * (1.0F - t);
             rotation = Slerp(node.previousRotation, pose.rotation, t);
         }
-        transform->SetPositionAndRotation(position, rotation);
+        // Collider and body handlers are off here: only another listener hears it.
+        WritePose(*transform, OnlySelfHearsPoseWrite(*gameObject, *transform, nullptr), position, rotation);
     }
     registry.SetHandlerEnabled(Rigidbody::kClassID, kOnTransformChanged.messageID, bodyHandlerWas);
     SetTransformMessageEnabled(true);

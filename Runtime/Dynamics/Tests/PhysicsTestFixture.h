@@ -48,6 +48,7 @@ public:
         for (const MessageIdentifier* message : {&kOnCollisionEnter, &kOnCollisionStay, &kOnCollisionExit})
             RegisterMessageHandler(kClassID, *message, &CollisionMessage, MessageIdentifier::kCollisionParameter);
         RegisterMessageHandler(kClassID, kOnDidVelocityChange, &VelocityMessage, MessageIdentifier::kVelocityParameter);
+        RegisterMessageHandler(kClassID, kOnTransformChanged, &TransformMessage, MessageIdentifier::kIntParameter);
         RegisterMessageHandler(kClassID, kOnJointBreak, &JointBreakMessage, MessageIdentifier::kFloatParameter);
         RegisterMessageHandler(kClassID, kOnControllerColliderHit, &ControllerHitMessage, MessageIdentifier::kScriptObjectParameter);
     }
@@ -58,6 +59,8 @@ public:
     uint32_t interest = 0;
     std::vector<CollisionView> collisions;
     std::vector<Vector3f> velocities;
+    // Transform-change notices heard.
+    int transformChanges = 0;
     // Runs on every collision message, after it is recorded.
     std::function<void()> onCollision;
     // Runs on every velocity message, after it is recorded.
@@ -85,6 +88,7 @@ private:
         if (self->onCollision)
             self->onCollision();
     }
+    static void TransformMessage(Object* receiver, int, MessageData&) { ++static_cast<PhysicsMessageProbe*>(receiver)->transformChanges; }
     static void VelocityMessage(Object* receiver, int, MessageData& data)
     {
         auto* self = static_cast<PhysicsMessageProbe*>(receiver);

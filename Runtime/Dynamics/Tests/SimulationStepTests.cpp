@@ -162,6 +162,50 @@ TEST_F(SimulationStepTest, OnlyBodiesTheStepLeftAwakeAreWrittenBackAndSmoothed)
     EXPECT_EQ(PositionOf(sleeper), simulated);
 }
 
+TEST_F(SimulationStepTest, WrittenAndSmoothedPosesReachOtherListenersChildrenAndTheWorldMatrix)
+{
+    // Alone, a body's pose is written without the notice; another listener
+    // on the game object and a child still hear of it.
+    Rigidbody& alone = MakeBall("Alone", Vector3f(0, 10, 0));
+    Rigidbody& heard = MakeBall("Heard", Vector3f(5, 10, 0));
+    PhysicsMessageProbe& probe = AddProbe(heard.GetGameObject(), "Heard");
+    Rigidbody& carrier = MakeBall("Carrier", Vector3f(10, 10, 0));
+    GameObject& rider = MakeObject("Rider", Vector3f(10, 11, 0), &carrier.GetGameObject());
+    PhysicsMessageProbe& riderProbe = AddProbe(rider, "Rider");
+    for (Rigidbody* body : {&alone, &heard, &carrier})
+    {
+        body->SetInterpolation(1);
+        // Cached before the step, so a stale one would show.
+        ExpectNear(TransformOf(body->GetGameObject()).GetLocalToWorldMatrix().GetPosition(), PositionOf(*body), 0.0F);
+    }
+    const int heardBefore = probe.transformChanges;
+    const int riderBefore = riderProbe.transformChanges;
+    FixedStep();
+    FixedStep();
+    EXPECT_EQ(probe.transformChanges, heardBefore + 2);
+    EXPECT_EQ(riderProbe.transformChanges, riderBefore + 2);
+    for (Rigidbody* body : {&alone, &heard, &carrier})
+    {
+        const Vector3f simulated = body->GetActor()->GetGlobalPosition();
+        ASSERT_LT(simulated.y, 10.0F) << body->GetGameObject().GetName();
+        EXPECT_EQ(PositionOf(*body), simulated);
+        ExpectNear(TransformOf(body->GetGameObject()).GetLocalToWorldMatrix().GetPosition(), simulated, 1e-6F);
+    }
+    ExpectNear(TransformOf(rider).GetPosition(), carrier.GetActor()->GetGlobalPosition() + Vector3f(0, 1, 0), 1e-5F);
+
+    m_Clock.SetTime(m_Clock.GetFixedTime() + kStep * 0.5);
+    CallModuleLoopHook(GetModuleLoopHooks().physicsInterpolate);
+    EXPECT_EQ(probe.transformChanges, heardBefore + 3);
+    EXPECT_EQ(riderProbe.transformChanges, riderBefore + 3);
+    for (Rigidbody* body : {&alone, &heard, &carrier})
+    {
+        const Vector3f smoothed = PositionOf(*body);
+        EXPECT_GT(smoothed.y, body->GetActor()->GetGlobalPosition().y) << "halfway back to the previous pose";
+        ExpectNear(TransformOf(body->GetGameObject()).GetLocalToWorldMatrix().GetPosition(), smoothed, 1e-6F);
+    }
+    ExpectNear(TransformOf(rider).GetPosition(), PositionOf(carrier) + Vector3f(0, 1, 0), 1e-5F);
+}
+
 TEST_F(SimulationStepTest, ABodyDestroyedByAMessageOfTheWriteBackIsPassedOver)
 {
     Rigidbody& first = MakeBall("First", Vector3f(0, 10, 0));
