@@ -81,6 +81,7 @@ void RunCrowdSlice(int k)
     case kPhaseGather:
         c.crowd->GatherNeighboursAndWalls(c.first[k], c.size[k], *c.queries[k]);
         c.crowd->RefreshCorners(c.first[k], c.size[k], *c.queries[k]);
+        c.crowd->SteerAwayFromLinks(c.first[k], c.size[k], c.dt);
         break;
     case kPhaseSteer:
         c.crowd->ComputeSteering(c.first[k], c.size[k], c.dt);
@@ -377,6 +378,7 @@ void CrowdSimulation::Purge()
     navFree(m_Requests);
     navFree(m_Snapshot);
     navFree(m_SteeredSnapshot);
+    navFree(m_SteersAfterTriggers);
     navFree(m_Obstacles);
     navFree(m_ObstacleInUse);
     navFree(m_ActiveObstacles);
@@ -389,6 +391,7 @@ void CrowdSimulation::Purge()
     m_Requests = nullptr;
     m_Snapshot = nullptr;
     m_SteeredSnapshot = nullptr;
+    m_SteersAfterTriggers = nullptr;
     m_Obstacles = nullptr;
     m_ObstacleInUse = nullptr;
     m_ActiveObstacles = nullptr;
@@ -415,7 +418,8 @@ bool CrowdSimulation::GrowMembers(int capacity)
         return false;
     if (!GrowCrowdArray(m_Members, capacity) || !GrowCrowdArray(m_Requests, capacity) || !GrowCrowdArray(m_Filters, capacity) ||
         !GrowCrowdArray(m_Traversals, capacity) || !GrowCrowdArray(m_Active, capacity) ||
-        !GrowCrowdArray(m_Snapshot, capacity) || !GrowCrowdArray(m_SteeredSnapshot, capacity))
+        !GrowCrowdArray(m_Snapshot, capacity) || !GrowCrowdArray(m_SteeredSnapshot, capacity) ||
+        !GrowCrowdArray(m_SteersAfterTriggers, capacity))
         return false;
     for (int i = m_MemberCapacity; i < capacity; ++i)
     {
@@ -731,15 +735,31 @@ void CrowdSimulation::RunFrameJobs(float dt)
     // snap members that another slice's separation reads, and integration
     // moves members whose neighbours are still being sampled.
     TakeSnapshot();
-    RunPhase(kPhaseGather, jobs);
-    TriggerLinkTraversals();
     // Phase A and the link triggers change no field the snapshot holds, so
-    // phase B reads the same one. Phase B's jobs snapshot their own slices
-    // as they end, for phase C.
-    if (RunPhase(kPhaseSteer, jobs))
+    // steering reads the same one, and writes each steered member's entry
+    // into the second array, which phase C reads. A member that cannot
+    // start a link traversal this frame steers as the last step of phase A,
+    // as the triggers would not touch it; only members near an off-mesh
+    // connection wait for the triggers, which run in active-list order.
+    if (RunPhase(kPhaseGather, jobs))
+    {
+        for (int a = 0; a < m_ActiveCount; ++a)
+            if (m_SteersAfterTriggers[a] != 0)
+            {
+                TriggerLinkTraversal(a);
+                ComputeSteering(a, 1, dt);
+                SnapshotSteeredSlice(a, 1);
+            }
         std::swap(m_Snapshot, m_SteeredSnapshot);
+    }
     else
-        TakeSnapshot();
+    {
+        TriggerLinkTraversals();
+        if (RunPhase(kPhaseSteer, jobs))
+            std::swap(m_Snapshot, m_SteeredSnapshot);
+        else
+            TakeSnapshot();
+    }
     RunPhase(kPhaseSample, jobs);
     ResolveOverlaps();
     AnimateLinkTraversals(dt);
@@ -748,46 +768,76 @@ void CrowdSimulation::RunFrameJobs(float dt)
 
 // ---- Off-mesh traversal
 
+namespace
+{
+// Whether the member's last corner is an off-mesh connection within its reach.
+bool NearItsLink(const CrowdMember& member)
+{
+    const int last = member.cornerCount - 1;
+    return last >= 0 && (member.cornerFlags[last] & kDtStraightPathOffMesh) != 0 &&
+           dtDistanceSq2D(member.corners[last].GetPtr(), member.position.GetPtr()) <=
+               (kLinkReach * member.params.radius) * (kLinkReach * member.params.radius);
+}
+} // namespace
+
 void CrowdSimulation::TriggerLinkTraversals()
 {
     for (int a = 0; a < m_ActiveCount; ++a)
+        TriggerLinkTraversal(a);
+}
+
+void CrowdSimulation::SteerAwayFromLinks(int first, int count, float dt)
+{
+    for (int a = first; a < first + count; ++a)
     {
-        const int slot = m_Active[a];
-        CrowdMember& member = m_Members[slot];
-        if (member.state == kCrowdOnLink)
+        CrowdMember& member = m_Members[m_Active[a]];
+        // What the triggers do to a member away from its link: nothing
+        // else reads or writes it, so the order among members is kept.
+        const bool afterTriggers = member.state != kCrowdOnLink && NearItsLink(member);
+        m_SteersAfterTriggers[a] = afterTriggers ? 1 : 0;
+        if (afterTriggers)
             continue;
-        const int last = member.cornerCount - 1;
-        const bool near = last >= 0 && (member.cornerFlags[last] & kDtStraightPathOffMesh) != 0 &&
-                          dtDistanceSq2D(member.corners[last].GetPtr(), member.position.GetPtr()) <=
-                              (kLinkReach * member.params.radius) * (kLinkReach * member.params.radius);
-        if (!near)
-        {
-            if (member.state == kCrowdWaitingForLink)
-                member.state = kCrowdMoving;
-            continue;
-        }
-        member.state = kCrowdWaitingForLink;
-        const dtPolyId connection = member.cornerRefs[last];
-        if (IsLinkOccupied(connection))
-            continue;
-        Vector3f start, end;
-        if (!member.route.PassLink(connection, start, end))
-        {
-            member.route.SetValid(false);
-            continue;
-        }
-        MarkLinkOccupied(connection);
-        LinkTraversal& traversal = m_Traversals[slot];
-        traversal.startPosition = member.position;
-        traversal.linkStart = start;
-        traversal.linkEnd = end;
-        traversal.linkRef = connection;
-        traversal.progress = 0.0F;
-        traversal.length = std::sqrt(dtDistanceSq2D(start.GetPtr(), end.GetPtr()));
-        member.state = kCrowdOnLink;
-        member.cornerCount = 0;
-        member.neighbourCount = 0;
+        if (member.state == kCrowdWaitingForLink)
+            member.state = kCrowdMoving;
+        ComputeSteering(a, 1, dt);
+        SnapshotSteeredSlice(a, 1);
     }
+}
+
+void CrowdSimulation::TriggerLinkTraversal(int activeIndex)
+{
+    const int slot = m_Active[activeIndex];
+    CrowdMember& member = m_Members[slot];
+    if (member.state == kCrowdOnLink)
+        return;
+    const int last = member.cornerCount - 1;
+    if (!NearItsLink(member))
+    {
+        if (member.state == kCrowdWaitingForLink)
+            member.state = kCrowdMoving;
+        return;
+    }
+    member.state = kCrowdWaitingForLink;
+    const dtPolyId connection = member.cornerRefs[last];
+    if (IsLinkOccupied(connection))
+        return;
+    Vector3f start, end;
+    if (!member.route.PassLink(connection, start, end))
+    {
+        member.route.SetValid(false);
+        return;
+    }
+    MarkLinkOccupied(connection);
+    LinkTraversal& traversal = m_Traversals[slot];
+    traversal.startPosition = member.position;
+    traversal.linkStart = start;
+    traversal.linkEnd = end;
+    traversal.linkRef = connection;
+    traversal.progress = 0.0F;
+    traversal.length = std::sqrt(dtDistanceSq2D(start.GetPtr(), end.GetPtr()));
+    member.state = kCrowdOnLink;
+    member.cornerCount = 0;
+    member.neighbourCount = 0;
 }
 
 void CrowdSimulation::AnimateLinkTraversals(float dt)

@@ -117,9 +117,10 @@ private:
 };
 
 // What other members show while a job phase runs: copied into one compact
-// array before phase A (phase B reads the same, as nothing between changes
-// these fields) and by phase B's jobs for phase C, so that jobs read neither
-// fields another job is writing nor cache lines it shares with them.
+// array before phase A (steering reads the same, as nothing between changes
+// these fields) and by the steering of each member for phase C, so that jobs
+// read neither fields another job is writing nor cache lines it shares with
+// them.
 struct CrowdSnapshotEntry
 {
     Vector3f position;
@@ -217,14 +218,20 @@ public:
     float DistanceToRouteEnd(const CrowdMember& member, float range) const;
     void TakeSnapshot();
     // The snapshot entries of one slice after its steering, into the array
-    // that phase C reads once phase B is over.
+    // that phase C reads once every member is steered.
     void SnapshotSteeredSlice(int first, int count);
+    // The end of phase A: the slice's members that no link trigger can
+    // change steer at once; the others are marked to steer on the main
+    // thread after their trigger.
+    void SteerAwayFromLinks(int first, int count, float dt);
 
 private:
     bool GrowMembers(int capacity);
     bool GrowObstacles(int capacity);
     void RebuildCellHash();
     TargetRequest* RequestOf(int member, bool append);
+    // The off-mesh trigger of one active member (TriggerLinkTraversals).
+    void TriggerLinkTraversal(int activeIndex);
     void CheckRouteAhead(CrowdMember& member, dtNavMeshQuery& query, const dtQueryFilter& filter);
     // Neighbour number n: a member's snapshot or an obstacle.
     void NeighbourState(int n, Vector3f& position, Vector3f& velocity, Vector3f& steering, float& radius,
@@ -259,5 +266,7 @@ private:
     dtNavMeshQuery* m_JobQueries[kCrowdMaxJobs] = {};
     CrowdSnapshotEntry* m_Snapshot = nullptr;
     CrowdSnapshotEntry* m_SteeredSnapshot = nullptr;
+    // By active index: 1 when the member steers after the link triggers.
+    uint8_t* m_SteersAfterTriggers = nullptr;
     int32_t m_LastJobCount = 0;
 };

@@ -762,3 +762,81 @@ TEST_F(CrowdTest, ARouteFromASearchThatAMeshOrMaskChangeOutdatedIsStaleAtOnce)
         m_Crowd.RemoveMember(&h);
     }
 }
+
+namespace
+{
+// One frame as the steps follow each other when every phase runs alone:
+// phase A, the link triggers, the steering of every member, a full snapshot,
+// sampling and integration, the overlaps, the traversals, the follow-up.
+void RunFrameStepByStep(CrowdSimulation& crowd, float dt)
+{
+    crowd.CollectActive();
+    const int n = crowd.ActiveMemberCount();
+    crowd.ProcessTargetRequests();
+    crowd.OptimizeOneRoute(dt);
+    crowd.FillCellHash();
+    crowd.TakeSnapshot();
+    crowd.GatherNeighboursAndWalls(0, n, *crowd.GetQuery());
+    crowd.RefreshCorners(0, n, *crowd.GetQuery());
+    crowd.TriggerLinkTraversals();
+    crowd.ComputeSteering(0, n, dt);
+    crowd.TakeSnapshot();
+    VelocitySampler sampler;
+    crowd.SampleAvoidance(0, n, sampler);
+    crowd.IntegrateMembers(0, n, dt);
+    crowd.ResolveOverlaps();
+    crowd.AnimateLinkTraversals(dt);
+    crowd.FollowUpRoutes(0, n, dt, *crowd.GetQuery());
+}
+} // namespace
+
+// The update steers most members inside phase A and resolves the overlaps
+// on a compact copy; members queueing at a connection, crossing it and
+// pushing each other must end exactly where the steps taken one by one put them.
+TEST_F(CrowdTest, TheUpdateMovesMembersExactlyAsItsStepsOneByOneAroundAConnection)
+{
+    Build(CrowdIslandsSet());
+    CrowdSimulation reference;
+    SetUpCrowdLikeTheManager(reference, m_Mesh.mesh);
+    CrowdMemberParams params;
+    params.radius = 0.4F;
+    std::vector<int> handles;
+    for (int i = 0; i < 8; ++i)
+    {
+        const Vector3f at(0.6F + 0.45F * static_cast<float>(i % 4), 0, 0.8F + 0.9F * static_cast<float>(i / 4));
+        int mine = -1, theirs = -1;
+        ASSERT_TRUE(m_Crowd.AddMember(&mine, at, params));
+        ASSERT_TRUE(reference.AddMember(&theirs, at, params));
+        ASSERT_EQ(mine, theirs);
+        Vector3f point;
+        const dtPolyId ref = PolyAt(9.0F, 0.5F + 0.4F * static_cast<float>(i), &point);
+        ASSERT_TRUE(m_Crowd.RequestTarget(mine, ref, point));
+        ASSERT_TRUE(reference.RequestTarget(theirs, ref, point));
+        handles.push_back(mine);
+    }
+    int traversed = 0, waited = 0;
+    for (int frame = 0; frame < 240; ++frame)
+    {
+        m_Crowd.Update(nullptr, 1.0F / 30.0F);
+        RunFrameStepByStep(reference, 1.0F / 30.0F);
+        for (int h : handles)
+        {
+            const CrowdMember& a = m_Crowd.GetMember(h);
+            const CrowdMember& b = reference.GetMember(h);
+            ASSERT_EQ(a.state, b.state) << "frame " << frame << " member " << h;
+            for (int k = 0; k < 3; ++k)
+            {
+                ASSERT_EQ(a.position[k], b.position[k]) << "frame " << frame << " member " << h;
+                ASSERT_EQ(a.velocity[k], b.velocity[k]) << "frame " << frame << " member " << h;
+                ASSERT_EQ(a.steeringVelocity[k], b.steeringVelocity[k]) << "frame " << frame << " member " << h;
+            }
+            traversed += a.state == kCrowdOnLink ? 1 : 0;
+            waited += a.state == kCrowdWaitingForLink ? 1 : 0;
+        }
+    }
+    // The frames did cover both link states, and everyone ended across.
+    EXPECT_GT(traversed, 0);
+    EXPECT_GT(waited, 0);
+    for (int h : handles)
+        EXPECT_GT(m_Crowd.GetMember(h).position.x, 6.0F) << h;
+}
