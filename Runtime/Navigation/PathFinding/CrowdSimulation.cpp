@@ -379,6 +379,7 @@ void CrowdSimulation::Purge()
     navFree(m_Snapshot);
     navFree(m_SteeredSnapshot);
     navFree(m_SteersAfterTriggers);
+    navFree(m_OverlapEntries);
     navFree(m_Obstacles);
     navFree(m_ObstacleInUse);
     navFree(m_ActiveObstacles);
@@ -392,6 +393,7 @@ void CrowdSimulation::Purge()
     m_Snapshot = nullptr;
     m_SteeredSnapshot = nullptr;
     m_SteersAfterTriggers = nullptr;
+    m_OverlapEntries = nullptr;
     m_Obstacles = nullptr;
     m_ObstacleInUse = nullptr;
     m_ActiveObstacles = nullptr;
@@ -419,7 +421,7 @@ bool CrowdSimulation::GrowMembers(int capacity)
     if (!GrowCrowdArray(m_Members, capacity) || !GrowCrowdArray(m_Requests, capacity) || !GrowCrowdArray(m_Filters, capacity) ||
         !GrowCrowdArray(m_Traversals, capacity) || !GrowCrowdArray(m_Active, capacity) ||
         !GrowCrowdArray(m_Snapshot, capacity) || !GrowCrowdArray(m_SteeredSnapshot, capacity) ||
-        !GrowCrowdArray(m_SteersAfterTriggers, capacity))
+        !GrowCrowdArray(m_SteersAfterTriggers, capacity) || !GrowCrowdArray(m_OverlapEntries, capacity))
         return false;
     for (int i = m_MemberCapacity; i < capacity; ++i)
     {

@@ -131,6 +131,18 @@ struct CrowdSnapshotEntry
     int32_t priority;
 };
 
+// What the overlap passes read and move of one active member.
+struct OverlapEntry
+{
+    float x, z;
+    float dx, dz;
+    float radius;
+    int32_t priority;
+    int32_t neighbourCount;
+    int32_t onLink;
+    int32_t neighbours[kCrowdMaxNeighbours];
+};
+
 // The profiler's timers do nothing in this program.
 struct CrowdProfiler
 {
@@ -268,5 +280,6 @@ private:
     CrowdSnapshotEntry* m_SteeredSnapshot = nullptr;
     // By active index: 1 when the member steers after the link triggers.
     uint8_t* m_SteersAfterTriggers = nullptr;
+    OverlapEntry* m_OverlapEntries = nullptr;
     int32_t m_LastJobCount = 0;
 };

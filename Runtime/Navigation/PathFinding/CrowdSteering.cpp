@@ -583,77 +583,105 @@ void CrowdSimulation::IntegrateMembers(int first, int count, float dt)
 
 void CrowdSimulation::ResolveOverlaps()
 {
+    // The passes work on a compact copy of what they read and move, so the
+    // four walks over the members touch a few cache lines each, not the
+    // member records; the records get their positions back at the end.
+    OverlapEntry* entries = m_OverlapEntries;
+    for (int a = 0; a < m_ActiveCount; ++a)
+    {
+        const CrowdMember& member = m_Members[m_Active[a]];
+        OverlapEntry& entry = entries[a];
+        entry.x = member.position.x;
+        entry.z = member.position.z;
+        entry.radius = member.params.radius;
+        entry.priority = member.params.priority;
+        entry.onLink = member.state == kCrowdOnLink ? 1 : 0;
+        entry.neighbourCount = entry.onLink != 0 ? 0 : member.neighbourCount;
+        for (int i = 0; i < entry.neighbourCount; ++i)
+            entry.neighbours[i] = member.neighbours[i].index;
+    }
     for (int pass = 0; pass < 4; ++pass)
     {
         for (int a = 0; a < m_ActiveCount; ++a)
         {
-            const int slot = m_Active[a];
-            CrowdMember& member = m_Members[slot];
-            if (member.state == kCrowdOnLink)
+            OverlapEntry& entry = entries[a];
+            if (entry.onLink != 0)
                 continue;
-            member.displacement = Vector3f(0, 0, 0);
+            entry.dx = entry.dz = 0.0F;
             int pushed = 0;
-            for (int i = 0; i < member.neighbourCount; ++i)
+            for (int i = 0; i < entry.neighbourCount; ++i)
             {
-                const int n = member.neighbours[i].index;
-                Vector3f position;
-                float radius;
+                const int n = entry.neighbours[i];
+                float x, z, radius;
                 int priority, otherSlot;
                 if (n < m_ActiveCount)
                 {
                     otherSlot = m_Active[n];
-                    position = m_Members[otherSlot].position;
-                    radius = m_Members[otherSlot].params.radius;
-                    priority = m_Members[otherSlot].params.priority;
+                    x = entries[n].x;
+                    z = entries[n].z;
+                    radius = entries[n].radius;
+                    priority = entries[n].priority;
                 }
                 else
                 {
                     const CrowdObstacle& obstacle = m_Obstacles[m_ActiveObstacles[n - m_ActiveCount]];
                     otherSlot = -1;
-                    position = obstacle.position;
+                    x = obstacle.position.x;
+                    z = obstacle.position.z;
                     radius = obstacle.radius;
                     priority = 255;
                 }
-                const Vector3f offset(member.position.x - position.x, 0.0F, member.position.z - position.z);
+                const Vector3f offset(entry.x - x, 0.0F, entry.z - z);
                 const float d = std::sqrt(SteerLengthSq2D(offset));
-                const float reach = member.params.radius + radius;
+                const float reach = entry.radius + radius;
                 if (d > reach)
                     continue;
-                const Vector3f& steer = member.steeringVelocity;
                 if (d < 1e-4F)
                 {
+                    const int slot = m_Active[a];
+                    const Vector3f& steer = m_Members[slot].steeringVelocity;
                     const bool larger = otherSlot >= 0 ? slot > otherSlot : slot > m_ActiveCount;
                     // A quarter turn of the steering direction, 0.01 long.
                     const Vector3f side = larger ? Vector3f(-steer.z, 0.0F, steer.x) : Vector3f(steer.z, 0.0F, -steer.x);
                     const float length = std::sqrt(SteerLengthSq2D(side));
                     if (length > 0.0F)
                     {
-                        member.displacement.x += side.x / length * 0.01F;
-                        member.displacement.z += side.z / length * 0.01F;
+                        entry.dx += side.x / length * 0.01F;
+                        entry.dz += side.z / length * 0.01F;
                     }
                 }
                 else
                 {
-                    const float w = ResponsibilityWeight(member.params.priority, priority);
+                    const float w = ResponsibilityWeight(entry.priority, priority);
                     const float scale = (reach - d) * w * 0.7F / d;
-                    member.displacement.x += offset.x * scale;
-                    member.displacement.z += offset.z * scale;
+                    entry.dx += offset.x * scale;
+                    entry.dz += offset.z * scale;
                 }
                 ++pushed;
             }
             if (pushed > 0)
             {
-                member.displacement.x /= static_cast<float>(pushed);
-                member.displacement.z /= static_cast<float>(pushed);
+                entry.dx /= static_cast<float>(pushed);
+                entry.dz /= static_cast<float>(pushed);
             }
         }
         for (int a = 0; a < m_ActiveCount; ++a)
         {
-            CrowdMember& member = m_Members[m_Active[a]];
-            if (member.state == kCrowdOnLink)
+            OverlapEntry& entry = entries[a];
+            if (entry.onLink != 0)
                 continue;
-            member.position.x += member.displacement.x;
-            member.position.z += member.displacement.z;
+            entry.x += entry.dx;
+            entry.z += entry.dz;
         }
+    }
+    for (int a = 0; a < m_ActiveCount; ++a)
+    {
+        const OverlapEntry& entry = entries[a];
+        if (entry.onLink != 0)
+            continue;
+        CrowdMember& member = m_Members[m_Active[a]];
+        member.position.x = entry.x;
+        member.position.z = entry.z;
+        member.displacement = Vector3f(entry.dx, 0.0F, entry.dz);
     }
 }
