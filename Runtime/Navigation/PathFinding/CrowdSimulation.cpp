@@ -662,12 +662,21 @@ void CrowdSimulation::Update(CrowdProfiler*, float dt)
                 MarkLinkOccupied(m_Traversals[m_Active[a]].linkRef);
         ProcessTargetRequests();
         OptimizeOneRoute(dt);
-        FillCellHash();
+        // The snapshot holds what the cell hash needs, in one compact array,
+        // and nothing changes it before the job phases.
+        TakeSnapshot();
+        FillCellHashFromSnapshot();
     }
-    RunFrameJobs(dt);
+    RunJobPhases(dt, m_ActiveCount > 0);
 }
 
 void CrowdSimulation::FillCellHash()
+{
+    TakeSnapshot();
+    FillCellHashFromSnapshot();
+}
+
+void CrowdSimulation::FillCellHashFromSnapshot()
 {
     const int members = std::min(m_ActiveCount, kCellHashMaxItems);
     const int obstacles = std::min(m_ActiveObstacleCount, kCellHashMaxItems - members);
@@ -677,15 +686,15 @@ void CrowdSimulation::FillCellHash()
         cellZ = std::max(cellZ, 2.0F * r + 2.0F * std::fabs(v.z));
     };
     for (int a = 0; a < members; ++a)
-        grow(m_Members[m_Active[a]].velocity, m_Members[m_Active[a]].params.radius);
+        grow(m_Snapshot[a].velocity, m_Snapshot[a].radius);
     for (int o = 0; o < obstacles; ++o)
         grow(m_Obstacles[m_ActiveObstacles[o]].velocity, m_Obstacles[m_ActiveObstacles[o]].radius);
     m_CellHash.Clear(cellX > 0.0F ? cellX : 1.0F, cellZ > 0.0F ? cellZ : 1.0F);
     float box[4];
     for (int a = 0; a < members; ++a)
     {
-        const CrowdMember& member = m_Members[m_Active[a]];
-        MotionBounds(member.position, member.velocity, member.params.radius, box);
+        const CrowdSnapshotEntry& member = m_Snapshot[a];
+        MotionBounds(member.position, member.velocity, member.radius, box);
         m_CellHash.Insert(static_cast<uint16_t>(a), box);
     }
     for (int o = 0; o < obstacles; ++o)
@@ -724,6 +733,11 @@ void CrowdSimulation::SnapshotSteeredSlice(int first, int count)
 
 void CrowdSimulation::RunFrameJobs(float dt)
 {
+    RunJobPhases(dt, false);
+}
+
+void CrowdSimulation::RunJobPhases(float dt, bool snapshotTaken)
+{
     JobScheduler* scheduler = AccessJobScheduler();
     const int jobs = CrowdJobCount(scheduler != nullptr ? scheduler->GetWorkerCount() : 0, m_ActiveCount);
     m_LastJobCount = jobs;
@@ -736,7 +750,8 @@ void CrowdSimulation::RunFrameJobs(float dt)
     // Other members are read from a snapshot: the steering of one slice may
     // snap members that another slice's separation reads, and integration
     // moves members whose neighbours are still being sampled.
-    TakeSnapshot();
+    if (!snapshotTaken)
+        TakeSnapshot();
     // Phase A and the link triggers change no field the snapshot holds, so
     // steering reads the same one, and writes each steered member's entry
     // into the second array, which phase C reads. A member that cannot

@@ -213,6 +213,7 @@ public:
     void CollectActive();
     void ProcessTargetRequests();
     void OptimizeOneRoute(float dt);
+    // Takes the snapshot of the active members and fills the cell hash from it.
     void FillCellHash();
     void TriggerLinkTraversals();
     void ResolveOverlaps();
@@ -241,6 +242,10 @@ private:
     bool GrowMembers(int capacity);
     bool GrowObstacles(int capacity);
     void RebuildCellHash();
+    // The cell hash from the snapshot of the active members and the obstacles.
+    void FillCellHashFromSnapshot();
+    // The job phases; snapshotTaken: the snapshot of the frame is taken already.
+    void RunJobPhases(float dt, bool snapshotTaken);
     TargetRequest* RequestOf(int member, bool append);
     // The off-mesh trigger of one active member (TriggerLinkTraversals).
     void TriggerLinkTraversal(int activeIndex);
