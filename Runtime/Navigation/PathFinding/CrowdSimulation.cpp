@@ -92,6 +92,7 @@ void RunCrowdSlice(int k)
         VelocitySampler sampler;
         c.crowd->SampleAvoidance(c.first[k], c.size[k], sampler);
         c.crowd->IntegrateMembers(c.first[k], c.size[k], c.dt);
+        c.crowd->CopyForOverlaps(c.first[k], c.size[k]);
         break;
     }
     case kPhaseFollow:
@@ -777,8 +778,11 @@ void CrowdSimulation::RunJobPhases(float dt, bool snapshotTaken)
         else
             TakeSnapshot();
     }
-    RunPhase(kPhaseSample, jobs);
-    ResolveOverlaps();
+    // Phase C's jobs copy their members for the overlap passes as they end.
+    if (RunPhase(kPhaseSample, jobs))
+        ResolveCopiedOverlaps();
+    else
+        ResolveOverlaps();
     AnimateLinkTraversals(dt);
     RunPhase(kPhaseFollow, jobs);
 }

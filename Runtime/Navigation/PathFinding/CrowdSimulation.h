@@ -139,7 +139,12 @@ struct OverlapEntry
     float radius;
     int32_t priority;
     int32_t neighbourCount;
-    int32_t onLink;
+    uint8_t onLink;
+    // The last pass changed x or z; some pass did.
+    uint8_t moved;
+    uint8_t changed;
+    // The member's displacement was not zero before the passes.
+    uint8_t hadDisplacement;
     int32_t neighbours[kCrowdMaxNeighbours];
 };
 
@@ -237,6 +242,11 @@ public:
     // change steer at once; the others are marked to steer on the main
     // thread after their trigger.
     void SteerAwayFromLinks(int first, int count, float dt);
+    // The end of phase C: the slice's members as the overlap passes read
+    // them, into the compact copy those passes work on.
+    void CopyForOverlaps(int first, int count);
+    // ResolveOverlaps on the copy made once every member is integrated.
+    void ResolveCopiedOverlaps();
 
 private:
     bool GrowMembers(int capacity);

@@ -33,6 +33,12 @@ float SteerLength3D(const Vector3f& v)
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
+// Not +0: another value, or -0.
+bool NotPlusZero(float v)
+{
+    return v != 0.0F || std::signbit(v);
+}
+
 float SeparationWeight(int own, int other)
 {
     return own == other ? 1.0F : (other > own ? 2.0F : 0.0F);
@@ -583,23 +589,40 @@ void CrowdSimulation::IntegrateMembers(int first, int count, float dt)
 
 void CrowdSimulation::ResolveOverlaps()
 {
-    // The passes work on a compact copy of what they read and move, so the
-    // four walks over the members touch a few cache lines each, not the
-    // member records; the records get their positions back at the end.
+    CopyForOverlaps(0, m_ActiveCount);
+    ResolveCopiedOverlaps();
+}
+
+void CrowdSimulation::CopyForOverlaps(int first, int count)
+{
     OverlapEntry* entries = m_OverlapEntries;
-    for (int a = 0; a < m_ActiveCount; ++a)
+    for (int a = first; a < first + count; ++a)
     {
         const CrowdMember& member = m_Members[m_Active[a]];
         OverlapEntry& entry = entries[a];
+        entry.hadDisplacement = NotPlusZero(member.displacement.x) || NotPlusZero(member.displacement.y) ||
+                                        NotPlusZero(member.displacement.z)
+                                    ? 1
+                                    : 0;
         entry.x = member.position.x;
         entry.z = member.position.z;
         entry.radius = member.params.radius;
         entry.priority = member.params.priority;
         entry.onLink = member.state == kCrowdOnLink ? 1 : 0;
+        entry.moved = entry.changed = 0;
         entry.neighbourCount = entry.onLink != 0 ? 0 : member.neighbourCount;
         for (int i = 0; i < entry.neighbourCount; ++i)
             entry.neighbours[i] = member.neighbours[i].index;
     }
+}
+
+void CrowdSimulation::ResolveCopiedOverlaps()
+{
+    // The passes work on the compact copy of what they read and move, so
+    // the four walks over the members touch a few cache lines each, not the
+    // member records; only the members that moved or had a displacement to
+    // clear are written back.
+    OverlapEntry* entries = m_OverlapEntries;
     for (int pass = 0; pass < 4; ++pass)
     {
         for (int a = 0; a < m_ActiveCount; ++a)
@@ -607,6 +630,16 @@ void CrowdSimulation::ResolveOverlaps()
             OverlapEntry& entry = entries[a];
             if (entry.onLink != 0)
                 continue;
+            if (pass > 0 && entry.moved == 0)
+            {
+                // Neither the member nor any neighbour moved in the last
+                // pass: the displacement would come out as it did then.
+                bool same = true;
+                for (int i = 0; i < entry.neighbourCount && same; ++i)
+                    same = entry.neighbours[i] >= m_ActiveCount || entries[entry.neighbours[i]].moved == 0;
+                if (same)
+                    continue;
+            }
             entry.dx = entry.dz = 0.0F;
             int pushed = 0;
             for (int i = 0; i < entry.neighbourCount; ++i)
@@ -670,14 +703,21 @@ void CrowdSimulation::ResolveOverlaps()
             OverlapEntry& entry = entries[a];
             if (entry.onLink != 0)
                 continue;
-            entry.x += entry.dx;
-            entry.z += entry.dz;
+            const float x = entry.x + entry.dx;
+            const float z = entry.z + entry.dz;
+            entry.moved = x != entry.x || z != entry.z ? 1 : 0;
+            entry.changed |= entry.moved;
+            entry.x = x;
+            entry.z = z;
         }
     }
     for (int a = 0; a < m_ActiveCount; ++a)
     {
         const OverlapEntry& entry = entries[a];
-        if (entry.onLink != 0)
+        // A member that never moved and ends with the zero displacement it
+        // had keeps its record as it is.
+        if (entry.onLink != 0 ||
+            (entry.changed == 0 && entry.hadDisplacement == 0 && !NotPlusZero(entry.dx) && !NotPlusZero(entry.dz)))
             continue;
         CrowdMember& member = m_Members[m_Active[a]];
         member.position.x = entry.x;
