@@ -1,5 +1,4 @@
 #include "Game/Core/SoundEffects.h"
-#include <vector>
 #include "Game/Core/GameText.h"
 #include "Game/Core/MenuEventSource.h"
 #include "Game/Core/ParentUtil.h"
@@ -196,13 +195,11 @@ void SoundEffects::Unmute()
 
 void SoundEffects::RemoveFinished()
 {
-    std::vector<Ref<SoundEntry>> finished;
-    for (int32_t i = 0; i < entries->get_Count(); ++i)
+    // From the end, so that taking an entry out moves none that is still to
+    // be looked at, and no list of the finished ones is built.
+    for (int32_t i = entries->get_Count() - 1; i >= 0; --i)
     {
-        Ref<SoundEntry> entry = entries->get_Item(i);
-        if (!entry->source)
-            finished.push_back(entry);
+        if (!entries->get_Item(i)->source)
+            entries->RemoveAt(i);
     }
-    for (const Ref<SoundEntry>& entry : finished)
-        entries->Remove(entry);
 }

@@ -81,8 +81,13 @@ void SpriteAnimator::PlayFrom(StringRef name, bool loopIt, int32_t startFrame)
     frameIndex = startFrame;
     ShowFrame();
     StopAllCoroutines();
-    Durnex::Enumerator frames = FrameLoop();
-    StartCoroutine(Ref<System::Object>(frames.Object()));
+    // The frame loop of an animation that ran to its end is started again
+    // as it is; one stopped in the middle of a run, or still running (a
+    // frame event's receiver playing another animation), is left to the
+    // collector and a new one is made.
+    if (m_FrameLoop.Get() == nullptr || !m_FrameLoop->Restart())
+        m_FrameLoop = FrameLoop().Get();
+    StartCoroutine(Ref<System::Object>(m_FrameLoop.Get()));
 }
 
 void SpriteAnimator::PlayKeepingFrame(StringRef name, int32_t startFrame, Ref<Durnex::Array<StringRef>> names)
@@ -177,25 +182,31 @@ void SpriteAnimator::AdvanceFrame()
 
 Durnex::Enumerator SpriteAnimator::FrameLoop()
 {
-    float timer = 0.0F;
-    const float frameDuration = 1.0F / static_cast<float>(current->frameRate);
+    // One run per started animation; a run that ends waits at its end for
+    // the next start (see PlayFrom).
     for (;;)
     {
-        if (!loop && frameIndex >= current->FrameCount() - 1)
+        float timer = 0.0F;
+        const float frameDuration = 1.0F / static_cast<float>(current->frameRate);
+        for (;;)
         {
-            current = nullptr;
-            co_return;
+            if (!loop && frameIndex >= current->FrameCount() - 1)
+            {
+                current = nullptr;
+                break;
+            }
+            while (timer < frameDuration)
+            {
+                timer += E::Time::get_deltaTime() * current->speed;
+                co_yield nullptr;
+            }
+            while (timer >= frameDuration)
+            {
+                timer -= frameDuration;
+                AdvanceFrame();
+            }
+            ShowFrame();
         }
-        while (timer < frameDuration)
-        {
-            timer += E::Time::get_deltaTime() * current->speed;
-            co_yield nullptr;
-        }
-        while (timer >= frameDuration)
-        {
-            timer -= frameDuration;
-            AdvanceFrame();
-        }
-        ShowFrame();
+        co_yield Durnex::EndOfRun{};
     }
 }

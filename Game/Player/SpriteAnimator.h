@@ -3,7 +3,8 @@
 // sprites at a fixed frame rate scaled by a speed factor, once or looping,
 // and sends the messages of its frame events to the animated object when
 // their frame is reached. Starting an animation stops every other coroutine
-// of the animator.
+// of the animator; the frame loop of an animation that ran to its end is
+// started again for the next play rather than made anew.
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
@@ -80,4 +81,7 @@ public:
 
 private:
     void ShowFrame();
+
+    // The frame loop last started, kept for a restart once its run ends.
+    Durnex::Ref<Durnex::Iterator> m_FrameLoop;
 };

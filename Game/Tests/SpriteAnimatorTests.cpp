@@ -7,6 +7,7 @@
 #include "Game/Player/TestOscillator.h"
 #include "Game/TestSupport/FrameSprites.h"
 #include "Game/TestSupport/LevelFrameBench.h"
+#include "Platform/ScriptRuntime/GcHeap.h"
 #include "Runtime/Graphics/Sprite.h"
 
 namespace GameTest::SpriteAnimatorTests
@@ -122,6 +123,51 @@ TEST_F(SpriteAnimatorTest, AOneShotOfFourFramesShowsEachForAFrameAndEndsOnTheLas
     EXPECT_FALSE(ScriptValue([&] { return animator->IsPlaying(S("Strike")); }));
     EXPECT_TRUE(animator->get_Playing()) << "cleared only by StopAll";
     EXPECT_EQ(animator->get_FrameIndex(), 3);
+}
+
+TEST_F(SpriteAnimatorTest, AOneShotPlayedAgainOnceItEndedRunsAgainOnTheSameFrameLoop)
+{
+    // As the hero's run: a one-shot played again each time it has ended.
+    Ref<SpriteAnimator> animator = MakeAnimator({MakeAnimation("Sprint", 3), MakeAnimation("Idle", 2)});
+    Frame();
+    const Ref<System::String> sprint = ScriptValue([&] { return S("Sprint"); });
+    for (int run = 0; run < 4; ++run)
+    {
+        const int64_t blocks = Durnex::Gc::ThreadAllocationCount();
+        Script([&] { animator->Play(sprint, false, 0); });
+        std::vector<int> shown{Shown(animator)};
+        for (int i = 0; i < 3; ++i)
+        {
+            Frame();
+            shown.push_back(Shown(animator));
+        }
+        EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 2})) << "run " << run;
+        EXPECT_FALSE(animator->HasAnimation()) << "run " << run;
+        // From the second run on, the frame loop is the one that ended: the
+        // start takes only the coroutine's script handle.
+        if (run > 0)
+        {
+            EXPECT_LE(Durnex::Gc::ThreadAllocationCount() - blocks, 1) << "run " << run;
+        }
+    }
+    // Stopped in the middle of its run, the loop is not taken up again: the
+    // animation played next starts from its own first frame and time.
+    Play(animator, "Sprint", false);
+    Frame();
+    ASSERT_EQ(Shown(animator), 1);
+    Play(animator, "Idle", true);
+    EXPECT_EQ(Shown(animator), 0);
+    Frame();
+    EXPECT_EQ(Shown(animator), 1);
+    Frame();
+    EXPECT_EQ(Shown(animator), 0) << "Idle loops";
+    Play(animator, "Sprint", false);
+    EXPECT_EQ(Shown(animator), 0);
+    Frame();
+    Frame();
+    Frame();
+    EXPECT_EQ(Shown(animator), 2);
+    EXPECT_FALSE(animator->HasAnimation());
 }
 
 TEST_F(SpriteAnimatorTest, AOneFrameOneShotEndsAtOnce)

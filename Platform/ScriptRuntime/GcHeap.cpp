@@ -2,6 +2,8 @@
 
 #define GC_THREADS 1
 #include <gc/gc.h>
+#include <gc/gc_inline.h>
+#include <gc/gc_mark.h>
 #include <gc/javaxfc.h>
 
 #include <atomic>
@@ -9,6 +11,7 @@
 #include <string>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <mutex>
 #include "Runtime/Core/Logging/LogAssert.h"
 
@@ -78,6 +81,109 @@ void GC_CALLBACK RunFinalizer(void* object, void* clientData)
 {
     reinterpret_cast<FinalizerFunction>(clientData)(object);
 }
+
+// Pointer-free blocks just above the sizes the collector keeps per-thread
+// free lists for (those stop below GC_TINY_FREELISTS granules; a touch array
+// or a short string of a few hundred bytes took the collector's global lock
+// every time). Each attached thread keeps, per size, the free objects of
+// one heap block, taken in one locked call; a block is a linked list through
+// the objects' first words. The lists live in static slots that the
+// collecting thread walks while the world is stopped, marking every object
+// on them so no collection hands them out again (pointer-free objects are
+// not scanned, so the links alone would not keep them).
+constexpr size_t kFirstCachedGranules = GC_TINY_FREELISTS;
+constexpr size_t kLastCachedGranules = 64;
+constexpr size_t kCachedSizes = kLastCachedGranules - kFirstCachedGranules + 1;
+constexpr int kBlockCacheSlots = 64;
+
+struct ThreadBlockCache
+{
+    std::atomic<bool> claimed;
+    std::atomic<void*> lists[kCachedSizes];
+};
+static_assert(sizeof(std::atomic<void*>) == sizeof(void*) && std::atomic<void*>::is_always_lock_free,
+              "the collector writes a list head as a plain pointer");
+// Not scanned as static data (MarkCachedBlocks walks them); the walk stops
+// at the highest slot ever taken.
+constinit ThreadBlockCache s_BlockCaches[kBlockCacheSlots] = {};
+std::atomic<int> s_BlockCacheSlotsUsed{0};
+// The calling thread's slot: -1 none yet, -2 every slot was taken. Only a
+// thread the collector stops (it registered through here, or started the
+// collector) takes one.
+thread_local int t_BlockCacheSlot = -1;
+thread_local bool t_RegisteredHere = false;
+size_t s_ExtraBytes = 0;
+GC_push_other_roots_proc s_PushOtherRoots = nullptr;
+
+// Runs with the allocation lock held and every other registered thread
+// stopped; the lists change only on their own threads.
+__attribute__((no_sanitize("thread"))) void GC_CALLBACK MarkCachedBlocks()
+{
+    if (s_PushOtherRoots != nullptr)
+        s_PushOtherRoots();
+    const int used = s_BlockCacheSlotsUsed.load(std::memory_order_acquire);
+    for (int slot = 0; slot < used; ++slot)
+    {
+        ThreadBlockCache& cache = s_BlockCaches[slot];
+        if (!cache.claimed.load(std::memory_order_acquire))
+            continue;
+        for (std::atomic<void*>& list : cache.lists)
+        {
+            void* block = list.load(std::memory_order_relaxed);
+            for (; block != nullptr; block = *static_cast<void**>(block))
+                GC_set_mark_bit(block);
+        }
+    }
+}
+
+ThreadBlockCache* CurrentBlockCache()
+{
+    int slot = t_BlockCacheSlot;
+    if (slot >= 0) [[likely]]
+        return &s_BlockCaches[slot];
+    if (slot == -2)
+        return nullptr;
+    slot = -2;
+    for (int i = 0; i < kBlockCacheSlots; ++i)
+    {
+        bool expected = false;
+        if (s_BlockCaches[i].claimed.compare_exchange_strong(expected, true, std::memory_order_acq_rel))
+        {
+            slot = i;
+            int used = s_BlockCacheSlotsUsed.load(std::memory_order_relaxed);
+            while (used < i + 1 && !s_BlockCacheSlotsUsed.compare_exchange_weak(used, i + 1, std::memory_order_acq_rel))
+            {
+            }
+            break;
+        }
+    }
+    t_BlockCacheSlot = slot;
+    return slot >= 0 ? &s_BlockCaches[slot] : nullptr;
+}
+
+void* AllocatePointerFree(size_t size)
+{
+    const size_t granules = (size + s_ExtraBytes + GC_GRANULE_BYTES - 1) / GC_GRANULE_BYTES;
+    if (granules < kFirstCachedGranules || granules > kLastCachedGranules || !t_RegisteredHere)
+        return GC_MALLOC_ATOMIC(size);
+    ThreadBlockCache* cache = CurrentBlockCache();
+    if (cache == nullptr)
+        return GC_MALLOC_ATOMIC(size);
+    std::atomic<void*>& list = cache->lists[granules - kFirstCachedGranules];
+    void* block = list.load(std::memory_order_relaxed);
+    if (block == nullptr)
+    {
+        // The collector stores the new list straight into the slot under its
+        // lock, so a collection on another thread never finds it unmarked.
+        GC_generic_malloc_many(granules * GC_GRANULE_BYTES, GC_I_PTRFREE, reinterpret_cast<void**>(&list));
+        block = list.load(std::memory_order_relaxed);
+        if (block == nullptr)
+            return GC_MALLOC_ATOMIC(size); // out of memory: the usual report
+    }
+    list.store(*static_cast<void**>(block), std::memory_order_relaxed);
+    *static_cast<void**>(block) = nullptr;
+    return block;
+}
 } // namespace
 
 void Initialize()
@@ -96,12 +202,17 @@ void Initialize()
         GC_set_markers_count(1);
         GC_register_has_static_roots_callback(RegistersStaticData);
         GC_INIT();
+        t_RegisteredHere = true; // the starting thread is registered by GC_INIT
         GC_set_warn_proc(WarnThroughLog);
         GC_set_oom_fn(ReportOutOfMemory);
         GC_allow_register_threads();
+        s_ExtraBytes = GC_get_all_interior_pointers() != 0 ? 1 : 0;
+        s_PushOtherRoots = GC_get_push_other_roots();
+        GC_set_push_other_roots(MarkCachedBlocks);
         std::lock_guard<std::mutex> lock(s_ExcludedLock);
         for (size_t i = 0; i < s_ExcludedCount; ++i)
             GC_exclude_static_roots(s_Excluded[i].begin, s_Excluded[i].end);
+        GC_exclude_static_roots(std::begin(s_BlockCaches), std::end(s_BlockCaches));
         s_Initialized.store(true, std::memory_order_release);
     });
 }
@@ -129,7 +240,7 @@ void* AllocateScanned(size_t size)
 void* AllocateAtomic(size_t size)
 {
     CountAllocation();
-    void* memory = GC_MALLOC_ATOMIC(size);
+    void* memory = AllocatePointerFree(size);
     if (memory != nullptr)
         std::memset(memory, 0, size);
     return memory;
@@ -138,7 +249,7 @@ void* AllocateAtomic(size_t size)
 void* AllocateAtomicUncleared(size_t size)
 {
     CountAllocation();
-    return GC_MALLOC_ATOMIC(size);
+    return AllocatePointerFree(size);
 }
 
 void* AllocateUncollectable(size_t size)
@@ -225,11 +336,34 @@ bool RegisterCurrentThread()
     GC_stack_base base;
     ORVEL_GUARD(GC_get_stack_base(&base) == GC_SUCCESS,
                 "Script runtime: cannot find the stack of the attaching thread", false);
-    return GC_register_my_thread(&base) == GC_SUCCESS;
+    const int result = GC_register_my_thread(&base);
+    // A thread someone else registered leaves when they say: it keeps no
+    // blocks of its own, which a collection could walk after it left.
+    if (result == GC_SUCCESS)
+        t_RegisteredHere = true;
+    return result == GC_SUCCESS;
 }
+
+namespace
+{
+void ReleaseThreadBlocks()
+{
+    const int slot = t_BlockCacheSlot;
+    t_BlockCacheSlot = -1;
+    if (slot < 0)
+        return;
+    // Still registered, so no collection walks the lists while they empty;
+    // the objects on them are garbage from here on.
+    for (std::atomic<void*>& list : s_BlockCaches[slot].lists)
+        list.store(nullptr, std::memory_order_relaxed);
+    s_BlockCaches[slot].claimed.store(false, std::memory_order_release);
+}
+} // namespace
 
 void UnregisterCurrentThread()
 {
+    ReleaseThreadBlocks();
+    t_RegisteredHere = false;
     GC_unregister_my_thread();
 }
 

@@ -43,6 +43,7 @@ int64_t ThreadAllocationCount();
 
 // Thread registration with the collector.
 bool RegisterCurrentThread();   // false when it was registered already
+// Drops the calling thread's free blocks for small pointer-free objects first.
 void UnregisterCurrentThread();
 bool IsCurrentThreadRegistered();
 

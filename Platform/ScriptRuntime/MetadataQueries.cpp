@@ -203,22 +203,27 @@ bool ClassDerivesFrom(const Class* a, const Class* b)
 {
     if (a == nullptr || b == nullptr)
         return false;
-    if (a == b || b == Defaults().object)
+    if (a == b)
         return true;
-    if (b->category == ClassCategory::Interface)
+    if (b->category != ClassCategory::Interface)
     {
-        for (const Class* c = a; c != nullptr; c = c->parent)
-        {
-            for (const Class* iface : c->interfaces)
-            {
-                if (iface == b || ClassDerivesFrom(iface, b))
-                    return true;
-            }
-        }
-        return false;
+        // A class's chain of bases from the root ends with itself: a base
+        // sits at its own depth in every class derived from it. Every class
+        // (interfaces and value types too) counts as an object.
+        const size_t depth = b->supertypes.size() - 1;
+        if (a->supertypes.size() > depth && a->supertypes[depth] == b)
+            return true;
+        return b == Defaults().object;
     }
-    const size_t depth = b->supertypes.size() - 1;
-    return a->supertypes.size() > depth && a->supertypes[depth] == b;
+    for (const Class* c = a; c != nullptr; c = c->parent)
+    {
+        for (const Class* iface : c->interfaces)
+        {
+            if (iface == b || ClassDerivesFrom(iface, b))
+                return true;
+        }
+    }
+    return false;
 }
 
 Class* GenericDefinitionOf(const Class* klass)

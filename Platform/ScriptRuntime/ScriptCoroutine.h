@@ -16,10 +16,24 @@
 // collected heap, so the locals it holds keep their objects alive; it goes
 // when the enumerator is collected (its finalizer destroys the locals) or
 // disposed. Exceptions raised in the body come out of MoveNext.
+//
+// A body that runs the same loop again and again (an animation's frame loop
+// started anew for every play) can end each run with
+//
+//       co_yield Durnex::EndOfRun{};
+//
+// MoveNext then answers false as for an ended body, but the frame stays
+// suspended there: Restart makes the same enumerator run on from that point
+// (the start of the next run) at its next MoveNext, with nothing allocated.
 
 namespace Durnex
 {
 class Iterator;
+
+// Yielded by an iterator method to end one run and keep its frame (above).
+struct EndOfRun
+{
+};
 
 class Enumerator
 {
@@ -41,6 +55,7 @@ public:
             return yield_value(static_cast<System::Object*>(value.Get()));
         }
         std::suspend_always yield_value(std::nullptr_t) noexcept { return yield_value(static_cast<System::Object*>(nullptr)); }
+        std::suspend_always yield_value(EndOfRun) noexcept;
         void return_void() noexcept {}
         // The exception leaves through MoveNext; the body is then finished.
         void unhandled_exception() { throw; }
@@ -63,6 +78,8 @@ public:
     Ref<System::Object> m_Current;
     void* m_Frame; // the coroutine frame
     int32_t m_State;
+    // Set while the body waits at an EndOfRun (the state is then finished).
+    bool m_RunEnded;
 
     // Runs the body to its next co_yield; false once it has ended.
     bool MoveNext();
@@ -71,6 +88,10 @@ public:
     void Reset();
     // Ends the iterator at once; the locals of the body are destroyed.
     void Dispose();
+    // After a run that ended at an EndOfRun: the iterator is not started
+    // again, and its next MoveNext resumes the body after that yield. False
+    // (and nothing changes) for an iterator in any other state.
+    bool Restart();
     void Finalize() override;
 
     enum State : int32_t

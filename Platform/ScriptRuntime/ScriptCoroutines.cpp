@@ -66,6 +66,13 @@ std::suspend_always Enumerator::promise_type::yield_value(System::Object* value)
     return {};
 }
 
+std::suspend_always Enumerator::promise_type::yield_value(EndOfRun) noexcept
+{
+    iterator->m_Current = nullptr;
+    iterator->m_RunEnded = true;
+    return {};
+}
+
 System::Object* Enumerator::Object() const
 {
     return m_Iterator;
@@ -97,7 +104,22 @@ bool Iterator::MoveNext()
         DestroyFrame(this);
         return false;
     }
+    if (m_RunEnded)
+    {
+        // The run is over; the frame waits for a restart (or the collector).
+        m_State = kFinished;
+        return false;
+    }
     m_State = kSuspended;
+    return true;
+}
+
+bool Iterator::Restart()
+{
+    if (m_State != kFinished || !m_RunEnded || m_Frame == nullptr)
+        return false;
+    m_RunEnded = false;
+    m_State = kNotStarted;
     return true;
 }
 
@@ -143,6 +165,7 @@ void Iterator::Dispose()
     if (m_State == kRunning)
         ThrowInvalidOperationException("The iterator is running.");
     m_State = kFinished;
+    m_RunEnded = false;
     m_Current = nullptr;
     DestroyFrame(this);
 }

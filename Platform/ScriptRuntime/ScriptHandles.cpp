@@ -71,6 +71,9 @@ GCHandle NewHandle(System::Object* object)
             }
             s_Generations[chunkIndex] = new uint8_t[kSlotsPerChunk]();
             s_Chunks[chunkIndex].store(chunk, std::memory_order_release);
+            // Room for every slot there now is: freeing a handle then never
+            // takes a block (the list cannot hold more slots than exist).
+            s_FreeSlots->reserve(static_cast<size_t>(chunkIndex + 1) * kSlotsPerChunk);
         }
     }
     Chunk* chunk = s_Chunks[index / kSlotsPerChunk].load(std::memory_order_relaxed);

@@ -177,7 +177,10 @@ void DelayedCallManager::RemoveMatching(InstanceID object, DelayedCallback callb
 {
     // The cleanups run after the walk: a cleanup that cancels or queues
     // calls itself must not pull the walk's next record away.
-    std::vector<DelayedCall> removed;
+    std::vector<DelayedCall> own;
+    const bool shared = !m_RemovedInUse;
+    std::vector<DelayedCall>& removed = shared ? m_Removed : own;
+    m_RemovedInUse = true;
     for (Queue::iterator record = m_Queue.begin(); record != m_Queue.end();)
     {
         const DelayedCall& call = *record;
@@ -192,8 +195,13 @@ void DelayedCallManager::RemoveMatching(InstanceID object, DelayedCallback callb
         }
         record = next;
     }
+    // A clean-up that removes calls itself lists them apart: this list
+    // stays as it is while its clean-ups run.
     for (const DelayedCall& call : removed)
         RunCleanup(call);
+    removed.clear();
+    if (shared)
+        m_RemovedInUse = false;
 }
 
 void DelayedCallManager::CancelCalls(InstanceID object, DelayedCallback callback, DelayedCallPredicate predicate,

@@ -113,6 +113,12 @@ private:
     std::vector<Queue::node_type> m_SpareRecords;
     void RemoveMatching(InstanceID object, DelayedCallback callbackA, DelayedCallback callbackB,
                         DelayedCallPredicate predicate, void* predicateArgument);
+    // The calls a removal took out, whose clean-ups run after its walk: kept
+    // from one removal to the next (a coroutine stopped and started again
+    // each frame takes no heap block). A removal made by a clean-up while
+    // the list is in use lists its own.
+    std::vector<DelayedCall> m_Removed;
+    bool m_RemovedInUse = false;
 
     Queue m_Queue;
     // Where the running pass continues; the queue's end when none runs.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/LiveObjectPages.h"
 #include "Runtime/BaseObject/Object.h"
 #include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/BaseObject/PersistentObjectLoader.h"
@@ -107,4 +108,9 @@ bool CompareBaseObjects(ScriptingObjectPtr left, ScriptingObjectPtr right)
     if (leftIsNull || rightIsNull)
         return leftIsNull && rightIsNull;
     return GetScriptObjectInstanceId(left) == GetScriptObjectInstanceId(right);
+}
+
+uint64_t CountObjectWithdrawals()
+{
+    return LiveObjectPages::WithdrawalCount();
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 #include "Runtime/BaseObject/BaseObjectTypes.h"
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
@@ -17,6 +18,11 @@ Object* LoadPersistentObject(InstanceID id);
 // on the main thread as references resolve, on any other thread through
 // the loading thread's load. Null for 0.
 Object* ObjectFromInstanceId(InstanceID id);
+
+// How many times objects have left the id table. While it stays the same,
+// an object found under an id earlier is still the live object of that id:
+// code that resolves the same reference again may keep what it found.
+uint64_t CountObjectWithdrawals();
 
 // True when the id names a live object or one that could be loaded.
 bool IsObjectAvailable(InstanceID id);

@@ -212,6 +212,11 @@ ScriptingObjectPtr BoxScriptValue(ScriptClass valueClass, const void* value);
 // True for an object of the class or of one derived from it (null is none).
 bool ScriptObjectIsInstanceOf(ScriptingObjectPtr object, ScriptClass klass);
 EngineString ScriptStringToUtf8(ScriptingStringPtr string);
+// A string of ASCII text up to its first NUL (all of it when none), with
+// 'A'-'Z' lowered, written to `out` in one pass; false (nothing promised in
+// `out`) when a character before that NUL is not ASCII or the text does not
+// fit. Null and empty strings give an empty text.
+bool LowerAsciiScriptString(ScriptingStringPtr string, char* out, size_t capacity, size_t& outLength);
 // A script string's UTF-8 text for the length of a native call, without a
 // heap block: short texts (names of inputs, tags, layers) are converted into
 // the object itself, longer ones onto the thread's temporary stack.

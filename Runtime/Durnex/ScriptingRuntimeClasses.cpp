@@ -149,6 +149,9 @@ bool ScriptClassDerivesFrom(ScriptClass klass, ScriptClass base)
 {
     if (klass == nullptr || base == nullptr)
         return false;
+    // Most asks are of the object's own class.
+    if (klass == base)
+        return true;
     return Durnex::ClassDerivesFrom(klass, base);
 }
 

@@ -89,6 +89,43 @@ EngineString ScriptStringToUtf8(ScriptingStringPtr string)
     return EngineString(text.View().data(), text.View().size());
 }
 
+bool LowerAsciiScriptString(ScriptingStringPtr string, char* out, size_t capacity, size_t& outLength)
+{
+    outLength = 0;
+    const int32_t length = string != nullptr ? Durnex::StringLength(string) : 0;
+    if (length <= 0)
+        return true;
+    const auto* units = reinterpret_cast<const UTF16*>(Durnex::StringChars(string));
+    const size_t count = static_cast<size_t>(length);
+    // One pass lowers and tells whether all is ASCII without a NUL, as
+    // nearly every path is; otherwise the text before the NUL counts.
+    UTF16 combined = 0;
+    UTF16 zeros = 0;
+    const size_t written = count < capacity ? count : capacity;
+    for (size_t i = 0; i < written; ++i)
+    {
+        const UTF16 unit = units[i];
+        combined |= unit;
+        zeros |= static_cast<UTF16>(unit == 0);
+        const UTF16 upper = static_cast<UTF16>(static_cast<UTF16>(unit - 'A') < 26);
+        out[i] = static_cast<char>(unit + upper * ('a' - 'A'));
+    }
+    if (zeros == 0 && combined < 0x80 && written == count)
+    {
+        outLength = count;
+        return true;
+    }
+    size_t end = 0;
+    while (end < count && units[end] != 0)
+    {
+        if (units[end] >= 0x80 || end == capacity)
+            return false;
+        ++end;
+    }
+    outLength = end;
+    return true;
+}
+
 ScopedScriptStringUtf8::ScopedScriptStringUtf8(ScriptingStringPtr string)
 {
     const int32_t length = string != nullptr ? Durnex::StringLength(string) : 0;

@@ -160,19 +160,6 @@ bool InputGetKeyDownInt(int32_t code)
     return WithManager([&](InputManager& input) { return input.GetKeyDown(code); }, false);
 }
 
-TouchInfo InputGetTouch(int32_t index)
-{
-    if (index < 0)
-        ThrowOrvelException("Index out of bounds.");
-    // Copied once, straight into the caller's record; the count only tells
-    // the two failures apart.
-    if (const TouchInfo* touch = FindTouchAt(static_cast<uint32_t>(index)))
-        return *touch;
-    if (static_cast<uint32_t>(index) >= GetTouchCount())
-        ThrowOrvelException("Index out of bounds.");
-    ThrowOrvelException("Internal error.");
-}
-
 void RegisterInputInternalCalls()
 {
     RegisterInternalCall("OrvelEngine.Input::GetKeyDownInt", &InputGetKeyDownInt);

@@ -6,6 +6,7 @@
 #include "Platform/UIKit/DeviceOrientationNotifications.h"
 #include "Platform/UIKit/ShellServices.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/SensorStores.h"
 #include "Runtime/Misc/TouchMouseEmulation.h"
@@ -308,6 +309,20 @@ const TouchInfo* FindTouchAt(uint32_t index)
 {
     const TouchTables& t = s_TouchTables;
     return index < t.currentCount ? &t.snapshot[t.current[index]] : nullptr;
+}
+
+TouchInfo InputGetTouch(int32_t index)
+{
+    if (index < 0)
+        ThrowOrvelException("Index out of bounds.");
+    // Copied once, straight into the caller's record; the count only tells
+    // the two failures apart. Beside the table, so the lookup is inlined
+    // into each of a script's per-touch calls.
+    if (const TouchInfo* touch = FindTouchAt(static_cast<uint32_t>(index)))
+        return *touch;
+    if (static_cast<uint32_t>(index) >= GetTouchCount())
+        ThrowOrvelException("Index out of bounds.");
+    ThrowOrvelException("Internal error.");
 }
 
 bool GetTouchAt(uint32_t index, TouchInfo& out)

@@ -48,7 +48,7 @@ uint8_t MessageBit(int32_t state, bool trigger)
 }
 
 // Which messages the game objects a record is delivered to take.
-uint8_t ReceiversOf(const ContactPair2D& record)
+uint8_t ReadReceivers(const ContactPair2D& record)
 {
     uint8_t bits = 0;
     if (record.rigidbodyA != nullptr)
@@ -60,6 +60,20 @@ uint8_t ReceiversOf(const ContactPair2D& record)
     if (record.colliderB != nullptr)
         bits |= record.colliderB->GetContactReceivers();
     return bits;
+}
+
+// The same, read from the components only when one of them may have changed
+// since the record last did. A fresh record holds no bits taken at count 0,
+// which is right while no component ever found a message taken.
+uint8_t ReceiversOf(ContactPair2D& record)
+{
+    const uint32_t changes = contact_receivers_2d::ChangeCount();
+    if (record.receiversTakenAt != changes)
+    {
+        record.receivers = ReadReceivers(record);
+        record.receiversTakenAt = changes;
+    }
+    return record.receivers;
 }
 
 const Collider2D* const kDeletedCollider = reinterpret_cast<const Collider2D*>(~uintptr_t(0));
@@ -275,11 +289,15 @@ void CollisionListener2D::Clear()
     std::vector<ContactPair2D>().swap(m_Queue);
 }
 
-void CollisionListener2D::QueueReport(const ContactPair2D& record, int32_t state)
+void CollisionListener2D::QueueReport(ContactPair2D& record, int32_t state)
 {
     if ((ReceiversOf(record) & MessageBit(state, record.trigger != 0)) == 0)
     {
-        m_Passed.push_back(PassedReport{&record, static_cast<uint32_t>(m_Queue.size()), state});
+        ++m_LastPassedCount;
+        // One passed over before the first queued copy is never delivered:
+        // no handler has run before it that could give it a listener.
+        if (!m_Queue.empty())
+            m_Passed.push_back(PassedReport{&record, static_cast<uint32_t>(m_Queue.size()), state});
         return;
     }
     m_Queue.push_back(record);
@@ -307,7 +325,9 @@ void CollisionListener2D::ReportContacts()
                 record.state = ContactPair2D::kTouching;
                 break;
             case ContactPair2D::kTouching:
-                if (!(IsAsleep(record.rigidbodyA) && IsAsleep(record.rigidbodyB)))
+                // A pair with a side on the ground never counts as asleep.
+                if (record.rigidbodyA == nullptr || record.rigidbodyB == nullptr ||
+                    !(IsAsleep(record.rigidbodyA) && IsAsleep(record.rigidbodyB)))
                     QueueReport(record, ContactPair2D::kTouching);
                 break;
             case ContactPair2D::kExitPending:
@@ -328,7 +348,6 @@ void CollisionListener2D::ReportContacts()
     // delivered after all, in its place, once a handler gave some game
     // object a listener it did not have when the reports were queued.
     m_LastQueuedCount = m_Queue.size();
-    m_LastPassedCount = m_Passed.size();
     const uint32_t gainedBefore = contact_receivers_2d::GainedCount();
     size_t passed = 0;
     for (size_t i = 0; i <= m_Queue.size(); ++i)

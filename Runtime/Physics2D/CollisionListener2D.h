@@ -39,6 +39,11 @@ struct ContactPair2D
     uint8_t perspective = 0;
     uint8_t trigger = 0;
     uint8_t reported = 0;
+    // Which messages the game objects of the pair take, as their components
+    // last worked it out: taken again once `contact_receivers_2d::ChangeCount`
+    // is no longer `receiversTakenAt`, so the reports need not visit them.
+    uint8_t receivers = 0;
+    uint32_t receiversTakenAt = 0;
 };
 
 // The world's contact listener. During the step it keeps one record per
@@ -111,7 +116,7 @@ private:
     static PairKey MakeKey(const Collider2D* a, const Collider2D* b);
     // Queues a copy of the record as reported in `state`, or notes it passed
     // over when nobody of its pair takes that message.
-    void QueueReport(const ContactPair2D& record, int32_t state);
+    void QueueReport(ContactPair2D& record, int32_t state);
     void DropQueued(const Collider2D* collider, const Rigidbody2D* body);
     void Deliver(ContactPair2D& record);
 

@@ -8,6 +8,7 @@ namespace
 {
 // Main thread only, as the reports are.
 uint32_t s_GainedCount = 0;
+uint32_t s_ChangeCount = 0;
 } // namespace
 
 uint8_t Refresh(uint8_t previous, const GameObject* gameObject)
@@ -25,11 +26,18 @@ uint8_t Refresh(uint8_t previous, const GameObject* gameObject)
     }
     if ((bits & ~previous) != 0)
         ++s_GainedCount;
+    if (bits != previous)
+        ++s_ChangeCount;
     return bits;
 }
 
 uint32_t GainedCount()
 {
     return s_GainedCount;
+}
+
+uint32_t ChangeCount()
+{
+    return s_ChangeCount;
 }
 } // namespace contact_receivers_2d

@@ -36,4 +36,9 @@ uint8_t Refresh(uint8_t previous, const GameObject* gameObject);
 // before. A report that passed over a pair without listeners delivers it
 // after all when this moved while earlier records were delivered.
 uint32_t GainedCount();
+
+// How many times a collider or rigid body found its bits changed, gained or
+// lost. A contact record keeps the bits of its pair with the count they were
+// taken at and takes them again once the count moved.
+uint32_t ChangeCount();
 } // namespace contact_receivers_2d

@@ -69,6 +69,16 @@ private:
 
 void KinematicPairTracker2D::Update(b2World& world, CollisionListener2D& listener)
 {
+    // Room for a busy scene's candidates and pairs from the first step on: a
+    // list that grows by doubling would otherwise take a new block in some
+    // later frame when a body first meets one neighbour more than before.
+    constexpr size_t kLeastRoom = 32;
+    if (m_Candidates.capacity() < kLeastRoom)
+    {
+        m_Candidates.reserve(kLeastRoom);
+        m_Found.reserve(kLeastRoom);
+        m_Pairs.reserve(kLeastRoom);
+    }
     m_Found.clear();
     std::vector<b2Fixture*>& candidates = m_Candidates;
     for (b2Body* body = world.GetBodyList(); body != nullptr; body = body->GetNext())

@@ -72,6 +72,8 @@ void Physics2DManager::RegisterBody(Rigidbody2D& body)
 
 void Physics2DManager::UnregisterBody(Rigidbody2D& body)
 {
+    if (m_WritingPoses)
+        std::replace(m_WriteOrder.begin(), m_WriteOrder.end(), &body, static_cast<Rigidbody2D*>(nullptr));
     body.m_DepthNode.RemoveFromList();
     body.m_InterpolationNode.RemoveFromList();
     m_ListsDirty = true;
@@ -142,56 +144,91 @@ void Physics2DManager::FixedUpdate()
     world->Step(step, velocityIterations, positionIterations);
 
     SetTransformChangeHandling(false);
-    if (m_ListsDirty)
-        UnlinkAll(m_InterpolationList);
-
-    for (BodyList& list : m_DepthLists)
+    // A body registered while the poses are written is in the lists for the next step.
+    const bool listsChanged = m_ListsDirty;
+    m_ListsDirty = false;
+    if (listsChanged)
     {
-        for (BodyList::Node* node = list.First(); node != nullptr; node = list.Next(node))
+        UnlinkAll(m_InterpolationList);
+        m_WriteOrder.clear();
+        for (BodyList& list : m_DepthLists)
         {
-            Rigidbody2D& body = *node->GetOwner();
-            if (!body.HasActiveBody())
-                continue;
-            if (body.IsRotationMovePending())
-                body.EndRotationMove();
-            if (m_ListsDirty && body.m_Interpolate != Rigidbody2D::kNoInterpolation)
-                m_InterpolationList.PushBack(body.m_InterpolationNode);
-            b2Body& simulated = *body.m_Body;
-            if (!simulated.IsAwake())
-                continue;
-
-            b2Vec2 position = simulated.GetPosition();
-            float angle = simulated.GetAngle();
-            if (!box2d_adapter::IsFinite(position) || !box2d_adapter::IsFinite(angle))
-            {
-                body.ResetNonFiniteBody();
-                position = simulated.GetPosition();
-                angle = simulated.GetAngle();
-            }
-
-            GameObject* gameObject = body.GetGameObjectPtr();
-            Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
-            if (transform == nullptr)
-                continue;
-            Vector3f worldPosition;
-            Quaternionf worldRotation;
-            transform->GetPositionAndRotation(worldPosition, worldRotation);
-            // Only the twist about z follows the body: a tilted sprite stays
-            // tilted. A rotation that is all twist (the usual 2D case) simply
-            // becomes the body's.
-            const Quaternionf rotation = worldRotation.x == 0.0f && worldRotation.y == 0.0f
-                                             ? RotationAboutZ(angle)
-                                             : NormalizeSafe(RotationAboutZ(angle - TwistAngleOf(worldRotation)) * worldRotation);
-            const Vector3f newPosition(position.x, position.y, worldPosition.z);
-            body.WriteTransformPose(*transform, newPosition, rotation);
-            body.m_CurrentPosition = newPosition;
-            body.m_CurrentRotation = rotation;
-            body.m_LastWrittenPosition = newPosition;
-            body.m_LastWrittenRotation = rotation;
+            for (BodyList::Node* node = list.First(); node != nullptr; node = list.Next(node))
+                m_WriteOrder.push_back(node->GetOwner());
         }
     }
+    // Each pass asks the cache for what the next one reads, for all bodies
+    // at once, so that their misses overlap: the rigid bodies, then their
+    // bodies and game objects, the awake ones' component lists and their
+    // transforms. Nothing is changed before the write loop.
+    for (const Rigidbody2D* body : m_WriteOrder)
+        __builtin_prefetch(body);
+    for (const Rigidbody2D* body : m_WriteOrder)
+    {
+        __builtin_prefetch(body->m_Body);
+        body->GetGameObjectLink().Prefetch();
+    }
+    for (const Rigidbody2D* body : m_WriteOrder)
+    {
+        if (body->m_Body != nullptr && body->m_Body->IsAwake())
+            if (const GameObject* gameObject = body->GetGameObjectLink().AddressIfResolved())
+                gameObject->PrefetchComponentList();
+    }
+    for (const Rigidbody2D* body : m_WriteOrder)
+    {
+        if (body->m_Body != nullptr && body->m_Body->IsAwake())
+            if (const GameObject* gameObject = body->GetGameObjectLink().AddressIfResolved())
+                gameObject->PrefetchFirstComponent();
+    }
 
-    m_ListsDirty = false;
+    m_WritingPoses = true;
+    for (size_t i = 0; i < m_WriteOrder.size(); ++i)
+    {
+        Rigidbody2D* entry = m_WriteOrder[i];
+        if (entry == nullptr)
+            continue; // its body went during this write-back
+        Rigidbody2D& body = *entry;
+        if (body.m_Body == nullptr || !body.m_Body->IsEnabled())
+            continue;
+        if (body.IsRotationMovePending())
+            body.EndRotationMove();
+        if (listsChanged && body.m_Interpolate != Rigidbody2D::kNoInterpolation)
+            m_InterpolationList.PushBack(body.m_InterpolationNode);
+        b2Body& simulated = *body.m_Body;
+        if (!simulated.IsAwake())
+            continue;
+
+        b2Vec2 position = simulated.GetPosition();
+        float angle = simulated.GetAngle();
+        if (!box2d_adapter::IsFinite(position) || !box2d_adapter::IsFinite(angle))
+        {
+            body.ResetNonFiniteBody();
+            position = simulated.GetPosition();
+            angle = simulated.GetAngle();
+        }
+
+        GameObject* gameObject = body.GetGameObjectPtr();
+        Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+        if (transform == nullptr)
+            continue;
+        Vector3f worldPosition;
+        Quaternionf worldRotation;
+        transform->GetPositionAndRotation(worldPosition, worldRotation);
+        // Only the twist about z follows the body: a tilted sprite stays
+        // tilted. A rotation that is all twist (the usual 2D case) simply
+        // becomes the body's.
+        const Quaternionf rotation = worldRotation.x == 0.0f && worldRotation.y == 0.0f
+                                         ? RotationAboutZ(angle)
+                                         : NormalizeSafe(RotationAboutZ(angle - TwistAngleOf(worldRotation)) * worldRotation);
+        const Vector3f newPosition(position.x, position.y, worldPosition.z);
+        body.WriteTransformPose(*transform, newPosition, rotation);
+        body.m_CurrentPosition = newPosition;
+        body.m_CurrentRotation = rotation;
+        body.m_LastWrittenPosition = newPosition;
+        body.m_LastWrittenRotation = rotation;
+    }
+    m_WritingPoses = false;
+
     SetTransformChangeHandling(true);
     // After the poses are written, so that a body put to sleep shows where it stopped.
     sleep.AfterStep(*world, tuning, step);

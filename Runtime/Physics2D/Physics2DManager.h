@@ -96,6 +96,13 @@ private:
     BodyList m_DepthLists[kDepthListCount];
     BodyList m_InterpolationList;
     std::vector<ClassID> m_ColliderClassIds;
+    // The rigid bodies of the depth lists in their order, taken again after
+    // the lists changed: the pose write-back walks this array, asking the
+    // cache for each body's simulated pose, game object, component list and
+    // transform ahead of use. An entry is null once its body went during
+    // the write-back.
+    std::vector<Rigidbody2D*> m_WriteOrder;
     bool m_TransformChangeHandling;
     bool m_ListsDirty;
+    bool m_WritingPoses = false;
 };

@@ -538,7 +538,16 @@ void Material::ClearPassCaches()
         ReleaseShared(cache.extra[0]);
         ReleaseShared(cache.extra[1]);
     }
+    m_ResolvedPasses.clear();
     m_PassCachesStale = false;
+}
+
+size_t Material::CountResolvedPasses() const
+{
+    size_t count = 0;
+    for (const ResolvedPass& resolved : m_ResolvedPasses)
+        count += resolved.pass != nullptr ? 1 : 0;
+    return count;
 }
 
 void Material::RecomputeStateKey(Shader& shader)
@@ -590,7 +599,22 @@ void Material::OnPropertyChanged(FastPropertyName name)
 
 const ChannelAssigns* Material::SetPass(int passIndex, int subShaderIndex)
 {
-    return SetPassOfShader(GetShader(), passIndex, subShaderIndex);
+    return SetPassOfShader(GetShaderForDrawing(), passIndex, subShaderIndex);
+}
+
+Shader* Material::GetShaderForDrawing()
+{
+    const InstanceID id = m_Shader.GetInstanceID();
+    // Counted before the lookup: a lookup that destroys something is
+    // followed by another.
+    const uint64_t withdrawals = CountObjectWithdrawals();
+    if (m_DrawShader == nullptr || id != m_DrawShaderID || withdrawals != m_DrawShaderWithdrawals)
+    {
+        m_DrawShader = ResolveShader();
+        m_DrawShaderID = id;
+        m_DrawShaderWithdrawals = withdrawals;
+    }
+    return m_DrawShader != nullptr ? m_DrawShader : Shader::GetErrorShader();
 }
 
 const ChannelAssigns* Material::SetPassOfShader(Shader* shader, int passIndex, int subShaderIndex)
@@ -622,10 +646,13 @@ const ChannelAssigns* Material::ApplyCachedPass(Shader& shader, int passIndex, i
         return shader.ApplyPass(subShaderIndex, passIndex, stateKey, m_PropertySheet);
     if (device == nullptr || device->IsRecordingDisplayList())
         return pass->ApplyPass(stateKey, m_PropertySheet, &shader);
+    const size_t slot = static_cast<size_t>(passIndex);
+    // A device that refused to record before has the pass's resolved state.
+    if (const ResolvedPass* resolved = FindResolvedPass(shader, *pass, *device, slot, subShaderIndex, stateKey))
+        return pass->ApplyResolved(*device, resolved->state, m_PropertySheet);
     // Lists kept for this pass are played; a device that records none
     // (nothing kept) applies the pass as it is, without asking the fog mode
     // for a list it will not keep.
-    const size_t slot = static_cast<size_t>(passIndex);
     PassCache* cache = slot < m_PassCaches.size() ? &m_PassCaches[slot] : nullptr;
     const bool anyKept = cache != nullptr && !cache->entries.empty();
     const int32_t fogMode = anyKept ? Teolin::SceneFogModeForPasses() : 0;
@@ -642,7 +669,7 @@ const ChannelAssigns* Material::ApplyCachedPass(Shader& shader, int passIndex, i
         }
     }
     if (!device->BeginRecording())
-        return pass->ApplyPass(stateKey, m_PropertySheet, &shader);
+        return ResolveAndApplyPass(shader, *pass, *device, slot, subShaderIndex, stateKey);
     const int32_t recordedFogMode = anyKept ? fogMode : Teolin::SceneFogModeForPasses();
     if (cache == nullptr)
     {
@@ -663,6 +690,55 @@ const ChannelAssigns* Material::ApplyCachedPass(Shader& shader, int passIndex, i
         cache->entries.push_back(entry);
     }
     return channels;
+}
+
+const Material::ResolvedPass* Material::FindResolvedPass(const Shader& shader, Teolin::ShaderPass& pass,
+                                                         GfxDevice& device, size_t slot, int subShaderIndex,
+                                                         int32_t stateKey) const
+{
+    if (slot >= m_ResolvedPasses.size())
+        return nullptr;
+    const ResolvedPass& kept = m_ResolvedPasses[slot];
+    const Teolin::PropertySheet* global = Teolin::PropertySheet::GetGlobal();
+    const bool holds = kept.pass == &pass && kept.shader == &shader && kept.parsed == shader.GetParsedShader() &&
+                       kept.formChanges == Teolin::ParsedShader::ChangeCount() && kept.device == &device &&
+                       kept.subShaderIndex == subShaderIndex && kept.stateKey == stateKey &&
+                       kept.keywords == GlobalShaderKeywordMask && kept.sheet == m_PropertySheet &&
+                       (m_PropertySheet == nullptr || kept.sheetVersion == m_PropertySheet->GetVersion()) &&
+                       kept.global == global && (global == nullptr || kept.globalVersion == global->GetVersion());
+    return holds ? &kept : nullptr;
+}
+
+const ChannelAssigns* Material::ResolveAndApplyPass(Shader& shader, Teolin::ShaderPass& pass, GfxDevice& device,
+                                                    size_t slot, int subShaderIndex, int32_t stateKey)
+{
+    Teolin::ShaderPassState::Resolved resolved;
+    pass.state.Resolve(stateKey, m_PropertySheet, &shader, resolved);
+    // Resolving may make device objects or stand the error shader in:
+    // what is kept is read after it.
+    if (resolved.keepable)
+    {
+        if (m_ResolvedPasses.size() <= slot)
+            m_ResolvedPasses.resize(slot + 1);
+        ResolvedPass& kept = m_ResolvedPasses[slot];
+        const Teolin::PropertySheet* global = Teolin::PropertySheet::GetGlobal();
+        kept.pass = &pass;
+        kept.shader = &shader;
+        kept.parsed = shader.GetParsedShader();
+        kept.formChanges = Teolin::ParsedShader::ChangeCount();
+        kept.device = &device;
+        kept.sheet = m_PropertySheet;
+        kept.sheetVersion = m_PropertySheet != nullptr ? m_PropertySheet->GetVersion() : 0;
+        kept.global = global;
+        kept.globalVersion = global != nullptr ? global->GetVersion() : 0;
+        kept.subShaderIndex = subShaderIndex;
+        kept.stateKey = stateKey;
+        kept.keywords = GlobalShaderKeywordMask;
+        kept.state = resolved;
+    }
+    else if (slot < m_ResolvedPasses.size())
+        m_ResolvedPasses[slot] = ResolvedPass();
+    return pass.ApplyResolved(device, resolved, m_PropertySheet);
 }
 
 const ChannelAssigns* Material::SetPassWithShader(int passIndex, Shader* shader, int subShaderIndex)

@@ -9,6 +9,7 @@
 #include "Runtime/Shaders/Lang/ShaderKeywords.h"
 #include "Runtime/Shaders/OrvelPropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderPassState.h"
 
 class Texture;
 class ThreadSharedObject;
@@ -152,9 +153,37 @@ public:
     };
     std::vector<PassCache>& GetPassCaches() { return m_PassCaches; }
 
+    // A device that records no lists gets each normal pass's state resolved
+    // once (one per pass index) and set from that while nothing it was
+    // resolved from changed: the shader and its parsed form, the sub-shader,
+    // the state key, the keywords in force, the device, and the versions of
+    // the material's sheet and of the global sheet.
+    struct ResolvedPass
+    {
+        Teolin::ShaderPass* pass = nullptr;
+        const Shader* shader = nullptr;
+        const Teolin::ParsedShader* parsed = nullptr;
+        uint64_t formChanges = 0;
+        const GfxDevice* device = nullptr;
+        const Teolin::PropertySheet* sheet = nullptr;
+        uint64_t sheetVersion = 0;
+        const Teolin::PropertySheet* global = nullptr;
+        uint64_t globalVersion = 0;
+        int32_t subShaderIndex = 0;
+        int32_t stateKey = 0;
+        ShaderKeywordMask keywords = 0;
+        Teolin::ShaderPassState::Resolved state;
+    };
+    // The resolutions kept now; for tests.
+    size_t CountResolvedPasses() const;
+
 private:
     // The shader reference resolved, without the error-shader fallback.
     Shader* ResolveShader() const;
+    // GetShader for drawing on the main thread: the shader found last is
+    // taken again while the reference names the same object and no object
+    // has left the id table since.
+    Shader* GetShaderForDrawing();
     void ReleaseSheet();
     // Sheet for a setter or getter: built when missing; an empty one when no
     // shader (not even the error shader) has a runtime form, so values set
@@ -167,11 +196,22 @@ private:
     // that records plays the list kept for the same pass, key, keywords and
     // fog, or records one; any other device applies the pass.
     const ChannelAssigns* ApplyCachedPass(Shader& shader, int passIndex, int subShaderIndex);
+    // The kept resolution of the pass when it still holds, else null.
+    const ResolvedPass* FindResolvedPass(const Shader& shader, Teolin::ShaderPass& pass, GfxDevice& device,
+                                         size_t slot, int subShaderIndex, int32_t stateKey) const;
+    // Resolves the pass for the device, keeps the resolution when it can
+    // be kept, and applies it.
+    const ChannelAssigns* ResolveAndApplyPass(Shader& shader, Teolin::ShaderPass& pass, GfxDevice& device,
+                                              size_t slot, int subShaderIndex, int32_t stateKey);
 
     PPtr<Shader> m_Shader;
+    Shader* m_DrawShader = nullptr;
+    InstanceID m_DrawShaderID = 0;
+    uint64_t m_DrawShaderWithdrawals = 0;
     Teolin::PropertySheet* m_PropertySheet = nullptr;
     bool m_PassCachesStale = false;
     std::vector<PassCache> m_PassCaches;
+    std::vector<ResolvedPass> m_ResolvedPasses;
     int32_t m_CustomRenderQueue = -1;
     InstanceID m_OwnerRendererID = 0;
     OrvelPropertySheet m_SavedProperties;

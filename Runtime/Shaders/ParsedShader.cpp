@@ -123,7 +123,10 @@ ShaderPass::~ShaderPass()
 void ShaderPass::Release()
 {
     if (--m_RefCount == 0)
+    {
+        ParsedShader::CountChange();
         delete this;
+    }
 }
 
 int32_t ShaderPass::GetTag(int32_t nameID) const
@@ -133,6 +136,7 @@ int32_t ShaderPass::GetTag(int32_t nameID) const
 
 void ShaderPass::ReleaseDeviceResources()
 {
+    ParsedShader::CountChange();
     state.ReleasePrograms();
     if (combiners.IsValid())
     {
@@ -275,6 +279,15 @@ const ChannelAssigns* ShaderPass::ApplyPass(int32_t stateKey, const PropertyShee
     if (kind == kShaderPassGrab)
         return ApplyGrab();
     return nullptr;
+}
+
+const ChannelAssigns* ShaderPass::ApplyResolved(GfxDevice& device, const ShaderPassState::Resolved& resolved,
+                                                const PropertySheet* sheet)
+{
+    const ChannelAssigns* fromState = state.ApplyResolved(device, resolved, sheet);
+    if (!device.IsShaderActive(2))
+        device.SetTextureCombiners(combiners, sheet);
+    return fromState != nullptr ? fromState : &channels;
 }
 
 uint32_t ShaderPass::ComputeStateHash(ShaderKeywordMask keywords, const PropertySheet* sheet)
@@ -570,10 +583,14 @@ void SubShader::ComputeChannelsNeeded(const PropertySheet* sheet)
 
 // ---------------------------------------------------------------- shaders
 
-ParsedShader::ParsedShader() = default;
+ParsedShader::ParsedShader()
+{
+    CountChange();
+}
 
 ParsedShader::~ParsedShader()
 {
+    CountChange();
     if (defaultSheet != nullptr)
         defaultSheet->Release();
     for (SubShader* subShader : subShaders)

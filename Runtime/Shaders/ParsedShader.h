@@ -75,6 +75,10 @@ public:
     uint32_t GetChannelsNeeded(const PropertySheet* sheet);
     // The channels to draw with, or null when nothing is to be drawn.
     const ChannelAssigns* ApplyPass(int32_t stateKey, const PropertySheet* sheet, ::Shader* owner = nullptr);
+    // A normal pass applied from its state resolved before (see
+    // ShaderPassState::Resolve) on a device that does not record.
+    const ChannelAssigns* ApplyResolved(GfxDevice& device, const ShaderPassState::Resolved& resolved,
+                                        const PropertySheet* sheet);
     // The pass, the keyword mask and the parameter values its selected
     // variants read from the sheet, hashed.
     uint32_t ComputeStateHash(ShaderKeywordMask keywords, const PropertySheet* sheet);
@@ -160,11 +164,20 @@ struct ShaderLinkResolver
 // rendering path uses, the queue, defaults and links.
 class ParsedShader
 {
+    static inline uint64_t s_Changes = 0;
+
 public:
     ParsedShader();
     ~ParsedShader();
     ParsedShader(const ParsedShader&) = delete;
     ParsedShader& operator=(const ParsedShader&) = delete;
+
+    // Counts every form made and freed and every release of a pass's device
+    // objects. While it stays the same, a form (and each of its passes)
+    // found at an address earlier is still that form, with the same device
+    // objects.
+    static uint64_t ChangeCount() { return s_Changes; }
+    static void CountChange() { ++s_Changes; }
 
     void PostLoad();
     int32_t GetTag(int32_t nameID, bool activeOnly) const;

@@ -138,9 +138,12 @@ const ShaderPropertyAccess kSheetAccess = {AccessFloat, AccessVector, AccessArra
                                            AccessVectors, AccessStageBinding};
 } // namespace
 
+std::atomic<uint64_t> PropertySheet::s_Versions{0};
+
 PropertySheet::PropertySheet(const PropertySheet& other)
     : ThreadSharedObject(), m_Floats(other.m_Floats), m_Vectors(other.m_Vectors), m_Arrays(other.m_Arrays),
-      m_FloatBuffer(other.m_FloatBuffer), m_ColorMarks(other.m_ColorMarks), m_Buffers(other.m_Buffers)
+      m_FloatBuffer(other.m_FloatBuffer), m_ColorMarks(other.m_ColorMarks), m_Buffers(other.m_Buffers),
+      m_Version(NextVersion())
 {
     for (const auto& entry : other.m_TexEnvs)
     {
@@ -166,11 +169,14 @@ PropertySheet::~PropertySheet()
 
 float* PropertySheet::GetOrCreateFloat(FastPropertyName name)
 {
+    // The caller writes through the address it gets.
+    MarkChanged();
     return &m_Floats.emplace(name.index, 0.0F).first->second;
 }
 
 void PropertySheet::SetVectorComponent(FastPropertyName name, int index, float value)
 {
+    MarkChanged();
     if (index < 0 || index > 3)
         return;
     m_Vectors[name.index][index] = value;
@@ -178,6 +184,7 @@ void PropertySheet::SetVectorComponent(FastPropertyName name, int index, float v
 
 void PropertySheet::SetArray(FastPropertyName name, int count, const float* values)
 {
+    MarkChanged();
     if (count < 0)
         return;
     auto found = m_Arrays.find(name.index);
@@ -197,6 +204,7 @@ void PropertySheet::SetArray(FastPropertyName name, int count, const float* valu
 
 void PropertySheet::RemoveArray(FastPropertyName name)
 {
+    MarkChanged();
     auto found = m_Arrays.find(name.index);
     if (found == m_Arrays.end())
         return;
@@ -207,6 +215,7 @@ void PropertySheet::RemoveArray(FastPropertyName name)
 
 PropertySheet::TexEnvRecord& PropertySheet::GetOrCreateTexEnv(FastPropertyName name)
 {
+    MarkChanged();
     TexEnvRecord& record = m_TexEnvs[name.index];
     if (!record.texEnv)
     {
@@ -225,6 +234,7 @@ PropertySheet::TexEnvRecord& PropertySheet::DeclareTexture(FastPropertyName name
 
 void PropertySheet::LinkTexEnvVectors(FastPropertyName name, TexEnvRecord& record)
 {
+    MarkChanged();
     if (record.scaleOffset != nullptr && record.texelSize != nullptr)
         return;
     const std::string text = name.NameText();
@@ -252,6 +262,7 @@ void PropertySheet::LinkTexEnvVectors(FastPropertyName name, TexEnvRecord& recor
 
 void PropertySheet::RefreshScaleOffset(const TexEnvRecord& record)
 {
+    MarkChanged();
     if (record.scaleOffset == nullptr)
         return;
     const TexEnv& env = *record.texEnv;
@@ -325,6 +336,7 @@ void PropertySheet::SetRawTexture2D(FastPropertyName name, TextureID id, int wid
 
 void PropertySheet::SetTextureScale(FastPropertyName name, float x, float y)
 {
+    MarkChanged();
     TexEnvRecord& record = GetOrCreateTexEnv(name);
     LinkTexEnvVectors(name, record);
     record.texEnv->SetScale(x, y);
@@ -334,6 +346,7 @@ void PropertySheet::SetTextureScale(FastPropertyName name, float x, float y)
 
 void PropertySheet::SetTextureOffset(FastPropertyName name, float x, float y)
 {
+    MarkChanged();
     TexEnvRecord& record = GetOrCreateTexEnv(name);
     LinkTexEnvVectors(name, record);
     record.texEnv->SetOffset(x, y);
@@ -343,6 +356,7 @@ void PropertySheet::SetTextureOffset(FastPropertyName name, float x, float y)
 
 void PropertySheet::SetTextureScaleOffsetComponent(FastPropertyName name, int index, float value)
 {
+    MarkChanged();
     if (index < 0 || index > 3)
         return;
     TexEnvRecord& record = GetOrCreateTexEnv(name);

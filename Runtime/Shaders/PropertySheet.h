@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -40,19 +41,31 @@ public:
     typedef std::map<int32_t, TexEnvRecord> TexEnvMap;
     typedef std::map<int32_t, uint64_t> BufferMap;
 
-    PropertySheet() = default;
+    PropertySheet() : m_Version(NextVersion()) {}
     PropertySheet(const PropertySheet& other);
     PropertySheet& operator=(const PropertySheet&) = delete;
 
     // Setters.
     float* GetOrCreateFloat(FastPropertyName name);
     void SetFloat(FastPropertyName name, float value) { *GetOrCreateFloat(name) = value; }
-    void SetVector(FastPropertyName name, const Vector4f& value) { m_Vectors[name.index] = value; }
+    void SetVector(FastPropertyName name, const Vector4f& value)
+    {
+        m_Vectors[name.index] = value;
+        MarkChanged();
+    }
     void SetVectorXYZW(FastPropertyName name, float x, float y, float z, float w) { SetVector(name, Vector4f(x, y, z, w)); }
     void SetVectorComponent(FastPropertyName name, int index, float value);
     void SetArray(FastPropertyName name, int count, const float* values);
-    void SetBuffer(FastPropertyName name, uint64_t value) { m_Buffers[name.index] = value; }
-    void MarkColor(FastPropertyName name) { m_ColorMarks.insert(name.index); }
+    void SetBuffer(FastPropertyName name, uint64_t value)
+    {
+        m_Buffers[name.index] = value;
+        MarkChanged();
+    }
+    void MarkColor(FastPropertyName name)
+    {
+        m_ColorMarks.insert(name.index);
+        MarkChanged();
+    }
     TexEnv* SetTexture(FastPropertyName name, Texture* texture);
     TexEnv* SetTextureWithScaleOffset(FastPropertyName name, Texture* texture, float scaleX, float scaleY, float offsetX,
                                       float offsetY);
@@ -67,8 +80,16 @@ public:
     TexEnvRecord& DeclareTexture(FastPropertyName name);
     // Removal of one kind of value, so lookups fall through to the global
     // sheet again. An array in the last slot gives its floats back.
-    void RemoveFloat(FastPropertyName name) { m_Floats.erase(name.index); }
-    void RemoveVector(FastPropertyName name) { m_Vectors.erase(name.index); }
+    void RemoveFloat(FastPropertyName name)
+    {
+        m_Floats.erase(name.index);
+        MarkChanged();
+    }
+    void RemoveVector(FastPropertyName name)
+    {
+        m_Vectors.erase(name.index);
+        MarkChanged();
+    }
     void RemoveArray(FastPropertyName name);
 
     // Plain getters: the stored value or a shared zero.
@@ -88,6 +109,13 @@ public:
     const TexEnvMap& GetTexEnvs() const { return m_TexEnvs; }
     const BufferMap& GetBuffers() const { return m_Buffers; }
     size_t GetFloatBufferSize() const { return m_FloatBuffer.size(); }
+
+    // Changes with every change of the sheet's values, and differs between
+    // any two sheets: a value resolved from the sheet holds while the
+    // version it was resolved at is the sheet's version. (A texture
+    // environment the sheet hands out keeps its own state, and the "_ST" and
+    // "_TexelSize" vectors it links are also written by its texture.)
+    uint64_t GetVersion() const { return m_Version; }
 
     Material* GetOwnerMaterial() const { return m_Owner; }
     void SetOwnerMaterial(Material* owner) { m_Owner = owner; }
@@ -115,6 +143,8 @@ public:
 
 private:
     ~PropertySheet() override;
+    static uint64_t NextVersion() { return s_Versions.fetch_add(1, std::memory_order_relaxed) + 1; }
+    void MarkChanged() { m_Version = NextVersion(); }
     void LinkTexEnvVectors(FastPropertyName name, TexEnvRecord& record);
     void RefreshScaleOffset(const TexEnvRecord& record);
 
@@ -126,5 +156,9 @@ private:
     std::set<int32_t> m_ColorMarks;
     BufferMap m_Buffers;
     Material* m_Owner = nullptr;
+    uint64_t m_Version;
+    // One count for all sheets, so that a sheet made where another was
+    // freed never takes up that one's versions.
+    static std::atomic<uint64_t> s_Versions;
 };
 } // namespace Teolin

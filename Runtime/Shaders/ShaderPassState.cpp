@@ -251,14 +251,14 @@ bool ShaderPassState::IsSupported() const
            (caps.hasBlendLogicOps || b.blendOp < 5 || b.blendOp > 20);
 }
 
-void ShaderPassState::SelectPrograms(SubProgram* out[kProgramSlotCount], Shader* owner) const
+bool ShaderPassState::SelectPrograms(SubProgram* out[kProgramSlotCount], Shader* owner) const
 {
     for (int stage = 0; stage < kProgramSlotCount; ++stage)
         out[stage] = m_Programs[stage] != nullptr ? m_Programs[stage]->FindSubProgram(GlobalShaderKeywordMask) : nullptr;
     const SubProgram* fragment = out[2];
     if (out[1] != nullptr || fragment == nullptr || fragment->GetGpuProgram() == nullptr ||
         fragment->GetGpuProgram()->GetImplType() != GpuProgram::kGpuProgramGLSLES)
-        return;
+        return false;
     for (int stage = 0; stage < kProgramSlotCount; ++stage)
         out[stage] = nullptr;
     Shader* errorShader = Shader::GetErrorShader();
@@ -277,6 +277,7 @@ void ShaderPassState::SelectPrograms(SubProgram* out[kProgramSlotCount], Shader*
         }
     }
     Shader::QueueForErrorShader(owner);
+    return true;
 }
 
 const ChannelAssigns* ShaderPassState::Apply(int32_t key, const PropertySheet* sheet, Shader* owner)
@@ -284,6 +285,12 @@ const ChannelAssigns* ShaderPassState::Apply(int32_t key, const PropertySheet* s
     GfxDevice* device = GetActiveGfxDevice();
     if (device == nullptr)
         return nullptr;
+    if (!device->IsRecordingDisplayList())
+    {
+        Resolved resolved;
+        Resolve(key, sheet, owner, resolved);
+        return ApplyResolved(*device, resolved, sheet);
+    }
     const int mode = fogMode == -1 ? (s_Hooks.sceneFogMode != nullptr ? s_Hooks.sceneFogMode() : 0) : fogMode;
     if (mode == 0)
         device->DisableFog();
@@ -309,6 +316,17 @@ const ChannelAssigns* ShaderPassState::Apply(int32_t key, const PropertySheet* s
         ApplyPassMaterialState(ambient, diffuse, specular, emission, shininess, sheet);
     ApplyPassColorState(color, sheet);
 
+    const DeviceStates* entry = FindDeviceStates(key, sheet);
+    ApplyPassBlendState(entry->blend, alphaTestRef, sheet);
+    device->SetDepthState(entry->depth);
+    device->SetRasterState(entry->raster);
+    if (s_Hooks.stencilEnabled == nullptr || s_Hooks.stencilEnabled())
+        device->SetStencilState(entry->stencil, static_cast<int>(std::trunc(ResolveShaderFloat(stencilRef, sheet))));
+    return selected[1] != nullptr ? &selected[1]->GetChannels() : nullptr;
+}
+
+const ShaderPassState::DeviceStates* ShaderPassState::FindDeviceStates(int32_t key, const PropertySheet* sheet)
+{
     if (m_DependsOnUndeclared)
     {
         key = static_cast<int32_t>(ComputeStateKeyHash(m_StateProperties, sheet));
@@ -323,12 +341,86 @@ const ChannelAssigns* ShaderPassState::Apply(int32_t key, const PropertySheet* s
             break;
         }
     }
-    ApplyPassBlendState(entry->blend, alphaTestRef, sheet);
-    device->SetDepthState(entry->depth);
-    device->SetRasterState(entry->raster);
+    return entry;
+}
+
+namespace
+{
+// Values a texture writes behind the sheet's back: its "_ST" and
+// "_TexelSize" vectors.
+bool IsTextureLinkedVector(int32_t id)
+{
+    if (!IsPlainPropertyID(id))
+        return false;
+    const char* text = PropertyFromID(id).NameText();
+    const size_t length = text != nullptr ? std::strlen(text) : 0;
+    auto endsWith = [&](const char* suffix) {
+        const size_t n = std::strlen(suffix);
+        return length >= n && std::strcmp(text + length - n, suffix) == 0;
+    };
+    return endsWith("_ST") || endsWith("_TexelSize");
+}
+
+// A value that only the sheets decide: a literal or a plain property.
+bool SheetDecided(const ShaderFloatValue& value)
+{
+    return value.prop == -1 || IsPlainPropertyID(value.prop);
+}
+} // namespace
+
+void ShaderPassState::Resolve(int32_t key, const PropertySheet* sheet, Shader* owner, Resolved& out)
+{
+    out = Resolved();
+    bool anyProgram = false;
+    for (const Program* program : m_Programs)
+        anyProgram = anyProgram || program != nullptr;
+    SubProgram* selected[kProgramSlotCount] = {};
+    if (anyProgram && SelectPrograms(selected, owner))
+        out.keepable = false;
+    for (int stage = 0; stage < kProgramSlotCount; ++stage)
+        out.stages[stage] = selected[stage] != nullptr ? &selected[stage]->GetStageProgram() : nullptr;
+    out.vertexChannels = selected[1] != nullptr ? &selected[1]->GetChannels() : nullptr;
+
+    ResolvePassColor(color, sheet, out.color);
+    if (color.prop != -1)
+        out.keepable = out.keepable && IsPlainPropertyID(color.prop) && !IsTextureLinkedVector(color.prop);
+    else
+    {
+        for (const ShaderFloatValue& component : color.comps)
+            out.keepable = out.keepable && SheetDecided(component);
+    }
+    out.alphaRef = ResolvePassFloat(alphaTestRef, sheet);
+    out.stencilRef = static_cast<int>(std::trunc(ResolveShaderFloat(stencilRef, sheet)));
+    out.keepable = out.keepable && SheetDecided(alphaTestRef) && SheetDecided(stencilRef);
+
+    const DeviceStates* entry = FindDeviceStates(key, sheet);
+    out.blend = entry->blend;
+    out.depth = entry->depth;
+    out.raster = entry->raster;
+    out.stencil = entry->stencil;
+}
+
+const ChannelAssigns* ShaderPassState::ApplyResolved(GfxDevice& device, const Resolved& resolved,
+                                                     const PropertySheet* sheet) const
+{
+    const int mode = fogMode == -1 ? (s_Hooks.sceneFogMode != nullptr ? s_Hooks.sceneFogMode() : 0) : fogMode;
+    if (mode == 0)
+        device.DisableFog();
+    else
+        ApplyPassFogState(mode, fogStart, fogEnd, fogDensity, fogColor, sheet);
+    // The device picks each stage's layout for the fog mode just set, and
+    // builds that fog variant on its first use.
+    GraphicsHelper::SetShaders(device, resolved.stages, sheet);
+    device.SetFFLighting(lighting, separateSpecular, colorMaterial);
+    if (lighting || resolved.vertexChannels != nullptr)
+        ApplyPassMaterialState(ambient, diffuse, specular, emission, shininess, sheet);
+    device.SetColor(resolved.color);
+    device.SetBlendState(resolved.blend, resolved.alphaRef);
+    device.SetDepthState(resolved.depth);
+    device.SetRasterState(resolved.raster);
     if (s_Hooks.stencilEnabled == nullptr || s_Hooks.stencilEnabled())
-        device->SetStencilState(entry->stencil, static_cast<int>(std::trunc(ResolveShaderFloat(stencilRef, sheet))));
-    return selected[1] != nullptr ? &selected[1]->GetChannels() : nullptr;
+        device.SetStencilState(resolved.stencil, resolved.stencilRef);
+    return resolved.vertexChannels;
 }
 
 bool ShaderPassState::HandlesShadows() const

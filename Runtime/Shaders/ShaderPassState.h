@@ -8,7 +8,9 @@
 #include "Runtime/Shaders/Lang/ShaderParseTree.h"
 #include "Runtime/Shaders/PassStateConversion.h"
 
+class GfxDevice;
 class Shader;
+struct PassStageProgram;
 
 namespace Teolin
 {
@@ -73,6 +75,29 @@ public:
         DeviceStencilState* stencil;
     };
 
+    // What applying the pass hands a device that plays calls as they come
+    // (one that records nothing), with every value the material's sheet,
+    // the global sheet and the keywords decide already resolved. Fog,
+    // material colours (lit passes and passes with a vertex program) and
+    // the stencil switch are still asked for at each apply.
+    struct Resolved
+    {
+        const PassStageProgram* stages[kProgramSlotCount] = {};
+        const ChannelAssigns* vertexChannels = nullptr;
+        float color[4] = {0.0F, 0.0F, 0.0F, 0.0F};
+        float alphaRef = 0.0F;
+        int stencilRef = 0;
+        DeviceBlendState* blend = nullptr;
+        DeviceDepthState* depth = nullptr;
+        DeviceRasterState* raster = nullptr;
+        DeviceStencilState* stencil = nullptr;
+        // False when the values may change while both sheets and the
+        // keywords stay as they are (built-in values, the vectors a texture
+        // writes, the error shader standing in): such a resolution serves
+        // one apply only.
+        bool keepable = true;
+    };
+
     ShaderPassState();
     ~ShaderPassState();
     ShaderPassState(const ShaderPassState&) = delete;
@@ -88,9 +113,16 @@ public:
     bool IsSupported() const;
     // A fragment-only GLSL ES choice cannot draw: the error shader's
     // programs stand in and the owner is queued for replacement.
-    void SelectPrograms(SubProgram* out[kProgramSlotCount], class ::Shader* owner) const;
+    // True when the error shader's programs stood in.
+    bool SelectPrograms(SubProgram* out[kProgramSlotCount], class ::Shader* owner) const;
     // Sets everything on the active device; answers the vertex variant's channels or null.
     const ChannelAssigns* Apply(int32_t key, const PropertySheet* sheet, class ::Shader* owner = nullptr);
+    // Apply in two halves for a device that does not record: the values
+    // resolved for the key, the sheet (with the global sheet behind it) and
+    // the keywords now set, then those values set on the device. Apply on
+    // such a device is the one followed by the other.
+    void Resolve(int32_t key, const PropertySheet* sheet, class ::Shader* owner, Resolved& out);
+    const ChannelAssigns* ApplyResolved(GfxDevice& device, const Resolved& resolved, const PropertySheet* sheet) const;
     bool HandlesShadows() const;
     void ReleasePrograms();
 
@@ -113,6 +145,10 @@ public:
     ShaderFloatValue stencil[kStencilPairCount];
 
 private:
+    // The entry for the key (for the sheet's own key when the state reads
+    // properties the shader does not declare); the key-0 entry when none.
+    const DeviceStates* FindDeviceStates(int32_t key, const PropertySheet* sheet);
+
     std::vector<DeviceStates> m_Cache;
     Program* m_Programs[kProgramSlotCount] = {};
     bool m_HasUnsupportedProgram = false;

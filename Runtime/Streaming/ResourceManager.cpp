@@ -49,7 +49,7 @@ void ResourceManager::SortDependentAssets()
 ResourceManager::PathRange ResourceManager::FindPathRange(std::string_view path) const
 {
     const std::string lowered = ToLowerAscii(path);
-    return m_Container.equal_range(std::string_view(lowered));
+    return FindLoweredPathRange(lowered);
 }
 
 const ResourceManagerDependency* ResourceManager::FindDependencyEntry(InstanceID id) const
@@ -60,7 +60,7 @@ const ResourceManagerDependency* ResourceManager::FindDependencyEntry(InstanceID
     return &*found;
 }
 
-void ResourceManager::PreloadDependencies(InstanceID id) const
+void ResourceManager::PreloadListedDependencies(InstanceID id) const
 {
     // Most assets have no dependency entry: nothing to walk.
     if (FindDependencyEntry(id) == nullptr)

@@ -48,11 +48,18 @@ public:
     // compared exactly, so one stored with capitals is never found, and a
     // folder or a prefix of a path matches nothing.
     PathRange FindPathRange(std::string_view path) const;
+    // The same for a path its caller lowered already.
+    PathRange FindLoweredPathRange(std::string_view lowered) const { return m_Container.equal_range(lowered); }
 
     // Loads every asset the asset `id` needs, depth first, each before the
     // assets it needs in turn, each once however often it is named (cycles
     // included). Nothing for an asset without a dependency entry.
-    void PreloadDependencies(InstanceID id) const;
+    void PreloadDependencies(InstanceID id) const
+    {
+        // Inline: most managers list no dependencies, and every load asks.
+        if (!m_DependentAssets.empty())
+            PreloadListedDependencies(id);
+    }
 
     const Container& GetContainer() const { return m_Container; }
     // The paths as a data-folder writer stores them (a load replaces them).
@@ -73,6 +80,7 @@ public:
 private:
     const ResourceManagerDependency* FindDependencyEntry(InstanceID id) const;
     void SortDependentAssets();
+    void PreloadListedDependencies(InstanceID id) const;
 
     DependentAssets m_DependentAssets;
     Container m_Container;

@@ -6,20 +6,19 @@
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Streaming/ResourceManager.h"
 
-ScriptingObjectPtr LoadResourceForScript(std::string_view path, ScriptingObjectPtr type)
+namespace
 {
-    const ResourceManager* resources = ResourceManagerInstance();
-    if (resources == nullptr)
-        return nullptr;
+ScriptingObjectPtr LoadFromEntries(const ResourceManager& resources, const ResourceManager::PathRange& range,
+                                   ScriptingObjectPtr type)
+{
     ScriptClass requested = GetScriptClassFromTypeObject(type);
-    const ResourceManager::PathRange range = resources->FindPathRange(path);
     for (auto entry = range.first; entry != range.second; ++entry)
     {
         const InstanceID id = entry->second.GetInstanceID();
         Object* asset = ObjectFromInstanceId(id);
         if (asset == nullptr)
             continue;
-        resources->PreloadDependencies(id);
+        resources.PreloadDependencies(id);
         ScriptingObjectPtr scriptObject = GetOrCreateScriptObject(asset);
         if (scriptObject != nullptr && ScriptClassDerivesFrom(ScriptObjectClass(scriptObject), requested))
             return scriptObject;
@@ -31,6 +30,15 @@ ScriptingObjectPtr LoadResourceForScript(std::string_view path, ScriptingObjectP
     }
     return nullptr;
 }
+} // namespace
+
+ScriptingObjectPtr LoadResourceForScript(std::string_view path, ScriptingObjectPtr type)
+{
+    const ResourceManager* resources = ResourceManagerInstance();
+    if (resources == nullptr)
+        return nullptr;
+    return LoadFromEntries(*resources, resources->FindPathRange(path), type);
+}
 
 namespace
 {
@@ -38,7 +46,18 @@ ScriptingObjectPtr Resources_Load(ScriptingStringPtr path, ScriptingObjectPtr ty
 {
     // The type is checked before any lookup, an empty path included.
     RequireNonNull(type);
-    // Converted on the stack; the path ends at its first NUL, as a C string would.
+    // The path ends at its first NUL, as a C string would. A path of usual
+    // length in ASCII is lowered on the stack in one pass and looked up as
+    // it is; any other is converted to UTF-8 first.
+    char lowered[256];
+    size_t length = 0;
+    if (LowerAsciiScriptString(path, lowered, sizeof(lowered), length))
+    {
+        const ResourceManager* resources = ResourceManagerInstance();
+        if (resources == nullptr)
+            return nullptr;
+        return LoadFromEntries(*resources, resources->FindLoweredPathRange(std::string_view(lowered, length)), type);
+    }
     const ScopedScriptStringUtf8 text(path);
     const std::string_view view = text.View();
     return LoadResourceForScript(view.substr(0, view.find('\0')), type);

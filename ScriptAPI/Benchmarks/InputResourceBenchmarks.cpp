@@ -101,9 +101,10 @@ BENCHMARK(BM_CopyTouchRecords);
 
 void BM_ScriptResourcesLoad(benchmark::State& state)
 {
+    // The runtime starts with the engine, before the first script string.
+    Engine();
     Ref<System::String> path = Durnex::NewString(kPath);
     Ref<System::Type> type = Durnex::TypeOf<E::GameObject>();
-    Engine();
     for (auto _ : state)
     {
         Ref<E::Object> found = E::Resources::Load(path, type);

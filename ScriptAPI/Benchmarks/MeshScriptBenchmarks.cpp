@@ -4,6 +4,7 @@
 // script array against a plain copy of their bytes and against a copy into
 // a freshly allocated block (target: the script getter <= 2x the latter).
 #include <benchmark/benchmark.h>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -114,4 +115,25 @@ void BM_MallocAndCopyPositions(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kVertexCount);
 }
 BENCHMARK(BM_MallocAndCopyPositions);
+
+// The same copy into a block last written 32 blocks ago, out of every cache:
+// a collected heap hands each new array such a block.
+void BM_CopyPositionsIntoColdBlock(benchmark::State& state)
+{
+    MeshEngine& engine = Engine();
+    constexpr size_t kBlocks = 32;
+    const size_t bytes = sizeof(E::Vector3) * kVertexCount;
+    std::vector<uint8_t> ring(kBlocks * bytes, 0);
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        uint8_t* destination = ring.data() + next * bytes;
+        next = (next + 1) % kBlocks;
+        std::memcpy(destination, engine.positions->Data(), bytes);
+        benchmark::DoNotOptimize(destination);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kVertexCount);
+}
+BENCHMARK(BM_CopyPositionsIntoColdBlock);
 } // namespace

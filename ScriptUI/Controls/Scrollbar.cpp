@@ -304,6 +304,7 @@ void Scrollbar::OnDisable()
 
 void Scrollbar::OnRectTransformDimensionsChange()
 {
+    Selectable::OnRectTransformDimensionsChange();
     if (IsLive())
         RefreshHandle();
 }

@@ -130,8 +130,23 @@ Ref<E::Transform> Selectable::CachedTransform()
     {
         m_CachedTransform = get_transform();
         m_CachedRectTransform = Durnex::As<E::RectTransform>(m_CachedTransform);
+        m_CachedLocalCentreValid = false;
     }
     return m_CachedTransform;
+}
+
+E::Vector3 Selectable::RefreshLocalCentre()
+{
+    CachedTransform();
+    E::Vector3 centre = E::Vector3::get_zeroVector();
+    if (E::RectTransform* rect = m_CachedRectTransform.Get())
+    {
+        const E::Rect r = rect->get_rect();
+        centre = E::Vector3{r.x + r.width * 0.5F, r.y + r.height * 0.5F, 0.0F};
+    }
+    m_CachedLocalCentre = centre;
+    m_CachedLocalCentreValid = true;
+    return centre;
 }
 
 Ref<E::Animator> Selectable::FindAnimator()
@@ -362,15 +377,10 @@ Ref<Selectable> Selectable::FindSelectable(E::Vector3 worldDirection)
             continue;
         if (!candidate->IsInteractable() || candidate->navigation.mode == NavigationMode::None)
             continue;
-        // One read of the transform's cached world matrix places the centre:
-        // no walk up the parents per candidate.
-        E::Transform* place = candidate->CachedTransform().Get();
-        E::Vector3 centre = E::Vector3::get_zeroVector();
-        if (E::RectTransform* rect = candidate->m_CachedRectTransform.Get())
-        {
-            const E::Rect r = rect->get_rect();
-            centre = E::Vector3{r.x + r.width * 0.5F, r.y + r.height * 0.5F, 0.0F};
-        }
+        // The kept centre and one read of the transform's cached world matrix
+        // place the candidate: no rect read and no walk up the parents.
+        const E::Vector3 centre = candidate->CachedLocalCentre();
+        E::Transform* place = candidate->m_CachedTransform.Get();
         const E::Vector3 v = ToWorld(place->get_localToWorldMatrix(), centre) - start;
         const float dot = E::Vector3::DotProduct(d, v);
         if (dot <= 0.0F)
@@ -472,6 +482,8 @@ void Selectable::Awake()
 
 void Selectable::OnEnable()
 {
+    // The rect may have changed while no message reached this component.
+    m_CachedLocalCentreValid = false;
     get_AllSelectables()->Add(Ref<Selectable>(this));
     currentState = static_cast<int32_t>(hasSelection ? SelectableState::Highlighted : SelectableState::Normal);
     ApplyCurrentState(true);
@@ -654,6 +666,8 @@ Durnex::Class* RegisterSelectableClasses(Durnex::Image* image, Durnex::Class* co
         .Field("hasSelection", &Selectable::hasSelection, {.flags = kRunTime})
         .Field("m_CachedTransform", &Selectable::m_CachedTransform, {.flags = kRunTime})
         .Field("m_CachedRectTransform", &Selectable::m_CachedRectTransform, {.flags = kRunTime})
+        .Field("m_CachedLocalCentre", &Selectable::m_CachedLocalCentre, {.flags = kRunTime})
+        .Field("m_CachedLocalCentreValid", &Selectable::m_CachedLocalCentreValid, {.flags = kRunTime})
         .StaticField("s_AllSelectables", &Selectable::s_AllSelectables, {.flags = kFieldPrivate})
         .Constructor<&Selectable::ctor>()
         .Method<&Selectable::get_AllSelectables>("get_AllSelectables")

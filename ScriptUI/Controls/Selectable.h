@@ -161,6 +161,12 @@ public:
     bool hasSelection;
     Ref<E::Transform> m_CachedTransform;
     Ref<E::RectTransform> m_CachedRectTransform; // none when the transform is a plain one
+    // The centre of the rect in the transform's own space, kept for the
+    // navigation scoring: valid until the rect reports a change of its
+    // dimensions, the parent changes, the transform is replaced or the
+    // selectable is enabled again.
+    E::Vector3 m_CachedLocalCentre;
+    bool m_CachedLocalCentreValid;
 
     void ctor();
 
@@ -192,6 +198,15 @@ public:
     // The object's transform, looked up again once the cached one is gone
     // (an added rect transform replaces the plain one).
     Ref<E::Transform> CachedTransform();
+    // The rect's centre in the transform's own space (zero for a plain
+    // transform), read again only once the kept one went stale.
+    E::Vector3 CachedLocalCentre()
+    {
+        if (m_CachedLocalCentreValid && m_CachedTransform.Get() != nullptr && !IsNone(m_CachedTransform)) [[likely]]
+            return m_CachedLocalCentre;
+        return RefreshLocalCentre();
+    }
+    E::Vector3 RefreshLocalCentre();
     // The animator of the object, or none.
     Ref<E::Animator> FindAnimator();
 
@@ -231,7 +246,13 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnCanvasGroupChanged() override;
-    void OnDidApplyAnimationProperties() override { OnPropertyChanged(); }
+    void OnDidApplyAnimationProperties() override
+    {
+        m_CachedLocalCentreValid = false;
+        OnPropertyChanged();
+    }
+    void OnRectTransformDimensionsChange() override { m_CachedLocalCentreValid = false; }
+    void OnTransformParentChanged() override { m_CachedLocalCentreValid = false; }
 
     static Ref<SelectableList> s_AllSelectables;
     static const char* const kIsPressedDeprecation;

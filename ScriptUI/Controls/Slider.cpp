@@ -304,6 +304,7 @@ void Slider::OnDisable()
 
 void Slider::OnRectTransformDimensionsChange()
 {
+    Selectable::OnRectTransformDimensionsChange();
     if (IsLive())
         PlaceFillAndHandle();
 }

@@ -3,6 +3,7 @@
 // built through the script API and run on the time manager's frames.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <random>
@@ -294,6 +295,62 @@ TEST_F(SelectableTest, MovesUnderRotatedScaledAndMovedParentsPickWhatTransformPo
         }
     }
     EXPECT_GT(changed, 0) << "the parent's move changes what some moves find";
+}
+
+// Each candidate keeps its rect's centre for the search: every way a rect
+// can change without its transform moving (its own size, its parent's size
+// under stretched anchors, a change while disabled, a new parent) shows in
+// the next search, which picks what the walk up the parents picks.
+TEST_F(SelectableTest, KeptRectCentresFollowEveryChangeOfTheCandidatesRects)
+{
+    Ref<Selectable> start = Make("Start", 0, 0);
+    // From the start point (10, 0): the centre at (110, 60) scores 0.0074,
+    // the mover's at (200, 0) 0.0053, at (50, 0) 0.025.
+    Ref<Selectable> fixedOne = Make("Fixed", 110, 60);
+    const E::Vector2 rightPivot{1.0F, 0.5F};
+    Ref<E::GameObject> holder = MakeRect("Holder", m_Canvas);
+    RectOf(holder)->set_pivot(rightPivot);
+    RectOf(holder)->set_sizeDelta(E::Vector2{20.0F, 20.0F});
+    RectOf(holder)->set_anchoredPosition(E::Vector2{210.0F, 0.0F});
+    Ref<E::GameObject> wide = MakeRect("Wide", m_Canvas);
+    RectOf(wide)->set_pivot(rightPivot);
+    RectOf(wide)->set_sizeDelta(E::Vector2{460.0F, 20.0F});
+    RectOf(wide)->set_anchoredPosition(E::Vector2{280.0F, 0.0F});
+    // Stretched over its parent with the pivot on the right edge: a change
+    // of either size leaves its transform where it is.
+    Ref<Selectable> mover = MakeControl<Selectable>("Mover", E::Vector2{0.0F, 0.0F}, E::Vector2{0.0F, 0.0F}, holder);
+    Ref<E::RectTransform> moverRect = Durnex::As<E::RectTransform>(mover->get_transform());
+    moverRect->set_anchorMin(E::Vector2{0.0F, 0.0F});
+    moverRect->set_anchorMax(E::Vector2{1.0F, 1.0F});
+    moverRect->set_pivot(rightPivot);
+    moverRect->set_anchoredPosition(E::Vector2{0.0F, 0.0F});
+    const struct
+    {
+        const char* change;
+        std::function<void()> apply;
+        Selectable* expected;
+    } steps[] = {
+        {"as placed", [] {}, fixedOne.Get()},
+        {"the parent grows", [&] { RectOf(holder)->set_sizeDelta(E::Vector2{320.0F, 20.0F}); }, mover.Get()},
+        {"the parent shrinks back", [&] { RectOf(holder)->set_sizeDelta(E::Vector2{20.0F, 20.0F}); }, fixedOne.Get()},
+        {"its own size grows", [&] { moverRect->set_sizeDelta(E::Vector2{300.0F, 0.0F}); }, mover.Get()},
+        {"it shrinks while disabled",
+         [&] {
+             mover->set_enabled(false);
+             moverRect->set_sizeDelta(E::Vector2{0.0F, 0.0F});
+             mover->set_enabled(true);
+         },
+         fixedOne.Get()},
+        {"it moves under a wide parent", [&] { mover->get_transform()->SetParent(wide->get_transform(), false); },
+         mover.Get()},
+    };
+    for (const auto& step : steps)
+    {
+        step.apply();
+        EXPECT_EQ(moverRect->get_localPosition().x, 0.0F) << step.change << ": the transform stays";
+        EXPECT_EQ(start->SelectableToRight().Get(), step.expected) << step.change;
+        EXPECT_EQ(start->SelectableToRight().Get(), SearchByTransformPoint(start, E::Vector3{1, 0, 0})) << step.change;
+    }
 }
 
 TEST_F(SelectableTest, ATransformReplacedByARectTransformIsLookedUpAgain)

@@ -305,25 +305,21 @@ Durnex::Enumerator PatternBoss::SummonRoutine()
         rewards->SpawnOnce();
 }
 
-void PatternBoss::StartNamed(const char* routine)
-{
-    StartCoroutine(Durnex::NewString(routine));
-}
-
 namespace
 {
 // The boss asks for its animations by the game's constant names, every frame
-// (whether one plays, and the hover's or the walk's again): each name's
-// script string is kept, one slot per name.
-Ref<System::String> KeptAnimationName(const char* name)
+// (whether one plays, and the hover's or the walk's again), and starts its
+// routines by name at each change of pattern: each name's script string is
+// kept, one slot per name.
+Ref<System::String> KeptName(const char* name)
 {
-    struct KeptName
+    struct Slot
     {
         const char* name = nullptr;
         KitScriptApi::CachedScriptString string;
     };
-    static KeptName s_Names[8];
-    for (KeptName& kept : s_Names)
+    static Slot s_Names[16];
+    for (Slot& kept : s_Names)
         if (kept.name == name || kept.name == nullptr)
         {
             kept.name = name;
@@ -333,14 +329,19 @@ Ref<System::String> KeptAnimationName(const char* name)
 }
 } // namespace
 
+void PatternBoss::StartNamed(const char* routine)
+{
+    StartCoroutine(KeptName(routine));
+}
+
 void PatternBoss::PlayAnimation(const char* name, bool loopIt)
 {
-    animator->Play(KeptAnimationName(name), loopIt, 0);
+    animator->Play(KeptName(name), loopIt, 0);
 }
 
 bool PatternBoss::IsPlaying(const char* name)
 {
-    return animator->IsPlaying(KeptAnimationName(name));
+    return animator->IsPlaying(KeptName(name));
 }
 
 Ref<E::GameObject> PatternBoss::SpawnAt(const PrefabRef& prefab, Vector3 position)

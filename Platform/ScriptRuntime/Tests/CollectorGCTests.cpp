@@ -344,6 +344,70 @@ TEST_F(CollectorTest, AttachedThreadsAllocateWhileOthersCollect)
     RunPendingFinalizers();
 }
 
+// Pointer-free arrays of a few hundred bytes to about 1 KB come from free
+// blocks each thread keeps; a collection on another thread must never hand
+// those blocks out again, nor free the ones in use.
+TEST_F(CollectorTest, PointerFreeArraysOfEveryThreadStayIntactWhileOthersCollect)
+{
+    constexpr int kThreads = 3;
+    constexpr int kArrays = 3000;
+    struct Kept
+    {
+        GCHandle handle;
+        int64_t tag;
+    };
+    auto fill = [](Array<int64_t>* array, int64_t tag) {
+        for (int32_t e = 0; e < array->Length(); ++e)
+            (*array)[e] = tag * 1000 + e;
+    };
+    auto intact = [](Array<int64_t>* array, int64_t tag) {
+        for (int32_t e = 0; e < array->Length(); ++e)
+            if ((*array)[e] != tag * 1000 + e)
+                return false;
+        return true;
+    };
+    // Lengths 40 to 135: 352 to 1112 bytes, across the kept sizes and past them.
+    auto run = [&](int thread, std::vector<Kept>& kept) {
+        for (int i = 0; i < kArrays; ++i)
+        {
+            const int64_t tag = static_cast<int64_t>(thread) * kArrays + i;
+            Ref<Array<int64_t>> array = Array<int64_t>::New(40 + i % 96);
+            fill(array.Get(), tag);
+            if (i % 3 == 0)
+                kept.push_back({NewHandle(array.Get()), tag});
+            if (i % 500 == 0)
+                CollectGarbage();
+        }
+    };
+    std::vector<std::vector<Kept>> kept(kThreads + 1);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            ThreadRecord* record = AttachThread(GetDomain());
+            ASSERT_NE(record, nullptr);
+            run(t + 1, kept[t + 1]);
+            DetachThread(record);
+        });
+    run(0, kept[0]);
+    for (std::thread& thread : threads)
+        thread.join();
+    FullCollection();
+    std::vector<const void*> addresses;
+    int broken = 0;
+    for (const std::vector<Kept>& list : kept)
+        for (const Kept& entry : list)
+        {
+            auto* array = static_cast<Array<int64_t>*>(HandleTarget(entry.handle));
+            addresses.push_back(array);
+            broken += intact(array, entry.tag) ? 0 : 1;
+            FreeHandle(entry.handle);
+        }
+    EXPECT_EQ(broken, 0) << "kept arrays were overwritten by later ones";
+    std::sort(addresses.begin(), addresses.end());
+    EXPECT_EQ(std::adjacent_find(addresses.begin(), addresses.end()), addresses.end()) << "one block handed out twice";
+    EXPECT_EQ(addresses.size(), static_cast<size_t>((kThreads + 1) * kArrays / 3));
+}
+
 TEST_F(CollectorTest, ThreadAttachmentRules)
 {
     EXPECT_TRUE(IsMainScriptThread());

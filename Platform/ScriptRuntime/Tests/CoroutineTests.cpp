@@ -1,6 +1,7 @@
 // Iterator methods: lazy start, stepping through the runtime as the engine
 // does, exceptions, disposal.
 #include <gtest/gtest.h>
+#include "Platform/ScriptRuntime/GcHeap.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/Tests/RuntimeFixture.h"
 
@@ -41,6 +42,20 @@ public:
         Guard guard;
         co_yield nullptr;
         co_yield nullptr;
+    }
+    // Each run counts `blinks` up by `runLength`, one a step, then ends.
+    Enumerator Runs(int32_t runLength)
+    {
+        Guard guard;
+        for (int32_t run = 0;; ++run)
+        {
+            for (int32_t i = 0; i < runLength; ++i)
+            {
+                blinks = run * 100 + i + 1;
+                co_yield nullptr;
+            }
+            co_yield EndOfRun{};
+        }
     }
     Enumerator Reenter(Ref<Iterator>* self)
     {
@@ -171,4 +186,46 @@ TEST_F(CoroutineTest, ResetAndReentryRaise)
         EXPECT_EQ(ObjectClass(wrapper.Exception()), ClassOf<System::InvalidOperationException>());
     }
     EXPECT_FALSE(self->MoveNext());
+}
+
+TEST_F(CoroutineTest, ARunEndedByEndOfRunRestartsTheSameFrameWithoutAllocating)
+{
+    Ref<Blinker> blinker = New<Blinker>();
+    Ref<Iterator> runs = blinker->Runs(2).Get();
+    EXPECT_FALSE(runs->Restart()) << "not started";
+    // The first run stepped through the runtime as the engine steps it: the
+    // end of a run is an ended enumerator.
+    System::Object* exception = nullptr;
+    ASSERT_TRUE(Step(runs.Get(), &exception));
+    EXPECT_FALSE(runs->Restart()) << "in the middle of a run";
+    ASSERT_TRUE(Step(runs.Get(), &exception));
+    EXPECT_FALSE(Step(runs.Get(), &exception));
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_EQ(blinker->blinks, 2);
+    for (int32_t run = 1; run < 4; ++run)
+    {
+        EXPECT_FALSE(runs->MoveNext()) << "an ended run stays ended until restarted";
+        const int64_t blocks = Gc::ThreadAllocationCount();
+        ASSERT_TRUE(runs->Restart());
+        EXPECT_FALSE(runs->Restart()) << "already restarted";
+        EXPECT_EQ(blinker->blinks, (run - 1) * 100 + 2) << "a restart runs none of the body";
+        EXPECT_TRUE(runs->MoveNext());
+        EXPECT_EQ(blinker->blinks, run * 100 + 1) << "the next run goes on from the end of the last";
+        EXPECT_TRUE(runs->MoveNext());
+        EXPECT_FALSE(runs->MoveNext());
+        EXPECT_EQ(runs->get_Current().Get(), nullptr);
+        EXPECT_EQ(blinker->blinks, run * 100 + 2);
+        EXPECT_EQ(Gc::ThreadAllocationCount(), blocks) << "run " << run << " allocated";
+        EXPECT_EQ(g_GuardsDestroyed, 0) << "the frame and its locals are kept";
+    }
+    runs->Dispose();
+    EXPECT_EQ(g_GuardsDestroyed, 1);
+    EXPECT_FALSE(runs->Restart()) << "a disposed iterator cannot restart";
+    EXPECT_FALSE(runs->MoveNext());
+
+    // An ordinary body that ended cannot restart either.
+    Ref<Iterator> counting = blinker->Count(1).Get();
+    EXPECT_TRUE(counting->MoveNext());
+    EXPECT_FALSE(counting->MoveNext());
+    EXPECT_FALSE(counting->Restart());
 }

@@ -38,22 +38,6 @@ private:
     int m_Count = 0;
 };
 
-float BoxClamp(float v, float lo, float hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
-}
-
-// The integer part of a quantised offset, kept within the 16-bit node range
-// (and 0 for NaN), so no float outside int's range is ever converted.
-int BoxQuantise(float v)
-{
-    if (!(v >= 0.0F))
-        return 0;
-    if (v > 131072.0F)
-        return 131072;
-    return static_cast<int>(v);
-}
-
 class NearestInTileQuery : public dtQueryCallback
 {
 public:
@@ -93,40 +77,12 @@ void dtNavMesh::queryPolysInTile(const dtMeshTile* tile, const float* center, co
     BoxQueryBatch batch(tile, callback);
     if (tile->boundsNodes != nullptr)
     {
-        // A box wholly outside the tile would be clamped onto its boundary
-        // and find the polygons there: it finds nothing instead.
-        for (int k = 0; k < 3; ++k)
-        {
-            if (!(boxMin[k] <= header.boundsMax[k] && boxMax[k] >= header.boundsMin[k]))
-                return;
-        }
-        int quantMin[3], quantMax[3];
-        for (int k = 0; k < 3; ++k)
-        {
-            const float lo = BoxClamp(boxMin[k], header.boundsMin[k], header.boundsMax[k]) - header.boundsMin[k];
-            const float hi = BoxClamp(boxMax[k], header.boundsMin[k], header.boundsMax[k]) - header.boundsMin[k];
-            quantMin[k] = BoxQuantise(header.boundsQuantFactor * lo) & ~1;
-            quantMax[k] = BoxQuantise(header.boundsQuantFactor * hi + 1.0F) | 1;
-        }
-        const int nodeCount = header.boundsNodeCount;
-        int i = 0;
-        while (i < nodeCount)
-        {
-            const dtBoundsNode& node = tile->boundsNodes[i];
-            // All six tests at once: a walk over random boxes predicts their branches badly.
-            const bool overlap = (node.quantMin[0] <= quantMax[0]) & (node.quantMax[0] >= quantMin[0]) &
-                                 (node.quantMin[1] <= quantMax[1]) & (node.quantMax[1] >= quantMin[1]) &
-                                 (node.quantMin[2] <= quantMax[2]) & (node.quantMax[2] >= quantMin[2]);
-            const bool leaf = node.index >= 0;
-            if (leaf && overlap)
-            {
-                const dtPolygon* polygon = &tile->polygons[node.index];
-                // Connection polygons are no surface: they never reach a callback.
-                if (polygon->type() != kDtConnectionPolygon)
-                    batch.add(base | static_cast<dtPolyId>(node.index), polygon);
-            }
-            i += (overlap | leaf) ? 1 : -node.index;
-        }
+        dtWalkBoundsTree(tile, center, halfExtents, [&](const dtBoundsNode& node, int*) {
+            const dtPolygon* polygon = &tile->polygons[node.index];
+            // Connection polygons are no surface: they never reach a callback.
+            if (polygon->type() != kDtConnectionPolygon)
+                batch.add(base | static_cast<dtPolyId>(node.index), polygon);
+        });
         return;
     }
     for (int i = 0; i < header.polygonCount; ++i)

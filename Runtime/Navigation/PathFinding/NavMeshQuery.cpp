@@ -1,4 +1,5 @@
 #include "Runtime/Navigation/PathFinding/NavMeshQuery.h"
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include "Runtime/Navigation/PathFinding/NavAlloc.h"
@@ -117,6 +118,108 @@ public:
     // after those of every tile before it, whenever they are evaluated.
     void beginTile(int ordinal) { m_Seen = static_cast<long long>(ordinal) << 32; }
 
+    // The polygons of a tile with a tree, as the box query gives them, in
+    // the same order, evaluated without the batches. Once a candidate is
+    // known, the walk's box is narrowed in x and z to the square around the
+    // centre that holds everything as near (the tree's units, one short of
+    // rounding), so farther subtrees are passed over; leaves over the centre
+    // are measured as they come, the others nearest node bound first. The
+    // answer is that of the batches: the nearest, the first in the walk of
+    // equally near ones.
+    void treeTile(const dtNavMesh& mesh, const dtMeshTile* tile, const float* halfExtents)
+    {
+        const dtTileHeader& header = *tile->header;
+        const float factor = header.boundsQuantFactor;
+        const float cx = (m_Center[0] - header.boundsMin[0]) * factor;
+        const float cz = (m_Center[2] - header.boundsMin[2]) * factor;
+        const float unitsSq = factor * factor;
+        float bestUnits = m_BestDistance * unitsSq;
+        // The squared gap in xz between the centre and a node's bounds, one
+        // unit short on each axis, so that rounding can only make it smaller.
+        const auto nodeBound = [cx, cz](const dtBoundsNode& node) {
+            const float gx = std::max(std::max(static_cast<float>(node.quantMin[0]) - cx,
+                                               cx - static_cast<float>(node.quantMax[0])) - 1.0F, 0.0F);
+            const float gz = std::max(std::max(static_cast<float>(node.quantMin[2]) - cz,
+                                               cz - static_cast<float>(node.quantMax[2])) - 1.0F, 0.0F);
+            return gx * gx + gz * gz;
+        };
+        const auto narrow = [&](int* box) {
+            const float reach = std::sqrt(bestUnits) * 1.0001F + 2.0F;
+            if (!(reach < 1.0e9F))
+                return;
+            const auto below = [](float v) {
+                return static_cast<int>(std::floor(dtTreeWalk::clampTo(v, -4.0F, 131076.0F)));
+            };
+            box[0] = std::max(box[0], below(cx - reach));
+            box[3] = std::min(box[3], below(cx + reach) + 1);
+            box[2] = std::max(box[2], below(cz - reach));
+            box[5] = std::min(box[5], below(cz + reach) + 1);
+        };
+        struct Pending
+        {
+            float bound;
+            int position;
+            int index;
+        };
+        const int kPendingCapacity = 64;
+        Pending pending[kPendingCapacity];
+        int n = 0;
+        int position = 0;
+        const dtPolyId base = mesh.tileRefOf(tile);
+        const auto candidate = [&](int index, int at) {
+            const dtPolygon* polygon = &tile->polygons[index];
+            const float bound = dtPolygonDistanceSqLowerBound(tile, polygon, m_Center);
+            const long long order = m_Seen + at;
+            if (!m_Query.nearestCandidateWithBound(tile, polygon, m_Center, bound, &m_BestDistance, m_BestPoint,
+                                                   order < m_BestOrder))
+                return false;
+            m_BestRef = base | static_cast<dtPolyId>(index);
+            m_BestOrder = order;
+            bestUnits = m_BestDistance * unitsSq;
+            return true;
+        };
+        const auto evaluate = [&] {
+            bool better = false;
+            for (int k = 0; k < n && !(pending[k].bound > bestUnits); ++k)
+                better |= candidate(pending[k].index, pending[k].position);
+            n = 0;
+            return better;
+        };
+        const bool walked = dtWalkBoundsTree(tile, m_Center, halfExtents, [&](const dtBoundsNode& node, int* box) {
+            const int index = node.index;
+            const dtPolygon* polygon = &tile->polygons[index];
+            // Connection polygons are no surface: they take no place in the order.
+            if (polygon->type() == kDtConnectionPolygon)
+                return;
+            const int at = position++;
+            if ((polygon->layerMask & m_Filter.layerMask) == 0)
+                return;
+            const float bound = nodeBound(node);
+            if (bound > bestUnits)
+                return;
+            // A leaf over the centre is most often the answer: measured at
+            // once, it narrows the rest of the walk.
+            if (bound == 0.0F)
+            {
+                if (candidate(index, at))
+                    narrow(box);
+                return;
+            }
+            if (n == kPendingCapacity && evaluate())
+                narrow(box);
+            // Insertion by bound; equal bounds keep the walk's order.
+            int k = n++;
+            while (k > 0 && pending[k - 1].bound > bound)
+            {
+                pending[k] = pending[k - 1];
+                k--;
+            }
+            pending[k] = Pending{bound, at, index};
+        });
+        if (walked)
+            evaluate();
+    }
+
     const dtNavMeshQuery& m_Query;
     const dtQueryFilter& m_Filter;
     const float* m_Center;
@@ -212,7 +315,10 @@ dtResult dtNavMeshQuery::findNearestPoly(const float* center, const float* halfE
                 QueryTileDistanceSqLowerBound(*tiles[i]->header, center) > nearest.m_BestDistance)
                 continue;
             nearest.beginTile(i);
-            m_Mesh->queryPolysInTile(tiles[i], center, halfExtents, nearest);
+            if (tiles[i]->boundsNodes != nullptr)
+                nearest.treeTile(*m_Mesh, tiles[i], halfExtents);
+            else
+                m_Mesh->queryPolysInTile(tiles[i], center, halfExtents, nearest);
         }
     }
     // A box over more tiles than that is rare enough to take in the box's order.

@@ -157,3 +157,68 @@ private:
 // fitting the size, and every index inside its section. Success or 0x80000008
 // (wrong magic or version give their own words).
 dtResult dtCheckTileData(const unsigned char* data, int size);
+
+// The walk of a tile's bounding-volume tree for a box, shared by the box
+// query and the nearest-polygon query: false, visiting nothing, when the
+// box misses the tile's bounds; else every node is tested in stored order
+// against the quantised box and visit(node, box) is called for each
+// overlapping leaf. The visit may narrow the box (quantised minimum x, y, z
+// then maximum x, y, z) for the rest of the walk, which then passes over the
+// subtrees outside it.
+namespace dtTreeWalk
+{
+inline float clampTo(float v, float lo, float hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+// The integer part of a quantised offset, kept within the 16-bit node range
+// (and 0 for NaN), so no float outside int's range is ever converted.
+inline int quantise(float v)
+{
+    if (!(v >= 0.0F))
+        return 0;
+    if (v > 131072.0F)
+        return 131072;
+    return static_cast<int>(v);
+}
+} // namespace dtTreeWalk
+
+template <typename Visit>
+bool dtWalkBoundsTree(const dtMeshTile* tile, const float* center, const float* halfExtents, Visit visit)
+{
+    const dtTileHeader& header = *tile->header;
+    const float boxMin[3] = {center[0] - halfExtents[0], center[1] - halfExtents[1], center[2] - halfExtents[2]};
+    const float boxMax[3] = {center[0] + halfExtents[0], center[1] + halfExtents[1], center[2] + halfExtents[2]};
+    // A box wholly outside the tile would be clamped onto its boundary and
+    // find the polygons there: it finds nothing instead.
+    for (int k = 0; k < 3; ++k)
+    {
+        if (!(boxMin[k] <= header.boundsMax[k] && boxMax[k] >= header.boundsMin[k]))
+            return false;
+    }
+    int box[6];
+    for (int k = 0; k < 3; ++k)
+    {
+        const float lo = dtTreeWalk::clampTo(boxMin[k], header.boundsMin[k], header.boundsMax[k]) - header.boundsMin[k];
+        const float hi = dtTreeWalk::clampTo(boxMax[k], header.boundsMin[k], header.boundsMax[k]) - header.boundsMin[k];
+        box[k] = dtTreeWalk::quantise(header.boundsQuantFactor * lo) & ~1;
+        box[3 + k] = dtTreeWalk::quantise(header.boundsQuantFactor * hi + 1.0F) | 1;
+    }
+    const dtBoundsNode* nodes = tile->boundsNodes;
+    const int nodeCount = header.boundsNodeCount;
+    int i = 0;
+    while (i < nodeCount)
+    {
+        const dtBoundsNode& node = nodes[i];
+        // All six tests at once: a walk over random boxes predicts their branches badly.
+        const bool overlap = (node.quantMin[0] <= box[3]) & (node.quantMax[0] >= box[0]) &
+                             (node.quantMin[1] <= box[4]) & (node.quantMax[1] >= box[1]) &
+                             (node.quantMin[2] <= box[5]) & (node.quantMax[2] >= box[2]);
+        const bool leaf = node.index >= 0;
+        if (leaf && overlap)
+            visit(node, box);
+        i += (overlap | leaf) ? 1 : -node.index;
+    }
+    return true;
+}

@@ -1,8 +1,9 @@
 // The module's world and ground body, the world made anew after an unload,
 // the fixed step's write-back (parents first, deep hierarchies, tilted
-// transforms, non-finite bodies, collider handlers switched off) and the
-// per-frame interpolation.
+// transforms, non-finite bodies, collider handlers switched off, bodies that
+// come and go while it runs) and the per-frame interpolation.
 #include <cmath>
+#include <functional>
 #include <limits>
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
@@ -36,11 +37,16 @@ public:
     static void RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr); }
 
     std::vector<int> masks;
+    // Run after each notice is kept.
+    std::function<void()> onChanged;
 
 private:
     static void Changed(Object* receiver, int, MessageData& data)
     {
-        static_cast<PoseListener*>(receiver)->masks.push_back(data.GetInt());
+        PoseListener& listener = *static_cast<PoseListener*>(receiver);
+        listener.masks.push_back(data.GetInt());
+        if (listener.onChanged)
+            listener.onChanged();
     }
 };
 
@@ -97,6 +103,46 @@ TEST_F(PoseWriteTest, TheWriteBackReachesEveryOtherListenerOfTheBodyAndItsChildr
             EXPECT_NEAR(TransformOf(*child).GetLocalToWorldMatrix().GetPosition().y, after.y - 10.0f, 1e-5f);
         DestroyGameObjectHierarchyImmediate(faller);
     }
+}
+
+TEST_F(PoseWriteTest, BodiesAListenerDestroysOrAddsDuringTheWriteBackAreSkippedAndWrittenFromTheNextStep)
+{
+    m_Settings->SetGravity(Vector2f(0.0f, 0.0f));
+    // Written in the order they were made: the first one's notice comes
+    // before the others are reached.
+    Rigidbody2D* first = nullptr;
+    Rigidbody2D* doomed = nullptr;
+    Rigidbody2D* last = nullptr;
+    GameObject& firstObject = MakeBodyObject("First", Vector3f(0, 0, 0), &first);
+    GameObject* doomedObject = &MakeBodyObject("Doomed", Vector3f(5, 0, 0), &doomed);
+    GameObject& lastObject = MakeBodyObject("Last", Vector3f(10, 0, 0), &last);
+    for (Rigidbody2D* body : {first, doomed, last})
+        body->GetBody()->SetLinearVelocity(b2Vec2(0.0f, 10.0f));
+    Step();
+    ASSERT_GT(TransformOf(*doomedObject).GetPosition().y, 0.1f);
+
+    PoseListener& listener = AddComponent<PoseListener>(firstObject);
+    Rigidbody2D* added = nullptr;
+    GameObject* addedObject = nullptr;
+    listener.onChanged = [&] {
+        if (doomedObject == nullptr)
+            return;
+        DestroyGameObjectHierarchyImmediate(*doomedObject);
+        doomedObject = nullptr;
+        addedObject = &MakeBodyObject("Added", Vector3f(20, 0, 0), &added);
+        added->GetBody()->SetLinearVelocity(b2Vec2(0.0f, 10.0f));
+    };
+    const float lastBefore = TransformOf(lastObject).GetPosition().y;
+    Step();
+    ASSERT_EQ(doomedObject, nullptr);
+    ASSERT_NE(addedObject, nullptr);
+    EXPECT_GT(TransformOf(lastObject).GetPosition().y, lastBefore) << "the bodies after the destroyed one are still written";
+    EXPECT_FLOAT_EQ(TransformOf(lastObject).GetPosition().y, last->GetBody()->GetPosition().y);
+
+    Step();
+    EXPECT_GT(TransformOf(*addedObject).GetPosition().y, 0.1f);
+    EXPECT_FLOAT_EQ(TransformOf(*addedObject).GetPosition().y, added->GetBody()->GetPosition().y);
+    EXPECT_FLOAT_EQ(TransformOf(lastObject).GetPosition().y, last->GetBody()->GetPosition().y);
 }
 
 TEST_F(Physics2DTest, StartsWithOneStaticGroundBodyUnderDefaultGravity)

@@ -1,6 +1,9 @@
 // A material's passes recorded into its pass caches while a threaded device
 // client records, and played from them afterwards.
 #include <gtest/gtest.h>
+#include <functional>
+#include <utility>
+#include <vector>
 #include "Runtime/GfxDevice/TestSupport/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"
@@ -99,4 +102,87 @@ TEST_F(MaterialTest, PassesAppliedThroughTheResolvedShaderReachTheDeviceAsSetPas
     // A shader that does not resolve applies nothing.
     EXPECT_EQ(material->SetPassOfShader(nullptr, 0, 0), nullptr);
     DestroyObjectImmediate(material);
+}
+
+// On a device that records no lists, a pass's state is resolved once and
+// set from that resolution; each kind of change it was resolved from makes
+// the next use resolve again, so the device gets the changed values.
+TEST_F(MaterialTest, AResolvedPassIsResolvedAgainAfterEveryKindOfChange)
+{
+    static const char kGlobalTintText[] = "Shader \"Tint\" { SubShader { Pass { Color [_GlobalTint] } } }";
+    static const char kRedText[] = "Shader \"Red\" { SubShader { Pass { Color (1, 0, 0, 1) } } }";
+    const FastPropertyName globalTint("_GlobalTint");
+    const FastPropertyName color = kColor;
+    Shader& red = MakeShader(kRedText);
+    struct Case
+    {
+        const char* change;
+        const char* shaderText;
+        std::function<void(Material&, Shader&)> apply;
+        Vector4f expected;
+    };
+    const std::vector<Case> cases = {
+        {"a property of the material", kMaterialShaderText,
+         [&](Material& m, Shader&) { m.SetColor(color, ColorRGBA(0, 1, 0, 1)); }, Vector4f(0, 1, 0, 1)},
+        {"the material's sheet written directly", kMaterialShaderText,
+         [&](Material& m, Shader&) { m.GetPropertySheet()->SetVector(color, Vector4f(0, 0, 1, 1)); },
+         Vector4f(0, 0, 1, 1)},
+        {"a global value the material does not hold", kGlobalTintText,
+         [&](Material&, Shader&) {
+             PropertySheet::GetGlobal()->SetVector(globalTint, Vector4f(0.5F, 0.5F, 0, 1));
+         },
+         Vector4f(0.5F, 0.5F, 0, 1)},
+        {"another shader", kMaterialShaderText,
+         [&](Material& m, Shader&) { m.SetShader(&red); }, Vector4f(1, 0, 0, 1)},
+        {"the shader's text", kMaterialShaderText,
+         [](Material&, Shader& s) { EXPECT_TRUE(s.SetScriptText(kRedText)); }, Vector4f(1, 0, 0, 1)},
+        {"the shader destroyed (the error shader draws)", kRedText,
+         [](Material&, Shader& s) { DestroyObjectImmediate(&s); }, Vector4f(0, 0, 0, 1)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        PropertySheet::GetGlobal()->SetVector(globalTint, Vector4f(0, 0, 0, 0));
+        Shader& shader = MakeShader(c.shaderText);
+        Material& material = MakeMaterial(shader);
+        material.SetPass(0, 0);
+        material.SetPass(0, 0);
+        ASSERT_EQ(material.CountResolvedPasses(), 1u);
+        const Vector4f before = m_Device->m_Colors.back();
+        ASSERT_NE(before, c.expected);
+        c.apply(material, shader);
+        material.SetPass(0, 0);
+        EXPECT_EQ(m_Device->m_Colors.back(), c.expected);
+        // The new resolution is kept again and gives the same.
+        material.SetPass(0, 0);
+        EXPECT_EQ(m_Device->m_Colors.back(), c.expected);
+        DestroyObjectImmediate(&material);
+    }
+}
+
+// The keywords and the state key are part of what a resolution was made
+// for: a blend factor from a property picks another device state, and a
+// keyword change resolves again with the same result.
+TEST_F(MaterialTest, AResolvedPassFollowsTheStateKeyAndTheKeywords)
+{
+    Shader& shader = MakeShader();
+    Material& material = MakeMaterial(shader);
+    material.SetPass(0, 0);
+    const DeviceBlendState* sourceOne = m_Device->m_LastBlend;
+    ASSERT_NE(sourceOne, nullptr);
+    material.SetFloat(kSrc, 0.0F);
+    material.SetPass(0, 0);
+    ASSERT_NE(m_Device->m_LastBlend, nullptr);
+    EXPECT_NE(m_Device->m_LastBlend, sourceOne);
+    EXPECT_EQ(m_Device->m_LastBlend->sourceState.srcBlend, 0);
+    material.SetFloat(kSrc, 1.0F);
+    material.SetPass(0, 0);
+    EXPECT_EQ(m_Device->m_LastBlend, sourceOne);
+
+    material.SetShaderKeywords({"SOME_KEYWORD"});
+    m_Device->m_Colors.clear();
+    material.SetPass(0, 0);
+    ASSERT_EQ(m_Device->m_Colors.size(), 1u);
+    EXPECT_EQ(m_Device->m_Colors[0], Vector4f(1, 0.5F, 0.25F, 1));
+    EXPECT_EQ(material.CountResolvedPasses(), 1u);
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/Math.h"
@@ -524,4 +526,42 @@ TEST_F(TextureStageTest, AnEnvironmentWithoutTextureFollowsTheDefaultAfterAResta
     EXPECT_EQ(StageBinding(m_Sheet.get(), nowhere, FastPropertyName()).textureID, 31u);
     s_RestartedDefault = TextureID(47);
     EXPECT_EQ(StageBinding(m_Sheet.get(), nowhere, FastPropertyName()).textureID, 47u);
+}
+
+// Every change of a sheet's values gives it a new version; two sheets
+// never share one.
+TEST_F(PropertySheetTest, EveryChangeGivesANewVersion)
+{
+    PropertySheet* sheet = m_Sheet.get();
+    const FastPropertyName name("_VersionValue");
+    const FastPropertyName texture("_VersionTex");
+    const float values[2] = {1, 2};
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"SetFloat", [&] { sheet->SetFloat(name, 1); }},
+        {"GetOrCreateFloat", [&] { *sheet->GetOrCreateFloat(name) = 2; }},
+        {"SetVector", [&] { sheet->SetVector(name, Vector4f(1, 2, 3, 4)); }},
+        {"SetVectorComponent", [&] { sheet->SetVectorComponent(name, 1, 5); }},
+        {"SetArray", [&] { sheet->SetArray(name, 2, values); }},
+        {"SetBuffer", [&] { sheet->SetBuffer(name, 7); }},
+        {"MarkColor", [&] { sheet->MarkColor(name); }},
+        {"SetTexture", [&] { sheet->SetTexture(texture, nullptr); }},
+        {"SetTextureScale", [&] { sheet->SetTextureScale(texture, 2, 2); }},
+        {"SetTextureOffset", [&] { sheet->SetTextureOffset(texture, 1, 1); }},
+        {"SetTextureScaleOffsetComponent", [&] { sheet->SetTextureScaleOffsetComponent(texture, 0, 3); }},
+        {"RemoveFloat", [&] { sheet->RemoveFloat(name); }},
+        {"RemoveVector", [&] { sheet->RemoveVector(name); }},
+        {"RemoveArray", [&] { sheet->RemoveArray(name); }},
+    };
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE(change.first);
+        const uint64_t before = sheet->GetVersion();
+        change.second();
+        EXPECT_NE(sheet->GetVersion(), before);
+    }
+    SheetPtr copy(new PropertySheet(*sheet));
+    EXPECT_NE(copy->GetVersion(), sheet->GetVersion());
+    SheetPtr fresh(new PropertySheet());
+    EXPECT_NE(fresh->GetVersion(), sheet->GetVersion());
+    EXPECT_NE(fresh->GetVersion(), copy->GetVersion());
 }

@@ -157,6 +157,42 @@ TEST_F(ResourceScriptCall, GivesAGameObjectsFirstComponentOfTheType)
     DestroyObjectImmediate(&hero);
 }
 
+// A path read from script text ends at its first NUL; letters other than
+// ASCII ones keep their case; a path longer than any usual one is found as
+// a short one is.
+TEST_F(ResourceScriptCall, PathsEndAtTheirFirstNulAndOnlyAsciiLettersAreLowered)
+{
+    ASSERT_NE(m_Call, nullptr);
+    const std::string longPath = "fonts/" + std::string(300, 'a');
+    ResourceManagerStream stream;
+    stream.container = {{"fonts/arial", ById(RowInstanceId(kFontRow))},
+                        {"fonts/\xC3\x84rial", ById(RowInstanceId(kFontRow))},
+                        {longPath, ById(RowInstanceId(kFontRow))}};
+    Fill(stream);
+    const struct
+    {
+        std::string path;
+        bool found;
+    } loads[] = {
+        {std::string("Fonts/Arial\0ignored", 19), true},
+        {std::string("fonts/arial\0", 12), true},
+        {std::string("Fonts/Arial\0\xC3\x84", 14), true},
+        {std::string("\0fonts/arial", 12), false},
+        {"FONTS/\xC3\x84RIAL", true},
+        {"fonts/\xC3\xA4rial", false},
+        {"FONTS/" + std::string(300, 'A'), true},
+        {std::string("FONTS/\xC3\x84RIAL\0x", 14), true},
+    };
+    ScriptingObjectPtr font = EngineType("Font");
+    for (const auto& load : loads)
+    {
+        SCOPED_TRACE(load.path);
+        ScriptingStringPtr path = NewScriptStringWithLength(load.path.data(), static_cast<int32_t>(load.path.size()));
+        EXPECT_EQ(IdOf(m_Call(path, font)), load.found ? RowInstanceId(kFontRow) : 0);
+    }
+    EXPECT_TRUE(m_Log->Entries().empty()) << m_Log->Entries().front().message;
+}
+
 TEST_F(ResourceScriptCall, ANullTypeIsRefusedAndMissingAssetsOrManagerGiveNull)
 {
     ASSERT_NE(m_Call, nullptr);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "Runtime/Navigation/PathFinding/NavGeometry.h"
 #include "Runtime/Navigation/PathFinding/Tests/NavTestHelpers.h"
 
@@ -310,6 +311,71 @@ TEST_F(NavSurfaceQueryTest, FindNearestPolyKeepsTheFirstOfEqualCandidates)
             EXPECT_NEAR(point[k], c.point[k], 1e-5F) << c.center[0] << " " << c.center[2] << " axis " << k;
     }
     EXPECT_EQ(query->findNearestPoly(cases[0].center, cases[0].extents, filter, nullptr, nullptr), kDtSuccess);
+}
+
+// With a tree, the polygon under the probe is measured first and the walk's
+// box then narrows to what can still be as near; a polygon exactly that far
+// away (at the narrowed box's edge) still ties, and a tie goes to the
+// polygon the tree's walk meets first, whichever of the two that is.
+TEST_F(NavSurfaceQueryTest, FindNearestPolyThroughATreeKeepsTheWalkOrderOfEqualCandidates)
+{
+    class FirstOfTwo : public dtQueryCallback
+    {
+    public:
+        FirstOfTwo(dtPolyId a, dtPolyId b) : m_A(a), m_B(b) {}
+        void process(const dtMeshTile*, const dtPolyId* refs, const dtPolygon* const*, int count) override
+        {
+            for (int i = 0; i < count && first == 0; ++i)
+                first = refs[i] == m_A || refs[i] == m_B ? refs[i] : 0;
+        }
+        dtPolyId first = 0;
+
+    private:
+        dtPolyId m_A, m_B;
+    };
+    // The probe on the under polygon's edge, 1 above it; the raised polygon
+    // 1 away across a gap, level with the probe: both are 1 away.
+    struct Case
+    {
+        NavSoupPolygon under, raised;
+        bool raisedFirst;
+    };
+    const NavSoupPolygon far = NavSquare(0, 6, 10, 10);
+    const std::vector<Case> cases = {{NavSquare(0, 0, 5, 5), NavSquare(6, 0, 10, 5, 1), false},
+                                     {NavSquare(0, 0, 5, 5), NavSquare(6, 0, 10, 5, 1), true},
+                                     {NavSquare(5, 0, 10, 5), NavSquare(0, 0, 4, 5, 1), false},
+                                     {NavSquare(5, 0, 10, 5), NavSquare(0, 0, 4, 5, 1), true}};
+    const float probe[3] = {5, 1, 2};
+    const float extents[3] = {2, 2, 2};
+    std::vector<dtPolyId> winners;
+    for (const Case& c : cases)
+    {
+        NavMeshOwner fresh;
+        const NavSoupTile tile =
+            c.raisedFirst ? NavTileOf(0, 0, {c.raised, c.under, far}) : NavTileOf(0, 0, {c.under, c.raised, far});
+        ASSERT_EQ(NavLoad(fresh.mesh, WriteNavTileSet(layout, {tile})), kDtSuccess);
+        const dtMeshTile* t = fresh->tileAtCell(0, 0, 0);
+        ASSERT_NE(t->boundsNodes, nullptr);
+        const dtPolyId base = fresh->tileRefOf(t);
+        const dtPolyId under = base | (c.raisedFirst ? 1u : 0u), raised = base | (c.raisedFirst ? 0u : 1u);
+        NavQueryOwner query(fresh.mesh);
+        float onUnder[3], onRaised[3];
+        ASSERT_EQ(query->nearestPointOnPoly(under, probe, onUnder), kDtSuccess);
+        ASSERT_EQ(query->nearestPointOnPoly(raised, probe, onRaised), kDtSuccess);
+        ASSERT_FLOAT_EQ(dtDistanceSq3D(probe, onUnder), 1.0F);
+        ASSERT_FLOAT_EQ(dtDistanceSq3D(probe, onRaised), 1.0F) << "a tie";
+        FirstOfTwo order(under, raised);
+        fresh->queryPolysInTile(t, probe, extents, order);
+        ASSERT_NE(order.first, 0u);
+        dtPolyId ref = 0;
+        float point[3];
+        EXPECT_EQ(query->findNearestPoly(probe, extents, NavAllLayers(), &ref, point), kDtSuccess);
+        EXPECT_EQ(ref, order.first) << "case " << (&c - cases.data());
+        EXPECT_FLOAT_EQ(dtDistanceSq3D(probe, point), 1.0F);
+        winners.push_back(ref == raised ? 1 : 0);
+    }
+    EXPECT_NE(std::count(winners.begin(), winners.end(), 1), 0) << "the raised polygon won where the walk met it first";
+    EXPECT_NE(std::count(winners.begin(), winners.end(), 0), 0) << "the polygon under the probe won elsewhere";
 }
 
 // The tiles of the probe's own cell are measured first, yet a tie still goes
