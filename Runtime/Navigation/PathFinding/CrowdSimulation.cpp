@@ -81,6 +81,7 @@ void RunCrowdSlice(int k)
     case kPhaseGather:
         c.crowd->GatherNeighboursAndWalls(c.first[k], c.size[k], *c.queries[k]);
         c.crowd->RefreshCorners(c.first[k], c.size[k], *c.queries[k]);
+        c.crowd->SteerAwayFromLinks(c.first[k], c.size[k], c.dt);
         break;
     case kPhaseSteer:
         c.crowd->ComputeSteering(c.first[k], c.size[k], c.dt);
@@ -91,6 +92,7 @@ void RunCrowdSlice(int k)
         VelocitySampler sampler;
         c.crowd->SampleAvoidance(c.first[k], c.size[k], sampler);
         c.crowd->IntegrateMembers(c.first[k], c.size[k], c.dt);
+        c.crowd->CopyForOverlaps(c.first[k], c.size[k]);
         break;
     }
     case kPhaseFollow:
@@ -377,6 +379,8 @@ void CrowdSimulation::Purge()
     navFree(m_Requests);
     navFree(m_Snapshot);
     navFree(m_SteeredSnapshot);
+    navFree(m_SteersAfterTriggers);
+    navFree(m_OverlapEntries);
     navFree(m_Obstacles);
     navFree(m_ObstacleInUse);
     navFree(m_ActiveObstacles);
@@ -389,6 +393,8 @@ void CrowdSimulation::Purge()
     m_Requests = nullptr;
     m_Snapshot = nullptr;
     m_SteeredSnapshot = nullptr;
+    m_SteersAfterTriggers = nullptr;
+    m_OverlapEntries = nullptr;
     m_Obstacles = nullptr;
     m_ObstacleInUse = nullptr;
     m_ActiveObstacles = nullptr;
@@ -415,7 +421,8 @@ bool CrowdSimulation::GrowMembers(int capacity)
         return false;
     if (!GrowCrowdArray(m_Members, capacity) || !GrowCrowdArray(m_Requests, capacity) || !GrowCrowdArray(m_Filters, capacity) ||
         !GrowCrowdArray(m_Traversals, capacity) || !GrowCrowdArray(m_Active, capacity) ||
-        !GrowCrowdArray(m_Snapshot, capacity) || !GrowCrowdArray(m_SteeredSnapshot, capacity))
+        !GrowCrowdArray(m_Snapshot, capacity) || !GrowCrowdArray(m_SteeredSnapshot, capacity) ||
+        !GrowCrowdArray(m_SteersAfterTriggers, capacity) || !GrowCrowdArray(m_OverlapEntries, capacity))
         return false;
     for (int i = m_MemberCapacity; i < capacity; ++i)
     {
@@ -656,12 +663,21 @@ void CrowdSimulation::Update(CrowdProfiler*, float dt)
                 MarkLinkOccupied(m_Traversals[m_Active[a]].linkRef);
         ProcessTargetRequests();
         OptimizeOneRoute(dt);
-        FillCellHash();
+        // The snapshot holds what the cell hash needs, in one compact array,
+        // and nothing changes it before the job phases.
+        TakeSnapshot();
+        FillCellHashFromSnapshot();
     }
-    RunFrameJobs(dt);
+    RunJobPhases(dt, m_ActiveCount > 0);
 }
 
 void CrowdSimulation::FillCellHash()
+{
+    TakeSnapshot();
+    FillCellHashFromSnapshot();
+}
+
+void CrowdSimulation::FillCellHashFromSnapshot()
 {
     const int members = std::min(m_ActiveCount, kCellHashMaxItems);
     const int obstacles = std::min(m_ActiveObstacleCount, kCellHashMaxItems - members);
@@ -671,15 +687,15 @@ void CrowdSimulation::FillCellHash()
         cellZ = std::max(cellZ, 2.0F * r + 2.0F * std::fabs(v.z));
     };
     for (int a = 0; a < members; ++a)
-        grow(m_Members[m_Active[a]].velocity, m_Members[m_Active[a]].params.radius);
+        grow(m_Snapshot[a].velocity, m_Snapshot[a].radius);
     for (int o = 0; o < obstacles; ++o)
         grow(m_Obstacles[m_ActiveObstacles[o]].velocity, m_Obstacles[m_ActiveObstacles[o]].radius);
     m_CellHash.Clear(cellX > 0.0F ? cellX : 1.0F, cellZ > 0.0F ? cellZ : 1.0F);
     float box[4];
     for (int a = 0; a < members; ++a)
     {
-        const CrowdMember& member = m_Members[m_Active[a]];
-        MotionBounds(member.position, member.velocity, member.params.radius, box);
+        const CrowdSnapshotEntry& member = m_Snapshot[a];
+        MotionBounds(member.position, member.velocity, member.radius, box);
         m_CellHash.Insert(static_cast<uint16_t>(a), box);
     }
     for (int o = 0; o < obstacles; ++o)
@@ -718,6 +734,11 @@ void CrowdSimulation::SnapshotSteeredSlice(int first, int count)
 
 void CrowdSimulation::RunFrameJobs(float dt)
 {
+    RunJobPhases(dt, false);
+}
+
+void CrowdSimulation::RunJobPhases(float dt, bool snapshotTaken)
+{
     JobScheduler* scheduler = AccessJobScheduler();
     const int jobs = CrowdJobCount(scheduler != nullptr ? scheduler->GetWorkerCount() : 0, m_ActiveCount);
     m_LastJobCount = jobs;
@@ -730,64 +751,114 @@ void CrowdSimulation::RunFrameJobs(float dt)
     // Other members are read from a snapshot: the steering of one slice may
     // snap members that another slice's separation reads, and integration
     // moves members whose neighbours are still being sampled.
-    TakeSnapshot();
-    RunPhase(kPhaseGather, jobs);
-    TriggerLinkTraversals();
-    // Phase A and the link triggers change no field the snapshot holds, so
-    // phase B reads the same one. Phase B's jobs snapshot their own slices
-    // as they end, for phase C.
-    if (RunPhase(kPhaseSteer, jobs))
-        std::swap(m_Snapshot, m_SteeredSnapshot);
-    else
+    if (!snapshotTaken)
         TakeSnapshot();
-    RunPhase(kPhaseSample, jobs);
-    ResolveOverlaps();
+    // Phase A and the link triggers change no field the snapshot holds, so
+    // steering reads the same one, and writes each steered member's entry
+    // into the second array, which phase C reads. A member that cannot
+    // start a link traversal this frame steers as the last step of phase A,
+    // as the triggers would not touch it; only members near an off-mesh
+    // connection wait for the triggers, which run in active-list order.
+    if (RunPhase(kPhaseGather, jobs))
+    {
+        for (int a = 0; a < m_ActiveCount; ++a)
+            if (m_SteersAfterTriggers[a] != 0)
+            {
+                TriggerLinkTraversal(a);
+                ComputeSteering(a, 1, dt);
+                SnapshotSteeredSlice(a, 1);
+            }
+        std::swap(m_Snapshot, m_SteeredSnapshot);
+    }
+    else
+    {
+        TriggerLinkTraversals();
+        if (RunPhase(kPhaseSteer, jobs))
+            std::swap(m_Snapshot, m_SteeredSnapshot);
+        else
+            TakeSnapshot();
+    }
+    // Phase C's jobs copy their members for the overlap passes as they end.
+    if (RunPhase(kPhaseSample, jobs))
+        ResolveCopiedOverlaps();
+    else
+        ResolveOverlaps();
     AnimateLinkTraversals(dt);
     RunPhase(kPhaseFollow, jobs);
 }
 
 // ---- Off-mesh traversal
 
+namespace
+{
+// Whether the member's last corner is an off-mesh connection within its reach.
+bool NearItsLink(const CrowdMember& member)
+{
+    const int last = member.cornerCount - 1;
+    return last >= 0 && (member.cornerFlags[last] & kDtStraightPathOffMesh) != 0 &&
+           dtDistanceSq2D(member.corners[last].GetPtr(), member.position.GetPtr()) <=
+               (kLinkReach * member.params.radius) * (kLinkReach * member.params.radius);
+}
+} // namespace
+
 void CrowdSimulation::TriggerLinkTraversals()
 {
     for (int a = 0; a < m_ActiveCount; ++a)
+        TriggerLinkTraversal(a);
+}
+
+void CrowdSimulation::SteerAwayFromLinks(int first, int count, float dt)
+{
+    for (int a = first; a < first + count; ++a)
     {
-        const int slot = m_Active[a];
-        CrowdMember& member = m_Members[slot];
-        if (member.state == kCrowdOnLink)
+        CrowdMember& member = m_Members[m_Active[a]];
+        // What the triggers do to a member away from its link: nothing
+        // else reads or writes it, so the order among members is kept.
+        const bool afterTriggers = member.state != kCrowdOnLink && NearItsLink(member);
+        m_SteersAfterTriggers[a] = afterTriggers ? 1 : 0;
+        if (afterTriggers)
             continue;
-        const int last = member.cornerCount - 1;
-        const bool near = last >= 0 && (member.cornerFlags[last] & kDtStraightPathOffMesh) != 0 &&
-                          dtDistanceSq2D(member.corners[last].GetPtr(), member.position.GetPtr()) <=
-                              (kLinkReach * member.params.radius) * (kLinkReach * member.params.radius);
-        if (!near)
-        {
-            if (member.state == kCrowdWaitingForLink)
-                member.state = kCrowdMoving;
-            continue;
-        }
-        member.state = kCrowdWaitingForLink;
-        const dtPolyId connection = member.cornerRefs[last];
-        if (IsLinkOccupied(connection))
-            continue;
-        Vector3f start, end;
-        if (!member.route.PassLink(connection, start, end))
-        {
-            member.route.SetValid(false);
-            continue;
-        }
-        MarkLinkOccupied(connection);
-        LinkTraversal& traversal = m_Traversals[slot];
-        traversal.startPosition = member.position;
-        traversal.linkStart = start;
-        traversal.linkEnd = end;
-        traversal.linkRef = connection;
-        traversal.progress = 0.0F;
-        traversal.length = std::sqrt(dtDistanceSq2D(start.GetPtr(), end.GetPtr()));
-        member.state = kCrowdOnLink;
-        member.cornerCount = 0;
-        member.neighbourCount = 0;
+        if (member.state == kCrowdWaitingForLink)
+            member.state = kCrowdMoving;
+        ComputeSteering(a, 1, dt);
+        SnapshotSteeredSlice(a, 1);
     }
+}
+
+void CrowdSimulation::TriggerLinkTraversal(int activeIndex)
+{
+    const int slot = m_Active[activeIndex];
+    CrowdMember& member = m_Members[slot];
+    if (member.state == kCrowdOnLink)
+        return;
+    const int last = member.cornerCount - 1;
+    if (!NearItsLink(member))
+    {
+        if (member.state == kCrowdWaitingForLink)
+            member.state = kCrowdMoving;
+        return;
+    }
+    member.state = kCrowdWaitingForLink;
+    const dtPolyId connection = member.cornerRefs[last];
+    if (IsLinkOccupied(connection))
+        return;
+    Vector3f start, end;
+    if (!member.route.PassLink(connection, start, end))
+    {
+        member.route.SetValid(false);
+        return;
+    }
+    MarkLinkOccupied(connection);
+    LinkTraversal& traversal = m_Traversals[slot];
+    traversal.startPosition = member.position;
+    traversal.linkStart = start;
+    traversal.linkEnd = end;
+    traversal.linkRef = connection;
+    traversal.progress = 0.0F;
+    traversal.length = std::sqrt(dtDistanceSq2D(start.GetPtr(), end.GetPtr()));
+    member.state = kCrowdOnLink;
+    member.cornerCount = 0;
+    member.neighbourCount = 0;
 }
 
 void CrowdSimulation::AnimateLinkTraversals(float dt)

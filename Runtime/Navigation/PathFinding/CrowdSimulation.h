@@ -117,9 +117,10 @@ private:
 };
 
 // What other members show while a job phase runs: copied into one compact
-// array before phase A (phase B reads the same, as nothing between changes
-// these fields) and by phase B's jobs for phase C, so that jobs read neither
-// fields another job is writing nor cache lines it shares with them.
+// array before phase A (steering reads the same, as nothing between changes
+// these fields) and by the steering of each member for phase C, so that jobs
+// read neither fields another job is writing nor cache lines it shares with
+// them.
 struct CrowdSnapshotEntry
 {
     Vector3f position;
@@ -128,6 +129,23 @@ struct CrowdSnapshotEntry
     float radius;
     float height;
     int32_t priority;
+};
+
+// What the overlap passes read and move of one active member.
+struct OverlapEntry
+{
+    float x, z;
+    float dx, dz;
+    float radius;
+    int32_t priority;
+    int32_t neighbourCount;
+    uint8_t onLink;
+    // The last pass changed x or z; some pass did.
+    uint8_t moved;
+    uint8_t changed;
+    // The member's displacement was not zero before the passes.
+    uint8_t hadDisplacement;
+    int32_t neighbours[kCrowdMaxNeighbours];
 };
 
 // The profiler's timers do nothing in this program.
@@ -200,6 +218,7 @@ public:
     void CollectActive();
     void ProcessTargetRequests();
     void OptimizeOneRoute(float dt);
+    // Takes the snapshot of the active members and fills the cell hash from it.
     void FillCellHash();
     void TriggerLinkTraversals();
     void ResolveOverlaps();
@@ -217,14 +236,29 @@ public:
     float DistanceToRouteEnd(const CrowdMember& member, float range) const;
     void TakeSnapshot();
     // The snapshot entries of one slice after its steering, into the array
-    // that phase C reads once phase B is over.
+    // that phase C reads once every member is steered.
     void SnapshotSteeredSlice(int first, int count);
+    // The end of phase A: the slice's members that no link trigger can
+    // change steer at once; the others are marked to steer on the main
+    // thread after their trigger.
+    void SteerAwayFromLinks(int first, int count, float dt);
+    // The end of phase C: the slice's members as the overlap passes read
+    // them, into the compact copy those passes work on.
+    void CopyForOverlaps(int first, int count);
+    // ResolveOverlaps on the copy made once every member is integrated.
+    void ResolveCopiedOverlaps();
 
 private:
     bool GrowMembers(int capacity);
     bool GrowObstacles(int capacity);
     void RebuildCellHash();
+    // The cell hash from the snapshot of the active members and the obstacles.
+    void FillCellHashFromSnapshot();
+    // The job phases; snapshotTaken: the snapshot of the frame is taken already.
+    void RunJobPhases(float dt, bool snapshotTaken);
     TargetRequest* RequestOf(int member, bool append);
+    // The off-mesh trigger of one active member (TriggerLinkTraversals).
+    void TriggerLinkTraversal(int activeIndex);
     void CheckRouteAhead(CrowdMember& member, dtNavMeshQuery& query, const dtQueryFilter& filter);
     // Neighbour number n: a member's snapshot or an obstacle.
     void NeighbourState(int n, Vector3f& position, Vector3f& velocity, Vector3f& steering, float& radius,
@@ -259,5 +293,8 @@ private:
     dtNavMeshQuery* m_JobQueries[kCrowdMaxJobs] = {};
     CrowdSnapshotEntry* m_Snapshot = nullptr;
     CrowdSnapshotEntry* m_SteeredSnapshot = nullptr;
+    // By active index: 1 when the member steers after the link triggers.
+    uint8_t* m_SteersAfterTriggers = nullptr;
+    OverlapEntry* m_OverlapEntries = nullptr;
     int32_t m_LastJobCount = 0;
 };

@@ -33,6 +33,12 @@ float SteerLength3D(const Vector3f& v)
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
+// Not +0: another value, or -0.
+bool NotPlusZero(float v)
+{
+    return v != 0.0F || std::signbit(v);
+}
+
 float SeparationWeight(int own, int other)
 {
     return own == other ? 1.0F : (other > own ? 2.0F : 0.0F);
@@ -583,101 +589,139 @@ void CrowdSimulation::IntegrateMembers(int first, int count, float dt)
 
 void CrowdSimulation::ResolveOverlaps()
 {
-    // The passes work on the second snapshot array, free by now (phase C has
-    // read its steered entries from the first) and holding an entry for every
-    // active member: places, radii, priorities and the displacements side by
-    // side (height marks a member on a link), written back to the members
-    // once at the end, so that no pass reaches into a neighbour's record.
-    CrowdSnapshotEntry* placed = m_SteeredSnapshot;
-    for (int a = 0; a < m_ActiveCount; ++a)
+    CopyForOverlaps(0, m_ActiveCount);
+    ResolveCopiedOverlaps();
+}
+
+void CrowdSimulation::CopyForOverlaps(int first, int count)
+{
+    OverlapEntry* entries = m_OverlapEntries;
+    for (int a = first; a < first + count; ++a)
     {
         const CrowdMember& member = m_Members[m_Active[a]];
-        placed[a].position = member.position;
-        placed[a].velocity = member.displacement;
-        placed[a].radius = member.params.radius;
-        placed[a].height = member.state == kCrowdOnLink ? 1.0F : 0.0F;
-        placed[a].priority = member.params.priority;
+        OverlapEntry& entry = entries[a];
+        entry.hadDisplacement = NotPlusZero(member.displacement.x) || NotPlusZero(member.displacement.y) ||
+                                        NotPlusZero(member.displacement.z)
+                                    ? 1
+                                    : 0;
+        entry.x = member.position.x;
+        entry.z = member.position.z;
+        entry.radius = member.params.radius;
+        entry.priority = member.params.priority;
+        entry.onLink = member.state == kCrowdOnLink ? 1 : 0;
+        entry.moved = entry.changed = 0;
+        entry.neighbourCount = entry.onLink != 0 ? 0 : member.neighbourCount;
+        for (int i = 0; i < entry.neighbourCount; ++i)
+            entry.neighbours[i] = member.neighbours[i].index;
     }
+}
+
+void CrowdSimulation::ResolveCopiedOverlaps()
+{
+    // The passes work on the compact copy of what they read and move, so
+    // the four walks over the members touch a few cache lines each, not the
+    // member records; only the members that moved or had a displacement to
+    // clear are written back.
+    OverlapEntry* entries = m_OverlapEntries;
     for (int pass = 0; pass < 4; ++pass)
     {
         for (int a = 0; a < m_ActiveCount; ++a)
         {
-            if (placed[a].height != 0.0F)
+            OverlapEntry& entry = entries[a];
+            if (entry.onLink != 0)
                 continue;
-            const int slot = m_Active[a];
-            const CrowdMember& member = m_Members[slot];
-            const Vector3f& own = placed[a].position;
-            Vector3f& displacement = placed[a].velocity;
-            displacement = Vector3f(0, 0, 0);
-            int pushed = 0;
-            for (int i = 0; i < member.neighbourCount; ++i)
+            if (pass > 0 && entry.moved == 0)
             {
-                const int n = member.neighbours[i].index;
-                Vector3f position;
-                float radius;
+                // Neither the member nor any neighbour moved in the last
+                // pass: the displacement would come out as it did then.
+                bool same = true;
+                for (int i = 0; i < entry.neighbourCount && same; ++i)
+                    same = entry.neighbours[i] >= m_ActiveCount || entries[entry.neighbours[i]].moved == 0;
+                if (same)
+                    continue;
+            }
+            entry.dx = entry.dz = 0.0F;
+            int pushed = 0;
+            for (int i = 0; i < entry.neighbourCount; ++i)
+            {
+                const int n = entry.neighbours[i];
+                float x, z, radius;
                 int priority, otherSlot;
                 if (n < m_ActiveCount)
                 {
                     otherSlot = m_Active[n];
-                    position = placed[n].position;
-                    radius = placed[n].radius;
-                    priority = placed[n].priority;
+                    x = entries[n].x;
+                    z = entries[n].z;
+                    radius = entries[n].radius;
+                    priority = entries[n].priority;
                 }
                 else
                 {
                     const CrowdObstacle& obstacle = m_Obstacles[m_ActiveObstacles[n - m_ActiveCount]];
                     otherSlot = -1;
-                    position = obstacle.position;
+                    x = obstacle.position.x;
+                    z = obstacle.position.z;
                     radius = obstacle.radius;
                     priority = 255;
                 }
-                const Vector3f offset(own.x - position.x, 0.0F, own.z - position.z);
+                const Vector3f offset(entry.x - x, 0.0F, entry.z - z);
                 const float d = std::sqrt(SteerLengthSq2D(offset));
-                const float reach = member.params.radius + radius;
+                const float reach = entry.radius + radius;
                 if (d > reach)
                     continue;
-                const Vector3f& steer = member.steeringVelocity;
                 if (d < 1e-4F)
                 {
+                    const int slot = m_Active[a];
+                    const Vector3f& steer = m_Members[slot].steeringVelocity;
                     const bool larger = otherSlot >= 0 ? slot > otherSlot : slot > m_ActiveCount;
                     // A quarter turn of the steering direction, 0.01 long.
                     const Vector3f side = larger ? Vector3f(-steer.z, 0.0F, steer.x) : Vector3f(steer.z, 0.0F, -steer.x);
                     const float length = std::sqrt(SteerLengthSq2D(side));
                     if (length > 0.0F)
                     {
-                        displacement.x += side.x / length * 0.01F;
-                        displacement.z += side.z / length * 0.01F;
+                        entry.dx += side.x / length * 0.01F;
+                        entry.dz += side.z / length * 0.01F;
                     }
                 }
                 else
                 {
-                    const float w = ResponsibilityWeight(member.params.priority, priority);
+                    const float w = ResponsibilityWeight(entry.priority, priority);
                     const float scale = (reach - d) * w * 0.7F / d;
-                    displacement.x += offset.x * scale;
-                    displacement.z += offset.z * scale;
+                    entry.dx += offset.x * scale;
+                    entry.dz += offset.z * scale;
                 }
                 ++pushed;
             }
             if (pushed > 0)
             {
-                displacement.x /= static_cast<float>(pushed);
-                displacement.z /= static_cast<float>(pushed);
+                entry.dx /= static_cast<float>(pushed);
+                entry.dz /= static_cast<float>(pushed);
             }
         }
         for (int a = 0; a < m_ActiveCount; ++a)
         {
-            if (placed[a].height != 0.0F)
+            OverlapEntry& entry = entries[a];
+            if (entry.onLink != 0)
                 continue;
-            placed[a].position.x += placed[a].velocity.x;
-            placed[a].position.z += placed[a].velocity.z;
+            const float x = entry.x + entry.dx;
+            const float z = entry.z + entry.dz;
+            entry.moved = x != entry.x || z != entry.z ? 1 : 0;
+            entry.changed |= entry.moved;
+            entry.x = x;
+            entry.z = z;
         }
     }
     for (int a = 0; a < m_ActiveCount; ++a)
     {
-        if (placed[a].height != 0.0F)
+        const OverlapEntry& entry = entries[a];
+        // A member that never moved and ends with the zero displacement it
+        // had keeps its record as it is.
+        if (entry.onLink != 0 ||
+            (entry.changed == 0 && entry.hadDisplacement == 0 && !NotPlusZero(entry.dx) && !NotPlusZero(entry.dz)))
             continue;
         CrowdMember& member = m_Members[m_Active[a]];
-        member.position = placed[a].position;
-        member.displacement = placed[a].velocity;
+        member.position.x = entry.x;
+        member.position.z = entry.z;
+        member.displacement = Vector3f(entry.dx, 0.0F, entry.dz);
     }
 }

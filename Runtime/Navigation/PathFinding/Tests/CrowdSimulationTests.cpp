@@ -762,3 +762,180 @@ TEST_F(CrowdTest, ARouteFromASearchThatAMeshOrMaskChangeOutdatedIsStaleAtOnce)
         m_Crowd.RemoveMember(&h);
     }
 }
+
+namespace
+{
+// One frame as the steps follow each other when every phase runs alone:
+// phase A, the link triggers, the steering of every member, a full snapshot,
+// sampling and integration, the overlaps, the traversals, the follow-up.
+void RunFrameStepByStep(CrowdSimulation& crowd, float dt)
+{
+    crowd.CollectActive();
+    const int n = crowd.ActiveMemberCount();
+    crowd.ProcessTargetRequests();
+    crowd.OptimizeOneRoute(dt);
+    crowd.FillCellHash();
+    crowd.TakeSnapshot();
+    crowd.GatherNeighboursAndWalls(0, n, *crowd.GetQuery());
+    crowd.RefreshCorners(0, n, *crowd.GetQuery());
+    crowd.TriggerLinkTraversals();
+    crowd.ComputeSteering(0, n, dt);
+    crowd.TakeSnapshot();
+    VelocitySampler sampler;
+    crowd.SampleAvoidance(0, n, sampler);
+    crowd.IntegrateMembers(0, n, dt);
+    crowd.ResolveOverlaps();
+    crowd.AnimateLinkTraversals(dt);
+    crowd.FollowUpRoutes(0, n, dt, *crowd.GetQuery());
+}
+} // namespace
+
+// The update steers most members inside phase A and resolves the overlaps
+// on a compact copy; members queueing at a connection, crossing it and
+// pushing each other must end exactly where the steps taken one by one put them.
+TEST_F(CrowdTest, TheUpdateMovesMembersExactlyAsItsStepsOneByOneAroundAConnection)
+{
+    Build(CrowdIslandsSet());
+    CrowdSimulation reference;
+    SetUpCrowdLikeTheManager(reference, m_Mesh.mesh);
+    CrowdMemberParams params;
+    params.radius = 0.4F;
+    std::vector<int> handles;
+    for (int i = 0; i < 8; ++i)
+    {
+        const Vector3f at(0.6F + 0.45F * static_cast<float>(i % 4), 0, 0.8F + 0.9F * static_cast<float>(i / 4));
+        int mine = -1, theirs = -1;
+        ASSERT_TRUE(m_Crowd.AddMember(&mine, at, params));
+        ASSERT_TRUE(reference.AddMember(&theirs, at, params));
+        ASSERT_EQ(mine, theirs);
+        Vector3f point;
+        const dtPolyId ref = PolyAt(9.0F, 0.5F + 0.4F * static_cast<float>(i), &point);
+        ASSERT_TRUE(m_Crowd.RequestTarget(mine, ref, point));
+        ASSERT_TRUE(reference.RequestTarget(theirs, ref, point));
+        handles.push_back(mine);
+    }
+    int traversed = 0, waited = 0;
+    for (int frame = 0; frame < 240; ++frame)
+    {
+        m_Crowd.Update(nullptr, 1.0F / 30.0F);
+        RunFrameStepByStep(reference, 1.0F / 30.0F);
+        for (int h : handles)
+        {
+            const CrowdMember& a = m_Crowd.GetMember(h);
+            const CrowdMember& b = reference.GetMember(h);
+            ASSERT_EQ(a.state, b.state) << "frame " << frame << " member " << h;
+            for (int k = 0; k < 3; ++k)
+            {
+                ASSERT_EQ(a.position[k], b.position[k]) << "frame " << frame << " member " << h;
+                ASSERT_EQ(a.velocity[k], b.velocity[k]) << "frame " << frame << " member " << h;
+                ASSERT_EQ(a.steeringVelocity[k], b.steeringVelocity[k]) << "frame " << frame << " member " << h;
+                ASSERT_EQ(a.displacement[k], b.displacement[k]) << "frame " << frame << " member " << h;
+            }
+            traversed += a.state == kCrowdOnLink ? 1 : 0;
+            waited += a.state == kCrowdWaitingForLink ? 1 : 0;
+        }
+    }
+    // The frames did cover both link states, and everyone ended across.
+    EXPECT_GT(traversed, 0);
+    EXPECT_GT(waited, 0);
+    for (int h : handles)
+        EXPECT_GT(m_Crowd.GetMember(h).position.x, 6.0F) << h;
+}
+
+// The overlap passes as four plain walks over the member records: each pass
+// takes every member's push from its neighbours' current positions, then
+// moves them all.
+TEST_F(CrowdTest, TheOverlapPassesMoveCrowdedMembersAsFourPlainWalksWould)
+{
+    Build(CrowdGridSet(2, 4));
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> near(4.0F, 7.0F);
+    CrowdMemberParams params;
+    params.radius = 0.5F;
+    for (int i = 0; i < 40; ++i)
+    {
+        params.priority = 40 + i % 3 * 10;
+        const int h = Add(i == 39 ? m_Crowd.GetMember(0).position.x : near(random), i == 39 ? 0 : near(random), params);
+        ASSERT_GE(h, 0);
+    }
+    m_Crowd.GetMember(39).position = m_Crowd.GetMember(0).position;
+    ASSERT_TRUE(Send(0, 15, 15));
+    for (int frame = 0; frame < 3; ++frame)
+        m_Crowd.Update(nullptr, 1.0F / 30.0F);
+    m_Crowd.GetMember(39).position = m_Crowd.GetMember(0).position;
+    const int n = m_Crowd.ActiveMemberCount();
+    const int* active = m_Crowd.ActiveMembers();
+    // From no displacement: a member pushed in an early pass only still has
+    // its record written.
+    for (int a = 0; a < n; ++a)
+        m_Crowd.GetMember(active[a]).displacement = Vector3f(0, 0, 0);
+    std::vector<Vector3f> positions(static_cast<size_t>(n)), displacement(static_cast<size_t>(n));
+    for (int a = 0; a < n; ++a)
+        positions[static_cast<size_t>(a)] = m_Crowd.GetMember(active[a]).position;
+    for (int pass = 0; pass < 4; ++pass)
+    {
+        for (int a = 0; a < n; ++a)
+        {
+            const CrowdMember& member = m_Crowd.GetMember(active[a]);
+            Vector3f d(0, 0, 0);
+            int pushed = 0;
+            for (int i = 0; i < member.neighbourCount; ++i)
+            {
+                const int other = member.neighbours[i].index;
+                const CrowdMember& them = m_Crowd.GetMember(active[other]);
+                const Vector3f offset(positions[static_cast<size_t>(a)].x - positions[static_cast<size_t>(other)].x,
+                                      0.0F,
+                                      positions[static_cast<size_t>(a)].z - positions[static_cast<size_t>(other)].z);
+                const float distance = std::sqrt(offset.x * offset.x + offset.z * offset.z);
+                const float reach = member.params.radius + them.params.radius;
+                if (distance > reach)
+                    continue;
+                if (distance < 1e-4F)
+                {
+                    const Vector3f& s = member.steeringVelocity;
+                    const Vector3f side =
+                        active[a] > active[other] ? Vector3f(-s.z, 0.0F, s.x) : Vector3f(s.z, 0.0F, -s.x);
+                    const float length = std::sqrt(side.x * side.x + side.z * side.z);
+                    if (length > 0.0F)
+                    {
+                        d.x += side.x / length * 0.01F;
+                        d.z += side.z / length * 0.01F;
+                    }
+                }
+                else
+                {
+                    const int own = member.params.priority, theirs = them.params.priority;
+                    const float w = own == theirs ? 0.5F : (theirs > own ? 1.0F : 0.0F);
+                    const float scale = (reach - distance) * w * 0.7F / distance;
+                    d.x += offset.x * scale;
+                    d.z += offset.z * scale;
+                }
+                ++pushed;
+            }
+            if (pushed > 0)
+            {
+                d.x /= static_cast<float>(pushed);
+                d.z /= static_cast<float>(pushed);
+            }
+            displacement[static_cast<size_t>(a)] = d;
+        }
+        for (int a = 0; a < n; ++a)
+        {
+            positions[static_cast<size_t>(a)].x += displacement[static_cast<size_t>(a)].x;
+            positions[static_cast<size_t>(a)].z += displacement[static_cast<size_t>(a)].z;
+        }
+    }
+    m_Crowd.ResolveOverlaps();
+    int moved = 0;
+    for (int a = 0; a < n; ++a)
+    {
+        const CrowdMember& member = m_Crowd.GetMember(active[a]);
+        EXPECT_EQ(member.position.x, positions[static_cast<size_t>(a)].x) << a;
+        EXPECT_EQ(member.position.z, positions[static_cast<size_t>(a)].z) << a;
+        EXPECT_EQ(member.displacement.x, displacement[static_cast<size_t>(a)].x) << a;
+        EXPECT_EQ(member.displacement.z, displacement[static_cast<size_t>(a)].z) << a;
+        moved += displacement[static_cast<size_t>(a)].x != 0.0F ? 1 : 0;
+    }
+    // Crowded enough that most members are pushed.
+    EXPECT_GT(moved, n / 2);
+}
