@@ -150,11 +150,6 @@ void GUIContent::MakeShared()
     s_None = none;
 }
 
-Ref<GUIContent> GUIContent::get_none()
-{
-    MakeShared();
-    return s_None;
-}
 
 Ref<GUIContent> GUIContent::ScratchText(Ref<System::String> text)
 {
@@ -263,16 +258,10 @@ void RectOffset::Finalize()
 
 void RectOffset::Init() { GUIStyleCalls::s_OffsetInit(this); }
 void RectOffset::Cleanup() { GUIStyleCalls::s_OffsetCleanup(this); }
-int32_t RectOffset::get_left() { return GUIStyleCalls::s_GetLeft(this); }
 void RectOffset::set_left(int32_t value) { GUIStyleCalls::s_SetLeft(this, value); }
-int32_t RectOffset::get_right() { return GUIStyleCalls::s_GetRight(this); }
 void RectOffset::set_right(int32_t value) { GUIStyleCalls::s_SetRight(this, value); }
-int32_t RectOffset::get_top() { return GUIStyleCalls::s_GetTop(this); }
 void RectOffset::set_top(int32_t value) { GUIStyleCalls::s_SetTop(this, value); }
-int32_t RectOffset::get_bottom() { return GUIStyleCalls::s_GetBottom(this); }
 void RectOffset::set_bottom(int32_t value) { GUIStyleCalls::s_SetBottom(this, value); }
-int32_t RectOffset::get_horizontal() { return GUIStyleCalls::s_GetHorizontal(this); }
-int32_t RectOffset::get_vertical() { return GUIStyleCalls::s_GetVertical(this); }
 
 Rect RectOffset::Remove(Rect rect)
 {
@@ -350,8 +339,6 @@ void GUIStyle::set_alignment(int32_t value) { GUIStyleCalls::s_SetAlignment(this
 bool GUIStyle::get_wordWrap() { return GUIStyleCalls::s_GetWordWrap(this); }
 void GUIStyle::set_wordWrap(bool value) { GUIStyleCalls::s_SetWordWrap(this, value); }
 void GUIStyle::set_contentOffset(Vector2 value) { GUIStyleCalls::s_SetContentOffset(this, &value); }
-float GUIStyle::get_fixedWidth() { return GUIStyleCalls::s_GetFixedWidth(this); }
-float GUIStyle::get_fixedHeight() { return GUIStyleCalls::s_GetFixedHeight(this); }
 void GUIStyle::set_fixedHeight(float value) { GUIStyleCalls::s_SetFixedHeight(this, value); }
 bool GUIStyle::get_stretchWidth() { return GUIStyleCalls::s_GetStretchWidth(this); }
 void GUIStyle::set_stretchWidth(bool value) { GUIStyleCalls::s_SetStretchWidth(this, value); }
@@ -394,19 +381,9 @@ void GUIStyle::Draw(Rect position, bool isHover, bool isActive, bool on, bool ha
     GUIStyleCalls::s_Draw(GUIContent::get_none().Get(), &arguments);
 }
 
-void GUIStyle::Draw(Rect position, Ref<GUIContent> content, int32_t controlId)
+void GUIStyle::RefuseNullContent()
 {
-    Draw(position, content, controlId, false);
-}
-
-void GUIStyle::Draw(Rect position, Ref<GUIContent> content, int32_t controlId, bool on)
-{
-    if (content.Get() == nullptr)
-    {
-        Debug::WriteError(Ref<System::Object>(Durnex::NewString("A style cannot draw a null content.").Get()));
-        return;
-    }
-    GUIStyleCalls::s_Draw2(m_Ptr, &position, content.Get(), controlId, on);
+    Debug::WriteError(Ref<System::Object>(Durnex::NewString("A style cannot draw a null content.").Get()));
 }
 
 Vector2 GUIStyle::GetCursorPixelPosition(Rect position, Ref<GUIContent> content, int32_t cursorStringIndex)

@@ -5,6 +5,7 @@
 #include "ScriptAPI/Color.h"
 #include "ScriptAPI/Font.h"
 #include "ScriptAPI/Rect.h"
+#include "ScriptAPI/ScriptCall.h"
 #include "ScriptAPI/Texture.h"
 #include "ScriptAPI/Vector2.h"
 
@@ -14,6 +15,21 @@ namespace OrvelEngine
 {
 using Durnex::Ref;
 class GUIStyle;
+
+// The script calls behind the members that controls read in every pass:
+// declared here so that their wrappers are inlined into the controls.
+namespace GUIStyleCalls
+{
+extern ScriptCall<int32_t(System::Object*)> s_GetLeft;
+extern ScriptCall<int32_t(System::Object*)> s_GetRight;
+extern ScriptCall<int32_t(System::Object*)> s_GetTop;
+extern ScriptCall<int32_t(System::Object*)> s_GetBottom;
+extern ScriptCall<int32_t(System::Object*)> s_GetHorizontal;
+extern ScriptCall<int32_t(System::Object*)> s_GetVertical;
+extern ScriptCall<float(System::Object*)> s_GetFixedWidth;
+extern ScriptCall<float(System::Object*)> s_GetFixedHeight;
+extern ScriptCall<void(void*, Rect*, System::Object*, int32_t, bool)> s_Draw2;
+} // namespace GUIStyleCalls
 
 // OrvelEngine.GUIContent: what a control shows: a text, an image and a
 // tooltip. The shared temporaries let controls pass a text or an image
@@ -39,7 +55,12 @@ public:
     void set_tooltip(Ref<System::String> tooltip) { m_Tooltip = tooltip; }
 
     // The empty content: stands for no content.
-    static Ref<GUIContent> get_none();
+    static Ref<GUIContent> get_none()
+    {
+        if (s_None.Get() == nullptr)
+            MakeShared();
+        return s_None;
+    }
     static Ref<GUIContent> ScratchText(Ref<System::String> text);
     static Ref<GUIContent> ScratchImage(Ref<Texture> image);
     // Drops what the temporaries hold, so nothing stays alive through them.
@@ -93,16 +114,16 @@ public:
     void ctor(Ref<GUIStyle> owner, void* address);
     void Finalize() override;
 
-    int32_t get_left();
+    int32_t get_left() { return GUIStyleCalls::s_GetLeft(this); }
     void set_left(int32_t value);
-    int32_t get_right();
+    int32_t get_right() { return GUIStyleCalls::s_GetRight(this); }
     void set_right(int32_t value);
-    int32_t get_top();
+    int32_t get_top() { return GUIStyleCalls::s_GetTop(this); }
     void set_top(int32_t value);
-    int32_t get_bottom();
+    int32_t get_bottom() { return GUIStyleCalls::s_GetBottom(this); }
     void set_bottom(int32_t value);
-    int32_t get_horizontal();
-    int32_t get_vertical();
+    int32_t get_horizontal() { return GUIStyleCalls::s_GetHorizontal(this); }
+    int32_t get_vertical() { return GUIStyleCalls::s_GetVertical(this); }
     // The rect shrunk by the insets.
     Rect Remove(Rect rect);
     Ref<System::String> ToString() override;
@@ -146,7 +167,7 @@ public:
     Ref<GUIStyleState> get_onActive() { return StateAt(6); }
     Ref<GUIStyleState> get_onFocused() { return StateAt(7); }
     Ref<RectOffset> get_border() { return OffsetAt(kBorderIndex); }
-    Ref<RectOffset> get_padding() { return OffsetAt(kPaddingIndex); }
+    Ref<RectOffset> get_padding() { return m_Padding.Get() != nullptr ? m_Padding : OffsetAt(kPaddingIndex); }
     Ref<RectOffset> get_margin() { return OffsetAt(kMarginIndex); }
     // Copies the values; the given object is not kept.
     void set_margin(Ref<RectOffset> value);
@@ -160,8 +181,8 @@ public:
     bool get_wordWrap();
     void set_wordWrap(bool value);
     void set_contentOffset(Vector2 value);
-    float get_fixedWidth();
-    float get_fixedHeight();
+    float get_fixedWidth() { return GUIStyleCalls::s_GetFixedWidth(this); }
+    float get_fixedHeight() { return GUIStyleCalls::s_GetFixedHeight(this); }
     void set_fixedHeight(float value);
     bool get_stretchWidth();
     void set_stretchWidth(bool value);
@@ -182,9 +203,17 @@ public:
     void InternalOnAfterDeserialize();
 
     void Draw(Rect position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus);
-    void Draw(Rect position, Ref<GUIContent> content, int32_t controlId);
+    void Draw(Rect position, Ref<GUIContent> content, int32_t controlId) { Draw(position, content, controlId, false); }
     // A null content logs an error and draws nothing.
-    void Draw(Rect position, Ref<GUIContent> content, int32_t controlId, bool on);
+    void Draw(Rect position, Ref<GUIContent> content, int32_t controlId, bool on)
+    {
+        if (content.Get() == nullptr)
+        {
+            RefuseNullContent();
+            return;
+        }
+        GUIStyleCalls::s_Draw2(m_Ptr, &position, content.Get(), controlId, on);
+    }
     Vector2 GetCursorPixelPosition(Rect position, Ref<GUIContent> content, int32_t cursorStringIndex);
     Vector2 CalcSize(Ref<GUIContent> content);
     float CalcHeight(Ref<GUIContent> content, float width);
@@ -203,6 +232,7 @@ private:
     Ref<GUIStyleState>& StateSlot(int32_t index);
     Ref<GUIStyleState> StateAt(int32_t index);
     Ref<RectOffset> OffsetAt(int32_t index);
+    static void RefuseNullContent();
 };
 
 void RegisterGUIStyleClasses(Durnex::Image* image);

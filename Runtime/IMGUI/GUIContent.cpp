@@ -1,4 +1,5 @@
 #include "Runtime/IMGUI/GUIContent.h"
+#include <cstring>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
@@ -15,6 +16,24 @@ struct ScriptContentLayout
 };
 
 GUIContent s_Temporary;
+
+// The temporary's text as a view of the script string. Drawing the same
+// content again (the empty content of a scrollbar's four parts) finds the
+// view already in place and leaves it as the borrow would make it.
+void BorrowInto(UTF16String& text, ScriptingStringPtr string)
+{
+    if (!text.Owns())
+    {
+        int32_t length = 0;
+        if (string != nullptr)
+            std::memcpy(&length, reinterpret_cast<const uint8_t*>(string) + kScriptStringLengthOffset, sizeof(length));
+        const uint16_t* units =
+            length > 0 ? reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(string) + kScriptStringCharsOffset) : nullptr;
+        if (text.Characters() == units && text.Length() == (length > 0 ? length : 0))
+            return;
+    }
+    text.BorrowScriptString(string);
+}
 } // namespace
 
 GUIContent& GUIContent::TempFromScript(ScriptingObjectPtr content)
@@ -29,8 +48,8 @@ GUIContent& GUIContent::TempFromScript(ScriptingObjectPtr content)
         return temporary;
     }
     const auto* layout = reinterpret_cast<const ScriptContentLayout*>(content);
-    temporary.text.BorrowScriptString(layout->text);
-    temporary.tooltip.BorrowScriptString(layout->tooltip);
+    BorrowInto(temporary.text, layout->text);
+    BorrowInto(temporary.tooltip, layout->tooltip);
     // Most controls show no image: no lookup for them.
     const InstanceID image = layout->image != nullptr ? GetScriptObjectInstanceId(layout->image) : 0;
     temporary.image = image != 0 && ObjectFromInstanceId(image) != nullptr ? image : 0;

@@ -256,13 +256,20 @@ void GUIStyle::DrawContent(GUIState& gui, const Rectf& rect, const GUIContent& c
 void GUIStyle::DrawContentWithClip(GUIState& gui, const Rectf& rect, const GUIContent& content, const GUIStyleState& state,
                                    bool clipIsVisibleRect) const
 {
+    const bool showsText = m_ImagePosition != 2 && content.text.Length() != 0;
+    const bool showsImage = content.image != 0 && m_ImagePosition != 3;
+    // Nothing to place or draw (a scrollbar's parts, an empty box): the
+    // clip matrix already stands at the visible rect, where every path
+    // below would leave it.
+    if (!showsText && !showsImage && clipIsVisibleRect)
+        return;
     const ColorRGBA imageColor = GUIDrawColor(gui, gui.color * gui.contentColor);
     const ColorRGBA textColor = GUIDrawColor(gui, state.m_TextColor * gui.color * gui.contentColor);
     const Rectf padded = PaddedRect(rect, m_Padding);
     TextLayout* layout = nullptr;
     Font* font = nullptr;
     Vector2f textSize(0, 0);
-    if (m_ImagePosition != 2 && content.text.Length() != 0)
+    if (showsText)
     {
         font = GetFont();
         layout = RequestTextLayout(padded, content, font, m_Alignment, m_WordWrap != 0, m_RichText != 0,
@@ -270,7 +277,7 @@ void GUIStyle::DrawContentWithClip(GUIState& gui, const Rectf& rect, const GUICo
         if (layout != nullptr)
             textSize = Vector2f(layout->GetTextRect().width, layout->GetTextRect().height);
     }
-    Texture* image = content.image != 0 && m_ImagePosition != 3 ? dynamic_cast<Texture*>(PPtr<Object>(content.image).Get()) : nullptr;
+    Texture* image = showsImage ? dynamic_cast<Texture*>(PPtr<Object>(content.image).Get()) : nullptr;
     const Vector2f imageSize = image != nullptr ? Vector2f(static_cast<float>(image->GetDataWidth()), static_cast<float>(image->GetDataHeight()))
                                                 : Vector2f(0, 0);
     const Placement placed = PlaceContent(padded, imageSize, textSize, m_ContentOffset, m_ImagePosition, m_Alignment);

@@ -9,8 +9,11 @@
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/IMGUI/GUIClipState.h"
+#include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIEventQueue.h"
 #include "Runtime/IMGUI/GUIPlayerHooks.h"
+#include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 
 namespace
 {
@@ -243,5 +246,43 @@ TEST_F(GUIClipRepaintTest, AnAreaOfNoSizeDrawsNothingAndLoadsNoNumberThatIsNone)
     m_Clip.Pop(m_Event);
     m_Clip.Pop(m_Event);
     EXPECT_EQ(m_Clip.GetCount(), 1);
+}
+
+// A style with nothing to show (no text, no image: a scrollbar's parts, an
+// empty box) draws its background only and leaves the clipping shaders at
+// the visible rectangle, whatever room its padding leaves and whether or
+// not it clips its content; a stale matrix from before is overwritten.
+TEST_F(GUIClipRepaintTest, AStyleWithNothingToShowLeavesTheClipAtTheVisibleRectangle)
+{
+    GUIState gui;
+    NativeEvent event;
+    event.type = kEventRepaint;
+    gui.clipState.BeginOnGUI(event);
+    gui.clipState.Push(event, Rectf(10, 20, 100, 50), Vector2f(), Vector2f(), false);
+    Matrix4x4f visible;
+    FillGUIClipTextureMatrix(gui.clipState.GetVisibleRect(), visible);
+    struct Case
+    {
+        int32_t padding;
+        int32_t clipping;
+        int32_t imagePosition;
+    };
+    const Case cases[] = {{0, 0, 0}, {0, 1, 0}, {30, 1, 0}, {30, 1, 2}, {4, 0, 3}};
+    const GUIContent nothing;
+    Matrix4x4f& clip = m_Device.GetBuiltinParamValues().GetMatrix(13);
+    for (const Case& c : cases)
+    {
+        GUIStyle style;
+        style.m_Padding.m_Left = style.m_Padding.m_Right = c.padding;
+        style.m_TextClipping = c.clipping;
+        style.m_ImagePosition = c.imagePosition;
+        clip.MakeIdentity();
+        style.Draw(gui, Rectf(5, 5, 40, 15), nothing, true, false, false, false);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_FLOAT_EQ(clip.m_Data[i], visible.m_Data[i]) << "padding " << c.padding << ", clipping " << c.clipping << ", image "
+                                                              << c.imagePosition << ", element " << i;
+    }
+    gui.clipState.Pop(event);
+    gui.clipState.ReleaseStorage();
 }
 } // namespace

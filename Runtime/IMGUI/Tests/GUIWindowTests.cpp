@@ -463,6 +463,64 @@ TEST_F(GUIWindowTest, NullContentIsWarnedAboutAndShowsNothing)
     EXPECT_EQ(borrowed.tooltip.Length(), 0);
     EXPECT_EQ(borrowed.image, 0);
 }
+
+// The temporary content is drawn again and again from script contents: at
+// every step it shows the content's text and tooltip as views of the script
+// strings, whether the content is the one of the step before, had its
+// strings replaced (by one of the same length, or by nothing) or the
+// temporary was left holding a copy of its own.
+TEST_F(GUIWindowTest, TheTemporaryContentShowsTheScriptTextsOfEachDraw)
+{
+    auto* content = static_cast<GUIScriptTest::ScriptGUIContent*>(NewContent("abc", ""));
+    auto* other = static_cast<GUIScriptTest::ScriptGUIContent*>(NewContent("xyz", "tip"));
+    struct Step
+    {
+        GUIScriptTest::ScriptGUIContent* content;
+        const char* setText;    // null: the content's text stays
+        const char* setTooltip; // null: the content's tooltip stays
+        bool ownCopyBefore;
+        const char* text;
+        const char* tooltip;
+    };
+    const Step steps[] = {
+        {content, nullptr, nullptr, false, "abc", ""},
+        {content, nullptr, nullptr, false, "abc", ""},
+        {content, "abd", "t", false, "abd", "t"},
+        {other, nullptr, nullptr, false, "xyz", "tip"},
+        {content, "", "", false, "", ""},
+        {content, "", "", false, "", ""},
+        {content, "abc", nullptr, true, "abc", ""},
+        {other, nullptr, nullptr, true, "xyz", "tip"},
+    };
+    for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); ++i)
+    {
+        const Step& step = steps[i];
+        if (step.setText != nullptr)
+            step.content->m_Text = Durnex::Ref<System::String>(NewScriptString(step.setText));
+        if (step.setTooltip != nullptr)
+            step.content->m_Tooltip = Durnex::Ref<System::String>(NewScriptString(step.setTooltip));
+        if (step.ownCopyBefore)
+        {
+            GUIContent& before = GUIContent::TempFromScript(step.content);
+            before.text.FromUtf8("owned");
+            before.tooltip.FromUtf8("owned");
+            ASSERT_TRUE(before.text.Owns());
+        }
+        const GUIContent& shown = GUIContent::TempFromScript(step.content);
+        UTF16String text, tooltip;
+        text.FromUtf8(step.text);
+        tooltip.FromUtf8(step.tooltip);
+        EXPECT_TRUE(shown.text.SameText(text)) << "step " << i;
+        EXPECT_TRUE(shown.tooltip.SameText(tooltip)) << "step " << i;
+        EXPECT_FALSE(shown.text.Owns()) << "step " << i;
+        EXPECT_FALSE(shown.tooltip.Owns()) << "step " << i;
+        const auto* script = reinterpret_cast<const uint8_t*>(step.content->m_Text.Get());
+        if (text.Length() != 0)
+            EXPECT_EQ(shown.text.Characters(), reinterpret_cast<const uint16_t*>(script + kScriptStringCharsOffset)) << "step " << i;
+        else
+            EXPECT_EQ(shown.text.Characters(), nullptr) << "step " << i;
+    }
+}
 // The classes of the GUI records and the text meshes the window's title is
 // laid out into.
 void RegisterGUIWindowStyleTestClasses()
