@@ -369,27 +369,43 @@ Ref<Selectable> Selectable::FindSelectable(E::Vector3 worldDirection)
     float bestScore = -std::numeric_limits<float>::infinity();
     Ref<SelectableList> all = get_AllSelectables();
     const int32_t count = all->get_Count();
-    for (int32_t i = 0; i < count; ++i)
+    // Candidates are placed a block at a time and then scored in a loop free
+    // of calls, so the scoring's dependency chain does not wait on each read.
+    constexpr int32_t kBlock = 64;
+    Selectable* blockCandidates[kBlock];
+    E::Vector3 blockOffsets[kBlock];
+    for (int32_t first = 0; first < count; first += kBlock)
     {
-        Ref<Selectable> entry = all->get_Item(i);
-        Selectable* candidate = entry.Get();
-        if (candidate == this || IsNone(entry))
-            continue;
-        if (!candidate->IsInteractable() || candidate->navigation.mode == NavigationMode::None)
-            continue;
-        // The kept centre and one read of the transform's cached world matrix
-        // place the candidate: no rect read and no walk up the parents.
-        const E::Vector3 centre = candidate->CachedLocalCentre();
-        E::Transform* place = candidate->m_CachedTransform.Get();
-        const E::Vector3 v = ToWorld(place->get_localToWorldMatrix(), centre) - start;
-        const float dot = E::Vector3::DotProduct(d, v);
-        if (dot <= 0.0F)
-            continue;
-        const float score = dot / E::Vector3::LengthSquaredOf(v);
-        if (score > bestScore)
+        const int32_t last = std::min(count, first + kBlock);
+        int32_t placed = 0;
+        for (int32_t i = first; i < last; ++i)
         {
-            best = candidate;
-            bestScore = score;
+            Ref<Selectable> entry = all->get_Item(i);
+            Selectable* candidate = entry.Get();
+            if (candidate == this || IsNone(entry))
+                continue;
+            if (!candidate->IsInteractable() || candidate->navigation.mode == NavigationMode::None)
+                continue;
+            // The kept centre and one read of the transform's cached world
+            // matrix place the candidate: no rect read and no walk up the parents.
+            const E::Vector3 centre = candidate->CachedLocalCentre();
+            E::Transform* place = candidate->m_CachedTransform.Get();
+            blockOffsets[placed] = ToWorld(place->get_localToWorldMatrix(), centre) - start;
+            blockCandidates[placed] = candidate;
+            ++placed;
+        }
+        for (int32_t k = 0; k < placed; ++k)
+        {
+            const E::Vector3 v = blockOffsets[k];
+            const float dot = E::Vector3::DotProduct(d, v);
+            if (dot <= 0.0F)
+                continue;
+            const float score = dot / E::Vector3::LengthSquaredOf(v);
+            if (score > bestScore)
+            {
+                best = blockCandidates[k];
+                bestScore = score;
+            }
         }
     }
     return Ref<Selectable>(best);

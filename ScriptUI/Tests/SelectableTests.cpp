@@ -297,6 +297,43 @@ TEST_F(SelectableTest, MovesUnderRotatedScaledAndMovedParentsPickWhatTransformPo
     EXPECT_GT(changed, 0) << "the parent's move changes what some moves find";
 }
 
+// The search places its candidates a block at a time: order and ties hold
+// across the blocks' edges, and blocks with nothing to score are passed over.
+TEST_F(SelectableTest, TiesAndTheBestCandidateHoldAcrossBlocksOfTheSearch)
+{
+    Ref<Selectable> start = Make("Start", 0, 0);
+    // Behind the start or out of navigation: 62 that a move right never takes.
+    for (int i = 0; i < 62; ++i)
+    {
+        Ref<Selectable> filler = Make("Behind", -50.0F - static_cast<float>(i), static_cast<float>(i % 7) * 10.0F);
+        if (i % 3 == 0)
+        {
+            ScriptUI::NavigationSettings off = ScriptUI::NavigationSettings::get_Default();
+            off.mode = NavigationMode::None;
+            filler->set_navigation(off);
+        }
+    }
+    // The 64th and 65th enabled, one on each side of the first block's end.
+    Ref<Selectable> high = Make("High", 110, 50);
+    Ref<Selectable> low = Make("Low", 110, -50);
+    ASSERT_EQ(ScriptUI::Selectable::get_AllSelectables()->get_Count(), 65);
+    EXPECT_EQ(start->SelectableToRight().Get(), high.Get()) << "enabled first, in the first block";
+    high->set_enabled(false);
+    high->set_enabled(true);
+    EXPECT_EQ(start->SelectableToRight().Get(), low.Get()) << "enabled first, now in the first block";
+    // A nearer candidate in the second block beats both, and one still
+    // nearer in the third block beats that.
+    Ref<Selectable> near = Make("Near", 80, 0);
+    EXPECT_EQ(start->SelectableToRight().Get(), near.Get()) << "the second block";
+    for (int i = 0; i < 70; ++i)
+        Make("MoreBehind", -300.0F - static_cast<float>(i), 0.0F);
+    Ref<Selectable> nearer = Make("Nearer", 60, 0);
+    EXPECT_EQ(start->SelectableToRight().Get(), nearer.Get()) << "the third block";
+    EXPECT_EQ(start->SelectableToRight().Get(), SearchByTransformPoint(start, E::Vector3{1, 0, 0}));
+    EXPECT_EQ(start->SelectableToLeft().Get(), SearchByTransformPoint(start, E::Vector3{-1, 0, 0}));
+    EXPECT_EQ(start->SelectableAbove().Get(), SearchByTransformPoint(start, E::Vector3{0, 1, 0}));
+}
+
 // Each candidate keeps its rect's centre for the search: every way a rect
 // can change without its transform moving (its own size, its parent's size
 // under stretched anchors, a change while disabled, a new parent) shows in
