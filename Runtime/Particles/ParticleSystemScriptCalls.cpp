@@ -3,6 +3,7 @@
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectToNative.h"
+#include "Runtime/Durnex/ScriptRuntimeStartCounter.h"
 #include "Runtime/Graphics/Mesh/Renderer.h"
 #include "Runtime/Particles/GameObjectBounds.h"
 #include "Runtime/Particles/ParticleSystem.h"
@@ -33,6 +34,7 @@ struct ReadableReceiver
     uint32_t runtimeStart = 0;
 };
 thread_local ReadableReceiver t_CountReceiver;
+const std::atomic<uint32_t>& s_RuntimeStarts = ScriptRuntimeStartCounter();
 
 const void* ReceiverClass(ScriptingObjectPtr self)
 {
@@ -46,7 +48,7 @@ const void* ReceiverClass(ScriptingObjectPtr self)
 [[gnu::noinline]] ParticleSystem& CountedSystemThroughBridge(ScriptingObjectPtr self)
 {
     ParticleSystem& system = *ScriptObjectToNativeOrThrow<ParticleSystem>(self);
-    t_CountReceiver = ReadableReceiver{ReceiverClass(self), ScriptRuntimeStartCount()};
+    t_CountReceiver = ReadableReceiver{ReceiverClass(self), s_RuntimeStarts.load(std::memory_order_relaxed)};
     return system;
 }
 
@@ -57,7 +59,7 @@ int32_t ParticleSystem_get_particleCount(ScriptingObjectPtr self)
 {
     ParticleSystem::WaitForFrameJobs();
     if (self != nullptr && ReceiverClass(self) == t_CountReceiver.klass &&
-        ScriptRuntimeStartCount() == t_CountReceiver.runtimeStart)
+        s_RuntimeStarts.load(std::memory_order_relaxed) == t_CountReceiver.runtimeStart)
     {
         void* native;
         std::memcpy(&native, reinterpret_cast<const char*>(self) + Durnex::kEngineObjectNativePointerOffset,
