@@ -5,6 +5,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
+#include "Runtime/Durnex/ScriptRuntimeStartCounter.h"
 
 void SetScriptUnhandledExceptionPolicy(int32_t policy)
 {
@@ -50,6 +51,11 @@ static RegisterStartupShutdown s_RegisterScriptingRuntimeStop(nullptr, &StopScri
 uint32_t ScriptRuntimeStartCount()
 {
     return Durnex::StartCount();
+}
+
+const std::atomic<uint32_t>& ScriptRuntimeStartCounter()
+{
+    return Durnex::Detail::g_RuntimeStartCount;
 }
 
 uint32_t ScriptMetadataVersion()

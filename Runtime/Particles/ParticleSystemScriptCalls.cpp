@@ -1,7 +1,9 @@
 #include "Runtime/Particles/ParticleSystemScriptCalls.h"
+#include <cstring>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectToNative.h"
+#include "Runtime/Durnex/ScriptRuntimeStartCounter.h"
 #include "Runtime/Graphics/Mesh/Renderer.h"
 #include "Runtime/Particles/GameObjectBounds.h"
 #include "Runtime/Particles/ParticleSystem.h"
@@ -20,9 +22,52 @@ ParticleSystem& FinishedSystem(ScriptingObjectPtr self)
     return *ScriptObjectToNativeOrThrow<ParticleSystem>(self);
 }
 
+// The receiver class whose native pointer was last read through the bridge,
+// per thread and runtime start: the bridge gives an engine object only for a
+// receiver of the engine object layout, so a receiver of that class (nearly
+// every read: script code reads the counts of systems, all of one class) has
+// its native pointer read in place. A class of an earlier runtime start may
+// share an address with a class of another layout, so the start counts too.
+struct ReadableReceiver
+{
+    const void* klass = nullptr;
+    uint32_t runtimeStart = 0;
+};
+thread_local ReadableReceiver t_CountReceiver;
+const std::atomic<uint32_t>& s_RuntimeStarts = ScriptRuntimeStartCounter();
+
+const void* ReceiverClass(ScriptingObjectPtr self)
+{
+    const void* klass;
+    std::memcpy(&klass, reinterpret_cast<const char*>(self) + Durnex::kObjectClassOffset, sizeof(klass));
+    return klass;
+}
+
+// The receiver converted through the bridge; a receiver it accepts leaves
+// its class remembered.
+[[gnu::noinline]] ParticleSystem& CountedSystemThroughBridge(ScriptingObjectPtr self)
+{
+    ParticleSystem& system = *ScriptObjectToNativeOrThrow<ParticleSystem>(self);
+    t_CountReceiver = ReadableReceiver{ReceiverClass(self), s_RuntimeStarts.load(std::memory_order_relaxed)};
+    return system;
+}
+
+// Script code polls the count every frame (to see a system run out), so a
+// receiver of the remembered class with its native pointer set is read in
+// place; any other goes through the bridge, which also raises for none.
 int32_t ParticleSystem_get_particleCount(ScriptingObjectPtr self)
 {
-    return static_cast<int32_t>(FinishedSystem(self).GetParticleCount());
+    ParticleSystem::WaitForFrameJobs();
+    if (self != nullptr && ReceiverClass(self) == t_CountReceiver.klass &&
+        s_RuntimeStarts.load(std::memory_order_relaxed) == t_CountReceiver.runtimeStart)
+    {
+        void* native;
+        std::memcpy(&native, reinterpret_cast<const char*>(self) + Durnex::kEngineObjectNativePointerOffset,
+                    sizeof(native));
+        if (native != nullptr) [[likely]]
+            return static_cast<int32_t>(static_cast<ParticleSystem*>(static_cast<Object*>(native))->GetParticleCount());
+    }
+    return static_cast<int32_t>(CountedSystemThroughBridge(self).GetParticleCount());
 }
 
 void ParticleSystem_set_enableEmission(ScriptingObjectPtr self, bool enabled)

@@ -1,7 +1,7 @@
 // The particle counts of 100 systems read from script code, through the
 // particle-system script class and its script call (which first asks the
 // frame's particle jobs to finish; none are pending here), against the
-// engine systems' own count: what the script boundary and the job check add.
+// engine's own read of each count: what the script boundary adds.
 #include <benchmark/benchmark.h>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
@@ -66,16 +66,28 @@ void BM_ScriptParticleCounts(benchmark::State& state)
 }
 BENCHMARK(BM_ScriptParticleCounts);
 
+// A native reader outside the frame pipeline (a renderer drawing its
+// system) asks the frame's jobs to finish before it reads the count, as the
+// script call does. Out of line and reached through a pointer the compiler
+// cannot see through, so each read is a real call, as each script read is.
+[[gnu::noinline]] size_t ReadParticleCount(const ::ParticleSystem& system)
+{
+    ::ParticleSystem::WaitForFrameJobs();
+    return system.GetParticleCount();
+}
+
 void BM_NativeParticleCounts(benchmark::State& state)
 {
     const std::vector<::ParticleSystem*>& natives = Engine().natives;
+    size_t (*read)(const ::ParticleSystem&) = &ReadParticleCount;
     for (auto _ : state)
     {
+        benchmark::DoNotOptimize(read);
         int64_t total = 0;
         for (::ParticleSystem* system : natives)
         {
             benchmark::DoNotOptimize(system);
-            total += static_cast<int64_t>(system->GetParticleCount());
+            total += static_cast<int64_t>(read(*system));
         }
         benchmark::DoNotOptimize(total);
     }

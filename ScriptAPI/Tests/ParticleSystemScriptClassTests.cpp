@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/SpriteRenderer.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "ScriptAPI/Color.h"
 #include "ScriptAPI/Mesh.h"
 #include "ScriptAPI/Sprite.h"
 #include "ScriptAPI/Tests/ParticleScriptFixture.h"
@@ -120,6 +121,40 @@ TEST_F(ParticleSystemScriptClass, ADestroyedSystemRaisesTheNullReferenceWithOrWi
     Script([&] { EXPECT_FALSE(static_cast<bool>(E::ParticleSystem::CollectSystemTree(system))); });
     System::Exception* raised = DurnexTest::RaisedBy([&] { system->get_particleCount(); });
     EXPECT_EQ(ClassNameOf(raised), "System.NullReferenceException");
+}
+
+// The count call reads its receiver's native pointer in place once a
+// receiver of the same class has gone through the engine's checks: a
+// destroyed system and an object without the engine object layout, met
+// between reads of live systems, still take those checks.
+TEST_F(ParticleSystemScriptClass, CountReadsBetweenLiveSystemsStillRefuseGoneSystemsAndOtherObjects)
+{
+    using CountEntry = int32_t (*)(ScriptingObjectPtr);
+    auto count = reinterpret_cast<CountEntry>(
+        const_cast<void*>(ResolveInternalCallEntry("OrvelEngine.ParticleSystem::get_particleCount")));
+    ASSERT_NE(count, nullptr);
+    Ref<E::ParticleSystem> kept = AddSystem("Kept", Ref<E::GameObject>());
+    Ref<E::ParticleSystem> gone = AddSystem("Gone", Ref<E::GameObject>());
+    NativeSystem(kept).GetParticles().Resize(3);
+    NativeSystem(gone).GetParticles().Resize(5);
+    Script([&] {
+        EXPECT_EQ(kept->get_particleCount(), 3);
+        EXPECT_EQ(gone->get_particleCount(), 5);
+    });
+
+    // A value box whose bytes where an engine object keeps its native
+    // pointer are not zero.
+    Ref<System::Object> box(Durnex::Box(E::Color{0.25F, 0.5F, 0.75F, 1.0F}));
+    const size_t refusedBefore = m_Log->CountContaining("is not an engine object");
+    System::Exception* raised = DurnexTest::RaisedBy([&] { count(box.Get()); });
+    EXPECT_EQ(ClassNameOf(raised), "System.NullReferenceException") << "a value box is no particle system";
+    EXPECT_GT(m_Log->CountContaining("is not an engine object"), refusedBefore);
+    Script([&] { EXPECT_EQ(kept->get_particleCount(), 3) << "the live system after the box"; });
+
+    DestroyObjectImmediate(Native<::ParticleSystem>(gone));
+    raised = DurnexTest::RaisedBy([&] { gone->get_particleCount(); });
+    EXPECT_EQ(ClassNameOf(raised), "System.NullReferenceException") << "read right after a live system";
+    Script([&] { EXPECT_EQ(kept->get_particleCount(), 3); });
 }
 
 class RendererBoundsScript : public Fixture

@@ -11,6 +11,7 @@
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/Threads.h"
 #include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/ScriptRuntimeStartCounter.h"
 #include "Runtime/Durnex/ScriptRuntimeStartup.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
@@ -60,6 +61,21 @@ TEST_F(ScriptRuntimeStartupTest, StartsTheRootDomainWithTheLaunchSettings)
     EXPECT_EQ(std::string(Durnex::ConfigDirectory()), managed);
     EXPECT_EQ(std::string(Durnex::DataDirectory()), data);
     EXPECT_NE(ScriptRuntimeCorlib(), nullptr);
+}
+
+// Caches keyed by the runtime start read the counter in place: it is one
+// counter, the start count's, and a start moves it on.
+TEST_F(ScriptRuntimeStartupTest, TheStartCounterIsTheStartCountReadInPlace)
+{
+    const std::atomic<uint32_t>& counter = ScriptRuntimeStartCounter();
+    EXPECT_EQ(&counter, &ScriptRuntimeStartCounter());
+    const uint32_t before = counter.load(std::memory_order_relaxed);
+    EXPECT_EQ(before, ScriptRuntimeStartCount());
+    const std::string managed = (m_Folder / "Data" / "Managed").string();
+    const char* const arguments[] = {""};
+    ASSERT_TRUE(StartScriptRuntime(managed.c_str(), managed.c_str(), 1, arguments));
+    EXPECT_NE(counter.load(std::memory_order_relaxed), before);
+    EXPECT_EQ(counter.load(std::memory_order_relaxed), ScriptRuntimeStartCount());
 }
 
 int g_ModuleCallSteps = 0;
