@@ -198,7 +198,39 @@ public:
     bool HasChangeInterest() const { return m_InterestFlag != 0; }
     void SetChangeInterestInternal(uint8_t flag) { m_InterestFlag = flag; }
 
+    // A plain move changes position, rotation or scale only: no parent or
+    // sibling order change and nothing from loading.
+    static bool IsPlainMove(int mask) { return (mask & ~(kPositionRotationScaleChanged | kInheritedChange)) == 0; }
+    // How a class takes part in plain moves. A class that takes over answers
+    // Component::TakesOverPlainMovesBelow; a class that leaves them does, for
+    // a plain move of an ancestor whose component took it over, nothing that
+    // component has not done for it, so its handler need not be called.
+    // Registered at class initialisation, before objects of it are made.
+    enum PlainMoveRole
+    {
+        kTakesOverPlainMoves,
+        kLeavesPlainMovesToAncestors,
+    };
+    // Registered once: class ids do not change between engine starts.
+    static void RegisterPlainMoveClass(ClassID classId, PlainMoveRole role);
+    // Counts the change walks started by SendTransformChanged: a mark one
+    // handler leaves for another handler of the same walk names its walk.
+    static uint32_t GetChangeWalkSerial();
+    // Whether the plain moves of this transform's ancestors are passed by
+    // its game object's components (every component hearing changes leaves
+    // them), and whether one of them may take over the moves below.
+    bool LeavesPlainMovesToAncestors() const { return (m_PlainMoveKinds & kPlainMovesLeft) != 0; }
+
 protected:
+    enum PlainMoveKinds : uint8_t
+    {
+        kPlainMovesLeft = 1,
+        kPlainMoveTakerHere = 2,
+    };
+    // Reads the game object's component classes again; run with every
+    // message interest update (from GetMessageInterestMask).
+    void RefreshPlainMoveKinds();
+
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;
     Vector3f m_LocalScale;
@@ -208,6 +240,9 @@ protected:
     uint8_t m_PendingMask;
     uint8_t m_ScaleType;
     uint8_t m_InterestFlag;
+    // kPlainMovesLeft and kPlainMoveTakerHere, from the game object's
+    // component classes (RefreshPlainMoveKinds).
+    uint8_t m_PlainMoveKinds;
     mutable TransformList m_Children;
     mutable LazyRef<Transform> m_Father;
 
@@ -232,6 +267,11 @@ private:
     // ChildOnWalkFrom without resolving: false for an unresolved link.
     bool ResolvedChildOnWalkFrom(size_t index, const Transform& origin, Transform*& child) const;
     void SendTransformChangedFrom(int mask, const Transform& origin);
+    // The walk below a transform whose component took over a plain move:
+    // transforms whose components all leave it only drop their cached
+    // matrices; any other gets the ordinary walk from there.
+    void SendTakenOverMoveFrom(int mask, const Transform& origin);
+    bool PlainMoveTakenOverHere(GameObject& gameObject) const;
     void InvalidateCachedMatricesFrom(const Transform& origin);
     void SendMessageToHierarchyFrom(const MessageIdentifier& message, MessageData& data, const Transform& origin);
     static void CountPendingRaised();
