@@ -486,8 +486,12 @@ void Canvas::OnTransformChanged(int mask)
         const size_t count = m_Elements.rebuild ? 0 : slots.Size();
         for (size_t i = 0; i < count; ++i)
         {
+            // The apply pass that follows reads each renderer's game object:
+            // asked for here, beside the renderer, it is near by then.
             if (i + 8 < count && slots[i + 8] != nullptr)
                 __builtin_prefetch(slots[i + 8]->owner);
+            if (i + 4 < count && slots[i + 4] != nullptr && slots[i + 4]->owner != nullptr)
+                slots[i + 4]->owner->GetGameObjectLink().Prefetch();
             CanvasElementSlot* slot = slots[i];
             if (slot != nullptr && slot->owner != nullptr)
                 slot->owner->TakeMoveWithCanvas(*this, walk, waiting);

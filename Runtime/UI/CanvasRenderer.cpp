@@ -121,17 +121,17 @@ bool CanvasMatrixBelow(const Transform& transform, const Transform& stop, Matrix
 
 CanvasRenderer::CanvasRenderer(MemoryLabel label, ObjectCreationMode mode)
     : Component(label, mode),
+      m_DirtyFlags(0),
+      m_IsMask(false),
+      m_MovedWithCanvas(false),
+      m_MovedWithCanvasWalk(0),
+      m_WaitingFor(nullptr),
       m_Color(1.0F, 1.0F, 1.0F, 1.0F),
       m_Vertices(label),
       m_MaterialId(0),
       m_MaskMaterialId(0),
       m_UnmaskMaterialId(0),
-      m_TextureId(0),
-      m_DirtyFlags(0),
-      m_IsMask(false),
-      m_MovedWithCanvas(false),
-      m_MovedWithCanvasWalk(0),
-      m_WaitingFor(nullptr)
+      m_TextureId(0)
 {
     m_MainSlot.owner = this;
     m_UnmaskSlot.owner = this;

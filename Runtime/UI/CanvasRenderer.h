@@ -131,19 +131,21 @@ private:
     // keeps a pointer into a freed one.
     void RelinkVertices();
 
+    // First, beside the game object link: what a canvas move and the apply
+    // pass read and write, in as few cache lines as they can share.
+    uint16_t m_DirtyFlags;
+    bool m_IsMask;
+    bool m_MovedWithCanvas;
+    uint32_t m_MovedWithCanvasWalk;
+    Canvas* m_WaitingFor;
+    CanvasElementSlot m_MainSlot;
+    CanvasElementSlot m_UnmaskSlot;
     ColorRGBA m_Color;
     DynamicArray<UIVertex> m_Vertices;
     int32_t m_MaterialId;
     int32_t m_MaskMaterialId;
     int32_t m_UnmaskMaterialId;
     int32_t m_TextureId;
-    uint16_t m_DirtyFlags;
-    bool m_IsMask;
     // Held by instance id: a destroyed canvas resolves to none.
     PPtr<Canvas> m_Canvas;
-    bool m_MovedWithCanvas;
-    uint32_t m_MovedWithCanvasWalk;
-    Canvas* m_WaitingFor;
-    CanvasElementSlot m_MainSlot;
-    CanvasElementSlot m_UnmaskSlot;
 };

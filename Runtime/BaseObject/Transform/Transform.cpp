@@ -452,7 +452,7 @@ void Transform::SendTransformChangedFrom(int mask, const Transform& origin)
 
     const int inherited = combined | kPositionChanged | kInheritedChange;
     if (takenOver)
-        WalkChildrenFrom(origin, [&](Transform& child) { child.SendTakenOverMoveFrom(inherited, origin); });
+        SendTakenOverMoveToChildrenFrom(inherited, origin);
     else
         WalkChildrenFrom(origin, [&](Transform& child) { child.SendTransformChangedFrom(inherited, origin); });
 }
@@ -461,13 +461,34 @@ void Transform::SendTakenOverMoveFrom(int mask, const Transform& origin)
 {
     // Bits of its own waiting, or a component that must hear the move: the
     // ordinary walk from here, which sends them.
-    if (m_PendingMask != 0 || (m_InterestFlag != 0 && (m_PlainMoveKinds & kPlainMovesLeft) == 0))
+    if (!PassesTakenOverMoveBy())
     {
         SendTransformChangedFrom(mask, origin);
         return;
     }
     m_CacheValid = 0;
-    WalkChildrenFrom(origin, [&](Transform& child) { child.SendTakenOverMoveFrom(mask, origin); });
+    SendTakenOverMoveToChildrenFrom(mask, origin);
+}
+
+void Transform::SendTakenOverMoveToChildrenFrom(int mask, const Transform& origin)
+{
+    // Children that pass the move by and have no children of their own (the
+    // many leaves of a panel) only drop their cached matrices, in one pass
+    // that calls nothing and so can lose nothing; the others then get the
+    // guarded walk, in which the leaves done already are quickly passed.
+    bool others = false;
+    for (size_t i = 0; i < m_Children.Size(); ++i)
+    {
+        Transform* child = ChildOnWalkFrom(i, origin);
+        if (child == nullptr)
+            continue;
+        if (child->PassesTakenOverMoveBy() && child->m_Children.Empty())
+            child->m_CacheValid = 0;
+        else
+            others = true;
+    }
+    if (others)
+        WalkChildrenFrom(origin, [&](Transform& child) { child.SendTakenOverMoveFrom(mask, origin); });
 }
 
 void Transform::InvalidateCachedMatrices()

@@ -231,10 +231,12 @@ protected:
     // message interest update (from GetMessageInterestMask).
     void RefreshPlainMoveKinds();
 
+    // The local values, the flags and the links first, the cached matrix
+    // after them: a change walk and a pass reading local matrices over many
+    // transforms then meet the same cache lines.
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;
     Vector3f m_LocalScale;
-    mutable Matrix4x4f m_CachedLocalToWorld;
     mutable uint8_t m_CachedType;
     mutable uint8_t m_CacheValid;
     uint8_t m_PendingMask;
@@ -243,8 +245,9 @@ protected:
     // kPlainMovesLeft and kPlainMoveTakerHere, from the game object's
     // component classes (RefreshPlainMoveKinds).
     uint8_t m_PlainMoveKinds;
-    mutable TransformList m_Children;
     mutable LazyRef<Transform> m_Father;
+    mutable TransformList m_Children;
+    mutable Matrix4x4f m_CachedLocalToWorld;
 
 private:
     // The world matrix of a transform above the reach of the cache walk's
@@ -271,6 +274,13 @@ private:
     // transforms whose components all leave it only drop their cached
     // matrices; any other gets the ordinary walk from there.
     void SendTakenOverMoveFrom(int mask, const Transform& origin);
+    void SendTakenOverMoveToChildrenFrom(int mask, const Transform& origin);
+    // No bits of its own waiting, and every component hearing changes
+    // leaves a taken-over move.
+    bool PassesTakenOverMoveBy() const
+    {
+        return m_PendingMask == 0 && (m_InterestFlag == 0 || (m_PlainMoveKinds & kPlainMovesLeft) != 0);
+    }
     bool PlainMoveTakenOverHere(GameObject& gameObject) const;
     void InvalidateCachedMatricesFrom(const Transform& origin);
     void SendMessageToHierarchyFrom(const MessageIdentifier& message, MessageData& data, const Transform& origin);
