@@ -33,7 +33,6 @@ struct Internal_DrawArguments
 
 namespace GUIStyleCalls
 {
-typedef System::Object* ObjectPtr;
 ScriptCall<void(ObjectPtr)> s_StateInit("OrvelEngine.GUIStyleState::Init()");
 ScriptCall<void(ObjectPtr)> s_StateCleanup("OrvelEngine.GUIStyleState::Cleanup()");
 ScriptCall<ObjectPtr(ObjectPtr)> s_GetBackground("OrvelEngine.GUIStyleState::GetBackgroundInternal()");
@@ -263,16 +262,10 @@ void RectOffset::Finalize()
 
 void RectOffset::Init() { GUIStyleCalls::s_OffsetInit(this); }
 void RectOffset::Cleanup() { GUIStyleCalls::s_OffsetCleanup(this); }
-int32_t RectOffset::get_left() { return GUIStyleCalls::s_GetLeft(this); }
 void RectOffset::set_left(int32_t value) { GUIStyleCalls::s_SetLeft(this, value); }
-int32_t RectOffset::get_right() { return GUIStyleCalls::s_GetRight(this); }
 void RectOffset::set_right(int32_t value) { GUIStyleCalls::s_SetRight(this, value); }
-int32_t RectOffset::get_top() { return GUIStyleCalls::s_GetTop(this); }
 void RectOffset::set_top(int32_t value) { GUIStyleCalls::s_SetTop(this, value); }
-int32_t RectOffset::get_bottom() { return GUIStyleCalls::s_GetBottom(this); }
 void RectOffset::set_bottom(int32_t value) { GUIStyleCalls::s_SetBottom(this, value); }
-int32_t RectOffset::get_horizontal() { return GUIStyleCalls::s_GetHorizontal(this); }
-int32_t RectOffset::get_vertical() { return GUIStyleCalls::s_GetVertical(this); }
 
 Rect RectOffset::Remove(Rect rect)
 {
@@ -324,12 +317,9 @@ Ref<GUIStyleState> GUIStyle::StateAt(int32_t index)
     return slot;
 }
 
-Ref<RectOffset> GUIStyle::OffsetAt(int32_t index)
+void GUIStyle::MakeOffset(Ref<RectOffset>& slot, int32_t index)
 {
-    Ref<RectOffset>& slot = index == kBorderIndex ? m_Border : index == kMarginIndex ? m_Margin : m_Padding;
-    if (slot.Get() == nullptr)
-        slot = Durnex::New<RectOffset>(Ref<GUIStyle>(this), GUIStyleCalls::s_GetRectOffsetPtr(this, index));
-    return slot;
+    slot = Durnex::New<RectOffset>(Ref<GUIStyle>(this), GUIStyleCalls::s_GetRectOffsetPtr(this, index));
 }
 
 void GUIStyle::set_margin(Ref<RectOffset> value)
@@ -350,8 +340,6 @@ void GUIStyle::set_alignment(int32_t value) { GUIStyleCalls::s_SetAlignment(this
 bool GUIStyle::get_wordWrap() { return GUIStyleCalls::s_GetWordWrap(this); }
 void GUIStyle::set_wordWrap(bool value) { GUIStyleCalls::s_SetWordWrap(this, value); }
 void GUIStyle::set_contentOffset(Vector2 value) { GUIStyleCalls::s_SetContentOffset(this, &value); }
-float GUIStyle::get_fixedWidth() { return GUIStyleCalls::s_GetFixedWidth(this); }
-float GUIStyle::get_fixedHeight() { return GUIStyleCalls::s_GetFixedHeight(this); }
 void GUIStyle::set_fixedHeight(float value) { GUIStyleCalls::s_SetFixedHeight(this, value); }
 bool GUIStyle::get_stretchWidth() { return GUIStyleCalls::s_GetStretchWidth(this); }
 void GUIStyle::set_stretchWidth(bool value) { GUIStyleCalls::s_SetStretchWidth(this, value); }
@@ -394,19 +382,9 @@ void GUIStyle::Draw(Rect position, bool isHover, bool isActive, bool on, bool ha
     GUIStyleCalls::s_Draw(GUIContent::get_none().Get(), &arguments);
 }
 
-void GUIStyle::Draw(Rect position, Ref<GUIContent> content, int32_t controlId)
+void GUIStyle::WriteNullContentError()
 {
-    Draw(position, content, controlId, false);
-}
-
-void GUIStyle::Draw(Rect position, Ref<GUIContent> content, int32_t controlId, bool on)
-{
-    if (content.Get() == nullptr)
-    {
-        Debug::WriteError(Ref<System::Object>(Durnex::NewString("A style cannot draw a null content.").Get()));
-        return;
-    }
-    GUIStyleCalls::s_Draw2(m_Ptr, &position, content.Get(), controlId, on);
+    Debug::WriteError(Ref<System::Object>(Durnex::NewString("A style cannot draw a null content.").Get()));
 }
 
 Vector2 GUIStyle::GetCursorPixelPosition(Rect position, Ref<GUIContent> content, int32_t cursorStringIndex)

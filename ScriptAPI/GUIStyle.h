@@ -5,6 +5,7 @@
 #include "ScriptAPI/Color.h"
 #include "ScriptAPI/Font.h"
 #include "ScriptAPI/Rect.h"
+#include "ScriptAPI/ScriptCall.h"
 #include "ScriptAPI/Texture.h"
 #include "ScriptAPI/Vector2.h"
 
@@ -203,7 +204,63 @@ private:
     Ref<GUIStyleState>& StateSlot(int32_t index);
     Ref<GUIStyleState> StateAt(int32_t index);
     Ref<RectOffset> OffsetAt(int32_t index);
+    // The first request of an offset object makes it.
+    [[gnu::noinline]] void MakeOffset(Ref<RectOffset>& slot, int32_t index);
+    Ref<RectOffset>& OffsetSlot(int32_t index)
+    {
+        return index == kBorderIndex ? m_Border : index == kMarginIndex ? m_Margin : m_Padding;
+    }
+    [[gnu::noinline]] static void WriteNullContentError();
 };
 
 void RegisterGUIStyleClasses(Durnex::Image* image);
+
+// The engine calls behind the small reads every control's layout and repaint
+// make; defined with the others in GUIStyle.cpp, declared here so that the
+// reads are inlined where the controls are.
+namespace GUIStyleCalls
+{
+typedef System::Object* ObjectPtr;
+extern ScriptCall<int32_t(ObjectPtr)> s_GetLeft;
+extern ScriptCall<int32_t(ObjectPtr)> s_GetRight;
+extern ScriptCall<int32_t(ObjectPtr)> s_GetTop;
+extern ScriptCall<int32_t(ObjectPtr)> s_GetBottom;
+extern ScriptCall<int32_t(ObjectPtr)> s_GetHorizontal;
+extern ScriptCall<int32_t(ObjectPtr)> s_GetVertical;
+extern ScriptCall<float(ObjectPtr)> s_GetFixedWidth;
+extern ScriptCall<float(ObjectPtr)> s_GetFixedHeight;
+extern ScriptCall<void(void*, Rect*, ObjectPtr, int32_t, bool)> s_Draw2;
+} // namespace GUIStyleCalls
+
+inline int32_t RectOffset::get_left() { return GUIStyleCalls::s_GetLeft(this); }
+inline int32_t RectOffset::get_right() { return GUIStyleCalls::s_GetRight(this); }
+inline int32_t RectOffset::get_top() { return GUIStyleCalls::s_GetTop(this); }
+inline int32_t RectOffset::get_bottom() { return GUIStyleCalls::s_GetBottom(this); }
+inline int32_t RectOffset::get_horizontal() { return GUIStyleCalls::s_GetHorizontal(this); }
+inline int32_t RectOffset::get_vertical() { return GUIStyleCalls::s_GetVertical(this); }
+inline float GUIStyle::get_fixedWidth() { return GUIStyleCalls::s_GetFixedWidth(this); }
+inline float GUIStyle::get_fixedHeight() { return GUIStyleCalls::s_GetFixedHeight(this); }
+
+inline Ref<RectOffset> GUIStyle::OffsetAt(int32_t index)
+{
+    Ref<RectOffset>& slot = OffsetSlot(index);
+    if (slot.Get() == nullptr) [[unlikely]]
+        MakeOffset(slot, index);
+    return slot;
+}
+
+inline void GUIStyle::Draw(Rect position, Ref<GUIContent> content, int32_t controlId, bool on)
+{
+    if (content.Get() == nullptr) [[unlikely]]
+    {
+        WriteNullContentError();
+        return;
+    }
+    GUIStyleCalls::s_Draw2(m_Ptr, &position, content.Get(), controlId, on);
+}
+
+inline void GUIStyle::Draw(Rect position, Ref<GUIContent> content, int32_t controlId)
+{
+    Draw(position, content, controlId, false);
+}
 } // namespace OrvelEngine

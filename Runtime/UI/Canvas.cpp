@@ -454,7 +454,9 @@ bool Canvas::MovesElementsAlong() const
 
 bool Canvas::TakesOverPlainMovesBelow() const
 {
-    return IsActiveAndEnabled() && MovesElementsAlong() && GetTransformPtr() != nullptr;
+    // The same test as OnTransformChanged's before it marks the renderers.
+    return IsActiveAndEnabled() && MovesElementsAlong() && GetTransformPtr() != nullptr &&
+           GetCanvasManagerPtr() != nullptr;
 }
 
 void Canvas::OnTransformChanged(int mask)
