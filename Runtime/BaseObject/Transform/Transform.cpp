@@ -91,7 +91,8 @@ namespace
 // object's components change.
 std::vector<ClassID> s_PlainMoveTakers;
 std::vector<ClassID> s_PlainMoveLeavers;
-uint32_t s_ChangeWalkSerial = 0;
+// Relaxed: a walk's handlers run on the thread that started it.
+std::atomic<uint32_t> s_ChangeWalkSerial{0};
 
 bool ListsClass(const std::vector<ClassID>& classes, ClassID classId)
 {
@@ -108,7 +109,7 @@ void Transform::RegisterPlainMoveClass(ClassID classId, PlainMoveRole role)
 
 uint32_t Transform::GetChangeWalkSerial()
 {
-    return s_ChangeWalkSerial;
+    return s_ChangeWalkSerial.load(std::memory_order_relaxed);
 }
 
 void Transform::RefreshPlainMoveKinds()
@@ -416,7 +417,7 @@ bool Transform::SendChangedUnheardFrom(int mask, const Transform& origin)
 
 void Transform::SendTransformChanged(int mask)
 {
-    ++s_ChangeWalkSerial;
+    s_ChangeWalkSerial.fetch_add(1, std::memory_order_relaxed);
     SendTransformChangedFrom(mask, *this);
 }
 
