@@ -488,8 +488,11 @@ void Canvas::OnTransformChanged(int mask)
         const size_t count = m_Elements.rebuild ? 0 : slots.Size();
         for (size_t i = 0; i < count; ++i)
         {
-            // The apply pass that follows reads each renderer's game object:
-            // asked for here, beside the renderer, it is near by then.
+            // Asked for ahead, a step of the chain at a time: the slot (inside
+            // its renderer), then the renderer, then, for the apply pass that
+            // follows, the renderer's game object.
+            if (i + 16 < count)
+                __builtin_prefetch(slots[i + 16]);
             if (i + 8 < count && slots[i + 8] != nullptr)
                 __builtin_prefetch(slots[i + 8]->owner);
             if (i + 4 < count && slots[i + 4] != nullptr && slots[i + 4]->owner != nullptr)

@@ -274,6 +274,13 @@ Transform* Transform::ChildOnWalkFrom(size_t index, const Transform& origin) con
     return child;
 }
 
+void Transform::PrefetchWalkFields() const
+{
+    __builtin_prefetch(&m_PendingMask);
+    __builtin_prefetch(&m_Father);
+    __builtin_prefetch(&m_Children);
+}
+
 void Transform::PrefetchMatrixFields() const
 {
     __builtin_prefetch(&m_LocalRotation);
@@ -480,6 +487,11 @@ void Transform::SendTakenOverMoveToChildrenFrom(int mask, const Transform& origi
     bool others = false;
     for (size_t i = 0; i < m_Children.Size(); ++i)
     {
+        // The flags and links a few children ahead, which the tests below
+        // read, are asked for early: the children lie apart in memory.
+        if (i + 8 < m_Children.Size())
+            if (const Transform* ahead = m_Children[i + 8].AddressIfResolved())
+                ahead->PrefetchWalkFields();
         Transform* child = ChildOnWalkFrom(i, origin);
         if (child == nullptr)
             continue;

@@ -193,6 +193,8 @@ public:
     // A hint for passes over many transforms: asks the cache ahead for what
     // the local-to-world matrix is computed from and kept in. Changes nothing.
     void PrefetchMatrixFields() const;
+    // The same for what a change walk reads: the flags and the links.
+    void PrefetchWalkFields() const;
     bool HasValidMatrixCache() const { return m_CacheValid != 0; }
     uint8_t GetPendingMask() const { return m_PendingMask; }
     bool HasChangeInterest() const { return m_InterestFlag != 0; }
