@@ -32,6 +32,12 @@ public:
     // The operations every component class may override, after Object's.
     virtual uint32_t GetMessageInterestMask() { return 0; }
     virtual void OnMessageInterestChanged(uint32_t newMask) {}
+    // True when this component, told of a plain move of its transform (see
+    // Transform::IsPlainMove), has already brought the components below it
+    // of the classes that leave such moves to it up to date; the change walk
+    // then passes them by. Asked only of classes registered as taking over
+    // (Transform::RegisterPlainMoveClass).
+    virtual bool TakesOverPlainMovesBelow() const { return false; }
     // Called right before the component is destroyed.
     virtual void WillDestroy() {}
     // Called when the component stops being active; mode 2 right before destruction.

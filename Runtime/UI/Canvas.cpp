@@ -107,6 +107,7 @@ void Canvas::InitializeClass()
         kClassID, kOnTransformChanged,
         [](Object* receiver, int, MessageData& data) { static_cast<Canvas*>(receiver)->OnTransformChanged(data.GetInt()); },
         MessageIdentifier::kIntParameter);
+    Transform::RegisterPlainMoveClass(kClassID, Transform::kTakesOverPlainMoves);
     RegisterMessageHandler(
         kClassID, kOnCanvasHierarchyChanged,
         [](Object* receiver, int, MessageData&) { static_cast<Canvas*>(receiver)->OnCanvasHierarchyChanged(); },
@@ -446,6 +447,18 @@ void Canvas::UpdateParentCanvas()
     m_ParentCanvas = newParent;
 }
 
+bool Canvas::MovesElementsAlong() const
+{
+    return !(GetRenderMode() != kRenderModeWorldSpace && GetPixelPerfect());
+}
+
+bool Canvas::TakesOverPlainMovesBelow() const
+{
+    // The same test as OnTransformChanged's before it marks the renderers.
+    return IsActiveAndEnabled() && MovesElementsAlong() && GetTransformPtr() != nullptr &&
+           GetCanvasManagerPtr() != nullptr;
+}
+
 void Canvas::OnTransformChanged(int mask)
 {
     if (!IsActiveAndEnabled())
@@ -462,11 +475,40 @@ void Canvas::OnTransformChanged(int mask)
     if (transform == nullptr)
         return;
     const auto& slots = m_Elements.GetSlots();
+    const uint32_t walk = Transform::GetChangeWalkSerial();
+    CanvasManager* manager = GetCanvasManagerPtr();
+    if (manager != nullptr && Transform::IsPlainMove(mask) && MovesElementsAlong())
+    {
+        // A plain move is taken over (TakesOverPlainMovesBelow): the change
+        // walk passes by the renderers' own handlers, so each is marked here,
+        // and its mark for the walk still serves a renderer the walk reaches.
+        // A list to be rebuilt may still hold renderers that left; the
+        // rebuild refreshes every renderer it finds in full.
+        std::vector<CanvasRenderer*>& waiting = manager->GetWaitingRenderers(*this);
+        const size_t count = m_Elements.rebuild ? 0 : slots.Size();
+        for (size_t i = 0; i < count; ++i)
+        {
+            // Asked for ahead, a step of the chain at a time: the slot (inside
+            // its renderer), then the renderer, then, for the apply pass that
+            // follows, the renderer's game object.
+            if (i + 16 < count)
+                __builtin_prefetch(slots[i + 16]);
+            if (i + 8 < count && slots[i + 8] != nullptr)
+                __builtin_prefetch(slots[i + 8]->owner);
+            if (i + 4 < count && slots[i + 4] != nullptr && slots[i + 4]->owner != nullptr)
+                slots[i + 4]->owner->GetGameObjectLink().Prefetch();
+            CanvasElementSlot* slot = slots[i];
+            if (slot != nullptr && slot->owner != nullptr)
+                slot->owner->TakeMoveWithCanvas(*this, walk, waiting);
+        }
+        m_Elements.worldToCanvas = transform->GetWorldToLocalMatrix();
+        return;
+    }
     for (CanvasElementSlot* slot : slots)
     {
         if (slot != nullptr && slot->owner != nullptr)
         {
-            slot->owner->MarkMovedWithCanvas();
+            slot->owner->MarkMovedWithCanvas(walk);
             // The walk that follows reaches each renderer through its game
             // object and component list, one miss after another; asked for
             // here, side by side, they are mostly in the cache by then.

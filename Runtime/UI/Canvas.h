@@ -46,6 +46,9 @@ public:
     // root canvases or in its parent's nested list.
     void JoinUpdateLists() override;
     void LeaveUpdateLists() override;
+    // An enabled canvas whose elements keep their canvas-space geometry when
+    // it moves marks its renderers itself on a plain move of its transform.
+    bool TakesOverPlainMovesBelow() const override;
 
     // The last canvas of the parent chain.
     Canvas& GetRootCanvas();
@@ -140,6 +143,9 @@ private:
     // chain that overrides sorting, else the root.
     const Canvas& GetSortingCanvas() const;
     void OnTransformChanged(int mask);
+    // Not a pixel-perfect screen canvas: a move leaves the elements'
+    // canvas-space geometry, only their matrices are refreshed.
+    bool MovesElementsAlong() const;
     void OnCanvasHierarchyChanged();
     void SendToHierarchy(const MessageIdentifier& message);
     void RemoveFromNested(Canvas& nested);

@@ -201,6 +201,12 @@ void CanvasManager::MarkRendererDirty(Canvas* canvas, CanvasRenderer& renderer)
     renderer.SetWaitingFor(canvas);
 }
 
+void CanvasManager::LeaveEarlierWaiting(CanvasRenderer& renderer)
+{
+    if (Canvas* earlier = renderer.GetWaitingFor())
+        DropWaiting(*earlier, renderer);
+}
+
 void CanvasManager::UnmarkRendererDirty(Canvas* canvas, CanvasRenderer& renderer)
 {
     if (canvas != nullptr && renderer.GetWaitingFor() == canvas)
@@ -252,6 +258,8 @@ void CanvasManager::ApplyDirtyRenderers(Canvas& canvas)
     // element); the chains of the next renderers are asked for ahead, a step
     // further along for each nearer one, so that their misses overlap.
     const size_t count = waiting.size();
+    const Transform* canvasTransform = canvas.GetTransformPtr();
+    const CanvasElementList* ownList = &canvas.GetElementList();
     for (size_t i = 0; i < count; ++i)
     {
         if (i + 6 < count)
@@ -262,7 +270,9 @@ void CanvasManager::ApplyDirtyRenderers(Canvas& canvas)
             waiting[i + 2]->PrefetchForApply(CanvasRenderer::kPrefetchComponentList);
         if (i + 1 < count)
             waiting[i + 1]->PrefetchForApply(CanvasRenderer::kPrefetchTransform);
-        waiting[i]->ApplyChanges();
+        // The canvas's transform serves only renderers of its own list.
+        CanvasRenderer& renderer = *waiting[i];
+        renderer.ApplyChanges(renderer.GetMainSlot().list == ownList ? canvasTransform : nullptr);
     }
     // The emptied list keeps its memory for the next frame.
     waiting.clear();

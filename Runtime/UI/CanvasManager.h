@@ -29,6 +29,12 @@ public:
     // null canvas is ignored. A renderer waits for one canvas at a time.
     void MarkRendererDirty(Canvas* canvas, CanvasRenderer& renderer);
     void UnmarkRendererDirty(Canvas* canvas, CanvasRenderer& renderer);
+    // The canvas's list of waiting renderers, for a canvas marking many of
+    // its renderers at once (CanvasRenderer::TakeMoveWithCanvas). The
+    // reference stays valid while the canvas is known here.
+    std::vector<CanvasRenderer*>& GetWaitingRenderers(Canvas& canvas) { return m_DirtyRenderers[&canvas]; }
+    // A renderer waiting for another canvas leaves that canvas's list.
+    void LeaveEarlierWaiting(CanvasRenderer& renderer);
     // Each waiting renderer of the canvas copies its changes; the set is
     // emptied. Each renderer writes only its own elements, so the order
     // among them is not seen: they go in the order they were marked.

@@ -99,20 +99,39 @@ Transform* CanvasRendererTransform(const Component& component)
     GameObject* gameObject = component.GetGameObjectPtr();
     return gameObject != nullptr ? gameObject->GetTransform() : nullptr;
 }
+
+// The product of the local matrices from `transform` up to, without, the
+// ancestor `stop`: the transform's matrix in the space of `stop`, what the
+// world matrix times the inverse of stop's comes to. False when `stop` is
+// not an ancestor.
+bool CanvasMatrixBelow(const Transform& transform, const Transform& stop, Matrix4x4f& out)
+{
+    transform.CalculateLocalMatrix(out);
+    for (const Transform* above = transform.GetParent(); above != &stop; above = above->GetParent())
+    {
+        if (above == nullptr)
+            return false;
+        Matrix4x4f local;
+        above->CalculateLocalMatrix(local);
+        MultiplyMatrices4x4(local, out, out);
+    }
+    return true;
+}
 } // namespace
 
 CanvasRenderer::CanvasRenderer(MemoryLabel label, ObjectCreationMode mode)
     : Component(label, mode),
+      m_DirtyFlags(0),
+      m_IsMask(false),
+      m_MovedWithCanvas(false),
+      m_MovedWithCanvasWalk(0),
+      m_WaitingFor(nullptr),
       m_Color(1.0F, 1.0F, 1.0F, 1.0F),
       m_Vertices(label),
       m_MaterialId(0),
       m_MaskMaterialId(0),
       m_UnmaskMaterialId(0),
-      m_TextureId(0),
-      m_DirtyFlags(0),
-      m_IsMask(false),
-      m_MovedWithCanvas(false),
-      m_WaitingFor(nullptr)
+      m_TextureId(0)
 {
     m_MainSlot.owner = this;
     m_UnmaskSlot.owner = this;
@@ -148,6 +167,9 @@ void CanvasRenderer::InitializeClass()
             static_cast<CanvasRenderer*>(receiver)->OnTransformChanged(data.GetInt());
         },
         MessageIdentifier::kIntParameter);
+    // A plain move of an ancestor whose canvas took it over is marked by that
+    // canvas (TakeMoveWithCanvas), all the handler would do.
+    Transform::RegisterPlainMoveClass(kClassID, Transform::kLeavesPlainMovesToAncestors);
     RegisterMessageHandler(
         kClassID, kOnCanvasGroupChanged,
         [](Object* receiver, int, MessageData&) { static_cast<CanvasRenderer*>(receiver)->OnCanvasGroupChanged(); },
@@ -303,7 +325,7 @@ void CanvasRenderer::AttachToCanvas(Canvas& canvas, int kind)
     AddDirty(kDirtyAllElementFields | kDirtyRebatch);
 }
 
-void CanvasRenderer::ApplyChanges()
+void CanvasRenderer::ApplyChanges(const Transform* canvasTransform)
 {
     if (m_DirtyFlags == 0 || (m_MainSlot.list == nullptr && m_UnmaskSlot.list == nullptr))
         return;
@@ -333,10 +355,25 @@ void CanvasRenderer::ApplyChanges()
     }
     if ((flags & kDirtyMatrix) != 0 && transform != nullptr)
     {
-        const Matrix4x4f& localToWorld = transform->GetLocalToWorldMatrix();
-        for (int i = 0; i < 2; ++i)
-            if (elements[i] != nullptr)
-                MultiplyAffineMatrices(lists[i]->worldToCanvas, localToWorld, elements[i]->toCanvas);
+        // Moved with the canvas only (no rebatch): both elements sit in the
+        // applied canvas's list, whose transform is an ancestor.
+        Matrix4x4f belowCanvas;
+        const bool onlyMovedWith = !rebatch && canvasTransform != nullptr && main != nullptr &&
+                                   (unmask == nullptr || lists[1] == lists[0]) &&
+                                   CanvasMatrixBelow(*transform, *canvasTransform, belowCanvas);
+        if (onlyMovedWith)
+        {
+            main->toCanvas = belowCanvas;
+            if (unmask != nullptr)
+                unmask->toCanvas = belowCanvas;
+        }
+        else
+        {
+            const Matrix4x4f& localToWorld = transform->GetLocalToWorldMatrix();
+            for (int i = 0; i < 2; ++i)
+                if (elements[i] != nullptr)
+                    MultiplyAffineMatrices(lists[i]->worldToCanvas, localToWorld, elements[i]->toCanvas);
+        }
         markDirty(rebatch);
     }
     if ((flags & kDirtyVertices) != 0)
@@ -450,11 +487,26 @@ void CanvasRenderer::PrefetchForApply(PrefetchStep step) const
     }
 }
 
+void CanvasRenderer::TakeMoveWithCanvas(Canvas& canvas, uint32_t walk, std::vector<CanvasRenderer*>& waiting)
+{
+    MarkMovedWithCanvas(walk);
+    m_DirtyFlags = static_cast<uint16_t>(m_DirtyFlags | kDirtyMatrix | kDirtyRect);
+    if (m_WaitingFor == &canvas)
+        return;
+    if (m_WaitingFor != nullptr)
+        if (CanvasManager* manager = GetCanvasManagerPtr())
+            manager->LeaveEarlierWaiting(*this);
+    waiting.push_back(this);
+    m_WaitingFor = &canvas;
+}
+
 void CanvasRenderer::OnTransformChanged(int mask)
 {
-    if (m_MovedWithCanvas)
+    // A mark left in an earlier walk says nothing of this change.
+    const bool movedWithCanvas = m_MovedWithCanvas && m_MovedWithCanvasWalk == Transform::GetChangeWalkSerial();
+    m_MovedWithCanvas = false;
+    if (movedWithCanvas)
     {
-        m_MovedWithCanvas = false;
         Canvas* canvas = m_Canvas.Get();
         const bool pixelPerfect = canvas != nullptr && canvas->GetRenderMode() != Canvas::kRenderModeWorldSpace &&
                                   canvas->GetPixelPerfect();

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Containers.h"
@@ -78,9 +79,22 @@ public:
     // The canvas's side. Appends an element (kind: regular, mask or unmask)
     // when the renderer's own canvas is `canvas`.
     void AttachToCanvas(Canvas& canvas, int kind);
-    // Copies the pending changes into the linked elements.
-    void ApplyChanges();
-    void MarkMovedWithCanvas() { m_MovedWithCanvas = true; }
+    // Copies the pending changes into the linked elements. `canvasTransform`,
+    // when given, is the transform of the canvas whose list is applied: an
+    // element that only moved with it takes its canvas-space matrix from the
+    // local matrices below that transform, without the world matrices.
+    void ApplyChanges(const Transform* canvasTransform = nullptr);
+    // The canvas moved in change walk `walk` (Transform::GetChangeWalkSerial):
+    // an inherited change heard in that same walk only refreshes matrices.
+    void MarkMovedWithCanvas(uint32_t walk)
+    {
+        m_MovedWithCanvas = true;
+        m_MovedWithCanvasWalk = walk;
+    }
+    // A plain move of `canvas` that the canvas took over: marks the matrix
+    // and rectangle to be refreshed and joins `waiting`, the canvas's list
+    // of waiting renderers (CanvasManager::GetWaitingRenderers).
+    void TakeMoveWithCanvas(Canvas& canvas, uint32_t walk, std::vector<CanvasRenderer*>& waiting);
     // Hints for the canvas's pass over many waiting renderers, asking the
     // cache ahead for what ApplyChanges reads, one step of the chain at a
     // time: the renderer itself; its game object and main element; the
@@ -117,18 +131,21 @@ private:
     // keeps a pointer into a freed one.
     void RelinkVertices();
 
+    // First, beside the game object link: what a canvas move and the apply
+    // pass read and write, in as few cache lines as they can share.
+    uint16_t m_DirtyFlags;
+    bool m_IsMask;
+    bool m_MovedWithCanvas;
+    uint32_t m_MovedWithCanvasWalk;
+    Canvas* m_WaitingFor;
+    CanvasElementSlot m_MainSlot;
+    CanvasElementSlot m_UnmaskSlot;
     ColorRGBA m_Color;
     DynamicArray<UIVertex> m_Vertices;
     int32_t m_MaterialId;
     int32_t m_MaskMaterialId;
     int32_t m_UnmaskMaterialId;
     int32_t m_TextureId;
-    uint16_t m_DirtyFlags;
-    bool m_IsMask;
     // Held by instance id: a destroyed canvas resolves to none.
     PPtr<Canvas> m_Canvas;
-    bool m_MovedWithCanvas;
-    Canvas* m_WaitingFor;
-    CanvasElementSlot m_MainSlot;
-    CanvasElementSlot m_UnmaskSlot;
 };

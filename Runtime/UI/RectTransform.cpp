@@ -79,6 +79,9 @@ void RectTransform::InitializeClass()
             static_cast<RectTransform*>(receiver)->OnTransformChanged(data.GetInt());
         },
         MessageIdentifier::kIntParameter);
+    // A move of an ancestor leaves the rectangle and anchored position as
+    // they were (OnTransformChanged).
+    Transform::RegisterPlainMoveClass(kClassID, Transform::kLeavesPlainMovesToAncestors);
     SetRectTransformReparentCalls(&RecordForReparent, &RestoreAfterReparent);
     SetRectTransformAnchoredPositionCall(&TakeOverAnchoredPosition);
 }
@@ -120,6 +123,7 @@ void RectTransform::ResetToDefaults()
 
 uint32_t RectTransform::GetMessageInterestMask()
 {
+    RefreshPlainMoveKinds();
     return kRectTransformChangeInterest;
 }
 

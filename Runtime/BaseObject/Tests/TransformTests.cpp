@@ -473,3 +473,157 @@ TEST_F(TransformMasks, UnheardPendingChangesAreClearedLikeSentOnesOrLeftWhole)
     }
 }
 } // namespace
+
+// ---- plain moves taken over by a component of the moved transform ----
+
+namespace
+{
+// Records "<role> <game object> 0x<mask>" for every change it hears.
+void RecordMoveRole(const char* role, Object* receiver, MessageData& data)
+{
+    char mask[16];
+    std::snprintf(mask, sizeof(mask), "0x%X", static_cast<unsigned>(data.GetInt()));
+    RecordScene(std::string(role) + " " + static_cast<Component*>(receiver)->GetName() + " " + mask);
+}
+
+// Takes over the plain moves of its transform while `takes` is set.
+class MoveTaker : public Component
+{
+    ORVEL_OBJECT_CLASS(MoveTaker, Component, 212)
+public:
+    MoveTaker(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
+    static void RegisterClass() { RegisterObjectClass<MoveTaker>(&ProduceObject<MoveTaker>, false); }
+    static void InitializeClass()
+    {
+        RegisterMessageHandler(
+            kClassID, kOnTransformChanged,
+            [](Object* receiver, int, MessageData& data) { RecordMoveRole("Taker", receiver, data); },
+            MessageIdentifier::kIntParameter);
+        Transform::RegisterPlainMoveClass(kClassID, Transform::kTakesOverPlainMoves);
+    }
+    static void RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr); }
+    bool TakesOverPlainMovesBelow() const override { return takes; }
+
+    bool takes = true;
+};
+
+// Leaves plain moves of its ancestors to a taker.
+class MoveLeaver : public Component
+{
+    ORVEL_OBJECT_CLASS(MoveLeaver, Component, 213)
+public:
+    MoveLeaver(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
+    static void RegisterClass() { RegisterObjectClass<MoveLeaver>(&ProduceObject<MoveLeaver>, false); }
+    static void InitializeClass()
+    {
+        RegisterMessageHandler(
+            kClassID, kOnTransformChanged,
+            [](Object* receiver, int, MessageData& data) { RecordMoveRole("Leaver", receiver, data); },
+            MessageIdentifier::kIntParameter);
+        Transform::RegisterPlainMoveClass(kClassID, Transform::kLeavesPlainMovesToAncestors);
+    }
+    static void RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr); }
+};
+
+// Root (taker) with A (leaver) over A1 (leaver), B (leaver and listener)
+// over B1 (leaver), and C (nothing) over C1 (leaver).
+class TakenOverMoves : public TransformSceneTest
+{
+protected:
+    void RegisterExtraClassCallbacks() override
+    {
+        TransformSceneTest::RegisterExtraClassCallbacks();
+        MoveTaker::RegisterClassCallbacks();
+        MoveLeaver::RegisterClassCallbacks();
+    }
+    void SetUp() override
+    {
+        TransformSceneTest::SetUp();
+        root = &MakeNode("Root");
+        taker = &AddComponent<MoveTaker>(root->GetGameObject());
+        const char* names[] = {"A", "A1", "B", "B1", "C", "C1"};
+        for (int i = 0; i < 6; ++i)
+        {
+            nodes[i] = &MakeNode(names[i], names[i][0] == 'B' && names[i][1] == '\0');
+            if (i != 4)
+                AddComponent<MoveLeaver>(nodes[i]->GetGameObject());
+            Link(i % 2 == 0 ? *root : *nodes[i - 1], *nodes[i]);
+        }
+        for (Transform* node : nodes)
+            node->GetLocalToWorldMatrix();
+        SceneLog().clear();
+    }
+    Transform& Node(const char* name)
+    {
+        for (Transform* node : nodes)
+            if (std::string(node->GetName()) == name)
+                return *node;
+        ADD_FAILURE() << name;
+        return *root;
+    }
+
+    Transform* root = nullptr;
+    MoveTaker* taker = nullptr;
+    Transform* nodes[6] = {};
+};
+
+TEST_F(TakenOverMoves, OnlyComponentsThatDoNotLeaveThePlainMoveHearItAndEveryCacheGoes)
+{
+    EXPECT_TRUE(Node("A").LeavesPlainMovesToAncestors());
+    EXPECT_FALSE(Node("B").LeavesPlainMovesToAncestors()) << "the listener hears every change";
+    root->SetLocalPosition(Vector3f(3, 0, 0));
+    // B hears through its listener, so B's own leaver hears too, and the
+    // walk below B is the ordinary one.
+    EXPECT_EQ(SceneLog(), (std::vector<std::string>{"Taker Root 0x1", ChangedLine("B", 0x101), "Leaver B 0x101",
+                                                    "Leaver B1 0x101"}));
+    for (Transform* node : nodes)
+    {
+        EXPECT_FALSE(node->HasValidMatrixCache()) << node->GetName();
+        EXPECT_EQ(node->GetPosition().x, 3.0F) << node->GetName();
+    }
+}
+
+TEST_F(TakenOverMoves, EveryLeaverHearsWhatIsNotAPlainMoveTakenOver)
+{
+    const std::vector<std::string> everyone = {"Leaver A 0x101", "Leaver A1 0x101", ChangedLine("B", 0x101),
+                                               "Leaver B 0x101", "Leaver B1 0x101", "Leaver C1 0x101"};
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {"the taker declines", [&] { taker->takes = false; root->SetLocalPosition(Vector3f(1, 0, 0)); }, everyone},
+        {"a sibling order change",
+         [&] { root->SendTransformChanged(kSiblingOrderChanged); },
+         {"Leaver A 0x181", "Leaver A1 0x181", ChangedLine("B", 0x181), "Leaver B 0x181", "Leaver B1 0x181",
+          "Leaver C1 0x181"}},
+        {"a move of a transform without a taker",
+         [&] { Node("A").SetLocalPosition(Vector3f(0, 2, 0)); },
+         {"Leaver A 0x1", "Leaver A1 0x101"}},
+    };
+    for (const Case& c : cases)
+    {
+        SceneLog().clear();
+        taker->takes = true;
+        c.change();
+        std::vector<std::string> heard;
+        for (const std::string& line : SceneLog())
+            if (line.rfind("Taker ", 0) != 0 && line.rfind("ParentChanged ", 0) != 0)
+                heard.push_back(line);
+        EXPECT_EQ(heard, c.heard) << c.what;
+    }
+}
+
+TEST_F(TakenOverMoves, AWaitingChangeOfItsOwnIsStillHeardBelowATakenOverMove)
+{
+    Node("A1").SetLocalPositionIfChanged(Vector3f(0, 0, 4));
+    ASSERT_NE(Node("A1").GetPendingMask(), 0);
+    root->SetLocalPosition(Vector3f(5, 0, 0));
+    EXPECT_EQ(SceneLog(), (std::vector<std::string>{"Taker Root 0x1", "Leaver A1 0x1", ChangedLine("B", 0x101),
+                                                    "Leaver B 0x101", "Leaver B1 0x101"}));
+    EXPECT_EQ(Node("A1").GetPendingMask(), 0);
+    EXPECT_EQ(Node("A1").GetPosition(), Vector3f(5, 0, 4));
+}
+} // namespace

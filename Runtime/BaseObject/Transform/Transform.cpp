@@ -1,11 +1,14 @@
 #include "Runtime/BaseObject/Transform/Transform.h"
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <vector>
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/LiveObjectPages.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/ObjectDefines.h"
 #include "Runtime/Core/Math.h"
 
@@ -40,6 +43,7 @@ Transform::Transform(MemoryLabel label, ObjectCreationMode mode)
       m_PendingMask(kPositionRotationScaleChanged),
       m_ScaleType(kNoScaleTransform),
       m_InterestFlag(0),
+      m_PlainMoveKinds(0),
       m_Children(kMemDynamicArray)
 {
     CountPendingRaised();
@@ -81,8 +85,71 @@ void Transform::ResetToDefaults()
         SendTransformChanged(kPositionRotationScaleChanged);
 }
 
+namespace
+{
+// The classes of each plain-move role, few and read only when a game
+// object's components change.
+std::vector<ClassID> s_PlainMoveTakers;
+std::vector<ClassID> s_PlainMoveLeavers;
+// Relaxed: a walk's handlers run on the thread that started it.
+std::atomic<uint32_t> s_ChangeWalkSerial{0};
+
+bool ListsClass(const std::vector<ClassID>& classes, ClassID classId)
+{
+    return std::find(classes.begin(), classes.end(), classId) != classes.end();
+}
+} // namespace
+
+void Transform::RegisterPlainMoveClass(ClassID classId, PlainMoveRole role)
+{
+    std::vector<ClassID>& classes = role == kTakesOverPlainMoves ? s_PlainMoveTakers : s_PlainMoveLeavers;
+    if (!ListsClass(classes, classId))
+        classes.push_back(classId);
+}
+
+uint32_t Transform::GetChangeWalkSerial()
+{
+    return s_ChangeWalkSerial.load(std::memory_order_relaxed);
+}
+
+void Transform::RefreshPlainMoveKinds()
+{
+    m_PlainMoveKinds = 0;
+    GameObject* gameObject = GetGameObjectPtr();
+    const int messageID = kOnTransformChanged.messageID;
+    const MessageRegistry& registry = GetMessageRegistry();
+    if (gameObject == nullptr || messageID < 0 || messageID >= registry.MessageCount())
+        return;
+    uint8_t kinds = kPlainMovesLeft;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        const Component* component = gameObject->GetComponentListInternal()[i].component.Resolve();
+        if (component == nullptr)
+            continue;
+        const ClassID classId = component->GetClassID();
+        if (ListsClass(s_PlainMoveTakers, classId))
+            kinds |= kPlainMoveTakerHere;
+        if (registry.HasMessageCallback(classId, messageID) && !ListsClass(s_PlainMoveLeavers, classId))
+            kinds &= static_cast<uint8_t>(~kPlainMovesLeft);
+    }
+    m_PlainMoveKinds = kinds;
+}
+
+bool Transform::PlainMoveTakenOverHere(GameObject& gameObject) const
+{
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        const Component* component = gameObject.GetComponentListInternal()[i].component.Resolve();
+        if (component != nullptr && ListsClass(s_PlainMoveTakers, component->GetClassID()) &&
+            component->TakesOverPlainMovesBelow())
+            return true;
+    }
+    return false;
+}
+
 uint32_t Transform::GetMessageInterestMask()
 {
+    RefreshPlainMoveKinds();
     const GameObject* gameObject = GetGameObjectPtr();
     return gameObject != nullptr && gameObject->WillHandleMessage(kOnTransformChanged) ? 8u : 0u;
 }
@@ -205,6 +272,13 @@ Transform* Transform::ChildOnWalkFrom(size_t index, const Transform& origin) con
     if (child == nullptr || child == &origin || child->GetParent() != this)
         return nullptr;
     return child;
+}
+
+void Transform::PrefetchWalkFields() const
+{
+    __builtin_prefetch(&m_PendingMask);
+    __builtin_prefetch(&m_Father);
+    __builtin_prefetch(&m_Children);
 }
 
 void Transform::PrefetchMatrixFields() const
@@ -350,6 +424,7 @@ bool Transform::SendChangedUnheardFrom(int mask, const Transform& origin)
 
 void Transform::SendTransformChanged(int mask)
 {
+    s_ChangeWalkSerial.fetch_add(1, std::memory_order_relaxed);
     SendTransformChangedFrom(mask, *this);
 }
 
@@ -361,6 +436,7 @@ void Transform::SendTransformChangedFrom(int mask, const Transform& origin)
 
     const int combined = mask | pending;
     const int own = pending != 0 ? combined & ~kInheritedChange : combined;
+    bool takenOver = false;
     if (m_InterestFlag != 0 || (own & kParentChanged) != 0)
     {
         if (GameObject* gameObject = GetGameObjectPtr())
@@ -376,11 +452,56 @@ void Transform::SendTransformChangedFrom(int mask, const Transform& origin)
                 if (!gameObject->SendMessageToComponents(kOnTransformParentChanged, MessageData()))
                     return;
             }
+            // Asked after the handlers ran: they decide what they took over.
+            takenOver = (m_PlainMoveKinds & kPlainMoveTakerHere) != 0 && IsPlainMove(combined) &&
+                        PlainMoveTakenOverHere(*gameObject);
         }
     }
 
     const int inherited = combined | kPositionChanged | kInheritedChange;
-    WalkChildrenFrom(origin, [&](Transform& child) { child.SendTransformChangedFrom(inherited, origin); });
+    if (takenOver)
+        SendTakenOverMoveToChildrenFrom(inherited, origin);
+    else
+        WalkChildrenFrom(origin, [&](Transform& child) { child.SendTransformChangedFrom(inherited, origin); });
+}
+
+void Transform::SendTakenOverMoveFrom(int mask, const Transform& origin)
+{
+    // Bits of its own waiting, or a component that must hear the move: the
+    // ordinary walk from here, which sends them.
+    if (!PassesTakenOverMoveBy())
+    {
+        SendTransformChangedFrom(mask, origin);
+        return;
+    }
+    m_CacheValid = 0;
+    SendTakenOverMoveToChildrenFrom(mask, origin);
+}
+
+void Transform::SendTakenOverMoveToChildrenFrom(int mask, const Transform& origin)
+{
+    // Children that pass the move by and have no children of their own (the
+    // many leaves of a panel) only drop their cached matrices, in one pass
+    // that calls nothing and so can lose nothing; the others then get the
+    // guarded walk, in which the leaves done already are quickly passed.
+    bool others = false;
+    for (size_t i = 0; i < m_Children.Size(); ++i)
+    {
+        // The flags and links a few children ahead, which the tests below
+        // read, are asked for early: the children lie apart in memory.
+        if (i + 8 < m_Children.Size())
+            if (const Transform* ahead = m_Children[i + 8].AddressIfResolved())
+                ahead->PrefetchWalkFields();
+        Transform* child = ChildOnWalkFrom(i, origin);
+        if (child == nullptr)
+            continue;
+        if (child->PassesTakenOverMoveBy() && child->m_Children.Empty())
+            child->m_CacheValid = 0;
+        else
+            others = true;
+    }
+    if (others)
+        WalkChildrenFrom(origin, [&](Transform& child) { child.SendTakenOverMoveFrom(mask, origin); });
 }
 
 void Transform::InvalidateCachedMatrices()

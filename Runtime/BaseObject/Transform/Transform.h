@@ -193,23 +193,63 @@ public:
     // A hint for passes over many transforms: asks the cache ahead for what
     // the local-to-world matrix is computed from and kept in. Changes nothing.
     void PrefetchMatrixFields() const;
+    // The same for what a change walk reads: the flags and the links.
+    void PrefetchWalkFields() const;
     bool HasValidMatrixCache() const { return m_CacheValid != 0; }
     uint8_t GetPendingMask() const { return m_PendingMask; }
     bool HasChangeInterest() const { return m_InterestFlag != 0; }
     void SetChangeInterestInternal(uint8_t flag) { m_InterestFlag = flag; }
 
+    // A plain move changes position, rotation or scale only: no parent or
+    // sibling order change and nothing from loading.
+    static bool IsPlainMove(int mask) { return (mask & ~(kPositionRotationScaleChanged | kInheritedChange)) == 0; }
+    // How a class takes part in plain moves. A class that takes over answers
+    // Component::TakesOverPlainMovesBelow; a class that leaves them does, for
+    // a plain move of an ancestor whose component took it over, nothing that
+    // component has not done for it, so its handler need not be called.
+    // Registered at class initialisation, before objects of it are made.
+    enum PlainMoveRole
+    {
+        kTakesOverPlainMoves,
+        kLeavesPlainMovesToAncestors,
+    };
+    // Registered once: class ids do not change between engine starts.
+    static void RegisterPlainMoveClass(ClassID classId, PlainMoveRole role);
+    // Counts the change walks started by SendTransformChanged: a mark one
+    // handler leaves for another handler of the same walk names its walk.
+    static uint32_t GetChangeWalkSerial();
+    // Whether the plain moves of this transform's ancestors are passed by
+    // its game object's components (every component hearing changes leaves
+    // them), and whether one of them may take over the moves below.
+    bool LeavesPlainMovesToAncestors() const { return (m_PlainMoveKinds & kPlainMovesLeft) != 0; }
+
 protected:
+    enum PlainMoveKinds : uint8_t
+    {
+        kPlainMovesLeft = 1,
+        kPlainMoveTakerHere = 2,
+    };
+    // Reads the game object's component classes again; run with every
+    // message interest update (from GetMessageInterestMask).
+    void RefreshPlainMoveKinds();
+
+    // The local values, the flags and the links first, the cached matrix
+    // after them: a change walk and a pass reading local matrices over many
+    // transforms then meet the same cache lines.
     Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;
     Vector3f m_LocalScale;
-    mutable Matrix4x4f m_CachedLocalToWorld;
     mutable uint8_t m_CachedType;
     mutable uint8_t m_CacheValid;
     uint8_t m_PendingMask;
     uint8_t m_ScaleType;
     uint8_t m_InterestFlag;
-    mutable TransformList m_Children;
+    // kPlainMovesLeft and kPlainMoveTakerHere, from the game object's
+    // component classes (RefreshPlainMoveKinds).
+    uint8_t m_PlainMoveKinds;
     mutable LazyRef<Transform> m_Father;
+    mutable TransformList m_Children;
+    mutable Matrix4x4f m_CachedLocalToWorld;
 
 private:
     // The world matrix of a transform above the reach of the cache walk's
@@ -232,6 +272,18 @@ private:
     // ChildOnWalkFrom without resolving: false for an unresolved link.
     bool ResolvedChildOnWalkFrom(size_t index, const Transform& origin, Transform*& child) const;
     void SendTransformChangedFrom(int mask, const Transform& origin);
+    // The walk below a transform whose component took over a plain move:
+    // transforms whose components all leave it only drop their cached
+    // matrices; any other gets the ordinary walk from there.
+    void SendTakenOverMoveFrom(int mask, const Transform& origin);
+    void SendTakenOverMoveToChildrenFrom(int mask, const Transform& origin);
+    // No bits of its own waiting, and every component hearing changes
+    // leaves a taken-over move.
+    bool PassesTakenOverMoveBy() const
+    {
+        return m_PendingMask == 0 && (m_InterestFlag == 0 || (m_PlainMoveKinds & kPlainMovesLeft) != 0);
+    }
+    bool PlainMoveTakenOverHere(GameObject& gameObject) const;
     void InvalidateCachedMatricesFrom(const Transform& origin);
     void SendMessageToHierarchyFrom(const MessageIdentifier& message, MessageData& data, const Transform& origin);
     static void CountPendingRaised();

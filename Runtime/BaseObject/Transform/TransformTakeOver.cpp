@@ -16,6 +16,7 @@ void Transform::TakeOverFrom(Transform& source, bool withValues)
     if (&source == this)
         return;
     m_InterestFlag = source.m_InterestFlag;
+    m_PlainMoveKinds = source.m_PlainMoveKinds;
 
     if (Transform* father = source.m_Father.Resolve())
     {

@@ -188,6 +188,110 @@ TEST_F(CanvasRendererTest, MovingTheCanvasRefreshesMatricesOnlyAndMovingAnElemen
     EXPECT_EQ(FirstMeshPosition(canvas), Vector3f(5, 0, 0)) << "the vertices are written in canvas space";
 }
 
+// The canvas marks its renderers itself when it moves and the change walk
+// passes their handlers by: every renderer below panels and nested canvases
+// still gets its refresh, world matrices below stay right, and a later move
+// of a panel in the same frame still rebuilds.
+TEST_F(CanvasRendererTest, AMovedCanvasRefreshesEveryRendererBelowItsPanelsAndNestedCanvases)
+{
+    Canvas& canvas = MakeCanvas("Canvas", nullptr, Canvas::kRenderModeWorldSpace);
+    Material& material = MakeUIMaterial("UI");
+    RectTransform& panel = MakeRect("Panel", &TransformOf(canvas), false);
+    panel.SetLocalPosition(Vector3f(30, 0, 0));
+    CanvasRenderer& deep = MakeRenderer("Deep", panel, Quad(0, 0, 10, 10), &material);
+    TransformOf(deep).SetLocalPosition(Vector3f(0, 20, 0));
+    Canvas& nested = MakeCanvas("Nested", &TransformOf(canvas));
+    CanvasRenderer& inner = MakeRenderer("Inner", TransformOf(nested), Quad(0, 0, 4, 4), &material);
+    ASSERT_EQ(nested.GetParentCanvas(), &canvas);
+    ASSERT_TRUE(canvas.UpdateBatches());
+    nested.UpdateBatches();
+    const InstanceID built = MeshId(canvas);
+
+    TransformOf(canvas).SetPosition(Vector3f(100, 50, 0));
+    EXPECT_EQ(deep.GetDirtyFlags(), CanvasRenderer::kDirtyMatrix | CanvasRenderer::kDirtyRect);
+    EXPECT_TRUE(GetCanvasManagerPtr()->IsRendererDirty(canvas, deep));
+    EXPECT_EQ(inner.GetDirtyFlags() & CanvasRenderer::kDirtyMatrix, CanvasRenderer::kDirtyMatrix);
+    EXPECT_TRUE(GetCanvasManagerPtr()->IsRendererDirty(nested, inner)) << "the nested canvas marks its own";
+    EXPECT_EQ(TransformOf(deep).GetPosition(), Vector3f(130, 70, 0)) << "the cached world matrix was dropped";
+    canvas.UpdateBatches();
+    EXPECT_EQ(MeshId(canvas), built);
+    EXPECT_EQ(MainElement(deep).canvasRect, Rectf(30, 20, 10, 10));
+
+    // Moved again, then the panel within the same frame: the panel's move
+    // changes canvas-space geometry, whatever the canvas marked first.
+    TransformOf(canvas).SetPosition(Vector3f(0, 0, 0));
+    panel.SetLocalPosition(Vector3f(40, 0, 0));
+    EXPECT_NE(deep.GetDirtyFlags() & CanvasRenderer::kDirtyRebatch, 0);
+    canvas.UpdateBatches();
+    EXPECT_NE(MeshId(canvas), built);
+    EXPECT_EQ(MainElement(deep).canvasRect, Rectf(40, 20, 10, 10));
+}
+
+TEST_F(CanvasRendererTest, AMovedCanvasKeepsTheCanvasSpaceMatricesOfARotatedAndScaledTree)
+{
+    Canvas& canvas = MakeCanvas("Canvas", nullptr, Canvas::kRenderModeWorldSpace);
+    Material& material = MakeUIMaterial("UI");
+    TransformOf(canvas).SetLocalScale(Vector3f(0.5F, 2.0F, 1.0F));
+    TransformOf(canvas).SetLocalEulerAngles(Vector3f(0, 0, 30));
+    RectTransform& panel = MakeRect("Panel", &TransformOf(canvas), false);
+    panel.SetLocalPosition(Vector3f(5, -3, 0));
+    panel.SetLocalEulerAngles(Vector3f(0, 0, 45));
+    panel.SetLocalScale(Vector3f(2.0F, 1.0F, 1.0F));
+    CanvasRenderer& renderer = MakeRenderer("Image", panel, Quad(0, 0, 10, 10), &material);
+    TransformOf(renderer).SetLocalPosition(Vector3f(7, 1, 0));
+    ASSERT_TRUE(canvas.UpdateBatches());
+    const Matrix4x4f before = MainElement(renderer).toCanvas;
+    const Rectf rectBefore = MainElement(renderer).canvasRect;
+
+    TransformOf(canvas).SetPosition(Vector3f(-40, 12, 3));
+    canvas.UpdateBatches();
+    const Matrix4x4f& after = MainElement(renderer).toCanvas;
+    Matrix4x4f expected;
+    MultiplyMatrices4x4(TransformOf(canvas).GetWorldToLocalMatrix(), TransformOf(renderer).GetLocalToWorldMatrix(),
+                        expected);
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_NEAR(after.m_Data[i], before.m_Data[i], 1e-4F) << i;
+        EXPECT_NEAR(after.m_Data[i], expected.m_Data[i], 1e-4F) << i;
+    }
+    EXPECT_NEAR(MainElement(renderer).canvasRect.x, rectBefore.x, 1e-4F);
+    EXPECT_NEAR(MainElement(renderer).canvasRect.width, rectBefore.width, 1e-4F);
+}
+
+TEST_F(CanvasRendererTest, RenderersAddedDestroyedOrReparentedAfterABuildFollowTheCanvasMoves)
+{
+    Canvas& canvas = MakeCanvas("Canvas", nullptr, Canvas::kRenderModeWorldSpace);
+    Canvas& other = MakeCanvas("Other", nullptr, Canvas::kRenderModeWorldSpace);
+    Material& material = MakeUIMaterial("UI");
+    CanvasRenderer& kept = MakeRenderer("Kept", TransformOf(canvas), Quad(0, 0, 10, 10), &material);
+    CanvasRenderer& leaving = MakeRenderer("Leaving", TransformOf(canvas), Quad(20, 0, 10, 10), &material);
+    CanvasRenderer& destroyed = MakeRenderer("Destroyed", TransformOf(canvas), Quad(40, 0, 10, 10), &material);
+    ASSERT_TRUE(canvas.UpdateBatches());
+
+    CanvasRenderer& added = MakeRenderer("Added", TransformOf(canvas), Quad(60, 0, 10, 10), &material);
+    ASSERT_TRUE(TransformOf(leaving).SetParent(&TransformOf(other), kLocalPositionStays));
+    DestroyObjectImmediate(&destroyed);
+    TransformOf(canvas).SetPosition(Vector3f(100, 0, 0));
+    EXPECT_FALSE(GetCanvasManagerPtr()->IsRendererDirty(canvas, leaving)) << "it left the canvas";
+    ASSERT_TRUE(canvas.UpdateBatches());
+    ASSERT_TRUE(other.UpdateBatches());
+
+    EXPECT_EQ(canvas.GetElementList().GetElements().Size(), 2u) << "kept and added";
+    EXPECT_EQ(kept.GetMainSlot().list, &canvas.GetElementList());
+    EXPECT_EQ(added.GetMainSlot().list, &canvas.GetElementList());
+    EXPECT_EQ(MainElement(added).canvasRect, Rectf(60, 0, 10, 10));
+    EXPECT_EQ(leaving.GetMainSlot().list, &other.GetElementList());
+    EXPECT_EQ(MainElement(leaving).canvasRect, Rectf(20, 0, 10, 10));
+
+    // The next move reaches the renderers of the list as it now stands.
+    TransformOf(canvas).SetPosition(Vector3f(0, 0, 0));
+    EXPECT_TRUE(GetCanvasManagerPtr()->IsRendererDirty(canvas, added));
+    EXPECT_FALSE(GetCanvasManagerPtr()->IsRendererDirty(canvas, leaving));
+    TransformOf(other).SetPosition(Vector3f(0, 9, 0));
+    EXPECT_TRUE(GetCanvasManagerPtr()->IsRendererDirty(other, leaving));
+    EXPECT_EQ(leaving.GetDirtyFlags(), CanvasRenderer::kDirtyMatrix | CanvasRenderer::kDirtyRect);
+}
+
 TEST_F(CanvasRendererTest, AbsoluteDepthIsMinusOneOutsideACanvasAndCountsThroughNestedCanvases)
 {
     RectTransform& loose = MakeRect("Loose");
