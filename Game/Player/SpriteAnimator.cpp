@@ -81,11 +81,12 @@ void SpriteAnimator::PlayFrom(StringRef name, bool loopIt, int32_t startFrame)
     frameIndex = startFrame;
     ShowFrame();
     StopAllCoroutines();
-    // The frame loop of an animation that ran to its end is started again
-    // as it is; one stopped in the middle of a run, or still running (a
-    // frame event's receiver playing another animation), is left to the
-    // collector and a new one is made.
-    if (m_FrameLoop.Get() == nullptr || !m_FrameLoop->Restart())
+    // The frame loop last started runs again from the start of a run: one
+    // that ran to its end waits there, one stopped in the middle of a run
+    // leaves its wait for the next frame to begin anew. Only a loop still
+    // running (a frame event's receiver playing another animation) is left
+    // to the collector and a new one is made.
+    if (!RestartFrameLoop())
         m_FrameLoop = FrameLoop().Get();
     StartCoroutine(Ref<System::Object>(m_FrameLoop.Get()));
 }
@@ -180,26 +181,47 @@ void SpriteAnimator::AdvanceFrame()
         frameIndex = loop ? 0 : count - 1;
 }
 
+bool SpriteAnimator::RestartFrameLoop()
+{
+    Durnex::Iterator* frameLoop = m_FrameLoop.Get();
+    if (frameLoop == nullptr)
+        return false;
+    if (frameLoop->Restart() || frameLoop->m_State == Durnex::Iterator::kNotStarted)
+        return true;
+    if (frameLoop->m_State != Durnex::Iterator::kSuspended || frameLoop->m_Frame == nullptr)
+        return false;
+    m_NewRun = true;
+    return true;
+}
+
 Durnex::Enumerator SpriteAnimator::FrameLoop()
 {
-    // One run per started animation; a run that ends waits at its end for
-    // the next start (see PlayFrom).
+    // One run per started animation. A run that ends waits at its end for
+    // the next start; a run stopped while it waits for a frame ends when it
+    // resumes for the next start (see PlayFrom).
     for (;;)
     {
+        m_NewRun = false;
         float timer = 0.0F;
         const float frameDuration = 1.0F / static_cast<float>(current->frameRate);
-        for (;;)
+        bool ended = false;
+        while (!ended)
         {
             if (!loop && frameIndex >= current->FrameCount() - 1)
             {
                 current = nullptr;
+                ended = true;
                 break;
             }
             while (timer < frameDuration)
             {
                 timer += E::Time::get_deltaTime() * current->speed;
                 co_yield nullptr;
+                if (m_NewRun)
+                    break;
             }
+            if (m_NewRun)
+                break;
             while (timer >= frameDuration)
             {
                 timer -= frameDuration;
@@ -207,6 +229,7 @@ Durnex::Enumerator SpriteAnimator::FrameLoop()
             }
             ShowFrame();
         }
-        co_yield Durnex::EndOfRun{};
+        if (ended)
+            co_yield Durnex::EndOfRun{};
     }
 }

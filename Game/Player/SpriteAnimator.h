@@ -3,8 +3,8 @@
 // sprites at a fixed frame rate scaled by a speed factor, once or looping,
 // and sends the messages of its frame events to the animated object when
 // their frame is reached. Starting an animation stops every other coroutine
-// of the animator; the frame loop of an animation that ran to its end is
-// started again for the next play rather than made anew.
+// of the animator; the frame loop last started, whether its run ended or was
+// cut short, is started again for the next play rather than made anew.
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptCoroutine.h"
@@ -81,7 +81,13 @@ public:
 
 private:
     void ShowFrame();
+    // Readies the frame loop last started for a new run; false when it
+    // cannot be started again.
+    bool RestartFrameLoop();
 
-    // The frame loop last started, kept for a restart once its run ends.
+    // The frame loop last started, kept for the next start.
     Durnex::Ref<Durnex::Iterator> m_FrameLoop;
+    // Set when a loop stopped in the middle of a run is started again: it
+    // leaves that run when it resumes.
+    bool m_NewRun = false;
 };

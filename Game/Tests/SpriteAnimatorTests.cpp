@@ -150,20 +150,29 @@ TEST_F(SpriteAnimatorTest, AOneShotPlayedAgainOnceItEndedRunsAgainOnTheSameFrame
             EXPECT_LE(Durnex::Gc::ThreadAllocationCount() - blocks, 1) << "run " << run;
         }
     }
-    // Stopped in the middle of its run, the loop is not taken up again: the
-    // animation played next starts from its own first frame and time.
-    Play(animator, "Sprint", false);
+    // Cut short in the middle of its run (the hero starting or stopping to
+    // run), the loop leaves that run: the animation played next starts from
+    // its own first frame and time, and the start again takes only the
+    // coroutine's handle.
+    const Ref<System::String> idle = ScriptValue([&] { return S("Idle"); });
+    const auto start = [&](const Ref<System::String>& name, bool loop) {
+        const int64_t blocks = Durnex::Gc::ThreadAllocationCount();
+        Script([&] { animator->Play(name, loop, 0); });
+        return Durnex::Gc::ThreadAllocationCount() - blocks;
+    };
+    EXPECT_LE(start(sprint, false), 1);
     Frame();
     ASSERT_EQ(Shown(animator), 1);
-    Play(animator, "Idle", true);
+    EXPECT_LE(start(idle, true), 1) << "Idle cutting Sprint short";
     EXPECT_EQ(Shown(animator), 0);
     Frame();
     EXPECT_EQ(Shown(animator), 1);
     Frame();
     EXPECT_EQ(Shown(animator), 0) << "Idle loops";
-    Play(animator, "Sprint", false);
+    EXPECT_LE(start(sprint, false), 1) << "Sprint cutting Idle short";
     EXPECT_EQ(Shown(animator), 0);
     Frame();
+    EXPECT_EQ(Shown(animator), 1);
     Frame();
     Frame();
     EXPECT_EQ(Shown(animator), 2);
