@@ -74,13 +74,16 @@ void* EvaluateCharacter(void* userData)
     return nullptr;
 }
 
-void RunFrames(JobScheduler& scheduler, std::vector<CharacterJob>& jobs)
+// The frames of one iteration: one job per entry of `jobs`, each frame's
+// group completed before the next is queued.
+template <class Job>
+void RunJobFrames(JobScheduler& scheduler, std::vector<Job>& jobs, JobFunction run)
 {
     for (int frame = 0; frame < kFramesPerIteration; ++frame)
     {
         const int group = scheduler.ReserveGroup(static_cast<int>(jobs.size()));
-        for (CharacterJob& job : jobs)
-            scheduler.QueueJob(group, &EvaluateCharacter, &job, nullptr);
+        for (Job& job : jobs)
+            scheduler.QueueJob(group, run, &job, nullptr);
         scheduler.CompleteGroup(group);
     }
 }
@@ -115,6 +118,48 @@ int ProcessorsAllowed()
     return sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 1;
 }
 
+// Times `jobs` run frame by frame by N threads (N - 1 workers and the
+// completing thread) against one thread, after one warm-up iteration on the
+// N threads, and reports the speed-up, the processor time the N threads took
+// over the one thread's (the same when the threads share nothing but the
+// constants, however few processors the machine has free), and the shares of
+// the N threads' wall time they ran and were ready but waited for a
+// processor other programs held.
+template <class Job>
+void MeasureOneThreadVsN(benchmark::State& state, int threads, std::vector<Job>& jobs, JobFunction run)
+{
+    JobScheduler one(0, JobScheduler::kDefaultGroupCount, -1);
+    JobScheduler many(threads - 1, JobScheduler::kDefaultGroupCount, -1);
+    RunJobFrames(many, jobs, run);
+    double manyCpu = 0;
+    double oneCpu = 0;
+    double manyWall = 0;
+    double manyWaiting = 0;
+    const TestSupport::BaselineTimes times = TestSupport::TimeAgainstBaseline(
+        state, &TestSupport::WallSeconds,
+        [&] {
+            const double waitingBefore = WaitingForProcessorSeconds();
+            const double wallBefore = TestSupport::WallSeconds();
+            const double cpuBefore = ProcessSeconds();
+            RunJobFrames(many, jobs, run);
+            manyCpu += ProcessSeconds() - cpuBefore;
+            manyWall += TestSupport::WallSeconds() - wallBefore;
+            manyWaiting += WaitingForProcessorSeconds() - waitingBefore;
+        },
+        [&] {
+            const double cpuBefore = ProcessSeconds();
+            RunJobFrames(one, jobs, run);
+            oneCpu += ProcessSeconds() - cpuBefore;
+        });
+    TestSupport::ReportAgainstBaseline(state, times, kFramesPerIteration * static_cast<double>(jobs.size()), 1e9,
+                                       "n_threads_ns", "one_thread_ns");
+    state.counters["speedup"] = times.measured > 0 ? times.baseline / times.measured : 0;
+    state.counters["cpu_ratio"] = oneCpu > 0 ? manyCpu / oneCpu : 0;
+    const double threadSeconds = manyWall * threads;
+    state.counters["busy"] = threadSeconds > 0 ? manyCpu / threadSeconds : 0;
+    state.counters["waiting_for_processor"] = threadSeconds > 0 ? manyWaiting / threadSeconds : 0;
+}
+
 // 100 humanoid characters (two layers, a 2D blend tree, feet IK) evaluated
 // with the human passes, one job each, by N threads (N - 1 workers and the
 // completing thread) against one thread (no workers: every job on the
@@ -146,41 +191,9 @@ void BM_PalvicHumanoidCharactersOneThreadVsN(benchmark::State& state)
         rig.AnimatorRuntime(i).m_Input->m_StabilizeFeet = true;
         jobs.push_back({&rig, i});
     }
-    JobScheduler one(0, JobScheduler::kDefaultGroupCount, -1);
-    JobScheduler many(threads - 1, JobScheduler::kDefaultGroupCount, -1);
-    RunFrames(many, jobs);
-    // The processor time both sides take: the same when the threads share
-    // nothing but the constants, however few processors the machine has free.
-    double manyCpu = 0;
-    double oneCpu = 0;
-    double manyWall = 0;
-    double manyWaiting = 0;
-    const auto timed = [](double& total, auto&& work) {
-        const double start = ProcessSeconds();
-        work();
-        total += ProcessSeconds() - start;
-    };
-    const TestSupport::BaselineTimes times = TestSupport::TimeAgainstBaseline(
-        state, &TestSupport::WallSeconds,
-        [&] {
-            const double waitingBefore = WaitingForProcessorSeconds();
-            const double wallBefore = TestSupport::WallSeconds();
-            timed(manyCpu, [&] { RunFrames(many, jobs); });
-            manyWall += TestSupport::WallSeconds() - wallBefore;
-            manyWaiting += WaitingForProcessorSeconds() - waitingBefore;
-        },
-        [&] { timed(oneCpu, [&] { RunFrames(one, jobs); }); });
-    TestSupport::ReportAgainstBaseline(state, times, kFramesPerIteration * kCharacters, 1e9, "n_threads_ns",
-                                       "one_thread_ns");
-    state.counters["speedup"] = times.measured > 0 ? times.baseline / times.measured : 0;
+    MeasureOneThreadVsN(state, threads, jobs, &EvaluateCharacter);
     state.counters["target"] = 0.7 * threads;
     state.counters["processors"] = ProcessorsAllowed();
-    state.counters["cpu_ratio"] = oneCpu > 0 ? manyCpu / oneCpu : 0;
-    // Of the N threads' wall time: the share they ran, and the share they
-    // were ready but waited for a processor other programs held.
-    const double threadSeconds = manyWall * threads;
-    state.counters["busy"] = threadSeconds > 0 ? manyCpu / threadSeconds : 0;
-    state.counters["waiting_for_processor"] = threadSeconds > 0 ? manyWaiting / threadSeconds : 0;
 }
 BENCHMARK(BM_PalvicHumanoidCharactersOneThreadVsN)->Arg(2)->Arg(4)->Arg(8)->Arg(12)->UseManualTime()->Iterations(20);
 } // namespace
@@ -204,17 +217,6 @@ void* RunArithmetic(void* userData)
     return nullptr;
 }
 
-void RunArithmeticFrames(JobScheduler& scheduler, std::vector<ArithmeticJob>& jobs)
-{
-    for (int frame = 0; frame < kFramesPerIteration; ++frame)
-    {
-        const int group = scheduler.ReserveGroup(static_cast<int>(jobs.size()));
-        for (ArithmeticJob& job : jobs)
-            scheduler.QueueJob(group, &RunArithmetic, &job, nullptr);
-        scheduler.CompleteGroup(group);
-    }
-}
-
 void BM_PalvicArithmeticJobsOneThreadVsN(benchmark::State& state)
 {
     const int threads = static_cast<int>(state.range(0));
@@ -224,36 +226,7 @@ void BM_PalvicArithmeticJobsOneThreadVsN(benchmark::State& state)
         return;
     }
     std::vector<ArithmeticJob> jobs(kCharacters, ArithmeticJob{1});
-    JobScheduler one(0, JobScheduler::kDefaultGroupCount, -1);
-    JobScheduler many(threads - 1, JobScheduler::kDefaultGroupCount, -1);
-    RunArithmeticFrames(many, jobs);
-    double manyCpu = 0;
-    double oneCpu = 0;
-    double manyWall = 0;
-    double manyWaiting = 0;
-    const TestSupport::BaselineTimes times = TestSupport::TimeAgainstBaseline(
-        state, &TestSupport::WallSeconds,
-        [&] {
-            const double waitingBefore = WaitingForProcessorSeconds();
-            const double wallBefore = TestSupport::WallSeconds();
-            const double cpuBefore = ProcessSeconds();
-            RunArithmeticFrames(many, jobs);
-            manyCpu += ProcessSeconds() - cpuBefore;
-            manyWall += TestSupport::WallSeconds() - wallBefore;
-            manyWaiting += WaitingForProcessorSeconds() - waitingBefore;
-        },
-        [&] {
-            const double cpuBefore = ProcessSeconds();
-            RunArithmeticFrames(one, jobs);
-            oneCpu += ProcessSeconds() - cpuBefore;
-        });
-    TestSupport::ReportAgainstBaseline(state, times, kFramesPerIteration * kCharacters, 1e9, "n_threads_ns",
-                                       "one_thread_ns");
-    state.counters["speedup"] = times.measured > 0 ? times.baseline / times.measured : 0;
-    state.counters["cpu_ratio"] = oneCpu > 0 ? manyCpu / oneCpu : 0;
-    const double threadSeconds = manyWall * threads;
-    state.counters["busy"] = threadSeconds > 0 ? manyCpu / threadSeconds : 0;
-    state.counters["waiting_for_processor"] = threadSeconds > 0 ? manyWaiting / threadSeconds : 0;
+    MeasureOneThreadVsN(state, threads, jobs, &RunArithmetic);
 }
 BENCHMARK(BM_PalvicArithmeticJobsOneThreadVsN)->Arg(2)->Arg(4)->Arg(8)->Arg(12)->UseManualTime()->Iterations(20);
 } // namespace

@@ -158,6 +158,17 @@ xform FrameFromRoot(const xform& root, const xform* leftFoot, const xform* right
     return frame;
 }
 
+// The frame of a root whose feet sit at `left` and `right` relative to it;
+// the feet count only when the height follows them.
+xform FrameFromRootAndFeet(bool feet, const xform& root, const xform& left, const xform& right)
+{
+    if (!feet)
+        return FrameFromRoot(root, nullptr, nullptr);
+    const xform leftFoot = XformMul(root, left);
+    const xform rightFoot = XformMul(root, right);
+    return FrameFromRoot(root, &leftFoot, &rightFoot);
+}
+
 // The clip's import settings for yaw-only frames, with `start` (the start
 // frame as it was before any of them changed) as the reference.
 struct FrameAdjustment
@@ -628,11 +639,7 @@ const HumanClipFrames& DeriveHumanFrames(const ClipMuscleConstant& constant, Cli
 
     const bool feet = constant.m_HeightFromFeet;
     auto rootFrame = [feet](const xform& root, const xform& left, const xform& right) {
-        if (!feet)
-            return FrameFromRoot(root, nullptr, nullptr);
-        const xform leftFoot = XformMul(root, left);
-        const xform rightFoot = XformMul(root, right);
-        return FrameFromRoot(root, &leftFoot, &rightFoot);
+        return FrameFromRootAndFeet(feet, root, left, right);
     };
     f.m_EndRoot = XformMul(constant.m_StartX, Inverse(delta.m_RootX));
     if (flags[F::kHasMotion])
@@ -685,11 +692,7 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMotionInput
 
     // Root-driven frames, with their feet when the height follows them.
     auto rootFrame = [feet](const xform& root, const xform& left, const xform& right) {
-        if (!feet)
-            return FrameFromRoot(root, nullptr, nullptr);
-        const xform leftFoot = XformMul(root, left);
-        const xform rightFoot = XformMul(root, right);
-        return FrameFromRoot(root, &leftFoot, &rightFoot);
+        return FrameFromRootAndFeet(feet, root, left, right);
     };
     auto sampledRootFrame = [&](const xform& root, float clipTime) {
         if (!feet)
