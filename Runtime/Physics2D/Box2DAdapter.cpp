@@ -4,6 +4,7 @@
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities.h"
+#include "Runtime/Physics2D/KinematicPairTracker2D.h"
 #include "Runtime/Physics2D/LayerSleep2D.h"
 #include "Runtime/Physics2D/Physics2DModulePrivate.h"
 
@@ -71,7 +72,10 @@ b2Body* CreateBody(b2World& world, b2BodyDef definition, const Object* owner)
         Report(owner, "A 2D body's gravity scale must be finite; it starts at 1");
         definition.gravityScale = 1.0f;
     }
-    return world.CreateBody(&definition);
+    b2Body* body = world.CreateBody(&definition);
+    if (body != nullptr && body->GetType() == b2_kinematicBody)
+        physics2d_module::GetKinematicTracker().KinematicBodyCame();
+    return body;
 }
 
 void DestroyBody(b2World& world, b2Body* body, const Object* owner)
@@ -79,6 +83,8 @@ void DestroyBody(b2World& world, b2Body* body, const Object* owner)
     if (body == nullptr || !CanChangeWorld(world, owner, "to destroy a body"))
         return;
     physics2d_module::GetLayerSleep().ForgetBody(*body);
+    if (body->GetType() == b2_kinematicBody)
+        physics2d_module::GetKinematicTracker().KinematicBodyWent();
     world.DestroyBody(body);
 }
 
@@ -136,7 +142,12 @@ bool SetType(b2Body& body, b2BodyType type, const Object* owner)
 {
     if (!CanChangeWorld(*body.GetWorld(), owner, "to change a body's type"))
         return false;
+    KinematicPairTracker2D& tracker = physics2d_module::GetKinematicTracker();
+    if (body.GetType() == b2_kinematicBody)
+        tracker.KinematicBodyWent();
     body.SetType(type);
+    if (type == b2_kinematicBody)
+        tracker.KinematicBodyCame();
     return true;
 }
 

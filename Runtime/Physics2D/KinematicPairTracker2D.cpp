@@ -80,6 +80,9 @@ void KinematicPairTracker2D::Update(b2World& world, CollisionListener2D& listene
         m_Pairs.reserve(kLeastRoom);
     }
     m_Found.clear();
+    // No kinematic body and no pair left to end: nothing to find.
+    if (m_KinematicBodies == 0 && m_Pairs.empty())
+        return;
     std::vector<b2Fixture*>& candidates = m_Candidates;
     for (b2Body* body = world.GetBodyList(); body != nullptr; body = body->GetNext())
     {

@@ -21,6 +21,15 @@ public:
     // Begins the pairs that came to overlap and ends the ones that no longer
     // do (or no longer qualify).
     void Update(b2World& world, CollisionListener2D& listener);
+    // The world's kinematic bodies, counted as they come, change kind and go,
+    // so that a world without any skips the walk over its bodies.
+    void KinematicBodyCame() { ++m_KinematicBodies; }
+    void KinematicBodyWent()
+    {
+        if (m_KinematicBodies > 0)
+            --m_KinematicBodies;
+    }
+    size_t GetKinematicBodyCount() const { return m_KinematicBodies; }
     // Before a fixture is destroyed: its pairs end.
     void FixtureGoing(b2Fixture& fixture, CollisionListener2D& listener);
     // The world went, and its fixtures with it; the storage goes too.
@@ -29,6 +38,7 @@ public:
         std::vector<Pair>().swap(m_Pairs);
         std::vector<Pair>().swap(m_Found);
         std::vector<b2Fixture*>().swap(m_Candidates);
+        m_KinematicBodies = 0;
     }
 
     size_t GetPairCount() const { return m_Pairs.size(); }
@@ -44,4 +54,5 @@ private:
     std::vector<Pair> m_Found;
     // One fixture's broad-phase candidates, kept from step to step.
     std::vector<b2Fixture*> m_Candidates;
+    size_t m_KinematicBodies = 0;
 };

@@ -1,6 +1,7 @@
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include "Runtime/BaseObject/Messages.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
@@ -22,6 +23,22 @@ namespace
 Quaternionf RotationAboutZ(float radians)
 {
     return Quaternionf(0.0f, 0.0f, std::sin(radians * 0.5f), std::cos(radians * 0.5f));
+}
+
+// The twist of the body's angle, made again only when the angle's bits
+// changed (so -0 and +0 keep their own twists).
+const Quaternionf& TwistOf(float radians, float& cachedAngle, Quaternionf& cachedTwist)
+{
+    uint32_t now;
+    uint32_t before;
+    std::memcpy(&now, &radians, sizeof now);
+    std::memcpy(&before, &cachedAngle, sizeof before);
+    if (now != before)
+    {
+        cachedTwist = RotationAboutZ(radians);
+        cachedAngle = radians;
+    }
+    return cachedTwist;
 }
 
 void UnlinkAll(Physics2DManager::BodyList& list)
@@ -218,7 +235,7 @@ void Physics2DManager::FixedUpdate()
         // tilted. A rotation that is all twist (the usual 2D case) simply
         // becomes the body's.
         const Quaternionf rotation = worldRotation.x == 0.0f && worldRotation.y == 0.0f
-                                         ? RotationAboutZ(angle)
+                                         ? TwistOf(angle, body.m_TwistAngle, body.m_Twist)
                                          : NormalizeSafe(RotationAboutZ(angle - TwistAngleOf(worldRotation)) * worldRotation);
         const Vector3f newPosition(position.x, position.y, worldPosition.z);
         body.WriteTransformPose(*transform, newPosition, rotation);

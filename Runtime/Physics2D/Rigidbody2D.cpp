@@ -46,7 +46,8 @@ Rigidbody2D::Rigidbody2D(MemoryLabel label, ObjectCreationMode mode)
       m_SleepingMode(kStartAwake), m_CollisionDetection(kDiscrete), m_Body(nullptr), m_ContactReceivers(0), m_DepthNode(this),
       m_InterpolationNode(this), m_PreviousPosition(0, 0, 0), m_PreviousRotation(Quaternionf::Identity()),
       m_LastWrittenPosition(0, 0, 0), m_LastWrittenRotation(Quaternionf::Identity()), m_CurrentPosition(0, 0, 0),
-      m_CurrentRotation(Quaternionf::Identity()), m_SavedAngularVelocity(0.0f), m_WritingTransform(false),
+      m_CurrentRotation(Quaternionf::Identity()), m_TwistAngle(0.0f), m_Twist(Quaternionf::Identity()),
+      m_SavedAngularVelocity(0.0f), m_WritingTransform(false),
       m_PreviousPoseValid(false), m_RotationMovePending(false)
 {
 }

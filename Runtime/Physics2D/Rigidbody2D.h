@@ -133,6 +133,10 @@ private:
     Quaternionf m_LastWrittenRotation;
     Vector3f m_CurrentPosition;
     Quaternionf m_CurrentRotation;
+    // The last body angle the write-back turned into a twist, and that
+    // twist: a body that did not turn costs no sine and cosine.
+    float m_TwistAngle;
+    Quaternionf m_Twist;
     float m_SavedAngularVelocity;
     bool m_WritingTransform;
     bool m_PreviousPoseValid;

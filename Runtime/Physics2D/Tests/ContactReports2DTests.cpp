@@ -295,6 +295,46 @@ TEST_F(ContactReportTest, ATrackedPairEndsWithoutMessagesWhenItsFixtureGoes)
     EXPECT_EQ(wallRecorder.Messages(), std::vector<std::string>{"OnTriggerEnter2D"});
 }
 
+TEST_F(ContactReportTest, TheTrackerCountsKinematicBodiesAndFindsPairsOfABodyMadeKinematicLater)
+{
+    KinematicPairTracker2D& tracker = physics2d_module::GetKinematicTracker();
+    const size_t before = tracker.GetKinematicBodyCount();
+    GameObject& wall = MakeGameObject("Wall");
+    AddCollider<BoxCollider2D>(wall);
+    ContactRecorder2D& wallRecorder = AddComponent<ContactRecorder2D>(wall);
+    Rigidbody2D* sensorBody = nullptr;
+    GameObject& sensor = MakeBodyObject("Sensor", Vector3f(-5.0f, 0.0f, 0.0f), &sensorBody);
+    BoxCollider2D& sensorBox = AddCollider<BoxCollider2D>(sensor);
+    sensorBox.SetIsTrigger(true);
+    EXPECT_EQ(tracker.GetKinematicBodyCount(), before);
+
+    // Dynamic, then kinematic far from the wall: the steps find nothing.
+    sensorBody->SetGravityScale(0.0f);
+    Step();
+    sensorBody->SetIsKinematic(true);
+    EXPECT_EQ(tracker.GetKinematicBodyCount(), before + 1);
+    sensorBody->SetIsKinematic(true);
+    EXPECT_EQ(tracker.GetKinematicBodyCount(), before + 1);
+    Step();
+    EXPECT_EQ(tracker.GetPairCount(), 0u);
+
+    // Moved onto the wall, the kinematic trigger enters it.
+    TransformOf(sensor).SetPosition(Vector3f(0.0f, 0.0f, 0.0f));
+    Step();
+    EXPECT_EQ(Without(wallRecorder.Messages(), "OnTriggerStay2D"), std::vector<std::string>{"OnTriggerEnter2D"});
+    EXPECT_EQ(tracker.GetPairCount(), 1u);
+
+    // Its body going takes it out of the count and its pair away.
+    sensor.SetActive(false);
+    EXPECT_EQ(tracker.GetKinematicBodyCount(), before);
+    Step();
+    EXPECT_EQ(tracker.GetPairCount(), 0u);
+    sensor.SetActive(true);
+    EXPECT_EQ(tracker.GetKinematicBodyCount(), before + 1);
+    sensorBody->SetIsKinematic(false);
+    EXPECT_EQ(tracker.GetKinematicBodyCount(), before);
+}
+
 TEST_F(ContactReportTest, APairRebuiltBeforeItsFirstReportStaysWithoutEverEnteringOrExiting)
 {
     MakeGround();
