@@ -104,9 +104,7 @@ CollisionListener2D::PairTable& CollisionListener2D::Pairs()
 
 CollisionListener2D::PairKey CollisionListener2D::MakeKey(const Collider2D* a, const Collider2D* b)
 {
-    // Ordered by address: a key only has to name the pair the same way from
-    // either side, and the solve's lookups then read no collider.
-    if (reinterpret_cast<uintptr_t>(b) < reinterpret_cast<uintptr_t>(a))
+    if (b->GetInstanceID() < a->GetInstanceID())
         return PairKey{b, a};
     return PairKey{a, b};
 }
