@@ -165,7 +165,6 @@ public:
         Pending pending[kPendingCapacity];
         int n = 0;
         int position = 0;
-        const dtPolyId base = mesh.tileRefOf(tile);
         const auto candidate = [&](int index, int at) {
             const dtPolygon* polygon = &tile->polygons[index];
             const float bound = dtPolygonDistanceSqLowerBound(tile, polygon, m_Center);
@@ -173,7 +172,8 @@ public:
             if (!m_Query.nearestCandidateWithBound(tile, polygon, m_Center, bound, &m_BestDistance, m_BestPoint,
                                                    order < m_BestOrder))
                 return false;
-            m_BestRef = base | static_cast<dtPolyId>(index);
+            // The tile's reference is worked out only for a polygon that wins.
+            m_BestRef = mesh.tileRefOf(tile) | static_cast<dtPolyId>(index);
             m_BestOrder = order;
             bestUnits = m_BestDistance * unitsSq;
             return true;
