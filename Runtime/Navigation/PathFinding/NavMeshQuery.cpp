@@ -165,9 +165,11 @@ public:
         Pending pending[kPendingCapacity];
         int n = 0;
         int position = 0;
-        const auto candidate = [&](int index, int at) {
+        // A leaf over the centre most often has the centre within its
+        // polygon's bounds too: it is measured with the bound 0.
+        const auto candidate = [&](int index, int at, bool overCentre) {
             const dtPolygon* polygon = &tile->polygons[index];
-            const float bound = dtPolygonDistanceSqLowerBound(tile, polygon, m_Center);
+            const float bound = overCentre ? 0.0F : dtPolygonDistanceSqLowerBound(tile, polygon, m_Center);
             const long long order = m_Seen + at;
             if (!m_Query.nearestCandidateWithBound(tile, polygon, m_Center, bound, &m_BestDistance, m_BestPoint,
                                                    order < m_BestOrder))
@@ -181,7 +183,7 @@ public:
         const auto evaluate = [&] {
             bool better = false;
             for (int k = 0; k < n && !(pending[k].bound > bestUnits); ++k)
-                better |= candidate(pending[k].index, pending[k].position);
+                better |= candidate(pending[k].index, pending[k].position, false);
             n = 0;
             return better;
         };
@@ -201,7 +203,7 @@ public:
             // once, it narrows the rest of the walk.
             if (bound == 0.0F)
             {
-                if (candidate(index, at))
+                if (candidate(index, at, true))
                     narrow(box);
                 return;
             }
