@@ -165,15 +165,17 @@ public:
         Pending pending[kPendingCapacity];
         int n = 0;
         int position = 0;
-        const dtPolyId base = mesh.tileRefOf(tile);
-        const auto candidate = [&](int index, int at) {
+        // A leaf over the centre most often has the centre within its
+        // polygon's bounds too: it is measured with the bound 0.
+        const auto candidate = [&](int index, int at, bool overCentre) {
             const dtPolygon* polygon = &tile->polygons[index];
-            const float bound = dtPolygonDistanceSqLowerBound(tile, polygon, m_Center);
+            const float bound = overCentre ? 0.0F : dtPolygonDistanceSqLowerBound(tile, polygon, m_Center);
             const long long order = m_Seen + at;
             if (!m_Query.nearestCandidateWithBound(tile, polygon, m_Center, bound, &m_BestDistance, m_BestPoint,
                                                    order < m_BestOrder))
                 return false;
-            m_BestRef = base | static_cast<dtPolyId>(index);
+            // The tile's reference is worked out only for a polygon that wins.
+            m_BestRef = mesh.tileRefOf(tile) | static_cast<dtPolyId>(index);
             m_BestOrder = order;
             bestUnits = m_BestDistance * unitsSq;
             return true;
@@ -181,7 +183,7 @@ public:
         const auto evaluate = [&] {
             bool better = false;
             for (int k = 0; k < n && !(pending[k].bound > bestUnits); ++k)
-                better |= candidate(pending[k].index, pending[k].position);
+                better |= candidate(pending[k].index, pending[k].position, false);
             n = 0;
             return better;
         };
@@ -201,7 +203,7 @@ public:
             // once, it narrows the rest of the walk.
             if (bound == 0.0F)
             {
-                if (candidate(index, at))
+                if (candidate(index, at, true))
                     narrow(box);
                 return;
             }
@@ -255,6 +257,22 @@ float dtPolygonDistanceSqLowerBound(const dtMeshTile* tile, const dtPolygon* pol
     return d;
 }
 
+int dtOrderTilesByBound(const float* bounds, int count, int* outOrder)
+{
+    // Insertion by bound; equal bounds keep the given order.
+    for (int i = 0; i < count; ++i)
+    {
+        int at = i;
+        while (at > 0 && bounds[outOrder[at - 1]] > bounds[i])
+        {
+            outOrder[at] = outOrder[at - 1];
+            at--;
+        }
+        outOrder[at] = i;
+    }
+    return count;
+}
+
 dtNavMeshQuery* createNavMeshQuery(const dtNavMesh* mesh, int maxNodes)
 {
     // Fewer than 4 nodes would leave no bucket (a mask of -1), and node
@@ -301,18 +319,26 @@ dtResult dtNavMeshQuery::findNearestPoly(const float* center, const float* halfE
     const int tileCount = m_Mesh->tilesInBox(center, halfExtents, tiles, kNearestTileCapacity);
     int cellX, cellY;
     m_Mesh->cellOfPosition(center, &cellX, &cellY);
-    for (int pass = 0; pass < 2 && tileCount <= kNearestTileCapacity; ++pass)
+    if (tileCount <= kNearestTileCapacity)
     {
+        // Each tile's bound worked out once, in one compact array; the
+        // visiting order is that of the bounds, nearest first.
+        float bounds[kNearestTileCapacity];
+        int order[kNearestTileCapacity];
         for (int i = 0; i < tileCount; ++i)
         {
-            const bool own = tiles[i]->header->x == cellX && tiles[i]->header->y == cellY;
-            if (own != (pass == 0))
-                continue;
+            const dtTileHeader& header = *tiles[i]->header;
+            const bool own = header.x == cellX && header.y == cellY;
+            bounds[i] = own ? -1.0F : QueryTileDistanceSqLowerBound(header, center);
+        }
+        const int ordered = dtOrderTilesByBound(bounds, tileCount, order);
+        for (int k = 0; k < ordered; ++k)
+        {
+            const int i = order[k];
             // A tree's walk keeps to its tile's bounds, so no polygon it
             // can give lies nearer than they do: such a tile is ruled out
             // whole once something nearer is known (a tie is still walked).
-            if (tiles[i]->boundsNodes != nullptr &&
-                QueryTileDistanceSqLowerBound(*tiles[i]->header, center) > nearest.m_BestDistance)
+            if (tiles[i]->boundsNodes != nullptr && bounds[i] > nearest.m_BestDistance)
                 continue;
             nearest.beginTile(i);
             if (tiles[i]->boundsNodes != nullptr)

@@ -122,6 +122,10 @@ const uint8_t kDtStraightPathOffMesh = 4;
 // point of the polygon, at whatever height, lies nearer.
 float dtPolygonDistanceSqLowerBound(const dtMeshTile* tile, const dtPolygon* polygon, const float* position);
 
+// Writes the indices 0..count-1 to outOrder, nearest bound first; equal
+// bounds keep their index order. Returns count.
+int dtOrderTilesByBound(const float* bounds, int count, int* outOrder);
+
 // maxNodes 0: local queries only; 4 ... 65535: the path search's node pool
 // and open heap. Null for any other count or when an allocation fails.
 dtNavMeshQuery* createNavMeshQuery(const dtNavMesh* mesh, int maxNodes);

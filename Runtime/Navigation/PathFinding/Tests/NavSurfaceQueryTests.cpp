@@ -408,3 +408,27 @@ TEST_F(NavSurfaceQueryTest, FindNearestPolyTiesAcrossTilesKeepTheBoxOrder)
         EXPECT_NEAR(point[0], c.center[0], 1e-5F);
     }
 }
+
+// Tiles are visited nearest bound first, the own cell (bound -1) ahead of
+// everything; equal bounds keep the box's order.
+TEST(NavGeometry, TilesOrderedByBoundKeepTheBoxOrderOfTies)
+{
+    struct Case
+    {
+        std::vector<float> bounds;
+        std::vector<int> order;
+    };
+    for (const Case& c : std::vector<Case>{{{}, {}},
+                                           {{3}, {0}},
+                                           {{4, 1, -1, 1}, {2, 1, 3, 0}},
+                                           {{0, 0, 0}, {0, 1, 2}},
+                                           {{2, 2, -1, 0, 2}, {2, 3, 0, 1, 4}},
+                                           {{5, 4, 3, 2, 1}, {4, 3, 2, 1, 0}}})
+    {
+        std::vector<int> order(c.bounds.size() + 1, 99);
+        EXPECT_EQ(dtOrderTilesByBound(c.bounds.data(), static_cast<int>(c.bounds.size()), order.data()),
+                  static_cast<int>(c.bounds.size()));
+        EXPECT_EQ(std::vector<int>(order.begin(), order.end() - 1), c.order);
+        EXPECT_EQ(order.back(), 99);
+    }
+}
