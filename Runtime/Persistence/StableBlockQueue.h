@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 // A first-in first-out sequence whose elements never move: they live in
@@ -8,10 +10,14 @@
 // emptied block is kept (up to a few) for the next ones at the back, so a
 // long run of adds and pops allocates once per block, not once per handful
 // of elements as a deque does. Elements are reached by their index from the
-// front. T must be default-constructible and assignable.
+// front. A block is raw memory: an element is constructed when it is added,
+// so a fresh block is not cleared first. T must be default-constructible and
+// trivially destructible.
 template<class T, unsigned BlockBits = 10>
 class StableBlockQueue
 {
+    static_assert(std::is_trivially_destructible<T>::value, "elements are dropped without being destroyed");
+
 public:
     StableBlockQueue() = default;
     StableBlockQueue(const StableBlockQueue&) = delete;
@@ -23,7 +29,7 @@ public:
     T& operator[](size_t index)
     {
         const size_t at = m_Head + index;
-        return m_Blocks[at >> BlockBits][at & kBlockMask];
+        return *std::launder(reinterpret_cast<T*>(&m_Blocks[at >> BlockBits][at & kBlockMask]));
     }
     T& front() { return (*this)[0]; }
 
@@ -33,10 +39,9 @@ public:
         const size_t at = m_Head + m_Count;
         if ((at >> BlockBits) == m_Blocks.size())
             m_Blocks.push_back(TakeBlock());
-        T& element = m_Blocks[at >> BlockBits][at & kBlockMask];
-        element = T();
+        T* element = ::new (static_cast<void*>(&m_Blocks[at >> BlockBits][at & kBlockMask])) T();
         ++m_Count;
-        return element;
+        return *element;
     }
 
     void pop_front()
@@ -55,7 +60,7 @@ public:
 
     void clear()
     {
-        for (std::unique_ptr<T[]>& block : m_Blocks)
+        for (Block& block : m_Blocks)
             KeepBlock(std::move(block));
         m_Blocks.clear();
         m_Head = 0;
@@ -76,22 +81,29 @@ private:
     // little enough that an idle queue holds almost nothing.
     static constexpr size_t kMostSpareBlocks = 2;
 
-    std::unique_ptr<T[]> TakeBlock()
+    // Room for one element, left uninitialised until the element is added.
+    struct Storage
+    {
+        alignas(T) unsigned char bytes[sizeof(T)];
+    };
+    typedef std::unique_ptr<Storage[]> Block;
+
+    Block TakeBlock()
     {
         if (m_Spare.empty())
-            return std::make_unique<T[]>(kBlockSize);
-        std::unique_ptr<T[]> block = std::move(m_Spare.back());
+            return Block(new Storage[kBlockSize]);
+        Block block = std::move(m_Spare.back());
         m_Spare.pop_back();
         return block;
     }
-    void KeepBlock(std::unique_ptr<T[]> block)
+    void KeepBlock(Block block)
     {
         if (m_Spare.size() < kMostSpareBlocks)
             m_Spare.push_back(std::move(block));
     }
 
-    std::vector<std::unique_ptr<T[]>> m_Blocks;
-    std::vector<std::unique_ptr<T[]>> m_Spare;
+    std::vector<Block> m_Blocks;
+    std::vector<Block> m_Spare;
     // The front element's place in the first block.
     size_t m_Head = 0;
     size_t m_Count = 0;

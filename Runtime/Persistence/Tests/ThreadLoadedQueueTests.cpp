@@ -180,3 +180,30 @@ TEST(ThreadLoadedQueue, TakeWhereForgetsARunFromTheFrontAndEntriesBehindOneThatS
     EXPECT_EQ(queue.Find(4), &queue.Front());
     EXPECT_FALSE(queue.Contains(8));
 }
+
+// Blocks are not cleared when they are made or handed back: an entry parked
+// where a filled-in one lay before (in a fresh block or a reused one) must
+// still start out incomplete, with no object.
+TEST(ThreadLoadedQueue, AnEntryParkedInAReusedBlockStartsOutEmpty)
+{
+    ThreadLoadedQueue queue;
+    Object* const stale = reinterpret_cast<Object*>(uintptr_t(0x1000));
+    InstanceID id = 2;
+    for (int round = 0; round < 3; ++round)
+    {
+        for (int i = 0; i < 3000; ++i, id += 2)
+        {
+            ThreadLoadedEntry& entry = queue.Add(id);
+            ASSERT_EQ(entry.object, nullptr) << "round " << round << ", entry " << i;
+            ASSERT_FALSE(entry.complete) << "round " << round << ", entry " << i;
+            ASSERT_FALSE(entry.typeTreeChanged) << "round " << round << ", entry " << i;
+            EXPECT_EQ(entry.id, id);
+            entry.object = stale;
+            entry.complete = true;
+            entry.typeTreeChanged = true;
+        }
+        while (!queue.Empty())
+            queue.PopFront();
+    }
+    EXPECT_EQ(queue.Find(id - 2), nullptr);
+}
