@@ -25,8 +25,10 @@
 // - one frame of navigation among 1,000 enabled selectables (a move in each
 //   of the four directions from the selected one, each scoring every
 //   candidate through its transform and rect), against a plain loop over
-//   the candidates' world centres scoring them the same way from the same
-//   start points (target <= 2x).
+//   the selectables that reads each one's position from its transform and
+//   scores it the same way from the same start points (target <= 2x); the
+//   same loop over the centres read once into an array beside them, which
+//   no search can do for positions that may have moved since.
 // - a layout pass over a vertical group of 1,000 rows (each with a layout
 //   element) after the group's width changed, against setting the same
 //   1,000 rects to the same places directly after the same width change
@@ -674,12 +676,13 @@ BENCHMARK(BM_ThousandDispatchesAFrameForHundredFrames)->Unit(benchmark::kMillise
 constexpr int32_t kNavigationSelectables = 1000;
 
 // 1,000 selectables of 20 x 20 spread over a 1000 x 1000 canvas and one in
-// its middle that the moves start from; the world centres and the four
-// moves' start points, read once, for the plain loop.
+// its middle that the moves start from; their transforms, the world centres
+// and the four moves' start points, read once, for the plain loops.
 struct NavigationBench
 {
     Ref<ScriptUI::Selectable> start;
     std::vector<E::Vector3> centres;
+    std::vector<Ref<E::Transform>> transforms;
     E::Vector3 directions[4];
     E::Vector3 startPoints[4];
 
@@ -709,6 +712,7 @@ struct NavigationBench
         for (int32_t i = 0; i < all->get_Count(); ++i)
         {
             Ref<ScriptUI::Selectable> s = all->get_Item(i);
+            transforms.push_back(s->get_transform());
             const E::Rect r = Durnex::As<E::RectTransform>(s->get_transform())->get_rect();
             centres.push_back(s->get_transform()->TransformPoint(E::Vector3{r.x + r.width * 0.5F, r.y + r.height * 0.5F, 0.0F}));
         }
@@ -757,7 +761,65 @@ BENCHMARK(BM_NavigationFrame1000Selectables)->Unit(benchmark::kMicrosecond);
 #else
 #define ORVEL_LOOPS_ON_CACHE_LINES
 #endif
-ORVEL_LOOPS_ON_CACHE_LINES void BM_PlainLoopOver1000Positions(benchmark::State& state)
+// The plain loops over the selectables' transforms, looked up once as a
+// script keeps them, each asked where it is at every move by `place` (the
+// rects are centred on their pivots, so its position is the centre the
+// search scores).
+template <class Place>
+void ScoreTransformsPlainly(benchmark::State& state, Place&& place)
+{
+    NavigationBench& bench = Navigation();
+    const std::vector<Ref<E::Transform>>& transforms = bench.transforms;
+    int64_t found = 0;
+    for (auto _ : state)
+    {
+        for (int d = 0; d < 4; ++d)
+        {
+            const E::Vector3 dir = bench.directions[d];
+            const E::Vector3 from = bench.startPoints[d];
+            int32_t best = -1;
+            float bestScore = -std::numeric_limits<float>::infinity();
+            for (size_t i = 1; i < transforms.size(); ++i)
+            {
+                const E::Vector3 v = place(*transforms[i].Get()) - from;
+                const float dot = E::Vector3::DotProduct(dir, v);
+                if (dot <= 0.0F)
+                    continue;
+                const float score = dot / E::Vector3::LengthSquaredOf(v);
+                if (score > bestScore)
+                {
+                    best = static_cast<int32_t>(i);
+                    bestScore = score;
+                }
+            }
+            found += best >= 0 ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    if (found != 4 * static_cast<int64_t>(state.iterations()))
+        state.SkipWithError("a move found no neighbour");
+    state.SetItemsProcessed(state.iterations() * 4 * kNavigationSelectables);
+}
+
+// The loop a script writes: each transform's position.
+void BM_PlainLoopOver1000Positions(benchmark::State& state)
+{
+    ScoreTransformsPlainly(state, [](E::Transform& t) { return t.get_position(); });
+}
+BENCHMARK(BM_PlainLoopOver1000Positions)->Unit(benchmark::kMicrosecond);
+
+// The same engine read the search makes: the translation of each
+// transform's kept world matrix.
+void BM_PlainLoopOver1000WorldMatrices(benchmark::State& state)
+{
+    ScoreTransformsPlainly(state, [](E::Transform& t) {
+        const E::Matrix4x4 m = t.get_localToWorldMatrix();
+        return E::Vector3{m.e03, m.e13, m.e23};
+    });
+}
+BENCHMARK(BM_PlainLoopOver1000WorldMatrices)->Unit(benchmark::kMicrosecond);
+
+ORVEL_LOOPS_ON_CACHE_LINES void BM_PlainLoopOver1000ExtractedCentres(benchmark::State& state)
 {
     NavigationBench& bench = Navigation();
     int64_t found = 0;
@@ -790,7 +852,7 @@ ORVEL_LOOPS_ON_CACHE_LINES void BM_PlainLoopOver1000Positions(benchmark::State& 
         state.SkipWithError("a move found no neighbour");
     state.SetItemsProcessed(state.iterations() * 4 * kNavigationSelectables);
 }
-BENCHMARK(BM_PlainLoopOver1000Positions)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainLoopOver1000ExtractedCentres)->Unit(benchmark::kMicrosecond);
 constexpr int32_t kLayoutRows = 1000;
 constexpr float kLayoutRowHeight = 20.0F;
 constexpr float kLayoutSpacing = 2.0F;

@@ -374,12 +374,29 @@ Ref<Selectable> Selectable::FindSelectable(E::Vector3 worldDirection)
     constexpr int32_t kBlock = 64;
     Selectable* blockCandidates[kBlock];
     E::Vector3 blockOffsets[kBlock];
+    // The candidates lie apart in memory: what the placing reads of one is
+    // asked for a few entries ahead, its own fields first and, once those
+    // are near, its transform's script object.
+    constexpr int32_t kFieldsAhead = 12;
+    constexpr int32_t kTransformAhead = 6;
     for (int32_t first = 0; first < count; first += kBlock)
     {
         const int32_t last = std::min(count, first + kBlock);
         int32_t placed = 0;
         for (int32_t i = first; i < last; ++i)
         {
+            // Read afresh: an override of IsInteractable may change the list.
+            const int32_t size = all->get_Count();
+            if (i + kTransformAhead < size)
+            {
+                const Ref<Selectable>* entries = all->_items->Data();
+                if (i + kFieldsAhead < size)
+                    if (const Selectable* ahead = entries[i + kFieldsAhead].Get())
+                        ahead->PrefetchNavigationFields();
+                if (const Selectable* ahead = entries[i + kTransformAhead].Get())
+                    if (const E::Transform* transform = ahead->m_CachedTransform.Get())
+                        __builtin_prefetch(&transform->m_CachedPtr);
+            }
             Ref<Selectable> entry = all->get_Item(i);
             Selectable* candidate = entry.Get();
             if (candidate == this || IsNone(entry))

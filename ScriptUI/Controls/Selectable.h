@@ -207,6 +207,16 @@ public:
         return RefreshLocalCentre();
     }
     E::Vector3 RefreshLocalCentre();
+    // A hint for the navigation search over many candidates: asks the cache
+    // ahead for the fields it reads of this one. Changes nothing.
+    void PrefetchNavigationFields() const
+    {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&navigation.mode);
+        __builtin_prefetch(&interactable);
+        __builtin_prefetch(&groupsAllowInteraction);
+        __builtin_prefetch(&m_CachedLocalCentreValid);
+    }
     // The animator of the object, or none.
     Ref<E::Animator> FindAnimator();
 
