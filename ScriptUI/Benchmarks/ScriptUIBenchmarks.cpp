@@ -677,7 +677,9 @@ constexpr int32_t kNavigationSelectables = 1000;
 
 // 1,000 selectables of 20 x 20 spread over a 1000 x 1000 canvas and one in
 // its middle that the moves start from; their transforms, the world centres
-// and the four moves' start points, read once, for the plain loops.
+// and the four moves' start points, read once, for the plain loops, and
+// the neighbour each move finds (its place in the list), which the search
+// and every loop must find too.
 struct NavigationBench
 {
     Ref<ScriptUI::Selectable> start;
@@ -685,6 +687,7 @@ struct NavigationBench
     std::vector<Ref<E::Transform>> transforms;
     E::Vector3 directions[4];
     E::Vector3 startPoints[4];
+    int32_t neighbours[4];
 
     NavigationBench()
     {
@@ -722,6 +725,18 @@ struct NavigationBench
         {
             directions[d] = axes[d];
             startPoints[d] = own->TransformPoint(ScriptUI::Selectable::PointOnRectEdge(own, E::Vector2{axes[d].x, axes[d].y}));
+            neighbours[d] = -1;
+            float bestScore = -std::numeric_limits<float>::infinity();
+            for (size_t i = 1; i < centres.size(); ++i)
+            {
+                const E::Vector3 v = centres[i] - startPoints[d];
+                const float dot = E::Vector3::DotProduct(axes[d], v);
+                if (dot > 0.0F && dot / E::Vector3::LengthSquaredOf(v) > bestScore)
+                {
+                    neighbours[d] = static_cast<int32_t>(i);
+                    bestScore = dot / E::Vector3::LengthSquaredOf(v);
+                }
+            }
         }
     }
 };
@@ -746,6 +761,12 @@ void BM_NavigationFrame1000Selectables(benchmark::State& state)
     }
     const int64_t allocations = Durnex::AllocationCount() - before;
     state.counters["heap_allocations"] = static_cast<double>(allocations);
+    Ref<ScriptUI::SelectableList> all = ScriptUI::Selectable::get_AllSelectables();
+    const Ref<ScriptUI::Selectable> moves[4] = {bench.start->SelectableToLeft(), bench.start->SelectableAbove(),
+                                                bench.start->SelectableToRight(), bench.start->SelectableBelow()};
+    for (int d = 0; d < 4; ++d)
+        if (bench.neighbours[d] < 0 || moves[d].Get() != all->get_Item(bench.neighbours[d]).Get())
+            state.SkipWithError("a move found another neighbour than the plain loops");
     if (found != 4 * static_cast<int64_t>(state.iterations()))
         state.SkipWithError("a move found no neighbour");
     if (allocations != 0)
@@ -792,12 +813,12 @@ void ScoreTransformsPlainly(benchmark::State& state, Place&& place)
                     bestScore = score;
                 }
             }
-            found += best >= 0 ? 1 : 0;
+            found += best == bench.neighbours[d] ? 1 : 0;
         }
         benchmark::DoNotOptimize(found);
     }
     if (found != 4 * static_cast<int64_t>(state.iterations()))
-        state.SkipWithError("a move found no neighbour");
+        state.SkipWithError("a move found another neighbour than the search");
     state.SetItemsProcessed(state.iterations() * 4 * kNavigationSelectables);
 }
 
