@@ -308,24 +308,26 @@ void SteadyFrameAllocationIsolatedTest::ExpectSteadyFramesTakeNoHeapBlock()
     // the buffer pool's records) it takes no more, nor what it took now and
     // then (the list of a cancel's clean-ups, the finished sounds' list, the
     // kinematic pair tracker's lists growing, the script handles' free list
-    // growing, the boss's routine names). An animation started again,
-    // whether its last run ended (the hero's sprint, over and over while it
-    // runs) or was cut short by another (the hero starting or stopping to
-    // run), starts the animator's frame loop again: one script block, the
-    // handle of the coroutine that every started animation runs as. What is
-    // left: that handle, the boss's routines started at a change of pattern,
-    // and the first growth of the coroutine records' slab and of the
-    // allocator's address table. The first level's and the boss level's runs
-    // are the same on every machine (fixed frames, no input but the recorded
-    // one): 16 and 2 of their steady frames allocate today, 16 and 9 script
-    // blocks in all, 1 and 1 engine blocks, 2 and 1 C heap blocks outside
-    // the driver.
+    // growing, the boss's routine names, the records of the coroutines
+    // whose handles wait for the collector, a coroutine's method name). An
+    // animation started again, whether its last run ended (the hero's
+    // sprint, over and over while it runs) or was cut short by another (the
+    // hero starting or stopping to run), starts the animator's frame loop
+    // again: one script block, the handle of the coroutine that every
+    // started animation runs as. What is left is script blocks only: that
+    // handle, and the boss's routines started at a change of pattern (each
+    // start of an iterator method makes its enumerator, its frame, the
+    // handle and the first value it yields). The first level's and the boss
+    // level's runs are the same on every machine (fixed frames, no input but
+    // the recorded one): 16 and 2 of their steady frames allocate today, 16
+    // and 6 script blocks in all, and neither takes an engine block or a C
+    // heap block outside the driver.
     EXPECT_LE(allocating.size(), steadyFrames / 18)
         << allocating.size() << " of " << steadyFrames << " steady frames allocated:\n" << listed;
     EXPECT_LE(steadySum.script, static_cast<int64_t>(steadyFrames / 18)) << "script blocks in the steady frames";
-    EXPECT_LE(steadySum.engine, 1u) << "engine blocks in the steady frames";
+    EXPECT_EQ(steadySum.engine, 0u) << "engine blocks in the steady frames";
     if (ORVEL_COUNTS_C_HEAP)
-        EXPECT_LE(steadySum.cHeap, 2u) << "C heap blocks outside the driver in the steady frames";
+        EXPECT_EQ(steadySum.cHeap, 0u) << "C heap blocks outside the driver in the steady frames";
 }
 
 } // namespace

@@ -57,9 +57,13 @@ std::atomic<int32_t> s_LiveRecords{0};
 // record waits for the next start: once the slabs cover the most
 // coroutines alive at a time, starting one takes no heap block, so a script
 // that starts coroutines now and then allocates nothing for their records in
-// a steady frame. Past kMaxSlabs, records are single heap blocks. A spare
-// record is marked unaddressable under the address sanitizer, which still
-// sees a use of a record after it ended.
+// a steady frame. The first kReservedRecords sit in static storage: a done
+// record stays while a script handle points at it, so a script that starts
+// a coroutine at every animation holds a few dozen records until the
+// collector finalizes their handles, and growing the first heap slab for
+// them would fall into a frame of play. Past kMaxSlabs, records are single
+// heap blocks. A spare record is marked unaddressable under the address
+// sanitizer, which still sees a use of a record after it ended.
 class RecordSlabs
 {
 public:
@@ -67,6 +71,8 @@ public:
     void* Take(bool& fromSlab)
     {
         std::lock_guard<std::mutex> lock(m_Lock);
+        if (!m_ReserveHandedOut)
+            AddReserve();
         if (m_SpareCount == 0 && m_SlabCount < kMaxSlabs)
             AddSlab();
         fromSlab = m_SpareCount != 0;
@@ -93,6 +99,23 @@ public:
 private:
     static constexpr size_t kSlabRecords = 16;
     static constexpr size_t kMaxSlabs = 64;
+    static constexpr size_t kReservedRecords = 64;
+
+    // Handed out from the start of the records.
+    void AddSpares(uint8_t* records, size_t count)
+    {
+        for (size_t i = count; i-- > 0;)
+        {
+            m_Spares[m_SpareCount++] = records + i * sizeof(Coroutine);
+            MarkSpare(records + i * sizeof(Coroutine));
+        }
+    }
+
+    void AddReserve()
+    {
+        m_ReserveHandedOut = true;
+        AddSpares(m_Reserve, kReservedRecords);
+    }
 
     void AddSlab()
     {
@@ -100,12 +123,7 @@ private:
         if (slab == nullptr)
             return;
         m_Slabs[m_SlabCount++] = slab;
-        // Handed out from the slab's start.
-        for (size_t i = kSlabRecords; i-- > 0;)
-        {
-            m_Spares[m_SpareCount++] = slab + i * sizeof(Coroutine);
-            MarkSpare(slab + i * sizeof(Coroutine));
-        }
+        AddSpares(slab, kSlabRecords);
     }
 
     static void MarkInUse([[maybe_unused]] void* record)
@@ -124,8 +142,10 @@ private:
     std::mutex m_Lock;
     void* m_Slabs[kMaxSlabs] = {};
     size_t m_SlabCount = 0;
-    void* m_Spares[kSlabRecords * kMaxSlabs] = {};
+    void* m_Spares[kReservedRecords + kSlabRecords * kMaxSlabs] = {};
     size_t m_SpareCount = 0;
+    bool m_ReserveHandedOut = false;
+    alignas(Coroutine) uint8_t m_Reserve[kReservedRecords * sizeof(Coroutine)] = {};
 };
 
 constinit RecordSlabs s_RecordSlabs;

@@ -229,6 +229,9 @@ public:
     ScopedScriptStringUtf8& operator=(const ScopedScriptStringUtf8&) = delete;
 
     std::string_view View() const { return std::string_view(m_Text, m_Size); }
+    // The text ended by a NUL (read as a C string it ends at the first NUL
+    // it holds).
+    const char* CString() const { return m_Text; }
 
 private:
     static constexpr size_t kInlineBytes = 128;

@@ -128,11 +128,13 @@ bool LowerAsciiScriptString(ScriptingStringPtr string, char* out, size_t capacit
 
 ScopedScriptStringUtf8::ScopedScriptStringUtf8(ScriptingStringPtr string)
 {
+    m_Inline[0] = '\0';
     const int32_t length = string != nullptr ? Durnex::StringLength(string) : 0;
     if (length <= 0)
         return;
-    // The converter's bound: four bytes a unit (it takes no capacity).
-    const size_t capacity = static_cast<size_t>(length) * 4;
+    // The converter's bound: four bytes a unit (it takes no capacity), and
+    // the closing NUL.
+    const size_t capacity = static_cast<size_t>(length) * 4 + 1;
     if (capacity > kInlineBytes)
         m_Text = static_cast<char*>(AllocateWithLabel(capacity, 1, kMemTempAlloc, kAllocateOptionNone, __FILE__, __LINE__));
     if (m_Text == nullptr)
@@ -151,9 +153,11 @@ ScopedScriptStringUtf8::ScopedScriptStringUtf8(ScriptingStringPtr string)
         for (int32_t i = 0; i < length; ++i)
             m_Text[i] = static_cast<char>(units[i]);
         m_Size = static_cast<size_t>(length);
+        m_Text[m_Size] = '\0';
         return;
     }
     Utf16ToUtf8(units, static_cast<size_t>(length), m_Text, m_Size);
+    m_Text[m_Size] = '\0';
 }
 
 ScopedScriptStringUtf8::~ScopedScriptStringUtf8()

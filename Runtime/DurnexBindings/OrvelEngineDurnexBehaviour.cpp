@@ -85,8 +85,8 @@ ScriptingObjectPtr DurnexBehaviour_StartCoroutine(ScriptingObjectPtr self, Scrip
     if (methodName == nullptr)
         ThrowNullReferenceException("(null)");
     DurnexBehaviour* behaviour = ReceiverPassingClassTest(self, kStartOnlyFromBehaviour);
-    const EngineString name = ScriptStringToUtf8(methodName);
-    return behaviour->StartCoroutineByName(name.c_str(), value);
+    const ScopedScriptStringUtf8 name(methodName);
+    return behaviour->StartCoroutineByName(name.CString(), value);
 }
 
 // No null test of the name and no class test: a null name is the empty
@@ -94,8 +94,8 @@ ScriptingObjectPtr DurnexBehaviour_StartCoroutine(ScriptingObjectPtr self, Scrip
 void DurnexBehaviour_StopCoroutine(ScriptingObjectPtr self, ScriptingStringPtr methodName)
 {
     DurnexBehaviour* behaviour = ReceiverOrThrow(self);
-    const EngineString name = methodName != nullptr ? ScriptStringToUtf8(methodName) : EngineString();
-    behaviour->StopCoroutineByName(name.c_str());
+    const ScopedScriptStringUtf8 name(methodName);
+    behaviour->StopCoroutineByName(name.CString());
 }
 
 void DurnexBehaviour_StopCoroutineViaEnumerator_Auto(ScriptingObjectPtr self, ScriptingObjectPtr enumerator)

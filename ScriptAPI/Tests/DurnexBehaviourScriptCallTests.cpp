@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Durnex/ScriptExceptionLogging.h"
 #include "Runtime/Durnex/ScriptInvoke.h"
 #include "ScriptAPI/ScriptCall.h"
@@ -312,5 +313,27 @@ TEST_F(DurnexBehaviourScriptCallTest, CoroutinesByNameTakeNullForTheOneArgumentF
         invoker->StopCoroutine(enumerator);
     });
     EXPECT_TRUE(native->GetCoroutines().IsEmpty());
+}
+// A coroutine started and stopped by its name reads the name where it
+// stands: once the first start has filled the caches, doing it again takes
+// no engine heap block.
+TEST_F(DurnexBehaviourScriptCallTest, StartingAndStoppingByNameTakesNoEngineHeapBlock)
+{
+    Ref<Invoker> invoker = NewInvoker("Runner");
+    const ::DurnexBehaviour* native = Native<::DurnexBehaviour>(invoker);
+    Ref<System::String> name = S("Counting");
+    Script([&] {
+        invoker->StartCoroutine(name);
+        invoker->StopCoroutine(name);
+    });
+    ASSERT_TRUE(native->GetCoroutines().IsEmpty());
+    const int stepsBefore = invoker->steps;
+    const uint64_t blocksBefore = GetThreadHeapAllocationCount();
+    Script([&] { invoker->StartCoroutine(name); });
+    EXPECT_EQ(native->GetCoroutines().Count(), 1u);
+    Script([&] { invoker->StopCoroutine(name); });
+    EXPECT_EQ(GetThreadHeapAllocationCount(), blocksBefore);
+    EXPECT_TRUE(native->GetCoroutines().IsEmpty());
+    EXPECT_EQ(invoker->steps, stepsBefore + 1);
 }
 } // namespace DurnexBehaviourScriptCallTests

@@ -26,6 +26,16 @@ const Vector3 kDownLeft{1.0F, 1.0F, 0.0F};
 const Vector3 kDownRight{-1.0F, 1.0F, 0.0F};
 
 using EnemySupport::Wait;
+
+Ref<System::String> KeptName(const char* name);
+
+// Every name the boss starts a routine or asks for an animation by, kept at
+// its start: the first change to a pattern then makes no string.
+const char* const kKeptNames[] = {
+    N::kBossBeginRoutine,  N::kBossLandingRoutine, N::kBossReadyRoutine,         N::kBossShootRoutine,
+    N::kBossReloadRoutine, N::kBossSpiralRoutine,  N::kBossDiagonalRoutine,      N::kBossSummonRoutine,
+    N::kBossWalkAnimation, N::kBossHoverAnimation, N::kBossPhaseChangeAnimation, N::kBossRecoverAnimation,
+};
 } // namespace
 
 void PatternBoss::Start()
@@ -41,6 +51,8 @@ void PatternBoss::Start()
     attackReady = false;
     Ref<E::GameObject> attached = SpawnAt(attachedPrefab, cachedTransform->get_position() + kAttachedOffset);
     attached->get_transform()->SetParent(cachedTransform);
+    for (const char* name : kKeptNames)
+        KeptName(name);
 }
 
 void PatternBoss::OnEnable()

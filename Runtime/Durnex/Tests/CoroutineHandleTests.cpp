@@ -2,6 +2,7 @@
 // kept by a script handle until released, and waiting on asynchronous
 // operations.
 #include <gtest/gtest.h>
+#include <vector>
 #include "Runtime/Core/Memory.h"
 #include "Runtime/Durnex/Tests/CoroutineTestImage.h"
 
@@ -81,6 +82,40 @@ TEST_F(CoroutineHandleTest, AReleasedRecordServesTheNextStartAsANewRecordWithout
     EXPECT_EQ(CountLiveCoroutineRecords(), 1);
     Coroutine::Release(record);
     EXPECT_EQ(CountLiveCoroutineRecords(), 0);
+    EXPECT_TRUE(m_Log->Errors().empty());
+}
+
+// Done records stay while their handles wait for the collector: a script
+// that starts a coroutine at every animation holds dozens of them at a
+// time, and they come from storage of the process, not from the heap.
+TEST_F(CoroutineHandleTest, DozensOfRecordsAliveAtOnceTakeNoHeapBlock)
+{
+    DurnexBehaviour* behaviour = MakeScripted();
+    constexpr int kRecords = 48;
+    std::vector<Coroutine*> records;
+    records.reserve(kRecords);
+    const int32_t liveBefore = CountLiveCoroutineRecords();
+    const uint64_t blocksBefore = GetThreadHeapAllocationCount();
+    for (int i = 0; i < kRecords; ++i)
+        records.push_back(Coroutine::Create(behaviour, nullptr, {}, {}, {}));
+    EXPECT_EQ(GetThreadHeapAllocationCount(), blocksBefore);
+    EXPECT_EQ(CountLiveCoroutineRecords(), liveBefore + kRecords);
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        ASSERT_NE(records[i], nullptr);
+        // Each record has memory of its own.
+        for (size_t j = 0; j < i; ++j)
+            ASSERT_NE(records[i], records[j]);
+        records[i]->referenceCount = static_cast<int32_t>(i) + 1;
+    }
+    for (size_t i = 0; i < records.size(); ++i)
+        EXPECT_EQ(records[i]->referenceCount, static_cast<int32_t>(i) + 1);
+    for (Coroutine* record : records)
+    {
+        record->referenceCount = 1;
+        Coroutine::Release(record);
+    }
+    EXPECT_EQ(CountLiveCoroutineRecords(), liveBefore);
     EXPECT_TRUE(m_Log->Errors().empty());
 }
 

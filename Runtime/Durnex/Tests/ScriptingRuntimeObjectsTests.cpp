@@ -151,8 +151,12 @@ TEST_F(RuntimeInterfaceTest, ScopedConversionsGiveTheTextsBytes)
         ScriptingStringPtr string = NewScriptStringWithLength(text.data(), static_cast<int32_t>(text.size()));
         const ScopedScriptStringUtf8 converted(string);
         EXPECT_EQ(std::string(converted.View()), text);
+        // As a C string it ends where the text's first NUL is.
+        EXPECT_STREQ(converted.CString(), text.c_str());
     }
     EXPECT_TRUE(ScopedScriptStringUtf8(nullptr).View().empty());
+    EXPECT_STREQ(ScopedScriptStringUtf8(nullptr).CString(), "");
+    EXPECT_STREQ(ScopedScriptStringUtf8(NewScriptString("")).CString(), "");
 }
 
 TEST_F(RuntimeInterfaceTest, ArraysUseTheHeaderLayoutAndNullHasNoLength)
