@@ -79,6 +79,12 @@ inline int32_t SlotCurve(const ClipMuscleConstant& constant, int slot, uint32_t 
     return -1;
 }
 
+template<class T>
+bool SameBits(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 // What a slot without a curve reads, for the seven slots (T.x, T.y, T.z,
 // Q.x, Q.y, Q.z, Q.w) of a transform.
 constexpr float kMissingXformValues[7] = {0, 0, 0, 0, 0, 0, 1};
@@ -435,13 +441,64 @@ void ComputeGenericRootMotion(const ClipMuscleConstant& constant, const ClipMoti
     output.m_MotionStopX = stop;
 }
 
+namespace clipmotion
+{
+static_assert(kFirstGoalSlot == kRootSlot + 7 && RecentRootAndFeet::kCurveCount == 21,
+              "the root and the two feet are the 21 slots from the root on");
+
+// Whether the memory watches the curves the root and feet slots name now;
+// when it does not, it is set to watch them (nothing held yet), unless a
+// slot names a curve beyond the clip's, which the slot-by-slot sampling
+// reports.
+bool WatchesRootAndFeet(const ClipMuscleConstant& constant, uint32_t curveCount, RecentRootAndFeet& recent)
+{
+    const Clip* clip = constant.m_Clip.Get();
+    const int32_t* slots = constant.m_IndexArray + kRootSlot;
+    if (recent.m_Clip == clip && recent.m_ClipCurveCount == curveCount &&
+        std::equal(slots, slots + RecentRootAndFeet::kCurveCount, recent.m_Curves))
+        return true;
+    recent.m_Clip = nullptr;
+    recent.m_Held = false;
+    for (int i = 0; i < RecentRootAndFeet::kCurveCount; ++i)
+    {
+        if (slots[i] >= 0 && static_cast<uint32_t>(slots[i]) >= curveCount)
+            return false;
+    }
+    for (int i = 0; i < RecentRootAndFeet::kCurveCount; ++i)
+    {
+        recent.m_Curves[i] = slots[i] < 0 ? -1 : slots[i];
+        recent.m_Values[i] = kMissingXformValues[i % 7];
+    }
+    recent.m_ClipCurveCount = curveCount;
+    recent.m_Clip = clip;
+    return false;
+}
+} // namespace clipmotion
+
 void SampleHumanPreviousX(const ClipMuscleConstant& constant, const ClipMotionInput& input, MotionOutput& output,
                           ClipMemory& memory)
 {
     const float tp = MapClipTime(constant, input, input.m_PreviousTime).m_Time;
-    const int slots[3] = {kRootSlot, kFirstGoalSlot, kFirstGoalSlot + 7};
     xform x[3];
-    SampleSlotXforms(constant, memory, slots, tp, x);
+    RecentRootAndFeet& recent = memory.m_RecentRootAndFeet;
+    // The previous time is most often the last full sample's: its values are
+    // those the curves give at that time.
+    if (!constant.m_Clip.IsNull() && WatchesRootAndFeet(constant, GetClipCurveCount(constant), recent) &&
+        recent.m_Held && SameBits(recent.m_Time, tp))
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            const float* v = recent.m_Values + 7 * i;
+            x[i].t = float4(v[0], v[1], v[2], 0);
+            x[i].q = QuatNormalize(float4(v[3], v[4], v[5], v[6]));
+            x[i].s = float4(1, 1, 1, 1);
+        }
+    }
+    else
+    {
+        const int slots[3] = {kRootSlot, kFirstGoalSlot, kFirstGoalSlot + 7};
+        SampleSlotXforms(constant, memory, slots, tp, x);
+    }
     output.m_PrevRootX = x[0];
     output.m_PrevLeftFootX = x[1];
     output.m_PrevRightFootX = x[2];
@@ -595,12 +652,6 @@ void HumanPoseFromValueDeltaStart(const ClipMuscleConstant& constant, const Valu
 
 namespace clipmotion
 {
-template<class T>
-bool SameBits(const T& a, const T& b)
-{
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
 // The frames of a humanoid clip that follow from its constant alone, derived
 // once and again only when a field they follow from changes.
 const HumanClipFrames& DeriveHumanFrames(const ClipMuscleConstant& constant, ClipMemory& memory)
