@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace palvic
 {
@@ -49,9 +52,21 @@ namespace lanes
 typedef float v4 __attribute__((vector_size(16)));
 typedef int32_t i4 __attribute__((vector_size(16)));
 
-inline v4 Load(const float4& a) { return v4{a.x, a.y, a.z, a.w}; }
+// One 16-byte move each way (float4 is aligned as v4 is).
+inline v4 Load(const float4& a)
+{
+    static_assert(sizeof(float4) == sizeof(v4) && alignof(float4) == alignof(v4), "float4 is one vector");
+    v4 v;
+    __builtin_memcpy(&v, &a, sizeof(v));
+    return v;
+}
 
-inline float4 Store(v4 v) { return float4(v[0], v[1], v[2], v[3]); }
+inline float4 Store(v4 v)
+{
+    float4 a;
+    __builtin_memcpy(&a, &v, sizeof(a));
+    return a;
+}
 
 template<int X, int Y, int Z, int W>
 inline v4 Shuffle(v4 v)
@@ -99,6 +114,38 @@ inline v4 QuatNormalize(v4 v)
     return v * Splat(1.0F / std::sqrt(lengthSquared));
 }
 
+// The square root of each lane, correctly rounded as std::sqrt gives it.
+inline v4 Sqrt(v4 v)
+{
+#if defined(__SSE__)
+    return _mm_sqrt_ps(v);
+#else
+    return v4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
+}
+
+// Each of the N vectors normalized as QuatNormalize does it, with the
+// square roots and divisions of four at a time in one vector operation.
+template<int N>
+inline void QuatNormalizeEach(v4* v)
+{
+    float lengthSquared[(N + 3) / 4 * 4];
+    for (int i = 0; i < N; ++i)
+        lengthSquared[i] = Dot4(v[i], v[i]);
+    for (int i = N; i < (N + 3) / 4 * 4; ++i)
+        lengthSquared[i] = 1;
+    for (int first = 0; first < N; first += 4)
+    {
+        const v4 l{lengthSquared[first], lengthSquared[first + 1], lengthSquared[first + 2], lengthSquared[first + 3]};
+        const v4 inverse = Splat(1.0F) / Sqrt(l);
+        for (int i = first; i < N && i < first + 4; ++i)
+        {
+            const float length = lengthSquared[i];
+            v[i] = !(length > 0) || !std::isfinite(length) ? v4{0, 0, 0, 1} : v[i] * Splat(inverse[i - first]);
+        }
+    }
+}
+
 // v rotated by q; the w lane keeps v's.
 inline v4 QuatRotate(v4 q, v4 v)
 {
@@ -106,7 +153,7 @@ inline v4 QuatRotate(v4 q, v4 v)
     const v4 qzxy = Shuffle<2, 0, 1, 3>(q);
     const v4 t = Splat(2) * (qyzx * Shuffle<2, 0, 1, 3>(v) - qzxy * Shuffle<1, 2, 0, 3>(v));
     const v4 r = (v + Shuffle<3, 3, 3, 3>(q) * t) + (qyzx * Shuffle<2, 0, 1, 3>(t) - qzxy * Shuffle<1, 2, 0, 3>(t));
-    return v4{r[0], r[1], r[2], v[3]};
+    return __builtin_shufflevector(r, v, 0, 1, 2, 7);
 }
 
 // The lanes of a where the mask is set, else those of b.
@@ -205,6 +252,30 @@ inline xform XformMul(const xform& a, const xform& b)
     return result;
 }
 
+// out[i] = XformMul(*a[i], *b[i]) for N pairs, normalizing the rotations
+// together; out may be a or b.
+template<int N>
+inline void XformMulEach(const xform* const* a, const xform* const* b, xform* const* out)
+{
+    using namespace lanes;
+    v4 t[N], q[N], s[N];
+    for (int i = 0; i < N; ++i)
+    {
+        const v4 as = Load(a[i]->s);
+        const v4 aq = Load(a[i]->q);
+        t[i] = Load(a[i]->t) + QuatRotate(aq, as * Load(b[i]->t));
+        q[i] = QuatMul(aq, Load(b[i]->q));
+        s[i] = as * Load(b[i]->s);
+    }
+    QuatNormalizeEach<N>(q);
+    for (int i = 0; i < N; ++i)
+    {
+        out[i]->t = Store(t[i]);
+        out[i]->q = Store(q[i]);
+        out[i]->s = Store(s[i]);
+    }
+}
+
 // The child of parent p whose composition is g (p⁻¹ ∘ g). Where a lane of
 // p.s is 0 the result keeps that lane of `previous` (translation and scale).
 inline xform XformInvMul(const xform& p, const xform& g, const xform& previous)
@@ -218,5 +289,31 @@ inline xform XformInvMul(const xform& p, const xform& g, const xform& previous)
     result.q = Store(QuatNormalize(QuatMul(conj, Load(g.q))));
     result.s = Store(DivideOrKeep(Load(g.s), ps, Load(previous.s)));
     return result;
+}
+
+// out[i] = XformInvMul(*p[i], *g[i], *g[i]) for N pairs (a lane of a zero
+// scale keeps g's), normalizing the rotations together; out may be g.
+template<int N>
+inline void XformInvMulEach(const xform* const* p, const xform* const* g, xform* const* out)
+{
+    using namespace lanes;
+    const i4 signXYZ{static_cast<int32_t>(0x80000000u), static_cast<int32_t>(0x80000000u),
+                     static_cast<int32_t>(0x80000000u), 0};
+    v4 t[N], q[N], s[N];
+    for (int i = 0; i < N; ++i)
+    {
+        const v4 conj = FlipSigns(Load(p[i]->q), signXYZ);
+        const v4 ps = Load(p[i]->s);
+        t[i] = DivideOrKeep(QuatRotate(conj, Load(g[i]->t) - Load(p[i]->t)), ps, Load(g[i]->t));
+        q[i] = QuatMul(conj, Load(g[i]->q));
+        s[i] = DivideOrKeep(Load(g[i]->s), ps, Load(g[i]->s));
+    }
+    QuatNormalizeEach<N>(q);
+    for (int i = 0; i < N; ++i)
+    {
+        out[i]->t = Store(t[i]);
+        out[i]->q = Store(q[i]);
+        out[i]->s = Store(s[i]);
+    }
 }
 } // namespace palvic
