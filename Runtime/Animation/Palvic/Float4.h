@@ -64,7 +64,7 @@ inline v4 Load(const float4& a)
 inline float4 Store(v4 v)
 {
     float4 a;
-    __builtin_memcpy(&a, &v, sizeof(a));
+    __builtin_memcpy(static_cast<void*>(&a), &v, sizeof(a));
     return a;
 }
 
@@ -114,6 +114,18 @@ inline v4 QuatNormalize(v4 v)
     return v * Splat(1.0F / std::sqrt(lengthSquared));
 }
 
+// The lanes of a where the mask is set, else those of b.
+inline v4 Select(i4 mask, v4 a, v4 b)
+{
+    i4 ia, ib;
+    __builtin_memcpy(&ia, &a, sizeof(ia));
+    __builtin_memcpy(&ib, &b, sizeof(ib));
+    const i4 bits = (ia & mask) | (ib & ~mask);
+    v4 result;
+    __builtin_memcpy(&result, &bits, sizeof(result));
+    return result;
+}
+
 // The square root of each lane, correctly rounded as std::sqrt gives it.
 inline v4 Sqrt(v4 v)
 {
@@ -124,24 +136,34 @@ inline v4 Sqrt(v4 v)
 #endif
 }
 
-// Each of the N vectors normalized as QuatNormalize does it, with the
-// square roots and divisions of four at a time in one vector operation.
+// Each of the N vectors normalized as QuatNormalize does it, four at a
+// time: the four squared lengths summed lane by lane in the same order as
+// Dot4 sums one, then one square root, one division and one test of the
+// four lengths for the fallback.
 template<int N>
 inline void QuatNormalizeEach(v4* v)
 {
-    float lengthSquared[(N + 3) / 4 * 4];
-    for (int i = 0; i < N; ++i)
-        lengthSquared[i] = Dot4(v[i], v[i]);
-    for (int i = N; i < (N + 3) / 4 * 4; ++i)
-        lengthSquared[i] = 1;
     for (int first = 0; first < N; first += 4)
     {
-        const v4 l{lengthSquared[first], lengthSquared[first + 1], lengthSquared[first + 2], lengthSquared[first + 3]};
-        const v4 inverse = Splat(1.0F) / Sqrt(l);
-        for (int i = first; i < N && i < first + 4; ++i)
+        v4 p[4];
+        for (int j = 0; j < 4; ++j)
+            p[j] = first + j < N ? v[first + j] * v[first + j] : Splat(1);
+        const v4 xy01 = __builtin_shufflevector(p[0], p[1], 0, 4, 1, 5);
+        const v4 xy23 = __builtin_shufflevector(p[2], p[3], 0, 4, 1, 5);
+        const v4 zw01 = __builtin_shufflevector(p[0], p[1], 2, 6, 3, 7);
+        const v4 zw23 = __builtin_shufflevector(p[2], p[3], 2, 6, 3, 7);
+        const v4 xs = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
+        const v4 ys = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
+        const v4 zs = __builtin_shufflevector(zw01, zw23, 0, 1, 4, 5);
+        const v4 ws = __builtin_shufflevector(zw01, zw23, 2, 3, 6, 7);
+        const v4 lengthSquared = ((xs + ys) + zs) + ws;
+        const v4 inverse = Splat(1.0F) / Sqrt(lengthSquared);
+        // Positive and finite (NaN fails both tests).
+        const i4 held = (lengthSquared > Splat(0)) & (lengthSquared < Splat(HUGE_VALF));
+        for (int j = 0; j < 4 && first + j < N; ++j)
         {
-            const float length = lengthSquared[i];
-            v[i] = !(length > 0) || !std::isfinite(length) ? v4{0, 0, 0, 1} : v[i] * Splat(inverse[i - first]);
+            const int32_t h = held[j];
+            v[first + j] = Select(i4{h, h, h, h}, v[first + j] * Splat(inverse[j]), v4{0, 0, 0, 1});
         }
     }
 }
@@ -154,18 +176,6 @@ inline v4 QuatRotate(v4 q, v4 v)
     const v4 t = Splat(2) * (qyzx * Shuffle<2, 0, 1, 3>(v) - qzxy * Shuffle<1, 2, 0, 3>(v));
     const v4 r = (v + Shuffle<3, 3, 3, 3>(q) * t) + (qyzx * Shuffle<2, 0, 1, 3>(t) - qzxy * Shuffle<1, 2, 0, 3>(t));
     return __builtin_shufflevector(r, v, 0, 1, 2, 7);
-}
-
-// The lanes of a where the mask is set, else those of b.
-inline v4 Select(i4 mask, v4 a, v4 b)
-{
-    i4 ia, ib;
-    __builtin_memcpy(&ia, &a, sizeof(ia));
-    __builtin_memcpy(&ib, &b, sizeof(ib));
-    const i4 bits = (ia & mask) | (ib & ~mask);
-    v4 result;
-    __builtin_memcpy(&result, &bits, sizeof(result));
-    return result;
 }
 
 // n / d per lane, fallback's lane where d is 0; no lane divides by 0.
