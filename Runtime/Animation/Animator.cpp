@@ -336,10 +336,10 @@ void Animator::CreateAvatarState(palvic::AvatarConstant* constant)
         m_Evaluation.ownsAvatarConstant = true;
     }
     m_Evaluation.avatarConstant = constant;
-    m_Evaluation.input = palvic::CreateAvatarInput(*constant, m_Allocator);
-    m_Evaluation.memory = palvic::CreateAvatarMemory(*constant, m_Allocator);
-    m_Evaluation.output = palvic::CreateAvatarOutput(*constant, m_HasTransformHierarchy, m_Allocator);
-    m_Evaluation.workspace = palvic::CreateAvatarWorkspace(*constant, m_Allocator);
+    m_Evaluation.input = palvic::CreateAvatarInput(*constant, m_EvaluationArena);
+    m_Evaluation.memory = palvic::CreateAvatarMemory(*constant, m_EvaluationArena);
+    m_Evaluation.output = palvic::CreateAvatarOutput(*constant, m_HasTransformHierarchy, m_EvaluationArena);
+    m_Evaluation.workspace = palvic::CreateAvatarWorkspace(*constant, m_EvaluationArena);
     if (m_Evaluation.input == nullptr || m_Evaluation.memory == nullptr || m_Evaluation.output == nullptr ||
         m_Evaluation.workspace == nullptr)
     {
@@ -389,19 +389,20 @@ void Animator::CreateControllerState(const palvic::ControllerConstant& constant,
     ORVEL_GUARD_OBJECT(palvic::ValidateControllerConstant(constant, set, reason),
                        FormatString("The animator controller cannot be played: %s.", reason), GetInstanceID());
     palvic::ControllerMemory* controllerMemory =
-        palvic::CreateControllerMemory(constant, *e.avatarConstant, values, m_Allocator);
-    e.animationSetMemory = palvic::CreateAnimationSetMemory(set, m_AllowConstantClipSamplingOptimization, m_Allocator);
+        palvic::CreateControllerMemory(constant, *e.avatarConstant, values, m_EvaluationArena);
+    e.animationSetMemory =
+        palvic::CreateAnimationSetMemory(set, m_AllowConstantClipSamplingOptimization, m_EvaluationArena);
     e.workspace->m_ControllerWorkspace =
-        palvic::CreateControllerWorkspace(constant, *e.avatarConstant, set, values, m_Allocator);
-    e.output->m_OutputValues = palvic::CreateValueArray(values, m_Allocator);
+        palvic::CreateControllerWorkspace(constant, *e.avatarConstant, set, values, m_EvaluationArena);
+    e.output->m_OutputValues = palvic::CreateValueArray(values, m_EvaluationArena);
     bool failed = false;
     e.input->m_GotoStateInfoArray = palvic::AllocateRecordArray(
-        m_Allocator, palvic::LinkedCount(constant.m_LayerArray), palvic::GotoStateInfo(), 4, failed);
+        m_EvaluationArena, palvic::LinkedCount(constant.m_LayerArray), palvic::GotoStateInfo(), 4, failed);
     if (controllerMemory == nullptr || e.animationSetMemory == nullptr || e.workspace->m_ControllerWorkspace == nullptr ||
         e.output->m_OutputValues == nullptr || failed)
     {
         // Out of memory: the Animator stays not ready.
-        palvic::DestroyControllerMemory(controllerMemory, m_Allocator);
+        palvic::DestroyControllerMemory(controllerMemory, m_EvaluationArena);
         return;
     }
     // Set last: it is what makes the Animator ready.
@@ -419,29 +420,30 @@ void Animator::ReleaseEvaluationState()
 {
     AnimatorEvaluationState& e = m_Evaluation;
     if (e.animationSetMemory != nullptr)
-        palvic::DestroyAnimationSetMemory(e.animationSetMemory, m_Allocator);
+        palvic::DestroyAnimationSetMemory(e.animationSetMemory, m_EvaluationArena);
     DestroyAnimatorSceneBindings(e.sceneBindings, m_Allocator);
     DestroyAvatarTransformBindings(e.avatarBindings, m_Allocator);
     if (e.workspace != nullptr)
-        palvic::DestroyControllerWorkspace(e.workspace->m_ControllerWorkspace, m_Allocator);
-    palvic::DestroyAvatarWorkspace(e.workspace, m_Allocator);
+        palvic::DestroyControllerWorkspace(e.workspace->m_ControllerWorkspace, m_EvaluationArena);
+    palvic::DestroyAvatarWorkspace(e.workspace, m_EvaluationArena);
     if (e.input != nullptr)
     {
-        m_Allocator.Deallocate(e.input->m_GotoStateInfoArray);
+        m_EvaluationArena.Deallocate(e.input->m_GotoStateInfoArray);
         e.input->m_GotoStateInfoArray = nullptr;
     }
-    palvic::DestroyAvatarInput(e.input, m_Allocator);
+    palvic::DestroyAvatarInput(e.input, m_EvaluationArena);
     if (e.memory != nullptr)
-        palvic::DestroyControllerMemory(e.memory->m_ControllerMemory.Get(), m_Allocator);
-    palvic::DestroyAvatarMemory(e.memory, m_Allocator);
+        palvic::DestroyControllerMemory(e.memory->m_ControllerMemory.Get(), m_EvaluationArena);
+    palvic::DestroyAvatarMemory(e.memory, m_EvaluationArena);
     if (e.output != nullptr)
     {
-        palvic::DestroyValueArray(e.output->m_OutputValues, m_Allocator);
+        palvic::DestroyValueArray(e.output->m_OutputValues, m_EvaluationArena);
         e.output->m_OutputValues = nullptr;
     }
-    palvic::DestroyAvatarOutput(e.output, m_Allocator);
+    palvic::DestroyAvatarOutput(e.output, m_EvaluationArena);
     if (e.ownsAvatarConstant)
         palvic::DestroyAvatarConstant(e.avatarConstant, m_Allocator);
+    m_EvaluationArena.Reset();
     e = AnimatorEvaluationState();
     m_ControllerNode.Unlink();
     m_AvatarNode.Unlink();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Animation/Palvic/Allocator.h"
+#include "Runtime/Animation/Palvic/ChainedAllocator.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Containers.h"
@@ -237,6 +238,12 @@ private:
     PPtr<Avatar> m_Avatar;
     PPtr<RuntimeAnimatorController> m_Controller;
     palvic::memory::PalvicAllocator m_Allocator{kMemAnimation};
+    // The runtime records an evaluation reads and writes (input, memory,
+    // workspace, output, the controller's and the clips' blocks), built and
+    // released together: kept in blocks of their own, so that the job that
+    // evaluates this Animator touches memory no other Animator's job writes
+    // and finds its records side by side.
+    palvic::memory::ChainedAllocator m_EvaluationArena{palvic::kEvaluationArenaBlockSize};
     AnimatorEvaluationState m_Evaluation;
     bool m_ApplyRootMotion = true;
     DynamicArray<Renderer*> m_Renderers{kMemDynamicArray};

@@ -55,3 +55,11 @@ private:
     size_t m_BlockSize;
 };
 } // namespace palvic::memory
+
+namespace palvic
+{
+// The block size of the ChainedAllocator each Animator makes its evaluation
+// records in: the records of one Animator fill a few such blocks that no
+// other Animator's records share.
+constexpr size_t kEvaluationArenaBlockSize = 8192;
+} // namespace palvic

@@ -79,9 +79,46 @@ inline int32_t SlotCurve(const ClipMuscleConstant& constant, int slot, uint32_t 
     return -1;
 }
 
+// Whether a and b hold the same bytes; word by word, without a branch or a
+// call, for the few fields compared on every evaluation.
+template<class T>
+bool SameBits(const T& a, const T& b)
+{
+    static_assert(sizeof(T) % sizeof(uint32_t) == 0, "compared by 32-bit words");
+    constexpr size_t kWords = sizeof(T) / sizeof(uint32_t);
+    uint32_t x[kWords];
+    uint32_t y[kWords];
+    std::memcpy(x, &a, sizeof(T));
+    std::memcpy(y, &b, sizeof(T));
+    uint32_t difference = 0;
+    for (size_t i = 0; i < kWords; ++i)
+        difference |= x[i] ^ y[i];
+    return difference == 0;
+}
+
 // What a slot without a curve reads, for the seven slots (T.x, T.y, T.z,
 // Q.x, Q.y, Q.z, Q.w) of a transform.
 constexpr float kMissingXformValues[7] = {0, 0, 0, 0, 0, 0, 1};
+
+// The N transforms whose seven slot values follow each other from `values`:
+// translation, normalized rotation, scale 1.
+template<int N>
+void XformsFromSlotValues(const float* values, xform* out)
+{
+    lanes::v4 q[N];
+    for (int i = 0; i < N; ++i)
+    {
+        const float* v = values + 7 * i;
+        out[i].t = float4(v[0], v[1], v[2], 0);
+        q[i] = lanes::v4{v[3], v[4], v[5], v[6]};
+    }
+    lanes::QuatNormalizeEach<N>(q);
+    for (int i = 0; i < N; ++i)
+    {
+        out[i].q = lanes::Store(q[i]);
+        out[i].s = float4(1, 1, 1, 1);
+    }
+}
 
 // The transforms whose seven slots start at each of `firstSlots`, sampled
 // at one clip time in one pass over the clip.
@@ -107,13 +144,7 @@ void SampleSlotXforms(const ClipMuscleConstant& constant, ClipMemory& memory, co
         }
     }
     SampleClipCurves(*constant.m_Clip, clipTime, memory, curves, 7 * N, values);
-    for (int i = 0; i < N; ++i)
-    {
-        const float* v = values + 7 * i;
-        out[i].t = float4(v[0], v[1], v[2], 0);
-        out[i].q = QuatNormalize(float4(v[3], v[4], v[5], v[6]));
-        out[i].s = float4(1, 1, 1, 1);
-    }
+    XformsFromSlotValues<N>(values, out);
 }
 
 xform SampleSlots(const ClipMuscleConstant& constant, ClipMemory& memory, int firstSlot, float clipTime)
@@ -169,6 +200,40 @@ xform FrameFromRootAndFeet(bool feet, const xform& root, const xform& left, cons
     return FrameFromRoot(root, &leftFoot, &rightFoot);
 }
 
+// The height of the foot at `foot` relative to `root`: the y of their
+// composition's translation.
+float FootHeight(const xform& root, const xform& foot)
+{
+    using namespace lanes;
+    const v4 as = Load(root.s);
+    return Store(Load(root.t) + QuatRotate(Load(root.q), as * Load(foot.t))).y;
+}
+
+// FrameFromRootAndFeet of two roots, their turns normalized together.
+void FramesFromRootsAndFeet(bool feet, const xform* const (&roots)[2], const xform* const (&left)[2],
+                            const xform* const (&right)[2], xform* const (&frames)[2])
+{
+    lanes::v4 yaw[2];
+    float4 t[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        const xform& root = *roots[i];
+        t[i] = root.t;
+        t[i].w = 0;
+        if (feet)
+            t[i].y = std::min({root.t.y, FootHeight(root, *left[i]), FootHeight(root, *right[i])});
+        // A rotation without a turn about y normalizes to the identity.
+        yaw[i] = lanes::v4{0, root.q.y, 0, root.q.w};
+    }
+    lanes::QuatNormalizeEach<2>(yaw);
+    for (int i = 0; i < 2; ++i)
+    {
+        frames[i]->t = t[i];
+        frames[i]->q = lanes::Store(yaw[i]);
+        frames[i]->s = float4(1, 1, 1, 1);
+    }
+}
+
 // The clip's import settings for yaw-only frames, with `start` (the start
 // frame as it was before any of them changed) as the reference.
 struct FrameAdjustment
@@ -189,15 +254,22 @@ FrameAdjustment MakeFrameAdjustment(const ClipMuscleConstant& constant, const xf
     return a;
 }
 
+// At most four frames; their turns are normalized together.
 void ApplyFrameAdjustment(const ClipMuscleConstant& constant, const FrameAdjustment& a, const xform& start,
                           xform* const* frames, int count)
 {
+    lanes::v4 turned[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        const float4& q = i >= count ? a.turn : constant.m_LoopBlendOrientation ? start.q : frames[i]->q;
+        turned[i] = lanes::QuatMul(lanes::Load(q), lanes::Load(a.turn));
+    }
+    lanes::QuatNormalizeEach<4>(turned);
+    for (int i = 0; i < count; ++i)
+        frames[i]->q = lanes::Store(turned[i]);
     for (int i = 0; i < count; ++i)
     {
         xform& x = *frames[i];
-        if (constant.m_LoopBlendOrientation)
-            x.q = start.q;
-        x.q = QuatNormalize(QuatMul(x.q, a.turn));
         if (constant.m_LoopBlendPositionY)
             x.t.y = start.t.y;
         x.t.y += a.dy;
@@ -245,12 +317,31 @@ xform MotionDelta(const ClipMuscleConstant& constant, const ClipMotionInput& inp
     return delta;
 }
 
-// pose + weight × delta: goals G·weight(delta goal, weight), every muscle
-// and finger value v + weight × its delta. The root is the caller's.
-void AddWeightedDeltaPose(HumanPose& pose, const HumanPose& delta, float weight)
+// Weighted(*x[i], weights[i]) for N transforms, the rotations normalized
+// together: translation × weight, rotation normalize(q.xyz × weight, q.w),
+// scale 1, as WeightXform gives them.
+template<int N>
+void WeightedEach(const xform* const* x, const float* weights, xform* out)
 {
-    for (int g = 0; g < HumanPose::kGoalCount; ++g)
-        pose.m_GoalArray[g].m_X = XformMul(pose.m_GoalArray[g].m_X, Weighted(delta.m_GoalArray[g].m_X, weight));
+    lanes::v4 q[N];
+    for (int i = 0; i < N; ++i)
+    {
+        const float w = weights[i];
+        out[i].t = x[i]->t * float4(w, w, w, w);
+        q[i] = lanes::v4{x[i]->q.x * w, x[i]->q.y * w, x[i]->q.z * w, x[i]->q.w};
+    }
+    lanes::QuatNormalizeEach<N>(q);
+    for (int i = 0; i < N; ++i)
+    {
+        out[i].q = lanes::Store(q[i]);
+        out[i].s = float4(1, 1, 1, 1);
+    }
+}
+
+// The muscle and finger values of pose + weight × delta: each v + weight ×
+// its delta. Goals and root are the caller's.
+void AddWeightedDeltaValues(HumanPose& pose, const HumanPose& delta, float weight)
+{
     for (int m = 0; m < HumanPose::kDoFCount; ++m)
         pose.m_DoFArray[m] += weight * delta.m_DoFArray[m];
     for (int m = 0; m < HandPose::kDoFCount; ++m)
@@ -435,13 +526,58 @@ void ComputeGenericRootMotion(const ClipMuscleConstant& constant, const ClipMoti
     output.m_MotionStopX = stop;
 }
 
+namespace clipmotion
+{
+static_assert(kFirstGoalSlot == kRootSlot + 7 && RecentRootAndFeet::kCurveCount == 21,
+              "the root and the two feet are the 21 slots from the root on");
+
+// Whether the memory watches the curves the root and feet slots name now;
+// when it does not, it is set to watch them (nothing held yet), unless a
+// slot names a curve beyond the clip's, which the slot-by-slot sampling
+// reports.
+bool WatchesRootAndFeet(const ClipMuscleConstant& constant, uint32_t curveCount, RecentRootAndFeet& recent)
+{
+    const Clip* clip = constant.m_Clip.Get();
+    const int32_t* slots = constant.m_IndexArray + kRootSlot;
+    if (recent.m_Clip == clip && recent.m_ClipCurveCount == curveCount &&
+        std::equal(slots, slots + RecentRootAndFeet::kCurveCount, recent.m_Curves))
+        return true;
+    recent.m_Clip = nullptr;
+    recent.m_Held = false;
+    for (int i = 0; i < RecentRootAndFeet::kCurveCount; ++i)
+    {
+        if (slots[i] >= 0 && static_cast<uint32_t>(slots[i]) >= curveCount)
+            return false;
+    }
+    for (int i = 0; i < RecentRootAndFeet::kCurveCount; ++i)
+    {
+        recent.m_Curves[i] = slots[i] < 0 ? -1 : slots[i];
+        recent.m_Values[i] = kMissingXformValues[i % 7];
+    }
+    recent.m_ClipCurveCount = curveCount;
+    recent.m_Clip = clip;
+    return false;
+}
+} // namespace clipmotion
+
 void SampleHumanPreviousX(const ClipMuscleConstant& constant, const ClipMotionInput& input, MotionOutput& output,
                           ClipMemory& memory)
 {
     const float tp = MapClipTime(constant, input, input.m_PreviousTime).m_Time;
-    const int slots[3] = {kRootSlot, kFirstGoalSlot, kFirstGoalSlot + 7};
     xform x[3];
-    SampleSlotXforms(constant, memory, slots, tp, x);
+    RecentRootAndFeet& recent = memory.m_RecentRootAndFeet;
+    // The previous time is most often the last full sample's: its values are
+    // those the curves give at that time.
+    if (!constant.m_Clip.IsNull() && WatchesRootAndFeet(constant, GetClipCurveCount(constant), recent) &&
+        recent.m_Held && SameBits(recent.m_Time, tp))
+    {
+        XformsFromSlotValues<3>(recent.m_Values, x);
+    }
+    else
+    {
+        const int slots[3] = {kRootSlot, kFirstGoalSlot, kFirstGoalSlot + 7};
+        SampleSlotXforms(constant, memory, slots, tp, x);
+    }
     output.m_PrevRootX = x[0];
     output.m_PrevLeftFootX = x[1];
     output.m_PrevRightFootX = x[2];
@@ -553,18 +689,29 @@ bool ReadHumanPoseFromHeldSlots(const ClipMuscleConstant& constant, const float*
     const int32_t* index = constant.m_IndexArray + kRootSlot;
     const int32_t last = static_cast<int32_t>(std::min<uint32_t>(curveCount, INT32_MAX)) - 1;
     int32_t highest = -1;
-    auto readXform = [](const float* v, float4& t, float4& q) {
-        t = float4(v[0], v[1], v[2], 0);
-        q = QuatNormalize(float4(v[3], v[4], v[5], v[6]));
-    };
     float xforms[7 * (1 + HumanPose::kGoalCount)];
     const float* root = HumanSlotValues(index, values, last, 0, 7, xforms, highest);
     const float* goals =
         HumanSlotValues(index, values, last, kFirstGoalSlot - kRootSlot, 7 * HumanPose::kGoalCount, xforms + 7, highest);
-    pose.m_RootX.s = float4(1, 1, 1, 1);
-    readXform(root, pose.m_RootX.t, pose.m_RootX.q);
+    constexpr int kXforms = 1 + HumanPose::kGoalCount;
+    float4* t[kXforms] = {&pose.m_RootX.t};
+    float4* q[kXforms] = {&pose.m_RootX.q};
     for (int g = 0; g < HumanPose::kGoalCount; ++g)
-        readXform(goals + 7 * g, pose.m_GoalArray[g].m_X.t, pose.m_GoalArray[g].m_X.q);
+    {
+        t[1 + g] = &pose.m_GoalArray[g].m_X.t;
+        q[1 + g] = &pose.m_GoalArray[g].m_X.q;
+    }
+    lanes::v4 rotations[kXforms];
+    for (int x = 0; x < kXforms; ++x)
+    {
+        const float* v = x == 0 ? root : goals + 7 * (x - 1);
+        *t[x] = float4(v[0], v[1], v[2], 0);
+        rotations[x] = lanes::v4{v[3], v[4], v[5], v[6]};
+    }
+    lanes::QuatNormalizeEach<kXforms>(rotations);
+    for (int x = 0; x < kXforms; ++x)
+        *q[x] = lanes::Store(rotations[x]);
+    pose.m_RootX.s = float4(1, 1, 1, 1);
     auto readFloats = [&](int firstSlot, int count, float* out) {
         const float* from = HumanSlotValues(index, values, last, firstSlot - kRootSlot, count, out, highest);
         if (from != out)
@@ -595,12 +742,6 @@ void HumanPoseFromValueDeltaStart(const ClipMuscleConstant& constant, const Valu
 
 namespace clipmotion
 {
-template<class T>
-bool SameBits(const T& a, const T& b)
-{
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
 // The frames of a humanoid clip that follow from its constant alone, derived
 // once and again only when a field they follow from changes.
 const HumanClipFrames& DeriveHumanFrames(const ClipMuscleConstant& constant, ClipMemory& memory)
@@ -714,8 +855,8 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMotionInput
     }
     else
     {
-        mc = rootFrame(rootX, pose.m_GoalArray[0].m_X, pose.m_GoalArray[1].m_X);
-        mp = rootFrame(output.m_PrevRootX, output.m_PrevLeftFootX, output.m_PrevRightFootX);
+        FramesFromRootsAndFeet(feet, {&rootX, &output.m_PrevRootX}, {&pose.m_GoalArray[0].m_X, &output.m_PrevLeftFootX},
+                               {&pose.m_GoalArray[1].m_X, &output.m_PrevRightFootX}, {&mc, &mp});
     }
 
     // Match target: its root, its clip time and, when it is needed, its motion frame.
@@ -784,14 +925,45 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMotionInput
         const xform& cycleError = derived.m_CycleError;
         const float a = now.m_Normalized;
         const float b = previous.m_Normalized;
-        AddWeightedDeltaPose(pose, constant.m_DeltaPose, a);
-        root = XformMul(rootX, Weighted(cycleError, a));
-        previousRoot = XformMul(previousRoot, Weighted(cycleError, b));
-        previousLeft = XformMul(previousLeft, Weighted(constant.m_DeltaPose.m_GoalArray[0].m_X, b));
-        previousRight = XformMul(previousRight, Weighted(constant.m_DeltaPose.m_GoalArray[1].m_X, b));
-        targetRoot = XformMul(targetRoot, Weighted(cycleError, targetNormalized));
-        if (k >= 2)
-            targetGoal = XformMul(targetGoal, Weighted(constant.m_DeltaPose.m_GoalArray[goal].m_X, targetNormalized));
+        // Each goal G·weight(delta goal, a), the root RX·weight(D, a), the
+        // previous root and feet by b, the target's root and goal by its
+        // time; every weight first, then every product. A target that
+        // follows no goal takes goal 0's product and leaves it unused.
+        const HumanGoal* delta = constant.m_DeltaPose.m_GoalArray;
+        const float nt = targetNormalized;
+        constexpr int kBent = HumanPose::kGoalCount + 6;
+        const xform* bends[kBent] = {&delta[0].m_X, &delta[1].m_X, &delta[2].m_X, &delta[3].m_X,
+                                     &cycleError,   &cycleError,   &delta[0].m_X, &delta[1].m_X,
+                                     &cycleError,   &delta[k >= 2 ? goal : 0].m_X};
+        const float weights[kBent] = {a, a, a, a, a, b, b, b, nt, nt};
+        xform weighted[kBent];
+        WeightedEach<kBent>(bends, weights, weighted);
+        xform unusedGoal;
+        const xform* parents[kBent] = {&pose.m_GoalArray[0].m_X,
+                                       &pose.m_GoalArray[1].m_X,
+                                       &pose.m_GoalArray[2].m_X,
+                                       &pose.m_GoalArray[3].m_X,
+                                       &rootX,
+                                       &previousRoot,
+                                       &previousLeft,
+                                       &previousRight,
+                                       &targetRoot,
+                                       &targetGoal};
+        const xform* children[kBent];
+        for (int i = 0; i < kBent; ++i)
+            children[i] = &weighted[i];
+        xform* const bent[kBent] = {&pose.m_GoalArray[0].m_X,
+                                    &pose.m_GoalArray[1].m_X,
+                                    &pose.m_GoalArray[2].m_X,
+                                    &pose.m_GoalArray[3].m_X,
+                                    &root,
+                                    &previousRoot,
+                                    &previousLeft,
+                                    &previousRight,
+                                    &targetRoot,
+                                    k >= 2 ? &targetGoal : &unusedGoal};
+        XformMulEach<kBent>(parents, children, bent);
+        AddWeightedDeltaValues(pose, constant.m_DeltaPose, a);
     }
     xform target = k == 0 ? targetFrame : k == 1 ? targetRoot : XformMul(targetRoot, targetGoal);
     if (carry)
@@ -803,15 +975,27 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMotionInput
         const xform carried = CarryCycles(targetFrame, cycle, static_cast<uint64_t>(count));
         target = k == 0 ? carried : XformMul(carried, InvMul(targetFrame, target));
     }
-    output.m_TargetX = InvMul(mc, target);
-
-    // The pose and the previous feet relative to their motion frames.
-    pose.m_RootX = InvMul(mc, root);
-    for (HumanGoal& g : pose.m_GoalArray)
-        g.m_X = XformMul(pose.m_RootX, g.m_X);
-    const xform previousRootInFrame = InvMul(mp, previousRoot);
-    output.m_PrevLeftFootX = XformMul(previousRootInFrame, previousLeft);
-    output.m_PrevRightFootX = XformMul(previousRootInFrame, previousRight);
+    // The target, the pose and the previous feet relative to their motion
+    // frames: the three frame changes together, then the goals and feet.
+    xform previousRootInFrame;
+    {
+        const xform* frames[3] = {&mc, &mc, &mp};
+        const xform* placed[3] = {&target, &root, &previousRoot};
+        xform* const relative[3] = {&output.m_TargetX, &pose.m_RootX, &previousRootInFrame};
+        XformInvMulEach<3>(frames, placed, relative);
+    }
+    {
+        constexpr int kPlaced = HumanPose::kGoalCount + 2;
+        const xform* parents[kPlaced] = {&pose.m_RootX, &pose.m_RootX, &pose.m_RootX, &pose.m_RootX,
+                                         &previousRootInFrame, &previousRootInFrame};
+        const xform* children[kPlaced] = {&pose.m_GoalArray[0].m_X, &pose.m_GoalArray[1].m_X,
+                                          &pose.m_GoalArray[2].m_X, &pose.m_GoalArray[3].m_X,
+                                          &previousLeft,            &previousRight};
+        xform* const placed[kPlaced] = {&pose.m_GoalArray[0].m_X, &pose.m_GoalArray[1].m_X,
+                                        &pose.m_GoalArray[2].m_X, &pose.m_GoalArray[3].m_X,
+                                        &output.m_PrevLeftFootX,  &output.m_PrevRightFootX};
+        XformMulEach<kPlaced>(parents, children, placed);
+    }
 
     if (mirror)
     {

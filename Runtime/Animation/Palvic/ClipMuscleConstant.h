@@ -177,8 +177,27 @@ struct HumanClipFrames
     float m_DX = 0, m_DY = 0, m_DZ = 0;
 };
 
+// The values of a humanoid clip's root and feet curves (the 21 slots from
+// the root on) that its last full sample gave, kept so that the next
+// evaluation, whose previous time is usually that sample's time, need not
+// sample them again. The curves are set by the humanoid evaluation; each
+// full sample of `m_Clip` then records their values and its time. Curves
+// that are not held (below 0) record what a missing slot reads.
+struct RecentRootAndFeet
+{
+    static constexpr int kCurveCount = 21;
+
+    const Clip* m_Clip = nullptr;      // null: nothing watched
+    uint32_t m_ClipCurveCount = 0;     // the clip's curve count the curves were checked against
+    int32_t m_Curves[kCurveCount] = {};// the slots' curves, each below the curve count or -1
+    bool m_Held = false;               // the values are those of a full sample at m_Time
+    float m_Time = 0;
+    float m_Values[kCurveCount] = {};
+};
+
 // Per clip and Animator: where the stream was read to, each streamed
-// curve's current segment and, for humanoid clips, the derived frames.
+// curve's current segment and, for humanoid clips, the derived frames and
+// the last sampled root and feet.
 struct ClipMemory
 {
     OffsetPtr<StreamedCurveCache> m_CurveCache;
@@ -187,6 +206,7 @@ struct ClipMemory
     uint32_t m_ReadOffset = 0;
     uint32_t m_ConstantCurveCount = 0;
     HumanClipFrames m_HumanFrames;
+    RecentRootAndFeet m_RecentRootAndFeet;
 };
 
 // Room for the curve values of the largest clip it serves.

@@ -167,6 +167,25 @@ DenseFramePair FindDenseFrames(const DenseClip& dense, float time)
     return {samples + static_cast<size_t>(a) * dense.m_CurveCount, samples + static_cast<size_t>(b) * dense.m_CurveCount,
             fraction};
 }
+// Keeps the watched curves' values of a full sample of `clip` that wrote
+// the first `written` curves; a watched curve beyond them holds nothing.
+void RecordRecentRootAndFeet(const Clip& clip, float time, const float* values, uint32_t written,
+                             RecentRootAndFeet& recent)
+{
+    if (recent.m_Clip != &clip)
+        return;
+    recent.m_Held = false;
+    for (int i = 0; i < RecentRootAndFeet::kCurveCount; ++i)
+    {
+        const int32_t curve = recent.m_Curves[i];
+        if (curve >= 0 && static_cast<uint32_t>(curve) >= written)
+            return;
+        if (curve >= 0)
+            recent.m_Values[i] = values[curve];
+    }
+    recent.m_Time = time;
+    recent.m_Held = true;
+}
 } // namespace clipsampling
 using namespace clipsampling;
 
@@ -281,7 +300,9 @@ void SampleClip(const Clip& clip, const float& time, ClipMemory& memory, ClipOut
     {
         const uint32_t n = std::min(constants, room - written);
         std::memcpy(values + written, clip.m_ConstantClip.data.Data(), sizeof(float) * n);
+        written += n;
     }
+    RecordRecentRootAndFeet(clip, time, values, written, memory.m_RecentRootAndFeet);
 }
 
 float SampleClipCurve(const Clip& clip, const float& time, ClipMemory& memory, uint32_t index)

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace palvic
 {
@@ -49,9 +52,21 @@ namespace lanes
 typedef float v4 __attribute__((vector_size(16)));
 typedef int32_t i4 __attribute__((vector_size(16)));
 
-inline v4 Load(const float4& a) { return v4{a.x, a.y, a.z, a.w}; }
+// One 16-byte move each way (float4 is aligned as v4 is).
+inline v4 Load(const float4& a)
+{
+    static_assert(sizeof(float4) == sizeof(v4) && alignof(float4) == alignof(v4), "float4 is one vector");
+    v4 v;
+    __builtin_memcpy(&v, &a, sizeof(v));
+    return v;
+}
 
-inline float4 Store(v4 v) { return float4(v[0], v[1], v[2], v[3]); }
+inline float4 Store(v4 v)
+{
+    float4 a;
+    __builtin_memcpy(static_cast<void*>(&a), &v, sizeof(a));
+    return a;
+}
 
 template<int X, int Y, int Z, int W>
 inline v4 Shuffle(v4 v)
@@ -99,16 +114,6 @@ inline v4 QuatNormalize(v4 v)
     return v * Splat(1.0F / std::sqrt(lengthSquared));
 }
 
-// v rotated by q; the w lane keeps v's.
-inline v4 QuatRotate(v4 q, v4 v)
-{
-    const v4 qyzx = Shuffle<1, 2, 0, 3>(q);
-    const v4 qzxy = Shuffle<2, 0, 1, 3>(q);
-    const v4 t = Splat(2) * (qyzx * Shuffle<2, 0, 1, 3>(v) - qzxy * Shuffle<1, 2, 0, 3>(v));
-    const v4 r = (v + Shuffle<3, 3, 3, 3>(q) * t) + (qyzx * Shuffle<2, 0, 1, 3>(t) - qzxy * Shuffle<1, 2, 0, 3>(t));
-    return v4{r[0], r[1], r[2], v[3]};
-}
-
 // The lanes of a where the mask is set, else those of b.
 inline v4 Select(i4 mask, v4 a, v4 b)
 {
@@ -119,6 +124,58 @@ inline v4 Select(i4 mask, v4 a, v4 b)
     v4 result;
     __builtin_memcpy(&result, &bits, sizeof(result));
     return result;
+}
+
+// The square root of each lane, correctly rounded as std::sqrt gives it.
+inline v4 Sqrt(v4 v)
+{
+#if defined(__SSE__)
+    return _mm_sqrt_ps(v);
+#else
+    return v4{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
+}
+
+// Each of the N vectors normalized as QuatNormalize does it, four at a
+// time: the four squared lengths summed lane by lane in the same order as
+// Dot4 sums one, then one square root, one division and one test of the
+// four lengths for the fallback.
+template<int N>
+inline void QuatNormalizeEach(v4* v)
+{
+    for (int first = 0; first < N; first += 4)
+    {
+        v4 p[4];
+        for (int j = 0; j < 4; ++j)
+            p[j] = first + j < N ? v[first + j] * v[first + j] : Splat(1);
+        const v4 xy01 = __builtin_shufflevector(p[0], p[1], 0, 4, 1, 5);
+        const v4 xy23 = __builtin_shufflevector(p[2], p[3], 0, 4, 1, 5);
+        const v4 zw01 = __builtin_shufflevector(p[0], p[1], 2, 6, 3, 7);
+        const v4 zw23 = __builtin_shufflevector(p[2], p[3], 2, 6, 3, 7);
+        const v4 xs = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
+        const v4 ys = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
+        const v4 zs = __builtin_shufflevector(zw01, zw23, 0, 1, 4, 5);
+        const v4 ws = __builtin_shufflevector(zw01, zw23, 2, 3, 6, 7);
+        const v4 lengthSquared = ((xs + ys) + zs) + ws;
+        const v4 inverse = Splat(1.0F) / Sqrt(lengthSquared);
+        // Positive and finite (NaN fails both tests).
+        const i4 held = (lengthSquared > Splat(0)) & (lengthSquared < Splat(HUGE_VALF));
+        for (int j = 0; j < 4 && first + j < N; ++j)
+        {
+            const int32_t h = held[j];
+            v[first + j] = Select(i4{h, h, h, h}, v[first + j] * Splat(inverse[j]), v4{0, 0, 0, 1});
+        }
+    }
+}
+
+// v rotated by q; the w lane keeps v's.
+inline v4 QuatRotate(v4 q, v4 v)
+{
+    const v4 qyzx = Shuffle<1, 2, 0, 3>(q);
+    const v4 qzxy = Shuffle<2, 0, 1, 3>(q);
+    const v4 t = Splat(2) * (qyzx * Shuffle<2, 0, 1, 3>(v) - qzxy * Shuffle<1, 2, 0, 3>(v));
+    const v4 r = (v + Shuffle<3, 3, 3, 3>(q) * t) + (qyzx * Shuffle<2, 0, 1, 3>(t) - qzxy * Shuffle<1, 2, 0, 3>(t));
+    return __builtin_shufflevector(r, v, 0, 1, 2, 7);
 }
 
 // n / d per lane, fallback's lane where d is 0; no lane divides by 0.
@@ -205,6 +262,30 @@ inline xform XformMul(const xform& a, const xform& b)
     return result;
 }
 
+// out[i] = XformMul(*a[i], *b[i]) for N pairs, normalizing the rotations
+// together; out may be a or b.
+template<int N>
+inline void XformMulEach(const xform* const* a, const xform* const* b, xform* const* out)
+{
+    using namespace lanes;
+    v4 t[N], q[N], s[N];
+    for (int i = 0; i < N; ++i)
+    {
+        const v4 as = Load(a[i]->s);
+        const v4 aq = Load(a[i]->q);
+        t[i] = Load(a[i]->t) + QuatRotate(aq, as * Load(b[i]->t));
+        q[i] = QuatMul(aq, Load(b[i]->q));
+        s[i] = as * Load(b[i]->s);
+    }
+    QuatNormalizeEach<N>(q);
+    for (int i = 0; i < N; ++i)
+    {
+        out[i]->t = Store(t[i]);
+        out[i]->q = Store(q[i]);
+        out[i]->s = Store(s[i]);
+    }
+}
+
 // The child of parent p whose composition is g (p⁻¹ ∘ g). Where a lane of
 // p.s is 0 the result keeps that lane of `previous` (translation and scale).
 inline xform XformInvMul(const xform& p, const xform& g, const xform& previous)
@@ -218,5 +299,31 @@ inline xform XformInvMul(const xform& p, const xform& g, const xform& previous)
     result.q = Store(QuatNormalize(QuatMul(conj, Load(g.q))));
     result.s = Store(DivideOrKeep(Load(g.s), ps, Load(previous.s)));
     return result;
+}
+
+// out[i] = XformInvMul(*p[i], *g[i], *g[i]) for N pairs (a lane of a zero
+// scale keeps g's), normalizing the rotations together; out may be g.
+template<int N>
+inline void XformInvMulEach(const xform* const* p, const xform* const* g, xform* const* out)
+{
+    using namespace lanes;
+    const i4 signXYZ{static_cast<int32_t>(0x80000000u), static_cast<int32_t>(0x80000000u),
+                     static_cast<int32_t>(0x80000000u), 0};
+    v4 t[N], q[N], s[N];
+    for (int i = 0; i < N; ++i)
+    {
+        const v4 conj = FlipSigns(Load(p[i]->q), signXYZ);
+        const v4 ps = Load(p[i]->s);
+        t[i] = DivideOrKeep(QuatRotate(conj, Load(g[i]->t) - Load(p[i]->t)), ps, Load(g[i]->t));
+        q[i] = QuatMul(conj, Load(g[i]->q));
+        s[i] = DivideOrKeep(Load(g[i]->s), ps, Load(g[i]->s));
+    }
+    QuatNormalizeEach<N>(q);
+    for (int i = 0; i < N; ++i)
+    {
+        out[i]->t = Store(t[i]);
+        out[i]->q = Store(q[i]);
+        out[i]->s = Store(s[i]);
+    }
 }
 } // namespace palvic

@@ -150,8 +150,8 @@ public:
     {
         for (Animator& animator : m_Animators)
         {
-            palvic::DestroyAnimationSetMemory(animator.clipMemory, m_Heap);
-            palvic::DestroyControllerRuntime(animator.runtime, m_Heap);
+            palvic::DestroyAnimationSetMemory(animator.clipMemory, *animator.arena);
+            palvic::DestroyControllerRuntime(animator.runtime, *animator.arena);
         }
         m_Animators.clear();
         palvic::DestroyAnimationSetMemory(m_ClipMemory, m_Heap);
@@ -171,10 +171,12 @@ public:
     {
         for (uint32_t i = 0; i < count; ++i)
         {
+            // Each in blocks of its own, as an Animator makes them.
             Animator animator;
+            animator.arena.reset(new palvic::memory::ChainedAllocator(palvic::kEvaluationArenaBlockSize));
             animator.runtime =
-                palvic::CreateControllerRuntime(m_Avatar, *m_Controller, *m_Set, *m_Values, true, m_Heap);
-            animator.clipMemory = palvic::CreateAnimationSetMemory(*m_Set, false, m_Heap);
+                palvic::CreateControllerRuntime(m_Avatar, *m_Controller, *m_Set, *m_Values, true, *animator.arena);
+            animator.clipMemory = palvic::CreateAnimationSetMemory(*m_Set, false, *animator.arena);
             m_Animators.push_back(animator);
             if (animator.runtime == nullptr || animator.clipMemory == nullptr)
                 return false;
@@ -250,6 +252,7 @@ public:
 private:
     struct Animator
     {
+        std::shared_ptr<palvic::memory::ChainedAllocator> arena;
         palvic::ControllerRuntime* runtime = nullptr;
         palvic::ClipMemorySet* clipMemory = nullptr;
     };

@@ -2,6 +2,8 @@
 // state it builds from a real controller, parameter writes with their
 // messages, the avatar root it follows, culling, and what clears the state.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 #include "Runtime/Animation/AnimationClip.h"
@@ -265,6 +267,60 @@ TEST_F(AnimatorComponentTest, CullingModeOneWithoutRenderersIsNeverVisible)
     culled.AwakeAfterLoad(kAwakeLoadedFromFile);
     EXPECT_FALSE(culled.IsVisible());
     EXPECT_TRUE(culled.GetCullingRenderers().Empty());
+}
+// The records an evaluation works on lie in blocks of the Animator's own:
+// side by side, apart from its scene bindings (made between them, but not
+// with them) and from another Animator's records; rebuilt the same way.
+TEST_F(AnimatorComponentTest, EachAnimatorsEvaluationRecordsLieTogetherInBlocksOfItsOwn)
+{
+    AnimatorController& controller = NewController();
+    Animator& first = NewAnimator(&controller);
+    Animator& second = NewAnimator(&controller);
+    ASSERT_TRUE(first.IsReady());
+    ASSERT_TRUE(second.IsReady());
+    struct Span
+    {
+        uintptr_t begin = UINTPTR_MAX;
+        uintptr_t end = 0;
+        bool Holds(const void* p) const
+        {
+            const uintptr_t a = reinterpret_cast<uintptr_t>(p);
+            return a >= begin && a < end;
+        }
+    };
+    auto recordsOf = [](const Animator& animator) {
+        const AnimatorEvaluationState& e = animator.GetEvaluationState();
+        Span span;
+        auto add = [&span](const void* p, size_t size) {
+            ASSERT_NE(p, nullptr);
+            span.begin = std::min(span.begin, reinterpret_cast<uintptr_t>(p));
+            span.end = std::max(span.end, reinterpret_cast<uintptr_t>(p) + size);
+        };
+        add(e.input, sizeof(*e.input));
+        add(e.memory, sizeof(*e.memory));
+        add(e.workspace, sizeof(*e.workspace));
+        add(e.output, sizeof(*e.output));
+        add(e.memory->m_ControllerMemory.Get(), sizeof(palvic::ControllerMemory));
+        add(e.workspace->m_ControllerWorkspace, sizeof(palvic::ControllerWorkspace));
+        add(e.animationSetMemory, sizeof(palvic::AnimationSetMemory));
+        add(e.output->m_OutputValues, sizeof(palvic::ValueArray));
+        return span;
+    };
+    for (int round = 0; round < 2; ++round)
+    {
+        const Span a = recordsOf(first);
+        const Span b = recordsOf(second);
+        EXPECT_LE(a.end - a.begin, palvic::kEvaluationArenaBlockSize) << "round " << round;
+        EXPECT_LE(b.end - b.begin, palvic::kEvaluationArenaBlockSize) << "round " << round;
+        EXPECT_FALSE(a.Holds(first.GetEvaluationState().sceneBindings)) << "round " << round;
+        EXPECT_FALSE(b.Holds(second.GetEvaluationState().sceneBindings)) << "round " << round;
+        EXPECT_TRUE(a.end <= b.begin || b.end <= a.begin) << "round " << round;
+        // Cleared and rebuilt: the records are made again, in new blocks.
+        MessageData none;
+        SendMessageToObject(first, kOnDidModifyAvatar, none);
+        EXPECT_EQ(first.GetEvaluationState().memory, nullptr);
+        ASSERT_TRUE(first.IsReady());
+    }
 }
 } // namespace animatorcomponenttest
 

@@ -525,3 +525,76 @@ TEST(PalvicHumanPoseFromValuesTests, EverySlotLayoutReadsTheValuesItsCurvesHold)
         }
     }
 }
+
+// The previous root and feet come from the last full sample when the
+// previous time is that sample's; they must be, bit for bit, what sampling
+// them at that time gives, also after whatever could leave a stale record:
+// a sample at another time in between, a root or foot slot moved to another
+// curve, a slot beyond the clip, an output too small for the watched curves.
+TEST(PalvicHumanPreviousSampleTests, PreviousRootAndFeetMatchSamplingThemAfterEveryChange)
+{
+    struct Case
+    {
+        const char* name;
+        // Runs between two frames on the memory that keeps the last sample.
+        std::function<void(PalvicMotionClip&)> between;
+    };
+    const Case cases[] = {
+        {"frames in a row", [](PalvicMotionClip&) {}},
+        {"a sample at another time between", [](PalvicMotionClip& c) { c.Sample(0.9F); }},
+        {"the root's x moved to another curve",
+         [](PalvicMotionClip& c) { c.constant->m_IndexArray[kRootSlot] = c.constant->m_IndexArray[kFirstMuscleSlot]; }},
+        {"a foot rotation slot cleared",
+         [](PalvicMotionClip& c) { c.constant->m_IndexArray[kFirstGoalSlot + 10] = -1; }},
+        {"a foot slot beyond the clip",
+         [](PalvicMotionClip& c) { c.constant->m_IndexArray[kFirstGoalSlot + 2] = 9999; }},
+        {"an output without room for the feet",
+         [](PalvicMotionClip& c) {
+             c.output->m_CurveCount = static_cast<uint32_t>(c.constant->m_IndexArray[kFirstGoalSlot]);
+         }},
+    };
+    for (const Case& test : cases)
+    {
+        PalvicMotionClip kept(HumanSlots(false));
+        PalvicHumanClipTest::Prepare(kept);
+        kept.constant->m_LoopTime = true;
+        float previous = 0.1F;
+        for (int frame = 0; frame < 6; ++frame)
+        {
+            const float now = previous + 0.13F;
+            ClipMotionInput input;
+            input.m_PreviousTime = previous;
+            input.m_Time = now;
+            MotionOutput motion;
+            ResetMotionOutput(motion);
+            SampleHumanPreviousX(*kept.constant, input, motion, *kept.memory);
+            // The same on a memory that never sampled the clip.
+            PalvicMotionClip fresh(HumanSlots(false));
+            std::copy(std::begin(kept.constant->m_IndexArray), std::end(kept.constant->m_IndexArray),
+                      fresh.constant->m_IndexArray);
+            MotionOutput sampled;
+            ResetMotionOutput(sampled);
+            SampleHumanPreviousX(*fresh.constant, input, sampled, *fresh.memory);
+            EXPECT_TRUE(SameBits(motion.m_PrevRootX, sampled.m_PrevRootX)) << test.name << ", frame " << frame;
+            EXPECT_TRUE(SameBits(motion.m_PrevLeftFootX, sampled.m_PrevLeftFootX)) << test.name << ", frame " << frame;
+            EXPECT_TRUE(SameBits(motion.m_PrevRightFootX, sampled.m_PrevRightFootX))
+                << test.name << ", frame " << frame;
+            kept.Sample(MapClipTime(*kept.constant, input, now).m_Time);
+            if (frame == 2)
+                test.between(kept);
+            previous = now;
+        }
+    }
+    // A record is kept at all: the root at the last sample's time reads its
+    // values even once the curve data says otherwise.
+    PalvicMotionClip clip(HumanSlots(false));
+    ClipMotionInput input;
+    input.m_PreviousTime = 0.25F;
+    MotionOutput motion;
+    SampleHumanPreviousX(*clip.constant, input, motion, *clip.memory);
+    const float* values = clip.Sample(0.25F);
+    const float rootX = values[clip.constant->m_IndexArray[kRootSlot]];
+    clip.memory->m_RecentRootAndFeet.m_Values[0] = rootX + 1;
+    SampleHumanPreviousX(*clip.constant, input, motion, *clip.memory);
+    EXPECT_EQ(motion.m_PrevRootX.t.x, rootX + 1);
+}
