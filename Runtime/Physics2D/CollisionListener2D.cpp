@@ -102,6 +102,41 @@ CollisionListener2D::PairTable& CollisionListener2D::Pairs()
     return *m_Pairs;
 }
 
+ContactPair2D& CollisionListener2D::AddRecord(const PairKey& key)
+{
+    uint32_t slot;
+    if (!m_FreeSlots.empty())
+    {
+        slot = m_FreeSlots.back();
+        m_FreeSlots.pop_back();
+        m_Records[slot] = ContactPair2D();
+        m_SlotKeys[slot] = key;
+    }
+    else
+    {
+        slot = static_cast<uint32_t>(m_Records.size());
+        m_Records.emplace_back();
+        m_SlotKeys.push_back(key);
+    }
+    Pairs()[key] = slot;
+    return m_Records[slot];
+}
+
+void CollisionListener2D::RemoveRecord(PairTable::iterator found)
+{
+    const uint32_t slot = found->second;
+    m_Pairs->erase(found);
+    m_SlotKeys[slot] = PairKey{nullptr, nullptr};
+    m_FreeSlots.push_back(slot);
+}
+
+void CollisionListener2D::RemoveRecord(uint32_t slot)
+{
+    PairTable::iterator found = m_Pairs->find(m_SlotKeys[slot]);
+    if (found != m_Pairs->end())
+        RemoveRecord(found);
+}
+
 CollisionListener2D::PairKey CollisionListener2D::MakeKey(const Collider2D* a, const Collider2D* b)
 {
     if (b->GetInstanceID() < a->GetInstanceID())
@@ -114,7 +149,7 @@ const ContactPair2D* CollisionListener2D::FindPair(const Collider2D& a, const Co
     if (m_Pairs == nullptr)
         return nullptr;
     PairTable::const_iterator found = m_Pairs->find(MakeKey(&a, &b));
-    return found != m_Pairs->end() ? &found->second : nullptr;
+    return found != m_Pairs->end() ? &m_Records[found->second] : nullptr;
 }
 
 void CollisionListener2D::BeginContact(b2Contact* contact)
@@ -133,7 +168,10 @@ void CollisionListener2D::BeginFixturePair(b2Fixture& fixtureA, b2Fixture& fixtu
     Collider2D* b = ColliderOfFixture(fixtureB);
     if (a == nullptr || b == nullptr)
         return;
-    ContactPair2D& record = Pairs()[MakeKey(a, b)];
+    const PairKey key = MakeKey(a, b);
+    PairTable& pairs = Pairs();
+    PairTable::iterator found = pairs.find(key);
+    ContactPair2D& record = found != pairs.end() ? m_Records[found->second] : AddRecord(key);
     if (record.state == ContactPair2D::kEnterPending || record.state == ContactPair2D::kTouching)
     {
         ++record.fixtureContacts;
@@ -163,7 +201,7 @@ void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
     PairTable::iterator found = m_Pairs->find(MakeKey(a, b));
     if (found == m_Pairs->end())
         return;
-    ContactPair2D& record = found->second;
+    ContactPair2D& record = m_Records[found->second];
     if (record.state != ContactPair2D::kEnterPending && record.state != ContactPair2D::kTouching &&
         record.state != ContactPair2D::kShapesRebuilt)
         return;
@@ -203,7 +241,7 @@ void CollisionListener2D::EndFixturePair(b2Fixture& fixtureA, b2Fixture& fixture
     PairTable::iterator found = m_Pairs->find(MakeKey(a, b));
     if (found == m_Pairs->end())
         return;
-    ContactPair2D& record = found->second;
+    ContactPair2D& record = m_Records[found->second];
     if (--record.fixtureContacts > 0)
         return;
     if (!IsLive(*a) || !IsLive(*b))
@@ -213,7 +251,7 @@ void CollisionListener2D::EndFixturePair(b2Fixture& fixtureA, b2Fixture& fixture
     else if (record.reported)
         record.state = ContactPair2D::kExitPending;
     else
-        m_Pairs->erase(found);
+        RemoveRecord(found);
 }
 
 void CollisionListener2D::DropQueued(const Collider2D* collider, const Rigidbody2D* body)
@@ -241,11 +279,12 @@ void CollisionListener2D::SetColliderContactsState(Collider2D& collider, int32_t
         DropQueued(&collider, nullptr);
         return;
     }
-    PairTable& pairs = *m_Pairs;
-    for (PairTable::iterator it = pairs.begin(); it != pairs.end(); ++it)
+    for (uint32_t slot = 0; slot < m_Records.size(); ++slot)
     {
-        if ((it->first.first == &collider || it->first.second == &collider) && it->second.state != ContactPair2D::kDropped)
-            it->second.state = state;
+        const PairKey& key = m_SlotKeys[slot];
+        ContactPair2D& record = m_Records[slot];
+        if ((key.first == &collider || key.second == &collider) && record.state != ContactPair2D::kDropped)
+            record.state = state;
     }
     DropQueued(&collider, nullptr);
 }
@@ -257,11 +296,11 @@ void CollisionListener2D::ForgetColliderContacts(Collider2D& collider)
         DropQueued(&collider, nullptr);
         return;
     }
-    PairTable& pairs = *m_Pairs;
-    for (PairTable::iterator it = pairs.begin(); it != pairs.end(); ++it)
+    for (uint32_t slot = 0; slot < m_Records.size(); ++slot)
     {
-        if (it->first.first == &collider || it->first.second == &collider)
-            pairs.erase(it);
+        const PairKey& key = m_SlotKeys[slot];
+        if (key.first == &collider || key.second == &collider)
+            RemoveRecord(slot);
     }
     DropQueued(&collider, nullptr);
 }
@@ -273,11 +312,11 @@ void CollisionListener2D::ForgetRigidbodyContacts(Rigidbody2D& body)
         DropQueued(nullptr, &body);
         return;
     }
-    PairTable& pairs = *m_Pairs;
-    for (PairTable::iterator it = pairs.begin(); it != pairs.end(); ++it)
+    for (uint32_t slot = 0; slot < m_Records.size(); ++slot)
     {
-        if (it->second.rigidbodyA == &body || it->second.rigidbodyB == &body)
-            pairs.erase(it);
+        const ContactPair2D& record = m_Records[slot];
+        if (IsSlotUsed(slot) && (record.rigidbodyA == &body || record.rigidbodyB == &body))
+            RemoveRecord(slot);
     }
     DropQueued(nullptr, &body);
 }
@@ -286,6 +325,9 @@ void CollisionListener2D::Clear()
 {
     std::vector<PassedReport>().swap(m_Passed);
     m_Pairs.reset();
+    std::vector<ContactPair2D>().swap(m_Records);
+    std::vector<PairKey>().swap(m_SlotKeys);
+    std::vector<uint32_t>().swap(m_FreeSlots);
     std::vector<ContactPair2D>().swap(m_Queue);
 }
 
@@ -310,14 +352,18 @@ void CollisionListener2D::ReportContacts()
     m_LastPassedCount = 0;
     if (m_Pairs == nullptr)
         return;
-    PairTable& pairs = *m_Pairs;
-    for (PairTable::iterator it = pairs.begin(); it != pairs.end(); ++it)
+    // Slots taken while the records are walked are not visited: none are, as
+    // nothing here begins a pair.
+    const uint32_t slotCount = static_cast<uint32_t>(m_Records.size());
+    for (uint32_t slot = 0; slot < slotCount; ++slot)
     {
-        ContactPair2D& record = it->second;
+        if (!IsSlotUsed(slot))
+            continue;
+        ContactPair2D& record = m_Records[slot];
         switch (record.state)
         {
             case ContactPair2D::kDropped:
-                pairs.erase(it);
+                RemoveRecord(slot);
                 break;
             case ContactPair2D::kEnterPending:
                 record.reported = 1;
@@ -332,12 +378,12 @@ void CollisionListener2D::ReportContacts()
                 break;
             case ContactPair2D::kExitPending:
                 QueueReport(record, ContactPair2D::kExitPending);
-                pairs.erase(it);
+                RemoveRecord(slot);
                 break;
             case ContactPair2D::kShapesRebuilt:
                 record.state = ContactPair2D::kExitPending;
                 QueueReport(record, ContactPair2D::kExitPending);
-                pairs.erase(it);
+                RemoveRecord(slot);
                 break;
             default:
                 break;

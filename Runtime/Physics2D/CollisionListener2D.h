@@ -98,14 +98,18 @@ private:
     {
         size_t operator()(const PairKey& key) const;
     };
-    typedef google::dense_hash_map<PairKey, ContactPair2D, PairKeyHash> PairTable;
+    // The table maps a pair to the slot of its record. The records lie side
+    // by side in slots that never move while they are in use, so that the
+    // table stays small for the lookups of every step and the walks over all
+    // records read them one after another.
+    typedef google::dense_hash_map<PairKey, uint32_t, PairKeyHash> PairTable;
 
     // A report that no game object of its pair takes, passed over in the
     // queue: where it stands (before which queued copy) and, for the rare
     // report whose handlers give one of those game objects a listener, the
-    // table record it was taken from. The table keeps an erased record's
-    // value and moves none while reports are delivered (nothing is added
-    // then), so the copy can still be made as it was.
+    // record it was taken from. A removed record's slot keeps its value until
+    // a new record takes it, and no record is added nor moved while reports
+    // are delivered, so the copy can still be made as it was.
     struct PassedReport
     {
         const ContactPair2D* record;
@@ -121,9 +125,19 @@ private:
     void Deliver(ContactPair2D& record);
 
     PairTable& Pairs();
+    // A slot for a new record of `key`, entered in the table.
+    ContactPair2D& AddRecord(const PairKey& key);
+    // Takes the record out of the table; its slot is free for a new one.
+    void RemoveRecord(uint32_t slot);
+    void RemoveRecord(PairTable::iterator found);
+    bool IsSlotUsed(uint32_t slot) const { return m_SlotKeys[slot].first != nullptr; }
 
     // Made on first use in an engine run, gone with its world.
     std::unique_ptr<PairTable> m_Pairs;
+    // The records' slots and the key of each (two nulls while it is free).
+    std::vector<ContactPair2D> m_Records;
+    std::vector<PairKey> m_SlotKeys;
+    std::vector<uint32_t> m_FreeSlots;
     std::vector<ContactPair2D> m_Queue;
     std::vector<PassedReport> m_Passed;
     size_t m_LastQueuedCount = 0;

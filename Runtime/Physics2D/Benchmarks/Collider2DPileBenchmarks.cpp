@@ -61,12 +61,17 @@ struct EnginePile
     {
         for (GameObject* gameObject : objects)
             DestroyGameObjectHierarchyImmediate(*gameObject);
+        // As after a scene unload: the emptied world is made afresh, so
+        // that the next pile starts in a world as new as the bare one (a
+        // used world's broad phase pairs the boxes in another order, and the
+        // pile then collapses another way).
+        Physics2DModule::ResetWorldIfEmpty();
     }
     std::vector<GameObject*> objects;
 };
 
 // The same scene made directly with the library: two one-sided chains for
-// the ground, a polygon box per body.
+// the ground, a polygon box per body, each body with the engine's defaults.
 struct BarePile
 {
     explicit BarePile(int count) : world(b2Vec2(0.0f, -9.81f))
@@ -89,6 +94,8 @@ struct BarePile
             definition.type = b2_dynamicBody;
             definition.position = PilePosition(i);
             definition.allowSleep = false;
+            // The rigid body's default angular drag.
+            definition.angularDamping = 0.05f;
             b2Body* body = world.CreateBody(&definition);
             b2PolygonShape box;
             box.SetAsBox(0.5f, 0.5f);

@@ -515,3 +515,61 @@ TEST_F(ContactReportTest, TheRelativeVelocityIsTheSecondSideMinusTheFirstAtTheCo
     EXPECT_NEAR(record.relativeVelocity.x, sign * 2.0f, 1e-4f);
     EXPECT_NEAR(record.relativeVelocity.y, sign * -1.0f, 1e-4f);
 }
+
+// Records of pairs that end make room for those that begin later: a crate
+// landing after two others went (one lifted, one destroyed) gets its own
+// enter and stays, and a crate that rested all along keeps its record and
+// its stays without a second enter.
+TEST_F(ContactReportTest, PairsThatBeginAfterOthersEndedStartAfreshAndTheRestKeepTheirRecords)
+{
+    MakeGround();
+    CollisionListener2D& listener = physics2d_module::GetCollisionListener();
+    struct Crate
+    {
+        GameObject* object;
+        BoxCollider2D* box;
+        ContactRecorder2D* recorder;
+    };
+    auto makeCrate = [&](float x, float y, const char* name) {
+        Rigidbody2D* body = nullptr;
+        GameObject& object = MakeBodyObject(name, Vector3f(x, y, 0.0f), &body);
+        BoxCollider2D& box = AddCollider<BoxCollider2D>(object);
+        return Crate{&object, &box, &AddComponent<ContactRecorder2D>(object)};
+    };
+    const Crate resting = makeCrate(-3.0f, 0.5f, "Resting");
+    const Crate lifted = makeCrate(0.0f, 0.5f, "Lifted");
+    const Crate destroyed = makeCrate(3.0f, 0.5f, "Destroyed");
+    StepUntil([&] { return listener.GetPairCount() == 3; }, 20);
+    ASSERT_EQ(listener.GetPairCount(), 3u);
+    for (int i = 0; i < 3; ++i)
+        Step();
+
+    // The touching record goes last, so that the next pair may well take its place.
+    TransformOf(*lifted.object).SetPosition(Vector3f(0.0f, 20.0f, 0.0f));
+    Step();
+    EXPECT_EQ(lifted.recorder->Count("OnCollisionExit2D"), 1);
+    EXPECT_EQ(listener.FindPair(*lifted.box, *m_Edge), nullptr);
+    DestroyGameObjectHierarchyImmediate(*destroyed.object);
+    EXPECT_EQ(listener.GetPairCount(), 1u);
+
+    const Crate landing = makeCrate(1.5f, 0.6f, "Landing");
+    StepUntil([&] { return landing.recorder->Count("OnCollisionEnter2D") > 0; }, 20);
+    for (int i = 0; i < 3; ++i)
+        Step();
+    ASSERT_NE(listener.FindPair(*landing.box, *m_Edge), nullptr);
+    EXPECT_EQ(listener.GetPairCount(), 2u);
+    const std::vector<std::string> landed = landing.recorder->Messages();
+    ASSERT_GE(landed.size(), 4u);
+    EXPECT_EQ(landed.front(), "OnCollisionEnter2D");
+    EXPECT_EQ(Without(landed, "OnCollisionStay2D"), std::vector<std::string>{"OnCollisionEnter2D"});
+    const ContactPair2D& record = landing.recorder->received.back().record;
+    EXPECT_TRUE(record.colliderA == landing.box || record.colliderB == landing.box);
+    EXPECT_EQ(record.rigidbodyA == nullptr ? record.rigidbodyB : record.rigidbodyA,
+              static_cast<Rigidbody2D*>(landing.object->FindComponent(Rigidbody2D::kClassID)));
+    EXPECT_GE(record.pointCount, 1);
+
+    ASSERT_NE(listener.FindPair(*resting.box, *m_Edge), nullptr);
+    EXPECT_EQ(resting.recorder->Count("OnCollisionEnter2D"), 1);
+    EXPECT_EQ(resting.recorder->Count("OnCollisionExit2D"), 0);
+    EXPECT_GE(resting.recorder->Count("OnCollisionStay2D"), 8);
+}
