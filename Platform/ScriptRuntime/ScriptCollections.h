@@ -398,9 +398,16 @@ private:
         if (_buckets.Get() == nullptr)
             return -1;
         const int32_t hash = KeyHash(key);
-        for (int32_t i = _buckets->Data()[hash % _buckets->Length()] - 1; i >= 0; i = _next->Data()[i])
+        // The tables as they are when the search starts, read once (the
+        // hash and equality calls are virtual, so the fields would be read
+        // again and tested for null on every step).
+        const Durnex::Array<int32_t>& buckets = *_buckets;
+        const int32_t* next = _next->Data();
+        const int32_t* hashCodes = _hashCodes->Data();
+        const K* keys = _keys->Data();
+        for (int32_t i = buckets.Data()[hash % buckets.Length()] - 1; i >= 0; i = next[i])
         {
-            if (_hashCodes->Data()[i] == hash && KeysEqual(_keys->Data()[i], key))
+            if (hashCodes[i] == hash && KeysEqual(keys[i], key))
                 return i;
         }
         return -1;

@@ -33,17 +33,8 @@ Domain* Start(const char* rootDomainName);
 // the settings are forgotten.
 void Shutdown();
 bool IsStarted();
-// How many times the runtime has been started in this process: answers
-// memoized against classes or type objects of one start are stale once it
-// changes (a later start may reuse their addresses).
-namespace Detail
-{
-extern std::atomic<uint32_t> g_RuntimeStartCount;
-}
-inline uint32_t StartCount()
-{
-    return Detail::g_RuntimeStartCount.load(std::memory_order_relaxed);
-}
+// StartCount (how many times the runtime has been started) comes with
+// ScriptTypes.h.
 // Changes whenever a class is made or gains a method or a parent, and at
 // every start and shutdown: a method or member found in a class and memoized
 // is stale once it does.

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 // Handles and codes shared by every part of the script runtime. The records
@@ -132,4 +133,18 @@ constexpr int kNativeRecordPointerOffset = 16;
 constexpr int kListItemsOffset = 16;
 constexpr int kListSizeOffset = 24;
 constexpr int kListVersionOffset = 28;
+
+// How many times the runtime has been started in this process: answers
+// memoized against classes or type objects of one start are stale once it
+// changes (a later start may reuse their addresses). Here rather than with
+// the start-up functions, so that the engine's inline reads of script objects
+// can check their memo against it.
+namespace Detail
+{
+extern std::atomic<uint32_t> g_RuntimeStartCount;
+}
+inline uint32_t StartCount()
+{
+    return Detail::g_RuntimeStartCount.load(std::memory_order_relaxed);
+}
 } // namespace Durnex

@@ -6,28 +6,18 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities.h"
 
+thread_local constinit ScriptObjectLayoutMemo::CheckedLayouts ScriptObjectLayoutMemo::t_LastEngineObjectLayouts;
+
 namespace
 {
 constexpr int32_t kEngineObjectSize = Durnex::kEngineObjectNativePointerOffset + static_cast<int32_t>(sizeof(void*));
 
-// A value box or an object of a class without the two words would be
-// written past its end.
-// The last two classes that passed, per thread and runtime start: every
-// script call converts its receiver, nearly always of the class of one of the
-// last two calls (a component and its game object take turns).
-struct CheckedLayout
-{
-    const Durnex::Class* klass = nullptr;
-    uint32_t runtimeStart = 0;
-};
-struct CheckedLayouts
-{
-    CheckedLayout latest;
-    CheckedLayout before;
-};
-thread_local CheckedLayouts t_LastEngineObjectLayouts;
+using ScriptObjectLayoutMemo::CheckedLayout;
+using ScriptObjectLayoutMemo::t_LastEngineObjectLayouts;
 
-// A class met for the first time in a row: checked and remembered, or refused.
+// A value box or an object of a class without the two words would be
+// written past its end. A class met for the first time in a row: checked and
+// remembered, or refused.
 [[gnu::noinline]] bool CheckEngineObjectLayout(ScriptingObjectPtr object, const char* what)
 {
     const Durnex::Class* klass = Durnex::ObjectClass(object);
@@ -48,14 +38,8 @@ thread_local CheckedLayouts t_LastEngineObjectLayouts;
 inline bool HasEngineObjectLayout(ScriptingObjectPtr object, const char* what = "native link")
 {
     const Durnex::Class* klass = Durnex::ObjectClass(object);
-    if (klass != nullptr)
-    {
-        const CheckedLayouts& last = t_LastEngineObjectLayouts;
-        if (klass == last.latest.klass && Durnex::StartCount() == last.latest.runtimeStart)
-            return true;
-        if (klass == last.before.klass && Durnex::StartCount() == last.before.runtimeStart)
-            return true;
-    }
+    if (klass != nullptr && ScriptObjectLayoutMemo::Remembers(klass))
+        return true;
     return CheckEngineObjectLayout(object, what);
 }
 
@@ -83,9 +67,9 @@ void SetScriptObjectNativePtr(ScriptingObjectPtr object, void* nativeObject)
     std::memcpy(Bytes(object) + Durnex::kEngineObjectNativePointerOffset, &nativeObject, sizeof(nativeObject));
 }
 
-void* GetScriptObjectNativePtr(ScriptingObjectPtr object)
+void* ScriptObjectLayoutMemo::CheckAndReadNativePtr(ScriptingObjectPtr object)
 {
-    if (object == nullptr || !HasEngineObjectLayout(object))
+    if (object == nullptr || !CheckEngineObjectLayout(object, "native link"))
         return nullptr;
     void* nativeObject;
     std::memcpy(&nativeObject, Bytes(object) + Durnex::kEngineObjectNativePointerOffset, sizeof(nativeObject));

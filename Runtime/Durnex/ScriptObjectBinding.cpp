@@ -59,7 +59,7 @@ ScriptingObjectPtr FinishScriptableObject(DurnexBehaviour* behaviour)
 }
 } // namespace
 
-ScriptingObjectPtr GetOrCreateScriptObject(Object* object)
+ScriptingObjectPtr CreateScriptObjectFor(Object* object)
 {
     if (object == nullptr)
         return nullptr;

@@ -12,7 +12,11 @@ class Object;
 // The object's script object, made and bound when it has none; null for
 // null, for a script component whose script made no object, and for a
 // class without a mapped script class.
-ScriptingObjectPtr GetOrCreateScriptObject(Object* object);
+// Inline for the object that has one, which script calls returning engine
+// objects nearly always meet.
+inline ScriptingObjectPtr GetOrCreateScriptObject(Object* object);
+// The same for an object that has none yet (or null).
+[[gnu::noinline]] ScriptingObjectPtr CreateScriptObjectFor(Object* object);
 // Links a fresh script object to the engine object under the instance-id
 // table lock; when the object got one meanwhile, that one is returned and
 // the fresh one is left to the collector.
@@ -39,3 +43,12 @@ ScriptingObjectPtr CreateScriptableObjectByName(const char* className);
 // Run by the ScriptableObject script constructor: binds a script object
 // made with `new` (warning once per call) unless it is bound already.
 void CreateScriptableObjectForScriptObject(ScriptingObjectPtr scriptObject);
+
+inline ScriptingObjectPtr GetOrCreateScriptObject(Object* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    if (ScriptingObjectPtr existing = object->GetScriptingObject())
+        return existing;
+    return CreateScriptObjectFor(object);
+}

@@ -40,13 +40,13 @@ public:
         m_Dictionary = Durnex::New<PositionTable>();
     }
 
-    // False (and nothing changes) when the item is stored already.
+    // False (and nothing changes) when the item is stored already, the
+    // common case of an element marked again: one lookup and no more.
     bool Add(T item)
     {
         if (m_Dictionary->ContainsKey(item))
             return false;
-        m_List->Add(item);
-        m_Dictionary->Add(item, m_List->get_Count() - 1);
+        AddStored(item);
         return true;
     }
     bool Remove(T item)
@@ -148,6 +148,15 @@ public:
         }
         for (int32_t i = 0; i < count; ++i)
             m_Dictionary->set_Item(m_List->get_Item(i), i);
+    }
+
+private:
+    // A new item at the end of the list and in the dictionary (out of line:
+    // Add's test stays short).
+    [[gnu::noinline]] void AddStored(T item)
+    {
+        m_List->Add(item);
+        m_Dictionary->Add(item, m_List->get_Count() - 1);
     }
 };
 } // namespace ScriptUI
