@@ -219,7 +219,8 @@ dtResult dtNavMesh::setup(const dtNavMeshSetup& setupRecord, int slotCount)
         table.connectionsInUse = -1;
     }
     // The slots, their cell records and those records' chain heads in one block.
-    const uint32_t cellHeads = NextPowerOfTwo(static_cast<uint32_t>(std::min<int64_t>(2 * int64_t(slotCount), 1 << 30)));
+    const int64_t twiceSlots = std::min<int64_t>(2 * int64_t(slotCount), int64_t(1) << 30);
+    const uint32_t cellHeads = NextPowerOfTwo(static_cast<uint32_t>(twiceSlots));
     const size_t tileBytes = sizeof(dtMeshTile) * (size_t)slotCount;
     const size_t linkBytes = sizeof(CellLink) * (size_t)slotCount;
     unsigned char* slots =
