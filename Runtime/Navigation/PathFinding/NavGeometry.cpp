@@ -3,7 +3,6 @@
 
 namespace
 {
-const float kBarycentricTolerance = 1e-4F;
 const float kParallelEpsilon = 1e-8F;
 const float kOverlapEpsilon = 1e-4F;
 
@@ -115,33 +114,6 @@ void closestPointOnTriangle(float* out, const float* point, const float* a, cons
     out[0] = a[0] + ab[0] * v + ac[0] * w;
     out[1] = a[1] + ab[1] * v + ac[1] * w;
     out[2] = a[2] + ab[2] * v + ac[2] * w;
-}
-
-bool heightOnTriangle(const float* point, const float* a, const float* b, const float* c, float* outHeight)
-{
-    const float e0[2] = {c[0] - a[0], c[2] - a[2]};
-    const float e1[2] = {b[0] - a[0], b[2] - a[2]};
-    const float e2[2] = {point[0] - a[0], point[2] - a[2]};
-    const float d00 = e0[0] * e0[0] + e0[1] * e0[1];
-    const float d01 = e0[0] * e1[0] + e0[1] * e1[1];
-    const float d02 = e0[0] * e2[0] + e0[1] * e2[1];
-    const float d11 = e1[0] * e1[0] + e1[1] * e1[1];
-    const float d12 = e1[0] * e2[0] + e1[1] * e2[1];
-    const float denominator = d00 * d11 - d01 * d01;
-    // The denominator is never negative (it is a Gram determinant); zero for
-    // a triangle without area, which holds no point. One division, taken
-    // once the point is known to be inside.
-    if (!(denominator > 0.0F))
-        return false;
-    const float inverse = 1.0F / denominator;
-    const float v = (d00 * d12 - d01 * d02) * inverse;
-    if (!(v >= -kBarycentricTolerance))
-        return false;
-    const float u = (d11 * d02 - d01 * d12) * inverse;
-    if (!(u >= -kBarycentricTolerance) || !(u + v <= 1.0F + kBarycentricTolerance))
-        return false;
-    *outHeight = a[1] + u * (c[1] - a[1]) + v * (b[1] - a[1]);
-    return true;
 }
 
 float distanceToSegmentSq2D(const float* point, const float* a, const float* b, float* outT)

@@ -187,7 +187,17 @@ public:
             n = 0;
             return better;
         };
-        const bool walked = dtWalkBoundsTree(tile, m_Center, halfExtents, [&](const dtBoundsNode& node, int* box) {
+        // With a candidate known from the tiles before, the walk keeps from
+        // its start to the square around the centre that holds everything as
+        // near (two tree units wider, as rounding goes outwards anyway).
+        float extents[3] = {halfExtents[0], halfExtents[1], halfExtents[2]};
+        if (m_BestDistance < kDtLargestFloat)
+        {
+            const float reach = std::sqrt(m_BestDistance) * 1.0001F + 2.0F / factor;
+            extents[0] = std::min(extents[0], reach);
+            extents[2] = std::min(extents[2], reach);
+        }
+        const bool walked = dtWalkBoundsTree(tile, m_Center, extents, [&](const dtBoundsNode& node, int* box) {
             const int index = node.index;
             const dtPolygon* polygon = &tile->polygons[index];
             // Connection polygons are no surface: they take no place in the order.
@@ -380,8 +390,12 @@ bool dtNavMeshQuery::nearestCandidateWithBound(const dtMeshTile* tile, const dtP
     QueryNearestOnBoundary(vertices, n, center, point);
     if (cannotWin(dtDistanceSq2D(center, point)))
         return false;
+    // x and z are kept from before the height is written, so the distance
+    // reads back only the one float the height step stores.
+    const float px = point[0], pz = point[2];
     applyGroundHeight(tile, polygon, vertices, n, point);
-    const float d = dtDistanceSq3D(center, point);
+    const float dx = px - center[0], dy = point[1] - center[1], dz = pz - center[2];
+    const float d = dx * dx + dy * dy + dz * dz;
     if (cannotWin(d))
         return false;
     *bestDistanceSq = d;

@@ -1,4 +1,5 @@
 #include "Runtime/Navigation/PathFinding/NavMeshTiles.h"
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -184,7 +185,8 @@ dtNavMesh::dtNavMesh()
     : m_RuntimeTables(nullptr), m_Origin{0, 0, 0}, m_TileSizeX(0), m_TileSizeZ(0), m_SlotCount(0), m_LookupSize(0),
       m_LookupMask(0), m_TilesInUse(0), m_Lookup(nullptr), m_FreeSlots(nullptr), m_Tiles(nullptr),
       m_GenerationBits(0), m_TileBits(0), m_PolygonBits(0), m_ChangeCounter(1), m_MinTileX(INT_MAX),
-      m_MinTileY(INT_MAX), m_MaxTileX(INT_MIN), m_MaxTileY(INT_MIN), m_SetUp(false)
+      m_MinTileY(INT_MAX), m_MaxTileX(INT_MIN), m_MaxTileY(INT_MIN), m_SetUp(false), m_CellLinks(nullptr),
+      m_CellHeads(nullptr), m_CellHeadBits(0)
 {
 }
 
@@ -216,10 +218,22 @@ dtResult dtNavMesh::setup(const dtNavMeshSetup& setupRecord, int slotCount)
         table.connections = nullptr;
         table.connectionsInUse = -1;
     }
-    m_Tiles = static_cast<dtMeshTile*>(navAllocate(sizeof(dtMeshTile) * (size_t)slotCount + 1));
-    if (m_Tiles == nullptr)
+    // The slots, their cell records and those records' chain heads in one block.
+    const int64_t twiceSlots = std::min<int64_t>(2 * int64_t(slotCount), int64_t(1) << 30);
+    const uint32_t cellHeads = NextPowerOfTwo(static_cast<uint32_t>(twiceSlots));
+    const size_t tileBytes = sizeof(dtMeshTile) * (size_t)slotCount;
+    const size_t linkBytes = sizeof(CellLink) * (size_t)slotCount;
+    unsigned char* slots =
+        static_cast<unsigned char*>(navAllocate(tileBytes + linkBytes + sizeof(int32_t) * cellHeads + 1));
+    if (slots == nullptr)
         return kDtFailure | kDtOutOfMemory;
-    std::memset(m_Tiles, 0, sizeof(dtMeshTile) * (size_t)slotCount);
+    m_Tiles = reinterpret_cast<dtMeshTile*>(slots);
+    std::memset(m_Tiles, 0, tileBytes);
+    m_CellLinks = reinterpret_cast<CellLink*>(slots + tileBytes);
+    m_CellHeads = reinterpret_cast<int32_t*>(slots + tileBytes + linkBytes);
+    for (uint32_t i = 0; i < cellHeads; ++i)
+        m_CellHeads[i] = -1;
+    m_CellHeadBits = Log2(cellHeads);
     m_Lookup = static_cast<dtMeshTile**>(navAllocate(sizeof(dtMeshTile*) * lookupSize));
     if (m_Lookup == nullptr)
         return kDtFailure | kDtOutOfMemory;
@@ -315,6 +329,12 @@ int dtNavMesh::bucketOf(int x, int y) const
     return static_cast<int>(h & static_cast<uint32_t>(m_LookupMask));
 }
 
+int dtNavMesh::cellHeadOf(int x, int y) const
+{
+    const uint32_t h = static_cast<uint32_t>(x) * 0x8DA6B343u + static_cast<uint32_t>(y) * 0xD8163841u;
+    return m_CellHeadBits == 0 ? 0 : static_cast<int>(h >> (32 - m_CellHeadBits));
+}
+
 dtPolyId dtNavMesh::encodeRef(uint32_t generation, uint32_t slot, uint32_t polygon) const
 {
     return TilesShiftLeft(generation, m_PolygonBits + m_TileBits) | TilesShiftLeft(slot, m_PolygonBits) | polygon;
@@ -337,28 +357,31 @@ dtTileId dtNavMesh::tileRefOf(const dtMeshTile* tile) const
 
 const dtMeshTile* dtNavMesh::tileAtCell(int x, int y, int layer) const
 {
-    if (m_Lookup == nullptr)
+    if (m_CellHeads == nullptr)
         return nullptr;
-    for (const dtMeshTile* tile = m_Lookup[bucketOf(x, y)]; tile != nullptr; tile = tile->next)
+    for (int32_t s = m_CellHeads[cellHeadOf(x, y)]; s >= 0; s = m_CellLinks[s].next)
     {
-        if (tile->header != nullptr && tile->header->x == x && tile->header->y == y && tile->header->layer == layer)
-            return tile;
+        const CellLink& link = m_CellLinks[s];
+        if (link.x == x && link.y == y && link.layer == layer)
+            return &m_Tiles[s];
     }
     return nullptr;
 }
 
 int dtNavMesh::tilesInCell(int x, int y, const dtMeshTile** out, int max) const
 {
-    if (m_Lookup == nullptr)
+    if (m_CellHeads == nullptr)
         return 0;
     int n = 0;
-    for (const dtMeshTile* tile = m_Lookup[bucketOf(x, y)]; tile != nullptr; tile = tile->next)
+    // Every tile of the chain is written and only those of the cell are
+    // counted: a box query's cells match in no pattern a branch could learn.
+    const dtMeshTile* beyond = nullptr;
+    for (int32_t s = m_CellHeads[cellHeadOf(x, y)]; s >= 0; s = m_CellLinks[s].next)
     {
-        if (tile->header != nullptr && tile->header->x == x && tile->header->y == y)
-        {
-            if (n < max)
-                out[n++] = tile;
-        }
+        const CellLink& link = m_CellLinks[s];
+        const bool room = n < max;
+        *(room ? &out[n] : &beyond) = &m_Tiles[s];
+        n += static_cast<int>((link.x == x) & (link.y == y) & room);
     }
     return n;
 }
@@ -487,6 +510,9 @@ dtResult dtNavMesh::insertTile(unsigned char* data, int size, int flags, dtTileI
     const int bucket = bucketOf(header->x, header->y);
     tile->next = m_Lookup[bucket];
     m_Lookup[bucket] = tile;
+    int32_t& cellHead = m_CellHeads[cellHeadOf(header->x, header->y)];
+    m_CellLinks[slotIndex] = CellLink{header->x, header->y, header->layer, cellHead};
+    cellHead = slotIndex;
 
     unsigned char* p = data + sizeof(dtTileHeader);
     tile->vertices = reinterpret_cast<float*>(p);
@@ -654,6 +680,11 @@ dtResult dtNavMesh::eraseTile(dtTileId tileRef, unsigned char** outData, int* ou
     if (*previous == tile)
         *previous = tile->next;
     tile->next = nullptr;
+    int32_t* previousSlot = &m_CellHeads[cellHeadOf(tile->header->x, tile->header->y)];
+    while (*previousSlot >= 0 && *previousSlot != static_cast<int32_t>(slot))
+        previousSlot = &m_CellLinks[*previousSlot].next;
+    if (*previousSlot == static_cast<int32_t>(slot))
+        *previousSlot = m_CellLinks[slot].next;
 
     dtMeshTile* others[kDtMaxTilesPerCell];
     const int sameCell = gatherNeighbourTiles(tile, -1, others, kDtMaxTilesPerCell);

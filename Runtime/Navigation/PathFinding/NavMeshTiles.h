@@ -151,6 +151,24 @@ private:
     int m_MaxTileY;
     // Set by a set-up that succeeded: only then are tiles taken.
     bool m_SetUp;
+    // The tiles by cell once more, beside the lookup chains: each used
+    // slot's cell and layer with the next slot of its chain (-1 ends it),
+    // and the first slot of each of twice as many buckets as slots (by the
+    // hash's top bits), so a cell's walk reads a short chain of small records
+    // instead of every tile header of a lookup chain. A cell's tiles share a
+    // chain, newest first, as in the lookup table; insertTile and eraseTile
+    // keep both.
+    struct CellLink
+    {
+        int32_t x;
+        int32_t y;
+        int32_t layer;
+        int32_t next;
+    };
+    CellLink* m_CellLinks;
+    int32_t* m_CellHeads;
+    int32_t m_CellHeadBits;
+    int cellHeadOf(int x, int y) const;
 };
 
 // Checks a tile's data before it is inserted: the header, the sections

@@ -180,6 +180,81 @@ TEST_F(NavMeshTilesTest, SameCellAndLayerRefusedAnotherLayerTaken)
     EXPECT_EQ(back, first.data());
 }
 
+// The cell lookups against every slot's header, through insertions of
+// several layers per cell and erasures in scattered order (chains of many
+// cells share buckets), and reinsertion listing the newest tile first.
+TEST_F(NavMeshTilesTest, CellLookupsFollowInsertionsAndErasures)
+{
+    const int kSide = 6, kSlots = kSide * kSide + 8;
+    NavMeshOwner mesh;
+    ASSERT_EQ(mesh->setup({{0, 0, 0}, 10, 10, 64, 8}, kSlots), kDtSuccess);
+    std::vector<std::vector<uint8_t>> data;
+    std::vector<dtTileId> refs;
+    const auto insert = [&](int x, int y, int layer) {
+        data.push_back(WriteNavTile(layout, NavTileOf(x, y, {NavSquare(x * 10.0F, y * 10.0F, x * 10.0F + 10,
+                                                                     y * 10.0F + 10, static_cast<float>(layer))},
+                                                      layer)));
+        dtTileId ref = 0;
+        EXPECT_EQ(mesh->insertTile(data.back().data(), (int)data.back().size(), 0, 0, &ref), kDtSuccess);
+        refs.push_back(ref);
+    };
+    data.reserve(kSlots);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            insert(x, y, 0);
+    for (int i = 0; i < 8; ++i)
+        insert(i % 3, i % 2, 1 + i / 6);
+    // Every cell as the headers say, the tiles of a cell newest slot first
+    // (each tile took the next free slot, so newer tiles have higher slots).
+    const auto check = [&](const char* when) {
+        for (int y = -1; y <= kSide; ++y)
+            for (int x = -1; x <= kSide; ++x)
+            {
+                std::vector<const dtMeshTile*> expected;
+                for (int i = mesh->slotCount() - 1; i >= 0; --i)
+                {
+                    const dtMeshTile* tile = mesh->tileAtIndex(i);
+                    if (tile->header != nullptr && tile->header->x == x && tile->header->y == y)
+                        expected.push_back(tile);
+                }
+                const dtMeshTile* found[8];
+                const int n = mesh->tilesInCell(x, y, found, 8);
+                EXPECT_EQ(std::vector<const dtMeshTile*>(found, found + n), expected) << when << " " << x << "," << y;
+                for (int layer = 0; layer < 3; ++layer)
+                {
+                    const auto it = std::find_if(expected.begin(), expected.end(), [layer](const dtMeshTile* t) {
+                        return t->header->layer == layer;
+                    });
+                    EXPECT_EQ(mesh->tileAtCell(x, y, layer), it == expected.end() ? nullptr : *it)
+                        << when << " " << x << "," << y << " layer " << layer;
+                }
+                // At most max tiles are written, and counted.
+                if (n == 2)
+                {
+                    const dtMeshTile* one[1];
+                    EXPECT_EQ(mesh->tilesInCell(x, y, one, 1), 1);
+                    EXPECT_EQ(one[0], expected[0]);
+                }
+            }
+    };
+    check("after loading");
+    for (size_t i = 0; i < refs.size(); i += 3)
+        ASSERT_EQ(mesh->eraseTile(refs[i], nullptr, nullptr), kDtSuccess) << i;
+    check("after erasing every third tile");
+    // An erased slot is taken again, so a new tile's slot says nothing of its
+    // age: its place at the head of its cell's chain is checked directly.
+    dtTileId again = 0;
+    std::vector<uint8_t> upper = WriteNavTile(layout, NavTileOf(1, 0, {NavSquare(10, 0, 20, 10, 2)}, 2));
+    ASSERT_EQ(mesh->insertTile(upper.data(), (int)upper.size(), 0, 0, &again), kDtSuccess);
+    const dtMeshTile* inCell[8];
+    const int n = mesh->tilesInCell(1, 0, inCell, 8);
+    ASSERT_GE(n, 2);
+    EXPECT_EQ(inCell[0], mesh->tileOfRef(again)) << "the newest tile heads its cell's chain";
+    EXPECT_EQ(mesh->tileAtCell(1, 0, 2), mesh->tileOfRef(again));
+    ASSERT_EQ(mesh->eraseTile(again, nullptr, nullptr), kDtSuccess);
+    check("after erasing the newest tile");
+}
+
 TEST_F(NavMeshTilesTest, ErasedReferencesStopResolvingAndPreviousReferenceRestoresThem)
 {
     NavMeshOwner mesh;
