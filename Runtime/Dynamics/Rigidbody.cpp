@@ -230,6 +230,19 @@ void Rigidbody::UpdateMassDistribution()
     m_Actor->SetMassSpaceInertiaTensor(Vector3f(1.0F, 1.0F, 1.0F));
 }
 
+Transform* Rigidbody::GetPoseTransform(GameObject& gameObject)
+{
+    // A plain Transform first in the list is what GetTransform answers; the
+    // one found last is that one while the entry holds its address. Anything
+    // else (a RectTransform, a list being repaired) asks the list again.
+    const GameObject::ComponentList& components = gameObject.GetComponentListInternal();
+    if (m_PoseTransform != nullptr && !components.Empty() && components[0].classId == Transform::kClassID &&
+        components[0].component.GetRawWord() == reinterpret_cast<uintptr_t>(m_PoseTransform))
+        return m_PoseTransform;
+    m_PoseTransform = gameObject.GetTransform();
+    return m_PoseTransform;
+}
+
 void Rigidbody::UpdateDepthListMembership()
 {
     m_DepthLink.RemoveFromList();

@@ -114,6 +114,10 @@ public:
     ListNode<Rigidbody>& GetDepthLink() { return m_DepthLink; }
     int GetDepthListIndex() const { return m_DepthListIndex; }
     bool GetKinematicMovedThisStep() const { return m_KinematicMovedThisStep != 0; }
+    // The Transform the step's passes write this body's pose to: the game
+    // object's, found through its component list only when the first entry
+    // no longer holds the one found last (a Transform replaced by another).
+    Transform* GetPoseTransform(GameObject& gameObject);
 
 private:
     void WakeUp();
@@ -137,4 +141,6 @@ private:
     int32_t m_AppliedCollisionDetection;
     int32_t m_KinematicMovedThisStep;
     InterpolationNode* m_InterpolationNode;
+    // Compared with the first component entry before use, never read through on its own.
+    Transform* m_PoseTransform = nullptr;
 };
