@@ -172,7 +172,8 @@ TEST_F(SimulationStepTest, ABodyWhoseTransformGivesWayToAnotherMovesTheNewOne)
     {
         const char* name;
         ClassID replacement;
-    } cases[] = {{"a second Transform listed first", Transform::kClassID}, {"a RectTransform", FakeRectTransform::kClassID}};
+    } cases[] = {{"a second Transform listed first", Transform::kClassID},
+                 {"a RectTransform", FakeRectTransform::kClassID}};
     float x = 0.0F;
     for (const auto& c : cases)
     {
