@@ -9,6 +9,12 @@ class PhysicsKitActor;
 class Rigidbody;
 struct BodySyncState;
 
+// The game object's Transform as GetTransform answers it, through
+// `remembered`: the one found last while the first component entry still
+// holds it as a plain Transform, otherwise looked up again and remembered.
+// The remembered pointer is only compared, never read through on its own.
+Transform* RememberedTransformOf(GameObject& gameObject, Transform*& remembered);
+
 // The smoothing state of a body with an interpolation mode, owned by the body
 // and kept in the physics manager's interpolation list.
 struct InterpolationNode
@@ -141,6 +147,5 @@ private:
     int32_t m_AppliedCollisionDetection;
     int32_t m_KinematicMovedThisStep;
     InterpolationNode* m_InterpolationNode;
-    // Compared with the first component entry before use, never read through on its own.
-    Transform* m_PoseTransform = nullptr;
+    Transform* m_PoseTransform = nullptr; // see RememberedTransformOf
 };
