@@ -110,7 +110,14 @@ bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int
     KitShape* s0 = ShapeOfWrapper(w0);
     KitShape* s1 = ShapeOfWrapper(w1);
     if (s0 == nullptr || s1 == nullptr)
+    {
+        // A point Bullet put in place of another keeps the word of the one it
+        // replaced, not its friction: the next solve chooses it again.
+        const uintptr_t word = reinterpret_cast<uintptr_t>(cp.m_userPersistentData);
+        cp.m_userPersistentData =
+            reinterpret_cast<void*>(KitPointWord::Make(KitPointWord::Shape0(word), KitPointWord::Shape1(word), 0, false));
         return false;
+    }
     SmoothInnerEdgeContact(cp, *s1, w1, *s0, w0, partId1, index1);
     const KitScene& scene = s0->m_Actor.m_Scene;
     const PhysicsKitMaterialDesc& m0 = scene.MaterialForIndex(s0->m_Material).m_Desc;
