@@ -158,6 +158,12 @@ public:
 std::unique_ptr<KitClothMesh> KitReadClothMesh(PhysicsKitStream& stream);
 
 // ---- materials ----
+// Counts every change that can alter the friction of a shape pair: a
+// material's contents, a material made or released, a shape given another
+// material index. Kept across all scenes (cloth scenes step on workers).
+uint32_t KitMaterialRevision();
+void KitNoteMaterialChange();
+
 class KitMaterial final : public PhysicsKitMaterial
 {
 public:
@@ -166,7 +172,11 @@ public:
     bool LoadFromDesc(const PhysicsKitMaterialDesc& desc) override;
     void SaveToDesc(PhysicsKitMaterialDesc& desc) const override { desc = m_Desc; }
     bool SetDirectionOfAnisotropy(const Vector3f& direction) override;
-    void SetFlags(uint32_t flags) override { m_Desc.flags = flags; }
+    void SetFlags(uint32_t flags) override
+    {
+        KitNoteMaterialChange();
+        m_Desc.flags = flags;
+    }
     uint32_t GetFlags() const override { return m_Desc.flags; }
 
     uint16_t m_Index;
@@ -202,7 +212,12 @@ public:
     uint32_t GetFlags() const override { return m_Flags; }
     bool SetGroup(uint16_t group) override;
     uint16_t GetGroup() const override { return m_Group; }
-    void SetMaterial(uint16_t materialIndex) override { m_Material = materialIndex; }
+    void SetMaterial(uint16_t materialIndex) override
+    {
+        if (materialIndex != m_Material)
+            KitNoteMaterialChange();
+        m_Material = materialIndex;
+    }
     uint16_t GetMaterial() const override { return m_Material; }
     bool SetLocalPose(const PhysicsKitPose& pose) override;
     PhysicsKitPose GetLocalPose() const override { return FromBt(m_Local); }
@@ -561,6 +576,38 @@ private:
 float KitCombine(int32_t mode, float a, float b);
 // The combined friction of two materials, static or dynamic (0 when either has friction off).
 float KitCombinedFriction(const PhysicsKitMaterialDesc& m0, const PhysicsKitMaterialDesc& m1, bool useStatic);
+// Whether a material has a usable direction of anisotropy.
+bool KitIsAnisotropic(const PhysicsKitMaterialDesc& m);
+// Whether a pair's friction is the same for a point that holds and one that
+// slides, along every direction: neither anisotropic, static equal to dynamic on both.
+bool KitFrictionNeedsNoChoice(const PhysicsKitMaterialDesc& m0, const PhysicsKitMaterialDesc& m1);
+
+// A contact point's persistent word. The low 32 bits hold its two shapes'
+// indices in their actors, plus one (0: none). Where the word has room, the
+// bits above record the material revision the point's friction was set
+// under and whether that friction is the pair's whether the point holds or
+// slides (static and dynamic friction equal on both sides, neither
+// anisotropic): such a point, unchanged since, needs no choice at a solve.
+namespace KitPointWord
+{
+constexpr bool kHasRoom = sizeof(uintptr_t) >= 8;
+inline uint32_t Shape0(uintptr_t word) { return static_cast<uint32_t>(word & 0xFFFFU); }
+inline uint32_t Shape1(uintptr_t word) { return static_cast<uint32_t>((word >> 16) & 0xFFFFU); }
+inline uintptr_t Make(uint32_t shape0, uint32_t shape1, uint32_t revision, bool settled)
+{
+    uint64_t word = (shape0 & 0xFFFFU) | static_cast<uint64_t>(shape1 & 0xFFFFU) << 16;
+    if constexpr (kHasRoom)
+        word |= static_cast<uint64_t>(revision & 0x7FFFFFFFU) << 32 | static_cast<uint64_t>(settled ? 1U : 0U) << 63;
+    return static_cast<uintptr_t>(word);
+}
+// Whether the point's friction was set for a pair that needs no choice, under `revision`.
+inline bool IsSettled(uintptr_t word, uint32_t revision)
+{
+    if constexpr (kHasRoom)
+        return (static_cast<uint64_t>(word) >> 32) == ((static_cast<uint64_t>(1) << 31) | (revision & 0x7FFFFFFFU));
+    return false;
+}
+} // namespace KitPointWord
 
 // ---- cloth ----
 // A Bullet soft body made from a cooked cloth mesh, with the kit's own

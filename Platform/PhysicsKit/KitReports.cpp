@@ -118,8 +118,8 @@ void KitScene::AddTouchPoints(const btPersistentManifold& manifold, float invers
         const btManifoldPoint& cp = manifold.getContactPoint(i);
         if (cp.getDistance() > kTouchDistance && !(pushedCounts && cp.m_appliedImpulse > 0.0F))
             continue;
-        uintptr_t code = reinterpret_cast<uintptr_t>(cp.m_userPersistentData);
-        uint32_t i0 = (uint32_t)(code & 0xFFFF), i1 = (uint32_t)((code >> 16) & 0xFFFF);
+        const uintptr_t code = reinterpret_cast<uintptr_t>(cp.m_userPersistentData);
+        const uint32_t i0 = KitPointWord::Shape0(code), i1 = KitPointWord::Shape1(code);
         PhysicsKitContactPoint p;
         p.shape0 = i0 != 0 ? a0->GetShape(i0 - 1) : nullptr;
         p.shape1 = i1 != 0 ? a1->GetShape(i1 - 1) : nullptr;

@@ -379,6 +379,15 @@ bool KitSDK::ReleaseCCDSkeleton(PhysicsKitCCDSkeleton& skeleton) { return Releas
 
 // ---- materials ----
 
+namespace
+{
+std::atomic<uint32_t> s_MaterialRevision{0};
+}
+
+uint32_t KitMaterialRevision() { return s_MaterialRevision.load(std::memory_order_relaxed); }
+
+void KitNoteMaterialChange() { s_MaterialRevision.fetch_add(1, std::memory_order_relaxed); }
+
 bool KitMaterial::LoadFromDesc(const PhysicsKitMaterialDesc& desc)
 {
     if (!desc.IsValid())
@@ -386,6 +395,7 @@ bool KitMaterial::LoadFromDesc(const PhysicsKitMaterialDesc& desc)
         KIT_ERROR(kKitErrorInvalidParameter, "invalid material description");
         return false;
     }
+    KitNoteMaterialChange();
     m_Desc = desc;
     return true;
 }
@@ -394,6 +404,7 @@ bool KitMaterial::SetDirectionOfAnisotropy(const Vector3f& direction)
 {
     if (!IsFinite(direction))
         return false;
+    KitNoteMaterialChange();
     m_Desc.directionOfAnisotropy = direction;
     return true;
 }

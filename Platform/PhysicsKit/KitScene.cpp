@@ -29,6 +29,18 @@ float KitCombine(int32_t mode, float a, float b)
     }
 }
 
+bool KitFrictionNeedsNoChoice(const PhysicsKitMaterialDesc& m0, const PhysicsKitMaterialDesc& m1)
+{
+    return !KitIsAnisotropic(m0) && !KitIsAnisotropic(m1) && m0.staticFriction == m0.dynamicFriction &&
+           m1.staticFriction == m1.dynamicFriction;
+}
+
+bool KitIsAnisotropic(const PhysicsKitMaterialDesc& m)
+{
+    const Vector3f& d = m.directionOfAnisotropy;
+    return (m.flags & kKitMaterialAnisotropic) != 0 && d.x * d.x + d.y * d.y + d.z * d.z > 1e-12F;
+}
+
 float KitCombinedFriction(const PhysicsKitMaterialDesc& m0, const PhysicsKitMaterialDesc& m1, bool useStatic)
 {
     if (((m0.flags | m1.flags) & kKitMaterialDisableFriction) != 0)
@@ -98,14 +110,22 @@ bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int
     KitShape* s0 = ShapeOfWrapper(w0);
     KitShape* s1 = ShapeOfWrapper(w1);
     if (s0 == nullptr || s1 == nullptr)
+    {
+        // A point Bullet put in place of another keeps the word of the one it
+        // replaced, not its friction: the next solve chooses it again.
+        const uintptr_t word = reinterpret_cast<uintptr_t>(cp.m_userPersistentData);
+        cp.m_userPersistentData =
+            reinterpret_cast<void*>(KitPointWord::Make(KitPointWord::Shape0(word), KitPointWord::Shape1(word), 0, false));
         return false;
+    }
     SmoothInnerEdgeContact(cp, *s1, w1, *s0, w0, partId1, index1);
     const KitScene& scene = s0->m_Actor.m_Scene;
     const PhysicsKitMaterialDesc& m0 = scene.MaterialForIndex(s0->m_Material).m_Desc;
     const PhysicsKitMaterialDesc& m1 = scene.MaterialForIndex(s1->m_Material).m_Desc;
     cp.m_combinedFriction = KitCombinedFriction(m0, m1, false);
     cp.m_combinedRestitution = KitCombine(std::max(m0.restitutionCombineMode, m1.restitutionCombineMode), m0.restitution, m1.restitution);
-    cp.m_userPersistentData = reinterpret_cast<void*>((uintptr_t)((s0->m_IndexInActor + 1) | ((s1->m_IndexInActor + 1) << 16)));
+    cp.m_userPersistentData = reinterpret_cast<void*>(KitPointWord::Make(
+        s0->m_IndexInActor + 1, s1->m_IndexInActor + 1, KitMaterialRevision(), KitFrictionNeedsNoChoice(m0, m1)));
     return true;
 }
 
@@ -493,6 +513,7 @@ PhysicsKitMaterial* KitScene::CreateMaterial(const PhysicsKitMaterialDesc& desc)
     if (index == m_Materials.size())
         m_Materials.emplace_back();
     m_Materials[index] = std::make_unique<KitMaterial>((uint16_t)index, desc);
+    KitNoteMaterialChange();
     return m_Materials[index].get();
 }
 
@@ -505,6 +526,7 @@ void KitScene::ReleaseMaterial(PhysicsKitMaterial& material)
         return;
     }
     m_Materials[index].reset();
+    KitNoteMaterialChange();
 }
 
 PhysicsKitMaterial* KitScene::GetMaterialFromIndex(uint16_t index) const
@@ -596,8 +618,8 @@ void KitScene::GetContactPoints(std::vector<PhysicsKitContactPoint>& points) con
             const btManifoldPoint& cp = manifold->getContactPoint(i);
             if (cp.getDistance() > 0.0F)
                 continue;
-            uintptr_t code = reinterpret_cast<uintptr_t>(cp.m_userPersistentData);
-            uint32_t i0 = (uint32_t)(code & 0xFFFF), i1 = (uint32_t)((code >> 16) & 0xFFFF);
+            const uintptr_t code = reinterpret_cast<uintptr_t>(cp.m_userPersistentData);
+            const uint32_t i0 = KitPointWord::Shape0(code), i1 = KitPointWord::Shape1(code);
             if (i0 == 0 || i1 == 0 || i0 > a0->GetShapeCount() || i1 > a1->GetShapeCount())
                 continue;
             PhysicsKitContactPoint p;

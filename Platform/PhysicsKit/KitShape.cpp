@@ -132,6 +132,8 @@ KitShape::KitShape(KitActor& actor, const PhysicsKitShapeDesc& desc)
 
 KitShape::~KitShape()
 {
+    // Points that named this shape by its index may come to name another.
+    KitNoteMaterialChange();
     std::vector<KitShape*>& probes = m_Actor.m_Scene.m_Probes;
     probes.erase(std::remove(probes.begin(), probes.end(), this), probes.end());
     m_BtShape.reset();

@@ -16,11 +16,7 @@ const KitShape* PointShape(const KitActor& actor, uint32_t storedIndex)
     return actor.m_Shapes[storedIndex - 1].get();
 }
 
-bool IsAnisotropic(const PhysicsKitMaterialDesc& m)
-{
-    const Vector3f& d = m.directionOfAnisotropy;
-    return (m.flags & kKitMaterialAnisotropic) != 0 && d.x * d.x + d.y * d.y + d.z * d.z > 1e-12F;
-}
+bool IsAnisotropic(const PhysicsKitMaterialDesc& m) { return KitIsAnisotropic(m); }
 
 bool SameStaticAndDynamicFriction(const PhysicsKitMaterialDesc& m)
 {
@@ -55,18 +51,31 @@ bool ChooseFriction(const btPersistentManifold& manifold, std::vector<KitSolver:
     if (a0 == nullptr || a1 == nullptr)
         return false;
     const KitScene& scene = a0->m_Scene;
+    const uint32_t revision = KitMaterialRevision();
     bool any = false;
     for (int i = 0; i < manifold.getNumContacts(); ++i)
     {
         btManifoldPoint& point = const_cast<btPersistentManifold&>(manifold).getContactPoint(i);
         point.m_contactPointFlags &= ~BT_CONTACT_FLAG_LATERAL_FRICTION_INITIALIZED;
         const uintptr_t stored = reinterpret_cast<uintptr_t>(point.m_userPersistentData);
-        const KitShape* s0 = PointShape(*a0, static_cast<uint32_t>(stored & 0xFFFFU));
-        const KitShape* s1 = PointShape(*a1, static_cast<uint32_t>(stored >> 16));
+        // Set for a pair with nothing to choose, and no material changed
+        // since: the point keeps its friction (its shapes are not looked up).
+        if (KitPointWord::IsSettled(stored, revision))
+            continue;
+        const KitShape* s0 = PointShape(*a0, KitPointWord::Shape0(stored));
+        const KitShape* s1 = PointShape(*a1, KitPointWord::Shape1(stored));
         if (s0 == nullptr || s1 == nullptr)
             continue;
         const PhysicsKitMaterialDesc& m0 = scene.MaterialForIndex(s0->m_Material).m_Desc;
         const PhysicsKitMaterialDesc& m1 = scene.MaterialForIndex(s1->m_Material).m_Desc;
+        if (KitFrictionNeedsNoChoice(m0, m1))
+        {
+            // The same either way: set once under this revision.
+            point.m_combinedFriction = KitCombinedFriction(m0, m1, false);
+            point.m_userPersistentData = reinterpret_cast<void*>(
+                KitPointWord::Make(KitPointWord::Shape0(stored), KitPointWord::Shape1(stored), revision, true));
+            continue;
+        }
         const bool anisotropicPair = IsAnisotropic(m0) || IsAnisotropic(m1);
         // Whether the point holds matters only where static and dynamic
         // friction differ (most materials have them equal).

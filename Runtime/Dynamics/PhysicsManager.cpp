@@ -271,10 +271,10 @@ void PhysicsRestorePoses()
         PhysicsKitActor* actor = moved[i];
         auto* body = static_cast<Rigidbody*>(actor->userData);
         GameObject* gameObject = body != nullptr ? body->GetGameObjectPtr() : nullptr;
-        if (body == nullptr || body->GetInterpolationNode() == nullptr || actor->IsSleeping() || gameObject == nullptr ||
-            gameObject->GetTransform() == nullptr)
+        Transform* transform = body != nullptr && gameObject != nullptr ? body->GetPoseTransform(*gameObject) : nullptr;
+        if (body == nullptr || body->GetInterpolationNode() == nullptr || actor->IsSleeping() || transform == nullptr)
             continue;
-        gameObject->GetTransform()->SetPositionAndRotation(actor->GetGlobalPosition(), actor->GetGlobalOrientation());
+        transform->SetPositionAndRotation(actor->GetGlobalPosition(), actor->GetGlobalOrientation());
     }
 }
 
@@ -681,7 +681,7 @@ void PhysicsManager::WriteBackSimulatedPoses()
                 continue;
             }
             GameObject* gameObject = body->GetGameObjectPtr();
-            Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+            Transform* transform = gameObject != nullptr ? body->GetPoseTransform(*gameObject) : nullptr;
             if (transform == nullptr)
                 continue;
             if (InterpolationNode* node = body->GetInterpolationNode(); node != nullptr && body->GetInterpolation() == 1)
@@ -759,7 +759,7 @@ void PhysicsManager::InterpolateBodies(float sinceStep, float fixedDeltaTime)
             continue;
         InterpolationNode& node = *body->GetInterpolationNode();
         GameObject* gameObject = body->GetGameObjectPtr();
-        Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+        Transform* transform = gameObject != nullptr ? body->GetPoseTransform(*gameObject) : nullptr;
         if (node.teleported != 0 || actor->IsSleeping() || transform == nullptr)
             continue;
         const int interpolation = node.body->GetInterpolation();

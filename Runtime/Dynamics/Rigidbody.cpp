@@ -230,6 +230,21 @@ void Rigidbody::UpdateMassDistribution()
     m_Actor->SetMassSpaceInertiaTensor(Vector3f(1.0F, 1.0F, 1.0F));
 }
 
+Transform* RememberedTransformOf(GameObject& gameObject, Transform*& remembered)
+{
+    // A plain Transform first in the list is what GetTransform answers; the
+    // one found last is that one while the entry holds its address. Anything
+    // else (a RectTransform, a list being repaired) asks the list again.
+    const GameObject::ComponentList& components = gameObject.GetComponentListInternal();
+    if (remembered != nullptr && !components.Empty() && components[0].classId == Transform::kClassID &&
+        components[0].component.GetRawWord() == reinterpret_cast<uintptr_t>(remembered))
+        return remembered;
+    remembered = gameObject.GetTransform();
+    return remembered;
+}
+
+Transform* Rigidbody::GetPoseTransform(GameObject& gameObject) { return RememberedTransformOf(gameObject, m_PoseTransform); }
+
 void Rigidbody::UpdateDepthListMembership()
 {
     m_DepthLink.RemoveFromList();

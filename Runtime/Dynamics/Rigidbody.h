@@ -9,6 +9,12 @@ class PhysicsKitActor;
 class Rigidbody;
 struct BodySyncState;
 
+// The game object's Transform as GetTransform answers it, through
+// `remembered`: the one found last while the first component entry still
+// holds it as a plain Transform, otherwise looked up again and remembered.
+// The remembered pointer is only compared, never read through on its own.
+Transform* RememberedTransformOf(GameObject& gameObject, Transform*& remembered);
+
 // The smoothing state of a body with an interpolation mode, owned by the body
 // and kept in the physics manager's interpolation list.
 struct InterpolationNode
@@ -114,6 +120,10 @@ public:
     ListNode<Rigidbody>& GetDepthLink() { return m_DepthLink; }
     int GetDepthListIndex() const { return m_DepthListIndex; }
     bool GetKinematicMovedThisStep() const { return m_KinematicMovedThisStep != 0; }
+    // The Transform the step's passes write this body's pose to: the game
+    // object's, found through its component list only when the first entry
+    // no longer holds the one found last (a Transform replaced by another).
+    Transform* GetPoseTransform(GameObject& gameObject);
 
 private:
     void WakeUp();
@@ -137,4 +147,5 @@ private:
     int32_t m_AppliedCollisionDetection;
     int32_t m_KinematicMovedThisStep;
     InterpolationNode* m_InterpolationNode;
+    Transform* m_PoseTransform = nullptr; // see RememberedTransformOf
 };

@@ -57,6 +57,9 @@ void BM_StepBoxes_BareBullet(benchmark::State& state)
         btSequentialImpulseConstraintSolver solver;
         btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
         world.setGravity(btVector3(0, -9.81F, 0));
+        // The kit brings only awake bodies' bounds up to date each tick;
+        // Bullet's default also refreshes every sleeping body's.
+        world.setForceUpdateAllAabbs(false);
         // The kit's solver settings: a body's default 4 iterations, the SDK's
         // skin width as allowed penetration and its bounce threshold.
         world.getSolverInfo().m_numIterations = 4;

@@ -3,6 +3,7 @@
 // speed, and the skin width as the penetration left alone.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <vector>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Platform/PhysicsKit/TestSupport/PhysicsKitTestScene.h"
 
@@ -67,7 +68,8 @@ struct KitSlopeScene
     Vector3f start;
     PhysicsKitActor* crate = nullptr;
 
-    KitSlopeScene(const PhysicsKitMaterialDesc& boxMaterial, const PhysicsKitMaterialDesc& groundMaterial)
+    KitSlopeScene(const PhysicsKitMaterialDesc& boxMaterial, const PhysicsKitMaterialDesc& groundMaterial,
+                  PhysicsKitShapeDesc box = Kit::Box(Vector3f(0.5F, 0.5F, 0.5F)))
     {
         const Quaternionf tilt(0.0F, 0.0F, std::sin(kSlope * 0.5F), std::cos(kSlope * 0.5F));
         const Vector3f up(-std::sin(kSlope), std::cos(kSlope), 0.0F);
@@ -77,7 +79,6 @@ struct KitSlopeScene
         groundDesc.globalPose = Kit::At(Vector3f(0, 0, 0), tilt);
         groundDesc.shapes.push_back(ground);
         kit.scene->CreateActor(groundDesc);
-        PhysicsKitShapeDesc box = Kit::Box(Vector3f(0.5F, 0.5F, 0.5F));
         box.materialIndex = kit.scene->CreateMaterial(boxMaterial)->GetMaterialIndex();
         // Placed at rest, sunk by the skin width as it would rest: a box
         // placed higher falls onto the slope and meets it already sliding.
@@ -127,6 +128,63 @@ TEST(PhysicsKitSolver, StaticFrictionHoldsABoxOnASlopeThatDynamicFrictionLetsSli
         }
         else
             EXPECT_GT(slid, 1.0F);
+    }
+}
+
+// A resting pair's points keep the friction they were given until a change
+// of it. Whatever changes the pair's friction reaches them: the material's
+// values or flags, the shape's material, a material released (its shapes
+// take the default one). A capsule lying along the fall line cannot roll.
+TEST(PhysicsKitSolver, AFrictionChangeReachesEveryPointOfAPairAlreadyResting)
+{
+    enum class Change
+    {
+        Values,
+        Flags,
+        ShapeMaterial,
+        Released
+    };
+    for (Change change : {Change::Values, Change::Flags, Change::ShapeMaterial, Change::Released})
+    {
+        SCOPED_TRACE(static_cast<int>(change));
+        constexpr float kRadius = 0.3F;
+        PhysicsKitShapeDesc capsule;
+        capsule.type = kKitShapeCapsule;
+        capsule.radius = kRadius;
+        capsule.height = 1.0F;
+        // Its axis along the actor's x: down the slope.
+        const float quarterTurn = 0.25F * 3.14159265F;
+        capsule.localPose = Kit::At(Vector3f(0, 0, 0), Quaternionf(0.0F, 0.0F, std::sin(quarterTurn), std::cos(quarterTurn)));
+        const PhysicsKitMaterialDesc grippy = KitFriction(0.8F, 0.8F);
+        // Multiplied with the ground's 0.8: 0.04, far below the slope's 0.466.
+        PhysicsKitMaterialDesc slippery = KitFriction(0.05F, 0.05F);
+        slippery.frictionCombineMode = kKitCombineMultiply;
+        KitSlopeScene slope(grippy, grippy, capsule);
+        const Vector3f up(-std::sin(KitSlopeScene::kSlope), std::cos(KitSlopeScene::kSlope), 0.0F);
+        slope.start = up * (0.5F + kRadius - slope.kit.sdk->GetParameter(kKitParameterSkinWidth));
+        slope.crate->SetGlobalPosition(slope.start);
+        // Released, the capsule's material gives way to the default one: make that slippery.
+        PhysicsKitMaterial* defaultMaterial = slope.kit.scene->GetMaterialFromIndex(0);
+        ASSERT_NE(defaultMaterial, nullptr);
+        ASSERT_TRUE(defaultMaterial->LoadFromDesc(slippery));
+        EXPECT_LT(std::fabs(slope.Slid()), 0.02F) << "held by 0.8";
+
+        PhysicsKitShape* shape = slope.crate->GetShape(0);
+        PhysicsKitMaterial* material = slope.kit.scene->GetMaterialFromIndex(shape->GetMaterial());
+        ASSERT_NE(material, defaultMaterial);
+        switch (change)
+        {
+            case Change::Values: ASSERT_TRUE(material->LoadFromDesc(slippery)); break;
+            case Change::Flags: material->SetFlags(material->GetFlags() | kKitMaterialDisableFriction); break;
+            case Change::ShapeMaterial:
+                shape->SetMaterial(slope.kit.scene->CreateMaterial(slippery)->GetMaterialIndex());
+                break;
+            case Change::Released: slope.kit.scene->ReleaseMaterial(*material); break;
+        }
+        slope.crate->WakeUp(kKitDefaultWakeCounter);
+        const Vector3f before = slope.crate->GetGlobalPosition();
+        slope.kit.Step(kStep, 50);
+        EXPECT_GT(Dot(slope.crate->GetGlobalPosition() - before, slope.down), 0.5F);
     }
 }
 

@@ -422,17 +422,18 @@ bool Collider::GetRelativePoseWithOffset(const Transform& self, const Transform&
 void Collider::FetchPoseFromTransform()
 {
     GameObject* gameObject = GetGameObjectPtr();
-    if (m_StaticActor == nullptr || gameObject == nullptr || gameObject->GetTransform() == nullptr)
+    Transform* transform = gameObject != nullptr ? RememberedTransformOf(*gameObject, m_PoseTransform) : nullptr;
+    if (m_StaticActor == nullptr || transform == nullptr)
         return;
     PhysicsKitPose pose;
-    gameObject->GetTransform()->GetPositionAndRotation(pose.position, pose.rotation);
+    transform->GetPositionAndRotation(pose.position, pose.rotation);
     m_StaticActor->SetGlobalPose(pose);
 }
 
 void Collider::SetGlobalPoseWithOffset(const Vector3f& offset)
 {
     GameObject* gameObject = GetGameObjectPtr();
-    Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+    Transform* transform = gameObject != nullptr ? RememberedTransformOf(*gameObject, m_PoseTransform) : nullptr;
     if (m_StaticActor == nullptr || transform == nullptr)
         return;
     PhysicsKitPose pose;

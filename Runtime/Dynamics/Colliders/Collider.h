@@ -124,6 +124,8 @@ protected:
     // The collider's own static actor while its shape sits there: moving it
     // need not go through the shape.
     PhysicsKitActor* m_StaticActor = nullptr;
+    // The Transform that places the static actor (see RememberedTransformOf).
+    Transform* m_PoseTransform = nullptr;
 
 private:
     void ReleaseShape();

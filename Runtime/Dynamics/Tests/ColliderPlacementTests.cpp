@@ -1,4 +1,5 @@
 // Where collider shapes go and what they carry, as components in a scene.
+#include <utility>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
 
@@ -164,4 +165,52 @@ TEST_F(PhysicsTest, AShapeExistsOnlyWhileEnabledOnAnActiveObject)
     box.SetEnabled(false);
     box.SetEnabled(true);
     EXPECT_EQ(box.GetShape(), nullptr) << "re-enabling on an inactive object makes no shape";
+}
+
+// A static collider keeps the Transform that places it; when that Transform
+// gives way to another (read data listing a second one first, a
+// RectTransform taking over), the new one's moves place the shape, and the
+// one gone is never touched again.
+TEST_F(PhysicsTest, AStaticShapeFollowsTheTransformThatTookItsTransformsPlace)
+{
+    const struct
+    {
+        const char* name;
+        ClassID replacement;
+        bool sphere;
+    } cases[] = {{"box, a second Transform listed first", Transform::kClassID, false},
+                 {"sphere, a second Transform listed first", Transform::kClassID, true},
+                 {"box, a RectTransform", FakeRectTransform::kClassID, false},
+                 {"sphere, a RectTransform", FakeRectTransform::kClassID, true}};
+    float z = 0.0F;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& wall = MakeObject("Wall", Vector3f(1, 2, z));
+        Collider& collider = c.sphere ? static_cast<Collider&>(AddComponent<SphereCollider>(wall))
+                                      : static_cast<Collider&>(AddComponent<BoxCollider>(wall));
+        ASSERT_TRUE(IsStatic(collider));
+        TransformOf(wall).SetPosition(Vector3f(4, 5, z));
+        EXPECT_EQ(collider.GetShape()->GetActor().GetGlobalPosition(), Vector3f(4, 5, z));
+
+        const Transform* gone = &TransformOf(wall);
+        if (c.replacement == Transform::kClassID)
+        {
+            AddComponent<Transform>(wall);
+            GameObject::ComponentList& components = wall.GetComponentListInternal();
+            std::swap(components[0], components[components.Size() - 1]);
+            wall.EnsureTransformFirst(true, true);
+        }
+        else
+        {
+            AddComponent<FakeRectTransform>(wall);
+            wall.EnsureTransformFirst(false, true);
+        }
+        Transform& now = TransformOf(wall);
+        ASSERT_NE(&now, gone);
+        ASSERT_EQ(now.GetClassID(), c.replacement);
+        now.SetPosition(Vector3f(7, 8, z));
+        EXPECT_EQ(collider.GetShape()->GetActor().GetGlobalPosition(), Vector3f(7, 8, z));
+        z += 10.0F;
+    }
 }

@@ -153,6 +153,7 @@ protected:
         GameObject::RegisterClassCallbacks();
         Component::RegisterClassCallbacks();
         Transform::RegisterClassCallbacks();
+        FakeRectTransform::RegisterClassCallbacks();
         GameManager::RegisterClassCallbacks();
         GlobalGameManager::RegisterClassCallbacks();
         NamedObject::RegisterClassCallbacks();

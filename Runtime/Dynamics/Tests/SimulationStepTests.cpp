@@ -162,6 +162,61 @@ TEST_F(SimulationStepTest, OnlyBodiesTheStepLeftAwakeAreWrittenBackAndSmoothed)
     EXPECT_EQ(PositionOf(sleeper), simulated);
 }
 
+// The passes keep the Transform they found for each body; a game object
+// whose Transform gives way to another (read data listing a second one
+// first, a RectTransform taking over) has the new one written and smoothed,
+// and the one gone is never touched again.
+TEST_F(SimulationStepTest, ABodyWhoseTransformGivesWayToAnotherMovesTheNewOne)
+{
+    const struct
+    {
+        const char* name;
+        ClassID replacement;
+    } cases[] = {{"a second Transform listed first", Transform::kClassID},
+                 {"a RectTransform", FakeRectTransform::kClassID}};
+    float x = 0.0F;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rigidbody& ball = MakeBall("Ball", Vector3f(x, 10, 0));
+        x += 5.0F;
+        ball.SetInterpolation(1);
+        FixedStep();
+        m_Clock.SetTime(m_Clock.GetFixedTime() + kStep * 0.5);
+        CallModuleLoopHook(GetModuleLoopHooks().physicsInterpolate);
+        CallModuleLoopHook(GetModuleLoopHooks().physicsRestorePoses);
+        GameObject& gameObject = ball.GetGameObject();
+        const Transform* gone = &TransformOf(gameObject);
+        if (c.replacement == Transform::kClassID)
+        {
+            AddComponent<Transform>(gameObject);
+            GameObject::ComponentList& components = gameObject.GetComponentListInternal();
+            std::swap(components[0], components[components.Size() - 1]);
+            gameObject.EnsureTransformFirst(true, true);
+        }
+        else
+        {
+            AddComponent<FakeRectTransform>(gameObject);
+            gameObject.EnsureTransformFirst(false, true);
+        }
+        Transform& now = TransformOf(gameObject);
+        ASSERT_NE(&now, gone);
+        ASSERT_EQ(now.GetClassID(), c.replacement);
+        ASSERT_EQ(gameObject.GetComponentClassIDAtIndex(0), c.replacement);
+
+        const Vector3f before = ball.GetActor()->GetGlobalPosition();
+        FixedStep();
+        const Vector3f simulated = ball.GetActor()->GetGlobalPosition();
+        EXPECT_LT(simulated.y, before.y);
+        EXPECT_EQ(now.GetPosition(), simulated);
+        m_Clock.SetTime(m_Clock.GetFixedTime() + kStep * 0.5);
+        CallModuleLoopHook(GetModuleLoopHooks().physicsInterpolate);
+        ExpectNear(now.GetPosition(), (before + simulated) * 0.5F, 1e-4F);
+        CallModuleLoopHook(GetModuleLoopHooks().physicsRestorePoses);
+        EXPECT_EQ(now.GetPosition(), simulated);
+    }
+}
+
 TEST_F(SimulationStepTest, WrittenAndSmoothedPosesReachOtherListenersChildrenAndTheWorldMatrix)
 {
     // Alone, a body's pose is written without the notice; another listener
