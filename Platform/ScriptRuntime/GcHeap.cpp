@@ -192,8 +192,7 @@ void CountLargeBytes(size_t size)
     {
         // The first crossing since the collection: the limit grows to what
         // that collection left live, so a big live heap is not marked every
-        // few megabytes.
-        // The heap and free sizes come without the unmapped part.
+        // few megabytes. (The heap and free sizes leave out unmapped pages.)
         GC_word heap = 0, free = 0, sinceCollection = 0;
         GC_get_heap_usage_safe(&heap, &free, nullptr, &sinceCollection, nullptr);
         const size_t used = heap > free ? heap - free : 0;
