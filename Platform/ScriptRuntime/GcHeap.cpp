@@ -161,10 +161,66 @@ ThreadBlockCache* CurrentBlockCache()
     return slot >= 0 ? &s_BlockCaches[slot] : nullptr;
 }
 
+// Blocks above the cached sizes are counted by bytes: once they add up to
+// what was live after the last collection (at least kMinimumLargeBytes), the
+// next one runs a collection even when the heap still has room. Left to
+// itself the collector waits until the heap is full, and every large array
+// then lands in memory last written a whole heap ago, out of every cache;
+// collecting by volume keeps the blocks that arrays and strings come from to
+// the few megabytes freed a moment earlier, whatever size the heap has grown
+// to. Small objects do not count: they refill from blocks of their own.
+constexpr size_t kLargeObjectBytes = kLastCachedGranules * GC_GRANULE_BYTES;
+constexpr size_t kMinimumLargeBytes = size_t{4} << 20;
+std::atomic<size_t> s_LargeBytesSinceCollection{0};
+std::atomic<size_t> s_LargeBytesPerCollection{kMinimumLargeBytes};
+
+// Runs at the start of every collection, with the allocation lock held.
+void GC_CALLBACK StartLargeBytesCount()
+{
+    s_LargeBytesSinceCollection.store(0, std::memory_order_relaxed);
+    s_LargeBytesPerCollection.store(kMinimumLargeBytes, std::memory_order_relaxed);
+}
+
+void CountLargeBytes(size_t size)
+{
+    const size_t before = s_LargeBytesSinceCollection.fetch_add(size, std::memory_order_relaxed);
+    const size_t after = before + size;
+    size_t limit = s_LargeBytesPerCollection.load(std::memory_order_relaxed);
+    if (after < limit || before >= limit) [[likely]]
+        return; // below the limit, or another allocation crossed it already
+    if (before < kMinimumLargeBytes)
+    {
+        // The first crossing since the collection: the limit grows to what
+        // that collection left live, so a big live heap is not marked every
+        // few megabytes. (The heap and free sizes leave out unmapped pages.)
+        GC_word heap = 0, free = 0, sinceCollection = 0;
+        GC_get_heap_usage_safe(&heap, &free, nullptr, &sinceCollection, nullptr);
+        const size_t used = heap > free ? heap - free : 0;
+        const size_t live = used > sinceCollection ? used - sinceCollection : 0;
+        if (live > limit)
+        {
+            s_LargeBytesPerCollection.store(live, std::memory_order_relaxed);
+            limit = live;
+            if (after < limit)
+                return;
+        }
+    }
+    // With collection switched off this does nothing, and the count stays
+    // past the limit until a collection starts it again.
+    GC_gcollect();
+}
+
 void* AllocatePointerFree(size_t size)
 {
     const size_t granules = (size + s_ExtraBytes + GC_GRANULE_BYTES - 1) / GC_GRANULE_BYTES;
-    if (granules < kFirstCachedGranules || granules > kLastCachedGranules || !t_RegisteredHere)
+    if (granules > kLastCachedGranules)
+    {
+        void* memory = GC_MALLOC_ATOMIC(size);
+        if (memory != nullptr)
+            CountLargeBytes(size);
+        return memory;
+    }
+    if (granules < kFirstCachedGranules || !t_RegisteredHere)
         return GC_MALLOC_ATOMIC(size);
     ThreadBlockCache* cache = CurrentBlockCache();
     if (cache == nullptr)
@@ -209,6 +265,7 @@ void Initialize()
         s_ExtraBytes = GC_get_all_interior_pointers() != 0 ? 1 : 0;
         s_PushOtherRoots = GC_get_push_other_roots();
         GC_set_push_other_roots(MarkCachedBlocks);
+        GC_set_start_callback(StartLargeBytesCount);
         std::lock_guard<std::mutex> lock(s_ExcludedLock);
         for (size_t i = 0; i < s_ExcludedCount; ++i)
             GC_exclude_static_roots(s_Excluded[i].begin, s_Excluded[i].end);
@@ -234,7 +291,10 @@ inline void CountAllocation()
 void* AllocateScanned(size_t size)
 {
     CountAllocation();
-    return GC_MALLOC(size);
+    void* memory = GC_MALLOC(size);
+    if (size > kLargeObjectBytes && memory != nullptr)
+        CountLargeBytes(size);
+    return memory;
 }
 
 void* AllocateAtomic(size_t size)
@@ -329,6 +389,11 @@ int64_t ThreadAllocationCount()
 size_t HeapSize()
 {
     return GC_get_heap_size();
+}
+
+int64_t CollectionCount()
+{
+    return static_cast<int64_t>(GC_get_gc_no());
 }
 
 bool RegisterCurrentThread()

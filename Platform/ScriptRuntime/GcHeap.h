@@ -36,6 +36,8 @@ bool HasQueuedFinalizers();
 bool ExcludeStaticRange(const void* begin, const void* end);
 void Collect();
 size_t HeapSize();
+// Collections run since the collector started.
+int64_t CollectionCount();
 // Collected blocks handed out since the process started.
 int64_t AllocationCount();
 // The same count for the calling thread only.

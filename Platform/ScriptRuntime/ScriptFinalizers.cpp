@@ -73,4 +73,9 @@ int64_t AllocationCount()
 {
     return Gc::AllocationCount();
 }
+
+int64_t CollectionCount()
+{
+    return Gc::CollectionCount();
+}
 } // namespace Durnex

@@ -2,6 +2,7 @@
 // that the collector never frees, so a handle keeps its object alive; the
 // collector does not move objects, so every handle is also pinned.
 #include <atomic>
+#include <iterator>
 #include <mutex>
 #include <vector>
 #include "Platform/ScriptRuntime/GcHeap.h"
@@ -29,6 +30,12 @@ struct Chunk
 std::mutex s_Mutex;
 std::atomic<Chunk*> s_Chunks[kChunkCount];
 uint8_t* s_Generations[kChunkCount]; // written under the lock
+// 64 KB of pointers to the chunks (which the collector marks and scans as
+// never-collected blocks of their own) and to native generation bytes:
+// nothing a collection needs to read here.
+[[maybe_unused]] const bool s_ChunksUnscanned = Gc::ExcludeStaticRange(std::begin(s_Chunks), std::end(s_Chunks));
+[[maybe_unused]] const bool s_GenerationsUnscanned =
+    Gc::ExcludeStaticRange(std::begin(s_Generations), std::end(s_Generations));
 uint32_t s_SlotCount = 0;
 std::vector<uint32_t>* s_FreeSlots = nullptr;
 

@@ -88,6 +88,10 @@ int64_t HeapSize();
 // Objects, strings, arrays and boxes made since the process started: tests
 // and benchmarks count what a piece of script code allocates.
 int64_t AllocationCount();
+// Collections run since the process started, asked for or not. Besides a
+// full heap, arrays and strings above 1 KB start one once they add up to what
+// the last collection left live (at least 4 MB).
+int64_t CollectionCount();
 
 // Garbage-collector handles: 32-bit, never 0 while valid; the target stays
 // alive (and in place: the collector never moves objects) until freed.

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 #include <vector>
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/UIKit/DeviceOrientationNotifications.h"
 #include "Platform/UIKit/ShellServices.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -30,6 +31,9 @@ struct TouchTables
 };
 static_assert(kMaxTouchCount <= 256, "a touch's snapshot position fits a byte");
 TouchTables s_TouchTables;
+// Touch records and platform touches only: not read by script collections.
+[[maybe_unused]] const bool s_TouchTablesUnscanned =
+    Durnex::ExcludeStaticDataFromCollection(&s_TouchTables, &s_TouchTables + 1);
 std::atomic<uint32_t> s_InputFrame{0};
 std::vector<const UIView*> s_MainViewViews;
 std::vector<const UIView*> s_IgnoredViews;

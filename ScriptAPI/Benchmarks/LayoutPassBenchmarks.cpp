@@ -117,6 +117,10 @@ void BM_RunLayout(benchmark::State& state)
         state.PauseTiming();
         placed += U::current->topGroup->placedRect.height;
         LayoutPassEngine::EndEvent();
+        // The player's safe point at the end of the frame: without it every
+        // event's finalizable styles, and the trees they reach, would stay
+        // queued and live for the rest of the program's benchmarks.
+        Durnex::RunPendingFinalizers();
         state.ResumeTiming();
     }
     benchmark::DoNotOptimize(placed);

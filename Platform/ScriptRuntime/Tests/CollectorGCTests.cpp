@@ -161,17 +161,25 @@ void FullCollection()
 
 TEST_F(CollectorTest, HandlesKeepTheirObjectsThroughCollections)
 {
-    std::vector<GCHandle> handles = MakeHeld(500, 1000);
-    FullCollection();
-    MakeGarbage(20000); // reuses whatever memory was freed
-    FullCollection();
-    RunPendingFinalizers();
-    for (size_t i = 0; i < handles.size(); ++i)
+    // A few handles, and enough to fill more than two of the handle table's
+    // blocks of 4,096 (the table that lists those blocks is not scanned).
+    for (const int count : {500, 9000})
     {
-        auto* tracked = static_cast<Tracked*>(HandleTarget(handles[i]));
-        ASSERT_NE(tracked, nullptr);
-        EXPECT_EQ(ObjectClass(tracked), ClassOf<Tracked>());
-        EXPECT_EQ(tracked->id, 1000 + static_cast<int32_t>(i)) << "held objects are neither freed nor moved";
+        SCOPED_TRACE(count);
+        std::vector<GCHandle> handles = MakeHeld(count, 1000);
+        FullCollection();
+        MakeGarbage(20000); // reuses whatever memory was freed
+        FullCollection();
+        RunPendingFinalizers();
+        for (size_t i = 0; i < handles.size(); ++i)
+        {
+            auto* tracked = static_cast<Tracked*>(HandleTarget(handles[i]));
+            ASSERT_NE(tracked, nullptr);
+            EXPECT_EQ(ObjectClass(tracked), ClassOf<Tracked>());
+            EXPECT_EQ(tracked->id, 1000 + static_cast<int32_t>(i)) << "held objects are neither freed nor moved";
+        }
+        for (GCHandle handle : handles)
+            FreeHandle(handle);
     }
 }
 
@@ -406,6 +414,67 @@ TEST_F(CollectorTest, PointerFreeArraysOfEveryThreadStayIntactWhileOthersCollect
     std::sort(addresses.begin(), addresses.end());
     EXPECT_EQ(std::adjacent_find(addresses.begin(), addresses.end()), addresses.end()) << "one block handed out twice";
     EXPECT_EQ(addresses.size(), static_cast<size_t>((kThreads + 1) * kArrays / 3));
+}
+
+// Arrays above 1 KB start a collection once they add up to what the last
+// collection left live (at least 4 MB), however much room the heap has, so
+// new arrays keep coming from memory freed a moment ago; a big live heap is
+// not marked every 4 MB, and what it holds stays intact.
+TEST_F(CollectorTest, LargeArraysStartCollectionsByVolumeAndNotOnlyWhenTheHeapIsFull)
+{
+    constexpr int32_t kMegabyte = (1 << 20) / static_cast<int32_t>(sizeof(int64_t));
+    auto makeHeld = [](int count, int64_t tag) {
+        std::vector<GCHandle> held;
+        for (int i = 0; i < count; ++i)
+        {
+            Ref<Array<int64_t>> array = Array<int64_t>::NewToFill(kMegabyte);
+            (*array)[0] = tag + i;
+            (*array)[kMegabyte - 1] = tag + i;
+            held.push_back(NewHandle(array.Get()));
+        }
+        return held;
+    };
+    // 48 MB held and let go: the heap keeps the room.
+    for (GCHandle handle : makeHeld(48, 0))
+        FreeHandle(handle);
+    FullCollection();
+    ASSERT_GE(HeapSize(), int64_t{48} << 20);
+
+    struct Case
+    {
+        const char* what;
+        int heldMegabytes;
+        int droppedMegabytes;
+        int64_t fewestCollections;
+        int64_t mostCollections;
+    };
+    const Case cases[] = {
+        {"little live: about every 4 MB", 0, 40, 8, 12},
+        {"24 MB live: about every 24 MB (or when the rest of the heap is used)", 24, 48, 1, 5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<GCHandle> held = makeHeld(c.heldMegabytes, 5000);
+        FullCollection();
+        const int64_t before = CollectionCount();
+        for (int i = 0; i < c.droppedMegabytes; ++i)
+        {
+            Ref<Array<int64_t>> dropped = Array<int64_t>::NewToFill(kMegabyte);
+            (*dropped)[0] = i;
+        }
+        const int64_t collections = CollectionCount() - before;
+        EXPECT_GE(collections, c.fewestCollections);
+        EXPECT_LE(collections, c.mostCollections);
+        for (size_t i = 0; i < held.size(); ++i)
+        {
+            auto* array = static_cast<Array<int64_t>*>(HandleTarget(held[i]));
+            ASSERT_NE(array, nullptr);
+            EXPECT_EQ((*array)[0], 5000 + static_cast<int64_t>(i));
+            EXPECT_EQ((*array)[kMegabyte - 1], 5000 + static_cast<int64_t>(i));
+            FreeHandle(held[i]);
+        }
+    }
 }
 
 TEST_F(CollectorTest, ThreadAttachmentRules)
