@@ -782,15 +782,13 @@ BENCHMARK(BM_NavigationFrame1000Selectables)->Unit(benchmark::kMicrosecond);
 #else
 #define ORVEL_LOOPS_ON_CACHE_LINES
 #endif
-// The plain loops over the selectables' transforms, looked up once as a
-// script keeps them, each asked where it is at every move by `place` (the
-// rects are centred on their pivots, so its position is the centre the
-// search scores).
-template <class Place>
-void ScoreTransformsPlainly(benchmark::State& state, Place&& place)
+// The plain loops over the selectables: `centreOf(i)` is where selectable i
+// is at every move (the rects are centred on their pivots, so a transform's
+// position is the centre the search scores).
+template <class CentreOf>
+ORVEL_LOOPS_ON_CACHE_LINES void ScorePlainly(benchmark::State& state, size_t count, CentreOf&& centreOf)
 {
     NavigationBench& bench = Navigation();
-    const std::vector<Ref<E::Transform>>& transforms = bench.transforms;
     int64_t found = 0;
     for (auto _ : state)
     {
@@ -800,9 +798,9 @@ void ScoreTransformsPlainly(benchmark::State& state, Place&& place)
             const E::Vector3 from = bench.startPoints[d];
             int32_t best = -1;
             float bestScore = -std::numeric_limits<float>::infinity();
-            for (size_t i = 1; i < transforms.size(); ++i)
+            for (size_t i = 1; i < count; ++i)
             {
-                const E::Vector3 v = place(*transforms[i].Get()) - from;
+                const E::Vector3 v = centreOf(i) - from;
                 const float dot = E::Vector3::DotProduct(dir, v);
                 if (dot <= 0.0F)
                     continue;
@@ -822,10 +820,12 @@ void ScoreTransformsPlainly(benchmark::State& state, Place&& place)
     state.SetItemsProcessed(state.iterations() * 4 * kNavigationSelectables);
 }
 
-// The loop a script writes: each transform's position.
+// The loop a script writes over the transforms it looked up once: each
+// transform's position.
 void BM_PlainLoopOver1000Positions(benchmark::State& state)
 {
-    ScoreTransformsPlainly(state, [](E::Transform& t) { return t.get_position(); });
+    const std::vector<Ref<E::Transform>>& transforms = Navigation().transforms;
+    ScorePlainly(state, transforms.size(), [&](size_t i) { return transforms[i]->get_position(); });
 }
 BENCHMARK(BM_PlainLoopOver1000Positions)->Unit(benchmark::kMicrosecond);
 
@@ -833,45 +833,19 @@ BENCHMARK(BM_PlainLoopOver1000Positions)->Unit(benchmark::kMicrosecond);
 // transform's kept world matrix.
 void BM_PlainLoopOver1000WorldMatrices(benchmark::State& state)
 {
-    ScoreTransformsPlainly(state, [](E::Transform& t) {
-        const E::Matrix4x4 m = t.get_localToWorldMatrix();
+    const std::vector<Ref<E::Transform>>& transforms = Navigation().transforms;
+    ScorePlainly(state, transforms.size(), [&](size_t i) {
+        const E::Matrix4x4 m = transforms[i]->get_localToWorldMatrix();
         return E::Vector3{m.e03, m.e13, m.e23};
     });
 }
 BENCHMARK(BM_PlainLoopOver1000WorldMatrices)->Unit(benchmark::kMicrosecond);
 
-ORVEL_LOOPS_ON_CACHE_LINES void BM_PlainLoopOver1000ExtractedCentres(benchmark::State& state)
+// The centres read once into an array beside the selectables.
+void BM_PlainLoopOver1000ExtractedCentres(benchmark::State& state)
 {
-    NavigationBench& bench = Navigation();
-    int64_t found = 0;
-    for (auto _ : state)
-    {
-        for (int d = 0; d < 4; ++d)
-        {
-            const E::Vector3 dir = bench.directions[d];
-            const E::Vector3 from = bench.startPoints[d];
-            int32_t best = -1;
-            float bestScore = -std::numeric_limits<float>::infinity();
-            for (size_t i = 1; i < bench.centres.size(); ++i)
-            {
-                const E::Vector3 v = bench.centres[i] - from;
-                const float dot = E::Vector3::DotProduct(dir, v);
-                if (dot <= 0.0F)
-                    continue;
-                const float score = dot / E::Vector3::LengthSquaredOf(v);
-                if (score > bestScore)
-                {
-                    best = static_cast<int32_t>(i);
-                    bestScore = score;
-                }
-            }
-            found += best >= 0 ? 1 : 0;
-        }
-        benchmark::DoNotOptimize(found);
-    }
-    if (found != 4 * static_cast<int64_t>(state.iterations()))
-        state.SkipWithError("a move found no neighbour");
-    state.SetItemsProcessed(state.iterations() * 4 * kNavigationSelectables);
+    const std::vector<E::Vector3>& centres = Navigation().centres;
+    ScorePlainly(state, centres.size(), [&](size_t i) { return centres[i]; });
 }
 BENCHMARK(BM_PlainLoopOver1000ExtractedCentres)->Unit(benchmark::kMicrosecond);
 constexpr int32_t kLayoutRows = 1000;
