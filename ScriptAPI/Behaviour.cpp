@@ -1,5 +1,6 @@
 #include "ScriptAPI/Behaviour.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "ScriptAPI/LivenessCalls.h"
 #include "ScriptAPI/ScriptCall.h"
 
 namespace OrvelEngine

@@ -1,5 +1,6 @@
 #include "ScriptAPI/Component.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "ScriptAPI/LivenessCalls.h"
 #include "ScriptAPI/ScriptCall.h"
 #include "ScriptAPI/Transform.h"
 #include "ScriptAPI/WrapperSupport.h"

@@ -1,13 +1,17 @@
 #include "ScriptUI/Events/UIComponentBase.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "ScriptAPI/LivenessCalls.h"
 #include "ScriptAPI/SceneClasses.h"
 #include "ScriptUI/ScriptUIScriptImage.h"
 
 namespace ScriptUI
 {
+// Asked of every element on each mark: the same script calls as get_enabled()
+// and the others, made in place.
 bool UIComponentBase::IsLive()
 {
-    return get_enabled() && get_isActiveAndEnabled() && get_ownerGameObject()->get_activeInHierarchy();
+    using namespace OrvelEngine::LivenessCalls;
+    return GetEnabled(this) && GetIsActiveAndEnabled(this) && GetActiveInHierarchy(&*GetOwnerGameObject(this));
 }
 
 bool UIComponentBase::IsGone()

@@ -49,6 +49,24 @@ TEST_F(GraphicTest, TheComponentBaseIsLiveOnlyOnAnActiveObjectAndKnowsWhenItIsGo
     EXPECT_TRUE(component->get_enabled());
     EXPECT_FALSE(component->IsLive()) << "enabled on an inactive object";
     EXPECT_FALSE(component->IsGone());
+    holder->SetActive(true);
+    component->set_enabled(false);
+    EXPECT_FALSE(component->IsLive()) << "disabled on an active object";
+    component->set_enabled(true);
+    EXPECT_TRUE(component->IsLive());
+    // Each of the three reads can fail alone: the object active itself under
+    // an inactive parent is not active in the hierarchy.
+    Ref<E::GameObject> parent = MakeRect("Parent");
+    Ref<E::GameObject> child = MakeRect("Child", parent);
+    Ref<PlainUIComponent> nested = child->AddComponent<PlainUIComponent>();
+    EXPECT_TRUE(nested->IsLive());
+    parent->SetActive(false);
+    EXPECT_TRUE(child->get_activeSelf());
+    EXPECT_TRUE(nested->get_enabled());
+    EXPECT_FALSE(nested->IsLive()) << "under an inactive parent";
+    parent->SetActive(true);
+    EXPECT_TRUE(nested->IsLive());
+    holder->SetActive(false);
     component->OnEnable();
     component->OnRectTransformDimensionsChange(); // the base's hooks do nothing
     E::Object::DestroyImmediate(Ref<E::Object>(component));
