@@ -30,6 +30,7 @@ const int kPausesBetweenLockTries = 8;
 
 JobScheduler* s_JobScheduler = nullptr;
 
+// Takes the group lock, trying a while before waiting in the kernel.
 void LockGroups(SemaphoreLock& lock)
 {
     if (SpinningHelps())
