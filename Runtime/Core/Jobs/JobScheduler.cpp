@@ -11,19 +11,46 @@ namespace
 const char* const kWorkerName = "OrvelWorker";
 // Job arrays grow in steps of this many records and keep their storage.
 const int kJobReserveStep = 256;
-// About a microsecond each (PauseBetweenPolls): a worker out of jobs, and a
-// completing thread whose last jobs run elsewhere, poll this long before
-// they sleep. Groups queued back to back then find their workers awake, and
-// a group of short jobs ends without a sleep and a wake-up of its caller.
-const int kPollsBeforeSleeping = 50;
+// A worker out of jobs polls this long before it sleeps. The main thread's
+// work between two groups of a frame is mostly shorter, so groups queued
+// back to back find their workers awake: the first job starts at once and
+// queuing makes no wake-up call. Bounded by time, so an idle scheduler's
+// workers are asleep a moment after its last group.
+const double kWorkerPollSeconds = 100e-6;
+// A completing thread whose last jobs run elsewhere polls this long before it
+// sleeps on the group's semaphore: a group of short jobs then ends without a
+// sleep and a wake-up of its caller.
+const double kCompletePollSeconds = 50e-6;
+// The group lock is held for a few hundred nanoseconds at a time. A thread
+// that finds it taken tries again this many times, a few pauses apart,
+// before it waits in the kernel: workers arriving together at a new group
+// would otherwise queue up behind one wake-up each.
+const int kLockTries = 256;
+const int kPausesBetweenLockTries = 8;
 
 JobScheduler* s_JobScheduler = nullptr;
+
+// Takes the group lock, trying a while before waiting in the kernel.
+void LockGroups(SemaphoreLock& lock)
+{
+    if (SpinningHelps())
+    {
+        for (int tries = 0; tries < kLockTries; ++tries)
+        {
+            if (lock.TryLock())
+                return;
+            for (int i = 0; i < kPausesBetweenLockTries; ++i)
+                CpuRelax();
+        }
+    }
+    lock.Lock();
+}
 
 // Locks the scheduler's group lock for a scope.
 class GroupLock
 {
 public:
-    explicit GroupLock(SemaphoreLock& lock) : m_Lock(lock) { m_Lock.Lock(); }
+    explicit GroupLock(SemaphoreLock& lock) : m_Lock(lock) { LockGroups(m_Lock); }
     ~GroupLock() { m_Lock.Unlock(); }
     GroupLock(const GroupLock&) = delete;
     GroupLock& operator=(const GroupLock&) = delete;
@@ -86,7 +113,7 @@ int JobScheduler::ReserveGroup(int jobCount)
 
 int JobScheduler::TryReserveGroup(int jobCount, bool acceptAttachedGroups)
 {
-    m_GroupLock.Lock();
+    LockGroups(m_GroupLock);
     for (int i = 0; i < m_GroupCount; ++i)
     {
         JobGroupSlot& slot = m_Groups[i];
@@ -172,8 +199,12 @@ void JobScheduler::WaitForGroupJobs(JobGroupSlot& slot)
 {
     // The jobs still running elsewhere are mostly moments from their end:
     // polling first spares this thread a sleep and a wake-up.
-    for (int poll = 0; poll < kPollsBeforeSleeping && slot.m_State.load() != 0 && SpinningHelps(); ++poll)
-        PauseBetweenPolls();
+    if (slot.m_State.load() != 0 && SpinningHelps())
+    {
+        const double end = GetMonotonicSeconds() + kCompletePollSeconds;
+        while (slot.m_State.load() != 0 && GetMonotonicSeconds() < end)
+            PauseBetweenPolls();
+    }
     // The signal of the last job is taken even when the poll saw the end, so
     // that none is left over for the group's next use. The counter decides,
     // not the wake-up: a wait that failed (and returned at once) or a stale
@@ -298,13 +329,16 @@ bool JobScheduler::PollForJobs()
     // A polling worker counts as one on its way: jobs queued meanwhile wake nobody.
     m_ArrivingWorkers.fetch_add(1);
     bool found = false;
-    for (int poll = 0; poll < kPollsBeforeSleeping && !m_Quit.load(std::memory_order_relaxed); ++poll)
+    const double end = GetMonotonicSeconds() + kWorkerPollSeconds;
+    while (!m_Quit.load(std::memory_order_relaxed))
     {
         if (HasUntakenJobs())
         {
             found = true;
             break;
         }
+        if (GetMonotonicSeconds() >= end)
+            break;
         PauseBetweenPolls();
     }
     m_ArrivingWorkers.fetch_sub(1);

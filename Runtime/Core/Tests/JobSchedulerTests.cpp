@@ -17,6 +17,7 @@ class JobSchedulerTestAccess
 {
 public:
     static Semaphore& DoneSemaphore(JobScheduler& scheduler, int group) { return scheduler.m_Groups[group].m_DoneSemaphore; }
+    static int SleepingWorkers(const JobScheduler& scheduler) { return scheduler.m_SleepingWorkers.load(); }
 };
 
 namespace
@@ -106,6 +107,37 @@ int WorkerThreadsNamed(const char* name)
     }
     closedir(tasks);
     return count;
+}
+
+// Seconds the threads of the given name have run, from the kernel's
+// per-thread accounting; -1 when it cannot be read.
+double SecondsRunByThreadsNamed(const char* name)
+{
+    double total = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr)
+        return -1;
+    while (dirent* entry = readdir(tasks))
+    {
+        if (entry->d_name[0] == '.')
+            continue;
+        const std::string task = std::string("/proc/self/task/") + entry->d_name;
+        std::ifstream comm(task + "/comm");
+        std::string text;
+        std::getline(comm, text);
+        if (text != name)
+            continue;
+        std::ifstream stat(task + "/schedstat");
+        unsigned long long runNanoseconds = 0;
+        if (!(stat >> runNanoseconds))
+        {
+            closedir(tasks);
+            return -1;
+        }
+        total += static_cast<double>(runNanoseconds) * 1e-9;
+    }
+    closedir(tasks);
+    return total;
 }
 
 TEST(JobWorkerCount, OneProcessorIsLeftToTheCaller)
@@ -451,6 +483,80 @@ TEST_F(JobSchedulerTest, EveryWorkerComesToAGroupQueuedWhileAllSleep)
         scheduler.CompleteGroup(group);
     }
     EXPECT_EQ(runs, queuedBefore);
+}
+
+// Workers poll a while before they sleep. A group queued at any moment of
+// that while, or just as a worker gives up and goes to sleep, must still
+// bring every worker: the jobs below meet only if all workers run them
+// before the caller helps.
+TEST_F(JobSchedulerTest, GroupsQueuedAsWorkersStopPollingStillReachEveryWorker)
+{
+    const int kWorkers = 3;
+    JobScheduler scheduler(kWorkers, 16, -1);
+    const int delaysMicroseconds[] = {0, 10, 40, 70, 90, 95, 100, 105, 110, 130, 170, 250, 500, 2000};
+    for (int round = 0; round < 4; ++round)
+    {
+        for (int delay : delaysMicroseconds)
+        {
+            // Every worker runs a job and so starts its poll when it ends.
+            Meeting warmUp;
+            warmUp.expected = kWorkers;
+            const int first = scheduler.ReserveGroup(kWorkers);
+            for (int i = 0; i < kWorkers; ++i)
+                ASSERT_TRUE(scheduler.QueueJob(first, MeetTheOthers, &warmUp, nullptr));
+            ASSERT_TRUE(WaitUntil([&] { return warmUp.arrived.load() == kWorkers; }));
+            scheduler.CompleteGroup(first);
+
+            const auto start = std::chrono::steady_clock::now();
+            while (std::chrono::steady_clock::now() - start < std::chrono::microseconds(delay))
+            {
+            }
+            Meeting meeting;
+            meeting.expected = kWorkers;
+            const int group = scheduler.ReserveGroup(kWorkers);
+            for (int i = 0; i < kWorkers; ++i)
+                ASSERT_TRUE(scheduler.QueueJob(group, MeetTheOthers, &meeting, nullptr));
+            EXPECT_TRUE(WaitUntil([&] { return meeting.arrived.load() == kWorkers; }))
+                << delay << " us after the last group: " << meeting.arrived.load() << " of " << kWorkers
+                << " workers came";
+            scheduler.CompleteGroup(group);
+        }
+    }
+}
+
+// Polling is bounded: an idle scheduler's workers go to sleep and take no
+// processor time until the next group, which wakes them all again.
+TEST_F(JobSchedulerTest, IdleWorkersSleepWithoutRunning)
+{
+    const int kWorkers = 3;
+    JobScheduler scheduler(kWorkers, 16, -1);
+    for (int round = 0; round < 3; ++round)
+    {
+        std::vector<void*> results(200);
+        const int group = scheduler.ReserveGroup(200);
+        for (intptr_t i = 0; i < 200; ++i)
+            ASSERT_TRUE(scheduler.QueueJob(group, Square, reinterpret_cast<void*>(i), &results[i]));
+        scheduler.CompleteGroup(group);
+        EXPECT_EQ(reinterpret_cast<intptr_t>(results[199]), 199 * 199);
+
+        ASSERT_TRUE(WaitUntil([&] { return JobSchedulerTestAccess::SleepingWorkers(scheduler) == kWorkers; }))
+            << "round " << round << ": " << JobSchedulerTestAccess::SleepingWorkers(scheduler) << " of "
+            << kWorkers << " workers asleep";
+        const double before = SecondsRunByThreadsNamed("OrvelWorker");
+        ASSERT_GE(before, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const double ran = SecondsRunByThreadsNamed("OrvelWorker") - before;
+        // Polling workers would run about 300 ms in this time.
+        EXPECT_LT(ran, 0.01) << "round " << round;
+
+        Meeting meeting;
+        meeting.expected = kWorkers;
+        const int wake = scheduler.ReserveGroup(kWorkers);
+        for (int i = 0; i < kWorkers; ++i)
+            ASSERT_TRUE(scheduler.QueueJob(wake, MeetTheOthers, &meeting, nullptr));
+        EXPECT_TRUE(WaitUntil([&] { return meeting.arrived.load() == kWorkers; })) << "round " << round;
+        scheduler.CompleteGroup(wake);
+    }
 }
 
 TEST_F(JobSchedulerTest, SeveralThreadsUseTheirOwnGroups)

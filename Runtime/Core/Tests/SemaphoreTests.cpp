@@ -61,6 +61,40 @@ TEST(SemaphoreLock, ExcludesOtherThreadsUnderContention)
     EXPECT_EQ(counter, static_cast<long>(kThreads) * kIncrements);
 }
 
+TEST(SemaphoreLock, TryLockTakesOnlyAFreeLock)
+{
+    SemaphoreLock lock;
+    EXPECT_TRUE(lock.TryLock());
+    std::atomic<bool> otherGotIt{true};
+    std::thread other([&] { otherGotIt = lock.TryLock(); });
+    other.join();
+    EXPECT_FALSE(otherGotIt.load()) << "held by this thread";
+    lock.Unlock();
+
+    // A thread waiting in Lock gets the lock when it is released; TryLock
+    // meanwhile fails and does not take the handover.
+    lock.Lock();
+    std::atomic<bool> waiterIn{false};
+    std::atomic<bool> waiterLeaves{false};
+    std::thread waiter([&] {
+        lock.Lock();
+        waiterIn = true;
+        while (!waiterLeaves)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        lock.Unlock();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    lock.Unlock();
+    ASSERT_TRUE(WaitUntil([&] { return waiterIn.load(); }));
+    std::thread tryer([&] { otherGotIt = lock.TryLock(); });
+    tryer.join();
+    EXPECT_FALSE(otherGotIt.load()) << "held by the waiter";
+    waiterLeaves = true;
+    waiter.join();
+    EXPECT_TRUE(lock.TryLock()) << "free again";
+    lock.Unlock();
+}
+
 TEST(SemaphoreLock, UnlockHandsTheLockToTheWaiter)
 {
     SemaphoreLock lock;

@@ -58,6 +58,12 @@ void SemaphoreLock::Lock()
     m_Semaphore.WaitForSignal();
 }
 
+bool SemaphoreLock::TryLock()
+{
+    int32_t expected = 0;
+    return m_Count.compare_exchange_strong(expected, 1, std::memory_order_seq_cst);
+}
+
 void SemaphoreLock::Unlock()
 {
     if (m_Count.fetch_sub(1, std::memory_order_seq_cst) - 1 == 0)

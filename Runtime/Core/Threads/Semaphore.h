@@ -29,6 +29,8 @@ public:
     SemaphoreLock& operator=(const SemaphoreLock&) = delete;
 
     void Lock();
+    // Takes the lock only when nobody holds or wants it; never waits.
+    bool TryLock();
     void Unlock();
 
 private:
