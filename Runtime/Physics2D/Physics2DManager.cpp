@@ -26,19 +26,20 @@ Quaternionf RotationAboutZ(float radians)
 }
 
 // The twist of the body's angle, made again only when the angle's bits
-// changed (so -0 and +0 keep their own twists).
-const Quaternionf& TwistOf(float radians, float& cachedAngle, Quaternionf& cachedTwist)
+// changed (so -0 and +0 keep their own twists). Handed back by value, so
+// that a twist just made is not read back from the rigid body it went to.
+Quaternionf TwistOf(float radians, float& cachedAngle, Quaternionf& cachedTwist)
 {
     uint32_t now;
     uint32_t before;
     std::memcpy(&now, &radians, sizeof now);
     std::memcpy(&before, &cachedAngle, sizeof before);
-    if (now != before)
-    {
-        cachedTwist = RotationAboutZ(radians);
-        cachedAngle = radians;
-    }
-    return cachedTwist;
+    if (now == before)
+        return cachedTwist;
+    const Quaternionf twist = RotationAboutZ(radians);
+    cachedTwist = twist;
+    cachedAngle = radians;
+    return twist;
 }
 
 void UnlinkAll(Physics2DManager::BodyList& list)
