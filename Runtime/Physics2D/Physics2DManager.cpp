@@ -26,19 +26,20 @@ Quaternionf RotationAboutZ(float radians)
 }
 
 // The twist of the body's angle, made again only when the angle's bits
-// changed (so -0 and +0 keep their own twists).
-const Quaternionf& TwistOf(float radians, float& cachedAngle, Quaternionf& cachedTwist)
+// changed (so -0 and +0 keep their own twists). Handed back by value, so
+// that a twist just made is not read back from the rigid body it went to.
+Quaternionf TwistOf(float radians, float& cachedAngle, Quaternionf& cachedTwist)
 {
     uint32_t now;
     uint32_t before;
     std::memcpy(&now, &radians, sizeof now);
     std::memcpy(&before, &cachedAngle, sizeof before);
-    if (now != before)
-    {
-        cachedTwist = RotationAboutZ(radians);
-        cachedAngle = radians;
-    }
-    return cachedTwist;
+    if (now == before)
+        return cachedTwist;
+    const Quaternionf twist = RotationAboutZ(radians);
+    cachedTwist = twist;
+    cachedAngle = radians;
+    return twist;
 }
 
 void UnlinkAll(Physics2DManager::BodyList& list)
@@ -90,7 +91,13 @@ void Physics2DManager::RegisterBody(Rigidbody2D& body)
 void Physics2DManager::UnregisterBody(Rigidbody2D& body)
 {
     if (m_WritingPoses)
-        std::replace(m_WriteOrder.begin(), m_WriteOrder.end(), &body, static_cast<Rigidbody2D*>(nullptr));
+    {
+        for (PoseWrite& write : m_WriteOrder)
+        {
+            if (write.body == &body)
+                write.body = nullptr;
+        }
+    }
     body.m_DepthNode.RemoveFromList();
     body.m_InterpolationNode.RemoveFromList();
     m_ListsDirty = true;
@@ -171,37 +178,39 @@ void Physics2DManager::FixedUpdate()
         for (BodyList& list : m_DepthLists)
         {
             for (BodyList::Node* node = list.First(); node != nullptr; node = list.Next(node))
-                m_WriteOrder.push_back(node->GetOwner());
+            {
+                Rigidbody2D* body = node->GetOwner();
+                GameObject* gameObject = body->GetGameObjectPtr();
+                m_WriteOrder.push_back(PoseWrite{body, gameObject != nullptr ? gameObject->GetTransform() : nullptr});
+            }
         }
     }
     // Each pass asks the cache for what the next one reads, for all bodies
-    // at once, so that their misses overlap: the rigid bodies, then their
-    // bodies and game objects, the awake ones' component lists and their
-    // transforms. Nothing is changed before the write loop.
-    for (const Rigidbody2D* body : m_WriteOrder)
-        __builtin_prefetch(body);
-    for (const Rigidbody2D* body : m_WriteOrder)
+    // at once, so that their misses overlap: the rigid bodies and their
+    // transforms, then their bodies and game objects, then the awake ones'
+    // component lists. Nothing is changed before the write loop.
+    for (const PoseWrite& write : m_WriteOrder)
     {
-        __builtin_prefetch(body->m_Body);
-        body->GetGameObjectLink().Prefetch();
+        __builtin_prefetch(write.body);
+        __builtin_prefetch(write.transform);
     }
-    for (const Rigidbody2D* body : m_WriteOrder)
+    for (const PoseWrite& write : m_WriteOrder)
     {
+        __builtin_prefetch(write.body->m_Body);
+        write.body->GetGameObjectLink().Prefetch();
+    }
+    for (const PoseWrite& write : m_WriteOrder)
+    {
+        const Rigidbody2D* body = write.body;
         if (body->m_Body != nullptr && body->m_Body->IsAwake())
             if (const GameObject* gameObject = body->GetGameObjectLink().AddressIfResolved())
                 gameObject->PrefetchComponentList();
-    }
-    for (const Rigidbody2D* body : m_WriteOrder)
-    {
-        if (body->m_Body != nullptr && body->m_Body->IsAwake())
-            if (const GameObject* gameObject = body->GetGameObjectLink().AddressIfResolved())
-                gameObject->PrefetchFirstComponent();
     }
 
     m_WritingPoses = true;
     for (size_t i = 0; i < m_WriteOrder.size(); ++i)
     {
-        Rigidbody2D* entry = m_WriteOrder[i];
+        Rigidbody2D* entry = m_WriteOrder[i].body;
         if (entry == nullptr)
             continue; // its body went during this write-back
         Rigidbody2D& body = *entry;
@@ -224,8 +233,14 @@ void Physics2DManager::FixedUpdate()
             angle = simulated.GetAngle();
         }
 
-        GameObject* gameObject = body.GetGameObjectPtr();
-        Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+        // A handler reached by an earlier write may have changed the lists,
+        // and with them a transform: then the game object is asked.
+        Transform* transform = m_WriteOrder[i].transform;
+        if (m_ListsDirty)
+        {
+            GameObject* gameObject = body.GetGameObjectPtr();
+            transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+        }
         if (transform == nullptr)
             continue;
         Vector3f worldPosition;

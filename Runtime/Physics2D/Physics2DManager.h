@@ -9,6 +9,7 @@
 
 class Rigidbody2D;
 class Collider2D;
+class Transform;
 
 // Steps the one 2D world and keeps transforms in step with its bodies.
 // Rigid bodies with a body sit in one of 64 lists by the depth of their
@@ -41,6 +42,9 @@ public:
     // Into the list of its transform's current depth.
     void RegisterBody(Rigidbody2D& body);
     void UnregisterBody(Rigidbody2D& body);
+    // A registered body's game object may hold another transform now: the
+    // write-back looks its transforms up again before it next writes.
+    void ForgetBodyTransforms() { m_ListsDirty = true; }
     // Switches the colliders' transform-change handlers on or off in the
     // message registry; while off, writes into transforms reach no collider.
     void SetTransformChangeHandling(bool on);
@@ -96,12 +100,19 @@ private:
     BodyList m_DepthLists[kDepthListCount];
     BodyList m_InterpolationList;
     std::vector<ClassID> m_ColliderClassIds;
-    // The rigid bodies of the depth lists in their order, taken again after
-    // the lists changed: the pose write-back walks this array, asking the
-    // cache for each body's simulated pose, game object, component list and
-    // transform ahead of use. An entry is null once its body went during
-    // the write-back.
-    std::vector<Rigidbody2D*> m_WriteOrder;
+    // The rigid bodies of the depth lists in their order, each with its
+    // game object's transform, taken again after the lists changed: the pose
+    // write-back walks this array, asking the cache for each body, its
+    // transform, simulated pose and component list ahead of use, and finds
+    // no transform through the game object. A game object's transform is
+    // replaced only by adding one, which registers the body again (the lists
+    // change). An entry's body is null once it went during the write-back.
+    struct PoseWrite
+    {
+        Rigidbody2D* body;
+        Transform* transform;
+    };
+    std::vector<PoseWrite> m_WriteOrder;
     bool m_TransformChangeHandling;
     bool m_ListsDirty;
     bool m_WritingPoses = false;

@@ -68,6 +68,7 @@ void Rigidbody2D::InitializeClass()
 {
     RegisterMessageHandler(kClassID, kOnTransformChanged, &TransformChangedHandler, MessageIdentifier::kIntParameter);
     RegisterMessageHandler(kClassID, kOnAnimatorMoveBuiltin, &AnimatorMoveHandler, MessageIdentifier::kAnimatorMoveParameter);
+    RegisterMessageHandler(kClassID, kOnDidAddComponent, &ComponentAddedHandler, kOnDidAddComponent.parameter);
 }
 
 void Rigidbody2D::RegisterClassCallbacks()
@@ -78,6 +79,17 @@ void Rigidbody2D::RegisterClassCallbacks()
 void Rigidbody2D::TransformChangedHandler(Object* receiver, int, MessageData& data)
 {
     static_cast<Rigidbody2D*>(receiver)->TransformChanged(data.GetInt());
+}
+
+// An added Transform or RectTransform replaces the game object's transform.
+void Rigidbody2D::ComponentAddedHandler(Object* receiver, int, MessageData& data)
+{
+    const Object* added = data.GetPointer<Object>();
+    if (added == nullptr || !IsClassDerivedFrom(added->GetClassID(), Transform::kClassID))
+        return;
+    if (static_cast<Rigidbody2D*>(receiver)->m_Body != nullptr)
+        if (Physics2DManager* manager = Physics2DModule::GetManager())
+            manager->ForgetBodyTransforms();
 }
 
 void Rigidbody2D::AnimatorMoveHandler(Object* receiver, int, MessageData& data)
@@ -139,6 +151,12 @@ void Rigidbody2D::AwakeAfterLoad(AwakeMode mode)
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject != nullptr && gameObject->IsActiveInHierarchy() && m_Body == nullptr)
         CreateBody();
+    else if (m_Body != nullptr)
+    {
+        // Loaded again in place: its game object's transform may be another.
+        if (Physics2DManager* manager = Physics2DModule::GetManager())
+            manager->ForgetBodyTransforms();
+    }
 
     if ((mode & (kAwakeLoadedFromFile | kAwakeInstantiated)) == 0)
     {

@@ -107,6 +107,7 @@ private:
 
     static void TransformChangedHandler(Object* receiver, int messageID, MessageData& data);
     static void AnimatorMoveHandler(Object* receiver, int messageID, MessageData& data);
+    static void ComponentAddedHandler(Object* receiver, int messageID, MessageData& data);
     static void InitializeClass();
     // Whether the notice of a pose write into `transform` would reach
     // nothing but this rigid body's handler, which ignores it.

@@ -53,7 +53,11 @@ private:
 class PoseWriteTest : public Physics2DTest
 {
 protected:
-    void RegisterMoreClasses() override { PoseListener::RegisterClassCallbacks(); }
+    void RegisterMoreClasses() override
+    {
+        PoseListener::RegisterClassCallbacks();
+        FakeRectTransform::RegisterClassCallbacks();
+    }
 };
 } // namespace
 
@@ -343,4 +347,52 @@ TEST_F(Physics2DTest, AnExtrapolatedBodyRunsAheadAlongItsVelocityAndSpin)
     EXPECT_NEAR(TransformOf(spinning).GetPosition().x, x + 0.1f, 1e-4f);
     EXPECT_NEAR(TwistAngleOf(TransformOf(spinning).GetRotation()), angle + 0.9f * kDegrees, 1e-4f) << "keeps turning";
     EXPECT_EQ(TwistAngleOf(TransformOf(steady).GetRotation()), steadyAngle) << "below 1e-6 degrees per second";
+}
+
+// The write-back keeps each body's transform from step to step: a rect
+// transform that replaces the plain one, between the steps or from a
+// listener of a body written earlier in the same step, is the one written.
+TEST_F(PoseWriteTest, ATransformReplacedByARectTransformIsTheOneWritten)
+{
+    for (const bool duringTheWriteBack : {false, true})
+    {
+        SCOPED_TRACE(duringTheWriteBack ? "added during the write-back" : "added between the steps");
+        m_Settings->SetGravity(Vector2f(0.0f, 0.0f));
+        Rigidbody2D* first = nullptr;
+        Rigidbody2D* replaced = nullptr;
+        GameObject& firstObject = MakeBodyObject("First", Vector3f(0, 0, 0), &first);
+        GameObject& replacedObject = MakeBodyObject("Replaced", Vector3f(5, 0, 0), &replaced);
+        for (Rigidbody2D* body : {first, replaced})
+            body->GetBody()->SetLinearVelocity(b2Vec2(0.0f, 10.0f));
+        Step();
+        ASSERT_FLOAT_EQ(TransformOf(replacedObject).GetPosition().y, replaced->GetBody()->GetPosition().y);
+
+        PoseListener& listener = AddComponent<PoseListener>(firstObject);
+        bool added = false;
+        auto addRectTransform = [&] {
+            if (added)
+                return;
+            added = true;
+            // As adding one by its class does: attached, then the one
+            // transform left first.
+            AddComponent<FakeRectTransform>(replacedObject);
+            replacedObject.EnsureTransformFirst(false, true);
+        };
+        if (duringTheWriteBack)
+            listener.onChanged = addRectTransform;
+        else
+            addRectTransform();
+        Step();
+        ASSERT_TRUE(added);
+        Transform* transform = replacedObject.GetTransform();
+        ASSERT_NE(transform, nullptr);
+        ASSERT_EQ(transform->GetClassID(), FakeRectTransform::kClassID);
+        EXPECT_EQ(replacedObject.GetComponentCount(), 2) << "the plain transform went";
+        EXPECT_FLOAT_EQ(transform->GetPosition().y, replaced->GetBody()->GetPosition().y);
+        Step();
+        EXPECT_GT(transform->GetPosition().y, 0.5f);
+        EXPECT_FLOAT_EQ(transform->GetPosition().y, replaced->GetBody()->GetPosition().y);
+        DestroyGameObjectHierarchyImmediate(firstObject);
+        DestroyGameObjectHierarchyImmediate(replacedObject);
+    }
 }
