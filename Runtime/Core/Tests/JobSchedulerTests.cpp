@@ -90,33 +90,15 @@ void* Square(void* value)
     return reinterpret_cast<void*>(v * v);
 }
 
-int WorkerThreadsNamed(const char* name)
+// Calls visit(task folder) for each thread of this process with the given
+// name; false when the thread list cannot be read or visit returns false.
+template <class Visit>
+bool ForEachThreadNamed(const char* name, Visit&& visit)
 {
-    int count = 0;
     DIR* tasks = opendir("/proc/self/task");
     if (tasks == nullptr)
-        return -1;
-    while (dirent* entry = readdir(tasks))
-    {
-        if (entry->d_name[0] == '.')
-            continue;
-        std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
-        std::string text;
-        std::getline(comm, text);
-        count += text == name;
-    }
-    closedir(tasks);
-    return count;
-}
-
-// Seconds the threads of the given name have run, from the kernel's
-// per-thread accounting; -1 when it cannot be read.
-double SecondsRunByThreadsNamed(const char* name)
-{
-    double total = 0;
-    DIR* tasks = opendir("/proc/self/task");
-    if (tasks == nullptr)
-        return -1;
+        return false;
+    bool read = true;
     while (dirent* entry = readdir(tasks))
     {
         if (entry->d_name[0] == '.')
@@ -125,19 +107,38 @@ double SecondsRunByThreadsNamed(const char* name)
         std::ifstream comm(task + "/comm");
         std::string text;
         std::getline(comm, text);
-        if (text != name)
-            continue;
+        if (text == name && !visit(task))
+        {
+            read = false;
+            break;
+        }
+    }
+    closedir(tasks);
+    return read;
+}
+
+int WorkerThreadsNamed(const char* name)
+{
+    int count = 0;
+    if (!ForEachThreadNamed(name, [&](const std::string&) { return ++count > 0; }))
+        return -1;
+    return count;
+}
+
+// Seconds the threads of the given name have run, from the kernel's
+// per-thread accounting; -1 when it cannot be read.
+double SecondsRunByThreadsNamed(const char* name)
+{
+    double total = 0;
+    const bool read = ForEachThreadNamed(name, [&](const std::string& task) {
         std::ifstream stat(task + "/schedstat");
         unsigned long long runNanoseconds = 0;
         if (!(stat >> runNanoseconds))
-        {
-            closedir(tasks);
-            return -1;
-        }
+            return false;
         total += static_cast<double>(runNanoseconds) * 1e-9;
-    }
-    closedir(tasks);
-    return total;
+        return true;
+    });
+    return read ? total : -1;
 }
 
 TEST(JobWorkerCount, OneProcessorIsLeftToTheCaller)
