@@ -2,11 +2,13 @@
 // update with its job phases, off-mesh traversals and target requests.
 #include "Runtime/Navigation/PathFinding/CrowdSimulation.h"
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <new>
 #include "Runtime/Core/Jobs/JobScheduler.h"
+#include "Runtime/Core/Threads/SpinWait.h"
 #include "Runtime/Navigation/PathFinding/NavAlloc.h"
 #include "Runtime/Navigation/PathFinding/NavGeometry.h"
 
@@ -52,6 +54,11 @@ enum CrowdPhase
 
 const int kCrowdPhaseCount = 4;
 
+double CrowdClockSeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 struct CrowdJobContext
 {
     CrowdSimulation* crowd;
@@ -64,23 +71,54 @@ struct CrowdJobContext
     // members of a slice are consecutive, and busy members (moving, crowded,
     // on long routes) gather in some slices while others stand idle.
     double seconds[kCrowdPhaseCount][kCrowdMaxJobs];
+    // The snapshot and the cell hash of the frame are complete. Phase A's
+    // jobs start on the walls and corners of their members while the
+    // calling thread still takes the snapshot and fills the hash, and wait
+    // for this only before they look for neighbours.
+    std::atomic<bool> neighbourDataReady;
 };
 CrowdJobContext s_JobContext;
 
-double CrowdClockSeconds()
+// Seconds spent waiting.
+double WaitForNeighbourData()
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    std::atomic<bool>& ready = s_JobContext.neighbourDataReady;
+    if (ready.load(std::memory_order_acquire))
+        return 0.0;
+    const double start = CrowdClockSeconds();
+    if (SpinningHelps())
+    {
+        while (!ready.load(std::memory_order_acquire))
+            PauseBetweenPolls();
+    }
+    else
+    {
+        while (!ready.load(std::memory_order_acquire))
+            ready.wait(false, std::memory_order_acquire);
+    }
+    return CrowdClockSeconds() - start;
+}
+
+void PublishNeighbourData()
+{
+    s_JobContext.neighbourDataReady.store(true, std::memory_order_release);
+    s_JobContext.neighbourDataReady.notify_all();
 }
 
 void RunCrowdSlice(int k)
 {
     CrowdJobContext& c = s_JobContext;
     const double start = CrowdClockSeconds();
+    double waited = 0.0;
     switch (c.phase)
     {
     case kPhaseGather:
-        c.crowd->GatherNeighboursAndWalls(c.first[k], c.size[k], *c.queries[k]);
+        // The walls read the corners of the last frame, so they come first;
+        // the neighbours depend on neither.
+        c.crowd->GatherWalls(c.first[k], c.size[k], *c.queries[k]);
         c.crowd->RefreshCorners(c.first[k], c.size[k], *c.queries[k]);
+        waited = WaitForNeighbourData();
+        c.crowd->GatherNeighbours(c.first[k], c.size[k]);
         c.crowd->SteerAwayFromLinks(c.first[k], c.size[k], c.dt);
         break;
     case kPhaseSteer:
@@ -100,7 +138,7 @@ void RunCrowdSlice(int k)
         break;
     }
     // Each job writes only its own record.
-    c.seconds[c.phase][k] = CrowdClockSeconds() - start;
+    c.seconds[c.phase][k] = CrowdClockSeconds() - start - waited;
 }
 
 void* CrowdSliceJob(void* userData)
@@ -110,19 +148,26 @@ void* CrowdSliceJob(void* userData)
 }
 
 // False when the phase's jobs could not be queued and did not run.
-bool RunPhase(CrowdPhase phase, int jobs)
+// prepare, when given, is called on the crowd while the jobs run (before
+// them on a single thread); phase A's jobs wait for it before they look for
+// neighbours.
+bool RunPhase(CrowdPhase phase, int jobs, CrowdSimulation* crowd, void (CrowdSimulation::*prepare)())
 {
     s_JobContext.phase = phase;
     JobScheduler* scheduler = AccessJobScheduler();
-    if (jobs <= 1 || scheduler == nullptr)
+    const int group = jobs <= 1 || scheduler == nullptr ? -1 : scheduler->ReserveGroup(jobs);
+    if (group < 0)
     {
+        if (prepare != nullptr)
+            (crowd->*prepare)();
+        PublishNeighbourData();
+        if (jobs > 1 && scheduler != nullptr)
+            return false;
         for (int k = 0; k < std::max(jobs, 1); ++k)
             RunCrowdSlice(k);
         return true;
     }
-    const int group = scheduler->ReserveGroup(jobs);
-    if (group < 0)
-        return false;
+    s_JobContext.neighbourDataReady.store(prepare == nullptr, std::memory_order_relaxed);
     // The slices that took longest in this phase last time are queued
     // first, so that no long one is started last while the other threads
     // run out of work. Which thread runs a slice changes no result.
@@ -133,6 +178,11 @@ bool RunPhase(CrowdPhase phase, int jobs)
     std::stable_sort(order, order + jobs, [seconds](int a, int b) { return seconds[a] > seconds[b]; });
     for (int k = 0; k < jobs; ++k)
         scheduler->QueueJob(group, &CrowdSliceJob, reinterpret_cast<void*>(static_cast<intptr_t>(order[k])), nullptr);
+    if (prepare != nullptr)
+    {
+        (crowd->*prepare)();
+        PublishNeighbourData();
+    }
     scheduler->CompleteGroup(group);
     return true;
 }
@@ -663,11 +713,8 @@ void CrowdSimulation::Update(CrowdProfiler*, float dt)
                 MarkLinkOccupied(m_Traversals[m_Active[a]].linkRef);
         ProcessTargetRequests();
         OptimizeOneRoute(dt);
-        // The snapshot holds what the cell hash needs, in one compact array,
-        // and nothing changes it before the job phases.
-        TakeSnapshot();
-        FillCellHashFromSnapshot();
     }
+    // The snapshot and the cell hash are made while phase A's jobs start.
     RunJobPhases(dt, m_ActiveCount > 0);
 }
 
@@ -737,7 +784,7 @@ void CrowdSimulation::RunFrameJobs(float dt)
     RunJobPhases(dt, false);
 }
 
-void CrowdSimulation::RunJobPhases(float dt, bool snapshotTaken)
+void CrowdSimulation::RunJobPhases(float dt, bool fillCellHash)
 {
     JobScheduler* scheduler = AccessJobScheduler();
     const int jobs = CrowdJobCount(scheduler != nullptr ? scheduler->GetWorkerCount() : 0, m_ActiveCount);
@@ -746,20 +793,26 @@ void CrowdSimulation::RunJobPhases(float dt, bool snapshotTaken)
     s_JobContext.queries = m_JobQueries;
     s_JobContext.dt = dt;
     SplitCrowdSlices(m_ActiveCount, jobs, s_JobContext.first, s_JobContext.size);
-    if (m_JobQueries[0] == nullptr)
-        return;
     // Other members are read from a snapshot: the steering of one slice may
     // snap members that another slice's separation reads, and integration
-    // moves members whose neighbours are still being sampled.
-    if (!snapshotTaken)
-        TakeSnapshot();
+    // moves members whose neighbours are still being sampled. The snapshot
+    // holds what the cell hash needs, in one compact array. Phase A's walls
+    // and corners neither read nor change what either holds, so they run
+    // while the calling thread makes both.
+    void (CrowdSimulation::*prepare)() =
+        fillCellHash ? &CrowdSimulation::FillCellHash : &CrowdSimulation::TakeSnapshot;
+    if (m_JobQueries[0] == nullptr)
+    {
+        (this->*prepare)();
+        return;
+    }
     // Phase A and the link triggers change no field the snapshot holds, so
     // steering reads the same one, and writes each steered member's entry
     // into the second array, which phase C reads. A member that cannot
     // start a link traversal this frame steers as the last step of phase A,
     // as the triggers would not touch it; only members near an off-mesh
     // connection wait for the triggers, which run in active-list order.
-    if (RunPhase(kPhaseGather, jobs))
+    if (RunPhase(kPhaseGather, jobs, this, prepare))
     {
         for (int a = 0; a < m_ActiveCount; ++a)
             if (m_SteersAfterTriggers[a] != 0)
@@ -773,18 +826,18 @@ void CrowdSimulation::RunJobPhases(float dt, bool snapshotTaken)
     else
     {
         TriggerLinkTraversals();
-        if (RunPhase(kPhaseSteer, jobs))
+        if (RunPhase(kPhaseSteer, jobs, this, nullptr))
             std::swap(m_Snapshot, m_SteeredSnapshot);
         else
             TakeSnapshot();
     }
     // Phase C's jobs copy their members for the overlap passes as they end.
-    if (RunPhase(kPhaseSample, jobs))
+    if (RunPhase(kPhaseSample, jobs, this, nullptr))
         ResolveCopiedOverlaps();
     else
         ResolveOverlaps();
     AnimateLinkTraversals(dt);
-    RunPhase(kPhaseFollow, jobs);
+    RunPhase(kPhaseFollow, jobs, this, nullptr);
 }
 
 // ---- Off-mesh traversal
@@ -866,9 +919,13 @@ void CrowdSimulation::AnimateLinkTraversals(float dt)
     for (int a = 0; a < m_ActiveCount; ++a)
     {
         const int slot = m_Active[a];
-        CrowdMember& member = m_Members[slot];
         LinkTraversal& t = m_Traversals[slot];
-        if (member.halted || t.linkRef == 0 || (member.params.behaviour & kCrowdAutoTraverseLinks) == 0)
+        // The traversals are this thread's; the member records were last
+        // written by the jobs, so only a traversing member's is read.
+        if (t.linkRef == 0)
+            continue;
+        CrowdMember& member = m_Members[slot];
+        if (member.halted || (member.params.behaviour & kCrowdAutoTraverseLinks) == 0)
             continue;
         t.progress += 2.0F * member.params.speed * dt;
         if (t.progress > t.length)

@@ -227,6 +227,10 @@ public:
 
     // The job phases over one slice of the active list (index k is the job's).
     void GatherNeighboursAndWalls(int first, int count, dtNavMeshQuery& query);
+    // The two halves of the gathering. Neither reads what the other writes,
+    // and only the neighbours read the snapshot and the cell hash.
+    void GatherNeighbours(int first, int count);
+    void GatherWalls(int first, int count, dtNavMeshQuery& query);
     void RefreshCorners(int first, int count, dtNavMeshQuery& query);
     void ComputeSteering(int first, int count, float dt);
     void SampleAvoidance(int first, int count, VelocitySampler& sampler);
@@ -254,8 +258,9 @@ private:
     void RebuildCellHash();
     // The cell hash from the snapshot of the active members and the obstacles.
     void FillCellHashFromSnapshot();
-    // The job phases; snapshotTaken: the snapshot of the frame is taken already.
-    void RunJobPhases(float dt, bool snapshotTaken);
+    // The job phases; fillCellHash: the snapshot is taken and the cell hash
+    // filled during phase A (else the snapshot only).
+    void RunJobPhases(float dt, bool fillCellHash);
     TargetRequest* RequestOf(int member, bool append);
     // The off-mesh trigger of one active member (TriggerLinkTraversals).
     void TriggerLinkTraversal(int activeIndex);

@@ -215,6 +215,12 @@ void CrowdSimulation::FindNeighbours(int activeIndex)
 
 void CrowdSimulation::GatherNeighboursAndWalls(int first, int count, dtNavMeshQuery& query)
 {
+    GatherNeighbours(first, count);
+    GatherWalls(first, count, query);
+}
+
+void CrowdSimulation::GatherNeighbours(int first, int count)
+{
     for (int a = first; a < first + count; ++a)
     {
         CrowdMember& member = m_Members[m_Active[a]];
@@ -223,6 +229,10 @@ void CrowdSimulation::GatherNeighboursAndWalls(int first, int count, dtNavMeshQu
         else
             member.neighbourCount = 0;
     }
+}
+
+void CrowdSimulation::GatherWalls(int first, int count, dtNavMeshQuery& query)
+{
     for (int a = first; a < first + count; ++a)
     {
         const int slot = m_Active[a];
