@@ -76,8 +76,27 @@ struct CrowdJobContext
     // calling thread still takes the snapshot and fills the hash, and wait
     // for this only before they look for neighbours.
     std::atomic<bool> neighbourDataReady;
+    // The jobs of the running phase that have started and that have ended,
+    // on a line of their own: the calling thread polls them.
+    int jobs;
+    alignas(64) std::atomic<int> started;
+    std::atomic<int> ended;
 };
 CrowdJobContext s_JobContext;
+// Set while this thread runs a phase: the jobs it helps with are its own.
+thread_local bool t_CompletesPhase = false;
+
+// Once every job of the phase has started, the calling thread has none left
+// to take and the last slice to end is mostly a long one: it waits for it
+// here rather than sleep and be woken a while after it ends.
+void WaitForStartedJobs()
+{
+    CrowdJobContext& c = s_JobContext;
+    if (!SpinningHelps() || c.started.load(std::memory_order_acquire) < c.jobs)
+        return;
+    while (c.ended.load(std::memory_order_acquire) < c.jobs)
+        PauseBetweenPolls();
+}
 
 // Seconds spent waiting.
 double WaitForNeighbourData()
@@ -143,7 +162,11 @@ void RunCrowdSlice(int k)
 
 void* CrowdSliceJob(void* userData)
 {
+    s_JobContext.started.fetch_add(1, std::memory_order_acq_rel);
     RunCrowdSlice(static_cast<int>(reinterpret_cast<intptr_t>(userData)));
+    s_JobContext.ended.fetch_add(1, std::memory_order_acq_rel);
+    if (t_CompletesPhase)
+        WaitForStartedJobs();
     return nullptr;
 }
 
@@ -168,6 +191,9 @@ bool RunPhase(CrowdPhase phase, int jobs, CrowdSimulation* crowd, void (CrowdSim
         return true;
     }
     s_JobContext.neighbourDataReady.store(prepare == nullptr, std::memory_order_relaxed);
+    s_JobContext.jobs = jobs;
+    s_JobContext.started.store(0, std::memory_order_relaxed);
+    s_JobContext.ended.store(0, std::memory_order_relaxed);
     // The slices that took longest in this phase last time are queued
     // first, so that no long one is started last while the other threads
     // run out of work. Which thread runs a slice changes no result.
@@ -183,7 +209,10 @@ bool RunPhase(CrowdPhase phase, int jobs, CrowdSimulation* crowd, void (CrowdSim
         (crowd->*prepare)();
         PublishNeighbourData();
     }
+    t_CompletesPhase = true;
+    WaitForStartedJobs();
     scheduler->CompleteGroup(group);
+    t_CompletesPhase = false;
     return true;
 }
 } // namespace
