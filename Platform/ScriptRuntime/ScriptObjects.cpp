@@ -123,7 +123,15 @@ System::Object* AllocateObject(Class* klass, size_t size, bool scanned, void (*c
     if (memory == nullptr)
         return nullptr;
     if (!clearsAll)
-        std::memset(memory, 0, clearedBytes);
+    {
+        // An array's header (the usual prefix) is cleared with fixed-size
+        // stores rather than a call; every object holds at least that much.
+        constexpr size_t kHeaderBytes = 32;
+        if (clearedBytes <= kHeaderBytes && size >= kHeaderBytes)
+            std::memset(memory, 0, kHeaderBytes);
+        else
+            std::memset(memory, 0, clearedBytes);
+    }
     construct(memory);
     System::Object* object = static_cast<System::Object*>(memory);
     ObjectAccess::SetClass(object, klass);
