@@ -124,8 +124,8 @@ System::Object* AllocateObject(Class* klass, size_t size, bool scanned, void (*c
         return nullptr;
     if (!clearsAll)
     {
-        // An array's header (the usual prefix) is cleared with fixed-size
-        // stores rather than a call; every object holds at least that much.
+        // The usual prefix is an array's 32-byte header: a block that holds
+        // it is cleared that far with fixed-size stores rather than a call.
         constexpr size_t kHeaderBytes = 32;
         if (clearedBytes <= kHeaderBytes && size >= kHeaderBytes)
             std::memset(memory, 0, kHeaderBytes);
