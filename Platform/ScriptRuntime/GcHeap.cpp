@@ -99,6 +99,10 @@ constexpr int kBlockCacheSlots = 64;
 struct ThreadBlockCache
 {
     std::atomic<bool> claimed;
+    // Blocks the owning thread was handed; only that thread writes it, so
+    // counting takes no locked instruction. Added to the shared count when
+    // the slot is given up.
+    std::atomic<int64_t> allocations;
     std::atomic<void*> lists[kCachedSizes];
 };
 static_assert(sizeof(std::atomic<void*>) == sizeof(void*) && std::atomic<void*>::is_always_lock_free,
@@ -112,6 +116,12 @@ std::atomic<int> s_BlockCacheSlotsUsed{0};
 // collector) takes one.
 thread_local int t_BlockCacheSlot = -1;
 thread_local bool t_RegisteredHere = false;
+// Blocks handed out to threads without a slot, and those of slots given up;
+// the lock keeps a slot's count from being seen twice or not at all while
+// it moves here.
+std::atomic<int64_t> s_Allocations{0};
+constinit std::mutex s_CountLock;
+thread_local int64_t t_Allocations = 0;
 size_t s_ExtraBytes = 0;
 GC_push_other_roots_proc s_PushOtherRoots = nullptr;
 
@@ -136,14 +146,12 @@ __attribute__((no_sanitize("thread"))) void GC_CALLBACK MarkCachedBlocks()
     }
 }
 
-ThreadBlockCache* CurrentBlockCache()
+// The first call on a thread claims its slot.
+[[gnu::noinline]] ThreadBlockCache* ClaimBlockCache()
 {
-    int slot = t_BlockCacheSlot;
-    if (slot >= 0) [[likely]]
-        return &s_BlockCaches[slot];
-    if (slot == -2)
+    if (t_BlockCacheSlot == -2)
         return nullptr;
-    slot = -2;
+    int slot = -2;
     for (int i = 0; i < kBlockCacheSlots; ++i)
     {
         bool expected = false;
@@ -159,6 +167,34 @@ ThreadBlockCache* CurrentBlockCache()
     }
     t_BlockCacheSlot = slot;
     return slot >= 0 ? &s_BlockCaches[slot] : nullptr;
+}
+
+inline ThreadBlockCache* CurrentBlockCache()
+{
+    const int slot = t_BlockCacheSlot;
+    if (slot >= 0) [[likely]]
+        return &s_BlockCaches[slot];
+    return ClaimBlockCache();
+}
+
+// The calling thread's slot, for a thread that may have one.
+ThreadBlockCache* OwnBlockCache()
+{
+    return t_RegisteredHere ? CurrentBlockCache() : nullptr;
+}
+
+inline void CountAllocation(ThreadBlockCache* cache)
+{
+    ++t_Allocations;
+    if (cache != nullptr) [[likely]]
+    {
+        std::atomic<int64_t>& count = cache->allocations;
+        count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
+    else
+    {
+        s_Allocations.fetch_add(1, std::memory_order_relaxed);
+    }
 }
 
 // Blocks above the cached sizes are counted by bytes: once they add up to
@@ -210,7 +246,7 @@ void CountLargeBytes(size_t size)
     GC_gcollect();
 }
 
-void* AllocatePointerFree(size_t size)
+void* AllocatePointerFree(size_t size, ThreadBlockCache* cache)
 {
     const size_t granules = (size + s_ExtraBytes + GC_GRANULE_BYTES - 1) / GC_GRANULE_BYTES;
     if (granules > kLastCachedGranules)
@@ -220,10 +256,7 @@ void* AllocatePointerFree(size_t size)
             CountLargeBytes(size);
         return memory;
     }
-    if (granules < kFirstCachedGranules || !t_RegisteredHere)
-        return GC_MALLOC_ATOMIC(size);
-    ThreadBlockCache* cache = CurrentBlockCache();
-    if (cache == nullptr)
+    if (granules < kFirstCachedGranules || cache == nullptr)
         return GC_MALLOC_ATOMIC(size);
     std::atomic<void*>& list = cache->lists[granules - kFirstCachedGranules];
     void* block = list.load(std::memory_order_relaxed);
@@ -279,18 +312,9 @@ bool IsInitialized()
     return s_Initialized.load(std::memory_order_acquire);
 }
 
-std::atomic<int64_t> s_Allocations{0};
-thread_local int64_t t_Allocations = 0;
-
-inline void CountAllocation()
-{
-    s_Allocations.fetch_add(1, std::memory_order_relaxed);
-    ++t_Allocations;
-}
-
 void* AllocateScanned(size_t size)
 {
-    CountAllocation();
+    CountAllocation(OwnBlockCache());
     void* memory = GC_MALLOC(size);
     if (size > kLargeObjectBytes && memory != nullptr)
         CountLargeBytes(size);
@@ -299,8 +323,9 @@ void* AllocateScanned(size_t size)
 
 void* AllocateAtomic(size_t size)
 {
-    CountAllocation();
-    void* memory = AllocatePointerFree(size);
+    ThreadBlockCache* cache = OwnBlockCache();
+    CountAllocation(cache);
+    void* memory = AllocatePointerFree(size, cache);
     if (memory != nullptr)
         std::memset(memory, 0, size);
     return memory;
@@ -308,8 +333,9 @@ void* AllocateAtomic(size_t size)
 
 void* AllocateAtomicUncleared(size_t size)
 {
-    CountAllocation();
-    return AllocatePointerFree(size);
+    ThreadBlockCache* cache = OwnBlockCache();
+    CountAllocation(cache);
+    return AllocatePointerFree(size, cache);
 }
 
 void* AllocateUncollectable(size_t size)
@@ -378,7 +404,12 @@ void Collect()
 
 int64_t AllocationCount()
 {
-    return s_Allocations.load(std::memory_order_relaxed);
+    std::lock_guard<std::mutex> lock(s_CountLock);
+    int64_t count = s_Allocations.load(std::memory_order_relaxed);
+    const int used = s_BlockCacheSlotsUsed.load(std::memory_order_acquire);
+    for (int slot = 0; slot < used; ++slot)
+        count += s_BlockCaches[slot].allocations.load(std::memory_order_relaxed);
+    return count;
 }
 
 int64_t ThreadAllocationCount()
@@ -417,11 +448,17 @@ void ReleaseThreadBlocks()
     t_BlockCacheSlot = -1;
     if (slot < 0)
         return;
+    ThreadBlockCache& cache = s_BlockCaches[slot];
+    {
+        std::lock_guard<std::mutex> lock(s_CountLock);
+        s_Allocations.fetch_add(cache.allocations.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        cache.allocations.store(0, std::memory_order_relaxed);
+    }
     // Still registered, so no collection walks the lists while they empty;
     // the objects on them are garbage from here on.
-    for (std::atomic<void*>& list : s_BlockCaches[slot].lists)
+    for (std::atomic<void*>& list : cache.lists)
         list.store(nullptr, std::memory_order_relaxed);
-    s_BlockCaches[slot].claimed.store(false, std::memory_order_release);
+    cache.claimed.store(false, std::memory_order_release);
 }
 } // namespace
 

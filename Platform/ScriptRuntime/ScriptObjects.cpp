@@ -123,7 +123,15 @@ System::Object* AllocateObject(Class* klass, size_t size, bool scanned, void (*c
     if (memory == nullptr)
         return nullptr;
     if (!clearsAll)
-        std::memset(memory, 0, clearedBytes);
+    {
+        // The usual prefix is an array's 32-byte header: a block that holds
+        // it is cleared that far with fixed-size stores rather than a call.
+        constexpr size_t kHeaderBytes = 32;
+        if (clearedBytes <= kHeaderBytes && size >= kHeaderBytes)
+            std::memset(memory, 0, kHeaderBytes);
+        else
+            std::memset(memory, 0, clearedBytes);
+    }
     construct(memory);
     System::Object* object = static_cast<System::Object*>(memory);
     ObjectAccess::SetClass(object, klass);

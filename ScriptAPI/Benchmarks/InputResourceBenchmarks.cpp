@@ -1,7 +1,10 @@
 // Input.allTouches with ten touches against copying the ten records from the
-// touch table, and Resources.Load of a loaded path against the resource
-// manager's own path lookup and dereference.
+// touch table (and against that copy into a new block of the C heap), and
+// Resources.Load of a loaded path against the resource manager's own path
+// lookup and dereference.
 #include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <cstring>
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/Managers.h"
@@ -98,6 +101,28 @@ void BM_CopyTouchRecords(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CopyTouchRecords);
+
+// The copy into a new block of the C heap laid out as the script array is
+// (a header with the class and the length, then the records), freed again.
+void BM_MallocAndCopyTouchRecords(benchmark::State& state)
+{
+    Engine();
+    constexpr size_t kHeaderBytes = System::Array::kElementsOffset;
+    Durnex::Class* arrayClass = Durnex::ClassOf<Durnex::Array<E::TouchInfo>>();
+    for (auto _ : state)
+    {
+        auto* block = static_cast<unsigned char*>(std::malloc(kHeaderBytes + sizeof(TouchInfo) * kTouches));
+        std::memset(block, 0, kHeaderBytes);
+        std::memcpy(block + Durnex::kObjectClassOffset, &arrayClass, sizeof(arrayClass));
+        const uint32_t copied = CollectTouches(reinterpret_cast<TouchInfo*>(block + kHeaderBytes), kTouches);
+        const uintptr_t length = copied;
+        std::memcpy(block + System::Array::kLengthOffset, &length, sizeof(length));
+        benchmark::DoNotOptimize(block);
+        benchmark::ClobberMemory();
+        std::free(block);
+    }
+}
+BENCHMARK(BM_MallocAndCopyTouchRecords);
 
 void BM_ScriptResourcesLoad(benchmark::State& state)
 {

@@ -79,6 +79,8 @@ int main(int argc, char** argv)
              "BM_TableEscaper"},
             {"Input.allTouches with 10 touches / copying the 10 records from the touch table (target <= 3)",
              "BM_ScriptAllTouches", "BM_CopyTouchRecords"},
+            {"Input.allTouches with 10 touches / malloc of the array's bytes and the copy (report)",
+             "BM_ScriptAllTouches", "BM_MallocAndCopyTouchRecords"},
             {"Resources.Load of a loaded path / ResourceManager path range and dereference (target <= 2)",
              "BM_ScriptResourcesLoad", "BM_NativePathRangeDereference"},
             {"Camera.WorldToScreenPoint from script code / Camera::WorldToScreenPoint (target <= 1.5)",

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 #include <vector>
+#include "Platform/ScriptRuntime/GcHeap.h"
 #include "Platform/ScriptRuntime/Tests/GCTestSupport.h"
 #include "Platform/ScriptRuntime/Tests/RuntimeFixture.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
@@ -414,6 +415,50 @@ TEST_F(CollectorTest, PointerFreeArraysOfEveryThreadStayIntactWhileOthersCollect
     std::sort(addresses.begin(), addresses.end());
     EXPECT_EQ(std::adjacent_find(addresses.begin(), addresses.end()), addresses.end()) << "one block handed out twice";
     EXPECT_EQ(addresses.size(), static_cast<size_t>((kThreads + 1) * kArrays / 3));
+}
+
+// Each attached thread counts the blocks it is handed on its own; the
+// process count adds up those of running threads and keeps those of threads
+// that have detached, whichever way each block was made.
+TEST_F(CollectorTest, TheProcessBlockCountHasRunningAndDetachedThreads)
+{
+    constexpr int kThreads = 3;
+    constexpr int kRounds = 300;
+    std::atomic<int> allocated{0};
+    std::atomic<bool> counted{false};
+    std::atomic<int64_t> made{0};
+    const int64_t before = Gc::AllocationCount();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            ThreadRecord* record = AttachThread(GetDomain());
+            ASSERT_NE(record, nullptr);
+            const int64_t start = Gc::ThreadAllocationCount();
+            for (int round = 0; round < kRounds; ++round)
+            {
+                // A pointer-free size the thread keeps blocks of, a smaller
+                // and a larger one, and one the collector scans.
+                static_cast<void>(Array<int64_t>::NewToFill(40));
+                static_cast<void>(Array<int64_t>::New(2));
+                static_cast<void>(Array<int64_t>::New(1000));
+                static_cast<void>(Array<Ref<Leaf>>::New(4));
+            }
+            const int64_t own = Gc::ThreadAllocationCount() - start;
+            EXPECT_EQ(own, 4 * kRounds);
+            made += own;
+            ++allocated;
+            while (!counted.load())
+                std::this_thread::yield();
+            DetachThread(record);
+        });
+    while (allocated.load() < kThreads)
+        std::this_thread::yield();
+    EXPECT_EQ(Gc::AllocationCount() - before, made.load()) << "while the threads run";
+    counted = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(Gc::AllocationCount() - before, made.load()) << "after they detached";
+    EXPECT_EQ(made.load(), int64_t{kThreads} * 4 * kRounds);
 }
 
 // Arrays above 1 KB start a collection once they add up to what the last
