@@ -143,6 +143,7 @@ int EntryOffset(const unsigned char* bytes, int byteCount, int index)
         offset += kTileSetEntryHeaderBytes + size;
     }
 }
+
 // How far the heights the nearest-point steps can give a ground polygon of
 // the tile lie beyond the heights of the polygon's own vertices: the detail
 // vertices of its triangles (a height-mesh tile takes its heights from the
@@ -155,6 +156,18 @@ float TileGroundHeightReach(const dtMeshTile& tile)
     const float kNoReach = std::numeric_limits<float>::infinity();
     const dtTileHeader& header = *tile.header;
     const bool fromDetail = (header.flags & kDtTileHeightMesh) == 0;
+    // The range of the vertices landing writes (most often the last ones),
+    // so that most ground vertices need no look at each connection.
+    int writtenLo = INT_MAX, writtenHi = -1;
+    for (int k = 0; k < header.offMeshCount; ++k)
+    {
+        const dtPolygon& connection = tile.polygons[header.firstOffMeshPolygon + k];
+        for (int e = 0; e < 2; ++e)
+        {
+            writtenLo = std::min(writtenLo, static_cast<int>(connection.vertices[e]));
+            writtenHi = std::max(writtenHi, static_cast<int>(connection.vertices[e]));
+        }
+    }
     float reach = 0.0F;
     for (int i = 0; i < header.polygonCount; ++i)
     {
@@ -168,7 +181,7 @@ float TileGroundHeightReach(const dtMeshTile& tile)
             const float* v = &tile.vertices[index * 3];
             if (!std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2]))
                 return kNoReach;
-            for (int k = 0; k < header.offMeshCount; ++k)
+            for (int k = 0; index >= writtenLo && index <= writtenHi && k < header.offMeshCount; ++k)
             {
                 const dtPolygon& connection = tile.polygons[header.firstOffMeshPolygon + k];
                 if (connection.vertices[0] == index || connection.vertices[1] == index)
