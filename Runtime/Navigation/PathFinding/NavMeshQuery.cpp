@@ -1,6 +1,7 @@
 #include "Runtime/Navigation/PathFinding/NavMeshQuery.h"
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include "Runtime/Navigation/PathFinding/NavAlloc.h"
 #include "Runtime/Navigation/PathFinding/NavGeometry.h"
@@ -45,7 +46,8 @@ void QueryNearestOnBoundary(const float* vertices, int n, const float* position,
         if (distances[i] < distances[best])
             best = i;
     }
-    dtLerp3(out, &vertices[best * 3], &vertices[((best + 1) % n) * 3], ts[best]);
+    const int next = best + 1 == n ? 0 : best + 1;
+    dtLerp3(out, &vertices[best * 3], &vertices[next * 3], ts[best]);
 }
 
 // The squared distance in xz from the position to the tile's bounds.
@@ -60,6 +62,90 @@ float QueryTileDistanceSqLowerBound(const dtTileHeader& header, const float* pos
         sum += gap * gap;
     }
     return sum;
+}
+
+// The height from the polygon's detail triangles, with no height query.
+inline dtResult QueryDetailHeight(const dtMeshTile* tile, const dtPolygon* polygon, const float* position,
+                                  float* outHeight)
+{
+    if ((tile->header->flags & kDtTileHeightMesh) != 0)
+        return kDtFailure;
+    const dtDetailSubMesh* sub = dtDetailSubMeshOf(tile, polygon);
+    if (sub == nullptr || sub->triangleCount == 0)
+        return kDtFailure | kDtInvalidParam;
+    for (int t = 0; t < sub->triangleCount; ++t)
+    {
+        const float* v[3];
+        for (int k = 0; k < 3; ++k)
+            v[k] = dtDetailTriangleVertex(tile, polygon, *sub, t, k);
+        if (heightOnTriangle(position, v[0], v[1], v[2], outHeight))
+            return kDtSuccess;
+    }
+    return kDtFailure | kDtInvalidParam;
+}
+
+// A polygon's vertex bounds (of a polygon with vertices).
+struct QueryVertexBounds
+{
+    float lo[3];
+    float hi[3];
+};
+
+inline QueryVertexBounds QueryPolygonBounds(const dtMeshTile* tile, const dtPolygon* polygon)
+{
+    const float* first = &tile->vertices[polygon->vertices[0] * 3];
+    float loX = first[0], hiX = first[0], loY = first[1], hiY = first[1], loZ = first[2], hiZ = first[2];
+    for (int i = 1; i < polygon->vertexCount; ++i)
+    {
+        const float* v = &tile->vertices[polygon->vertices[i] * 3];
+        loX = v[0] < loX ? v[0] : loX;
+        hiX = v[0] > hiX ? v[0] : hiX;
+        loY = v[1] < loY ? v[1] : loY;
+        hiY = v[1] > hiY ? v[1] : hiY;
+        loZ = v[2] < loZ ? v[2] : loZ;
+        hiZ = v[2] > hiZ ? v[2] : hiZ;
+    }
+    return {{loX, loY, loZ}, {hiX, hiY, hiZ}};
+}
+
+// The squared xz distance from the position to the bounds.
+inline float QueryDistanceSqLowerBound(const QueryVertexBounds& b, const float* position)
+{
+    float d = 0.0F;
+    for (int k = 0; k < 3; k += 2)
+    {
+        const float p = position[k];
+        const float gap = p < b.lo[k] ? b.lo[k] - p : (p > b.hi[k] ? p - b.hi[k] : 0.0F);
+        d += gap * gap;
+    }
+    return d;
+}
+
+// A bound in 3D that the squared distance of the polygon's nearest point,
+// as the candidate test works it out, cannot fall below; 0 when none is
+// known. Whenever the position lies outside the polygon's vertex bounds in
+// xz (by more than rounding), the crossing rule puts it outside the polygon,
+// so the nearest point lies on an edge and its height is the edge's, a fan
+// triangle's or a detail triangle's: within the vertices' heights widened by
+// the tile's reach (groundHeightReach), the triangles' tolerance of 0.0001
+// and rounding, all of which the margins below exceed many times over.
+inline float QueryHeightBound(const QueryVertexBounds& b, const float* position, float reach)
+{
+    if (!(reach < kDtLargestFloat))
+        return 0.0F;
+    // Each xz gap less what rounding can move an edge point or a crossing by.
+    const auto gap = [](float p, float lo, float hi) {
+        const float slack = 1e-5F * (std::fabs(lo) + std::fabs(hi)) + 1e-30F;
+        return std::max(std::max(lo - p, p - hi) - slack, 0.0F);
+    };
+    const float gapX = gap(position[0], b.lo[0], b.hi[0]), gapZ = gap(position[2], b.lo[2], b.hi[2]);
+    if (!(gapX > 0.0F || gapZ > 0.0F))
+        return 0.0F;
+    const float loY = b.lo[1], hiY = b.hi[1];
+    const float below = loY - reach, above = hiY + reach;
+    const float margin = 1e-3F * (above - below) + 1e-5F * (std::fabs(below) + std::fabs(above)) + 1e-30F;
+    const float gapY = std::max(std::max(below - margin - position[1], position[1] - (above + margin)), 0.0F);
+    return (gapX * gapX + gapZ * gapZ + gapY * gapY) * 0.99999F;
 }
 
 // Evaluates each batch's candidates nearest bound first, so that most of
@@ -165,11 +251,23 @@ public:
         Pending pending[kPendingCapacity];
         int n = 0;
         int position = 0;
+        // The reach QueryHeightBound takes: heights a height query gives have none.
+        const float reach =
+            m_Query.heightQuery() == nullptr ? mesh.groundHeightReach(tile) : std::numeric_limits<float>::infinity();
         // A leaf over the centre most often has the centre within its
         // polygon's bounds too: it is measured with the bound 0.
         const auto candidate = [&](int index, int at, bool overCentre) {
             const dtPolygon* polygon = &tile->polygons[index];
-            const float bound = overCentre ? 0.0F : dtPolygonDistanceSqLowerBound(tile, polygon, m_Center);
+            float bound = 0.0F;
+            if (!overCentre && polygon->vertexCount > 0)
+            {
+                const QueryVertexBounds box = QueryPolygonBounds(tile, polygon);
+                bound = QueryDistanceSqLowerBound(box, m_Center);
+                // Most candidates beside the centre's polygon lie too far
+                // above or below it: ruled out before their edges.
+                if (bound > m_BestDistance || QueryHeightBound(box, m_Center, reach) > m_BestDistance)
+                    return false;
+            }
             const long long order = m_Seen + at;
             if (!m_Query.nearestCandidateWithBound(tile, polygon, m_Center, bound, &m_BestDistance, m_BestPoint,
                                                    order < m_BestOrder))
@@ -247,24 +345,7 @@ float dtPolygonDistanceSqLowerBound(const dtMeshTile* tile, const dtPolygon* pol
 {
     if (polygon->vertexCount == 0)
         return 0.0F;
-    const float* first = &tile->vertices[polygon->vertices[0] * 3];
-    float lo[2] = {first[0], first[2]}, hi[2] = {first[0], first[2]};
-    for (int i = 1; i < polygon->vertexCount; ++i)
-    {
-        const float* v = &tile->vertices[polygon->vertices[i] * 3];
-        lo[0] = v[0] < lo[0] ? v[0] : lo[0];
-        hi[0] = v[0] > hi[0] ? v[0] : hi[0];
-        lo[1] = v[2] < lo[1] ? v[2] : lo[1];
-        hi[1] = v[2] > hi[1] ? v[2] : hi[1];
-    }
-    const float p[2] = {position[0], position[2]};
-    float d = 0.0F;
-    for (int k = 0; k < 2; ++k)
-    {
-        const float gap = p[k] < lo[k] ? lo[k] - p[k] : (p[k] > hi[k] ? p[k] - hi[k] : 0.0F);
-        d += gap * gap;
-    }
-    return d;
+    return QueryDistanceSqLowerBound(QueryPolygonBounds(tile, polygon), position);
 }
 
 int dtOrderTilesByBound(const float* bounds, int count, int* outOrder)
@@ -327,8 +408,10 @@ dtResult dtNavMeshQuery::findNearestPoly(const float* center, const float* halfE
     const int kNearestTileCapacity = 64;
     const dtMeshTile* tiles[kNearestTileCapacity];
     const int tileCount = m_Mesh->tilesInBox(center, halfExtents, tiles, kNearestTileCapacity);
-    int cellX, cellY;
-    m_Mesh->cellOfPosition(center, &cellX, &cellY);
+    // The center's own cell matters only for an order of several tiles.
+    int cellX = 0, cellY = 0;
+    if (tileCount > 1)
+        m_Mesh->cellOfPosition(center, &cellX, &cellY);
     if (tileCount <= kNearestTileCapacity)
     {
         // Each tile's bound worked out once, in one compact array; the
@@ -338,7 +421,7 @@ dtResult dtNavMeshQuery::findNearestPoly(const float* center, const float* halfE
         for (int i = 0; i < tileCount; ++i)
         {
             const dtTileHeader& header = *tiles[i]->header;
-            const bool own = header.x == cellX && header.y == cellY;
+            const bool own = tileCount > 1 && header.x == cellX && header.y == cellY;
             bounds[i] = own ? -1.0F : QueryTileDistanceSqLowerBound(header, center);
         }
         const int ordered = dtOrderTilesByBound(bounds, tileCount, order);
@@ -416,7 +499,9 @@ void dtNavMeshQuery::applyGroundHeight(const dtMeshTile* tile, const dtPolygon* 
                                        float* outPoint) const
 {
     float height;
-    if (!dtFailed(groundHeight(tile, polygon, outPoint, &height)))
+    const dtResult found = m_HeightQuery != nullptr ? m_HeightQuery->GetHeight(tile, polygon, outPoint, &height)
+                                                    : QueryDetailHeight(tile, polygon, outPoint, &height);
+    if (!dtFailed(found))
     {
         outPoint[1] = height;
         return;
@@ -500,18 +585,5 @@ dtResult dtNavMeshQuery::groundHeight(const dtMeshTile* tile, const dtPolygon* p
 {
     if (m_HeightQuery != nullptr)
         return m_HeightQuery->GetHeight(tile, polygon, position, outHeight);
-    if ((tile->header->flags & kDtTileHeightMesh) != 0)
-        return kDtFailure;
-    const dtDetailSubMesh* sub = dtDetailSubMeshOf(tile, polygon);
-    if (sub == nullptr || sub->triangleCount == 0)
-        return kDtFailure | kDtInvalidParam;
-    for (int t = 0; t < sub->triangleCount; ++t)
-    {
-        const float* v[3];
-        for (int k = 0; k < 3; ++k)
-            v[k] = dtDetailTriangleVertex(tile, polygon, *sub, t, k);
-        if (heightOnTriangle(position, v[0], v[1], v[2], outHeight))
-            return kDtSuccess;
-    }
-    return kDtFailure | kDtInvalidParam;
+    return QueryDetailHeight(tile, polygon, position, outHeight);
 }

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 #include "Runtime/Navigation/PathFinding/NavAlloc.h"
 
@@ -142,6 +143,69 @@ int EntryOffset(const unsigned char* bytes, int byteCount, int index)
         offset += kTileSetEntryHeaderBytes + size;
     }
 }
+
+// How far the heights the nearest-point steps can give a ground polygon of
+// the tile lie beyond the heights of the polygon's own vertices: the detail
+// vertices of its triangles (a height-mesh tile takes its heights from the
+// polygon's fan), 0 when they all lie within. Infinite when the tile gives
+// no such reach: a coordinate that is not finite, or a vertex of a ground
+// polygon shared with the ends that landing an off-mesh connection writes.
+// Called on checked data: every index stays inside its section.
+float TileGroundHeightReach(const dtMeshTile& tile)
+{
+    const float kNoReach = std::numeric_limits<float>::infinity();
+    const dtTileHeader& header = *tile.header;
+    const bool fromDetail = (header.flags & kDtTileHeightMesh) == 0;
+    // The range of the vertices landing writes (most often the last ones),
+    // so that most ground vertices need no look at each connection.
+    int writtenLo = INT_MAX, writtenHi = -1;
+    for (int k = 0; k < header.offMeshCount; ++k)
+    {
+        const dtPolygon& connection = tile.polygons[header.firstOffMeshPolygon + k];
+        for (int e = 0; e < 2; ++e)
+        {
+            writtenLo = std::min(writtenLo, static_cast<int>(connection.vertices[e]));
+            writtenHi = std::max(writtenHi, static_cast<int>(connection.vertices[e]));
+        }
+    }
+    float reach = 0.0F;
+    for (int i = 0; i < header.polygonCount; ++i)
+    {
+        const dtPolygon& polygon = tile.polygons[i];
+        if (polygon.type() == kDtConnectionPolygon || polygon.vertexCount == 0)
+            continue;
+        float lo = kNoReach, hi = -kNoReach;
+        for (int j = 0; j < polygon.vertexCount; ++j)
+        {
+            const uint16_t index = polygon.vertices[j];
+            const float* v = &tile.vertices[index * 3];
+            if (!std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2]))
+                return kNoReach;
+            for (int k = 0; index >= writtenLo && index <= writtenHi && k < header.offMeshCount; ++k)
+            {
+                const dtPolygon& connection = tile.polygons[header.firstOffMeshPolygon + k];
+                if (connection.vertices[0] == index || connection.vertices[1] == index)
+                    return kNoReach;
+            }
+            lo = std::min(lo, v[1]);
+            hi = std::max(hi, v[1]);
+        }
+        if (!fromDetail || i >= header.detailSubMeshCount)
+            continue;
+        const dtDetailSubMesh& sub = tile.detailSubMeshes[i];
+        for (int t = 0; t < sub.triangleCount; ++t)
+        {
+            for (int k = 0; k < 3; ++k)
+            {
+                const float y = dtDetailTriangleVertex(&tile, &polygon, sub, t, k)[1];
+                if (!std::isfinite(y))
+                    return kNoReach;
+                reach = std::max(reach, std::max(lo - y, y - hi));
+            }
+        }
+    }
+    return reach;
+}
 } // namespace
 
 dtNavMesh* createNavMesh()
@@ -186,7 +250,7 @@ dtNavMesh::dtNavMesh()
       m_LookupMask(0), m_TilesInUse(0), m_Lookup(nullptr), m_FreeSlots(nullptr), m_Tiles(nullptr),
       m_GenerationBits(0), m_TileBits(0), m_PolygonBits(0), m_ChangeCounter(1), m_MinTileX(INT_MAX),
       m_MinTileY(INT_MAX), m_MaxTileX(INT_MIN), m_MaxTileY(INT_MIN), m_SetUp(false), m_CellLinks(nullptr),
-      m_CellHeads(nullptr), m_CellHeadBits(0)
+      m_CellHeads(nullptr), m_CellHeadBits(0), m_GroundHeightReach(nullptr)
 {
 }
 
@@ -218,13 +282,15 @@ dtResult dtNavMesh::setup(const dtNavMeshSetup& setupRecord, int slotCount)
         table.connections = nullptr;
         table.connectionsInUse = -1;
     }
-    // The slots, their cell records and those records' chain heads in one block.
+    // The slots, their cell records, those records' chain heads and the
+    // slots' height reaches in one block.
     const int64_t twiceSlots = std::min<int64_t>(2 * int64_t(slotCount), int64_t(1) << 30);
     const uint32_t cellHeads = NextPowerOfTwo(static_cast<uint32_t>(twiceSlots));
     const size_t tileBytes = sizeof(dtMeshTile) * (size_t)slotCount;
     const size_t linkBytes = sizeof(CellLink) * (size_t)slotCount;
-    unsigned char* slots =
-        static_cast<unsigned char*>(navAllocate(tileBytes + linkBytes + sizeof(int32_t) * cellHeads + 1));
+    const size_t headBytes = sizeof(int32_t) * cellHeads;
+    unsigned char* slots = static_cast<unsigned char*>(
+        navAllocate(tileBytes + linkBytes + headBytes + sizeof(float) * (size_t)slotCount + 1));
     if (slots == nullptr)
         return kDtFailure | kDtOutOfMemory;
     m_Tiles = reinterpret_cast<dtMeshTile*>(slots);
@@ -233,6 +299,9 @@ dtResult dtNavMesh::setup(const dtNavMeshSetup& setupRecord, int slotCount)
     m_CellHeads = reinterpret_cast<int32_t*>(slots + tileBytes + linkBytes);
     for (uint32_t i = 0; i < cellHeads; ++i)
         m_CellHeads[i] = -1;
+    m_GroundHeightReach = reinterpret_cast<float*>(slots + tileBytes + linkBytes + headBytes);
+    for (int i = 0; i < slotCount; ++i)
+        m_GroundHeightReach[i] = std::numeric_limits<float>::infinity();
     m_CellHeadBits = Log2(cellHeads);
     m_Lookup = static_cast<dtMeshTile**>(navAllocate(sizeof(dtMeshTile*) * lookupSize));
     if (m_Lookup == nullptr)
@@ -539,6 +608,7 @@ dtResult dtNavMesh::insertTile(unsigned char* data, int size, int flags, dtTileI
     tile->data = data;
     tile->dataSize = size;
     tile->flags = flags;
+    m_GroundHeightReach[slotIndex] = TileGroundHeightReach(*tile);
 
     connectNewTile(tile);
 

@@ -97,6 +97,12 @@ public:
     // Empties every table; changeCounter keeps its value.
     void clearRuntimeOffMeshLinks();
 
+    // How far above or below the heights of its own vertices the nearest
+    // point of a ground polygon of the tile can lie, when no height query
+    // is set; infinite when the tile gives no bound. Worked out when the
+    // tile is inserted, from its data, which stays as it is while inserted.
+    float groundHeightReach(const dtMeshTile* tile) const { return m_GroundHeightReach[tile - m_Tiles]; }
+
     int slotCount() const { return m_SlotCount; }
     int tilesInUse() const { return m_TilesInUse; }
     int generationBits() const { return m_GenerationBits; }
@@ -169,6 +175,8 @@ private:
     int32_t* m_CellHeads;
     int32_t m_CellHeadBits;
     int cellHeadOf(int x, int y) const;
+    // Each slot's groundHeightReach, beside the cell records.
+    float* m_GroundHeightReach;
 };
 
 // Checks a tile's data before it is inserted: the header, the sections

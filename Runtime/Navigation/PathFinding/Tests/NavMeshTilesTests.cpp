@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include "Runtime/Core/Memory.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Navigation/PathFinding/Tests/NavTestHelpers.h"
@@ -484,6 +486,88 @@ TEST_F(NavMeshTilesTest, TileDataOutsideItsSectionsRefused)
         EXPECT_EQ(mesh->eraseTile(ref, nullptr, nullptr), kDtSuccess);
     }
     EXPECT_TRUE(capture.Entries().empty()) << "refusals are not logged here";
+}
+
+// How far a tile's ground heights reach beyond each polygon's own vertices:
+// the detail vertices of its triangles, none for a height-mesh tile, and no
+// bound at all for a coordinate that is not finite or for a ground vertex
+// that landing an off-mesh connection moves.
+TEST_F(NavMeshTilesTest, GroundHeightReachOfEachTile)
+{
+    static const float kNone = std::numeric_limits<float>::infinity();
+    NavSoupPolygon slope;
+    slope.vertices = {{0, 0, 0}, {0, 0, 4}, {4, 1, 4}, {4, 1, 0}};
+    struct Case
+    {
+        const char* what;
+        NavDetailKind detail;
+        float lift;
+        bool heightMesh;
+        std::function<void(std::vector<uint8_t>&)> spoil;
+        float reach;
+    };
+    const auto none = [](std::vector<uint8_t>&) {};
+    const std::vector<Case> cases = {
+        {"fan triangles", NavDetailKind::Fan, 0.0F, false, none, 0.0F},
+        {"no detail triangles", NavDetailKind::None, 0.0F, false, none, 0.0F},
+        // The slope's centroid is at 0.5, within its vertices 0 ... 1.
+        {"centre within the vertices", NavDetailKind::CentreVertex, 0.25F, false, none, 0.0F},
+        {"centre raised", NavDetailKind::CentreVertex, 2.0F, false, none, 1.5F},
+        {"centre lowered", NavDetailKind::CentreVertex, -3.0F, false, none, 2.5F},
+        {"height mesh: the fans", NavDetailKind::CentreVertex, 2.0F, true, none, 0.0F},
+        {"detail vertex not finite", NavDetailKind::CentreVertex, 2.0F, false,
+         [](std::vector<uint8_t>& t) { NavPut(t, NavSectionsOf(t).detailVertices + 4, kNone); }, kNone},
+        {"ground vertex not finite", NavDetailKind::Fan, 0.0F, false,
+         [](std::vector<uint8_t>& t) {
+             uint16_t first;
+             std::memcpy(&first, t.data() + NavSectionsOf(t).polygons + 4, sizeof(first));
+             NavPut(t, NavSectionsOf(t).vertices + 12 * first + 4, std::nanf(""));
+         },
+         kNone},
+        // The connection (polygon 2) lands its start on the vertex the squares share.
+        {"ground vertex a connection end", NavDetailKind::Fan, 0.0F, false,
+         [](std::vector<uint8_t>& t) {
+             uint16_t shared;
+             std::memcpy(&shared, t.data() + NavSectionsOf(t).polygons + 4 + 2 * 2, sizeof(shared));
+             NavPut(t, NavSectionsOf(t).polygons + 2 * 36 + 4, shared);
+         },
+         kNone},
+    };
+    for (const Case& c : cases)
+    {
+        // A second slope beside it, one higher: the same reach.
+        NavSoupPolygon next = slope;
+        for (NavPoint& v : next.vertices)
+        {
+            v[0] += 4.0F;
+            v[1] += 1.0F;
+        }
+        NavSoupTile soup = NavTileOf(0, 0, {slope, next});
+        soup.detail = c.detail;
+        soup.centreLift = c.lift;
+        soup.heightMesh = c.heightMesh;
+        NavSoupConnection connection;
+        connection.start = {9, 0, 9};
+        connection.end = {9.5F, 0, 9.5F};
+        soup.connections.push_back(connection);
+        std::vector<uint8_t> data = WriteNavTile(layout, soup);
+        c.spoil(data);
+        NavMeshOwner mesh;
+        ASSERT_EQ(mesh->setup({{0, 0, 0}, 10, 10, 8, 8}, 2), kDtSuccess);
+        dtTileId ref = 0;
+        ASSERT_EQ(mesh->insertTile(data.data(), static_cast<int>(data.size()), 0, 0, &ref), kDtSuccess) << c.what;
+        const float reach = mesh->groundHeightReach(mesh->tileOfRef(ref));
+        if (c.reach == kNone)
+            EXPECT_EQ(reach, kNone) << c.what;
+        else
+            EXPECT_NEAR(reach, c.reach, 1e-5F) << c.what;
+        // A tile inserted again into the slot brings its own reach.
+        ASSERT_EQ(mesh->eraseTile(ref, nullptr, nullptr), kDtSuccess);
+        std::vector<uint8_t> plain = WriteNavTile(layout, NavTileOf(0, 0, {slope}));
+        ASSERT_EQ(mesh->insertTile(plain.data(), static_cast<int>(plain.size()), 0, ref, &ref), kDtSuccess);
+        EXPECT_EQ(mesh->groundHeightReach(mesh->tileOfRef(ref)), 0.0F) << c.what;
+        ASSERT_EQ(mesh->eraseTile(ref, nullptr, nullptr), kDtSuccess);
+    }
 }
 
 TEST_F(NavMeshTilesTest, FailedRuntimeTableAllocationLeavesSlotFree)

@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <cmath>
+#include <random>
 #include "Runtime/Navigation/PathFinding/NavGeometry.h"
+#include "Runtime/Navigation/PathFinding/TestSupport/NavBruteForce.h"
 #include "Runtime/Navigation/PathFinding/Tests/NavTestHelpers.h"
 
 using namespace NavTest;
@@ -406,6 +409,119 @@ TEST_F(NavSurfaceQueryTest, FindNearestPolyTiesAcrossTilesKeepTheBoxOrder)
         EXPECT_EQ(query->findNearestPoly(c.center, extents, filter, &ref, point), kDtSuccess);
         EXPECT_EQ(ref, c.ref) << c.center[0];
         EXPECT_NEAR(point[0], c.center[0], 1e-5F);
+    }
+}
+
+// Candidates beside the probe's polygon are ruled out by how far above or
+// below it they lie before their edges are measured. Wherever the heights
+// come from (detail vertices far above or below the polygons' own, a height
+// mesh's fans, a height query answering far off the vertices or not at
+// all) the answers stay those of a scan of every polygon.
+TEST_F(NavSurfaceQueryTest, FindNearestPolyAgreesWithTheScanWhereHeightsLeaveThePolygonVertices)
+{
+    class OffsetHeights : public dtHeightQuery
+    {
+    public:
+        dtResult GetHeight(const dtMeshTile*, const dtPolygon*, const float* position, float* outHeight) const override
+        {
+            // No height over a strip, the position's own one there.
+            if (position[0] > 12.0F && position[0] < 14.0F)
+            {
+                *outHeight = position[1];
+                return kDtFailure;
+            }
+            *outHeight = 3.0F + 2.0F * std::sin(position[2] * 0.9F);
+            return kDtSuccess;
+        }
+    };
+    // Each polygon's one detail vertex moved onto the middle of its first
+    // edge: the edge's heights then rise or fall to the detail vertex's.
+    const auto detailOnEdge = [](std::vector<uint8_t>& data) {
+        const NavTileSections s = NavSectionsOf(data);
+        for (int p = 0; p < NavHeaderOf(data).polygonCount; ++p)
+        {
+            uint16_t a, b;
+            uint32_t first;
+            std::memcpy(&a, data.data() + s.polygons + p * 36 + 4, sizeof(a));
+            std::memcpy(&b, data.data() + s.polygons + p * 36 + 6, sizeof(b));
+            std::memcpy(&first, data.data() + s.subMeshes + p * 12, sizeof(first));
+            for (int k = 0; k < 3; k += 2)
+            {
+                float va, vb;
+                std::memcpy(&va, data.data() + s.vertices + a * 12 + k * 4, sizeof(va));
+                std::memcpy(&vb, data.data() + s.vertices + b * 12 + k * 4, sizeof(vb));
+                NavPut(data, s.detailVertices + first * 12 + k * 4, 0.5F * (va + vb));
+            }
+        }
+    };
+    struct Case
+    {
+        const char* what;
+        NavDetailKind detail;
+        float lift;
+        bool heightMesh;
+        bool heightQuery;
+        bool onEdge;
+    };
+    const std::vector<Case> cases = {
+        {"fans", NavDetailKind::Fan, 0.0F, false, false, false},
+        {"detail raised", NavDetailKind::CentreVertex, 3.0F, false, false, false},
+        {"detail lowered", NavDetailKind::CentreVertex, -2.5F, false, false, false},
+        {"detail raised on the edges", NavDetailKind::CentreVertex, 3.0F, false, false, true},
+        {"detail lowered on the edges", NavDetailKind::CentreVertex, -2.5F, false, false, true},
+        {"no detail triangles", NavDetailKind::None, 0.0F, false, false, false},
+        {"height mesh", NavDetailKind::CentreVertex, 3.0F, true, false, true},
+        {"height query", NavDetailKind::Fan, 0.0F, false, true, false},
+    };
+    const OffsetHeights offset;
+    for (const Case& c : cases)
+    {
+        std::vector<NavSoupTile> soup = NavGridSoup(layout, 3, 3, 4, [](float x, float z) {
+            return 0.9F * std::sin(x * 0.7F) + 0.6F * std::cos(z * 0.45F);
+        });
+        std::vector<NavTileSetEntry> entries;
+        for (NavSoupTile& tile : soup)
+        {
+            tile.detail = c.detail;
+            tile.centreLift = c.lift;
+            tile.heightMesh = c.heightMesh;
+            NavTileSetEntry entry;
+            entry.ref = NavTileRef(layout, static_cast<uint32_t>(entries.size()));
+            entry.data = WriteNavTile(layout, tile);
+            if (c.onEdge)
+                detailOnEdge(entry.data);
+            entries.push_back(entry);
+        }
+        NavMeshOwner grid;
+        ASSERT_EQ(NavLoad(grid.mesh, WriteNavTileSet(layout, entries)), kDtSuccess) << c.what;
+        NavQueryOwner query(grid.mesh);
+        query->setHeightQuery(c.heightQuery ? &offset : nullptr);
+        const dtQueryFilter filter = NavAllLayers();
+        std::mt19937 random(104);
+        std::uniform_real_distribution<float> across(-1.0F, 31.0F), up(-6.0F, 6.0F), wide(0.5F, 4.0F);
+        int found = 0;
+        for (int i = 0; i < 3000; ++i)
+        {
+            const float center[3] = {across(random), up(random), across(random)};
+            const float extents[3] = {wide(random), 7.0F, wide(random)};
+            dtPolyId ref = 0;
+            float point[3];
+            ASSERT_EQ(query->findNearestPoly(center, extents, filter, &ref, point), kDtSuccess);
+            const NavTestSupport::NavBruteForceResult scan =
+                NavTestSupport::NavBruteForceNearest(*query.query, center, extents, filter);
+            // The scan goes slot by slot: only an exact tie may go another way.
+            if (ref != scan.ref)
+            {
+                ASSERT_NE(ref, 0u) << c.what << " probe " << i;
+                ASSERT_NE(scan.ref, 0u) << c.what << " probe " << i;
+                ASSERT_EQ(dtDistanceSq3D(center, point), scan.distanceSq) << c.what << " probe " << i;
+                continue;
+            }
+            for (int k = 0; k < 3; ++k)
+                ASSERT_EQ(point[k], scan.point[k]) << c.what << " probe " << i << " axis " << k;
+            found += ref != 0 ? 1 : 0;
+        }
+        EXPECT_GT(found, 2500) << c.what;
     }
 }
 
