@@ -75,8 +75,9 @@ int GC_CALLBACK RegistersStaticData(const char* moduleName, void* /*start*/, siz
 // is registered once, as the collector itself would at every collection:
 // each writable load segment less the part made read-only after
 // relocation. Left to the collector, the walk over the program headers of
-// every loaded library (a hundred with the graphics driver), each one out
-// of cache, took about a fifth of a collection.
+// every loaded library (about a hundred in a program that links the
+// graphics driver), most of them out of cache, took a fifth to a third of
+// a collection.
 int RegisterModuleData(dl_phdr_info* info, size_t /*size*/, void* programFound)
 {
     if (!KeepsStaticData(info->dlpi_name))
