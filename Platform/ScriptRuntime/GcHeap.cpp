@@ -5,6 +5,7 @@
 #include <gc/gc_inline.h>
 #include <gc/gc_mark.h>
 #include <gc/javaxfc.h>
+#include <link.h>
 
 #include <atomic>
 #include <cstdio>
@@ -53,15 +54,62 @@ void GC_CALLBACK NoteFinalizersQueued()
 // thread's static thread-locals may sit) and the collector's own stay, and
 // so does the thread sanitizer's runtime in the builds that have it: left
 // out, a collection with several registered threads could not stop them.
-int GC_CALLBACK RegistersStaticData(const char* moduleName, void* /*start*/, size_t /*size*/)
+bool KeepsStaticData(const char* moduleName)
 {
     if (moduleName == nullptr || moduleName[0] == '\0')
-        return 1;
+        return true;
     const char* base = std::strrchr(moduleName, '/');
     base = base != nullptr ? base + 1 : moduleName;
     for (const char* kept : {"ld-linux", "libgc.", "libtsan"})
         if (std::strncmp(base, kept, std::strlen(kept)) == 0)
-            return 1;
+            return true;
+    return false;
+}
+
+int GC_CALLBACK RegistersStaticData(const char* moduleName, void* /*start*/, size_t /*size*/)
+{
+    return KeepsStaticData(moduleName) ? 1 : 0;
+}
+
+// Those modules are all loaded before the collector starts, so their data
+// is registered once, as the collector itself would at every collection:
+// each writable load segment less the part made read-only after
+// relocation. Left to the collector, the walk over the program headers of
+// every loaded library (about a hundred in a program that links the
+// graphics driver), most of them out of cache, took a fifth to a third of
+// a collection.
+int RegisterModuleData(dl_phdr_info* info, size_t /*size*/, void* programFound)
+{
+    if (!KeepsStaticData(info->dlpi_name))
+        return 0;
+    const auto address = [info](ElfW(Addr) offset) { return reinterpret_cast<char*>(info->dlpi_addr + offset); };
+    for (int i = 0; i < info->dlpi_phnum; ++i)
+    {
+        const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W) == 0)
+            continue;
+        char* const start = address(segment.p_vaddr);
+        char* const end = start + segment.p_memsz;
+        char* firstEnd = end;
+        char* secondStart = end;
+        for (int j = 0; j < info->dlpi_phnum; ++j)
+        {
+            const ElfW(Phdr)& relro = info->dlpi_phdr[j];
+            char* const relroStart = address(relro.p_vaddr);
+            if (relro.p_type == PT_GNU_RELRO && relroStart >= start && relroStart < end)
+            {
+                firstEnd = relroStart;
+                secondStart = relroStart + relro.p_memsz;
+                break;
+            }
+        }
+        if (firstEnd > start)
+            GC_add_roots(start, firstEnd);
+        if (end > secondStart)
+            GC_add_roots(secondStart, end);
+        if (info->dlpi_name == nullptr || info->dlpi_name[0] == '\0')
+            *static_cast<bool*>(programFound) = true;
+    }
     return 0;
 }
 
@@ -291,6 +339,11 @@ void Initialize()
         GC_set_markers_count(1);
         GC_register_has_static_roots_callback(RegistersStaticData);
         GC_INIT();
+        bool programFound = false;
+        dl_iterate_phdr(RegisterModuleData, &programFound);
+        // Without the program's own data the collector keeps looking.
+        if (programFound)
+            GC_set_no_dls(1);
         t_RegisteredHere = true; // the starting thread is registered by GC_INIT
         GC_set_warn_proc(WarnThroughLog);
         GC_set_oom_fn(ReportOutOfMemory);

@@ -3,11 +3,14 @@
 // setter on the same positions, and the positions read back into a new
 // script array against a plain copy of their bytes and against a copy into
 // a freshly allocated block (target: the script getter <= 2x the latter).
+// For the record, what one of the collections the getter's arrays start
+// costs.
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
 #include "Runtime/Core/Threads.h"
 #include "Runtime/Core/Utilities.h"
@@ -83,6 +86,26 @@ void BM_ScriptMeshGetVertices(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kVertexCount);
 }
 BENCHMARK(BM_ScriptMeshGetVertices);
+
+// One collection where the getter's collections run: after enough new
+// arrays to start one, which have pushed the collector's roots and tables
+// out of cache.
+void BM_CollectionAfterGetVertices(benchmark::State& state)
+{
+    MeshEngine& engine = Engine();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int i = 0; i < 6; ++i)
+        {
+            Ref<Durnex::Array<E::Vector3>> copy = engine.mesh->get_vertices();
+            benchmark::DoNotOptimize(copy.Get());
+        }
+        state.ResumeTiming();
+        Durnex::CollectGarbage();
+    }
+}
+BENCHMARK(BM_CollectionAfterGetVertices);
 
 void BM_MemcpyPositions(benchmark::State& state)
 {

@@ -138,6 +138,8 @@ Tracked* s_ScannedTable[kTableSlots];
 // A native table that never holds script objects is declared so: what it
 // happens to point at is no reason to keep an object.
 Tracked* s_UnscannedTable[kTableSlots];
+// Initialised, so it sits in the program's data and not in its zeroed part.
+Tracked* s_ScannedDataSlot = reinterpret_cast<Tracked*>(&s_ScannedDataSlot);
 
 __attribute__((noinline)) void FillStaticTables()
 {
@@ -150,6 +152,9 @@ __attribute__((noinline)) void FillStaticTables()
         dropped->id = kUnscannedTableIdBase + i;
         s_UnscannedTable[i] = dropped.Get();
     }
+    Ref<Tracked> kept = New<Tracked>();
+    kept->id = kScannedTableIdBase + kTableSlots;
+    s_ScannedDataSlot = kept.Get();
 }
 
 void FullCollection()
@@ -212,7 +217,9 @@ TEST_F(CollectorTest, StaticStorageKeepsObjectsUnlessDeclaredToHoldNone)
     EXPECT_EQ(g_FinalizedFromScannedTable.load(), 0) << "the program's static data is scanned";
     for (int i = 0; i < kTableSlots; ++i)
         ASSERT_EQ(s_ScannedTable[i]->id, kScannedTableIdBase + i);
+    EXPECT_EQ(s_ScannedDataSlot->id, kScannedTableIdBase + kTableSlots) << "initialised static data is scanned too";
     EXPECT_GE(g_FinalizedFromUnscannedTable.load(), kTableSlots - 4) << "the declared table is not";
+    s_ScannedDataSlot = nullptr;
     std::fill(std::begin(s_ScannedTable), std::end(s_ScannedTable), nullptr);
     std::fill(std::begin(s_UnscannedTable), std::end(s_UnscannedTable), nullptr);
 
