@@ -89,7 +89,25 @@ size_t CollisionListener2D::PairKeyHash::operator()(const PairKey& key) const
     return static_cast<size_t>(h);
 }
 
+size_t CollisionListener2D::ContactHash::operator()(const b2Contact* contact) const
+{
+    uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(contact)) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 32;
+    return static_cast<size_t>(h);
+}
+
 CollisionListener2D::CollisionListener2D() = default;
+
+CollisionListener2D::ContactSlots& CollisionListener2D::ContactSlotTable()
+{
+    if (m_ContactSlots == nullptr)
+    {
+        m_ContactSlots = std::make_unique<ContactSlots>();
+        m_ContactSlots->set_empty_key(nullptr);
+        m_ContactSlots->set_deleted_key(reinterpret_cast<const b2Contact*>(~uintptr_t(0)));
+    }
+    return *m_ContactSlots;
+}
 
 CollisionListener2D::PairTable& CollisionListener2D::Pairs()
 {
@@ -144,38 +162,54 @@ CollisionListener2D::PairKey CollisionListener2D::MakeKey(const Collider2D* a, c
     return PairKey{a, b};
 }
 
-const ContactPair2D* CollisionListener2D::FindPair(const Collider2D& a, const Collider2D& b) const
+uint32_t CollisionListener2D::FindSlot(const Collider2D* a, const Collider2D* b) const
 {
     if (m_Pairs == nullptr)
-        return nullptr;
-    PairTable::const_iterator found = m_Pairs->find(MakeKey(&a, &b));
-    return found != m_Pairs->end() ? &m_Records[found->second] : nullptr;
+        return kNoSlot;
+    PairTable::const_iterator found = m_Pairs->find(MakeKey(a, b));
+    return found != m_Pairs->end() ? found->second : kNoSlot;
+}
+
+const ContactPair2D* CollisionListener2D::FindPair(const Collider2D& a, const Collider2D& b) const
+{
+    const uint32_t slot = FindSlot(&a, &b);
+    return slot != kNoSlot ? &m_Records[slot] : nullptr;
 }
 
 void CollisionListener2D::BeginContact(b2Contact* contact)
 {
-    BeginFixturePair(*contact->GetFixtureA(), *contact->GetFixtureB());
+    const uint32_t slot = BeginPair(*contact->GetFixtureA(), *contact->GetFixtureB());
+    if (slot != kNoSlot)
+        ContactSlotTable()[contact] = slot;
 }
 
 void CollisionListener2D::EndContact(b2Contact* contact)
 {
+    if (m_ContactSlots != nullptr)
+        m_ContactSlots->erase(contact);
     EndFixturePair(*contact->GetFixtureA(), *contact->GetFixtureB());
 }
 
 void CollisionListener2D::BeginFixturePair(b2Fixture& fixtureA, b2Fixture& fixtureB)
 {
+    BeginPair(fixtureA, fixtureB);
+}
+
+uint32_t CollisionListener2D::BeginPair(b2Fixture& fixtureA, b2Fixture& fixtureB)
+{
     Collider2D* a = ColliderOfFixture(fixtureA);
     Collider2D* b = ColliderOfFixture(fixtureB);
     if (a == nullptr || b == nullptr)
-        return;
+        return kNoSlot;
     const PairKey key = MakeKey(a, b);
     PairTable& pairs = Pairs();
     PairTable::iterator found = pairs.find(key);
     ContactPair2D& record = found != pairs.end() ? m_Records[found->second] : AddRecord(key);
+    const uint32_t slot = static_cast<uint32_t>(&record - m_Records.data());
     if (record.state == ContactPair2D::kEnterPending || record.state == ContactPair2D::kTouching)
     {
         ++record.fixtureContacts;
-        return;
+        return slot;
     }
     const bool rebuilt = record.state == ContactPair2D::kShapesRebuilt;
     const uint8_t reported = rebuilt ? record.reported : 0;
@@ -188,6 +222,7 @@ void CollisionListener2D::BeginFixturePair(b2Fixture& fixtureA, b2Fixture& fixtu
     record.trigger = fixtureA.IsSensor() || fixtureB.IsSensor();
     record.state = rebuilt ? ContactPair2D::kTouching : ContactPair2D::kEnterPending;
     record.reported = reported;
+    return slot;
 }
 
 void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
@@ -198,10 +233,21 @@ void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
         return;
     if (m_Pairs == nullptr)
         return;
-    PairTable::iterator found = m_Pairs->find(MakeKey(a, b));
-    if (found == m_Pairs->end())
-        return;
-    ContactPair2D& record = m_Records[found->second];
+    uint32_t slot = kNoSlot;
+    if (m_ContactSlots != nullptr)
+    {
+        ContactSlots::const_iterator hint = m_ContactSlots->find(contact);
+        if (hint != m_ContactSlots->end() && hint->second < m_SlotKeys.size() && SlotHoldsPair(hint->second, a, b))
+            slot = hint->second;
+    }
+    if (slot == kNoSlot)
+    {
+        slot = FindSlot(a, b);
+        if (slot == kNoSlot)
+            return;
+        ContactSlotTable()[contact] = slot;
+    }
+    ContactPair2D& record = m_Records[slot];
     if (record.state != ContactPair2D::kEnterPending && record.state != ContactPair2D::kTouching &&
         record.state != ContactPair2D::kShapesRebuilt)
         return;
@@ -325,6 +371,7 @@ void CollisionListener2D::Clear()
 {
     std::vector<PassedReport>().swap(m_Passed);
     m_Pairs.reset();
+    m_ContactSlots.reset();
     std::vector<ContactPair2D>().swap(m_Records);
     std::vector<PairKey>().swap(m_SlotKeys);
     std::vector<uint32_t>().swap(m_FreeSlots);

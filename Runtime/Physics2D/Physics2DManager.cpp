@@ -186,18 +186,24 @@ void Physics2DManager::FixedUpdate()
         }
     }
     // Each pass asks the cache for what the next one reads, for all bodies
-    // at once, so that their misses overlap: the rigid bodies and their
-    // transforms, then their bodies and game objects, then the awake ones'
-    // component lists. Nothing is changed before the write loop.
+    // at once, so that their misses overlap: the rigid bodies' pose fields
+    // and their transforms' local pose, flags and links, then their bodies
+    // and game objects, then the awake ones' component lists. Nothing is
+    // changed before the write loop.
     for (const PoseWrite& write : m_WriteOrder)
     {
-        __builtin_prefetch(write.body);
-        __builtin_prefetch(write.transform);
+        write.body->PrefetchPoseFields();
+        if (const Transform* transform = write.transform)
+        {
+            __builtin_prefetch(&transform->GetLocalRotation());
+            transform->PrefetchWalkFields();
+        }
     }
     for (const PoseWrite& write : m_WriteOrder)
     {
         __builtin_prefetch(write.body->m_Body);
-        write.body->GetGameObjectLink().Prefetch();
+        if (const GameObject* gameObject = write.body->GetGameObjectLink().AddressIfResolved())
+            gameObject->PrefetchOwnFields();
     }
     for (const PoseWrite& write : m_WriteOrder)
     {

@@ -101,6 +101,15 @@ public:
     // The world went away with the module: the body is gone with it.
     void ForgetBodyOfDestroyedWorld() { m_Body = nullptr; m_RotationMovePending = false; }
     const Vector3f& GetLastWrittenPosition() const { return m_LastWrittenPosition; }
+    // Asks the cache for every line of the fields the write-back touches
+    // (the game object link to the last written rotation: no two of the
+    // addresses asked for are a line apart).
+    void PrefetchPoseFields() const
+    {
+        __builtin_prefetch(&GetGameObjectLink());
+        __builtin_prefetch(&m_CurrentRotation);
+        __builtin_prefetch(reinterpret_cast<const char*>(&m_LastWrittenRotation + 1) - 1);
+    }
 
 private:
     friend class Physics2DManager;
@@ -113,35 +122,38 @@ private:
     // nothing but this rigid body's handler, which ignores it.
     bool OnlyThisHearsPoseWrite(const Transform& transform) const;
 
+    // What the fixed step's write-back reads and writes of every awake
+    // body lies together, right after the game object link of the base, so
+    // that a rigid body costs the write-back as few cache lines as it can.
+    b2Body* m_Body;
+    uint8_t m_Interpolate;
+    bool m_RotationMovePending;
+    bool m_WritingTransform;
+    bool m_PreviousPoseValid;
+    // The last body angle the write-back turned into a twist, and that
+    // twist: a body that did not turn costs no sine and cosine.
+    float m_TwistAngle;
+    Quaternionf m_Twist;
+    Vector3f m_CurrentPosition;
+    Quaternionf m_CurrentRotation;
+    Vector3f m_LastWrittenPosition;
+    Quaternionf m_LastWrittenRotation;
+
     float m_Mass;
     float m_LinearDrag;
     float m_AngularDrag;
     float m_GravityScale;
     bool m_FixedAngle;
     bool m_IsKinematic;
-    uint8_t m_Interpolate;
     uint8_t m_SleepingMode;
     uint8_t m_CollisionDetection;
-
-    b2Body* m_Body;
-    // Beside the body, which the reports read for its sleep.
+    // Read by the reports for a pair's receivers.
     uint8_t m_ContactReceivers;
+    float m_SavedAngularVelocity;
     ListNode<Rigidbody2D> m_DepthNode;
     ListNode<Rigidbody2D> m_InterpolationNode;
     Vector3f m_PreviousPosition;
     Quaternionf m_PreviousRotation;
-    Vector3f m_LastWrittenPosition;
-    Quaternionf m_LastWrittenRotation;
-    Vector3f m_CurrentPosition;
-    Quaternionf m_CurrentRotation;
-    // The last body angle the write-back turned into a twist, and that
-    // twist: a body that did not turn costs no sine and cosine.
-    float m_TwistAngle;
-    Quaternionf m_Twist;
-    float m_SavedAngularVelocity;
-    bool m_WritingTransform;
-    bool m_PreviousPoseValid;
-    bool m_RotationMovePending;
 };
 
 // The rigid body (exact class) of the game object, unless it is `excluded` or

@@ -573,3 +573,78 @@ TEST_F(ContactReportTest, PairsThatBeginAfterOthersEndedStartAfreshAndTheRestKee
     EXPECT_EQ(resting.recorder->Count("OnCollisionExit2D"), 0);
     EXPECT_GE(resting.recorder->Count("OnCollisionStay2D"), 8);
 }
+
+// Each stay carries the contact geometry of its own pair's last solve, also
+// after the library made the pair's contacts anew (shapes rebuilt while
+// touching) and after another pair's record and contacts went and a new pair
+// began in their place: the points of every crate's stay lie under that
+// crate, on the ground, and follow it when it is moved.
+TEST_F(ContactReportTest, EachStayCarriesItsOwnPairsGeometryAfterContactsAndRecordsAreMadeAnew)
+{
+    MakeGround();
+    CollisionListener2D& listener = physics2d_module::GetCollisionListener();
+    struct Crate
+    {
+        GameObject* object;
+        BoxCollider2D* box;
+        ContactRecorder2D* recorder;
+    };
+    auto makeCrate = [&](float x, const char* name) {
+        Rigidbody2D* body = nullptr;
+        GameObject& object = MakeBodyObject(name, Vector3f(x, 0.52f, 0.0f), &body);
+        BoxCollider2D& box = AddCollider<BoxCollider2D>(object);
+        return Crate{&object, &box, &AddComponent<ContactRecorder2D>(object)};
+    };
+    // The last stay of the crate: both points within its half width of its
+    // centre, on the ground line, with an upright normal.
+    auto expectStayUnder = [&](const Crate& crate, const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_FALSE(crate.recorder->received.empty());
+        const ContactRecorder2D::Received& last = crate.recorder->received.back();
+        EXPECT_EQ(last.message, "OnCollisionStay2D");
+        const ContactPair2D& record = last.record;
+        EXPECT_TRUE(record.colliderA == crate.box || record.colliderB == crate.box);
+        ASSERT_EQ(record.pointCount, 2);
+        const float x = TransformOf(*crate.object).GetPosition().x;
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_NEAR(record.points[i].x, x, 0.55f) << "point " << i;
+            EXPECT_NEAR(record.points[i].y, 0.0f, 0.05f) << "point " << i;
+        }
+        EXPECT_NEAR(std::fabs(record.normal.y), 1.0f, 1e-3f);
+    };
+
+    const Crate left = makeCrate(-3.0f, "Left");
+    const Crate right = makeCrate(3.0f, "Right");
+    StepUntil([&] { return listener.GetPairCount() == 2; }, 20);
+    for (int i = 0; i < 5; ++i)
+        Step();
+    expectStayUnder(left, "settled");
+    expectStayUnder(right, "settled");
+
+    // New shapes, so new library contacts for the same record.
+    left.box->SetSize(Vector2f(1.02f, 1.0f));
+    for (int i = 0; i < 3; ++i)
+        Step();
+    expectStayUnder(left, "after its shapes were rebuilt");
+
+    // The right pair ends and a crate lands elsewhere: its contact and record
+    // may take the memory and the slot the right pair had.
+    TransformOf(*right.object).SetPosition(Vector3f(3.0f, 20.0f, 0.0f));
+    Step();
+    EXPECT_EQ(listener.FindPair(*right.box, *m_Edge), nullptr);
+    DestroyGameObjectHierarchyImmediate(*right.object);
+    const Crate landing = makeCrate(1.0f, "Landing");
+    StepUntil([&] { return landing.recorder->Count("OnCollisionStay2D") > 0; }, 20);
+    for (int i = 0; i < 3; ++i)
+        Step();
+    expectStayUnder(landing, "after landing");
+    expectStayUnder(left, "while another pair began");
+
+    // Moved along the ground, both keep their own points.
+    TransformOf(*left.object).SetPosition(Vector3f(-1.5f, 0.52f, 0.0f));
+    for (int i = 0; i < 3; ++i)
+        Step();
+    expectStayUnder(left, "after it was moved");
+    expectStayUnder(landing, "after the other was moved");
+}
