@@ -175,8 +175,11 @@ struct KitPairFilter final : public btOverlapFilterCallback
 // Bullet refreshes the bounds of every object before each tick. A sleeping
 // body (dynamic or kinematic) keeps the bounds its last awake tick left it:
 // it does not move, and every change made to it by hand (placing it, a
-// kinematic target, a shape rebuilt) refreshes them where it is made. All
-// other objects are refreshed as Bullet does, in its order.
+// kinematic target, a shape rebuilt) refreshes them where it is made. So
+// does a static object, which the kit puts to sleep as Bullet puts its own
+// static bodies: it moves only when placed, and placing it, rebuilding its
+// shape or entering the world refreshes its bounds at once. Cloth and every
+// other object are refreshed as Bullet does, in its order.
 class KitWorld final : public btSoftRigidDynamicsWorld
 {
 public:
@@ -190,11 +193,25 @@ public:
         for (int i = 0; i < m_collisionObjects.size(); ++i)
         {
             btCollisionObject* object = m_collisionObjects[i];
-            const bool sleepingBody =
-                object->getInternalType() == btCollisionObject::CO_RIGID_BODY && !object->isStaticObject() && !object->isActive();
-            if (!sleepingBody)
-                updateSingleAabb(object);
+            // The activation state and the flags share a cache line: asked
+            // first, they settle every awake object without the type.
+            if (!object->isActive() && KeepsBounds(*object))
+                continue;
+            updateSingleAabb(object);
         }
+    }
+
+private:
+    // An object that is not active whose bounds stay: a sleeping static
+    // object or body, or a sleeping dynamic body.
+    static bool KeepsBounds(const btCollisionObject& object)
+    {
+        const int flags = object.getCollisionFlags();
+        if ((flags & btCollisionObject::CF_STATIC_OBJECT) != 0)
+            return object.getActivationState() == ISLAND_SLEEPING &&
+                   (object.getInternalType() == btCollisionObject::CO_RIGID_BODY ||
+                    object.getInternalType() == btCollisionObject::CO_COLLISION_OBJECT);
+        return (flags & btCollisionObject::CF_KINEMATIC_OBJECT) == 0 && object.getInternalType() == btCollisionObject::CO_RIGID_BODY;
     }
 };
 

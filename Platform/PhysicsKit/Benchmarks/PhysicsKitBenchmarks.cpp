@@ -13,7 +13,8 @@
 #include "Platform/PhysicsKit/TestSupport/PhysicsKitTestScene.h"
 
 // The kit against bare Bullet on the same scenes: 500 boxes dropped onto a
-// ground box and stepped 600 times, 10,000 closest-hit rays against 1,000
+// ground box and stepped 600 times, 100 boxes so among 1,000 static boxes
+// stepped 300 times, 10,000 closest-hit rays against 1,000
 // static boxes, and 1,000 moves of a capsule controller among 200 static
 // boxes (the kit's controller against Bullet's kinematic character
 // controller). Each pair's ratio is printed after the run.
@@ -102,6 +103,118 @@ void BM_StepBoxes_BareBullet(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StepBoxes_BareBullet)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+
+// 100 boxes dropped onto a ground box beside 1,000 static boxes placed
+// once (the touch controls' trigger boxes stand so), stepped 300 times;
+// only the steps are timed.
+constexpr int kFewBodies = 100;
+constexpr int kStandingBoxes = 1000;
+constexpr int kStandingSteps = 300;
+
+Vector3f StandingBoxPosition(int i) { return Vector3f((float)(i % 40) * 2.0F + 20.0F, (float)(i / 40) * 2.0F, 30.0F); }
+
+void BM_StepAmongStaticBoxes_Kit(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto kit = std::make_unique<PhysicsKitTestScene>();
+        kit->Static(PhysicsKitTestScene::Box(Vector3f(50, 0.5F, 50)), Vector3f(0, -0.5F, 0));
+        for (int i = 0; i < kStandingBoxes; ++i)
+            kit->Static(PhysicsKitTestScene::Box(Vector3f(0.5F, 0.5F, 0.5F)), StandingBoxPosition(i));
+        for (int i = 0; i < kFewBodies; ++i)
+            kit->Dynamic(PhysicsKitTestScene::Box(Vector3f(0.5F, 0.5F, 0.5F)), BodyPosition(i));
+        state.ResumeTiming();
+        for (int s = 0; s < kStandingSteps; ++s)
+        {
+            kit->scene->Simulate(kDt);
+            kit->scene->FetchResults(true);
+        }
+        state.PauseTiming();
+        benchmark::DoNotOptimize(kit->scene->GetActorCount());
+        kit.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StepAmongStaticBoxes_Kit)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+
+// Bullet's world for the bare side, made and released outside the timing.
+struct BareWorld
+{
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    btBoxShape groundShape{btVector3(50, 0.5F, 50)};
+    btBoxShape boxShape{btVector3(0.5F, 0.5F, 0.5F)};
+    std::vector<std::unique_ptr<btCollisionObject>> statics;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+
+    ~BareWorld()
+    {
+        for (auto& b : bodies)
+            world.removeRigidBody(b.get());
+        for (auto& o : statics)
+            world.removeCollisionObject(o.get());
+    }
+};
+
+void BM_StepAmongStaticBoxes_BareBullet(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        gDeactivationTime = 0.4F;
+        auto bare = std::make_unique<BareWorld>();
+        btDiscreteDynamicsWorld& world = bare->world;
+        world.setGravity(btVector3(0, -9.81F, 0));
+        // As in BM_StepBoxes_BareBullet: only awake bodies' bounds each tick.
+        world.setForceUpdateAllAabbs(false);
+        world.getSolverInfo().m_numIterations = 4;
+        world.getSolverInfo().m_linearSlop = 0.025F;
+        world.getSolverInfo().m_restitutionVelocityThreshold = 2.0F;
+        const float friction = 0.70710678F;
+        auto addStatic = [&](btCollisionShape* shape, const Vector3f& p) {
+            auto object = std::make_unique<btCollisionObject>();
+            object->setCollisionShape(shape);
+            object->setFriction(friction);
+            btTransform t;
+            t.setIdentity();
+            t.setOrigin(btVector3(p.x, p.y, p.z));
+            object->setWorldTransform(t);
+            world.addCollisionObject(object.get());
+            object->setActivationState(ISLAND_SLEEPING);
+            bare->statics.push_back(std::move(object));
+        };
+        addStatic(&bare->groundShape, Vector3f(0, -0.5F, 0));
+        for (int i = 0; i < kStandingBoxes; ++i)
+            addStatic(&bare->boxShape, StandingBoxPosition(i));
+        btVector3 inertia;
+        bare->boxShape.calculateLocalInertia(1.0F, inertia);
+        for (int i = 0; i < kFewBodies; ++i)
+        {
+            btRigidBody::btRigidBodyConstructionInfo info(1.0F, nullptr, &bare->boxShape, inertia);
+            bare->bodies.push_back(std::make_unique<btRigidBody>(info));
+            const Vector3f p = BodyPosition(i);
+            btTransform t;
+            t.setIdentity();
+            t.setOrigin(btVector3(p.x, p.y, p.z));
+            bare->bodies.back()->setWorldTransform(t);
+            bare->bodies.back()->setSleepingThresholds(0.15F, 0.14F);
+            bare->bodies.back()->setFriction(friction);
+            world.addRigidBody(bare->bodies.back().get());
+        }
+        state.ResumeTiming();
+        for (int s = 0; s < kStandingSteps; ++s)
+            world.stepSimulation(kDt, 0);
+        state.PauseTiming();
+        benchmark::DoNotOptimize(world.getNumCollisionObjects());
+        bare.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StepAmongStaticBoxes_BareBullet)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 
 struct RayScene
 {
@@ -343,6 +456,8 @@ int main(int argc, char** argv)
     arguments.push_back(interleave.data());
     return TestSupport::RunBenchmarksWithRatios((int)arguments.size(), arguments.data(),
         {{"kit step / bare Bullet step", "BM_StepBoxes_Kit/iterations:1/repeats:7", "BM_StepBoxes_BareBullet/iterations:1/repeats:7"},
+         {"kit step among 1,000 static boxes / bare Bullet step", "BM_StepAmongStaticBoxes_Kit/iterations:1/repeats:7",
+          "BM_StepAmongStaticBoxes_BareBullet/iterations:1/repeats:7"},
          {"kit closest rays / bare Bullet rayTest", "BM_ClosestRays_Kit/repeats:5", "BM_ClosestRays_BareBullet/repeats:5"},
          {"kit controller moves / Bullet kinematic character moves", "BM_ControllerMoves_Kit/repeats:7",
           "BM_ControllerMoves_BulletKinematicCharacter/repeats:7"}});

@@ -402,3 +402,41 @@ TEST(PhysicsKitBody, AStaticActorPlacedAgainTakesEachNewPositionAndRotation)
         EXPECT_EQ(kit.scene->OverlapAABBShapes(probe, kKitAllShapes, 1, &found, nullptr, 0xFFFFFFFFU), 1u);
     }
 }
+
+// A static shape keeps its bounds between steps; each change made to it by
+// hand after the scene has stepped for a while must still reach the queries
+// and the bodies that come to it.
+TEST(PhysicsKitBody, AStaticShapeChangedAfterStepsIsMetWhereItNowIs)
+{
+    const Vector3f target(5.0F, 0.0F, 0.0F);
+    const struct
+    {
+        const char* change;
+        void (*apply)(PhysicsKitActor& box);
+    } changes[] = {
+        {"placed", [](PhysicsKitActor& box) { ASSERT_TRUE(box.SetGlobalPose(Kit::At(Vector3f(5.0F, 0.0F, 0.0F)))); }},
+        {"grown", [](PhysicsKitActor& box) { ASSERT_TRUE(box.GetShape(0)->SetDimensions(Vector3f(5.5F, 0.5F, 0.5F))); }},
+        {"shape moved on its actor",
+         [](PhysicsKitActor& box) { ASSERT_TRUE(box.GetShape(0)->SetLocalPose(Kit::At(Vector3f(5.0F, 0.0F, 0.0F)))); }},
+    };
+    for (const auto& c : changes)
+    {
+        SCOPED_TRACE(c.change);
+        Kit kit;
+        PhysicsKitActor* box = kit.Static(Kit::Box(Vector3f(0.5F, 0.5F, 0.5F)), Vector3f(0, 0, 0));
+        ASSERT_NE(box, nullptr);
+        kit.Step(1.0F / 60.0F, 10);
+        c.apply(*box);
+        kit.Step(1.0F / 60.0F, 10);
+        PhysicsKitBounds probe;
+        probe.min = target - Vector3f(0.1F, 0.1F, 0.1F);
+        probe.max = target + Vector3f(0.1F, 0.1F, 0.1F);
+        EXPECT_EQ(kit.scene->OverlapAABBShapes(probe, kKitStaticShapes, 0, nullptr, nullptr, 0xFFFFFFFFU), 1u);
+        // A ball dropped there comes to rest on the box's top.
+        PhysicsKitActor* ball = kit.Dynamic(Kit::Sphere(0.5F), target + Vector3f(0.0F, 2.0F, 0.0F));
+        ASSERT_NE(ball, nullptr);
+        kit.Step(1.0F / 60.0F, 120);
+        EXPECT_NEAR(ball->GetGlobalPosition().y, 1.0F, 0.05F);
+        EXPECT_NEAR(ball->GetGlobalPosition().x, target.x, 0.05F);
+    }
+}
