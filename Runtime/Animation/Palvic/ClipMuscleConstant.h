@@ -175,6 +175,29 @@ struct HumanClipFrames
     xform m_Cycle;       // one whole cycle of the motion frame
     float4 m_Turn;       // the settings' turn of each frame
     float m_DX = 0, m_DY = 0, m_DZ = 0;
+    // Counts the derivations, so that what was made from one set of frames
+    // can tell whether they are still the ones in use.
+    uint32_t m_Generation = 0;
+};
+
+// What a humanoid evaluation without motion curves or loop blending made of
+// the root and feet it read: their motion frame, the root in that frame and
+// the feet placed on it. The next evaluation, whose previous root and feet
+// are usually these very transforms, takes its previous frame and previous
+// feet from here instead of forming them again; it does so only when its
+// previous root and feet are these, bit for bit, and the derived frames are
+// the generation they were made with.
+struct RecentHumanFrame
+{
+    bool m_Held = false;
+    uint32_t m_FramesGeneration = 0;
+    xform m_Root;          // the root and the two foot goals as read
+    xform m_LeftFoot;
+    xform m_RightFoot;
+    xform m_Frame;         // their motion frame, adjusted by the settings
+    xform m_RootInFrame;   // the root relative to it
+    xform m_LeftFootInFrame;
+    xform m_RightFootInFrame;
 };
 
 // The values of a humanoid clip's root and feet curves (the 21 slots from
@@ -196,8 +219,8 @@ struct RecentRootAndFeet
 };
 
 // Per clip and Animator: where the stream was read to, each streamed
-// curve's current segment and, for humanoid clips, the derived frames and
-// the last sampled root and feet.
+// curve's current segment and, for humanoid clips, the derived frames, the
+// last sampled root and feet and the last evaluation's frame of them.
 struct ClipMemory
 {
     OffsetPtr<StreamedCurveCache> m_CurveCache;
@@ -207,6 +230,7 @@ struct ClipMemory
     uint32_t m_ConstantCurveCount = 0;
     HumanClipFrames m_HumanFrames;
     RecentRootAndFeet m_RecentRootAndFeet;
+    RecentHumanFrame m_RecentHumanFrame;
 };
 
 // Room for the curve values of the largest clip it serves.

@@ -598,3 +598,94 @@ TEST(PalvicHumanPreviousSampleTests, PreviousRootAndFeetMatchSamplingThemAfterEv
     SampleHumanPreviousX(*clip.constant, input, motion, *clip.memory);
     EXPECT_EQ(motion.m_PrevRootX.t.x, rootX + 1);
 }
+
+// Without motion curves or loop blending an evaluation keeps what it made of
+// its root and feet (their frame, the root in it, the feet placed on it) for
+// the next one, whose previous root and feet they usually are. Frames in a
+// row on one memory must match, bit for bit, each evaluated on a memory that
+// kept nothing, also after whatever could leave the kept frame stale: a
+// setting the frames follow changed, loop blending switched on or off, a
+// previous root from another time, a mirrored leaf.
+TEST(PalvicHumanPreviousFrameTests, KeptPreviousFrameMatchesFormingItAfterEveryChange)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(ClipMuscleConstant&)> setUp;
+        // Runs on both constants before frame 3.
+        std::function<void(ClipMuscleConstant&)> between;
+        bool mirror = false;
+        bool previousFromAnotherTime = false;
+    };
+    auto none = [](ClipMuscleConstant&) {};
+    const Case cases[] = {
+        {"frames in a row", none, none},
+        {"height from feet", [](ClipMuscleConstant& c) { c.m_HeightFromFeet = true; }, none},
+        {"mirrored", none, none, true},
+        {"orientation offset changed", none, [](ClipMuscleConstant& c) { c.m_OrientationOffsetY = 40; }},
+        {"level changed", [](ClipMuscleConstant& c) { c.m_KeepOriginalPositionY = true; },
+         [](ClipMuscleConstant& c) { c.m_Level = 0.3F; }},
+        {"loop blend position y switched on", none, [](ClipMuscleConstant& c) { c.m_LoopBlendPositionY = true; }},
+        {"start root moved", none,
+         [](ClipMuscleConstant& c) { c.m_StartX = MakeX(0.3F, 1.2F, -0.4F, QuatAboutY(0.7F)); }},
+        {"loop blend switched on", none, [](ClipMuscleConstant& c) { c.m_LoopBlend = true; }},
+        {"loop blend switched off", [](ClipMuscleConstant& c) { c.m_LoopBlend = true; },
+         [](ClipMuscleConstant& c) { c.m_LoopBlend = false; }},
+        {"previous root from another time", none, none, false, true},
+    };
+    for (const Case& test : cases)
+    {
+        PalvicMotionClip kept(HumanSlots(false));
+        PalvicMotionClip fresh(HumanSlots(false));
+        for (PalvicMotionClip* clip : {&kept, &fresh})
+        {
+            PalvicHumanClipTest::Prepare(*clip);
+            clip->constant->m_LoopTime = true;
+            clip->constant->m_KeepOriginalOrientation = true;
+            test.setUp(*clip->constant);
+        }
+        float previous = 0.6F;
+        for (int frame = 0; frame < 7; ++frame)
+        {
+            if (frame == 3)
+            {
+                test.between(*kept.constant);
+                test.between(*fresh.constant);
+            }
+            const float now = previous + 0.13F;
+            ClipMotionInput input;
+            input.m_PreviousTime = test.previousFromAnotherTime && frame == 3 ? previous - 0.4F : previous;
+            input.m_Time = now;
+            input.m_Mirror = test.mirror;
+            input.m_TargetIndex = test.mirror ? 3 : 0;
+            input.m_TargetTime = test.mirror ? 0.4F : 1.0F;
+            fresh.memory->m_HumanFrames = HumanClipFrames();
+            fresh.memory->m_RecentRootAndFeet = RecentRootAndFeet();
+            fresh.memory->m_RecentHumanFrame = RecentHumanFrame();
+            const HumanResult inARow = PalvicHumanClipTest::EvaluateOn(kept, input);
+            const HumanResult keptNothing = PalvicHumanClipTest::EvaluateOn(fresh, input);
+            EXPECT_TRUE(SameResult(inARow, keptNothing)) << test.name << ", frame " << frame;
+            EXPECT_EQ(kept.memory->m_RecentHumanFrame.m_Held, !kept.constant->m_LoopBlend)
+                << test.name << ", frame " << frame;
+            previous = now;
+        }
+    }
+    // A kept frame is used at all: the previous feet come from it when the
+    // previous root and feet are the ones it was made from.
+    auto step = [](float previous, float now) {
+        ClipMotionInput input;
+        input.m_PreviousTime = previous;
+        input.m_Time = now;
+        return input;
+    };
+    PalvicMotionClip clip(HumanSlots(false));
+    PalvicHumanClipTest::Prepare(clip);
+    clip.constant->m_LoopTime = true;
+    PalvicHumanClipTest::EvaluateOn(clip, step(0.2F, 0.3F));
+    const HumanResult next = PalvicHumanClipTest::EvaluateOn(clip, step(0.3F, 0.4F));
+    RecentHumanFrame& recent = clip.memory->m_RecentHumanFrame;
+    ASSERT_TRUE(recent.m_Held);
+    recent.m_LeftFootInFrame.t.x += 1;
+    const HumanResult marked = PalvicHumanClipTest::EvaluateOn(clip, step(0.4F, 0.5F));
+    EXPECT_EQ(marked.motion.m_PrevLeftFootX.t.x, next.pose.m_GoalArray[0].m_X.t.x + 1);
+}
