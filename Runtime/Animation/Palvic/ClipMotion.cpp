@@ -274,7 +274,13 @@ void ApplyFrameAdjustment(const ClipMuscleConstant& constant, const FrameAdjustm
     lanes::v4 turned[4];
     for (int i = 0; i < 4; ++i)
     {
-        const float4& q = i >= count ? a.turn : constant.m_LoopBlendOrientation ? start.q : frames[i]->q;
+        // Lanes past the frames are normalized and left unused.
+        if (i >= count)
+        {
+            turned[i] = lanes::Load(a.turn);
+            continue;
+        }
+        const float4& q = constant.m_LoopBlendOrientation ? start.q : frames[i]->q;
         turned[i] = lanes::QuatMul(lanes::Load(q), lanes::Load(a.turn));
     }
     lanes::QuatNormalizeEach<4>(turned);
@@ -304,28 +310,48 @@ void AdjustFrames(const ClipMuscleConstant& constant, const xform& start, xform*
 // The change of the motion frame from previous to current. A wrap is a
 // step of more than half a cycle between the normalized clip times. The
 // frames `xp` and `xc` have scale 1, as every motion frame has.
-xform MotionDelta(const ClipMuscleConstant& constant, const ClipMotionInput& input, const ClipTime& now,
-                  const ClipTime& previous, const xform& xp, const xform& xc, const xform& start, const xform& stop)
+// How the motion frame moved from previous to current: not at all, a step
+// within the cycle, or across the loop's wrap.
+enum class MotionStep
 {
-    xform delta;
+    kNone,
+    kStep,
+    kWrap
+};
+
+MotionStep MotionStepOf(const ClipMuscleConstant& constant, const ClipMotionInput& input, const ClipTime& now,
+                        const ClipTime& previous)
+{
     if (constant.m_LoopTime)
     {
         const float a = now.m_Normalized;
         const float b = previous.m_Normalized;
         if (std::fabs(a - b) > 0.5F)
-        {
-            const xform& first = a < b ? stop : start;
-            const xform& second = a < b ? start : stop;
-            delta = XformInvMulUnitScale(xp, XformMul(first, XformInvMulUnitScale(WithoutScale(second), xc)));
-        }
-        else if (a != b)
-        {
-            delta = XformInvMulUnitScale(xp, xc);
-        }
+            return MotionStep::kWrap;
+        return a != b ? MotionStep::kStep : MotionStep::kNone;
     }
-    else if (input.m_Time != input.m_PreviousTime)
+    return input.m_Time != input.m_PreviousTime ? MotionStep::kStep : MotionStep::kNone;
+}
+
+xform MotionDelta(const ClipMuscleConstant& constant, const ClipMotionInput& input, const ClipTime& now,
+                  const ClipTime& previous, const xform& xp, const xform& xc, const xform& start, const xform& stop)
+{
+    xform delta;
+    switch (MotionStepOf(constant, input, now, previous))
     {
+    case MotionStep::kWrap:
+    {
+        const bool backward = now.m_Normalized < previous.m_Normalized;
+        const xform& first = backward ? stop : start;
+        const xform& second = backward ? start : stop;
+        delta = XformInvMulUnitScale(xp, XformMul(first, XformInvMulUnitScale(WithoutScale(second), xc)));
+        break;
+    }
+    case MotionStep::kStep:
         delta = XformInvMulUnitScale(xp, xc);
+        break;
+    case MotionStep::kNone:
+        break;
     }
     delta.s = float4(1, 1, 1, 1);
     return delta;
@@ -797,23 +823,31 @@ void HumanFrameFlags(const ClipMuscleConstant& constant, bool (&flags)[HumanClip
 }
 
 // Whether `f` was derived from the constant's fields as they are now: every
-// input compared in one pass and tested once.
+// input the derivation used compared in one pass and tested once.
 bool HumanFramesCurrent(const ClipMuscleConstant& constant, const HumanClipFrames& f)
 {
     typedef HumanClipFrames F;
     bool flags[F::kFlagCount];
     HumanFrameFlags(constant, flags);
     const HumanPose& delta = constant.m_DeltaPose;
-    const xform* const kept[] = {&f.m_StartX,       &f.m_LeftFootStartX, &f.m_RightFootStartX,
-                                 &f.m_MotionStartX,  &f.m_MotionStopX,    &f.m_DeltaRootX,
-                                 &f.m_DeltaLeftFootX, &f.m_DeltaRightFootX};
-    const xform* const now[] = {&constant.m_StartX,      &constant.m_LeftFootStartX, &constant.m_RightFootStartX,
-                                &constant.m_MotionStartX, &constant.m_MotionStopX,    &delta.m_RootX,
-                                &delta.m_GoalArray[0].m_X, &delta.m_GoalArray[1].m_X};
+    // The start root and the delta root always count; the motion start and
+    // stop only with motion curves, the feet only for heights from feet
+    // without them (a flag that changes derives everything again).
     BitLanes difference = {0, 0, 0, 0};
-#pragma GCC unroll 1
-    for (int i = 0; i < 8; ++i)
-        AccumulateDifference(*kept[i], *now[i], difference);
+    AccumulateDifference(f.m_StartX, constant.m_StartX, difference);
+    AccumulateDifference(f.m_DeltaRootX, delta.m_RootX, difference);
+    if (flags[F::kHasMotion])
+    {
+        AccumulateDifference(f.m_MotionStartX, constant.m_MotionStartX, difference);
+        AccumulateDifference(f.m_MotionStopX, constant.m_MotionStopX, difference);
+    }
+    else if (flags[F::kHeightFromFeet])
+    {
+        AccumulateDifference(f.m_LeftFootStartX, constant.m_LeftFootStartX, difference);
+        AccumulateDifference(f.m_RightFootStartX, constant.m_RightFootStartX, difference);
+        AccumulateDifference(f.m_DeltaLeftFootX, delta.m_GoalArray[0].m_X, difference);
+        AccumulateDifference(f.m_DeltaRightFootX, delta.m_GoalArray[1].m_X, difference);
+    }
     uint32_t scalars = 0;
     for (int i = 0; i < F::kFlagCount; ++i)
         scalars |= static_cast<uint32_t>(flags[i] != f.m_Flags[i]);
@@ -1021,7 +1055,11 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMotionInput
         targetGoal = SampleGoalX(constant, memory, goal, targetClipTime);
 
     // Delta and motion frame.
-    output.m_DX = MotionDelta(constant, input, now, previous, mp, mc, start, stop);
+    // A step within the cycle is the previous frame's inverse composed with
+    // the current one, made below together with the other frame changes.
+    const bool steps = MotionStepOf(constant, input, now, previous) == MotionStep::kStep;
+    if (!steps)
+        output.m_DX = MotionDelta(constant, input, now, previous, mp, mc, start, stop);
     output.m_MotionX = mc;
 
     // Loop blending bends the clip so that its end meets its start.
@@ -1088,12 +1126,35 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMotionInput
     // frames (of scale 1, sampled or formed from a root): the three frame
     // changes together, then the goals and feet.
     // A kept previous frame comes with the previous root and feet in it.
+    xform previousRootInFrame;
+    {
+        const xform* frames[4] = {&mc, &mc};
+        const xform* inWorld[4] = {&target, &root};
+        xform* relative[4] = {&output.m_TargetX, &pose.m_RootX};
+        int count = 2;
+        if (!previousKept)
+        {
+            frames[count] = &mp;
+            inWorld[count] = &previousRoot;
+            relative[count++] = &previousRootInFrame;
+        }
+        if (steps)
+        {
+            frames[count] = &mp;
+            inWorld[count] = &mc;
+            relative[count++] = &output.m_DX;
+        }
+        if (count == 2)
+            XformInvMulUnitScaleEach<2>(frames, inWorld, relative);
+        else if (count == 3)
+            XformInvMulUnitScaleEach<3>(frames, inWorld, relative);
+        else
+            XformInvMulUnitScaleEach<4>(frames, inWorld, relative);
+        if (steps)
+            output.m_DX.s = float4(1, 1, 1, 1);
+    }
     if (previousKept)
     {
-        const xform* frames[2] = {&mc, &mc};
-        const xform* inWorld[2] = {&target, &root};
-        xform* const relative[2] = {&output.m_TargetX, &pose.m_RootX};
-        XformInvMulUnitScaleEach<2>(frames, inWorld, relative);
         constexpr int kPlaced = HumanPose::kGoalCount;
         const xform* parents[kPlaced] = {&pose.m_RootX, &pose.m_RootX, &pose.m_RootX, &pose.m_RootX};
         const xform* children[kPlaced] = {&pose.m_GoalArray[0].m_X, &pose.m_GoalArray[1].m_X,
@@ -1106,11 +1167,6 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMotionInput
     }
     else
     {
-        xform previousRootInFrame;
-        const xform* frames[3] = {&mc, &mc, &mp};
-        const xform* inWorld[3] = {&target, &root, &previousRoot};
-        xform* const relative[3] = {&output.m_TargetX, &pose.m_RootX, &previousRootInFrame};
-        XformInvMulUnitScaleEach<3>(frames, inWorld, relative);
         constexpr int kPlaced = HumanPose::kGoalCount + 2;
         const xform* parents[kPlaced] = {&pose.m_RootX, &pose.m_RootX, &pose.m_RootX, &pose.m_RootX,
                                          &previousRootInFrame, &previousRootInFrame};
