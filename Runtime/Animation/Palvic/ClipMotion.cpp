@@ -272,18 +272,28 @@ void ApplyFrameAdjustment(const ClipMuscleConstant& constant, const FrameAdjustm
                           xform* const* frames, int count)
 {
     lanes::v4 turned[4];
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < count; ++i)
     {
-        // Lanes past the frames are normalized and left unused.
-        if (i >= count)
-        {
-            turned[i] = lanes::Load(a.turn);
-            continue;
-        }
         const float4& q = constant.m_LoopBlendOrientation ? start.q : frames[i]->q;
         turned[i] = lanes::QuatMul(lanes::Load(q), lanes::Load(a.turn));
     }
-    lanes::QuatNormalizeEach<4>(turned);
+    switch (count)
+    {
+    case 1:
+        lanes::QuatNormalizeEach<1>(turned);
+        break;
+    case 2:
+        lanes::QuatNormalizeEach<2>(turned);
+        break;
+    case 3:
+        lanes::QuatNormalizeEach<3>(turned);
+        break;
+    case 4:
+        lanes::QuatNormalizeEach<4>(turned);
+        break;
+    default:
+        break;
+    }
     for (int i = 0; i < count; ++i)
         frames[i]->q = lanes::Store(turned[i]);
     for (int i = 0; i < count; ++i)

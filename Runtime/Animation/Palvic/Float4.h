@@ -145,6 +145,13 @@ inline void QuatNormalizeEach(v4* v)
 {
     for (int first = 0; first < N; first += 4)
     {
+        // A last vector alone is normalized on its own, as QuatNormalize
+        // does it (the same sum, root, division and test).
+        if (N - first == 1)
+        {
+            v[first] = QuatNormalize(v[first]);
+            break;
+        }
         v4 p[4];
         for (int j = 0; j < 4; ++j)
             p[j] = first + j < N ? v[first + j] * v[first + j] : Splat(1);

@@ -167,6 +167,42 @@ TEST(PalvicFloat4Test, CompositionsGiveTheirFormulasBits)
     }
 }
 
+// Normalizing several vectors together, in batches of four and a last one
+// alone, gives each the bits normalizing it alone gives: lengths that round,
+// vectors of no length, of infinite or NaN lanes, the identity fallback.
+template<int N>
+void ExpectEachNormalizedAlone(const float4 (&vectors)[6])
+{
+    lanes::v4 batch[N];
+    for (int i = 0; i < N; ++i)
+        batch[i] = lanes::Load(vectors[i]);
+    lanes::QuatNormalizeEach<N>(batch);
+    for (int i = 0; i < N; ++i)
+    {
+        EXPECT_TRUE(SameBits(lanes::Store(batch[i]), QuatNormalize(vectors[i]))) << N << " together, vector " << i;
+        EXPECT_TRUE(SameBits(lanes::Store(batch[i]), FormulaNormalize(vectors[i]))) << N << " together, vector " << i;
+    }
+}
+
+TEST(PalvicFloat4Test, RotationsNormalizedTogetherGiveTheirOwnBits)
+{
+    const float4 sets[][6] = {
+        {{0.1F, 0.7F, -0.2F, 0.6F}, {0, 0, 0, 0}, {3, -4, 12, 0.5F}, {1e-20F, 0, 0, 1e-20F},
+         {HUGE_VALF, 0, 0, 1}, {-0.5F, 0.1F, 0.3F, -0.8F}},
+        {{std::nanf(""), 0, 0, 1}, {1e19F, 1e19F, 0, 0}, {-0.0F, 0, -0.0F, 0}, {0.3F, 0.3F, 0.3F, 0.3F},
+         {2, 0, 0, 0}, {1e-45F, 0, 0, 0}},
+    };
+    for (const auto& vectors : sets)
+    {
+        ExpectEachNormalizedAlone<1>(vectors);
+        ExpectEachNormalizedAlone<2>(vectors);
+        ExpectEachNormalizedAlone<3>(vectors);
+        ExpectEachNormalizedAlone<4>(vectors);
+        ExpectEachNormalizedAlone<5>(vectors);
+        ExpectEachNormalizedAlone<6>(vectors);
+    }
+}
+
 // Parents of scale exactly 1 skip the divisions: the same bits as dividing,
 // for children with signed zeros, subnormals, infinities and NaNs (a
 // signalling NaN in the scale quieted as the division quiets it).
