@@ -613,11 +613,14 @@ __attribute__((noinline)) bool WatchRootAndFeet(const ClipMuscleConstant& consta
         if (slots[i] >= 0 && static_cast<uint32_t>(slots[i]) >= curveCount)
             return false;
     }
+    bool consecutive = slots[0] >= 0;
     for (int i = 0; i < RecentRootAndFeet::kCurveCount; ++i)
     {
         recent.m_Curves[i] = slots[i] < 0 ? -1 : slots[i];
         recent.m_Values[i] = kMissingXformValues[i % 7];
+        consecutive = consecutive && slots[i] == slots[0] + i;
     }
+    recent.m_FirstCurve = consecutive ? slots[0] : -1;
     recent.m_ClipCurveCount = curveCount;
     recent.m_Clip = clip;
     return false;

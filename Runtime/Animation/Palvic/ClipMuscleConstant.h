@@ -213,6 +213,7 @@ struct RecentRootAndFeet
     const Clip* m_Clip = nullptr;      // null: nothing watched
     uint32_t m_ClipCurveCount = 0;     // the clip's curve count the curves were checked against
     int32_t m_Curves[kCurveCount] = {};// the slots' curves, each below the curve count or -1
+    int32_t m_FirstCurve = -1;         // the first curve when they follow each other from it, else -1
     bool m_Held = false;               // the values are those of a full sample at m_Time
     float m_Time = 0;
     float m_Values[kCurveCount] = {};
