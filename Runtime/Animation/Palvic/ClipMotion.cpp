@@ -942,15 +942,26 @@ inline const HumanClipFrames& DeriveHumanFrames(const ClipMuscleConstant& consta
 }
 
 // Whether the kept frame was made from the previous root and feet `output`
-// holds, with the derived frames in use.
-bool RecentFrameFits(const RecentHumanFrame& recent, const HumanClipFrames& derived, const MotionOutput& output)
+// holds, with the derived frames in use; with loop blending also at the
+// previous time and with the delta feet the previous root and feet bend by.
+bool RecentFrameFits(const RecentHumanFrame& recent, const HumanClipFrames& derived,
+                     const ClipMuscleConstant& constant, bool loopBlend, const ClipTime& previous,
+                     const MotionOutput& output)
 {
     BitLanes difference = {0, 0, 0, 0};
     AccumulateDifference(recent.m_Root, output.m_PrevRootX, difference);
     AccumulateDifference(recent.m_LeftFoot, output.m_PrevLeftFootX, difference);
     AccumulateDifference(recent.m_RightFoot, output.m_PrevRightFootX, difference);
+    bool bendsAlike = true;
+    if (loopBlend)
+    {
+        AccumulateDifference(recent.m_DeltaLeftFoot, constant.m_DeltaPose.m_GoalArray[0].m_X, difference);
+        AccumulateDifference(recent.m_DeltaRightFoot, constant.m_DeltaPose.m_GoalArray[1].m_X, difference);
+        bendsAlike = SameBits(recent.m_Normalized, previous.m_Normalized);
+    }
     const BitLanes folded = difference | __builtin_shufflevector(difference, difference, 2, 3, 0, 1);
-    return recent.m_Held && recent.m_FramesGeneration == derived.m_Generation && (folded[0] | folded[1]) == 0;
+    return recent.m_Held && recent.m_LoopBlend == loopBlend && bendsAlike &&
+           recent.m_FramesGeneration == derived.m_Generation && (folded[0] | folded[1]) == 0;
 }
 } // namespace clipmotion
 
@@ -968,11 +979,11 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMotionInput
     const bool hasMotion = derived.m_Flags[HumanClipFrames::kHasMotion];
     const bool feet = constant.m_HeightFromFeet;
     const bool loopBlend = constant.m_LoopTime && constant.m_LoopBlend;
-    // Without motion curves or loop blending the previous frame and feet are
-    // the last evaluation's when its root and feet are the previous ones.
+    // Without motion curves the previous frame and feet are the last
+    // evaluation's when its root and feet are the previous ones.
     RecentHumanFrame& recent = memory.m_RecentHumanFrame;
-    const bool keepsFrame = !hasMotion && !loopBlend;
-    const bool previousKept = keepsFrame && RecentFrameFits(recent, derived, output);
+    const bool keepsFrame = !hasMotion;
+    const bool previousKept = keepsFrame && RecentFrameFits(recent, derived, constant, loopBlend, previous, output);
     const xform leftFootRead = pose.m_GoalArray[0].m_X;
     const xform rightFootRead = pose.m_GoalArray[1].m_X;
 
@@ -1091,24 +1102,25 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMotionInput
         // follows no goal takes goal 0's product and leaves it unused.
         const HumanGoal* delta = constant.m_DeltaPose.m_GoalArray;
         const float nt = targetNormalized;
+        // A kept previous frame holds the previous root and feet bent
+        // already: the last three are then left out.
         constexpr int kBent = HumanPose::kGoalCount + 6;
         const xform* bends[kBent] = {&delta[0].m_X, &delta[1].m_X, &delta[2].m_X, &delta[3].m_X,
-                                     &cycleError,   &cycleError,   &delta[0].m_X, &delta[1].m_X,
-                                     &cycleError,   &delta[k >= 2 ? goal : 0].m_X};
-        const float weights[kBent] = {a, a, a, a, a, b, b, b, nt, nt};
+                                     &cycleError,   &cycleError,   &delta[k >= 2 ? goal : 0].m_X,
+                                     &cycleError,   &delta[0].m_X, &delta[1].m_X};
+        const float weights[kBent] = {a, a, a, a, a, nt, nt, b, b, b};
         xform weighted[kBent];
-        WeightedEach<kBent>(bends, weights, weighted);
         xform unusedGoal;
         const xform* parents[kBent] = {&pose.m_GoalArray[0].m_X,
                                        &pose.m_GoalArray[1].m_X,
                                        &pose.m_GoalArray[2].m_X,
                                        &pose.m_GoalArray[3].m_X,
                                        &rootX,
+                                       &targetRoot,
+                                       &targetGoal,
                                        &previousRoot,
                                        &previousLeft,
-                                       &previousRight,
-                                       &targetRoot,
-                                       &targetGoal};
+                                       &previousRight};
         const xform* children[kBent];
         for (int i = 0; i < kBent; ++i)
             children[i] = &weighted[i];
@@ -1117,12 +1129,21 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMotionInput
                                     &pose.m_GoalArray[2].m_X,
                                     &pose.m_GoalArray[3].m_X,
                                     &root,
+                                    &targetRoot,
+                                    k >= 2 ? &targetGoal : &unusedGoal,
                                     &previousRoot,
                                     &previousLeft,
-                                    &previousRight,
-                                    &targetRoot,
-                                    k >= 2 ? &targetGoal : &unusedGoal};
-        XformMulEach<kBent>(parents, children, bent);
+                                    &previousRight};
+        if (previousKept)
+        {
+            WeightedEach<kBent - 3>(bends, weights, weighted);
+            XformMulEach<kBent - 3>(parents, children, bent);
+        }
+        else
+        {
+            WeightedEach<kBent>(bends, weights, weighted);
+            XformMulEach<kBent>(parents, children, bent);
+        }
         AddWeightedDeltaValues(pose, constant.m_DeltaPose, a);
     }
     xform target = k == 0 ? targetFrame : k == 1 ? targetRoot : XformMul(targetRoot, targetGoal);
@@ -1196,6 +1217,13 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMotionInput
     recent.m_Held = keepsFrame;
     if (keepsFrame)
     {
+        recent.m_LoopBlend = loopBlend;
+        if (loopBlend)
+        {
+            recent.m_Normalized = now.m_Normalized;
+            recent.m_DeltaLeftFoot = constant.m_DeltaPose.m_GoalArray[0].m_X;
+            recent.m_DeltaRightFoot = constant.m_DeltaPose.m_GoalArray[1].m_X;
+        }
         recent.m_FramesGeneration = derived.m_Generation;
         recent.m_Root = rootX;
         recent.m_LeftFoot = leftFootRead;

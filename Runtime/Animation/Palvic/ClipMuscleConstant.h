@@ -180,17 +180,23 @@ struct HumanClipFrames
     uint32_t m_Generation = 0;
 };
 
-// What a humanoid evaluation without motion curves or loop blending made of
-// the root and feet it read: their motion frame, the root in that frame and
-// the feet placed on it. The next evaluation, whose previous root and feet
-// are usually these very transforms, takes its previous frame and previous
-// feet from here instead of forming them again; it does so only when its
-// previous root and feet are these, bit for bit, and the derived frames are
-// the generation they were made with.
+// What a humanoid evaluation without motion curves made of the root and
+// feet it read: their motion frame, the root in that frame and the feet
+// placed on it (bent first when loop blending). The next evaluation, whose
+// previous root and feet are usually these very transforms, takes its
+// previous frame and previous feet from here instead of forming them again;
+// it does so only when its previous root and feet are these, bit for bit,
+// the derived frames are the generation they were made with and, with loop
+// blending, its previous time and the delta feet are the ones they were
+// bent with.
 struct RecentHumanFrame
 {
     bool m_Held = false;
+    bool m_LoopBlend = false;
+    float m_Normalized = 0;  // the normalized clip time they were bent at
     uint32_t m_FramesGeneration = 0;
+    xform m_DeltaLeftFoot;   // the delta feet they were bent by
+    xform m_DeltaRightFoot;
     xform m_Root;          // the root and the two foot goals as read
     xform m_LeftFoot;
     xform m_RightFoot;

@@ -599,12 +599,13 @@ TEST(PalvicHumanPreviousSampleTests, PreviousRootAndFeetMatchSamplingThemAfterEv
     EXPECT_EQ(motion.m_PrevRootX.t.x, rootX + 1);
 }
 
-// Without motion curves or loop blending an evaluation keeps what it made of
-// its root and feet (their frame, the root in it, the feet placed on it) for
-// the next one, whose previous root and feet they usually are. Frames in a
-// row on one memory must match, bit for bit, each evaluated on a memory that
-// kept nothing, also after whatever could leave the kept frame stale: a
-// setting the frames follow changed, loop blending switched on or off, a
+// Without motion curves an evaluation keeps what it made of its root and
+// feet (their frame, the root in it, the feet placed on it, bent first when
+// loop blending) for the next one, whose previous root and feet they
+// usually are. Frames in a row on one memory must match, bit for bit, each
+// evaluated on a memory that kept nothing, also after whatever could leave
+// the kept frame stale: a setting the frames follow changed, loop blending
+// switched on or off, the delta feet or root changed under loop blending, a
 // previous root from another time, a mirrored leaf.
 TEST(PalvicHumanPreviousFrameTests, KeptPreviousFrameMatchesFormingItAfterEveryChange)
 {
@@ -631,6 +632,10 @@ TEST(PalvicHumanPreviousFrameTests, KeptPreviousFrameMatchesFormingItAfterEveryC
         {"loop blend switched on", none, [](ClipMuscleConstant& c) { c.m_LoopBlend = true; }},
         {"loop blend switched off", [](ClipMuscleConstant& c) { c.m_LoopBlend = true; },
          [](ClipMuscleConstant& c) { c.m_LoopBlend = false; }},
+        {"loop blended, a delta foot changed", [](ClipMuscleConstant& c) { c.m_LoopBlend = true; },
+         [](ClipMuscleConstant& c) { c.m_DeltaPose.m_GoalArray[1].m_X = MakeX(0.1F, 0, 0.2F, QuatAboutY(0.3F)); }},
+        {"loop blended, the delta root changed", [](ClipMuscleConstant& c) { c.m_LoopBlend = true; },
+         [](ClipMuscleConstant& c) { c.m_DeltaPose.m_RootX = MakeX(0.1F, 0, 0.2F, QuatAboutY(0.3F)); }},
         {"previous root from another time", none, none, false, true},
     };
     for (const Case& test : cases)
@@ -665,9 +670,41 @@ TEST(PalvicHumanPreviousFrameTests, KeptPreviousFrameMatchesFormingItAfterEveryC
             const HumanResult inARow = PalvicHumanClipTest::EvaluateOn(kept, input);
             const HumanResult keptNothing = PalvicHumanClipTest::EvaluateOn(fresh, input);
             EXPECT_TRUE(SameResult(inARow, keptNothing)) << test.name << ", frame " << frame;
-            EXPECT_EQ(kept.memory->m_RecentHumanFrame.m_Held, !kept.constant->m_LoopBlend)
-                << test.name << ", frame " << frame;
+            EXPECT_TRUE(kept.memory->m_RecentHumanFrame.m_Held) << test.name << ", frame " << frame;
             previous = now;
+        }
+    }
+    // A root and feet that stand still read alike at every time: with loop
+    // blending, a previous time other than the kept frame's bends them by
+    // another weight, so the kept frame must not serve.
+    {
+        std::vector<SlotCurve> still = XformLines(kRootSlot, float4(0, 1, 0, 0), float4(0, 1, 0, 0), 0.4F, 0.4F);
+        for (const SlotCurve& foot :
+             XformLines(kFirstGoalSlot, float4(-0.2F, -0.9F, 0, 0), float4(-0.2F, -0.9F, 0, 0), 0.1F, 0.1F))
+            still.push_back(foot);
+        for (const SlotCurve& foot :
+             XformLines(kFirstGoalSlot + 7, float4(0.2F, -0.9F, 0, 0), float4(0.2F, -0.9F, 0, 0), 0, 0))
+            still.push_back(foot);
+        PalvicMotionClip kept(still);
+        PalvicMotionClip fresh(still);
+        for (PalvicMotionClip* clip : {&kept, &fresh})
+        {
+            PalvicHumanClipTest::Prepare(*clip);
+            clip->constant->m_LoopTime = true;
+            clip->constant->m_LoopBlend = true;
+        }
+        const float times[][2] = {{0.2F, 0.3F}, {0.3F, 0.4F}, {0.6F, 0.7F}, {0.1F, 0.2F}};
+        for (const auto& t : times)
+        {
+            ClipMotionInput input;
+            input.m_PreviousTime = t[0];
+            input.m_Time = t[1];
+            fresh.memory->m_HumanFrames = HumanClipFrames();
+            fresh.memory->m_RecentRootAndFeet = RecentRootAndFeet();
+            fresh.memory->m_RecentHumanFrame = RecentHumanFrame();
+            const HumanResult inARow = PalvicHumanClipTest::EvaluateOn(kept, input);
+            const HumanResult keptNothing = PalvicHumanClipTest::EvaluateOn(fresh, input);
+            EXPECT_TRUE(SameResult(inARow, keptNothing)) << "still root, from " << t[0] << " to " << t[1];
         }
     }
     // A kept frame is used at all: the previous feet come from it when the
