@@ -638,6 +638,17 @@ void SampleHumanPreviousX(const ClipMuscleConstant& constant, const ClipMotionIn
     if (!constant.m_Clip.IsNull() && WatchesRootAndFeet(constant, GetClipCurveCount(constant), recent) &&
         recent.m_Held && SameBits(recent.m_Time, tp))
     {
+        // The last evaluation read them from these very values: its
+        // transforms are theirs.
+        const RecentHumanFrame& read = memory.m_RecentHumanFrame;
+        if (read.m_ReadFromRecord && read.m_Record == recent.m_Records)
+        {
+            output.m_PrevRootX = read.m_Root;
+            output.m_PrevLeftFootX = read.m_LeftFoot;
+            output.m_PrevRightFootX = read.m_RightFoot;
+            output.m_PrevLeftFootX.s = output.m_PrevRightFootX.s = output.m_PrevRootX.s = float4(1, 1, 1, 1);
+            return;
+        }
         XformsFromSlotValues<3>(recent.m_Values, x);
     }
     else
@@ -1215,6 +1226,7 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMotionInput
     // What the next evaluation needs of this one's root and feet when they
     // are its previous ones.
     recent.m_Held = keepsFrame;
+    recent.m_ReadFromRecord = false;
     if (keepsFrame)
     {
         recent.m_LoopBlend = loopBlend;
@@ -1228,6 +1240,25 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMotionInput
         recent.m_Root = rootX;
         recent.m_LeftFoot = leftFootRead;
         recent.m_RightFoot = rightFootRead;
+        const RecentRootAndFeet& record = memory.m_RecentRootAndFeet;
+        if (record.m_Held && record.m_FirstCurve >= 0 && record.m_Clip == constant.m_Clip.Get() &&
+            record.m_ClipCurveCount == GetClipCurveCount(constant))
+        {
+            // Read from the recorded curves, holding the recorded values.
+            const int32_t* slots = constant.m_IndexArray + kRootSlot;
+            const float* read = values + record.m_FirstCurve;
+            uint32_t difference = 0;
+            for (int i = 0; i < RecentRootAndFeet::kCurveCount; ++i)
+            {
+                uint32_t a;
+                uint32_t b;
+                std::memcpy(&a, read + i, sizeof(a));
+                std::memcpy(&b, record.m_Values + i, sizeof(b));
+                difference |= static_cast<uint32_t>(slots[i] ^ record.m_Curves[i]) | (a ^ b);
+            }
+            recent.m_ReadFromRecord = difference == 0;
+            recent.m_Record = record.m_Records;
+        }
         recent.m_Frame = mc;
         recent.m_RootInFrame = pose.m_RootX;
         recent.m_LeftFootInFrame = pose.m_GoalArray[0].m_X;

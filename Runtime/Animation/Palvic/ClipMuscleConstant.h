@@ -200,6 +200,10 @@ struct RecentHumanFrame
     xform m_Root;          // the root and the two foot goals as read
     xform m_LeftFoot;
     xform m_RightFoot;
+    // Whether they were read from the values of the root and feet record
+    // numbered m_Record, so that its transforms are these.
+    bool m_ReadFromRecord = false;
+    uint64_t m_Record = 0;
     xform m_Frame;         // their motion frame, adjusted by the settings
     xform m_RootInFrame;   // the root relative to it
     xform m_LeftFootInFrame;
@@ -222,6 +226,7 @@ struct RecentRootAndFeet
     int32_t m_FirstCurve = -1;         // the first curve when they follow each other from it, else -1
     bool m_Held = false;               // the values are those of a full sample at m_Time
     float m_Time = 0;
+    uint64_t m_Records = 0;            // counts the samples recorded
     float m_Values[kCurveCount] = {};
 };
 

@@ -183,6 +183,7 @@ void RecordRecentRootAndFeet(const Clip& clip, float time, const float* values, 
         std::memcpy(recent.m_Values, values + first, sizeof(recent.m_Values));
         recent.m_Time = time;
         recent.m_Held = true;
+        ++recent.m_Records;
         return;
     }
     for (int i = 0; i < RecentRootAndFeet::kCurveCount; ++i)
@@ -195,6 +196,7 @@ void RecordRecentRootAndFeet(const Clip& clip, float time, const float* values, 
     }
     recent.m_Time = time;
     recent.m_Held = true;
+    ++recent.m_Records;
 }
 } // namespace clipsampling
 using namespace clipsampling;

@@ -722,7 +722,49 @@ TEST(PalvicHumanPreviousFrameTests, KeptPreviousFrameMatchesFormingItAfterEveryC
     const HumanResult next = PalvicHumanClipTest::EvaluateOn(clip, step(0.3F, 0.4F));
     RecentHumanFrame& recent = clip.memory->m_RecentHumanFrame;
     ASSERT_TRUE(recent.m_Held);
+    ASSERT_TRUE(recent.m_ReadFromRecord);
     recent.m_LeftFootInFrame.t.x += 1;
     const HumanResult marked = PalvicHumanClipTest::EvaluateOn(clip, step(0.4F, 0.5F));
     EXPECT_EQ(marked.motion.m_PrevLeftFootX.t.x, next.pose.m_GoalArray[0].m_X.t.x + 1);
+}
+
+// The previous root and feet are taken from the last evaluation's reading of
+// the last full sample's values only while that sample is the last one: a
+// sample at another time in between records other values, and the previous
+// root and feet at that time must be theirs, as sampling them gives.
+TEST(PalvicHumanPreviousFrameTests, ASampleAfterTheEvaluationIsTheOneThePreviousRootComesFrom)
+{
+    auto step = [](float previous, float now) {
+        ClipMotionInput input;
+        input.m_PreviousTime = previous;
+        input.m_Time = now;
+        return input;
+    };
+    PalvicMotionClip clip(HumanSlots(false));
+    PalvicMotionClip fresh(HumanSlots(false));
+    for (PalvicMotionClip* c : {&clip, &fresh})
+    {
+        PalvicHumanClipTest::Prepare(*c);
+        c->constant->m_LoopTime = true;
+    }
+    PalvicHumanClipTest::EvaluateOn(clip, step(0.2F, 0.3F));
+    const ClipMotionInput later = step(0.9F, 0.95F);
+    clip.Sample(MapClipTime(*clip.constant, later, later.m_PreviousTime).m_Time);
+    MotionOutput kept;
+    ResetMotionOutput(kept);
+    SampleHumanPreviousX(*clip.constant, later, kept, *clip.memory);
+    MotionOutput sampled;
+    ResetMotionOutput(sampled);
+    SampleHumanPreviousX(*fresh.constant, later, sampled, *fresh.memory);
+    EXPECT_TRUE(SameBits(kept.m_PrevRootX, sampled.m_PrevRootX));
+    EXPECT_TRUE(SameBits(kept.m_PrevLeftFootX, sampled.m_PrevLeftFootX));
+    EXPECT_TRUE(SameBits(kept.m_PrevRightFootX, sampled.m_PrevRightFootX));
+    // And while it is the last one, the evaluation's reading is what serves.
+    PalvicHumanClipTest::EvaluateOn(clip, step(0.3F, 0.4F));
+    const float readX = clip.memory->m_RecentHumanFrame.m_Root.t.x;
+    clip.memory->m_RecentHumanFrame.m_Root.t.x = readX + 1;
+    MotionOutput served;
+    ResetMotionOutput(served);
+    SampleHumanPreviousX(*clip.constant, step(0.4F, 0.5F), served, *clip.memory);
+    EXPECT_EQ(served.m_PrevRootX.t.x, readX + 1);
 }
