@@ -96,6 +96,18 @@ bool SameBits(const T& a, const T& b)
     return difference == 0;
 }
 
+// A float4's bits as four integers, read in place.
+typedef int32_t BitLanes __attribute__((vector_size(16), may_alias));
+
+// Ors into `difference` the bits in which two transforms differ, so that
+// many are compared with one test at the end.
+inline void AccumulateDifference(const xform& a, const xform& b, BitLanes& difference)
+{
+    difference |= *reinterpret_cast<const BitLanes*>(&a.t) ^ *reinterpret_cast<const BitLanes*>(&b.t);
+    difference |= *reinterpret_cast<const BitLanes*>(&a.q) ^ *reinterpret_cast<const BitLanes*>(&b.q);
+    difference |= *reinterpret_cast<const BitLanes*>(&a.s) ^ *reinterpret_cast<const BitLanes*>(&b.s);
+}
+
 // What a slot without a curve reads, for the seven slots (T.x, T.y, T.z,
 // Q.x, Q.y, Q.z, Q.w) of a transform.
 constexpr float kMissingXformValues[7] = {0, 0, 0, 0, 0, 0, 1};
@@ -209,13 +221,14 @@ float FootHeight(const xform& root, const xform& foot)
     return Store(Load(root.t) + QuatRotate(Load(root.q), as * Load(foot.t))).y;
 }
 
-// FrameFromRootAndFeet of two roots, their turns normalized together.
-void FramesFromRootsAndFeet(bool feet, const xform* const (&roots)[2], const xform* const (&left)[2],
-                            const xform* const (&right)[2], xform* const (&frames)[2])
+// FrameFromRootAndFeet of N roots, their turns normalized together.
+template<int N>
+void FramesFromRootsAndFeet(bool feet, const xform* const (&roots)[N], const xform* const (&left)[N],
+                            const xform* const (&right)[N], xform* const (&frames)[N])
 {
-    lanes::v4 yaw[2];
-    float4 t[2];
-    for (int i = 0; i < 2; ++i)
+    lanes::v4 yaw[N];
+    float4 t[N];
+    for (int i = 0; i < N; ++i)
     {
         const xform& root = *roots[i];
         t[i] = root.t;
@@ -225,8 +238,8 @@ void FramesFromRootsAndFeet(bool feet, const xform* const (&roots)[2], const xfo
         // A rotation without a turn about y normalizes to the identity.
         yaw[i] = lanes::v4{0, root.q.y, 0, root.q.w};
     }
-    lanes::QuatNormalizeEach<2>(yaw);
-    for (int i = 0; i < 2; ++i)
+    lanes::QuatNormalizeEach<N>(yaw);
+    for (int i = 0; i < N; ++i)
     {
         frames[i]->t = t[i];
         frames[i]->q = lanes::Store(yaw[i]);
@@ -259,12 +272,28 @@ void ApplyFrameAdjustment(const ClipMuscleConstant& constant, const FrameAdjustm
                           xform* const* frames, int count)
 {
     lanes::v4 turned[4];
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < count; ++i)
     {
-        const float4& q = i >= count ? a.turn : constant.m_LoopBlendOrientation ? start.q : frames[i]->q;
+        const float4& q = constant.m_LoopBlendOrientation ? start.q : frames[i]->q;
         turned[i] = lanes::QuatMul(lanes::Load(q), lanes::Load(a.turn));
     }
-    lanes::QuatNormalizeEach<4>(turned);
+    switch (count)
+    {
+    case 1:
+        lanes::QuatNormalizeEach<1>(turned);
+        break;
+    case 2:
+        lanes::QuatNormalizeEach<2>(turned);
+        break;
+    case 3:
+        lanes::QuatNormalizeEach<3>(turned);
+        break;
+    case 4:
+        lanes::QuatNormalizeEach<4>(turned);
+        break;
+    default:
+        break;
+    }
     for (int i = 0; i < count; ++i)
         frames[i]->q = lanes::Store(turned[i]);
     for (int i = 0; i < count; ++i)
@@ -289,29 +318,50 @@ void AdjustFrames(const ClipMuscleConstant& constant, const xform& start, xform*
 }
 
 // The change of the motion frame from previous to current. A wrap is a
-// step of more than half a cycle between the normalized clip times.
-xform MotionDelta(const ClipMuscleConstant& constant, const ClipMotionInput& input, const ClipTime& now,
-                  const ClipTime& previous, const xform& xp, const xform& xc, const xform& start, const xform& stop)
+// step of more than half a cycle between the normalized clip times. The
+// frames `xp` and `xc` have scale 1, as every motion frame has.
+// How the motion frame moved from previous to current: not at all, a step
+// within the cycle, or across the loop's wrap.
+enum class MotionStep
 {
-    xform delta;
+    kNone,
+    kStep,
+    kWrap
+};
+
+MotionStep MotionStepOf(const ClipMuscleConstant& constant, const ClipMotionInput& input, const ClipTime& now,
+                        const ClipTime& previous)
+{
     if (constant.m_LoopTime)
     {
         const float a = now.m_Normalized;
         const float b = previous.m_Normalized;
         if (std::fabs(a - b) > 0.5F)
-        {
-            const xform& first = a < b ? stop : start;
-            const xform& second = a < b ? start : stop;
-            delta = InvMul(xp, XformMul(first, InvMul(WithoutScale(second), xc)));
-        }
-        else if (a != b)
-        {
-            delta = InvMul(xp, xc);
-        }
+            return MotionStep::kWrap;
+        return a != b ? MotionStep::kStep : MotionStep::kNone;
     }
-    else if (input.m_Time != input.m_PreviousTime)
+    return input.m_Time != input.m_PreviousTime ? MotionStep::kStep : MotionStep::kNone;
+}
+
+xform MotionDelta(const ClipMuscleConstant& constant, const ClipMotionInput& input, const ClipTime& now,
+                  const ClipTime& previous, const xform& xp, const xform& xc, const xform& start, const xform& stop)
+{
+    xform delta;
+    switch (MotionStepOf(constant, input, now, previous))
     {
-        delta = InvMul(xp, xc);
+    case MotionStep::kWrap:
+    {
+        const bool backward = now.m_Normalized < previous.m_Normalized;
+        const xform& first = backward ? stop : start;
+        const xform& second = backward ? start : stop;
+        delta = XformInvMulUnitScale(xp, XformMul(first, XformInvMulUnitScale(WithoutScale(second), xc)));
+        break;
+    }
+    case MotionStep::kStep:
+        delta = XformInvMulUnitScale(xp, xc);
+        break;
+    case MotionStep::kNone:
+        break;
     }
     delta.s = float4(1, 1, 1, 1);
     return delta;
@@ -535,13 +585,27 @@ static_assert(kFirstGoalSlot == kRootSlot + 7 && RecentRootAndFeet::kCurveCount 
 // when it does not, it is set to watch them (nothing held yet), unless a
 // slot names a curve beyond the clip's, which the slot-by-slot sampling
 // reports.
-bool WatchesRootAndFeet(const ClipMuscleConstant& constant, uint32_t curveCount, RecentRootAndFeet& recent)
+bool WatchRootAndFeet(const ClipMuscleConstant& constant, uint32_t curveCount, RecentRootAndFeet& recent);
+
+inline bool WatchesRootAndFeet(const ClipMuscleConstant& constant, uint32_t curveCount, RecentRootAndFeet& recent)
+{
+    const int32_t* slots = constant.m_IndexArray + kRootSlot;
+    // Compared without a branch or a call, as on every evaluation.
+    uint32_t difference = 0;
+    for (int i = 0; i < RecentRootAndFeet::kCurveCount; ++i)
+        difference |= static_cast<uint32_t>(slots[i] ^ recent.m_Curves[i]);
+    if (recent.m_Clip == constant.m_Clip.Get() && recent.m_ClipCurveCount == curveCount && difference == 0)
+        return true;
+    return WatchRootAndFeet(constant, curveCount, recent);
+}
+
+// The slow half of WatchesRootAndFeet: the memory set to watch the slots'
+// curves now.
+__attribute__((noinline)) bool WatchRootAndFeet(const ClipMuscleConstant& constant, uint32_t curveCount,
+                                                RecentRootAndFeet& recent)
 {
     const Clip* clip = constant.m_Clip.Get();
     const int32_t* slots = constant.m_IndexArray + kRootSlot;
-    if (recent.m_Clip == clip && recent.m_ClipCurveCount == curveCount &&
-        std::equal(slots, slots + RecentRootAndFeet::kCurveCount, recent.m_Curves))
-        return true;
     recent.m_Clip = nullptr;
     recent.m_Held = false;
     for (int i = 0; i < RecentRootAndFeet::kCurveCount; ++i)
@@ -549,11 +613,14 @@ bool WatchesRootAndFeet(const ClipMuscleConstant& constant, uint32_t curveCount,
         if (slots[i] >= 0 && static_cast<uint32_t>(slots[i]) >= curveCount)
             return false;
     }
+    bool consecutive = slots[0] >= 0;
     for (int i = 0; i < RecentRootAndFeet::kCurveCount; ++i)
     {
         recent.m_Curves[i] = slots[i] < 0 ? -1 : slots[i];
         recent.m_Values[i] = kMissingXformValues[i % 7];
+        consecutive = consecutive && slots[i] == slots[0] + i;
     }
+    recent.m_FirstCurve = consecutive ? slots[0] : -1;
     recent.m_ClipCurveCount = curveCount;
     recent.m_Clip = clip;
     return false;
@@ -571,6 +638,17 @@ void SampleHumanPreviousX(const ClipMuscleConstant& constant, const ClipMotionIn
     if (!constant.m_Clip.IsNull() && WatchesRootAndFeet(constant, GetClipCurveCount(constant), recent) &&
         recent.m_Held && SameBits(recent.m_Time, tp))
     {
+        // The last evaluation read them from these very values: its
+        // transforms are theirs.
+        const RecentHumanFrame& read = memory.m_RecentHumanFrame;
+        if (read.m_ReadFromRecord && read.m_Record == recent.m_Records)
+        {
+            output.m_PrevRootX = read.m_Root;
+            output.m_PrevLeftFootX = read.m_LeftFoot;
+            output.m_PrevRightFootX = read.m_RightFoot;
+            output.m_PrevLeftFootX.s = output.m_PrevRightFootX.s = output.m_PrevRootX.s = float4(1, 1, 1, 1);
+            return;
+        }
         XformsFromSlotValues<3>(recent.m_Values, x);
     }
     else
@@ -661,8 +739,8 @@ constexpr MissingHumanValues kMissingHumanValues;
 // else read slot by slot into `into`, without a branch per slot (each slot
 // reads its curve's value through an index clamped into the values, or its
 // missing value). `highest` keeps the highest curve a slot read names.
-const float* HumanSlotValues(const int32_t* index, const float* values, int32_t last, int first, int count,
-                             float* into, int32_t& highest)
+[[gnu::always_inline]] inline const float* HumanSlotValues(const int32_t* index, const float* values, int32_t last,
+                                                           int first, int count, float* into, int32_t& highest)
 {
     const int32_t base = index[first];
     int32_t apart = 0;
@@ -678,6 +756,17 @@ const float* HumanSlotValues(const int32_t* index, const float* values, int32_t 
         into[i] = curve < 0 ? kMissingHumanValues.values[first + i] : v;
     }
     return into;
+}
+
+// `kCount` floats from `from` to `to`, four at a time (a copy onto itself
+// leaves them as they are).
+template<int kCount>
+inline void CopyFloats(const float* from, float* to)
+{
+    static_assert(kCount % 4 == 0, "copied four at a time");
+    lanes::v4 v[kCount / 4];
+    __builtin_memcpy(v, from, sizeof(v));
+    __builtin_memcpy(to, v, sizeof(v));
 }
 
 // The sampled values' pose, part by part (root, goals, muscles, either
@@ -712,14 +801,15 @@ bool ReadHumanPoseFromHeldSlots(const ClipMuscleConstant& constant, const float*
     for (int x = 0; x < kXforms; ++x)
         *q[x] = lanes::Store(rotations[x]);
     pose.m_RootX.s = float4(1, 1, 1, 1);
-    auto readFloats = [&](int firstSlot, int count, float* out) {
-        const float* from = HumanSlotValues(index, values, last, firstSlot - kRootSlot, count, out, highest);
-        if (from != out)
-            std::copy_n(from, count, out);
-    };
-    readFloats(kFirstMuscleSlot, HumanPose::kDoFCount, pose.m_DoFArray);
-    readFloats(kLeftHandSlot, HandPose::kDoFCount, pose.m_LeftHandPose.m_DoFArray);
-    readFloats(kRightHandSlot, HandPose::kDoFCount, pose.m_RightHandPose.m_DoFArray);
+    const float* muscles = HumanSlotValues(index, values, last, kFirstMuscleSlot - kRootSlot, HumanPose::kDoFCount,
+                                           pose.m_DoFArray, highest);
+    const float* left = HumanSlotValues(index, values, last, kLeftHandSlot - kRootSlot, HandPose::kDoFCount,
+                                        pose.m_LeftHandPose.m_DoFArray, highest);
+    const float* right = HumanSlotValues(index, values, last, kRightHandSlot - kRootSlot, HandPose::kDoFCount,
+                                         pose.m_RightHandPose.m_DoFArray, highest);
+    CopyFloats<HumanPose::kDoFCount>(muscles, pose.m_DoFArray);
+    CopyFloats<HandPose::kDoFCount>(left, pose.m_LeftHandPose.m_DoFArray);
+    CopyFloats<HandPose::kDoFCount>(right, pose.m_RightHandPose.m_DoFArray);
     return highest <= last;
 }
 } // namespace clipmotion
@@ -742,12 +832,10 @@ void HumanPoseFromValueDeltaStart(const ClipMuscleConstant& constant, const Valu
 
 namespace clipmotion
 {
-// The frames of a humanoid clip that follow from its constant alone, derived
-// once and again only when a field they follow from changes.
-const HumanClipFrames& DeriveHumanFrames(const ClipMuscleConstant& constant, ClipMemory& memory)
+// The flags the derived frames follow, in the order of HumanClipFrames::Flag.
+void HumanFrameFlags(const ClipMuscleConstant& constant, bool (&flags)[HumanClipFrames::kFlagCount])
 {
     typedef HumanClipFrames F;
-    bool flags[F::kFlagCount];
     flags[F::kHasMotion] = HasMotionCurves(constant);
     flags[F::kHeightFromFeet] = constant.m_HeightFromFeet;
     flags[F::kKeepOriginalPositionY] = constant.m_KeepOriginalPositionY;
@@ -756,16 +844,54 @@ const HumanClipFrames& DeriveHumanFrames(const ClipMuscleConstant& constant, Cli
     flags[F::kLoopBlendOrientation] = constant.m_LoopBlendOrientation;
     flags[F::kLoopBlendPositionY] = constant.m_LoopBlendPositionY;
     flags[F::kLoopBlendPositionXZ] = constant.m_LoopBlendPositionXZ;
+}
+
+// Whether `f` was derived from the constant's fields as they are now: every
+// input the derivation used compared in one pass and tested once.
+bool HumanFramesCurrent(const ClipMuscleConstant& constant, const HumanClipFrames& f)
+{
+    typedef HumanClipFrames F;
+    bool flags[F::kFlagCount];
+    HumanFrameFlags(constant, flags);
+    const HumanPose& delta = constant.m_DeltaPose;
+    // The start root and the delta root always count; the motion start and
+    // stop only with motion curves, the feet only for heights from feet
+    // without them (a flag that changes derives everything again).
+    BitLanes difference = {0, 0, 0, 0};
+    AccumulateDifference(f.m_StartX, constant.m_StartX, difference);
+    AccumulateDifference(f.m_DeltaRootX, delta.m_RootX, difference);
+    if (flags[F::kHasMotion])
+    {
+        AccumulateDifference(f.m_MotionStartX, constant.m_MotionStartX, difference);
+        AccumulateDifference(f.m_MotionStopX, constant.m_MotionStopX, difference);
+    }
+    else if (flags[F::kHeightFromFeet])
+    {
+        AccumulateDifference(f.m_LeftFootStartX, constant.m_LeftFootStartX, difference);
+        AccumulateDifference(f.m_RightFootStartX, constant.m_RightFootStartX, difference);
+        AccumulateDifference(f.m_DeltaLeftFootX, delta.m_GoalArray[0].m_X, difference);
+        AccumulateDifference(f.m_DeltaRightFootX, delta.m_GoalArray[1].m_X, difference);
+    }
+    uint32_t scalars = 0;
+    for (int i = 0; i < F::kFlagCount; ++i)
+        scalars |= static_cast<uint32_t>(flags[i] != f.m_Flags[i]);
+    scalars |= SameBits(f.m_Level, constant.m_Level) ? 0u : 1u;
+    scalars |= SameBits(f.m_OrientationOffsetY, constant.m_OrientationOffsetY) ? 0u : 1u;
+    const BitLanes folded = difference | __builtin_shufflevector(difference, difference, 2, 3, 0, 1);
+    return f.m_Valid && ((folded[0] | folded[1]) | static_cast<int32_t>(scalars)) == 0;
+}
+
+// The frames derived again from the constant as it is now. Kept out of line:
+// it runs only when the constant changed, and inlined beside the check it
+// would have the compiler load its inputs on every evaluation.
+__attribute__((noinline)) const HumanClipFrames& RederiveHumanFrames(const ClipMuscleConstant& constant,
+                                                                      ClipMemory& memory)
+{
+    typedef HumanClipFrames F;
+    bool flags[F::kFlagCount];
+    HumanFrameFlags(constant, flags);
     F& f = memory.m_HumanFrames;
     const HumanPose& delta = constant.m_DeltaPose;
-    if (f.m_Valid && std::equal(flags, flags + F::kFlagCount, f.m_Flags) && SameBits(f.m_Level, constant.m_Level) &&
-        SameBits(f.m_OrientationOffsetY, constant.m_OrientationOffsetY) && SameBits(f.m_StartX, constant.m_StartX) &&
-        SameBits(f.m_LeftFootStartX, constant.m_LeftFootStartX) &&
-        SameBits(f.m_RightFootStartX, constant.m_RightFootStartX) &&
-        SameBits(f.m_MotionStartX, constant.m_MotionStartX) && SameBits(f.m_MotionStopX, constant.m_MotionStopX) &&
-        SameBits(f.m_DeltaRootX, delta.m_RootX) && SameBits(f.m_DeltaLeftFootX, delta.m_GoalArray[0].m_X) &&
-        SameBits(f.m_DeltaRightFootX, delta.m_GoalArray[1].m_X))
-        return f;
     std::copy(flags, flags + F::kFlagCount, f.m_Flags);
     f.m_Level = constant.m_Level;
     f.m_OrientationOffsetY = constant.m_OrientationOffsetY;
@@ -813,7 +939,40 @@ const HumanClipFrames& DeriveHumanFrames(const ClipMuscleConstant& constant, Cli
                               XformMul(XformMul(stopNoScale, Inverse(startNoScale)), constant.m_StartX));
     f.m_Cycle = InvMul(startNoScale, stopNoScale);
     f.m_Valid = true;
+    ++f.m_Generation;
     return f;
+}
+
+// The frames of a humanoid clip that follow from its constant alone, derived
+// once and again only when a field they follow from changes.
+inline const HumanClipFrames& DeriveHumanFrames(const ClipMuscleConstant& constant, ClipMemory& memory)
+{
+    if (HumanFramesCurrent(constant, memory.m_HumanFrames))
+        return memory.m_HumanFrames;
+    return RederiveHumanFrames(constant, memory);
+}
+
+// Whether the kept frame was made from the previous root and feet `output`
+// holds, with the derived frames in use; with loop blending also at the
+// previous time and with the delta feet the previous root and feet bend by.
+bool RecentFrameFits(const RecentHumanFrame& recent, const HumanClipFrames& derived,
+                     const ClipMuscleConstant& constant, bool loopBlend, const ClipTime& previous,
+                     const MotionOutput& output)
+{
+    BitLanes difference = {0, 0, 0, 0};
+    AccumulateDifference(recent.m_Root, output.m_PrevRootX, difference);
+    AccumulateDifference(recent.m_LeftFoot, output.m_PrevLeftFootX, difference);
+    AccumulateDifference(recent.m_RightFoot, output.m_PrevRightFootX, difference);
+    bool bendsAlike = true;
+    if (loopBlend)
+    {
+        AccumulateDifference(recent.m_DeltaLeftFoot, constant.m_DeltaPose.m_GoalArray[0].m_X, difference);
+        AccumulateDifference(recent.m_DeltaRightFoot, constant.m_DeltaPose.m_GoalArray[1].m_X, difference);
+        bendsAlike = SameBits(recent.m_Normalized, previous.m_Normalized);
+    }
+    const BitLanes folded = difference | __builtin_shufflevector(difference, difference, 2, 3, 0, 1);
+    return recent.m_Held && recent.m_LoopBlend == loopBlend && bendsAlike &&
+           recent.m_FramesGeneration == derived.m_Generation && (folded[0] | folded[1]) == 0;
 }
 } // namespace clipmotion
 
@@ -830,6 +989,14 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMotionInput
     const xform& endRoot = derived.m_EndRoot;
     const bool hasMotion = derived.m_Flags[HumanClipFrames::kHasMotion];
     const bool feet = constant.m_HeightFromFeet;
+    const bool loopBlend = constant.m_LoopTime && constant.m_LoopBlend;
+    // Without motion curves the previous frame and feet are the last
+    // evaluation's when its root and feet are the previous ones.
+    RecentHumanFrame& recent = memory.m_RecentHumanFrame;
+    const bool keepsFrame = !hasMotion;
+    const bool previousKept = keepsFrame && RecentFrameFits(recent, derived, constant, loopBlend, previous, output);
+    const xform leftFootRead = pose.m_GoalArray[0].m_X;
+    const xform rightFootRead = pose.m_GoalArray[1].m_X;
 
     // Root-driven frames, with their feet when the height follows them.
     auto rootFrame = [feet](const xform& root, const xform& left, const xform& right) {
@@ -853,16 +1020,20 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMotionInput
         mc = SampleMotionX(constant, memory, now.m_Time);
         mp = SampleMotionX(constant, memory, previous.m_Time);
     }
+    else if (previousKept)
+    {
+        FramesFromRootsAndFeet<1>(feet, {&rootX}, {&leftFootRead}, {&rightFootRead}, {&mc});
+        mp = recent.m_Frame;
+    }
     else
     {
-        FramesFromRootsAndFeet(feet, {&rootX, &output.m_PrevRootX}, {&pose.m_GoalArray[0].m_X, &output.m_PrevLeftFootX},
-                               {&pose.m_GoalArray[1].m_X, &output.m_PrevRightFootX}, {&mc, &mp});
+        FramesFromRootsAndFeet<2>(feet, {&rootX, &output.m_PrevRootX}, {&leftFootRead, &output.m_PrevLeftFootX},
+                                  {&rightFootRead, &output.m_PrevRightFootX}, {&mc, &mp});
     }
 
     // Match target: its root, its clip time and, when it is needed, its motion frame.
     const int k = input.m_TargetIndex;
     const bool atEnd = input.m_TargetTime == 1.0F;
-    const bool loopBlend = constant.m_LoopTime && constant.m_LoopBlend;
     int goal = k - 2;
     if (mirror && goal >= 0)
         goal ^= 1;
@@ -902,8 +1073,15 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMotionInput
         adjustment.dx = derived.m_DX;
         adjustment.dy = derived.m_DY;
         adjustment.dz = derived.m_DZ;
-        xform* frames[] = {&mc, &mp, &targetFrame};
-        ApplyFrameAdjustment(constant, adjustment, derived.m_Reference, frames, needFrame && !targetIsStop ? 3 : 2);
+        // A kept previous frame is adjusted already.
+        xform* frames[3];
+        int count = 0;
+        frames[count++] = &mc;
+        if (!previousKept)
+            frames[count++] = &mp;
+        if (needFrame && !targetIsStop)
+            frames[count++] = &targetFrame;
+        ApplyFrameAdjustment(constant, adjustment, derived.m_Reference, frames, count);
     }
     if (targetIsStop)
         targetFrame = stop;
@@ -912,7 +1090,11 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMotionInput
         targetGoal = SampleGoalX(constant, memory, goal, targetClipTime);
 
     // Delta and motion frame.
-    output.m_DX = MotionDelta(constant, input, now, previous, mp, mc, start, stop);
+    // A step within the cycle is the previous frame's inverse composed with
+    // the current one, made below together with the other frame changes.
+    const bool steps = MotionStepOf(constant, input, now, previous) == MotionStep::kStep;
+    if (!steps)
+        output.m_DX = MotionDelta(constant, input, now, previous, mp, mc, start, stop);
     output.m_MotionX = mc;
 
     // Loop blending bends the clip so that its end meets its start.
@@ -931,24 +1113,25 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMotionInput
         // follows no goal takes goal 0's product and leaves it unused.
         const HumanGoal* delta = constant.m_DeltaPose.m_GoalArray;
         const float nt = targetNormalized;
+        // A kept previous frame holds the previous root and feet bent
+        // already: the last three are then left out.
         constexpr int kBent = HumanPose::kGoalCount + 6;
         const xform* bends[kBent] = {&delta[0].m_X, &delta[1].m_X, &delta[2].m_X, &delta[3].m_X,
-                                     &cycleError,   &cycleError,   &delta[0].m_X, &delta[1].m_X,
-                                     &cycleError,   &delta[k >= 2 ? goal : 0].m_X};
-        const float weights[kBent] = {a, a, a, a, a, b, b, b, nt, nt};
+                                     &cycleError,   &cycleError,   &delta[k >= 2 ? goal : 0].m_X,
+                                     &cycleError,   &delta[0].m_X, &delta[1].m_X};
+        const float weights[kBent] = {a, a, a, a, a, nt, nt, b, b, b};
         xform weighted[kBent];
-        WeightedEach<kBent>(bends, weights, weighted);
         xform unusedGoal;
         const xform* parents[kBent] = {&pose.m_GoalArray[0].m_X,
                                        &pose.m_GoalArray[1].m_X,
                                        &pose.m_GoalArray[2].m_X,
                                        &pose.m_GoalArray[3].m_X,
                                        &rootX,
+                                       &targetRoot,
+                                       &targetGoal,
                                        &previousRoot,
                                        &previousLeft,
-                                       &previousRight,
-                                       &targetRoot,
-                                       &targetGoal};
+                                       &previousRight};
         const xform* children[kBent];
         for (int i = 0; i < kBent; ++i)
             children[i] = &weighted[i];
@@ -957,12 +1140,21 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMotionInput
                                     &pose.m_GoalArray[2].m_X,
                                     &pose.m_GoalArray[3].m_X,
                                     &root,
+                                    &targetRoot,
+                                    k >= 2 ? &targetGoal : &unusedGoal,
                                     &previousRoot,
                                     &previousLeft,
-                                    &previousRight,
-                                    &targetRoot,
-                                    k >= 2 ? &targetGoal : &unusedGoal};
-        XformMulEach<kBent>(parents, children, bent);
+                                    &previousRight};
+        if (previousKept)
+        {
+            WeightedEach<kBent - 3>(bends, weights, weighted);
+            XformMulEach<kBent - 3>(parents, children, bent);
+        }
+        else
+        {
+            WeightedEach<kBent>(bends, weights, weighted);
+            XformMulEach<kBent>(parents, children, bent);
+        }
         AddWeightedDeltaValues(pose, constant.m_DeltaPose, a);
     }
     xform target = k == 0 ? targetFrame : k == 1 ? targetRoot : XformMul(targetRoot, targetGoal);
@@ -976,14 +1168,49 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMotionInput
         target = k == 0 ? carried : XformMul(carried, InvMul(targetFrame, target));
     }
     // The target, the pose and the previous feet relative to their motion
-    // frames: the three frame changes together, then the goals and feet.
+    // frames (of scale 1, sampled or formed from a root): the three frame
+    // changes together, then the goals and feet.
+    // A kept previous frame comes with the previous root and feet in it.
     xform previousRootInFrame;
     {
-        const xform* frames[3] = {&mc, &mc, &mp};
-        const xform* placed[3] = {&target, &root, &previousRoot};
-        xform* const relative[3] = {&output.m_TargetX, &pose.m_RootX, &previousRootInFrame};
-        XformInvMulEach<3>(frames, placed, relative);
+        const xform* frames[4] = {&mc, &mc};
+        const xform* inWorld[4] = {&target, &root};
+        xform* relative[4] = {&output.m_TargetX, &pose.m_RootX};
+        int count = 2;
+        if (!previousKept)
+        {
+            frames[count] = &mp;
+            inWorld[count] = &previousRoot;
+            relative[count++] = &previousRootInFrame;
+        }
+        if (steps)
+        {
+            frames[count] = &mp;
+            inWorld[count] = &mc;
+            relative[count++] = &output.m_DX;
+        }
+        if (count == 2)
+            XformInvMulUnitScaleEach<2>(frames, inWorld, relative);
+        else if (count == 3)
+            XformInvMulUnitScaleEach<3>(frames, inWorld, relative);
+        else
+            XformInvMulUnitScaleEach<4>(frames, inWorld, relative);
+        if (steps)
+            output.m_DX.s = float4(1, 1, 1, 1);
     }
+    if (previousKept)
+    {
+        constexpr int kPlaced = HumanPose::kGoalCount;
+        const xform* parents[kPlaced] = {&pose.m_RootX, &pose.m_RootX, &pose.m_RootX, &pose.m_RootX};
+        const xform* children[kPlaced] = {&pose.m_GoalArray[0].m_X, &pose.m_GoalArray[1].m_X,
+                                          &pose.m_GoalArray[2].m_X, &pose.m_GoalArray[3].m_X};
+        xform* const placed[kPlaced] = {&pose.m_GoalArray[0].m_X, &pose.m_GoalArray[1].m_X,
+                                        &pose.m_GoalArray[2].m_X, &pose.m_GoalArray[3].m_X};
+        XformMulEach<kPlaced>(parents, children, placed);
+        output.m_PrevLeftFootX = recent.m_LeftFootInFrame;
+        output.m_PrevRightFootX = recent.m_RightFootInFrame;
+    }
+    else
     {
         constexpr int kPlaced = HumanPose::kGoalCount + 2;
         const xform* parents[kPlaced] = {&pose.m_RootX, &pose.m_RootX, &pose.m_RootX, &pose.m_RootX,
@@ -995,6 +1222,47 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMotionInput
                                         &pose.m_GoalArray[2].m_X, &pose.m_GoalArray[3].m_X,
                                         &output.m_PrevLeftFootX,  &output.m_PrevRightFootX};
         XformMulEach<kPlaced>(parents, children, placed);
+    }
+    // What the next evaluation needs of this one's root and feet when they
+    // are its previous ones.
+    recent.m_Held = keepsFrame;
+    recent.m_ReadFromRecord = false;
+    if (keepsFrame)
+    {
+        recent.m_LoopBlend = loopBlend;
+        if (loopBlend)
+        {
+            recent.m_Normalized = now.m_Normalized;
+            recent.m_DeltaLeftFoot = constant.m_DeltaPose.m_GoalArray[0].m_X;
+            recent.m_DeltaRightFoot = constant.m_DeltaPose.m_GoalArray[1].m_X;
+        }
+        recent.m_FramesGeneration = derived.m_Generation;
+        recent.m_Root = rootX;
+        recent.m_LeftFoot = leftFootRead;
+        recent.m_RightFoot = rightFootRead;
+        const RecentRootAndFeet& record = memory.m_RecentRootAndFeet;
+        if (record.m_Held && record.m_FirstCurve >= 0 && record.m_Clip == constant.m_Clip.Get() &&
+            record.m_ClipCurveCount == GetClipCurveCount(constant))
+        {
+            // Read from the recorded curves, holding the recorded values.
+            const int32_t* slots = constant.m_IndexArray + kRootSlot;
+            const float* read = values + record.m_FirstCurve;
+            uint32_t difference = 0;
+            for (int i = 0; i < RecentRootAndFeet::kCurveCount; ++i)
+            {
+                uint32_t a;
+                uint32_t b;
+                std::memcpy(&a, read + i, sizeof(a));
+                std::memcpy(&b, record.m_Values + i, sizeof(b));
+                difference |= static_cast<uint32_t>(slots[i] ^ record.m_Curves[i]) | (a ^ b);
+            }
+            recent.m_ReadFromRecord = difference == 0;
+            recent.m_Record = record.m_Records;
+        }
+        recent.m_Frame = mc;
+        recent.m_RootInFrame = pose.m_RootX;
+        recent.m_LeftFootInFrame = pose.m_GoalArray[0].m_X;
+        recent.m_RightFootInFrame = pose.m_GoalArray[1].m_X;
     }
 
     if (mirror)

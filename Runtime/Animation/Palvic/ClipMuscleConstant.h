@@ -175,6 +175,39 @@ struct HumanClipFrames
     xform m_Cycle;       // one whole cycle of the motion frame
     float4 m_Turn;       // the settings' turn of each frame
     float m_DX = 0, m_DY = 0, m_DZ = 0;
+    // Counts the derivations, so that what was made from one set of frames
+    // can tell whether they are still the ones in use.
+    uint32_t m_Generation = 0;
+};
+
+// What a humanoid evaluation without motion curves made of the root and
+// feet it read: their motion frame, the root in that frame and the feet
+// placed on it (bent first when loop blending). The next evaluation, whose
+// previous root and feet are usually these very transforms, takes its
+// previous frame and previous feet from here instead of forming them again;
+// it does so only when its previous root and feet are these, bit for bit,
+// the derived frames are the generation they were made with and, with loop
+// blending, its previous time and the delta feet are the ones they were
+// bent with.
+struct RecentHumanFrame
+{
+    bool m_Held = false;
+    bool m_LoopBlend = false;
+    float m_Normalized = 0;  // the normalized clip time they were bent at
+    uint32_t m_FramesGeneration = 0;
+    xform m_DeltaLeftFoot;   // the delta feet they were bent by
+    xform m_DeltaRightFoot;
+    xform m_Root;          // the root and the two foot goals as read
+    xform m_LeftFoot;
+    xform m_RightFoot;
+    // Whether they were read from the values of the root and feet record
+    // numbered m_Record, so that its transforms are these.
+    bool m_ReadFromRecord = false;
+    uint64_t m_Record = 0;
+    xform m_Frame;         // their motion frame, adjusted by the settings
+    xform m_RootInFrame;   // the root relative to it
+    xform m_LeftFootInFrame;
+    xform m_RightFootInFrame;
 };
 
 // The values of a humanoid clip's root and feet curves (the 21 slots from
@@ -190,14 +223,16 @@ struct RecentRootAndFeet
     const Clip* m_Clip = nullptr;      // null: nothing watched
     uint32_t m_ClipCurveCount = 0;     // the clip's curve count the curves were checked against
     int32_t m_Curves[kCurveCount] = {};// the slots' curves, each below the curve count or -1
+    int32_t m_FirstCurve = -1;         // the first curve when they follow each other from it, else -1
     bool m_Held = false;               // the values are those of a full sample at m_Time
     float m_Time = 0;
+    uint64_t m_Records = 0;            // counts the samples recorded
     float m_Values[kCurveCount] = {};
 };
 
 // Per clip and Animator: where the stream was read to, each streamed
-// curve's current segment and, for humanoid clips, the derived frames and
-// the last sampled root and feet.
+// curve's current segment and, for humanoid clips, the derived frames, the
+// last sampled root and feet and the last evaluation's frame of them.
 struct ClipMemory
 {
     OffsetPtr<StreamedCurveCache> m_CurveCache;
@@ -207,6 +242,7 @@ struct ClipMemory
     uint32_t m_ConstantCurveCount = 0;
     HumanClipFrames m_HumanFrames;
     RecentRootAndFeet m_RecentRootAndFeet;
+    RecentHumanFrame m_RecentHumanFrame;
 };
 
 // Room for the curve values of the largest clip it serves.

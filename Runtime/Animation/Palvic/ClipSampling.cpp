@@ -175,6 +175,17 @@ void RecordRecentRootAndFeet(const Clip& clip, float time, const float* values, 
     if (recent.m_Clip != &clip)
         return;
     recent.m_Held = false;
+    // Curves that follow each other are copied in one go.
+    const int32_t first = recent.m_FirstCurve;
+    if (first >= 0 && static_cast<uint32_t>(first) <= written &&
+        written - static_cast<uint32_t>(first) >= RecentRootAndFeet::kCurveCount)
+    {
+        std::memcpy(recent.m_Values, values + first, sizeof(recent.m_Values));
+        recent.m_Time = time;
+        recent.m_Held = true;
+        ++recent.m_Records;
+        return;
+    }
     for (int i = 0; i < RecentRootAndFeet::kCurveCount; ++i)
     {
         const int32_t curve = recent.m_Curves[i];
@@ -185,6 +196,7 @@ void RecordRecentRootAndFeet(const Clip& clip, float time, const float* values, 
     }
     recent.m_Time = time;
     recent.m_Held = true;
+    ++recent.m_Records;
 }
 } // namespace clipsampling
 using namespace clipsampling;

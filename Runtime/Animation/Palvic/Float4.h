@@ -145,6 +145,13 @@ inline void QuatNormalizeEach(v4* v)
 {
     for (int first = 0; first < N; first += 4)
     {
+        // A last vector alone is normalized on its own, as QuatNormalize
+        // does it (the same sum, root, division and test).
+        if (N - first == 1)
+        {
+            v[first] = QuatNormalize(v[first]);
+            break;
+        }
         v4 p[4];
         for (int j = 0; j < 4; ++j)
             p[j] = first + j < N ? v[first + j] * v[first + j] : Splat(1);
@@ -325,5 +332,44 @@ inline void XformInvMulEach(const xform* const* p, const xform* const* g, xform*
         out[i]->q = Store(q[i]);
         out[i]->s = Store(s[i]);
     }
+}
+
+// XformInvMulEach for parents whose scale is exactly (1, 1, 1, 1), with the
+// same bits and no division: a translation lane divided by 1 is itself (it
+// comes out of arithmetic, so it is never a signalling NaN), and the scale
+// multiplied by the parent's 1 is what dividing it by 1 gives, a signalling
+// NaN quieted alike (a literal 1 the compiler would fold away).
+template<int N>
+inline void XformInvMulUnitScaleEach(const xform* const* p, const xform* const* g, xform* const* out)
+{
+    using namespace lanes;
+    const i4 signXYZ{static_cast<int32_t>(0x80000000u), static_cast<int32_t>(0x80000000u),
+                     static_cast<int32_t>(0x80000000u), 0};
+    v4 t[N], q[N], s[N];
+    for (int i = 0; i < N; ++i)
+    {
+        const v4 conj = FlipSigns(Load(p[i]->q), signXYZ);
+        t[i] = QuatRotate(conj, Load(g[i]->t) - Load(p[i]->t));
+        q[i] = QuatMul(conj, Load(g[i]->q));
+        s[i] = Load(g[i]->s) * Load(p[i]->s);
+    }
+    QuatNormalizeEach<N>(q);
+    for (int i = 0; i < N; ++i)
+    {
+        out[i]->t = Store(t[i]);
+        out[i]->q = Store(q[i]);
+        out[i]->s = Store(s[i]);
+    }
+}
+
+// XformInvMul(p, g, g) for a parent p of scale exactly (1, 1, 1, 1).
+inline xform XformInvMulUnitScale(const xform& p, const xform& g)
+{
+    const xform* parents[1] = {&p};
+    const xform* children[1] = {&g};
+    xform result;
+    xform* const out[1] = {&result};
+    XformInvMulUnitScaleEach<1>(parents, children, out);
+    return result;
 }
 } // namespace palvic

@@ -166,4 +166,93 @@ TEST(PalvicFloat4Test, CompositionsGiveTheirFormulasBits)
         }
     }
 }
+
+// Normalizing several vectors together, in batches of four and a last one
+// alone, gives each the bits normalizing it alone gives: lengths that round,
+// vectors of no length, of infinite or NaN lanes, the identity fallback.
+template<int N>
+void ExpectEachNormalizedAlone(const float4 (&vectors)[6])
+{
+    lanes::v4 batch[N];
+    for (int i = 0; i < N; ++i)
+        batch[i] = lanes::Load(vectors[i]);
+    lanes::QuatNormalizeEach<N>(batch);
+    for (int i = 0; i < N; ++i)
+    {
+        EXPECT_TRUE(SameBits(lanes::Store(batch[i]), QuatNormalize(vectors[i]))) << N << " together, vector " << i;
+        EXPECT_TRUE(SameBits(lanes::Store(batch[i]), FormulaNormalize(vectors[i]))) << N << " together, vector " << i;
+    }
+}
+
+TEST(PalvicFloat4Test, RotationsNormalizedTogetherGiveTheirOwnBits)
+{
+    const float4 sets[][6] = {
+        {{0.1F, 0.7F, -0.2F, 0.6F}, {0, 0, 0, 0}, {3, -4, 12, 0.5F}, {1e-20F, 0, 0, 1e-20F},
+         {HUGE_VALF, 0, 0, 1}, {-0.5F, 0.1F, 0.3F, -0.8F}},
+        {{std::nanf(""), 0, 0, 1}, {1e19F, 1e19F, 0, 0}, {-0.0F, 0, -0.0F, 0}, {0.3F, 0.3F, 0.3F, 0.3F},
+         {2, 0, 0, 0}, {1e-45F, 0, 0, 0}},
+    };
+    for (const auto& vectors : sets)
+    {
+        ExpectEachNormalizedAlone<1>(vectors);
+        ExpectEachNormalizedAlone<2>(vectors);
+        ExpectEachNormalizedAlone<3>(vectors);
+        ExpectEachNormalizedAlone<4>(vectors);
+        ExpectEachNormalizedAlone<5>(vectors);
+        ExpectEachNormalizedAlone<6>(vectors);
+    }
+}
+
+// Parents of scale exactly 1 skip the divisions: the same bits as dividing,
+// for children with signed zeros, subnormals, infinities and NaNs (a
+// signalling NaN in the scale quieted as the division quiets it).
+TEST(PalvicFloat4Test, UnitScaleInverseCompositionsGiveTheDividingOnesBits)
+{
+    const float quietNaN = std::nanf("");
+    float signallingNaN;
+    const uint32_t signallingBits = 0x7FA00001u;
+    std::memcpy(&signallingNaN, &signallingBits, sizeof(signallingNaN));
+    const float inf = HUGE_VALF;
+    const auto make = [](float4 t, float4 q, float4 s) {
+        xform x;
+        x.t = t;
+        x.q = FormulaNormalize(q);
+        x.s = s;
+        return x;
+    };
+    const xform parents[] = {
+        xform(),
+        make({1, -2, 0.5F, 0}, {0.1F, 0.7F, -0.2F, 0.6F}, {1, 1, 1, 1}),
+        make({-0.0F, 1e-40F, -3e38F, 0}, {0, 1, 0, 0}, {1, 1, 1, 1}),
+        make({inf, 2, quietNaN, 0}, {-0.5F, 0.1F, 0.3F, -0.8F}, {1, 1, 1, 1}),
+    };
+    xform odd;
+    odd.t = {-0.0F, 1e-41F, inf, 0};
+    odd.q = {quietNaN, 0, -0.0F, 1};
+    odd.s = {signallingNaN, -0.0F, 1e-42F, -inf};
+    const xform children[] = {
+        xform(),
+        make({0.3F, 4, -2, 0}, {0.2F, -0.4F, 0.1F, 0.9F}, {2, 0.5F, 3, 1}),
+        make({1e6F, -1e-6F, 3, 0}, {0.3F, 0.3F, 0.3F, 0.3F}, {0, 1, -0.0F, 1}),
+        odd,
+    };
+    constexpr int kCount = 4;
+    for (const xform& p : parents)
+    {
+        const xform* sameParent[kCount] = {&p, &p, &p, &p};
+        const xform* childList[kCount] = {&children[0], &children[1], &children[2], &children[3]};
+        xform unit[kCount];
+        xform divided[kCount];
+        xform* const unitOut[kCount] = {&unit[0], &unit[1], &unit[2], &unit[3]};
+        xform* const dividedOut[kCount] = {&divided[0], &divided[1], &divided[2], &divided[3]};
+        XformInvMulUnitScaleEach<kCount>(sameParent, childList, unitOut);
+        XformInvMulEach<kCount>(sameParent, childList, dividedOut);
+        for (int i = 0; i < kCount; ++i)
+        {
+            EXPECT_TRUE(SameBits(unit[i], divided[i])) << "child " << i;
+            EXPECT_TRUE(SameBits(XformInvMulUnitScale(p, children[i]), XformInvMul(p, children[i], children[i])))
+                << "child " << i;
+        }
+    }
+}
 } // namespace

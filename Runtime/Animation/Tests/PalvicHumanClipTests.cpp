@@ -598,3 +598,173 @@ TEST(PalvicHumanPreviousSampleTests, PreviousRootAndFeetMatchSamplingThemAfterEv
     SampleHumanPreviousX(*clip.constant, input, motion, *clip.memory);
     EXPECT_EQ(motion.m_PrevRootX.t.x, rootX + 1);
 }
+
+// Without motion curves an evaluation keeps what it made of its root and
+// feet (their frame, the root in it, the feet placed on it, bent first when
+// loop blending) for the next one, whose previous root and feet they
+// usually are. Frames in a row on one memory must match, bit for bit, each
+// evaluated on a memory that kept nothing, also after whatever could leave
+// the kept frame stale: a setting the frames follow changed, loop blending
+// switched on or off, the delta feet or root changed under loop blending, a
+// previous root from another time, a mirrored leaf.
+TEST(PalvicHumanPreviousFrameTests, KeptPreviousFrameMatchesFormingItAfterEveryChange)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(ClipMuscleConstant&)> setUp;
+        // Runs on both constants before frame 3.
+        std::function<void(ClipMuscleConstant&)> between;
+        bool mirror = false;
+        bool previousFromAnotherTime = false;
+    };
+    auto none = [](ClipMuscleConstant&) {};
+    const Case cases[] = {
+        {"frames in a row", none, none},
+        {"height from feet", [](ClipMuscleConstant& c) { c.m_HeightFromFeet = true; }, none},
+        {"mirrored", none, none, true},
+        {"orientation offset changed", none, [](ClipMuscleConstant& c) { c.m_OrientationOffsetY = 40; }},
+        {"level changed", [](ClipMuscleConstant& c) { c.m_KeepOriginalPositionY = true; },
+         [](ClipMuscleConstant& c) { c.m_Level = 0.3F; }},
+        {"loop blend position y switched on", none, [](ClipMuscleConstant& c) { c.m_LoopBlendPositionY = true; }},
+        {"start root moved", none,
+         [](ClipMuscleConstant& c) { c.m_StartX = MakeX(0.3F, 1.2F, -0.4F, QuatAboutY(0.7F)); }},
+        {"loop blend switched on", none, [](ClipMuscleConstant& c) { c.m_LoopBlend = true; }},
+        {"loop blend switched off", [](ClipMuscleConstant& c) { c.m_LoopBlend = true; },
+         [](ClipMuscleConstant& c) { c.m_LoopBlend = false; }},
+        {"loop blended, a delta foot changed", [](ClipMuscleConstant& c) { c.m_LoopBlend = true; },
+         [](ClipMuscleConstant& c) { c.m_DeltaPose.m_GoalArray[1].m_X = MakeX(0.1F, 0, 0.2F, QuatAboutY(0.3F)); }},
+        {"loop blended, the delta root changed", [](ClipMuscleConstant& c) { c.m_LoopBlend = true; },
+         [](ClipMuscleConstant& c) { c.m_DeltaPose.m_RootX = MakeX(0.1F, 0, 0.2F, QuatAboutY(0.3F)); }},
+        {"previous root from another time", none, none, false, true},
+    };
+    for (const Case& test : cases)
+    {
+        PalvicMotionClip kept(HumanSlots(false));
+        PalvicMotionClip fresh(HumanSlots(false));
+        for (PalvicMotionClip* clip : {&kept, &fresh})
+        {
+            PalvicHumanClipTest::Prepare(*clip);
+            clip->constant->m_LoopTime = true;
+            clip->constant->m_KeepOriginalOrientation = true;
+            test.setUp(*clip->constant);
+        }
+        float previous = 0.6F;
+        for (int frame = 0; frame < 7; ++frame)
+        {
+            if (frame == 3)
+            {
+                test.between(*kept.constant);
+                test.between(*fresh.constant);
+            }
+            const float now = previous + 0.13F;
+            ClipMotionInput input;
+            input.m_PreviousTime = test.previousFromAnotherTime && frame == 3 ? previous - 0.4F : previous;
+            input.m_Time = now;
+            input.m_Mirror = test.mirror;
+            input.m_TargetIndex = test.mirror ? 3 : 0;
+            input.m_TargetTime = test.mirror ? 0.4F : 1.0F;
+            fresh.memory->m_HumanFrames = HumanClipFrames();
+            fresh.memory->m_RecentRootAndFeet = RecentRootAndFeet();
+            fresh.memory->m_RecentHumanFrame = RecentHumanFrame();
+            const HumanResult inARow = PalvicHumanClipTest::EvaluateOn(kept, input);
+            const HumanResult keptNothing = PalvicHumanClipTest::EvaluateOn(fresh, input);
+            EXPECT_TRUE(SameResult(inARow, keptNothing)) << test.name << ", frame " << frame;
+            EXPECT_TRUE(kept.memory->m_RecentHumanFrame.m_Held) << test.name << ", frame " << frame;
+            previous = now;
+        }
+    }
+    // A root and feet that stand still read alike at every time: with loop
+    // blending, a previous time other than the kept frame's bends them by
+    // another weight, so the kept frame must not serve.
+    {
+        std::vector<SlotCurve> still = XformLines(kRootSlot, float4(0, 1, 0, 0), float4(0, 1, 0, 0), 0.4F, 0.4F);
+        for (const SlotCurve& foot :
+             XformLines(kFirstGoalSlot, float4(-0.2F, -0.9F, 0, 0), float4(-0.2F, -0.9F, 0, 0), 0.1F, 0.1F))
+            still.push_back(foot);
+        for (const SlotCurve& foot :
+             XformLines(kFirstGoalSlot + 7, float4(0.2F, -0.9F, 0, 0), float4(0.2F, -0.9F, 0, 0), 0, 0))
+            still.push_back(foot);
+        PalvicMotionClip kept(still);
+        PalvicMotionClip fresh(still);
+        for (PalvicMotionClip* clip : {&kept, &fresh})
+        {
+            PalvicHumanClipTest::Prepare(*clip);
+            clip->constant->m_LoopTime = true;
+            clip->constant->m_LoopBlend = true;
+        }
+        const float times[][2] = {{0.2F, 0.3F}, {0.3F, 0.4F}, {0.6F, 0.7F}, {0.1F, 0.2F}};
+        for (const auto& t : times)
+        {
+            ClipMotionInput input;
+            input.m_PreviousTime = t[0];
+            input.m_Time = t[1];
+            fresh.memory->m_HumanFrames = HumanClipFrames();
+            fresh.memory->m_RecentRootAndFeet = RecentRootAndFeet();
+            fresh.memory->m_RecentHumanFrame = RecentHumanFrame();
+            const HumanResult inARow = PalvicHumanClipTest::EvaluateOn(kept, input);
+            const HumanResult keptNothing = PalvicHumanClipTest::EvaluateOn(fresh, input);
+            EXPECT_TRUE(SameResult(inARow, keptNothing)) << "still root, from " << t[0] << " to " << t[1];
+        }
+    }
+    // A kept frame is used at all: the previous feet come from it when the
+    // previous root and feet are the ones it was made from.
+    auto step = [](float previous, float now) {
+        ClipMotionInput input;
+        input.m_PreviousTime = previous;
+        input.m_Time = now;
+        return input;
+    };
+    PalvicMotionClip clip(HumanSlots(false));
+    PalvicHumanClipTest::Prepare(clip);
+    clip.constant->m_LoopTime = true;
+    PalvicHumanClipTest::EvaluateOn(clip, step(0.2F, 0.3F));
+    const HumanResult next = PalvicHumanClipTest::EvaluateOn(clip, step(0.3F, 0.4F));
+    RecentHumanFrame& recent = clip.memory->m_RecentHumanFrame;
+    ASSERT_TRUE(recent.m_Held);
+    ASSERT_TRUE(recent.m_ReadFromRecord);
+    recent.m_LeftFootInFrame.t.x += 1;
+    const HumanResult marked = PalvicHumanClipTest::EvaluateOn(clip, step(0.4F, 0.5F));
+    EXPECT_EQ(marked.motion.m_PrevLeftFootX.t.x, next.pose.m_GoalArray[0].m_X.t.x + 1);
+}
+
+// The previous root and feet are taken from the last evaluation's reading of
+// the last full sample's values only while that sample is the last one: a
+// sample at another time in between records other values, and the previous
+// root and feet at that time must be theirs, as sampling them gives.
+TEST(PalvicHumanPreviousFrameTests, ASampleAfterTheEvaluationIsTheOneThePreviousRootComesFrom)
+{
+    auto step = [](float previous, float now) {
+        ClipMotionInput input;
+        input.m_PreviousTime = previous;
+        input.m_Time = now;
+        return input;
+    };
+    PalvicMotionClip clip(HumanSlots(false));
+    PalvicMotionClip fresh(HumanSlots(false));
+    for (PalvicMotionClip* c : {&clip, &fresh})
+    {
+        PalvicHumanClipTest::Prepare(*c);
+        c->constant->m_LoopTime = true;
+    }
+    PalvicHumanClipTest::EvaluateOn(clip, step(0.2F, 0.3F));
+    const ClipMotionInput later = step(0.9F, 0.95F);
+    clip.Sample(MapClipTime(*clip.constant, later, later.m_PreviousTime).m_Time);
+    MotionOutput kept;
+    ResetMotionOutput(kept);
+    SampleHumanPreviousX(*clip.constant, later, kept, *clip.memory);
+    MotionOutput sampled;
+    ResetMotionOutput(sampled);
+    SampleHumanPreviousX(*fresh.constant, later, sampled, *fresh.memory);
+    EXPECT_TRUE(SameBits(kept.m_PrevRootX, sampled.m_PrevRootX));
+    EXPECT_TRUE(SameBits(kept.m_PrevLeftFootX, sampled.m_PrevLeftFootX));
+    EXPECT_TRUE(SameBits(kept.m_PrevRightFootX, sampled.m_PrevRightFootX));
+    // And while it is the last one, the evaluation's reading is what serves.
+    PalvicHumanClipTest::EvaluateOn(clip, step(0.3F, 0.4F));
+    const float readX = clip.memory->m_RecentHumanFrame.m_Root.t.x;
+    clip.memory->m_RecentHumanFrame.m_Root.t.x = readX + 1;
+    MotionOutput served;
+    ResetMotionOutput(served);
+    SampleHumanPreviousX(*clip.constant, step(0.4F, 0.5F), served, *clip.memory);
+    EXPECT_EQ(served.m_PrevRootX.t.x, readX + 1);
+}
