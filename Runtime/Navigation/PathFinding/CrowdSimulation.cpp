@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 #include "Runtime/Core/Jobs/JobScheduler.h"
-#include "Runtime/Core/Threads/SpinWait.h"
+#include "Runtime/Core/Threads.h"
 #include "Runtime/Navigation/PathFinding/NavAlloc.h"
 #include "Runtime/Navigation/PathFinding/NavGeometry.h"
 
