@@ -223,8 +223,7 @@ bool PersistentManager::LoadFileOnLoadingThread(const std::string& path, std::ve
             preallocate = false;
         }
     }
-    for (int i = 0; i < count; ++i)
-        ids[static_cast<size_t>(i)] = m_Remapper->FileAndPathIdToInstanceId(fileIndex, pathIds[static_cast<size_t>(i)]);
+    m_Remapper->FileAndPathIdsToInstanceIds(fileIndex, pathIds.data(), ids.data(), static_cast<size_t>(count));
     if (!preallocate)
         FilterAlreadyLoaded(ids.data(), count);
 
