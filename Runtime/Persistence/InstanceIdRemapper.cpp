@@ -37,7 +37,8 @@ InstanceID InstanceIdRemapper::FileAndPathIdToInstanceId(int fileIndex, int32_t 
     return m_NextId;
 }
 
-void InstanceIdRemapper::FileAndPathIdsToInstanceIds(int fileIndex, const int32_t* pathIds, InstanceID* ids, size_t count)
+void InstanceIdRemapper::FileAndPathIdsToInstanceIds(int fileIndex, const int32_t* pathIds, InstanceID* ids,
+                                                     size_t count)
 {
     if (fileIndex == -1)
     {

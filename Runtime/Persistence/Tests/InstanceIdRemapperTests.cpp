@@ -78,7 +78,8 @@ TEST(InstanceIdRemapper, IdsAskedForTogetherAreTheIdsAskedForOneByOne)
         {
             int file = -1;
             int32_t pathId = 0;
-            EXPECT_EQ(together.InstanceIdToFileAndPathId(ids[i], file, pathId), c.file != -1) << c.name << ", place " << i;
+            EXPECT_EQ(together.InstanceIdToFileAndPathId(ids[i], file, pathId), c.file != -1)
+                << c.name << ", place " << i;
             if (c.file != -1)
                 EXPECT_EQ(pathId, c.pathIds[i]) << c.name << ", place " << i;
         }
