@@ -460,12 +460,14 @@ void PersistentManager::IntegrateThreadedObjects(float seconds)
         // Taken in list order, up to the first entry still being read (which
         // the next look at the front reports).
         m_IntegrationBatch.clear();
-        while (m_IntegrationBatch.size() < batchSize && !m_IntegrationList.Empty() && m_IntegrationList.Front().complete)
+        const size_t taken = m_IntegrationList.TakeCompleteFront(
+            batchSize, [this](const ThreadLoadedEntry& entry) { m_IntegrationBatch.push_back(entry); });
+        // The entries that have moved up into the window sent for ahead (read
+        // under the integration lock, which every write to an entry holds).
+        const size_t firstMovedUp = taken < kObjectFetchAhead ? kObjectFetchAhead - taken : 0;
+        for (size_t place = firstMovedUp; place < kObjectFetchAhead; ++place)
         {
-            m_IntegrationBatch.push_back(m_IntegrationList.Front());
-            m_IntegrationList.PopFront();
-            // Read under the integration lock, which every write to an entry holds.
-            if (const ThreadLoadedEntry* ahead = m_IntegrationList.EntryAhead(kObjectFetchAhead - 1))
+            if (const ThreadLoadedEntry* ahead = m_IntegrationList.EntryAhead(place))
                 FetchEntryTargets(*ahead);
         }
         integrated += m_IntegrationBatch.size();
