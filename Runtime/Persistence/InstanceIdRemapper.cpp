@@ -1,4 +1,5 @@
 #include "Runtime/Persistence/InstanceIdRemapper.h"
+#include <algorithm>
 #include <limits>
 #include "Runtime/Core/Logging/LogAssert.h"
 
@@ -34,6 +35,30 @@ InstanceID InstanceIdRemapper::FileAndPathIdToInstanceId(int fileIndex, int32_t 
     m_Forward.insert(std::make_pair(key, m_NextId));
     m_Reverse.insert(std::make_pair(m_NextId, key));
     return m_NextId;
+}
+
+void InstanceIdRemapper::FileAndPathIdsToInstanceIds(int fileIndex, const int32_t* pathIds, InstanceID* ids,
+                                                     size_t count)
+{
+    if (fileIndex == -1)
+    {
+        std::fill(ids, ids + count, 0);
+        return;
+    }
+    // One loop for the whole file: a call per id, with the block test made
+    // again each time, cost about three times the search itself.
+    const int32_t highestInBlock = fileIndex == m_RangeFile ? (m_RangeEnd - m_RangeStart) / 2 : -1;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const int32_t pathId = pathIds[i];
+        if (pathId >= 0 && pathId <= highestInBlock)
+        {
+            ids[i] = m_RangeStart + 2 * pathId;
+            continue;
+        }
+        const auto found = m_Forward.find(FileAndPathId(fileIndex, pathId));
+        ids[i] = found != m_Forward.end() ? found->second : FileAndPathIdToInstanceId(fileIndex, pathId);
+    }
 }
 
 bool InstanceIdRemapper::InstanceIdToFileAndPathId(InstanceID id, int& fileIndex, int32_t& pathId) const

@@ -18,6 +18,9 @@ public:
 
     // 0 for file index -1, and (with a logged error) once the ids are used up.
     InstanceID FileAndPathIdToInstanceId(int fileIndex, int32_t pathId);
+    // The ids of `count` path ids of one file (a file loaded whole), each as
+    // the call above gives it; ids not yet handed out are handed out in order.
+    void FileAndPathIdsToInstanceIds(int fileIndex, const int32_t* pathIds, InstanceID* ids, size_t count);
     // False, with file index -1 and path id 0, when the id names no file object.
     bool InstanceIdToFileAndPathId(InstanceID id, int& fileIndex, int32_t& pathId) const;
     void Remove(InstanceID id);

@@ -223,8 +223,7 @@ bool PersistentManager::LoadFileOnLoadingThread(const std::string& path, std::ve
             preallocate = false;
         }
     }
-    for (int i = 0; i < count; ++i)
-        ids[static_cast<size_t>(i)] = m_Remapper->FileAndPathIdToInstanceId(fileIndex, pathIds[static_cast<size_t>(i)]);
+    m_Remapper->FileAndPathIdsToInstanceIds(fileIndex, pathIds.data(), ids.data(), static_cast<size_t>(count));
     if (!preallocate)
         FilterAlreadyLoaded(ids.data(), count);
 
@@ -461,12 +460,14 @@ void PersistentManager::IntegrateThreadedObjects(float seconds)
         // Taken in list order, up to the first entry still being read (which
         // the next look at the front reports).
         m_IntegrationBatch.clear();
-        while (m_IntegrationBatch.size() < batchSize && !m_IntegrationList.Empty() && m_IntegrationList.Front().complete)
+        const size_t taken = m_IntegrationList.TakeCompleteFront(
+            batchSize, [this](const ThreadLoadedEntry& entry) { m_IntegrationBatch.push_back(entry); });
+        // The entries that have moved up into the window sent for ahead (read
+        // under the integration lock, which every write to an entry holds).
+        const size_t firstMovedUp = taken < kObjectFetchAhead ? kObjectFetchAhead - taken : 0;
+        for (size_t place = firstMovedUp; place < kObjectFetchAhead; ++place)
         {
-            m_IntegrationBatch.push_back(m_IntegrationList.Front());
-            m_IntegrationList.PopFront();
-            // Read under the integration lock, which every write to an entry holds.
-            if (const ThreadLoadedEntry* ahead = m_IntegrationList.EntryAhead(kObjectFetchAhead - 1))
+            if (const ThreadLoadedEntry* ahead = m_IntegrationList.EntryAhead(place))
                 FetchEntryTargets(*ahead);
         }
         integrated += m_IntegrationBatch.size();

@@ -6,8 +6,6 @@ namespace
 // the two below are reserved by the instance-id table as well.
 constexpr InstanceID kEmptyKey = -1;
 constexpr InstanceID kDeletedKey = -3;
-// Far enough ahead for a cache line to arrive while the entries before it are integrated.
-constexpr size_t kFetchAhead = 48;
 // Stale records are swept once they fill a quarter of the index's buckets
 // (and are at least this many): each sweep visits every bucket, so it must
 // clear a share of them.

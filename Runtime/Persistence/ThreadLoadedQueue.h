@@ -53,6 +53,11 @@ public:
     ThreadLoadedEntry& Front();
     // Takes out the first entry and forgets its id.
     void PopFront();
+    // Takes out the entries at the front, in order, up to `most` of them and
+    // stopping at the first one still incomplete; each is handed to `receive`
+    // (to copy: it is gone once that returns) and its id forgotten. The count taken.
+    template<class Receive>
+    size_t TakeCompleteFront(size_t most, Receive receive);
     // Takes out the entry the id finds, and forgets the id.
     void Take(InstanceID id);
 
@@ -106,6 +111,10 @@ private:
     const Record* FindRecord(InstanceID id) const;
     void SweepStaleRecordsIfMany();
 
+    // Far enough ahead for a cache line to arrive while the entries before
+    // it are taken off the front and integrated.
+    static constexpr size_t kFetchAhead = 48;
+
     StableBlockQueue<Slot> m_Slots;
     // The sequence number of m_Slots.front(); an entry's number never changes.
     uint64_t m_FrontSequence = 0;
@@ -136,6 +145,32 @@ void ThreadLoadedQueue::TakeWhere(Predicate take)
             TakeSlot(slot);
     });
     DropTakenFront();
+}
+
+template<class Receive>
+size_t ThreadLoadedQueue::TakeCompleteFront(size_t most, Receive receive)
+{
+    // As PopFront one entry at a time, in one pass: their records go stale
+    // as the front moves past them.
+    size_t taken = 0;
+    while (taken < most && !m_Slots.empty())
+    {
+        Slot& slot = m_Slots.front();
+        if (!slot.taken)
+        {
+            if (!slot.complete)
+                break;
+            receive(static_cast<const ThreadLoadedEntry&>(slot));
+            --m_LiveCount;
+            ++taken;
+        }
+        m_Slots.pop_front();
+        ++m_FrontSequence;
+        if (m_Slots.size() > kFetchAhead)
+            __builtin_prefetch(&m_Slots[kFetchAhead]);
+    }
+    DropTakenFront();
+    return taken;
 }
 
 template<class Visit>

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <vector>
 #include "Runtime/Persistence/ThreadLoadedQueue.h"
 
@@ -67,6 +68,67 @@ TEST(ThreadLoadedQueue, TakeWhereTakesTheChosenEntriesAndKeepsTheRestInOrder)
         EXPECT_FALSE(queue.Contains(id)) << id;
     EXPECT_NE(queue.Find(10), nullptr);
     EXPECT_EQ(queue.Size(), 5u);
+}
+
+// The main thread's integration step takes complete entries off the front a
+// run at a time: in order, never past an entry still being read or the most
+// asked for, passing over entries taken from the middle, forgetting the ids
+// taken and leaving the rest findable, across blocks and as the queue empties.
+TEST(ThreadLoadedQueue, TakingCompleteEntriesOffTheFrontStopsAtTheFirstIncompleteOne)
+{
+    struct Case
+    {
+        const char* name;
+        int count;                     // ids 2, 4, ... 2 * count, all complete but these
+        std::vector<InstanceID> incomplete;
+        std::vector<InstanceID> takenFromMiddle;
+        size_t most;
+        size_t expectTaken;
+        InstanceID expectFront; // 0: the queue ends empty
+    };
+    const std::vector<Case> cases = {
+        {"all complete, fewer asked for", 10, {}, {}, 4, 4, 10},
+        {"stops before an incomplete entry", 10, {8}, {}, 32, 3, 8},
+        {"incomplete at the front", 10, {2}, {}, 32, 0, 2},
+        {"entries taken from the middle are passed over", 10, {12}, {4, 6}, 32, 3, 12},
+        {"taken in the middle right before the limit", 10, {}, {8}, 3, 3, 10},
+        {"the whole queue", 10, {}, {}, 32, 10, 0},
+        {"across blocks", 3000, {5000}, {2000}, 4000, 2498, 5000},
+    };
+    for (const Case& c : cases)
+    {
+        ThreadLoadedQueue queue;
+        for (InstanceID id = 2; id <= 2 * c.count; id += 2)
+            queue.Add(id).complete = std::find(c.incomplete.begin(), c.incomplete.end(), id) == c.incomplete.end();
+        for (InstanceID id : c.takenFromMiddle)
+            queue.Take(id);
+        std::vector<InstanceID> taken;
+        const size_t count =
+            queue.TakeCompleteFront(c.most, [&](const ThreadLoadedEntry& entry) { taken.push_back(entry.id); });
+        EXPECT_EQ(count, c.expectTaken) << c.name;
+        ASSERT_EQ(taken.size(), c.expectTaken) << c.name;
+        InstanceID expected = 2;
+        for (InstanceID id : taken)
+        {
+            while (std::find(c.takenFromMiddle.begin(), c.takenFromMiddle.end(), expected) != c.takenFromMiddle.end())
+                expected += 2;
+            EXPECT_EQ(id, expected) << c.name;
+            EXPECT_FALSE(queue.Contains(id)) << c.name << ", id " << id;
+            expected += 2;
+        }
+        EXPECT_EQ(queue.Size(), static_cast<size_t>(c.count) - c.takenFromMiddle.size() - c.expectTaken) << c.name;
+        if (c.expectFront == 0)
+        {
+            EXPECT_TRUE(queue.Empty()) << c.name;
+            queue.Add(2 * c.count + 2);
+            EXPECT_EQ(queue.Find(2 * c.count + 2), &queue.Front()) << c.name << ": parking goes on";
+            continue;
+        }
+        ASSERT_FALSE(queue.Empty()) << c.name;
+        EXPECT_EQ(queue.Front().id, c.expectFront) << c.name;
+        EXPECT_EQ(queue.Find(c.expectFront), &queue.Front()) << c.name;
+        EXPECT_NE(queue.Find(2 * c.count), nullptr) << c.name << ": the last entry is still found";
+    }
 }
 
 // A second entry for an id is the one its id finds; taking either entry

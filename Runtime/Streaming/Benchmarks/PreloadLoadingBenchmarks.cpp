@@ -33,6 +33,8 @@
 //   at the thread's normal priority, against the 10 ms budget plus three
 //   objects' main-thread cost (a step may finish the object it started
 //   when the budget ran out). Target: at most 1.
+//
+// Each file is loaded once each way, untimed, before its timed loads.
 
 namespace
 {
@@ -95,6 +97,8 @@ struct LoadFixture
     std::vector<InstanceID> ids;
 };
 
+double LoadFrameByFrame(PreloadManager& preload, LoadFixture& fixture, bool mustComplete);
+
 // The engine, the PersistentManager and one preload manager for the whole run.
 struct Engine
 {
@@ -109,7 +113,15 @@ struct Engine
     {
         std::unique_ptr<LoadFixture>& fixture = fixtures[objectCount];
         if (!fixture)
+        {
             fixture = std::make_unique<LoadFixture>(objectCount);
+            // One untimed load each way first. Otherwise only the first timed
+            // threaded load starts the loading thread and opens the file (every
+            // main-thread load comes after one and finds the file open).
+            LoadFrameByFrame(preload, *fixture, false);
+            fixture->DeleteLoaded();
+            fixture->TimeMainThreadLoad();
+        }
         return *fixture;
     }
     PreloadManager preload;
