@@ -310,7 +310,13 @@ inline xform XformInvMul(const xform& p, const xform& g, const xform& previous)
 
 // out[i] = XformInvMul(*p[i], *g[i], *g[i]) for N pairs (a lane of a zero
 // scale keeps g's), normalizing the rotations together; out may be g.
-template<int N>
+//
+// With kUnitScale, for parents whose scale is exactly (1, 1, 1, 1), with the
+// same bits and no division: a translation lane divided by 1 is itself (it
+// comes out of arithmetic, so it is never a signalling NaN), and the scale
+// multiplied by the parent's 1 is what dividing it by 1 gives, a signalling
+// NaN quieted alike (a literal 1 the compiler would fold away).
+template<int N, bool kUnitScale = false>
 inline void XformInvMulEach(const xform* const* p, const xform* const* g, xform* const* out)
 {
     using namespace lanes;
@@ -320,10 +326,19 @@ inline void XformInvMulEach(const xform* const* p, const xform* const* g, xform*
     for (int i = 0; i < N; ++i)
     {
         const v4 conj = FlipSigns(Load(p[i]->q), signXYZ);
-        const v4 ps = Load(p[i]->s);
-        t[i] = DivideOrKeep(QuatRotate(conj, Load(g[i]->t) - Load(p[i]->t)), ps, Load(g[i]->t));
+        const v4 rotated = QuatRotate(conj, Load(g[i]->t) - Load(p[i]->t));
         q[i] = QuatMul(conj, Load(g[i]->q));
-        s[i] = DivideOrKeep(Load(g[i]->s), ps, Load(g[i]->s));
+        if constexpr (kUnitScale)
+        {
+            t[i] = rotated;
+            s[i] = Load(g[i]->s) * Load(p[i]->s);
+        }
+        else
+        {
+            const v4 ps = Load(p[i]->s);
+            t[i] = DivideOrKeep(rotated, ps, Load(g[i]->t));
+            s[i] = DivideOrKeep(Load(g[i]->s), ps, Load(g[i]->s));
+        }
     }
     QuatNormalizeEach<N>(q);
     for (int i = 0; i < N; ++i)
@@ -334,32 +349,10 @@ inline void XformInvMulEach(const xform* const* p, const xform* const* g, xform*
     }
 }
 
-// XformInvMulEach for parents whose scale is exactly (1, 1, 1, 1), with the
-// same bits and no division: a translation lane divided by 1 is itself (it
-// comes out of arithmetic, so it is never a signalling NaN), and the scale
-// multiplied by the parent's 1 is what dividing it by 1 gives, a signalling
-// NaN quieted alike (a literal 1 the compiler would fold away).
 template<int N>
 inline void XformInvMulUnitScaleEach(const xform* const* p, const xform* const* g, xform* const* out)
 {
-    using namespace lanes;
-    const i4 signXYZ{static_cast<int32_t>(0x80000000u), static_cast<int32_t>(0x80000000u),
-                     static_cast<int32_t>(0x80000000u), 0};
-    v4 t[N], q[N], s[N];
-    for (int i = 0; i < N; ++i)
-    {
-        const v4 conj = FlipSigns(Load(p[i]->q), signXYZ);
-        t[i] = QuatRotate(conj, Load(g[i]->t) - Load(p[i]->t));
-        q[i] = QuatMul(conj, Load(g[i]->q));
-        s[i] = Load(g[i]->s) * Load(p[i]->s);
-    }
-    QuatNormalizeEach<N>(q);
-    for (int i = 0; i < N; ++i)
-    {
-        out[i]->t = Store(t[i]);
-        out[i]->q = Store(q[i]);
-        out[i]->s = Store(s[i]);
-    }
+    XformInvMulEach<N, true>(p, g, out);
 }
 
 // XformInvMul(p, g, g) for a parent p of scale exactly (1, 1, 1, 1).
