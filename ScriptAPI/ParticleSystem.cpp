@@ -27,7 +27,8 @@ void ForEachInTree(ParticleSystem* root, void (*action)(Ref<ParticleSystem>))
 }
 } // namespace
 
-int32_t ParticleSystem::get_particleCount() { return s_GetParticleCount(this); }
+// Script code polls the count every frame.
+int32_t ParticleSystem::get_particleCount() { return s_GetParticleCount.CallWithoutFrame(this); }
 void ParticleSystem::set_enableEmission(bool enabled) { s_SetEnableEmission(this, enabled); }
 
 void ParticleSystem::Play() { Play(true); }

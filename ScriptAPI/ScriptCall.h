@@ -69,6 +69,19 @@ public:
     // the declared arguments; the native result comes back unchanged.
     R operator()(Args... args) { return GetEntry()(args...); }
 
+    // The same, for a wrapper whose body is the call alone and that runs
+    // hot: the first call resolves out of line and calls on from there, so
+    // the resolved path keeps no frame (one slot read and a jump into the
+    // body). Kept apart from the call operator, whose shape the inlining of
+    // every other wrapper depends on.
+    R CallWithoutFrame(Args... args)
+    {
+        Entry entry = m_Entry.load(std::memory_order_relaxed);
+        if (entry == nullptr) [[unlikely]]
+            return ResolveAndCall(args...);
+        return entry(args...);
+    }
+
     Entry GetEntry()
     {
         // A pointer-sized load: a racing first call sees null and resolves
@@ -91,6 +104,8 @@ private:
         m_Entry.store(entry, std::memory_order_relaxed);
         return entry;
     }
+
+    [[gnu::noinline]] R ResolveAndCall(Args... args) { return Resolve()(args...); }
 
     std::atomic<Entry> m_Entry{nullptr};
 };

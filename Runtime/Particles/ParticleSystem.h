@@ -62,6 +62,9 @@ public:
         if (s_FrameJobsPending) [[unlikely]]
             CompleteFrameJobs();
     }
+    // Whether WaitForFrameJobs has work to do, for a caller that keeps its
+    // nothing-pending path free of the call.
+    static bool HasFrameJobsPending() { return s_FrameJobsPending; }
     static void FinishFrameUpdates();
     // The systems that are playing or still hold particles.
     static const DynamicArray<ParticleSystem*>& GetActiveSystems();

@@ -52,14 +52,27 @@ const void* ReceiverClass(ScriptingObjectPtr self)
     return system;
 }
 
-// Script code polls the count every frame (to see a system run out), so a
-// receiver of the remembered class with its native pointer set is read in
-// place; any other goes through the bridge, which also raises for none.
-int32_t ParticleSystem_get_particleCount(ScriptingObjectPtr self)
+// The count of a receiver the fast path below does not take: the frame's
+// jobs finish first, then the bridge converts it (and raises for none).
+// Out of line and reached by a jump, so the fast path needs no frame.
+[[gnu::noinline]] int32_t CountAfterFrameJobs(ScriptingObjectPtr self)
 {
     ParticleSystem::WaitForFrameJobs();
-    if (self != nullptr && ReceiverClass(self) == t_CountReceiver.klass &&
-        s_RuntimeStarts.load(std::memory_order_relaxed) == t_CountReceiver.runtimeStart)
+    return static_cast<int32_t>(CountedSystemThroughBridge(self).GetParticleCount());
+}
+
+// Script code polls the count every frame (to see a system run out), so
+// with no frame jobs pending a receiver of the remembered class with its
+// native pointer set is read in place, each check falling through to the
+// next; anything else takes the path above.
+int32_t ParticleSystem_get_particleCount(ScriptingObjectPtr self)
+{
+    if (ParticleSystem::HasFrameJobsPending() || self == nullptr) [[unlikely]]
+        return CountAfterFrameJobs(self);
+    // The class first: the native pointer's word exists only in objects of
+    // the engine object layout.
+    if ((ReceiverClass(self) == t_CountReceiver.klass) &
+        (s_RuntimeStarts.load(std::memory_order_relaxed) == t_CountReceiver.runtimeStart)) [[likely]]
     {
         void* native;
         std::memcpy(&native, reinterpret_cast<const char*>(self) + Durnex::kEngineObjectNativePointerOffset,
@@ -67,7 +80,7 @@ int32_t ParticleSystem_get_particleCount(ScriptingObjectPtr self)
         if (native != nullptr) [[likely]]
             return static_cast<int32_t>(static_cast<ParticleSystem*>(static_cast<Object*>(native))->GetParticleCount());
     }
-    return static_cast<int32_t>(CountedSystemThroughBridge(self).GetParticleCount());
+    return CountAfterFrameJobs(self);
 }
 
 void ParticleSystem_set_enableEmission(ScriptingObjectPtr self, bool enabled)

@@ -125,8 +125,8 @@ TEST_F(ParticleSystemScriptClass, ADestroyedSystemRaisesTheNullReferenceWithOrWi
 
 // The count call reads its receiver's native pointer in place once a
 // receiver of the same class has gone through the engine's checks: a
-// destroyed system and an object without the engine object layout, met
-// between reads of live systems, still take those checks.
+// destroyed system, no receiver and an object without the engine object
+// layout, met between reads of live systems, still take those checks.
 TEST_F(ParticleSystemScriptClass, CountReadsBetweenLiveSystemsStillRefuseGoneSystemsAndOtherObjects)
 {
     using CountEntry = int32_t (*)(ScriptingObjectPtr);
@@ -150,6 +150,10 @@ TEST_F(ParticleSystemScriptClass, CountReadsBetweenLiveSystemsStillRefuseGoneSys
     EXPECT_EQ(ClassNameOf(raised), "System.NullReferenceException") << "a value box is no particle system";
     EXPECT_GT(m_Log->CountContaining("is not an engine object"), refusedBefore);
     Script([&] { EXPECT_EQ(kept->get_particleCount(), 3) << "the live system after the box"; });
+
+    raised = DurnexTest::RaisedBy([&] { count(nullptr); });
+    EXPECT_EQ(ClassNameOf(raised), "System.NullReferenceException") << "no receiver, right after a live system";
+    Script([&] { EXPECT_EQ(kept->get_particleCount(), 3) << "the live system after no receiver"; });
 
     DestroyObjectImmediate(Native<::ParticleSystem>(gone));
     raised = DurnexTest::RaisedBy([&] { gone->get_particleCount(); });

@@ -129,6 +129,27 @@ TEST_F(ScriptCallTest, AnUnregisteredCallRaisesMissingMethodNamingItAndResolvesO
     EXPECT_TRUE(call.IsResolved());
 }
 
+// The frameless form a hot wrapper uses resolves, keeps and refuses exactly
+// as the call operator does, and both share the one slot.
+TEST_F(ScriptCallTest, TheFramelessFormResolvesKeepsAndRaisesAsTheCallOperator)
+{
+    ScriptCall<int(int, int)> call("OrvelEngine.TestCalls::Frameless(System.Int32,System.Int32)");
+    System::Exception* raised = RaisedBy([&] { call.CallWithoutFrame(2, 3); });
+    ASSERT_NE(raised, nullptr);
+    EXPECT_EQ(ClassOf(raised), "System.MissingMethodException");
+    EXPECT_NE(MessageOf(raised).find("OrvelEngine.TestCalls::Frameless(System.Int32,System.Int32)"), std::string::npos)
+        << MessageOf(raised);
+    EXPECT_FALSE(call.IsResolved()) << "a missing body leaves the slot empty";
+
+    RegisterInternalCall("OrvelEngine.TestCalls::Frameless", &Add);
+    EXPECT_EQ(call.CallWithoutFrame(2, 3), 5) << "the first call resolves and calls on";
+    EXPECT_TRUE(call.IsResolved());
+    RegisterInternalCall("OrvelEngine.TestCalls::Frameless", &Subtract);
+    EXPECT_EQ(call.CallWithoutFrame(2, 3), 5) << "later calls keep the entry";
+    EXPECT_EQ(call(2, 3), 5) << "the call operator reads the same slot";
+    EXPECT_EQ(call.GetEntry(), &Add);
+}
+
 // A body registered under one signature and called under another is never
 // called: the first call logs both signatures and raises as for an unbound
 // call, every later one too, until a body of the wrapper's own signature is
