@@ -30,6 +30,9 @@ constexpr int32_t kScannedTableIdBase = 1 << 22;
 constexpr int32_t kUnscannedTableIdBase = 1 << 23;
 std::atomic<int> g_FinalizedFromScannedTable{0};
 std::atomic<int> g_FinalizedFromUnscannedTable{0};
+// Objects kept only by thread-locals.
+constexpr int32_t kThreadLocalIdBase = 1 << 24;
+std::atomic<int> g_FinalizedFromThreadLocals{0};
 std::thread::id g_MainThread;
 
 class Tracked : public System::Object
@@ -40,7 +43,9 @@ public:
     void Finalize() override
     {
         ++g_Finalized;
-        if (id >= kUnscannedTableIdBase)
+        if (id >= kThreadLocalIdBase)
+            ++g_FinalizedFromThreadLocals;
+        else if (id >= kUnscannedTableIdBase)
             ++g_FinalizedFromUnscannedTable;
         else if (id >= kScannedTableIdBase)
             ++g_FinalizedFromScannedTable;
@@ -152,6 +157,28 @@ __attribute__((noinline)) void FillStaticTables()
     }
 }
 
+constexpr int kThreadLocalSlots = 64;
+thread_local Tracked* t_KeptByThread[kThreadLocalSlots];
+
+__attribute__((noinline)) void FillThreadLocals(int32_t base)
+{
+    for (int i = 0; i < kThreadLocalSlots; ++i)
+    {
+        Ref<Tracked> kept = New<Tracked>();
+        kept->id = base + i;
+        t_KeptByThread[i] = kept.Get();
+    }
+}
+
+// How many of this thread's thread-local objects still carry their ids.
+int IntactThreadLocals(int32_t base)
+{
+    int intact = 0;
+    for (int i = 0; i < kThreadLocalSlots; ++i)
+        intact += t_KeptByThread[i] != nullptr && t_KeptByThread[i]->id == base + i ? 1 : 0;
+    return intact;
+}
+
 void FullCollection()
 {
     ScrubStack();
@@ -224,6 +251,44 @@ TEST_F(CollectorTest, StaticStorageKeepsObjectsUnlessDeclaredToHoldNone)
     EXPECT_TRUE(ExcludeStaticDataFromCollection(s_UnscannedTable, s_UnscannedTable + kTableSlots));
     EXPECT_FALSE(ExcludeStaticDataFromCollection(s_UnscannedTable + 1, s_UnscannedTable + kTableSlots + 1));
     EXPECT_EQ(log.CountContaining("overlapping an excluded one"), 1u);
+}
+
+// The main thread's thread-locals sit apart from its stack and from the
+// program's data; an attached thread's sit at the top of its stack.
+TEST_F(CollectorTest, ThreadLocalsKeepObjectsOnTheMainAndAnAttachedThread)
+{
+    g_FinalizedFromThreadLocals = 0;
+    constexpr int32_t kMainBase = kThreadLocalIdBase;
+    constexpr int32_t kAttachedBase = kThreadLocalIdBase + kThreadLocalSlots;
+    FillThreadLocals(kMainBase);
+    std::atomic<int> step{0};
+    std::atomic<int> attachedIntact{-1};
+    std::thread attached([&] {
+        ThreadRecord* record = AttachThread(GetDomain());
+        FillThreadLocals(kAttachedBase);
+        ScrubStack();
+        step = 1;
+        while (step.load() != 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        attachedIntact = IntactThreadLocals(kAttachedBase);
+        std::fill(std::begin(t_KeptByThread), std::end(t_KeptByThread), nullptr);
+        DetachThread(record);
+    });
+    while (step.load() != 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    FullCollection();
+    RunPendingFinalizers();
+    EXPECT_EQ(g_FinalizedFromThreadLocals.load(), 0) << "objects held by thread-locals live on";
+    EXPECT_EQ(IntactThreadLocals(kMainBase), kThreadLocalSlots);
+    step = 2;
+    attached.join();
+    EXPECT_EQ(attachedIntact.load(), kThreadLocalSlots);
+
+    // Dropped by both threads, they go: the thread-locals were all that held them.
+    std::fill(std::begin(t_KeptByThread), std::end(t_KeptByThread), nullptr);
+    FullCollection();
+    RunPendingFinalizers();
+    EXPECT_GE(g_FinalizedFromThreadLocals.load(), 2 * kThreadLocalSlots - 4);
 }
 
 __attribute__((noinline)) void LeaveFilledGarbage()
