@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <string>
 #include <cstring>
-#include <initializer_list>
 #include <iterator>
 #include <mutex>
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -57,20 +56,20 @@ void GC_CALLBACK NoteFinalizersQueued()
 // to itself the collector walks every loaded library again at each
 // collection to register their data afresh (~18 us with a hundred of
 // them). So it registers no library: the roots are registered here once,
-// when it starts. Kept besides the program: the collector's own data, and
-// the thread sanitizer's runtime in the builds that have it (left out, a
-// collection with several registered threads could not stop them). A
-// library loaded later (a graphics driver) never holds a script pointer.
+// when it starts. Besides the program only the thread sanitizer's runtime
+// is kept, in the builds that have it (left out, a collection with several
+// registered threads could not stop them). The collector's own data (72 KB
+// besides the tables it leaves out itself) is not needed either: when it
+// registers no library it marks its finalizer tables and thread records
+// itself. A library loaded later (a graphics driver) never holds a script
+// pointer.
 bool KeepsStaticData(const char* moduleName)
 {
     if (moduleName == nullptr || moduleName[0] == '\0')
         return true; // the program
     const char* base = std::strrchr(moduleName, '/');
     base = base != nullptr ? base + 1 : moduleName;
-    for (const char* kept : {"libgc.", "libtsan"})
-        if (std::strncmp(base, kept, std::strlen(kept)) == 0)
-            return true;
-    return false;
+    return std::strncmp(base, "libtsan", 7) == 0;
 }
 
 void AddRoots(uintptr_t begin, uintptr_t end)
