@@ -143,6 +143,9 @@ Tracked* s_ScannedTable[kTableSlots];
 // A native table that never holds script objects is declared so: what it
 // happens to point at is no reason to keep an object.
 Tracked* s_UnscannedTable[kTableSlots];
+// Storage the loader relocates at start (it begins with an address) sits
+// beside the data it makes read-only once relocated; it is scanned all the same.
+Tracked* s_RelocatedTable[kTableSlots] = {reinterpret_cast<Tracked*>(&s_RelocatedTable)};
 
 __attribute__((noinline)) void FillStaticTables()
 {
@@ -154,6 +157,12 @@ __attribute__((noinline)) void FillStaticTables()
         Ref<Tracked> dropped = New<Tracked>();
         dropped->id = kUnscannedTableIdBase + i;
         s_UnscannedTable[i] = dropped.Get();
+        if (i > 0)
+        {
+            Ref<Tracked> relocated = New<Tracked>();
+            relocated->id = kScannedTableIdBase + kTableSlots + i;
+            s_RelocatedTable[i] = relocated.Get();
+        }
     }
 }
 
@@ -239,9 +248,12 @@ TEST_F(CollectorTest, StaticStorageKeepsObjectsUnlessDeclaredToHoldNone)
     EXPECT_EQ(g_FinalizedFromScannedTable.load(), 0) << "the program's static data is scanned";
     for (int i = 0; i < kTableSlots; ++i)
         ASSERT_EQ(s_ScannedTable[i]->id, kScannedTableIdBase + i);
+    for (int i = 1; i < kTableSlots; ++i)
+        ASSERT_EQ(s_RelocatedTable[i]->id, kScannedTableIdBase + kTableSlots + i);
     EXPECT_GE(g_FinalizedFromUnscannedTable.load(), kTableSlots - 4) << "the declared table is not";
     std::fill(std::begin(s_ScannedTable), std::end(s_ScannedTable), nullptr);
     std::fill(std::begin(s_UnscannedTable), std::end(s_UnscannedTable), nullptr);
+    std::fill(std::begin(s_RelocatedTable) + 1, std::end(s_RelocatedTable), nullptr);
 
     const TestSupport::LogCapture log;
     EXPECT_FALSE(ExcludeStaticDataFromCollection(nullptr, nullptr));
