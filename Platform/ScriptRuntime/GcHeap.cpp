@@ -5,13 +5,16 @@
 #include <gc/gc_inline.h>
 #include <gc/gc_mark.h>
 #include <gc/javaxfc.h>
-#include <link.h>
 
+#include <link.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <string>
 #include <cstring>
-#include <initializer_list>
 #include <iterator>
 #include <mutex>
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -49,66 +52,69 @@ void GC_CALLBACK NoteFinalizersQueued()
 // The engine and the game are linked into the program itself, so static
 // storage with script pointers lives only in its data. The system
 // libraries' data holds none, but its many pointers into the mappings
-// beside the script heap each cost the collector a block lookup: scanning
-// it made up most of a collection. The loader's data (where the main
-// thread's static thread-locals may sit) and the collector's own stay, and
-// so does the thread sanitizer's runtime in the builds that have it: left
-// out, a collection with several registered threads could not stop them.
+// beside the script heap each cost the collector a block lookup; and left
+// to itself the collector walks every loaded library again at each
+// collection to register their data afresh (~18 us with a hundred of
+// them). So it registers no library: the roots are registered here once,
+// when it starts. Besides the program only the thread sanitizer's runtime
+// is kept, in the builds that have it (left out, a collection with several
+// registered threads could not stop them). The collector's own data (72 KB
+// besides the tables it leaves out itself) is not needed either: when it
+// registers no library it marks its finalizer tables and thread records
+// itself. A library loaded later (a graphics driver) never holds a script
+// pointer.
 bool KeepsStaticData(const char* moduleName)
 {
     if (moduleName == nullptr || moduleName[0] == '\0')
-        return true;
+        return true; // the program
     const char* base = std::strrchr(moduleName, '/');
     base = base != nullptr ? base + 1 : moduleName;
-    for (const char* kept : {"ld-linux", "libgc.", "libtsan"})
-        if (std::strncmp(base, kept, std::strlen(kept)) == 0)
-            return true;
-    return false;
+    return std::strncmp(base, "libtsan", 7) == 0;
 }
 
-int GC_CALLBACK RegistersStaticData(const char* moduleName, void* /*start*/, size_t /*size*/)
+void AddRoots(uintptr_t begin, uintptr_t end)
 {
-    return KeepsStaticData(moduleName) ? 1 : 0;
+    if (end > begin)
+        GC_add_roots(reinterpret_cast<void*>(begin), reinterpret_cast<void*>(end));
 }
 
-// Those modules are all loaded before the collector starts, so their data
-// is registered once, as the collector itself would at every collection:
-// each writable load segment less the part made read-only after
-// relocation. Left to the collector, the walk over the program headers of
-// every loaded library (about a hundred in a program that links the
-// graphics driver), most of them out of cache, took a fifth to a third of
-// a collection.
-int RegisterModuleData(dl_phdr_info* info, size_t /*size*/, void* programFound)
+// Every writable segment of a kept module, less the part the loader makes
+// read-only once it has relocated it (constant tables, vtables). And the
+// program's thread-locals of the main thread: other threads keep theirs at
+// the top of their stacks, which the collector scans with the stack, but
+// the main thread's sit in memory of their own that lives as long as the
+// process.
+int AddModuleRoots(dl_phdr_info* info, size_t /*size*/, void* onMainThread)
 {
     if (!KeepsStaticData(info->dlpi_name))
         return 0;
-    const auto address = [info](ElfW(Addr) offset) { return reinterpret_cast<char*>(info->dlpi_addr + offset); };
+    const bool program = info->dlpi_name == nullptr || info->dlpi_name[0] == '\0';
+    const ElfW(Phdr)* fixed = nullptr;
+    for (int i = 0; i < info->dlpi_phnum; ++i)
+        if (info->dlpi_phdr[i].p_type == PT_GNU_RELRO)
+            fixed = &info->dlpi_phdr[i];
     for (int i = 0; i < info->dlpi_phnum; ++i)
     {
         const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+        if (segment.p_type == PT_TLS && program && *static_cast<const bool*>(onMainThread) &&
+            info->dlpi_tls_data != nullptr)
+        {
+            const uintptr_t block = reinterpret_cast<uintptr_t>(info->dlpi_tls_data);
+            AddRoots(block, block + segment.p_memsz);
+        }
         if (segment.p_type != PT_LOAD || (segment.p_flags & PF_W) == 0)
             continue;
-        char* const start = address(segment.p_vaddr);
-        char* const end = start + segment.p_memsz;
-        char* firstEnd = end;
-        char* secondStart = end;
-        for (int j = 0; j < info->dlpi_phnum; ++j)
+        const uintptr_t begin = info->dlpi_addr + segment.p_vaddr;
+        const uintptr_t end = begin + segment.p_memsz;
+        if (fixed == nullptr)
         {
-            const ElfW(Phdr)& relro = info->dlpi_phdr[j];
-            char* const relroStart = address(relro.p_vaddr);
-            if (relro.p_type == PT_GNU_RELRO && relroStart >= start && relroStart < end)
-            {
-                firstEnd = relroStart;
-                secondStart = relroStart + relro.p_memsz;
-                break;
-            }
+            AddRoots(begin, end);
+            continue;
         }
-        if (firstEnd > start)
-            GC_add_roots(start, firstEnd);
-        if (end > secondStart)
-            GC_add_roots(secondStart, end);
-        if (info->dlpi_name == nullptr || info->dlpi_name[0] == '\0')
-            *static_cast<bool*>(programFound) = true;
+        const uintptr_t fixedBegin = info->dlpi_addr + fixed->p_vaddr;
+        const uintptr_t fixedEnd = fixedBegin + fixed->p_memsz;
+        AddRoots(begin, std::min(end, fixedBegin));
+        AddRoots(std::max(begin, fixedEnd), end);
     }
     return 0;
 }
@@ -337,13 +343,10 @@ void Initialize()
         // marker threads costs more than it saves, and the engine's job
         // workers already use the other cores.
         GC_set_markers_count(1);
-        GC_register_has_static_roots_callback(RegistersStaticData);
+        GC_set_no_dls(1);
         GC_INIT();
-        bool programFound = false;
-        dl_iterate_phdr(RegisterModuleData, &programFound);
-        // Without the program's own data the collector keeps looking.
-        if (programFound)
-            GC_set_no_dls(1);
+        bool onMainThread = getpid() == static_cast<pid_t>(syscall(SYS_gettid));
+        dl_iterate_phdr(AddModuleRoots, &onMainThread);
         t_RegisteredHere = true; // the starting thread is registered by GC_INIT
         GC_set_warn_proc(WarnThroughLog);
         GC_set_oom_fn(ReportOutOfMemory);

@@ -1,8 +1,18 @@
 #include "Platform/ScriptRuntime/ScriptStackFrames.h"
+#include "Platform/ScriptRuntime/GcHeap.h"
 
 namespace Durnex
 {
 thread_local Detail::ScriptFrameStack Detail::t_ScriptFrames{};
+
+namespace
+{
+// The collector scans the main thread's thread-locals; its 6 KB of frames
+// hold method pointers and source places, no script object. Static
+// initialisation runs on the main thread, so this names that thread's copy.
+[[maybe_unused]] const bool s_MainThreadFramesUnscanned =
+    Gc::ExcludeStaticRange(&Detail::t_ScriptFrames, &Detail::t_ScriptFrames + 1);
+} // namespace
 
 int32_t ScriptStackFrameCount()
 {

@@ -30,6 +30,9 @@ constexpr int32_t kScannedTableIdBase = 1 << 22;
 constexpr int32_t kUnscannedTableIdBase = 1 << 23;
 std::atomic<int> g_FinalizedFromScannedTable{0};
 std::atomic<int> g_FinalizedFromUnscannedTable{0};
+// Objects kept only by thread-locals.
+constexpr int32_t kThreadLocalIdBase = 1 << 24;
+std::atomic<int> g_FinalizedFromThreadLocals{0};
 std::thread::id g_MainThread;
 
 class Tracked : public System::Object
@@ -40,7 +43,9 @@ public:
     void Finalize() override
     {
         ++g_Finalized;
-        if (id >= kUnscannedTableIdBase)
+        if (id >= kThreadLocalIdBase)
+            ++g_FinalizedFromThreadLocals;
+        else if (id >= kUnscannedTableIdBase)
             ++g_FinalizedFromUnscannedTable;
         else if (id >= kScannedTableIdBase)
             ++g_FinalizedFromScannedTable;
@@ -140,6 +145,9 @@ Tracked* s_ScannedTable[kTableSlots];
 Tracked* s_UnscannedTable[kTableSlots];
 // Initialised, so it sits in the program's data and not in its zeroed part.
 Tracked* s_ScannedDataSlot = reinterpret_cast<Tracked*>(&s_ScannedDataSlot);
+// Storage the loader relocates at start (it begins with an address) sits
+// beside the data it makes read-only once relocated; it is scanned all the same.
+Tracked* s_RelocatedTable[kTableSlots] = {reinterpret_cast<Tracked*>(&s_RelocatedTable)};
 
 __attribute__((noinline)) void FillStaticTables()
 {
@@ -151,10 +159,38 @@ __attribute__((noinline)) void FillStaticTables()
         Ref<Tracked> dropped = New<Tracked>();
         dropped->id = kUnscannedTableIdBase + i;
         s_UnscannedTable[i] = dropped.Get();
+        if (i > 0)
+        {
+            Ref<Tracked> relocated = New<Tracked>();
+            relocated->id = kScannedTableIdBase + kTableSlots + i;
+            s_RelocatedTable[i] = relocated.Get();
+        }
     }
     Ref<Tracked> kept = New<Tracked>();
     kept->id = kScannedTableIdBase + kTableSlots;
     s_ScannedDataSlot = kept.Get();
+}
+
+constexpr int kThreadLocalSlots = 64;
+thread_local Tracked* t_KeptByThread[kThreadLocalSlots];
+
+__attribute__((noinline)) void FillThreadLocals(int32_t base)
+{
+    for (int i = 0; i < kThreadLocalSlots; ++i)
+    {
+        Ref<Tracked> kept = New<Tracked>();
+        kept->id = base + i;
+        t_KeptByThread[i] = kept.Get();
+    }
+}
+
+// How many of this thread's thread-local objects still carry their ids.
+int IntactThreadLocals(int32_t base)
+{
+    int intact = 0;
+    for (int i = 0; i < kThreadLocalSlots; ++i)
+        intact += t_KeptByThread[i] != nullptr && t_KeptByThread[i]->id == base + i ? 1 : 0;
+    return intact;
 }
 
 void FullCollection()
@@ -218,10 +254,13 @@ TEST_F(CollectorTest, StaticStorageKeepsObjectsUnlessDeclaredToHoldNone)
     for (int i = 0; i < kTableSlots; ++i)
         ASSERT_EQ(s_ScannedTable[i]->id, kScannedTableIdBase + i);
     EXPECT_EQ(s_ScannedDataSlot->id, kScannedTableIdBase + kTableSlots) << "initialised static data is scanned too";
+    for (int i = 1; i < kTableSlots; ++i)
+        ASSERT_EQ(s_RelocatedTable[i]->id, kScannedTableIdBase + kTableSlots + i);
     EXPECT_GE(g_FinalizedFromUnscannedTable.load(), kTableSlots - 4) << "the declared table is not";
     s_ScannedDataSlot = nullptr;
     std::fill(std::begin(s_ScannedTable), std::end(s_ScannedTable), nullptr);
     std::fill(std::begin(s_UnscannedTable), std::end(s_UnscannedTable), nullptr);
+    std::fill(std::begin(s_RelocatedTable) + 1, std::end(s_RelocatedTable), nullptr);
 
     const TestSupport::LogCapture log;
     EXPECT_FALSE(ExcludeStaticDataFromCollection(nullptr, nullptr));
@@ -231,6 +270,44 @@ TEST_F(CollectorTest, StaticStorageKeepsObjectsUnlessDeclaredToHoldNone)
     EXPECT_TRUE(ExcludeStaticDataFromCollection(s_UnscannedTable, s_UnscannedTable + kTableSlots));
     EXPECT_FALSE(ExcludeStaticDataFromCollection(s_UnscannedTable + 1, s_UnscannedTable + kTableSlots + 1));
     EXPECT_EQ(log.CountContaining("overlapping an excluded one"), 1u);
+}
+
+// The main thread's thread-locals sit apart from its stack and from the
+// program's data; an attached thread's sit at the top of its stack.
+TEST_F(CollectorTest, ThreadLocalsKeepObjectsOnTheMainAndAnAttachedThread)
+{
+    g_FinalizedFromThreadLocals = 0;
+    constexpr int32_t kMainBase = kThreadLocalIdBase;
+    constexpr int32_t kAttachedBase = kThreadLocalIdBase + kThreadLocalSlots;
+    FillThreadLocals(kMainBase);
+    std::atomic<int> step{0};
+    std::atomic<int> attachedIntact{-1};
+    std::thread attached([&] {
+        ThreadRecord* record = AttachThread(GetDomain());
+        FillThreadLocals(kAttachedBase);
+        ScrubStack();
+        step = 1;
+        while (step.load() != 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        attachedIntact = IntactThreadLocals(kAttachedBase);
+        std::fill(std::begin(t_KeptByThread), std::end(t_KeptByThread), nullptr);
+        DetachThread(record);
+    });
+    while (step.load() != 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    FullCollection();
+    RunPendingFinalizers();
+    EXPECT_EQ(g_FinalizedFromThreadLocals.load(), 0) << "objects held by thread-locals live on";
+    EXPECT_EQ(IntactThreadLocals(kMainBase), kThreadLocalSlots);
+    step = 2;
+    attached.join();
+    EXPECT_EQ(attachedIntact.load(), kThreadLocalSlots);
+
+    // Dropped by both threads, they go: the thread-locals were all that held them.
+    std::fill(std::begin(t_KeptByThread), std::end(t_KeptByThread), nullptr);
+    FullCollection();
+    RunPendingFinalizers();
+    EXPECT_GE(g_FinalizedFromThreadLocals.load(), 2 * kThreadLocalSlots - 4);
 }
 
 __attribute__((noinline)) void LeaveFilledGarbage()
