@@ -56,6 +56,16 @@ float4 FormulaNormalize(const float4& v)
     return {v.x * k, v.y * k, v.z * k, v.w * k};
 }
 
+// A transform of the given parts with the rotation normalized by formula.
+xform MakeXform(float4 t, float4 q, float4 s)
+{
+    xform x;
+    x.t = t;
+    x.q = FormulaNormalize(q);
+    x.s = s;
+    return x;
+}
+
 float4 FormulaDivideOrKeep(const float4& n, const float4& d, const float4& fallback)
 {
     return {d.x != 0 ? n.x / d.x : fallback.x, d.y != 0 ? n.y / d.y : fallback.y, d.z != 0 ? n.z / d.z : fallback.z,
@@ -143,19 +153,12 @@ TEST(PalvicFloat4Test, DivisionKeepsTheFallbackExactlyWhereTheDivisorIsZero)
 
 TEST(PalvicFloat4Test, CompositionsGiveTheirFormulasBits)
 {
-    const auto make = [](float4 t, float4 q, float4 s) {
-        xform x;
-        x.t = t;
-        x.q = FormulaNormalize(q);
-        x.s = s;
-        return x;
-    };
     const xform transforms[] = {
         xform(),
-        make({1, -2, 0.5F, 0}, {0.1F, 0.7F, -0.2F, 0.6F}, {1, 1, 1, 1}),
-        make({-0.3F, 4, 2, 0}, {-0.5F, 0.1F, 0.3F, -0.8F}, {2, 0.5F, 3, 1}),
-        make({0.0F, -0.0F, 7, 0}, {0, 1, 0, 0}, {0, 1, -0.0F, 1}),
-        make({1e6F, -1e-6F, 3, 0}, {0.3F, 0.3F, 0.3F, 0.3F}, {1e-3F, 1e3F, 1, 1}),
+        MakeXform({1, -2, 0.5F, 0}, {0.1F, 0.7F, -0.2F, 0.6F}, {1, 1, 1, 1}),
+        MakeXform({-0.3F, 4, 2, 0}, {-0.5F, 0.1F, 0.3F, -0.8F}, {2, 0.5F, 3, 1}),
+        MakeXform({0.0F, -0.0F, 7, 0}, {0, 1, 0, 0}, {0, 1, -0.0F, 1}),
+        MakeXform({1e6F, -1e-6F, 3, 0}, {0.3F, 0.3F, 0.3F, 0.3F}, {1e-3F, 1e3F, 1, 1}),
     };
     for (const xform& a : transforms)
     {
@@ -213,18 +216,11 @@ TEST(PalvicFloat4Test, UnitScaleInverseCompositionsGiveTheDividingOnesBits)
     const uint32_t signallingBits = 0x7FA00001u;
     std::memcpy(&signallingNaN, &signallingBits, sizeof(signallingNaN));
     const float inf = HUGE_VALF;
-    const auto make = [](float4 t, float4 q, float4 s) {
-        xform x;
-        x.t = t;
-        x.q = FormulaNormalize(q);
-        x.s = s;
-        return x;
-    };
     const xform parents[] = {
         xform(),
-        make({1, -2, 0.5F, 0}, {0.1F, 0.7F, -0.2F, 0.6F}, {1, 1, 1, 1}),
-        make({-0.0F, 1e-40F, -3e38F, 0}, {0, 1, 0, 0}, {1, 1, 1, 1}),
-        make({inf, 2, quietNaN, 0}, {-0.5F, 0.1F, 0.3F, -0.8F}, {1, 1, 1, 1}),
+        MakeXform({1, -2, 0.5F, 0}, {0.1F, 0.7F, -0.2F, 0.6F}, {1, 1, 1, 1}),
+        MakeXform({-0.0F, 1e-40F, -3e38F, 0}, {0, 1, 0, 0}, {1, 1, 1, 1}),
+        MakeXform({inf, 2, quietNaN, 0}, {-0.5F, 0.1F, 0.3F, -0.8F}, {1, 1, 1, 1}),
     };
     xform odd;
     odd.t = {-0.0F, 1e-41F, inf, 0};
@@ -232,8 +228,8 @@ TEST(PalvicFloat4Test, UnitScaleInverseCompositionsGiveTheDividingOnesBits)
     odd.s = {signallingNaN, -0.0F, 1e-42F, -inf};
     const xform children[] = {
         xform(),
-        make({0.3F, 4, -2, 0}, {0.2F, -0.4F, 0.1F, 0.9F}, {2, 0.5F, 3, 1}),
-        make({1e6F, -1e-6F, 3, 0}, {0.3F, 0.3F, 0.3F, 0.3F}, {0, 1, -0.0F, 1}),
+        MakeXform({0.3F, 4, -2, 0}, {0.2F, -0.4F, 0.1F, 0.9F}, {2, 0.5F, 3, 1}),
+        MakeXform({1e6F, -1e-6F, 3, 0}, {0.3F, 0.3F, 0.3F, 0.3F}, {0, 1, -0.0F, 1}),
         odd,
     };
     constexpr int kCount = 4;
