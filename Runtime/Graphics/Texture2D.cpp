@@ -155,13 +155,17 @@ void Texture2D::ReleasePixelData()
 
 void Texture2D::DeleteGPUCopies()
 {
+    // A texture with nothing on the device leaves it alone: one read on the
+    // loading thread must not reach the device, which belongs to the main
+    // thread (its texture table is not locked).
     GfxDevice* device = GetActiveGfxDevice();
-    if (device != nullptr && m_TexID.m_ID != 0)
+    if (device != nullptr && m_TexID.m_ID != 0 && (m_TextureUploaded || m_AdoptedNativeTexture))
         device->DeleteTexture(m_TexID);
     if (device != nullptr && m_UnscaledTextureUploaded)
         device->DeleteTexture(m_UnscaledTexID);
     m_TextureUploaded = false;
     m_UnscaledTextureUploaded = false;
+    m_AdoptedNativeTexture = false;
 }
 
 void Texture2D::ResetToDefaults()
@@ -213,12 +217,7 @@ bool Texture2D::InitTexture(int width, int height, TextureFormat format, int fla
         return false;
 
     uint8_t* buffer = nullptr;
-    if (nativeTexture != 0)
-    {
-        if (GfxDevice* device = GetActiveGfxDevice())
-            device->RegisterNativeTexture(m_TexID, device->TranslateNativeTexture(nativeTexture));
-    }
-    else
+    if (nativeTexture == 0)
     {
         // Allocated under this object's pixel label before the old block goes.
         buffer = AllocateImageData(static_cast<size_t>(total));
@@ -234,6 +233,15 @@ bool Texture2D::InitTexture(int width, int height, TextureFormat format, int fla
     else if (m_TexData != nullptr && buffer != nullptr)
     {
         FreeImageData();
+    }
+    // Adopted once the old copies are gone, so that it is not the one deleted.
+    if (nativeTexture != 0)
+    {
+        if (GfxDevice* device = GetActiveGfxDevice())
+        {
+            device->RegisterNativeTexture(m_TexID, device->TranslateNativeTexture(nativeTexture));
+            m_AdoptedNativeTexture = true;
+        }
     }
     m_TextureDimension = kTexDim2D;
     m_Width = width;

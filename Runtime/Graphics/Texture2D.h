@@ -125,6 +125,8 @@ protected:
     bool m_PowerOfTwo = true;
     bool m_TextureUploaded = false;
     bool m_UnscaledTextureUploaded = false;
+    // m_TexID names a device texture the caller handed over (InitTexture).
+    bool m_AdoptedNativeTexture = false;
     bool m_IsReadable = true;
     bool m_ReadAllowed = true;
     bool m_GPUCopyOnly = false;

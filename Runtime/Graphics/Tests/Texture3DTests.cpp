@@ -28,9 +28,7 @@ public:
         volumeUploads.push_back(
             {texture, std::vector<uint8_t>(data, data + std::max(dataSize, 0)), width, height, depth, format, mipCount});
     }
-    void DeleteTexture(TextureID texture) override { deleted.push_back(texture); }
     std::vector<VolumeUpload> volumeUploads;
-    std::vector<TextureID> deleted;
 };
 
 class Texture3DTest : public TextureFileTest

@@ -49,6 +49,25 @@ TEST_F(TextureFileTest, ReloadRereadsANonReadableTextureFromItsFile)
     EXPECT_TRUE(Errors().empty());
 }
 
+// The loading thread reads a texture while the main thread uploads others:
+// a texture with nothing on the device yet must not reach the device's
+// table of textures from there. Read again once uploaded, on the main
+// thread, its device copy goes before the new pixels go up.
+TEST_F(TextureFileTest, AThreadLoadedTextureLeavesTheDeviceAloneUntilUploaded)
+{
+    TextureFields fields;
+    Texture2D* texture = LoadTexture(fields);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_TRUE(m_Device.deleted.empty()) << "read on the loading thread, it deleted a device texture";
+    Texture2D::UploadPendingTextures();
+    ASSERT_TRUE(texture->IsUploaded());
+    ASSERT_TRUE(m_Device.deleted.empty());
+    m_Manager->RereadFromFile(texture);
+    ASSERT_EQ(m_Device.deleted.size(), 1U);
+    EXPECT_EQ(m_Device.deleted[0], texture->GetTextureID());
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(TextureFileTest, DamagedTextureFieldsAreRefused)
 {
     struct Case

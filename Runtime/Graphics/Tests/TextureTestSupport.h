@@ -59,8 +59,15 @@ public:
                                        skipped, lightmapFormat, colorSpace);
     }
 
+    void DeleteTexture(TextureID texture) override
+    {
+        deleted.push_back(texture);
+        NullGfxDevice::DeleteTexture(texture);
+    }
+
     std::vector<ParamsCall> params;
     std::vector<UploadCall> uploads;
+    std::vector<TextureID> deleted;
 };
 
 class TextureTest : public SceneTest
