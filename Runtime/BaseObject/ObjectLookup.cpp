@@ -43,7 +43,14 @@ Object* LoadPersistentObject(InstanceID id)
     if (id <= 0)
         return nullptr;
     PersistentObjectLoader* loader = GetPersistentObjectLoader();
-    return loader != nullptr ? loader->LoadObject(id) : nullptr;
+    if (loader == nullptr)
+        return nullptr;
+    // A reference followed off the main thread (an after-read step on the
+    // loading thread) is read and parked there for the main thread to take
+    // over: taking an object over wakes it, which only the main thread may.
+    if (!CurrentThreadIsMainThread())
+        return loader->LoadObjectOnLoadingThread(id);
+    return loader->LoadObject(id);
 }
 
 Object* ObjectFromInstanceId(InstanceID id)

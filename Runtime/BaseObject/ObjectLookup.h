@@ -12,6 +12,8 @@ class Object;
 
 // Null for ids of 0 or below; else the object loaded from its file (and
 // awoken) when it is not loaded yet; null when the id belongs to no file.
+// Off the main thread the object is read and parked for the main thread to
+// take over and wake, as the loading thread reads objects.
 Object* LoadPersistentObject(InstanceID id);
 
 // The object with the id, from the table (under its lock) or else loaded:

@@ -10,8 +10,16 @@ class TerrainDataThreadedLoadTest : public TerrainDataFileTest
 };
 } // namespace
 
-TEST_F(TerrainDataThreadedLoadTest, TheLoadingThreadBuildsTheBasemapAndTheAwakeOnlyUploadsIt)
+// The layer texture is read on the loading thread too, either before the
+// terrain or by the terrain's after-read step following its reference:
+// either way it stays parked for the main thread, which alone wakes objects.
+class TerrainDataLayerOrderTest : public TerrainDataThreadedLoadTest, public ::testing::WithParamInterface<bool>
 {
+};
+
+TEST_P(TerrainDataLayerOrderTest, TheLoadingThreadBuildsTheBasemapAndTheAwakeOnlyUploadsIt)
+{
+    const bool layerReadFirst = GetParam();
     Texture2D& layer = Make<Texture2D>();
     ASSERT_TRUE(layer.InitTexture(4, 4, RGBA32, 0, 1));
     layer.SetIsReadable(true);
@@ -39,9 +47,16 @@ TEST_F(TerrainDataThreadedLoadTest, TheLoadingThreadBuildsTheBasemapAndTheAwakeO
     DestroyObjectImmediate(&alpha);
 
     const InstanceID id = m_Files->InstanceIdFromPathAndPathId("threaded.assets", 1);
+    const InstanceID layerId = m_Files->InstanceIdFromPathAndPathId("threaded.assets", 7);
     Object* read = nullptr;
-    std::thread loading([&] { read = m_Files->LoadObjectOnLoadingThread(id); });
+    std::thread loading([&] {
+        if (layerReadFirst)
+            m_Files->LoadObjectOnLoadingThread(layerId);
+        read = m_Files->LoadObjectOnLoadingThread(id);
+    });
     loading.join();
+    EXPECT_EQ(FindLiveObject(layerId), nullptr) << "the layer was taken over and woken on the loading thread";
+    EXPECT_NE(m_Files->FindThreadLoadedObject(layerId), nullptr) << "the layer should wait for the main thread";
     // Read, not yet awake: the base map is built and has no id yet.
     TerrainData* readTerrain = dynamic_cast<TerrainData*>(read);
     ASSERT_NE(readTerrain, nullptr);
@@ -62,4 +77,14 @@ TEST_F(TerrainDataThreadedLoadTest, TheLoadingThreadBuildsTheBasemapAndTheAwakeO
         ASSERT_EQ(pixels[4 * i + 2], (120 * 255) >> 8) << i;
         ASSERT_EQ(pixels[4 * i + 3], 0) << i;
     }
+    // The layer is taken over by the main thread in turn.
+    Object* layerTaken = m_Files->ActivateThreadLoadedObject(layerId);
+    ASSERT_NE(layerTaken, nullptr);
+    EXPECT_EQ(FindLiveObject(layerId), layerTaken);
+    m_Files->IntegrateAllThreadedObjects();
 }
+
+INSTANTIATE_TEST_SUITE_P(LayerOrder, TerrainDataLayerOrderTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("LayerReadFirst") : std::string("LayerFollowed");
+                         });
