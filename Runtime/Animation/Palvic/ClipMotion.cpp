@@ -112,6 +112,23 @@ inline void AccumulateDifference(const xform& a, const xform& b, BitLanes& diffe
 // Q.x, Q.y, Q.z, Q.w) of a transform.
 constexpr float kMissingXformValues[7] = {0, 0, 0, 0, 0, 0, 1};
 
+// The translation (w 0) and the rotation, as read, of the seven slot values
+// at `v`: two 16-byte reads and one 16-byte write each, so that a transform
+// read right after is never a whole vector loaded from part-written lanes.
+inline float4 SlotTranslation(const float* v)
+{
+    lanes::v4 read;
+    __builtin_memcpy(&read, v, sizeof(read));
+    return lanes::Store(__builtin_shufflevector(read, lanes::Splat(0), 0, 1, 2, 4));
+}
+
+inline lanes::v4 SlotRotation(const float* v)
+{
+    lanes::v4 read;
+    __builtin_memcpy(&read, v + 3, sizeof(read));
+    return read;
+}
+
 // The N transforms whose seven slot values follow each other from `values`:
 // translation, normalized rotation, scale 1.
 template<int N>
@@ -121,8 +138,8 @@ void XformsFromSlotValues(const float* values, xform* out)
     for (int i = 0; i < N; ++i)
     {
         const float* v = values + 7 * i;
-        out[i].t = float4(v[0], v[1], v[2], 0);
-        q[i] = lanes::v4{v[3], v[4], v[5], v[6]};
+        out[i].t = SlotTranslation(v);
+        q[i] = SlotRotation(v);
     }
     lanes::QuatNormalizeEach<N>(q);
     for (int i = 0; i < N; ++i)
@@ -221,6 +238,35 @@ float FootHeight(const xform& root, const xform& foot)
     return Store(Load(root.t) + QuatRotate(Load(root.q), as * Load(foot.t))).y;
 }
 
+// A rotation (x, y, z, w) whose x and z are zero (of either sign) normalized
+// as QuatNormalize does it: the squares of x and z are +0, and adding +0
+// to a square leaves it as it is, so the four-lane sum is y² + w², exactly,
+// two additions sooner.
+inline lanes::v4 QuatNormalizeAboutY(lanes::v4 v)
+{
+    const float lengthSquared = v[1] * v[1] + v[3] * v[3];
+    if (!(lengthSquared > 0) || !std::isfinite(lengthSquared))
+        return lanes::v4{0, 0, 0, 1};
+    return v * lanes::Splat(1.0F / std::sqrt(lengthSquared));
+}
+
+// QuatNormalize of each of the N rotations, through QuatNormalizeAboutY
+// for those whose x and z are zero.
+template<int N>
+inline void QuatNormalizeEachNearY(lanes::v4* v)
+{
+    bool aboutY = true;
+    for (int i = 0; i < N; ++i)
+        aboutY = aboutY && v[i][0] == 0 && v[i][2] == 0;
+    if (!aboutY)
+    {
+        lanes::QuatNormalizeEach<N>(v);
+        return;
+    }
+    for (int i = 0; i < N; ++i)
+        v[i] = QuatNormalizeAboutY(v[i]);
+}
+
 // FrameFromRootAndFeet of N roots, their turns normalized together.
 template<int N>
 void FramesFromRootsAndFeet(bool feet, const xform* const (&roots)[N], const xform* const (&left)[N],
@@ -238,7 +284,8 @@ void FramesFromRootsAndFeet(bool feet, const xform* const (&roots)[N], const xfo
         // A rotation without a turn about y normalizes to the identity.
         yaw[i] = lanes::v4{0, root.q.y, 0, root.q.w};
     }
-    lanes::QuatNormalizeEach<N>(yaw);
+    for (int i = 0; i < N; ++i)
+        yaw[i] = QuatNormalizeAboutY(yaw[i]);
     for (int i = 0; i < N; ++i)
     {
         frames[i]->t = t[i];
@@ -268,8 +315,8 @@ FrameAdjustment MakeFrameAdjustment(const ClipMuscleConstant& constant, const xf
 }
 
 // At most four frames; their turns are normalized together.
-void ApplyFrameAdjustment(const ClipMuscleConstant& constant, const FrameAdjustment& a, const xform& start,
-                          xform* const* frames, int count)
+[[gnu::always_inline]] inline void ApplyFrameAdjustment(const ClipMuscleConstant& constant, const FrameAdjustment& a,
+                                                        const xform& start, xform* const* frames, int count)
 {
     lanes::v4 turned[4];
     for (int i = 0; i < count; ++i)
@@ -280,35 +327,34 @@ void ApplyFrameAdjustment(const ClipMuscleConstant& constant, const FrameAdjustm
     switch (count)
     {
     case 1:
-        lanes::QuatNormalizeEach<1>(turned);
+        QuatNormalizeEachNearY<1>(turned);
         break;
     case 2:
-        lanes::QuatNormalizeEach<2>(turned);
+        QuatNormalizeEachNearY<2>(turned);
         break;
     case 3:
-        lanes::QuatNormalizeEach<3>(turned);
+        QuatNormalizeEachNearY<3>(turned);
         break;
     case 4:
-        lanes::QuatNormalizeEach<4>(turned);
+        QuatNormalizeEachNearY<4>(turned);
         break;
     default:
         break;
     }
     for (int i = 0; i < count; ++i)
         frames[i]->q = lanes::Store(turned[i]);
+    // Each lane x, y, z: the start's where loop blending holds it, plus its
+    // offset; w as it was. Whole vectors, read and written once.
+    const int32_t y = constant.m_LoopBlendPositionY ? -1 : 0;
+    const int32_t xz = constant.m_LoopBlendPositionXZ ? -1 : 0;
+    const lanes::i4 held{xz, y, xz, 0};
+    const lanes::v4 offset{a.dx, a.dy, a.dz, 0};
+    const lanes::v4 startT = lanes::Load(start.t);
     for (int i = 0; i < count; ++i)
     {
-        xform& x = *frames[i];
-        if (constant.m_LoopBlendPositionY)
-            x.t.y = start.t.y;
-        x.t.y += a.dy;
-        if (constant.m_LoopBlendPositionXZ)
-        {
-            x.t.x = start.t.x;
-            x.t.z = start.t.z;
-        }
-        x.t.x += a.dx;
-        x.t.z += a.dz;
+        const lanes::v4 t = lanes::Load(frames[i]->t);
+        const lanes::v4 moved = lanes::Select(held, startT, t) + offset;
+        frames[i]->t = lanes::Store(__builtin_shufflevector(moved, t, 0, 1, 2, 7));
     }
 }
 
@@ -794,8 +840,8 @@ bool ReadHumanPoseFromHeldSlots(const ClipMuscleConstant& constant, const float*
     for (int x = 0; x < kXforms; ++x)
     {
         const float* v = x == 0 ? root : goals + 7 * (x - 1);
-        *t[x] = float4(v[0], v[1], v[2], 0);
-        rotations[x] = lanes::v4{v[3], v[4], v[5], v[6]};
+        *t[x] = SlotTranslation(v);
+        rotations[x] = SlotRotation(v);
     }
     lanes::QuatNormalizeEach<kXforms>(rotations);
     for (int x = 0; x < kXforms; ++x)
