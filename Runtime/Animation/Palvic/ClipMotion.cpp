@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Palvic/ClipMotion.h"
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cmath>
 #include <cstring>
 #include "Runtime/Animation/Palvic/ReportedOnce.h"
@@ -892,39 +893,91 @@ void HumanFrameFlags(const ClipMuscleConstant& constant, bool (&flags)[HumanClip
     flags[F::kLoopBlendPositionXZ] = constant.m_LoopBlendPositionXZ;
 }
 
+// The constant's settings the derived frames follow, byte for byte: the
+// motion slots, the orientation offset and level (which follow each other)
+// and its ten flags (which follow each other, from the mirror flag on).
+// Flags and slots that the frames do not follow are compared too: a change
+// of one derives the same frames again, which changes nothing.
+static_assert(offsetof(ClipMuscleConstant, m_Level) == offsetof(ClipMuscleConstant, m_OrientationOffsetY) + 4 &&
+                  offsetof(ClipMuscleConstant, m_HeightFromFeet) == offsetof(ClipMuscleConstant, m_Mirror) + 9,
+              "the settings compared word for word follow each other");
+
+inline void ReadSettingWords(const ClipMuscleConstant& constant, uint32_t (&words)[HumanClipFrames::kSettingWords])
+{
+    std::memcpy(words, constant.m_IndexArray + kMotionSlot, 7 * sizeof(uint32_t));
+    std::memcpy(words + 7, &constant.m_OrientationOffsetY, 2 * sizeof(uint32_t));
+    words[9] = words[10] = words[11] = 0;
+    std::memcpy(words + 9, &constant.m_Mirror, 10);
+}
+
+// The bits in which `kSize` bytes at a and b differ, or'ed together; read
+// in place, 8, 4 and 2 bytes at a time.
+template<size_t kSize>
+inline uint64_t BytesDifference(const void* a, const void* b)
+{
+    const unsigned char* x = static_cast<const unsigned char*>(a);
+    const unsigned char* y = static_cast<const unsigned char*>(b);
+    uint64_t difference = 0;
+    size_t at = 0;
+    for (; at + 8 <= kSize; at += 8)
+    {
+        uint64_t u, v;
+        std::memcpy(&u, x + at, 8);
+        std::memcpy(&v, y + at, 8);
+        difference |= u ^ v;
+    }
+    if constexpr (kSize % 8 >= 4)
+    {
+        uint32_t u, v;
+        std::memcpy(&u, x + at, 4);
+        std::memcpy(&v, y + at, 4);
+        difference |= u ^ v;
+        at += 4;
+    }
+    if constexpr (kSize % 4 >= 2)
+    {
+        uint16_t u, v;
+        std::memcpy(&u, x + at, 2);
+        std::memcpy(&v, y + at, 2);
+        difference |= static_cast<uint16_t>(u ^ v);
+    }
+    static_assert(kSize % 2 == 0, "compared two bytes at a time at least");
+    return difference;
+}
+
 // Whether `f` was derived from the constant's fields as they are now: every
 // input the derivation used compared in one pass and tested once.
 bool HumanFramesCurrent(const ClipMuscleConstant& constant, const HumanClipFrames& f)
 {
     typedef HumanClipFrames F;
-    bool flags[F::kFlagCount];
-    HumanFrameFlags(constant, flags);
     const HumanPose& delta = constant.m_DeltaPose;
     // The start root and the delta root always count; the motion start and
     // stop only with motion curves, the feet only for heights from feet
-    // without them (a flag that changes derives everything again).
+    // without them (the flags and slots they were derived with are these
+    // when the words below match).
     BitLanes difference = {0, 0, 0, 0};
     AccumulateDifference(f.m_StartX, constant.m_StartX, difference);
     AccumulateDifference(f.m_DeltaRootX, delta.m_RootX, difference);
-    if (flags[F::kHasMotion])
+    if (f.m_Flags[F::kHasMotion])
     {
         AccumulateDifference(f.m_MotionStartX, constant.m_MotionStartX, difference);
         AccumulateDifference(f.m_MotionStopX, constant.m_MotionStopX, difference);
     }
-    else if (flags[F::kHeightFromFeet])
+    else if (f.m_Flags[F::kHeightFromFeet])
     {
         AccumulateDifference(f.m_LeftFootStartX, constant.m_LeftFootStartX, difference);
         AccumulateDifference(f.m_RightFootStartX, constant.m_RightFootStartX, difference);
         AccumulateDifference(f.m_DeltaLeftFootX, delta.m_GoalArray[0].m_X, difference);
         AccumulateDifference(f.m_DeltaRightFootX, delta.m_GoalArray[1].m_X, difference);
     }
-    uint32_t scalars = 0;
-    for (int i = 0; i < F::kFlagCount; ++i)
-        scalars |= static_cast<uint32_t>(flags[i] != f.m_Flags[i]);
-    scalars |= SameBits(f.m_Level, constant.m_Level) ? 0u : 1u;
-    scalars |= SameBits(f.m_OrientationOffsetY, constant.m_OrientationOffsetY) ? 0u : 1u;
+    // Read in place: words gathered into a copy first would be read back
+    // before they are written.
+    const uint64_t scalars =
+        BytesDifference<7 * sizeof(uint32_t)>(constant.m_IndexArray + kMotionSlot, f.m_SettingWords) |
+        BytesDifference<2 * sizeof(uint32_t)>(&constant.m_OrientationOffsetY, f.m_SettingWords + 7) |
+        BytesDifference<10>(&constant.m_Mirror, f.m_SettingWords + 9);
     const BitLanes folded = difference | __builtin_shufflevector(difference, difference, 2, 3, 0, 1);
-    return f.m_Valid && ((folded[0] | folded[1]) | static_cast<int32_t>(scalars)) == 0;
+    return f.m_Valid && (static_cast<uint64_t>(static_cast<uint32_t>(folded[0] | folded[1])) | scalars) == 0;
 }
 
 // The frames derived again from the constant as it is now. Kept out of line:
@@ -939,6 +992,7 @@ __attribute__((noinline)) const HumanClipFrames& RederiveHumanFrames(const ClipM
     F& f = memory.m_HumanFrames;
     const HumanPose& delta = constant.m_DeltaPose;
     std::copy(flags, flags + F::kFlagCount, f.m_Flags);
+    ReadSettingWords(constant, f.m_SettingWords);
     f.m_Level = constant.m_Level;
     f.m_OrientationOffsetY = constant.m_OrientationOffsetY;
     f.m_StartX = constant.m_StartX;
