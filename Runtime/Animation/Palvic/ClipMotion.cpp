@@ -295,6 +295,70 @@ void FramesFromRootsAndFeet(bool feet, const xform* const (&roots)[N], const xfo
     }
 }
 
+// The four vectors' x lanes, y lanes, z lanes and w lanes (and back again).
+inline void Transpose4(lanes::v4 (&v)[4])
+{
+    const lanes::v4 xy01 = __builtin_shufflevector(v[0], v[1], 0, 4, 1, 5);
+    const lanes::v4 xy23 = __builtin_shufflevector(v[2], v[3], 0, 4, 1, 5);
+    const lanes::v4 zw01 = __builtin_shufflevector(v[0], v[1], 2, 6, 3, 7);
+    const lanes::v4 zw23 = __builtin_shufflevector(v[2], v[3], 2, 6, 3, 7);
+    v[0] = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
+    v[1] = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
+    v[2] = __builtin_shufflevector(zw01, zw23, 0, 1, 4, 5);
+    v[3] = __builtin_shufflevector(zw01, zw23, 2, 3, 6, 7);
+}
+
+// XformMulEach<4> of four children on one parent, with the same bits: the
+// rotation of each child's translation and the product of the rotations
+// done a lane per child (the parent's lanes spread over all four), each
+// lane by the same operations in the same order as QuatRotate and QuatMul
+// do them, and the four lengths summed as QuatNormalizeEach sums them; out
+// may be the children.
+inline void XformMulOnOneParent(const xform& parent, const xform* const (&children)[4], xform* const (&out)[4])
+{
+    using namespace lanes;
+    const v4 ps = Load(parent.s);
+    const v4 pq = Load(parent.q);
+    const v4 pt = Load(parent.t);
+    v4 v[4];
+    v4 b[4];
+    v4 s[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        v[i] = ps * Load(children[i]->t);
+        b[i] = Load(children[i]->q);
+        s[i] = ps * Load(children[i]->s);
+    }
+    Transpose4(v);
+    Transpose4(b);
+    const v4 qx = Splat(pq[0]), qy = Splat(pq[1]), qz = Splat(pq[2]), qw = Splat(pq[3]);
+    // v rotated by the parent: t = 2 q.xyz × v, v + q.w t + q.xyz × t.
+    const v4 two = Splat(2);
+    const v4 t0 = two * (qy * v[2] - qz * v[1]);
+    const v4 t1 = two * (qz * v[0] - qx * v[2]);
+    const v4 t2 = two * (qx * v[1] - qy * v[0]);
+    v4 t[4] = {Splat(pt[0]) + ((v[0] + qw * t0) + (qy * t2 - qz * t1)),
+               Splat(pt[1]) + ((v[1] + qw * t1) + (qz * t0 - qx * t2)),
+               Splat(pt[2]) + ((v[2] + qw * t2) + (qx * t1 - qy * t0)), Splat(pt[3]) + v[3]};
+    // The Hamilton product parent ⊗ child, normalized.
+    v4 q[4] = {((qw * b[0] + qx * b[3]) + qy * b[2]) - qz * b[1], ((qw * b[1] + qy * b[3]) + qz * b[0]) - qx * b[2],
+               ((qw * b[2] + qz * b[3]) + qx * b[1]) - qy * b[0], ((qw * b[3] - qx * b[0]) - qy * b[1]) - qz * b[2]};
+    const v4 lengthSquared = ((q[0] * q[0] + q[1] * q[1]) + q[2] * q[2]) + q[3] * q[3];
+    const v4 inverse = Splat(1.0F) / Sqrt(lengthSquared);
+    const i4 held = (lengthSquared > Splat(0)) & (lengthSquared < Splat(HUGE_VALF));
+    for (int k = 0; k < 3; ++k)
+        q[k] = Select(held, q[k] * inverse, Splat(0));
+    q[3] = Select(held, q[3] * inverse, Splat(1));
+    Transpose4(t);
+    Transpose4(q);
+    for (int i = 0; i < 4; ++i)
+    {
+        out[i]->t = Store(t[i]);
+        out[i]->q = Store(q[i]);
+        out[i]->s = Store(s[i]);
+    }
+}
+
 // The clip's import settings for yaw-only frames, with `start` (the start
 // frame as it was before any of them changed) as the reference.
 struct FrameAdjustment
@@ -1301,12 +1365,11 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMotionInput
     if (previousKept)
     {
         constexpr int kPlaced = HumanPose::kGoalCount;
-        const xform* parents[kPlaced] = {&pose.m_RootX, &pose.m_RootX, &pose.m_RootX, &pose.m_RootX};
         const xform* children[kPlaced] = {&pose.m_GoalArray[0].m_X, &pose.m_GoalArray[1].m_X,
                                           &pose.m_GoalArray[2].m_X, &pose.m_GoalArray[3].m_X};
         xform* const placed[kPlaced] = {&pose.m_GoalArray[0].m_X, &pose.m_GoalArray[1].m_X,
                                         &pose.m_GoalArray[2].m_X, &pose.m_GoalArray[3].m_X};
-        XformMulEach<kPlaced>(parents, children, placed);
+        XformMulOnOneParent(pose.m_RootX, children, placed);
         output.m_PrevLeftFootX = recent.m_LeftFootInFrame;
         output.m_PrevRightFootX = recent.m_RightFootInFrame;
     }
