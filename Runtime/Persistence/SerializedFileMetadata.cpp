@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -49,6 +50,16 @@ public:
         text.assign(reinterpret_cast<const char*>(m_Data + m_Position), length);
         m_Position += length + 1;
         return true;
+    }
+
+    // The next `count` bytes, or null (taking nothing) when fewer are left.
+    const uint8_t* Take(size_t count)
+    {
+        if (BytesLeft() < count)
+            return nullptr;
+        const uint8_t* bytes = m_Data + m_Position;
+        m_Position += count;
+        return bytes;
     }
 
     bool SkipString()
@@ -113,11 +124,19 @@ public:
         if (static_cast<uint64_t>(objectCount) * entrySize > cursor.BytesLeft())
             return false;
         file.m_Objects.clear();
-        file.m_Objects.reserve(static_cast<size_t>(objectCount));
-        for (int32_t i = 0; i < objectCount; ++i)
+        if (!Swapped && longPathIds == 0)
         {
-            if (!ReadEntry(file, cursor, longPathIds != 0, dataOffset, objectLimit))
+            if (!ReadEntriesInPlace(file, cursor, static_cast<size_t>(objectCount), dataOffset, objectLimit))
                 return false;
+        }
+        else
+        {
+            file.m_Objects.reserve(static_cast<size_t>(objectCount));
+            for (int32_t i = 0; i < objectCount; ++i)
+            {
+                if (!ReadEntry(file, cursor, longPathIds != 0, dataOffset, objectLimit))
+                    return false;
+            }
         }
 
         ORVEL_GUARD(!((file.m_ReadOptions & kBuiltinResourceFile) == 0 && !file.m_Objects.empty() &&
@@ -157,6 +176,50 @@ public:
     }
 
 private:
+    // What ReadEntry makes of each entry, for a table whose entries are laid
+    // out as SerializedObjectEntry in the machine's byte order (short path
+    // ids): the table is copied whole and checked and adjusted in place.
+    // Entry by entry, every field's read was checked against the buffer's end
+    // and every entry was appended on its own, which cost more than the rest
+    // of the metadata together. A failure keeps the entries before the bad
+    // one, as entry by entry.
+    template<bool Swapped>
+    static bool ReadEntriesInPlace(SerializedFile& file, MetadataCursor<Swapped>& cursor, size_t count,
+                                   uint32_t dataOffset, uint64_t objectLimit)
+    {
+        static_assert(sizeof(SerializedObjectEntry) == 20 && offsetof(SerializedObjectEntry, byteStart) == 4 &&
+                          offsetof(SerializedObjectEntry, byteSize) == 8 &&
+                          offsetof(SerializedObjectEntry, typeId) == 12 &&
+                          offsetof(SerializedObjectEntry, classId) == 16 &&
+                          offsetof(SerializedObjectEntry, destroyed) == 18,
+                      "an entry in memory is laid out as in the file");
+        const uint8_t* bytes = cursor.Take(count * sizeof(SerializedObjectEntry));
+        if (bytes == nullptr)
+            return false;
+        file.m_Objects.resize(count);
+        SerializedObjectEntry* entries = file.m_Objects.data();
+        if (count > 0)
+            std::memcpy(entries, bytes, count * sizeof(SerializedObjectEntry));
+        for (size_t i = 0; i < count; ++i)
+        {
+            SerializedObjectEntry& entry = entries[i];
+            const uint64_t start = static_cast<uint64_t>(entry.byteStart) + dataOffset;
+            const bool fits =
+                start <= INT32_MAX && entry.byteSize <= INT32_MAX && start + entry.byteSize <= objectLimit;
+            if (!fits || (i > 0 && entry.pathId <= entries[i - 1].pathId))
+            {
+                file.m_Objects.resize(i);
+                return false;
+            }
+            entry.byteStart = static_cast<uint32_t>(start);
+            if (entry.typeId == kRemappedClassId)
+                entry.typeId = kRemappedClassIdTarget;
+            if (entry.classId == kRemappedClassId)
+                entry.classId = kRemappedClassIdTarget;
+        }
+        return true;
+    }
+
     template<bool Swapped>
     static bool ReadEntry(SerializedFile& file, MetadataCursor<Swapped>& cursor, bool longPathIds, uint32_t dataOffset,
                           uint64_t objectLimit)

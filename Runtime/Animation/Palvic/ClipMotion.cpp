@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Palvic/ClipMotion.h"
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cmath>
 #include <cstring>
 #include "Runtime/Animation/Palvic/ReportedOnce.h"
@@ -112,6 +113,23 @@ inline void AccumulateDifference(const xform& a, const xform& b, BitLanes& diffe
 // Q.x, Q.y, Q.z, Q.w) of a transform.
 constexpr float kMissingXformValues[7] = {0, 0, 0, 0, 0, 0, 1};
 
+// The translation (w 0) and the rotation, as read, of the seven slot values
+// at `v`: two 16-byte reads and one 16-byte write each, so that a transform
+// read right after is never a whole vector loaded from part-written lanes.
+inline float4 SlotTranslation(const float* v)
+{
+    lanes::v4 read;
+    __builtin_memcpy(&read, v, sizeof(read));
+    return lanes::Store(__builtin_shufflevector(read, lanes::Splat(0), 0, 1, 2, 4));
+}
+
+inline lanes::v4 SlotRotation(const float* v)
+{
+    lanes::v4 read;
+    __builtin_memcpy(&read, v + 3, sizeof(read));
+    return read;
+}
+
 // The N transforms whose seven slot values follow each other from `values`:
 // translation, normalized rotation, scale 1.
 template<int N>
@@ -121,8 +139,8 @@ void XformsFromSlotValues(const float* values, xform* out)
     for (int i = 0; i < N; ++i)
     {
         const float* v = values + 7 * i;
-        out[i].t = float4(v[0], v[1], v[2], 0);
-        q[i] = lanes::v4{v[3], v[4], v[5], v[6]};
+        out[i].t = SlotTranslation(v);
+        q[i] = SlotRotation(v);
     }
     lanes::QuatNormalizeEach<N>(q);
     for (int i = 0; i < N; ++i)
@@ -221,6 +239,35 @@ float FootHeight(const xform& root, const xform& foot)
     return Store(Load(root.t) + QuatRotate(Load(root.q), as * Load(foot.t))).y;
 }
 
+// A rotation (x, y, z, w) whose x and z are zero (of either sign) normalized
+// as QuatNormalize does it: the squares of x and z are +0, and adding +0
+// to a square leaves it as it is, so the four-lane sum is y² + w², exactly,
+// two additions sooner.
+inline lanes::v4 QuatNormalizeAboutY(lanes::v4 v)
+{
+    const float lengthSquared = v[1] * v[1] + v[3] * v[3];
+    if (!(lengthSquared > 0) || !std::isfinite(lengthSquared))
+        return lanes::v4{0, 0, 0, 1};
+    return v * lanes::Splat(1.0F / std::sqrt(lengthSquared));
+}
+
+// QuatNormalize of each of the N rotations, through QuatNormalizeAboutY
+// for those whose x and z are zero.
+template<int N>
+inline void QuatNormalizeEachNearY(lanes::v4* v)
+{
+    bool aboutY = true;
+    for (int i = 0; i < N; ++i)
+        aboutY = aboutY && v[i][0] == 0 && v[i][2] == 0;
+    if (!aboutY)
+    {
+        lanes::QuatNormalizeEach<N>(v);
+        return;
+    }
+    for (int i = 0; i < N; ++i)
+        v[i] = QuatNormalizeAboutY(v[i]);
+}
+
 // FrameFromRootAndFeet of N roots, their turns normalized together.
 template<int N>
 void FramesFromRootsAndFeet(bool feet, const xform* const (&roots)[N], const xform* const (&left)[N],
@@ -238,12 +285,77 @@ void FramesFromRootsAndFeet(bool feet, const xform* const (&roots)[N], const xfo
         // A rotation without a turn about y normalizes to the identity.
         yaw[i] = lanes::v4{0, root.q.y, 0, root.q.w};
     }
-    lanes::QuatNormalizeEach<N>(yaw);
+    for (int i = 0; i < N; ++i)
+        yaw[i] = QuatNormalizeAboutY(yaw[i]);
     for (int i = 0; i < N; ++i)
     {
         frames[i]->t = t[i];
         frames[i]->q = lanes::Store(yaw[i]);
         frames[i]->s = float4(1, 1, 1, 1);
+    }
+}
+
+// The four vectors' x lanes, y lanes, z lanes and w lanes (and back again).
+inline void Transpose4(lanes::v4 (&v)[4])
+{
+    const lanes::v4 xy01 = __builtin_shufflevector(v[0], v[1], 0, 4, 1, 5);
+    const lanes::v4 xy23 = __builtin_shufflevector(v[2], v[3], 0, 4, 1, 5);
+    const lanes::v4 zw01 = __builtin_shufflevector(v[0], v[1], 2, 6, 3, 7);
+    const lanes::v4 zw23 = __builtin_shufflevector(v[2], v[3], 2, 6, 3, 7);
+    v[0] = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
+    v[1] = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
+    v[2] = __builtin_shufflevector(zw01, zw23, 0, 1, 4, 5);
+    v[3] = __builtin_shufflevector(zw01, zw23, 2, 3, 6, 7);
+}
+
+// XformMulEach<4> of four children on one parent, with the same bits: the
+// rotation of each child's translation and the product of the rotations
+// done a lane per child (the parent's lanes spread over all four), each
+// lane by the same operations in the same order as QuatRotate and QuatMul
+// do them, and the four lengths summed as QuatNormalizeEach sums them; out
+// may be the children.
+inline void XformMulOnOneParent(const xform& parent, const xform* const (&children)[4], xform* const (&out)[4])
+{
+    using namespace lanes;
+    const v4 ps = Load(parent.s);
+    const v4 pq = Load(parent.q);
+    const v4 pt = Load(parent.t);
+    v4 v[4];
+    v4 b[4];
+    v4 s[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        v[i] = ps * Load(children[i]->t);
+        b[i] = Load(children[i]->q);
+        s[i] = ps * Load(children[i]->s);
+    }
+    Transpose4(v);
+    Transpose4(b);
+    const v4 qx = Splat(pq[0]), qy = Splat(pq[1]), qz = Splat(pq[2]), qw = Splat(pq[3]);
+    // v rotated by the parent: t = 2 q.xyz × v, v + q.w t + q.xyz × t.
+    const v4 two = Splat(2);
+    const v4 t0 = two * (qy * v[2] - qz * v[1]);
+    const v4 t1 = two * (qz * v[0] - qx * v[2]);
+    const v4 t2 = two * (qx * v[1] - qy * v[0]);
+    v4 t[4] = {Splat(pt[0]) + ((v[0] + qw * t0) + (qy * t2 - qz * t1)),
+               Splat(pt[1]) + ((v[1] + qw * t1) + (qz * t0 - qx * t2)),
+               Splat(pt[2]) + ((v[2] + qw * t2) + (qx * t1 - qy * t0)), Splat(pt[3]) + v[3]};
+    // The Hamilton product parent ⊗ child, normalized.
+    v4 q[4] = {((qw * b[0] + qx * b[3]) + qy * b[2]) - qz * b[1], ((qw * b[1] + qy * b[3]) + qz * b[0]) - qx * b[2],
+               ((qw * b[2] + qz * b[3]) + qx * b[1]) - qy * b[0], ((qw * b[3] - qx * b[0]) - qy * b[1]) - qz * b[2]};
+    const v4 lengthSquared = ((q[0] * q[0] + q[1] * q[1]) + q[2] * q[2]) + q[3] * q[3];
+    const v4 inverse = Splat(1.0F) / Sqrt(lengthSquared);
+    const i4 held = (lengthSquared > Splat(0)) & (lengthSquared < Splat(HUGE_VALF));
+    for (int k = 0; k < 3; ++k)
+        q[k] = Select(held, q[k] * inverse, Splat(0));
+    q[3] = Select(held, q[3] * inverse, Splat(1));
+    Transpose4(t);
+    Transpose4(q);
+    for (int i = 0; i < 4; ++i)
+    {
+        out[i]->t = Store(t[i]);
+        out[i]->q = Store(q[i]);
+        out[i]->s = Store(s[i]);
     }
 }
 
@@ -268,8 +380,8 @@ FrameAdjustment MakeFrameAdjustment(const ClipMuscleConstant& constant, const xf
 }
 
 // At most four frames; their turns are normalized together.
-void ApplyFrameAdjustment(const ClipMuscleConstant& constant, const FrameAdjustment& a, const xform& start,
-                          xform* const* frames, int count)
+[[gnu::always_inline]] inline void ApplyFrameAdjustment(const ClipMuscleConstant& constant, const FrameAdjustment& a,
+                                                        const xform& start, xform* const* frames, int count)
 {
     lanes::v4 turned[4];
     for (int i = 0; i < count; ++i)
@@ -280,35 +392,34 @@ void ApplyFrameAdjustment(const ClipMuscleConstant& constant, const FrameAdjustm
     switch (count)
     {
     case 1:
-        lanes::QuatNormalizeEach<1>(turned);
+        QuatNormalizeEachNearY<1>(turned);
         break;
     case 2:
-        lanes::QuatNormalizeEach<2>(turned);
+        QuatNormalizeEachNearY<2>(turned);
         break;
     case 3:
-        lanes::QuatNormalizeEach<3>(turned);
+        QuatNormalizeEachNearY<3>(turned);
         break;
     case 4:
-        lanes::QuatNormalizeEach<4>(turned);
+        QuatNormalizeEachNearY<4>(turned);
         break;
     default:
         break;
     }
     for (int i = 0; i < count; ++i)
         frames[i]->q = lanes::Store(turned[i]);
+    // Each lane x, y, z: the start's where loop blending holds it, plus its
+    // offset; w as it was. Whole vectors, read and written once.
+    const int32_t y = constant.m_LoopBlendPositionY ? -1 : 0;
+    const int32_t xz = constant.m_LoopBlendPositionXZ ? -1 : 0;
+    const lanes::i4 held{xz, y, xz, 0};
+    const lanes::v4 offset{a.dx, a.dy, a.dz, 0};
+    const lanes::v4 startT = lanes::Load(start.t);
     for (int i = 0; i < count; ++i)
     {
-        xform& x = *frames[i];
-        if (constant.m_LoopBlendPositionY)
-            x.t.y = start.t.y;
-        x.t.y += a.dy;
-        if (constant.m_LoopBlendPositionXZ)
-        {
-            x.t.x = start.t.x;
-            x.t.z = start.t.z;
-        }
-        x.t.x += a.dx;
-        x.t.z += a.dz;
+        const lanes::v4 t = lanes::Load(frames[i]->t);
+        const lanes::v4 moved = lanes::Select(held, startT, t) + offset;
+        frames[i]->t = lanes::Store(__builtin_shufflevector(moved, t, 0, 1, 2, 7));
     }
 }
 
@@ -794,8 +905,8 @@ bool ReadHumanPoseFromHeldSlots(const ClipMuscleConstant& constant, const float*
     for (int x = 0; x < kXforms; ++x)
     {
         const float* v = x == 0 ? root : goals + 7 * (x - 1);
-        *t[x] = float4(v[0], v[1], v[2], 0);
-        rotations[x] = lanes::v4{v[3], v[4], v[5], v[6]};
+        *t[x] = SlotTranslation(v);
+        rotations[x] = SlotRotation(v);
     }
     lanes::QuatNormalizeEach<kXforms>(rotations);
     for (int x = 0; x < kXforms; ++x)
@@ -846,39 +957,91 @@ void HumanFrameFlags(const ClipMuscleConstant& constant, bool (&flags)[HumanClip
     flags[F::kLoopBlendPositionXZ] = constant.m_LoopBlendPositionXZ;
 }
 
+// The constant's settings the derived frames follow, byte for byte: the
+// motion slots, the orientation offset and level (which follow each other)
+// and its ten flags (which follow each other, from the mirror flag on).
+// Flags and slots that the frames do not follow are compared too: a change
+// of one derives the same frames again, which changes nothing.
+static_assert(offsetof(ClipMuscleConstant, m_Level) == offsetof(ClipMuscleConstant, m_OrientationOffsetY) + 4 &&
+                  offsetof(ClipMuscleConstant, m_HeightFromFeet) == offsetof(ClipMuscleConstant, m_Mirror) + 9,
+              "the settings compared word for word follow each other");
+
+inline void ReadSettingWords(const ClipMuscleConstant& constant, uint32_t (&words)[HumanClipFrames::kSettingWords])
+{
+    std::memcpy(words, constant.m_IndexArray + kMotionSlot, 7 * sizeof(uint32_t));
+    std::memcpy(words + 7, &constant.m_OrientationOffsetY, 2 * sizeof(uint32_t));
+    words[9] = words[10] = words[11] = 0;
+    std::memcpy(words + 9, &constant.m_Mirror, 10);
+}
+
+// The bits in which `kSize` bytes at a and b differ, or'ed together; read
+// in place, 8, 4 and 2 bytes at a time.
+template<size_t kSize>
+inline uint64_t BytesDifference(const void* a, const void* b)
+{
+    const unsigned char* x = static_cast<const unsigned char*>(a);
+    const unsigned char* y = static_cast<const unsigned char*>(b);
+    uint64_t difference = 0;
+    size_t at = 0;
+    for (; at + 8 <= kSize; at += 8)
+    {
+        uint64_t u, v;
+        std::memcpy(&u, x + at, 8);
+        std::memcpy(&v, y + at, 8);
+        difference |= u ^ v;
+    }
+    if constexpr (kSize % 8 >= 4)
+    {
+        uint32_t u, v;
+        std::memcpy(&u, x + at, 4);
+        std::memcpy(&v, y + at, 4);
+        difference |= u ^ v;
+        at += 4;
+    }
+    if constexpr (kSize % 4 >= 2)
+    {
+        uint16_t u, v;
+        std::memcpy(&u, x + at, 2);
+        std::memcpy(&v, y + at, 2);
+        difference |= static_cast<uint16_t>(u ^ v);
+    }
+    static_assert(kSize % 2 == 0, "compared two bytes at a time at least");
+    return difference;
+}
+
 // Whether `f` was derived from the constant's fields as they are now: every
 // input the derivation used compared in one pass and tested once.
 bool HumanFramesCurrent(const ClipMuscleConstant& constant, const HumanClipFrames& f)
 {
     typedef HumanClipFrames F;
-    bool flags[F::kFlagCount];
-    HumanFrameFlags(constant, flags);
     const HumanPose& delta = constant.m_DeltaPose;
     // The start root and the delta root always count; the motion start and
     // stop only with motion curves, the feet only for heights from feet
-    // without them (a flag that changes derives everything again).
+    // without them (the flags and slots they were derived with are these
+    // when the words below match).
     BitLanes difference = {0, 0, 0, 0};
     AccumulateDifference(f.m_StartX, constant.m_StartX, difference);
     AccumulateDifference(f.m_DeltaRootX, delta.m_RootX, difference);
-    if (flags[F::kHasMotion])
+    if (f.m_Flags[F::kHasMotion])
     {
         AccumulateDifference(f.m_MotionStartX, constant.m_MotionStartX, difference);
         AccumulateDifference(f.m_MotionStopX, constant.m_MotionStopX, difference);
     }
-    else if (flags[F::kHeightFromFeet])
+    else if (f.m_Flags[F::kHeightFromFeet])
     {
         AccumulateDifference(f.m_LeftFootStartX, constant.m_LeftFootStartX, difference);
         AccumulateDifference(f.m_RightFootStartX, constant.m_RightFootStartX, difference);
         AccumulateDifference(f.m_DeltaLeftFootX, delta.m_GoalArray[0].m_X, difference);
         AccumulateDifference(f.m_DeltaRightFootX, delta.m_GoalArray[1].m_X, difference);
     }
-    uint32_t scalars = 0;
-    for (int i = 0; i < F::kFlagCount; ++i)
-        scalars |= static_cast<uint32_t>(flags[i] != f.m_Flags[i]);
-    scalars |= SameBits(f.m_Level, constant.m_Level) ? 0u : 1u;
-    scalars |= SameBits(f.m_OrientationOffsetY, constant.m_OrientationOffsetY) ? 0u : 1u;
+    // Read in place: words gathered into a copy first would be read back
+    // before they are written.
+    const uint64_t scalars =
+        BytesDifference<7 * sizeof(uint32_t)>(constant.m_IndexArray + kMotionSlot, f.m_SettingWords) |
+        BytesDifference<2 * sizeof(uint32_t)>(&constant.m_OrientationOffsetY, f.m_SettingWords + 7) |
+        BytesDifference<10>(&constant.m_Mirror, f.m_SettingWords + 9);
     const BitLanes folded = difference | __builtin_shufflevector(difference, difference, 2, 3, 0, 1);
-    return f.m_Valid && ((folded[0] | folded[1]) | static_cast<int32_t>(scalars)) == 0;
+    return f.m_Valid && (static_cast<uint64_t>(static_cast<uint32_t>(folded[0] | folded[1])) | scalars) == 0;
 }
 
 // The frames derived again from the constant as it is now. Kept out of line:
@@ -893,6 +1056,7 @@ __attribute__((noinline)) const HumanClipFrames& RederiveHumanFrames(const ClipM
     F& f = memory.m_HumanFrames;
     const HumanPose& delta = constant.m_DeltaPose;
     std::copy(flags, flags + F::kFlagCount, f.m_Flags);
+    ReadSettingWords(constant, f.m_SettingWords);
     f.m_Level = constant.m_Level;
     f.m_OrientationOffsetY = constant.m_OrientationOffsetY;
     f.m_StartX = constant.m_StartX;
@@ -1201,12 +1365,11 @@ void EvaluateHumanClip(const ClipMuscleConstant& constant, const ClipMotionInput
     if (previousKept)
     {
         constexpr int kPlaced = HumanPose::kGoalCount;
-        const xform* parents[kPlaced] = {&pose.m_RootX, &pose.m_RootX, &pose.m_RootX, &pose.m_RootX};
         const xform* children[kPlaced] = {&pose.m_GoalArray[0].m_X, &pose.m_GoalArray[1].m_X,
                                           &pose.m_GoalArray[2].m_X, &pose.m_GoalArray[3].m_X};
         xform* const placed[kPlaced] = {&pose.m_GoalArray[0].m_X, &pose.m_GoalArray[1].m_X,
                                         &pose.m_GoalArray[2].m_X, &pose.m_GoalArray[3].m_X};
-        XformMulEach<kPlaced>(parents, children, placed);
+        XformMulOnOneParent(pose.m_RootX, children, placed);
         output.m_PrevLeftFootX = recent.m_LeftFootInFrame;
         output.m_PrevRightFootX = recent.m_RightFootInFrame;
     }

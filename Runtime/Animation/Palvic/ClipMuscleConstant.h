@@ -158,6 +158,11 @@ struct HumanClipFrames
     bool m_Flags[kFlagCount] = {};
     float m_Level = 0;
     float m_OrientationOffsetY = 0;
+    // The settings as the constant held them, word for word, compared in one
+    // pass on every evaluation: the seven motion slots, the orientation
+    // offset and level, and the constant's ten flags (in three words).
+    static constexpr int kSettingWords = 7 + 2 + 3;
+    uint32_t m_SettingWords[kSettingWords] = {};
     xform m_StartX;
     xform m_LeftFootStartX;
     xform m_RightFootStartX;

@@ -116,6 +116,73 @@ TEST_F(SerializedFileTest, Class1012IsReadAs1011)
     }
 }
 
+// The machine's byte order with short path ids takes the table whole; the
+// other layouts read it entry by entry. Both must make the same table, of a
+// well-formed file and of the entries before a bad one.
+TEST_F(SerializedFileTest, EveryLayoutReadsTheSameObjectTable)
+{
+    struct Layout
+    {
+        bool bigEndian;
+        bool longPathIds;
+    };
+    const Layout layouts[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    for (bool outOfOrder : {false, true})
+    {
+        std::vector<std::vector<SerializedObjectEntry>> tables;
+        for (const Layout& layout : layouts)
+        {
+            SCOPED_TRACE(testing::Message() << (layout.bigEndian ? "big-endian" : "little-endian")
+                                            << (layout.longPathIds ? ", long ids" : "")
+                                            << (outOfOrder ? ", out of order" : ""));
+            SerializedFileLayout fileLayout;
+            fileLayout.bigEndian = layout.bigEndian;
+            fileLayout.longPathIds = layout.longPathIds;
+            SerializedFileWriter writer(fileLayout);
+            writer.AddObject(2, 1012, Int32Body({1}));
+            writer.AddObject(5, TestTriple::kClassID, Int32Body({1, 2, 3})).typeId = 1012;
+            writer.AddObject(6, TestTriple::kClassID, {}).destroyed = 1;
+            writer.AddObject(40, 1013, Int32Body({4, 5})).typeId = 77;
+            if (outOfOrder)
+            {
+                writer.AddObject(7, TestTriple::kClassID, Int32Body({1, 2, 3}));
+                writer.AddObject(9, TestTriple::kClassID, Int32Body({1, 2, 3}));
+                writer.Damage().keepObjectOrder = true;
+            }
+            auto opened = Open(writer);
+            EXPECT_EQ(opened->opened, !outOfOrder);
+            const SerializedFile::ObjectTable& objects = opened->file.GetObjects();
+            ASSERT_EQ(objects.size(), 4u);
+            std::vector<SerializedObjectEntry> table(objects.begin(), objects.end());
+            // Where the data starts depends on the metadata's length.
+            for (SerializedObjectEntry& entry : table)
+                entry.byteStart -= objects[0].byteStart;
+            tables.push_back(table);
+        }
+        const std::vector<SerializedObjectEntry>& first = tables[0];
+        EXPECT_EQ(first[0].classId, 1011);
+        EXPECT_EQ(first[1].typeId, 1011);
+        EXPECT_EQ(first[2].destroyed, 1);
+        EXPECT_EQ(first[3].pathId, 40);
+        EXPECT_EQ(first[3].typeId, 77);
+        for (size_t t = 1; t < tables.size(); ++t)
+        {
+            for (size_t i = 0; i < first.size(); ++i)
+            {
+                SCOPED_TRACE(testing::Message() << "layout " << t << ", entry " << i);
+                const SerializedObjectEntry& a = first[i];
+                const SerializedObjectEntry& b = tables[t][i];
+                EXPECT_EQ(b.pathId, a.pathId);
+                EXPECT_EQ(b.byteStart, a.byteStart);
+                EXPECT_EQ(b.byteSize, a.byteSize);
+                EXPECT_EQ(b.typeId, a.typeId);
+                EXPECT_EQ(b.classId, a.classId);
+                EXPECT_EQ(b.destroyed, a.destroyed);
+            }
+        }
+    }
+}
+
 TEST_F(SerializedFileTest, TypeTreesAreRefusedAsUnsupported)
 {
     // Tree bytes that would read as a plausible object table if they were taken for one.
