@@ -3,6 +3,7 @@
 #include <cstdint>
 #include "Platform/ScriptRuntime/NativeSignature.h"
 #include "Platform/ScriptRuntime/ScriptTypes.h"
+#include "Platform/ScriptRuntime/StaticDataExclusion.h"
 
 // Services of the script runtime: start-up, compiled-in images, threads, the
 // collected heap, handles, invocation and internal calls.
@@ -81,9 +82,8 @@ void CollectGarbage();
 // Runs the finalizers of collected objects. Only the main thread runs them,
 // between script calls, so they never race script code; other threads get 0.
 int32_t RunPendingFinalizers();
-// Large static tables that never hold a script object (native pointers, ids)
-// are kept out of every collection's scan; safe during static initialisation.
-bool ExcludeStaticDataFromCollection(const void* begin, const void* end);
+// ExcludeStaticDataFromCollection (StaticDataExclusion.h): large static
+// tables that never hold a script object are kept out of every collection.
 int64_t HeapSize();
 // Objects, strings, arrays and boxes made since the process started: tests
 // and benchmarks count what a piece of script code allocates.

@@ -4,6 +4,7 @@
 // fails is handed to the Animator's parameter report and never raises.
 #include "Runtime/Animation/AnimatorScriptCalls.h"
 #include <cstring>
+#include "Platform/ScriptRuntime/StaticDataExclusion.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/RuntimeAnimatorController.h"
@@ -21,6 +22,8 @@ namespace
 // (each table k is a byte followed by k zero bytes).
 constexpr uint32_t kReflectedPolynomial = 0xEDB88320u;
 uint32_t g_Crc32Tables[4][256];
+[[maybe_unused]] const bool s_Crc32TablesUnscanned =
+    Durnex::ExcludeStaticDataFromCollection(g_Crc32Tables, g_Crc32Tables + 4);
 
 void BuildCrc32Table()
 {

@@ -2,7 +2,9 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <iterator>
 #include <new>
+#include "Platform/ScriptRuntime/StaticDataExclusion.h"
 #include "Runtime/BaseObject/ClassRegistryPrivate.h"
 #include "Runtime/BaseObject/InstanceIdTablePrivate.h"
 #include "Runtime/Core/Containers.h"
@@ -13,6 +15,8 @@
 namespace class_registry_detail
 {
 uint64_t g_DerivedClassBits[(kDerivedMatrixBits + 63) / 64];
+[[maybe_unused]] const bool s_DerivedClassBitsUnscanned =
+    Durnex::ExcludeStaticDataFromCollection(std::begin(g_DerivedClassBits), std::end(g_DerivedClassBits));
 }
 
 namespace

@@ -4,7 +4,7 @@
 namespace
 {
 // Large enough for any array a program asks for from an absent sheet.
-float s_Zeros[1024] = {};
+const float s_Zeros[1024] = {};
 uint64_t s_ZeroBuffer = 0;
 
 const float* FindNoFloat(const Teolin::PropertySheet*, int32_t name, int* outSource)

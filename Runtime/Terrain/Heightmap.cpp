@@ -1,9 +1,11 @@
 #include "Runtime/Terrain/Heightmap.h"
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string>
 #include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Platform/ScriptRuntime/StaticDataExclusion.h"
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Dynamics/Colliders/Collider.h"
@@ -340,6 +342,8 @@ void Heightmap::UpdatePatchMesh(VBO& buffer, uint32_t* drawRange, int x, int y, 
 {
     // One patch at a time, on the main thread: a scratch kept for the process.
     alignas(32) static float s_Scratch[kPatchVertexCount * kPatchVertexStride / sizeof(float)];
+    [[maybe_unused]] static const bool s_Unscanned =
+        Durnex::ExcludeStaticDataFromCollection(std::begin(s_Scratch), std::end(s_Scratch));
     FillPatchVertices(x, y, level, &s_Scratch[0], &s_Scratch[3], &s_Scratch[6], kPatchVertexStride, renderer);
     VertexBufferData data;
     const struct

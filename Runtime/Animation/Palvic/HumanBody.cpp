@@ -3,6 +3,8 @@
 #include "Runtime/Animation/Palvic/HumanBody.h"
 #include <algorithm>
 #include <cfloat>
+#include <iterator>
+#include "Platform/ScriptRuntime/StaticDataExclusion.h"
 #include "Runtime/Animation/Palvic/BoneDoF.h"
 #include "Runtime/Animation/Palvic/ReportedOnce.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -58,6 +60,8 @@ constexpr int kSpreadMuscle = 1;
 ReportedOnce<Human>& HumanReports(HumanFault fault)
 {
     static ReportedOnce<Human> reports[kHumanFaultCount];
+    [[maybe_unused]] static const bool s_Unscanned =
+        Durnex::ExcludeStaticDataFromCollection(std::begin(reports), std::end(reports));
     return reports[fault];
 }
 

@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Palvic/MuscleCurveNames.h"
 #include <cstdio>
+#include "Platform/ScriptRuntime/StaticDataExclusion.h"
 #include "Runtime/Animation/Palvic/HumanBody.h"
 
 namespace palvic
@@ -7,6 +8,8 @@ namespace palvic
 namespace musclecurvenames
 {
 char gMuscleCurveNames[kMuscleCurveCount][kMuscleCurveNameSize];
+[[maybe_unused]] const bool s_NamesUnscanned =
+    Durnex::ExcludeStaticDataFromCollection(gMuscleCurveNames, gMuscleCurveNames + kMuscleCurveCount);
 
 void Name(int slot, const char* a, const char* b = "", const char* c = "", const char* d = "")
 {

@@ -708,7 +708,8 @@ int ApplyGLSLProgram(GlslGpuProgramGLES& program, const GpuProgramParameters& pa
     // nowhere to go (GL refuses them), and the draw draws nothing.
     const bool bound = program.GetGLProgram(fogMode) != 0;
     UniformValueCacheGLES& cache = program.GetValueCache(fogMode);
-    static const BuiltinShaderParams kNoBuiltins;
+    // On the C heap: 4 KB of numbers that script collections need not scan.
+    static const BuiltinShaderParams& kNoBuiltins = *new BuiltinShaderParams;
     if (bound)
         UploadGLSLUniforms(cache, params, device != nullptr ? device->GetBuiltinParamValues() : kNoBuiltins, values);
 
