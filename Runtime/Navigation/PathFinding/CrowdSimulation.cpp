@@ -81,8 +81,11 @@ struct CrowdJobContext
     int jobs;
     alignas(64) std::atomic<int> started;
     std::atomic<int> ended;
+    alignas(64) CrowdSliceClaims claims;
 };
 CrowdJobContext s_JobContext;
+std::atomic<int> s_NextThreadToken{1};
+thread_local int t_ThreadToken = 0;
 // Set while this thread runs a phase: the jobs it helps with are its own.
 thread_local bool t_CompletesPhase = false;
 
@@ -160,11 +163,20 @@ void RunCrowdSlice(int k)
     c.seconds[c.phase][k] = CrowdClockSeconds() - start - waited;
 }
 
-void* CrowdSliceJob(void* userData)
+void* CrowdSliceJob(void*)
 {
-    s_JobContext.started.fetch_add(1, std::memory_order_acq_rel);
-    RunCrowdSlice(static_cast<int>(reinterpret_cast<intptr_t>(userData)));
-    s_JobContext.ended.fetch_add(1, std::memory_order_acq_rel);
+    CrowdJobContext& c = s_JobContext;
+    c.started.fetch_add(1, std::memory_order_acq_rel);
+    // As many jobs as slices are queued and each takes one, so every slice
+    // runs once.
+    const int token = CrowdThreadToken();
+    const int k = c.claims.Claim(token);
+    if (k >= 0)
+    {
+        RunCrowdSlice(k);
+        c.claims.Ran(k, token);
+    }
+    c.ended.fetch_add(1, std::memory_order_acq_rel);
     if (t_CompletesPhase)
         WaitForStartedJobs();
     return nullptr;
@@ -194,16 +206,23 @@ bool RunPhase(CrowdPhase phase, int jobs, CrowdSimulation* crowd, void (CrowdSim
     s_JobContext.jobs = jobs;
     s_JobContext.started.store(0, std::memory_order_relaxed);
     s_JobContext.ended.store(0, std::memory_order_relaxed);
-    // The slices that took longest in this phase last time are queued
-    // first, so that no long one is started last while the other threads
-    // run out of work. Which thread runs a slice changes no result.
+    // The slices that took longest in this phase last time come first, so
+    // that no long one is started last while the other threads run out of
+    // work; each thread takes the slices it ran last before others. Which
+    // thread runs a slice changes no result.
     int order[kCrowdMaxJobs];
     for (int k = 0; k < jobs; ++k)
         order[k] = k;
     const double* seconds = s_JobContext.seconds[phase];
     std::stable_sort(order, order + jobs, [seconds](int a, int b) { return seconds[a] > seconds[b]; });
+    s_JobContext.claims.Begin(order, jobs);
+    // This thread makes the snapshot and the cell hash first: its slices
+    // go to the first worker free, rather than wait for it while the
+    // workers run shorter ones of their own.
+    if (prepare != nullptr)
+        s_JobContext.claims.Release(CrowdThreadToken());
     for (int k = 0; k < jobs; ++k)
-        scheduler->QueueJob(group, &CrowdSliceJob, reinterpret_cast<void*>(static_cast<intptr_t>(order[k])), nullptr);
+        scheduler->QueueJob(group, &CrowdSliceJob, nullptr, nullptr);
     if (prepare != nullptr)
     {
         (crowd->*prepare)();
@@ -242,6 +261,57 @@ void SplitCrowdSlices(int members, int count, int* outFirst, int* outSize)
         outSize[k] = size;
         first += size;
     }
+}
+
+int CrowdThreadToken()
+{
+    if (t_ThreadToken == 0)
+        t_ThreadToken = s_NextThreadToken.fetch_add(1, std::memory_order_relaxed);
+    return t_ThreadToken;
+}
+
+void CrowdSliceClaims::Begin(const int* order, int count)
+{
+    m_Count = std::clamp(count, 0, kCrowdMaxJobs);
+    for (int i = 0; i < m_Count; ++i)
+    {
+        m_Order[i] = order[i];
+        m_Taken[i].store(0, std::memory_order_relaxed);
+    }
+}
+
+int CrowdSliceClaims::TakeFirst(int threadToken, bool anyRunner)
+{
+    for (int i = 0; i < m_Count; ++i)
+    {
+        const int k = m_Order[i];
+        if (m_Taken[k].load(std::memory_order_relaxed) != 0)
+            continue;
+        const int runner = m_Runner[k].load(std::memory_order_relaxed);
+        if (!anyRunner && runner != threadToken && runner != 0)
+            continue;
+        if (m_Taken[k].exchange(1, std::memory_order_acq_rel) == 0)
+            return k;
+    }
+    return -1;
+}
+
+int CrowdSliceClaims::Claim(int threadToken)
+{
+    const int own = TakeFirst(threadToken, false);
+    return own >= 0 ? own : TakeFirst(threadToken, true);
+}
+
+void CrowdSliceClaims::Ran(int slice, int threadToken)
+{
+    m_Runner[slice].store(threadToken, std::memory_order_relaxed);
+}
+
+void CrowdSliceClaims::Release(int threadToken)
+{
+    for (int k = 0; k < kCrowdMaxJobs; ++k)
+        if (m_Runner[k].load(std::memory_order_relaxed) == threadToken)
+            m_Runner[k].store(0, std::memory_order_relaxed);
 }
 
 // ---- Cell hash

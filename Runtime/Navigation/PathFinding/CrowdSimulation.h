@@ -6,6 +6,7 @@
 // writes only the members of its own slice and reads other members only from
 // the snapshot taken before the phase, so results do not depend on the job
 // count. One crowd updates at a time.
+#include <atomic>
 #include "Runtime/Navigation/PathFinding/CrowdTypes.h"
 
 // Spatial hash of members and obstacles by their motion boxes.
@@ -70,6 +71,44 @@ void MotionBounds(const Vector3f& p, const Vector3f& v, float r, float* box);
 int CrowdJobCount(int workers, int members);
 // Slice k of count over n members: first index and size.
 void SplitCrowdSlices(int members, int count, int* outFirst, int* outSize);
+
+// Which thread runs which slice of a job phase. Each queued job takes one
+// slice: of those no job has taken yet, the first in queue order that its
+// thread ran last or no thread did, else the first. A slice's member
+// records, query and outputs then stay in the caches of the processor that
+// last worked on them from one phase and frame to the next. The slices and
+// what is done with each stay as they are; only the thread differs, which
+// changes no result.
+class CrowdSliceClaims
+{
+public:
+    // A new phase over slices 0 to count - 1 (at most kCrowdMaxJobs), order
+    // holding each once: the order they were queued in.
+    void Begin(const int* order, int count);
+    // The slice for a job on the thread with this token, -1 when every
+    // slice is taken. Threads may claim at once.
+    int Claim(int threadToken);
+    // The thread with this token ran the slice.
+    void Ran(int slice, int threadToken);
+    // The thread's slices go to whichever thread comes first, as if no
+    // thread had run them (for a thread that has other work at the start of
+    // a phase).
+    void Release(int threadToken);
+    int LastRunner(int slice) const { return m_Runner[slice].load(std::memory_order_relaxed); }
+
+private:
+    int TakeFirst(int threadToken, bool anyRunner);
+
+    int m_Order[kCrowdMaxJobs] = {};
+    int m_Count = 0;
+    std::atomic<uint8_t> m_Taken[kCrowdMaxJobs] = {};
+    // 0: no thread yet.
+    std::atomic<int32_t> m_Runner[kCrowdMaxJobs] = {};
+};
+
+// This thread's token for CrowdSliceClaims: never 0, different for every
+// thread the program starts.
+int CrowdThreadToken();
 
 // Sampler of candidate velocities against discs and walls (one per job).
 struct SamplerDisc

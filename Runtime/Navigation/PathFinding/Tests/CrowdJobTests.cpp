@@ -1,6 +1,9 @@
 // The crowd's job phases on the engine's job scheduler: the job count the
-// frame uses, and positions that do not depend on the number of workers.
+// frame uses, positions that do not depend on the number of workers, and
+// which thread takes which slice.
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Navigation/PathFinding/Tests/NavTestHelpers.h"
 #include "Runtime/Navigation/PathFinding/TestSupport/CrowdWorld.h"
@@ -82,3 +85,90 @@ TEST_F(CrowdJobRun, PositionsAreBitIdenticalWhateverTheWorkerCount)
     EXPECT_NE(std::memcmp(alone.data(), alone.data() + alone.size() - 600, 600 * 4), 0);
 }
 
+
+TEST(CrowdSliceClaims, AThreadTakesItsOwnAndUnrunSlicesInQueueOrderThenAnyInQueueOrder)
+{
+    // Four slices queued 2, 0, 3, 1; threads 7 and 8 ran some of them last
+    // (0: no thread did).
+    const int order[4] = {2, 0, 3, 1};
+    struct Case
+    {
+        const char* what;
+        int lastRunners[4];
+        int released;
+        std::vector<int> claimers;
+        std::vector<int> slices;
+    };
+    const Case cases[] = {
+        {"no runners yet: queue order", {0, 0, 0, 0}, 0, {7, 8, 7, 8, 7}, {2, 0, 3, 1, -1}},
+        {"each thread its own first", {7, 8, 8, 7}, 0, {7, 7, 8, 8}, {0, 3, 2, 1}},
+        {"own slices gone: the first left", {7, 7, 8, 8}, 0, {8, 8, 8, 7}, {2, 3, 0, 1}},
+        {"a thread of no slice steals in queue order", {7, 8, 8, 7}, 0, {9, 7, 9, 8}, {2, 0, 3, 1}},
+        {"a slice no thread ran goes to the first comer", {7, 0, 8, 8}, 0, {7, 7, 7, 8}, {0, 1, 2, 3}},
+        {"released slices go to the first comer", {7, 7, 8, 8}, 8, {7, 7, 7, 8}, {2, 0, 3, 1}},
+        {"releasing a thread of no slice changes nothing", {7, 8, 8, 7}, 9, {7, 8}, {0, 2}},
+    };
+    for (const Case& c : cases)
+    {
+        CrowdSliceClaims claims;
+        for (int k = 0; k < 4; ++k)
+            claims.Ran(k, c.lastRunners[k]);
+        claims.Begin(order, 4);
+        if (c.released != 0)
+            claims.Release(c.released);
+        for (size_t i = 0; i < c.claimers.size(); ++i)
+        {
+            const int slice = claims.Claim(c.claimers[i]);
+            EXPECT_EQ(slice, c.slices[i]) << c.what << ", claim " << i;
+            if (slice >= 0)
+                claims.Ran(slice, c.claimers[i]);
+        }
+    }
+}
+
+TEST(CrowdSliceClaims, ThreadsClaimingAtOnceTakeEverySliceOnceAndRememberWhoRanIt)
+{
+    const int kSlices = 10;
+    const int kThreads = 5;
+    int order[kSlices];
+    for (int k = 0; k < kSlices; ++k)
+        order[k] = kSlices - 1 - k;
+    CrowdSliceClaims claims;
+    for (int round = 0; round < 200; ++round)
+    {
+        claims.Begin(order, kSlices);
+        std::atomic<int> taken[kSlices] = {};
+        std::atomic<int> ready{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                ready.fetch_add(1);
+                while (ready.load() < kThreads)
+                    std::this_thread::yield();
+                for (int slice = claims.Claim(t + 1); slice >= 0; slice = claims.Claim(t + 1))
+                {
+                    taken[slice].fetch_add(1);
+                    claims.Ran(slice, t + 1);
+                }
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (int k = 0; k < kSlices; ++k)
+        {
+            ASSERT_EQ(taken[k].load(), 1) << "round " << round << ", slice " << k;
+            EXPECT_GE(claims.LastRunner(k), 1);
+            EXPECT_LE(claims.LastRunner(k), kThreads);
+        }
+    }
+}
+
+TEST(CrowdSliceClaims, EveryThreadHasItsOwnTokenAndKeepsIt)
+{
+    const int mine = CrowdThreadToken();
+    EXPECT_NE(mine, 0);
+    EXPECT_EQ(CrowdThreadToken(), mine);
+    int other = 0;
+    std::thread([&other] { other = CrowdThreadToken(); }).join();
+    EXPECT_NE(other, 0);
+    EXPECT_NE(other, mine);
+}
