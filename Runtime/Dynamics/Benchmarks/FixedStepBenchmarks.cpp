@@ -49,6 +49,8 @@ GameObject& MakeObject(const Vector3f& position)
 void BM_FixedStep500_Engine(benchmark::State& state)
 {
     PhysicsBenchmark::StartEngineOnce();
+    if (!PhysicsBenchmark::MainSceneIsEmpty(state))
+        return;
     FakeTimeManager clock;
     clock.SetFixedDeltaTime(kStep);
     for (auto _ : state)

@@ -30,6 +30,7 @@ GameObject& MakeObject(const Vector3f& position)
     return *gameObject;
 }
 
+// The floor and the particle system, in the main scene for one benchmark run.
 struct Rain
 {
     Rain()
@@ -43,8 +44,10 @@ struct Rain
         box->ResetToDefaults();
         floor.AddComponentInternal(box);
         box->SetSize(Vector3f(60, 1, 60));
+        objects.Add(floor);
 
         GameObject& emitter = MakeObject(Vector3f(0, 0, 0));
+        objects.Add(emitter);
         system = static_cast<ParticleSystem*>(CreateObjectOfClass(ParticleSystem::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         system->ResetToDefaults();
         ParticleSystemSettings& settings = system->GetSettings();
@@ -87,17 +90,12 @@ struct Rain
 
     FakeTimeManager clock;
     ParticleSystem* system = nullptr;
+    PhysicsBenchmark::SceneObjects objects;
 };
-
-Rain& TheRain()
-{
-    static Rain s_Rain;
-    return s_Rain;
-}
 
 void RunRain(benchmark::State& state, int quality, int budget)
 {
-    Rain& rain = TheRain();
+    Rain rain;
     s_Budget = budget;
     CollisionModule& collision = rain.system->GetCollisionModule();
     collision.quality = quality;

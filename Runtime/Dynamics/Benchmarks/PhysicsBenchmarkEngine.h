@@ -4,6 +4,8 @@
 // physics manager, the particle system, and the script runtime with a small engine image whose
 // collider classes and RaycastHit let the script calls hand hits to scripts.
 #include <benchmark/benchmark.h>
+#include <vector>
+#include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
@@ -86,5 +88,38 @@ inline void StartEngineOnce()
     manager->ResetToDefaults();
     SetManagerInContext(kPhysicsManagerSlot, manager);
     manager->AwakeAfterLoad(kAwakeLoadedFromFile);
+}
+
+// The game objects one benchmark run puts into the main scene, destroyed when
+// the run ends: every run starts from an empty scene, as its bare Bullet
+// counterpart starts from a new world, whatever ran before it in the program.
+class SceneObjects
+{
+public:
+    SceneObjects() = default;
+    SceneObjects(const SceneObjects&) = delete;
+    SceneObjects& operator=(const SceneObjects&) = delete;
+    ~SceneObjects() { Clear(); }
+
+    void Add(GameObject& gameObject) { m_Objects.push_back(&gameObject); }
+    void Clear()
+    {
+        for (GameObject* gameObject : m_Objects)
+            DestroyObjectImmediate(gameObject);
+        m_Objects.clear();
+    }
+
+private:
+    std::vector<GameObject*> m_Objects;
+};
+
+// Whether the main scene is empty, as a run measured against a new bare
+// Bullet world needs it; a run that finds it holding objects fails.
+inline bool MainSceneIsEmpty(benchmark::State& state)
+{
+    if (GetMainPhysicsScene()->GetActorCount() == 0)
+        return true;
+    state.SkipWithError("the main physics scene holds objects another benchmark left");
+    return false;
 }
 } // namespace PhysicsBenchmark

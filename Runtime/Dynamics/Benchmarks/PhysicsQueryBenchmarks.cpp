@@ -39,6 +39,7 @@ RaycastSegment ShortSegment(int i)
     return RaycastSegment{i, start, start + Vector3f(0.05F, 0.0F, 0.8F)};
 }
 
+// The 1,000 box colliders, in the main scene for one benchmark run.
 struct Boxes
 {
     Boxes()
@@ -56,21 +57,17 @@ struct Boxes
             Object* box = CreateObjectOfClass(BoxCollider::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
             box->ResetToDefaults();
             gameObject->AddComponentInternal(static_cast<BoxCollider*>(box));
+            objects.Add(*gameObject);
         }
     }
+    PhysicsBenchmark::SceneObjects objects;
 };
-
-Boxes& TheBoxes()
-{
-    static Boxes s_Boxes;
-    return s_Boxes;
-}
 
 typedef bool RaycastCall(Vector3f*, Vector3f*, ScriptRaycastHit*, float, int32_t);
 
 void BM_ScriptRaycast1000_Engine(benchmark::State& state)
 {
-    TheBoxes();
+    const Boxes boxes;
     auto* raycast = ResolveTypedInternalCall<RaycastCall>("OrvelEngine.Physics::INTERNAL_CALL_Internal_Raycast");
     int hits = 0;
     for (auto _ : state)
@@ -130,7 +127,7 @@ BENCHMARK(BM_Raycast1000_BareBullet)->Unit(benchmark::kMicrosecond)->Repetitions
 
 void BM_IntersectSegments1000(benchmark::State& state)
 {
-    TheBoxes();
+    const Boxes boxes;
     std::vector<RaycastSegment> segments;
     for (int i = 0; i < kSegments; ++i)
         segments.push_back(ShortSegment(i));
@@ -144,7 +141,7 @@ BENCHMARK(BM_IntersectSegments1000)->Unit(benchmark::kMicrosecond)->Repetitions(
 
 void BM_ClosestHits1000(benchmark::State& state)
 {
-    TheBoxes();
+    const Boxes boxes;
     int found = 0;
     for (auto _ : state)
     {

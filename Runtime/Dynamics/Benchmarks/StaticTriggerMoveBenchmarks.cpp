@@ -45,8 +45,10 @@ T& Create()
 void BM_MoveStaticTriggers_Engine(benchmark::State& state)
 {
     StartEngineOnce();
+    if (!PhysicsBenchmark::MainSceneIsEmpty(state))
+        return;
     std::vector<Transform*> transforms;
-    std::vector<GameObject*> objects;
+    PhysicsBenchmark::SceneObjects objects;
     for (int i = 0; i < kBoxes; ++i)
     {
         GameObject& gameObject = Create<GameObject>();
@@ -58,7 +60,7 @@ void BM_MoveStaticTriggers_Engine(benchmark::State& state)
         box.SetIsTrigger(true);
         gameObject.AddComponentInternal(&box);
         transforms.push_back(&transform);
-        objects.push_back(&gameObject);
+        objects.Add(gameObject);
     }
     int frame = 1;
     for (auto _ : state)
@@ -68,8 +70,6 @@ void BM_MoveStaticTriggers_Engine(benchmark::State& state)
         ++frame;
     }
     benchmark::DoNotOptimize(GetMainPhysicsScene()->GetStaticShapeCount());
-    for (GameObject* gameObject : objects)
-        gameObject->Deactivate(kDeactivateWithGameObject);
 }
 BENCHMARK(BM_MoveStaticTriggers_Engine)->Unit(benchmark::kMicrosecond)->Repetitions(7);
 
@@ -78,7 +78,7 @@ void BM_MoveTransformsOnly_Engine(benchmark::State& state)
 {
     StartEngineOnce();
     std::vector<Transform*> transforms;
-    std::vector<GameObject*> objects;
+    PhysicsBenchmark::SceneObjects objects;
     for (int i = 0; i < kBoxes; ++i)
     {
         GameObject& gameObject = Create<GameObject>();
@@ -86,7 +86,7 @@ void BM_MoveTransformsOnly_Engine(benchmark::State& state)
         gameObject.AddComponentInternal(&transform);
         gameObject.Activate();
         transforms.push_back(&transform);
-        objects.push_back(&gameObject);
+        objects.Add(gameObject);
     }
     int frame = 1;
     for (auto _ : state)
@@ -95,8 +95,6 @@ void BM_MoveTransformsOnly_Engine(benchmark::State& state)
             transforms[i]->SetPosition(Place(i, frame));
         ++frame;
     }
-    for (GameObject* gameObject : objects)
-        gameObject->Deactivate(kDeactivateWithGameObject);
 }
 BENCHMARK(BM_MoveTransformsOnly_Engine)->Unit(benchmark::kMicrosecond)->Repetitions(7);
 
