@@ -188,8 +188,9 @@ void Physics2DManager::FixedUpdate()
     // Each pass asks the cache for what the next one reads, for all bodies
     // at once, so that their misses overlap: the rigid bodies' pose fields
     // and their transforms' local pose, flags and links, then their bodies
-    // and game objects, then the awake ones' component lists. Nothing is
-    // changed before the write loop.
+    // and game objects, then the awake ones' component lists. A rigid body
+    // that knows only it hears its pose write needs neither its game object
+    // nor the list. Nothing is changed before the write loop.
     for (const PoseWrite& write : m_WriteOrder)
     {
         write.body->PrefetchPoseFields();
@@ -199,16 +200,20 @@ void Physics2DManager::FixedUpdate()
             transform->PrefetchWalkFields();
         }
     }
+    bool listsNeeded = false;
     for (const PoseWrite& write : m_WriteOrder)
     {
         __builtin_prefetch(write.body->m_Body);
+        if (!write.body->NeedsComponentListForPoseWrite())
+            continue;
+        listsNeeded = true;
         if (const GameObject* gameObject = write.body->GetGameObjectLink().AddressIfResolved())
             gameObject->PrefetchOwnFields();
     }
-    for (const PoseWrite& write : m_WriteOrder)
+    for (size_t i = 0; listsNeeded && i < m_WriteOrder.size(); ++i)
     {
-        const Rigidbody2D* body = write.body;
-        if (body->m_Body != nullptr && body->m_Body->IsAwake())
+        const Rigidbody2D* body = m_WriteOrder[i].body;
+        if (body->NeedsComponentListForPoseWrite() && body->m_Body != nullptr && body->m_Body->IsAwake())
             if (const GameObject* gameObject = body->GetGameObjectLink().AddressIfResolved())
                 gameObject->PrefetchComponentList();
     }
