@@ -219,8 +219,7 @@ void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
     // The solve goes on with the next contact of the world's list: the
     // cache is asked for its hint now, and for the bodies' velocities (a
     // line the collision did not read) while the hint below is looked up.
-    if (const b2Contact* next = contact->GetNext())
-        m_ContactSlots.Prefetch(next);
+    m_ContactSlots.Prefetch(contact->GetNext());
     __builtin_prefetch(&fixtureA->GetBody()->GetLinearVelocity());
     __builtin_prefetch(&fixtureB->GetBody()->GetLinearVelocity());
     uint32_t slot = m_ContactSlots.Find(contact);

@@ -67,11 +67,13 @@ public:
         m_Entries[hole] = Entry{nullptr, kNone};
         --m_Count;
     }
-    // Asks the cache for the line a lookup of the contact starts on.
+    // Asks the cache for the line a lookup of the contact starts on (any
+    // contact, null too: a prefetch never faults, and a branch around it
+    // would let the compiler drop it).
     void Prefetch(const b2Contact* contact) const
     {
-        if (m_Count != 0)
-            __builtin_prefetch(&m_Entries[Home(contact)]);
+        __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(m_Entries.data()) +
+                                                         Home(contact) * sizeof(Entry)));
     }
     size_t Size() const { return m_Count; }
     // Gives the memory back.
@@ -80,7 +82,7 @@ public:
         std::vector<Entry>().swap(m_Entries);
         m_Count = 0;
         m_Mask = 0;
-        m_Shift = 64;
+        m_Shift = 63;
     }
 
 private:
@@ -91,10 +93,11 @@ private:
     };
 
     // The multiplicative hash's top bits: neighbouring allocations spread.
+    // Within the array once it has entries (0 or 1 before).
     size_t Home(const b2Contact* contact) const
     {
         const uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(contact)) * 0x9E3779B97F4A7C15ull;
-        return m_Shift >= 64 ? 0 : static_cast<size_t>(h >> m_Shift);
+        return static_cast<size_t>(h >> m_Shift);
     }
     void Grow()
     {
@@ -113,5 +116,5 @@ private:
     std::vector<Entry> m_Entries;
     size_t m_Count = 0;
     size_t m_Mask = 0;
-    unsigned m_Shift = 64;
+    unsigned m_Shift = 63;
 };
