@@ -45,7 +45,8 @@ Rigidbody2D::Rigidbody2D(MemoryLabel label, ObjectCreationMode mode)
       m_WritingTransform(false), m_PreviousPoseValid(false), m_TwistAngle(0.0f), m_Twist(Quaternionf::Identity()),
       m_CurrentPosition(0, 0, 0), m_CurrentRotation(Quaternionf::Identity()), m_LastWrittenPosition(0, 0, 0),
       m_LastWrittenRotation(Quaternionf::Identity()), m_SoleHearerListCount(0), m_Mass(kDefaultMass),
-      m_LinearDrag(kDefaultLinearDrag), m_AngularDrag(kDefaultAngularDrag), m_GravityScale(kDefaultGravityScale), m_FixedAngle(false), m_IsKinematic(false),
+      m_LinearDrag(kDefaultLinearDrag), m_AngularDrag(kDefaultAngularDrag), m_GravityScale(kDefaultGravityScale),
+      m_FixedAngle(false), m_IsKinematic(false),
       m_SleepingMode(kStartAwake), m_CollisionDetection(kDiscrete), m_ContactReceivers(0), m_SavedAngularVelocity(0.0f),
       m_DepthNode(this), m_InterpolationNode(this), m_PreviousPosition(0, 0, 0),
       m_PreviousRotation(Quaternionf::Identity())
