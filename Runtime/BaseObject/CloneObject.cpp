@@ -63,6 +63,7 @@ GameObject* CloneGameObjectAndComponents(GameObject& source, TempRemapTable& tab
         if (shell == nullptr)
             continue;
         list.PushBack(GameObject::ComponentEntry{entryClass, LazyRef<Component>(shell)});
+        GameObject::NoteComponentListChange();
         shell->SetGameObjectInternal(clone);
         table.Insert(component->GetInstanceID(), shell->GetInstanceID());
     }

@@ -66,6 +66,8 @@ namespace
 constexpr int kGameObjectLayoutVersion = 4;
 } // namespace
 
+std::atomic<uint64_t> GameObject::s_ComponentListChanges{1};
+
 GameObject::GameObject(MemoryLabel label, ObjectCreationMode mode)
     : EditorExtension(label, mode)
     , m_Component(kMemBaseObject)
@@ -85,6 +87,7 @@ GameObject::~GameObject()
     m_ActiveListNode.RemoveFromList();
     m_Name.Release();
     m_Component.Clear();
+    NoteComponentListChange();
 }
 
 void GameObject::RegisterClass()
@@ -249,6 +252,7 @@ void GameObject::AddComponentInternal(Component* component)
     m_Component.PushBack(ComponentEntry{component->GetClassID(), LazyRef<Component>(component)});
     if (m_Component.Size() == before)
         return; // out of memory, already reported
+    NoteComponentListChange();
     component->SetHideFlags(GetHideFlags());
     component->SetGameObjectInternal(this);
     component->AwakeAfterLoad(IsActiveInHierarchy() ? kAwakeActivated : kAwakeFromCode);
@@ -263,8 +267,10 @@ void GameObject::AppendComponentEntry(Component* component)
                        "Cannot add a null component to game object '" + std::string(GetName()) + "'", GetInstanceID());
     const size_t before = m_Component.Size();
     m_Component.PushBack(ComponentEntry{component->GetClassID(), LazyRef<Component>(component)});
-    if (m_Component.Size() != before)
-        component->SetGameObjectInternal(this);
+    if (m_Component.Size() == before)
+        return;
+    NoteComponentListChange();
+    component->SetGameObjectInternal(this);
 }
 
 void GameObject::RemoveComponentAtIndex(int index)
@@ -274,6 +280,7 @@ void GameObject::RemoveComponentAtIndex(int index)
                            std::to_string(GetComponentCount()) + " components", GetInstanceID());
     Component* component = m_Component[index].component.Resolve();
     m_Component.Erase(m_Component.begin() + index);
+    NoteComponentListChange();
     if (component != nullptr)
         component->SetGameObjectInternal(nullptr);
     UpdateMessageInterest();
@@ -343,7 +350,10 @@ void GameObject::Transfer(TransferFunction& transfer)
     Super::Transfer(transfer);
     transfer.SetLayoutVersion(kGameObjectLayoutVersion);
     if ((transfer.GetOptions() & kSkipHierarchyLinks) == 0)
+    {
         transfer.Transfer(m_Component, "m_Component", kHierarchyLinkFlags);
+        NoteComponentListChange();
+    }
     transfer.Transfer(m_Layer, "m_Layer");
     TransferInternedName(transfer, m_Name, "m_Name", 0, GetMemoryLabel());
     transfer.Transfer(m_Tag, "m_Tag");

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include "Runtime/BaseObject/Component.h"
 #include "Runtime/BaseObject/EditorExtension.h"
@@ -71,7 +72,13 @@ public:
     // game object with several transforms is left as it is; a game object
     // without one gets a Transform.
     void EnsureTransformFirst(bool preferPlainTransform, bool force);
+    // Whoever changes a live list through this calls NoteComponentListChange.
     ComponentList& GetComponentListInternal() { return m_Component; }
+    // Counts the changes of every game object's component list (an entry
+    // added, removed, moved or given another class): what a component
+    // works out from its game object's list holds while the count stays.
+    static uint64_t GetComponentListChangeCount() { return s_ComponentListChanges.load(std::memory_order_relaxed); }
+    static void NoteComponentListChange() { s_ComponentListChanges.fetch_add(1, std::memory_order_relaxed); }
     // Walks over many game objects read each one's component list, then its
     // Transform, one miss after another: these ask the cache for them ahead,
     // side by side. Neither changes anything.
@@ -140,6 +147,9 @@ public:
 private:
     bool ComputeActiveInHierarchy() const;
 
+    // Starts at 1, so that a count kept as 0 never matches. Objects read on
+    // the loading thread count their lists too.
+    static std::atomic<uint64_t> s_ComponentListChanges;
     mutable ComponentList m_Component;
     uint32_t m_Layer;
     uint16_t m_Tag;

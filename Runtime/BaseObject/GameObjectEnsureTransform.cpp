@@ -76,6 +76,7 @@ void GameObject::EnsureTransformFirst(bool preferPlainTransform, bool force)
             // The one transform listed twice: the second entry goes, the
             // transform stays.
             m_Component.Erase(m_Component.begin() + index);
+            NoteComponentListChange();
             removedAny = true;
             continue;
         }
@@ -93,6 +94,7 @@ void GameObject::EnsureTransformFirst(bool preferPlainTransform, bool force)
 
         survivor->TakeOverFrom(*leaving, withValues);
         m_Component.Erase(m_Component.begin() + leavingIndex);
+        NoteComponentListChange();
         leaving->SetGameObjectInternal(nullptr);
         DeleteObject(leaving);
         removedAny = true;
@@ -109,7 +111,10 @@ void GameObject::EnsureTransformFirst(bool preferPlainTransform, bool force)
         keeperIndex = FindFirstTransformIndex(m_Component);
     }
     if (keeperIndex > 0)
+    {
         std::swap(m_Component[0], m_Component[keeperIndex]);
+        NoteComponentListChange();
+    }
     if (removedAny)
         UpdateMessageInterest();
 }

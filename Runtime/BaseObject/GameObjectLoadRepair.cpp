@@ -115,6 +115,8 @@ void GameObject::CheckConsistency()
         if (owner->IndexOfComponent(component) == -1)
             DropOneWayLink(*this, *component, *owner);
     }
+    // Every change above is counted at once: nothing between reads the count.
+    NoteComponentListChange();
 
     EnsureTransformFirst(false, false);
 }

@@ -78,6 +78,7 @@ bool GameObject::SendMessageToComponents(const MessageIdentifier& message, const
         if (component->GetClassID() != classId)
         {
             m_Component[index].classId = component->GetClassID();
+            NoteComponentListChange();
             continue;
         }
         const InstanceID componentId = component->GetInstanceID();

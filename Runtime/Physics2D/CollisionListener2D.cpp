@@ -89,25 +89,7 @@ size_t CollisionListener2D::PairKeyHash::operator()(const PairKey& key) const
     return static_cast<size_t>(h);
 }
 
-size_t CollisionListener2D::ContactHash::operator()(const b2Contact* contact) const
-{
-    uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(contact)) * 0x9E3779B97F4A7C15ull;
-    h ^= h >> 32;
-    return static_cast<size_t>(h);
-}
-
 CollisionListener2D::CollisionListener2D() = default;
-
-CollisionListener2D::ContactSlots& CollisionListener2D::ContactSlotTable()
-{
-    if (m_ContactSlots == nullptr)
-    {
-        m_ContactSlots = std::make_unique<ContactSlots>();
-        m_ContactSlots->set_empty_key(nullptr);
-        m_ContactSlots->set_deleted_key(reinterpret_cast<const b2Contact*>(~uintptr_t(0)));
-    }
-    return *m_ContactSlots;
-}
 
 CollisionListener2D::PairTable& CollisionListener2D::Pairs()
 {
@@ -180,13 +162,12 @@ void CollisionListener2D::BeginContact(b2Contact* contact)
 {
     const uint32_t slot = BeginPair(*contact->GetFixtureA(), *contact->GetFixtureB());
     if (slot != kNoSlot)
-        ContactSlotTable()[contact] = slot;
+        m_ContactSlots.Set(contact, slot);
 }
 
 void CollisionListener2D::EndContact(b2Contact* contact)
 {
-    if (m_ContactSlots != nullptr)
-        m_ContactSlots->erase(contact);
+    m_ContactSlots.Erase(contact);
     EndFixturePair(*contact->GetFixtureA(), *contact->GetFixtureB());
 }
 
@@ -227,33 +208,33 @@ uint32_t CollisionListener2D::BeginPair(b2Fixture& fixtureA, b2Fixture& fixtureB
 
 void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
 {
-    const Collider2D* a = ColliderOfFixture(*contact->GetFixtureA());
-    const Collider2D* b = ColliderOfFixture(*contact->GetFixtureB());
+    const b2Fixture* fixtureA = contact->GetFixtureA();
+    const b2Fixture* fixtureB = contact->GetFixtureB();
+    const Collider2D* a = ColliderOfFixture(*fixtureA);
+    const Collider2D* b = ColliderOfFixture(*fixtureB);
     if (a == nullptr || b == nullptr)
         return;
     if (m_Pairs == nullptr)
         return;
-    uint32_t slot = kNoSlot;
-    if (m_ContactSlots != nullptr)
-    {
-        ContactSlots::const_iterator hint = m_ContactSlots->find(contact);
-        if (hint != m_ContactSlots->end() && hint->second < m_SlotKeys.size() && SlotHoldsPair(hint->second, a, b))
-            slot = hint->second;
-    }
-    if (slot == kNoSlot)
+    // The solve goes on with the next contact of the world's list: the
+    // cache is asked for its hint now, and for the bodies' velocities (a
+    // line the collision did not read) while the hint below is looked up.
+    m_ContactSlots.Prefetch(contact->GetNext());
+    __builtin_prefetch(&fixtureA->GetBody()->GetLinearVelocity());
+    __builtin_prefetch(&fixtureB->GetBody()->GetLinearVelocity());
+    uint32_t slot = m_ContactSlots.Find(contact);
+    if (slot == ContactSlotHints2D::kNone || slot >= m_SlotKeys.size() || !SlotHoldsPair(slot, a, b))
     {
         slot = FindSlot(a, b);
         if (slot == kNoSlot)
             return;
-        ContactSlotTable()[contact] = slot;
+        m_ContactSlots.Set(contact, slot);
     }
     ContactPair2D& record = m_Records[slot];
     if (record.state != ContactPair2D::kEnterPending && record.state != ContactPair2D::kTouching &&
         record.state != ContactPair2D::kShapesRebuilt)
         return;
     const b2Manifold* manifold = contact->GetManifold();
-    const b2Fixture* fixtureA = contact->GetFixtureA();
-    const b2Fixture* fixtureB = contact->GetFixtureB();
     b2WorldManifold world;
     world.Initialize(manifold, fixtureA->GetBody()->GetTransform(), fixtureA->GetShape()->m_radius,
                      fixtureB->GetBody()->GetTransform(), fixtureB->GetShape()->m_radius);
@@ -371,7 +352,7 @@ void CollisionListener2D::Clear()
 {
     std::vector<PassedReport>().swap(m_Passed);
     m_Pairs.reset();
-    m_ContactSlots.reset();
+    m_ContactSlots.Clear();
     std::vector<ContactPair2D>().swap(m_Records);
     std::vector<PairKey>().swap(m_SlotKeys);
     std::vector<uint32_t>().swap(m_FreeSlots);

@@ -5,6 +5,7 @@
 #include <box2d/box2d.h>
 #include <sparsehash/dense_hash_map>
 #include "Runtime/Core/Math.h"
+#include "Runtime/Physics2D/ContactSlotHints2D.h"
 
 class Collider2D;
 class Rigidbody2D;
@@ -103,16 +104,6 @@ private:
     // table stays small for the lookups of every step and the walks over all
     // records read them one after another.
     typedef google::dense_hash_map<PairKey, uint32_t, PairKeyHash> PairTable;
-    // The slot each touching library contact's record had when it was last
-    // looked up, so that the solve of every step finds its record without
-    // the key (whose order reads both colliders). Only a hint: an entry is
-    // used while its slot still holds the pair of the contact's colliders,
-    // which then is that pair's one record.
-    struct ContactHash
-    {
-        size_t operator()(const b2Contact* contact) const;
-    };
-    typedef google::dense_hash_map<const b2Contact*, uint32_t, ContactHash> ContactSlots;
 
     // A report that no game object of its pair takes, passed over in the
     // queue: where it stands (before which queued copy) and, for the rare
@@ -136,7 +127,6 @@ private:
         const PairKey& key = m_SlotKeys[slot];
         return (key.first == a && key.second == b) || (key.first == b && key.second == a);
     }
-    ContactSlots& ContactSlotTable();
     static constexpr uint32_t kNoSlot = ~uint32_t(0);
     // Queues a copy of the record as reported in `state`, or notes it passed
     // over when nobody of its pair takes that message.
@@ -154,7 +144,12 @@ private:
 
     // Made on first use in an engine run, gone with its world.
     std::unique_ptr<PairTable> m_Pairs;
-    std::unique_ptr<ContactSlots> m_ContactSlots;
+    // The slot each touching library contact's record had when it was last
+    // looked up, so that the solve of every step finds its record without
+    // the key (whose order reads both colliders). Only a hint: an entry is
+    // used while its slot still holds the pair of the contact's colliders,
+    // which then is that pair's one record.
+    ContactSlotHints2D m_ContactSlots;
     // The records' slots and the key of each (two nulls while it is free).
     std::vector<ContactPair2D> m_Records;
     std::vector<PairKey> m_SlotKeys;

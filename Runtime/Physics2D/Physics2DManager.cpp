@@ -185,37 +185,60 @@ void Physics2DManager::FixedUpdate()
             }
         }
     }
-    // Each pass asks the cache for what the next one reads, for all bodies
-    // at once, so that their misses overlap: the rigid bodies' pose fields
-    // and their transforms' local pose, flags and links, then their bodies
-    // and game objects, then the awake ones' component lists. Nothing is
-    // changed before the write loop.
-    for (const PoseWrite& write : m_WriteOrder)
-    {
-        write.body->PrefetchPoseFields();
-        if (const Transform* transform = write.transform)
+    // The write loop asks the cache ahead for what it reads, in three steps
+    // whose misses overlap and whose lines stay few however many bodies
+    // there are: kPoseAhead bodies ahead the rigid body's pose fields and its
+    // transform's local pose, flags and links; kLinksAhead ahead its body and,
+    // unless it knows that only it hears its pose write, its game object;
+    // kListAhead ahead that game object's component list. Once a handler has
+    // changed the lists (and with them perhaps a transform) nothing more is
+    // asked for. Asking changes nothing.
+    constexpr size_t kPoseAhead = 16;
+    constexpr size_t kLinksAhead = 8;
+    constexpr size_t kListAhead = 4;
+    const size_t writeCount = m_WriteOrder.size();
+    auto prefetchPose = [this, writeCount](size_t i) {
+        if (i >= writeCount || m_WriteOrder[i].body == nullptr)
+            return;
+        m_WriteOrder[i].body->PrefetchPoseFields();
+        if (const Transform* transform = m_WriteOrder[i].transform)
         {
             __builtin_prefetch(&transform->GetLocalRotation());
             transform->PrefetchWalkFields();
         }
-    }
-    for (const PoseWrite& write : m_WriteOrder)
-    {
-        __builtin_prefetch(write.body->m_Body);
-        if (const GameObject* gameObject = write.body->GetGameObjectLink().AddressIfResolved())
-            gameObject->PrefetchOwnFields();
-    }
-    for (const PoseWrite& write : m_WriteOrder)
-    {
-        const Rigidbody2D* body = write.body;
-        if (body->m_Body != nullptr && body->m_Body->IsAwake())
+    };
+    auto prefetchLinks = [this, writeCount](size_t i) {
+        const Rigidbody2D* body = i < writeCount ? m_WriteOrder[i].body : nullptr;
+        if (body == nullptr)
+            return;
+        __builtin_prefetch(body->m_Body);
+        if (body->NeedsComponentListForPoseWrite())
+            if (const GameObject* gameObject = body->GetGameObjectLink().AddressIfResolved())
+                gameObject->PrefetchOwnFields();
+    };
+    auto prefetchList = [this, writeCount](size_t i) {
+        const Rigidbody2D* body = i < writeCount ? m_WriteOrder[i].body : nullptr;
+        if (body != nullptr && body->NeedsComponentListForPoseWrite() && body->m_Body != nullptr &&
+            body->m_Body->IsAwake())
             if (const GameObject* gameObject = body->GetGameObjectLink().AddressIfResolved())
                 gameObject->PrefetchComponentList();
-    }
+    };
+    for (size_t i = 0; i < kPoseAhead; ++i)
+        prefetchPose(i);
+    for (size_t i = 0; i < kLinksAhead; ++i)
+        prefetchLinks(i);
+    for (size_t i = 0; i < kListAhead; ++i)
+        prefetchList(i);
 
     m_WritingPoses = true;
     for (size_t i = 0; i < m_WriteOrder.size(); ++i)
     {
+        if (!m_ListsDirty)
+        {
+            prefetchPose(i + kPoseAhead);
+            prefetchLinks(i + kLinksAhead);
+            prefetchList(i + kListAhead);
+        }
         Rigidbody2D* entry = m_WriteOrder[i].body;
         if (entry == nullptr)
             continue; // its body went during this write-back

@@ -44,8 +44,9 @@ Rigidbody2D::Rigidbody2D(MemoryLabel label, ObjectCreationMode mode)
     : Component(label, mode), m_Body(nullptr), m_Interpolate(kNoInterpolation), m_RotationMovePending(false),
       m_WritingTransform(false), m_PreviousPoseValid(false), m_TwistAngle(0.0f), m_Twist(Quaternionf::Identity()),
       m_CurrentPosition(0, 0, 0), m_CurrentRotation(Quaternionf::Identity()), m_LastWrittenPosition(0, 0, 0),
-      m_LastWrittenRotation(Quaternionf::Identity()), m_Mass(kDefaultMass), m_LinearDrag(kDefaultLinearDrag),
-      m_AngularDrag(kDefaultAngularDrag), m_GravityScale(kDefaultGravityScale), m_FixedAngle(false), m_IsKinematic(false),
+      m_LastWrittenRotation(Quaternionf::Identity()), m_SoleHearerListCount(0), m_Mass(kDefaultMass),
+      m_LinearDrag(kDefaultLinearDrag), m_AngularDrag(kDefaultAngularDrag), m_GravityScale(kDefaultGravityScale),
+      m_FixedAngle(false), m_IsKinematic(false),
       m_SleepingMode(kStartAwake), m_CollisionDetection(kDiscrete), m_ContactReceivers(0), m_SavedAngularVelocity(0.0f),
       m_DepthNode(this), m_InterpolationNode(this), m_PreviousPosition(0, 0, 0),
       m_PreviousRotation(Quaternionf::Identity())
@@ -565,7 +566,7 @@ void Rigidbody2D::AnimatorMove(RootMotionRecord& record)
     record.handled = true;
 }
 
-bool Rigidbody2D::OnlyThisHearsPoseWrite(const Transform& transform) const
+bool Rigidbody2D::OnlyThisHearsPoseWrite(const Transform& transform)
 {
     // The notice of a transform with children or pending changes goes further.
     if (transform.GetChildrenCount() != 0 || transform.GetPendingMask() != 0)
@@ -576,20 +577,38 @@ bool Rigidbody2D::OnlyThisHearsPoseWrite(const Transform& transform) const
     const Physics2DManager* manager = Physics2DModule::GetManager();
     if (manager == nullptr || manager->IsHandlingTransformChanges())
         return false;
+    // No component list changed since the list held no other possible hearer.
+    const uint64_t listChanges = GameObject::GetComponentListChangeCount();
+    if (m_SoleHearerListCount == listChanges)
+        return true;
+    m_SoleHearerListCount = 0;
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr)
         return false;
     // As the send would see them: a component whose class has no enabled
-    // handler is not called (nor resolved).
+    // handler is not called (nor resolved). The answer is kept only when
+    // every other component's class has no handler at all or is a collider
+    // class, whose handlers the manager switches off with its transform
+    // change handling (asked above), so that no handler switched on or off
+    // later can make it wrong.
     const MessageRegistry& registry = GetMessageRegistry();
     const int messageID = kOnTransformChanged.messageID;
+    const std::vector<ClassID>& colliderClasses = manager->GetColliderClassIds();
     const GameObject::ComponentList& components = gameObject->GetComponentListInternal();
+    bool keep = true;
     for (size_t i = 0; i < components.Size(); ++i)
     {
-        if (registry.GetEnabledHandler(components[i].classId, messageID) != nullptr &&
-            components[i].component.AddressIfResolved() != this)
+        if (components[i].component.AddressIfResolved() == this)
+            continue;
+        const ClassID classId = components[i].classId;
+        if (registry.GetEnabledHandler(classId, messageID) != nullptr)
             return false;
+        if (keep && registry.GetMessageCallback(classId, messageID) != nullptr &&
+            std::find(colliderClasses.begin(), colliderClasses.end(), classId) == colliderClasses.end())
+            keep = false;
     }
+    if (keep)
+        m_SoleHearerListCount = listChanges;
     return true;
 }
 

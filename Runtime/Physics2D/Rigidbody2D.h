@@ -102,13 +102,19 @@ public:
     void ForgetBodyOfDestroyedWorld() { m_Body = nullptr; m_RotationMovePending = false; }
     const Vector3f& GetLastWrittenPosition() const { return m_LastWrittenPosition; }
     // Asks the cache for every line of the fields the write-back touches
-    // (the game object link to the last written rotation: no two of the
-    // addresses asked for are a line apart).
+    // (the game object link to the kept answer about the component list: no
+    // two of the addresses asked for are a line apart).
     void PrefetchPoseFields() const
     {
         __builtin_prefetch(&GetGameObjectLink());
         __builtin_prefetch(&m_CurrentRotation);
-        __builtin_prefetch(reinterpret_cast<const char*>(&m_LastWrittenRotation + 1) - 1);
+        __builtin_prefetch(reinterpret_cast<const char*>(&m_SoleHearerListCount + 1) - 1);
+    }
+    // Whether the pose write needs the game object's component list: not
+    // while the kept answer that only this rigid body hears it holds.
+    bool NeedsComponentListForPoseWrite() const
+    {
+        return m_SoleHearerListCount != GameObject::GetComponentListChangeCount();
     }
 
 private:
@@ -120,7 +126,7 @@ private:
     static void InitializeClass();
     // Whether the notice of a pose write into `transform` would reach
     // nothing but this rigid body's handler, which ignores it.
-    bool OnlyThisHearsPoseWrite(const Transform& transform) const;
+    bool OnlyThisHearsPoseWrite(const Transform& transform);
 
     // What the fixed step's write-back reads and writes of every awake
     // body lies together, right after the game object link of the base, so
@@ -138,6 +144,11 @@ private:
     Quaternionf m_CurrentRotation;
     Vector3f m_LastWrittenPosition;
     Quaternionf m_LastWrittenRotation;
+    // The component list change count at which the game object's list was
+    // found to hold no other component whose class has any handler of the
+    // transform change notice (enabled or not) but the colliders; 0 when not
+    // found so.
+    uint64_t m_SoleHearerListCount;
 
     float m_Mass;
     float m_LinearDrag;

@@ -3,6 +3,7 @@
 // renderer's material slots and sorting, and asks the screen. Mesh misuse
 // only logs; a missing receiver raises.
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -189,6 +190,30 @@ TEST_F(MeshScriptClass, AScriptBuiltMeshOnAFilterReadsBackEqual)
     });
     EXPECT_EQ(Native<::MeshFilter>(filter)->GetMeshPPtr().Get(), Native<::Mesh>(filter->get_sharedMesh()));
     EXPECT_TRUE(m_Log->Messages().empty()) << m_Log->Messages().front();
+}
+
+// The positions come back bit for bit whatever their count: on either side of
+// where the copy switches from a plain copy to one that asks for the new
+// array's lines ahead, and a count of many lines with a tail.
+TEST_F(MeshScriptClass, PositionsReadBackBitForBitAtEveryCount)
+{
+    Script([&] {
+        Ref<E::Mesh> mesh = Durnex::New<E::Mesh>();
+        for (int32_t count : {86, 21845, 21846, 21937, 60001})
+        {
+            Ref<Durnex::Array<E::Vector3>> positions = Durnex::Array<E::Vector3>::New(count);
+            for (int32_t i = 0; i < count; ++i)
+            {
+                const auto f = static_cast<float>(i);
+                (*positions)[i] = E::Vector3{f * 0.25F, -static_cast<float>(i % 977), 1.0F / (f + 1.0F)};
+            }
+            mesh->set_vertices(positions);
+            Ref<Durnex::Array<E::Vector3>> back = mesh->get_vertices();
+            ASSERT_EQ(back->get_Length(), count);
+            EXPECT_EQ(std::memcmp(back->Data(), positions->Data(), sizeof(E::Vector3) * static_cast<size_t>(count)), 0)
+                << count << " positions";
+        }
+    });
 }
 
 TEST_F(MeshScriptClass, UnreadableMeshesLogAndEmptyOnesAnswerEmpty)

@@ -1,7 +1,9 @@
 // A game object's component list: adding, finding, removing, the interest
 // mask, hide flags, names and the steps before destruction.
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
@@ -181,6 +183,45 @@ TEST_F(GameObjectComponents, RemovingClosesTheGapAndDetaches)
     EXPECT_EQ(b.GetGameObjectPtr(), nullptr);
     EXPECT_EQ(gameObject.IndexOfComponent(&b), -1);
     EXPECT_STREQ(b.GetName(), "RecordingComponent") << "detached: the class name";
+}
+
+TEST_F(GameObjectComponents, EveryChangeOfAListMovesTheChangeCountAndLookingAtOneDoesNot)
+{
+    const struct
+    {
+        const char* name;
+        bool moves;
+        std::function<void(GameObject&)> act;
+    } cases[] = {
+        {"adding", true, [](GameObject& g) { g.AddComponentInternal(&Make<RecordingComponent>()); }},
+        {"appending", true, [](GameObject& g) { g.AppendComponentEntry(&Make<RecordingComponent>()); }},
+        {"removing", true, [](GameObject& g) { g.RemoveComponentAtIndex(1); }},
+        {"repairing", true, [](GameObject& g) { g.CheckConsistency(); }},
+        {"bringing the transform first", true,
+         [](GameObject& g) {
+             std::swap(g.GetComponentListInternal()[0], g.GetComponentListInternal()[1]);
+             g.EnsureTransformFirst(false, true);
+             EXPECT_EQ(g.GetComponentAtIndex(0), g.GetTransform());
+         }},
+        {"finding and sending", false,
+         [](GameObject& g) {
+             EXPECT_NE(g.FindComponent(RecordingComponent::kClassID), nullptr);
+             EXPECT_EQ(g.IndexOfComponent(g.GetComponentAtIndex(1)), 1);
+             MessageData data;
+             EXPECT_TRUE(g.SendMessageToComponents(kOnLayersChanged, data));
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& gameObject = MakeGameObject("G");
+        AddRecorder(gameObject, "A");
+        AddRecorder(gameObject, "B");
+        const uint64_t before = GameObject::GetComponentListChangeCount();
+        EXPECT_NE(before, 0u) << "0 is never a count";
+        c.act(gameObject);
+        EXPECT_EQ(GameObject::GetComponentListChangeCount() != before, c.moves);
+    }
 }
 
 TEST_F(GameObjectComponents, TheInterestMaskIsTheOrOfTheComponentsAndChangesAreTold)

@@ -5,6 +5,7 @@
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math.h"
+#include "Runtime/Core/Utilities/BlockCopy.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptObjectToNative.h"
 #include "Runtime/Durnex/ScriptingManager.h"
@@ -98,7 +99,7 @@ ScriptingArrayPtr Mesh_get_vertices(ScriptingObjectPtr self)
     auto* out = static_cast<uint8_t*>(ScriptArrayElementAddress(array, 0, sizeof(Vector3f)));
     if (stream.stride == sizeof(Vector3f))
     {
-        std::memcpy(out, source, static_cast<size_t>(count) * sizeof(Vector3f));
+        CopyIntoFreshBlock(out, source, static_cast<size_t>(count) * sizeof(Vector3f));
         return array;
     }
     for (int32_t v = 0; v < count; ++v, source += stream.stride, out += sizeof(Vector3f))

@@ -109,6 +109,73 @@ TEST_F(PoseWriteTest, TheWriteBackReachesEveryOtherListenerOfTheBodyAndItsChildr
     }
 }
 
+// A rigid body keeps that no other component of its game object but its
+// colliders (switched off while the poses are written) can hear its pose
+// write; a listener that comes later, or whose handler is switched on, hears
+// the next write, and the answer is kept again once it is gone.
+TEST_F(PoseWriteTest, AListenerJoiningAfterTheWriteBackKeptItsAnswerHearsTheNextWrite)
+{
+    const int moved = kPositionChanged | kRotationChanged;
+    enum Join
+    {
+        kAdded,
+        kAppended,
+        kSwitchedOn,
+    };
+    const struct
+    {
+        const char* name;
+        Join join;
+    } cases[] = {
+        {"added with its notice", kAdded},
+        {"appended without any notice", kAppended},
+        {"present while its handler was switched off", kSwitchedOn},
+    };
+    MessageRegistry& registry = GetMessageRegistry();
+    const int messageID = kOnTransformChanged.messageID;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rigidbody2D* body = nullptr;
+        GameObject& faller = MakeBodyObject("Faller", Vector3f(0, 10, 0), &body);
+        std::string error;
+        ASSERT_NE(::AddComponent(faller, BoxCollider2D::kClassID, nullptr, &error), nullptr) << error;
+        PoseListener* listener = nullptr;
+        if (c.join == kSwitchedOn)
+        {
+            registry.SetHandlerEnabled(PoseListener::kClassID, messageID, false);
+            listener = &AddComponent<PoseListener>(faller);
+        }
+        Step();
+        Step();
+        EXPECT_TRUE(body->NeedsComponentListForPoseWrite() == (c.join == kSwitchedOn))
+            << "kept only while no other component's class has a handler";
+        if (c.join == kAdded)
+            listener = &AddComponent<PoseListener>(faller);
+        else if (c.join == kAppended)
+            faller.AppendComponentEntry(&Make<PoseListener>());
+        else
+            registry.SetHandlerEnabled(PoseListener::kClassID, messageID, true);
+        if (listener == nullptr)
+            listener = static_cast<PoseListener*>(faller.GetComponentAtIndex(faller.GetComponentCount() - 1));
+        EXPECT_TRUE(body->NeedsComponentListForPoseWrite());
+        Step();
+        EXPECT_EQ(listener->masks, std::vector<int>{moved});
+        EXPECT_EQ(TransformOf(faller).GetPosition().y, body->GetBody()->GetPosition().y);
+
+        // Gone again: the next write keeps the answer, and the one after
+        // reaches nobody else.
+        DestroyObjectImmediate(listener);
+        EXPECT_TRUE(body->NeedsComponentListForPoseWrite());
+        Step();
+        EXPECT_FALSE(body->NeedsComponentListForPoseWrite());
+        Step();
+        EXPECT_EQ(TransformOf(faller).GetPosition().y, body->GetBody()->GetPosition().y);
+        EXPECT_EQ(TransformOf(faller).GetLocalToWorldMatrix().GetPosition().y, body->GetBody()->GetPosition().y);
+        DestroyGameObjectHierarchyImmediate(faller);
+    }
+}
+
 TEST_F(PoseWriteTest, BodiesAListenerDestroysOrAddsDuringTheWriteBackAreSkippedAndWrittenFromTheNextStep)
 {
     m_Settings->SetGravity(Vector2f(0.0f, 0.0f));
