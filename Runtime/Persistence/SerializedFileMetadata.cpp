@@ -176,6 +176,23 @@ public:
     }
 
 private:
+    // Moves the entry's start (as the file gives it) past the data offset and
+    // checks that its bytes lie inside the objects' data; remaps the class id
+    // that is read as another. False when it does not fit.
+    static bool PlaceEntry(SerializedObjectEntry& entry, uint32_t byteStart, uint32_t dataOffset, uint64_t objectLimit)
+    {
+        // Bounds in 64 bits: a start near 4 GiB must not wrap round to a small end.
+        const uint64_t start = static_cast<uint64_t>(byteStart) + dataOffset;
+        if (start > INT32_MAX || entry.byteSize > INT32_MAX || start + entry.byteSize > objectLimit)
+            return false;
+        entry.byteStart = static_cast<uint32_t>(start);
+        if (entry.typeId == kRemappedClassId)
+            entry.typeId = kRemappedClassIdTarget;
+        if (entry.classId == kRemappedClassId)
+            entry.classId = kRemappedClassIdTarget;
+        return true;
+    }
+
     // What ReadEntry makes of each entry, for a table whose entries are laid
     // out as SerializedObjectEntry in the machine's byte order (short path
     // ids): the table is copied whole and checked and adjusted in place.
@@ -203,19 +220,12 @@ private:
         for (size_t i = 0; i < count; ++i)
         {
             SerializedObjectEntry& entry = entries[i];
-            const uint64_t start = static_cast<uint64_t>(entry.byteStart) + dataOffset;
-            const bool fits =
-                start <= INT32_MAX && entry.byteSize <= INT32_MAX && start + entry.byteSize <= objectLimit;
-            if (!fits || (i > 0 && entry.pathId <= entries[i - 1].pathId))
+            if (!PlaceEntry(entry, entry.byteStart, dataOffset, objectLimit) ||
+                (i > 0 && entry.pathId <= entries[i - 1].pathId))
             {
                 file.m_Objects.resize(i);
                 return false;
             }
-            entry.byteStart = static_cast<uint32_t>(start);
-            if (entry.typeId == kRemappedClassId)
-                entry.typeId = kRemappedClassIdTarget;
-            if (entry.classId == kRemappedClassId)
-                entry.classId = kRemappedClassIdTarget;
         }
         return true;
     }
@@ -240,15 +250,8 @@ private:
             !cursor.Read(entry.classId) || !cursor.Read(entry.destroyed))
             return false;
 
-        // Bounds in 64 bits: a start near 4 GiB must not wrap round to a small end.
-        const uint64_t start = static_cast<uint64_t>(byteStart) + dataOffset;
-        if (start > INT32_MAX || entry.byteSize > INT32_MAX || start + entry.byteSize > objectLimit)
+        if (!PlaceEntry(entry, byteStart, dataOffset, objectLimit))
             return false;
-        entry.byteStart = static_cast<uint32_t>(start);
-        if (entry.typeId == kRemappedClassId)
-            entry.typeId = kRemappedClassIdTarget;
-        if (entry.classId == kRemappedClassId)
-            entry.classId = kRemappedClassIdTarget;
 
         // Lookups are binary searches, so the table must be strictly ascending.
         if (!file.m_Objects.empty() && entry.pathId <= file.m_Objects.back().pathId)

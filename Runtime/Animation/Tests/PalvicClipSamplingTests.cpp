@@ -15,7 +15,7 @@
 #include "Runtime/Animation/Palvic/ClipMuscleConstant.h"
 #include "Runtime/Animation/Palvic/PortNameTable.h"
 #include "Runtime/Animation/TestSupport/PalvicClipEncoder.h"
-#include "Runtime/Animation/TestSupport/ThreadsAtOnce.h"
+#include "Runtime/Core/TestSupport/ThreadsAtOnce.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 
 using namespace palvic;
@@ -318,7 +318,7 @@ TEST(PalvicPortNameIsolatedTest, ConcurrentFirstCallsShareOneBuiltTable)
     constexpr int kThreads = 8;
     std::vector<const PortNameTable*> seen(kThreads);
     std::vector<uint32_t> gravity(kThreads);
-    palvictest::RunOnThreadsAtOnce(kThreads, [&](int t) {
+    TestSupport::RunOnThreadsAtOnce(kThreads, [&](int t) {
         seen[t] = &GetPortNameTable();
         gravity[t] = GetPortNameID(43);
     });

@@ -17,7 +17,7 @@
 #include "Runtime/Animation/Palvic/Skeleton.h"
 #include "Runtime/Animation/Palvic/ValueArrayConstant.h"
 #include "Runtime/Animation/TestSupport/PalvicClipEncoder.h"
-#include "Runtime/Animation/TestSupport/ThreadsAtOnce.h"
+#include "Runtime/Core/TestSupport/ThreadsAtOnce.h"
 
 using namespace palvic;
 using palvic::memory::InPlaceAllocator;
@@ -183,7 +183,7 @@ TEST(PalvicOffsetPtr, AClipInAReadOnlyPageIsSampledByEightThreadsAtOnce)
     // Any write into the constant (a cached address filled on access) faults here.
     constexpr int kThreads = 8;
     std::vector<std::vector<float>> results(kThreads);
-    palvictest::RunOnThreadsAtOnce(kThreads, [&](int t) {
+    TestSupport::RunOnThreadsAtOnce(kThreads, [&](int t) {
         for (int pass = 0; pass < 20; ++pass)
             results[t] = PalvicMemorySampleAll(*clip, curveCount);
     });

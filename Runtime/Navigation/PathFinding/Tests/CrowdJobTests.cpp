@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 #include "Runtime/Core/Jobs/JobScheduler.h"
+#include "Runtime/Core/TestSupport/ThreadsAtOnce.h"
 #include "Runtime/Navigation/PathFinding/Tests/NavTestHelpers.h"
 #include "Runtime/Navigation/PathFinding/TestSupport/CrowdWorld.h"
 
@@ -138,21 +139,13 @@ TEST(CrowdSliceClaims, ThreadsClaimingAtOnceTakeEverySliceOnceAndRememberWhoRanI
     {
         claims.Begin(order, kSlices);
         std::atomic<int> taken[kSlices] = {};
-        std::atomic<int> ready{0};
-        std::vector<std::thread> threads;
-        for (int t = 0; t < kThreads; ++t)
-            threads.emplace_back([&, t] {
-                ready.fetch_add(1);
-                while (ready.load() < kThreads)
-                    std::this_thread::yield();
-                for (int slice = claims.Claim(t + 1); slice >= 0; slice = claims.Claim(t + 1))
-                {
-                    taken[slice].fetch_add(1);
-                    claims.Ran(slice, t + 1);
-                }
-            });
-        for (std::thread& thread : threads)
-            thread.join();
+        TestSupport::RunOnThreadsAtOnce(kThreads, [&](int t) {
+            for (int slice = claims.Claim(t + 1); slice >= 0; slice = claims.Claim(t + 1))
+            {
+                taken[slice].fetch_add(1);
+                claims.Ran(slice, t + 1);
+            }
+        });
         for (int k = 0; k < kSlices; ++k)
         {
             ASSERT_EQ(taken[k].load(), 1) << "round " << round << ", slice " << k;

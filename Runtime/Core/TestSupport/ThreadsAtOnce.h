@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-namespace palvictest
+namespace TestSupport
 {
 template<class Body>
 void RunOnThreadsAtOnce(int count, Body body)
@@ -24,4 +24,4 @@ void RunOnThreadsAtOnce(int count, Body body)
     for (std::thread& thread : threads)
         thread.join();
 }
-} // namespace palvictest
+} // namespace TestSupport
