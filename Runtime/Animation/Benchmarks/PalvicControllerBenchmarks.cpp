@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <time.h>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -88,11 +89,24 @@ void RunJobFrames(JobScheduler& scheduler, std::vector<Job>& jobs, JobFunction r
     }
 }
 
+// The processor seconds of every thread of the process. Each thread's own
+// clock is read: the process clock adds a running thread's time only at its
+// next tick or switch, so it misses up to a tick of every worker still
+// polling when it is read.
 double ProcessSeconds()
 {
-    timespec now;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    double total = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error))
+    {
+        const pid_t thread = static_cast<pid_t>(std::atoi(entry.path().filename().c_str()));
+        // A thread's processor clock id, as the kernel builds it.
+        const clockid_t clock = static_cast<clockid_t>((~static_cast<unsigned>(thread) << 3) | 6u);
+        timespec now;
+        if (thread > 0 && clock_gettime(clock, &now) == 0)
+            total += static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    }
+    return total;
 }
 
 // Seconds the process's threads have spent ready to run but waiting for a
@@ -121,10 +135,9 @@ int ProcessorsAllowed()
 // Times `jobs` run frame by frame by N threads (N - 1 workers and the
 // completing thread) against one thread, after one warm-up iteration on the
 // N threads, and reports the speed-up, the processor time the N threads took
-// over the one thread's (the same when the threads share nothing but the
-// constants, however few processors the machine has free), and the shares of
-// the N threads' wall time they ran and were ready but waited for a
-// processor other programs held.
+// over the one thread's (workers polling between jobs included), and the
+// shares of the N threads' wall time they ran (polling included) and were
+// ready but waited for a processor other programs held.
 template <class Job>
 void MeasureOneThreadVsN(benchmark::State& state, int threads, std::vector<Job>& jobs, JobFunction run)
 {
@@ -133,24 +146,30 @@ void MeasureOneThreadVsN(benchmark::State& state, int threads, std::vector<Job>&
     RunJobFrames(many, jobs, run);
     double manyCpu = 0;
     double oneCpu = 0;
-    double manyWall = 0;
     double manyWaiting = 0;
-    const TestSupport::BaselineTimes times = TestSupport::TimeAgainstBaseline(
-        state, &TestSupport::WallSeconds,
-        [&] {
-            const double waitingBefore = WaitingForProcessorSeconds();
-            const double wallBefore = TestSupport::WallSeconds();
-            const double cpuBefore = ProcessSeconds();
-            RunJobFrames(many, jobs, run);
-            manyCpu += ProcessSeconds() - cpuBefore;
-            manyWall += TestSupport::WallSeconds() - wallBefore;
-            manyWaiting += WaitingForProcessorSeconds() - waitingBefore;
-        },
-        [&] {
-            const double cpuBefore = ProcessSeconds();
-            RunJobFrames(one, jobs, run);
-            oneCpu += ProcessSeconds() - cpuBefore;
-        });
+    // Only the frames are timed: the processor and run-queue readings around
+    // them list and read the threads' files, which the one thread's side
+    // does not do.
+    TestSupport::BaselineTimes times;
+    for (auto _ : state)
+    {
+        const double waitingBefore = WaitingForProcessorSeconds();
+        const double cpuBefore = ProcessSeconds();
+        const double wallBefore = TestSupport::WallSeconds();
+        RunJobFrames(many, jobs, run);
+        const double wallAfter = TestSupport::WallSeconds();
+        manyCpu += ProcessSeconds() - cpuBefore;
+        manyWaiting += WaitingForProcessorSeconds() - waitingBefore;
+        const double oneCpuBefore = ProcessSeconds();
+        const double oneBefore = TestSupport::WallSeconds();
+        RunJobFrames(one, jobs, run);
+        const double oneAfter = TestSupport::WallSeconds();
+        oneCpu += ProcessSeconds() - oneCpuBefore;
+        state.SetIterationTime(wallAfter - wallBefore);
+        times.measured += wallAfter - wallBefore;
+        times.baseline += oneAfter - oneBefore;
+    }
+    const double manyWall = times.measured;
     TestSupport::ReportAgainstBaseline(state, times, kFramesPerIteration * static_cast<double>(jobs.size()), 1e9,
                                        "n_threads_ns", "one_thread_ns");
     state.counters["speedup"] = times.measured > 0 ? times.baseline / times.measured : 0;
