@@ -392,6 +392,15 @@ bool SameResult(const HumanResult& a, const HumanResult& b)
         same = same && SameBits(a.pose.m_GoalArray[g].m_X, b.pose.m_GoalArray[g].m_X);
     return same;
 }
+
+// One evaluation's step from `previous` to `now`, with no target.
+ClipMotionInput Step(float previous, float now)
+{
+    ClipMotionInput input;
+    input.m_PreviousTime = previous;
+    input.m_Time = now;
+    return input;
+}
 } // namespace
 
 // The start, stop and end frames a clip's memory keeps from its constant are
@@ -709,22 +718,16 @@ TEST(PalvicHumanPreviousFrameTests, KeptPreviousFrameMatchesFormingItAfterEveryC
     }
     // A kept frame is used at all: the previous feet come from it when the
     // previous root and feet are the ones it was made from.
-    auto step = [](float previous, float now) {
-        ClipMotionInput input;
-        input.m_PreviousTime = previous;
-        input.m_Time = now;
-        return input;
-    };
     PalvicMotionClip clip(HumanSlots(false));
     PalvicHumanClipTest::Prepare(clip);
     clip.constant->m_LoopTime = true;
-    PalvicHumanClipTest::EvaluateOn(clip, step(0.2F, 0.3F));
-    const HumanResult next = PalvicHumanClipTest::EvaluateOn(clip, step(0.3F, 0.4F));
+    PalvicHumanClipTest::EvaluateOn(clip, Step(0.2F, 0.3F));
+    const HumanResult next = PalvicHumanClipTest::EvaluateOn(clip, Step(0.3F, 0.4F));
     RecentHumanFrame& recent = clip.memory->m_RecentHumanFrame;
     ASSERT_TRUE(recent.m_Held);
     ASSERT_TRUE(recent.m_ReadFromRecord);
     recent.m_LeftFootInFrame.t.x += 1;
-    const HumanResult marked = PalvicHumanClipTest::EvaluateOn(clip, step(0.4F, 0.5F));
+    const HumanResult marked = PalvicHumanClipTest::EvaluateOn(clip, Step(0.4F, 0.5F));
     EXPECT_EQ(marked.motion.m_PrevLeftFootX.t.x, next.pose.m_GoalArray[0].m_X.t.x + 1);
 }
 
@@ -734,12 +737,6 @@ TEST(PalvicHumanPreviousFrameTests, KeptPreviousFrameMatchesFormingItAfterEveryC
 // root and feet at that time must be theirs, as sampling them gives.
 TEST(PalvicHumanPreviousFrameTests, ASampleAfterTheEvaluationIsTheOneThePreviousRootComesFrom)
 {
-    auto step = [](float previous, float now) {
-        ClipMotionInput input;
-        input.m_PreviousTime = previous;
-        input.m_Time = now;
-        return input;
-    };
     PalvicMotionClip clip(HumanSlots(false));
     PalvicMotionClip fresh(HumanSlots(false));
     for (PalvicMotionClip* c : {&clip, &fresh})
@@ -747,8 +744,8 @@ TEST(PalvicHumanPreviousFrameTests, ASampleAfterTheEvaluationIsTheOneThePrevious
         PalvicHumanClipTest::Prepare(*c);
         c->constant->m_LoopTime = true;
     }
-    PalvicHumanClipTest::EvaluateOn(clip, step(0.2F, 0.3F));
-    const ClipMotionInput later = step(0.9F, 0.95F);
+    PalvicHumanClipTest::EvaluateOn(clip, Step(0.2F, 0.3F));
+    const ClipMotionInput later = Step(0.9F, 0.95F);
     clip.Sample(MapClipTime(*clip.constant, later, later.m_PreviousTime).m_Time);
     MotionOutput kept;
     ResetMotionOutput(kept);
@@ -760,11 +757,11 @@ TEST(PalvicHumanPreviousFrameTests, ASampleAfterTheEvaluationIsTheOneThePrevious
     EXPECT_TRUE(SameBits(kept.m_PrevLeftFootX, sampled.m_PrevLeftFootX));
     EXPECT_TRUE(SameBits(kept.m_PrevRightFootX, sampled.m_PrevRightFootX));
     // And while it is the last one, the evaluation's reading is what serves.
-    PalvicHumanClipTest::EvaluateOn(clip, step(0.3F, 0.4F));
+    PalvicHumanClipTest::EvaluateOn(clip, Step(0.3F, 0.4F));
     const float readX = clip.memory->m_RecentHumanFrame.m_Root.t.x;
     clip.memory->m_RecentHumanFrame.m_Root.t.x = readX + 1;
     MotionOutput served;
     ResetMotionOutput(served);
-    SampleHumanPreviousX(*clip.constant, step(0.4F, 0.5F), served, *clip.memory);
+    SampleHumanPreviousX(*clip.constant, Step(0.4F, 0.5F), served, *clip.memory);
     EXPECT_EQ(served.m_PrevRootX.t.x, readX + 1);
 }
