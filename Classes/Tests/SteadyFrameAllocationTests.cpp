@@ -25,9 +25,11 @@
 #include "Classes/Orvel/ShellSwitches.h"
 #include "Classes/PlayerScripts/PlayerScriptImages.h"
 #include "Classes/Tests/HeadlessPlayerTestSupport.h"
+#include "Platform/Foundation/TestSupport/PrivatePreferencesFolder.h"
 #include "Platform/ScriptRuntime/GcHeap.h"
 #include "Platform/UIKit/UIApplication.h"
 #include "Runtime/Core/Memory.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Objects.h"
@@ -160,6 +162,14 @@ protected:
         m_Level = name.find("Boss") != std::string::npos ? kLevels[1] : kLevels[0];
         ASSERT_TRUE(WriteGameBundle(m_Level.scene));
         setenv("ORVEL_BUNDLE", m_GameBundle.Path().c_str(), 1);
+        // The player's preferences are the case's own, not those other test
+        // processes left or write meanwhile: they are a returning player's,
+        // who has seen the first level's button lessons and the boss level's
+        // opening pan (a first play shows both, and the level's steady play
+        // then starts later than the counted frames assume).
+        TestSupport::UsePrivatePreferencesFolder();
+        PlayerPrefs::SetInt("FirstLevelControlsShown", 1);
+        PlayerPrefs::SetInt("IntroPanSeen", 1);
         HeadlessPlayerTest::SetUp();
     }
 

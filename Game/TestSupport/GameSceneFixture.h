@@ -28,7 +28,7 @@
 #include "Game/TestSupport/ManualGameClock.h"
 #include "Game/TestSupport/MenuTestControls.h"
 #include "Game/TestSupport/PreferenceSaveCounter.h"
-#include "Game/TestSupport/PrivatePreferencesFolder.h"
+#include "Platform/Foundation/TestSupport/PrivatePreferencesFolder.h"
 #include "Game/TestSupport/RaycastCounter.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
@@ -98,7 +98,7 @@ class GameSceneFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        UsePrivatePreferencesFolder();
+        TestSupport::UsePrivatePreferencesFolder();
         m_Log.emplace();
         ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kGameImageName, &RegisterGameImageForTests));
         FakeSceneLoads::Install();

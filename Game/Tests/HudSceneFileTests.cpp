@@ -59,7 +59,7 @@ class HudSceneFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        GameTest::UsePrivatePreferencesFolder();
+        TestSupport::UsePrivatePreferencesFolder();
         ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kGameImageName, &RegisterGameScriptImage));
         BuildMessageHandlerTables();
         m_Scripts = DurnexTest::InstallDurnexManager({"OrvelEngine.dll", kGameImageName, "TouchUI.dll"});

@@ -49,7 +49,7 @@ class LevelSceneFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        GameTest::UsePrivatePreferencesFolder();
+        TestSupport::UsePrivatePreferencesFolder();
         UIManager::ClearInstance();
         ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kGameImageName, &RegisterGameScriptImage));
         BuildMessageHandlerTables();

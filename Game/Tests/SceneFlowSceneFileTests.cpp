@@ -60,7 +60,7 @@ class SceneFlowSceneFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        GameTest::UsePrivatePreferencesFolder();
+        TestSupport::UsePrivatePreferencesFolder();
         ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kGameImageName, &RegisterGameScriptImage));
         BuildMessageHandlerTables();
         // The kit's image too: the scenes hold its panels and texts.

@@ -1,5 +1,7 @@
 #include "Runtime/Durnex/ComponentSearch.h"
+#include <array>
 #include <cstring>
+#include <vector>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
@@ -405,18 +407,29 @@ bool BroadcastScriptMessage(GameObject& gameObject, const ScriptMethodNameKey& m
     Transform* transform = gameObject.GetTransform();
     if (transform == nullptr)
         return found;
-    // Ids, not pointers: receivers may change or destroy the hierarchy.
-    std::vector<InstanceID> children;
-    children.reserve(static_cast<size_t>(transform->GetChildrenCount()));
-    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    // Ids, not pointers: receivers may change or destroy the hierarchy. A
+    // broadcast runs every frame of a tween, so the ids of a usual number of
+    // children stay on the stack and only a wide level takes a heap block.
+    constexpr int kChildrenOnStack = 32;
+    const int childCount = transform->GetChildrenCount();
+    std::array<InstanceID, kChildrenOnStack> onStack;
+    std::vector<InstanceID> onHeap;
+    InstanceID* children = onStack.data();
+    if (childCount > kChildrenOnStack)
+    {
+        onHeap.resize(static_cast<size_t>(childCount));
+        children = onHeap.data();
+    }
+    int listed = 0;
+    for (int i = 0; i < childCount; ++i)
     {
         Transform* child = transform->GetChild(i);
         if (child != nullptr && child->GetGameObjectPtr() != nullptr)
-            children.push_back(child->GetGameObjectPtr()->GetInstanceID());
+            children[listed++] = child->GetGameObjectPtr()->GetInstanceID();
     }
-    for (InstanceID childId : children)
+    for (int i = 0; i < listed; ++i)
     {
-        Object* child = FindLiveObject(childId);
+        Object* child = FindLiveObject(children[i]);
         if (child != nullptr && child->GetClassID() == GameObject::kClassID)
             found = BroadcastScriptMessage(*static_cast<GameObject*>(child), methodName, argument) || found;
     }

@@ -1,6 +1,7 @@
 // Component search by engine class and script class, and messages sent by
 // method name to the scripts of a game object or a branch.
 #include "Platform/ScriptRuntime/ScriptCollections.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Durnex/ComponentSearch.h"
 #include "Runtime/Durnex/DurnexManager.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
@@ -367,6 +368,42 @@ TEST_F(ComponentSearchTest, BroadcastWalksTheBranchDepthFirstAndSkipsDestroyedCh
     EXPECT_TRUE(BroadcastScriptMessage(root, "Ping", NewOf("HitInfo")));
     EXPECT_TRUE(CallsOf(onA1).size() == 1u);
     EXPECT_EQ(Calls().size(), 3u);
+}
+
+// A level wider than the ids kept on the stack is walked in order all the
+// same; a broadcast over a narrow branch, run every frame by a tween, takes
+// no heap block once the method names are known.
+TEST_F(ComponentSearchTest, BroadcastReachesEveryChildOfAWideLevelAndANarrowOneTakesNoHeapBlock)
+{
+    GameObject& root = MakeGameObject("root");
+    root.Activate();
+    std::vector<int32_t> expected;
+    for (int i = 0; i < 45; ++i)
+    {
+        GameObject& child = MakeGameObject("child");
+        Attach(child, root);
+        expected.push_back(AddScript(child, "Pinger")->GetInstanceID());
+        child.Activate();
+    }
+    EXPECT_TRUE(BroadcastScriptMessage(root, "Ping", NewOf("HitInfo")));
+    std::vector<int32_t> order;
+    for (const Call& call : Calls())
+        order.push_back(call.instanceId);
+    EXPECT_EQ(order, expected);
+
+    GameObject& narrow = MakeGameObject("narrow");
+    narrow.Activate();
+    for (int i = 0; i < 5; ++i)
+    {
+        GameObject& child = MakeGameObject("leaf");
+        Attach(child, narrow);
+        AddScript(child, "Pinger");
+        child.Activate();
+    }
+    EXPECT_FALSE(BroadcastScriptMessage(narrow, "Missing", nullptr));
+    const uint64_t before = GetThreadHeapAllocationCount();
+    EXPECT_FALSE(BroadcastScriptMessage(narrow, "Missing", nullptr));
+    EXPECT_EQ(GetThreadHeapAllocationCount() - before, 0u);
 }
 } // namespace
 } // namespace MessageTest

@@ -141,7 +141,7 @@ protected:
 
     void SetUp() override
     {
-        GameTest::UsePrivatePreferencesFolder();
+        TestSupport::UsePrivatePreferencesFolder();
         PlayerPrefs::DeleteAll();
         ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kGameImageName, &RegisterGameScriptImage));
         BuildMessageHandlerTables();

@@ -18,7 +18,7 @@
 #include "Game/GameScriptImage.h"
 #include "Game/Menus.h"
 #include "Game/Player.h"
-#include "Game/TestSupport/PrivatePreferencesFolder.h"
+#include "Platform/Foundation/TestSupport/PrivatePreferencesFolder.h"
 #include "Game/View.h"
 #include "Game/World/Enemies.h"
 #include "Game/World/Level.h"
@@ -112,7 +112,7 @@ protected:
     void SetUp() override
     {
         // The global managers' start reads the preferences: the process's own folder.
-        GameTest::UsePrivatePreferencesFolder();
+        TestSupport::UsePrivatePreferencesFolder();
         // Clips decode into the audio kit's capture sink, as on a machine without sound.
         AudioManager::SetRequestedOutput(kAudioKitOutputCapture);
         ASSERT_TRUE(m_Engine.Start());

@@ -9,7 +9,7 @@
 #include <system_error>
 #include "Platform/Foundation/UserDefaults.h"
 
-namespace GameTest
+namespace TestSupport
 {
 inline void UsePrivatePreferencesFolder()
 {
@@ -38,4 +38,4 @@ inline void UsePrivatePreferencesFolder()
     };
     static PrivateHome s_Home;
 }
-} // namespace GameTest
+} // namespace TestSupport
