@@ -35,6 +35,17 @@
 //   when the budget ran out). Target: at most 1.
 //
 // Each file is loaded once each way, untimed, before its timed loads.
+//
+// The frame-by-frame load also reports where its time went, as shares of the
+// main thread's load: "read_share" until the step that sees the operation's
+// read done (the wake and the read on the loading thread), "integrate_share"
+// until a step ends with integration withdrawn again or the operation
+// finished (the integration in the steps), "finish_share" for the rest (the
+// operation's end seen by a step). The read runs on the loading thread's
+// processor and the rest, like the main thread's load, on the main thread's:
+// a read share well above its usual level (about 0.85) while the integrate
+// share stays at its own (about 0.25) says the loading thread's processor was
+// the slower or the busier one in that run.
 
 namespace
 {
@@ -97,7 +108,15 @@ struct LoadFixture
     std::vector<InstanceID> ids;
 };
 
-double LoadFrameByFrame(PreloadManager& preload, LoadFixture& fixture, bool mustComplete);
+// Seconds of a frame-by-frame load in each of its parts (see above).
+struct LoadParts
+{
+    double read = 0;
+    double integrate = 0;
+    double finish = 0;
+};
+
+double LoadFrameByFrame(PreloadManager& preload, LoadFixture& fixture, bool mustComplete, LoadParts* parts = nullptr);
 
 // The engine, the PersistentManager and one preload manager for the whole run.
 struct Engine
@@ -135,20 +154,47 @@ Engine& TheEngine()
 }
 
 // Queues the load and runs per-frame steps until it has finished; the
-// longest step in seconds.
-double LoadFrameByFrame(PreloadManager& preload, LoadFixture& fixture, bool mustComplete)
+// longest step in seconds. The parts, when asked for, are added to `parts`
+// (from the clock reads the steps make anyway, and looks at two flags).
+double LoadFrameByFrame(PreloadManager& preload, LoadFixture& fixture, bool mustComplete, LoadParts* parts)
 {
+    const PersistentManager& manager = *PersistentManagerInstance();
+    const double queued = TestSupport::WallSeconds();
     auto* operation = new FileLoadOperation(*PersistentManagerInstance(), fixture.fileName, false, mustComplete);
     preload.AddOperation(operation);
     double longestStep = 0;
+    // The operation reports half its progress once the file is read (before
+    // it allows integration); a part that ends inside a step counts from the
+    // step's start or to its end.
+    double readEnd = 0;
+    double integrateEnd = 0;
+    bool sawAllowed = false;
     while (!operation->HasFinished() || preload.IsBusy())
     {
         const double start = TestSupport::WallSeconds();
+        const bool readAtStart = operation->ProgressFraction() >= 0.5f;
+        sawAllowed = sawAllowed || manager.IsIntegrationAllowed();
         preload.UpdateOnMainThread();
-        longestStep = std::max(longestStep, TestSupport::WallSeconds() - start);
+        const double end = TestSupport::WallSeconds();
+        longestStep = std::max(longestStep, end - start);
+        if (readEnd == 0 && (readAtStart || operation->ProgressFraction() >= 0.5f))
+            readEnd = start;
+        const bool allowed = manager.IsIntegrationAllowed();
+        sawAllowed = sawAllowed || allowed;
+        if (readEnd != 0 && integrateEnd == 0 && ((sawAllowed && !allowed) || operation->HasFinished()))
+            integrateEnd = end;
     }
     preload.UpdateOnMainThread();
     operation->RemoveReference();
+    if (parts != nullptr)
+    {
+        const double finished = TestSupport::WallSeconds();
+        readEnd = readEnd != 0 ? readEnd : finished;
+        integrateEnd = integrateEnd != 0 ? integrateEnd : finished;
+        parts->read += readEnd - queued;
+        parts->integrate += integrateEnd - readEnd;
+        parts->finish += finished - integrateEnd;
+    }
     return longestStep;
 }
 
@@ -157,10 +203,11 @@ void BM_LoadFileFrameByFrameVsMainThread(benchmark::State& state)
     Engine& engine = TheEngine();
     LoadFixture& fixture = engine.Fixture(10000);
     TestSupport::BaselineTimes times;
+    LoadParts parts;
     for (auto _ : state)
     {
         const double start = TestSupport::WallSeconds();
-        LoadFrameByFrame(engine.preload, fixture, false);
+        LoadFrameByFrame(engine.preload, fixture, false, &parts);
         const double seconds = TestSupport::WallSeconds() - start;
         if (!fixture.AllLoaded())
             state.SkipWithError("the threaded load left objects out");
@@ -171,6 +218,9 @@ void BM_LoadFileFrameByFrameVsMainThread(benchmark::State& state)
         times.baseline += baseline;
     }
     TestSupport::ReportAgainstBaseline(state, times, 10000, 1e9, "threaded_ns", "main_thread_ns");
+    state.counters["read_share"] = TestSupport::Ratio(parts.read, times.baseline);
+    state.counters["integrate_share"] = TestSupport::Ratio(parts.integrate, times.baseline);
+    state.counters["finish_share"] = TestSupport::Ratio(parts.finish, times.baseline);
 }
 BENCHMARK(BM_LoadFileFrameByFrameVsMainThread)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
