@@ -410,6 +410,18 @@ void* AllocateAtomicUncleared(size_t size)
     return AllocatePointerFree(size, cache);
 }
 
+void* AllocateSmallAtomicUncleared(size_t size)
+{
+    const size_t granules = (size + s_ExtraBytes + GC_GRANULE_BYTES - 1) / GC_GRANULE_BYTES;
+    if (granules < kFirstCachedGranules || granules > kLastCachedGranules)
+        return nullptr;
+    ThreadBlockCache* cache = OwnBlockCache();
+    if (cache == nullptr)
+        return nullptr;
+    CountAllocation(cache);
+    return AllocatePointerFree(size, cache);
+}
+
 void* AllocateUncollectable(size_t size)
 {
     return GC_MALLOC_UNCOLLECTABLE(size);
