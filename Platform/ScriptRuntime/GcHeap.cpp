@@ -300,6 +300,20 @@ void CountLargeBytes(size_t size)
     GC_gcollect();
 }
 
+// The next object on a list is the one the next allocation of its size hands
+// out, and its memory was last written a whole collection cycle ago: asking
+// for its lines now, for writing, lets the fetch overlap whatever the caller
+// does until then, instead of stalling the stores that fill it (and the load
+// of its link) at that allocation.
+inline void PrefetchForWrite(const void* object, size_t bytes)
+{
+    if (object == nullptr)
+        return;
+    const char* line = static_cast<const char*>(object);
+    for (size_t offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(line + offset, 1, 3);
+}
+
 void* AllocatePointerFree(size_t size, ThreadBlockCache* cache)
 {
     const size_t granules = (size + s_ExtraBytes + GC_GRANULE_BYTES - 1) / GC_GRANULE_BYTES;
@@ -323,8 +337,10 @@ void* AllocatePointerFree(size_t size, ThreadBlockCache* cache)
         if (block == nullptr)
             return GC_MALLOC_ATOMIC(size); // out of memory: the usual report
     }
-    list.store(*static_cast<void**>(block), std::memory_order_relaxed);
+    void* next = *static_cast<void**>(block);
+    list.store(next, std::memory_order_relaxed);
     *static_cast<void**>(block) = nullptr;
+    PrefetchForWrite(next, granules * GC_GRANULE_BYTES);
     return block;
 }
 } // namespace
@@ -390,6 +406,18 @@ void* AllocateAtomic(size_t size)
 void* AllocateAtomicUncleared(size_t size)
 {
     ThreadBlockCache* cache = OwnBlockCache();
+    CountAllocation(cache);
+    return AllocatePointerFree(size, cache);
+}
+
+void* AllocateSmallAtomicUncleared(size_t size)
+{
+    const size_t granules = (size + s_ExtraBytes + GC_GRANULE_BYTES - 1) / GC_GRANULE_BYTES;
+    if (granules < kFirstCachedGranules || granules > kLastCachedGranules)
+        return nullptr;
+    ThreadBlockCache* cache = OwnBlockCache();
+    if (cache == nullptr)
+        return nullptr;
     CountAllocation(cache);
     return AllocatePointerFree(size, cache);
 }

@@ -15,6 +15,11 @@ void* AllocateScanned(size_t size);
 void* AllocateAtomic(size_t size);
 // The same left as the collector hands it out: the caller writes all of it.
 void* AllocateAtomicUncleared(size_t size);
+// Pointer-free memory of a size the calling thread keeps a free list for
+// (about 400 bytes to 1 KB), left as the collector hands it out; null, with
+// nothing allocated or counted, for any other size or a thread without lists:
+// the caller then takes the general path.
+void* AllocateSmallAtomicUncleared(size_t size);
 // Scanned memory that is never collected; freed explicitly.
 void* AllocateUncollectable(size_t size);
 void FreeUncollectable(void* memory);

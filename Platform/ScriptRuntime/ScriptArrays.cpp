@@ -1,6 +1,8 @@
 // One-dimensional arrays. Arrays of primitives (and of structures without
 // references) are not scanned by the collector.
 #include <cstdint>
+#include <cstring>
+#include "Platform/ScriptRuntime/GcHeap.h"
 #include "Platform/ScriptRuntime/RuntimeInternals.h"
 #include "Platform/ScriptRuntime/RuntimeState.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
@@ -40,6 +42,27 @@ void ConstructRuntimeArray(void* memory)
 
 namespace
 {
+// A small array of pointer-free elements that the caller fills (what most
+// engine calls hand back: touches, hits, points) comes straight off the
+// thread's free list for its size, and only its header is written here: of
+// the general path's work nothing else applies to it (array classes have no
+// finalizer, the collector never reads the elements). Null when the size has
+// no such list or the thread is not attached: the general path then decides.
+System::Array* AllocateSmallArrayToFill(Class* arrayClass, size_t size, int32_t length)
+{
+    if (arrayClass->finalizable || !Detail::CurrentThreadAttached())
+        return nullptr;
+    void* memory = Gc::AllocateSmallAtomicUncleared(size);
+    if (memory == nullptr)
+        return nullptr;
+    std::memset(memory, 0, System::Array::kElementsOffset);
+    arrayClass->construct(memory);
+    System::Array* array = static_cast<System::Array*>(memory);
+    Detail::ObjectAccess::SetClass(array, arrayClass);
+    System::ArrayAccess::SetLength(array, length);
+    return array;
+}
+
 System::Array* AllocateArray(Class* arrayClass, int32_t length, bool zeroElements)
 {
     ORVEL_GUARD(!(arrayClass == nullptr || arrayClass->category != ClassCategory::Array || arrayClass->rank != 1),
@@ -51,6 +74,9 @@ System::Array* AllocateArray(Class* arrayClass, int32_t length, bool zeroElement
         ThrowOutOfMemoryException();
     const Class* element = arrayClass->elementClass;
     const bool scanned = element->IsReferenceType() || (element->category == ClassCategory::ValueType && !element->pointerFree);
+    if (!scanned && !zeroElements)
+        if (System::Array* array = AllocateSmallArrayToFill(arrayClass, static_cast<size_t>(size), length))
+            return array;
     // Pointer-free elements the caller is about to write need no zeroing;
     // the collector never looks inside them either way.
     const size_t cleared = zeroElements ? SIZE_MAX : static_cast<size_t>(System::Array::kElementsOffset);

@@ -306,6 +306,62 @@ TEST_F(InputScriptTest, TouchesAreCopiedFromTheTouchTableAndBoundsChecked)
     EXPECT_EQ(Raised([] { Input::GetTouch(-1); }), "OrvelEngine.OrvelException: Index out of bounds.");
     touches.Stop();
 }
+
+// The touch array is filled in one pass from the table: whatever the number
+// of touches and their phases, each element is byte for byte what GetTouch
+// gives for its index, and arrays made one after another (fresh memory, and
+// memory a collection gave back) hold only their own frame's records.
+TEST_F(InputScriptTest, TouchArraysHoldWhatGetTouchGivesForEveryIndex)
+{
+    TouchInjector touches;
+    touches.Start(320, 480);
+    struct Frame
+    {
+        const char* name;
+        int down;  // fingers put down this frame
+        int moved; // of the fingers down before, the first `moved` move
+        int ended; // then the next `ended` lift
+    };
+    const Frame frames[] = {
+        {"one finger", 1, 0, 0},
+        {"ten fingers, one moving", 9, 1, 0},
+        {"moves and ends", 0, 3, 2},
+        {"more fingers than an array of a few hundred bytes", 30, 4, 1},
+        {"everything ends", 0, 0, 40},
+    };
+    std::vector<int> fingers;
+    for (const Frame& frame : frames)
+    {
+        SCOPED_TRACE(frame.name);
+        const size_t moved = std::min(fingers.size(), static_cast<size_t>(frame.moved));
+        const size_t ended = std::min(fingers.size() - moved, static_cast<size_t>(frame.ended));
+        for (size_t m = 0; m < moved; ++m)
+            touches.Move(fingers[m], 5.0f * static_cast<float>(m), 7.0f);
+        for (size_t e = moved; e < moved + ended; ++e)
+            touches.Lift(fingers[e]);
+        fingers.erase(fingers.begin() + static_cast<std::ptrdiff_t>(moved),
+                      fingers.begin() + static_cast<std::ptrdiff_t>(moved + ended));
+        for (int d = 0; d < frame.down; ++d)
+            fingers.push_back(touches.Down(3.0f * static_cast<float>(d), 11.0f + static_cast<float>(d)));
+        touches.EndFrame();
+        const uint32_t expected = GetTouchCount();
+        Script([expected] {
+            for (int round = 0; round < 50; ++round)
+            {
+                Ref<Durnex::Array<E::TouchInfo>> all = Input::get_allTouches();
+                ASSERT_EQ(all->Length(), static_cast<int32_t>(expected));
+                for (int32_t i = 0; i < all->Length(); ++i)
+                {
+                    const E::TouchInfo one = Input::GetTouch(i);
+                    ASSERT_EQ(std::memcmp(&(*all)[i], &one, sizeof one), 0) << "element " << i << " round " << round;
+                }
+                if (round % 10 == 0)
+                    Durnex::CollectGarbage();
+            }
+        });
+    }
+    touches.Stop();
+}
 } // namespace
 
 namespace

@@ -439,7 +439,9 @@ TEST_F(CollectorTest, AttachedThreadsAllocateWhileOthersCollect)
 
 // Pointer-free arrays of a few hundred bytes to about 1 KB come from free
 // blocks each thread keeps; a collection on another thread must never hand
-// those blocks out again, nor free the ones in use.
+// those blocks out again, nor free the ones in use. Arrays to fill of those
+// sizes take a shorter path that writes only the header, so both ways of
+// making them are checked, header included.
 TEST_F(CollectorTest, PointerFreeArraysOfEveryThreadStayIntactWhileOthersCollect)
 {
     constexpr int kThreads = 3;
@@ -448,57 +450,76 @@ TEST_F(CollectorTest, PointerFreeArraysOfEveryThreadStayIntactWhileOthersCollect
     {
         GCHandle handle;
         int64_t tag;
+        int32_t length;
+    };
+    struct Maker
+    {
+        const char* name;
+        Ref<Array<int64_t>> (*make)(int32_t length);
+    };
+    const Maker makers[] = {
+        {"New", [](int32_t length) { return Array<int64_t>::New(length); }},
+        {"NewToFill", [](int32_t length) { return Array<int64_t>::NewToFill(length); }},
     };
     auto fill = [](Array<int64_t>* array, int64_t tag) {
         for (int32_t e = 0; e < array->Length(); ++e)
             (*array)[e] = tag * 1000 + e;
     };
-    auto intact = [](Array<int64_t>* array, int64_t tag) {
+    auto intact = [](Array<int64_t>* array, const Kept& kept) {
+        if (array->Length() != kept.length || ObjectClass(array) != ClassOf<Array<int64_t>>())
+            return false;
+        if (*reinterpret_cast<void* const*>(reinterpret_cast<const char*>(array) + System::Array::kBoundsOffset) != nullptr)
+            return false;
         for (int32_t e = 0; e < array->Length(); ++e)
-            if ((*array)[e] != tag * 1000 + e)
+            if ((*array)[e] != kept.tag * 1000 + e)
                 return false;
         return true;
     };
-    // Lengths 40 to 135: 352 to 1112 bytes, across the kept sizes and past them.
-    auto run = [&](int thread, std::vector<Kept>& kept) {
-        for (int i = 0; i < kArrays; ++i)
-        {
-            const int64_t tag = static_cast<int64_t>(thread) * kArrays + i;
-            Ref<Array<int64_t>> array = Array<int64_t>::New(40 + i % 96);
-            fill(array.Get(), tag);
-            if (i % 3 == 0)
-                kept.push_back({NewHandle(array.Get()), tag});
-            if (i % 500 == 0)
-                CollectGarbage();
-        }
-    };
-    std::vector<std::vector<Kept>> kept(kThreads + 1);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            ThreadRecord* record = AttachThread(GetDomain());
-            ASSERT_NE(record, nullptr);
-            run(t + 1, kept[t + 1]);
-            DetachThread(record);
-        });
-    run(0, kept[0]);
-    for (std::thread& thread : threads)
-        thread.join();
-    FullCollection();
-    std::vector<const void*> addresses;
-    int broken = 0;
-    for (const std::vector<Kept>& list : kept)
-        for (const Kept& entry : list)
-        {
-            auto* array = static_cast<Array<int64_t>*>(HandleTarget(entry.handle));
-            addresses.push_back(array);
-            broken += intact(array, entry.tag) ? 0 : 1;
-            FreeHandle(entry.handle);
-        }
-    EXPECT_EQ(broken, 0) << "kept arrays were overwritten by later ones";
-    std::sort(addresses.begin(), addresses.end());
-    EXPECT_EQ(std::adjacent_find(addresses.begin(), addresses.end()), addresses.end()) << "one block handed out twice";
-    EXPECT_EQ(addresses.size(), static_cast<size_t>((kThreads + 1) * kArrays / 3));
+    for (const Maker& maker : makers)
+    {
+        SCOPED_TRACE(maker.name);
+        // Lengths 40 to 135: 352 to 1112 bytes, across the kept sizes and past them.
+        auto run = [&](int thread, std::vector<Kept>& kept) {
+            for (int i = 0; i < kArrays; ++i)
+            {
+                const int64_t tag = static_cast<int64_t>(thread) * kArrays + i;
+                const int32_t length = 40 + i % 96;
+                Ref<Array<int64_t>> array = maker.make(length);
+                fill(array.Get(), tag);
+                if (i % 3 == 0)
+                    kept.push_back({NewHandle(array.Get()), tag, length});
+                if (i % 500 == 0)
+                    CollectGarbage();
+            }
+        };
+        std::vector<std::vector<Kept>> kept(kThreads + 1);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                ThreadRecord* record = AttachThread(GetDomain());
+                ASSERT_NE(record, nullptr);
+                run(t + 1, kept[t + 1]);
+                DetachThread(record);
+            });
+        run(0, kept[0]);
+        for (std::thread& thread : threads)
+            thread.join();
+        FullCollection();
+        std::vector<const void*> addresses;
+        int broken = 0;
+        for (const std::vector<Kept>& list : kept)
+            for (const Kept& entry : list)
+            {
+                auto* array = static_cast<Array<int64_t>*>(HandleTarget(entry.handle));
+                addresses.push_back(array);
+                broken += intact(array, entry) ? 0 : 1;
+                FreeHandle(entry.handle);
+            }
+        EXPECT_EQ(broken, 0) << "kept arrays were overwritten by later ones";
+        std::sort(addresses.begin(), addresses.end());
+        EXPECT_EQ(std::adjacent_find(addresses.begin(), addresses.end()), addresses.end()) << "one block handed out twice";
+        EXPECT_EQ(addresses.size(), static_cast<size_t>((kThreads + 1) * kArrays / 3));
+    }
 }
 
 // Each attached thread counts the blocks it is handed on its own; the
