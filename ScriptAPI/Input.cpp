@@ -24,11 +24,6 @@ ScriptCall<void(Vector3*)> s_GetMouseScrollDelta("OrvelEngine.Input::INTERNAL_ge
 ScriptCall<String*()> s_GetInputString("OrvelEngine.Input::get_inputString()");
 ScriptCall<int32_t()> s_GetTouchCount("OrvelEngine.Input::get_touchCount()");
 ScriptCall<TouchInfo(int32_t)> s_GetTouch("OrvelEngine.Input::GetTouch(System.Int32)");
-// Copies the frame's first touches, in order, into the elements given, up to
-// the count given, and returns how many: the records GetTouch gives for 0,
-// 1, ... in one pass.
-ScriptCall<int32_t(TouchInfo*, int32_t)> s_CopyTouches(
-    "OrvelEngine.Input::INTERNAL_CopyTouches(OrvelEngine.TouchInfo*,System.Int32)");
 ScriptCall<void(int32_t)> s_SetImeCompositionMode(
     "OrvelEngine.Input::set_imeCompositionMode(OrvelEngine.IMECompositionMode)");
 ScriptCall<String*()> s_GetCompositionString("OrvelEngine.Input::get_compositionString()");
@@ -71,18 +66,12 @@ Ref<Durnex::Array<TouchInfo>> Input::get_allTouches()
     // The count is read once: the array matches the frame it started in.
     const int32_t count = get_touchCount();
     Ref<Durnex::Array<TouchInfo>> touches = Durnex::Array<TouchInfo>::NewToFill(count);
-    // The records are copied straight into the elements in one pass: what
-    // GetTouch of 0, 1, ... gives, with one bounds check for all of them.
+    // Each record is made in its element: the call writes it there, with no
+    // copy through a temporary. The call is resolved once for the loop.
     TouchInfo* elements = touches->Data();
-    const int32_t copied = count > 0 ? s_CopyTouches(elements, count) : 0;
-    // Fewer touches than counted (the table changed in between): the rest
-    // come from GetTouch, which raises for the first index past the end.
-    if (copied < count) [[unlikely]]
-    {
-        const auto getTouch = s_GetTouch.GetEntry();
-        for (int32_t i = copied < 0 ? 0 : copied; i < count; ++i)
-            ::new (static_cast<void*>(elements + i)) TouchInfo(getTouch(i));
-    }
+    const auto getTouch = s_GetTouch.GetEntry();
+    for (int32_t i = 0; i < count; ++i)
+        ::new (static_cast<void*>(elements + i)) TouchInfo(getTouch(i));
     return touches;
 }
 

@@ -175,8 +175,6 @@ void RegisterInputInternalCalls()
     RegisterInternalCall("OrvelEngine.Input::GetMouseButtonUp", &Input_GetMouseButtonUp);
     RegisterInternalCall("OrvelEngine.Input::get_touchCount", &Input_get_touchCount);
     RegisterInternalCall("OrvelEngine.Input::GetTouch", &InputGetTouch);
-    // Beside GetTouch, whose records it copies: the touch array fills from it.
-    RegisterInternalCall("OrvelEngine.Input::INTERNAL_CopyTouches", &InputCopyTouches);
     RegisterInternalCall("OrvelEngine.Input::INTERNAL_get_mousePosition",
                          &Input_INTERNAL_get_mousePosition);
     RegisterInternalCall("OrvelEngine.Input::INTERNAL_get_mouseScrollDelta",

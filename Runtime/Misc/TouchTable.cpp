@@ -347,11 +347,6 @@ uint32_t CollectTouches(TouchInfo* out, uint32_t capacity)
     return count;
 }
 
-int32_t InputCopyTouches(TouchInfo* out, int32_t capacity)
-{
-    return capacity > 0 ? static_cast<int32_t>(CollectTouches(out, static_cast<uint32_t>(capacity))) : 0;
-}
-
 uint32_t CountTouchesDown()
 {
     const TouchTables& t = s_TouchTables;

@@ -83,9 +83,6 @@ const TouchInfo* FindTouchAt(uint32_t index);
 // Copies the touches of the current frame, in order, up to `capacity`: what
 // GetTouchAt gives for 0, 1, ... in one pass. Returns how many it copied.
 uint32_t CollectTouches(TouchInfo* out, uint32_t capacity);
-// The native body of the touch array's fill: CollectTouches for the script
-// side (a capacity below 0 copies nothing).
-int32_t InputCopyTouches(TouchInfo* out, int32_t capacity);
 // Snapshot touches that have neither ended nor been cancelled.
 uint32_t CountTouchesDown();
 

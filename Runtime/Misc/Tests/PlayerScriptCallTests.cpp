@@ -3,7 +3,6 @@
 // reads through the managers in their slots.
 #include <gtest/gtest.h>
 #include <climits>
-#include <cstring>
 #include <string>
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/Durnex/InternalCalls.h"
@@ -111,47 +110,6 @@ TEST_F(PlayerScriptCallTest, TouchCallsReadTheFramesTouchesAndCheckTheIndex)
     EXPECT_EQ(touch.rawPosition, Vector2f(10.0F, 20.0F));
     for (int32_t index : {-1, 1, 1000})
         EXPECT_EQ(RaisedMessage([&] { getTouch(index); }), "Index out of bounds.") << index;
-    ShutdownInputStores();
-}
-
-// The copy the script side's touch array fills from: the records GetTouch
-// gives for 0, 1, ... up to the capacity, nothing written past them, and
-// nothing at all for a capacity of 0 or below.
-TEST_F(PlayerScriptCallTest, TheTouchCopyGivesGetTouchsRecordsUpToTheCapacity)
-{
-    auto copyTouches = ResolveTypedInternalCall<int32_t(TouchInfo*, int32_t)>("OrvelEngine.Input::INTERNAL_CopyTouches");
-    auto getTouch = ResolveTypedInternalCall<TouchInfo(int32_t)>("OrvelEngine.Input::GetTouch");
-    ASSERT_NE(copyTouches, nullptr);
-    ASSERT_NE(getTouch, nullptr);
-    InitInputStores();
-    UIView view(0.0F, 0.0F, 320.0F, 480.0F);
-    UITouch first(&view, {10.0F, 20.0F}, kUITouchPhaseBegan, 1.0);
-    UITouch second(&view, {30.0F, 40.0F}, kUITouchPhaseBegan, 1.0);
-    UITouch third(&view, {50.0F, 60.0F}, kUITouchPhaseBegan, 1.0);
-    UpdateTouchTable({&first, &second, &third}, {&first, &second, &third});
-    EndInputFrame();
-    ASSERT_EQ(GetTouchCount(), 3u);
-    constexpr int32_t kTouches = 3;
-    struct Case
-    {
-        int32_t capacity;
-        int32_t copied;
-    };
-    for (const Case c : {Case{-1, 0}, Case{0, 0}, Case{1, 1}, Case{2, 2}, Case{3, 3}, Case{8, kTouches}})
-    {
-        SCOPED_TRACE(c.capacity);
-        TouchInfo out[8];
-        std::memset(out, 0xA5, sizeof out);
-        const TouchInfo untouched = out[0];
-        ASSERT_EQ(copyTouches(out, c.capacity), c.copied);
-        for (int32_t i = 0; i < c.copied; ++i)
-        {
-            const TouchInfo expected = getTouch(i);
-            EXPECT_EQ(std::memcmp(&out[i], &expected, sizeof expected), 0) << i;
-        }
-        for (int32_t i = c.copied; i < 8; ++i)
-            EXPECT_EQ(std::memcmp(&out[i], &untouched, sizeof untouched), 0) << i << " was written";
-    }
     ShutdownInputStores();
 }
 
