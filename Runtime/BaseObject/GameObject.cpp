@@ -70,14 +70,14 @@ std::atomic<uint64_t> GameObject::s_ComponentListChanges{1};
 
 GameObject::GameObject(MemoryLabel label, ObjectCreationMode mode)
     : EditorExtension(label, mode)
-    , m_Component(kMemBaseObject)
-    , m_Layer(0)
-    , m_Tag(0)
     , m_IsActive(false)
     , m_IsActiveCached(kActiveCacheUnknown)
     , m_IsDestroying(false)
     , m_IsActivating(false)
     , m_InterestMask(0)
+    , m_Component(kMemBaseObject)
+    , m_Layer(0)
+    , m_Tag(0)
     , m_ActiveListNode(this)
 {
 }

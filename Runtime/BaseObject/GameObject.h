@@ -150,14 +150,17 @@ private:
     // Starts at 1, so that a count kept as 0 never matches. Objects read on
     // the loading thread count their lists too.
     static std::atomic<uint64_t> s_ComponentListChanges;
-    mutable ComponentList m_Component;
-    uint32_t m_Layer;
-    uint16_t m_Tag;
+    // The activity flags sit right after the object's script-object link, on
+    // the same cache line: a script asking whether an object is active in
+    // the hierarchy reads the link and then the cached answer.
     bool m_IsActive;
     mutable uint8_t m_IsActiveCached;
     bool m_IsDestroying;
     bool m_IsActivating;
     uint32_t m_InterestMask;
+    mutable ComponentList m_Component;
+    uint32_t m_Layer;
+    uint16_t m_Tag;
     InternedName m_Name;
     ListNode<GameObject> m_ActiveListNode;
 };

@@ -235,15 +235,22 @@ void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
         record.state != ContactPair2D::kShapesRebuilt)
         return;
     const b2Manifold* manifold = contact->GetManifold();
-    b2WorldManifold world;
+    // Zeroed: the library fills only the manifold's points, and a
+    // one-point contact's second point and separation are then zero rather
+    // than what the stack held.
+    b2WorldManifold world{};
     world.Initialize(manifold, fixtureA->GetBody()->GetTransform(), fixtureA->GetShape()->m_radius,
                      fixtureB->GetBody()->GetTransform(), fixtureB->GetShape()->m_radius);
     record.pointCount = manifold->pointCount;
-    record.normal = Vector2f(world.normal.x, world.normal.y);
+    // Read back one float at a time: the library has just stored them one
+    // by one, and a wider load over several such stores cannot be served
+    // from the store buffer and waits for them to reach the cache.
+    const volatile b2WorldManifold& stored = world;
+    record.normal = Vector2f(stored.normal.x, stored.normal.y);
     for (int i = 0; i < 2; ++i)
     {
-        record.points[i] = Vector2f(world.points[i].x, world.points[i].y);
-        record.separations[i] = world.separations[i];
+        record.points[i] = Vector2f(stored.points[i].x, stored.points[i].y);
+        record.separations[i] = stored.separations[i];
     }
     // Each side's body is its collider's rigid body's, else the ground: the
     // one its fixtures sit on, which the contact names beside them (its A
@@ -252,7 +259,7 @@ void CollisionListener2D::PreSolve(b2Contact* contact, const b2Manifold*)
     const b2Body* bodyB = fixtureB->GetBody();
     if (a != record.colliderA)
         std::swap(bodyA, bodyB);
-    const b2Vec2 p = world.points[0];
+    const b2Vec2 p(record.points[0].x, record.points[0].y);
     const b2Vec2 relative = VelocityAt(bodyB, p) - VelocityAt(bodyA, p);
     record.relativeVelocity = Vector2f(relative.x, relative.y);
 }

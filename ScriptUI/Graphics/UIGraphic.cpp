@@ -433,6 +433,12 @@ Durnex::Class* RegisterUIGraphicClasses(Durnex::Image* image, Durnex::Class* com
         .StaticField("s_DefaultUI", &UIGraphic::s_DefaultUI, {.flags = kFieldPrivate})
         .StaticField("s_WhiteTexture", &UIGraphic::s_WhiteTexture, {.flags = kFieldPrivate})
         .StaticField("s_VertexListPool", &UIGraphic::s_VertexListPool, {.flags = kFieldPrivate})
+        // In declaration order (the mark's fields first).
+        .Field("m_VertsDirty", &UIGraphic::m_VertsDirty, {.flags = kRunTime})
+        .Field("m_MaterialDirty", &UIGraphic::m_MaterialDirty, {.flags = kRunTime})
+        .Field("m_OnDirtyVertsCallback", &UIGraphic::m_OnDirtyVertsCallback, {.flags = kRunTime})
+        .Field("m_OnDirtyLayoutCallback", &UIGraphic::m_OnDirtyLayoutCallback, {.flags = kRunTime})
+        .Field("m_OnDirtyMaterialCallback", &UIGraphic::m_OnDirtyMaterialCallback, {.flags = kRunTime})
         .Field("material", &UIGraphic::material,
                {.flags = kFieldFamily,
                 .attributes = {Attr(FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "SerializeField")),
@@ -441,11 +447,6 @@ Durnex::Class* RegisterUIGraphicClasses(Durnex::Image* image, Durnex::Class* com
         .Field("m_RectTransform", &UIGraphic::m_RectTransform, {.flags = kRunTime})
         .Field("m_CanvasRender", &UIGraphic::m_CanvasRender, {.flags = kRunTime})
         .Field("m_Canvas", &UIGraphic::m_Canvas, {.flags = kRunTime})
-        .Field("m_VertsDirty", &UIGraphic::m_VertsDirty, {.flags = kRunTime})
-        .Field("m_MaterialDirty", &UIGraphic::m_MaterialDirty, {.flags = kRunTime})
-        .Field("m_OnDirtyLayoutCallback", &UIGraphic::m_OnDirtyLayoutCallback, {.flags = kRunTime})
-        .Field("m_OnDirtyVertsCallback", &UIGraphic::m_OnDirtyVertsCallback, {.flags = kRunTime})
-        .Field("m_OnDirtyMaterialCallback", &UIGraphic::m_OnDirtyMaterialCallback, {.flags = kRunTime})
         .Field("m_ColorTweenRunner", &UIGraphic::m_ColorTweenRunner, {.flags = kRunTime})
         .Constructor<&UIGraphic::ctor>({.flags = kMethodFamily})
         .Method<&UIGraphic::GetColor>("GetColor")

@@ -55,16 +55,19 @@ void CollectImplementers(E::Component& owner, UIClassKind kind, Ref<ComponentLis
 class UIGraphic : public UIComponentBase, public IRebuildableElement
 {
 public:
+    // What every mark reads and writes comes first, on the object's first
+    // cache line with its header: a pass that marks thousands of graphics
+    // then touches one line of each instead of two or three.
+    bool m_VertsDirty;
+    bool m_MaterialDirty;
+    Ref<DirtyCallback> m_OnDirtyVertsCallback;
+    Ref<DirtyCallback> m_OnDirtyLayoutCallback;
+    Ref<DirtyCallback> m_OnDirtyMaterialCallback;
     Ref<E::Material> material;
     E::Color color;
     Ref<E::RectTransform> m_RectTransform;
     Ref<E::CanvasRenderer> m_CanvasRender;
     Ref<E::Canvas> m_Canvas;
-    bool m_VertsDirty;
-    bool m_MaterialDirty;
-    Ref<DirtyCallback> m_OnDirtyLayoutCallback;
-    Ref<DirtyCallback> m_OnDirtyVertsCallback;
-    Ref<DirtyCallback> m_OnDirtyMaterialCallback;
     Ref<UITweenRunner> m_ColorTweenRunner;
 
     // White, and a colour tween runner bound to this graphic.

@@ -648,3 +648,34 @@ TEST_F(ContactReportTest, EachStayCarriesItsOwnPairsGeometryAfterContactsAndReco
     expectStayUnder(left, "after it was moved");
     expectStayUnder(landing, "after the other was moved");
 }
+
+// A one-point contact's record holds no second point: a ball resting on the
+// ground beside a crate (two points, solved in the same steps) reports its
+// one point with the second point and separation zero in every stay.
+TEST_F(ContactReportTest, AOnePointContactsRecordHasNoSecondPointBesideATwoPointOne)
+{
+    MakeGround();
+    MakeCrate(Vector3f(-2.0f, 0.6f, 0.0f));
+    Rigidbody2D* ballBody = nullptr;
+    GameObject& ball = MakeBodyObject("Ball", Vector3f(2.0f, 0.6f, 0.0f), &ballBody);
+    AddCollider<CircleCollider2D>(ball);
+    ContactRecorder2D& ballRecorder = AddComponent<ContactRecorder2D>(ball);
+    for (int i = 0; i < 60; ++i)
+        Step();
+    ASSERT_GE(m_CrateRecorder->Count("OnCollisionStay2D"), 1);
+    ASSERT_EQ(m_CrateRecorder->received.back().record.pointCount, 2);
+    int stays = 0;
+    for (const ContactRecorder2D::Received& received : ballRecorder.received)
+    {
+        if (received.message != "OnCollisionStay2D")
+            continue;
+        ++stays;
+        const ContactPair2D& record = received.record;
+        ASSERT_EQ(record.pointCount, 1);
+        EXPECT_NEAR(record.points[0].y, 0.0f, 0.02f) << "the one point is on the ground";
+        EXPECT_EQ(record.points[1].x, 0.0f);
+        EXPECT_EQ(record.points[1].y, 0.0f);
+        EXPECT_EQ(record.separations[1], 0.0f);
+    }
+    EXPECT_GE(stays, 10);
+}
