@@ -169,15 +169,52 @@ bool JobScheduler::QueueJob(int group, JobFunction function, void* userData, voi
     slot.m_State.fetch_add(1);
     slot.m_Jobs[index] = QueuedJob{function, userData, resultSlot};
     const int32_t queued = slot.m_QueuedCount.fetch_add(1) + 1;
-    // The reserved count says how many jobs follow: the first one wakes the
+    WakeForQueuedJobs(slot, index, queued);
+    return true;
+}
+
+bool JobScheduler::QueueJobs(int group, const QueuedJob* jobs, int count)
+{
+    ORVEL_GUARD(count >= 0, "JobScheduler: a negative number of jobs cannot be queued", false);
+    ORVEL_GUARD(count == 0 || jobs != nullptr, "JobScheduler: no jobs to queue", false);
+    for (int i = 0; i < count; ++i)
+        ORVEL_GUARD(jobs[i].function != nullptr, "JobScheduler: a job needs a function", false);
+    if (m_WorkerCount < 1)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            void* result = jobs[i].function(jobs[i].userData);
+            if (jobs[i].resultSlot != nullptr)
+                *jobs[i].resultSlot = result;
+        }
+        return true;
+    }
+    ORVEL_GUARD(IsReservedGroup(group), "Invalid job group ID", false);
+
+    JobGroupSlot& slot = m_Groups[group];
+    const int32_t index = slot.m_QueuedCount.load(std::memory_order_relaxed);
+    ORVEL_GUARD(!(static_cast<size_t>(index) + static_cast<size_t>(count) > slot.m_Jobs.Size()),
+                "JobScheduler: more jobs queued than the group was reserved for", false);
+    if (count == 0)
+        return true;
+    slot.m_State.fetch_add(count);
+    std::copy(jobs, jobs + count, slot.m_Jobs.begin() + index);
+    // Workers read records only below the queued count, raised after the copy.
+    const int32_t queued = slot.m_QueuedCount.fetch_add(count) + count;
+    WakeForQueuedJobs(slot, index, queued);
+    return true;
+}
+
+void JobScheduler::WakeForQueuedJobs(JobGroupSlot& slot, int32_t first, int32_t queued)
+{
+    // The reserved count says how many jobs follow: the first ones wake the
     // workers for all of them in one go, so they arrive together and the
     // caller makes one wake-up call per group, not one per job. Later jobs
-    // wake one only when no worker is on its way (the workers were busy).
-    if (queued == 1)
+    // wake workers only when none is on its way (the workers were busy).
+    if (first == 0)
         WakeWorkers(static_cast<int>(slot.m_Jobs.Size()));
     else if (m_ArrivingWorkers.load() == 0 && queued > slot.m_NextJob.load())
-        WakeWorkers(1);
-    return true;
+        WakeWorkers(queued - std::max(first, slot.m_NextJob.load()));
 }
 
 void JobScheduler::CompleteGroup(int group)
