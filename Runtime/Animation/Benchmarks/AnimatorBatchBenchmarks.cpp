@@ -158,20 +158,26 @@ void BM_AnimatorBatchAllWorkersVsOne(benchmark::State& state)
     double all = 0;
     double one = 0;
     // Both sides play the same frames, so each side's poses hash alike.
+    // Hashed in the last iteration only: reading every bone on the main
+    // thread would change what the caches hold for the next one.
     uint32_t allHash = 0;
     uint32_t oneHash = 0;
+    int64_t iteration = 0;
     for (auto _ : state)
     {
         const double start = TestSupport::WallSeconds();
         RunFrames();
         const double middle = TestSupport::WallSeconds();
-        allHash = HashPoses(characters);
+        const bool last = ++iteration == static_cast<int64_t>(state.max_iterations);
+        if (last)
+            allHash = HashPoses(characters);
         StopJobScheduler();
         StartJobSchedulerWithWorkers(0);
         const double restart = TestSupport::WallSeconds();
         RunFrames();
         const double end = TestSupport::WallSeconds();
-        oneHash = HashPoses(characters);
+        if (last)
+            oneHash = HashPoses(characters);
         StopJobScheduler();
         StartJobScheduler();
         state.SetIterationTime(middle - start);

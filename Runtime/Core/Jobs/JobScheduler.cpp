@@ -1,5 +1,6 @@
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include <algorithm>
+#include <thread>
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/Core/Jobs/JobGroupSlot.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -11,16 +12,27 @@ namespace
 const char* const kWorkerName = "OrvelWorker";
 // Job arrays grow in steps of this many records and keep their storage.
 const int kJobReserveStep = 256;
-// A worker out of jobs polls this long before it sleeps. The main thread's
-// work between two groups of a frame is mostly shorter, so groups queued
-// back to back find their workers awake: the first job starts at once and
-// queuing makes no wake-up call. Bounded by time, so an idle scheduler's
-// workers are asleep a moment after its last group.
-const double kWorkerPollSeconds = 100e-6;
+// A worker out of jobs polls this long before it sleeps. Waking a sleeping
+// worker takes 150-500 us, and the main thread's work between two groups of
+// a frame is about as long (the Animator batch's events and root motion
+// between its evaluation and write stages take 100-200 us for 256 Animators,
+// more when the completing thread itself slept and had to be woken): with
+// 100 us a quarter of the workers slept between those stages. 500 us covers
+// the gaps, so groups queued back to back find their workers awake and the
+// first job starts at once without a wake-up call. Bounded by time, and far
+// below a frame, so an idle scheduler's workers are asleep half a
+// millisecond after its last group and an idle engine burns no processor.
+const double kWorkerPollSeconds = 500e-6;
 // A completing thread whose last jobs run elsewhere polls this long before it
 // sleeps on the group's semaphore: a group of short jobs then ends without a
-// sleep and a wake-up of its caller.
-const double kCompletePollSeconds = 50e-6;
+// sleep and a wake-up of its caller. It has nothing else to do meanwhile.
+const double kCompletePollSeconds = 200e-6;
+// Polls first spin this long with pauses, then give the processor to any
+// other ready thread between looks: on a busy or oversubscribed machine a
+// poller must not keep a preempted worker or the completing thread from
+// running, while the first microseconds, when the next group usually comes,
+// still see it at once.
+const double kSpinBeforeYieldSeconds = 30e-6;
 // The group lock is held for a few hundred nanoseconds at a time. A thread
 // that finds it taken tries again this many times, a few pauses apart,
 // before it waits in the kernel: workers arriving together at a new group
@@ -29,6 +41,25 @@ const int kLockTries = 256;
 const int kPausesBetweenLockTries = 8;
 
 JobScheduler* s_JobScheduler = nullptr;
+
+// Polls `done` until it holds (true) or `seconds` have passed (false).
+template<class Done>
+bool PollFor(double seconds, Done&& done)
+{
+    const double start = GetMonotonicSeconds();
+    for (;;)
+    {
+        if (done())
+            return true;
+        const double elapsed = GetMonotonicSeconds() - start;
+        if (elapsed >= seconds)
+            return false;
+        if (elapsed < kSpinBeforeYieldSeconds)
+            PauseBetweenPolls();
+        else
+            std::this_thread::yield();
+    }
+}
 
 // Takes the group lock, trying a while before waiting in the kernel.
 void LockGroups(SemaphoreLock& lock)
@@ -237,11 +268,7 @@ void JobScheduler::WaitForGroupJobs(JobGroupSlot& slot)
     // The jobs still running elsewhere are mostly moments from their end:
     // polling first spares this thread a sleep and a wake-up.
     if (slot.m_State.load() != 0 && SpinningHelps())
-    {
-        const double end = GetMonotonicSeconds() + kCompletePollSeconds;
-        while (slot.m_State.load() != 0 && GetMonotonicSeconds() < end)
-            PauseBetweenPolls();
-    }
+        PollFor(kCompletePollSeconds, [&slot] { return slot.m_State.load() == 0; });
     // The signal of the last job is taken even when the poll saw the end, so
     // that none is left over for the group's next use. The counter decides,
     // not the wake-up: a wait that failed (and returned at once) or a stale
@@ -366,18 +393,10 @@ bool JobScheduler::PollForJobs()
     // A polling worker counts as one on its way: jobs queued meanwhile wake nobody.
     m_ArrivingWorkers.fetch_add(1);
     bool found = false;
-    const double end = GetMonotonicSeconds() + kWorkerPollSeconds;
-    while (!m_Quit.load(std::memory_order_relaxed))
-    {
-        if (HasUntakenJobs())
-        {
-            found = true;
-            break;
-        }
-        if (GetMonotonicSeconds() >= end)
-            break;
-        PauseBetweenPolls();
-    }
+    PollFor(kWorkerPollSeconds, [this, &found] {
+        found = HasUntakenJobs();
+        return found || m_Quit.load(std::memory_order_relaxed);
+    });
     m_ArrivingWorkers.fetch_sub(1);
     return found;
 }

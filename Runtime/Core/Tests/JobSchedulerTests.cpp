@@ -494,7 +494,8 @@ TEST_F(JobSchedulerTest, GroupsQueuedAsWorkersStopPollingStillReachEveryWorker)
 {
     const int kWorkers = 3;
     JobScheduler scheduler(kWorkers, 16, -1);
-    const int delaysMicroseconds[] = {0, 10, 40, 70, 90, 95, 100, 105, 110, 130, 170, 250, 500, 2000};
+    // Around the end of the spinning and of the whole poll, and beyond.
+    const int delaysMicroseconds[] = {0, 10, 25, 30, 35, 70, 100, 170, 250, 450, 490, 500, 510, 550, 700, 2000};
     for (int round = 0; round < 4; ++round)
     {
         for (int delay : delaysMicroseconds)
@@ -720,6 +721,52 @@ TEST_F(JobSchedulerTest, BatchReachesEveryWorkerAsleepOrPolling)
             << (asleep ? "asleep" : "polling") << ", round " << round << ": " << meeting.arrived.load() << " of "
             << kWorkers << " workers came";
         scheduler.CompleteGroup(group);
+    }
+}
+
+// Runs until released, looking all the time, so that it ends right after.
+struct Hold
+{
+    std::atomic<int> holding{0};
+    std::atomic<bool> released{false};
+};
+
+void* HoldUntilReleased(void* data)
+{
+    Hold* hold = static_cast<Hold*>(data);
+    hold->holding.fetch_add(1);
+    while (!hold->released.load())
+        std::this_thread::yield();
+    return nullptr;
+}
+
+// Workers out of jobs poll about half a millisecond, no less (a group queued
+// within that time needs no wake-up) and not for long beyond it (an idle
+// scheduler's workers sleep).
+TEST_F(JobSchedulerTest, IdleWorkersPollAboutHalfAMillisecondThenSleep)
+{
+    const int kWorkers = 3;
+    JobScheduler scheduler(kWorkers, 16, -1);
+    for (int round = 0; round < 5; ++round)
+    {
+        ASSERT_TRUE(WaitUntil([&] { return JobSchedulerTestAccess::SleepingWorkers(scheduler) == kWorkers; }));
+        Hold hold;
+        const std::vector<QueuedJob> jobs(kWorkers, QueuedJob{HoldUntilReleased, &hold, nullptr});
+        const int group = scheduler.ReserveGroup(kWorkers);
+        ASSERT_TRUE(scheduler.QueueJobs(group, jobs.data(), kWorkers));
+        ASSERT_TRUE(WaitUntil([&] { return hold.holding.load() == kWorkers; }));
+        // Every worker holds a job until now, so each starts its poll after this.
+        const auto start = std::chrono::steady_clock::now();
+        hold.released = true;
+        scheduler.CompleteGroup(group);
+        while (JobSchedulerTestAccess::SleepingWorkers(scheduler) != kWorkers &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+        {
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_GE(seconds, 300e-6) << "round " << round << ": the workers slept without polling (" << seconds * 1e6
+                                   << " us)";
+        EXPECT_LT(seconds, 0.05) << "round " << round << ": the workers kept polling";
     }
 }
 } // namespace
