@@ -1,5 +1,7 @@
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/Animation/Animator.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/RuntimeAnimatorController.h"
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -42,16 +44,24 @@ void RunJobs(const DynamicArray<Animator*>& list, JobFor&& jobFor)
         return;
     JobScheduler* scheduler = AccessJobScheduler();
     const int group = scheduler != nullptr ? scheduler->ReserveGroup(static_cast<int>(list.Size())) : -1;
-    for (uint32_t i = 0; i < list.Size(); ++i)
+    if (group == -1)
     {
-        const JobFunction job = jobFor(i);
-        if (group != -1)
-            scheduler->QueueJob(group, job, list[i], nullptr);
-        else
-            job(list[i]);
+        for (uint32_t i = 0; i < list.Size(); ++i)
+            jobFor(i)(list[i]);
+        return;
     }
-    if (group != -1)
-        scheduler->CompleteGroup(group);
+    // Queued in one call: the workers see every job at once and the main
+    // thread does not contend with them for the group's counters per job.
+    DynamicArray<QueuedJob> jobs(kMemTempAlloc);
+    jobs.ResizeUninitialized(list.Size());
+    for (uint32_t i = 0; i < list.Size(); ++i)
+        jobs[i] = QueuedJob{jobFor(i), list[i], nullptr};
+    const bool queued = scheduler->QueueJobs(group, jobs.begin(), static_cast<int>(jobs.Size()));
+    scheduler->CompleteGroup(group);
+    // Refused (logged): none of them ran, so they run here.
+    if (!queued)
+        for (const QueuedJob& job : jobs)
+            job.function(job.userData);
 }
 
 void RunStage(const DynamicArray<Animator*>& list, JobFunction job)
@@ -95,12 +105,15 @@ void RunLastWriteStage(const DynamicArray<Animator*>& list)
         return;
     DynamicArray<std::pair<const Transform*, uint32_t>> byTransform(kMemTempAlloc);
     byTransform.Reserve(list.Size());
+    DynamicArray<const Transform*> transforms(kMemTempAlloc);
+    transforms.ResizeUninitialized(list.Size());
     DynamicArray<uint8_t> notices(kMemTempAlloc);
     notices.ResizeUninitialized(list.Size());
     for (uint32_t i = 0; i < list.Size(); ++i)
     {
         GameObject* gameObject = list[i]->GetGameObjectPtr();
         const Transform* transform = TransformOf(*list[i]);
+        transforms[i] = transform;
         notices[i] = transform != nullptr && gameObject->IsActiveInHierarchy() ? 1 : 0;
         if (transform != nullptr)
             byTransform.PushBack(std::make_pair(transform, i));
@@ -108,7 +121,7 @@ void RunLastWriteStage(const DynamicArray<Animator*>& list)
     std::sort(byTransform.begin(), byTransform.end());
     for (uint32_t i = 0; i < list.Size(); ++i)
     {
-        const Transform* transform = TransformOf(*list[i]);
+        const Transform* transform = transforms[i];
         for (const Transform* up = transform != nullptr ? transform->GetParent() : nullptr; up != nullptr;
              up = up->GetParent())
         {
@@ -228,6 +241,41 @@ private:
     DynamicArray<Animator*> m_Live;
 };
 
+// Whether a controller's clips have events, looked at once per batch for
+// each controller rather than per Animator: most have none, and then its
+// Animators' played-clip records (just written by the evaluation jobs on
+// other processors) need not be read at all. Event handlers may add events
+// or change controllers, so what is known is forgotten whenever one may
+// have run.
+class ControllerEventCheck
+{
+public:
+    ControllerEventCheck() : m_Known(kMemTempAlloc) {}
+    bool HasNoEvents(RuntimeAnimatorController& controller)
+    {
+        for (const auto& known : m_Known)
+            if (known.first == &controller)
+                return known.second;
+        bool none = true;
+        for (const PPtr<AnimationClip>& entry : controller.GetAnimationClips())
+        {
+            const AnimationClip* clip = entry.Get();
+            if (clip != nullptr && clip->HasEvents())
+            {
+                none = false;
+                break;
+            }
+        }
+        m_Known.PushBack(std::make_pair(&controller, none));
+        return none;
+    }
+    void Forget() { m_Known.Clear(); }
+
+private:
+    // Few distinct controllers per batch: a list searched in order.
+    DynamicArray<std::pair<RuntimeAnimatorController*, bool>> m_Known;
+};
+
 void* HumanPoseJob(void* userData)
 {
     static_cast<Animator*>(userData)->HumanPoseJob();
@@ -268,7 +316,15 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
         });
         ready.RunStage(&EvaluateJob);
         // Every event of the batch before any root motion.
-        ready.ForEach([](Animator& animator) { animator.FireAnimationEvents(); });
+        ControllerEventCheck events;
+        ready.ForEach([&events](Animator& animator) {
+            // Without a controller, or with one whose clips have no events, nothing fires.
+            RuntimeAnimatorController* controller = animator.GetRuntimeAnimatorController();
+            if (controller == nullptr || events.HasNoEvents(*controller))
+                return;
+            animator.FireAnimationEvents();
+            events.Forget();
+        });
         ready.ForEach([](Animator& animator) { animator.ApplyRootMotion(); });
     }
     if (postPass)

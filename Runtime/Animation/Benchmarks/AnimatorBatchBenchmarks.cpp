@@ -2,6 +2,7 @@
 #include "Runtime/Animation/Benchmarks/BenchmarkEngine.h"
 #include <sched.h>
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 #include "Runtime/Animation/Animator.h"
@@ -84,6 +85,37 @@ AnimatorController& BonesController()
     return controller;
 }
 
+// A 32-bit FNV-1a hash of every bone's local position, rotation and scale
+// bits: a change to the scheduler or the batch must leave it as it was.
+uint32_t HashPoses(const std::vector<GameObject*>& characters)
+{
+    uint32_t hash = 2166136261u;
+    const auto add = [&hash](const float* values, int count) {
+        for (int i = 0; i < count; ++i)
+        {
+            uint32_t bits = 0;
+            std::memcpy(&bits, &values[i], sizeof(bits));
+            for (int byte = 0; byte < 4; ++byte)
+                hash = (hash ^ ((bits >> (8 * byte)) & 0xFFu)) * 16777619u;
+        }
+    };
+    for (GameObject* character : characters)
+    {
+        const Transform* root = character->GetTransform();
+        for (int b = 0; b < root->GetChildrenCount(); ++b)
+        {
+            const Transform* bone = root->GetChild(b);
+            const Vector3f& position = bone->GetLocalPosition();
+            const Quaternionf& rotation = bone->GetLocalRotation();
+            const Vector3f& scale = bone->GetLocalScale();
+            const float values[] = {position.x, position.y, position.z, rotation.x, rotation.y,
+                                    rotation.z, rotation.w, scale.x,    scale.y,    scale.z};
+            add(values, 10);
+        }
+    }
+    return hash;
+}
+
 void RunFrames()
 {
     const DynamicArray<Animator*>& list = AnimatorManager::Get()->GetNormalList();
@@ -125,16 +157,27 @@ void BM_AnimatorBatchAllWorkersVsOne(benchmark::State& state)
     RunFrames();
     double all = 0;
     double one = 0;
+    // Both sides play the same frames, so each side's poses hash alike.
+    // Hashed in the last iteration only: reading every bone on the main
+    // thread would change what the caches hold for the next one.
+    uint32_t allHash = 0;
+    uint32_t oneHash = 0;
+    int64_t iteration = 0;
     for (auto _ : state)
     {
         const double start = TestSupport::WallSeconds();
         RunFrames();
         const double middle = TestSupport::WallSeconds();
+        const bool last = ++iteration == static_cast<int64_t>(state.max_iterations);
+        if (last)
+            allHash = HashPoses(characters);
         StopJobScheduler();
         StartJobSchedulerWithWorkers(0);
         const double restart = TestSupport::WallSeconds();
         RunFrames();
         const double end = TestSupport::WallSeconds();
+        if (last)
+            oneHash = HashPoses(characters);
         StopJobScheduler();
         StartJobScheduler();
         state.SetIterationTime(middle - start);
@@ -147,6 +190,8 @@ void BM_AnimatorBatchAllWorkersVsOne(benchmark::State& state)
     state.counters["target"] = Target();
     state.counters["workers"] = workers;
     state.counters["processors"] = ProcessorsAllowed();
+    state.counters["pose_hash"] = allHash;
+    state.counters["one_thread_pose_hash"] = oneHash;
     StopJobScheduler();
     for (GameObject* character : characters)
         DestroyObjectImmediate(character);

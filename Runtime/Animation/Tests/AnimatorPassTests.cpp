@@ -39,19 +39,30 @@ using setbindingtest::Crc;
 
 // Events fired through the clip's dispatcher: "Event <game object>
 // <function>"; an event named "Destroy" destroys the game object named by
-// its string argument at once.
+// its string argument at once, one named "Arm" gives the first clip of that
+// game object's controller an event "Armed" at 0.05 s.
 void RecordEvent(AnimationEvent& event, AnimationState*, Object* target)
 {
     GameObject& gameObject = static_cast<Component*>(target)->GetGameObject();
     RecordScene("Event " + std::string(gameObject.GetName()) + " " + event.functionName.c_str());
-    if (event.functionName != "Destroy")
+    if (event.functionName != "Destroy" && event.functionName != "Arm")
         return;
     std::vector<Object*> gameObjects;
     FindAllObjectsOfClass(GameObject::kClassID, &gameObjects, true);
     for (Object* object : gameObjects)
         if (std::string(static_cast<GameObject*>(object)->GetName()) == event.data.c_str())
         {
-            DestroyObjectImmediate(object);
+            if (event.functionName == "Destroy")
+            {
+                DestroyObjectImmediate(object);
+                return;
+            }
+            auto* animator = static_cast<Animator*>(static_cast<GameObject*>(object)->FindComponent(Animator::kClassID));
+            auto* controller = static_cast<AnimatorController*>(animator->GetRuntimeAnimatorController());
+            AnimationEvent armed;
+            armed.time = 0.05F;
+            armed.functionName = "Armed";
+            controller->GetClipList()[0]->m_Events.PushBack(armed);
             return;
         }
 }
@@ -276,6 +287,23 @@ TEST_F(AnimatorPassTest, AnEventDestroyingAnimatorsOfTheBatchLeavesTheOthersRunn
     EXPECT_EQ(PPtr<Animator>::Dereference(ids[2]), &c);
     EXPECT_NE(hipsC->GetLocalPosition(), rest) << "the survivor's post pass wrote its bones";
     EXPECT_EQ(AnimatorManager::Get()->GetNormalList().Size(), 1u);
+}
+
+// Animators whose controller's clips have no events fire none, but an event
+// a handler gives such a clip in the middle of the batch fires for the
+// Animators after it: A and C share one controller without events until
+// B's event arms it.
+TEST_F(AnimatorPassTest, AnEventAddedByAHandlerFiresForTheAnimatorsAfterIt)
+{
+    AnimatorController& quiet = HipsController();
+    AnimatorController& arming = HipsController({Event(0.05F, "Arm", "C")});
+    NewCharacter("A", quiet);
+    NewCharacter("B", arming);
+    NewCharacter("C", quiet);
+    NewCharacter("D", HipsController());
+    SceneLog().clear();
+    Frame(0.1F);
+    EXPECT_EQ(EventsAndScripts(), (std::vector<std::string>{"Event B Arm", "Event C Armed"}));
 }
 
 TEST_F(AnimatorPassTest, AnEventOfAClipThatDoesNotResolveIsSkipped)

@@ -1,5 +1,6 @@
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include <algorithm>
+#include <thread>
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/Core/Jobs/JobGroupSlot.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -11,16 +12,27 @@ namespace
 const char* const kWorkerName = "OrvelWorker";
 // Job arrays grow in steps of this many records and keep their storage.
 const int kJobReserveStep = 256;
-// A worker out of jobs polls this long before it sleeps. The main thread's
-// work between two groups of a frame is mostly shorter, so groups queued
-// back to back find their workers awake: the first job starts at once and
-// queuing makes no wake-up call. Bounded by time, so an idle scheduler's
-// workers are asleep a moment after its last group.
-const double kWorkerPollSeconds = 100e-6;
+// A worker out of jobs polls this long before it sleeps. Waking a sleeping
+// worker takes 150-500 us, and the main thread's work between two groups of
+// a frame is about as long (the Animator batch's events and root motion
+// between its evaluation and write stages take 100-200 us for 256 Animators,
+// more when the completing thread itself slept and had to be woken): with
+// 100 us a quarter of the workers slept between those stages. 500 us covers
+// the gaps, so groups queued back to back find their workers awake and the
+// first job starts at once without a wake-up call. Bounded by time, and far
+// below a frame, so an idle scheduler's workers are asleep half a
+// millisecond after its last group and an idle engine burns no processor.
+const double kWorkerPollSeconds = 500e-6;
 // A completing thread whose last jobs run elsewhere polls this long before it
 // sleeps on the group's semaphore: a group of short jobs then ends without a
-// sleep and a wake-up of its caller.
-const double kCompletePollSeconds = 50e-6;
+// sleep and a wake-up of its caller. It has nothing else to do meanwhile.
+const double kCompletePollSeconds = 200e-6;
+// Polls first spin this long with pauses, then give the processor to any
+// other ready thread between looks: on a busy or oversubscribed machine a
+// poller must not keep a preempted worker or the completing thread from
+// running, while the first microseconds, when the next group usually comes,
+// still see it at once.
+const double kSpinBeforeYieldSeconds = 30e-6;
 // The group lock is held for a few hundred nanoseconds at a time. A thread
 // that finds it taken tries again this many times, a few pauses apart,
 // before it waits in the kernel: workers arriving together at a new group
@@ -29,6 +41,25 @@ const int kLockTries = 256;
 const int kPausesBetweenLockTries = 8;
 
 JobScheduler* s_JobScheduler = nullptr;
+
+// Polls `done` until it holds (true) or `seconds` have passed (false).
+template<class Done>
+bool PollFor(double seconds, Done&& done)
+{
+    const double start = GetMonotonicSeconds();
+    for (;;)
+    {
+        if (done())
+            return true;
+        const double elapsed = GetMonotonicSeconds() - start;
+        if (elapsed >= seconds)
+            return false;
+        if (elapsed < kSpinBeforeYieldSeconds)
+            PauseBetweenPolls();
+        else
+            std::this_thread::yield();
+    }
+}
 
 // Takes the group lock, trying a while before waiting in the kernel.
 void LockGroups(SemaphoreLock& lock)
@@ -169,15 +200,52 @@ bool JobScheduler::QueueJob(int group, JobFunction function, void* userData, voi
     slot.m_State.fetch_add(1);
     slot.m_Jobs[index] = QueuedJob{function, userData, resultSlot};
     const int32_t queued = slot.m_QueuedCount.fetch_add(1) + 1;
-    // The reserved count says how many jobs follow: the first one wakes the
+    WakeForQueuedJobs(slot, index, queued);
+    return true;
+}
+
+bool JobScheduler::QueueJobs(int group, const QueuedJob* jobs, int count)
+{
+    ORVEL_GUARD(count >= 0, "JobScheduler: a negative number of jobs cannot be queued", false);
+    ORVEL_GUARD(count == 0 || jobs != nullptr, "JobScheduler: no jobs to queue", false);
+    for (int i = 0; i < count; ++i)
+        ORVEL_GUARD(jobs[i].function != nullptr, "JobScheduler: a job needs a function", false);
+    if (m_WorkerCount < 1)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            void* result = jobs[i].function(jobs[i].userData);
+            if (jobs[i].resultSlot != nullptr)
+                *jobs[i].resultSlot = result;
+        }
+        return true;
+    }
+    ORVEL_GUARD(IsReservedGroup(group), "Invalid job group ID", false);
+
+    JobGroupSlot& slot = m_Groups[group];
+    const int32_t index = slot.m_QueuedCount.load(std::memory_order_relaxed);
+    ORVEL_GUARD(!(static_cast<size_t>(index) + static_cast<size_t>(count) > slot.m_Jobs.Size()),
+                "JobScheduler: more jobs queued than the group was reserved for", false);
+    if (count == 0)
+        return true;
+    slot.m_State.fetch_add(count);
+    std::copy(jobs, jobs + count, slot.m_Jobs.begin() + index);
+    // Workers read records only below the queued count, raised after the copy.
+    const int32_t queued = slot.m_QueuedCount.fetch_add(count) + count;
+    WakeForQueuedJobs(slot, index, queued);
+    return true;
+}
+
+void JobScheduler::WakeForQueuedJobs(JobGroupSlot& slot, int32_t first, int32_t queued)
+{
+    // The reserved count says how many jobs follow: the first ones wake the
     // workers for all of them in one go, so they arrive together and the
     // caller makes one wake-up call per group, not one per job. Later jobs
-    // wake one only when no worker is on its way (the workers were busy).
-    if (queued == 1)
+    // wake workers only when none is on its way (the workers were busy).
+    if (first == 0)
         WakeWorkers(static_cast<int>(slot.m_Jobs.Size()));
     else if (m_ArrivingWorkers.load() == 0 && queued > slot.m_NextJob.load())
-        WakeWorkers(1);
-    return true;
+        WakeWorkers(queued - std::max(first, slot.m_NextJob.load()));
 }
 
 void JobScheduler::CompleteGroup(int group)
@@ -200,11 +268,7 @@ void JobScheduler::WaitForGroupJobs(JobGroupSlot& slot)
     // The jobs still running elsewhere are mostly moments from their end:
     // polling first spares this thread a sleep and a wake-up.
     if (slot.m_State.load() != 0 && SpinningHelps())
-    {
-        const double end = GetMonotonicSeconds() + kCompletePollSeconds;
-        while (slot.m_State.load() != 0 && GetMonotonicSeconds() < end)
-            PauseBetweenPolls();
-    }
+        PollFor(kCompletePollSeconds, [&slot] { return slot.m_State.load() == 0; });
     // The signal of the last job is taken even when the poll saw the end, so
     // that none is left over for the group's next use. The counter decides,
     // not the wake-up: a wait that failed (and returned at once) or a stale
@@ -329,18 +393,10 @@ bool JobScheduler::PollForJobs()
     // A polling worker counts as one on its way: jobs queued meanwhile wake nobody.
     m_ArrivingWorkers.fetch_add(1);
     bool found = false;
-    const double end = GetMonotonicSeconds() + kWorkerPollSeconds;
-    while (!m_Quit.load(std::memory_order_relaxed))
-    {
-        if (HasUntakenJobs())
-        {
-            found = true;
-            break;
-        }
-        if (GetMonotonicSeconds() >= end)
-            break;
-        PauseBetweenPolls();
-    }
+    PollFor(kWorkerPollSeconds, [this, &found] {
+        found = HasUntakenJobs();
+        return found || m_Quit.load(std::memory_order_relaxed);
+    });
     m_ArrivingWorkers.fetch_sub(1);
     return found;
 }

@@ -41,6 +41,13 @@ public:
     // False (logged) for an unknown or unreserved group and beyond the
     // reserved job count; the job then does not run.
     bool QueueJob(int group, JobFunction function, void* userData, void** resultSlot);
+    // Queues `count` jobs at once, as many QueueJob calls would, but makes
+    // them visible to the workers together: one update of the group's
+    // counters and at most one wake-up call instead of one each per job, so
+    // the caller is done queuing before the workers contend with it. All or
+    // nothing: a job without a function, a bad group or more jobs than the
+    // reservation leaves are refused (logged) and none of them runs.
+    bool QueueJobs(int group, const QueuedJob* jobs, int count);
     // Runs the group's untaken jobs on this thread, returns once every job
     // has finished (every result slot is written) and frees the group.
     void CompleteGroup(int group);
@@ -57,6 +64,8 @@ private:
     void RunJob(const QueuedJob& job, int group);
     void WakeWorkers(int count);
     void WakeForUntakenJobs(int group);
+    // After jobs [first, queued) of a group became visible: the workers to wake.
+    void WakeForQueuedJobs(JobGroupSlot& slot, int32_t first, int32_t queued);
     void SleepUntilWoken();
     // Polls for jobs a short while before a worker goes to sleep; true when
     // some came.

@@ -494,7 +494,8 @@ TEST_F(JobSchedulerTest, GroupsQueuedAsWorkersStopPollingStillReachEveryWorker)
 {
     const int kWorkers = 3;
     JobScheduler scheduler(kWorkers, 16, -1);
-    const int delaysMicroseconds[] = {0, 10, 40, 70, 90, 95, 100, 105, 110, 130, 170, 250, 500, 2000};
+    // Around the end of the spinning and of the whole poll, and beyond.
+    const int delaysMicroseconds[] = {0, 10, 25, 30, 35, 70, 100, 170, 250, 450, 490, 500, 510, 550, 700, 2000};
     for (int round = 0; round < 4; ++round)
     {
         for (int delay : delaysMicroseconds)
@@ -587,5 +588,185 @@ TEST_F(JobSchedulerTest, SeveralThreadsUseTheirOwnGroups)
     other.join();
     EXPECT_EQ(failures, 0);
     EXPECT_TRUE(Errors().empty());
+}
+
+// Jobs queued in one call run exactly once each and fill their result slots,
+// alone or between single jobs of the same group, with and without workers.
+TEST_F(JobSchedulerTest, JobsQueuedInOneCallRunOnceEach)
+{
+    struct Case
+    {
+        int workers;
+        int singleBefore;
+        int batch;
+        int singleAfter;
+    };
+    const Case cases[] = {{0, 0, 5, 0}, {0, 2, 3, 1}, {3, 0, 0, 0}, {3, 0, 1, 0},
+                          {3, 0, 300, 0}, {3, 7, 300, 7}, {1, 0, 64, 0}, {3, 100, 1, 100}};
+    for (const Case& c : cases)
+    {
+        JobScheduler scheduler(c.workers, 16, -1);
+        const int total = c.singleBefore + c.batch + c.singleAfter;
+        for (int round = 0; round < 20; ++round)
+        {
+            std::vector<std::atomic<int>> runs(total);
+            std::vector<void*> results(total, nullptr);
+            const int group = scheduler.ReserveGroup(total);
+            ASSERT_NE(group, -1);
+            int next = 0;
+            for (; next < c.singleBefore; ++next)
+                ASSERT_TRUE(scheduler.QueueJob(group, CountCall, &runs[next], nullptr));
+            std::vector<QueuedJob> batch;
+            for (int i = 0; i < c.batch; ++i, ++next)
+                batch.push_back(QueuedJob{i % 2 == 0 ? CountCall : Square,
+                                          i % 2 == 0 ? static_cast<void*>(&runs[next]) : reinterpret_cast<void*>(next),
+                                          i % 2 == 0 ? nullptr : &results[next]});
+            ASSERT_TRUE(scheduler.QueueJobs(group, batch.data(), c.batch));
+            for (; next < total; ++next)
+                ASSERT_TRUE(scheduler.QueueJob(group, CountCall, &runs[next], nullptr));
+            scheduler.CompleteGroup(group);
+            for (int i = 0; i < total; ++i)
+            {
+                const int inBatch = i - c.singleBefore;
+                const bool squared = inBatch >= 0 && inBatch < c.batch && inBatch % 2 == 1;
+                if (squared)
+                {
+                    ASSERT_EQ(reinterpret_cast<intptr_t>(results[i]), static_cast<intptr_t>(i) * i)
+                        << c.workers << " workers, job " << i;
+                }
+                else
+                {
+                    ASSERT_EQ(runs[i].load(), 1) << c.workers << " workers, job " << i;
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(Errors().empty());
+}
+
+// A batch that cannot be queued whole is refused whole, logged: none of
+// its jobs runs, and the group takes the jobs it still has room for.
+TEST_F(JobSchedulerTest, RefusedBatchesRunNoJob)
+{
+    for (int workers : {0, 2})
+    {
+        JobScheduler scheduler(workers, 16, -1);
+        std::atomic<int> runs{0};
+        const QueuedJob counting{CountCall, &runs, nullptr};
+        struct Case
+        {
+            const char* what;
+            int reserve;
+            int count;
+            bool nullFunction;
+            bool nullJobs;
+            const char* error;
+        };
+        const Case cases[] = {
+            {"beyond the reservation", 3, 4, false, false, "JobScheduler: more jobs queued than the group was reserved for"},
+            {"a job without a function", 4, 4, true, false, "JobScheduler: a job needs a function"},
+            {"a negative count", 4, -1, false, false, "JobScheduler: a negative number of jobs cannot be queued"},
+            {"no jobs", 4, 2, false, true, "JobScheduler: no jobs to queue"},
+        };
+        for (const Case& c : cases)
+        {
+            // Reservations only matter with workers; without, the checks on
+            // the jobs themselves still refuse.
+            if (workers == 0 && c.reserve < c.count)
+                continue;
+            m_Log.Clear();
+            runs = 0;
+            std::vector<QueuedJob> jobs(std::max(c.count, 0), counting);
+            if (c.nullFunction)
+                jobs[jobs.size() - 1].function = nullptr;
+            const int group = scheduler.ReserveGroup(c.reserve);
+            ASSERT_NE(group, -1);
+            EXPECT_FALSE(scheduler.QueueJobs(group, c.nullJobs ? nullptr : jobs.data(), c.count)) << c.what;
+            EXPECT_EQ(runs.load(), 0) << c.what << ", " << workers << " workers";
+            EXPECT_EQ(ErrorCount(c.error), 1u) << c.what << ", " << workers << " workers";
+            // Room is left for as many jobs as were reserved.
+            const std::vector<QueuedJob> fitting(c.reserve, counting);
+            EXPECT_TRUE(scheduler.QueueJobs(group, fitting.data(), c.reserve)) << c.what;
+            scheduler.CompleteGroup(group);
+            EXPECT_EQ(runs.load(), c.reserve) << c.what << ", " << workers << " workers";
+        }
+    }
+    m_Log.Clear();
+    JobScheduler scheduler(2, 16, -1);
+    const QueuedJob job{CountCall, nullptr, nullptr};
+    EXPECT_FALSE(scheduler.QueueJobs(5, &job, 1));
+    EXPECT_EQ(ErrorCount("Invalid job group ID"), 1u);
+}
+
+// One batch wakes every sleeping worker it has jobs for, and reaches workers
+// still polling from the last group without a wake-up; either way the jobs
+// below meet only if every worker runs one before the caller helps.
+TEST_F(JobSchedulerTest, BatchReachesEveryWorkerAsleepOrPolling)
+{
+    const int kWorkers = 3;
+    JobScheduler scheduler(kWorkers, 16, -1);
+    for (int round = 0; round < 10; ++round)
+    {
+        const bool asleep = round % 2 == 0;
+        if (asleep)
+        {
+            ASSERT_TRUE(WaitUntil([&] { return JobSchedulerTestAccess::SleepingWorkers(scheduler) == kWorkers; }));
+        }
+        Meeting meeting;
+        meeting.expected = kWorkers;
+        const std::vector<QueuedJob> jobs(kWorkers, QueuedJob{MeetTheOthers, &meeting, nullptr});
+        const int group = scheduler.ReserveGroup(kWorkers);
+        ASSERT_TRUE(scheduler.QueueJobs(group, jobs.data(), kWorkers));
+        EXPECT_TRUE(WaitUntil([&] { return meeting.arrived.load() == kWorkers; }))
+            << (asleep ? "asleep" : "polling") << ", round " << round << ": " << meeting.arrived.load() << " of "
+            << kWorkers << " workers came";
+        scheduler.CompleteGroup(group);
+    }
+}
+
+// Runs until released, looking all the time, so that it ends right after.
+struct Hold
+{
+    std::atomic<int> holding{0};
+    std::atomic<bool> released{false};
+};
+
+void* HoldUntilReleased(void* data)
+{
+    Hold* hold = static_cast<Hold*>(data);
+    hold->holding.fetch_add(1);
+    while (!hold->released.load())
+        std::this_thread::yield();
+    return nullptr;
+}
+
+// Workers out of jobs poll about half a millisecond, no less (a group queued
+// within that time needs no wake-up) and not for long beyond it (an idle
+// scheduler's workers sleep).
+TEST_F(JobSchedulerTest, IdleWorkersPollAboutHalfAMillisecondThenSleep)
+{
+    const int kWorkers = 3;
+    JobScheduler scheduler(kWorkers, 16, -1);
+    for (int round = 0; round < 5; ++round)
+    {
+        ASSERT_TRUE(WaitUntil([&] { return JobSchedulerTestAccess::SleepingWorkers(scheduler) == kWorkers; }));
+        Hold hold;
+        const std::vector<QueuedJob> jobs(kWorkers, QueuedJob{HoldUntilReleased, &hold, nullptr});
+        const int group = scheduler.ReserveGroup(kWorkers);
+        ASSERT_TRUE(scheduler.QueueJobs(group, jobs.data(), kWorkers));
+        ASSERT_TRUE(WaitUntil([&] { return hold.holding.load() == kWorkers; }));
+        // Every worker holds a job until now, so each starts its poll after this.
+        const auto start = std::chrono::steady_clock::now();
+        hold.released = true;
+        scheduler.CompleteGroup(group);
+        while (JobSchedulerTestAccess::SleepingWorkers(scheduler) != kWorkers &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+        {
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_GE(seconds, 300e-6) << "round " << round << ": the workers slept without polling (" << seconds * 1e6
+                                   << " us)";
+        EXPECT_LT(seconds, 0.05) << "round " << round << ": the workers kept polling";
+    }
 }
 } // namespace
