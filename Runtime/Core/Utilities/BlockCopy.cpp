@@ -3,6 +3,7 @@
 #include <cstring>
 #if defined(__x86_64__)
 #include <immintrin.h>
+#include <unistd.h>
 #endif
 
 namespace
@@ -51,10 +52,19 @@ __attribute__((target("avx2"))) void CopyStreaming(unsigned char* to, const unsi
     std::memcpy(to + offset, from + offset, bytes - offset);
 }
 
-bool CanStream()
+// The smallest copy that streams: one whose block and source together
+// overflow the second-level cache. Below that ordinary stores keep both
+// there, and the block is in cache for whoever reads it next; above it they
+// push the source out while they fill the block.
+size_t SmallestStreamedCopy()
 {
-    static const bool s_Avx2 = __builtin_cpu_supports("avx2");
-    return s_Avx2;
+    if (!__builtin_cpu_supports("avx2"))
+        return SIZE_MAX;
+    long cache = 0;
+#if defined(_SC_LEVEL2_CACHE_SIZE)
+    cache = sysconf(_SC_LEVEL2_CACHE_SIZE);
+#endif
+    return cache > 0 ? static_cast<size_t>(cache) / 2 : size_t{1} << 20;
 }
 #endif
 } // namespace
@@ -69,7 +79,8 @@ void CopyIntoFreshBlock(void* destination, const void* source, size_t bytes)
         return;
     }
 #if defined(__x86_64__)
-    if (CanStream())
+    static const size_t s_SmallestStreamed = SmallestStreamedCopy();
+    if (bytes >= s_SmallestStreamed)
     {
         CopyStreaming(to, from, bytes);
         return;

@@ -3,12 +3,12 @@
 
 // Copies `bytes` from `source` into a block that was just allocated and was
 // most likely last written a while ago (a large array a collected heap hands
-// out). Where the processor has AVX2 the whole lines of the destination are
-// written with streaming stores, past the caches: none of them is read in
-// first, and they push nothing out of the caches (on a busy machine the
-// block is in memory, and this halves what the copy moves to and from there;
-// the copy is then not in cache for whoever reads it next). Elsewhere each line
-// of the destination is asked for, for writing, a little ahead of the stores
-// that fill it, so its misses overlap. Blocks under 256 KB, which may still
-// be in the second-level cache, take memcpy. The regions must not overlap.
+// out). Each cache line of the destination is asked for, for writing, a
+// little ahead of the stores that fill it, so its misses overlap. A copy
+// whose block and source together overflow the second-level cache writes
+// its whole lines with streaming stores instead, where the processor has
+// AVX2: none of them is read in first and they push the source out of no
+// cache (the copy is then not in cache for whoever reads it next). Blocks
+// under 256 KB, which may still be in the second-level cache, take memcpy.
+// The regions must not overlap.
 void CopyIntoFreshBlock(void* destination, const void* source, size_t bytes);
