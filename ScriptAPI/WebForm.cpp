@@ -2,6 +2,7 @@
 #include <cstring>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "Runtime/Core/Utilities/BlockCopy.h"
 #include "ScriptAPI/Random.h"
 #include "ScriptAPI/WrapperSupport.h"
 
@@ -69,7 +70,9 @@ public:
             // Never past the counted length, whatever the parts did.
             const int32_t room = m_Target->Length() - m_Length;
             const int32_t length = bytes->Length() < room ? bytes->Length() : room;
-            std::memcpy(m_Target->Data() + m_Length, bytes->Data(), static_cast<size_t>(length));
+            // A large part lands in a block the collector last handed out a
+            // while ago, out of cache.
+            CopyIntoFreshBlock(m_Target->Data() + m_Length, bytes->Data(), static_cast<size_t>(length));
             m_Length += length;
             return;
         }

@@ -259,14 +259,29 @@ inline void CountAllocation(ThreadBlockCache* cache)
 // collecting by volume keeps the blocks that arrays and strings come from to
 // the few megabytes freed a moment earlier, whatever size the heap has grown
 // to. Small objects do not count: they refill from blocks of their own.
+// 8 MB rather than less: a collection costs about what ten copies of a
+// 720 KB array into a block out of cache do (its roots and tables are out of
+// cache by then too), and over a few megabytes the blocks are out of the
+// second-level cache either way.
 constexpr size_t kLargeObjectBytes = kLastCachedGranules * GC_GRANULE_BYTES;
-constexpr size_t kMinimumLargeBytes = size_t{4} << 20;
+constexpr size_t kMinimumLargeBytes = size_t{8} << 20;
 std::atomic<size_t> s_LargeBytesSinceCollection{0};
 std::atomic<size_t> s_LargeBytesPerCollection{kMinimumLargeBytes};
+// The collector's own least volume between collections, as it started.
+size_t s_CollectorMinimumBytes = 1;
 
 // Runs at the start of every collection, with the allocation lock held.
+// While large blocks make up the allocations, the collector's own rule
+// (collect once a full heap has seen a third of its scanned size allocated)
+// would start every collection a few arrays in, long before the volume does,
+// on a heap of a few megabytes: after a span with a megabyte or more of
+// large blocks its least volume is raised to theirs for the next span. A
+// span with less puts it back, so small objects alone collect as the
+// collector decides.
 void GC_CALLBACK StartLargeBytesCount()
 {
+    const size_t large = s_LargeBytesSinceCollection.load(std::memory_order_relaxed);
+    GC_set_min_bytes_allocd(large >= kMinimumLargeBytes / 8 ? kMinimumLargeBytes : s_CollectorMinimumBytes);
     s_LargeBytesSinceCollection.store(0, std::memory_order_relaxed);
     s_LargeBytesPerCollection.store(kMinimumLargeBytes, std::memory_order_relaxed);
 }
@@ -370,6 +385,7 @@ void Initialize()
         s_ExtraBytes = GC_get_all_interior_pointers() != 0 ? 1 : 0;
         s_PushOtherRoots = GC_get_push_other_roots();
         GC_set_push_other_roots(MarkCachedBlocks);
+        s_CollectorMinimumBytes = GC_get_min_bytes_allocd();
         GC_set_start_callback(StartLargeBytesCount);
         std::lock_guard<std::mutex> lock(s_ExcludedLock);
         for (size_t i = 0; i < s_ExcludedCount; ++i)

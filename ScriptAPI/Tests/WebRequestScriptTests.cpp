@@ -360,6 +360,40 @@ TEST_F(WebRequestScriptTest, OneBinaryPartMakesTheWholeFormMultipart)
     EXPECT_EQ(Text(empty->get_body()), "\r\n--" + Text(empty->m_Boundary) + "--\r\n");
 }
 
+// Parts of a megabyte and more, each starting at an odd place in the body
+// between small pieces: every byte of each lands where the small-part form
+// puts it, and nothing else is written.
+TEST_F(WebRequestScriptTest, LargeBinaryPartsArriveWholeBetweenTheSmallPieces)
+{
+    auto pattern = [](size_t length, unsigned seed) {
+        std::string bytes(length, '\0');
+        for (size_t i = 0; i < length; ++i)
+            bytes[i] = static_cast<char>((i * 131u + seed) ^ (i >> 9));
+        return bytes;
+    };
+    const std::string first = pattern((size_t{1} << 20) + 3, 7);
+    const std::string second = pattern((size_t{256} << 10) + 61, 11);
+    Ref<E::WebForm> form = Durnex::New<E::WebForm>();
+    form->AddTextPart(S("t"), S("odd"));
+    form->AddBinaryPart(S("big"), Bytes(first));
+    form->AddBinaryPart(S("b2"), Bytes(second), S("x"), S("y/z"));
+    const std::string boundary = Text(form->m_Boundary);
+    const std::string expected =
+        "\r\n--" + boundary + "\r\nContent-Type: text/plain; charset=\"utf-8\"\r\nContent-disposition: form-data; name=\"t\"\r\n\r\nodd" +
+        "\r\n--" + boundary + "\r\nContent-Type: application/octet-stream\r\nContent-disposition: form-data; name=\"big\"; filename=\"big.dat\"\r\n\r\n" + first +
+        "\r\n--" + boundary + "\r\nContent-Type: y/z\r\nContent-disposition: form-data; name=\"b2\"; filename=\"x\"\r\n\r\n" + second +
+        "\r\n--" + boundary + "--\r\n";
+    for (int read = 0; read < 2; ++read)
+    {
+        const std::string body = Text(form->get_body());
+        ASSERT_EQ(body.size(), expected.size());
+        size_t wrong = 0;
+        for (size_t i = 0; i < body.size(); ++i)
+            wrong += body[i] != expected[i];
+        EXPECT_EQ(wrong, 0u) << "read " << read;
+    }
+}
+
 TEST_F(WebRequestScriptTest, BoundariesAreFortyLettersOrDigitsAndDifferPerForm)
 {
     std::set<std::string> seen;

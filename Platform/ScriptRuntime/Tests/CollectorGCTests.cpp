@@ -567,9 +567,9 @@ TEST_F(CollectorTest, TheProcessBlockCountHasRunningAndDetachedThreads)
 }
 
 // Arrays above 1 KB start a collection once they add up to what the last
-// collection left live (at least 4 MB), however much room the heap has, so
+// collection left live (at least 8 MB), however much room the heap has, so
 // new arrays keep coming from memory freed a moment ago; a big live heap is
-// not marked every 4 MB, and what it holds stays intact.
+// not marked every 8 MB, and what it holds stays intact.
 TEST_F(CollectorTest, LargeArraysStartCollectionsByVolumeAndNotOnlyWhenTheHeapIsFull)
 {
     constexpr int32_t kMegabyte = (1 << 20) / static_cast<int32_t>(sizeof(int64_t));
@@ -599,7 +599,7 @@ TEST_F(CollectorTest, LargeArraysStartCollectionsByVolumeAndNotOnlyWhenTheHeapIs
         int64_t mostCollections;
     };
     const Case cases[] = {
-        {"little live: about every 4 MB", 0, 40, 8, 12},
+        {"little live: about every 8 MB", 0, 80, 8, 12},
         {"24 MB live: about every 24 MB (or when the rest of the heap is used)", 24, 48, 1, 5},
     };
     for (const Case& c : cases)
@@ -625,6 +625,57 @@ TEST_F(CollectorTest, LargeArraysStartCollectionsByVolumeAndNotOnlyWhenTheHeapIs
             FreeHandle(held[i]);
         }
     }
+}
+
+// Large pointer-free arrays reachable only through another script object
+// (an array of them behind one handle) or only from this frame's Ref live
+// through the collections a stream of dropped large arrays starts: their
+// contents stay and no dropped array is handed one of their blocks.
+TEST_F(CollectorTest, ReferencedLargeArraysOutliveTheCollectionsLargeArraysStart)
+{
+    constexpr int32_t kLength = 90000; // 720 KB of int64_t, like a mesh's positions
+    constexpr int32_t kHeld = 4;
+    Ref<Array<Ref<Array<int64_t>>>> holder = Array<Ref<Array<int64_t>>>::New(kHeld);
+    GCHandle handle = NewHandle(holder.Get());
+    for (int32_t i = 0; i < kHeld; ++i)
+    {
+        Ref<Array<int64_t>> array = Array<int64_t>::NewToFill(kLength);
+        for (int32_t j = 0; j < kLength; ++j)
+            (*array)[j] = i * 1000003LL + j;
+        (*holder)[i] = array;
+    }
+    Ref<Array<int64_t>> onStack = Array<int64_t>::NewToFill(kLength);
+    for (int32_t j = 0; j < kLength; ++j)
+        (*onStack)[j] = -j;
+    holder = nullptr;
+    const int64_t before = CollectionCount();
+    std::vector<const void*> dropped;
+    for (int i = 0; i < 60; ++i)
+    {
+        Ref<Array<int64_t>> array = Array<int64_t>::NewToFill(kLength);
+        (*array)[0] = i;
+        dropped.push_back(array.Get());
+    }
+    EXPECT_GE(CollectionCount() - before, 2) << "43 MB of new arrays start collections by volume";
+    auto* kept = static_cast<Array<Ref<Array<int64_t>>>*>(HandleTarget(handle));
+    ASSERT_NE(kept, nullptr);
+    for (int32_t i = 0; i < kHeld; ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "held array " << i);
+        Array<int64_t>* array = (*kept)[i].Get();
+        ASSERT_NE(array, nullptr);
+        int32_t wrong = 0;
+        for (int32_t j = 0; j < kLength; ++j)
+            wrong += (*array)[j] != i * 1000003LL + j;
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(std::find(dropped.begin(), dropped.end(), array), dropped.end()) << "its block was handed out again";
+    }
+    int32_t wrong = 0;
+    for (int32_t j = 0; j < kLength; ++j)
+        wrong += (*onStack)[j] != -j;
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(std::find(dropped.begin(), dropped.end(), onStack.Get()), dropped.end());
+    FreeHandle(handle);
 }
 
 TEST_F(CollectorTest, ThreadAttachmentRules)

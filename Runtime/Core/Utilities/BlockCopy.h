@@ -3,9 +3,12 @@
 
 // Copies `bytes` from `source` into a block that was just allocated and was
 // most likely last written a while ago (a large array a collected heap hands
-// out): each cache line of the destination is asked for, for writing, a
-// little ahead of the stores that fill it, so its misses overlap instead of
-// each store waiting for its own. Into a block still in cache that costs a
-// tenth to a sixth more than memcpy, so blocks under 256 KB, which may still
-// be in the second-level cache, take memcpy. The regions must not overlap.
+// out). Each cache line of the destination is asked for, for writing, a
+// little ahead of the stores that fill it, so its misses overlap. A copy
+// whose block and source together overflow the second-level cache writes
+// its whole lines with streaming stores instead, where the processor has
+// AVX2: none of them is read in first and they push the source out of no
+// cache (the copy is then not in cache for whoever reads it next). Blocks
+// under 256 KB, which may still be in the second-level cache, take memcpy.
+// The regions must not overlap.
 void CopyIntoFreshBlock(void* destination, const void* source, size_t bytes);
