@@ -326,6 +326,9 @@ public:
         const btTransform& world = m_Object->getWorldTransform();
         __builtin_prefetch(&world);
         __builtin_prefetch(reinterpret_cast<const char*>(&world) + sizeof(btTransform) - 1);
+        // The pose before the step, which the write-back of an interpolated body reads too.
+        __builtin_prefetch(&m_StepStartTransform);
+        __builtin_prefetch(reinterpret_cast<const char*>(&m_StepStartTransform) + sizeof(btTransform) - 1);
     }
     Vector3f GetGlobalPosition() const override;
     Quaternionf GetGlobalOrientation() const override { return FromBt(GetActorTransform().getRotation()); }
@@ -959,6 +962,7 @@ private:
     PhysicsKitContactReport* m_ContactReport = nullptr;
     std::vector<TriggerPair> m_TriggerPairs; // overlapping after the last step, sorted
     std::vector<ActorPair> m_Touching;       // touching actor pairs after the last step, sorted
+    std::vector<ActorPair> m_TouchingSpare;  // the list before, kept for its storage
     // m_Touching again as an open-addressed table (free slots hold two nulls)
     // for the lookups of each tick; made by each scan, dropped when an actor
     // goes (the sorted list answers then).

@@ -284,7 +284,9 @@ void KitScene::CollectReports(float dt)
     std::sort(touches.begin(), touches.end(), [](const TouchingManifold& x, const TouchingManifold& y) {
         return x.key != y.key ? x.key < y.key : x.order < y.order;
     });
-    std::vector<ActorPair> touchingNow;
+    // Made in the storage the list before last had (the two swap each scan).
+    std::vector<ActorPair> touchingNow = std::move(m_TouchingSpare);
+    touchingNow.clear();
     touchingNow.reserve(touches.size());
     m_TouchingWantsStay = false;
     float inverseDt = dt > 0.0F ? 1.0F / dt : 0.0F;
@@ -345,6 +347,7 @@ void KitScene::CollectReports(float dt)
         if (events != 0)
             m_PendingContacts.push_back(ContactEvent{{a0, a1}, Vector3f(), Vector3f(), {}, events});
     }
+    m_TouchingSpare = std::move(m_Touching);
     m_Touching = std::move(touchingNow);
     MakeTouchingTable();
 }
