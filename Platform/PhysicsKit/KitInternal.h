@@ -892,6 +892,7 @@ private:
     int32_t m_TimeStepMethod;
     bool m_ResultsPending = false;
     bool m_TickStarted = false; // the actors' tick start made by Simulate for its one tick
+    uint32_t m_TicksInStep = 0; // internal ticks the present step has run
     bool m_BodiesMoved = false; // some body was awake or kinematic in a tick of this step
     bool m_TouchingWantsStay = false; // a pair touching after the last step reports its touching
     mutable bool m_FiltersDirty = false;

@@ -344,6 +344,7 @@ void KitScene::PostTick(btDynamicsWorld* world, btScalar dt)
 {
     KitScene* scene = static_cast<KitScene*>(world->getWorldUserInfo());
     // The moved list follows the last tick: the bodies it left awake.
+    ++scene->m_TicksInStep;
     scene->ClearMovedActors();
     scene->VisitStepBodies([scene, dt](KitActor* a) {
         if (a->AfterTick(dt))
@@ -380,7 +381,8 @@ bool KitScene::Simulate(float dt)
     // A variable step is one tick of dt: its start is made in the same pass
     // over the actors, and the tick's own start skips it.
     const bool oneTick = dt > 1e-6F && m_TimeStepMethod == kKitTimeStepVariable;
-    ClearMovedActors();
+    // The moved list is made anew by each tick's end; a step without a tick clears it below.
+    m_TicksInStep = 0;
     // The sweep settings wait on the bodies they changed for, asleep or
     // not; a change of the SDK's switch reaches every body.
     if (m_ContinuousSwitch != (continuous ? 1 : 0))
@@ -429,6 +431,8 @@ bool KitScene::Simulate(float dt)
         m_World->stepSimulation(dt, 0);
     else
         m_World->stepSimulation(dt, (int)m_MaxIterations, m_MaxTimestep);
+    if (m_TicksInStep == 0)
+        ClearMovedActors();
     if (dt > 0.0F)
     {
         // Tearing may not touch the list itself, so an index walk suffices.
