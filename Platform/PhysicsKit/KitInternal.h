@@ -455,7 +455,6 @@ private:
     btVector3 m_TickStartAngular{0, 0, 0};
 
 public:
-    std::vector<std::unique_ptr<KitShape>> m_Shapes;
     // Groups of the solid shapes, and the groups they may touch.
     uint32_t m_SolidGroups = 0;
     uint32_t m_TouchableGroups = 0;
@@ -465,6 +464,15 @@ public:
 
 private:
     bool m_HasKinematicTarget = false; // read with the two above in the step's first pass
+    // The pose the step began from: written by the step's first pass beside
+    // the tick's start speeds above, so that the pass reads and writes the
+    // actor's first four cache lines only.
+    btTransform m_StepStartTransform = btTransform::getIdentity();
+
+public:
+    std::vector<std::unique_ptr<KitShape>> m_Shapes;
+
+private:
 
     void ApplyBodyFlags();
     void ApplyMassToBody();
@@ -478,7 +486,6 @@ private:
     void WakeForVelocity(const Vector3f& velocity);
     btTransform m_ComOffset;        // centre of mass frame in the actor frame
     btTransform m_ActorInComFrame;  // its inverse
-    btTransform m_StepStartTransform = btTransform::getIdentity();
 
     float m_Mass = 0.0F;
     Vector3f m_Inertia;
