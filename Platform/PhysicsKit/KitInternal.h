@@ -602,7 +602,7 @@ bool KitFrictionNeedsNoChoice(const PhysicsKitMaterialDesc& m0, const PhysicsKit
 // anisotropic): such a point, unchanged since, needs no choice at a solve.
 // A kit object's Bullet user index: the actor group in the low 16 bits, and
 // a bit set for an object whose pairs may each hold more than one manifold
-// (a compound or concave shape makes one per child or part). Objects not
+// (a compound or concave shape makes one per child shape or sub-mesh). Objects not
 // the kit's keep Bullet's -1, which has the bit.
 constexpr int kKitSeveralManifoldsBit = 1 << 16;
 inline int KitObjectUserIndex(uint16_t group, const btCollisionShape* shape)
