@@ -67,7 +67,7 @@ KitActor::KitActor(KitScene& scene, const PhysicsKitActorDesc& desc) : m_Scene(s
         m_Object->setCollisionFlags(m_Object->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
     }
     m_Object->setUserPointer(this);
-    m_Object->setUserIndex(m_Group);
+    m_Object->setUserIndex(KitObjectUserIndex(m_Group, m_Object->getCollisionShape()));
     m_Object->setCollisionFlags(m_Object->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
 
     for (const PhysicsKitShapeDesc& s : desc.shapes)
@@ -103,6 +103,7 @@ KitActor::~KitActor()
 {
     RemoveFromWorld();
     m_Object->setCollisionShape(m_EmptyShape.get());
+    m_Object->setUserIndex(KitObjectUserIndex(m_Group, m_EmptyShape.get()));
     m_Compound.reset();
     m_Shapes.clear();
     // Last: the shapes going may mark the sweep settings once more.
@@ -120,7 +121,7 @@ PhysicsKitScene& KitActor::GetScene() const { return m_Scene; }
 void KitActor::SetGroup(uint16_t group)
 {
     m_Group = group;
-    m_Object->setUserIndex(group);
+    m_Object->setUserIndex(KitObjectUserIndex(group, m_Object->getCollisionShape()));
     m_Scene.m_WorldChanged = true; // the pairs' report flags follow the group
 }
 
@@ -224,6 +225,7 @@ void KitActor::RebuildCollisionShape()
             m_Compound->addChildShape(toCom * s->m_Local * s->m_BtOffset, s->GetBtShape());
         m_Object->setCollisionShape(m_Compound.get());
     }
+    m_Object->setUserIndex(KitObjectUserIndex(m_Group, m_Object->getCollisionShape()));
     if (wasInWorld)
         AddToWorld();
 }

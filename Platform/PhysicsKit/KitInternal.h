@@ -198,7 +198,7 @@ bool KitRayNormalise(const PhysicsKitRay& ray, btVector3& origin, btVector3& dir
 bool KitShapeTouchesSphere(const KitShape& shape, const btVector3& center, float radius);
 
 // ---- shapes ----
-class KitShape final : public PhysicsKitShape
+class alignas(64) KitShape final : public PhysicsKitShape
 {
 public:
     KitShape(KitActor& actor, const PhysicsKitShapeDesc& desc);
@@ -270,16 +270,19 @@ public:
     // Rebuilds the Bullet shape over the reloaded height field and hands it to the actor.
     void ReloadHeightField();
 
+    // What the contact-added callback reads of both shapes of every new
+    // point comes first, in the shape's first cache line.
     KitActor& m_Actor;
     int32_t m_Type;
-    btTransform m_Local; // relative to the actor's frame
     uint32_t m_Flags;
     uint16_t m_Group;
     uint16_t m_Material;
+    uint32_t m_IndexInActor = 0;
+    uint32_t m_MeshFlags;
+    btTransform m_Local; // relative to the actor's frame
     Vector3f m_Dimensions;
     float m_Radius;
     float m_Height;
-    uint32_t m_MeshFlags;
     float m_HeightScale, m_RowScale, m_ColumnScale;
     uint16_t m_MaterialHighBits, m_HoleMaterial;
     // A height-field face's material: the high bits ORed with its sample's 7 bits.
@@ -288,7 +291,6 @@ public:
     KitConvexMesh* m_ConvexMesh;
     KitHeightField* m_HeightField;
     KitCCDSkeleton* m_Skeleton = nullptr;
-    uint32_t m_IndexInActor = 0;
     uint32_t m_CapsuleFlags = 0;
     float m_SuspensionTravel = 1.0F;
     PhysicsKitSpring m_Suspension;
@@ -324,6 +326,9 @@ public:
         const btTransform& world = m_Object->getWorldTransform();
         __builtin_prefetch(&world);
         __builtin_prefetch(reinterpret_cast<const char*>(&world) + sizeof(btTransform) - 1);
+        // The pose before the step, which the write-back of an interpolated body reads too.
+        __builtin_prefetch(&m_StepStartTransform);
+        __builtin_prefetch(reinterpret_cast<const char*>(&m_StepStartTransform) + sizeof(btTransform) - 1);
     }
     Vector3f GetGlobalPosition() const override;
     Quaternionf GetGlobalOrientation() const override { return FromBt(GetActorTransform().getRotation()); }
@@ -450,7 +455,6 @@ private:
     btVector3 m_TickStartAngular{0, 0, 0};
 
 public:
-    std::vector<std::unique_ptr<KitShape>> m_Shapes;
     // Groups of the solid shapes, and the groups they may touch.
     uint32_t m_SolidGroups = 0;
     uint32_t m_TouchableGroups = 0;
@@ -460,6 +464,15 @@ public:
 
 private:
     bool m_HasKinematicTarget = false; // read with the two above in the step's first pass
+    // The pose the step began from: written by the step's first pass beside
+    // the tick's start speeds above, so that the pass reads and writes the
+    // actor's first four cache lines only.
+    btTransform m_StepStartTransform = btTransform::getIdentity();
+
+public:
+    std::vector<std::unique_ptr<KitShape>> m_Shapes;
+
+private:
 
     void ApplyBodyFlags();
     void ApplyMassToBody();
@@ -473,7 +486,6 @@ private:
     void WakeForVelocity(const Vector3f& velocity);
     btTransform m_ComOffset;        // centre of mass frame in the actor frame
     btTransform m_ActorInComFrame;  // its inverse
-    btTransform m_StepStartTransform = btTransform::getIdentity();
 
     float m_Mass = 0.0F;
     Vector3f m_Inertia;
@@ -588,6 +600,16 @@ bool KitFrictionNeedsNoChoice(const PhysicsKitMaterialDesc& m0, const PhysicsKit
 // under and whether that friction is the pair's whether the point holds or
 // slides (static and dynamic friction equal on both sides, neither
 // anisotropic): such a point, unchanged since, needs no choice at a solve.
+// A kit object's Bullet user index: the actor group in the low 16 bits, and
+// a bit set for an object whose pairs may each hold more than one manifold
+// (a compound or concave shape makes one per child shape or sub-mesh). Objects not
+// the kit's keep Bullet's -1, which has the bit.
+constexpr int kKitSeveralManifoldsBit = 1 << 16;
+inline int KitObjectUserIndex(uint16_t group, const btCollisionShape* shape)
+{
+    return static_cast<int>(group) | (shape != nullptr && shape->isConvex() ? 0 : kKitSeveralManifoldsBit);
+}
+
 namespace KitPointWord
 {
 constexpr bool kHasRoom = sizeof(uintptr_t) >= 8;
@@ -816,12 +838,29 @@ public:
     void ForgetActor(const KitActor& actor);
     void ClearMovedActors();
     bool ShapesOverlap(const KitShape& a, const KitShape& b) const;
-    // After each internal tick: the reported pairs that touched in it.
+    // After each internal tick: the reported pairs that touched in it. The
+    // last tick's look is left pending (see m_TickScanPending) and made in
+    // the report scan's own pass over the manifolds.
     void NoteTouchesOfTick(float dt);
+    void NoteTouchOfTick(btPersistentManifold& manifold, float dt);
+    // The pending look at the last tick, made now (before the next tick changes anything).
+    void FlushTickScan();
 
     bool GroupsTouch(uint32_t group0, uint32_t group1) const { return (m_GroupRows[group0 & 31] >> (group1 & 31)) & 1U; }
     uint32_t GroupRow(uint32_t group) const { return m_GroupRows[group & 31]; }
     const KitMaterial& MaterialForIndex(uint16_t index) const;
+    // What a new contact point between shapes of the two materials takes:
+    // the combined friction and restitution and whether its friction needs
+    // no choice at the solve, under `revision`.
+    struct PairMaterial
+    {
+        uint32_t revision = 0;
+        uint16_t material0 = 0, material1 = 0;
+        bool known = false;
+        bool settled = false;
+        float friction = 0.0F, restitution = 0.0F;
+    };
+    const PairMaterial& MaterialsOfPair(uint16_t material0, uint16_t material1) const;
     btSoftRigidDynamicsWorld& World() { return *m_World; }
     // Set by whatever may change which shapes touch other than the step's
     // own motion (actors and shapes made, changed, moved or released,
@@ -860,6 +899,7 @@ private:
     int32_t m_TimeStepMethod;
     bool m_ResultsPending = false;
     bool m_TickStarted = false; // the actors' tick start made by Simulate for its one tick
+    uint32_t m_TicksInStep = 0; // internal ticks the present step has run
     bool m_BodiesMoved = false; // some body was awake or kinematic in a tick of this step
     bool m_TouchingWantsStay = false; // a pair touching after the last step reports its touching
     mutable bool m_FiltersDirty = false;
@@ -930,6 +970,7 @@ private:
     PhysicsKitContactReport* m_ContactReport = nullptr;
     std::vector<TriggerPair> m_TriggerPairs; // overlapping after the last step, sorted
     std::vector<ActorPair> m_Touching;       // touching actor pairs after the last step, sorted
+    std::vector<ActorPair> m_TouchingSpare;  // the list before, kept for its storage
     // m_Touching again as an open-addressed table (free slots hold two nulls)
     // for the lookups of each tick; made by each scan, dropped when an actor
     // goes (the sorted list answers then).
@@ -941,6 +982,13 @@ private:
     std::map<ActorPair, ContactEvent> m_TouchedInStep;
     std::vector<TouchingManifold> m_TouchScratch; // the scan's list, kept for its storage
     float m_LastTickDt = 0.0F;
+    // The last tick's touches (NoteTouchesOfTick) are not yet looked at:
+    // the next tick's start or the report scan after the step does it.
+    bool m_TickScanPending = false;
+    std::vector<int> m_SeveralManifoldScratch; // manifolds the report scan leaves for a second pass
+    // The last pair of materials a new point asked for: nearly every point
+    // of a scene pairs the same two (the default with itself, mostly).
+    mutable PairMaterial m_LastPairMaterial;
     std::vector<TriggerEvent> m_PendingTriggers;
     std::vector<ContactEvent> m_PendingContacts;
     std::vector<std::unique_ptr<KitJoint>> m_Joints;

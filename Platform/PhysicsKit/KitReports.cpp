@@ -38,6 +38,9 @@ bool MayHaveMoved(const btCollisionObject* object) { return !object->isStaticObj
 // scans over the manifolds read it without reaching the actor.
 uint16_t ActorGroupOf(const btCollisionObject* object) { return static_cast<uint16_t>(object->getUserIndex()); }
 
+// Whether the object's pairs may each hold more than one manifold (kept in its user index too).
+bool MayFormSeveralManifolds(const btCollisionObject* object) { return (object->getUserIndex() & kKitSeveralManifoldsBit) != 0; }
+
 // How fast the two bodies move apart at the point, along its normal.
 float SeparationSpeed(const btPersistentManifold& manifold, const btManifoldPoint& cp)
 {
@@ -156,6 +159,10 @@ void KitScene::CollectReports(float dt)
     // Nothing moved in the step and nothing changed since the last scan:
     // the same pairs overlap and touch, and only the triggers' stays are
     // reported again (a touching pair that reports its touching is scanned).
+    // The last tick's look at its touches is made in this scan's pass over
+    // the manifolds; it finds nothing when nothing moved or changed.
+    const bool scanTick = m_TickScanPending && (m_BodiesMoved || m_WorldChanged);
+    m_TickScanPending = false;
     if (dt > 0.0F && !m_WorldChanged && !m_BodiesMoved && !m_TouchingWantsStay && m_TouchedInStep.empty())
     {
         for (const TriggerPair& pair : m_TriggerPairs)
@@ -203,16 +210,15 @@ void KitScene::CollectReports(float dt)
     touches.clear();
     // A step of no time (moved objects only) has fresh distances.
     const float tickDt = dt > 0.0F ? (m_LastTickDt > 0.0F ? m_LastTickDt : dt) : 0.0F;
-    for (int m = 0; m < m_Dispatcher->getNumManifolds(); ++m)
-    {
-        btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(m);
+    const float lastTickDt = m_LastTickDt;
+    auto scan = [&](btPersistentManifold* manifold, int m) {
         if (manifold->getNumContacts() == 0)
-            continue;
+            return;
         const KitActor* a0 = static_cast<const KitActor*>(manifold->getBody0()->getUserPointer());
         const KitActor* a1 = static_cast<const KitActor*>(manifold->getBody1()->getUserPointer());
         if (a0 == nullptr || a1 == nullptr ||
             GetActorGroupPairFlags(ActorGroupOf(manifold->getBody0()), ActorGroupOf(manifold->getBody1())) == 0)
-            continue;
+            return;
         const ActorPair key = KitActorPair(a0, a1);
         const bool moves = MayHaveMoved(manifold->getBody0()) || MayHaveMoved(manifold->getBody1());
         // A side placed by hand has points that no tick looked at since,
@@ -242,6 +248,34 @@ void KitScene::CollectReports(float dt)
         }
         if (anyTouch)
             touches.push_back(TouchingManifold{key, manifold, m});
+    };
+    // One pass: each manifold is looked at for the last tick, then judged.
+    // Judging a manifold asks whether its pair touched in the step, which
+    // the look at any of the pair's manifolds may answer: a pair that may
+    // hold several manifolds has them all looked at first, in a second pass
+    // that keeps the dispatcher's order (the list is sorted below).
+    std::vector<int>& several = m_SeveralManifoldScratch;
+    several.clear();
+    for (int m = 0; m < m_Dispatcher->getNumManifolds(); ++m)
+    {
+        btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(m);
+        if (scanTick && manifold->getNumContacts() != 0)
+        {
+            if (MayFormSeveralManifolds(manifold->getBody0()) || MayFormSeveralManifolds(manifold->getBody1()))
+            {
+                several.push_back(m);
+                continue;
+            }
+            NoteTouchOfTick(*manifold, lastTickDt);
+        }
+        scan(manifold, m);
+    }
+    if (!several.empty())
+    {
+        for (int m : several)
+            NoteTouchOfTick(*m_Dispatcher->getManifoldByIndexInternal(m), lastTickDt);
+        for (int m : several)
+            scan(m_Dispatcher->getManifoldByIndexInternal(m), m);
     }
     for (KitActor* actor : m_PlacedActors)
         actor->m_PlacedSinceScan = false;
@@ -250,7 +284,9 @@ void KitScene::CollectReports(float dt)
     std::sort(touches.begin(), touches.end(), [](const TouchingManifold& x, const TouchingManifold& y) {
         return x.key != y.key ? x.key < y.key : x.order < y.order;
     });
-    std::vector<ActorPair> touchingNow;
+    // Made in the storage the list before last had (the two swap each scan).
+    std::vector<ActorPair> touchingNow = std::move(m_TouchingSpare);
+    touchingNow.clear();
     touchingNow.reserve(touches.size());
     m_TouchingWantsStay = false;
     float inverseDt = dt > 0.0F ? 1.0F / dt : 0.0F;
@@ -311,8 +347,17 @@ void KitScene::CollectReports(float dt)
         if (events != 0)
             m_PendingContacts.push_back(ContactEvent{{a0, a1}, Vector3f(), Vector3f(), {}, events});
     }
+    m_TouchingSpare = std::move(m_Touching);
     m_Touching = std::move(touchingNow);
     MakeTouchingTable();
+}
+
+void KitScene::FlushTickScan()
+{
+    if (!m_TickScanPending)
+        return;
+    m_TickScanPending = false;
+    NoteTouchesOfTick(m_LastTickDt);
 }
 
 void KitScene::NoteTouchesOfTick(float dt)
@@ -324,49 +369,52 @@ void KitScene::NoteTouchesOfTick(float dt)
     for (int m = 0; m < m_Dispatcher->getNumManifolds(); ++m)
     {
         btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(m);
-        if (manifold->getNumContacts() == 0)
-            continue;
-        // A pair neither of whose sides moved in the tick was neither solved
-        // nor moved (asked first: it reads only the Bullet objects, and most
-        // pairs of a settled scene stop here).
-        if (!MayHaveMoved(manifold->getBody0()) && !MayHaveMoved(manifold->getBody1()))
-            continue;
-        const KitActor* a0 = static_cast<const KitActor*>(manifold->getBody0()->getUserPointer());
-        const KitActor* a1 = static_cast<const KitActor*>(manifold->getBody1()->getUserPointer());
-        if (a0 == nullptr || a1 == nullptr ||
-            GetActorGroupPairFlags(ActorGroupOf(manifold->getBody0()), ActorGroupOf(manifold->getBody1())) == 0)
-            continue;
-        // Only a pair that did not touch after the last step can have touched
-        // within this one alone; the scan after the step judges the others.
-        const ActorPair key = KitActorPair(a0, a1);
-        if (TouchedAfterLastStep(key))
-            continue;
-        // Pushed apart by the solver within the tick...
-        bool touched = false;
-        bool separates = false;
-        for (int i = 0; i < manifold->getNumContacts(); ++i)
-        {
-            const btManifoldPoint& cp = manifold->getContactPoint(i);
-            touched = touched || cp.m_appliedImpulse > 0.0F;
-            separates = separates || SeparationSpeed(*manifold, cp) * dt > kTouchDistance;
-        }
-        // ...or touching where the tick left the bodies. The points still hold
-        // the distances found before the bodies moved, which stay true for a
-        // pair that does not move apart; for one that does they are brought
-        // up to date as the next tick's collision pass would.
-        if (separates)
-            manifold->refreshContactPoints(manifold->getBody0()->getWorldTransform(), manifold->getBody1()->getWorldTransform());
-        for (int i = 0; i < manifold->getNumContacts() && !touched; ++i)
-            touched = manifold->getContactPoint(i).getDistance() <= kTouchDistance;
-        if (!touched)
-            continue;
-        // The points of the last tick the pair touched in.
-        KitActor* first = const_cast<KitActor*>(key.first);
-        KitActor* second = const_cast<KitActor*>(key.second);
-        ContactEvent& e = m_TouchedInStep[key];
-        e = ContactEvent{{first, second}, Vector3f(), Vector3f(), {}, 0};
-        AddTouchPoints(*manifold, dt > 0.0F ? 1.0F / dt : 0.0F, true, e);
+        if (manifold->getNumContacts() != 0)
+            NoteTouchOfTick(*manifold, dt);
     }
+}
+
+void KitScene::NoteTouchOfTick(btPersistentManifold& manifold, float dt)
+{
+    // A pair neither of whose sides moved in the tick was neither solved
+    // nor moved (asked first: it reads only the Bullet objects, and most
+    // pairs of a settled scene stop here).
+    if (!MayHaveMoved(manifold.getBody0()) && !MayHaveMoved(manifold.getBody1()))
+        return;
+    const KitActor* a0 = static_cast<const KitActor*>(manifold.getBody0()->getUserPointer());
+    const KitActor* a1 = static_cast<const KitActor*>(manifold.getBody1()->getUserPointer());
+    if (a0 == nullptr || a1 == nullptr || GetActorGroupPairFlags(ActorGroupOf(manifold.getBody0()), ActorGroupOf(manifold.getBody1())) == 0)
+        return;
+    // Only a pair that did not touch after the last step can have touched
+    // within this one alone; the scan after the step judges the others.
+    const ActorPair key = KitActorPair(a0, a1);
+    if (TouchedAfterLastStep(key))
+        return;
+    // Pushed apart by the solver within the tick...
+    bool touched = false;
+    bool separates = false;
+    for (int i = 0; i < manifold.getNumContacts(); ++i)
+    {
+        const btManifoldPoint& cp = manifold.getContactPoint(i);
+        touched = touched || cp.m_appliedImpulse > 0.0F;
+        separates = separates || SeparationSpeed(manifold, cp) * dt > kTouchDistance;
+    }
+    // ...or touching where the tick left the bodies. The points still hold
+    // the distances found before the bodies moved, which stay true for a
+    // pair that does not move apart; for one that does they are brought
+    // up to date as the next tick's collision pass would.
+    if (separates)
+        manifold.refreshContactPoints(manifold.getBody0()->getWorldTransform(), manifold.getBody1()->getWorldTransform());
+    for (int i = 0; i < manifold.getNumContacts() && !touched; ++i)
+        touched = manifold.getContactPoint(i).getDistance() <= kTouchDistance;
+    if (!touched)
+        return;
+    // The points of the last tick the pair touched in.
+    KitActor* first = const_cast<KitActor*>(key.first);
+    KitActor* second = const_cast<KitActor*>(key.second);
+    ContactEvent& e = m_TouchedInStep[key];
+    e = ContactEvent{{first, second}, Vector3f(), Vector3f(), {}, 0};
+    AddTouchPoints(manifold, dt > 0.0F ? 1.0F / dt : 0.0F, true, e);
 }
 
 void KitScene::DeliverReports()

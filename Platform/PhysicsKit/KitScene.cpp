@@ -119,13 +119,11 @@ bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int
         return false;
     }
     SmoothInnerEdgeContact(cp, *s1, w1, *s0, w0, partId1, index1);
-    const KitScene& scene = s0->m_Actor.m_Scene;
-    const PhysicsKitMaterialDesc& m0 = scene.MaterialForIndex(s0->m_Material).m_Desc;
-    const PhysicsKitMaterialDesc& m1 = scene.MaterialForIndex(s1->m_Material).m_Desc;
-    cp.m_combinedFriction = KitCombinedFriction(m0, m1, false);
-    cp.m_combinedRestitution = KitCombine(std::max(m0.restitutionCombineMode, m1.restitutionCombineMode), m0.restitution, m1.restitution);
-    cp.m_userPersistentData = reinterpret_cast<void*>(KitPointWord::Make(
-        s0->m_IndexInActor + 1, s1->m_IndexInActor + 1, KitMaterialRevision(), KitFrictionNeedsNoChoice(m0, m1)));
+    const KitScene::PairMaterial& pair = s0->m_Actor.m_Scene.MaterialsOfPair(s0->m_Material, s1->m_Material);
+    cp.m_combinedFriction = pair.friction;
+    cp.m_combinedRestitution = pair.restitution;
+    cp.m_userPersistentData =
+        reinterpret_cast<void*>(KitPointWord::Make(s0->m_IndexInActor + 1, s1->m_IndexInActor + 1, pair.revision, pair.settled));
     return true;
 }
 
@@ -329,6 +327,7 @@ bool KitScene::SetTiming(float maxTimestep, uint32_t maxIterations, int32_t meth
 void KitScene::PreTick(btDynamicsWorld* world, btScalar dt)
 {
     KitScene* scene = static_cast<KitScene*>(world->getWorldUserInfo());
+    scene->FlushTickScan();
     if (scene->m_TickStarted)
         scene->m_TickStarted = false;
     else
@@ -345,6 +344,7 @@ void KitScene::PostTick(btDynamicsWorld* world, btScalar dt)
 {
     KitScene* scene = static_cast<KitScene*>(world->getWorldUserInfo());
     // The moved list follows the last tick: the bodies it left awake.
+    ++scene->m_TicksInStep;
     scene->ClearMovedActors();
     scene->VisitStepBodies([scene, dt](KitActor* a) {
         if (a->AfterTick(dt))
@@ -353,7 +353,14 @@ void KitScene::PostTick(btDynamicsWorld* world, btScalar dt)
             scene->m_MovedActors.push_back(a);
         }
     });
-    scene->NoteTouchesOfTick(dt);
+    // The touches of the tick are looked at before anything moves again:
+    // by the next tick's start, or by the report scan after the last tick.
+    // Cloth works on the bodies after the step, and joints may break just
+    // below: with either, they are looked at now, in the order of old.
+    scene->m_LastTickDt = dt;
+    scene->m_TickScanPending = true;
+    if (!scene->m_Cloths.empty() || !scene->m_Joints.empty())
+        scene->FlushTickScan();
     scene->JointsAfterTick();
 }
 
@@ -374,7 +381,8 @@ bool KitScene::Simulate(float dt)
     // A variable step is one tick of dt: its start is made in the same pass
     // over the actors, and the tick's own start skips it.
     const bool oneTick = dt > 1e-6F && m_TimeStepMethod == kKitTimeStepVariable;
-    ClearMovedActors();
+    // The moved list is made anew by each tick's end; a step without a tick clears it below.
+    m_TicksInStep = 0;
     // The sweep settings wait on the bodies they changed for, asleep or
     // not; a change of the SDK's switch reaches every body.
     if (m_ContinuousSwitch != (continuous ? 1 : 0))
@@ -423,6 +431,8 @@ bool KitScene::Simulate(float dt)
         m_World->stepSimulation(dt, 0);
     else
         m_World->stepSimulation(dt, (int)m_MaxIterations, m_MaxTimestep);
+    if (m_TicksInStep == 0)
+        ClearMovedActors();
     if (dt > 0.0F)
     {
         // Tearing may not touch the list itself, so an index walk suffices.
@@ -549,6 +559,26 @@ void KitScene::ReleaseMaterial(PhysicsKitMaterial& material)
 PhysicsKitMaterial* KitScene::GetMaterialFromIndex(uint16_t index) const
 {
     return const_cast<KitMaterial*>(&MaterialForIndex(index));
+}
+
+const KitScene::PairMaterial& KitScene::MaterialsOfPair(uint16_t material0, uint16_t material1) const
+{
+    // Every change to a material, and every shape given another, moves the
+    // revision on: what was worked out under the present one still holds.
+    const uint32_t revision = KitMaterialRevision();
+    PairMaterial& last = m_LastPairMaterial;
+    if (last.known && last.revision == revision && last.material0 == material0 && last.material1 == material1)
+        return last;
+    const PhysicsKitMaterialDesc& m0 = MaterialForIndex(material0).m_Desc;
+    const PhysicsKitMaterialDesc& m1 = MaterialForIndex(material1).m_Desc;
+    last.revision = revision;
+    last.material0 = material0;
+    last.material1 = material1;
+    last.known = true;
+    last.friction = KitCombinedFriction(m0, m1, false);
+    last.restitution = KitCombine(std::max(m0.restitutionCombineMode, m1.restitutionCombineMode), m0.restitution, m1.restitution);
+    last.settled = KitFrictionNeedsNoChoice(m0, m1);
+    return last;
 }
 
 const KitMaterial& KitScene::MaterialForIndex(uint16_t index) const

@@ -92,9 +92,9 @@ uint32_t KitShape::HeightFieldFaceMaterial(uint32_t faceID) const
 }
 
 KitShape::KitShape(KitActor& actor, const PhysicsKitShapeDesc& desc)
-    : m_Actor(actor), m_Type(desc.type), m_Local(ToBtNormalised(desc.localPose)), m_Flags(desc.flags), m_Group(desc.group),
-      m_Material(desc.materialIndex), m_Dimensions(Abs(desc.dimensions)), m_Radius(desc.radius), m_Height(desc.height),
-      m_MeshFlags(desc.meshFlags), m_HeightScale(desc.heightScale), m_RowScale(desc.rowScale), m_ColumnScale(desc.columnScale),
+    : m_Actor(actor), m_Type(desc.type), m_Flags(desc.flags), m_Group(desc.group), m_Material(desc.materialIndex),
+      m_MeshFlags(desc.meshFlags), m_Local(ToBtNormalised(desc.localPose)), m_Dimensions(Abs(desc.dimensions)), m_Radius(desc.radius),
+      m_Height(desc.height), m_HeightScale(desc.heightScale), m_RowScale(desc.rowScale), m_ColumnScale(desc.columnScale),
       m_MaterialHighBits(desc.materialIndexHighBits), m_HoleMaterial(desc.holeMaterial),
       m_TriangleMesh(static_cast<KitTriangleMesh*>(desc.type == kKitShapeTriangleMesh ? desc.triangleMesh : nullptr)),
       m_ConvexMesh(static_cast<KitConvexMesh*>(desc.type == kKitShapeConvex ? desc.convexMesh : nullptr)),

@@ -370,6 +370,16 @@ TEST(PhysicsKitBody, TheMovedListHoldsTheBodiesTheStepLeftAwakeWithTheirPosesBef
     kit.scene->Simulate(0.0F);
     kit.scene->FetchResults(true);
     EXPECT_TRUE(kit.scene->GetMovedActors().empty());
+
+    // Fixed ticks: a step too short for a tick moves nothing either, and
+    // the next one that ticks lists the body again.
+    ASSERT_TRUE(kit.scene->SetTiming(0.02F, 8, kKitTimeStepFixed));
+    kit.Step(0.02F);
+    ASSERT_TRUE(KitBodyMovedListHolds(*kit.scene, sleeper));
+    kit.Step(0.005F);
+    EXPECT_TRUE(kit.scene->GetMovedActors().empty()) << "no tick in the step";
+    kit.Step(0.015F);
+    EXPECT_TRUE(KitBodyMovedListHolds(*kit.scene, sleeper)) << "the step's tick moved it";
 }
 
 TEST(PhysicsKitBody, AStaticActorPlacedAgainTakesEachNewPositionAndRotation)

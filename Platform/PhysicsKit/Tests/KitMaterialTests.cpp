@@ -144,3 +144,79 @@ TEST(PhysicsKitMaterial, ContactsSlowerThanTheBounceThresholdDoNotBounce)
             EXPECT_LT(highestAfterLanding, 0.3F);
     }
 }
+
+// A new contact point takes what its two materials give at the time, in its
+// own scene: after a material changes, after a shape is given another, and
+// with two scenes whose default materials differ stepped in turn. The
+// restitution shows it (the solve chooses no restitution again).
+TEST(PhysicsKitMaterial, NewPointsTakeTheirScenesMaterialsAsTheyAreNow)
+{
+    Kit kit;
+    PhysicsKitSceneDesc desc;
+    desc.gravity = Vector3f(0, -9.81F, 0);
+    PhysicsKitScene* other = kit.sdk->CreateScene(desc);
+    ASSERT_NE(other, nullptr);
+    other->SetTiming(1.0F, 8, kKitTimeStepVariable);
+    PhysicsKitScene* scenes[2] = {kit.scene, other};
+    PhysicsKitShape* boxes[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        PhysicsKitActorDesc ground;
+        ground.shapes.push_back(Kit::Box(Vector3f(5, 0.5F, 5)));
+        ground.globalPose = Kit::At(Vector3f(0, -0.5F, 0));
+        ASSERT_NE(scenes[i]->CreateActor(ground), nullptr);
+        PhysicsKitBodyDesc body;
+        body.mass = 1.0F;
+        body.wakeUpCounter = 1000.0F; // awake throughout: its points are found anew each tick
+        PhysicsKitActorDesc box;
+        box.shapes.push_back(Kit::Box(Vector3f(0.5F, 0.5F, 0.5F)));
+        box.globalPose = Kit::At(Vector3f(0, 0.5F, 0));
+        box.body = &body;
+        PhysicsKitActor* actor = scenes[i]->CreateActor(box);
+        ASSERT_NE(actor, nullptr);
+        boxes[i] = actor->GetShape(0);
+    }
+    PhysicsKitMaterial* springy[2] = {scenes[0]->CreateMaterial(Material(0.9F, kKitCombineMax)),
+                                      scenes[1]->CreateMaterial(Material(0.3F, kKitCombineMin))};
+    ASSERT_NE(springy[0], nullptr);
+    ASSERT_NE(springy[1], nullptr);
+    struct Case
+    {
+        float defaults[2];  // each scene's default restitution
+        bool boxSpringy[2]; // whether the box has the scene's other material
+        float expected[2];
+    };
+    const Case cases[] = {
+        {{0.1F, 0.7F}, {false, false}, {0.1F, 0.7F}},
+        {{0.5F, 0.2F}, {false, false}, {0.5F, 0.2F}},
+        {{0.5F, 0.2F}, {true, false}, {0.9F, 0.2F}},
+        {{0.5F, 0.2F}, {true, true}, {0.9F, 0.2F}},
+        {{0.4F, 0.8F}, {false, true}, {0.4F, 0.3F}},
+    };
+    for (const Case& c : cases)
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            PhysicsKitMaterialDesc defaults;
+            scenes[i]->GetMaterialFromIndex(0)->SaveToDesc(defaults);
+            defaults.restitution = c.defaults[i];
+            ASSERT_TRUE(scenes[i]->GetMaterialFromIndex(0)->LoadFromDesc(defaults));
+            boxes[i]->SetMaterial(c.boxSpringy[i] ? springy[i]->GetMaterialIndex() : 0);
+        }
+        for (int step = 0; step < 2; ++step)
+            for (PhysicsKitScene* scene : scenes)
+            {
+                scene->Simulate(1.0F / 60.0F);
+                scene->FetchResults(true);
+            }
+        for (int i = 0; i < 2; ++i)
+        {
+            std::vector<PhysicsKitContactPoint> points;
+            scenes[i]->GetContactPoints(points);
+            ASSERT_FALSE(points.empty()) << "scene " << i;
+            for (const PhysicsKitContactPoint& p : points)
+                EXPECT_FLOAT_EQ(p.restitution, c.expected[i]) << "scene " << i << ", defaults " << c.defaults[0] << "/" << c.defaults[1];
+        }
+    }
+    kit.sdk->ReleaseScene(*other);
+}

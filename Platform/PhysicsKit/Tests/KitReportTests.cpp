@@ -285,3 +285,66 @@ TEST(PhysicsKitReports, ASleepingBodyLiftedByHandEndsItsTouchInTheNextStepWhatev
             << "box " << i;
     }
 }
+
+// A ball bouncing off a wall within one step, whether the touch falls in the
+// step's only tick, its last or one before, and whether the ball is one
+// shape or a compound of two (each touching the wall: one manifold apiece).
+// Either way one record starts and ends the touch.
+TEST(PhysicsKitReports, ATouchWithinAStepIsOneRecordWhicheverTickAndHoweverManyManifolds)
+{
+    struct Case
+    {
+        const char* name;
+        bool compound;
+        int32_t method;
+        float maxTimestep;
+        float dt;
+        int steps;
+    };
+    const Case cases[] = {
+        {"one tick per step", false, kKitTimeStepVariable, 1.0F, 1.0F / 50.0F, 10},
+        {"one tick per step, compound", true, kKitTimeStepVariable, 1.0F, 1.0F / 50.0F, 10},
+        {"touch in a tick before the last", false, kKitTimeStepFixed, 0.01F, 0.06F, 4},
+        {"touch in a tick before the last, compound", true, kKitTimeStepFixed, 0.01F, 0.06F, 4},
+        {"touch in the last tick of two", false, kKitTimeStepFixed, 0.01F, 0.02F, 10},
+        {"touch in the last tick of two, compound", true, kKitTimeStepFixed, 0.01F, 0.02F, 10},
+    };
+    for (const Case& c : cases)
+    {
+        Kit kit(Vector3f(0, 0, 0));
+        kit.scene->SetTiming(c.maxTimestep, 8, c.method);
+        SetReportGroups(*kit.scene);
+        ContactLog log;
+        kit.scene->SetContactReport(&log);
+        PhysicsKitMaterialDesc bouncy;
+        bouncy.restitution = 1.0F;
+        const uint16_t material = kit.scene->CreateMaterial(bouncy)->GetMaterialIndex();
+        PhysicsKitShapeDesc wallShape = Kit::Box(Vector3f(0.5F, 5, 5));
+        wallShape.materialIndex = material;
+        PhysicsKitActor* wall = kit.Static(wallShape, Vector3f(0.5F, 0, 0));
+        std::vector<PhysicsKitShapeDesc> shapes(c.compound ? 2 : 1, Kit::Sphere(0.25F));
+        for (size_t i = 0; i < shapes.size(); ++i)
+        {
+            shapes[i].materialIndex = material;
+            if (c.compound)
+                shapes[i].localPose.position = Vector3f(0, i == 0 ? 0.3F : -0.3F, 0);
+        }
+        PhysicsKitActor* ball = kit.Dynamic(shapes, Vector3f(-1.0F, 0, 0));
+        ball->SetGroup(2);
+        ball->SetLinearVelocity(Vector3f(20, 0, 0));
+        size_t recordsBefore = 0;
+        bool touchedWithinAStep = false;
+        for (int s = 0; s < c.steps; ++s)
+        {
+            kit.Step(c.dt);
+            touchedWithinAStep = touchedWithinAStep || (log.entries.size() > recordsBefore && ball->GetLinearVelocity().x < 0.0F &&
+                                                        ball->GetGlobalPosition().x < -0.5F);
+            recordsBefore = log.entries.size();
+        }
+        ASSERT_LT(ball->GetLinearVelocity().x, -10.0F) << c.name << ": the ball bounced";
+        ASSERT_EQ(log.entries.size(), 1U) << c.name;
+        EXPECT_TRUE(touchedWithinAStep) << c.name;
+        EXPECT_EQ(log.entries[0].events, (uint32_t)(kKitNotifyOnStartTouch | kKitNotifyOnEndTouch)) << c.name;
+        EXPECT_TRUE((log.entries[0].a == ball && log.entries[0].b == wall) || (log.entries[0].a == wall && log.entries[0].b == ball)) << c.name;
+    }
+}
