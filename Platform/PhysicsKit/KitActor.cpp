@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include "Platform/PhysicsKit/KitInternal.h"
 
 namespace
@@ -146,6 +147,9 @@ void KitActor::SetComOffset(const btTransform& offset)
 
 void KitActor::SetBodyTransform(const btTransform& actorTransform)
 {
+    // Any thread may place actors of its own scene: the stamps stay unique.
+    static std::atomic<uint64_t> s_PlacementStamps{0};
+    placementStamp = s_PlacementStamps.fetch_add(1, std::memory_order_relaxed) + 1;
     m_Scene.m_WorldChanged = true;
     if (!m_PlacedSinceScan)
     {

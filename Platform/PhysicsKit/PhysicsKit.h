@@ -224,6 +224,11 @@ public:
     virtual bool SaveBodyDesc(PhysicsKitBodyDesc& desc) const = 0;
 
     void* userData = nullptr;
+    // Written by the kit alone: a number new at every placement by hand (a
+    // set pose, a new centre of mass or kind of body) and never had by another
+    // actor. While it stays, only simulates have moved the actor, so a user
+    // may keep a pose it read and know it current.
+    uint64_t placementStamp = 0;
 };
 
 // A joint between two actors, or an actor and the world.

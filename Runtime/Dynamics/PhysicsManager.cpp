@@ -199,6 +199,13 @@ void PrefetchTransformOf(GameObject& gameObject)
     }
 }
 
+// Both cache lines of a body's interpolation node, which the passes read and write.
+void PrefetchNode(const InterpolationNode* node)
+{
+    PrefetchForRead(node);
+    PrefetchForRead(reinterpret_cast<const char*>(node) + sizeof(InterpolationNode) - 1);
+}
+
 // Writes a simulated or smoothed pose. What the notice would do when nobody
 // else hears it: the cached matrices go.
 void WritePose(Transform& transform, bool silent, const Vector3f& position, const Quaternionf& rotation)
@@ -250,6 +257,9 @@ void PhysicsRefreshWhileStopped()
 {
     if (s_MainScene == nullptr)
         return;
+    // Kinematic bodies may reach their targets in it: no pose written before still holds.
+    if (PhysicsManager* manager = GetPhysicsManager())
+        manager->NoteSimulateWithoutStep();
     s_MainScene->Simulate(0.0F);
     s_MainScene->FlushCaches();
     s_MainScene->FlushStream();
@@ -641,6 +651,7 @@ void PhysicsManager::WriteBackSimulatedPoses()
 {
     if (s_MainScene == nullptr)
         return;
+    ++m_FixedStepCount;
     // The bodies the step left awake, sorted into their depths: parents first.
     const std::vector<PhysicsKitActor*>& moved = s_MainScene->GetMovedActors();
     for (size_t i = 0; i < moved.size(); ++i)
@@ -653,6 +664,8 @@ void PhysicsManager::WriteBackSimulatedPoses()
             m_MovedByDepth[body->GetDepthListIndex()].push_back(body);
             body->GetGameObjectLink().Prefetch();
             actor->PrefetchPose();
+            if (const InterpolationNode* node = body->GetInterpolationNode())
+                PrefetchNode(node);
         }
     }
     // The loop below reaches each Transform through its game object's
@@ -684,13 +697,31 @@ void PhysicsManager::WriteBackSimulatedPoses()
             Transform* transform = gameObject != nullptr ? body->GetPoseTransform(*gameObject) : nullptr;
             if (transform == nullptr)
                 continue;
-            if (InterpolationNode* node = body->GetInterpolationNode(); node != nullptr && body->GetInterpolation() == 1)
+            InterpolationNode* node = body->GetInterpolationNode();
+            if (node != nullptr && body->GetInterpolation() == 1)
             {
-                const PhysicsKitPose before = actor->GetPoseBeforeStep();
-                node->previousPosition = before.position;
-                node->previousRotation = before.rotation;
+                // Unplaced since the last step's write-back, the body began
+                // this step where that one left it.
+                if (node->writtenStep + 1 == m_FixedStepCount && node->writtenPlacement == actor->placementStamp)
+                {
+                    node->previousPosition = node->writtenPosition;
+                    node->previousRotation = node->writtenRotation;
+                }
+                else
+                {
+                    const PhysicsKitPose before = actor->GetPoseBeforeStep();
+                    node->previousPosition = before.position;
+                    node->previousRotation = before.rotation;
+                }
             }
             const PhysicsKitPose pose = actor->GetGlobalPose();
+            if (node != nullptr)
+            {
+                node->writtenStep = m_FixedStepCount;
+                node->writtenPlacement = actor->placementStamp;
+                node->writtenPosition = pose.position;
+                node->writtenRotation = pose.rotation;
+            }
             // The body's own handler ignores the write for an awake body that
             // is not kinematic (see Rigidbody::OnTransformChanged).
             const bool silent = !body->GetIsKinematic() && !actor->IsSleeping() && OnlySelfHearsPoseWrite(*gameObject, *transform, body);
@@ -738,7 +769,7 @@ void PhysicsManager::InterpolateBodies(float sinceStep, float fixedDeltaTime)
         {
             const PhysicsKitActor* actor = moved[i];
             if (const InterpolationNode* node = body->GetInterpolationNode())
-                PrefetchForRead(node);
+                PrefetchNode(node);
             body->GetGameObjectLink().Prefetch();
             actor->PrefetchPose();
         }
@@ -765,7 +796,15 @@ void PhysicsManager::InterpolateBodies(float sinceStep, float fixedDeltaTime)
         const int interpolation = node.body->GetInterpolation();
         if (interpolation != 1 && interpolation != 2)
             continue;
-        const PhysicsKitPose pose = actor->GetGlobalPose();
+        // The pose this step's write-back read, unless the body was placed since.
+        PhysicsKitPose pose;
+        if (node.writtenStep == m_FixedStepCount && node.writtenPlacement == actor->placementStamp)
+        {
+            pose.position = node.writtenPosition;
+            pose.rotation = node.writtenRotation;
+        }
+        else
+            pose = actor->GetGlobalPose();
         Vector3f position;
         Quaternionf rotation;
         if (interpolation == 2)

@@ -105,8 +105,14 @@ public:
     void FinishClothStep();
     float GetSmoothedClothDelta() const { return m_SmoothedClothDelta; }
 
+    // Counts the write-backs and the simulates of dt 0 between them (which
+    // may move kinematic bodies to their targets).
+    uint32_t GetFixedStepCount() const { return m_FixedStepCount; }
+    void NoteSimulateWithoutStep() { ++m_FixedStepCount; }
+
 private:
     std::vector<Rigidbody*> m_MovedByDepth[kDepthListCount];
+    uint32_t m_FixedStepCount = 0;
     std::vector<InterpolationNode*> m_TeleportedNodes;
     bool m_WritingBack = false;
     Vector3f m_Gravity;

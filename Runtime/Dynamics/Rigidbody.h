@@ -26,6 +26,14 @@ struct InterpolationNode
     Rigidbody* body;
     // Placed by hand since the last fixed step: not smoothed this frame.
     int32_t teleported = 1;
+    // The simulated pose the last write-back gave the Transform, with the
+    // physics manager's step count and the actor's placement stamp then.
+    // While both hold, it is the actor's pose (within that step) or the pose
+    // the next step began from, and spares converting the actor's pose again.
+    uint32_t writtenStep = 0;
+    uint64_t writtenPlacement = 0;
+    Vector3f writtenPosition = Vector3f(0, 0, 0);
+    Quaternionf writtenRotation = Quaternionf::Identity();
 };
 
 // Makes its game object a simulated body: one dynamic kit actor, in the main

@@ -375,3 +375,77 @@ TEST_F(SimulationStepTest, ExtrapolationRunsAheadAndKeepsTheRotationWhenAlmostNo
     const Quaternionf expected = Normalize(Quaternionf(axis.x, axis.y, axis.z, std::cos(0.1F * speed * 0.5F))) * turned;
     EXPECT_TRUE(CompareApproximately(TransformOf(ball.GetGameObject()).GetRotation(), expected, 1e-5F));
 }
+
+// The write-back remembers the pose it wrote, for the smoothing after it and
+// as the next step's start. A placement that marks no teleport must still win:
+// between steps it is where the next step begins, after a step it is where the
+// smoothing runs to.
+TEST_F(SimulationStepTest, SmoothingFollowsPlacementsThatMarkNoTeleport)
+{
+    const Quaternionf turned = Normalize(Quaternionf(0.0F, 0.7071F, 0.0F, 0.7071F));
+    const struct
+    {
+        const char* what;
+        bool kinematic;
+        bool afterStep;
+        void (*place)(Rigidbody& body, const Quaternionf& turned);
+    } cases[] = {
+        {"nothing placed", false, false, nullptr},
+        {"a body turned by its rotation matrix between steps", false, false,
+         [](Rigidbody& body, const Quaternionf& q) { body.SetRotationMatrix(q); }},
+        {"a body turned by its rotation matrix after the step", false, true,
+         [](Rigidbody& body, const Quaternionf& q) { body.SetRotationMatrix(q); }},
+        {"a kinematic body placed between steps, turning to a target in the next", true, false,
+         [](Rigidbody& body, const Quaternionf& q) {
+             body.SetPosition(body.GetPosition() + Vector3f(0, 2, 0));
+             body.SetRotationMatrix(q);
+         }},
+        {"a kinematic body placed after the step", true, true,
+         [](Rigidbody& body, const Quaternionf&) { body.SetPosition(body.GetPosition() + Vector3f(0, 2, 0)); }},
+        {"a kinematic target reached while time stands still", true, false,
+         [](Rigidbody& body, const Quaternionf& q) {
+             body.SetRotationMatrix(q);
+             CallModuleLoopHook(GetModuleLoopHooks().physicsRefreshWhileStopped);
+         }},
+    };
+    float x = 0.0F;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Rigidbody& ball = MakeBall(c.what, Vector3f(x += 5.0F, 10, 0));
+        ball.SetUseGravity(false);
+        ball.SetInterpolation(1);
+        if (c.kinematic)
+            ball.SetIsKinematic(true);
+        else
+        {
+            ball.SetVelocity(Vector3f(10, 0, 0));
+            ball.SetAngularVelocity(Vector3f(0, 3, 0));
+        }
+        // Steps enough for a kinematic body's switch to settle and its pose to be remembered.
+        for (int n = 0; n < 3; ++n)
+            FixedStep();
+        PhysicsKitActor& actor = *ball.GetActor();
+        PhysicsKitPose from = actor.GetGlobalPose();
+        if (c.place != nullptr && !c.afterStep)
+        {
+            c.place(ball, turned);
+            const PhysicsKitPose placed = actor.GetGlobalPose();
+            ASSERT_FALSE(placed.position == from.position && placed.rotation == from.rotation) << "the placement moved it";
+            from = placed;
+        }
+        FixedStep();
+        PhysicsKitPose to = actor.GetGlobalPose();
+        if (c.place != nullptr && c.afterStep)
+        {
+            c.place(ball, turned);
+            const PhysicsKitPose placed = actor.GetGlobalPose();
+            ASSERT_FALSE(placed.position == to.position && placed.rotation == to.rotation) << "the placement moved it";
+            to = placed;
+        }
+        m_Manager->InterpolateBodies(kStep * 0.5F, kStep);
+        const Transform& transform = TransformOf(ball.GetGameObject());
+        ExpectNear(transform.GetPosition(), (from.position + to.position) * 0.5F, 1e-4F);
+        EXPECT_TRUE(CompareApproximately(transform.GetRotation(), Slerp(from.rotation, to.rotation, 0.5F), 1e-4F));
+    }
+}
