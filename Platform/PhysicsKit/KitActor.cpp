@@ -69,6 +69,7 @@ KitActor::KitActor(KitScene& scene, const PhysicsKitActorDesc& desc) : m_Scene(s
     }
     m_Object->setUserPointer(this);
     m_Object->setUserIndex(KitObjectUserIndex(m_Group, m_Object->getCollisionShape()));
+    m_Object->setUserIndex2(static_cast<int>(m_Serial));
     m_Object->setCollisionFlags(m_Object->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
 
     for (const PhysicsKitShapeDesc& s : desc.shapes)

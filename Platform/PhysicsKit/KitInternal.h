@@ -2,6 +2,7 @@
 // Private to the kit: the Bullet-backed objects behind the public interfaces.
 #include <map>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -15,6 +16,32 @@
 
 class KitSDK;
 class KitScene;
+
+// Creation serials of actors and shapes, counted in creation order: the
+// reports order pairs and choose a pair's sides by them, so that neither
+// follows where the allocator happened to put the objects.
+inline uint32_t KitNextActorSerial()
+{
+    static std::atomic<uint32_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+inline uint32_t KitNextShapeSerial()
+{
+    static std::atomic<uint32_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+class KitActor;
+// Two actors, the one created first first (see KitActorPair).
+struct KitActorPairKey
+{
+    const KitActor* first = nullptr;
+    const KitActor* second = nullptr;
+    uint64_t order = 0; // the two serials, the first's high
+    bool operator<(const KitActorPairKey& o) const { return order < o.order; }
+    bool operator==(const KitActorPairKey& o) const { return order == o.order; }
+    bool operator!=(const KitActorPairKey& o) const { return order != o.order; }
+};
 class KitActor;
 class KitShape;
 
@@ -301,6 +328,7 @@ public:
     float m_Compression = 0.0F;
     float m_WheelSpeed = 0.0F; // radians per second about the axle
     btTransform m_BtOffset; // Bullet shape frame relative to the kit shape frame (height fields are centred)
+    const uint32_t m_Serial = KitNextShapeSerial();
 
 private:
     std::unique_ptr<btCollisionShape> m_BtShape;
@@ -421,6 +449,8 @@ public:
     // Placed by hand since the last report scan (and in the scene's placed
     // list): set where the pose is written, beside what that write reads.
     bool m_PlacedSinceScan = false;
+    // Also kept as the Bullet object's second user index, for the report scans.
+    const uint32_t m_Serial = KitNextActorSerial();
     KitScene& m_Scene;
 
 private:
@@ -940,8 +970,10 @@ private:
     {
         KitShape* trigger;
         KitShape* other;
-        bool operator<(const TriggerPair& o) const { return trigger != o.trigger ? trigger < o.trigger : other < o.other; }
-        bool operator==(const TriggerPair& o) const { return trigger == o.trigger && other == o.other; }
+        uint64_t order; // the two shapes' serials, the trigger's high
+        TriggerPair(KitShape* t, KitShape* o) : trigger(t), other(o), order(uint64_t(t->m_Serial) << 32 | o->m_Serial) {}
+        bool operator<(const TriggerPair& o) const { return order < o.order; }
+        bool operator==(const TriggerPair& o) const { return order == o.order; }
     };
     struct TriggerEvent
     {
@@ -959,7 +991,7 @@ private:
     // solver pushed on), added to the pair's record as its first actor sees them.
     void AddTouchPoints(const btPersistentManifold& manifold, float inverseDt, bool pushedCounts, ContactEvent& e) const;
     void AddTriggerEvent(const TriggerPair& pair, uint32_t status);
-    using ActorPair = std::pair<const KitActor*, const KitActor*>; // lower address first
+    using ActorPair = KitActorPairKey;
     struct TouchingManifold
     {
         ActorPair key;
@@ -1014,9 +1046,19 @@ private:
     void DeliverJointBreaks();
 };
 
-inline std::pair<const KitActor*, const KitActor*> KitActorPair(const KitActor* a, const KitActor* b)
+inline KitActorPairKey KitActorPair(const KitActor* a, const KitActor* b)
 {
-    return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
+    return a->m_Serial < b->m_Serial ? KitActorPairKey{a, b, uint64_t(a->m_Serial) << 32 | b->m_Serial}
+                                     : KitActorPairKey{b, a, uint64_t(b->m_Serial) << 32 | a->m_Serial};
+}
+
+// The pair of two actors' Bullet objects, from the serials they keep (the actors are not read).
+inline KitActorPairKey KitActorPairOf(const btCollisionObject* a, const btCollisionObject* b)
+{
+    const uint32_t sa = static_cast<uint32_t>(a->getUserIndex2()), sb = static_cast<uint32_t>(b->getUserIndex2());
+    const KitActor* actorA = static_cast<const KitActor*>(a->getUserPointer());
+    const KitActor* actorB = static_cast<const KitActor*>(b->getUserPointer());
+    return sa < sb ? KitActorPairKey{actorA, actorB, uint64_t(sa) << 32 | sb} : KitActorPairKey{actorB, actorA, uint64_t(sb) << 32 | sa};
 }
 
 // Hands every broadphase entry whose box meets the query box to visit.

@@ -51,10 +51,9 @@ float SeparationSpeed(const btPersistentManifold& manifold, const btManifoldPoin
 
 namespace
 {
-size_t TouchingSlot(const std::pair<const KitActor*, const KitActor*>& key, size_t mask)
+size_t TouchingSlot(const KitActorPairKey& key, size_t mask)
 {
-    const uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key.first)) * 0x9E3779B97F4A7C15ULL ^
-                       static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key.second)) * 0xC2B2AE3D27D4EB4FULL;
+    const uint64_t h = key.order * 0x9E3779B97F4A7C15ULL;
     return static_cast<size_t>(h >> 32) & mask;
 }
 }
@@ -64,7 +63,7 @@ void KitScene::MakeTouchingTable()
     size_t size = 16;
     while (size < m_Touching.size() * 2)
         size *= 2;
-    m_TouchingTable.assign(size, ActorPair(nullptr, nullptr));
+    m_TouchingTable.assign(size, ActorPair{});
     const size_t mask = size - 1;
     for (const ActorPair& key : m_Touching)
     {
@@ -186,8 +185,8 @@ void KitScene::CollectReports(float dt)
                     return;
                 for (const std::unique_ptr<KitShape>& shape : other->m_Shapes)
                 {
-                    // Two triggers make one pair, found from the first of them.
-                    if (shape->IsTrigger() && shape.get() < trigger.get())
+                    // Two triggers make one pair, found from the one created first.
+                    if (shape->IsTrigger() && shape->m_Serial < trigger->m_Serial)
                         continue;
                     if (GroupsTouch(trigger->m_Group, shape->m_Group) && ShapesOverlap(*trigger, *shape))
                         now.push_back(TriggerPair{trigger.get(), shape.get()});
@@ -219,7 +218,7 @@ void KitScene::CollectReports(float dt)
         if (a0 == nullptr || a1 == nullptr ||
             GetActorGroupPairFlags(ActorGroupOf(manifold->getBody0()), ActorGroupOf(manifold->getBody1())) == 0)
             return;
-        const ActorPair key = KitActorPair(a0, a1);
+        const ActorPair key = KitActorPairOf(manifold->getBody0(), manifold->getBody1());
         const bool moves = MayHaveMoved(manifold->getBody0()) || MayHaveMoved(manifold->getBody1());
         // A side placed by hand has points that no tick looked at since,
         // when neither side is awake (Bullet then runs no narrow phase).
@@ -387,7 +386,7 @@ void KitScene::NoteTouchOfTick(btPersistentManifold& manifold, float dt)
         return;
     // Only a pair that did not touch after the last step can have touched
     // within this one alone; the scan after the step judges the others.
-    const ActorPair key = KitActorPair(a0, a1);
+    const ActorPair key = KitActorPairOf(manifold.getBody0(), manifold.getBody1());
     if (TouchedAfterLastStep(key))
         return;
     // Pushed apart by the solver within the tick...
