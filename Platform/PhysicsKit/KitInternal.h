@@ -32,7 +32,7 @@ inline uint32_t KitNextShapeSerial()
 }
 
 class KitActor;
-// Two actors, the one created first first (see KitActorPair).
+// Two actors, the one created first first.
 struct KitActorPairKey
 {
     const KitActor* first = nullptr;
@@ -1046,14 +1046,8 @@ private:
     void DeliverJointBreaks();
 };
 
-inline KitActorPairKey KitActorPair(const KitActor* a, const KitActor* b)
-{
-    return a->m_Serial < b->m_Serial ? KitActorPairKey{a, b, uint64_t(a->m_Serial) << 32 | b->m_Serial}
-                                     : KitActorPairKey{b, a, uint64_t(b->m_Serial) << 32 | a->m_Serial};
-}
-
 // The pair of two actors' Bullet objects, from the serials they keep (the actors are not read).
-inline KitActorPairKey KitActorPairOf(const btCollisionObject* a, const btCollisionObject* b)
+inline KitActorPairKey KitActorPair(const btCollisionObject* a, const btCollisionObject* b)
 {
     const uint32_t sa = static_cast<uint32_t>(a->getUserIndex2()), sb = static_cast<uint32_t>(b->getUserIndex2());
     const KitActor* actorA = static_cast<const KitActor*>(a->getUserPointer());

@@ -218,7 +218,7 @@ void KitScene::CollectReports(float dt)
         if (a0 == nullptr || a1 == nullptr ||
             GetActorGroupPairFlags(ActorGroupOf(manifold->getBody0()), ActorGroupOf(manifold->getBody1())) == 0)
             return;
-        const ActorPair key = KitActorPairOf(manifold->getBody0(), manifold->getBody1());
+        const ActorPair key = KitActorPair(manifold->getBody0(), manifold->getBody1());
         const bool moves = MayHaveMoved(manifold->getBody0()) || MayHaveMoved(manifold->getBody1());
         // A side placed by hand has points that no tick looked at since,
         // when neither side is awake (Bullet then runs no narrow phase).
@@ -386,7 +386,7 @@ void KitScene::NoteTouchOfTick(btPersistentManifold& manifold, float dt)
         return;
     // Only a pair that did not touch after the last step can have touched
     // within this one alone; the scan after the step judges the others.
-    const ActorPair key = KitActorPairOf(manifold.getBody0(), manifold.getBody1());
+    const ActorPair key = KitActorPair(manifold.getBody0(), manifold.getBody1());
     if (TouchedAfterLastStep(key))
         return;
     // Pushed apart by the solver within the tick...

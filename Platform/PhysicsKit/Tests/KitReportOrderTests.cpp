@@ -187,8 +187,10 @@ TEST(PhysicsKitReportOrder, RecordsAndSidesDoNotFollowTheAddressesOfActorsAndSha
             ASSERT_GE(first.contactRecords, 2U) << first.records;
         }
         if (c.kind == PairKind::TriggerTrigger)
+        {
             for (int side : first.triggerSides)
                 EXPECT_EQ(side, 0) << "of two triggers, the one created first is reported as the trigger";
+        }
         bool addressesMoved = false;
         for (size_t p = 1; p < patterns.size(); ++p)
         {
