@@ -42,6 +42,18 @@ void SetReportGroups(PhysicsKitScene& scene)
         for (uint16_t b = 0; b < 3; ++b)
             scene.SetActorGroupPairFlags(a, b, t[a] | t[b]);
 }
+
+// A static wall filling x = 0 .. 1 of a material that bounces back all it
+// takes; `material` is that material, for the shapes thrown at it.
+PhysicsKitActor* AddBouncyWall(Kit& kit, uint16_t& material)
+{
+    PhysicsKitMaterialDesc bouncy;
+    bouncy.restitution = 1.0F;
+    material = kit.scene->CreateMaterial(bouncy)->GetMaterialIndex();
+    PhysicsKitShapeDesc wallShape = Kit::Box(Vector3f(0.5F, 5, 5));
+    wallShape.materialIndex = material;
+    return kit.Static(wallShape, Vector3f(0.5F, 0, 0));
+}
 }
 
 TEST(PhysicsKitReports, ABodyFallingThroughATriggerEntersStaysAndLeavesReportedAtFetchOnly)
@@ -190,12 +202,8 @@ TEST(PhysicsKitReports, APairThatTouchesOnlyWithinAStepStartsAndEndsInOneRecord)
     SetReportGroups(*kit.scene);
     ContactLog log;
     kit.scene->SetContactReport(&log);
-    PhysicsKitMaterialDesc bouncy;
-    bouncy.restitution = 1.0F;
-    const uint16_t material = kit.scene->CreateMaterial(bouncy)->GetMaterialIndex();
-    PhysicsKitShapeDesc wallShape = Kit::Box(Vector3f(0.5F, 5, 5));
-    wallShape.materialIndex = material;
-    PhysicsKitActor* wall = kit.Static(wallShape, Vector3f(0.5F, 0, 0));
+    uint16_t material = 0;
+    PhysicsKitActor* wall = AddBouncyWall(kit, material);
     PhysicsKitShapeDesc ballShape = Kit::Sphere(0.25F);
     ballShape.materialIndex = material;
     PhysicsKitActor* ball = kit.Dynamic(ballShape, Vector3f(-1.0F, 0, 0));
@@ -316,12 +324,8 @@ TEST(PhysicsKitReports, ATouchWithinAStepIsOneRecordWhicheverTickAndHoweverManyM
         SetReportGroups(*kit.scene);
         ContactLog log;
         kit.scene->SetContactReport(&log);
-        PhysicsKitMaterialDesc bouncy;
-        bouncy.restitution = 1.0F;
-        const uint16_t material = kit.scene->CreateMaterial(bouncy)->GetMaterialIndex();
-        PhysicsKitShapeDesc wallShape = Kit::Box(Vector3f(0.5F, 5, 5));
-        wallShape.materialIndex = material;
-        PhysicsKitActor* wall = kit.Static(wallShape, Vector3f(0.5F, 0, 0));
+        uint16_t material = 0;
+        PhysicsKitActor* wall = AddBouncyWall(kit, material);
         std::vector<PhysicsKitShapeDesc> shapes(c.compound ? 2 : 1, Kit::Sphere(0.25F));
         for (size_t i = 0; i < shapes.size(); ++i)
         {
