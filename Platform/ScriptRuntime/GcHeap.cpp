@@ -126,7 +126,7 @@ struct StaticRange
     void* begin;
     void* end;
 };
-constexpr size_t kMaxExcludedRanges = 32;
+constexpr size_t kMaxExcludedRanges = 64;
 constinit std::mutex s_ExcludedLock;
 constinit StaticRange s_Excluded[kMaxExcludedRanges] = {};
 constinit size_t s_ExcludedCount = 0;
