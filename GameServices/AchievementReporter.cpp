@@ -13,7 +13,7 @@ namespace
 using Durnex::Ref;
 using System::String;
 
-ScriptCall<String*()> s_LoadedLevelName("OrvelEngine.Application::get_loadedLevelName()");
+SCRIPT_CALL_SLOT ScriptCall<String*()> s_LoadedLevelName("OrvelEngine.Application::get_loadedLevelName()");
 
 GameEventSource* s_Source = nullptr;
 SharedContainerParenting s_Parenting = nullptr;

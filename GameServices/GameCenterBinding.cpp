@@ -9,7 +9,7 @@
 
 namespace
 {
-ScriptCall<int32_t()> s_Platform("OrvelEngine.Application::get_platform()");
+SCRIPT_CALL_SLOT ScriptCall<int32_t()> s_Platform("OrvelEngine.Application::get_platform()");
 
 // An entry point of the package, bound on first use and kept.
 template<class Function>

@@ -18,7 +18,7 @@ namespace GameCenter
 {
 namespace
 {
-ScriptCall<String*()> s_PersistentDataPath("OrvelEngine.Application::get_persistentDataPath()");
+SCRIPT_CALL_SLOT ScriptCall<String*()> s_PersistentDataPath("OrvelEngine.Application::get_persistentDataPath()");
 
 void ReadText(const JsonValue& object, const char* key, Ref<String>* field)
 {

@@ -7,13 +7,13 @@ namespace OrvelEngine
 {
 namespace AnimationCalls
 {
-ScriptCall<bool(System::Object*, System::String*)> s_IsPlaying("OrvelEngine.Animation::IsPlaying(System.String)");
-ScriptCall<bool(System::Object*, System::String*, int32_t)> s_Play("OrvelEngine.Animation::Play(System.String,OrvelEngine.PlayMode)");
-ScriptCall<void(System::Object*, System::String*, float, float)> s_Blend(
+SCRIPT_CALL_SLOT ScriptCall<bool(System::Object*, System::String*)> s_IsPlaying("OrvelEngine.Animation::IsPlaying(System.String)");
+SCRIPT_CALL_SLOT ScriptCall<bool(System::Object*, System::String*, int32_t)> s_Play("OrvelEngine.Animation::Play(System.String,OrvelEngine.PlayMode)");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::String*, float, float)> s_Blend(
     "OrvelEngine.Animation::Blend(System.String,System.Single,System.Single)");
-ScriptCall<void(System::Object*)> s_Stop("OrvelEngine.Animation::INTERNAL_CALL_Stop(OrvelEngine.Animation)");
-ScriptCall<int32_t(System::Object*)> s_GetStateCount("OrvelEngine.Animation::GetStateCount()");
-ScriptCall<System::Object*(System::Object*, int32_t)> s_GetStateAtIndex("OrvelEngine.Animation::GetStateAtIndex(System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*)> s_Stop("OrvelEngine.Animation::INTERNAL_CALL_Stop(OrvelEngine.Animation)");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(System::Object*)> s_GetStateCount("OrvelEngine.Animation::GetStateCount()");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*, int32_t)> s_GetStateAtIndex("OrvelEngine.Animation::GetStateAtIndex(System.Int32)");
 } // namespace AnimationCalls
 
 bool Animation::IsPlaying(Ref<System::String> name) { return AnimationCalls::s_IsPlaying(this, name.Get()); }

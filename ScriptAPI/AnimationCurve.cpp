@@ -13,12 +13,12 @@ static_assert(sizeof(Keyframe) == 16, "keys are copied to the engine as they are
 
 namespace AnimationCurveCalls
 {
-ScriptCall<void(System::Object*, System::Array*)> s_Init("OrvelEngine.AnimationCurve::Init(OrvelEngine.Keyframe[])");
-ScriptCall<void(System::Object*)> s_Cleanup("OrvelEngine.AnimationCurve::Cleanup()");
-ScriptCall<float(System::Object*, float)> s_Evaluate("OrvelEngine.AnimationCurve::Evaluate(System.Single)");
-ScriptCall<void(System::Object*, int32_t)> s_SetPreWrapMode(
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::Array*)> s_Init("OrvelEngine.AnimationCurve::Init(OrvelEngine.Keyframe[])");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*)> s_Cleanup("OrvelEngine.AnimationCurve::Cleanup()");
+SCRIPT_CALL_SLOT ScriptCall<float(System::Object*, float)> s_Evaluate("OrvelEngine.AnimationCurve::Evaluate(System.Single)");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, int32_t)> s_SetPreWrapMode(
     "OrvelEngine.AnimationCurve::set_preWrapMode(OrvelEngine.WrapMode)");
-ScriptCall<void(System::Object*, int32_t)> s_SetPostWrapMode(
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, int32_t)> s_SetPostWrapMode(
     "OrvelEngine.AnimationCurve::set_postWrapMode(OrvelEngine.WrapMode)");
 } // namespace AnimationCurveCalls
 

@@ -11,30 +11,30 @@ static_assert(offsetof(AnimationEvent, m_Ptr) == 16 && offsetof(AnimationEvent, 
 
 namespace AnimationEventCalls
 {
-ScriptCall<void(System::Object*)> s_Create("OrvelEngine.AnimationEvent::Create()");
-ScriptCall<void(System::Object*)> s_Destroy("OrvelEngine.AnimationEvent::Destroy()");
-ScriptCall<float(System::Object*)> s_GetTime("OrvelEngine.AnimationEvent::get_time()");
-ScriptCall<void(System::Object*, float)> s_SetTime("OrvelEngine.AnimationEvent::set_time(System.Single)");
-ScriptCall<System::String*(System::Object*)> s_GetFunctionName("OrvelEngine.AnimationEvent::get_functionName()");
-ScriptCall<void(System::Object*, System::String*)> s_SetFunctionName(
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*)> s_Create("OrvelEngine.AnimationEvent::Create()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*)> s_Destroy("OrvelEngine.AnimationEvent::Destroy()");
+SCRIPT_CALL_SLOT ScriptCall<float(System::Object*)> s_GetTime("OrvelEngine.AnimationEvent::get_time()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, float)> s_SetTime("OrvelEngine.AnimationEvent::set_time(System.Single)");
+SCRIPT_CALL_SLOT ScriptCall<System::String*(System::Object*)> s_GetFunctionName("OrvelEngine.AnimationEvent::get_functionName()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::String*)> s_SetFunctionName(
     "OrvelEngine.AnimationEvent::set_functionName(System.String)");
-ScriptCall<System::String*(System::Object*)> s_GetStringParameter("OrvelEngine.AnimationEvent::get_stringParameter()");
-ScriptCall<void(System::Object*, System::String*)> s_SetStringParameter(
+SCRIPT_CALL_SLOT ScriptCall<System::String*(System::Object*)> s_GetStringParameter("OrvelEngine.AnimationEvent::get_stringParameter()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::String*)> s_SetStringParameter(
     "OrvelEngine.AnimationEvent::set_stringParameter(System.String)");
-ScriptCall<System::String*(System::Object*)> s_GetData("OrvelEngine.AnimationEvent::get_data()");
-ScriptCall<void(System::Object*, System::String*)> s_SetData("OrvelEngine.AnimationEvent::set_data(System.String)");
-ScriptCall<float(System::Object*)> s_GetFloatParameter("OrvelEngine.AnimationEvent::get_floatParameter()");
-ScriptCall<void(System::Object*, float)> s_SetFloatParameter("OrvelEngine.AnimationEvent::set_floatParameter(System.Single)");
-ScriptCall<int32_t(System::Object*)> s_GetIntParameter("OrvelEngine.AnimationEvent::get_intParameter()");
-ScriptCall<void(System::Object*, int32_t)> s_SetIntParameter("OrvelEngine.AnimationEvent::set_intParameter(System.Int32)");
-ScriptCall<System::Object*(System::Object*)> s_GetObjectReferenceParameter(
+SCRIPT_CALL_SLOT ScriptCall<System::String*(System::Object*)> s_GetData("OrvelEngine.AnimationEvent::get_data()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::String*)> s_SetData("OrvelEngine.AnimationEvent::set_data(System.String)");
+SCRIPT_CALL_SLOT ScriptCall<float(System::Object*)> s_GetFloatParameter("OrvelEngine.AnimationEvent::get_floatParameter()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, float)> s_SetFloatParameter("OrvelEngine.AnimationEvent::set_floatParameter(System.Single)");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(System::Object*)> s_GetIntParameter("OrvelEngine.AnimationEvent::get_intParameter()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, int32_t)> s_SetIntParameter("OrvelEngine.AnimationEvent::set_intParameter(System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*)> s_GetObjectReferenceParameter(
     "OrvelEngine.AnimationEvent::get_objectReferenceParameter()");
-ScriptCall<void(System::Object*, System::Object*)> s_SetObjectReferenceParameter(
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::Object*)> s_SetObjectReferenceParameter(
     "OrvelEngine.AnimationEvent::set_objectReferenceParameter(OrvelEngine.Object)");
-ScriptCall<int32_t(System::Object*)> s_GetMessageOptions("OrvelEngine.AnimationEvent::get_messageOptions()");
-ScriptCall<void(System::Object*, int32_t)> s_SetMessageOptions(
+SCRIPT_CALL_SLOT ScriptCall<int32_t(System::Object*)> s_GetMessageOptions("OrvelEngine.AnimationEvent::get_messageOptions()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, int32_t)> s_SetMessageOptions(
     "OrvelEngine.AnimationEvent::set_messageOptions(OrvelEngine.SendMessageOptions)");
-ScriptCall<System::Object*(System::Object*)> s_GetAnimationState("OrvelEngine.AnimationEvent::get_animationState()");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*)> s_GetAnimationState("OrvelEngine.AnimationEvent::get_animationState()");
 } // namespace AnimationEventCalls
 
 using namespace AnimationEventCalls;

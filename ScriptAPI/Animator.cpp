@@ -19,13 +19,13 @@ static_assert(sizeof(HumanBone) == 60 && offsetof(HumanBone, m_HumanName) == 8 &
 
 namespace AnimatorCalls
 {
-ScriptCall<void(System::Object*, System::String*)> s_SetTriggerString("OrvelEngine.Animator::SetTriggerString(System.String)");
-ScriptCall<void(System::Object*, System::String*)> s_ResetTriggerString(
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::String*)> s_SetTriggerString("OrvelEngine.Animator::SetTriggerString(System.String)");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::String*)> s_ResetTriggerString(
     "OrvelEngine.Animator::ResetTriggerString(System.String)");
-ScriptCall<System::Object*(System::Object*)> s_GetRuntimeAnimatorController(
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*)> s_GetRuntimeAnimatorController(
     "OrvelEngine.Animator::get_runtimeAnimatorController()");
-ScriptCall<int32_t(System::String*)> s_StringToHash("OrvelEngine.Animator::StringToHash(System.String)");
-ScriptCall<System::Object*(int32_t)> s_ClipInstanceToScriptingObject(
+SCRIPT_CALL_SLOT ScriptCall<int32_t(System::String*)> s_StringToHash("OrvelEngine.Animator::StringToHash(System.String)");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(int32_t)> s_ClipInstanceToScriptingObject(
     "OrvelEngine.AnimationInfo::ClipInstanceToScriptingObject(System.Int32)");
 } // namespace AnimatorCalls
 

@@ -11,22 +11,22 @@ Ref<Application::LogHandler> Application::s_LogHandler;
 
 namespace
 {
-ScriptCall<void()> s_Quit("OrvelEngine.Application::Quit()");
-ScriptCall<String*()> s_LoadedLevelName("OrvelEngine.Application::get_loadedLevelName()");
-ScriptCall<System::Object*(String*, int32_t, bool, bool)> s_LoadLevelAsync(
+SCRIPT_CALL_SLOT ScriptCall<void()> s_Quit("OrvelEngine.Application::Quit()");
+SCRIPT_CALL_SLOT ScriptCall<String*()> s_LoadedLevelName("OrvelEngine.Application::get_loadedLevelName()");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(String*, int32_t, bool, bool)> s_LoadLevelAsync(
     "OrvelEngine.Application::LoadLevelAsync(System.String,System.Int32,System.Boolean,System.Boolean)");
-ScriptCall<bool()> s_IsPlaying("OrvelEngine.Application::get_isPlaying()");
-ScriptCall<bool()> s_IsEditor("OrvelEngine.Application::get_isEditor()");
-ScriptCall<int32_t()> s_Platform("OrvelEngine.Application::get_platform()");
-ScriptCall<String*()> s_PersistentDataPath("OrvelEngine.Application::get_persistentDataPath()");
-ScriptCall<void(String*)> s_OpenURL("OrvelEngine.Application::OpenURL(System.String)");
-ScriptCall<void(int32_t)> s_SetTargetFrameRate("OrvelEngine.Application::set_targetFrameRate(System.Int32)");
-ScriptCall<void(bool, bool)> s_SetLogCallbackDefined(
+SCRIPT_CALL_SLOT ScriptCall<bool()> s_IsPlaying("OrvelEngine.Application::get_isPlaying()");
+SCRIPT_CALL_SLOT ScriptCall<bool()> s_IsEditor("OrvelEngine.Application::get_isEditor()");
+SCRIPT_CALL_SLOT ScriptCall<int32_t()> s_Platform("OrvelEngine.Application::get_platform()");
+SCRIPT_CALL_SLOT ScriptCall<String*()> s_PersistentDataPath("OrvelEngine.Application::get_persistentDataPath()");
+SCRIPT_CALL_SLOT ScriptCall<void(String*)> s_OpenURL("OrvelEngine.Application::OpenURL(System.String)");
+SCRIPT_CALL_SLOT ScriptCall<void(int32_t)> s_SetTargetFrameRate("OrvelEngine.Application::set_targetFrameRate(System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<void(bool, bool)> s_SetLogCallbackDefined(
     "OrvelEngine.Application::SetLogCallbackDefined(System.Boolean,System.Boolean)");
-ScriptCall<int32_t()> s_InternetReachability("OrvelEngine.Application::get_internetReachability()");
-ScriptCall<void(bool, bool)> s_ReplyToUserAuthorizationRequest(
+SCRIPT_CALL_SLOT ScriptCall<int32_t()> s_InternetReachability("OrvelEngine.Application::get_internetReachability()");
+SCRIPT_CALL_SLOT ScriptCall<void(bool, bool)> s_ReplyToUserAuthorizationRequest(
     "OrvelEngine.Application::ReplyToUserAuthorizationRequest(System.Boolean,System.Boolean)");
-ScriptCall<int32_t()> s_GetUserAuthorizationRequestMode(
+SCRIPT_CALL_SLOT ScriptCall<int32_t()> s_GetUserAuthorizationRequestMode(
     "OrvelEngine.Application::GetUserAuthorizationRequestMode_Internal()");
 } // namespace
 

@@ -6,7 +6,7 @@ namespace OrvelEngine
 {
 namespace AssetBundleCalls
 {
-ScriptCall<System::Object*(System::Object*, System::String*, System::Object*)> s_Load(
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*, System::String*, System::Object*)> s_Load(
     "OrvelEngine.AssetBundle::Load(System.String,System.Type)");
 } // namespace AssetBundleCalls
 

@@ -6,8 +6,8 @@ namespace OrvelEngine
 {
 namespace
 {
-ScriptCall<System::Object*(System::Object*)> s_GetAssetBundle("OrvelEngine.AssetBundleCreateRequest::get_assetBundle()");
-ScriptCall<void(System::Object*)> s_DisableCompatibilityChecks(
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*)> s_GetAssetBundle("OrvelEngine.AssetBundleCreateRequest::get_assetBundle()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*)> s_DisableCompatibilityChecks(
     "OrvelEngine.AssetBundleCreateRequest::DisableCompatibilityChecks()");
 } // namespace
 

@@ -6,7 +6,7 @@ namespace OrvelEngine
 {
 namespace
 {
-ScriptCall<void(System::Object*)> s_InternalDestroy("OrvelEngine.AsyncOperation::InternalDestroy()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*)> s_InternalDestroy("OrvelEngine.AsyncOperation::InternalDestroy()");
 } // namespace
 
 void AsyncOperation::Finalize()

@@ -6,7 +6,7 @@ namespace OrvelEngine
 {
 namespace
 {
-ScriptCall<float(System::Object*)> s_GetLength("OrvelEngine.AudioClip::get_length()");
+SCRIPT_CALL_SLOT ScriptCall<float(System::Object*)> s_GetLength("OrvelEngine.AudioClip::get_length()");
 } // namespace
 
 float AudioClip::get_length() { return s_GetLength(this); }

@@ -6,23 +6,23 @@ namespace OrvelEngine
 {
 namespace
 {
-ScriptCall<float(System::Object*)> s_GetVolume("OrvelEngine.AudioSource::get_volume()");
-ScriptCall<void(System::Object*, float)> s_SetVolume("OrvelEngine.AudioSource::set_volume(System.Single)");
-ScriptCall<float(System::Object*)> s_GetPitch("OrvelEngine.AudioSource::get_pitch()");
-ScriptCall<void(System::Object*, float)> s_SetPitch("OrvelEngine.AudioSource::set_pitch(System.Single)");
-ScriptCall<System::Object*(System::Object*)> s_GetClip("OrvelEngine.AudioSource::get_clip()");
-ScriptCall<void(System::Object*, System::Object*)> s_SetClip("OrvelEngine.AudioSource::set_clip(OrvelEngine.AudioClip)");
-ScriptCall<void(System::Object*, uint64_t)> s_Play("OrvelEngine.AudioSource::Play(System.UInt64)");
-ScriptCall<void(System::Object*)> s_Pause("OrvelEngine.AudioSource::INTERNAL_CALL_Pause(OrvelEngine.AudioSource)");
-ScriptCall<bool(System::Object*)> s_GetIsPlaying("OrvelEngine.AudioSource::get_isPlaying()");
-ScriptCall<void(System::Object*, System::Object*, float)> s_PlayOneShot(
+SCRIPT_CALL_SLOT ScriptCall<float(System::Object*)> s_GetVolume("OrvelEngine.AudioSource::get_volume()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, float)> s_SetVolume("OrvelEngine.AudioSource::set_volume(System.Single)");
+SCRIPT_CALL_SLOT ScriptCall<float(System::Object*)> s_GetPitch("OrvelEngine.AudioSource::get_pitch()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, float)> s_SetPitch("OrvelEngine.AudioSource::set_pitch(System.Single)");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*)> s_GetClip("OrvelEngine.AudioSource::get_clip()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::Object*)> s_SetClip("OrvelEngine.AudioSource::set_clip(OrvelEngine.AudioClip)");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, uint64_t)> s_Play("OrvelEngine.AudioSource::Play(System.UInt64)");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*)> s_Pause("OrvelEngine.AudioSource::INTERNAL_CALL_Pause(OrvelEngine.AudioSource)");
+SCRIPT_CALL_SLOT ScriptCall<bool(System::Object*)> s_GetIsPlaying("OrvelEngine.AudioSource::get_isPlaying()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::Object*, float)> s_PlayOneShot(
     "OrvelEngine.AudioSource::PlayOneShot(OrvelEngine.AudioClip,System.Single)");
-ScriptCall<void(System::Object*, bool)> s_SetLoop("OrvelEngine.AudioSource::set_loop(System.Boolean)");
-ScriptCall<void(System::Object*, bool)> s_SetPlayOnAwake("OrvelEngine.AudioSource::set_playOnAwake(System.Boolean)");
-ScriptCall<void(System::Object*, float)> s_SetDopplerLevel("OrvelEngine.AudioSource::set_dopplerLevel(System.Single)");
-ScriptCall<void(System::Object*, float)> s_SetMinDistance("OrvelEngine.AudioSource::set_minDistance(System.Single)");
-ScriptCall<void(System::Object*, float)> s_SetMaxDistance("OrvelEngine.AudioSource::set_maxDistance(System.Single)");
-ScriptCall<void(System::Object*, int32_t)> s_SetRolloffMode(
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, bool)> s_SetLoop("OrvelEngine.AudioSource::set_loop(System.Boolean)");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, bool)> s_SetPlayOnAwake("OrvelEngine.AudioSource::set_playOnAwake(System.Boolean)");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, float)> s_SetDopplerLevel("OrvelEngine.AudioSource::set_dopplerLevel(System.Single)");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, float)> s_SetMinDistance("OrvelEngine.AudioSource::set_minDistance(System.Single)");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, float)> s_SetMaxDistance("OrvelEngine.AudioSource::set_maxDistance(System.Single)");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, int32_t)> s_SetRolloffMode(
     "OrvelEngine.AudioSource::set_rolloffMode(OrvelEngine.AudioRolloffMode)");
 } // namespace
 

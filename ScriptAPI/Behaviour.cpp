@@ -7,9 +7,9 @@ namespace OrvelEngine
 {
 namespace BehaviourCalls
 {
-ScriptCall<bool(System::Object*)> s_GetEnabled("OrvelEngine.Behaviour::get_enabled()");
-ScriptCall<void(System::Object*, bool)> s_SetEnabled("OrvelEngine.Behaviour::set_enabled(System.Boolean)");
-ScriptCall<bool(System::Object*)> s_GetIsActiveAndEnabled("OrvelEngine.Behaviour::get_isActiveAndEnabled()");
+SCRIPT_CALL_SLOT ScriptCall<bool(System::Object*)> s_GetEnabled("OrvelEngine.Behaviour::get_enabled()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, bool)> s_SetEnabled("OrvelEngine.Behaviour::set_enabled(System.Boolean)");
+SCRIPT_CALL_SLOT ScriptCall<bool(System::Object*)> s_GetIsActiveAndEnabled("OrvelEngine.Behaviour::get_isActiveAndEnabled()");
 } // namespace BehaviourCalls
 
 bool Behaviour::get_enabled() { return BehaviourCalls::s_GetEnabled(this); }

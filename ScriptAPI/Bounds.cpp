@@ -6,10 +6,10 @@ namespace OrvelEngine
 {
 namespace
 {
-ScriptCall<bool(Bounds*, Vector3*)> s_Contains("OrvelEngine.Bounds::INTERNAL_CALL_Internal_Contains(OrvelEngine.Bounds&,OrvelEngine.Vector3&)");
-ScriptCall<float(Bounds*, Vector3*)> s_SqrDistance(
+SCRIPT_CALL_SLOT ScriptCall<bool(Bounds*, Vector3*)> s_Contains("OrvelEngine.Bounds::INTERNAL_CALL_Internal_Contains(OrvelEngine.Bounds&,OrvelEngine.Vector3&)");
+SCRIPT_CALL_SLOT ScriptCall<float(Bounds*, Vector3*)> s_SqrDistance(
     "OrvelEngine.Bounds::INTERNAL_CALL_Internal_SqrDistance(OrvelEngine.Bounds&,OrvelEngine.Vector3&)");
-ScriptCall<bool(Ray*, Bounds*, float*)> s_IntersectRay(
+SCRIPT_CALL_SLOT ScriptCall<bool(Ray*, Bounds*, float*)> s_IntersectRay(
     "OrvelEngine.Bounds::INTERNAL_CALL_Internal_IntersectRay(OrvelEngine.Ray&,OrvelEngine.Bounds&,System.Single&)");
 } // namespace
 

@@ -8,10 +8,10 @@ namespace BoxCollider2DCalls
 {
 typedef ScriptCall<void(System::Object*, Vector2*)> VectorProperty;
 
-VectorProperty s_GetCenter("OrvelEngine.BoxCollider2D::INTERNAL_get_center(OrvelEngine.Vector2&)");
-VectorProperty s_SetCenter("OrvelEngine.BoxCollider2D::INTERNAL_set_center(OrvelEngine.Vector2&)");
-VectorProperty s_GetSize("OrvelEngine.BoxCollider2D::INTERNAL_get_size(OrvelEngine.Vector2&)");
-VectorProperty s_SetSize("OrvelEngine.BoxCollider2D::INTERNAL_set_size(OrvelEngine.Vector2&)");
+SCRIPT_CALL_SLOT VectorProperty s_GetCenter("OrvelEngine.BoxCollider2D::INTERNAL_get_center(OrvelEngine.Vector2&)");
+SCRIPT_CALL_SLOT VectorProperty s_SetCenter("OrvelEngine.BoxCollider2D::INTERNAL_set_center(OrvelEngine.Vector2&)");
+SCRIPT_CALL_SLOT VectorProperty s_GetSize("OrvelEngine.BoxCollider2D::INTERNAL_get_size(OrvelEngine.Vector2&)");
+SCRIPT_CALL_SLOT VectorProperty s_SetSize("OrvelEngine.BoxCollider2D::INTERNAL_set_size(OrvelEngine.Vector2&)");
 } // namespace BoxCollider2DCalls
 
 Vector2 BoxCollider2D::get_center() { return CallValueGetter(BoxCollider2DCalls::s_GetCenter, static_cast<System::Object*>(this)); }

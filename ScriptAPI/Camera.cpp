@@ -6,30 +6,30 @@ namespace OrvelEngine
 {
 namespace
 {
-ScriptCall<float(System::Object*)> s_GetNearClipPlane("OrvelEngine.Camera::get_nearClipPlane()");
-ScriptCall<float(System::Object*)> s_GetFarClipPlane("OrvelEngine.Camera::get_farClipPlane()");
-ScriptCall<float(System::Object*)> s_GetOrthographicSize("OrvelEngine.Camera::get_orthographicSize()");
-ScriptCall<void(System::Object*, float)> s_SetOrthographicSize("OrvelEngine.Camera::set_orthographicSize(System.Single)");
-ScriptCall<float(System::Object*)> s_GetDepth("OrvelEngine.Camera::get_depth()");
-ScriptCall<float(System::Object*)> s_GetAspect("OrvelEngine.Camera::get_aspect()");
-ScriptCall<float(System::Object*)> s_GetPixelWidth("OrvelEngine.Camera::get_pixelWidth()");
-ScriptCall<float(System::Object*)> s_GetPixelHeight("OrvelEngine.Camera::get_pixelHeight()");
-ScriptCall<Vector3(System::Object*, Vector3*)> s_WorldToScreenPoint(
+SCRIPT_CALL_SLOT ScriptCall<float(System::Object*)> s_GetNearClipPlane("OrvelEngine.Camera::get_nearClipPlane()");
+SCRIPT_CALL_SLOT ScriptCall<float(System::Object*)> s_GetFarClipPlane("OrvelEngine.Camera::get_farClipPlane()");
+SCRIPT_CALL_SLOT ScriptCall<float(System::Object*)> s_GetOrthographicSize("OrvelEngine.Camera::get_orthographicSize()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, float)> s_SetOrthographicSize("OrvelEngine.Camera::set_orthographicSize(System.Single)");
+SCRIPT_CALL_SLOT ScriptCall<float(System::Object*)> s_GetDepth("OrvelEngine.Camera::get_depth()");
+SCRIPT_CALL_SLOT ScriptCall<float(System::Object*)> s_GetAspect("OrvelEngine.Camera::get_aspect()");
+SCRIPT_CALL_SLOT ScriptCall<float(System::Object*)> s_GetPixelWidth("OrvelEngine.Camera::get_pixelWidth()");
+SCRIPT_CALL_SLOT ScriptCall<float(System::Object*)> s_GetPixelHeight("OrvelEngine.Camera::get_pixelHeight()");
+SCRIPT_CALL_SLOT ScriptCall<Vector3(System::Object*, Vector3*)> s_WorldToScreenPoint(
     "OrvelEngine.Camera::INTERNAL_CALL_WorldToScreenPoint(OrvelEngine.Camera,OrvelEngine.Vector3&)");
-ScriptCall<Vector3(System::Object*, Vector3*)> s_ScreenToWorldPoint(
+SCRIPT_CALL_SLOT ScriptCall<Vector3(System::Object*, Vector3*)> s_ScreenToWorldPoint(
     "OrvelEngine.Camera::INTERNAL_CALL_ScreenToWorldPoint(OrvelEngine.Camera,OrvelEngine.Vector3&)");
-ScriptCall<Vector3(System::Object*, Vector3*)> s_ScreenToViewportPoint(
+SCRIPT_CALL_SLOT ScriptCall<Vector3(System::Object*, Vector3*)> s_ScreenToViewportPoint(
     "OrvelEngine.Camera::INTERNAL_CALL_ScreenToViewportPoint(OrvelEngine.Camera,OrvelEngine.Vector3&)");
-ScriptCall<System::Object*()> s_GetMain("OrvelEngine.Camera::get_main()");
-ScriptCall<int32_t(System::Object*)> s_GetCullingMask("OrvelEngine.Camera::get_cullingMask()");
-ScriptCall<int32_t(System::Object*)> s_GetEventMask("OrvelEngine.Camera::get_eventMask()");
-ScriptCall<int32_t(System::Object*)> s_GetClearFlags("OrvelEngine.Camera::get_clearFlags()");
-ScriptCall<System::Object*(System::Object*)> s_GetTargetTexture("OrvelEngine.Camera::get_targetTexture()");
-ScriptCall<void(System::Object*, Rect*)> s_GetPixelRect("OrvelEngine.Camera::INTERNAL_get_pixelRect(OrvelEngine.Camera,OrvelEngine.Rect&)");
-ScriptCall<Ray(System::Object*, Vector3*)> s_ScreenPointToRay(
+SCRIPT_CALL_SLOT ScriptCall<System::Object*()> s_GetMain("OrvelEngine.Camera::get_main()");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(System::Object*)> s_GetCullingMask("OrvelEngine.Camera::get_cullingMask()");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(System::Object*)> s_GetEventMask("OrvelEngine.Camera::get_eventMask()");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(System::Object*)> s_GetClearFlags("OrvelEngine.Camera::get_clearFlags()");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*)> s_GetTargetTexture("OrvelEngine.Camera::get_targetTexture()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, Rect*)> s_GetPixelRect("OrvelEngine.Camera::INTERNAL_get_pixelRect(OrvelEngine.Camera,OrvelEngine.Rect&)");
+SCRIPT_CALL_SLOT ScriptCall<Ray(System::Object*, Vector3*)> s_ScreenPointToRay(
     "OrvelEngine.Camera::INTERNAL_CALL_ScreenPointToRay(OrvelEngine.Camera,OrvelEngine.Vector3&)");
-ScriptCall<int32_t()> s_GetAllCamerasCount("OrvelEngine.Camera::get_allCamerasCount()");
-ScriptCall<int32_t(System::Array*)> s_GetAllCameras("OrvelEngine.Camera::GetAllCameras(OrvelEngine.Camera[])");
+SCRIPT_CALL_SLOT ScriptCall<int32_t()> s_GetAllCamerasCount("OrvelEngine.Camera::get_allCamerasCount()");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(System::Array*)> s_GetAllCameras("OrvelEngine.Camera::GetAllCameras(OrvelEngine.Camera[])");
 } // namespace
 
 float Camera::get_nearClipPlane() { return s_GetNearClipPlane(this); }

@@ -10,37 +10,37 @@ namespace OrvelEngine
 {
 namespace CanvasCalls
 {
-ScriptCall<int32_t(System::Object*)> s_GetRenderMode("OrvelEngine.Canvas::get_renderMode()");
-ScriptCall<bool(System::Object*)> s_GetIsRootCanvas("OrvelEngine.Canvas::get_isRootCanvas()");
-ScriptCall<System::Object*(System::Object*)> s_GetWorldCamera("OrvelEngine.Canvas::get_worldCamera()");
-ScriptCall<float(System::Object*)> s_GetScaleFactor("OrvelEngine.Canvas::get_scaleFactor()");
-ScriptCall<void(System::Object*, float)> s_SetScaleFactor("OrvelEngine.Canvas::set_scaleFactor(System.Single)");
-ScriptCall<float(System::Object*)> s_GetReferencePixelsPerUnit("OrvelEngine.Canvas::get_referencePixelsPerUnit()");
-ScriptCall<void(System::Object*, float)> s_SetReferencePixelsPerUnit(
+SCRIPT_CALL_SLOT ScriptCall<int32_t(System::Object*)> s_GetRenderMode("OrvelEngine.Canvas::get_renderMode()");
+SCRIPT_CALL_SLOT ScriptCall<bool(System::Object*)> s_GetIsRootCanvas("OrvelEngine.Canvas::get_isRootCanvas()");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*)> s_GetWorldCamera("OrvelEngine.Canvas::get_worldCamera()");
+SCRIPT_CALL_SLOT ScriptCall<float(System::Object*)> s_GetScaleFactor("OrvelEngine.Canvas::get_scaleFactor()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, float)> s_SetScaleFactor("OrvelEngine.Canvas::set_scaleFactor(System.Single)");
+SCRIPT_CALL_SLOT ScriptCall<float(System::Object*)> s_GetReferencePixelsPerUnit("OrvelEngine.Canvas::get_referencePixelsPerUnit()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, float)> s_SetReferencePixelsPerUnit(
     "OrvelEngine.Canvas::set_referencePixelsPerUnit(System.Single)");
-ScriptCall<bool(System::Object*)> s_GetPixelPerfect("OrvelEngine.Canvas::get_pixelPerfect()");
-ScriptCall<int32_t(System::Object*)> s_GetRenderOrder("OrvelEngine.Canvas::get_renderOrder()");
-ScriptCall<int32_t(System::Object*)> s_GetSortingOrder("OrvelEngine.Canvas::get_sortingOrder()");
-ScriptCall<int32_t(System::Object*)> s_GetCachedSortingLayerValue("OrvelEngine.Canvas::get_cachedSortingLayerValue()");
-ScriptCall<System::Object*()> s_GetDefaultCanvasMaterial("OrvelEngine.Canvas::GetDefaultCanvasMaterial()");
-ScriptCall<System::Object*()> s_GetDefaultCanvasTextMaterial("OrvelEngine.Canvas::GetDefaultCanvasTextMaterial()");
+SCRIPT_CALL_SLOT ScriptCall<bool(System::Object*)> s_GetPixelPerfect("OrvelEngine.Canvas::get_pixelPerfect()");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(System::Object*)> s_GetRenderOrder("OrvelEngine.Canvas::get_renderOrder()");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(System::Object*)> s_GetSortingOrder("OrvelEngine.Canvas::get_sortingOrder()");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(System::Object*)> s_GetCachedSortingLayerValue("OrvelEngine.Canvas::get_cachedSortingLayerValue()");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*()> s_GetDefaultCanvasMaterial("OrvelEngine.Canvas::GetDefaultCanvasMaterial()");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*()> s_GetDefaultCanvasTextMaterial("OrvelEngine.Canvas::GetDefaultCanvasTextMaterial()");
 
-ScriptCall<bool(System::Object*)> s_GetInteractable("OrvelEngine.CanvasGroup::get_interactable()");
-ScriptCall<bool(System::Object*)> s_GetBlocksRaycasts("OrvelEngine.CanvasGroup::get_blocksRaycasts()");
-ScriptCall<bool(System::Object*)> s_GetIgnoreParentGroups("OrvelEngine.CanvasGroup::get_ignoreParentGroups()");
+SCRIPT_CALL_SLOT ScriptCall<bool(System::Object*)> s_GetInteractable("OrvelEngine.CanvasGroup::get_interactable()");
+SCRIPT_CALL_SLOT ScriptCall<bool(System::Object*)> s_GetBlocksRaycasts("OrvelEngine.CanvasGroup::get_blocksRaycasts()");
+SCRIPT_CALL_SLOT ScriptCall<bool(System::Object*)> s_GetIgnoreParentGroups("OrvelEngine.CanvasGroup::get_ignoreParentGroups()");
 
-ScriptCall<void(System::Object*, Color*)> s_SetColor(
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, Color*)> s_SetColor(
     "OrvelEngine.CanvasRenderer::INTERNAL_CALL_SetColor(OrvelEngine.CanvasRenderer,OrvelEngine.Color&)");
-ScriptCall<Color(System::Object*)> s_GetColor("OrvelEngine.CanvasRenderer::GetColor()");
-ScriptCall<void(System::Object*, bool)> s_SetIsMask("OrvelEngine.CanvasRenderer::set_isMask(System.Boolean)");
-ScriptCall<void(System::Object*, System::Object*, System::Object*)> s_SetMaterial(
+SCRIPT_CALL_SLOT ScriptCall<Color(System::Object*)> s_GetColor("OrvelEngine.CanvasRenderer::GetColor()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, bool)> s_SetIsMask("OrvelEngine.CanvasRenderer::set_isMask(System.Boolean)");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::Object*, System::Object*)> s_SetMaterial(
     "OrvelEngine.CanvasRenderer::SetMaterial(OrvelEngine.Material,OrvelEngine.Texture)");
-ScriptCall<void(System::Object*, System::Object*)> s_SetVerticesInternal(
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::Object*)> s_SetVerticesInternal(
     "OrvelEngine.CanvasRenderer::SetVerticesInternal(System.Object)");
-ScriptCall<void(System::Object*, System::Array*, int32_t)> s_SetVerticesInternalArray(
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::Array*, int32_t)> s_SetVerticesInternalArray(
     "OrvelEngine.CanvasRenderer::SetVerticesInternalArray(OrvelEngine.UIVertex[],System.Int32)");
-ScriptCall<void(System::Object*)> s_Clear("OrvelEngine.CanvasRenderer::Clear()");
-ScriptCall<int32_t(System::Object*)> s_GetAbsoluteDepth("OrvelEngine.CanvasRenderer::get_absoluteDepth()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*)> s_Clear("OrvelEngine.CanvasRenderer::Clear()");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(System::Object*)> s_GetAbsoluteDepth("OrvelEngine.CanvasRenderer::get_absoluteDepth()");
 } // namespace CanvasCalls
 
 Ref<WillRenderCanvasesHandler> Canvas::willRenderCanvases;

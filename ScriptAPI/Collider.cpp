@@ -7,14 +7,14 @@ namespace OrvelEngine
 {
 namespace ColliderCalls
 {
-ScriptCall<void(System::Object*, bool)> s_SetEnabled("OrvelEngine.Collider::set_enabled(System.Boolean)");
-ScriptCall<System::Object*(System::Object*)> s_GetAttachedRigidbody("OrvelEngine.Collider::get_attachedRigidbody()");
-ScriptCall<bool(System::Object*)> s_GetIsTrigger("OrvelEngine.Collider::get_isTrigger()");
-ScriptCall<void(System::Object*, bool)> s_SetIsTrigger("OrvelEngine.Collider::set_isTrigger(System.Boolean)");
-ScriptCall<System::Object*(System::Object*)> s_GetSharedMaterial("OrvelEngine.Collider::get_sharedMaterial()");
-ScriptCall<void(System::Object*, System::Object*)> s_SetSharedMaterial(
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, bool)> s_SetEnabled("OrvelEngine.Collider::set_enabled(System.Boolean)");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*)> s_GetAttachedRigidbody("OrvelEngine.Collider::get_attachedRigidbody()");
+SCRIPT_CALL_SLOT ScriptCall<bool(System::Object*)> s_GetIsTrigger("OrvelEngine.Collider::get_isTrigger()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, bool)> s_SetIsTrigger("OrvelEngine.Collider::set_isTrigger(System.Boolean)");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*)> s_GetSharedMaterial("OrvelEngine.Collider::get_sharedMaterial()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::Object*)> s_SetSharedMaterial(
     "OrvelEngine.Collider::set_sharedMaterial(OrvelEngine.PhysicMaterial)");
-ScriptCall<bool(System::Object*, Ray*, RaycastHit*, float)> s_InternalRaycast(
+SCRIPT_CALL_SLOT ScriptCall<bool(System::Object*, Ray*, RaycastHit*, float)> s_InternalRaycast(
     "OrvelEngine.Collider::INTERNAL_CALL_Internal_Raycast(OrvelEngine.Collider,OrvelEngine.Ray&,OrvelEngine.RaycastHit&,"
     "System.Single)");
 } // namespace ColliderCalls

@@ -6,11 +6,11 @@ namespace OrvelEngine
 {
 namespace Collider2DCalls
 {
-ScriptCall<System::Object*(System::Object*)> s_GetAttachedRigidbody("OrvelEngine.Collider2D::get_attachedRigidbody()");
-ScriptCall<bool(System::Object*)> s_GetIsTrigger("OrvelEngine.Collider2D::get_isTrigger()");
-ScriptCall<void(System::Object*, bool)> s_SetIsTrigger("OrvelEngine.Collider2D::set_isTrigger(System.Boolean)");
-ScriptCall<System::Object*(System::Object*)> s_GetSharedMaterial("OrvelEngine.Collider2D::get_sharedMaterial()");
-ScriptCall<void(System::Object*, System::Object*)> s_SetSharedMaterial(
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*)> s_GetAttachedRigidbody("OrvelEngine.Collider2D::get_attachedRigidbody()");
+SCRIPT_CALL_SLOT ScriptCall<bool(System::Object*)> s_GetIsTrigger("OrvelEngine.Collider2D::get_isTrigger()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, bool)> s_SetIsTrigger("OrvelEngine.Collider2D::set_isTrigger(System.Boolean)");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*)> s_GetSharedMaterial("OrvelEngine.Collider2D::get_sharedMaterial()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::Object*)> s_SetSharedMaterial(
     "OrvelEngine.Collider2D::set_sharedMaterial(OrvelEngine.PhysicsMaterial2D)");
 } // namespace Collider2DCalls
 

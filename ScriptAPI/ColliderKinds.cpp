@@ -12,33 +12,33 @@ typedef ScriptCall<void(System::Object*, float)> FloatSetter;
 typedef ScriptCall<bool(System::Object*)> FlagGetter;
 typedef ScriptCall<void(System::Object*, bool)> FlagSetter;
 
-VectorProperty s_BoxGetCenter("OrvelEngine.BoxCollider::INTERNAL_get_center(OrvelEngine.Vector3&)");
-VectorProperty s_BoxSetCenter("OrvelEngine.BoxCollider::INTERNAL_set_center(OrvelEngine.Vector3&)");
-VectorProperty s_BoxGetSize("OrvelEngine.BoxCollider::INTERNAL_get_size(OrvelEngine.Vector3&)");
-VectorProperty s_BoxSetSize("OrvelEngine.BoxCollider::INTERNAL_set_size(OrvelEngine.Vector3&)");
+SCRIPT_CALL_SLOT VectorProperty s_BoxGetCenter("OrvelEngine.BoxCollider::INTERNAL_get_center(OrvelEngine.Vector3&)");
+SCRIPT_CALL_SLOT VectorProperty s_BoxSetCenter("OrvelEngine.BoxCollider::INTERNAL_set_center(OrvelEngine.Vector3&)");
+SCRIPT_CALL_SLOT VectorProperty s_BoxGetSize("OrvelEngine.BoxCollider::INTERNAL_get_size(OrvelEngine.Vector3&)");
+SCRIPT_CALL_SLOT VectorProperty s_BoxSetSize("OrvelEngine.BoxCollider::INTERNAL_set_size(OrvelEngine.Vector3&)");
 
-VectorProperty s_SphereGetCenter("OrvelEngine.SphereCollider::INTERNAL_get_center(OrvelEngine.Vector3&)");
-VectorProperty s_SphereSetCenter("OrvelEngine.SphereCollider::INTERNAL_set_center(OrvelEngine.Vector3&)");
-FloatGetter s_SphereGetRadius("OrvelEngine.SphereCollider::get_radius()");
-FloatSetter s_SphereSetRadius("OrvelEngine.SphereCollider::set_radius(System.Single)");
+SCRIPT_CALL_SLOT VectorProperty s_SphereGetCenter("OrvelEngine.SphereCollider::INTERNAL_get_center(OrvelEngine.Vector3&)");
+SCRIPT_CALL_SLOT VectorProperty s_SphereSetCenter("OrvelEngine.SphereCollider::INTERNAL_set_center(OrvelEngine.Vector3&)");
+SCRIPT_CALL_SLOT FloatGetter s_SphereGetRadius("OrvelEngine.SphereCollider::get_radius()");
+SCRIPT_CALL_SLOT FloatSetter s_SphereSetRadius("OrvelEngine.SphereCollider::set_radius(System.Single)");
 
-VectorProperty s_CapsuleGetCenter("OrvelEngine.CapsuleCollider::INTERNAL_get_center(OrvelEngine.Vector3&)");
-VectorProperty s_CapsuleSetCenter("OrvelEngine.CapsuleCollider::INTERNAL_set_center(OrvelEngine.Vector3&)");
-FloatGetter s_CapsuleGetRadius("OrvelEngine.CapsuleCollider::get_radius()");
-FloatSetter s_CapsuleSetRadius("OrvelEngine.CapsuleCollider::set_radius(System.Single)");
-FloatGetter s_CapsuleGetHeight("OrvelEngine.CapsuleCollider::get_height()");
-FloatSetter s_CapsuleSetHeight("OrvelEngine.CapsuleCollider::set_height(System.Single)");
-ScriptCall<int32_t(System::Object*)> s_CapsuleGetDirection("OrvelEngine.CapsuleCollider::get_direction()");
-ScriptCall<void(System::Object*, int32_t)> s_CapsuleSetDirection("OrvelEngine.CapsuleCollider::set_direction(System.Int32)");
+SCRIPT_CALL_SLOT VectorProperty s_CapsuleGetCenter("OrvelEngine.CapsuleCollider::INTERNAL_get_center(OrvelEngine.Vector3&)");
+SCRIPT_CALL_SLOT VectorProperty s_CapsuleSetCenter("OrvelEngine.CapsuleCollider::INTERNAL_set_center(OrvelEngine.Vector3&)");
+SCRIPT_CALL_SLOT FloatGetter s_CapsuleGetRadius("OrvelEngine.CapsuleCollider::get_radius()");
+SCRIPT_CALL_SLOT FloatSetter s_CapsuleSetRadius("OrvelEngine.CapsuleCollider::set_radius(System.Single)");
+SCRIPT_CALL_SLOT FloatGetter s_CapsuleGetHeight("OrvelEngine.CapsuleCollider::get_height()");
+SCRIPT_CALL_SLOT FloatSetter s_CapsuleSetHeight("OrvelEngine.CapsuleCollider::set_height(System.Single)");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(System::Object*)> s_CapsuleGetDirection("OrvelEngine.CapsuleCollider::get_direction()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, int32_t)> s_CapsuleSetDirection("OrvelEngine.CapsuleCollider::set_direction(System.Int32)");
 
-ScriptCall<System::Object*(System::Object*)> s_MeshGetSharedMesh("OrvelEngine.MeshCollider::get_sharedMesh()");
-ScriptCall<void(System::Object*, System::Object*)> s_MeshSetSharedMesh("OrvelEngine.MeshCollider::set_sharedMesh(OrvelEngine.Mesh)");
-FlagGetter s_MeshGetConvex("OrvelEngine.MeshCollider::get_convex()");
-FlagSetter s_MeshSetConvex("OrvelEngine.MeshCollider::set_convex(System.Boolean)");
-FlagGetter s_MeshGetSmoothSphereCollisions("OrvelEngine.MeshCollider::get_smoothSphereCollisions()");
-FlagSetter s_MeshSetSmoothSphereCollisions("OrvelEngine.MeshCollider::set_smoothSphereCollisions(System.Boolean)");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*)> s_MeshGetSharedMesh("OrvelEngine.MeshCollider::get_sharedMesh()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::Object*)> s_MeshSetSharedMesh("OrvelEngine.MeshCollider::set_sharedMesh(OrvelEngine.Mesh)");
+SCRIPT_CALL_SLOT FlagGetter s_MeshGetConvex("OrvelEngine.MeshCollider::get_convex()");
+SCRIPT_CALL_SLOT FlagSetter s_MeshSetConvex("OrvelEngine.MeshCollider::set_convex(System.Boolean)");
+SCRIPT_CALL_SLOT FlagGetter s_MeshGetSmoothSphereCollisions("OrvelEngine.MeshCollider::get_smoothSphereCollisions()");
+SCRIPT_CALL_SLOT FlagSetter s_MeshSetSmoothSphereCollisions("OrvelEngine.MeshCollider::set_smoothSphereCollisions(System.Boolean)");
 
-ScriptCall<void(System::Object*, System::Object*)> s_TerrainSetTerrainData(
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::Object*)> s_TerrainSetTerrainData(
     "OrvelEngine.TerrainCollider::set_terrainData(OrvelEngine.TerrainData)");
 } // namespace ColliderKindCalls
 

@@ -9,18 +9,18 @@ namespace OrvelEngine
 {
 namespace ComponentCalls
 {
-ScriptCall<System::Object*(System::Object*)> s_InternalGetTransform("OrvelEngine.Component::InternalGetTransform()");
-ScriptCall<System::Object*(System::Object*)> s_InternalGetGameObject("OrvelEngine.Component::InternalGetGameObject()");
-ScriptCall<System::Object*(System::Object*)> s_GetCamera("OrvelEngine.Component::get_camera()");
-ScriptCall<System::Object*(System::Object*, System::Object*)> s_GetComponent("OrvelEngine.Component::GetComponent(System.Type)");
-ScriptCall<System::Array*(System::Object*, System::Object*)> s_GetComponentsWithCorrectReturnType(
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*)> s_InternalGetTransform("OrvelEngine.Component::InternalGetTransform()");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*)> s_InternalGetGameObject("OrvelEngine.Component::InternalGetGameObject()");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*)> s_GetCamera("OrvelEngine.Component::get_camera()");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*, System::Object*)> s_GetComponent("OrvelEngine.Component::GetComponent(System.Type)");
+SCRIPT_CALL_SLOT ScriptCall<System::Array*(System::Object*, System::Object*)> s_GetComponentsWithCorrectReturnType(
     "OrvelEngine.Component::GetComponentsWithCorrectReturnType(System.Type)");
-ScriptCall<void(System::Object*, System::Object*, System::Object*, bool, bool, System::Object*)> s_GetComponentsForList(
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::Object*, System::Object*, bool, bool, System::Object*)> s_GetComponentsForList(
     "OrvelEngine.Component::GetComponentsForListInternal(System.Type,System.Type,System.Boolean,System.Boolean,System.Object)");
-ScriptCall<bool(System::Object*, System::String*)> s_CompareTag("OrvelEngine.Component::CompareTag(System.String)");
-ScriptCall<void(System::Object*, System::String*, System::Object*, int32_t)> s_SendMessage(
+SCRIPT_CALL_SLOT ScriptCall<bool(System::Object*, System::String*)> s_CompareTag("OrvelEngine.Component::CompareTag(System.String)");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::String*, System::Object*, int32_t)> s_SendMessage(
     "OrvelEngine.Component::SendMessage(System.String,System.Object,OrvelEngine.SendMessageOptions)");
-ScriptCall<void(System::Object*, System::String*, System::Object*, int32_t)> s_BroadcastMessage(
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::String*, System::Object*, int32_t)> s_BroadcastMessage(
     "OrvelEngine.Component::BroadcastMessage(System.String,System.Object,OrvelEngine.SendMessageOptions)");
 } // namespace ComponentCalls
 

@@ -8,7 +8,7 @@ namespace OrvelEngine
 {
 namespace
 {
-ScriptCall<void(System::Object*)> s_ReleaseCoroutine("OrvelEngine.Coroutine::ReleaseCoroutine()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*)> s_ReleaseCoroutine("OrvelEngine.Coroutine::ReleaseCoroutine()");
 } // namespace
 
 // The engine finds its record right after the object header.

@@ -6,17 +6,17 @@ namespace OrvelEngine
 {
 namespace
 {
-ScriptCall<void(int32_t, System::String*, System::Object*)> s_InternalLog(
+SCRIPT_CALL_SLOT ScriptCall<void(int32_t, System::String*, System::Object*)> s_InternalLog(
     "OrvelEngine.Debug::Internal_Log(System.Int32,System.String,OrvelEngine.Object)");
-ScriptCall<void(System::Object*, System::Object*)> s_InternalLogException(
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::Object*)> s_InternalLogException(
     "OrvelEngine.Debug::Internal_LogException(System.Exception,OrvelEngine.Object)");
-ScriptCall<void(Vector3*, Vector3*, Color*, float, bool)> s_DebugDrawLine(
+SCRIPT_CALL_SLOT ScriptCall<void(Vector3*, Vector3*, Color*, float, bool)> s_DebugDrawLine(
     "OrvelEngine.Debug::INTERNAL_CALL_DrawLine(OrvelEngine.Vector3&,OrvelEngine.Vector3&,OrvelEngine.Color&,System.Single,System."
     "Boolean)");
-ScriptCall<void(Vector3*, Vector3*)> s_GizmosDrawLine("OrvelEngine.Gizmos::INTERNAL_CALL_DrawLine(OrvelEngine.Vector3&,OrvelEngine.Vector3&)");
-ScriptCall<void(Vector3*, Vector3*)> s_GizmosDrawWireCube(
+SCRIPT_CALL_SLOT ScriptCall<void(Vector3*, Vector3*)> s_GizmosDrawLine("OrvelEngine.Gizmos::INTERNAL_CALL_DrawLine(OrvelEngine.Vector3&,OrvelEngine.Vector3&)");
+SCRIPT_CALL_SLOT ScriptCall<void(Vector3*, Vector3*)> s_GizmosDrawWireCube(
     "OrvelEngine.Gizmos::INTERNAL_CALL_DrawWireCube(OrvelEngine.Vector3&,OrvelEngine.Vector3&)");
-ScriptCall<void(Color*)> s_GizmosSetColor("OrvelEngine.Gizmos::INTERNAL_set_color(OrvelEngine.Color&)");
+SCRIPT_CALL_SLOT ScriptCall<void(Color*)> s_GizmosSetColor("OrvelEngine.Gizmos::INTERNAL_set_color(OrvelEngine.Color&)");
 
 constexpr int32_t kLevelLog = 0;
 constexpr int32_t kLevelWarning = 1;

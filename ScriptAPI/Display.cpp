@@ -13,15 +13,15 @@ Ref<Display::DisplaysUpdatedHandler> Display::onDisplaysUpdated;
 
 namespace
 {
-ScriptCall<void(void*, int32_t*, int32_t*)> s_GetSystemExt(
+SCRIPT_CALL_SLOT ScriptCall<void(void*, int32_t*, int32_t*)> s_GetSystemExt(
     "OrvelEngine.Display::GetSystemExtImpl(System.IntPtr,System.Int32&,System.Int32&)");
-ScriptCall<void(void*, int32_t*, int32_t*)> s_GetRenderingExt(
+SCRIPT_CALL_SLOT ScriptCall<void(void*, int32_t*, int32_t*)> s_GetRenderingExt(
     "OrvelEngine.Display::GetRenderingExtImpl(System.IntPtr,System.Int32&,System.Int32&)");
-ScriptCall<void(void*, RenderBuffer*, RenderBuffer*)> s_GetRenderingBuffers(
+SCRIPT_CALL_SLOT ScriptCall<void(void*, RenderBuffer*, RenderBuffer*)> s_GetRenderingBuffers(
     "OrvelEngine.Display::GetRenderingBuffersImpl(System.IntPtr,OrvelEngine.RenderBuffer&,OrvelEngine.RenderBuffer&)");
-ScriptCall<void(void*, int32_t, int32_t)> s_SetRenderingResolution(
+SCRIPT_CALL_SLOT ScriptCall<void(void*, int32_t, int32_t)> s_SetRenderingResolution(
     "OrvelEngine.Display::SetRenderingResolutionImpl(System.IntPtr,System.Int32,System.Int32)");
-ScriptCall<void(void*)> s_ActivateDisplay("OrvelEngine.Display::ActivateDisplayImpl(System.IntPtr)");
+SCRIPT_CALL_SLOT ScriptCall<void(void*)> s_ActivateDisplay("OrvelEngine.Display::ActivateDisplayImpl(System.IntPtr)");
 
 // Width (first) or height (second) through one of the two size calls.
 int32_t SizePart(ScriptCall<void(void*, int32_t*, int32_t*)>& call, void* display, bool height)

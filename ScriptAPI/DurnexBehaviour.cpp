@@ -6,21 +6,21 @@ namespace OrvelEngine
 {
 namespace
 {
-ScriptCall<void(System::Object*)> s_Ctor("OrvelEngine.DurnexBehaviour::.ctor()");
-ScriptCall<void(System::Object*, System::String*, float)> s_Invoke("OrvelEngine.DurnexBehaviour::Invoke(System.String,System.Single)");
-ScriptCall<void(System::Object*, System::String*, float, float)> s_InvokeRepeating(
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*)> s_Ctor("OrvelEngine.DurnexBehaviour::.ctor()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::String*, float)> s_Invoke("OrvelEngine.DurnexBehaviour::Invoke(System.String,System.Single)");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::String*, float, float)> s_InvokeRepeating(
     "OrvelEngine.DurnexBehaviour::InvokeRepeating(System.String,System.Single,System.Single)");
-ScriptCall<void(System::Object*, System::String*)> s_CancelInvoke("OrvelEngine.DurnexBehaviour::CancelInvoke(System.String)");
-ScriptCall<System::Object*(System::Object*, System::Object*)> s_StartCoroutineAuto(
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::String*)> s_CancelInvoke("OrvelEngine.DurnexBehaviour::CancelInvoke(System.String)");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*, System::Object*)> s_StartCoroutineAuto(
     "OrvelEngine.DurnexBehaviour::StartCoroutine_Auto(System.Collections.IEnumerator)");
-ScriptCall<System::Object*(System::Object*, System::String*, System::Object*)> s_StartCoroutine(
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*, System::String*, System::Object*)> s_StartCoroutine(
     "OrvelEngine.DurnexBehaviour::StartCoroutine(System.String,System.Object)");
-ScriptCall<void(System::Object*, System::String*)> s_StopCoroutine("OrvelEngine.DurnexBehaviour::StopCoroutine(System.String)");
-ScriptCall<void(System::Object*, System::Object*)> s_StopCoroutineViaEnumerator(
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::String*)> s_StopCoroutine("OrvelEngine.DurnexBehaviour::StopCoroutine(System.String)");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::Object*)> s_StopCoroutineViaEnumerator(
     "OrvelEngine.DurnexBehaviour::StopCoroutineViaEnumerator_Auto(System.Collections.IEnumerator)");
-ScriptCall<void(System::Object*, System::Object*)> s_StopCoroutineAuto(
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::Object*)> s_StopCoroutineAuto(
     "OrvelEngine.DurnexBehaviour::StopCoroutine_Auto(OrvelEngine.Coroutine)");
-ScriptCall<void(System::Object*)> s_StopAllCoroutines("OrvelEngine.DurnexBehaviour::StopAllCoroutines()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*)> s_StopAllCoroutines("OrvelEngine.DurnexBehaviour::StopAllCoroutines()");
 } // namespace
 
 void DurnexBehaviour::ctor() { s_Ctor(this); }

@@ -18,38 +18,38 @@ static_assert(offsetof(Event, m_Ptr) == 16);
 namespace EventCalls
 {
 typedef System::Object* ObjectPtr;
-ScriptCall<void(ObjectPtr)> s_Init("OrvelEngine.Event::Init()");
-ScriptCall<void(ObjectPtr)> s_Cleanup("OrvelEngine.Event::Cleanup()");
-ScriptCall<void(ObjectPtr, ObjectPtr)> s_InitCopy("OrvelEngine.Event::InitCopy(OrvelEngine.Event)");
-ScriptCall<void(ObjectPtr, void*)> s_InitPtr("OrvelEngine.Event::InitPtr(System.IntPtr)");
-ScriptCall<EventType(ObjectPtr)> s_GetRawType("OrvelEngine.Event::get_rawType()");
-ScriptCall<EventType(ObjectPtr)> s_GetType("OrvelEngine.Event::get_type()");
-ScriptCall<void(ObjectPtr, EventType)> s_SetType("OrvelEngine.Event::set_type(OrvelEngine.EventType)");
-ScriptCall<EventType(ObjectPtr, int32_t)> s_GetTypeForControl("OrvelEngine.Event::GetTypeForControl(System.Int32)");
-ScriptCall<void(ObjectPtr, Vector2*)> s_SetMousePosition(
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr)> s_Init("OrvelEngine.Event::Init()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr)> s_Cleanup("OrvelEngine.Event::Cleanup()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, ObjectPtr)> s_InitCopy("OrvelEngine.Event::InitCopy(OrvelEngine.Event)");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, void*)> s_InitPtr("OrvelEngine.Event::InitPtr(System.IntPtr)");
+SCRIPT_CALL_SLOT ScriptCall<EventType(ObjectPtr)> s_GetRawType("OrvelEngine.Event::get_rawType()");
+SCRIPT_CALL_SLOT ScriptCall<EventType(ObjectPtr)> s_GetType("OrvelEngine.Event::get_type()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, EventType)> s_SetType("OrvelEngine.Event::set_type(OrvelEngine.EventType)");
+SCRIPT_CALL_SLOT ScriptCall<EventType(ObjectPtr, int32_t)> s_GetTypeForControl("OrvelEngine.Event::GetTypeForControl(System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, Vector2*)> s_SetMousePosition(
     "OrvelEngine.Event::INTERNAL_CALL_Internal_SetMousePosition(OrvelEngine.Event,OrvelEngine.Vector2&)");
-ScriptCall<void(ObjectPtr, Vector2*)> s_GetMousePosition("OrvelEngine.Event::Internal_GetMousePosition(OrvelEngine.Vector2&)");
-ScriptCall<void(ObjectPtr, Vector2*)> s_SetMouseDelta(
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, Vector2*)> s_GetMousePosition("OrvelEngine.Event::Internal_GetMousePosition(OrvelEngine.Vector2&)");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, Vector2*)> s_SetMouseDelta(
     "OrvelEngine.Event::INTERNAL_CALL_Internal_SetMouseDelta(OrvelEngine.Event,OrvelEngine.Vector2&)");
-ScriptCall<void(ObjectPtr, Vector2*)> s_GetMouseDelta("OrvelEngine.Event::Internal_GetMouseDelta(OrvelEngine.Vector2&)");
-ScriptCall<int32_t(ObjectPtr)> s_GetButton("OrvelEngine.Event::get_button()");
-ScriptCall<void(ObjectPtr, int32_t)> s_SetButton("OrvelEngine.Event::set_button(System.Int32)");
-ScriptCall<EventModifiers(ObjectPtr)> s_GetModifiers("OrvelEngine.Event::get_modifiers()");
-ScriptCall<void(ObjectPtr, EventModifiers)> s_SetModifiers("OrvelEngine.Event::set_modifiers(OrvelEngine.EventModifiers)");
-ScriptCall<float(ObjectPtr)> s_GetPressure("OrvelEngine.Event::get_pressure()");
-ScriptCall<void(ObjectPtr, float)> s_SetPressure("OrvelEngine.Event::set_pressure(System.Single)");
-ScriptCall<int32_t(ObjectPtr)> s_GetClickCount("OrvelEngine.Event::get_clickCount()");
-ScriptCall<void(ObjectPtr, int32_t)> s_SetClickCount("OrvelEngine.Event::set_clickCount(System.Int32)");
-ScriptCall<char16_t(ObjectPtr)> s_GetCharacter("OrvelEngine.Event::get_character()");
-ScriptCall<void(ObjectPtr, char16_t)> s_SetCharacter("OrvelEngine.Event::set_character(System.Char)");
-ScriptCall<String*(ObjectPtr)> s_GetCommandName("OrvelEngine.Event::get_commandName()");
-ScriptCall<void(ObjectPtr, String*)> s_SetCommandName("OrvelEngine.Event::set_commandName(System.String)");
-ScriptCall<KeyCode(ObjectPtr)> s_GetKeyCode("OrvelEngine.Event::get_keyCode()");
-ScriptCall<void(ObjectPtr, KeyCode)> s_SetKeyCode("OrvelEngine.Event::set_keyCode(OrvelEngine.KeyCode)");
-ScriptCall<void(void*)> s_SetNativeEvent("OrvelEngine.Event::Internal_SetNativeEvent(System.IntPtr)");
-ScriptCall<void(ObjectPtr)> s_Use("OrvelEngine.Event::Use()");
-ScriptCall<bool(ObjectPtr)> s_PopEvent("OrvelEngine.Event::PopEvent(OrvelEngine.Event)");
-ScriptCall<int32_t()> s_GetEventCount("OrvelEngine.Event::GetEventCount()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, Vector2*)> s_GetMouseDelta("OrvelEngine.Event::Internal_GetMouseDelta(OrvelEngine.Vector2&)");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(ObjectPtr)> s_GetButton("OrvelEngine.Event::get_button()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, int32_t)> s_SetButton("OrvelEngine.Event::set_button(System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<EventModifiers(ObjectPtr)> s_GetModifiers("OrvelEngine.Event::get_modifiers()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, EventModifiers)> s_SetModifiers("OrvelEngine.Event::set_modifiers(OrvelEngine.EventModifiers)");
+SCRIPT_CALL_SLOT ScriptCall<float(ObjectPtr)> s_GetPressure("OrvelEngine.Event::get_pressure()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, float)> s_SetPressure("OrvelEngine.Event::set_pressure(System.Single)");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(ObjectPtr)> s_GetClickCount("OrvelEngine.Event::get_clickCount()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, int32_t)> s_SetClickCount("OrvelEngine.Event::set_clickCount(System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<char16_t(ObjectPtr)> s_GetCharacter("OrvelEngine.Event::get_character()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, char16_t)> s_SetCharacter("OrvelEngine.Event::set_character(System.Char)");
+SCRIPT_CALL_SLOT ScriptCall<String*(ObjectPtr)> s_GetCommandName("OrvelEngine.Event::get_commandName()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, String*)> s_SetCommandName("OrvelEngine.Event::set_commandName(System.String)");
+SCRIPT_CALL_SLOT ScriptCall<KeyCode(ObjectPtr)> s_GetKeyCode("OrvelEngine.Event::get_keyCode()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, KeyCode)> s_SetKeyCode("OrvelEngine.Event::set_keyCode(OrvelEngine.KeyCode)");
+SCRIPT_CALL_SLOT ScriptCall<void(void*)> s_SetNativeEvent("OrvelEngine.Event::Internal_SetNativeEvent(System.IntPtr)");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr)> s_Use("OrvelEngine.Event::Use()");
+SCRIPT_CALL_SLOT ScriptCall<bool(ObjectPtr)> s_PopEvent("OrvelEngine.Event::PopEvent(OrvelEngine.Event)");
+SCRIPT_CALL_SLOT ScriptCall<int32_t()> s_GetEventCount("OrvelEngine.Event::GetEventCount()");
 } // namespace EventCalls
 
 namespace

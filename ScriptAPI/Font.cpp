@@ -11,10 +11,10 @@ typedef System::Object* ObjectPtr;
 
 namespace FontCalls
 {
-ScriptCall<ObjectPtr(ObjectPtr)> s_GetMaterial("OrvelEngine.Font::get_material()");
-ScriptCall<bool(ObjectPtr, char16_t)> s_HasCharacter("OrvelEngine.Font::HasCharacter(System.Char)");
-ScriptCall<bool(ObjectPtr)> s_GetDynamic("OrvelEngine.Font::get_dynamic()");
-ScriptCall<int32_t(ObjectPtr)> s_GetFontSize("OrvelEngine.Font::get_fontSize()");
+SCRIPT_CALL_SLOT ScriptCall<ObjectPtr(ObjectPtr)> s_GetMaterial("OrvelEngine.Font::get_material()");
+SCRIPT_CALL_SLOT ScriptCall<bool(ObjectPtr, char16_t)> s_HasCharacter("OrvelEngine.Font::HasCharacter(System.Char)");
+SCRIPT_CALL_SLOT ScriptCall<bool(ObjectPtr)> s_GetDynamic("OrvelEngine.Font::get_dynamic()");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(ObjectPtr)> s_GetFontSize("OrvelEngine.Font::get_fontSize()");
 } // namespace FontCalls
 
 Ref<Font::TextureRebuiltHandler> Font::s_TextureRebuilt;

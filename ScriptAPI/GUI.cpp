@@ -16,39 +16,39 @@ using System::String;
 namespace GUICalls
 {
 typedef System::Object* ObjectPtr;
-ScriptCall<void(Color*)> s_SetBackgroundColor("OrvelEngine.GUI::INTERNAL_set_backgroundColor(OrvelEngine.Color&)");
-ScriptCall<void(Color*)> s_SetContentColor("OrvelEngine.GUI::INTERNAL_set_contentColor(OrvelEngine.Color&)");
-ScriptCall<bool()> s_GetChanged("OrvelEngine.GUI::get_changed()");
-ScriptCall<void(bool)> s_SetChanged("OrvelEngine.GUI::set_changed(System.Boolean)");
-ScriptCall<bool()> s_GetUsePageScrollbars("OrvelEngine.GUI::get_usePageScrollbars()");
-ScriptCall<void()> s_RepaintEditorWindow("OrvelEngine.GUI::InternalRepaintEditorWindow()");
-ScriptCall<void(Rect*, ObjectPtr, void*)> s_DoLabel(
+SCRIPT_CALL_SLOT ScriptCall<void(Color*)> s_SetBackgroundColor("OrvelEngine.GUI::INTERNAL_set_backgroundColor(OrvelEngine.Color&)");
+SCRIPT_CALL_SLOT ScriptCall<void(Color*)> s_SetContentColor("OrvelEngine.GUI::INTERNAL_set_contentColor(OrvelEngine.Color&)");
+SCRIPT_CALL_SLOT ScriptCall<bool()> s_GetChanged("OrvelEngine.GUI::get_changed()");
+SCRIPT_CALL_SLOT ScriptCall<void(bool)> s_SetChanged("OrvelEngine.GUI::set_changed(System.Boolean)");
+SCRIPT_CALL_SLOT ScriptCall<bool()> s_GetUsePageScrollbars("OrvelEngine.GUI::get_usePageScrollbars()");
+SCRIPT_CALL_SLOT ScriptCall<void()> s_RepaintEditorWindow("OrvelEngine.GUI::InternalRepaintEditorWindow()");
+SCRIPT_CALL_SLOT ScriptCall<void(Rect*, ObjectPtr, void*)> s_DoLabel(
     "OrvelEngine.GUI::INTERNAL_CALL_DoLabel(OrvelEngine.Rect&,OrvelEngine.GUIContent,System.IntPtr)");
-ScriptCall<bool(Rect*, ObjectPtr, void*)> s_DoButton(
+SCRIPT_CALL_SLOT ScriptCall<bool(Rect*, ObjectPtr, void*)> s_DoButton(
     "OrvelEngine.GUI::INTERNAL_CALL_DoButton(OrvelEngine.Rect&,OrvelEngine.GUIContent,System.IntPtr)");
-ScriptCall<bool(Rect*, int32_t, bool, ObjectPtr, void*)> s_DoToggle(
+SCRIPT_CALL_SLOT ScriptCall<bool(Rect*, int32_t, bool, ObjectPtr, void*)> s_DoToggle(
     "OrvelEngine.GUI::INTERNAL_CALL_DoToggle(OrvelEngine.Rect&,System.Int32,System.Boolean,OrvelEngine.GUIContent,System.IntPtr)");
-ScriptCall<Rect(int32_t, Rect*, ObjectPtr, ObjectPtr, ObjectPtr, ObjectPtr, bool)> s_DoWindow(
+SCRIPT_CALL_SLOT ScriptCall<Rect(int32_t, Rect*, ObjectPtr, ObjectPtr, ObjectPtr, ObjectPtr, bool)> s_DoWindow(
     "OrvelEngine.GUI::INTERNAL_CALL_DoWindow(System.Int32,OrvelEngine.Rect&,OrvelEngine.GUI/WindowFunction,OrvelEngine.GUIContent,"
     "OrvelEngine.GUIStyle,OrvelEngine.GUISkin,System.Boolean)");
 
-ScriptCall<int32_t(int32_t, int32_t)> s_GetControlID("OrvelEngine.GUIUtility::GetControlID(System.Int32,OrvelEngine.FocusType)");
-ScriptCall<int32_t(int32_t, int32_t, Rect*)> s_GetNextControlID2(
+SCRIPT_CALL_SLOT ScriptCall<int32_t(int32_t, int32_t)> s_GetControlID("OrvelEngine.GUIUtility::GetControlID(System.Int32,OrvelEngine.FocusType)");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(int32_t, int32_t, Rect*)> s_GetNextControlID2(
     "OrvelEngine.GUIUtility::INTERNAL_CALL_Internal_GetNextControlID2(System.Int32,OrvelEngine.FocusType,OrvelEngine.Rect&)");
-ScriptCall<int32_t()> s_GetHotControl("OrvelEngine.GUIUtility::Internal_GetHotControl()");
-ScriptCall<void(int32_t)> s_SetHotControl("OrvelEngine.GUIUtility::Internal_SetHotControl(System.Int32)");
-ScriptCall<int32_t()> s_GetKeyboardControl("OrvelEngine.GUIUtility::get_keyboardControl()");
-ScriptCall<void(int32_t)> s_SetKeyboardControl("OrvelEngine.GUIUtility::set_keyboardControl(System.Int32)");
-ScriptCall<String*()> s_GetCopyBuffer("OrvelEngine.GUIUtility::get_systemCopyBuffer()");
-ScriptCall<void(String*)> s_SetCopyBuffer("OrvelEngine.GUIUtility::set_systemCopyBuffer(System.String)");
-ScriptCall<ObjectPtr(int32_t)> s_GetDefaultSkin("OrvelEngine.GUIUtility::Internal_GetDefaultSkin(System.Int32)");
-ScriptCall<void()> s_ExitGUI("OrvelEngine.GUIUtility::Internal_ExitGUI()");
-ScriptCall<int32_t()> s_GetGUIDepth("OrvelEngine.GUIUtility::Internal_GetGUIDepth()");
-ScriptCall<void(bool)> s_SetMouseUsed("OrvelEngine.GUIUtility::set_mouseUsed(System.Boolean)");
+SCRIPT_CALL_SLOT ScriptCall<int32_t()> s_GetHotControl("OrvelEngine.GUIUtility::Internal_GetHotControl()");
+SCRIPT_CALL_SLOT ScriptCall<void(int32_t)> s_SetHotControl("OrvelEngine.GUIUtility::Internal_SetHotControl(System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<int32_t()> s_GetKeyboardControl("OrvelEngine.GUIUtility::get_keyboardControl()");
+SCRIPT_CALL_SLOT ScriptCall<void(int32_t)> s_SetKeyboardControl("OrvelEngine.GUIUtility::set_keyboardControl(System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<String*()> s_GetCopyBuffer("OrvelEngine.GUIUtility::get_systemCopyBuffer()");
+SCRIPT_CALL_SLOT ScriptCall<void(String*)> s_SetCopyBuffer("OrvelEngine.GUIUtility::set_systemCopyBuffer(System.String)");
+SCRIPT_CALL_SLOT ScriptCall<ObjectPtr(int32_t)> s_GetDefaultSkin("OrvelEngine.GUIUtility::Internal_GetDefaultSkin(System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<void()> s_ExitGUI("OrvelEngine.GUIUtility::Internal_ExitGUI()");
+SCRIPT_CALL_SLOT ScriptCall<int32_t()> s_GetGUIDepth("OrvelEngine.GUIUtility::Internal_GetGUIDepth()");
+SCRIPT_CALL_SLOT ScriptCall<void(bool)> s_SetMouseUsed("OrvelEngine.GUIUtility::set_mouseUsed(System.Boolean)");
 
-ScriptCall<void(Rect*, Vector2*, Vector2*, bool)> s_PushClip(
+SCRIPT_CALL_SLOT ScriptCall<void(Rect*, Vector2*, Vector2*, bool)> s_PushClip(
     "OrvelEngine.GUIClip::INTERNAL_CALL_Push(OrvelEngine.Rect&,OrvelEngine.Vector2&,OrvelEngine.Vector2&,System.Boolean)");
-ScriptCall<void()> s_PopClip("OrvelEngine.GUIClip::Pop()");
+SCRIPT_CALL_SLOT ScriptCall<void()> s_PopClip("OrvelEngine.GUIClip::Pop()");
 } // namespace GUICalls
 
 namespace

@@ -6,9 +6,9 @@ namespace OrvelEngine
 {
 namespace GUILayerCalls
 {
-ScriptCall<System::Object*(System::Object*, Vector3*)> s_HitTest(
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*, Vector3*)> s_HitTest(
     "OrvelEngine.GUILayer::INTERNAL_CALL_HitTest(OrvelEngine.GUILayer,OrvelEngine.Vector3&)");
-ScriptCall<void(System::Object*, System::String*)> s_SetText("OrvelEngine.GUIText::set_text(System.String)");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::String*)> s_SetText("OrvelEngine.GUIText::set_text(System.String)");
 } // namespace GUILayerCalls
 
 void GUIText::set_text(Ref<System::String> text) { GUILayerCalls::s_SetText(this, text.Get()); }

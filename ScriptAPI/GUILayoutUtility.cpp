@@ -19,8 +19,8 @@ Rect GUILayoutUtility::placeholderRect{0, 0, 1, 1};
 
 namespace LayoutCalls
 {
-ScriptCall<Rect(int32_t)> s_GetWindowRect("OrvelEngine.GUILayoutUtility::Internal_GetWindowRect(System.Int32)");
-ScriptCall<void(int32_t, Rect*)> s_MoveWindow(
+SCRIPT_CALL_SLOT ScriptCall<Rect(int32_t)> s_GetWindowRect("OrvelEngine.GUILayoutUtility::Internal_GetWindowRect(System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<void(int32_t, Rect*)> s_MoveWindow(
     "OrvelEngine.GUILayoutUtility::INTERNAL_CALL_Internal_MoveWindow(System.Int32,OrvelEngine.Rect&)");
 } // namespace LayoutCalls
 

@@ -34,61 +34,61 @@ struct Internal_DrawArguments
 namespace GUIStyleCalls
 {
 typedef System::Object* ObjectPtr;
-ScriptCall<void(ObjectPtr)> s_StateInit("OrvelEngine.GUIStyleState::Init()");
-ScriptCall<void(ObjectPtr)> s_StateCleanup("OrvelEngine.GUIStyleState::Cleanup()");
-ScriptCall<ObjectPtr(ObjectPtr)> s_GetBackground("OrvelEngine.GUIStyleState::GetBackgroundInternal()");
-ScriptCall<void(ObjectPtr, ObjectPtr)> s_SetBackground("OrvelEngine.GUIStyleState::SetBackgroundInternal(OrvelEngine.Texture2D)");
-ScriptCall<void(ObjectPtr, Color*)> s_SetTextColor("OrvelEngine.GUIStyleState::INTERNAL_set_textColor(OrvelEngine.Color&)");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr)> s_StateInit("OrvelEngine.GUIStyleState::Init()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr)> s_StateCleanup("OrvelEngine.GUIStyleState::Cleanup()");
+SCRIPT_CALL_SLOT ScriptCall<ObjectPtr(ObjectPtr)> s_GetBackground("OrvelEngine.GUIStyleState::GetBackgroundInternal()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, ObjectPtr)> s_SetBackground("OrvelEngine.GUIStyleState::SetBackgroundInternal(OrvelEngine.Texture2D)");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, Color*)> s_SetTextColor("OrvelEngine.GUIStyleState::INTERNAL_set_textColor(OrvelEngine.Color&)");
 
-ScriptCall<void(ObjectPtr)> s_OffsetInit("OrvelEngine.RectOffset::Init()");
-ScriptCall<void(ObjectPtr)> s_OffsetCleanup("OrvelEngine.RectOffset::Cleanup()");
-ScriptCall<int32_t(ObjectPtr)> s_GetLeft("OrvelEngine.RectOffset::get_left()");
-ScriptCall<void(ObjectPtr, int32_t)> s_SetLeft("OrvelEngine.RectOffset::set_left(System.Int32)");
-ScriptCall<int32_t(ObjectPtr)> s_GetRight("OrvelEngine.RectOffset::get_right()");
-ScriptCall<void(ObjectPtr, int32_t)> s_SetRight("OrvelEngine.RectOffset::set_right(System.Int32)");
-ScriptCall<int32_t(ObjectPtr)> s_GetTop("OrvelEngine.RectOffset::get_top()");
-ScriptCall<void(ObjectPtr, int32_t)> s_SetTop("OrvelEngine.RectOffset::set_top(System.Int32)");
-ScriptCall<int32_t(ObjectPtr)> s_GetBottom("OrvelEngine.RectOffset::get_bottom()");
-ScriptCall<void(ObjectPtr, int32_t)> s_SetBottom("OrvelEngine.RectOffset::set_bottom(System.Int32)");
-ScriptCall<int32_t(ObjectPtr)> s_GetHorizontal("OrvelEngine.RectOffset::get_horizontal()");
-ScriptCall<int32_t(ObjectPtr)> s_GetVertical("OrvelEngine.RectOffset::get_vertical()");
-ScriptCall<Rect(ObjectPtr, Rect*)> s_Remove("OrvelEngine.RectOffset::INTERNAL_CALL_Remove(OrvelEngine.RectOffset,OrvelEngine.Rect&)");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr)> s_OffsetInit("OrvelEngine.RectOffset::Init()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr)> s_OffsetCleanup("OrvelEngine.RectOffset::Cleanup()");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(ObjectPtr)> s_GetLeft("OrvelEngine.RectOffset::get_left()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, int32_t)> s_SetLeft("OrvelEngine.RectOffset::set_left(System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(ObjectPtr)> s_GetRight("OrvelEngine.RectOffset::get_right()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, int32_t)> s_SetRight("OrvelEngine.RectOffset::set_right(System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(ObjectPtr)> s_GetTop("OrvelEngine.RectOffset::get_top()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, int32_t)> s_SetTop("OrvelEngine.RectOffset::set_top(System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(ObjectPtr)> s_GetBottom("OrvelEngine.RectOffset::get_bottom()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, int32_t)> s_SetBottom("OrvelEngine.RectOffset::set_bottom(System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(ObjectPtr)> s_GetHorizontal("OrvelEngine.RectOffset::get_horizontal()");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(ObjectPtr)> s_GetVertical("OrvelEngine.RectOffset::get_vertical()");
+SCRIPT_CALL_SLOT ScriptCall<Rect(ObjectPtr, Rect*)> s_Remove("OrvelEngine.RectOffset::INTERNAL_CALL_Remove(OrvelEngine.RectOffset,OrvelEngine.Rect&)");
 
-ScriptCall<void(ObjectPtr)> s_Init("OrvelEngine.GUIStyle::Init()");
-ScriptCall<void(ObjectPtr)> s_Cleanup("OrvelEngine.GUIStyle::Cleanup()");
-ScriptCall<System::String*(ObjectPtr)> s_GetName("OrvelEngine.GUIStyle::get_name()");
-ScriptCall<void(ObjectPtr, System::String*)> s_SetName("OrvelEngine.GUIStyle::set_name(System.String)");
-ScriptCall<void*(ObjectPtr, int32_t)> s_GetStyleStatePtr("OrvelEngine.GUIStyle::GetStyleStatePtr(System.Int32)");
-ScriptCall<void*(ObjectPtr, int32_t)> s_GetRectOffsetPtr("OrvelEngine.GUIStyle::GetRectOffsetPtr(System.Int32)");
-ScriptCall<void(ObjectPtr, int32_t, void*)> s_AssignRectOffset("OrvelEngine.GUIStyle::AssignRectOffset(System.Int32,System.IntPtr)");
-ScriptCall<int32_t(ObjectPtr)> s_GetImagePosition("OrvelEngine.GUIStyle::get_imagePosition()");
-ScriptCall<void(ObjectPtr, int32_t)> s_SetAlignment("OrvelEngine.GUIStyle::set_alignment(OrvelEngine.TextAnchor)");
-ScriptCall<bool(ObjectPtr)> s_GetWordWrap("OrvelEngine.GUIStyle::get_wordWrap()");
-ScriptCall<void(ObjectPtr, bool)> s_SetWordWrap("OrvelEngine.GUIStyle::set_wordWrap(System.Boolean)");
-ScriptCall<void(ObjectPtr, Vector2*)> s_SetContentOffset("OrvelEngine.GUIStyle::INTERNAL_set_contentOffset(OrvelEngine.Vector2&)");
-ScriptCall<float(ObjectPtr)> s_GetFixedWidth("OrvelEngine.GUIStyle::get_fixedWidth()");
-ScriptCall<float(ObjectPtr)> s_GetFixedHeight("OrvelEngine.GUIStyle::get_fixedHeight()");
-ScriptCall<void(ObjectPtr, float)> s_SetFixedHeight("OrvelEngine.GUIStyle::set_fixedHeight(System.Single)");
-ScriptCall<bool(ObjectPtr)> s_GetStretchWidth("OrvelEngine.GUIStyle::get_stretchWidth()");
-ScriptCall<void(ObjectPtr, bool)> s_SetStretchWidth("OrvelEngine.GUIStyle::set_stretchWidth(System.Boolean)");
-ScriptCall<bool(ObjectPtr)> s_GetStretchHeight("OrvelEngine.GUIStyle::get_stretchHeight()");
-ScriptCall<void(ObjectPtr, bool)> s_SetStretchHeight("OrvelEngine.GUIStyle::set_stretchHeight(System.Boolean)");
-ScriptCall<ObjectPtr(ObjectPtr)> s_GetFontInternal("OrvelEngine.GUIStyle::GetFontInternal()");
-ScriptCall<void(ObjectPtr, int32_t)> s_SetFontSize("OrvelEngine.GUIStyle::set_fontSize(System.Int32)");
-ScriptCall<void(ObjectPtr, int32_t)> s_SetFontStyle("OrvelEngine.GUIStyle::set_fontStyle(OrvelEngine.FontStyle)");
-ScriptCall<float(void*)> s_GetLineHeight("OrvelEngine.GUIStyle::Internal_GetLineHeight(System.IntPtr)");
-ScriptCall<void(ObjectPtr, Internal_DrawArguments*)> s_Draw(
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr)> s_Init("OrvelEngine.GUIStyle::Init()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr)> s_Cleanup("OrvelEngine.GUIStyle::Cleanup()");
+SCRIPT_CALL_SLOT ScriptCall<System::String*(ObjectPtr)> s_GetName("OrvelEngine.GUIStyle::get_name()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, System::String*)> s_SetName("OrvelEngine.GUIStyle::set_name(System.String)");
+SCRIPT_CALL_SLOT ScriptCall<void*(ObjectPtr, int32_t)> s_GetStyleStatePtr("OrvelEngine.GUIStyle::GetStyleStatePtr(System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<void*(ObjectPtr, int32_t)> s_GetRectOffsetPtr("OrvelEngine.GUIStyle::GetRectOffsetPtr(System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, int32_t, void*)> s_AssignRectOffset("OrvelEngine.GUIStyle::AssignRectOffset(System.Int32,System.IntPtr)");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(ObjectPtr)> s_GetImagePosition("OrvelEngine.GUIStyle::get_imagePosition()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, int32_t)> s_SetAlignment("OrvelEngine.GUIStyle::set_alignment(OrvelEngine.TextAnchor)");
+SCRIPT_CALL_SLOT ScriptCall<bool(ObjectPtr)> s_GetWordWrap("OrvelEngine.GUIStyle::get_wordWrap()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, bool)> s_SetWordWrap("OrvelEngine.GUIStyle::set_wordWrap(System.Boolean)");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, Vector2*)> s_SetContentOffset("OrvelEngine.GUIStyle::INTERNAL_set_contentOffset(OrvelEngine.Vector2&)");
+SCRIPT_CALL_SLOT ScriptCall<float(ObjectPtr)> s_GetFixedWidth("OrvelEngine.GUIStyle::get_fixedWidth()");
+SCRIPT_CALL_SLOT ScriptCall<float(ObjectPtr)> s_GetFixedHeight("OrvelEngine.GUIStyle::get_fixedHeight()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, float)> s_SetFixedHeight("OrvelEngine.GUIStyle::set_fixedHeight(System.Single)");
+SCRIPT_CALL_SLOT ScriptCall<bool(ObjectPtr)> s_GetStretchWidth("OrvelEngine.GUIStyle::get_stretchWidth()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, bool)> s_SetStretchWidth("OrvelEngine.GUIStyle::set_stretchWidth(System.Boolean)");
+SCRIPT_CALL_SLOT ScriptCall<bool(ObjectPtr)> s_GetStretchHeight("OrvelEngine.GUIStyle::get_stretchHeight()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, bool)> s_SetStretchHeight("OrvelEngine.GUIStyle::set_stretchHeight(System.Boolean)");
+SCRIPT_CALL_SLOT ScriptCall<ObjectPtr(ObjectPtr)> s_GetFontInternal("OrvelEngine.GUIStyle::GetFontInternal()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, int32_t)> s_SetFontSize("OrvelEngine.GUIStyle::set_fontSize(System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, int32_t)> s_SetFontStyle("OrvelEngine.GUIStyle::set_fontStyle(OrvelEngine.FontStyle)");
+SCRIPT_CALL_SLOT ScriptCall<float(void*)> s_GetLineHeight("OrvelEngine.GUIStyle::Internal_GetLineHeight(System.IntPtr)");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, Internal_DrawArguments*)> s_Draw(
     "OrvelEngine.GUIStyle::Internal_Draw(OrvelEngine.GUIContent,OrvelEngine.Internal_DrawArguments&)");
-ScriptCall<void(void*, Rect*, ObjectPtr, int32_t, bool)> s_Draw2(
+SCRIPT_CALL_SLOT ScriptCall<void(void*, Rect*, ObjectPtr, int32_t, bool)> s_Draw2(
     "OrvelEngine.GUIStyle::INTERNAL_CALL_Internal_Draw2(System.IntPtr,OrvelEngine.Rect&,OrvelEngine.GUIContent,System.Int32,System.Boolean)");
-ScriptCall<void(ObjectPtr)> s_SetDefaultFont("OrvelEngine.GUIStyle::SetDefaultFont(OrvelEngine.Font)");
-ScriptCall<void(void*, Rect*, ObjectPtr, int32_t, Vector2*)> s_GetCursorPixelPosition(
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr)> s_SetDefaultFont("OrvelEngine.GUIStyle::SetDefaultFont(OrvelEngine.Font)");
+SCRIPT_CALL_SLOT ScriptCall<void(void*, Rect*, ObjectPtr, int32_t, Vector2*)> s_GetCursorPixelPosition(
     "OrvelEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorPixelPosition(System.IntPtr,OrvelEngine.Rect&,OrvelEngine.GUIContent,System.Int32,OrvelEngine.Vector2&)");
-ScriptCall<void(void*, ObjectPtr, Vector2*)> s_CalcSize(
+SCRIPT_CALL_SLOT ScriptCall<void(void*, ObjectPtr, Vector2*)> s_CalcSize(
     "OrvelEngine.GUIStyle::Internal_CalcSize(System.IntPtr,OrvelEngine.GUIContent,OrvelEngine.Vector2&)");
-ScriptCall<float(void*, ObjectPtr, float)> s_CalcHeight(
+SCRIPT_CALL_SLOT ScriptCall<float(void*, ObjectPtr, float)> s_CalcHeight(
     "OrvelEngine.GUIStyle::Internal_CalcHeight(System.IntPtr,OrvelEngine.GUIContent,System.Single)");
-ScriptCall<void(void*, ObjectPtr, float*, float*)> s_CalcMinMaxWidth(
+SCRIPT_CALL_SLOT ScriptCall<void(void*, ObjectPtr, float*, float*)> s_CalcMinMaxWidth(
     "OrvelEngine.GUIStyle::Internal_CalcMinMaxWidth(System.IntPtr,OrvelEngine.GUIContent,System.Single&,System.Single&)");
 } // namespace GUIStyleCalls
 

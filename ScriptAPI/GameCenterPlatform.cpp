@@ -11,31 +11,31 @@ namespace
 typedef System::Object* ObjectPtr;
 #define ORVEL_GC_PLATFORM "OrvelEngine.SocialPlatforms.GameCenter.GameCenterPlatform::"
 #define ORVEL_GC_BOARD "OrvelEngine.SocialPlatforms.GameCenter.GcLeaderboard::"
-ScriptCall<void()> s_Authenticate(ORVEL_GC_PLATFORM "Internal_Authenticate()");
-ScriptCall<bool()> s_Authenticated(ORVEL_GC_PLATFORM "Internal_Authenticated()");
-ScriptCall<System::String*()> s_UserName(ORVEL_GC_PLATFORM "Internal_UserName()");
-ScriptCall<System::String*()> s_UserID(ORVEL_GC_PLATFORM "Internal_UserID()");
-ScriptCall<bool()> s_Underage(ORVEL_GC_PLATFORM "Internal_Underage()");
-ScriptCall<ObjectPtr()> s_UserImage(ORVEL_GC_PLATFORM "Internal_UserImage()");
-ScriptCall<void()> s_LoadFriends(ORVEL_GC_PLATFORM "Internal_LoadFriends()");
-ScriptCall<void()> s_LoadAchievementDescriptions(ORVEL_GC_PLATFORM "Internal_LoadAchievementDescriptions()");
-ScriptCall<void()> s_LoadAchievements(ORVEL_GC_PLATFORM "Internal_LoadAchievements()");
-ScriptCall<void(System::String*, double)> s_ReportProgress(ORVEL_GC_PLATFORM "Internal_ReportProgress(System.String,System.Double)");
-ScriptCall<void(int64_t, System::String*)> s_ReportScore(ORVEL_GC_PLATFORM "Internal_ReportScore(System.Int64,System.String)");
-ScriptCall<void(System::String*)> s_LoadScores(ORVEL_GC_PLATFORM "Internal_LoadScores(System.String)");
-ScriptCall<void()> s_ShowAchievementsUI(ORVEL_GC_PLATFORM "Internal_ShowAchievementsUI()");
-ScriptCall<void()> s_ShowLeaderboardUI(ORVEL_GC_PLATFORM "Internal_ShowLeaderboardUI()");
-ScriptCall<void(System::Array*)> s_LoadUsers(ORVEL_GC_PLATFORM "Internal_LoadUsers(System.String[])");
-ScriptCall<void()> s_ResetAllAchievements(ORVEL_GC_PLATFORM "Internal_ResetAllAchievements()");
-ScriptCall<void(bool)> s_ShowDefaultAchievementBanner(ORVEL_GC_PLATFORM "Internal_ShowDefaultAchievementBanner(System.Boolean)");
-ScriptCall<void(System::String*, int32_t)> s_ShowSpecificLeaderboardUI(
+SCRIPT_CALL_SLOT ScriptCall<void()> s_Authenticate(ORVEL_GC_PLATFORM "Internal_Authenticate()");
+SCRIPT_CALL_SLOT ScriptCall<bool()> s_Authenticated(ORVEL_GC_PLATFORM "Internal_Authenticated()");
+SCRIPT_CALL_SLOT ScriptCall<System::String*()> s_UserName(ORVEL_GC_PLATFORM "Internal_UserName()");
+SCRIPT_CALL_SLOT ScriptCall<System::String*()> s_UserID(ORVEL_GC_PLATFORM "Internal_UserID()");
+SCRIPT_CALL_SLOT ScriptCall<bool()> s_Underage(ORVEL_GC_PLATFORM "Internal_Underage()");
+SCRIPT_CALL_SLOT ScriptCall<ObjectPtr()> s_UserImage(ORVEL_GC_PLATFORM "Internal_UserImage()");
+SCRIPT_CALL_SLOT ScriptCall<void()> s_LoadFriends(ORVEL_GC_PLATFORM "Internal_LoadFriends()");
+SCRIPT_CALL_SLOT ScriptCall<void()> s_LoadAchievementDescriptions(ORVEL_GC_PLATFORM "Internal_LoadAchievementDescriptions()");
+SCRIPT_CALL_SLOT ScriptCall<void()> s_LoadAchievements(ORVEL_GC_PLATFORM "Internal_LoadAchievements()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::String*, double)> s_ReportProgress(ORVEL_GC_PLATFORM "Internal_ReportProgress(System.String,System.Double)");
+SCRIPT_CALL_SLOT ScriptCall<void(int64_t, System::String*)> s_ReportScore(ORVEL_GC_PLATFORM "Internal_ReportScore(System.Int64,System.String)");
+SCRIPT_CALL_SLOT ScriptCall<void(System::String*)> s_LoadScores(ORVEL_GC_PLATFORM "Internal_LoadScores(System.String)");
+SCRIPT_CALL_SLOT ScriptCall<void()> s_ShowAchievementsUI(ORVEL_GC_PLATFORM "Internal_ShowAchievementsUI()");
+SCRIPT_CALL_SLOT ScriptCall<void()> s_ShowLeaderboardUI(ORVEL_GC_PLATFORM "Internal_ShowLeaderboardUI()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Array*)> s_LoadUsers(ORVEL_GC_PLATFORM "Internal_LoadUsers(System.String[])");
+SCRIPT_CALL_SLOT ScriptCall<void()> s_ResetAllAchievements(ORVEL_GC_PLATFORM "Internal_ResetAllAchievements()");
+SCRIPT_CALL_SLOT ScriptCall<void(bool)> s_ShowDefaultAchievementBanner(ORVEL_GC_PLATFORM "Internal_ShowDefaultAchievementBanner(System.Boolean)");
+SCRIPT_CALL_SLOT ScriptCall<void(System::String*, int32_t)> s_ShowSpecificLeaderboardUI(
     ORVEL_GC_PLATFORM "Internal_ShowSpecificLeaderboardUI(System.String,System.Int32)");
-ScriptCall<void(ObjectPtr, System::String*, int32_t, int32_t, int32_t, int32_t)> s_BoardLoadScores(
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, System::String*, int32_t, int32_t, int32_t, int32_t)> s_BoardLoadScores(
     ORVEL_GC_BOARD "Internal_LoadScores(System.String,System.Int32,System.Int32,System.Int32,System.Int32)");
-ScriptCall<void(ObjectPtr, System::String*, int32_t, System::Array*)> s_BoardLoadScoresWithUsers(
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, System::String*, int32_t, System::Array*)> s_BoardLoadScoresWithUsers(
     ORVEL_GC_BOARD "Internal_LoadScoresWithUsers(System.String,System.Int32,System.String[])");
-ScriptCall<bool(ObjectPtr)> s_BoardLoading(ORVEL_GC_BOARD "Loading()");
-ScriptCall<void(ObjectPtr)> s_BoardDispose(ORVEL_GC_BOARD "Dispose()");
+SCRIPT_CALL_SLOT ScriptCall<bool(ObjectPtr)> s_BoardLoading(ORVEL_GC_BOARD "Loading()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr)> s_BoardDispose(ORVEL_GC_BOARD "Dispose()");
 #undef ORVEL_GC_PLATFORM
 #undef ORVEL_GC_BOARD
 

@@ -9,35 +9,35 @@ namespace OrvelEngine
 {
 namespace GameObjectCalls
 {
-ScriptCall<void(System::Object*, System::String*)> s_CreateGameObject(
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::String*)> s_CreateGameObject(
     "OrvelEngine.GameObject::Internal_CreateGameObject(OrvelEngine.GameObject,System.String)");
-ScriptCall<System::Object*(System::Object*, System::Object*)> s_AddComponentWithType(
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*, System::Object*)> s_AddComponentWithType(
     "OrvelEngine.GameObject::Internal_AddComponentWithType(System.Type)");
-ScriptCall<System::Object*(int32_t)> s_CreatePrimitive("OrvelEngine.GameObject::CreatePrimitive(OrvelEngine.PrimitiveType)");
-ScriptCall<System::Object*(System::Object*, System::Object*)> s_GetComponent("OrvelEngine.GameObject::GetComponent(System.Type)");
-ScriptCall<System::Object*(System::Object*, System::String*)> s_GetComponentByName(
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(int32_t)> s_CreatePrimitive("OrvelEngine.GameObject::CreatePrimitive(OrvelEngine.PrimitiveType)");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*, System::Object*)> s_GetComponent("OrvelEngine.GameObject::GetComponent(System.Type)");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*, System::String*)> s_GetComponentByName(
     "OrvelEngine.GameObject::GetComponentByName(System.String)");
-ScriptCall<System::Array*(System::Object*, System::Object*, bool, bool, bool, bool)> s_GetComponentsInternal(
+SCRIPT_CALL_SLOT ScriptCall<System::Array*(System::Object*, System::Object*, bool, bool, bool, bool)> s_GetComponentsInternal(
     "OrvelEngine.GameObject::GetComponentsInternal(System.Type,System.Boolean,System.Boolean,System.Boolean,System.Boolean)");
-ScriptCall<void(System::Object*, System::Object*, System::Object*, bool, bool, bool, System::Object*)> s_GetComponentsForList(
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::Object*, System::Object*, bool, bool, bool, System::Object*)> s_GetComponentsForList(
     "OrvelEngine.GameObject::GetComponentsForListInternal(System.Type,System.Type,System.Boolean,System.Boolean,System.Boolean,System.Object)");
-ScriptCall<System::Object*(System::Object*)> s_GetTransform("OrvelEngine.GameObject::get_transform()");
-ScriptCall<System::Object*(System::Object*)> s_GetCamera("OrvelEngine.GameObject::get_camera()");
-ScriptCall<System::Object*(System::Object*)> s_GetRenderer("OrvelEngine.GameObject::get_renderer()");
-ScriptCall<int32_t(System::Object*)> s_GetLayer("OrvelEngine.GameObject::get_layer()");
-ScriptCall<void(System::Object*, int32_t)> s_SetLayer("OrvelEngine.GameObject::set_layer(System.Int32)");
-ScriptCall<void(System::Object*, bool)> s_SetActive("OrvelEngine.GameObject::SetActive(System.Boolean)");
-ScriptCall<bool(System::Object*)> s_GetActiveSelf("OrvelEngine.GameObject::get_activeSelf()");
-ScriptCall<bool(System::Object*)> s_GetActiveInHierarchy("OrvelEngine.GameObject::get_activeInHierarchy()");
-ScriptCall<void(System::Object*, bool)> s_SetIsStatic("OrvelEngine.GameObject::set_isStatic(System.Boolean)");
-ScriptCall<System::String*(System::Object*)> s_GetTag("OrvelEngine.GameObject::get_tag()");
-ScriptCall<void(System::Object*, System::String*)> s_SetTag("OrvelEngine.GameObject::set_tag(System.String)");
-ScriptCall<System::Object*(System::String*)> s_FindGameObjectWithTag("OrvelEngine.GameObject::FindGameObjectWithTag(System.String)");
-ScriptCall<System::Array*(System::String*)> s_FindGameObjectsWithTag("OrvelEngine.GameObject::FindGameObjectsWithTag(System.String)");
-ScriptCall<System::Object*(System::String*)> s_Find("OrvelEngine.GameObject::Find(System.String)");
-ScriptCall<void(System::Object*, System::String*, System::Object*, int32_t)> s_SendMessage(
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*)> s_GetTransform("OrvelEngine.GameObject::get_transform()");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*)> s_GetCamera("OrvelEngine.GameObject::get_camera()");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*)> s_GetRenderer("OrvelEngine.GameObject::get_renderer()");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(System::Object*)> s_GetLayer("OrvelEngine.GameObject::get_layer()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, int32_t)> s_SetLayer("OrvelEngine.GameObject::set_layer(System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, bool)> s_SetActive("OrvelEngine.GameObject::SetActive(System.Boolean)");
+SCRIPT_CALL_SLOT ScriptCall<bool(System::Object*)> s_GetActiveSelf("OrvelEngine.GameObject::get_activeSelf()");
+SCRIPT_CALL_SLOT ScriptCall<bool(System::Object*)> s_GetActiveInHierarchy("OrvelEngine.GameObject::get_activeInHierarchy()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, bool)> s_SetIsStatic("OrvelEngine.GameObject::set_isStatic(System.Boolean)");
+SCRIPT_CALL_SLOT ScriptCall<System::String*(System::Object*)> s_GetTag("OrvelEngine.GameObject::get_tag()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::String*)> s_SetTag("OrvelEngine.GameObject::set_tag(System.String)");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::String*)> s_FindGameObjectWithTag("OrvelEngine.GameObject::FindGameObjectWithTag(System.String)");
+SCRIPT_CALL_SLOT ScriptCall<System::Array*(System::String*)> s_FindGameObjectsWithTag("OrvelEngine.GameObject::FindGameObjectsWithTag(System.String)");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::String*)> s_Find("OrvelEngine.GameObject::Find(System.String)");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::String*, System::Object*, int32_t)> s_SendMessage(
     "OrvelEngine.GameObject::SendMessage(System.String,System.Object,OrvelEngine.SendMessageOptions)");
-ScriptCall<void(System::Object*, System::String*, System::Object*, int32_t)> s_BroadcastMessage(
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::String*, System::Object*, int32_t)> s_BroadcastMessage(
     "OrvelEngine.GameObject::BroadcastMessage(System.String,System.Object,OrvelEngine.SendMessageOptions)");
 } // namespace GameObjectCalls
 

@@ -10,8 +10,8 @@ static_assert(offsetof(Gradient, m_Ptr) == 16, "the gradient handle follows the 
 
 namespace GradientCalls
 {
-ScriptCall<void(System::Object*)> s_Init("OrvelEngine.Gradient::Init()");
-ScriptCall<void(System::Object*)> s_Cleanup("OrvelEngine.Gradient::Cleanup()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*)> s_Init("OrvelEngine.Gradient::Init()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*)> s_Cleanup("OrvelEngine.Gradient::Cleanup()");
 } // namespace GradientCalls
 
 void Gradient::ctor()

@@ -8,7 +8,7 @@ static_assert(sizeof(Particle) == 60, "two vectors, five floats and a colour");
 
 namespace
 {
-ScriptCall<void(System::Object*, Matrix4x4*, int32_t)> s_DrawMeshNow(
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, Matrix4x4*, int32_t)> s_DrawMeshNow(
     "OrvelEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2(OrvelEngine.Mesh,OrvelEngine.Matrix4x4&,System.Int32)");
 } // namespace
 

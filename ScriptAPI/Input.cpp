@@ -9,25 +9,25 @@ using System::String;
 
 namespace
 {
-ScriptCall<bool(int32_t)> s_GetKeyDownInt("OrvelEngine.Input::GetKeyDownInt(System.Int32)");
-ScriptCall<float(String*)> s_GetAxis("OrvelEngine.Input::GetAxis(System.String)");
-ScriptCall<float(String*)> s_GetAxisRaw("OrvelEngine.Input::GetAxisRaw(System.String)");
-ScriptCall<bool(String*)> s_GetButton("OrvelEngine.Input::GetButton(System.String)");
-ScriptCall<bool(String*)> s_GetButtonDown("OrvelEngine.Input::GetButtonDown(System.String)");
-ScriptCall<bool(String*)> s_GetButtonUp("OrvelEngine.Input::GetButtonUp(System.String)");
-ScriptCall<System::Array*()> s_GetJoystickNames("OrvelEngine.Input::GetJoystickNames()");
-ScriptCall<bool(int32_t)> s_GetMouseButton("OrvelEngine.Input::GetMouseButton(System.Int32)");
-ScriptCall<bool(int32_t)> s_GetMouseButtonDown("OrvelEngine.Input::GetMouseButtonDown(System.Int32)");
-ScriptCall<bool(int32_t)> s_GetMouseButtonUp("OrvelEngine.Input::GetMouseButtonUp(System.Int32)");
-ScriptCall<void(Vector3*)> s_GetMousePosition("OrvelEngine.Input::INTERNAL_get_mousePosition(OrvelEngine.Vector3&)");
-ScriptCall<void(Vector3*)> s_GetMouseScrollDelta("OrvelEngine.Input::INTERNAL_get_mouseScrollDelta(OrvelEngine.Vector3&)");
-ScriptCall<String*()> s_GetInputString("OrvelEngine.Input::get_inputString()");
-ScriptCall<int32_t()> s_GetTouchCount("OrvelEngine.Input::get_touchCount()");
-ScriptCall<TouchInfo(int32_t)> s_GetTouch("OrvelEngine.Input::GetTouch(System.Int32)");
-ScriptCall<void(int32_t)> s_SetImeCompositionMode(
+SCRIPT_CALL_SLOT ScriptCall<bool(int32_t)> s_GetKeyDownInt("OrvelEngine.Input::GetKeyDownInt(System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<float(String*)> s_GetAxis("OrvelEngine.Input::GetAxis(System.String)");
+SCRIPT_CALL_SLOT ScriptCall<float(String*)> s_GetAxisRaw("OrvelEngine.Input::GetAxisRaw(System.String)");
+SCRIPT_CALL_SLOT ScriptCall<bool(String*)> s_GetButton("OrvelEngine.Input::GetButton(System.String)");
+SCRIPT_CALL_SLOT ScriptCall<bool(String*)> s_GetButtonDown("OrvelEngine.Input::GetButtonDown(System.String)");
+SCRIPT_CALL_SLOT ScriptCall<bool(String*)> s_GetButtonUp("OrvelEngine.Input::GetButtonUp(System.String)");
+SCRIPT_CALL_SLOT ScriptCall<System::Array*()> s_GetJoystickNames("OrvelEngine.Input::GetJoystickNames()");
+SCRIPT_CALL_SLOT ScriptCall<bool(int32_t)> s_GetMouseButton("OrvelEngine.Input::GetMouseButton(System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<bool(int32_t)> s_GetMouseButtonDown("OrvelEngine.Input::GetMouseButtonDown(System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<bool(int32_t)> s_GetMouseButtonUp("OrvelEngine.Input::GetMouseButtonUp(System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<void(Vector3*)> s_GetMousePosition("OrvelEngine.Input::INTERNAL_get_mousePosition(OrvelEngine.Vector3&)");
+SCRIPT_CALL_SLOT ScriptCall<void(Vector3*)> s_GetMouseScrollDelta("OrvelEngine.Input::INTERNAL_get_mouseScrollDelta(OrvelEngine.Vector3&)");
+SCRIPT_CALL_SLOT ScriptCall<String*()> s_GetInputString("OrvelEngine.Input::get_inputString()");
+SCRIPT_CALL_SLOT ScriptCall<int32_t()> s_GetTouchCount("OrvelEngine.Input::get_touchCount()");
+SCRIPT_CALL_SLOT ScriptCall<TouchInfo(int32_t)> s_GetTouch("OrvelEngine.Input::GetTouch(System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<void(int32_t)> s_SetImeCompositionMode(
     "OrvelEngine.Input::set_imeCompositionMode(OrvelEngine.IMECompositionMode)");
-ScriptCall<String*()> s_GetCompositionString("OrvelEngine.Input::get_compositionString()");
-ScriptCall<void(Vector2*)> s_SetCompositionCursorPos(
+SCRIPT_CALL_SLOT ScriptCall<String*()> s_GetCompositionString("OrvelEngine.Input::get_compositionString()");
+SCRIPT_CALL_SLOT ScriptCall<void(Vector2*)> s_SetCompositionCursorPos(
     "OrvelEngine.Input::INTERNAL_set_compositionCursorPos(OrvelEngine.Vector2&)");
 
 // The static value-type calls take no receiver: the address is all they pass.

@@ -7,8 +7,8 @@ namespace OrvelEngine
 {
 namespace
 {
-ScriptCall<System::String*(int32_t)> s_LayerToName("OrvelEngine.LayerMask::LayerToName(System.Int32)");
-ScriptCall<int32_t(System::String*)> s_NameToLayer("OrvelEngine.LayerMask::NameToLayer(System.String)");
+SCRIPT_CALL_SLOT ScriptCall<System::String*(int32_t)> s_LayerToName("OrvelEngine.LayerMask::LayerToName(System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(System::String*)> s_NameToLayer("OrvelEngine.LayerMask::NameToLayer(System.String)");
 } // namespace
 
 Ref<System::String> LayerMask::LayerToName(int32_t layer) { return Ref<System::String>(s_LayerToName(layer)); }

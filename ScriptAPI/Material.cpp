@@ -6,21 +6,21 @@ namespace OrvelEngine
 {
 namespace MaterialCalls
 {
-ScriptCall<System::Object*(System::String*)> s_Find("OrvelEngine.Shader::Find(System.String)");
-ScriptCall<int32_t(System::String*)> s_PropertyToID("OrvelEngine.Shader::PropertyToID(System.String)");
-ScriptCall<void(System::Object*, System::Object*)> s_CreateWithShader(
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::String*)> s_Find("OrvelEngine.Shader::Find(System.String)");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(System::String*)> s_PropertyToID("OrvelEngine.Shader::PropertyToID(System.String)");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::Object*)> s_CreateWithShader(
     "OrvelEngine.Material::Internal_CreateWithShader(OrvelEngine.Material,OrvelEngine.Shader)");
-ScriptCall<void(System::Object*, System::Object*)> s_CreateWithMaterial(
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::Object*)> s_CreateWithMaterial(
     "OrvelEngine.Material::Internal_CreateWithMaterial(OrvelEngine.Material,OrvelEngine.Material)");
-ScriptCall<void(System::Object*, int32_t, Color*)> s_SetColor(
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, int32_t, Color*)> s_SetColor(
     "OrvelEngine.Material::INTERNAL_CALL_SetColor(OrvelEngine.Material,System.Int32,OrvelEngine.Color&)");
-ScriptCall<Color(System::Object*, int32_t)> s_GetColor("OrvelEngine.Material::GetColor(System.Int32)");
-ScriptCall<void(System::Object*, int32_t, System::Object*)> s_SetTexture("OrvelEngine.Material::SetTexture(System.Int32,OrvelEngine.Texture)");
-ScriptCall<System::Object*(System::Object*, int32_t)> s_GetTexture("OrvelEngine.Material::GetTexture(System.Int32)");
-ScriptCall<void(System::Object*, int32_t, float)> s_SetFloat("OrvelEngine.Material::SetFloat(System.Int32,System.Single)");
-ScriptCall<bool(System::Object*, int32_t)> s_HasProperty("OrvelEngine.Material::HasProperty(System.Int32)");
-ScriptCall<int32_t(System::Object*)> s_GetPassCount("OrvelEngine.Material::get_passCount()");
-ScriptCall<bool(System::Object*, int32_t)> s_SetPass("OrvelEngine.Material::SetPass(System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<Color(System::Object*, int32_t)> s_GetColor("OrvelEngine.Material::GetColor(System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, int32_t, System::Object*)> s_SetTexture("OrvelEngine.Material::SetTexture(System.Int32,OrvelEngine.Texture)");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*, int32_t)> s_GetTexture("OrvelEngine.Material::GetTexture(System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, int32_t, float)> s_SetFloat("OrvelEngine.Material::SetFloat(System.Int32,System.Single)");
+SCRIPT_CALL_SLOT ScriptCall<bool(System::Object*, int32_t)> s_HasProperty("OrvelEngine.Material::HasProperty(System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(System::Object*)> s_GetPassCount("OrvelEngine.Material::get_passCount()");
+SCRIPT_CALL_SLOT ScriptCall<bool(System::Object*, int32_t)> s_SetPass("OrvelEngine.Material::SetPass(System.Int32)");
 } // namespace MaterialCalls
 
 namespace

@@ -7,16 +7,16 @@ namespace OrvelEngine
 {
 namespace Matrix4x4Calls
 {
-ScriptCall<Matrix4x4(Matrix4x4*)> s_Inverse("OrvelEngine.Matrix4x4::INTERNAL_CALL_Inverse(OrvelEngine.Matrix4x4&)");
-ScriptCall<Matrix4x4(Matrix4x4*)> s_Transpose("OrvelEngine.Matrix4x4::INTERNAL_CALL_Transpose(OrvelEngine.Matrix4x4&)");
-ScriptCall<bool(Matrix4x4*, Matrix4x4*)> s_Invert(
+SCRIPT_CALL_SLOT ScriptCall<Matrix4x4(Matrix4x4*)> s_Inverse("OrvelEngine.Matrix4x4::INTERNAL_CALL_Inverse(OrvelEngine.Matrix4x4&)");
+SCRIPT_CALL_SLOT ScriptCall<Matrix4x4(Matrix4x4*)> s_Transpose("OrvelEngine.Matrix4x4::INTERNAL_CALL_Transpose(OrvelEngine.Matrix4x4&)");
+SCRIPT_CALL_SLOT ScriptCall<bool(Matrix4x4*, Matrix4x4*)> s_Invert(
     "OrvelEngine.Matrix4x4::INTERNAL_CALL_Invert(OrvelEngine.Matrix4x4&,OrvelEngine.Matrix4x4&)");
-ScriptCall<bool(const Matrix4x4*)> s_IsIdentity("OrvelEngine.Matrix4x4::get_isIdentity()");
-ScriptCall<Matrix4x4(Vector3*, Quaternion*, Vector3*)> s_TRS(
+SCRIPT_CALL_SLOT ScriptCall<bool(const Matrix4x4*)> s_IsIdentity("OrvelEngine.Matrix4x4::get_isIdentity()");
+SCRIPT_CALL_SLOT ScriptCall<Matrix4x4(Vector3*, Quaternion*, Vector3*)> s_TRS(
     "OrvelEngine.Matrix4x4::INTERNAL_CALL_TRS(OrvelEngine.Vector3&,OrvelEngine.Quaternion&,OrvelEngine.Vector3&)");
-ScriptCall<Matrix4x4(float, float, float, float, float, float)> s_Ortho(
+SCRIPT_CALL_SLOT ScriptCall<Matrix4x4(float, float, float, float, float, float)> s_Ortho(
     "OrvelEngine.Matrix4x4::Ortho(System.Single,System.Single,System.Single,System.Single,System.Single,System.Single)");
-ScriptCall<Matrix4x4(float, float, float, float)> s_Perspective(
+SCRIPT_CALL_SLOT ScriptCall<Matrix4x4(float, float, float, float)> s_Perspective(
     "OrvelEngine.Matrix4x4::Perspective(System.Single,System.Single,System.Single,System.Single)");
 } // namespace Matrix4x4Calls
 

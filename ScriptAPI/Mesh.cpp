@@ -27,44 +27,44 @@ Ref<T> AsRef(ObjectPtr object)
 
 namespace MeshCalls
 {
-ScriptCall<void(ObjectPtr)> s_MeshCreate("OrvelEngine.Mesh::Internal_Create(OrvelEngine.Mesh)");
-ScriptCall<void(ObjectPtr, bool)> s_MeshClear("OrvelEngine.Mesh::Clear(System.Boolean)");
-ScriptCall<ArrayPtr(ObjectPtr)> s_GetVertices("OrvelEngine.Mesh::get_vertices()");
-ScriptCall<void(ObjectPtr, ArrayPtr)> s_SetVertices("OrvelEngine.Mesh::set_vertices(OrvelEngine.Vector3[])");
-ScriptCall<void(ObjectPtr, ArrayPtr)> s_SetNormals("OrvelEngine.Mesh::set_normals(OrvelEngine.Vector3[])");
-ScriptCall<void(ObjectPtr, ArrayPtr)> s_SetUv("OrvelEngine.Mesh::set_uv(OrvelEngine.Vector2[])");
-ScriptCall<void(ObjectPtr, ArrayPtr)> s_SetUv2("OrvelEngine.Mesh::set_uv2(OrvelEngine.Vector2[])");
-ScriptCall<void(ObjectPtr, ArrayPtr)> s_SetColors("OrvelEngine.Mesh::set_colors(OrvelEngine.Color[])");
-ScriptCall<void(ObjectPtr)> s_RecalculateBounds("OrvelEngine.Mesh::RecalculateBounds()");
-ScriptCall<void(ObjectPtr)> s_RecalculateNormals("OrvelEngine.Mesh::RecalculateNormals()");
-ScriptCall<void(ObjectPtr)> s_Optimize("OrvelEngine.Mesh::Optimize()");
-ScriptCall<void(ObjectPtr, ArrayPtr)> s_SetAllTriangles("OrvelEngine.Mesh::set_triangles(System.Int32[])");
-ScriptCall<void(ObjectPtr, ArrayPtr, int32_t)> s_SetTriangles("OrvelEngine.Mesh::SetTriangles(System.Int32[],System.Int32)");
-ScriptCall<void(ObjectPtr, int32_t)> s_SetSubMeshCount("OrvelEngine.Mesh::set_subMeshCount(System.Int32)");
-ScriptCall<void(ObjectPtr, ArrayPtr)> s_SetBoneWeights("OrvelEngine.Mesh::set_boneWeights(OrvelEngine.BoneWeight[])");
-ScriptCall<void(ObjectPtr, ArrayPtr)> s_SetBindposes("OrvelEngine.Mesh::set_bindposes(OrvelEngine.Matrix4x4[])");
-ScriptCall<void(ObjectPtr)> s_MarkDynamic("OrvelEngine.Mesh::MarkDynamic()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr)> s_MeshCreate("OrvelEngine.Mesh::Internal_Create(OrvelEngine.Mesh)");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, bool)> s_MeshClear("OrvelEngine.Mesh::Clear(System.Boolean)");
+SCRIPT_CALL_SLOT ScriptCall<ArrayPtr(ObjectPtr)> s_GetVertices("OrvelEngine.Mesh::get_vertices()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, ArrayPtr)> s_SetVertices("OrvelEngine.Mesh::set_vertices(OrvelEngine.Vector3[])");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, ArrayPtr)> s_SetNormals("OrvelEngine.Mesh::set_normals(OrvelEngine.Vector3[])");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, ArrayPtr)> s_SetUv("OrvelEngine.Mesh::set_uv(OrvelEngine.Vector2[])");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, ArrayPtr)> s_SetUv2("OrvelEngine.Mesh::set_uv2(OrvelEngine.Vector2[])");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, ArrayPtr)> s_SetColors("OrvelEngine.Mesh::set_colors(OrvelEngine.Color[])");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr)> s_RecalculateBounds("OrvelEngine.Mesh::RecalculateBounds()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr)> s_RecalculateNormals("OrvelEngine.Mesh::RecalculateNormals()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr)> s_Optimize("OrvelEngine.Mesh::Optimize()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, ArrayPtr)> s_SetAllTriangles("OrvelEngine.Mesh::set_triangles(System.Int32[])");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, ArrayPtr, int32_t)> s_SetTriangles("OrvelEngine.Mesh::SetTriangles(System.Int32[],System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, int32_t)> s_SetSubMeshCount("OrvelEngine.Mesh::set_subMeshCount(System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, ArrayPtr)> s_SetBoneWeights("OrvelEngine.Mesh::set_boneWeights(OrvelEngine.BoneWeight[])");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, ArrayPtr)> s_SetBindposes("OrvelEngine.Mesh::set_bindposes(OrvelEngine.Matrix4x4[])");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr)> s_MarkDynamic("OrvelEngine.Mesh::MarkDynamic()");
 
-ScriptCall<ObjectPtr(ObjectPtr)> s_FilterMesh("OrvelEngine.MeshFilter::get_sharedMesh()");
-ScriptCall<void(ObjectPtr, ObjectPtr)> s_SetFilterMesh("OrvelEngine.MeshFilter::set_sharedMesh(OrvelEngine.Mesh)");
+SCRIPT_CALL_SLOT ScriptCall<ObjectPtr(ObjectPtr)> s_FilterMesh("OrvelEngine.MeshFilter::get_sharedMesh()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, ObjectPtr)> s_SetFilterMesh("OrvelEngine.MeshFilter::set_sharedMesh(OrvelEngine.Mesh)");
 
-ScriptCall<bool(ObjectPtr)> s_GetEnabled("OrvelEngine.Renderer::get_enabled()");
-ScriptCall<void(ObjectPtr, bool)> s_SetEnabled("OrvelEngine.Renderer::set_enabled(System.Boolean)");
-ScriptCall<ObjectPtr(ObjectPtr)> s_GetMaterial("OrvelEngine.Renderer::get_material()");
-ScriptCall<void(ObjectPtr, ObjectPtr)> s_SetMaterial("OrvelEngine.Renderer::set_material(OrvelEngine.Material)");
-ScriptCall<ObjectPtr(ObjectPtr)> s_GetSharedMaterial("OrvelEngine.Renderer::get_sharedMaterial()");
-ScriptCall<void(ObjectPtr, ObjectPtr)> s_SetSharedMaterial("OrvelEngine.Renderer::set_sharedMaterial(OrvelEngine.Material)");
-ScriptCall<ArrayPtr(ObjectPtr)> s_GetSharedMaterials("OrvelEngine.Renderer::get_sharedMaterials()");
-ScriptCall<void(ObjectPtr, ArrayPtr)> s_SetSharedMaterials("OrvelEngine.Renderer::set_sharedMaterials(OrvelEngine.Material[])");
-ScriptCall<int32_t(ObjectPtr)> s_GetSortingLayerID("OrvelEngine.Renderer::get_sortingLayerID()");
-ScriptCall<void(ObjectPtr, int32_t)> s_SetSortingLayerID("OrvelEngine.Renderer::set_sortingLayerID(System.Int32)");
-ScriptCall<int32_t(ObjectPtr)> s_GetSortingOrder("OrvelEngine.Renderer::get_sortingOrder()");
-ScriptCall<void(ObjectPtr, int32_t)> s_SetSortingOrder("OrvelEngine.Renderer::set_sortingOrder(System.Int32)");
-ScriptCall<void(ObjectPtr, Bounds*)> s_GetBounds("OrvelEngine.Renderer::INTERNAL_get_bounds(OrvelEngine.Renderer,OrvelEngine.Bounds&)");
+SCRIPT_CALL_SLOT ScriptCall<bool(ObjectPtr)> s_GetEnabled("OrvelEngine.Renderer::get_enabled()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, bool)> s_SetEnabled("OrvelEngine.Renderer::set_enabled(System.Boolean)");
+SCRIPT_CALL_SLOT ScriptCall<ObjectPtr(ObjectPtr)> s_GetMaterial("OrvelEngine.Renderer::get_material()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, ObjectPtr)> s_SetMaterial("OrvelEngine.Renderer::set_material(OrvelEngine.Material)");
+SCRIPT_CALL_SLOT ScriptCall<ObjectPtr(ObjectPtr)> s_GetSharedMaterial("OrvelEngine.Renderer::get_sharedMaterial()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, ObjectPtr)> s_SetSharedMaterial("OrvelEngine.Renderer::set_sharedMaterial(OrvelEngine.Material)");
+SCRIPT_CALL_SLOT ScriptCall<ArrayPtr(ObjectPtr)> s_GetSharedMaterials("OrvelEngine.Renderer::get_sharedMaterials()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, ArrayPtr)> s_SetSharedMaterials("OrvelEngine.Renderer::set_sharedMaterials(OrvelEngine.Material[])");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(ObjectPtr)> s_GetSortingLayerID("OrvelEngine.Renderer::get_sortingLayerID()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, int32_t)> s_SetSortingLayerID("OrvelEngine.Renderer::set_sortingLayerID(System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(ObjectPtr)> s_GetSortingOrder("OrvelEngine.Renderer::get_sortingOrder()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, int32_t)> s_SetSortingOrder("OrvelEngine.Renderer::set_sortingOrder(System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, Bounds*)> s_GetBounds("OrvelEngine.Renderer::INTERNAL_get_bounds(OrvelEngine.Renderer,OrvelEngine.Bounds&)");
 
-ScriptCall<void(ObjectPtr, ArrayPtr)> s_SetBones("OrvelEngine.SkinnedMeshRenderer::set_bones(OrvelEngine.Transform[])");
-ScriptCall<ObjectPtr(ObjectPtr)> s_SkinnedMesh("OrvelEngine.SkinnedMeshRenderer::get_sharedMesh()");
-ScriptCall<void(ObjectPtr, ObjectPtr)> s_SetSkinnedMesh("OrvelEngine.SkinnedMeshRenderer::set_sharedMesh(OrvelEngine.Mesh)");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, ArrayPtr)> s_SetBones("OrvelEngine.SkinnedMeshRenderer::set_bones(OrvelEngine.Transform[])");
+SCRIPT_CALL_SLOT ScriptCall<ObjectPtr(ObjectPtr)> s_SkinnedMesh("OrvelEngine.SkinnedMeshRenderer::get_sharedMesh()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, ObjectPtr)> s_SetSkinnedMesh("OrvelEngine.SkinnedMeshRenderer::set_sharedMesh(OrvelEngine.Mesh)");
 } // namespace MeshCalls
 
 namespace

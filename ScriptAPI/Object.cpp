@@ -7,20 +7,20 @@ namespace OrvelEngine
 {
 namespace ObjectCalls
 {
-ScriptCall<bool(System::Object*, System::Object*)> s_CompareBaseObjects(
+SCRIPT_CALL_SLOT ScriptCall<bool(System::Object*, System::Object*)> s_CompareBaseObjects(
     "OrvelEngine.Object::CompareBaseObjectsInternal(OrvelEngine.Object,OrvelEngine.Object)");
-ScriptCall<System::Object*(System::Object*)> s_CloneSingle("OrvelEngine.Object::Internal_CloneSingle(OrvelEngine.Object)");
-ScriptCall<System::Object*(System::Object*, Vector3*, Quaternion*)> s_InstantiateSingle(
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*)> s_CloneSingle("OrvelEngine.Object::Internal_CloneSingle(OrvelEngine.Object)");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*, Vector3*, Quaternion*)> s_InstantiateSingle(
     "OrvelEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle(OrvelEngine.Object,OrvelEngine.Vector3&,OrvelEngine.Quaternion&)");
-ScriptCall<void(System::Object*, float)> s_Destroy("OrvelEngine.Object::Destroy(OrvelEngine.Object,System.Single)");
-ScriptCall<void(System::Object*, bool)> s_DestroyImmediate("OrvelEngine.Object::DestroyImmediate(OrvelEngine.Object,System.Boolean)");
-ScriptCall<System::Array*(System::Object*)> s_FindObjectsOfType("OrvelEngine.Object::FindObjectsOfType(System.Type)");
-ScriptCall<System::String*(System::Object*)> s_GetName("OrvelEngine.Object::get_name()");
-ScriptCall<void(System::Object*, System::String*)> s_SetName("OrvelEngine.Object::set_name(System.String)");
-ScriptCall<void(System::Object*)> s_DontDestroyOnLoad("OrvelEngine.Object::DontDestroyOnLoad(OrvelEngine.Object)");
-ScriptCall<int32_t(System::Object*)> s_GetHideFlags("OrvelEngine.Object::get_hideFlags()");
-ScriptCall<void(System::Object*, int32_t)> s_SetHideFlags("OrvelEngine.Object::set_hideFlags(OrvelEngine.HideFlags)");
-ScriptCall<System::String*(System::Object*)> s_ToString("OrvelEngine.Object::ToString()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, float)> s_Destroy("OrvelEngine.Object::Destroy(OrvelEngine.Object,System.Single)");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, bool)> s_DestroyImmediate("OrvelEngine.Object::DestroyImmediate(OrvelEngine.Object,System.Boolean)");
+SCRIPT_CALL_SLOT ScriptCall<System::Array*(System::Object*)> s_FindObjectsOfType("OrvelEngine.Object::FindObjectsOfType(System.Type)");
+SCRIPT_CALL_SLOT ScriptCall<System::String*(System::Object*)> s_GetName("OrvelEngine.Object::get_name()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::String*)> s_SetName("OrvelEngine.Object::set_name(System.String)");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*)> s_DontDestroyOnLoad("OrvelEngine.Object::DontDestroyOnLoad(OrvelEngine.Object)");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(System::Object*)> s_GetHideFlags("OrvelEngine.Object::get_hideFlags()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, int32_t)> s_SetHideFlags("OrvelEngine.Object::set_hideFlags(OrvelEngine.HideFlags)");
+SCRIPT_CALL_SLOT ScriptCall<System::String*(System::Object*)> s_ToString("OrvelEngine.Object::ToString()");
 } // namespace ObjectCalls
 
 namespace

@@ -9,10 +9,10 @@ namespace OrvelEngine
 {
 namespace
 {
-ScriptCall<int32_t(System::Object*)> s_GetParticleCount("OrvelEngine.ParticleSystem::get_particleCount()");
-ScriptCall<void(System::Object*, bool)> s_SetEnableEmission("OrvelEngine.ParticleSystem::set_enableEmission(System.Boolean)");
-ScriptCall<void(System::Object*)> s_InternalPlay("OrvelEngine.ParticleSystem::Internal_Play(OrvelEngine.ParticleSystem)");
-ScriptCall<void(System::Object*)> s_InternalStop("OrvelEngine.ParticleSystem::Internal_Stop(OrvelEngine.ParticleSystem)");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(System::Object*)> s_GetParticleCount("OrvelEngine.ParticleSystem::get_particleCount()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, bool)> s_SetEnableEmission("OrvelEngine.ParticleSystem::set_enableEmission(System.Boolean)");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*)> s_InternalPlay("OrvelEngine.ParticleSystem::Internal_Play(OrvelEngine.ParticleSystem)");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*)> s_InternalStop("OrvelEngine.ParticleSystem::Internal_Stop(OrvelEngine.ParticleSystem)");
 
 using SystemArray = Durnex::Array<Ref<ParticleSystem>>;
 

@@ -8,12 +8,12 @@ namespace OrvelEngine
 {
 namespace PhysicsCalls
 {
-ScriptCall<bool(Vector3*, Vector3*, RaycastHit*, float, int32_t)> s_InternalRaycast(
+SCRIPT_CALL_SLOT ScriptCall<bool(Vector3*, Vector3*, RaycastHit*, float, int32_t)> s_InternalRaycast(
     "OrvelEngine.Physics::INTERNAL_CALL_Internal_Raycast(OrvelEngine.Vector3&,OrvelEngine.Vector3&,OrvelEngine.RaycastHit&,"
     "System.Single,System.Int32)");
-ScriptCall<System::Array*(Vector3*, Vector3*, float, int32_t)> s_RaycastAll(
+SCRIPT_CALL_SLOT ScriptCall<System::Array*(Vector3*, Vector3*, float, int32_t)> s_RaycastAll(
     "OrvelEngine.Physics::INTERNAL_CALL_RaycastAll(OrvelEngine.Vector3&,OrvelEngine.Vector3&,System.Single,System.Int32)");
-ScriptCall<System::Array*(Vector3*, float, int32_t)> s_OverlapSphere(
+SCRIPT_CALL_SLOT ScriptCall<System::Array*(Vector3*, float, int32_t)> s_OverlapSphere(
     "OrvelEngine.Physics::INTERNAL_CALL_OverlapSphere(OrvelEngine.Vector3&,System.Single,System.Int32)");
 } // namespace PhysicsCalls
 

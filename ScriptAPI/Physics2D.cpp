@@ -6,19 +6,19 @@ namespace OrvelEngine
 {
 namespace Physics2DCalls
 {
-ScriptCall<void(Vector2*, Vector2*, float, int32_t, float, float, RaycastHit2D*)> s_InternalRaycast(
+SCRIPT_CALL_SLOT ScriptCall<void(Vector2*, Vector2*, float, int32_t, float, float, RaycastHit2D*)> s_InternalRaycast(
     "OrvelEngine.Physics2D::INTERNAL_CALL_Internal_Raycast(OrvelEngine.Vector2&,OrvelEngine.Vector2&,System.Single,System.Int32,"
     "System.Single,System.Single,OrvelEngine.RaycastHit2D&)");
-ScriptCall<System::Array*(Vector2*, Vector2*, float, int32_t, float, float)> s_RaycastAll(
+SCRIPT_CALL_SLOT ScriptCall<System::Array*(Vector2*, Vector2*, float, int32_t, float, float)> s_RaycastAll(
     "OrvelEngine.Physics2D::INTERNAL_CALL_RaycastAll(OrvelEngine.Vector2&,OrvelEngine.Vector2&,System.Single,System.Int32,"
     "System.Single,System.Single)");
-ScriptCall<int32_t(Ray*, System::Array*, float, int32_t)> s_GetRayIntersectionNonAlloc(
+SCRIPT_CALL_SLOT ScriptCall<int32_t(Ray*, System::Array*, float, int32_t)> s_GetRayIntersectionNonAlloc(
     "OrvelEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionNonAlloc(OrvelEngine.Ray&,OrvelEngine.RaycastHit2D[],System.Single,"
     "System.Int32)");
-ScriptCall<System::Object*(Vector2*, float, int32_t, float, float)> s_OverlapCircle(
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(Vector2*, float, int32_t, float, float)> s_OverlapCircle(
     "OrvelEngine.Physics2D::INTERNAL_CALL_OverlapCircle(OrvelEngine.Vector2&,System.Single,System.Int32,System.Single,"
     "System.Single)");
-ScriptCall<System::Array*(Vector2*, Vector2*, int32_t, float, float)> s_OverlapAreaAll(
+SCRIPT_CALL_SLOT ScriptCall<System::Array*(Vector2*, Vector2*, int32_t, float, float)> s_OverlapAreaAll(
     "OrvelEngine.Physics2D::INTERNAL_CALL_OverlapAreaAll(OrvelEngine.Vector2&,OrvelEngine.Vector2&,System.Int32,System.Single,"
     "System.Single)");
 } // namespace Physics2DCalls

@@ -6,18 +6,18 @@ namespace OrvelEngine
 {
 namespace
 {
-ScriptCall<bool(System::String*, int32_t)> s_TrySetInt("OrvelEngine.PlayerPrefs::TrySetInt(System.String,System.Int32)");
-ScriptCall<bool(System::String*, float)> s_TrySetFloat("OrvelEngine.PlayerPrefs::TrySetFloat(System.String,System.Single)");
-ScriptCall<bool(System::String*, System::String*)> s_TrySetString(
+SCRIPT_CALL_SLOT ScriptCall<bool(System::String*, int32_t)> s_TrySetInt("OrvelEngine.PlayerPrefs::TrySetInt(System.String,System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<bool(System::String*, float)> s_TrySetFloat("OrvelEngine.PlayerPrefs::TrySetFloat(System.String,System.Single)");
+SCRIPT_CALL_SLOT ScriptCall<bool(System::String*, System::String*)> s_TrySetString(
     "OrvelEngine.PlayerPrefs::TrySetSetString(System.String,System.String)");
-ScriptCall<int32_t(System::String*, int32_t)> s_GetInt("OrvelEngine.PlayerPrefs::GetInt(System.String,System.Int32)");
-ScriptCall<float(System::String*, float)> s_GetFloat("OrvelEngine.PlayerPrefs::GetFloat(System.String,System.Single)");
-ScriptCall<System::String*(System::String*, System::String*)> s_GetString(
+SCRIPT_CALL_SLOT ScriptCall<int32_t(System::String*, int32_t)> s_GetInt("OrvelEngine.PlayerPrefs::GetInt(System.String,System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<float(System::String*, float)> s_GetFloat("OrvelEngine.PlayerPrefs::GetFloat(System.String,System.Single)");
+SCRIPT_CALL_SLOT ScriptCall<System::String*(System::String*, System::String*)> s_GetString(
     "OrvelEngine.PlayerPrefs::GetString(System.String,System.String)");
-ScriptCall<bool(System::String*)> s_HasKey("OrvelEngine.PlayerPrefs::HasKey(System.String)");
-ScriptCall<void(System::String*)> s_DeleteKey("OrvelEngine.PlayerPrefs::DeleteKey(System.String)");
-ScriptCall<void()> s_DeleteAll("OrvelEngine.PlayerPrefs::DeleteAll()");
-ScriptCall<void()> s_Save("OrvelEngine.PlayerPrefs::Save()");
+SCRIPT_CALL_SLOT ScriptCall<bool(System::String*)> s_HasKey("OrvelEngine.PlayerPrefs::HasKey(System.String)");
+SCRIPT_CALL_SLOT ScriptCall<void(System::String*)> s_DeleteKey("OrvelEngine.PlayerPrefs::DeleteKey(System.String)");
+SCRIPT_CALL_SLOT ScriptCall<void()> s_DeleteAll("OrvelEngine.PlayerPrefs::DeleteAll()");
+SCRIPT_CALL_SLOT ScriptCall<void()> s_Save("OrvelEngine.PlayerPrefs::Save()");
 
 void RaiseIfRefused(bool stored)
 {

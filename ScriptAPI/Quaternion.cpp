@@ -8,16 +8,16 @@ namespace OrvelEngine
 {
 namespace QuaternionCalls
 {
-ScriptCall<Quaternion(float, Vector3*)> s_AngleAxis("OrvelEngine.Quaternion::INTERNAL_CALL_AngleAxis(System.Single,OrvelEngine.Vector3&)");
-ScriptCall<Quaternion(Vector3*, Vector3*)> s_LookRotation(
+SCRIPT_CALL_SLOT ScriptCall<Quaternion(float, Vector3*)> s_AngleAxis("OrvelEngine.Quaternion::INTERNAL_CALL_AngleAxis(System.Single,OrvelEngine.Vector3&)");
+SCRIPT_CALL_SLOT ScriptCall<Quaternion(Vector3*, Vector3*)> s_LookRotation(
     "OrvelEngine.Quaternion::INTERNAL_CALL_LookRotation(OrvelEngine.Vector3&,OrvelEngine.Vector3&)");
-ScriptCall<Quaternion(Quaternion*, Quaternion*, float)> s_Slerp(
+SCRIPT_CALL_SLOT ScriptCall<Quaternion(Quaternion*, Quaternion*, float)> s_Slerp(
     "OrvelEngine.Quaternion::INTERNAL_CALL_Slerp(OrvelEngine.Quaternion&,OrvelEngine.Quaternion&,System.Single)");
-ScriptCall<Quaternion(Quaternion*, Quaternion*, float)> s_UnclampedSlerp(
+SCRIPT_CALL_SLOT ScriptCall<Quaternion(Quaternion*, Quaternion*, float)> s_UnclampedSlerp(
     "OrvelEngine.Quaternion::INTERNAL_CALL_UnclampedSlerp(OrvelEngine.Quaternion&,OrvelEngine.Quaternion&,System.Single)");
-ScriptCall<Quaternion(Quaternion*)> s_Inverse("OrvelEngine.Quaternion::INTERNAL_CALL_Inverse(OrvelEngine.Quaternion&)");
-ScriptCall<Vector3(Quaternion*)> s_ToEulerRad("OrvelEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad(OrvelEngine.Quaternion&)");
-ScriptCall<Quaternion(Vector3*)> s_FromEulerRad("OrvelEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad(OrvelEngine.Vector3&)");
+SCRIPT_CALL_SLOT ScriptCall<Quaternion(Quaternion*)> s_Inverse("OrvelEngine.Quaternion::INTERNAL_CALL_Inverse(OrvelEngine.Quaternion&)");
+SCRIPT_CALL_SLOT ScriptCall<Vector3(Quaternion*)> s_ToEulerRad("OrvelEngine.Quaternion::INTERNAL_CALL_Internal_ToEulerRad(OrvelEngine.Quaternion&)");
+SCRIPT_CALL_SLOT ScriptCall<Quaternion(Vector3*)> s_FromEulerRad("OrvelEngine.Quaternion::INTERNAL_CALL_Internal_FromEulerRad(OrvelEngine.Vector3&)");
 } // namespace QuaternionCalls
 
 Quaternion Quaternion::FromAngleAxis(float angle, Vector3 axis)

@@ -6,10 +6,10 @@ namespace OrvelEngine
 {
 namespace
 {
-ScriptCall<void(int32_t)> s_SetSeed("OrvelEngine.Random::set_seed(System.Int32)");
-ScriptCall<float(float, float)> s_Range("OrvelEngine.Random::Range(System.Single,System.Single)");
-ScriptCall<int32_t(int32_t, int32_t)> s_RandomRangeInt("OrvelEngine.Random::RandomRangeInt(System.Int32,System.Int32)");
-ScriptCall<void(Vector3*)> s_InsideUnitSphere("OrvelEngine.Random::INTERNAL_get_insideUnitSphere(OrvelEngine.Vector3&)");
+SCRIPT_CALL_SLOT ScriptCall<void(int32_t)> s_SetSeed("OrvelEngine.Random::set_seed(System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<float(float, float)> s_Range("OrvelEngine.Random::Range(System.Single,System.Single)");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(int32_t, int32_t)> s_RandomRangeInt("OrvelEngine.Random::RandomRangeInt(System.Int32,System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<void(Vector3*)> s_InsideUnitSphere("OrvelEngine.Random::INTERNAL_get_insideUnitSphere(OrvelEngine.Vector3&)");
 } // namespace
 
 void Random::set_seed(int32_t seed) { s_SetSeed(seed); }

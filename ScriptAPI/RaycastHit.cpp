@@ -7,7 +7,7 @@ namespace OrvelEngine
 {
 namespace
 {
-ScriptCall<void(Vector2*, System::Object*, Vector2*, Vector3*, int32_t, int32_t)> s_CalculateRaycastTexCoord(
+SCRIPT_CALL_SLOT ScriptCall<void(Vector2*, System::Object*, Vector2*, Vector3*, int32_t, int32_t)> s_CalculateRaycastTexCoord(
     "OrvelEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord(OrvelEngine.Vector2&,OrvelEngine.Collider,"
     "OrvelEngine.Vector2&,OrvelEngine.Vector3&,System.Int32,System.Int32)");
 } // namespace

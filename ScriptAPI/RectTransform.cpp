@@ -13,25 +13,25 @@ namespace OrvelEngine
 namespace RectTransformCalls
 {
 typedef ScriptCall<void(System::Object*, Vector2*)> VectorProperty;
-ScriptCall<void(System::Object*, Rect*)> s_GetRect("OrvelEngine.RectTransform::INTERNAL_get_rect(OrvelEngine.Rect&)");
-VectorProperty s_GetAnchorMin("OrvelEngine.RectTransform::INTERNAL_get_anchorMin(OrvelEngine.Vector2&)");
-VectorProperty s_SetAnchorMin("OrvelEngine.RectTransform::INTERNAL_set_anchorMin(OrvelEngine.Vector2&)");
-VectorProperty s_GetAnchorMax("OrvelEngine.RectTransform::INTERNAL_get_anchorMax(OrvelEngine.Vector2&)");
-VectorProperty s_SetAnchorMax("OrvelEngine.RectTransform::INTERNAL_set_anchorMax(OrvelEngine.Vector2&)");
-VectorProperty s_GetAnchoredPosition("OrvelEngine.RectTransform::INTERNAL_get_anchoredPosition(OrvelEngine.Vector2&)");
-VectorProperty s_SetAnchoredPosition("OrvelEngine.RectTransform::INTERNAL_set_anchoredPosition(OrvelEngine.Vector2&)");
-VectorProperty s_GetSizeDelta("OrvelEngine.RectTransform::INTERNAL_get_sizeDelta(OrvelEngine.Vector2&)");
-VectorProperty s_SetSizeDelta("OrvelEngine.RectTransform::INTERNAL_set_sizeDelta(OrvelEngine.Vector2&)");
-VectorProperty s_GetPivot("OrvelEngine.RectTransform::INTERNAL_get_pivot(OrvelEngine.Vector2&)");
-VectorProperty s_SetPivot("OrvelEngine.RectTransform::INTERNAL_set_pivot(OrvelEngine.Vector2&)");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, Rect*)> s_GetRect("OrvelEngine.RectTransform::INTERNAL_get_rect(OrvelEngine.Rect&)");
+SCRIPT_CALL_SLOT VectorProperty s_GetAnchorMin("OrvelEngine.RectTransform::INTERNAL_get_anchorMin(OrvelEngine.Vector2&)");
+SCRIPT_CALL_SLOT VectorProperty s_SetAnchorMin("OrvelEngine.RectTransform::INTERNAL_set_anchorMin(OrvelEngine.Vector2&)");
+SCRIPT_CALL_SLOT VectorProperty s_GetAnchorMax("OrvelEngine.RectTransform::INTERNAL_get_anchorMax(OrvelEngine.Vector2&)");
+SCRIPT_CALL_SLOT VectorProperty s_SetAnchorMax("OrvelEngine.RectTransform::INTERNAL_set_anchorMax(OrvelEngine.Vector2&)");
+SCRIPT_CALL_SLOT VectorProperty s_GetAnchoredPosition("OrvelEngine.RectTransform::INTERNAL_get_anchoredPosition(OrvelEngine.Vector2&)");
+SCRIPT_CALL_SLOT VectorProperty s_SetAnchoredPosition("OrvelEngine.RectTransform::INTERNAL_set_anchoredPosition(OrvelEngine.Vector2&)");
+SCRIPT_CALL_SLOT VectorProperty s_GetSizeDelta("OrvelEngine.RectTransform::INTERNAL_get_sizeDelta(OrvelEngine.Vector2&)");
+SCRIPT_CALL_SLOT VectorProperty s_SetSizeDelta("OrvelEngine.RectTransform::INTERNAL_set_sizeDelta(OrvelEngine.Vector2&)");
+SCRIPT_CALL_SLOT VectorProperty s_GetPivot("OrvelEngine.RectTransform::INTERNAL_get_pivot(OrvelEngine.Vector2&)");
+SCRIPT_CALL_SLOT VectorProperty s_SetPivot("OrvelEngine.RectTransform::INTERNAL_set_pivot(OrvelEngine.Vector2&)");
 
-ScriptCall<bool(System::Object*, Vector2*, System::Object*)> s_ContainsScreenPoint(
+SCRIPT_CALL_SLOT ScriptCall<bool(System::Object*, Vector2*, System::Object*)> s_ContainsScreenPoint(
     "OrvelEngine.RectTransformUtility::INTERNAL_CALL_RectangleContainsScreenPoint(OrvelEngine.RectTransform,"
     "OrvelEngine.Vector2&,OrvelEngine.Camera)");
-ScriptCall<void(Vector2*, System::Object*, System::Object*, Vector2*)> s_PixelAdjustPoint(
+SCRIPT_CALL_SLOT ScriptCall<void(Vector2*, System::Object*, System::Object*, Vector2*)> s_PixelAdjustPoint(
     "OrvelEngine.RectTransformUtility::INTERNAL_CALL_PixelAdjustPoint(OrvelEngine.Vector2&,OrvelEngine.Transform,"
     "OrvelEngine.Canvas,OrvelEngine.Vector2&)");
-ScriptCall<Rect(System::Object*, System::Object*)> s_PixelAdjustRect(
+SCRIPT_CALL_SLOT ScriptCall<Rect(System::Object*, System::Object*)> s_PixelAdjustRect(
     "OrvelEngine.RectTransformUtility::PixelAdjustRect(OrvelEngine.RectTransform,OrvelEngine.Canvas)");
 } // namespace RectTransformCalls
 

@@ -8,9 +8,9 @@ using System::String;
 
 namespace ResourcesCalls
 {
-ScriptCall<System::Array*(System::Object*)> s_FindObjectsOfTypeAll("OrvelEngine.Resources::FindObjectsOfTypeAll(System.Type)");
-ScriptCall<System::Object*(String*, System::Object*)> s_Load("OrvelEngine.Resources::Load(System.String,System.Type)");
-ScriptCall<System::Object*(System::Object*, String*)> s_GetBuiltinResource(
+SCRIPT_CALL_SLOT ScriptCall<System::Array*(System::Object*)> s_FindObjectsOfTypeAll("OrvelEngine.Resources::FindObjectsOfTypeAll(System.Type)");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(String*, System::Object*)> s_Load("OrvelEngine.Resources::Load(System.String,System.Type)");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*, String*)> s_GetBuiltinResource(
     "OrvelEngine.Resources::GetBuiltinResource(System.Type,System.String)");
 } // namespace ResourcesCalls
 

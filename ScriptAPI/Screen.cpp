@@ -6,10 +6,10 @@ namespace OrvelEngine
 {
 namespace
 {
-ScriptCall<int32_t()> s_Width("OrvelEngine.Screen::get_width()");
-ScriptCall<int32_t()> s_Height("OrvelEngine.Screen::get_height()");
-ScriptCall<float()> s_Dpi("OrvelEngine.Screen::get_dpi()");
-ScriptCall<void(int32_t)> s_SetSleepTimeout("OrvelEngine.Screen::set_sleepTimeout(System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<int32_t()> s_Width("OrvelEngine.Screen::get_width()");
+SCRIPT_CALL_SLOT ScriptCall<int32_t()> s_Height("OrvelEngine.Screen::get_height()");
+SCRIPT_CALL_SLOT ScriptCall<float()> s_Dpi("OrvelEngine.Screen::get_dpi()");
+SCRIPT_CALL_SLOT ScriptCall<void(int32_t)> s_SetSleepTimeout("OrvelEngine.Screen::set_sleepTimeout(System.Int32)");
 } // namespace
 
 int32_t Screen::get_width() { return s_Width(); }

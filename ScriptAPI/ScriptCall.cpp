@@ -1,5 +1,6 @@
 #include "ScriptAPI/ScriptCall.h"
 #include <mutex>
+#include "Platform/ScriptRuntime/StaticDataExclusion.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 
@@ -9,6 +10,21 @@ namespace
 // Constant-initialized, so a wrapper of any file may join before main.
 std::mutex s_ScriptCallSitesLock;
 ScriptCallSite* s_FirstScriptCallSite = nullptr;
+
+// The bounds of the SCRIPT_CALL_SLOT section, from the linker; weak, as a
+// program may link no wrapper defined that way.
+extern "C" char __start_orvel_script_calls[] __attribute__((weak));
+extern "C" char __stop_orvel_script_calls[] __attribute__((weak));
+
+bool ExcludeScriptCallSlots()
+{
+    const char* const begin = __start_orvel_script_calls;
+    const char* const end = __stop_orvel_script_calls;
+    if (begin == nullptr || end <= begin)
+        return false;
+    return Durnex::ExcludeStaticDataFromCollection(begin, end);
+}
+[[maybe_unused]] const bool s_ScriptCallSlotsUnscanned = ExcludeScriptCallSlots();
 } // namespace
 
 ScriptCallSite::ScriptCallSite(const char* lookupName, const Durnex::NativeSignature* signature)

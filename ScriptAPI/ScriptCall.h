@@ -21,6 +21,12 @@
 // files of the folder have calls of the same names, as the files of a
 // folder are compiled together.
 
+// Marks a wrapper's definition: the wrappers are gathered in a section of
+// their own that the script collector does not scan (ScriptCall.cpp). Safe
+// because a wrapper holds its name, its signature, links to other wrappers
+// and a native entry: never a script object.
+#define SCRIPT_CALL_SLOT [[gnu::section("orvel_script_calls")]]
+
 // The native entry for a lookup name registered with the signature, or null.
 const void* FindScriptCallEntry(const char* lookupName, const Durnex::NativeSignature* signature);
 // Raises System.MissingMethodException with a message that names the call.

@@ -6,10 +6,10 @@ namespace OrvelEngine
 {
 namespace
 {
-ScriptCall<void(System::Object*)> s_InternalCreate(
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*)> s_InternalCreate(
     "OrvelEngine.ScriptableObject::Internal_CreateScriptableObject(OrvelEngine.ScriptableObject)");
-ScriptCall<System::Object*(System::String*)> s_CreateInstance("OrvelEngine.ScriptableObject::CreateInstance(System.String)");
-ScriptCall<System::Object*(System::Object*)> s_CreateInstanceFromType(
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::String*)> s_CreateInstance("OrvelEngine.ScriptableObject::CreateInstance(System.String)");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*)> s_CreateInstanceFromType(
     "OrvelEngine.ScriptableObject::CreateInstanceFromType(System.Type)");
 } // namespace
 

@@ -6,25 +6,25 @@ namespace OrvelEngine
 {
 namespace SpriteCalls
 {
-ScriptCall<void(System::Object*, Bounds*)> s_GetBounds("OrvelEngine.Sprite::INTERNAL_get_bounds(OrvelEngine.Sprite,OrvelEngine.Bounds&)");
-ScriptCall<void(System::Object*, Rect*)> s_GetRect("OrvelEngine.Sprite::INTERNAL_get_rect(OrvelEngine.Sprite,OrvelEngine.Rect&)");
-ScriptCall<float(System::Object*)> s_GetPixelsPerUnit("OrvelEngine.Sprite::get_pixelsPerUnit()");
-ScriptCall<System::Object*(System::Object*)> s_GetTexture("OrvelEngine.Sprite::get_texture()");
-ScriptCall<void(System::Object*, Rect*)> s_GetTextureRect(
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, Bounds*)> s_GetBounds("OrvelEngine.Sprite::INTERNAL_get_bounds(OrvelEngine.Sprite,OrvelEngine.Bounds&)");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, Rect*)> s_GetRect("OrvelEngine.Sprite::INTERNAL_get_rect(OrvelEngine.Sprite,OrvelEngine.Rect&)");
+SCRIPT_CALL_SLOT ScriptCall<float(System::Object*)> s_GetPixelsPerUnit("OrvelEngine.Sprite::get_pixelsPerUnit()");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*)> s_GetTexture("OrvelEngine.Sprite::get_texture()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, Rect*)> s_GetTextureRect(
     "OrvelEngine.Sprite::INTERNAL_get_textureRect(OrvelEngine.Sprite,OrvelEngine.Rect&)");
-ScriptCall<void(System::Object*, Vector4*)> s_GetBorder("OrvelEngine.Sprite::INTERNAL_get_border(OrvelEngine.Sprite,OrvelEngine.Vector4&)");
-ScriptCall<Vector4(System::Object*)> s_GetOuterUV("OrvelEngine.Sprites.DataUtility::GetOuterUV(OrvelEngine.Sprite)");
-ScriptCall<Vector4(System::Object*)> s_GetInnerUV("OrvelEngine.Sprites.DataUtility::GetInnerUV(OrvelEngine.Sprite)");
-ScriptCall<Vector4(System::Object*)> s_GetPadding("OrvelEngine.Sprites.DataUtility::GetPadding(OrvelEngine.Sprite)");
-ScriptCall<void(System::Object*, Vector2*)> s_GetMinSize(
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, Vector4*)> s_GetBorder("OrvelEngine.Sprite::INTERNAL_get_border(OrvelEngine.Sprite,OrvelEngine.Vector4&)");
+SCRIPT_CALL_SLOT ScriptCall<Vector4(System::Object*)> s_GetOuterUV("OrvelEngine.Sprites.DataUtility::GetOuterUV(OrvelEngine.Sprite)");
+SCRIPT_CALL_SLOT ScriptCall<Vector4(System::Object*)> s_GetInnerUV("OrvelEngine.Sprites.DataUtility::GetInnerUV(OrvelEngine.Sprite)");
+SCRIPT_CALL_SLOT ScriptCall<Vector4(System::Object*)> s_GetPadding("OrvelEngine.Sprites.DataUtility::GetPadding(OrvelEngine.Sprite)");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, Vector2*)> s_GetMinSize(
     "OrvelEngine.Sprites.DataUtility::Internal_GetMinSize(OrvelEngine.Sprite,OrvelEngine.Vector2&)");
 
-ScriptCall<System::Object*(System::Object*)> s_GetDisplayedSprite("OrvelEngine.SpriteRenderer::GetSprite_INTERNAL()");
-ScriptCall<void(System::Object*, System::Object*)> s_SetDisplayedSprite(
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*)> s_GetDisplayedSprite("OrvelEngine.SpriteRenderer::GetSprite_INTERNAL()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::Object*)> s_SetDisplayedSprite(
     "OrvelEngine.SpriteRenderer::SetSprite_INTERNAL(OrvelEngine.Sprite)");
-ScriptCall<void(System::Object*, Color*)> s_GetColor(
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, Color*)> s_GetColor(
     "OrvelEngine.SpriteRenderer::INTERNAL_get_color(OrvelEngine.SpriteRenderer,OrvelEngine.Color&)");
-ScriptCall<void(System::Object*, Color*)> s_SetColor(
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, Color*)> s_SetColor(
     "OrvelEngine.SpriteRenderer::INTERNAL_set_color(OrvelEngine.SpriteRenderer,OrvelEngine.Color&)");
 } // namespace SpriteCalls
 

@@ -6,7 +6,7 @@ namespace OrvelEngine
 {
 namespace
 {
-ScriptCall<System::String*()> s_GetDeviceModel("OrvelEngine.SystemInfo::get_deviceModel()");
+SCRIPT_CALL_SLOT ScriptCall<System::String*()> s_GetDeviceModel("OrvelEngine.SystemInfo::get_deviceModel()");
 } // namespace
 
 Durnex::Ref<System::String> SystemInfo::get_deviceModel() { return Durnex::Ref<System::String>(s_GetDeviceModel()); }

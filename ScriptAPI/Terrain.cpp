@@ -9,23 +9,23 @@ namespace OrvelEngine
 {
 namespace TerrainCalls
 {
-ScriptCall<void(System::Object*)> s_MakeSureObjectIsAlive("OrvelEngine.Terrain::MakeSureObjectIsAlive()");
-ScriptCall<void*(System::Object*)> s_Construct("OrvelEngine.Terrain::Construct()");
-ScriptCall<void(void*)> s_Cleanup("OrvelEngine.Terrain::Cleanup(System.IntPtr)");
-ScriptCall<void(void*)> s_OnEnable("OrvelEngine.Terrain::Internal_OnEnable(System.IntPtr)");
-ScriptCall<void(void*)> s_OnDisable("OrvelEngine.Terrain::Internal_OnDisable(System.IntPtr)");
-ScriptCall<int32_t(void*)> s_GetEditorRenderFlags("OrvelEngine.Terrain::GetEditorRenderFlags(System.IntPtr)");
-ScriptCall<void(void*, int32_t)> s_SetEditorRenderFlags("OrvelEngine.Terrain::SetEditorRenderFlags(System.IntPtr,System.Int32)");
-ScriptCall<System::Object*(void*)> s_GetTerrainData("OrvelEngine.Terrain::Internal_GetTerrainData(System.IntPtr)");
-ScriptCall<void(void*, System::Object*)> s_SetTerrainData(
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*)> s_MakeSureObjectIsAlive("OrvelEngine.Terrain::MakeSureObjectIsAlive()");
+SCRIPT_CALL_SLOT ScriptCall<void*(System::Object*)> s_Construct("OrvelEngine.Terrain::Construct()");
+SCRIPT_CALL_SLOT ScriptCall<void(void*)> s_Cleanup("OrvelEngine.Terrain::Cleanup(System.IntPtr)");
+SCRIPT_CALL_SLOT ScriptCall<void(void*)> s_OnEnable("OrvelEngine.Terrain::Internal_OnEnable(System.IntPtr)");
+SCRIPT_CALL_SLOT ScriptCall<void(void*)> s_OnDisable("OrvelEngine.Terrain::Internal_OnDisable(System.IntPtr)");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(void*)> s_GetEditorRenderFlags("OrvelEngine.Terrain::GetEditorRenderFlags(System.IntPtr)");
+SCRIPT_CALL_SLOT ScriptCall<void(void*, int32_t)> s_SetEditorRenderFlags("OrvelEngine.Terrain::SetEditorRenderFlags(System.IntPtr,System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(void*)> s_GetTerrainData("OrvelEngine.Terrain::Internal_GetTerrainData(System.IntPtr)");
+SCRIPT_CALL_SLOT ScriptCall<void(void*, System::Object*)> s_SetTerrainData(
     "OrvelEngine.Terrain::Internal_SetTerrainData(System.IntPtr,OrvelEngine.TerrainData)");
-ScriptCall<System::Object*(void*)> s_GetMaterialTemplate("OrvelEngine.Terrain::Internal_GetMaterialTemplate(System.IntPtr)");
-ScriptCall<void(void*, System::Object*)> s_SetMaterialTemplate(
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(void*)> s_GetMaterialTemplate("OrvelEngine.Terrain::Internal_GetMaterialTemplate(System.IntPtr)");
+SCRIPT_CALL_SLOT ScriptCall<void(void*, System::Object*)> s_SetMaterialTemplate(
     "OrvelEngine.Terrain::Internal_SetMaterialTemplate(System.IntPtr,OrvelEngine.Material)");
 
 #define TERRAIN_SETTING_CALLS(Name, Type, ScriptType)                                                                  \
-    ScriptCall<Type(void*)> s_Get##Name("OrvelEngine.Terrain::Internal_Get" #Name "(System.IntPtr)");                  \
-    ScriptCall<void(void*, Type)> s_Set##Name("OrvelEngine.Terrain::Internal_Set" #Name "(System.IntPtr," ScriptType ")");
+    SCRIPT_CALL_SLOT ScriptCall<Type(void*)> s_Get##Name("OrvelEngine.Terrain::Internal_Get" #Name "(System.IntPtr)");                  \
+    SCRIPT_CALL_SLOT ScriptCall<void(void*, Type)> s_Set##Name("OrvelEngine.Terrain::Internal_Set" #Name "(System.IntPtr," ScriptType ")");
 TERRAIN_SETTING_CALLS(TreeDistance, float, "System.Single")
 TERRAIN_SETTING_CALLS(TreeBillboardDistance, float, "System.Single")
 TERRAIN_SETTING_CALLS(TreeCrossFadeLength, float, "System.Single")
@@ -42,24 +42,24 @@ TERRAIN_SETTING_CALLS(DrawTreesAndFoliage, bool, "System.Boolean")
 TERRAIN_SETTING_CALLS(CollectDetailPatches, bool, "System.Boolean")
 #undef TERRAIN_SETTING_CALLS
 
-ScriptCall<float(System::Object*, void*, Vector3*)> s_SampleHeight(
+SCRIPT_CALL_SLOT ScriptCall<float(System::Object*, void*, Vector3*)> s_SampleHeight(
     "OrvelEngine.Terrain::INTERNAL_CALL_Internal_SampleHeight(OrvelEngine.Terrain,System.IntPtr,OrvelEngine.Vector3&)");
-ScriptCall<void(void*)> s_ApplyDelayedHeightmapModification(
+SCRIPT_CALL_SLOT ScriptCall<void(void*)> s_ApplyDelayedHeightmapModification(
     "OrvelEngine.Terrain::Internal_ApplyDelayedHeightmapModification(System.IntPtr)");
-ScriptCall<void(System::Object*, void*, TreeInstance*)> s_AddTreeInstance(
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, void*, TreeInstance*)> s_AddTreeInstance(
     "OrvelEngine.Terrain::INTERNAL_CALL_Internal_AddTreeInstance(OrvelEngine.Terrain,System.IntPtr,OrvelEngine.TreeInstance&)");
-ScriptCall<void(void*, void*, void*, void*, void*)> s_SetNeighbors(
+SCRIPT_CALL_SLOT ScriptCall<void(void*, void*, void*, void*, void*)> s_SetNeighbors(
     "OrvelEngine.Terrain::Internal_SetNeighbors(System.IntPtr,System.IntPtr,System.IntPtr,System.IntPtr,System.IntPtr)");
-ScriptCall<Vector3(void*)> s_GetPosition("OrvelEngine.Terrain::Internal_GetPosition(System.IntPtr)");
-ScriptCall<void(void*)> s_Flush("OrvelEngine.Terrain::Internal_Flush(System.IntPtr)");
-ScriptCall<void(System::Object*, void*, Vector2*, float, int32_t)> s_RemoveTrees(
+SCRIPT_CALL_SLOT ScriptCall<Vector3(void*)> s_GetPosition("OrvelEngine.Terrain::Internal_GetPosition(System.IntPtr)");
+SCRIPT_CALL_SLOT ScriptCall<void(void*)> s_Flush("OrvelEngine.Terrain::Internal_Flush(System.IntPtr)");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, void*, Vector2*, float, int32_t)> s_RemoveTrees(
     "OrvelEngine.Terrain::INTERNAL_CALL_Internal_RemoveTrees(OrvelEngine.Terrain,System.IntPtr,OrvelEngine.Vector2&,System.Single,"
     "System.Int32)");
-ScriptCall<void(void*, int32_t)> s_OnTerrainChanged(
+SCRIPT_CALL_SLOT ScriptCall<void(void*, int32_t)> s_OnTerrainChanged(
     "OrvelEngine.Terrain::Internal_OnTerrainChanged(System.IntPtr,OrvelEngine.TerrainChangedFlags)");
-ScriptCall<System::Object*()> s_GetActiveTerrain("OrvelEngine.Terrain::get_activeTerrain()");
-ScriptCall<System::Array*()> s_GetActiveTerrains("OrvelEngine.Terrain::get_activeTerrains()");
-ScriptCall<bool(System::Object*, System::Object*)> s_HasUser("OrvelEngine.TerrainData::HasUser(OrvelEngine.GameObject)");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*()> s_GetActiveTerrain("OrvelEngine.Terrain::get_activeTerrain()");
+SCRIPT_CALL_SLOT ScriptCall<System::Array*()> s_GetActiveTerrains("OrvelEngine.Terrain::get_activeTerrains()");
+SCRIPT_CALL_SLOT ScriptCall<bool(System::Object*, System::Object*)> s_HasUser("OrvelEngine.TerrainData::HasUser(OrvelEngine.GameObject)");
 } // namespace TerrainCalls
 
 namespace

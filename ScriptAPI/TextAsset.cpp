@@ -6,7 +6,7 @@ namespace OrvelEngine
 {
 namespace TextAssetCalls
 {
-ScriptCall<System::String*(System::Object*)> s_GetText("OrvelEngine.TextAsset::get_text()");
+SCRIPT_CALL_SLOT ScriptCall<System::String*(System::Object*)> s_GetText("OrvelEngine.TextAsset::get_text()");
 } // namespace TextAssetCalls
 
 Ref<System::String> TextAsset::get_text()

@@ -24,25 +24,25 @@ typedef System::Object* ObjectPtr;
 
 namespace TextGeneratorCalls
 {
-ScriptCall<void(ObjectPtr)> s_Init("OrvelEngine.TextGenerator::Init()");
-ScriptCall<void(ObjectPtr)> s_Dispose("OrvelEngine.TextGenerator::Dispose_cpp()");
-ScriptCall<bool(ObjectPtr, System::String*, ObjectPtr, Color*, int32_t, float, float, int32_t, bool, bool, int32_t, int32_t,
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr)> s_Init("OrvelEngine.TextGenerator::Init()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr)> s_Dispose("OrvelEngine.TextGenerator::Dispose_cpp()");
+SCRIPT_CALL_SLOT ScriptCall<bool(ObjectPtr, System::String*, ObjectPtr, Color*, int32_t, float, float, int32_t, bool, bool, int32_t, int32_t,
                 int32_t, int32_t, bool, int32_t, float, float, float, float, bool)>
     s_Populate("OrvelEngine.TextGenerator::INTERNAL_CALL_Populate_Internal_cpp(OrvelEngine.TextGenerator,System.String,"
                "OrvelEngine.Font,OrvelEngine.Color&,System.Int32,System.Single,System.Single,OrvelEngine.FontStyle,"
                "System.Boolean,System.Boolean,System.Int32,System.Int32,System.Int32,System.Int32,System.Boolean,"
                "OrvelEngine.TextAnchor,System.Single,System.Single,System.Single,System.Single,System.Boolean)");
-ScriptCall<void(ObjectPtr, Rect*)> s_RectExtents("OrvelEngine.TextGenerator::INTERNAL_get_rectExtents(OrvelEngine.Rect&)");
-ScriptCall<int32_t(ObjectPtr)> s_VertexCount("OrvelEngine.TextGenerator::get_vertexCount()");
-ScriptCall<void(ObjectPtr, ObjectPtr)> s_GetVertices("OrvelEngine.TextGenerator::GetVerticesInternal(System.Object)");
-ScriptCall<System::Array*(ObjectPtr)> s_VerticesArray("OrvelEngine.TextGenerator::GetVerticesArray()");
-ScriptCall<int32_t(ObjectPtr)> s_CharacterCount("OrvelEngine.TextGenerator::get_characterCount()");
-ScriptCall<void(ObjectPtr, ObjectPtr)> s_GetCharacters("OrvelEngine.TextGenerator::GetCharactersInternal(System.Object)");
-ScriptCall<System::Array*(ObjectPtr)> s_CharactersArray("OrvelEngine.TextGenerator::GetCharactersArray()");
-ScriptCall<int32_t(ObjectPtr)> s_LineCount("OrvelEngine.TextGenerator::get_lineCount()");
-ScriptCall<void(ObjectPtr, ObjectPtr)> s_GetLines("OrvelEngine.TextGenerator::GetLinesInternal(System.Object)");
-ScriptCall<System::Array*(ObjectPtr)> s_LinesArray("OrvelEngine.TextGenerator::GetLinesArray()");
-ScriptCall<int32_t(ObjectPtr)> s_BestFitSize("OrvelEngine.TextGenerator::get_fontSizeUsedForBestFit()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, Rect*)> s_RectExtents("OrvelEngine.TextGenerator::INTERNAL_get_rectExtents(OrvelEngine.Rect&)");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(ObjectPtr)> s_VertexCount("OrvelEngine.TextGenerator::get_vertexCount()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, ObjectPtr)> s_GetVertices("OrvelEngine.TextGenerator::GetVerticesInternal(System.Object)");
+SCRIPT_CALL_SLOT ScriptCall<System::Array*(ObjectPtr)> s_VerticesArray("OrvelEngine.TextGenerator::GetVerticesArray()");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(ObjectPtr)> s_CharacterCount("OrvelEngine.TextGenerator::get_characterCount()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, ObjectPtr)> s_GetCharacters("OrvelEngine.TextGenerator::GetCharactersInternal(System.Object)");
+SCRIPT_CALL_SLOT ScriptCall<System::Array*(ObjectPtr)> s_CharactersArray("OrvelEngine.TextGenerator::GetCharactersArray()");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(ObjectPtr)> s_LineCount("OrvelEngine.TextGenerator::get_lineCount()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, ObjectPtr)> s_GetLines("OrvelEngine.TextGenerator::GetLinesInternal(System.Object)");
+SCRIPT_CALL_SLOT ScriptCall<System::Array*(ObjectPtr)> s_LinesArray("OrvelEngine.TextGenerator::GetLinesArray()");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(ObjectPtr)> s_BestFitSize("OrvelEngine.TextGenerator::get_fontSizeUsedForBestFit()");
 } // namespace TextGeneratorCalls
 
 namespace

@@ -8,19 +8,19 @@ namespace
 {
 typedef System::Object* ObjectPtr;
 
-ScriptCall<int32_t(ObjectPtr)> s_TextureWidth("OrvelEngine.Texture::Internal_GetWidth(OrvelEngine.Texture)");
-ScriptCall<int32_t(ObjectPtr)> s_TextureHeight("OrvelEngine.Texture::Internal_GetHeight(OrvelEngine.Texture)");
-ScriptCall<void(ObjectPtr, int32_t, int32_t, int32_t, bool, bool, void*)> s_Create(
+SCRIPT_CALL_SLOT ScriptCall<int32_t(ObjectPtr)> s_TextureWidth("OrvelEngine.Texture::Internal_GetWidth(OrvelEngine.Texture)");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(ObjectPtr)> s_TextureHeight("OrvelEngine.Texture::Internal_GetHeight(OrvelEngine.Texture)");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, int32_t, int32_t, int32_t, bool, bool, void*)> s_Create(
     "OrvelEngine.Texture2D::Internal_Create(OrvelEngine.Texture2D,System.Int32,System.Int32,OrvelEngine.TextureFormat,System.Boolean,"
     "System.Boolean,System.IntPtr)");
-ScriptCall<ObjectPtr()> s_WhiteTexture("OrvelEngine.Texture2D::get_whiteTexture()");
-ScriptCall<void(ObjectPtr, int32_t, int32_t, Color*)> s_SetPixel(
+SCRIPT_CALL_SLOT ScriptCall<ObjectPtr()> s_WhiteTexture("OrvelEngine.Texture2D::get_whiteTexture()");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, int32_t, int32_t, Color*)> s_SetPixel(
     "OrvelEngine.Texture2D::INTERNAL_CALL_SetPixel(OrvelEngine.Texture2D,System.Int32,System.Int32,OrvelEngine.Color&)");
-ScriptCall<Color(ObjectPtr, float, float)> s_GetPixelBilinear("OrvelEngine.Texture2D::GetPixelBilinear(System.Single,System.Single)");
-ScriptCall<bool(ObjectPtr, System::Array*)> s_LoadImage("OrvelEngine.Texture2D::LoadImage(System.Byte[])");
-ScriptCall<void(ObjectPtr, bool, bool)> s_Apply("OrvelEngine.Texture2D::Apply(System.Boolean,System.Boolean)");
-ScriptCall<int32_t(ObjectPtr)> s_RenderTextureWidth("OrvelEngine.RenderTexture::Internal_GetWidth(OrvelEngine.RenderTexture)");
-ScriptCall<int32_t(ObjectPtr)> s_RenderTextureHeight("OrvelEngine.RenderTexture::Internal_GetHeight(OrvelEngine.RenderTexture)");
+SCRIPT_CALL_SLOT ScriptCall<Color(ObjectPtr, float, float)> s_GetPixelBilinear("OrvelEngine.Texture2D::GetPixelBilinear(System.Single,System.Single)");
+SCRIPT_CALL_SLOT ScriptCall<bool(ObjectPtr, System::Array*)> s_LoadImage("OrvelEngine.Texture2D::LoadImage(System.Byte[])");
+SCRIPT_CALL_SLOT ScriptCall<void(ObjectPtr, bool, bool)> s_Apply("OrvelEngine.Texture2D::Apply(System.Boolean,System.Boolean)");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(ObjectPtr)> s_RenderTextureWidth("OrvelEngine.RenderTexture::Internal_GetWidth(OrvelEngine.RenderTexture)");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(ObjectPtr)> s_RenderTextureHeight("OrvelEngine.RenderTexture::Internal_GetHeight(OrvelEngine.RenderTexture)");
 
 constexpr int32_t kFormatARGB32 = 5;
 } // namespace

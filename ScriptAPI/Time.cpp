@@ -6,16 +6,16 @@ namespace OrvelEngine
 {
 namespace
 {
-ScriptCall<float()> s_GetTime("OrvelEngine.Time::get_time()");
-ScriptCall<float()> s_GetTimeSinceLevelLoad("OrvelEngine.Time::get_timeSinceLevelLoad()");
-ScriptCall<float()> s_GetDeltaTime("OrvelEngine.Time::get_deltaTime()");
-ScriptCall<float()> s_GetUnscaledTime("OrvelEngine.Time::get_unscaledTime()");
-ScriptCall<float()> s_GetUnscaledDeltaTime("OrvelEngine.Time::get_unscaledDeltaTime()");
-ScriptCall<float()> s_GetFixedDeltaTime("OrvelEngine.Time::get_fixedDeltaTime()");
-ScriptCall<float()> s_GetTimeScale("OrvelEngine.Time::get_timeScale()");
-ScriptCall<void(float)> s_SetTimeScale("OrvelEngine.Time::set_timeScale(System.Single)");
-ScriptCall<int32_t()> s_GetFrameCount("OrvelEngine.Time::get_frameCount()");
-ScriptCall<float()> s_GetRealtimeSinceStartup("OrvelEngine.Time::get_realtimeSinceStartup()");
+SCRIPT_CALL_SLOT ScriptCall<float()> s_GetTime("OrvelEngine.Time::get_time()");
+SCRIPT_CALL_SLOT ScriptCall<float()> s_GetTimeSinceLevelLoad("OrvelEngine.Time::get_timeSinceLevelLoad()");
+SCRIPT_CALL_SLOT ScriptCall<float()> s_GetDeltaTime("OrvelEngine.Time::get_deltaTime()");
+SCRIPT_CALL_SLOT ScriptCall<float()> s_GetUnscaledTime("OrvelEngine.Time::get_unscaledTime()");
+SCRIPT_CALL_SLOT ScriptCall<float()> s_GetUnscaledDeltaTime("OrvelEngine.Time::get_unscaledDeltaTime()");
+SCRIPT_CALL_SLOT ScriptCall<float()> s_GetFixedDeltaTime("OrvelEngine.Time::get_fixedDeltaTime()");
+SCRIPT_CALL_SLOT ScriptCall<float()> s_GetTimeScale("OrvelEngine.Time::get_timeScale()");
+SCRIPT_CALL_SLOT ScriptCall<void(float)> s_SetTimeScale("OrvelEngine.Time::set_timeScale(System.Single)");
+SCRIPT_CALL_SLOT ScriptCall<int32_t()> s_GetFrameCount("OrvelEngine.Time::get_frameCount()");
+SCRIPT_CALL_SLOT ScriptCall<float()> s_GetRealtimeSinceStartup("OrvelEngine.Time::get_realtimeSinceStartup()");
 } // namespace
 
 float Time::get_time() { return s_GetTime(); }

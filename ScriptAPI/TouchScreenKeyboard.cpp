@@ -12,17 +12,17 @@ using Arguments = TouchScreenKeyboard_InternalConstructorHelperArguments;
 
 namespace TouchScreenKeyboardCalls
 {
-ScriptCall<void(System::Object*, Arguments*, String*, String*)> s_ConstructorHelper(
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, Arguments*, String*, String*)> s_ConstructorHelper(
     "OrvelEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper("
     "OrvelEngine.TouchScreenKeyboard_InternalConstructorHelperArguments&,System.String,System.String)");
-ScriptCall<void(System::Object*)> s_Destroy("OrvelEngine.TouchScreenKeyboard::Destroy()");
-ScriptCall<String*(System::Object*)> s_GetText("OrvelEngine.TouchScreenKeyboard::get_text()");
-ScriptCall<void(System::Object*, String*)> s_SetText("OrvelEngine.TouchScreenKeyboard::set_text(System.String)");
-ScriptCall<void(bool)> s_SetHideInput("OrvelEngine.TouchScreenKeyboard::set_hideInput(System.Boolean)");
-ScriptCall<bool(System::Object*)> s_GetActive("OrvelEngine.TouchScreenKeyboard::get_active()");
-ScriptCall<void(System::Object*, bool)> s_SetActive("OrvelEngine.TouchScreenKeyboard::set_active(System.Boolean)");
-ScriptCall<bool(System::Object*)> s_GetDone("OrvelEngine.TouchScreenKeyboard::get_done()");
-ScriptCall<bool(System::Object*)> s_GetWasCanceled("OrvelEngine.TouchScreenKeyboard::get_wasCanceled()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*)> s_Destroy("OrvelEngine.TouchScreenKeyboard::Destroy()");
+SCRIPT_CALL_SLOT ScriptCall<String*(System::Object*)> s_GetText("OrvelEngine.TouchScreenKeyboard::get_text()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, String*)> s_SetText("OrvelEngine.TouchScreenKeyboard::set_text(System.String)");
+SCRIPT_CALL_SLOT ScriptCall<void(bool)> s_SetHideInput("OrvelEngine.TouchScreenKeyboard::set_hideInput(System.Boolean)");
+SCRIPT_CALL_SLOT ScriptCall<bool(System::Object*)> s_GetActive("OrvelEngine.TouchScreenKeyboard::get_active()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, bool)> s_SetActive("OrvelEngine.TouchScreenKeyboard::set_active(System.Boolean)");
+SCRIPT_CALL_SLOT ScriptCall<bool(System::Object*)> s_GetDone("OrvelEngine.TouchScreenKeyboard::get_done()");
+SCRIPT_CALL_SLOT ScriptCall<bool(System::Object*)> s_GetWasCanceled("OrvelEngine.TouchScreenKeyboard::get_wasCanceled()");
 } // namespace TouchScreenKeyboardCalls
 
 namespace

@@ -13,38 +13,38 @@ typedef ScriptCall<void(System::Object*, Vector3*)> VectorProperty;
 typedef ScriptCall<void(System::Object*, Quaternion*)> RotationProperty;
 typedef ScriptCall<void(System::Object*, Matrix4x4*)> MatrixProperty;
 
-VectorProperty s_GetPosition("OrvelEngine.Transform::INTERNAL_get_position(OrvelEngine.Vector3&)");
-VectorProperty s_SetPosition("OrvelEngine.Transform::INTERNAL_set_position(OrvelEngine.Vector3&)");
-VectorProperty s_GetLocalPosition("OrvelEngine.Transform::INTERNAL_get_localPosition(OrvelEngine.Vector3&)");
-VectorProperty s_SetLocalPosition("OrvelEngine.Transform::INTERNAL_set_localPosition(OrvelEngine.Vector3&)");
-VectorProperty s_GetLocalEulerAngles("OrvelEngine.Transform::INTERNAL_get_localEulerAngles(OrvelEngine.Vector3&)");
-VectorProperty s_SetLocalEulerAngles("OrvelEngine.Transform::INTERNAL_set_localEulerAngles(OrvelEngine.Vector3&)");
-RotationProperty s_GetRotation("OrvelEngine.Transform::INTERNAL_get_rotation(OrvelEngine.Quaternion&)");
-RotationProperty s_SetRotation("OrvelEngine.Transform::INTERNAL_set_rotation(OrvelEngine.Quaternion&)");
-RotationProperty s_GetLocalRotation("OrvelEngine.Transform::INTERNAL_get_localRotation(OrvelEngine.Quaternion&)");
-RotationProperty s_SetLocalRotation("OrvelEngine.Transform::INTERNAL_set_localRotation(OrvelEngine.Quaternion&)");
-VectorProperty s_GetLocalScale("OrvelEngine.Transform::INTERNAL_get_localScale(OrvelEngine.Vector3&)");
-VectorProperty s_SetLocalScale("OrvelEngine.Transform::INTERNAL_set_localScale(OrvelEngine.Vector3&)");
-VectorProperty s_GetLossyScale("OrvelEngine.Transform::INTERNAL_get_lossyScale(OrvelEngine.Vector3&)");
-MatrixProperty s_GetWorldToLocal("OrvelEngine.Transform::INTERNAL_get_worldToLocalMatrix(OrvelEngine.Matrix4x4&)");
-MatrixProperty s_GetLocalToWorld("OrvelEngine.Transform::INTERNAL_get_localToWorldMatrix(OrvelEngine.Matrix4x4&)");
-ScriptCall<Vector3(System::Object*, Vector3*)> s_TransformDirection(
+SCRIPT_CALL_SLOT VectorProperty s_GetPosition("OrvelEngine.Transform::INTERNAL_get_position(OrvelEngine.Vector3&)");
+SCRIPT_CALL_SLOT VectorProperty s_SetPosition("OrvelEngine.Transform::INTERNAL_set_position(OrvelEngine.Vector3&)");
+SCRIPT_CALL_SLOT VectorProperty s_GetLocalPosition("OrvelEngine.Transform::INTERNAL_get_localPosition(OrvelEngine.Vector3&)");
+SCRIPT_CALL_SLOT VectorProperty s_SetLocalPosition("OrvelEngine.Transform::INTERNAL_set_localPosition(OrvelEngine.Vector3&)");
+SCRIPT_CALL_SLOT VectorProperty s_GetLocalEulerAngles("OrvelEngine.Transform::INTERNAL_get_localEulerAngles(OrvelEngine.Vector3&)");
+SCRIPT_CALL_SLOT VectorProperty s_SetLocalEulerAngles("OrvelEngine.Transform::INTERNAL_set_localEulerAngles(OrvelEngine.Vector3&)");
+SCRIPT_CALL_SLOT RotationProperty s_GetRotation("OrvelEngine.Transform::INTERNAL_get_rotation(OrvelEngine.Quaternion&)");
+SCRIPT_CALL_SLOT RotationProperty s_SetRotation("OrvelEngine.Transform::INTERNAL_set_rotation(OrvelEngine.Quaternion&)");
+SCRIPT_CALL_SLOT RotationProperty s_GetLocalRotation("OrvelEngine.Transform::INTERNAL_get_localRotation(OrvelEngine.Quaternion&)");
+SCRIPT_CALL_SLOT RotationProperty s_SetLocalRotation("OrvelEngine.Transform::INTERNAL_set_localRotation(OrvelEngine.Quaternion&)");
+SCRIPT_CALL_SLOT VectorProperty s_GetLocalScale("OrvelEngine.Transform::INTERNAL_get_localScale(OrvelEngine.Vector3&)");
+SCRIPT_CALL_SLOT VectorProperty s_SetLocalScale("OrvelEngine.Transform::INTERNAL_set_localScale(OrvelEngine.Vector3&)");
+SCRIPT_CALL_SLOT VectorProperty s_GetLossyScale("OrvelEngine.Transform::INTERNAL_get_lossyScale(OrvelEngine.Vector3&)");
+SCRIPT_CALL_SLOT MatrixProperty s_GetWorldToLocal("OrvelEngine.Transform::INTERNAL_get_worldToLocalMatrix(OrvelEngine.Matrix4x4&)");
+SCRIPT_CALL_SLOT MatrixProperty s_GetLocalToWorld("OrvelEngine.Transform::INTERNAL_get_localToWorldMatrix(OrvelEngine.Matrix4x4&)");
+SCRIPT_CALL_SLOT ScriptCall<Vector3(System::Object*, Vector3*)> s_TransformDirection(
     "OrvelEngine.Transform::INTERNAL_CALL_TransformDirection(OrvelEngine.Transform,OrvelEngine.Vector3&)");
-ScriptCall<Vector3(System::Object*, Vector3*)> s_TransformPoint(
+SCRIPT_CALL_SLOT ScriptCall<Vector3(System::Object*, Vector3*)> s_TransformPoint(
     "OrvelEngine.Transform::INTERNAL_CALL_TransformPoint(OrvelEngine.Transform,OrvelEngine.Vector3&)");
-ScriptCall<Vector3(System::Object*, Vector3*)> s_InverseTransformPoint(
+SCRIPT_CALL_SLOT ScriptCall<Vector3(System::Object*, Vector3*)> s_InverseTransformPoint(
     "OrvelEngine.Transform::INTERNAL_CALL_InverseTransformPoint(OrvelEngine.Transform,OrvelEngine.Vector3&)");
-ScriptCall<System::Object*(System::Object*)> s_GetParent("OrvelEngine.Transform::get_parentInternal()");
-ScriptCall<void(System::Object*, System::Object*)> s_SetParentInternal(
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*)> s_GetParent("OrvelEngine.Transform::get_parentInternal()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::Object*)> s_SetParentInternal(
     "OrvelEngine.Transform::set_parentInternal(OrvelEngine.Transform)");
-ScriptCall<void(System::Object*, System::Object*, bool)> s_SetParent(
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, System::Object*, bool)> s_SetParent(
     "OrvelEngine.Transform::SetParent(OrvelEngine.Transform,System.Boolean)");
-ScriptCall<System::Object*(System::Object*)> s_GetRoot("OrvelEngine.Transform::get_root()");
-ScriptCall<int32_t(System::Object*)> s_GetChildCount("OrvelEngine.Transform::get_childCount()");
-ScriptCall<System::Object*(System::Object*, int32_t)> s_GetChild("OrvelEngine.Transform::GetChild(System.Int32)");
-ScriptCall<void(System::Object*)> s_SetAsFirstSibling("OrvelEngine.Transform::SetAsFirstSibling()");
-ScriptCall<System::Object*(System::Object*, System::String*)> s_Find("OrvelEngine.Transform::Find(System.String)");
-ScriptCall<bool(System::Object*, System::Object*)> s_IsChildOf("OrvelEngine.Transform::IsChildOf(OrvelEngine.Transform)");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*)> s_GetRoot("OrvelEngine.Transform::get_root()");
+SCRIPT_CALL_SLOT ScriptCall<int32_t(System::Object*)> s_GetChildCount("OrvelEngine.Transform::get_childCount()");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*, int32_t)> s_GetChild("OrvelEngine.Transform::GetChild(System.Int32)");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*)> s_SetAsFirstSibling("OrvelEngine.Transform::SetAsFirstSibling()");
+SCRIPT_CALL_SLOT ScriptCall<System::Object*(System::Object*, System::String*)> s_Find("OrvelEngine.Transform::Find(System.String)");
+SCRIPT_CALL_SLOT ScriptCall<bool(System::Object*, System::Object*)> s_IsChildOf("OrvelEngine.Transform::IsChildOf(OrvelEngine.Transform)");
 } // namespace TransformCalls
 
 namespace

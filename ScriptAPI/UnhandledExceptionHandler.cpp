@@ -9,7 +9,7 @@ namespace OrvelEngine
 {
 namespace
 {
-ScriptCall<void()> s_NativeHandler("OrvelEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler()");
+SCRIPT_CALL_SLOT ScriptCall<void()> s_NativeHandler("OrvelEngine.UnhandledExceptionHandler::NativeUnhandledExceptionHandler()");
 } // namespace
 
 const char* const UnhandledExceptionHandler::kUnhandledTitle = "Unhandled Exception: ";

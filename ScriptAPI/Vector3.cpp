@@ -7,9 +7,9 @@ namespace OrvelEngine
 {
 namespace Vector3Calls
 {
-ScriptCall<Vector3(Vector3*, Vector3*, float)> s_Slerp(
+SCRIPT_CALL_SLOT ScriptCall<Vector3(Vector3*, Vector3*, float)> s_Slerp(
     "OrvelEngine.Vector3::INTERNAL_CALL_Slerp(OrvelEngine.Vector3&,OrvelEngine.Vector3&,System.Single)");
-ScriptCall<float()> s_DeltaTime("OrvelEngine.Time::get_deltaTime()");
+SCRIPT_CALL_SLOT ScriptCall<float()> s_DeltaTime("OrvelEngine.Time::get_deltaTime()");
 } // namespace Vector3Calls
 
 float Vector3::get_Item(int32_t index) const

@@ -16,13 +16,13 @@ using System::String;
 using System::Text::Encoding;
 using StringArray = Durnex::Array<Ref<String>>;
 
-ScriptCall<void(System::Object*, String*, ByteArray*, StringArray*)> s_InitWWW(
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, String*, ByteArray*, StringArray*)> s_InitWWW(
     "OrvelEngine.WWW::InitWWW(System.String,System.Byte[],System.String[])");
-ScriptCall<void(System::Object*, bool)> s_DestroyWWW("OrvelEngine.WWW::DestroyWWW(System.Boolean)");
-ScriptCall<bool(System::Object*)> s_IsDone("OrvelEngine.WWW::get_isDone()");
-ScriptCall<String*(System::Object*)> s_ResponseHeadersString("OrvelEngine.WWW::get_responseHeadersString()");
-ScriptCall<ByteArray*(System::Object*)> s_Bytes("OrvelEngine.WWW::get_bytes()");
-ScriptCall<String*(System::Object*)> s_Error("OrvelEngine.WWW::get_error()");
+SCRIPT_CALL_SLOT ScriptCall<void(System::Object*, bool)> s_DestroyWWW("OrvelEngine.WWW::DestroyWWW(System.Boolean)");
+SCRIPT_CALL_SLOT ScriptCall<bool(System::Object*)> s_IsDone("OrvelEngine.WWW::get_isDone()");
+SCRIPT_CALL_SLOT ScriptCall<String*(System::Object*)> s_ResponseHeadersString("OrvelEngine.WWW::get_responseHeadersString()");
+SCRIPT_CALL_SLOT ScriptCall<ByteArray*(System::Object*)> s_Bytes("OrvelEngine.WWW::get_bytes()");
+SCRIPT_CALL_SLOT ScriptCall<String*(System::Object*)> s_Error("OrvelEngine.WWW::get_error()");
 
 // The header parser's names: the status line's start and key, the content
 // type and its charset parameter, and the name/value separator the engine

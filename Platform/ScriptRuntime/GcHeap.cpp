@@ -126,7 +126,7 @@ struct StaticRange
     void* begin;
     void* end;
 };
-constexpr size_t kMaxExcludedRanges = 32;
+constexpr size_t kMaxExcludedRanges = 64;
 constinit std::mutex s_ExcludedLock;
 constinit StaticRange s_Excluded[kMaxExcludedRanges] = {};
 constinit size_t s_ExcludedCount = 0;
@@ -391,6 +391,8 @@ void Initialize()
         for (size_t i = 0; i < s_ExcludedCount; ++i)
             GC_exclude_static_roots(s_Excluded[i].begin, s_Excluded[i].end);
         GC_exclude_static_roots(std::begin(s_BlockCaches), std::end(s_BlockCaches));
+        // Addresses of static data only.
+        GC_exclude_static_roots(std::begin(s_Excluded), std::end(s_Excluded));
         s_Initialized.store(true, std::memory_order_release);
     });
 }

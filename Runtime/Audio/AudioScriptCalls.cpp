@@ -4,6 +4,7 @@
 #include "Runtime/Audio/AudioScriptCalls.h"
 #include <cmath>
 #include <cstdint>
+#include "Platform/ScriptRuntime/StaticDataExclusion.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseObject/Objects.h"
@@ -174,6 +175,8 @@ const AudioCall kAudioCalls[] = {
     AUDIO_CALL("OrvelEngine.AudioSource::set_maxDistance", AudioSource_set_maxDistance),
     AUDIO_CALL("OrvelEngine.AudioSource::set_rolloffMode", AudioSource_set_rolloffMode),
 };
+// Names and native bodies only: addresses in the program, never a script object.
+[[maybe_unused]] const bool s_AudioCallsUnscanned = Durnex::ExcludeStaticDataFromCollection(std::begin(kAudioCalls), std::end(kAudioCalls));
 #undef AUDIO_CALL
 } // namespace
 

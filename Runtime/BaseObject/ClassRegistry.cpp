@@ -31,6 +31,8 @@ typedef std::map<std::string_view, ClassID, std::less<>,
 ClassNameMap* s_NameToId = nullptr;
 // Indexed by class id, so it is also the id-ordered map.
 ClassRecord* s_Records[kClassIdCount];
+// Records in the engine's C heap, which holds no script object for them to reach.
+[[maybe_unused]] const bool s_RecordsUnscanned = Durnex::ExcludeStaticDataFromCollection(std::begin(s_Records), std::end(s_Records));
 
 void SetBit(uint64_t* bits, uint32_t index, bool value)
 {

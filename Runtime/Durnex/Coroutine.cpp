@@ -8,6 +8,7 @@
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #endif
+#include "Platform/ScriptRuntime/StaticDataExclusion.h"
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Durnex/CommonScriptClasses.h"
@@ -149,6 +150,11 @@ private:
 };
 
 constinit RecordSlabs s_RecordSlabs;
+// The same records in the heap slabs are never scanned either: a record keeps
+// its enumerator alive through enumeratorHandle, and the rest points at native
+// records or at the slabs.
+[[maybe_unused]] const bool s_RecordSlabsUnscanned =
+    Durnex::ExcludeStaticDataFromCollection(&s_RecordSlabs, &s_RecordSlabs + 1);
 
 InstanceID OwnerId(const Coroutine& coroutine)
 {

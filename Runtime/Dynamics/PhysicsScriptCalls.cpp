@@ -2,6 +2,7 @@
 #include "Runtime/Dynamics/PhysicsScriptCalls.h"
 #include <cstring>
 #include <vector>
+#include "Platform/ScriptRuntime/StaticDataExclusion.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptFieldOffsets.h"
@@ -238,6 +239,8 @@ const InternalCallBinding kPhysicsCalls[] = {
     {"OrvelEngine.RaycastHit::INTERNAL_CALL_CalculateRaycastTexCoord", &RaycastHit_CalculateRaycastTexCoord},
     {"OrvelEngine.TerrainCollider::set_terrainData", &TerrainCollider_set_terrainData},
 };
+// Names and native bodies only: addresses in the program, never a script object.
+[[maybe_unused]] const bool s_PhysicsCallsUnscanned = Durnex::ExcludeStaticDataFromCollection(std::begin(kPhysicsCalls), std::end(kPhysicsCalls));
 static_assert(std::size(kPhysicsCalls) == 34, "3D physics binds 34 script calls");
 
 // The fields of the script class Collision that a collision message fills in.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include "Platform/UIKit/ApplicationNotifications.h"
+#include "Platform/ScriptRuntime/StaticDataExclusion.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
@@ -398,6 +399,8 @@ const InternalCallBinding kNotificationCalls[] = {
     {"OrvelEngine.RemoteNotification::get_soundName", &Remote_get_soundName},
     {"OrvelEngine.RemoteNotification::GetUserInfoJSON", &Remote_GetUserInfoJSON},
 };
+// Names and native bodies only: addresses in the program, never a script object.
+[[maybe_unused]] const bool s_NotificationCallsUnscanned = Durnex::ExcludeStaticDataFromCollection(std::begin(kNotificationCalls), std::end(kNotificationCalls));
 } // namespace
 
 void RegisterNotificationInternalCalls()

@@ -1,6 +1,7 @@
 // Native bodies of the time script calls; each is registered under its
 // script-side name. Without a time manager every read is 0.
 #include "Runtime/Durnex/InternalCalls.h"
+#include "Platform/ScriptRuntime/StaticDataExclusion.h"
 #include "Runtime/Misc/TimeManager.h"
 
 namespace
@@ -50,6 +51,8 @@ const TimeCall kTimeCalls[] = {
     {"OrvelEngine.Time::get_frameCount", &Time_get_frameCount},
     {"OrvelEngine.Time::get_realtimeSinceStartup", &Time_get_realtimeSinceStartup},
 };
+// Names and native bodies only: addresses in the program, never a script object.
+[[maybe_unused]] const bool s_TimeCallsUnscanned = Durnex::ExcludeStaticDataFromCollection(std::begin(kTimeCalls), std::end(kTimeCalls));
 } // namespace
 
 void RegisterTimeInternalCalls()

@@ -115,10 +115,10 @@ namespace
 // The reference permutation of improved noise, twice.
 struct PermutationTable
 {
-    unsigned char values[512];
-    PermutationTable()
+    unsigned char values[512] = {};
+    constexpr PermutationTable()
     {
-        static const unsigned char kReference[256] = {
+        constexpr unsigned char kReference[256] = {
             151, 160, 137, 91,  90,  15,  131, 13,  201, 95,  96,  53,  194, 233, 7,   225, 140, 36,  103, 30,  69,  142, 8,   99,
             37,  240, 21,  10,  23,  190, 6,   148, 247, 120, 234, 75,  0,   26,  197, 62,  94,  252, 219, 203, 117, 35,  11,  32,
             57,  177, 33,  88,  237, 149, 56,  87,  174, 20,  125, 136, 171, 168, 68,  175, 74,  165, 71,  134, 139, 48,  27,  166,
@@ -137,7 +137,8 @@ struct PermutationTable
 
 const PermutationTable& Permutation()
 {
-    static const PermutationTable s_Table;
+    // Built at compile time: read-only data, outside the script collector's scan.
+    static constexpr PermutationTable s_Table{};
     return s_Table;
 }
 

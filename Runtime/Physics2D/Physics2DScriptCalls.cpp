@@ -3,6 +3,7 @@
 // and the Collision2D objects of the collision messages.
 #include "Runtime/Physics2D/Physics2DScriptCalls.h"
 #include <cstring>
+#include "Platform/ScriptRuntime/StaticDataExclusion.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Containers.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -194,6 +195,8 @@ const InternalCallBinding kPhysics2DCalls[] = {
     {"OrvelEngine.BoxCollider2D::INTERNAL_get_size", &BoxCollider2D_INTERNAL_get_size},
     {"OrvelEngine.BoxCollider2D::INTERNAL_set_size", &BoxCollider2D_INTERNAL_set_size},
 };
+// Names and native bodies only: addresses in the program, never a script object.
+[[maybe_unused]] const bool s_Physics2DCallsUnscanned = Durnex::ExcludeStaticDataFromCollection(std::begin(kPhysics2DCalls), std::end(kPhysics2DCalls));
 
 // The fields of the script class Collision2D that a collision message fills in.
 enum Collision2DField : size_t

@@ -1,6 +1,7 @@
 // The native bodies of the terrain script calls.
 #include "Runtime/Terrain/TerrainScriptCalls.h"
 #include <iterator>
+#include "Platform/ScriptRuntime/StaticDataExclusion.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
@@ -242,6 +243,8 @@ const InternalCallBinding kTerrainCalls[] = {
     {"OrvelEngine.Terrain::get_activeTerrains", &Terrain_get_activeTerrains},
     {"OrvelEngine.TerrainData::HasUser", &TerrainData_HasUser},
 };
+// Names and native bodies only: addresses in the program, never a script object.
+[[maybe_unused]] const bool s_TerrainCallsUnscanned = Durnex::ExcludeStaticDataFromCollection(std::begin(kTerrainCalls), std::end(kTerrainCalls));
 #undef TERRAIN_SETTING
 static_assert(std::size(kTerrainCalls) == 50, "the terrain binds 50 script calls");
 } // namespace

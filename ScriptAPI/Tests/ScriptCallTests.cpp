@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "Platform/ScriptRuntime/StaticDataExclusion.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Durnex/InternalCallManifest.h"
 #include "Runtime/Durnex/InternalCalls.h"
@@ -279,5 +280,25 @@ TEST_F(ScriptCallTest, RacingFirstCallsAllReachTheSameEntry)
         thread.join();
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(call.GetEntry(), &Add);
+}
+
+SCRIPT_CALL_SLOT ScriptCall<int(int, int)> s_SlotAdd("OrvelEngine.TestCalls::SlotAdd(System.Int32,System.Int32)");
+extern "C" char __start_orvel_script_calls[] __attribute__((weak));
+extern "C" char __stop_orvel_script_calls[] __attribute__((weak));
+
+// The wrappers' section is left out of the collector's scan: a wrapper
+// marked as a slot lies in it, and a range inside it is refused as one
+// overlapping a range already excluded.
+TEST_F(ScriptCallTest, SlotWrappersLieInTheSectionTheCollectorLeavesOut)
+{
+    const char* slot = reinterpret_cast<const char*>(&s_SlotAdd);
+    ASSERT_NE(__start_orvel_script_calls, nullptr);
+    EXPECT_GE(slot, __start_orvel_script_calls);
+    EXPECT_LE(slot + sizeof(s_SlotAdd), __stop_orvel_script_calls);
+    const TestSupport::LogCapture log;
+    EXPECT_FALSE(Durnex::ExcludeStaticDataFromCollection(slot, slot + sizeof(s_SlotAdd)));
+    EXPECT_EQ(log.CountContaining("overlapping an excluded one"), 1u);
+    EXPECT_TRUE(Durnex::ExcludeStaticDataFromCollection(__start_orvel_script_calls, __stop_orvel_script_calls))
+        << "the whole section is the range already declared";
 }
 } // namespace ScriptCallTests

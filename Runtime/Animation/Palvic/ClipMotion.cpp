@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cmath>
 #include <cstring>
+#include "Platform/ScriptRuntime/StaticDataExclusion.h"
 #include "Runtime/Animation/Palvic/ReportedOnce.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities.h"
@@ -15,6 +16,8 @@ namespace clipmotion
 ReportedOnce<ClipMuscleConstant>& SlotReports()
 {
     static ReportedOnce<ClipMuscleConstant> reports;
+    // Addresses of native constants, compared only: never a script object.
+    [[maybe_unused]] static const bool s_Unscanned = Durnex::ExcludeStaticDataFromCollection(&reports, &reports + 1);
     return reports;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include "Platform/ScriptRuntime/StaticDataExclusion.h"
 #include "Runtime/Animation/Palvic/ClipMuscleConstant.h"
 #include "Runtime/Animation/Palvic/RecordArrays.h"
 #include "Runtime/Animation/Palvic/ReportedOnce.h"
@@ -78,6 +79,8 @@ const char* FindClipFault(const Clip& clip, uint32_t totalCurveCount)
 ReportedOnce<Clip>& Reports()
 {
     static ReportedOnce<Clip> reports;
+    // Addresses of native clips, compared only: never a script object.
+    [[maybe_unused]] static const bool s_Unscanned = Durnex::ExcludeStaticDataFromCollection(&reports, &reports + 1);
     return reports;
 }
 

@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Palvic/PortNameTable.h"
 #include <cstring>
 #include <zlib.h>
+#include "Platform/ScriptRuntime/StaticDataExclusion.h"
 
 namespace palvic
 {
@@ -39,6 +40,8 @@ const PortNameTable& GetPortNameTable()
 {
     // A function-local static: built once, concurrent first callers wait.
     static const PortNameTable table = portnames::BuildTable();
+    // Ids and pointers to string literals: never a script object.
+    [[maybe_unused]] static const bool s_Unscanned = Durnex::ExcludeStaticDataFromCollection(&table, &table + 1);
     return table;
 }
 
