@@ -4,6 +4,7 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/Gimpact/btGImpactCollisionAlgorithm.h>
+#include <BulletSoftBody/btDefaultSoftBodySolver.h>
 #include "Platform/PhysicsKit/KitInternal.h"
 
 namespace
@@ -178,10 +179,20 @@ struct KitPairFilter final : public btOverlapFilterCallback
 // static bodies: it moves only when placed, and placing it, rebuilding its
 // shape or entering the world refreshes its bounds at once. Cloth and every
 // other object are refreshed as Bullet does, in its order.
-class KitWorld final : public btSoftRigidDynamicsWorld
+// The world's soft-body solver, Bullet's default one, made before the world
+// and gone after it, so the world's motion pass below can reach it.
+struct KitSoftBodySolverHolder
+{
+    std::unique_ptr<btDefaultSoftBodySolver> m_SoftBodySolver = std::make_unique<btDefaultSoftBodySolver>();
+};
+
+class KitWorld final : private KitSoftBodySolverHolder, public btSoftRigidDynamicsWorld
 {
 public:
-    using btSoftRigidDynamicsWorld::btSoftRigidDynamicsWorld;
+    KitWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver, btCollisionConfiguration* configuration)
+        : btSoftRigidDynamicsWorld(dispatcher, broadphase, solver, configuration, m_SoftBodySolver.get())
+    {
+    }
 
     // Every body in the world, dynamic and kinematic, in Bullet's order.
     const btAlignedObjectArray<btRigidBody*>& Bodies() const { return m_nonStaticRigidBodies; }
@@ -197,6 +208,24 @@ public:
                 continue;
             updateSingleAabb(object);
         }
+    }
+
+    // Bullet's own pass, less its damping: the kit damps bodies in its tick
+    // start and leaves Bullet's factors at zero, where Bullet would still
+    // work out two powers per body per tick only to scale the speeds by 1.
+    // A body given a damping of Bullet's own is still damped by Bullet.
+    void predictUnconstraintMotion(btScalar timeStep) override
+    {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject())
+                continue;
+            if (body->getLinearDamping() != 0.0F || body->getAngularDamping() != 0.0F)
+                body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+        m_SoftBodySolver->predictMotion(static_cast<float>(timeStep));
     }
 
 private:

@@ -35,6 +35,29 @@ TEST(PhysicsKitBody, DampingOfAnySizeIsKeptAndActsAsSuch)
     EXPECT_EQ(saved.linearDamping, 5.0F);
 }
 
+// An undamped body in free flight keeps its speed to the bit, and its spin
+// but for the rounding of Bullet's gyroscopic term, and still moves by them:
+// the world's motion pass leaves out only the damping.
+TEST(PhysicsKitBody, AnUndampedBodyKeepsItsSpeedsExactlyAndMovesByThem)
+{
+    Kit kit(Vector3f(0, 0, 0));
+    PhysicsKitActor* body = kit.Dynamic(Kit::Sphere(0.5F), Vector3f(0, 0, 0));
+    ASSERT_TRUE(body->SetLinearDamping(0.0F));
+    ASSERT_TRUE(body->SetAngularDamping(0.0F));
+    const Vector3f linear(3.0F, -1.5F, 0.7F);
+    const Vector3f angular(0.0F, 0.9F, 0.0F);
+    body->SetLinearVelocity(linear);
+    body->SetAngularVelocity(angular);
+    kit.Step(0.02F, 25);
+    EXPECT_EQ(FloatBits(body->GetLinearVelocity().x), FloatBits(linear.x));
+    EXPECT_EQ(FloatBits(body->GetLinearVelocity().y), FloatBits(linear.y));
+    EXPECT_EQ(FloatBits(body->GetLinearVelocity().z), FloatBits(linear.z));
+    EXPECT_NEAR(body->GetAngularVelocity().y, angular.y, 1e-5F);
+    EXPECT_NEAR(body->GetGlobalPosition().x, 1.5F, 1e-4F);
+    EXPECT_NEAR(body->GetGlobalPosition().y, -0.75F, 1e-4F);
+    EXPECT_NEAR(body->GetGlobalPosition().z, 0.35F, 1e-4F);
+}
+
 TEST(PhysicsKitBody, TheWakeCounterKeepsItsValueAndARestingBodySleepsAfterIt)
 {
     EXPECT_EQ(FloatBits(0.39999998F), 0x3ECCCCCCU);
