@@ -162,6 +162,7 @@ void KitActor::SetBodyTransform(const btTransform& actorTransform)
     if (m_Body != nullptr)
     {
         m_Body->setCenterOfMassTransform(t);
+        KitForgetForeseenPose(*m_Body);
         // A sleeping body keeps this pose until it moves again.
         m_StepStartTransform = t;
     }
@@ -630,6 +631,7 @@ void KitActor::PutToSleep()
     m_Body->setLinearVelocity(btVector3(0, 0, 0));
     m_Body->setAngularVelocity(btVector3(0, 0, 0));
     m_Body->forceActivationState(ISLAND_SLEEPING);
+    KitForgetForeseenPose(*m_Body);
     // Asleep, it stays here until it moves again.
     m_StepStartTransform = m_Body->getWorldTransform();
     m_WakeCounter = 0.0F;

@@ -630,6 +630,12 @@ bool KitFrictionNeedsNoChoice(const PhysicsKitMaterialDesc& m0, const PhysicsKit
 // under and whether that friction is the pair's whether the point holds or
 // slides (static and dynamic friction equal on both sides, neither
 // anisotropic): such a point, unchanged since, needs no choice at a solve.
+// A body's third Bullet user index marks a body whose foreseen pose (Bullet's
+// interpolation pose) the world worked out while it slept at rest, under the
+// world's mark of the time; the world then leaves it be (see KitWorld).
+// Placing the body or putting it to sleep by hand moves it from that pose.
+inline void KitForgetForeseenPose(btRigidBody& body) { body.setUserIndex3(-1); }
+
 // A kit object's Bullet user index: the actor group in the low 16 bits, and
 // a bit set for an object whose pairs may each hold more than one manifold
 // (a compound or concave shape makes one per child shape or sub-mesh). Objects not

@@ -1,9 +1,12 @@
 #include <algorithm>
+#include <bit>
+#include <climits>
 #include <mutex>
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/Gimpact/btGImpactCollisionAlgorithm.h>
+#include <BulletSoftBody/btDefaultSoftBodySolver.h>
 #include "Platform/PhysicsKit/KitInternal.h"
 
 namespace
@@ -170,6 +173,13 @@ struct KitPairFilter final : public btOverlapFilterCallback
     }
 };
 
+// The world's soft-body solver, Bullet's default one, made before the world
+// and gone after it, so the world's motion pass below can reach it.
+struct KitSoftBodySolverHolder
+{
+    std::unique_ptr<btDefaultSoftBodySolver> m_SoftBodySolver = std::make_unique<btDefaultSoftBodySolver>();
+};
+
 // Bullet refreshes the bounds of every object before each tick. A sleeping
 // body (dynamic or kinematic) keeps the bounds its last awake tick left it:
 // it does not move, and every change made to it by hand (placing it, a
@@ -178,10 +188,13 @@ struct KitPairFilter final : public btOverlapFilterCallback
 // static bodies: it moves only when placed, and placing it, rebuilding its
 // shape or entering the world refreshes its bounds at once. Cloth and every
 // other object are refreshed as Bullet does, in its order.
-class KitWorld final : public btSoftRigidDynamicsWorld
+class KitWorld final : private KitSoftBodySolverHolder, public btSoftRigidDynamicsWorld
 {
 public:
-    using btSoftRigidDynamicsWorld::btSoftRigidDynamicsWorld;
+    KitWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver, btCollisionConfiguration* configuration)
+        : btSoftRigidDynamicsWorld(dispatcher, broadphase, solver, configuration, m_SoftBodySolver.get())
+    {
+    }
 
     // Every body in the world, dynamic and kinematic, in Bullet's order.
     const btAlignedObjectArray<btRigidBody*>& Bodies() const { return m_nonStaticRigidBodies; }
@@ -199,7 +212,61 @@ public:
         }
     }
 
+    // Bullet's own pass, less its damping: the kit damps bodies in its tick
+    // start and leaves Bullet's factors at zero, where Bullet would still
+    // work out two powers per body per tick only to scale the speeds by 1.
+    // A body given a damping of Bullet's own is still damped by Bullet.
+    // A body asleep at rest is foreseen where it is, the same pose tick
+    // after tick while it neither moves nor is placed: worked out once, it
+    // stays until the body wakes, is placed, is put to sleep by hand, or the
+    // tick's length changes (which renews the world's mark).
+    void predictUnconstraintMotion(btScalar timeStep) override
+    {
+        if (timeStep != m_ForeseenTick)
+        {
+            m_ForeseenTick = timeStep;
+            m_ForeseenMark = m_ForeseenMark == INT_MAX ? 0 : m_ForeseenMark + 1;
+        }
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject())
+                continue;
+            const bool undamped = body->getLinearDamping() == 0.0F && body->getAngularDamping() == 0.0F;
+            bool restingAsleep = false;
+            if (body->getActivationState() == ISLAND_SLEEPING && undamped && AtRest(*body))
+            {
+                if (body->getUserIndex3() == m_ForeseenMark)
+                    continue;
+                restingAsleep = true;
+            }
+            if (!undamped)
+                body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+            if (restingAsleep)
+                body->setUserIndex3(m_ForeseenMark);
+            else if (body->getUserIndex3() != -1)
+                KitForgetForeseenPose(*body);
+        }
+        m_SoftBodySolver->predictMotion(static_cast<float>(timeStep));
+    }
+
 private:
+    // Both speeds exactly +0, as Bullet leaves a body it puts to sleep: the
+    // foreseen pose then depends on the body's pose alone.
+    static bool AtRest(const btRigidBody& body)
+    {
+        const btVector3& linear = body.getLinearVelocity();
+        const btVector3& angular = body.getAngularVelocity();
+        uint32_t bits = 0;
+        for (int k = 0; k < 3; ++k)
+            bits |= std::bit_cast<uint32_t>(linear[k]) | std::bit_cast<uint32_t>(angular[k]);
+        return bits == 0;
+    }
+
+    btScalar m_ForeseenTick = -1.0F;
+    int m_ForeseenMark = 0;
+
     // An object that is not active whose bounds stay: a sleeping static
     // object or body, or a sleeping dynamic body.
     static bool KeepsBounds(const btCollisionObject& object)

@@ -35,6 +35,59 @@ TEST(PhysicsKitBody, DampingOfAnySizeIsKeptAndActsAsSuch)
     EXPECT_EQ(saved.linearDamping, 5.0F);
 }
 
+// An undamped body in free flight keeps its speed to the bit, and its spin
+// but for the rounding of Bullet's gyroscopic term, and still moves by them:
+// the world's motion pass leaves out only the damping.
+TEST(PhysicsKitBody, AnUndampedBodyKeepsItsSpeedsExactlyAndMovesByThem)
+{
+    Kit kit(Vector3f(0, 0, 0));
+    PhysicsKitActor* body = kit.Dynamic(Kit::Sphere(0.5F), Vector3f(0, 0, 0));
+    ASSERT_TRUE(body->SetLinearDamping(0.0F));
+    ASSERT_TRUE(body->SetAngularDamping(0.0F));
+    const Vector3f linear(3.0F, -1.5F, 0.7F);
+    const Vector3f angular(0.0F, 0.9F, 0.0F);
+    body->SetLinearVelocity(linear);
+    body->SetAngularVelocity(angular);
+    kit.Step(0.02F, 25);
+    EXPECT_EQ(FloatBits(body->GetLinearVelocity().x), FloatBits(linear.x));
+    EXPECT_EQ(FloatBits(body->GetLinearVelocity().y), FloatBits(linear.y));
+    EXPECT_EQ(FloatBits(body->GetLinearVelocity().z), FloatBits(linear.z));
+    EXPECT_NEAR(body->GetAngularVelocity().y, angular.y, 1e-5F);
+    EXPECT_NEAR(body->GetGlobalPosition().x, 1.5F, 1e-4F);
+    EXPECT_NEAR(body->GetGlobalPosition().y, -0.75F, 1e-4F);
+    EXPECT_NEAR(body->GetGlobalPosition().z, 0.35F, 1e-4F);
+}
+
+// Bodies asleep at rest keep their poses to the bit tick after tick, also
+// across changes of the tick's length; one placed while asleep, then woken,
+// falls from its new place and comes to rest on the ground again.
+TEST(PhysicsKitBody, ASleepingBodyStaysPutAndOnePlacedAsleepFallsFromItsNewPlaceOnceWoken)
+{
+    Kit kit(Vector3f(0, -9.81F, 0));
+    ASSERT_NE(kit.Static(Kit::Box(Vector3f(10, 0.5F, 10)), Vector3f(0, -0.5F, 0)), nullptr);
+    PhysicsKitActor* still = kit.Dynamic(Kit::Sphere(0.5F), Vector3f(-3, 0.5F, 0));
+    PhysicsKitActor* moved = kit.Dynamic(Kit::Sphere(0.5F), Vector3f(3, 0.5F, 0));
+    kit.Step(0.02F, 100);
+    ASSERT_TRUE(still->IsSleeping());
+    ASSERT_TRUE(moved->IsSleeping());
+    const PhysicsKitPose rest = still->GetGlobalPose();
+    ASSERT_TRUE(moved->SetGlobalPosition(Vector3f(3, 3.0F, 0)));
+    kit.Step(0.02F, 5);
+    kit.Step(0.01F, 5);
+    EXPECT_TRUE(still->IsSleeping());
+    const PhysicsKitPose now = still->GetGlobalPose();
+    EXPECT_EQ(FloatBits(now.position.x), FloatBits(rest.position.x));
+    EXPECT_EQ(FloatBits(now.position.y), FloatBits(rest.position.y));
+    EXPECT_EQ(FloatBits(now.rotation.w), FloatBits(rest.rotation.w));
+    EXPECT_NEAR(moved->GetGlobalPosition().y, 3.0F, 1e-5F);
+    moved->WakeUp(kKitDefaultWakeCounter);
+    kit.Step(0.02F, 10);
+    EXPECT_LT(moved->GetGlobalPosition().y, 2.9F); // a fifth of a second of falling: about 0.2
+    kit.Step(0.02F, 100);
+    EXPECT_NEAR(moved->GetGlobalPosition().y, 0.5F, 0.05F);
+    EXPECT_NEAR(moved->GetGlobalPosition().x, 3.0F, 1e-3F);
+}
+
 TEST(PhysicsKitBody, TheWakeCounterKeepsItsValueAndARestingBodySleepsAfterIt)
 {
     EXPECT_EQ(FloatBits(0.39999998F), 0x3ECCCCCCU);
