@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Platform/PhysicsKit/TestSupport/BareBulletWorld.h"
 #include "Platform/PhysicsKit/TestSupport/PhysicsKitTestScene.h"
 
 // The kit against bare Bullet on the same scenes: 500 boxes dropped onto a
@@ -56,7 +57,7 @@ void BM_StepBoxes_BareBullet(benchmark::State& state)
         btCollisionDispatcher dispatcher(&configuration);
         btDbvtBroadphase broadphase;
         btSequentialImpulseConstraintSolver solver;
-        btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
+        BareBulletWorld world(&dispatcher, &broadphase, &solver, &configuration);
         world.setGravity(btVector3(0, -9.81F, 0));
         // The kit brings only awake bodies' bounds up to date each tick;
         // Bullet's default also refreshes every sleeping body's.
@@ -145,7 +146,7 @@ struct BareWorld
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    BareBulletWorld world{&dispatcher, &broadphase, &solver, &configuration};
     btBoxShape groundShape{btVector3(50, 0.5F, 50)};
     btBoxShape boxShape{btVector3(0.5F, 0.5F, 0.5F)};
     std::vector<std::unique_ptr<btCollisionObject>> statics;

@@ -3,6 +3,7 @@
 #include <vector>
 #include <btBulletDynamicsCommon.h>
 #include "Platform/PhysicsKit/PhysicsKit.h"
+#include "Platform/PhysicsKit/TestSupport/BareBulletWorld.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
@@ -89,27 +90,6 @@ void BM_FixedStep500_Engine(benchmark::State& state)
 }
 BENCHMARK(BM_FixedStep500_Engine)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 
-
-// Bullet's world, less the motion pass over bodies asleep at rest: the kit
-// foresees no new pose for such a body (it would be the one it has), so the
-// bare side skips the same work.
-struct BareWorldSkippingRestingSleepers : btDiscreteDynamicsWorld
-{
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-    void predictUnconstraintMotion(btScalar timeStep) override
-    {
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
-        {
-            btRigidBody* body = m_nonStaticRigidBodies[i];
-            if (body->isStaticOrKinematicObject())
-                continue;
-            if (body->getActivationState() == ISLAND_SLEEPING && body->getLinearVelocity().isZero() && body->getAngularVelocity().isZero())
-                continue;
-            body->applyDamping(timeStep);
-            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
-        }
-    }
-};
 void BM_FixedStep500_BareBullet(benchmark::State& state)
 {
     for (auto _ : state)
@@ -122,7 +102,7 @@ void BM_FixedStep500_BareBullet(benchmark::State& state)
         btCollisionDispatcher dispatcher(&configuration);
         btDbvtBroadphase broadphase;
         btSequentialImpulseConstraintSolver solver;
-        BareWorldSkippingRestingSleepers world(&dispatcher, &broadphase, &solver, &configuration);
+        BareBulletWorld world(&dispatcher, &broadphase, &solver, &configuration);
         world.setGravity(btVector3(0, -9.81F, 0));
         // The kit brings only awake bodies' bounds up to date each tick;
         // Bullet's default also refreshes every sleeping body's.
