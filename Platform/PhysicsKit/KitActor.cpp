@@ -550,8 +550,6 @@ void KitActor::ApplyBodyFlags()
     m_Body->setAngularFactor(btVector3((m_BodyFlags & kKitBodyFrozenRotationX) ? 0 : 1, (m_BodyFlags & kKitBodyFrozenRotationY) ? 0 : 1,
                                        (m_BodyFlags & kKitBodyFrozenRotationZ) ? 0 : 1));
     int collisionFlags = m_Body->getCollisionFlags();
-    // A kinematic body moves by its targets, not by the world's motion pass.
-    KitForgetForeseenPose(*m_Body);
     if (IsKinematic())
     {
         m_Body->setCollisionFlags(collisionFlags | btCollisionObject::CF_KINEMATIC_OBJECT);
