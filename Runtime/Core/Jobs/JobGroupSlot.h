@@ -26,6 +26,8 @@ struct JobGroupSlot
     alignas(64) int32_t m_AttachedWorkers = 0;
     // Jobs queued so far; raised by the queuing thread after the record is written.
     alignas(64) std::atomic<int32_t> m_QueuedCount{0};
+    // Set by the queuing thread once it completes the group: no more jobs come.
+    std::atomic<bool> m_Completing{false};
     // Jobs taken so far, to tell pollers whether any is left.
     alignas(64) std::atomic<int32_t> m_TakenCount{0};
     // Sized at reservation and never reallocated while the group is reserved.

@@ -180,6 +180,7 @@ int JobScheduler::TryReserveGroup(int jobCount, bool acceptAttachedGroups)
             m_GroupLock.Lock();
         }
         slot.m_QueuedCount.store(0);
+        slot.m_Completing.store(false, std::memory_order_relaxed);
         slot.m_TakenCount.store(0);
         for (int share = 0; share < m_ShareCount; ++share)
         {
@@ -282,6 +283,8 @@ void JobScheduler::CompleteGroup(int group)
 {
     ORVEL_GUARD(IsReservedGroup(group), "Invalid job group ID");
     JobGroupSlot& slot = m_Groups[group];
+    // Threads waiting for their share of the group to be queued stop.
+    slot.m_Completing.store(true, std::memory_order_relaxed);
     // Removing the reservation's own 1 lets the last job to finish signal.
     if (slot.m_State.fetch_sub(1) - 1 != 0)
     {
@@ -320,14 +323,16 @@ bool JobScheduler::OwnShareIsComing(int group, int share) const
 {
     // Once per reservation, so a caller that queues slowly or fewer jobs
     // than it reserved costs each thread one wait, not one per job.
-    // The thread's own lines first; the group's state, which every finished
-    // job changes, last.
+    // Only while the caller is queuing: it has begun and not yet completed
+    // the group. The thread's own lines first; the group's state, which
+    // every finished job changes, last.
     const JobGroupSlot& slot = m_Groups[group];
     const JobShareCursor& own = slot.m_Shares[share];
     const int32_t next = own.m_Next.load(std::memory_order_relaxed);
+    const int32_t queued = slot.m_QueuedCount.load(std::memory_order_relaxed);
     return !own.m_OwnerWaited.load(std::memory_order_relaxed) &&
-           next < ShareBegin(static_cast<int32_t>(slot.m_Jobs.Size()), share + 1, m_ShareCount) &&
-           next >= slot.m_QueuedCount.load(std::memory_order_relaxed) && SpinningHelps() &&
+           next < ShareBegin(static_cast<int32_t>(slot.m_Jobs.Size()), share + 1, m_ShareCount) && next >= queued &&
+           queued > 0 && !slot.m_Completing.load(std::memory_order_relaxed) && SpinningHelps() &&
            slot.m_State.load(std::memory_order_relaxed) >= 1;
 }
 
@@ -342,8 +347,10 @@ QueuedJob* JobScheduler::TakeGroupJob(int group, int share, bool mayWaitForOwnSh
         JobShareCursor& own = slot.m_Shares[share];
         own.m_OwnerWaited.store(true, std::memory_order_relaxed);
         const int32_t next = own.m_Next.load(std::memory_order_relaxed);
-        PollFor(kOwnShareWaitSeconds,
-                [&slot, next] { return slot.m_QueuedCount.load(std::memory_order_relaxed) > next; });
+        PollFor(kOwnShareWaitSeconds, [&slot, next] {
+            return slot.m_QueuedCount.load(std::memory_order_relaxed) > next ||
+                   slot.m_Completing.load(std::memory_order_relaxed);
+        });
     }
     // Records below the queued count are written (released with it).
     const int32_t queued = slot.m_QueuedCount.load(std::memory_order_acquire);
