@@ -38,11 +38,11 @@ const double kSpinBeforeYieldSeconds = 30e-6;
 // before it waits in the kernel: workers arriving together at a new group
 // would otherwise queue up behind one wake-up each.
 const int kLockTries = 256;
+const int kPausesBetweenLockTries = 8;
 // A thread whose own share of a group is not queued yet waits this long for
 // it before it takes others': a caller queuing jobs one by one makes a
-// hundred visible in about 10 us.
+// hundred visible in 10-20 us.
 const double kOwnShareWaitSeconds = 20e-6;
-const int kPausesBetweenLockTries = 8;
 
 JobScheduler* s_JobScheduler = nullptr;
 
@@ -321,11 +321,11 @@ int JobScheduler::CallingShare() const
 
 bool JobScheduler::OwnShareIsComing(int group, int share) const
 {
-    // Once per reservation, so a caller that queues slowly or fewer jobs
-    // than it reserved costs each thread one wait, not one per job.
-    // Only while the caller is queuing: it has begun and not yet completed
-    // the group. The thread's own lines first; the group's state, which
-    // every finished job changes, last.
+    // Only while the caller is queuing (it has begun and not completed the
+    // group), and once per reservation: a caller that queues slowly or fewer
+    // jobs than it reserved costs each thread one wait, not one per job. The
+    // thread's own lines are read first, the group's state, which every
+    // finished job changes, last.
     const JobGroupSlot& slot = m_Groups[group];
     const JobShareCursor& own = slot.m_Shares[share];
     const int32_t next = own.m_Next.load(std::memory_order_relaxed);
@@ -395,8 +395,8 @@ QueuedJob* JobScheduler::TakeAnyJob(int& currentGroup, int share)
         for (int tries = 0; tries < m_GroupCount; ++tries)
         {
             const int group = (start + tries) % m_GroupCount;
-            // Not under the lock: a group whose jobs for this thread are
-            // still being queued is joined and waited for after it.
+            // A group whose jobs for this thread are still being queued is
+            // joined here and waited for once the lock is released.
             const bool comingJobs = OwnShareIsComing(group, share);
             QueuedJob* job = comingJobs ? nullptr : TakeGroupJob(group, share, false);
             if (comingJobs || job != nullptr)
