@@ -75,12 +75,12 @@ void* EvaluateCharacter(void* userData)
     return nullptr;
 }
 
-// The frames of one iteration: one job per entry of `jobs`, each frame's
-// group completed before the next is queued.
+// `frames` frames: one job per entry of `jobs`, each frame's group completed
+// before the next is queued.
 template <class Job>
-void RunJobFrames(JobScheduler& scheduler, std::vector<Job>& jobs, JobFunction run)
+void RunJobFrames(JobScheduler& scheduler, std::vector<Job>& jobs, JobFunction run, int frames = kFramesPerIteration)
 {
-    for (int frame = 0; frame < kFramesPerIteration; ++frame)
+    for (int frame = 0; frame < frames; ++frame)
     {
         const int group = scheduler.ReserveGroup(static_cast<int>(jobs.size()));
         for (Job& job : jobs)
@@ -134,10 +134,14 @@ int ProcessorsAllowed()
 
 // Times `jobs` run frame by frame by N threads (N - 1 workers and the
 // completing thread) against one thread, after one warm-up iteration on the
-// N threads, and reports the speed-up, the processor time the N threads took
-// over the one thread's (workers polling between jobs included), and the
-// shares of the N threads' wall time they ran (polling included) and were
-// ready but waited for a processor other programs held.
+// N threads. Each side's timed frames follow an untimed frame of its own:
+// the first frame after the other side's would pay for switching from it,
+// the jobs' data being in the other side's caches and the N threads'
+// workers, asleep through the one thread's frames, having to be woken.
+// Reports the speed-up, the processor time the N threads took over the one
+// thread's (workers polling between jobs included), and the shares of the N
+// threads' wall time they ran (polling included) and were ready but waited
+// for a processor other programs held.
 template <class Job>
 void MeasureOneThreadVsN(benchmark::State& state, int threads, std::vector<Job>& jobs, JobFunction run)
 {
@@ -153,6 +157,7 @@ void MeasureOneThreadVsN(benchmark::State& state, int threads, std::vector<Job>&
     TestSupport::BaselineTimes times;
     for (auto _ : state)
     {
+        RunJobFrames(many, jobs, run, 1);
         const double waitingBefore = WaitingForProcessorSeconds();
         const double cpuBefore = ProcessSeconds();
         const double wallBefore = TestSupport::WallSeconds();
@@ -160,6 +165,7 @@ void MeasureOneThreadVsN(benchmark::State& state, int threads, std::vector<Job>&
         const double wallAfter = TestSupport::WallSeconds();
         manyCpu += ProcessSeconds() - cpuBefore;
         manyWaiting += WaitingForProcessorSeconds() - waitingBefore;
+        RunJobFrames(one, jobs, run, 1);
         const double oneCpuBefore = ProcessSeconds();
         const double oneBefore = TestSupport::WallSeconds();
         RunJobFrames(one, jobs, run);

@@ -39,8 +39,25 @@ const double kSpinBeforeYieldSeconds = 30e-6;
 // would otherwise queue up behind one wake-up each.
 const int kLockTries = 256;
 const int kPausesBetweenLockTries = 8;
+// A thread whose own share of a group is not queued yet waits this long for
+// it before it takes others': a caller queuing jobs one by one makes a
+// hundred visible in 10-20 us.
+const double kOwnShareWaitSeconds = 20e-6;
 
 JobScheduler* s_JobScheduler = nullptr;
+
+// The scheduler whose worker this thread is, and its share index there.
+thread_local const JobScheduler* t_WorkerOf = nullptr;
+thread_local int t_WorkerShare = 0;
+
+// The first job of share `share` of `shares` over `jobCount` jobs. The
+// first shares take the jobs left over by an even split: the last one is
+// the completing thread's, which starts on it only after queuing them all.
+int32_t ShareBegin(int32_t jobCount, int share, int shares)
+{
+    const int32_t even = jobCount / shares;
+    return even * share + std::min(share, jobCount % shares);
+}
 
 // Polls `done` until it holds (true) or `seconds` have passed (false).
 template<class Done>
@@ -95,6 +112,8 @@ JobScheduler::JobScheduler(int workerCount, int groupCount, int firstProcessor)
     : m_Groups(nullptr)
     , m_GroupCount(std::max(groupCount, 0))
     , m_WorkerCount(std::clamp(workerCount, 0, static_cast<int>(kMaxWorkers)))
+    , m_ShareCount(m_WorkerCount + 1)
+    , m_StartedWorkers(0)
     , m_Threads(nullptr)
     , m_Quit(false)
     , m_SleepingWorkers(0)
@@ -104,6 +123,8 @@ JobScheduler::JobScheduler(int workerCount, int groupCount, int firstProcessor)
 {
     if (m_GroupCount > 0)
         m_Groups = new JobGroupSlot[m_GroupCount];
+    for (int i = 0; i < m_GroupCount; ++i)
+        m_Groups[i].m_Shares.reset(new JobShareCursor[m_ShareCount]);
     if (m_WorkerCount < 1)
         return;
     m_Threads = new Thread[m_WorkerCount];
@@ -159,7 +180,13 @@ int JobScheduler::TryReserveGroup(int jobCount, bool acceptAttachedGroups)
             m_GroupLock.Lock();
         }
         slot.m_QueuedCount.store(0);
-        slot.m_NextJob.store(0);
+        slot.m_Completing.store(false, std::memory_order_relaxed);
+        slot.m_TakenCount.store(0);
+        for (int share = 0; share < m_ShareCount; ++share)
+        {
+            slot.m_Shares[share].m_Next.store(ShareBegin(jobCount, share, m_ShareCount), std::memory_order_relaxed);
+            slot.m_Shares[share].m_OwnerWaited.store(false, std::memory_order_relaxed);
+        }
         const size_t count = static_cast<size_t>(jobCount);
         const size_t rounded = (count + kJobReserveStep - 1) / kJobReserveStep * kJobReserveStep;
         slot.m_Jobs.Reserve(rounded);
@@ -199,7 +226,10 @@ bool JobScheduler::QueueJob(int group, JobFunction function, void* userData, voi
                 "JobScheduler: more jobs queued than the group was reserved for", false);
     slot.m_State.fetch_add(1);
     slot.m_Jobs[index] = QueuedJob{function, userData, resultSlot};
-    const int32_t queued = slot.m_QueuedCount.fetch_add(1) + 1;
+    // Only this thread raises the count: a store, not a locked update, while
+    // takers keep reading it.
+    const int32_t queued = index + 1;
+    slot.m_QueuedCount.store(queued, std::memory_order_release);
     WakeForQueuedJobs(slot, index, queued);
     return true;
 }
@@ -231,7 +261,8 @@ bool JobScheduler::QueueJobs(int group, const QueuedJob* jobs, int count)
     slot.m_State.fetch_add(count);
     std::copy(jobs, jobs + count, slot.m_Jobs.begin() + index);
     // Workers read records only below the queued count, raised after the copy.
-    const int32_t queued = slot.m_QueuedCount.fetch_add(count) + count;
+    const int32_t queued = index + count;
+    slot.m_QueuedCount.store(queued, std::memory_order_release);
     WakeForQueuedJobs(slot, index, queued);
     return true;
 }
@@ -244,19 +275,24 @@ void JobScheduler::WakeForQueuedJobs(JobGroupSlot& slot, int32_t first, int32_t 
     // wake workers only when none is on its way (the workers were busy).
     if (first == 0)
         WakeWorkers(static_cast<int>(slot.m_Jobs.Size()));
-    else if (m_ArrivingWorkers.load() == 0 && queued > slot.m_NextJob.load())
-        WakeWorkers(queued - std::max(first, slot.m_NextJob.load()));
+    else if (m_ArrivingWorkers.load() == 0 && queued > slot.m_TakenCount.load())
+        WakeWorkers(queued - std::max(first, slot.m_TakenCount.load()));
 }
 
 void JobScheduler::CompleteGroup(int group)
 {
     ORVEL_GUARD(IsReservedGroup(group), "Invalid job group ID");
     JobGroupSlot& slot = m_Groups[group];
+    // Threads waiting for their share of the group to be queued stop.
+    slot.m_Completing.store(true, std::memory_order_relaxed);
     // Removing the reservation's own 1 lets the last job to finish signal.
     if (slot.m_State.fetch_sub(1) - 1 != 0)
     {
-        m_ActiveGroup.store(group, std::memory_order_relaxed);
-        while (QueuedJob* job = TakeGroupJob(group))
+        if (m_ActiveGroup.load(std::memory_order_relaxed) != group)
+            m_ActiveGroup.store(group, std::memory_order_relaxed);
+        const int share = CallingShare();
+        // Every job is queued by now: nothing to wait for.
+        while (QueuedJob* job = TakeGroupJob(group, share, false))
             RunJob(*job, group);
         WaitForGroupJobs(slot);
     }
@@ -278,43 +314,114 @@ void JobScheduler::WaitForGroupJobs(JobGroupSlot& slot)
     while (slot.m_State.load() != 0);
 }
 
-QueuedJob* JobScheduler::TakeGroupJob(int group)
+int JobScheduler::CallingShare() const
+{
+    return t_WorkerOf == this ? t_WorkerShare : m_ShareCount - 1;
+}
+
+bool JobScheduler::OwnShareIsComing(int group, int share) const
+{
+    // Only while the caller is queuing (it has begun and not completed the
+    // group), and once per reservation: a caller that queues slowly or fewer
+    // jobs than it reserved costs each thread one wait, not one per job. The
+    // thread's own lines are read first, the group's state, which every
+    // finished job changes, last.
+    const JobGroupSlot& slot = m_Groups[group];
+    const JobShareCursor& own = slot.m_Shares[share];
+    const int32_t next = own.m_Next.load(std::memory_order_relaxed);
+    const int32_t queued = slot.m_QueuedCount.load(std::memory_order_relaxed);
+    return !own.m_OwnerWaited.load(std::memory_order_relaxed) &&
+           next < ShareBegin(static_cast<int32_t>(slot.m_Jobs.Size()), share + 1, m_ShareCount) && next >= queued &&
+           queued > 0 && !slot.m_Completing.load(std::memory_order_relaxed) && SpinningHelps() &&
+           slot.m_State.load(std::memory_order_relaxed) >= 1;
+}
+
+QueuedJob* JobScheduler::TakeGroupJob(int group, int share, bool mayWaitForOwnShare)
 {
     JobGroupSlot& slot = m_Groups[group];
-    int32_t next = slot.m_NextJob.load();
-    while (next < slot.m_QueuedCount.load())
+    // While the caller is still queuing, the thread's own jobs are usually
+    // moments away: taking another share's meanwhile would move that job and
+    // its data to this processor and leave the owner short.
+    if (mayWaitForOwnShare && OwnShareIsComing(group, share))
     {
-        if (slot.m_NextJob.compare_exchange_weak(next, next + 1))
-            return &slot.m_Jobs[next];
+        JobShareCursor& own = slot.m_Shares[share];
+        own.m_OwnerWaited.store(true, std::memory_order_relaxed);
+        const int32_t next = own.m_Next.load(std::memory_order_relaxed);
+        PollFor(kOwnShareWaitSeconds, [&slot, next] {
+            return slot.m_QueuedCount.load(std::memory_order_relaxed) > next ||
+                   slot.m_Completing.load(std::memory_order_relaxed);
+        });
+    }
+    // Records below the queued count are written (released with it).
+    const int32_t queued = slot.m_QueuedCount.load(std::memory_order_acquire);
+    const int32_t reserved = static_cast<int32_t>(slot.m_Jobs.Size());
+    for (int tries = 0; tries < m_ShareCount; ++tries)
+    {
+        // Past its own share, the thread looks at the others' only when some
+        // job is left: a free or finished group costs one look, not one per share.
+        if (tries == 1 && slot.m_TakenCount.load(std::memory_order_relaxed) >= queued)
+            return nullptr;
+        const int from = (share + tries) % m_ShareCount;
+        const int32_t end = std::min(ShareBegin(reserved, from + 1, m_ShareCount), queued);
+        std::atomic<int32_t>& cursor = slot.m_Shares[from].m_Next;
+        int32_t next = cursor.load(std::memory_order_relaxed);
+        while (next < end)
+        {
+            if (cursor.compare_exchange_weak(next, next + 1))
+            {
+                slot.m_TakenCount.fetch_add(1);
+                return &slot.m_Jobs[next];
+            }
+        }
     }
     return nullptr;
 }
 
-QueuedJob* JobScheduler::TakeAnyJob(int& currentGroup)
+QueuedJob* JobScheduler::TakeAnyJob(int& currentGroup, int share)
 {
     // Staying in the active group costs no lock.
     if (currentGroup != -1 && currentGroup == m_ActiveGroup.load(std::memory_order_relaxed))
     {
-        if (QueuedJob* job = TakeGroupJob(currentGroup))
+        if (QueuedJob* job = TakeGroupJob(currentGroup, share, true))
             return job;
     }
 
-    GroupLock lock(m_GroupLock);
-    if (currentGroup != -1)
-        --m_Groups[currentGroup].m_AttachedWorkers;
-    currentGroup = -1;
-    const int start = m_ActiveGroup.load(std::memory_order_relaxed);
-    for (int tries = 0; tries < m_GroupCount; ++tries)
     {
-        const int group = (start + tries) % m_GroupCount;
-        if (QueuedJob* job = TakeGroupJob(group))
+        GroupLock lock(m_GroupLock);
+        if (currentGroup != -1)
+            --m_Groups[currentGroup].m_AttachedWorkers;
+        currentGroup = -1;
+        const int start = m_ActiveGroup.load(std::memory_order_relaxed);
+        for (int tries = 0; tries < m_GroupCount; ++tries)
         {
-            ++m_Groups[group].m_AttachedWorkers;
-            m_ActiveGroup.store(group, std::memory_order_relaxed);
-            currentGroup = group;
-            return job;
+            const int group = (start + tries) % m_GroupCount;
+            // A group whose jobs for this thread are still being queued is
+            // joined here and waited for once the lock is released.
+            const bool comingJobs = OwnShareIsComing(group, share);
+            QueuedJob* job = comingJobs ? nullptr : TakeGroupJob(group, share, false);
+            if (comingJobs || job != nullptr)
+            {
+                ++m_Groups[group].m_AttachedWorkers;
+                // Stored only when it changes: every take reads it.
+                if (m_ActiveGroup.load(std::memory_order_relaxed) != group)
+                    m_ActiveGroup.store(group, std::memory_order_relaxed);
+                currentGroup = group;
+            }
+            if (job != nullptr)
+                return job;
+            if (comingJobs)
+                break;
         }
     }
+    if (currentGroup == -1)
+        return nullptr;
+    // Attached, the group cannot be reserved anew meanwhile.
+    if (QueuedJob* job = TakeGroupJob(currentGroup, share, true))
+        return job;
+    // A worker out of jobs must not stay attached while it polls or sleeps.
+    GroupLock lock(m_GroupLock);
+    --m_Groups[currentGroup].m_AttachedWorkers;
+    currentGroup = -1;
     return nullptr;
 }
 
@@ -382,7 +489,7 @@ void JobScheduler::WakeForUntakenJobs(int group)
     const JobGroupSlot& slot = m_Groups[group];
     if (m_SleepingWorkers.load() <= 0)
         return;
-    if (slot.m_QueuedCount.load() - slot.m_NextJob.load() > m_ArrivingWorkers.load())
+    if (slot.m_QueuedCount.load() - slot.m_TakenCount.load() > m_ArrivingWorkers.load())
         WakeWorkers(1);
 }
 
@@ -404,7 +511,7 @@ bool JobScheduler::PollForJobs()
 bool JobScheduler::HasUntakenJobs() const
 {
     for (int i = 0; i < m_GroupCount; ++i)
-        if (m_Groups[i].m_NextJob.load() < m_Groups[i].m_QueuedCount.load())
+        if (m_Groups[i].m_TakenCount.load() < m_Groups[i].m_QueuedCount.load())
             return true;
     return false;
 }
@@ -412,10 +519,13 @@ bool JobScheduler::HasUntakenJobs() const
 void* JobScheduler::WorkerThreadMain(void* data)
 {
     JobScheduler* scheduler = static_cast<JobScheduler*>(data);
+    const int share = scheduler->m_StartedWorkers.fetch_add(1);
+    t_WorkerOf = scheduler;
+    t_WorkerShare = share;
     int currentGroup = -1;
     while (!scheduler->m_Quit.load())
     {
-        if (QueuedJob* job = scheduler->TakeAnyJob(currentGroup))
+        if (QueuedJob* job = scheduler->TakeAnyJob(currentGroup, share))
         {
             scheduler->WakeForUntakenJobs(currentGroup);
             scheduler->RunJob(*job, currentGroup);

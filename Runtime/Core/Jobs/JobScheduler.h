@@ -59,8 +59,14 @@ private:
     friend class JobSchedulerTestAccess;
 
     int TryReserveGroup(int jobCount, bool acceptAttachedGroups);
-    QueuedJob* TakeGroupJob(int group);
-    QueuedJob* TakeAnyJob(int& currentGroup);
+    // The calling thread's share of every group: a worker's own index, the
+    // last share for any other thread.
+    int CallingShare() const;
+    // Takes from the thread's own share first, then from the others'; may
+    // first wait briefly for the own share when it is still being queued.
+    QueuedJob* TakeGroupJob(int group, int share, bool mayWaitForOwnShare);
+    bool OwnShareIsComing(int group, int share) const;
+    QueuedJob* TakeAnyJob(int& currentGroup, int share);
     void RunJob(const QueuedJob& job, int group);
     void WakeWorkers(int count);
     void WakeForUntakenJobs(int group);
@@ -78,18 +84,26 @@ private:
     JobGroupSlot* m_Groups;
     int32_t m_GroupCount;
     int32_t m_WorkerCount;
+    // Shares of a group: one per worker and one for the completing thread.
+    int32_t m_ShareCount;
+    // Workers that have taken their share index.
+    std::atomic<int32_t> m_StartedWorkers;
     Thread* m_Threads;
     std::atomic<bool> m_Quit;
-    SemaphoreLock m_GroupLock;
+    // Each of the following on a cache line of its own: workers spinning on
+    // the lock as they arrive at a group must not slow down the queuing
+    // thread reading the wake-up counters, nor every take reading the
+    // active group.
+    alignas(64) SemaphoreLock m_GroupLock;
     // Workers announced asleep and not yet claimed by a wake-up.
-    std::atomic<int32_t> m_SleepingWorkers;
+    alignas(64) std::atomic<int32_t> m_SleepingWorkers;
     // Claimed and not yet awake, or polling for jobs: workers that will look
     // at the groups soon without being woken.
     std::atomic<int32_t> m_ArrivingWorkers;
     // One per claimed sleeper; a sleeping worker waits on it until it takes
     // one. Waking any number of workers is one call.
     std::atomic<int32_t> m_WakeTickets;
-    std::atomic<int32_t> m_ActiveGroup;
+    alignas(64) std::atomic<int32_t> m_ActiveGroup;
 };
 
 // The worker count for a device: one processor is left to the thread that

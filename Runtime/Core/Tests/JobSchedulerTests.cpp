@@ -372,6 +372,86 @@ TEST_F(JobSchedulerTest, WorkersAndTheCompletingThreadShareTheWork)
     EXPECT_EQ(onCaller, records.size());
 }
 
+// Each job of a wave waits until every thread of the scheduler holds one,
+// so no thread can take a second before the others took their first.
+struct Wave
+{
+    int threads = 0;
+    std::atomic<int> arrived{0};
+    std::atomic<bool> timedOut{false};
+};
+
+struct WaveJob
+{
+    Wave* wave;
+    std::atomic<bool> inFirstWave{false};
+    std::thread::id ranOn;
+};
+
+void* JoinWave(void* data)
+{
+    WaveJob* job = static_cast<WaveJob*>(data);
+    job->ranOn = std::this_thread::get_id();
+    Wave& wave = *job->wave;
+    if (wave.arrived.load() >= wave.threads)
+        return nullptr;
+    job->inFirstWave = true;
+    wave.arrived.fetch_add(1);
+    if (!WaitUntil([&] { return wave.arrived.load() >= wave.threads; }))
+        wave.timedOut = true;
+    return nullptr;
+}
+
+// A group is split into one share per worker and a last one for the
+// completing thread, each taken from first: the first job every thread takes
+// is the first of its own share, and a job at the same index runs on the same
+// thread group after group, where its data is still in that processor's cache.
+TEST_F(JobSchedulerTest, EveryThreadStartsOnItsOwnShareOfTheGroup)
+{
+    const int kWorkers = 3;
+    const int kJobsPerShare = 3;
+    const int kJobs = (kWorkers + 1) * kJobsPerShare;
+    JobScheduler scheduler(kWorkers, 16, -1);
+    std::vector<std::thread::id> firstRound;
+    for (int round = 0; round < 2; ++round)
+    {
+        Wave wave;
+        wave.threads = kWorkers + 1;
+        std::vector<WaveJob> jobs(kJobs);
+        std::vector<QueuedJob> records;
+        for (WaveJob& job : jobs)
+        {
+            job.wave = &wave;
+            records.push_back(QueuedJob{JoinWave, &job, nullptr});
+        }
+        const int group = scheduler.ReserveGroup(kJobs);
+        ASSERT_TRUE(scheduler.QueueJobs(group, records.data(), kJobs));
+        scheduler.CompleteGroup(group);
+        ASSERT_FALSE(wave.timedOut) << "round " << round << ": a thread never came";
+        for (int i = 0; i < kJobs; ++i)
+            EXPECT_EQ(jobs[i].inFirstWave.load(), i % kJobsPerShare == 0) << "round " << round << ", job " << i;
+        // The last share is the caller's.
+        EXPECT_EQ(jobs[kJobs - kJobsPerShare].ranOn, std::this_thread::get_id()) << "round " << round;
+        for (int share = 0; share <= kWorkers; ++share)
+        {
+            for (int other = 0; other < share; ++other)
+                EXPECT_NE(jobs[share * kJobsPerShare].ranOn, jobs[other * kJobsPerShare].ranOn)
+                    << "round " << round << ": shares " << other << " and " << share << " began on one thread";
+        }
+        if (round == 0)
+        {
+            for (int share = 0; share <= kWorkers; ++share)
+                firstRound.push_back(jobs[share * kJobsPerShare].ranOn);
+        }
+        else
+        {
+            for (int share = 0; share <= kWorkers; ++share)
+                EXPECT_EQ(jobs[share * kJobsPerShare].ranOn, firstRound[share]) << "share " << share << " moved";
+        }
+    }
+    EXPECT_TRUE(Errors().empty());
+}
+
 // Jobs are written into an array sized at reservation, which workers read
 // while the caller queues: writing beyond it must be refused.
 TEST_F(JobSchedulerTest, QueuingBeyondTheReservedCountIsRefused)
