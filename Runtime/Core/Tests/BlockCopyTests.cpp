@@ -11,37 +11,49 @@ constexpr size_t kGuardBytes = 256;
 
 // Sizes on both sides of the cut between the plain copy and the one that
 // asks ahead, with tails of every kind, at destination and source offsets
-// that put the lines anywhere: every byte arrives and nothing around the
-// destination changes.
+// that put the lines anywhere, through the machine's own rule, with
+// streaming from the cut on and with none: every byte arrives and nothing
+// around the destination changes.
 TEST(BlockCopyTest, CopiesEveryByteAndNothingOutsideTheDestination)
 {
     constexpr size_t kCut = size_t{256} << 10;
     const size_t sizes[] = {0, 1, 63, 64, 4096 + 7, kCut - 1, kCut, kCut + 1, kCut + 63, kCut + 64, 720000, 1 << 20};
     const size_t offsets[] = {0, 1, 8, 31, 63};
-    for (size_t size : sizes)
+    enum class Rule { Machine, StreamFromCut, NeverStream };
+    const auto copy = [](Rule rule, uint8_t* destination, const uint8_t* source, size_t size) {
+        if (rule == Rule::Machine)
+            CopyIntoFreshBlock(destination, source, size);
+        else
+            CopyIntoFreshBlockStreamingFrom(destination, source, size, rule == Rule::StreamFromCut ? kCut : SIZE_MAX);
+    };
+    for (Rule rule : {Rule::Machine, Rule::StreamFromCut, Rule::NeverStream})
     {
-        std::vector<uint8_t> source(size + 64);
-        for (size_t i = 0; i < source.size(); ++i)
-            source[i] = static_cast<uint8_t>((i * 131u + 7u) ^ (i >> 8));
-        for (size_t destinationOffset : offsets)
+        for (size_t size : sizes)
         {
-            for (size_t sourceOffset : {size_t{0}, size_t{5}})
+            std::vector<uint8_t> source(size + 64);
+            for (size_t i = 0; i < source.size(); ++i)
+                source[i] = static_cast<uint8_t>((i * 131u + 7u) ^ (i >> 8));
+            for (size_t destinationOffset : offsets)
             {
-                std::vector<uint8_t> block(kGuardBytes + destinationOffset + size + kGuardBytes, kGuard);
-                uint8_t* destination = block.data() + kGuardBytes + destinationOffset;
-                CopyIntoFreshBlock(destination, source.data() + sourceOffset, size);
-                SCOPED_TRACE(testing::Message() << "size " << size << ", destination offset " << destinationOffset
-                                                << ", source offset " << sourceOffset);
-                size_t wrong = 0;
-                for (size_t i = 0; i < size; ++i)
-                    wrong += destination[i] != source[sourceOffset + i];
-                EXPECT_EQ(wrong, 0u);
-                size_t touched = 0;
-                for (uint8_t* p = block.data(); p < destination; ++p)
-                    touched += *p != kGuard;
-                for (uint8_t* p = destination + size; p < block.data() + block.size(); ++p)
-                    touched += *p != kGuard;
-                EXPECT_EQ(touched, 0u);
+                for (size_t sourceOffset : {size_t{0}, size_t{5}})
+                {
+                    std::vector<uint8_t> block(kGuardBytes + destinationOffset + size + kGuardBytes, kGuard);
+                    uint8_t* destination = block.data() + kGuardBytes + destinationOffset;
+                    copy(rule, destination, source.data() + sourceOffset, size);
+                    SCOPED_TRACE(testing::Message() << "rule " << static_cast<int>(rule) << ", size " << size
+                                                    << ", destination offset " << destinationOffset
+                                                    << ", source offset " << sourceOffset);
+                    size_t wrong = 0;
+                    for (size_t i = 0; i < size; ++i)
+                        wrong += destination[i] != source[sourceOffset + i];
+                    EXPECT_EQ(wrong, 0u);
+                    size_t touched = 0;
+                    for (uint8_t* p = block.data(); p < destination; ++p)
+                        touched += *p != kGuard;
+                    for (uint8_t* p = destination + size; p < block.data() + block.size(); ++p)
+                        touched += *p != kGuard;
+                    EXPECT_EQ(touched, 0u);
+                }
             }
         }
     }

@@ -53,23 +53,31 @@ __attribute__((target("avx2"))) void CopyStreaming(unsigned char* to, const unsi
 }
 
 // The smallest copy that streams: one whose block and source together
-// overflow the second-level cache. Below that ordinary stores keep both
-// there, and the block is in cache for whoever reads it next; above it they
-// push the source out while they fill the block.
+// overflow the last-level cache (the second-level one where the system names
+// no third). A block a collected heap hands out was freed at one of its last
+// collections, a few megabytes of large arrays ago: while the last-level
+// cache holds that much, the block's lines are still there and ordinary
+// stores asked ahead fill it faster than streaming ones, which go all the
+// way to memory (a 1 MB form body 42-47 against 59-62 us, 720 KB of mesh
+// positions 26-33 against 36-39 us, also with other cores copying memory).
 size_t SmallestStreamedCopy()
 {
     if (!__builtin_cpu_supports("avx2"))
         return SIZE_MAX;
     long cache = 0;
+#if defined(_SC_LEVEL3_CACHE_SIZE)
+    cache = sysconf(_SC_LEVEL3_CACHE_SIZE);
+#endif
 #if defined(_SC_LEVEL2_CACHE_SIZE)
-    cache = sysconf(_SC_LEVEL2_CACHE_SIZE);
+    if (cache <= 0)
+        cache = sysconf(_SC_LEVEL2_CACHE_SIZE);
 #endif
     return cache > 0 ? static_cast<size_t>(cache) / 2 : size_t{1} << 20;
 }
 #endif
 } // namespace
 
-void CopyIntoFreshBlock(void* destination, const void* source, size_t bytes)
+void CopyIntoFreshBlockStreamingFrom(void* destination, const void* source, size_t bytes, size_t smallestStreamed)
 {
     auto* to = static_cast<unsigned char*>(destination);
     const auto* from = static_cast<const unsigned char*>(source);
@@ -79,12 +87,23 @@ void CopyIntoFreshBlock(void* destination, const void* source, size_t bytes)
         return;
     }
 #if defined(__x86_64__)
-    static const size_t s_SmallestStreamed = SmallestStreamedCopy();
-    if (bytes >= s_SmallestStreamed)
+    if (bytes >= smallestStreamed && __builtin_cpu_supports("avx2"))
     {
         CopyStreaming(to, from, bytes);
         return;
     }
+#else
+    (void)smallestStreamed;
 #endif
     CopyAskingAhead(to, from, bytes);
+}
+
+void CopyIntoFreshBlock(void* destination, const void* source, size_t bytes)
+{
+#if defined(__x86_64__)
+    static const size_t s_SmallestStreamed = SmallestStreamedCopy();
+#else
+    constexpr size_t s_SmallestStreamed = SIZE_MAX;
+#endif
+    CopyIntoFreshBlockStreamingFrom(destination, source, bytes, s_SmallestStreamed);
 }

@@ -5,10 +5,15 @@
 // most likely last written a while ago (a large array a collected heap hands
 // out). Each cache line of the destination is asked for, for writing, a
 // little ahead of the stores that fill it, so its misses overlap. A copy
-// whose block and source together overflow the second-level cache writes
-// its whole lines with streaming stores instead, where the processor has
-// AVX2: none of them is read in first and they push the source out of no
-// cache (the copy is then not in cache for whoever reads it next). Blocks
-// under 256 KB, which may still be in the second-level cache, take memcpy.
-// The regions must not overlap.
+// whose block and source together overflow the last-level cache writes its
+// whole lines with streaming stores instead, where the processor has AVX2:
+// none of them is read in first and they push the source out of no cache
+// (the copy is then not in cache for whoever reads it next). Blocks under
+// 256 KB, which may still be in the second-level cache, take memcpy. The
+// regions must not overlap.
 void CopyIntoFreshBlock(void* destination, const void* source, size_t bytes);
+
+// The same, streaming every copy of at least `smallestStreamed` bytes where
+// the processor can: CopyIntoFreshBlock passes the size its rule picks for
+// this machine, tests their own to reach every path.
+void CopyIntoFreshBlockStreamingFrom(void* destination, const void* source, size_t bytes, size_t smallestStreamed);
