@@ -15,8 +15,10 @@
 #include "Runtime/Misc/EngineStartup.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
+#include "ScriptAPI/Benchmarks/CaseGarbage.h"
 #include "ScriptAPI/Canvas.h"
 #include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Object.h"
 #include "ScriptAPI/RectTransform.h"
 #include "ScriptAPI/TestSupport/PlayerScriptStartup.h"
 
@@ -27,25 +29,35 @@ using Durnex::Ref;
 
 constexpr int32_t kCanvasBenchVertices = 65535;
 
-// The player's start-up and one rect transform with a canvas renderer,
-// alive for the whole process.
-struct CanvasBenchEngine
+// The player's start-up, once for the file.
+void StartPlayer()
 {
+    static const bool s_Started = (PlayerScriptStartup::Start(), true);
+    (void)s_Started;
+}
+
+// One rect transform with a canvas renderer and a full vertex block, made
+// for one run of a case and destroyed at its end, so that the later
+// benchmarks' collections do not find them live.
+struct CanvasBenchScene
+{
+    Ref<E::GameObject> element;
     Ref<E::RectTransform> rect;
     Ref<E::CanvasRenderer> renderer;
     ::CanvasRenderer* nativeRenderer = nullptr;
     Ref<Durnex::Array<E::UIVertex>> vertices;
+    Durnex::GCHandle keep[2] = {};
 
-    CanvasBenchEngine()
+    CanvasBenchScene()
     {
-        PlayerScriptStartup::Start();
-        Ref<E::GameObject> element = Durnex::New<E::GameObject>(Durnex::NewString("Element"));
-        Durnex::NewHandle(element.Get());
+        StartPlayer();
+        element = Durnex::New<E::GameObject>(Durnex::NewString("Element"));
+        keep[0] = Durnex::NewHandle(element.Get());
         rect = element->AddComponent<E::RectTransform>();
         renderer = element->AddComponent<E::CanvasRenderer>();
         nativeRenderer = static_cast<::CanvasRenderer*>(static_cast<::Object*>(GetScriptObjectNativePtr(renderer.Get())));
         vertices = Durnex::Array<E::UIVertex>::New(kCanvasBenchVertices);
-        Durnex::NewHandle(vertices.Get());
+        keep[1] = Durnex::NewHandle(vertices.Get());
         for (int32_t i = 0; i < kCanvasBenchVertices; ++i)
         {
             (*vertices)[i] = E::UIVertex::get_simpleVert();
@@ -53,24 +65,27 @@ struct CanvasBenchEngine
         }
         rect->set_anchoredPosition(E::Vector2{12.5F, -3.25F});
     }
+    ~CanvasBenchScene()
+    {
+        E::Object::DestroyImmediate(element);
+        for (Durnex::GCHandle handle : keep)
+            Durnex::FreeHandle(handle);
+        FinalizeCaseGarbage();
+    }
+    CanvasBenchScene(const CanvasBenchScene&) = delete;
+    CanvasBenchScene& operator=(const CanvasBenchScene&) = delete;
 };
-
-CanvasBenchEngine& Engine()
-{
-    static CanvasBenchEngine s_Engine;
-    return s_Engine;
-}
 
 void BM_ScriptSubmitVertexArray65535(benchmark::State& state)
 {
-    CanvasBenchEngine& engine = Engine();
-    engine.renderer->SubmitVertexArray(engine.vertices, kCanvasBenchVertices); // sizes the block once
+    CanvasBenchScene scene;
+    scene.renderer->SubmitVertexArray(scene.vertices, kCanvasBenchVertices); // sizes the block once
     for (auto _ : state)
     {
-        engine.renderer->SubmitVertexArray(engine.vertices, kCanvasBenchVertices);
+        scene.renderer->SubmitVertexArray(scene.vertices, kCanvasBenchVertices);
         benchmark::ClobberMemory();
     }
-    if (engine.nativeRenderer->GetVertexCount() != kCanvasBenchVertices)
+    if (scene.nativeRenderer->GetVertexCount() != kCanvasBenchVertices)
         state.SkipWithError("the renderer did not keep the vertices");
     state.SetBytesProcessed(state.iterations() * kCanvasBenchVertices * static_cast<int64_t>(sizeof(E::UIVertex)));
 }
@@ -78,10 +93,10 @@ BENCHMARK(BM_ScriptSubmitVertexArray65535);
 
 void BM_MemcpyVertexBlock65535(benchmark::State& state)
 {
-    CanvasBenchEngine& engine = Engine();
+    CanvasBenchScene scene;
     const size_t bytes = static_cast<size_t>(kCanvasBenchVertices) * sizeof(E::UIVertex);
     std::vector<uint8_t> block(bytes);
-    const void* source = engine.vertices->Data();
+    const void* source = scene.vertices->Data();
     for (auto _ : state)
     {
         std::memcpy(block.data(), source, bytes);
@@ -93,8 +108,8 @@ BENCHMARK(BM_MemcpyVertexBlock65535);
 
 void BM_ScriptSetUnchangedAnchoredPosition(benchmark::State& state)
 {
-    CanvasBenchEngine& engine = Engine();
-    E::RectTransform& rect = *engine.rect;
+    CanvasBenchScene scene;
+    E::RectTransform& rect = *scene.rect;
     const E::Vector2 same = rect.get_anchoredPosition();
     for (auto _ : state)
         rect.set_anchoredPosition(same);

@@ -11,9 +11,11 @@
 #include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
 #include "Runtime/DurnexBindings/EngineBindings.h"
+#include "ScriptAPI/Benchmarks/CaseGarbage.h"
 #include "ScriptAPI/DurnexBehaviour.h"
 #include "ScriptAPI/EngineScriptImage.h"
 #include "ScriptAPI/GameObject.h"
+#include "ScriptAPI/Object.h"
 
 namespace
 {
@@ -45,14 +47,11 @@ void NativeTick(Object*, void*)
     ++g_NativeTicks;
 }
 
-// One engine for the file: 10,000 game objects with a Ticker each.
+// The runtime and the delayed-call manager, started once for the file.
 struct InvokeEngine
 {
     FakeTimeManager clock;
     DelayedCallManager* manager = nullptr;
-    std::vector<Ref<Ticker>> tickers;
-    std::vector<InstanceID> ids;
-    std::vector<Durnex::GCHandle> keep;
     double now = 0.0;
 
     InvokeEngine()
@@ -70,13 +69,6 @@ struct InvokeEngine
             SetManagerInContext(kDelayedCallManagerSlot, created);
         }
         manager = GetDelayedCallManager();
-        for (int i = 0; i < kBehaviours; ++i)
-        {
-            Ref<Ticker> ticker = Durnex::New<E::GameObject>(Durnex::NewString("Ticker"))->AddComponent<Ticker>();
-            keep.push_back(Durnex::NewHandle(ticker.Get()));
-            ids.push_back(static_cast<Object*>(GetScriptObjectNativePtr(ticker.Get()))->GetInstanceID());
-            tickers.push_back(ticker);
-        }
     }
     // Every call is due again one second later.
     void Pass()
@@ -93,15 +85,51 @@ InvokeEngine& Engine()
     return s_Engine;
 }
 
+// 10,000 game objects with a Ticker each, made for one run of a case and
+// destroyed at its end: left alive, they would be walked by every later
+// benchmark's collections.
+struct TickerScene
+{
+    std::vector<Ref<E::GameObject>> gameObjects;
+    std::vector<Ref<Ticker>> tickers;
+    std::vector<InstanceID> ids;
+    std::vector<Durnex::GCHandle> keep;
+
+    TickerScene()
+    {
+        Engine();
+        for (int i = 0; i < kBehaviours; ++i)
+        {
+            Ref<E::GameObject> gameObject = Durnex::New<E::GameObject>(Durnex::NewString("Ticker"));
+            Ref<Ticker> ticker = gameObject->AddComponent<Ticker>();
+            keep.push_back(Durnex::NewHandle(ticker.Get()));
+            ids.push_back(static_cast<Object*>(GetScriptObjectNativePtr(ticker.Get()))->GetInstanceID());
+            gameObjects.push_back(gameObject);
+            tickers.push_back(ticker);
+        }
+    }
+    ~TickerScene()
+    {
+        for (const Ref<E::GameObject>& gameObject : gameObjects)
+            E::Object::DestroyImmediate(gameObject);
+        for (Durnex::GCHandle handle : keep)
+            Durnex::FreeHandle(handle);
+        FinalizeCaseGarbage();
+    }
+    TickerScene(const TickerScene&) = delete;
+    TickerScene& operator=(const TickerScene&) = delete;
+};
+
 void BM_ScriptInvokeRepeatingPass(benchmark::State& state)
 {
     InvokeEngine& engine = Engine();
+    TickerScene scene;
     engine.manager->ClearAll();
-    for (const Ref<Ticker>& ticker : engine.tickers)
+    for (const Ref<Ticker>& ticker : scene.tickers)
         ticker->InvokeRepeating(Durnex::NewString("Tick"), 0.5F, 1.0F);
     for (auto _ : state)
         engine.Pass();
-    benchmark::DoNotOptimize(engine.tickers[0]->ticks);
+    benchmark::DoNotOptimize(scene.tickers[0]->ticks);
     engine.manager->ClearAll();
     state.SetItemsProcessed(state.iterations() * kBehaviours);
 }
@@ -110,8 +138,9 @@ BENCHMARK(BM_ScriptInvokeRepeatingPass)->Unit(benchmark::kMicrosecond);
 void BM_NativeDelayedCallPass(benchmark::State& state)
 {
     InvokeEngine& engine = Engine();
+    TickerScene scene;
     engine.manager->ClearAll();
-    for (InstanceID id : engine.ids)
+    for (InstanceID id : scene.ids)
         engine.manager->ScheduleDelayedCall(&NativeTick, id, nullptr, nullptr, RunAfterFixedStep | RunAfterUpdate, 0.5F, 1.0F);
     for (auto _ : state)
         engine.Pass();

@@ -21,6 +21,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/ObjectGUIState.h"
+#include "ScriptAPI/Benchmarks/CaseGarbage.h"
 #include "ScriptAPI/Event.h"
 #include "ScriptAPI/GUI.h"
 #include "ScriptAPI/TestSupport/BitmapTestFont.h"
@@ -113,6 +114,7 @@ void BM_ScriptOnGUIWithFiftyButtons(benchmark::State& state)
         Durnex::RunPendingFinalizers();
     }
     benchmark::DoNotOptimize(engine.clicks);
+    FinalizeCaseGarbage();
     state.SetItemsProcessed(state.iterations() * kButtons);
 }
 BENCHMARK(BM_ScriptOnGUIWithFiftyButtons);
@@ -278,6 +280,7 @@ void BM_TwentyScrollbarFrame_VsTwentyButtonFrame(benchmark::State& state)
     }
     benchmark::DoNotOptimize(bars.values.data());
     benchmark::DoNotOptimize(buttons.clicks);
+    FinalizeCaseGarbage();
     const double frames = static_cast<double>(state.iterations());
     state.counters["scrollbars_ns"] = frames > 0 ? seconds[0] / frames * 1e9 : 0;
     state.counters["buttons_ns"] = frames > 0 ? seconds[1] / frames * 1e9 : 0;

@@ -20,6 +20,7 @@
 #include "Runtime/IMGUI/ObjectGUIState.h"
 #include "Runtime/Text/TextClasses.h"
 #include "Runtime/Text/TextScriptCalls.h"
+#include "ScriptAPI/Benchmarks/CaseGarbage.h"
 #include "ScriptAPI/EngineScriptImage.h"
 #include "ScriptAPI/Event.h"
 #include "ScriptAPI/GUI.h"
@@ -124,6 +125,12 @@ void BM_RunLayout(benchmark::State& state)
         state.ResumeTiming();
     }
     benchmark::DoNotOptimize(placed);
+    // An empty layout event last: the owner's state keeps the tree of its
+    // latest event, which would stay live for the later benchmarks.
+    engine.BuildTree(0);
+    U::RunLayout();
+    LayoutPassEngine::EndEvent();
+    FinalizeCaseGarbage();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 // The untimed tree building outweighs the pass: fixed counts keep the run short.

@@ -18,7 +18,9 @@
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/EngineStartup.h"
+#include "ScriptAPI/Benchmarks/CaseGarbage.h"
 #include "ScriptAPI/Mesh.h"
+#include "ScriptAPI/Object.h"
 #include "ScriptAPI/TestSupport/PlayerScriptStartup.h"
 
 namespace
@@ -28,59 +30,71 @@ using Durnex::Ref;
 
 constexpr int32_t kVertexCount = 60000;
 
-// The player's start-up and one script-made mesh with its positions, alive
-// for the whole process.
-struct MeshEngine
+// The player's start-up, once for the file.
+void StartPlayer()
+{
+    static const bool s_Started = (PlayerScriptStartup::Start(), true);
+    (void)s_Started;
+}
+
+// One script-made mesh with its positions, made for one run of a case and
+// destroyed at its end, so that the later benchmarks' collections do not
+// find them live.
+struct MeshScene
 {
     Ref<E::Mesh> mesh;
     ::Mesh* nativeMesh = nullptr;
     Ref<Durnex::Array<E::Vector3>> positions;
+    Durnex::GCHandle keep[2] = {};
 
-    MeshEngine()
+    MeshScene()
     {
-        PlayerScriptStartup::Start();
+        StartPlayer();
         mesh = Durnex::New<E::Mesh>();
-        Durnex::NewHandle(mesh.Get());
+        keep[0] = Durnex::NewHandle(mesh.Get());
         nativeMesh = static_cast<::Mesh*>(static_cast<::Object*>(GetScriptObjectNativePtr(mesh.Get())));
         positions = Durnex::Array<E::Vector3>::New(kVertexCount);
-        Durnex::NewHandle(positions.Get());
+        keep[1] = Durnex::NewHandle(positions.Get());
         for (int32_t i = 0; i < kVertexCount; ++i)
             (*positions)[i] = E::Vector3{static_cast<float>(i % 300), static_cast<float>(i / 300), 0.0F};
         mesh->set_vertices(positions);
     }
+    ~MeshScene()
+    {
+        E::Object::DestroyImmediate(mesh);
+        for (Durnex::GCHandle handle : keep)
+            Durnex::FreeHandle(handle);
+        FinalizeCaseGarbage();
+    }
+    MeshScene(const MeshScene&) = delete;
+    MeshScene& operator=(const MeshScene&) = delete;
 };
-
-MeshEngine& Engine()
-{
-    static MeshEngine s_Engine;
-    return s_Engine;
-}
 
 void BM_ScriptMeshSetVertices(benchmark::State& state)
 {
-    MeshEngine& engine = Engine();
+    const MeshScene scene;
     for (auto _ : state)
-        engine.mesh->set_vertices(engine.positions);
+        scene.mesh->set_vertices(scene.positions);
     state.SetItemsProcessed(state.iterations() * kVertexCount);
 }
 BENCHMARK(BM_ScriptMeshSetVertices);
 
 void BM_NativeMeshSetVertices(benchmark::State& state)
 {
-    MeshEngine& engine = Engine();
-    const auto* positions = reinterpret_cast<const Vector3f*>(engine.positions->Data());
+    const MeshScene scene;
+    const auto* positions = reinterpret_cast<const Vector3f*>(scene.positions->Data());
     for (auto _ : state)
-        engine.nativeMesh->SetVertices(positions, kVertexCount);
+        scene.nativeMesh->SetVertices(positions, kVertexCount);
     state.SetItemsProcessed(state.iterations() * kVertexCount);
 }
 BENCHMARK(BM_NativeMeshSetVertices);
 
 void BM_ScriptMeshGetVertices(benchmark::State& state)
 {
-    MeshEngine& engine = Engine();
+    const MeshScene scene;
     for (auto _ : state)
     {
-        Ref<Durnex::Array<E::Vector3>> copy = engine.mesh->get_vertices();
+        Ref<Durnex::Array<E::Vector3>> copy = scene.mesh->get_vertices();
         benchmark::DoNotOptimize(copy.Get());
     }
     state.SetItemsProcessed(state.iterations() * kVertexCount);
@@ -92,13 +106,13 @@ BENCHMARK(BM_ScriptMeshGetVertices);
 // out of cache.
 void BM_CollectionAfterGetVertices(benchmark::State& state)
 {
-    MeshEngine& engine = Engine();
+    const MeshScene scene;
     for (auto _ : state)
     {
         state.PauseTiming();
         for (int i = 0; i < 6; ++i)
         {
-            Ref<Durnex::Array<E::Vector3>> copy = engine.mesh->get_vertices();
+            Ref<Durnex::Array<E::Vector3>> copy = scene.mesh->get_vertices();
             benchmark::DoNotOptimize(copy.Get());
         }
         state.ResumeTiming();
@@ -109,11 +123,11 @@ BENCHMARK(BM_CollectionAfterGetVertices);
 
 void BM_MemcpyPositions(benchmark::State& state)
 {
-    MeshEngine& engine = Engine();
+    const MeshScene scene;
     std::vector<E::Vector3> destination(kVertexCount);
     for (auto _ : state)
     {
-        std::memcpy(destination.data(), engine.positions->Data(), sizeof(E::Vector3) * kVertexCount);
+        std::memcpy(destination.data(), scene.positions->Data(), sizeof(E::Vector3) * kVertexCount);
         benchmark::DoNotOptimize(destination.data());
         benchmark::ClobberMemory();
     }
@@ -125,12 +139,12 @@ BENCHMARK(BM_MemcpyPositions);
 // into it, and its release (the script array's release is the collector's).
 void BM_MallocAndCopyPositions(benchmark::State& state)
 {
-    MeshEngine& engine = Engine();
+    const MeshScene scene;
     const size_t bytes = sizeof(E::Vector3) * kVertexCount;
     for (auto _ : state)
     {
         void* destination = std::malloc(bytes);
-        std::memcpy(destination, engine.positions->Data(), bytes);
+        std::memcpy(destination, scene.positions->Data(), bytes);
         benchmark::DoNotOptimize(destination);
         benchmark::ClobberMemory();
         std::free(destination);
@@ -143,7 +157,7 @@ BENCHMARK(BM_MallocAndCopyPositions);
 // a collected heap hands each new array such a block.
 void BM_CopyPositionsIntoColdBlock(benchmark::State& state)
 {
-    MeshEngine& engine = Engine();
+    const MeshScene scene;
     constexpr size_t kBlocks = 32;
     const size_t bytes = sizeof(E::Vector3) * kVertexCount;
     std::vector<uint8_t> ring(kBlocks * bytes, 0);
@@ -152,7 +166,7 @@ void BM_CopyPositionsIntoColdBlock(benchmark::State& state)
     {
         uint8_t* destination = ring.data() + next * bytes;
         next = (next + 1) % kBlocks;
-        std::memcpy(destination, engine.positions->Data(), bytes);
+        std::memcpy(destination, scene.positions->Data(), bytes);
         benchmark::DoNotOptimize(destination);
         benchmark::ClobberMemory();
     }

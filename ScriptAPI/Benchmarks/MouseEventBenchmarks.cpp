@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <vector>
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/Managers.h"
@@ -22,6 +23,8 @@
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
+#include "ScriptAPI/Benchmarks/CaseGarbage.h"
+#include "ScriptAPI/Object.h"
 #include "ScriptAPI/Physics.h"
 #include "ScriptAPI/Physics2D.h"
 #include "ScriptAPI/SendMouseEvents.h"
@@ -49,8 +52,8 @@ T* MakeManager(int slot)
     return static_cast<T*>(ManagerSlotAt(slot));
 }
 
-// The player's start-up, the cameras and a row of boxes in each world,
-// alive for the whole process.
+// The player's start-up with the managers the frame reads, once for the
+// file.
 struct MouseEventEngine
 {
     Physics2DManager* manager2D = nullptr;
@@ -63,11 +66,30 @@ struct MouseEventEngine
         input->MousePosition() = Vector2f(320.0F, 240.0F);
         manager2D = Physics2DModule::GetManager();
         GetCameraRegistry().SetWindowRect(0.0F, 0.0F, 640.0F, 480.0F);
+    }
+};
+
+MouseEventEngine& Engine()
+{
+    static MouseEventEngine s_Engine;
+    return s_Engine;
+}
+
+// The cameras and a row of boxes in each world, made for one run of a case
+// and destroyed at its end: left alive, they would stand in the later
+// benchmarks' worlds (a box at the origin) and heaps.
+struct MouseEventScene
+{
+    std::vector<Ref<E::GameObject>> gameObjects;
+    std::vector<Durnex::GCHandle> keep;
+
+    MouseEventScene()
+    {
+        Engine();
         for (int i = 0; i < kCameras; ++i)
         {
-            Ref<E::GameObject> eye = Durnex::New<E::GameObject>(Durnex::NewString("Eye"));
+            Ref<E::GameObject> eye = Add(Durnex::New<E::GameObject>(Durnex::NewString("Eye")));
             Ref<E::Camera> camera = eye->AddComponent<E::Camera>();
-            Durnex::NewHandle(eye.Get());
             // Orthographic at 100 pixels per unit, clearing depth only.
             auto* native = static_cast<::Camera*>(GetScriptObjectNativePtr(camera.Get()));
             native->SetOrthographic(true);
@@ -79,27 +101,36 @@ struct MouseEventEngine
         for (int i = 0; i < kCollidersPerWorld; ++i)
         {
             const float x = 2.0F * static_cast<float>(i - kCollidersPerWorld / 2);
-            Ref<E::GameObject> solid = Durnex::New<E::GameObject>(Durnex::NewString("Solid"));
+            Ref<E::GameObject> solid = Add(Durnex::New<E::GameObject>(Durnex::NewString("Solid")));
             solid->get_transform()->set_position(E::Vector3{x, 0.0F, 10.0F});
             solid->AddComponent<E::BoxCollider>();
-            Durnex::NewHandle(solid.Get());
-            Ref<E::GameObject> flat = Durnex::New<E::GameObject>(Durnex::NewString("Flat"));
+            Ref<E::GameObject> flat = Add(Durnex::New<E::GameObject>(Durnex::NewString("Flat")));
             flat->get_transform()->set_position(E::Vector3{x, 0.0F, 5.0F});
             flat->AddComponent<E::BoxCollider2D>();
-            Durnex::NewHandle(flat.Get());
         }
+    }
+    ~MouseEventScene()
+    {
+        for (const Ref<E::GameObject>& gameObject : gameObjects)
+            E::Object::DestroyImmediate(gameObject);
+        for (Durnex::GCHandle handle : keep)
+            Durnex::FreeHandle(handle);
+        FinalizeCaseGarbage();
+    }
+    MouseEventScene(const MouseEventScene&) = delete;
+    MouseEventScene& operator=(const MouseEventScene&) = delete;
+
+    Ref<E::GameObject> Add(Ref<E::GameObject> gameObject)
+    {
+        keep.push_back(Durnex::NewHandle(gameObject.Get()));
+        gameObjects.push_back(gameObject);
+        return gameObject;
     }
 };
 
-MouseEventEngine& Engine()
-{
-    static MouseEventEngine s_Engine;
-    return s_Engine;
-}
-
 void BM_ScriptMouseEventsFrame(benchmark::State& state)
 {
-    Engine();
+    const MouseEventScene scene;
     E::SendMouseEvents::DoSendMouseEvents(0, 1);
     const int64_t allocationsBefore = Durnex::AllocationCount();
     for (auto _ : state)
@@ -116,6 +147,7 @@ BENCHMARK(BM_ScriptMouseEventsFrame);
 // the 2D intersection into a one-element buffer.
 void BM_DirectRaycastsFrame(benchmark::State& state)
 {
+    const MouseEventScene scene;
     Physics2DManager* manager2D = Engine().manager2D;
     const Vector3f origin(0.0F, 0.0F, 0.0F);
     const Vector3f direction(0.0F, 0.0F, 1.0F);

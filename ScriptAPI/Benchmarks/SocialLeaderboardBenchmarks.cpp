@@ -16,6 +16,7 @@
 #include "Runtime/Social/GameCenterBridge.h"
 #include "Runtime/Social/GameCenterCallbacks.h"
 #include "Runtime/Social/GameCenterInternalCalls.h"
+#include "ScriptAPI/Benchmarks/CaseGarbage.h"
 #include "ScriptAPI/EngineScriptImage.h"
 #include "ScriptAPI/GameCenterPlatform.h"
 
@@ -107,6 +108,10 @@ void BM_ScriptLeaderboardLoadVsBridgeFill1000Scores(benchmark::State& state)
         times.measured += loaded - start;
         times.baseline += filled - fillStart;
     }
+    // The last query's scores go, so that the later benchmarks' collections
+    // do not find them live.
+    engine.board->SetScores(nullptr);
+    FinalizeCaseGarbage();
     if (!allDelivered)
         state.SkipWithError("a query did not deliver its 1,000 scores");
     TestSupport::ReportAgainstBaseline(state, times, 1, 1e6, "load_us", "fill_us");

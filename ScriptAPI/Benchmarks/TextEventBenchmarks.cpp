@@ -18,6 +18,7 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextClasses.h"
 #include "Runtime/Text/TextScriptCalls.h"
+#include "ScriptAPI/Benchmarks/CaseGarbage.h"
 #include "ScriptAPI/EngineScriptImage.h"
 #include "ScriptAPI/Event.h"
 #include "ScriptAPI/Font.h"
@@ -40,7 +41,6 @@ struct TextEventEngine
     Ref<E::Font> font;
     Ref<System::String> text;
     E::TextSettingsRecord settings{};
-    std::vector<Ref<System::String>> descriptions;
     Ref<E::Event::KeyNameTable> plainTable;
     // The names' key codes, as the descriptions give them.
     Ref<E::Event::KeyNameTable> plainKeyCodes;
@@ -88,11 +88,6 @@ struct TextEventEngine
             plainKeyCodes->Add(Durnex::NewString(name), static_cast<int32_t>(keyCode));
         }
         Durnex::RunPendingFinalizers();
-        for (int i = 0; i < kDescriptions; ++i)
-        {
-            descriptions.push_back(Durnex::NewString(kKeyNames[i % (sizeof(kKeyNames) / sizeof(kKeyNames[0]))]));
-            Keep(descriptions.back().Get());
-        }
     }
 
     void Keep(System::Object* object) { kept.push_back(Durnex::NewHandle(object)); }
@@ -103,6 +98,32 @@ TextEventEngine& Engine()
     static TextEventEngine s_Engine;
     return s_Engine;
 }
+
+// The 10,000 key descriptions, made for one run of a case and released at
+// its end, so that the later benchmarks' collections do not find them live.
+struct KeyDescriptions
+{
+    std::vector<Ref<System::String>> descriptions;
+    std::vector<Durnex::GCHandle> kept;
+
+    KeyDescriptions()
+    {
+        Engine();
+        for (int i = 0; i < kDescriptions; ++i)
+        {
+            descriptions.push_back(Durnex::NewString(kKeyNames[i % (sizeof(kKeyNames) / sizeof(kKeyNames[0]))]));
+            kept.push_back(Durnex::NewHandle(descriptions.back().Get()));
+        }
+    }
+    ~KeyDescriptions()
+    {
+        for (Durnex::GCHandle handle : kept)
+            Durnex::FreeHandle(handle);
+        FinalizeCaseGarbage();
+    }
+    KeyDescriptions(const KeyDescriptions&) = delete;
+    KeyDescriptions& operator=(const KeyDescriptions&) = delete;
+};
 
 void BM_TextGeneratorCacheHit(benchmark::State& state)
 {
@@ -123,10 +144,10 @@ BENCHMARK(BM_TextGeneratorFreshGeneration);
 
 void BM_EventFromKeyDescription(benchmark::State& state)
 {
-    TextEventEngine& engine = Engine();
+    const KeyDescriptions keys;
     for (auto _ : state)
     {
-        for (const Ref<System::String>& description : engine.descriptions)
+        for (const Ref<System::String>& description : keys.descriptions)
             benchmark::DoNotOptimize(E::Event::FromKeyDescription(description).Get());
         // As a frame of the player does: the events' records go.
         Durnex::RunPendingFinalizers();
@@ -138,9 +159,10 @@ BENCHMARK(BM_EventFromKeyDescription);
 void BM_KeyNamePlainDictionaryLookup(benchmark::State& state)
 {
     TextEventEngine& engine = Engine();
+    const KeyDescriptions keys;
     for (auto _ : state)
     {
-        for (const Ref<System::String>& description : engine.descriptions)
+        for (const Ref<System::String>& description : keys.descriptions)
         {
             int32_t entry = -1;
             benchmark::DoNotOptimize(engine.plainTable->TryGetValue(description, entry));
@@ -154,9 +176,10 @@ BENCHMARK(BM_KeyNamePlainDictionaryLookup);
 void BM_KeyDownEventFromPlainDictionaryLookup(benchmark::State& state)
 {
     TextEventEngine& engine = Engine();
+    const KeyDescriptions keys;
     for (auto _ : state)
     {
-        for (const Ref<System::String>& description : engine.descriptions)
+        for (const Ref<System::String>& description : keys.descriptions)
         {
             Ref<E::Event> event = Durnex::New<E::Event>();
             event->set_type(E::EventType::KeyDown);

@@ -1,0 +1,13 @@
+#pragma once
+// The end of a benchmark case that made script garbage with finalizers
+// (events, styles, destroyed objects' wrappers): the collector keeps such
+// objects, and what they reach, until their finalizers have run, so one
+// collection and the player's safe point hand them back before the next
+// case runs on the same heap.
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
+
+inline void FinalizeCaseGarbage()
+{
+    Durnex::CollectGarbage();
+    Durnex::RunPendingFinalizers();
+}
