@@ -68,9 +68,7 @@ struct CanvasBenchScene
     ~CanvasBenchScene()
     {
         E::Object::DestroyImmediate(element);
-        for (Durnex::GCHandle handle : keep)
-            Durnex::FreeHandle(handle);
-        FinalizeCaseGarbage();
+        ReleaseCaseHandles(keep);
     }
     CanvasBenchScene(const CanvasBenchScene&) = delete;
     CanvasBenchScene& operator=(const CanvasBenchScene&) = delete;

@@ -11,3 +11,13 @@ inline void FinalizeCaseGarbage()
     Durnex::CollectGarbage();
     Durnex::RunPendingFinalizers();
 }
+
+// The end of a case that kept its scene alive through handles: frees them,
+// then hands the scene's garbage back as above.
+template<class Handles>
+void ReleaseCaseHandles(const Handles& handles)
+{
+    for (Durnex::GCHandle handle : handles)
+        Durnex::FreeHandle(handle);
+    FinalizeCaseGarbage();
+}

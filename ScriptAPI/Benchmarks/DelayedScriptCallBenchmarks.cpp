@@ -112,9 +112,7 @@ struct TickerScene
     {
         for (const Ref<E::GameObject>& gameObject : gameObjects)
             E::Object::DestroyImmediate(gameObject);
-        for (Durnex::GCHandle handle : keep)
-            Durnex::FreeHandle(handle);
-        FinalizeCaseGarbage();
+        ReleaseCaseHandles(keep);
     }
     TickerScene(const TickerScene&) = delete;
     TickerScene& operator=(const TickerScene&) = delete;

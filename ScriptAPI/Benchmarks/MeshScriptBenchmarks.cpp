@@ -62,9 +62,7 @@ struct MeshScene
     ~MeshScene()
     {
         E::Object::DestroyImmediate(mesh);
-        for (Durnex::GCHandle handle : keep)
-            Durnex::FreeHandle(handle);
-        FinalizeCaseGarbage();
+        ReleaseCaseHandles(keep);
     }
     MeshScene(const MeshScene&) = delete;
     MeshScene& operator=(const MeshScene&) = delete;

@@ -113,9 +113,7 @@ struct MouseEventScene
     {
         for (const Ref<E::GameObject>& gameObject : gameObjects)
             E::Object::DestroyImmediate(gameObject);
-        for (Durnex::GCHandle handle : keep)
-            Durnex::FreeHandle(handle);
-        FinalizeCaseGarbage();
+        ReleaseCaseHandles(keep);
     }
     MouseEventScene(const MouseEventScene&) = delete;
     MouseEventScene& operator=(const MouseEventScene&) = delete;

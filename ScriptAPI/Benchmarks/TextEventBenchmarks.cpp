@@ -117,9 +117,7 @@ struct KeyDescriptions
     }
     ~KeyDescriptions()
     {
-        for (Durnex::GCHandle handle : kept)
-            Durnex::FreeHandle(handle);
-        FinalizeCaseGarbage();
+        ReleaseCaseHandles(kept);
     }
     KeyDescriptions(const KeyDescriptions&) = delete;
     KeyDescriptions& operator=(const KeyDescriptions&) = delete;
