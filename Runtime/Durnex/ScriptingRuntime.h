@@ -302,6 +302,7 @@ EngineString ScriptExceptionMessage(ScriptingExceptionPtr exception);
 // ---- Handles and the collector ------------------------------------------------
 // NewPinnedObjectHandle and FreeObjectHandle come with ScriptingObjectBridge.h.
 ScriptingObjectPtr ObjectHandleTarget(ScriptObjectHandle handle);
+// A full collection of the script heap; nothing while no script runtime runs.
 void CollectScriptGarbage();
 // Runs the finalizers the collector queued since the last call (on the
 // runtime's main thread; elsewhere, or without a runtime, nothing); how many.

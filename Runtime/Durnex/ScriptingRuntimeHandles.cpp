@@ -9,6 +9,10 @@ ScriptingObjectPtr ObjectHandleTarget(ScriptObjectHandle handle)
 
 void CollectScriptGarbage()
 {
+    // Without a script runtime (tools, tests of the scene code) there is no
+    // script heap to collect.
+    if (!Durnex::IsStarted())
+        return;
     Durnex::CollectGarbage();
 }
 

@@ -148,6 +148,9 @@ TEST_F(SceneUnload, ReplacingIntegrationWakesTheNewManagersUnloadsUnusedAssetsAn
     for (const std::string& text : ConsoleTexts())
         unloadingLines += text.find("Unloading 1 unused Assets") != std::string::npos ? 1 : 0;
     EXPECT_EQ(unloadingLines, 1u);
+    // No script runtime runs here: its collection is skipped, not refused.
+    for (const std::string& text : ConsoleTexts())
+        EXPECT_EQ(text.find("script runtime"), std::string::npos) << text;
     const std::vector<std::string> expected = {"text meshes",    "temporary render textures", "graphics state",
                                                "particles start", "particles finish",         "legacy emitters",
                                                "renderers",       "quality -1"};
