@@ -78,7 +78,8 @@ Ref<GameObject> GameObject::CreatePrimitive(PrimitiveType type)
 
 Ref<Component> GameObject::GetComponent(Ref<System::Type> type)
 {
-    return WrapCallResult<Component>(GameObjectCalls::s_GetComponent(this, type.Get()));
+    // Every typed lookup from script code comes through here.
+    return WrapCallResult<Component>(GameObjectCalls::s_GetComponent.CallWithoutFrame(this, type.Get()));
 }
 
 Ref<Component> GameObject::GetComponent(Ref<System::String> typeName)

@@ -179,6 +179,18 @@ Class* ClassOf()
 // implements `klass`.
 bool IsInstance(const System::Object* object, const Class* klass);
 
+namespace Detail
+{
+// IsInstance with the exact class answered in place: a checked conversion
+// nearly always meets an object of exactly the class it asks for.
+inline bool IsInstanceOrExactClass(const System::Object* object, const Class* klass)
+{
+    if (object != nullptr && klass != nullptr && ObjectAccess::GetClass(object) == klass) [[likely]]
+        return true;
+    return IsInstance(object, klass);
+}
+} // namespace Detail
+
 // Object equality with the destroyed rule: equal when identical or when
 // both are null or destroyed.
 bool ObjectsEqual(const System::Object* a, const System::Object* b);
@@ -206,7 +218,7 @@ Ref<T> New(Args&&... args)
 template<class T>
 Ref<T> As(System::Object* object)
 {
-    return IsInstance(object, ClassOf<T>()) ? Ref<T>(static_cast<T*>(object)) : Ref<T>();
+    return Detail::IsInstanceOrExactClass(object, ClassOf<T>()) ? Ref<T>(static_cast<T*>(object)) : Ref<T>();
 }
 template<class T, class U>
 Ref<T> As(const Ref<U>& object)
@@ -219,7 +231,7 @@ Ref<T> As(const Ref<U>& object)
 template<class T>
 Ref<T> Cast(System::Object* object)
 {
-    if (object != nullptr && !IsInstance(object, ClassOf<T>()))
+    if (object != nullptr && !Detail::IsInstanceOrExactClass(object, ClassOf<T>()))
         ThrowInvalidCastException();
     return Ref<T>(static_cast<T*>(object));
 }

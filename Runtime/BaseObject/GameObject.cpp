@@ -160,12 +160,13 @@ Component* ResolveWithOwnClass(GameObject::ComponentEntry& entry)
 }
 } // namespace
 
-Component* GameObject::GetComponentAtIndex(int index) const
+// Out of line, so the inline lookup does not build the message in its frame.
+Component* GameObject::LogComponentIndexOutOfRange(int index) const
 {
-    ORVEL_GUARD_OBJECT(index >= 0 && index < GetComponentCount(),
-                       "Component index " + std::to_string(index) + " is out of range (the game object has " +
-                           std::to_string(GetComponentCount()) + " components)", GetInstanceID(), nullptr);
-    return m_Component[index].component.Resolve();
+    const std::string message = "Component index " + std::to_string(index) + " is out of range (the game object has " +
+                                std::to_string(GetComponentCount()) + " components)";
+    LogMessage(message.c_str(), 0, __FILE__, __LINE__, kLogModeError, GetInstanceID(), 0);
+    return nullptr;
 }
 
 int GameObject::IndexOfComponent(const Component* component) const

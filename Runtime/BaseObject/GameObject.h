@@ -50,7 +50,14 @@ public:
 
     // Component list. Entries resolve in place when they are used.
     int GetComponentCount() const { return static_cast<int>(m_Component.Size()); }
-    Component* GetComponentAtIndex(int index) const;
+    // Inline: every component lookup by class or script type walks the list
+    // through it. An index out of range logs an error and gives null.
+    Component* GetComponentAtIndex(int index) const
+    {
+        if (index < 0 || index >= GetComponentCount()) [[unlikely]]
+            return LogComponentIndexOutOfRange(index);
+        return m_Component[index].component.Resolve();
+    }
     ClassID GetComponentClassIDAtIndex(int index) const { return m_Component[index].classId; }
     // -1 when the component is not in this list.
     int IndexOfComponent(const Component* component) const;
@@ -145,6 +152,7 @@ public:
     const InternedName& GetInternedName() const { return m_Name; }
 
 private:
+    [[gnu::cold, gnu::noinline]] Component* LogComponentIndexOutOfRange(int index) const;
     bool ComputeActiveInHierarchy() const;
 
     // Starts at 1, so that a count kept as 0 never matches. Objects read on

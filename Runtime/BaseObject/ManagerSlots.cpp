@@ -33,11 +33,18 @@ constexpr ManagerSlots MakeEmptySlots()
 // Constant-initialised, so it is valid before any static constructor runs.
 constinit ManagerSlots s_ManagerSlots = MakeEmptySlots();
 
-bool IsValidSlot(int slot)
+[[gnu::cold, gnu::noinline]] void ReportInvalidSlot(int slot)
 {
-    if (slot >= 0 && slot < kManagerSlotCount)
-        return true;
     ErrorString(FormatString("Manager slot %d does not exist (slots are 0 to %d)", slot, kManagerSlotCount - 1));
+}
+
+// The check stays inline and the report out of line: script calls ask for a
+// manager slot on every lookup of a class or component.
+inline bool IsValidSlot(int slot)
+{
+    if (slot >= 0 && slot < kManagerSlotCount) [[likely]]
+        return true;
+    ReportInvalidSlot(slot);
     return false;
 }
 } // namespace

@@ -9,6 +9,7 @@
 #include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/Durnex/ScriptMethodNameCache.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Durnex/ScriptRuntimeStartCounter.h"
 #include "Runtime/Durnex/ScriptingManager.h"
 
 namespace
@@ -105,17 +106,14 @@ struct SearchTypeCacheEntry
 constexpr size_t kSearchTypeCacheSize = 16;
 // Per thread, so no lock is taken.
 thread_local SearchTypeCacheEntry t_SearchTypeCache[kSearchTypeCacheSize];
+// Read in place: a call for each of them cost more than the hit it checks.
+const std::atomic<uint32_t>& s_RuntimeStarts = ScriptRuntimeStartCounter();
+const std::atomic<uint32_t>& s_ClassTableVersions = ScriptClassTableVersionCounter();
+const ManagerSlots& s_ManagerContext = GetManagerContext();
 
-const SearchTypeCacheEntry& CachedSearchType(ScriptingObjectPtr typeObject)
+[[gnu::noinline]] const SearchTypeCacheEntry& RefillSearchType(SearchTypeCacheEntry& entry, ScriptingObjectPtr typeObject,
+                                                               const Object* manager, uint32_t runtimeStart, uint32_t tableVersion)
 {
-    const size_t slot = (reinterpret_cast<uintptr_t>(typeObject) >> 4) % kSearchTypeCacheSize;
-    SearchTypeCacheEntry& entry = t_SearchTypeCache[slot];
-    const uint32_t runtimeStart = ScriptRuntimeStartCount();
-    const uint32_t tableVersion = ScriptClassTableVersion();
-    const Object* manager = ManagerSlotAt(kDurnexManagerSlot);
-    if (entry.typeObject == typeObject && entry.manager == manager && entry.runtimeStart == runtimeStart &&
-        entry.tableVersion == tableVersion)
-        return entry;
     entry.typeObject = typeObject;
     entry.manager = manager;
     entry.runtimeStart = runtimeStart;
@@ -125,10 +123,37 @@ const SearchTypeCacheEntry& CachedSearchType(ScriptingObjectPtr typeObject)
     return entry;
 }
 
+// The hit is checked inline; only a miss pays a call.
+inline const SearchTypeCacheEntry& CachedSearchType(ScriptingObjectPtr typeObject)
+{
+    const size_t slot = (reinterpret_cast<uintptr_t>(typeObject) >> 4) % kSearchTypeCacheSize;
+    SearchTypeCacheEntry& entry = t_SearchTypeCache[slot];
+    const uint32_t runtimeStart = s_RuntimeStarts.load(std::memory_order_relaxed);
+    const uint32_t tableVersion = s_ClassTableVersions.load(std::memory_order_relaxed);
+    const Object* manager = s_ManagerContext.managers[kDurnexManagerSlot];
+    if (entry.typeObject == typeObject && entry.manager == manager && entry.runtimeStart == runtimeStart &&
+        entry.tableVersion == tableVersion) [[likely]]
+        return entry;
+    return RefillSearchType(entry, typeObject, manager, runtimeStart, tableVersion);
+}
+
+// The first component of the engine class or one derived from it.
+inline Component* FirstEngineComponent(GameObject& gameObject, ClassID classId)
+{
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        if (!MatchesEngineClass(gameObject.GetComponentClassIDAtIndex(i), classId))
+            continue;
+        if (Component* component = gameObject.GetComponentAtIndex(i))
+            return component;
+    }
+    return nullptr;
+}
+
 Component* FindFirstOfType(GameObject& gameObject, const ComponentSearchType& type)
 {
     if (type.kind == kSearchEngineClass)
-        return FindFirstEngineComponent(gameObject, true, type.classId);
+        return FirstEngineComponent(gameObject, type.classId);
     return FindFirstScriptComponent(gameObject, true, type.scriptClass);
 }
 
@@ -199,14 +224,7 @@ Component* FindFirstEngineComponent(GameObject& gameObject, bool includeInactive
 {
     if (!Searchable(gameObject, includeInactive))
         return nullptr;
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-    {
-        if (!MatchesEngineClass(gameObject.GetComponentClassIDAtIndex(i), classId))
-            continue;
-        if (Component* component = gameObject.GetComponentAtIndex(i))
-            return component;
-    }
-    return nullptr;
+    return FirstEngineComponent(gameObject, classId);
 }
 
 Component* FindFirstScriptComponent(GameObject& gameObject, bool includeInactive, ScriptClass klass)

@@ -186,6 +186,11 @@ uint32_t ScriptClassTableVersion()
     return s_ClassTableVersion.load(std::memory_order_relaxed);
 }
 
+const std::atomic<uint32_t>& ScriptClassTableVersionCounter()
+{
+    return s_ClassTableVersion;
+}
+
 void ResolveCommonScriptClasses()
 {
     if (ScriptingManager* manager = ScriptingManagerInstance())

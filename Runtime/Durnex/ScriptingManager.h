@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -80,6 +81,9 @@ ScriptingManager* ScriptingManagerInstance();
 // Changes whenever a manager is made or destroyed or rebuilds its class
 // table: answers derived from the class-to-id pairs are stale once it does.
 uint32_t ScriptClassTableVersion();
+// The counter behind it, for a cache checked on every script call: the
+// address is taken once, each check is a relaxed load.
+const std::atomic<uint32_t>& ScriptClassTableVersionCounter();
 
 // Fills the manager's common script classes; logs each missing required one.
 void ResolveCommonScriptClasses();

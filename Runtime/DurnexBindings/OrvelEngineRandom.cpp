@@ -11,17 +11,23 @@
 
 namespace
 {
+// The four words kept as a ring: a step overwrites the oldest word in place
+// and moves the start on, so only one word and the start are stored. Moving
+// all four down each step stored the whole state, and the next step's loads
+// waited on that store.
 struct RandomState
 {
-    uint32_t x, y, z, w;
+    uint32_t words[4];
+    uint32_t oldest;
 };
 
 void Seed(RandomState& state, uint32_t seed)
 {
-    state.x = seed;
-    state.y = state.x * 1812433253u + 1u;
-    state.z = state.y * 1812433253u + 1u;
-    state.w = state.z * 1812433253u + 1u;
+    state.words[0] = seed;
+    state.words[1] = state.words[0] * 1812433253u + 1u;
+    state.words[2] = state.words[1] * 1812433253u + 1u;
+    state.words[3] = state.words[2] * 1812433253u + 1u;
+    state.oldest = 0;
 }
 
 RandomState SeededFromClock()
@@ -34,14 +40,17 @@ RandomState SeededFromClock()
 // Seeded before any script runs.
 RandomState s_State = SeededFromClock();
 
+// x is the oldest word, w the newest; the new word takes x's place.
 uint32_t Step()
 {
-    const uint32_t t = s_State.x ^ (s_State.x << 11);
-    s_State.x = s_State.y;
-    s_State.y = s_State.z;
-    s_State.z = s_State.w;
-    s_State.w = s_State.w ^ (s_State.w >> 19) ^ t ^ (t >> 8);
-    return s_State.w;
+    const uint32_t oldest = s_State.oldest & 3u;
+    const uint32_t x = s_State.words[oldest];
+    const uint32_t w = s_State.words[(oldest + 3u) & 3u];
+    const uint32_t t = x ^ (x << 11);
+    const uint32_t next = w ^ (w >> 19) ^ t ^ (t >> 8);
+    s_State.words[oldest] = next;
+    s_State.oldest = (oldest + 1u) & 3u;
+    return next;
 }
 
 // One step above 2^-23, so the largest mantissa gives exactly 1: both ends

@@ -21,6 +21,12 @@ BENCHMARK(BM_ScriptRandomRange);
 void BM_InlineXorshiftRange(benchmark::State& state)
 {
     uint32_t x = 42, y = x * 1812433253u + 1u, z = y * 1812433253u + 1u, w = z * 1812433253u + 1u;
+    // Opaque ends: as constants the blend folded to two subtractions, while
+    // the script call multiplies by the ends it is given.
+    float min = -1.0F;
+    float max = 1.0F;
+    benchmark::DoNotOptimize(min);
+    benchmark::DoNotOptimize(max);
     float sum = 0.0F;
     for (auto _ : state)
     {
@@ -30,7 +36,7 @@ void BM_InlineXorshiftRange(benchmark::State& state)
         z = w;
         w = w ^ (w >> 19) ^ t ^ (t >> 8);
         const float f = static_cast<float>(w & 0x7FFFFFu) * 1.1920930e-07F;
-        sum += f * -1.0F + (1.0F - f) * 1.0F;
+        sum += f * min + (1.0F - f) * max;
         benchmark::DoNotOptimize(sum);
     }
 }
