@@ -270,11 +270,20 @@ void CanvasRenderer::SetVertices(const UIVertex* vertices, int count)
     const size_t wanted = vertices != nullptr && count > 0 ? static_cast<size_t>(count) : 0;
     if (wanted != m_Vertices.Size())
     {
-        m_Vertices.Clear();
-        if (wanted != 0 && !m_Vertices.Reserve(wanted))
-            ErrorString("Canvas renderer could not allocate its vertices");
-        else
+        // A block that holds the new count is kept (a text that gained or
+        // lost a few quads copies into warm memory, not a fresh allocation);
+        // one over four times the new count, or no vertices at all, is freed.
+        const bool keepBlock = wanted != 0 && wanted <= m_Vertices.Capacity() && wanted >= m_Vertices.Capacity() / 4;
+        if (keepBlock)
             m_Vertices.ResizeUninitialized(wanted);
+        else
+        {
+            m_Vertices.Clear();
+            if (wanted != 0 && !m_Vertices.Reserve(wanted))
+                ErrorString("Canvas renderer could not allocate its vertices");
+            else
+                m_Vertices.ResizeUninitialized(wanted);
+        }
         RelinkVertices();
     }
     if (!m_Vertices.Empty())
