@@ -54,17 +54,23 @@ CanvasElement* CanvasSlotElement(const CanvasElementSlot& slot)
     return &slot.list->GetElements()[slot.elementIndex];
 }
 
-// Long vertex arrays (a text's) are written past the cache: the canvas
+// Vertex arrays of a text's size are written past the cache: the canvas
 // reads them once, at its next batch build, and a copy through the cache
-// first reads every destination line it overwrites.
-const size_t kCanvasStreamedCopyBytes = 32768;
+// would first read every destination line into the core's cache, pushing
+// out the caller's layout data. A block past half that cache (a full
+// 65535-vertex mesh) pushes it out through its own source reads anyway, so
+// streaming it spares nothing and sends every byte to memory at memory
+// speed; copied through the cache it stays in the shared cache, where the
+// batch build and the next submission's copy find it.
+const size_t kCanvasStreamedCopyMinBytes = 32768;
+const size_t kCanvasStreamedCopyMaxBytes = 262144;
 
 void CopyCanvasVertices(void* destination, const void* source, size_t bytes)
 {
 #if defined(__SSE2__)
     uint8_t* to = static_cast<uint8_t*>(destination);
     const uint8_t* from = static_cast<const uint8_t*>(source);
-    if (bytes >= kCanvasStreamedCopyBytes)
+    if (bytes >= kCanvasStreamedCopyMinBytes && bytes <= kCanvasStreamedCopyMaxBytes)
     {
         const size_t head = (16 - (reinterpret_cast<uintptr_t>(to) & 15)) & 15;
         std::memcpy(to, from, head);
@@ -264,11 +270,20 @@ void CanvasRenderer::SetVertices(const UIVertex* vertices, int count)
     const size_t wanted = vertices != nullptr && count > 0 ? static_cast<size_t>(count) : 0;
     if (wanted != m_Vertices.Size())
     {
-        m_Vertices.Clear();
-        if (wanted != 0 && !m_Vertices.Reserve(wanted))
-            ErrorString("Canvas renderer could not allocate its vertices");
-        else
+        // A block that holds the new count is kept (a text that gained or
+        // lost a few quads copies into warm memory, not a fresh allocation);
+        // one over four times the new count, or no vertices at all, is freed.
+        const bool keepBlock = wanted != 0 && wanted <= m_Vertices.Capacity() && wanted >= m_Vertices.Capacity() / 4;
+        if (keepBlock)
             m_Vertices.ResizeUninitialized(wanted);
+        else
+        {
+            m_Vertices.Clear();
+            if (wanted != 0 && !m_Vertices.Reserve(wanted))
+                ErrorString("Canvas renderer could not allocate its vertices");
+            else
+                m_Vertices.ResizeUninitialized(wanted);
+        }
         RelinkVertices();
     }
     if (!m_Vertices.Empty())

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 #include <vector>
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Shaders/RendererPropertyBlock.h"
@@ -39,6 +40,24 @@ protected:
         if (mesh == nullptr || mesh->GetVertexCount() == 0)
             return Vector3f(NAN, NAN, NAN);
         return mesh->GetVertexData().ChannelPointer<Vector3f>(kShaderChannelVertex)[0];
+    }
+    // `count` quads of 10 x 10 in a row, 20 apart, the first at (x, 0).
+    static std::vector<UIVertex> QuadRow(int count, float x)
+    {
+        std::vector<UIVertex> row;
+        for (int i = 0; i < count; ++i)
+        {
+            const std::vector<UIVertex> quad = Quad(x + 20.0F * static_cast<float>(i), 0, 10, 10);
+            row.insert(row.end(), quad.begin(), quad.end());
+        }
+        return row;
+    }
+    static Vector3f MeshPosition(const Canvas& canvas, size_t index)
+    {
+        const Mesh* mesh = FirstBatchedMesh(canvas);
+        if (mesh == nullptr || index >= mesh->GetVertexCount())
+            return Vector3f(NAN, NAN, NAN);
+        return mesh->GetVertexData().ChannelPointer<Vector3f>(kShaderChannelVertex)[index];
     }
 };
 } // namespace
@@ -370,6 +389,43 @@ TEST_F(CanvasRendererTest, NewVerticesOfAnotherCountNeverLeaveTheElementOnFreedM
     renderer.SetVertices(nullptr, -3);
     EXPECT_EQ(renderer.GetVertexCount(), 0);
     EXPECT_EQ(MainElement(renderer).vertices, nullptr);
+}
+
+TEST_F(CanvasRendererTest, AnotherCountWithinTheVertexBlockIsDrawnWithoutAllocating)
+{
+    Canvas& canvas = MakeCanvas("Canvas");
+    Material& material = MakeUIMaterial("UI");
+    CanvasRenderer& renderer = MakeRenderer("Image", TransformOf(canvas), QuadRow(20, 0), &material);
+    ASSERT_TRUE(canvas.UpdateBatches());
+    ASSERT_EQ(FirstBatchedMesh(canvas)->GetVertexCount(), 80u);
+
+    const std::vector<UIVertex> fewer = QuadRow(6, 100);
+    uint64_t allocations = GetThreadHeapAllocationCount();
+    renderer.SetVertices(fewer.data(), static_cast<int>(fewer.size()));
+    EXPECT_EQ(GetThreadHeapAllocationCount(), allocations) << "fewer vertices fit the block they had";
+    EXPECT_EQ(MainElement(renderer).vertices, renderer.GetVertices());
+    canvas.UpdateBatches();
+    ASSERT_EQ(FirstBatchedMesh(canvas)->GetVertexCount(), 24u);
+    EXPECT_EQ(MeshPosition(canvas, 0), Vector3f(100, 0, 0));
+    EXPECT_EQ(MeshPosition(canvas, 22), Vector3f(210, 10, 0));
+
+    const std::vector<UIVertex> more = QuadRow(20, 500);
+    allocations = GetThreadHeapAllocationCount();
+    renderer.SetVertices(more.data(), static_cast<int>(more.size()));
+    EXPECT_EQ(GetThreadHeapAllocationCount(), allocations) << "back to the count the block was made for";
+    canvas.UpdateBatches();
+    ASSERT_EQ(FirstBatchedMesh(canvas)->GetVertexCount(), 80u);
+    EXPECT_EQ(MeshPosition(canvas, 79), Vector3f(890, 0, 0));
+
+    // A quad in a block made for twenty is given its own block.
+    const std::vector<UIVertex> one = QuadRow(1, 40);
+    allocations = GetThreadHeapAllocationCount();
+    renderer.SetVertices(one.data(), static_cast<int>(one.size()));
+    EXPECT_GT(GetThreadHeapAllocationCount(), allocations);
+    EXPECT_EQ(MainElement(renderer).vertices, renderer.GetVertices());
+    canvas.UpdateBatches();
+    ASSERT_EQ(FirstBatchedMesh(canvas)->GetVertexCount(), 4u);
+    EXPECT_EQ(MeshPosition(canvas, 2), Vector3f(50, 10, 0));
 }
 
 TEST_F(CanvasRendererTest, GroupAlphasMultiplyIgnoreParentsAndSkipDisabledGroups)
