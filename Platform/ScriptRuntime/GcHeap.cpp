@@ -161,7 +161,7 @@ struct ThreadBlockCache
 };
 static_assert(sizeof(std::atomic<void*>) == sizeof(void*) && std::atomic<void*>::is_always_lock_free,
               "the collector writes a list head as a plain pointer");
-// Not scanned as static data (MarkCachedBlocks walks them); the walk stops
+// Not scanned as static data (MarkOtherRoots walks them); the walk stops
 // at the highest slot ever taken.
 constinit ThreadBlockCache s_BlockCaches[kBlockCacheSlots] = {};
 std::atomic<int> s_BlockCacheSlotsUsed{0};
@@ -179,12 +179,24 @@ thread_local int64_t t_Allocations = 0;
 size_t s_ExtraBytes = 0;
 GC_push_other_roots_proc s_PushOtherRoots = nullptr;
 
-// Runs with the allocation lock held and every other registered thread
-// stopped; the lists change only on their own threads.
-__attribute__((no_sanitize("thread"))) void GC_CALLBACK MarkCachedBlocks()
+constexpr int kMaxRootMarkers = 8;
+constinit std::atomic<RootMarker> s_RootMarkers[kMaxRootMarkers] = {};
+constinit std::mutex s_RootMarkersLock;
+
+// The collector's hook for roots of its users: runs with the allocation lock
+// held and every other registered thread stopped. Besides the root markers it
+// marks the cached blocks; their lists change only on their own threads.
+__attribute__((no_sanitize("thread"))) void GC_CALLBACK MarkOtherRoots()
 {
     if (s_PushOtherRoots != nullptr)
         s_PushOtherRoots();
+    for (std::atomic<RootMarker>& slot : s_RootMarkers)
+    {
+        RootMarker marker = slot.load(std::memory_order_acquire);
+        if (marker == nullptr)
+            break;
+        marker();
+    }
     const int used = s_BlockCacheSlotsUsed.load(std::memory_order_acquire);
     for (int slot = 0; slot < used; ++slot)
     {
@@ -384,7 +396,7 @@ void Initialize()
         GC_allow_register_threads();
         s_ExtraBytes = GC_get_all_interior_pointers() != 0 ? 1 : 0;
         s_PushOtherRoots = GC_get_push_other_roots();
-        GC_set_push_other_roots(MarkCachedBlocks);
+        GC_set_push_other_roots(MarkOtherRoots);
         s_CollectorMinimumBytes = GC_get_min_bytes_allocd();
         GC_set_start_callback(StartLargeBytesCount);
         std::lock_guard<std::mutex> lock(s_ExcludedLock);
@@ -448,6 +460,31 @@ void* AllocateUncollectable(size_t size)
 void FreeUncollectable(void* memory)
 {
     GC_FREE(memory);
+}
+
+bool AddRootMarker(RootMarker marker)
+{
+    ORVEL_GUARD(marker != nullptr, "Script heap: a root marker cannot be null", false);
+    std::lock_guard<std::mutex> lock(s_RootMarkersLock);
+    for (std::atomic<RootMarker>& slot : s_RootMarkers)
+    {
+        RootMarker present = slot.load(std::memory_order_relaxed);
+        if (present == marker)
+            return true;
+        if (present == nullptr)
+        {
+            slot.store(marker, std::memory_order_release);
+            return true;
+        }
+    }
+    ErrorString("Script heap: too many root markers");
+    return false;
+}
+
+void MarkRange(const void* begin, const void* end)
+{
+    if (end > begin)
+        GC_push_all_eager(const_cast<void*>(begin), const_cast<void*>(end));
 }
 
 void* BlockStart(const void* address)

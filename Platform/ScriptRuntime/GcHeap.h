@@ -23,6 +23,16 @@ void* AllocateSmallAtomicUncleared(size_t size);
 // Scanned memory that is never collected; freed explicitly.
 void* AllocateUncollectable(size_t size);
 void FreeUncollectable(void* memory);
+// Native memory that may hold script pointers, and is not worth scanning
+// whole, is marked by a root marker: a function every collection calls with
+// the world stopped and the allocation lock held, which hands MarkRange the
+// parts in use. It may run inside any code of its owner, so it takes no lock.
+// False, with a logged error, when the list is full; the same marker again is
+// kept once. May be called before the collector starts.
+typedef void (*RootMarker)();
+bool AddRootMarker(RootMarker marker);
+// Marks what [begin, end) points at; from a root marker only.
+void MarkRange(const void* begin, const void* end);
 // Start of the collected block that holds `address`; null when none.
 void* BlockStart(const void* address);
 

@@ -33,6 +33,9 @@ std::atomic<int> g_FinalizedFromUnscannedTable{0};
 // Objects kept only by thread-locals.
 constexpr int32_t kThreadLocalIdBase = 1 << 24;
 std::atomic<int> g_FinalizedFromThreadLocals{0};
+// Objects kept only by native memory that a root marker hands over.
+constexpr int32_t kNativeRangeIdBase = 1 << 25;
+std::atomic<int> g_FinalizedFromNativeRange{0};
 std::thread::id g_MainThread;
 
 class Tracked : public System::Object
@@ -43,7 +46,9 @@ public:
     void Finalize() override
     {
         ++g_Finalized;
-        if (id >= kThreadLocalIdBase)
+        if (id >= kNativeRangeIdBase)
+            ++g_FinalizedFromNativeRange;
+        else if (id >= kThreadLocalIdBase)
             ++g_FinalizedFromThreadLocals;
         else if (id >= kUnscannedTableIdBase)
             ++g_FinalizedFromUnscannedTable;
@@ -171,6 +176,29 @@ __attribute__((noinline)) void FillStaticTables()
     s_ScannedDataSlot = kept.Get();
 }
 
+constexpr int kNativeSlots = 64;
+// Native memory the collector never scans on its own; the marker below hands
+// it the first s_NativeSlotsMarked slots.
+Tracked** s_NativeRange = nullptr;
+std::atomic<int> s_NativeSlotsMarked{0};
+
+void MarkNativeRange()
+{
+    const int marked = s_NativeSlotsMarked.load(std::memory_order_acquire);
+    if (marked > 0)
+        Gc::MarkRange(s_NativeRange, s_NativeRange + marked);
+}
+
+__attribute__((noinline)) void FillNativeRange()
+{
+    for (int i = 0; i < kNativeSlots; ++i)
+    {
+        Ref<Tracked> kept = New<Tracked>();
+        kept->id = kNativeRangeIdBase + i;
+        s_NativeRange[i] = kept.Get();
+    }
+}
+
 constexpr int kThreadLocalSlots = 64;
 thread_local Tracked* t_KeptByThread[kThreadLocalSlots];
 
@@ -270,6 +298,33 @@ TEST_F(CollectorTest, StaticStorageKeepsObjectsUnlessDeclaredToHoldNone)
     EXPECT_TRUE(ExcludeStaticDataFromCollection(s_UnscannedTable, s_UnscannedTable + kTableSlots));
     EXPECT_FALSE(ExcludeStaticDataFromCollection(s_UnscannedTable + 1, s_UnscannedTable + kTableSlots + 1));
     EXPECT_EQ(log.CountContaining("overlapping an excluded one"), 1u);
+}
+
+TEST_F(CollectorTest, RootMarkersKeepWhatTheRangesTheyHandOverPointAt)
+{
+    static Tracked** const s_Slots = new Tracked*[kNativeSlots]();
+    s_NativeRange = s_Slots;
+    ASSERT_TRUE(Gc::AddRootMarker(MarkNativeRange));
+    EXPECT_TRUE(Gc::AddRootMarker(MarkNativeRange)) << "the same marker again is kept once";
+    FillNativeRange();
+    s_NativeSlotsMarked = kNativeSlots / 2;
+    g_FinalizedFromNativeRange = 0;
+    FullCollection();
+    RunPendingFinalizers();
+    for (int i = 0; i < kNativeSlots / 2; ++i)
+        ASSERT_EQ(s_NativeRange[i]->id, kNativeRangeIdBase + i) << "the marked slots keep their objects";
+    EXPECT_LE(g_FinalizedFromNativeRange.load(), kNativeSlots / 2);
+    EXPECT_GE(g_FinalizedFromNativeRange.load(), kNativeSlots / 2 - 4) << "the slots past the marked ones do not";
+    // Handed over no more, the rest go too.
+    s_NativeSlotsMarked = 0;
+    FullCollection();
+    RunPendingFinalizers();
+    EXPECT_GE(g_FinalizedFromNativeRange.load(), kNativeSlots - 8);
+    std::fill(s_NativeRange, s_NativeRange + kNativeSlots, nullptr);
+
+    const TestSupport::LogCapture log;
+    EXPECT_FALSE(Gc::AddRootMarker(nullptr));
+    EXPECT_EQ(log.CountContaining("a root marker cannot be null"), 1u);
 }
 
 // The main thread's thread-locals sit apart from its stack and from the
