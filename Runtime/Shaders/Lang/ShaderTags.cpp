@@ -7,9 +7,13 @@
 
 namespace
 {
+// Takes the caller's text as it stands, so that a known tag costs no string.
 struct LessIgnoringCase
 {
+    typedef void is_transparent;
     bool operator()(const std::string& a, const std::string& b) const { return strcasecmp(a.c_str(), b.c_str()) < 0; }
+    bool operator()(const char* a, const std::string& b) const { return strcasecmp(a, b.c_str()) < 0; }
+    bool operator()(const std::string& a, const char* b) const { return strcasecmp(a.c_str(), b) < 0; }
 };
 
 struct ShaderTagRegistry
@@ -28,12 +32,12 @@ ShaderTagRegistry& Registry()
 int32_t GetShaderTagID(const char* name)
 {
     ShaderTagRegistry& registry = Registry();
-    const std::string key = name != nullptr ? name : "";
+    const char* key = name != nullptr ? name : "";
     auto found = registry.ids.find(key);
     if (found != registry.ids.end())
         return found->second;
     const int32_t id = registry.nextId++;
-    registry.ids.emplace(key, id);
+    registry.ids.emplace(std::string(key), id);
     return id;
 }
 
