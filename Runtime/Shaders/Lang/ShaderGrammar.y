@@ -1,7 +1,8 @@
 %{
 // The shader language grammar. Actions build the parse tree directly; render
-// state commands write into the top of a stack of pass states, so every block
-// starts from a copy of its enclosing block's state.
+// state commands write into the top of a stack of pass states, so every
+// Category, SubShader and Pass starts from a copy of its enclosing block's
+// state (a Material, Fog or Stencil block writes into the state it is in).
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -114,7 +115,7 @@ typedef std::vector<std::pair<int32_t, int32_t>> ShaderTagList;
 %type <passes> pass_list
 %type <pass> pass
 %type <grab> grab_pass_body
-%type <state> state_commands fog_commands material_commands stencil_commands
+%type <state> state_commands
 %type <stages> texture_stages
 %type <stage> texture_stage stage_commands
 %type <combiner> combine_expr combine_body scale
@@ -548,11 +549,10 @@ state_command
     | NAME STRING { Top().name = UpperCase($2); FreeTokenText($2); }
     | TAGS '{' tag_list '}' { MergeTags(Top().tags, $3); }
     | BINDCHANNELS '{' channel_bindings '}' { Top().channels = *$3; DeleteTemp($3); }
-    // Their commands write what they set straight into the enclosing state,
-    // and read nothing of it.
-    | MATERIAL '{' material_commands '}' { (void)$3; }
-    | FOG '{' fog_commands '}' { (void)$3; }
-    | STENCIL '{' stencil_commands '}' { (void)$3; }
+    // Their commands write what they set straight into the enclosing state.
+    | MATERIAL '{' material_commands '}'
+    | FOG '{' fog_commands '}'
+    | STENCIL '{' stencil_commands '}'
     | COLOR color_value { Top().color = *$2; DeleteTemp($2); }
     | LIGHTING bool_value { Top().lighting = $2 != 0; }
     | SEPARATESPECULAR bool_value { Top().separateSpecular = $2 != 0; }
@@ -711,39 +711,39 @@ keyword_list
     ;
 
 fog_commands
-    : %empty { $$ = &Top(); }
-    | fog_commands COLOR color_value { $$ = $1; $$->fogColor = *$3; DeleteTemp($3); }
-    | fog_commands MODE FOG_MODE { $$ = $1; $$->fogMode = $3; }
-    | fog_commands DENSITY value { $$ = $1; $$->fogDensity = ToValue($3); }
-    | fog_commands RANGE value ',' value { $$ = $1; $$->fogStart = ToValue($3); $$->fogEnd = ToValue($5); }
+    : %empty
+    | fog_commands COLOR color_value { Top().fogColor = *$3; DeleteTemp($3); }
+    | fog_commands MODE FOG_MODE { Top().fogMode = $3; }
+    | fog_commands DENSITY value { Top().fogDensity = ToValue($3); }
+    | fog_commands RANGE value ',' value { Top().fogStart = ToValue($3); Top().fogEnd = ToValue($5); }
     ;
 
 material_commands
-    : %empty { $$ = &Top(); }
-    | material_commands AMBIENT color_value { $$ = $1; $$->ambient = *$3; DeleteTemp($3); }
-    | material_commands DIFFUSE color_value { $$ = $1; $$->diffuse = *$3; DeleteTemp($3); }
-    | material_commands SPECULAR color_value { $$ = $1; $$->specular = *$3; DeleteTemp($3); }
-    | material_commands EMISSION color_value { $$ = $1; $$->emission = *$3; DeleteTemp($3); }
-    | material_commands SHININESS value { $$ = $1; $$->shininess = ToValue($3); }
+    : %empty
+    | material_commands AMBIENT color_value { Top().ambient = *$3; DeleteTemp($3); }
+    | material_commands DIFFUSE color_value { Top().diffuse = *$3; DeleteTemp($3); }
+    | material_commands SPECULAR color_value { Top().specular = *$3; DeleteTemp($3); }
+    | material_commands EMISSION color_value { Top().emission = *$3; DeleteTemp($3); }
+    | material_commands SHININESS value { Top().shininess = ToValue($3); }
     ;
 
 stencil_commands
-    : %empty { $$ = &Top(); }
-    | stencil_commands REF value { $$ = $1; $$->stencilRef = ToValue($3); }
-    | stencil_commands READMASK value { $$ = $1; $$->stencilReadMask = ToValue($3); }
-    | stencil_commands WRITEMASK value { $$ = $1; $$->stencilWriteMask = ToValue($3); }
-    | stencil_commands COMP compare_value { $$ = $1; $$->stencilOp[0][ParserPassState::kStencilComp] = ToValue($3); }
-    | stencil_commands STENCIL_PASS stencil_op_value { $$ = $1; $$->stencilOp[0][ParserPassState::kStencilPass] = ToValue($3); }
-    | stencil_commands STENCIL_FAIL stencil_op_value { $$ = $1; $$->stencilOp[0][ParserPassState::kStencilFail] = ToValue($3); }
-    | stencil_commands STENCIL_ZFAIL stencil_op_value { $$ = $1; $$->stencilOp[0][ParserPassState::kStencilZFail] = ToValue($3); }
-    | stencil_commands COMPFRONT compare_value { $$ = $1; $$->stencilOp[1][ParserPassState::kStencilComp] = ToValue($3); }
-    | stencil_commands PASSFRONT stencil_op_value { $$ = $1; $$->stencilOp[1][ParserPassState::kStencilPass] = ToValue($3); }
-    | stencil_commands FAILFRONT stencil_op_value { $$ = $1; $$->stencilOp[1][ParserPassState::kStencilFail] = ToValue($3); }
-    | stencil_commands ZFAILFRONT stencil_op_value { $$ = $1; $$->stencilOp[1][ParserPassState::kStencilZFail] = ToValue($3); }
-    | stencil_commands COMPBACK compare_value { $$ = $1; $$->stencilOp[2][ParserPassState::kStencilComp] = ToValue($3); }
-    | stencil_commands PASSBACK stencil_op_value { $$ = $1; $$->stencilOp[2][ParserPassState::kStencilPass] = ToValue($3); }
-    | stencil_commands FAILBACK stencil_op_value { $$ = $1; $$->stencilOp[2][ParserPassState::kStencilFail] = ToValue($3); }
-    | stencil_commands ZFAILBACK stencil_op_value { $$ = $1; $$->stencilOp[2][ParserPassState::kStencilZFail] = ToValue($3); }
+    : %empty
+    | stencil_commands REF value { Top().stencilRef = ToValue($3); }
+    | stencil_commands READMASK value { Top().stencilReadMask = ToValue($3); }
+    | stencil_commands WRITEMASK value { Top().stencilWriteMask = ToValue($3); }
+    | stencil_commands COMP compare_value { Top().stencilOp[0][ParserPassState::kStencilComp] = ToValue($3); }
+    | stencil_commands STENCIL_PASS stencil_op_value { Top().stencilOp[0][ParserPassState::kStencilPass] = ToValue($3); }
+    | stencil_commands STENCIL_FAIL stencil_op_value { Top().stencilOp[0][ParserPassState::kStencilFail] = ToValue($3); }
+    | stencil_commands STENCIL_ZFAIL stencil_op_value { Top().stencilOp[0][ParserPassState::kStencilZFail] = ToValue($3); }
+    | stencil_commands COMPFRONT compare_value { Top().stencilOp[1][ParserPassState::kStencilComp] = ToValue($3); }
+    | stencil_commands PASSFRONT stencil_op_value { Top().stencilOp[1][ParserPassState::kStencilPass] = ToValue($3); }
+    | stencil_commands FAILFRONT stencil_op_value { Top().stencilOp[1][ParserPassState::kStencilFail] = ToValue($3); }
+    | stencil_commands ZFAILFRONT stencil_op_value { Top().stencilOp[1][ParserPassState::kStencilZFail] = ToValue($3); }
+    | stencil_commands COMPBACK compare_value { Top().stencilOp[2][ParserPassState::kStencilComp] = ToValue($3); }
+    | stencil_commands PASSBACK stencil_op_value { Top().stencilOp[2][ParserPassState::kStencilPass] = ToValue($3); }
+    | stencil_commands FAILBACK stencil_op_value { Top().stencilOp[2][ParserPassState::kStencilFail] = ToValue($3); }
+    | stencil_commands ZFAILBACK stencil_op_value { Top().stencilOp[2][ParserPassState::kStencilZFail] = ToValue($3); }
     ;
 
 texture_stages
