@@ -145,6 +145,7 @@ PropertySheet::PropertySheet(const PropertySheet& other)
       m_FloatBuffer(other.m_FloatBuffer), m_ColorMarks(other.m_ColorMarks), m_Buffers(other.m_Buffers),
       m_Version(NextVersion())
 {
+    m_FloatIndex.Rebuild(m_Floats);
     for (const auto& entry : other.m_TexEnvs)
     {
         FastPropertyName name;
@@ -171,7 +172,10 @@ float* PropertySheet::GetOrCreateFloat(FastPropertyName name)
 {
     // The caller writes through the address it gets.
     MarkChanged();
-    return &m_Floats.emplace(name.index, 0.0F).first->second;
+    const auto added = m_Floats.emplace(name.index, 0.0F);
+    if (added.second)
+        m_FloatIndex.Add(name.index, &added.first->second);
+    return &added.first->second;
 }
 
 void PropertySheet::SetVectorComponent(FastPropertyName name, int index, float value)
@@ -367,8 +371,8 @@ void PropertySheet::SetTextureScaleOffsetComponent(FastPropertyName name, int in
 
 const float& PropertySheet::GetFloat(FastPropertyName name) const
 {
-    auto found = m_Floats.find(name.index);
-    return found != m_Floats.end() ? found->second : kZeroFloats[0];
+    const float* found = m_FloatIndex.Find(name.index);
+    return found != nullptr ? *found : kZeroFloats[0];
 }
 
 const Vector4f& PropertySheet::GetVector(FastPropertyName name) const
@@ -449,6 +453,30 @@ const typename Map::mapped_type* FindInChain(const Map* own, const Map* global, 
     *outSource = kPropertySourceNotFound;
     return nullptr;
 }
+
+template<class Value>
+const Value* FindInChain(const PropertyIdIndex<Value>* own, const PropertyIdIndex<Value>* global, int32_t name,
+                         int* outSource)
+{
+    if (own != nullptr)
+    {
+        if (const Value* found = own->Find(name))
+        {
+            *outSource = kPropertySourceSheet;
+            return found;
+        }
+    }
+    if (global != nullptr)
+    {
+        if (const Value* found = global->Find(name))
+        {
+            *outSource = kPropertySourceGlobalSheet;
+            return found;
+        }
+    }
+    *outSource = kPropertySourceNotFound;
+    return nullptr;
+}
 } // namespace
 
 const float* PropertySheet::GetFloatValue(const PropertySheet* sheet, FastPropertyName name, int* outSource)
@@ -460,8 +488,9 @@ const float* PropertySheet::GetFloatValue(const PropertySheet* sheet, FastProper
     }
     if (IsTagged(name))
         return BuiltinVector(name, outSource);
-    const float* value = FindInChain(sheet != nullptr ? &sheet->m_Floats : nullptr,
-                                     s_GlobalSheet != nullptr ? &s_GlobalSheet->m_Floats : nullptr, name.index, outSource);
+    const float* value = FindInChain(sheet != nullptr ? &sheet->m_FloatIndex : nullptr,
+                                     s_GlobalSheet != nullptr ? &s_GlobalSheet->m_FloatIndex : nullptr, name.index,
+                                     outSource);
     return value != nullptr ? value : kZeroFloats;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 #include "Runtime/Core/Math.h"
 #include "Runtime/Core/Shaders.h"
+#include "Runtime/Shaders/PropertyIdIndex.h"
 #include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Core/Threads.h"
 
@@ -82,7 +83,8 @@ public:
     // sheet again. An array in the last slot gives its floats back.
     void RemoveFloat(FastPropertyName name)
     {
-        m_Floats.erase(name.index);
+        if (m_Floats.erase(name.index) != 0)
+            m_FloatIndex.Rebuild(m_Floats);
         MarkChanged();
     }
     void RemoveVector(FastPropertyName name)
@@ -149,6 +151,8 @@ private:
     void RefreshScaleOffset(const TexEnvRecord& record);
 
     FloatMap m_Floats;
+    // Addresses of m_Floats' values, for the drawing lookups.
+    PropertyIdIndex<float> m_FloatIndex;
     VectorMap m_Vectors;
     ArrayMap m_Arrays;
     std::vector<float> m_FloatBuffer;

@@ -1,6 +1,8 @@
 #include "Runtime/Core/Shaders/FastPropertyName.h"
 #include <cstring>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Shaders/BuiltinShaderParamNames.h"
 #include "Runtime/Core/Utilities/Hashes.h"
@@ -15,8 +17,13 @@ struct CStringLess
 
 // Keys are copies owned by the table.
 typedef std::map<const char*, int32_t, CStringLess> NameTable;
+// The same names hashed, over the table's copies: shader parsing and
+// script calls turn names into ids all the time, and the ordered table
+// costs a string compare per level.
+typedef std::unordered_map<std::string_view, int32_t> NameIndex;
 
 NameTable* s_NameTable = nullptr;
+NameIndex* s_NameIndex = nullptr;
 // Ordinary ids are never handed out twice, even across a release.
 int32_t s_NextOrdinaryId = 0;
 uint32_t s_NameTableBuilds = 0;
@@ -55,19 +62,21 @@ void FastPropertyName::SetFromName(const char* name)
     {
         BuildBuiltinParamTables();
         s_NameTable = new NameTable();
+        s_NameIndex = new NameIndex();
         ++s_NameTableBuilds;
     }
-    NameTable::const_iterator found = s_NameTable->find(name);
-    if (found != s_NameTable->end())
+    const std::string_view key(name);
+    NameIndex::const_iterator found = s_NameIndex->find(key);
+    if (found != s_NameIndex->end())
     {
         index = found->second;
         return;
     }
     index = IdForNewName(name);
-    const size_t length = std::strlen(name);
-    char* copy = new char[length + 1];
-    std::memcpy(copy, name, length + 1);
+    char* copy = new char[key.size() + 1];
+    std::memcpy(copy, name, key.size() + 1);
     s_NameTable->emplace(copy, index);
+    s_NameIndex->emplace(std::string_view(copy, key.size()), index);
 }
 
 const char* FastPropertyName::NameText() const
@@ -121,6 +130,8 @@ void FastPropertyName::ReleaseNameTable()
 {
     if (s_NameTable != nullptr)
     {
+        delete s_NameIndex;
+        s_NameIndex = nullptr;
         for (const NameTable::value_type& entry : *s_NameTable)
             delete[] entry.first;
         delete s_NameTable;

@@ -1,7 +1,8 @@
 %{
 // The shader language grammar. Actions build the parse tree directly; render
-// state commands write into the top of a stack of pass states, so every block
-// starts from a copy of its enclosing block's state.
+// state commands write into the top of a stack of pass states, so every
+// Category, SubShader and Pass starts from a copy of its enclosing block's
+// state (a Material, Fog or Stencil block writes into the state it is in).
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -25,6 +26,7 @@ void shaderlangerror(const char* message);
 %code requires {
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 #include "Runtime/Shaders/Lang/ShaderParseTree.h"
 
@@ -39,6 +41,9 @@ struct ShaderLangVector4
 {
     float v[4];
 };
+
+// A Tags block's pairs in text order, each key once (its last value).
+typedef std::vector<std::pair<int32_t, int32_t>> ShaderTagList;
 }
 
 %define api.prefix {shaderlang}
@@ -53,7 +58,8 @@ struct ShaderLangVector4
     ShaderVectorValue* vector;
     ShaderLangVector4* vec4;
     std::vector<std::string>* strings;
-    ShaderTagMap* tags;
+    std::vector<std::string>* keywords;
+    ShaderTagList* tags;
     Teolin::ParserChannelBindings* channels;
     Teolin::ParserTextureDefault* texOptions;
     Teolin::ParserTextureStage* stage;
@@ -100,7 +106,8 @@ struct ShaderLangVector4
 %token VECTORINT SCALARINT VECTORBOOL SCALARBOOL VECTORHALF SCALARHALF VECTORSHORT SCALARSHORT
 
 %type <properties> properties_opt property_list
-%type <strings> attribute_list keyword_list
+%type <strings> attribute_list
+%type <keywords> keyword_list
 %type <texOptions> texture_options
 %type <tags> tag_list
 %type <channels> channel_bindings
@@ -108,7 +115,7 @@ struct ShaderLangVector4
 %type <passes> pass_list
 %type <pass> pass
 %type <grab> grab_pass_body
-%type <state> state_commands fog_commands material_commands stencil_commands
+%type <state> state_commands
 %type <stages> texture_stages
 %type <stage> texture_stage stage_commands
 %type <combiner> combine_expr combine_body scale
@@ -120,16 +127,19 @@ struct ShaderLangVector4
 %type <vec4> vector_literal
 
 %destructor { FreeTokenText($$); } <text>
-%destructor { delete $$; } <properties> <strings> <texOptions> <tags> <subShader> <pass> <grab> <stages> <program> <subProgram>
+%destructor { delete $$; } <properties> <strings> <texOptions> <subShader> <pass> <grab> <program> <subProgram>
+// Lists collected in the parse's scratch lists: emptied, never freed.
+%destructor { $$->clear(); } <keywords> <tags> <stages>
 %destructor { DeleteTemp($$); } <stage> <vector> <vec4> <channels>
-%destructor { for (ParserBasePass* p : *$$) delete p; delete $$; } <passes>
+%destructor { for (ParserBasePass* p : *$$) delete p; $$->clear(); } <passes>
 
 %{
 namespace
 {
 ShaderParseContext& Ctx()
 {
-    return GetShaderParseContext();
+    static ShaderParseContext& s_Context = GetShaderParseContext();
+    return s_Context;
 }
 
 ParserPassState& Top()
@@ -160,15 +170,6 @@ void PopState()
 {
     ReleaseState(Ctx().states.back());
     Ctx().states.pop_back();
-}
-
-// The block state of a Material, Fog or Stencil block leaves the stack; the
-// caller copies what the block may change into the enclosing state.
-ParserPassState* TakeBlockState()
-{
-    ParserPassState* block = Ctx().states.back();
-    Ctx().states.pop_back();
-    return block;
 }
 
 // Numbers are floats; counts and indexes are their integer part, kept in range.
@@ -228,11 +229,26 @@ ShaderFloatValue ToValue(ShaderLangValueCell cell)
     return ShaderFloatValue(cell.val, cell.prop);
 }
 
-void MergeTags(ShaderTagMap& into, ShaderTagMap* from)
+// Within a block the last value of a key counts.
+void SetTag(ShaderTagList& tags, int32_t key, int32_t value)
+{
+    for (auto& entry : tags)
+    {
+        if (entry.first == key)
+        {
+            entry.second = value;
+            return;
+        }
+    }
+    tags.emplace_back(key, value);
+}
+
+// Keys already set in the enclosing state keep their values.
+void MergeTags(ShaderTagMap& into, ShaderTagList* from)
 {
     for (const auto& entry : *from)
         into.insert(entry);
-    delete from;
+    from->clear();
 }
 
 void AddError(const std::string& message)
@@ -363,10 +379,10 @@ subshader
     : SUBSHADER '{' { PushState(); } pass_list '}'
         {
             $$ = new ParserSubShader;
-            $$->tags = Top().tags;
+            $$->tags = std::move(Top().tags);
             $$->lod = Top().lod;
-            $$->passes = std::move(*$4);
-            delete $4;
+            $$->passes.assign($4->begin(), $4->end());
+            $4->clear();
             PopState();
         }
     ;
@@ -387,16 +403,21 @@ custom_editor_item
     ;
 
 pass_list
-    : state_commands pass { $$ = new std::vector<ParserBasePass*>(1, $2); }
+    : state_commands pass
+        {
+            $$ = &Ctx().passScratch;
+            $$->assign(1, $2);
+        }
     | pass_list state_commands pass { $$ = $1; $$->push_back($3); }
     ;
 
 pass
     : PASS '{' { PushState(); ClearProgramSlots(); } state_commands texture_stages '}'
         {
-            ParserPass* pass = new ParserPass(Top());
-            pass->stages = std::move(*$5);
-            delete $5;
+            // The pass takes the state over: it leaves the stack right after.
+            ParserPass* pass = new ParserPass(std::move(Top()));
+            pass->stages.assign($5->begin(), $5->end());
+            $5->clear();
             for (int i = 0; i < kProgramSlotCount; ++i)
             {
                 pass->programs[i] = Ctx().programs[i];
@@ -480,12 +501,16 @@ texture_options
     ;
 
 tag_list
-    : %empty { $$ = new ShaderTagMap; }
+    : %empty
+        {
+            $$ = &Ctx().tagScratch;
+            $$->clear();
+        }
     | tag_list IDENTIFIER '=' IDENTIFIER
         {
             $$ = $1;
             const int32_t key = GetShaderTagID($2);
-            (*$$)[key] = GetShaderTagID($4);
+            SetTag(*$$, key, GetShaderTagID($4));
             FreeTokenText($4);
             FreeTokenText($2);
         }
@@ -493,7 +518,7 @@ tag_list
         {
             $$ = $1;
             const int32_t key = GetShaderTagID($2);
-            (*$$)[key] = GetShaderTagID($4);
+            SetTag(*$$, key, GetShaderTagID($4));
             FreeTokenText($4);
             FreeTokenText($2);
         }
@@ -524,42 +549,10 @@ state_command
     | NAME STRING { Top().name = UpperCase($2); FreeTokenText($2); }
     | TAGS '{' tag_list '}' { MergeTags(Top().tags, $3); }
     | BINDCHANNELS '{' channel_bindings '}' { Top().channels = *$3; DeleteTemp($3); }
+    // Their commands write what they set straight into the enclosing state.
     | MATERIAL '{' material_commands '}'
-        {
-            ParserPassState* block = TakeBlockState();
-            ParserPassState& s = Top();
-            s.diffuse = block->diffuse;
-            s.ambient = block->ambient;
-            s.specular = block->specular;
-            s.emission = block->emission;
-            s.shininess = block->shininess;
-            ReleaseState(block);
-        }
     | FOG '{' fog_commands '}'
-        {
-            ParserPassState* block = TakeBlockState();
-            ParserPassState& s = Top();
-            s.fogStart = block->fogStart;
-            s.fogEnd = block->fogEnd;
-            s.fogDensity = block->fogDensity;
-            s.fogColor = block->fogColor;
-            s.fogMode = block->fogMode;
-            ReleaseState(block);
-        }
     | STENCIL '{' stencil_commands '}'
-        {
-            ParserPassState* block = TakeBlockState();
-            ParserPassState& s = Top();
-            for (int side = 0; side < 3; ++side)
-            {
-                for (int i = 0; i < 4; ++i)
-                    s.stencilOp[side][i] = block->stencilOp[side][i];
-            }
-            s.stencilReadMask = block->stencilReadMask;
-            s.stencilWriteMask = block->stencilWriteMask;
-            s.stencilRef = block->stencilRef;
-            ReleaseState(block);
-        }
     | COLOR color_value { Top().color = *$2; DeleteTemp($2); }
     | LIGHTING bool_value { Top().lighting = $2 != 0; }
     | SEPARATESPECULAR bool_value { Top().separateSpecular = $2 != 0; }
@@ -683,7 +676,7 @@ subprogram_body
             $$ = $1;
             if ($$ != nullptr)
                 $$->SetKeywords(*$4);
-            delete $4;
+            $4->clear();
         }
     | subprogram_body CONSTBUFFER STRING NUMBER
         {
@@ -709,48 +702,56 @@ subprogram_body
     ;
 
 keyword_list
-    : %empty { $$ = new std::vector<std::string>; }
+    : %empty
+        {
+            $$ = &Ctx().keywordScratch;
+            $$->clear();
+        }
     | keyword_list STRING { $$ = $1; $$->push_back(TakeText($2)); }
     ;
 
 fog_commands
-    : %empty { PushState(); $$ = &Top(); }
-    | fog_commands COLOR color_value { $$ = $1; $$->fogColor = *$3; DeleteTemp($3); }
-    | fog_commands MODE FOG_MODE { $$ = $1; $$->fogMode = $3; }
-    | fog_commands DENSITY value { $$ = $1; $$->fogDensity = ToValue($3); }
-    | fog_commands RANGE value ',' value { $$ = $1; $$->fogStart = ToValue($3); $$->fogEnd = ToValue($5); }
+    : %empty
+    | fog_commands COLOR color_value { Top().fogColor = *$3; DeleteTemp($3); }
+    | fog_commands MODE FOG_MODE { Top().fogMode = $3; }
+    | fog_commands DENSITY value { Top().fogDensity = ToValue($3); }
+    | fog_commands RANGE value ',' value { Top().fogStart = ToValue($3); Top().fogEnd = ToValue($5); }
     ;
 
 material_commands
-    : %empty { PushState(); $$ = &Top(); }
-    | material_commands AMBIENT color_value { $$ = $1; $$->ambient = *$3; DeleteTemp($3); }
-    | material_commands DIFFUSE color_value { $$ = $1; $$->diffuse = *$3; DeleteTemp($3); }
-    | material_commands SPECULAR color_value { $$ = $1; $$->specular = *$3; DeleteTemp($3); }
-    | material_commands EMISSION color_value { $$ = $1; $$->emission = *$3; DeleteTemp($3); }
-    | material_commands SHININESS value { $$ = $1; $$->shininess = ToValue($3); }
+    : %empty
+    | material_commands AMBIENT color_value { Top().ambient = *$3; DeleteTemp($3); }
+    | material_commands DIFFUSE color_value { Top().diffuse = *$3; DeleteTemp($3); }
+    | material_commands SPECULAR color_value { Top().specular = *$3; DeleteTemp($3); }
+    | material_commands EMISSION color_value { Top().emission = *$3; DeleteTemp($3); }
+    | material_commands SHININESS value { Top().shininess = ToValue($3); }
     ;
 
 stencil_commands
-    : %empty { PushState(); $$ = &Top(); }
-    | stencil_commands REF value { $$ = $1; $$->stencilRef = ToValue($3); }
-    | stencil_commands READMASK value { $$ = $1; $$->stencilReadMask = ToValue($3); }
-    | stencil_commands WRITEMASK value { $$ = $1; $$->stencilWriteMask = ToValue($3); }
-    | stencil_commands COMP compare_value { $$ = $1; $$->stencilOp[0][ParserPassState::kStencilComp] = ToValue($3); }
-    | stencil_commands STENCIL_PASS stencil_op_value { $$ = $1; $$->stencilOp[0][ParserPassState::kStencilPass] = ToValue($3); }
-    | stencil_commands STENCIL_FAIL stencil_op_value { $$ = $1; $$->stencilOp[0][ParserPassState::kStencilFail] = ToValue($3); }
-    | stencil_commands STENCIL_ZFAIL stencil_op_value { $$ = $1; $$->stencilOp[0][ParserPassState::kStencilZFail] = ToValue($3); }
-    | stencil_commands COMPFRONT compare_value { $$ = $1; $$->stencilOp[1][ParserPassState::kStencilComp] = ToValue($3); }
-    | stencil_commands PASSFRONT stencil_op_value { $$ = $1; $$->stencilOp[1][ParserPassState::kStencilPass] = ToValue($3); }
-    | stencil_commands FAILFRONT stencil_op_value { $$ = $1; $$->stencilOp[1][ParserPassState::kStencilFail] = ToValue($3); }
-    | stencil_commands ZFAILFRONT stencil_op_value { $$ = $1; $$->stencilOp[1][ParserPassState::kStencilZFail] = ToValue($3); }
-    | stencil_commands COMPBACK compare_value { $$ = $1; $$->stencilOp[2][ParserPassState::kStencilComp] = ToValue($3); }
-    | stencil_commands PASSBACK stencil_op_value { $$ = $1; $$->stencilOp[2][ParserPassState::kStencilPass] = ToValue($3); }
-    | stencil_commands FAILBACK stencil_op_value { $$ = $1; $$->stencilOp[2][ParserPassState::kStencilFail] = ToValue($3); }
-    | stencil_commands ZFAILBACK stencil_op_value { $$ = $1; $$->stencilOp[2][ParserPassState::kStencilZFail] = ToValue($3); }
+    : %empty
+    | stencil_commands REF value { Top().stencilRef = ToValue($3); }
+    | stencil_commands READMASK value { Top().stencilReadMask = ToValue($3); }
+    | stencil_commands WRITEMASK value { Top().stencilWriteMask = ToValue($3); }
+    | stencil_commands COMP compare_value { Top().stencilOp[0][ParserPassState::kStencilComp] = ToValue($3); }
+    | stencil_commands STENCIL_PASS stencil_op_value { Top().stencilOp[0][ParserPassState::kStencilPass] = ToValue($3); }
+    | stencil_commands STENCIL_FAIL stencil_op_value { Top().stencilOp[0][ParserPassState::kStencilFail] = ToValue($3); }
+    | stencil_commands STENCIL_ZFAIL stencil_op_value { Top().stencilOp[0][ParserPassState::kStencilZFail] = ToValue($3); }
+    | stencil_commands COMPFRONT compare_value { Top().stencilOp[1][ParserPassState::kStencilComp] = ToValue($3); }
+    | stencil_commands PASSFRONT stencil_op_value { Top().stencilOp[1][ParserPassState::kStencilPass] = ToValue($3); }
+    | stencil_commands FAILFRONT stencil_op_value { Top().stencilOp[1][ParserPassState::kStencilFail] = ToValue($3); }
+    | stencil_commands ZFAILFRONT stencil_op_value { Top().stencilOp[1][ParserPassState::kStencilZFail] = ToValue($3); }
+    | stencil_commands COMPBACK compare_value { Top().stencilOp[2][ParserPassState::kStencilComp] = ToValue($3); }
+    | stencil_commands PASSBACK stencil_op_value { Top().stencilOp[2][ParserPassState::kStencilPass] = ToValue($3); }
+    | stencil_commands FAILBACK stencil_op_value { Top().stencilOp[2][ParserPassState::kStencilFail] = ToValue($3); }
+    | stencil_commands ZFAILBACK stencil_op_value { Top().stencilOp[2][ParserPassState::kStencilZFail] = ToValue($3); }
     ;
 
 texture_stages
-    : %empty { $$ = new std::vector<ParserTextureStage>; }
+    : %empty
+        {
+            $$ = &Ctx().stageScratch;
+            $$->clear();
+        }
     | texture_stages texture_stage { $$ = $1; $$->push_back(*$2); DeleteTemp($2); }
     ;
 

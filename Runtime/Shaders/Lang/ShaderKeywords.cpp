@@ -1,16 +1,22 @@
 #include "Runtime/Shaders/Lang/ShaderKeywords.h"
 #include <functional>
-#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 ShaderKeywordMask GlobalShaderKeywordMask = 0;
 
 namespace
 {
 // Looked up by the caller's text as it stands: a known keyword costs no
-// string of its own.
-typedef std::map<std::string, int32_t, std::less<>> KeywordTable;
+// string of its own. Every program a shader parse makes looks its keywords
+// up here, so a hash, not a tree walk of string compares.
+struct KeywordHash
+{
+    typedef void is_transparent;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+};
+typedef std::unordered_map<std::string, int32_t, KeywordHash, std::equal_to<>> KeywordTable;
 KeywordTable* s_Keywords = nullptr;
 
 const char* const kBuiltinKeywords[kBuiltinShaderKeywordCount] = {

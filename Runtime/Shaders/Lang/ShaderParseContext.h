@@ -1,6 +1,9 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <deque>
+#include <string>
+#include <utility>
 #include <vector>
 #include "Runtime/Shaders/Lang/ShaderParseTree.h"
 
@@ -17,6 +20,13 @@ struct ShaderParseContext
     // Records popped off the stack, reused by the next push (their tag maps
     // and names keep their storage).
     std::vector<Teolin::ParserPassState*> spareStates;
+    // The lists of the innermost Tags, Keywords, texture stage and pass list
+    // being parsed (none of them nests): reused from block to block, so that
+    // collecting costs no allocation of its own.
+    std::vector<std::pair<int32_t, int32_t>> tagScratch;
+    std::vector<std::string> keywordScratch;
+    std::vector<Teolin::ParserTextureStage> stageScratch;
+    std::vector<Teolin::ParserBasePass*> passScratch;
     // Programs of the pass being parsed, by kind (1 "vp" ... 5 "dp").
     Teolin::ParserProgram* programs[Teolin::kProgramSlotCount] = {};
     bool skipSubProgram = false;

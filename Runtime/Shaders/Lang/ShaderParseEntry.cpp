@@ -7,7 +7,13 @@
 namespace
 {
 ShaderParseContext s_Context;
+
+template <class List>
+void ReleaseScratch(List& list)
+{
+    List().swap(list);
 }
+} // namespace
 
 ShaderParseContext& GetShaderParseContext()
 {
@@ -111,6 +117,10 @@ Teolin::ParserShader* ParseShaderSource(const char* text, size_t length, int pla
         delete spare;
     s_Context.spareStates.clear();
     s_Context.spareStates.shrink_to_fit();
+    ReleaseScratch(s_Context.tagScratch);
+    ReleaseScratch(s_Context.keywordScratch);
+    ReleaseScratch(s_Context.stageScratch);
+    ReleaseScratch(s_Context.passScratch);
 
     if (result != 0)
     {

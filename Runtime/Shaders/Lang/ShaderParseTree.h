@@ -258,6 +258,7 @@ struct ParserPass : ParserBasePass
     ParserProgram* programs[kProgramSlotCount] = {};
 
     explicit ParserPass(const ParserPassState& from) : ParserBasePass(kParserPassNormal), state(from) {}
+    explicit ParserPass(ParserPassState&& from) : ParserBasePass(kParserPassNormal), state(std::move(from)) {}
     ~ParserPass() override;
 };
 

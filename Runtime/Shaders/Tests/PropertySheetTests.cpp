@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 #include "Runtime/Core/TestSupport/LogCapture.h"
@@ -527,6 +529,53 @@ TEST_F(TextureStageTest, AnEnvironmentWithoutTextureFollowsTheDefaultAfterAResta
     s_RestartedDefault = TextureID(47);
     EXPECT_EQ(StageBinding(m_Sheet.get(), nowhere, FastPropertyName()).textureID, 47u);
 }
+
+// The drawing lookup answers from the sheet's own values through growth,
+// removal and copying: a copy's lookups read the copy, and a removed float
+// falls through to the global sheet.
+TEST_F(PropertySheetTest, FloatLookupsFollowAddsRemovalsAndCopies)
+{
+    std::vector<FastPropertyName> names;
+    for (int i = 0; i < 100; ++i)
+    {
+        names.emplace_back(("_IndexedFloat" + std::to_string(i)).c_str());
+        m_Sheet->SetFloat(names.back(), static_cast<float>(i));
+    }
+    PropertySheet::GetGlobal()->SetFloat(names[10], -10.0F);
+    int source = -7;
+    for (int i = 0; i < 100; ++i)
+    {
+        EXPECT_EQ(*PropertySheet::GetFloatValue(m_Sheet.get(), names[i], &source), static_cast<float>(i)) << i;
+        EXPECT_EQ(source, kPropertySourceSheet) << i;
+        EXPECT_EQ(m_Sheet->GetFloat(names[i]), static_cast<float>(i)) << i;
+    }
+
+    SheetPtr copy(new PropertySheet(*m_Sheet));
+    copy->SetFloat(names[3], 33.0F);
+    EXPECT_EQ(*PropertySheet::GetFloatValue(copy.get(), names[3], &source), 33.0F);
+    EXPECT_EQ(*PropertySheet::GetFloatValue(m_Sheet.get(), names[3], &source), 3.0F);
+    EXPECT_NE(PropertySheet::GetFloatValue(copy.get(), names[50], &source),
+              PropertySheet::GetFloatValue(m_Sheet.get(), names[50], &source));
+
+    m_Sheet->RemoveFloat(names[10]);
+    m_Sheet->RemoveFloat(FastPropertyName("_NeverStored"));
+    EXPECT_EQ(*PropertySheet::GetFloatValue(m_Sheet.get(), names[10], &source), -10.0F);
+    EXPECT_EQ(source, kPropertySourceGlobalSheet);
+    EXPECT_EQ(m_Sheet->GetFloat(names[10]), 0.0F);
+    EXPECT_EQ(*PropertySheet::GetFloatValue(m_Sheet.get(), names[11], &source), 11.0F);
+    EXPECT_EQ(source, kPropertySourceSheet);
+    EXPECT_EQ(*PropertySheet::GetFloatValue(copy.get(), names[10], &source), 10.0F);
+    EXPECT_EQ(source, kPropertySourceSheet);
+    // The stored order is the id order whatever the lookups do.
+    int32_t previous = INT32_MIN;
+    for (const auto& entry : m_Sheet->GetFloats())
+    {
+        EXPECT_GT(entry.first, previous);
+        previous = entry.first;
+    }
+    EXPECT_EQ(m_Sheet->GetFloats().size(), 99u);
+}
+
 
 // Every change of a sheet's values gives it a new version; two sheets
 // never share one.

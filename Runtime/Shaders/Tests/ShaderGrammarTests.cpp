@@ -229,6 +229,61 @@ TEST(ShaderGrammarTest, StateIsInheritedByBlocksAndCategoryTagsWin)
     EXPECT_EQ(outcome.shader->dependencies[0].second, "B");
 }
 
+// Within one Tags block a repeated key keeps its last value; a later block
+// adds only keys not set yet, for passes and grab passes alike.
+TEST(ShaderGrammarTest, TagsRepeatedInABlockKeepTheLastValueAndLaterBlocksOnlyAdd)
+{
+    const ParseOutcome outcome = Parse(
+        "Shader \"S\" { SubShader {\n"
+        " Tags { \"Queue\" = \"A\" \"Kind\" = \"K\" \"Queue\" = \"B\" }\n"
+        " Tags { \"Queue\" = \"C\" \"Late\" = \"L\" }\n"
+        " Pass { Tags { \"Mode\" = \"M1\" \"Mode\" = \"M2\" \"Kind\" = \"Other\" } }\n"
+        " GrabPass { Tags { \"G\" = \"1\" \"G\" = \"2\" } Tags { \"G\" = \"3\" \"H\" = \"4\" } }\n"
+        "} }");
+    ASSERT_NE(outcome.shader, nullptr) << outcome.Messages();
+    const ParserSubShader& sub = *outcome.shader->subShaders[0];
+    ASSERT_EQ(sub.tags.size(), 3u);
+    EXPECT_EQ(sub.tags.at(GetShaderTagID("Queue")), GetShaderTagID("B"));
+    EXPECT_EQ(sub.tags.at(GetShaderTagID("Kind")), GetShaderTagID("K"));
+    EXPECT_EQ(sub.tags.at(GetShaderTagID("Late")), GetShaderTagID("L"));
+    ASSERT_EQ(sub.passes.size(), 2u);
+    const ParserPass& pass = static_cast<const ParserPass&>(*sub.passes[0]);
+    ASSERT_EQ(pass.state.tags.size(), 4u);
+    EXPECT_EQ(pass.state.tags.at(GetShaderTagID("Mode")), GetShaderTagID("M2"));
+    EXPECT_EQ(pass.state.tags.at(GetShaderTagID("Kind")), GetShaderTagID("K"));
+    const ParserGrabPass& grab = static_cast<const ParserGrabPass&>(*sub.passes[1]);
+    ASSERT_EQ(grab.tags.size(), 2u);
+    EXPECT_EQ(grab.tags.at(GetShaderTagID("G")), GetShaderTagID("2"));
+    EXPECT_EQ(grab.tags.at(GetShaderTagID("H")), GetShaderTagID("4"));
+}
+
+// A parse that stops inside a pass list, a stage list, a Tags or a Keywords
+// block leaves nothing of it to the next parse.
+TEST(ShaderGrammarTest, AParseStoppedInsideAListLeavesNothingToTheNext)
+{
+    const char* const broken[] = {
+        "Shader \"S\" { SubShader { Pass { } GrabPass { } Pass { Cull ( } } }",
+        "Shader \"S\" { SubShader { Pass { SetTexture [_A] SetTexture [_B] { Combine ( } } } }",
+        "Shader \"S\" { SubShader { Pass { } Tags { \"Leak\" = \"Yes\" \"Half\" = } } }",
+        "Shader \"S\" { SubShader { Pass { Program \"vp\" { SubProgram \"gles \" { Keywords { \"SPOT\" ( } } } } } }",
+    };
+    for (const char* text : broken)
+    {
+        const ParseOutcome failed = Parse(text);
+        EXPECT_EQ(failed.shader, nullptr) << text;
+        EXPECT_EQ(failed.errors.Size(), 1u) << failed.Messages();
+
+        const ParseOutcome outcome = Parse(
+            "Shader \"S\" { SubShader { Tags { \"Queue\" = \"Q\" } Pass { SetTexture [_C] {} } } }");
+        const ParserPass* pass = OnlyPass(outcome);
+        ASSERT_NE(pass, nullptr) << text << "\n" << outcome.Messages();
+        ASSERT_EQ(outcome.shader->subShaders[0]->tags.size(), 1u) << text;
+        EXPECT_EQ(outcome.shader->subShaders[0]->tags.count(GetShaderTagID("Leak")), 0u) << text;
+        ASSERT_EQ(pass->stages.size(), 1u) << text;
+        EXPECT_EQ(pass->stages[0].texture, FastPropertyName("_C").index) << text;
+    }
+}
+
 TEST(ShaderGrammarTest, GrabAndUsePasses)
 {
     const ParseOutcome outcome = Parse(

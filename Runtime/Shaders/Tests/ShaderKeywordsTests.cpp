@@ -59,3 +59,20 @@ TEST(ShaderTagsTest, IdsInOrderOfFirstUseIgnoringCase)
     EXPECT_STREQ(GetShaderTagName(0), "RENDERTYPE");
     ClearShaderTags();
 }
+
+// Spellings met before a clear are looked up in the new table, not answered
+// with the ids they had.
+TEST(ShaderTagsTest, ASpellingSeenBeforeAClearGetsTheNewTablesId)
+{
+    ClearShaderTags();
+    EXPECT_EQ(GetShaderTagID("Queue"), 0);
+    EXPECT_EQ(GetShaderTagID("Other"), 1);
+    EXPECT_EQ(GetShaderTagID("OTHER"), 1);
+    ClearShaderTags();
+    EXPECT_EQ(GetShaderTagID("OTHER"), 0);
+    EXPECT_EQ(GetShaderTagID("Queue"), 1);
+    EXPECT_EQ(GetShaderTagID("Other"), 0);
+    EXPECT_STREQ(GetShaderTagName(0), "OTHER");
+    EXPECT_STREQ(GetShaderTagName(1), "Queue");
+    ClearShaderTags();
+}
