@@ -2,14 +2,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Core/Geometry.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/BlockCopy.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/UI/Canvas.h"
@@ -67,37 +65,10 @@ const size_t kCanvasStreamedCopyMaxBytes = 262144;
 
 void CopyCanvasVertices(void* destination, const void* source, size_t bytes)
 {
-#if defined(__SSE2__)
-    uint8_t* to = static_cast<uint8_t*>(destination);
-    const uint8_t* from = static_cast<const uint8_t*>(source);
     if (bytes >= kCanvasStreamedCopyMinBytes && bytes <= kCanvasStreamedCopyMaxBytes)
-    {
-        const size_t head = (16 - (reinterpret_cast<uintptr_t>(to) & 15)) & 15;
-        std::memcpy(to, from, head);
-        to += head;
-        from += head;
-        bytes -= head;
-        const size_t blocks = bytes / 64;
-        for (size_t i = 0; i < blocks; ++i)
-        {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 32));
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 48));
-            _mm_stream_si128(reinterpret_cast<__m128i*>(to), a);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(to + 16), b);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(to + 32), c);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(to + 48), d);
-            to += 64;
-            from += 64;
-        }
-        _mm_sfence();
-        bytes -= blocks * 64;
-        std::memcpy(to, from, bytes);
-        return;
-    }
-#endif
-    std::memcpy(destination, source, bytes);
+        CopyPastCaches(destination, source, bytes);
+    else
+        std::memcpy(destination, source, bytes);
 }
 
 Transform* CanvasRendererTransform(const Component& component)

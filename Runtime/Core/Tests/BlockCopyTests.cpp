@@ -12,21 +12,23 @@ constexpr size_t kGuardBytes = 256;
 // Sizes on both sides of the cut between the plain copy and the one that
 // asks ahead, with tails of every kind, at destination and source offsets
 // that put the lines anywhere, through the machine's own rule, with
-// streaming from the cut on and with none: every byte arrives and nothing
-// around the destination changes.
+// streaming from the cut on, with none, and streaming at every size: every
+// byte arrives and nothing around the destination changes.
 TEST(BlockCopyTest, CopiesEveryByteAndNothingOutsideTheDestination)
 {
     constexpr size_t kCut = size_t{256} << 10;
     const size_t sizes[] = {0, 1, 63, 64, 4096 + 7, kCut - 1, kCut, kCut + 1, kCut + 63, kCut + 64, 720000, 1 << 20};
     const size_t offsets[] = {0, 1, 8, 31, 63};
-    enum class Rule { Machine, StreamFromCut, NeverStream };
+    enum class Rule { Machine, StreamFromCut, NeverStream, PastCaches };
     const auto copy = [](Rule rule, uint8_t* destination, const uint8_t* source, size_t size) {
         if (rule == Rule::Machine)
             CopyIntoFreshBlock(destination, source, size);
+        else if (rule == Rule::PastCaches)
+            CopyPastCaches(destination, source, size);
         else
             CopyIntoFreshBlockStreamingFrom(destination, source, size, rule == Rule::StreamFromCut ? kCut : SIZE_MAX);
     };
-    for (Rule rule : {Rule::Machine, Rule::StreamFromCut, Rule::NeverStream})
+    for (Rule rule : {Rule::Machine, Rule::StreamFromCut, Rule::NeverStream, Rule::PastCaches})
     {
         for (size_t size : sizes)
         {

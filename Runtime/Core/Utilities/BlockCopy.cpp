@@ -1,4 +1,5 @@
 #include "Runtime/Core/Utilities/BlockCopy.h"
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #if defined(__x86_64__)
@@ -38,7 +39,9 @@ void CopyAskingAhead(unsigned char* to, const unsigned char* from, size_t bytes)
 // before the caller publishes the block.
 __attribute__((target("avx2"))) void CopyStreaming(unsigned char* to, const unsigned char* from, size_t bytes)
 {
-    const size_t head = (kLineBytes - (reinterpret_cast<uintptr_t>(to) & (kLineBytes - 1))) & (kLineBytes - 1);
+    // A copy shorter than the way to the first whole line is all head.
+    const size_t head =
+        std::min(bytes, (kLineBytes - (reinterpret_cast<uintptr_t>(to) & (kLineBytes - 1))) & (kLineBytes - 1));
     std::memcpy(to, from, head);
     size_t offset = head;
     for (; offset + kLineBytes <= bytes; offset += kLineBytes)
@@ -106,4 +109,16 @@ void CopyIntoFreshBlock(void* destination, const void* source, size_t bytes)
     constexpr size_t s_SmallestStreamed = SIZE_MAX;
 #endif
     CopyIntoFreshBlockStreamingFrom(destination, source, bytes, s_SmallestStreamed);
+}
+
+void CopyPastCaches(void* destination, const void* source, size_t bytes)
+{
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2"))
+    {
+        CopyStreaming(static_cast<unsigned char*>(destination), static_cast<const unsigned char*>(source), bytes);
+        return;
+    }
+#endif
+    std::memcpy(destination, source, bytes);
 }

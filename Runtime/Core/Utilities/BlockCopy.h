@@ -17,3 +17,9 @@ void CopyIntoFreshBlock(void* destination, const void* source, size_t bytes);
 // the processor can: CopyIntoFreshBlock passes the size its rule picks for
 // this machine, tests their own to reach every path.
 void CopyIntoFreshBlockStreamingFrom(void* destination, const void* source, size_t bytes, size_t smallestStreamed);
+
+// Writes the destination's whole lines past the caches with streaming stores
+// where the processor has AVX2 (plain memcpy elsewhere): for a block its
+// writer does not read again soon, whose lines should not be read in first.
+// The regions must not overlap.
+void CopyPastCaches(void* destination, const void* source, size_t bytes);
