@@ -37,8 +37,9 @@
 //   (16.7 ms or more), which would finish this file in its second frame and
 //   count frames, not the load; at 100 us the load spans tens of frames and
 //   the rhythm adds up to a frame where the read ends (the integrating step
-//   waits for its tick). The frame's own work besides the step (scripts,
-//   rendering) is not modelled.
+//   waits for its tick) and one where the operation ends (the time runs to
+//   the frame that sees it, as the player's scripts would). The frame's own
+//   work besides the step (scripts, rendering) is not modelled.
 // - Must complete: 5,000 and 10,000 objects loaded by a must-complete
 //   operation, which the frame's step drains, against loading (and so
 //   waking) them on the main thread. Target: at most 1.3; the main thread's
