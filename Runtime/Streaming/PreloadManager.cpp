@@ -17,15 +17,14 @@ namespace
 // thread yields a little at every step.
 constexpr int kYieldingGenerationCodes[] = {3, 8};
 constexpr double kYieldSeconds = 0.001;
-// How long the synchronous drain waits for the loading thread when no read
-// object is waiting for integration; the thread's hand-overs and newly
-// parked objects end it early.
+// How long the synchronous drain sleeps when the loading thread hands
+// nothing over: it hands over when an operation ends or awaits its
+// main-thread finish and when it starts waiting for integration, but not
+// when it waits for a procedural batch's main-thread step. The drain sleeps
+// rather than polls: a polling main thread takes the processor (or the
+// core's other half) that the loading thread reads on, which costs the read
+// more than the drain's wake at each hand-over (tens of microseconds).
 constexpr auto kDrainIdleWait = std::chrono::milliseconds(20);
-constexpr auto kDrainWaitSlice = std::chrono::microseconds(250);
-// How long the drain polls for the loading thread before it sleeps: a
-// sleeping main thread takes tens of microseconds to wake, a good part of
-// a small synchronous load. The frame waits for the load either way.
-constexpr auto kDrainPollTime = std::chrono::milliseconds(5);
 constexpr double kStopPollSeconds = 0.010;
 
 bool DeviceNeedsYield()
@@ -262,8 +261,8 @@ void PreloadManager::UpdateOnMainThread()
     // parked, but it has not looked yet: a loading thread sharing this
     // processor (a busy machine) would otherwise wait for a main thread that
     // keeps stepping to use up its time slice. Before the step, so that the
-    // step can already see the operation finished. Not in the drain: its wait
-    // yields as it polls, and one more yield there only cost it time.
+    // step can already see the operation finished. Not in the drain: it
+    // sleeps until the loading thread hands something over.
     if (WaitingLoadingThreadHasNothingParked())
         std::this_thread::yield();
     ProcessMainThreadStep(false);
@@ -280,43 +279,13 @@ bool PreloadManager::AwaitsDisallowedFinishWithNothingElseToDo()
     return m_Finished.empty();
 }
 
-bool PreloadManager::LoadingThreadHasNews(uint64_t handoversSeen)
-{
-    // While the thread reads, only the allowed flag is looked at (a line of
-    // its own): the list's lock is taken once the flag is up.
-    return m_Handovers.load(std::memory_order_acquire) != handoversSeen || HasObjectsAwaitingIntegration();
-}
-
 void PreloadManager::WaitForLoadingThread(uint64_t handoversSeen)
 {
-    const auto start = std::chrono::steady_clock::now();
-    const auto deadline = start + kDrainIdleWait;
-    if (SpinningHelps())
-    {
-        const auto pollEnd = start + kDrainPollTime;
-        do
-        {
-            if (LoadingThreadHasNews(handoversSeen))
-                return;
-            PauseBetweenPolls();
-            // The loading thread may be waiting for this processor (a busy machine).
-            std::this_thread::yield();
-        } while (std::chrono::steady_clock::now() < pollEnd);
-    }
-    // In short slices: the loading thread's wait for integration does not
-    // signal here, and the frame should not wait out the whole pause for it.
     std::unique_lock<std::mutex> guard(m_HandoverMutex);
-    while (m_Handovers == handoversSeen && std::chrono::steady_clock::now() < deadline)
-    {
-        m_Handover.wait_for(guard, kDrainWaitSlice);
-        if (m_Handovers != handoversSeen)
-            return;
-        guard.unlock();
-        const bool parked = HasObjectsAwaitingIntegration();
-        guard.lock();
-        if (parked)
-            return;
-    }
+    m_Handover.wait_for(guard, kDrainIdleWait, [&] {
+        ++m_DrainLooks;
+        return m_Handovers.load(std::memory_order_relaxed) != handoversSeen;
+    });
 }
 
 void PreloadManager::DrainSynchronously()

@@ -57,6 +57,9 @@ public:
     const Thread& LoadingThread() const { return m_Thread; }
     // How often the idle loading thread went to sleep on the work semaphore.
     int IdleWaitCount() const { return m_IdleWaits.load(); }
+    // How often a synchronous drain looked at the loading thread while it
+    // waited for it.
+    int DrainLookCount() const { return m_DrainLooks.load(); }
 
 
 private:
@@ -70,11 +73,10 @@ private:
     // Wakes a drain waiting for the loading thread.
     void NotifyHandover();
     bool AwaitsDisallowedFinishWithNothingElseToDo();
-    // The drain's pause: until the thread hands something over, parks
-    // objects for integration, or the pause ends. Polled at first, then
-    // slept.
+    // The drain's pause, asleep: until the thread hands something over
+    // (among others, when it starts waiting for integration) or the pause
+    // ends.
     void WaitForLoadingThread(uint64_t handoversSeen);
-    bool LoadingThreadHasNews(uint64_t handoversSeen);
 
     Thread m_Thread;
     Semaphore m_IntegrationDone;
@@ -87,6 +89,7 @@ private:
     std::atomic<PreloadManagerOperation*> m_AwaitingMainThreadFinish{nullptr};
     std::atomic<ScriptDomain> m_ScriptDomain{nullptr};
     std::atomic<int> m_IdleWaits{0};
+    std::atomic<int> m_DrainLooks{0};
     // Set by Stop: no step starts the thread again.
     bool m_Stopped = false;
     // The device is asked once: the first look reads its facts (about a

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "Runtime/Streaming/PreloadManager.h"
 #include "Runtime/Streaming/SceneIntegration.h"
 #include "Runtime/Streaming/TestSupport/FakeCompleteLevelLoad.h"
+#include "Runtime/Streaming/TestSupport/PacedFrames.h"
 #include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
 
 // A replacing load of a scene of 1,000 game objects with their transforms
@@ -28,14 +30,17 @@
 // is the first over the second. Unloading what each load made is not timed.
 // Target: at most 1.5.
 //
-// must_complete 0: the frame's step runs back to back until the load has
-// finished (a busy main thread contending with the loading thread for the
-// manager's locks); 1: the synchronous form, which the first step drains,
-// waiting for the loading thread instead of spinning.
+// must_complete 0: one step a frame until the load has finished, the main
+// thread asleep in its run loop between frames, on a rhythm of 100 us (as
+// the player sleeps until its display link's next tick, but in far shorter
+// frames, so that the load spans many of them rather than two: see
+// PreloadLoadingBenchmarks.cpp); 1: the synchronous form, which the first
+// step drains, asleep until the loading thread hands something over.
 
 namespace
 {
 constexpr int kGameObjectCount = 1000;
+constexpr std::chrono::microseconds kFramePeriod{100};
 const char* const kSceneFile = "level1";
 
 struct LevelLoadEngine
@@ -152,8 +157,13 @@ void BM_ReplacingLevelLoadVsMainThreadLoad(benchmark::State& state)
         const double start = TestSupport::WallSeconds();
         PreloadLevelOperation* operation =
             PreloadLevelOperation::CreateAndQueue(kSceneFile, "", 1, LevelLoadMode::kReplace, mustComplete);
+        TestSupport::PacedFrames frames(kFramePeriod);
+        preload.UpdateOnMainThread();
         while (!operation->HasFinished() || preload.IsBusy())
+        {
+            frames.WaitForNextFrame();
             preload.UpdateOnMainThread();
+        }
         preload.UpdateOnMainThread();
         const double seconds = TestSupport::WallSeconds() - start;
         operation->RemoveReference();

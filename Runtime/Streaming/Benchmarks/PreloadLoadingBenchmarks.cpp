@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "Runtime/Persistence/TestSupport/PersistenceTestClasses.h"
 #include "Runtime/Streaming/PreloadManager.h"
 #include "Runtime/Streaming/TestSupport/FileLoadOperation.h"
+#include "Runtime/Streaming/TestSupport/PacedFrames.h"
 #include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
 
 // Files of small objects loaded through the PersistentManager by a preload
@@ -24,7 +26,20 @@
 // between loads is not timed.
 //
 // - Frame by frame: 10,000 objects integrated in the per-frame step, against
-//   loading each object on demand on the main thread.
+//   loading each object on demand on the main thread. A frame is one step
+//   and then the main thread asleep in its run loop until the next frame is
+//   due, on a rhythm of 100 us, as the player's main thread sleeps until its
+//   display link's next tick. Back-to-back steps would spin on the main
+//   thread's processor while the loading thread reads, and that processor
+//   may be the other half of the loading thread's core (which a virtual
+//   machine need not tell): a cost of the benchmark's loop, not of loading,
+//   which no player frame has. The frame is far shorter than the player's
+//   (16.7 ms or more), which would finish this file in its second frame and
+//   count frames, not the load; at 100 us the load spans tens of frames and
+//   the rhythm adds up to a frame where the read ends (the integrating step
+//   waits for its tick) and one where the operation ends (the time runs to
+//   the frame that sees it, as the player's scripts would). The frame's own
+//   work besides the step (scripts, rendering) is not modelled.
 // - Must complete: 5,000 and 10,000 objects loaded by a must-complete
 //   operation, which the frame's step drains, against loading (and so
 //   waking) them on the main thread. Target: at most 1.3; the main thread's
@@ -41,7 +56,8 @@
 // read done (the wake and the read on the loading thread), "integrate_share"
 // until a step ends with integration withdrawn again or the operation
 // finished (the integration in the steps), "finish_share" for the rest (the
-// operation's end seen by a step). The read runs on the loading thread's
+// operation's end seen by a step). The wait for the first frame after the
+// read counts as the read's. The read runs on the loading thread's
 // processor and the rest, like the main thread's load, on the main thread's:
 // a read share well above its usual level (about 0.85) while the integrate
 // share stays at its own (about 0.25) says the loading thread's processor was
@@ -49,6 +65,8 @@
 
 namespace
 {
+constexpr std::chrono::microseconds kFramePeriod{100};
+
 struct LoadFixture
 {
     explicit LoadFixture(int objectCount)
@@ -153,7 +171,7 @@ Engine& TheEngine()
     return engine;
 }
 
-// Queues the load and runs per-frame steps until it has finished; the
+// Queues the load and runs paced frames until it has finished; the
 // longest step in seconds. The parts, when asked for, are added to `parts`
 // (from the clock reads the steps make anyway, and looks at two flags).
 double LoadFrameByFrame(PreloadManager& preload, LoadFixture& fixture, bool mustComplete, LoadParts* parts)
@@ -169,8 +187,11 @@ double LoadFrameByFrame(PreloadManager& preload, LoadFixture& fixture, bool must
     double readEnd = 0;
     double integrateEnd = 0;
     bool sawAllowed = false;
-    while (!operation->HasFinished() || preload.IsBusy())
+    TestSupport::PacedFrames frames(kFramePeriod);
+    for (bool first = true; !operation->HasFinished() || preload.IsBusy(); first = false)
     {
+        if (!first)
+            frames.WaitForNextFrame();
         const double start = TestSupport::WallSeconds();
         const bool readAtStart = operation->ProgressFraction() >= 0.5f;
         sawAllowed = sawAllowed || manager.IsIntegrationAllowed();

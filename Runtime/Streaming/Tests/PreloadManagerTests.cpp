@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
@@ -387,6 +389,42 @@ TEST_F(PreloadManagerTest, TheDrainReturnsOnAnActivationThatIsNotAllowedAndTries
     EXPECT_TRUE(level.HasFinished());
     EXPECT_FALSE(m_Manager->IsBusy());
     EXPECT_EQ(m_Log.EventsStartingWith("callback"), std::vector<std::string>{"callback level"});
+}
+
+TEST_F(PreloadManagerTest, TheDrainSleepsUntilTheLoadingThreadHandsSomethingOver)
+{
+    // A drain that polled would look thousands of times while the loading
+    // thread is held (and take the thread's processor from it, when the two
+    // share a core); one that sleeps on the thread's hand-overs looks once
+    // per hand-over, plus a rare look after its pause runs out.
+    struct Case
+    {
+        const char* name;
+        bool needsMainThreadFinish;
+    };
+    for (const Case& c : {Case{"held", false}, Case{"held, then finished on the main thread", true}})
+    {
+        SCOPED_TRACE(c.name);
+        RecordingOperation& operation = Queue({c.name, 0, c.needsMainThreadFinish, true, true});
+        std::thread releaser([&operation] {
+            TestSupport::WaitUntil([&] { return operation.started.load(); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            operation.Release();
+        });
+        const int looksBefore = m_Manager->DrainLookCount();
+        const auto start = std::chrono::steady_clock::now();
+        m_Manager->UpdateOnMainThread();
+        const auto drained = std::chrono::steady_clock::now() - start;
+        releaser.join();
+
+        EXPECT_TRUE(operation.HasFinished());
+        EXPECT_FALSE(m_Manager->IsBusy());
+        EXPECT_EQ(m_Log.EventsStartingWith("callback " + std::string(c.name)).size(), 1u);
+        const int looks = m_Manager->DrainLookCount() - looksBefore;
+        const auto drainedMs = std::chrono::duration_cast<std::chrono::milliseconds>(drained).count();
+        EXPECT_GE(looks, 1) << "the drain waited for the held thread";
+        EXPECT_LE(looks, 4 + drainedMs) << "looks in a drain of " << drainedMs << " ms";
+    }
 }
 
 TEST_F(PreloadManagerTest, StopFinishesTheCurrentOperationAndDropsTheQueuedOnes)
