@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptFormatting.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptAPI/Debug.h"
 #include "ScriptAPI/ScriptCall.h"
 
@@ -277,7 +278,7 @@ void Event::set_current(Ref<Event> value)
         value = masterEvent;
     }
     s_Current = value;
-    Internal_SetNativeEvent(value->m_Ptr);
+    MakeRecordCurrent(value.Get());
 }
 
 void Event::Internal_MakeMasterEventCurrent()
@@ -285,7 +286,15 @@ void Event::Internal_MakeMasterEventCurrent()
     if (masterEvent.Get() == nullptr)
         masterEvent = Durnex::New<Event>();
     s_Current = masterEvent;
-    Internal_SetNativeEvent(masterEvent->m_Ptr);
+    MakeRecordCurrent(masterEvent.Get());
+}
+
+void Event::MakeRecordCurrent(Event* event)
+{
+    // The GUI copies every input event, command names too, into the current
+    // record, which the event's finalizer then frees.
+    Durnex::RegisterFinalizer(event);
+    Internal_SetNativeEvent(event->m_Ptr);
 }
 
 void Event::Internal_SetNativeEvent(void* record) { EventCalls::s_SetNativeEvent(record); }
@@ -471,6 +480,8 @@ void RegisterEventClasses(Durnex::Image* image)
     using ConstructFromRecord = void (Event::*)(void*);
     const MemberOptions internal{.flags = kMethodPrivate};
     ClassBuilder<Event> builder(image, "OrvelEngine", "Event");
+    // Finalized once its record owns native memory (GUIEventScriptCalls.cpp).
+    builder.FinalizedOnRequest();
     builder.Field("m_Ptr", &Event::m_Ptr, {.flags = kFieldPrivate})
         .StaticField("s_Current", &Event::s_Current, {.flags = kFieldPrivate})
         .StaticField("masterEvent", &Event::masterEvent, {.flags = kFieldPrivate})

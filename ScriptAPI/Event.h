@@ -60,7 +60,8 @@ public:
     // Takes over the engine record at the address.
     void ctor(void* record);
     // Frees the record; an error of that call is raised after the base
-    // finalizer ran.
+    // finalizer ran. Runs only for an event whose record owns native memory
+    // or that was made current: a plain record goes with the event.
     void Finalize() override;
 
     EventType get_rawType();
@@ -155,6 +156,8 @@ public:
     static void Internal_SetNativeEvent(void* record);
 
 private:
+    // The GUI state's current record becomes the event's.
+    static void MakeRecordCurrent(Event* event);
     bool HasModifier(EventModifiers bit);
     void SetModifier(EventModifiers bit, bool value);
     // The named keys' table, built on first use.

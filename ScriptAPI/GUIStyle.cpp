@@ -468,6 +468,10 @@ void RegisterGUIStyleClasses(Durnex::Image* image)
     ClassBuilder<GUIStyleState> state(image, "OrvelEngine", "GUIStyleState");
     ClassBuilder<RectOffset> offset(image, "OrvelEngine", "RectOffset");
     ClassBuilder<GUIStyle> style(image, "OrvelEngine", "GUIStyle");
+    // A state or offset a script makes keeps its record in collector memory
+    // that goes with it (GUIStyleScriptCalls.cpp): nothing to finalize.
+    state.FinalizedOnRequest();
+    offset.FinalizedOnRequest();
     {
         using Free = void (GUIStyleState::*)();
         using Owned = void (GUIStyleState::*)(Ref<GUIStyle>, void*);

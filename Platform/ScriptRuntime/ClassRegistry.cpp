@@ -330,6 +330,12 @@ void AddClassFlags(Class* klass, uint32_t flags)
         klass->flags |= flags;
 }
 
+void SetFinalizedOnRequest(Class* klass)
+{
+    if (klass != nullptr)
+        klass->finalizable = false;
+}
+
 void AddInterface(Class* klass, Class* interfaceClass)
 {
     if (klass == nullptr)

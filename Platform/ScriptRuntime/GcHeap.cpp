@@ -131,8 +131,12 @@ constinit std::mutex s_ExcludedLock;
 constinit StaticRange s_Excluded[kMaxExcludedRanges] = {};
 constinit size_t s_ExcludedCount = 0;
 
+// Objects registered for finalization whose finalizer has not run yet.
+std::atomic<int64_t> s_FinalizersHeld{0};
+
 void GC_CALLBACK RunFinalizer(void* object, void* clientData)
 {
+    s_FinalizersHeld.fetch_sub(1, std::memory_order_relaxed);
     reinterpret_cast<FinalizerFunction>(clientData)(object);
 }
 
@@ -494,7 +498,16 @@ void* BlockStart(const void* address)
 
 void RegisterFinalizer(void* object, FinalizerFunction function)
 {
-    GC_REGISTER_FINALIZER_NO_ORDER(object, RunFinalizer, reinterpret_cast<void*>(function), nullptr, nullptr);
+    GC_finalization_proc previous = nullptr;
+    void* previousData = nullptr;
+    GC_REGISTER_FINALIZER_NO_ORDER(object, RunFinalizer, reinterpret_cast<void*>(function), &previous, &previousData);
+    if (previous == nullptr)
+        s_FinalizersHeld.fetch_add(1, std::memory_order_relaxed);
+}
+
+int64_t HeldFinalizerCount()
+{
+    return s_FinalizersHeld.load(std::memory_order_relaxed);
 }
 
 int InvokeQueuedFinalizers()

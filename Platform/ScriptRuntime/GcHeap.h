@@ -37,7 +37,11 @@ void MarkRange(const void* begin, const void* end);
 void* BlockStart(const void* address);
 
 typedef void (*FinalizerFunction)(void* object);
+// The same object again keeps one finalizer, the later function.
 void RegisterFinalizer(void* object, FinalizerFunction function);
+// Objects registered whose finalizer has not run yet (queued ones too).
+// Every collection walks the collector's table of them, which never shrinks.
+int64_t HeldFinalizerCount();
 // Runs finalizers the collector has queued; returns how many ran.
 int InvokeQueuedFinalizers();
 // Runs the finalizer of every object that still has one, reachable or not

@@ -80,6 +80,7 @@ Class* BeginClass(Image* image, const char* nameSpace, const char* name, ClassSh
                   void (*construct)(void*), bool finalizable, const char* cppTypeName, std::atomic<Class*>* slot);
 void SetParent(Class* klass, Class* parent);
 void AddClassFlags(Class* klass, uint32_t flags);
+void SetFinalizedOnRequest(Class* klass);
 void AddInterface(Class* klass, Class* interfaceClass);
 void AddClassAttribute(Class* klass, const AttributeSpec& attribute);
 void SetEnumBase(Class* klass, Class* underlying);
@@ -303,6 +304,15 @@ public:
     ClassBuilder& Serializable() { return Flags(kClassSerializable); }
     ClassBuilder& Abstract() { return Flags(kClassAbstract); }
     ClassBuilder& Sealed() { return Flags(kClassSealed); }
+    // A class whose objects need their Finalize only once they own native
+    // memory: none is registered when one is made, and one that comes to
+    // own such memory asks (RegisterFinalizer). The many that never do cost
+    // no collection anything.
+    ClassBuilder& FinalizedOnRequest()
+    {
+        Detail::SetFinalizedOnRequest(m_Class);
+        return *this;
+    }
     ClassBuilder& Implements(Class* interfaceClass)
     {
         Detail::AddInterface(m_Class, interfaceClass);

@@ -64,6 +64,18 @@ int32_t RunPendingFinalizers()
     return count;
 }
 
+void RegisterFinalizer(System::Object* object)
+{
+    ORVEL_GUARD(object != nullptr, "A null object has no finalizer to register");
+    ORVEL_GUARD(Detail::CurrentThreadAttached(), "A finalizer is registered on a thread attached to the script runtime");
+    Gc::RegisterFinalizer(object, Detail::FinalizeScriptObject);
+}
+
+int64_t FinalizableObjectCount()
+{
+    return Gc::HeldFinalizerCount();
+}
+
 int64_t HeapSize()
 {
     return static_cast<int64_t>(Gc::HeapSize());

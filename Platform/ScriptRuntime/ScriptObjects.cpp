@@ -226,6 +226,17 @@ System::Object* NewObject(Class* klass)
     return Detail::AllocateObject(klass, static_cast<size_t>(klass->instanceSize), true, klass->construct);
 }
 
+void* AllocateOwnedData(size_t size)
+{
+    ORVEL_GUARD(Detail::CurrentThreadAttached(), "Owned data is made on a thread attached to the script runtime", nullptr);
+    return Gc::AllocateAtomic(size);
+}
+
+bool IsOwnedData(const void* memory)
+{
+    return memory != nullptr && Gc::IsInitialized() && Gc::BlockStart(memory) == memory;
+}
+
 void RunDefaultConstructor(System::Object* object, System::Object** exception)
 {
     if (exception != nullptr)

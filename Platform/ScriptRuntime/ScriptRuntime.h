@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include "Platform/ScriptRuntime/NativeSignature.h"
 #include "Platform/ScriptRuntime/ScriptTypes.h"
@@ -82,6 +83,20 @@ void CollectGarbage();
 // Runs the finalizers of collected objects. Only the main thread runs them,
 // between script calls, so they never race script code; other threads get 0.
 int32_t RunPendingFinalizers();
+// Zero-filled collector memory for plain native data a script object owns
+// (nothing in it points at script objects): it goes with the last pointer to
+// it, and nothing runs when it does. Null when it cannot be had, or on a
+// thread not attached.
+void* AllocateOwnedData(size_t size);
+// True for the start of memory the collector handed out (owned data among it).
+bool IsOwnedData(const void* memory);
+// For an object of a class finalized on request (see ClassBuilder): the
+// collector runs its Finalize once it is unreachable, as for a finalizable
+// class. Asking again for the same object changes nothing.
+void RegisterFinalizer(System::Object* object);
+// Objects the collector is to run Finalize for and has not yet: every
+// collection walks its table of them, which never shrinks.
+int64_t FinalizableObjectCount();
 // ExcludeStaticDataFromCollection (StaticDataExclusion.h): large static
 // tables that never hold a script object are kept out of every collection.
 int64_t HeapSize();

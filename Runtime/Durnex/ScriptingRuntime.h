@@ -307,6 +307,16 @@ void CollectScriptGarbage();
 // Runs the finalizers the collector queued since the last call (on the
 // runtime's main thread; elsewhere, or without a runtime, nothing); how many.
 int32_t RunQueuedScriptFinalizers();
+// Collector memory for plain engine data a script object owns through a
+// pointer field, which must hold no script pointer: zero-filled, it goes with
+// the object and nothing runs then. Null when it cannot be had.
+void* AllocateScriptOwnedData(size_t size);
+// True for memory AllocateScriptOwnedData handed out (its start).
+bool IsScriptOwnedData(const void* memory);
+// For an object of a class finalized on request, once it owns native memory
+// (a class registered FinalizedOnRequest): its finalizer runs after it is
+// unreachable. Asking again changes nothing.
+void RegisterScriptFinalizer(ScriptingObjectPtr object);
 
 // ---- Threads ----------------------------------------------------------------
 ScriptThread AttachThreadToScriptRuntime(ScriptDomain domain);

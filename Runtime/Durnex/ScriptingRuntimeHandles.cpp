@@ -1,4 +1,4 @@
-// Collector handles, full collections and the reachability pass.
+// Collector handles, full collections, owned data and the reachability pass.
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 
@@ -21,6 +21,23 @@ int32_t RunQueuedScriptFinalizers()
     if (!Durnex::IsStarted() || !Durnex::IsMainScriptThread())
         return 0;
     return Durnex::RunPendingFinalizers();
+}
+
+void* AllocateScriptOwnedData(size_t size)
+{
+    return Durnex::IsStarted() ? Durnex::AllocateOwnedData(size) : nullptr;
+}
+
+bool IsScriptOwnedData(const void* memory)
+{
+    // Asked by finalizers the runtime's shutdown runs too.
+    return Durnex::IsOwnedData(memory);
+}
+
+void RegisterScriptFinalizer(ScriptingObjectPtr object)
+{
+    if (object != nullptr && Durnex::IsStarted())
+        Durnex::RegisterFinalizer(object);
 }
 
 ScriptReachabilityPass* BeginScriptReachability(ScriptClass filterClass, int32_t batchCapacity, ScriptReachabilityReport report,

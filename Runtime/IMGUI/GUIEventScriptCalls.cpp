@@ -1,6 +1,12 @@
 // Native bodies of the OrvelEngine.Event script calls. Every call on an
 // event takes the record from the script object's first field; a null
 // event or a missing record raises the null-reference exception "GetRef".
+// Scripts and the GUI make events by the thousand, so a record the event
+// makes lives in collector memory that goes with the event, and the event
+// is finalized only once the record owns native memory: a command name, or
+// a record it took over from the engine (the script side asks too for the
+// current and master events, whose records the GUI copies names into).
+#include <new>
 #include "Runtime/IMGUI/GUIEventScriptCalls.h"
 #include <cstdint>
 #include "Runtime/Core/Math.h"
@@ -23,14 +29,31 @@ NativeEvent& GUIEventRecordOf(ScriptingObjectPtr self)
     return *GUIEventRecordSlot(self);
 }
 
+// Memory for a record the event makes; out of memory raises.
+void* OwnedRecordMemory()
+{
+    void* memory = AllocateScriptOwnedData(sizeof(NativeEvent));
+    if (memory == nullptr)
+        ThrowScriptException("System", "OutOfMemoryException", "No memory for an event record");
+    return memory;
+}
+
+// A name is native memory the collector cannot free with the record.
+void FinalizeWhenNamed(ScriptingObjectPtr self, const NativeEvent& record)
+{
+    if (record.GetCommandName() != nullptr)
+        RegisterScriptFinalizer(self);
+}
+
 void Event_Init(ScriptingObjectPtr self)
 {
     if (self == nullptr)
         ThrowNullReferenceException("GetRef");
-    GUIEventRecordSlot(self) = new NativeEvent();
+    GUIEventRecordSlot(self) = ::new (OwnedRecordMemory()) NativeEvent();
 }
 
-// Frees the record; the GUI state never keeps pointing at a freed one.
+// Frees the record (for one in collector memory, what it owns); the GUI
+// state never keeps pointing at a freed one.
 void Event_Cleanup(ScriptingObjectPtr self)
 {
     if (self == nullptr || GUIEventRecordSlot(self) == nullptr)
@@ -39,7 +62,10 @@ void Event_Cleanup(ScriptingObjectPtr self)
     if (GUIState* state = GetGUIStatePtr(); state != nullptr && &state->GetCurrentEvent() == record)
         state->SetCurrentEventRecord(nullptr);
     GUIEventRecordSlot(self) = nullptr;
-    delete record;
+    if (IsScriptOwnedData(record))
+        record->~NativeEvent();
+    else
+        delete record;
 }
 
 void Event_InitCopy(ScriptingObjectPtr self, ScriptingObjectPtr other)
@@ -47,7 +73,9 @@ void Event_InitCopy(ScriptingObjectPtr self, ScriptingObjectPtr other)
     const NativeEvent& source = GUIEventRecordOf(other);
     if (self == nullptr)
         ThrowNullReferenceException("GetRef");
-    GUIEventRecordSlot(self) = new NativeEvent(source);
+    NativeEvent* record = ::new (OwnedRecordMemory()) NativeEvent(source);
+    GUIEventRecordSlot(self) = record;
+    FinalizeWhenNamed(self, *record);
 }
 
 // The event owns the record from now on, as if it had made it.
@@ -56,6 +84,8 @@ void Event_InitPtr(ScriptingObjectPtr self, void* record)
     if (self == nullptr)
         ThrowNullReferenceException("GetRef");
     GUIEventRecordSlot(self) = static_cast<NativeEvent*>(record);
+    if (record != nullptr)
+        RegisterScriptFinalizer(self);
 }
 
 int32_t Event_get_rawType(ScriptingObjectPtr self)
@@ -149,7 +179,10 @@ bool Event_PopEvent(ScriptingObjectPtr self)
 {
     NativeEvent& record = GUIEventRecordOf(self);
     GUIEventQueue* queue = GetGUIEventQueue();
-    return queue != nullptr && queue->PopEvent(record);
+    if (queue == nullptr || !queue->PopEvent(record))
+        return false;
+    FinalizeWhenNamed(self, record);
+    return true;
 }
 
 int32_t Event_GetEventCount()

@@ -4,6 +4,8 @@
 // object header. A null object or address raises the null-reference
 // exception "GetRef".
 #include <cstring>
+#include <new>
+#include <type_traits>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Math.h"
 #include "Runtime/Durnex/InternalCalls.h"
@@ -34,12 +36,24 @@ Record& RecordOf(ScriptingObjectPtr self)
     return *RecordSlot<Record>(self);
 }
 
+// A record of plain data (states and offsets, which layout passes make by
+// the thousand) lives in collector memory that goes with its object, so the
+// object needs no finalizer; a style's record owns its name and is freed by
+// the style's.
 template<class Record>
 void InitRecord(ScriptingObjectPtr self)
 {
     if (self == nullptr)
         ThrowNullReferenceException("GetRef");
-    RecordSlot<Record>(self) = new Record();
+    if constexpr (std::is_trivially_destructible_v<Record>)
+    {
+        void* memory = AllocateScriptOwnedData(sizeof(Record));
+        if (memory == nullptr)
+            ThrowScriptException("System", "OutOfMemoryException", "No memory for a %s record", Record::TypeName());
+        RecordSlot<Record>(self) = ::new (memory) Record();
+    }
+    else
+        RecordSlot<Record>(self) = new Record();
 }
 
 template<class Record>
@@ -47,8 +61,10 @@ void CleanupRecord(ScriptingObjectPtr self)
 {
     if (self == nullptr)
         return;
-    delete RecordSlot<Record>(self);
+    Record* record = RecordSlot<Record>(self);
     RecordSlot<Record>(self) = nullptr;
+    if (!std::is_trivially_destructible_v<Record> || !IsScriptOwnedData(record))
+        delete record;
 }
 
 // ---- GUIStyleState --------------------------------------------------------

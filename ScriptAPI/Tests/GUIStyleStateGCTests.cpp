@@ -1,7 +1,8 @@
 // Style states under the real collector: a state taken from a style holds
 // the style, so the style's record lives as long as the state does, after
 // every other reference to the style is gone; styles nobody holds go, and
-// their finalizers free their records.
+// their finalizers free their records. States and offsets a script makes
+// keep their records in collector memory that goes with them: no finalizer.
 #include <gtest/gtest.h>
 #include <optional>
 #include <vector>
@@ -83,7 +84,64 @@ __attribute__((noinline)) std::vector<Durnex::GCHandle> MakeStyles()
     }
     return held;
 }
+constexpr int kDroppedOffsets = 5000;
+constexpr int kKeptOffsets = 64;
+
+__attribute__((noinline)) void MakeAndDropOffsetsAndStates(int count, int32_t base)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        Ref<E::RectOffset> offset = Durnex::New<E::RectOffset>(base, base, -base, -base);
+        Ref<E::GUIStyleState> state = Durnex::New<E::GUIStyleState>();
+        state->set_textColor(E::Color{0.25F, 0.25F, 0.25F, 1.0F});
+    }
+}
+
+// Offsets only the array holds, each with values of its own.
+__attribute__((noinline)) Durnex::GCHandle MakeKeptOffsets()
+{
+    Ref<Durnex::Array<Ref<E::RectOffset>>> kept = Durnex::Array<Ref<E::RectOffset>>::New(kKeptOffsets);
+    for (int32_t i = 0; i < kKeptOffsets; ++i)
+        (*kept)[i] = Durnex::New<E::RectOffset>(i, 2 * i, 3 * i, 4 * i);
+    return Durnex::NewHandle(kept.Get());
+}
 } // namespace
+
+TEST_F(GUIStyleStateCollectorTest, OffsetsAndStatesAScriptMakesNeedNoFinalizerAndKeepTheirValues)
+{
+    const int64_t before = Durnex::FinalizableObjectCount();
+    ASSERT_EQ(DurnexTest::RaisedBy([] { MakeAndDropOffsetsAndStates(kDroppedOffsets, 7); }), nullptr);
+    EXPECT_EQ(Durnex::FinalizableObjectCount(), before);
+
+    Durnex::GCHandle kept = 0;
+    ASSERT_EQ(DurnexTest::RaisedBy([&] { kept = MakeKeptOffsets(); }), nullptr);
+    for (int round = 0; round < 3; ++round)
+    {
+        ScrubStyleStack();
+        Durnex::CollectGarbage();
+        // Offsets of other values take whatever memory dropped ones left.
+        ASSERT_EQ(DurnexTest::RaisedBy([] { MakeAndDropOffsetsAndStates(kDroppedOffsets, -9); }), nullptr);
+    }
+    Durnex::CollectGarbage();
+    Durnex::RunPendingFinalizers();
+    EXPECT_EQ(Durnex::FinalizableObjectCount(), before);
+    auto* offsets = static_cast<Durnex::Array<Ref<E::RectOffset>>*>(Durnex::HandleTarget(kept));
+    ASSERT_NE(offsets, nullptr);
+    ASSERT_EQ(DurnexTest::RaisedBy([&] {
+                  for (int32_t i = 0; i < kKeptOffsets; ++i)
+                  {
+                      E::RectOffset* offset = (*offsets)[i].Get();
+                      ASSERT_NE(offset, nullptr);
+                      EXPECT_TRUE(Durnex::IsOwnedData(offset->m_Ptr)) << i;
+                      EXPECT_EQ(offset->get_left(), i);
+                      EXPECT_EQ(offset->get_right(), 2 * i);
+                      EXPECT_EQ(offset->get_top(), 3 * i);
+                      EXPECT_EQ(offset->get_bottom(), 4 * i);
+                  }
+              }),
+              nullptr);
+    Durnex::FreeHandle(kept);
+}
 
 TEST_F(GUIStyleStateCollectorTest, AStateTakenFromAStyleKeepsItWorkingAfterTheStylesOtherReferencesAreGone)
 {
