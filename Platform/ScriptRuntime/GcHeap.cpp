@@ -183,10 +183,10 @@ GC_push_other_roots_proc s_PushOtherRoots = nullptr;
 // collector's block lists: each collection would otherwise free the few
 // hundred blocks a steady stream of touch arrays empties, and every refill
 // would split a fresh block off the free lists and set up its header again,
-// which cost more than the collection itself. The first object of each fresh
-// block stays unused and is marked at every collection, so the block is never
-// empty: the collector queues it for a lazy sweep of its size instead, and a
-// refill sweeps it in place. At most kMaxKeptBlocks (8 MB) are kept, for
+// which cost more than the collection itself. The object at the start of each
+// fresh block stays unused and is marked at every collection, so the block is
+// never empty: the collector queues it for a lazy sweep of its size instead, and
+// a refill sweeps it in place. At most kMaxKeptBlocks (8 MB) are kept, for
 // good; blocks past them come and go as the collector decides.
 constexpr size_t kMaxKeptBlocks = 2048;
 // The collector's block size as Debian builds it; were it another, no refill
@@ -358,32 +358,39 @@ inline void PrefetchForWrite(const void* object, size_t bytes)
         return;
     const char* line = static_cast<const char*>(object);
     for (size_t offset = 0; offset < bytes; offset += 64)
-    {
-#if defined(__x86_64__)
-        // The write form asks for the line to own, so the stores find it
-        // exclusive (the plain hint fetches it shared first); processors
-        // without it take the encoding as a no-op.
-        asm volatile("prefetchw %0" : : "m"(*(line + offset)));
-#else
         __builtin_prefetch(line + offset, 1, 3);
-#endif
-    }
 }
 
 // A refill that is a whole block (every object of it, none marked) is a
-// fresh one: its first object becomes the block's marker while there is
-// room. A kept block never comes back whole, as its marker is never free.
+// fresh one: the object at its start becomes the block's marker while there
+// is room. A kept block never comes back whole, as its marker is never free;
+// and its refills are told by that marker's mark alone, without a walk of
+// the list. (Marks change only in a collection, which stops this thread
+// first, so reading one needs no lock here.)
 void KeepFreshBlock(std::atomic<void*>& list, size_t objectBytes)
 {
-    void* first = list.load(std::memory_order_relaxed);
-    if (s_KeptBlockCount.load(std::memory_order_relaxed) >= kMaxKeptBlocks || first == nullptr)
+    void* const head = list.load(std::memory_order_relaxed);
+    if (head == nullptr || s_KeptBlockCount.load(std::memory_order_relaxed) >= kMaxKeptBlocks)
         return;
-    const uintptr_t block = reinterpret_cast<uintptr_t>(first) & ~(kCollectorBlockBytes - 1);
+    const uintptr_t block = reinterpret_cast<uintptr_t>(head) & ~(kCollectorBlockBytes - 1);
+    void* const start = reinterpret_cast<void*>(block);
+    if (GC_is_marked(start))
+        return;
     size_t objects = 0;
-    for (void* object = first; object != nullptr; object = *static_cast<void**>(object), ++objects)
+    bool startFound = false;
+    void* beforeStart = nullptr; // null: the start is the head
+    for (void *object = head, *previous = nullptr; object != nullptr; previous = object, object = *static_cast<void**>(object))
+    {
         if ((reinterpret_cast<uintptr_t>(object) & ~(kCollectorBlockBytes - 1)) != block)
             return;
-    if (objects != kCollectorBlockBytes / objectBytes)
+        ++objects;
+        if (object == start)
+        {
+            startFound = true;
+            beforeStart = previous;
+        }
+    }
+    if (objects != kCollectorBlockBytes / objectBytes || !startFound)
         return;
     {
         std::lock_guard<std::mutex> lock(s_KeptBlocksLock);
@@ -392,10 +399,14 @@ void KeepFreshBlock(std::atomic<void*>& list, size_t objectBytes)
             return;
         // Published before it leaves the list: a collection in between marks
         // it either way.
-        s_KeptBlockMarkers[count] = first;
+        s_KeptBlockMarkers[count] = start;
         s_KeptBlockCount.store(count + 1, std::memory_order_release);
     }
-    list.store(*static_cast<void**>(first), std::memory_order_relaxed);
+    void* const afterStart = *static_cast<void**>(start);
+    if (beforeStart == nullptr)
+        list.store(afterStart, std::memory_order_relaxed);
+    else
+        *static_cast<void**>(beforeStart) = afterStart;
 }
 
 void* AllocatePointerFree(size_t size, ThreadBlockCache* cache)
