@@ -379,7 +379,8 @@ void KeepFreshBlock(std::atomic<void*>& list, size_t objectBytes)
     size_t objects = 0;
     bool startFound = false;
     void* beforeStart = nullptr; // null: the start is the head
-    for (void *object = head, *previous = nullptr; object != nullptr; previous = object, object = *static_cast<void**>(object))
+    void* previous = nullptr;
+    for (void* object = head; object != nullptr; previous = object, object = *static_cast<void**>(object))
     {
         if ((reinterpret_cast<uintptr_t>(object) & ~(kCollectorBlockBytes - 1)) != block)
             return;
