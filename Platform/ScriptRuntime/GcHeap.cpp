@@ -183,6 +183,23 @@ thread_local int64_t t_Allocations = 0;
 size_t s_ExtraBytes = 0;
 GC_push_other_roots_proc s_PushOtherRoots = nullptr;
 
+// A block of a cached size that empties is not handed back to the
+// collector's block lists: each collection would otherwise free the few
+// hundred blocks a steady stream of touch arrays empties, and every refill
+// would split a fresh block off the free lists and set up its header again,
+// which cost more than the collection itself. The object at the start of each
+// fresh block stays unused and is marked at every collection, so the block is
+// never empty: the collector queues it for a lazy sweep of its size instead, and
+// a refill sweeps it in place. At most kMaxKeptBlocks (8 MB) are kept, for
+// good; blocks past them come and go as the collector decides.
+constexpr size_t kMaxKeptBlocks = 2048;
+// The collector's block size as Debian builds it; were it another, no refill
+// would look whole and no block would be kept.
+constexpr uintptr_t kCollectorBlockBytes = 4096;
+constinit std::mutex s_KeptBlocksLock;
+constinit void* s_KeptBlockMarkers[kMaxKeptBlocks] = {};
+std::atomic<size_t> s_KeptBlockCount{0};
+
 constexpr int kMaxRootMarkers = 8;
 constinit std::atomic<RootMarker> s_RootMarkers[kMaxRootMarkers] = {};
 constinit std::mutex s_RootMarkersLock;
@@ -214,6 +231,9 @@ __attribute__((no_sanitize("thread"))) void GC_CALLBACK MarkOtherRoots()
                 GC_set_mark_bit(block);
         }
     }
+    const size_t kept = s_KeptBlockCount.load(std::memory_order_acquire);
+    for (size_t i = 0; i < kept; ++i)
+        GC_set_mark_bit(s_KeptBlockMarkers[i]);
 }
 
 // The first call on a thread claims its slot.
@@ -345,6 +365,55 @@ inline void PrefetchForWrite(const void* object, size_t bytes)
         __builtin_prefetch(line + offset, 1, 3);
 }
 
+// A refill that is a whole block (every object of it, none marked) is a
+// fresh one: the object at its start becomes the block's marker while there
+// is room. A kept block never comes back whole, as its marker is never free;
+// and its refills are told by that marker's mark alone, without a walk of
+// the list. (Marks change only in a collection, which stops this thread
+// first, so reading one needs no lock here.)
+void KeepFreshBlock(std::atomic<void*>& list, size_t objectBytes)
+{
+    void* const head = list.load(std::memory_order_relaxed);
+    if (head == nullptr || s_KeptBlockCount.load(std::memory_order_relaxed) >= kMaxKeptBlocks)
+        return;
+    const uintptr_t block = reinterpret_cast<uintptr_t>(head) & ~(kCollectorBlockBytes - 1);
+    void* const start = reinterpret_cast<void*>(block);
+    if (GC_is_marked(start))
+        return;
+    size_t objects = 0;
+    bool startFound = false;
+    void* beforeStart = nullptr; // null: the start is the head
+    void* previous = nullptr;
+    for (void* object = head; object != nullptr; previous = object, object = *static_cast<void**>(object))
+    {
+        if ((reinterpret_cast<uintptr_t>(object) & ~(kCollectorBlockBytes - 1)) != block)
+            return;
+        ++objects;
+        if (object == start)
+        {
+            startFound = true;
+            beforeStart = previous;
+        }
+    }
+    if (objects != kCollectorBlockBytes / objectBytes || !startFound)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(s_KeptBlocksLock);
+        const size_t count = s_KeptBlockCount.load(std::memory_order_relaxed);
+        if (count >= kMaxKeptBlocks)
+            return;
+        // Published before it leaves the list: a collection in between marks
+        // it either way.
+        s_KeptBlockMarkers[count] = start;
+        s_KeptBlockCount.store(count + 1, std::memory_order_release);
+    }
+    void* const afterStart = *static_cast<void**>(start);
+    if (beforeStart == nullptr)
+        list.store(afterStart, std::memory_order_relaxed);
+    else
+        *static_cast<void**>(beforeStart) = afterStart;
+}
+
 void* AllocatePointerFree(size_t size, ThreadBlockCache* cache)
 {
     const size_t granules = (size + s_ExtraBytes + GC_GRANULE_BYTES - 1) / GC_GRANULE_BYTES;
@@ -364,6 +433,7 @@ void* AllocatePointerFree(size_t size, ThreadBlockCache* cache)
         // The collector stores the new list straight into the slot under its
         // lock, so a collection on another thread never finds it unmarked.
         GC_generic_malloc_many(granules * GC_GRANULE_BYTES, GC_I_PTRFREE, reinterpret_cast<void**>(&list));
+        KeepFreshBlock(list, granules * GC_GRANULE_BYTES);
         block = list.load(std::memory_order_relaxed);
         if (block == nullptr)
             return GC_MALLOC_ATOMIC(size); // out of memory: the usual report
@@ -407,6 +477,7 @@ void Initialize()
         for (size_t i = 0; i < s_ExcludedCount; ++i)
             GC_exclude_static_roots(s_Excluded[i].begin, s_Excluded[i].end);
         GC_exclude_static_roots(std::begin(s_BlockCaches), std::end(s_BlockCaches));
+        GC_exclude_static_roots(std::begin(s_KeptBlockMarkers), std::end(s_KeptBlockMarkers));
         // Addresses of static data only.
         GC_exclude_static_roots(std::begin(s_Excluded), std::end(s_Excluded));
         s_Initialized.store(true, std::memory_order_release);
@@ -562,6 +633,11 @@ int64_t AllocationCount()
     for (int slot = 0; slot < used; ++slot)
         count += s_BlockCaches[slot].allocations.load(std::memory_order_relaxed);
     return count;
+}
+
+int64_t KeptBlockCount()
+{
+    return static_cast<int64_t>(s_KeptBlockCount.load(std::memory_order_acquire));
 }
 
 int64_t ThreadAllocationCount()

@@ -20,6 +20,9 @@ void* AllocateAtomicUncleared(size_t size);
 // nothing allocated or counted, for any other size or a thread without lists:
 // the caller then takes the general path.
 void* AllocateSmallAtomicUncleared(size_t size);
+// Blocks of the sizes above kept for good as blocks of their size: each keeps
+// one object unused, so no collection frees it, and a refill sweeps it again.
+int64_t KeptBlockCount();
 // Scanned memory that is never collected; freed explicitly.
 void* AllocateUncollectable(size_t size);
 void FreeUncollectable(void* memory);

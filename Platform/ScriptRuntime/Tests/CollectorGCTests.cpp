@@ -86,6 +86,12 @@ public:
     int32_t value;
 };
 
+class ValuesHolder : public System::Object
+{
+public:
+    Ref<Array<int64_t>> values;
+};
+
 void RegisterGcImage(Image* image)
 {
     OpenImage("OrvelEngine.dll");
@@ -99,6 +105,7 @@ void RegisterGcImage(Image* image)
         .Field("taggedValues", &Node::taggedValues)
         .StaticField("s_StaticLeaf", &Node::s_StaticLeaf)
         .Build();
+    ClassBuilder<ValuesHolder>(image, "", "ValuesHolder").Field("values", &ValuesHolder::values).Build();
     ClassBuilder<LinkedItem>(image, "", "LinkedItem").Field("next", &LinkedItem::next).Field("value", &LinkedItem::value).Build();
 }
 
@@ -575,6 +582,131 @@ TEST_F(CollectorTest, PointerFreeArraysOfEveryThreadStayIntactWhileOthersCollect
         EXPECT_EQ(std::adjacent_find(addresses.begin(), addresses.end()), addresses.end()) << "one block handed out twice";
         EXPECT_EQ(addresses.size(), static_cast<size_t>((kThreads + 1) * kArrays / 3));
     }
+}
+
+namespace
+{
+// Lengths of int64_t arrays of 408 to 1016 bytes: the sizes each thread keeps
+// free objects (and blocks) for.
+int32_t KeptSizeLength(int i)
+{
+    return 47 + i % 76;
+}
+
+__attribute__((noinline)) void DropKeptSizeArrays(int count)
+{
+    for (int i = 0; i < count; ++i)
+        (*Array<int64_t>::NewToFill(KeptSizeLength(i)))[0] = i;
+}
+} // namespace
+
+// The blocks a stream of dropped arrays of those sizes empties stay blocks of
+// their size, and the next refills sweep them in place: rounds of the same
+// arrays after the first take (almost) no block besides them, nor more heap.
+TEST_F(CollectorTest, BlocksOfTheThreadKeptSizesStayAndAreSweptAgainAfterEachCollection)
+{
+    constexpr int kPerRound = 3000;
+    DropKeptSizeArrays(kPerRound);
+    FullCollection();
+    const int64_t kept = Gc::KeptBlockCount();
+    // Each block holds 4 to 9 of them; a block of each size may have come
+    // from an earlier test.
+    EXPECT_GE(kept, kPerRound / 9 - 76) << "the blocks the arrays came from are kept";
+    const int64_t heap = HeapSize();
+    for (int round = 0; round < 6; ++round)
+    {
+        DropKeptSizeArrays(kPerRound);
+        FullCollection();
+    }
+    EXPECT_LE(Gc::KeptBlockCount() - kept, 76) << "later rounds refill from the kept blocks";
+    EXPECT_LE(HeapSize(), heap + (int64_t{1} << 20));
+}
+
+// Arrays of those sizes kept by one thing each (this frame's locals, a field
+// of an object behind a handle, a handle of its own) live through many
+// collections that empty the blocks around them: none changes or is handed
+// out again, whatever round of refills its block came from.
+TEST_F(CollectorTest, SmallPointerFreeArraysKeptByLocalsFieldsOrHandlesOutliveManyCollections)
+{
+    constexpr int kRounds = 12;
+    constexpr int kPerRound = 1200;
+    constexpr int kKeptPerRound = 3; // one of each kind
+    struct Kept
+    {
+        const char* by;
+        Array<int64_t>* array; // read after the last collection only
+        int64_t tag;
+        int32_t length;
+    };
+    Ref<Array<int64_t>> locals[kRounds];
+    Ref<Array<Ref<ValuesHolder>>> holders = Array<Ref<ValuesHolder>>::New(kRounds);
+    const GCHandle holdersHandle = NewHandle(holders.Get());
+    holders = nullptr;
+    std::vector<GCHandle> handles;
+    std::vector<Kept> kept;
+    auto fill = [](Array<int64_t>* array, int64_t tag) {
+        for (int32_t e = 0; e < array->Length(); ++e)
+            (*array)[e] = tag * 1000 + e;
+    };
+    for (int round = 0; round < kRounds; ++round)
+    {
+        for (int i = 0; i < kPerRound; ++i)
+        {
+            const int64_t tag = static_cast<int64_t>(round) * kPerRound + i;
+            Ref<Array<int64_t>> array = Array<int64_t>::NewToFill(KeptSizeLength(i));
+            fill(array.Get(), tag);
+            const int slot = i * kKeptPerRound / kPerRound;
+            if (i % (kPerRound / kKeptPerRound) != kPerRound / kKeptPerRound / 2)
+                continue;
+            if (slot == 0)
+            {
+                locals[round] = array;
+                kept.push_back({"a local", nullptr, tag, array->Length()});
+            }
+            else if (slot == 1)
+            {
+                Ref<ValuesHolder> holder = New<ValuesHolder>();
+                holder->values = array;
+                (*static_cast<Array<Ref<ValuesHolder>>*>(HandleTarget(holdersHandle)))[round] = holder;
+                kept.push_back({"a field", nullptr, tag, array->Length()});
+            }
+            else
+            {
+                handles.push_back(NewHandle(array.Get()));
+                kept.push_back({"a handle", nullptr, tag, array->Length()});
+            }
+        }
+        CollectGarbage();
+    }
+    FullCollection();
+    FullCollection();
+    auto* held = static_cast<Array<Ref<ValuesHolder>>*>(HandleTarget(holdersHandle));
+    ASSERT_NE(held, nullptr);
+    for (int round = 0; round < kRounds; ++round)
+    {
+        kept[round * kKeptPerRound].array = locals[round].Get();
+        ASSERT_NE((*held)[round].Get(), nullptr);
+        kept[round * kKeptPerRound + 1].array = (*held)[round]->values.Get();
+        kept[round * kKeptPerRound + 2].array = static_cast<Array<int64_t>*>(HandleTarget(handles[round]));
+    }
+    std::vector<const void*> addresses;
+    for (const Kept& entry : kept)
+    {
+        SCOPED_TRACE(testing::Message() << "kept by " << entry.by << ", tag " << entry.tag);
+        ASSERT_NE(entry.array, nullptr);
+        addresses.push_back(entry.array);
+        EXPECT_EQ(ObjectClass(entry.array), ClassOf<Array<int64_t>>());
+        ASSERT_EQ(entry.array->Length(), entry.length);
+        int32_t wrong = 0;
+        for (int32_t e = 0; e < entry.length; ++e)
+            wrong += (*entry.array)[e] != entry.tag * 1000 + e;
+        EXPECT_EQ(wrong, 0) << "overwritten by a later array";
+    }
+    std::sort(addresses.begin(), addresses.end());
+    EXPECT_EQ(std::adjacent_find(addresses.begin(), addresses.end()), addresses.end()) << "one block handed out twice";
+    for (GCHandle handle : handles)
+        FreeHandle(handle);
+    FreeHandle(holdersHandle);
 }
 
 // Each attached thread counts the blocks it is handed on its own; the
