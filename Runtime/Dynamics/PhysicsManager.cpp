@@ -466,6 +466,17 @@ void RebuildEmptyPhysicsScene()
 
 // ---- PhysicsManager ---------------------------------------------------------
 
+// A smoothed pose waiting to be written without the notice: the rotation is
+// the end of the blend from `from`, or the final one when `blend` is false.
+struct PhysicsManager::HeldPose
+{
+    Transform* transform;
+    Vector3f position;
+    Quaternionf from;
+    Quaternionf rotation;
+    bool blend;
+};
+
 PhysicsManager::PhysicsManager(MemoryLabel label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode)
     , m_Gravity(kDefaultGravity)
@@ -807,6 +818,7 @@ void PhysicsManager::InterpolateBodies(float sinceStep, float fixedDeltaTime)
             pose = actor->GetGlobalPose();
         Vector3f position;
         Quaternionf rotation;
+        bool blend = false;
         if (interpolation == 2)
         {
             position = pose.position + actor->GetLinearVelocity() * sinceStep;
@@ -826,13 +838,37 @@ void PhysicsManager::InterpolateBodies(float sinceStep, float fixedDeltaTime)
         else
         {
             position = pose.position * t + node.previousPosition * (1.0F - t);
-            rotation = Slerp(node.previousRotation, pose.rotation, t);
+            rotation = pose.rotation;
+            blend = true;
         }
-        // Collider and body handlers are off here: only another listener hears it.
-        WritePose(*transform, OnlySelfHearsPoseWrite(*gameObject, *transform, nullptr), position, rotation);
+        // Collider and body handlers are off here: only another listener
+        // hears it, and a write it hears may run code that changes bodies
+        // still to come, so the held writes are made first and it at once.
+        // A held write changes nothing this loop reads: its Transform has
+        // no children, and the checks above read no pose of a Transform.
+        if (OnlySelfHearsPoseWrite(*gameObject, *transform, nullptr))
+        {
+            m_HeldPoses.push_back(HeldPose{transform, position, node.previousRotation, rotation, blend});
+            continue;
+        }
+        WriteHeldPoses(t);
+        WritePose(*transform, false, position, blend ? Slerp(node.previousRotation, rotation, t) : rotation);
     }
+    WriteHeldPoses(t);
     registry.SetHandlerEnabled(Rigidbody::kClassID, kOnTransformChanged.messageID, bodyHandlerWas);
     SetTransformMessageEnabled(true);
+}
+
+void PhysicsManager::WriteHeldPoses(float t)
+{
+    // Each rotation's blend and normalisation wait on a root and a division:
+    // in loops of their own, those of many bodies overlap.
+    for (HeldPose& held : m_HeldPoses)
+        if (held.blend)
+            held.rotation = Slerp(held.from, held.rotation, t);
+    for (const HeldPose& held : m_HeldPoses)
+        WritePose(*held.transform, true, held.position, held.rotation);
+    m_HeldPoses.clear();
 }
 
 void RunClothSceneStep(PhysicsKitScene& scene, const Vector3f& gravity, float fixedDeltaTime, float smoothedDelta)

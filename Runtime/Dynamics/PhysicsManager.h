@@ -114,6 +114,11 @@ private:
     std::vector<Rigidbody*> m_MovedByDepth[kDepthListCount];
     uint32_t m_FixedStepCount = 0;
     std::vector<InterpolationNode*> m_TeleportedNodes;
+    // Smoothed poses whose writes run no code, held to be written a batch at
+    // a time (see InterpolateBodies).
+    struct HeldPose;
+    std::vector<HeldPose> m_HeldPoses;
+    void WriteHeldPoses(float t);
     bool m_WritingBack = false;
     Vector3f m_Gravity;
     bool m_RaycastsHitTriggers;

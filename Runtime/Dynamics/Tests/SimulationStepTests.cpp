@@ -1,8 +1,10 @@
 // The fixed step on real Bullet through the player loop's hooks: simulated
 // poses written back parents first, what is and is not written, velocity
 // messages, and the smoothing of rendered poses between steps.
+#include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
 #include "Runtime/Core/Math.h"
@@ -259,6 +261,86 @@ TEST_F(SimulationStepTest, WrittenAndSmoothedPosesReachOtherListenersChildrenAnd
         ExpectNear(TransformOf(body->GetGameObject()).GetLocalToWorldMatrix().GetPosition(), smoothed, 1e-6F);
     }
     ExpectNear(TransformOf(rider).GetPosition(), PositionOf(carrier) + Vector3f(0, 1, 0), 1e-5F);
+}
+
+// The smoothing writes the poses nobody hears a batch at a time. A pose that
+// is heard runs code: every body before it must show its smoothed pose by
+// then, and a body that code destroys must never be written afterwards.
+TEST_F(SimulationStepTest, AListenerOfASmoothedPoseSeesTheBodiesBeforeItSmoothedAndMayDestroyOthers)
+{
+    std::vector<Rigidbody*> bodies;
+    for (int i = 0; i < 6; ++i)
+        bodies.push_back(&MakeBall("Ball", Vector3f(static_cast<float>(i) * 3.0F, 10, 0)));
+    Rigidbody& heard = *bodies[3];
+    PhysicsMessageProbe& probe = AddProbe(heard.GetGameObject(), "Heard");
+    for (Rigidbody* body : bodies)
+        body->SetInterpolation(1);
+    FixedStep();
+    std::vector<Vector3f> previous;
+    for (Rigidbody* body : bodies)
+        previous.push_back(body->GetActor()->GetGlobalPosition());
+    FixedStep();
+    std::vector<Vector3f> smoothed;
+    for (size_t i = 0; i < bodies.size(); ++i)
+        smoothed.push_back((previous[i] + bodies[i]->GetActor()->GetGlobalPosition()) * 0.5F);
+
+    // The order the smoothing visits the bodies in: the kit's moved list.
+    const std::vector<PhysicsKitActor*>& moved = GetMainPhysicsScene()->GetMovedActors();
+    ASSERT_EQ(moved.size(), bodies.size());
+    std::vector<ptrdiff_t> places;
+    for (Rigidbody* body : bodies)
+        places.push_back(std::find(moved.begin(), moved.end(), body->GetActor()) - moved.begin());
+    const ptrdiff_t heardAt = places[3];
+    ASSERT_GT(heardAt, 0) << "some body is smoothed before the heard one";
+    // One body visited before the heard one and one after it are destroyed by its listener.
+    size_t doomedBefore = bodies.size();
+    size_t doomedAfter = bodies.size();
+    for (size_t i = 0; i < bodies.size(); ++i)
+    {
+        if (places[i] < heardAt && doomedBefore == bodies.size())
+            doomedBefore = i;
+        if (places[i] > heardAt)
+            doomedAfter = i;
+    }
+    ASSERT_LT(doomedBefore, bodies.size());
+    ASSERT_LT(doomedAfter, bodies.size());
+
+    int checked = 0;
+    bool heardOnce = false;
+    probe.onTransformChange = [&] {
+        if (std::exchange(heardOnce, true))
+            return;
+        for (size_t i = 0; i < bodies.size(); ++i)
+        {
+            if (places[i] >= heardAt)
+                continue;
+            SCOPED_TRACE(i);
+            ExpectNear(PositionOf(*bodies[i]), smoothed[i], 1e-4F);
+            ++checked;
+        }
+        for (size_t doomed : {doomedBefore, doomedAfter})
+            DestroyObjectImmediate(&std::exchange(bodies[doomed], nullptr)->GetGameObject());
+    };
+    m_Clock.SetTime(m_Clock.GetFixedTime() + kStep * 0.5);
+    CallModuleLoopHook(GetModuleLoopHooks().physicsInterpolate);
+    EXPECT_EQ(checked, heardAt) << "every body before the heard one was looked at";
+    for (size_t i = 0; i < bodies.size(); ++i)
+    {
+        if (bodies[i] == nullptr)
+            continue;
+        SCOPED_TRACE(i);
+        if (places[i] <= heardAt)
+        {
+            ExpectNear(PositionOf(*bodies[i]), smoothed[i], 1e-4F);
+            continue;
+        }
+        // A body moved into a destroyed one's place in the list may be
+        // passed over this frame: then it shows its simulated pose.
+        const Vector3f shown = PositionOf(*bodies[i]);
+        const bool smoothedOrSimulated =
+            Magnitude(shown - smoothed[i]) < 1e-4F || shown == bodies[i]->GetActor()->GetGlobalPosition();
+        EXPECT_TRUE(smoothedOrSimulated) << shown.y;
+    }
 }
 
 TEST_F(SimulationStepTest, ABodyDestroyedByAMessageOfTheWriteBackIsPassedOver)
