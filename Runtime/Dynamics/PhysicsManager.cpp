@@ -172,12 +172,13 @@ bool OnlySelfHearsPoseWrite(GameObject& gameObject, const Transform& transform, 
 
 // The passes over the moved bodies reach each Rigidbody through its actor:
 // the one eight places ahead is asked for, all three of its cache lines that
-// the passes read (its actor, links, flags and interpolation node).
-void PrefetchBodyAhead(const std::vector<PhysicsKitActor*>& moved, size_t i)
+// the passes read (its actor, links, flags and interpolation node), through
+// the kit's hint of its address, without waiting for its actor.
+void PrefetchBodyAhead(const std::vector<const void*>& hints, size_t i)
 {
-    if (i + 8 >= moved.size())
+    if (i + 8 >= hints.size())
         return;
-    if (const char* body = static_cast<const char*>(moved[i + 8]->userData))
+    if (const char* body = static_cast<const char*>(hints[i + 8]))
     {
         __builtin_prefetch(body);
         __builtin_prefetch(body + 64);
@@ -204,6 +205,67 @@ void PrefetchNode(const InterpolationNode* node)
 {
     PrefetchForRead(node);
     PrefetchForRead(reinterpret_cast<const char*>(node) + sizeof(InterpolationNode) - 1);
+}
+
+// The passes over the moved bodies ask for what they read this many bodies at a time.
+constexpr size_t kPrefetchBlock = 16;
+
+// Everything a pass reads of the moved bodies in [begin, end), stage by
+// stage: the bodies and actors, then through them the nodes, poses and game
+// objects, then the component lists, then the Transforms.
+void PrefetchMovedBlock(const std::vector<PhysicsKitActor*>& moved, const std::vector<const void*>& hints, size_t begin, size_t end)
+{
+    for (size_t i = begin; i < end; ++i)
+    {
+        __builtin_prefetch(moved[i]);
+        if (i < hints.size())
+            if (const char* body = static_cast<const char*>(hints[i]))
+            {
+                __builtin_prefetch(body);
+                __builtin_prefetch(body + 64);
+                __builtin_prefetch(body + 128);
+            }
+    }
+    for (size_t i = begin; i < end; ++i)
+        if (const auto* body = static_cast<const Rigidbody*>(moved[i]->userData))
+        {
+            if (const InterpolationNode* node = body->GetInterpolationNode())
+                PrefetchNode(node);
+            body->GetGameObjectLink().Prefetch();
+            moved[i]->PrefetchPose();
+        }
+    for (size_t i = begin; i < end; ++i)
+        if (const auto* body = static_cast<const Rigidbody*>(moved[i]->userData))
+            if (const GameObject* gameObject = body->GetGameObjectLink().AddressIfResolved())
+                gameObject->PrefetchComponentList();
+    for (size_t i = begin; i < end; ++i)
+        if (const auto* body = static_cast<const Rigidbody*>(moved[i]->userData))
+            if (GameObject* gameObject = body->GetGameObjectLink().AddressIfResolved())
+                PrefetchTransformOf(*gameObject);
+}
+
+// As PrefetchMovedBlock, for the write-back's bodies sorted by depth: each
+// body's node, actor pose and game object, then its component list, then
+// its Transform. A body destroyed by a message of the write-back is null.
+void PrefetchBodyBlock(const std::vector<Rigidbody*>& bodies, size_t begin, size_t end)
+{
+    for (size_t i = begin; i < end; ++i)
+        if (const Rigidbody* body = bodies[i])
+        {
+            body->GetGameObjectLink().Prefetch();
+            if (const PhysicsKitActor* actor = body->GetActor())
+                actor->PrefetchPose();
+            if (const InterpolationNode* node = body->GetInterpolationNode())
+                PrefetchNode(node);
+        }
+    for (size_t i = begin; i < end; ++i)
+        if (const Rigidbody* body = bodies[i])
+            if (const GameObject* gameObject = body->GetGameObjectLink().AddressIfResolved())
+                gameObject->PrefetchComponentList();
+    for (size_t i = begin; i < end; ++i)
+        if (const Rigidbody* body = bodies[i])
+            if (GameObject* gameObject = body->GetGameObjectLink().AddressIfResolved())
+                PrefetchTransformOf(*gameObject);
 }
 
 // Writes a simulated or smoothed pose. What the notice would do when nobody
@@ -665,36 +727,26 @@ void PhysicsManager::WriteBackSimulatedPoses()
     ++m_FixedStepCount;
     // The bodies the step left awake, sorted into their depths: parents first.
     const std::vector<PhysicsKitActor*>& moved = s_MainScene->GetMovedActors();
+    const std::vector<const void*>& hints = s_MainScene->GetMovedUserDataHints();
     for (size_t i = 0; i < moved.size(); ++i)
     {
-        PrefetchBodyAhead(moved, i);
+        PrefetchBodyAhead(hints, i);
         PhysicsKitActor* actor = moved[i];
         auto* body = static_cast<Rigidbody*>(actor->userData);
         if (body != nullptr && body->GetActor() == actor && body->GetDepthLink().IsInList())
-        {
             m_MovedByDepth[body->GetDepthListIndex()].push_back(body);
-            body->GetGameObjectLink().Prefetch();
-            actor->PrefetchPose();
-            if (const InterpolationNode* node = body->GetInterpolationNode())
-                PrefetchNode(node);
-        }
     }
-    // The loop below reaches each Transform through its game object's
-    // component list: both are asked for ahead, for all bodies at once.
-    for (const std::vector<Rigidbody*>& bodies : m_MovedByDepth)
-        for (const Rigidbody* body : bodies)
-            if (const GameObject* gameObject = body->GetGameObjectLink().AddressIfResolved())
-                gameObject->PrefetchComponentList();
-    for (const std::vector<Rigidbody*>& bodies : m_MovedByDepth)
-        for (const Rigidbody* body : bodies)
-            if (GameObject* gameObject = body->GetGameObjectLink().AddressIfResolved())
-                PrefetchTransformOf(*gameObject);
     SetTransformMessageEnabled(false);
     m_WritingBack = true;
     for (std::vector<Rigidbody*>& bodies : m_MovedByDepth)
     {
-        for (Rigidbody* body : bodies)
+        for (size_t i = 0; i < bodies.size(); ++i)
         {
+            // What the loop reads through each body is asked for ahead, a
+            // block of bodies at a time (see PrefetchMovedBlock).
+            if (i % kPrefetchBlock == 0)
+                PrefetchBodyBlock(bodies, i, std::min(bodies.size(), i + kPrefetchBlock));
+            Rigidbody* body = bodies[i];
             if (body == nullptr)
                 continue; // destroyed by a message of this write-back
             PhysicsKitActor* actor = body->GetActor();
@@ -770,31 +822,16 @@ void PhysicsManager::InterpolateBodies(float sinceStep, float fixedDeltaTime)
     // By index: a body released by a Transform message leaves the list at once.
     const std::vector<PhysicsKitActor*> none;
     const std::vector<PhysicsKitActor*>& moved = s_MainScene != nullptr ? s_MainScene->GetMovedActors() : none;
-    // As in the write-back: each body's node, pose, game object, component
-    // list and Transform are asked for ahead, for all bodies at once, so that
-    // the loop below does not wait for them one after another.
+    const std::vector<const void*> noHints;
+    const std::vector<const void*>& hints = s_MainScene != nullptr ? s_MainScene->GetMovedUserDataHints() : noHints;
     for (size_t i = 0; i < moved.size(); ++i)
     {
-        PrefetchBodyAhead(moved, i);
-        if (const auto* body = static_cast<const Rigidbody*>(moved[i]->userData))
-        {
-            const PhysicsKitActor* actor = moved[i];
-            if (const InterpolationNode* node = body->GetInterpolationNode())
-                PrefetchNode(node);
-            body->GetGameObjectLink().Prefetch();
-            actor->PrefetchPose();
-        }
-    }
-    for (const PhysicsKitActor* actor : moved)
-        if (const auto* body = static_cast<const Rigidbody*>(actor->userData))
-            if (const GameObject* gameObject = body->GetGameObjectLink().AddressIfResolved())
-                gameObject->PrefetchComponentList();
-    for (const PhysicsKitActor* actor : moved)
-        if (const auto* body = static_cast<const Rigidbody*>(actor->userData))
-            if (GameObject* gameObject = body->GetGameObjectLink().AddressIfResolved())
-                PrefetchTransformOf(*gameObject);
-    for (size_t i = 0; i < moved.size(); ++i)
-    {
+        // As in the write-back: each body's node, pose, game object,
+        // component list and Transform are asked for ahead, for a block of
+        // bodies at once, so that the loop does not wait for them one after
+        // another, and what was asked for is still in the cache when used.
+        if (i % kPrefetchBlock == 0)
+            PrefetchMovedBlock(moved, hints, i, std::min(moved.size(), i + kPrefetchBlock));
         PhysicsKitActor* actor = moved[i];
         auto* body = static_cast<Rigidbody*>(actor->userData);
         if (body == nullptr || body->GetActor() != actor || body->GetInterpolationNode() == nullptr)
