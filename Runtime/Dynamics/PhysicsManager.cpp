@@ -252,16 +252,19 @@ void PrefetchBodyBlock(const std::vector<Rigidbody*>& bodies, size_t begin, size
     for (size_t i = begin; i < end; ++i)
         if (const Rigidbody* body = bodies[i])
         {
+            __builtin_prefetch(body->GetActor());
             body->GetGameObjectLink().Prefetch();
-            if (const PhysicsKitActor* actor = body->GetActor())
-                actor->PrefetchPose();
             if (const InterpolationNode* node = body->GetInterpolationNode())
                 PrefetchNode(node);
         }
     for (size_t i = begin; i < end; ++i)
         if (const Rigidbody* body = bodies[i])
+        {
+            if (const PhysicsKitActor* actor = body->GetActor())
+                actor->PrefetchPose();
             if (const GameObject* gameObject = body->GetGameObjectLink().AddressIfResolved())
                 gameObject->PrefetchComponentList();
+        }
     for (size_t i = begin; i < end; ++i)
         if (const Rigidbody* body = bodies[i])
             if (GameObject* gameObject = body->GetGameObjectLink().AddressIfResolved())
