@@ -334,6 +334,13 @@ private:
     std::unique_ptr<btCollisionShape> m_BtShape;
 };
 
+// Where a Bullet object keeps its activation state (what IsSleeping reads),
+// for asking the cache for it ahead.
+struct KitObjectFields final : btCollisionObject
+{
+    static constexpr int btCollisionObject::*kActivation = &KitObjectFields::m_activationState1;
+};
+
 // ---- actors ----
 // Aligned to a cache line, whose first bytes hold what every move of the
 // actor and every tick's pass read (see the first members below).
@@ -354,6 +361,8 @@ public:
         const btTransform& world = m_Object->getWorldTransform();
         __builtin_prefetch(&world);
         __builtin_prefetch(reinterpret_cast<const char*>(&world) + sizeof(btTransform) - 1);
+        // Whether the body sleeps, which the passes over moved bodies ask next.
+        __builtin_prefetch(&(m_Object.get()->*KitObjectFields::kActivation));
         // The pose before the step, which the write-back of an interpolated body reads too.
         __builtin_prefetch(&m_StepStartTransform);
         __builtin_prefetch(reinterpret_cast<const char*>(&m_StepStartTransform) + sizeof(btTransform) - 1);
