@@ -224,6 +224,9 @@ public:
     virtual bool SaveBodyDesc(PhysicsKitBodyDesc& desc) const = 0;
 
     void* userData = nullptr;
+    // The user's own number for the actor (a slot in a table of its own);
+    // never read nor written by the kit.
+    int32_t userIndex = -1;
     // Written by the kit alone: a number new at every placement by hand (a
     // set pose, a new centre of mass or kind of body) and never had by another
     // actor. While it stays, only simulates have moved the actor, so a user
