@@ -169,9 +169,6 @@ bool OnlySelfHearsPoseWrite(GameObject& gameObject, const Transform& transform, 
     return true;
 }
 
-// The passes over the moved bodies ask for what they read this many bodies at a time.
-constexpr size_t kPrefetchBlock = 16;
-
 // A pose write reads the Transform's pose, flags, children and parent link,
 // over four cache lines.
 void PrefetchTransform(const Transform* transform)
@@ -187,41 +184,68 @@ void PrefetchRecord(const BodySyncRecord* record)
     __builtin_prefetch(reinterpret_cast<const char*>(record) + 64);
 }
 
-// Everything a pass reads of the moved actors in [begin, end), stage by
-// stage: the actors, then their sync records and poses, then the Transforms
-// the records name (only a hint: the record is asked whether it still holds).
-void PrefetchMovedBlock(const std::vector<PhysicsKitActor*>& moved, std::vector<BodySyncRecord>& records, size_t begin, size_t end)
+// The passes over the moved bodies ask for what they read ahead, stage by
+// stage, each stage through what the one before it brought: the actor, then
+// its record and pose, then the Transform the record names (only a hint: the
+// record is asked whether it still holds). Each stage runs this many bodies
+// ahead of the body being written.
+constexpr size_t kActorsAhead = 12;
+constexpr size_t kRecordsAhead = 8;
+constexpr size_t kTransformsAhead = 4;
+
+BodySyncRecord* RecordOfMoved(const std::vector<PhysicsKitActor*>& moved, std::vector<BodySyncRecord>& records, size_t i)
 {
-    for (size_t i = begin; i < end; ++i)
-        __builtin_prefetch(moved[i]);
-    for (size_t i = begin; i < end; ++i)
-    {
-        const int32_t slot = moved[i]->userIndex;
-        if (slot >= 0 && static_cast<size_t>(slot) < records.size())
-        {
-            PrefetchRecord(&records[slot]);
-            moved[i]->PrefetchPose();
-        }
-    }
-    for (size_t i = begin; i < end; ++i)
-    {
-        const int32_t slot = moved[i]->userIndex;
-        if (slot >= 0 && static_cast<size_t>(slot) < records.size())
-            PrefetchTransform(records[slot].transform);
-    }
+    const int32_t slot = moved[i]->userIndex;
+    return slot >= 0 && static_cast<size_t>(slot) < records.size() ? &records[slot] : nullptr;
 }
 
-// As PrefetchMovedBlock, for the write-back's records sorted by depth.
-void PrefetchRecordBlock(const std::vector<int32_t>& slots, std::vector<BodySyncRecord>& records, size_t begin, size_t end)
+void PrefetchMovedStages(const std::vector<PhysicsKitActor*>& moved, std::vector<BodySyncRecord>& records, size_t i, bool actors,
+                         bool recordsAndPoses, bool transforms)
 {
-    for (size_t i = begin; i < end; ++i)
+    const size_t n = moved.size();
+    if (actors && i + kActorsAhead < n)
+        __builtin_prefetch(moved[i + kActorsAhead]);
+    if (recordsAndPoses && i + kRecordsAhead < n)
+        if (const BodySyncRecord* record = RecordOfMoved(moved, records, i + kRecordsAhead))
+        {
+            PrefetchRecord(record);
+            moved[i + kRecordsAhead]->PrefetchPose();
+        }
+    if (transforms && i + kTransformsAhead < n)
+        if (const BodySyncRecord* record = RecordOfMoved(moved, records, i + kTransformsAhead))
+            PrefetchTransform(record->transform);
+}
+
+// Before the first body: what the stages would have asked for in the
+// iterations before it.
+void PrefetchMovedStart(const std::vector<PhysicsKitActor*>& moved, std::vector<BodySyncRecord>& records)
+{
+    const size_t n = moved.size();
+    for (size_t i = 0; i < std::min(n, kActorsAhead); ++i)
+        __builtin_prefetch(moved[i]);
+    for (size_t i = 0; i < std::min(n, kRecordsAhead); ++i)
+        if (const BodySyncRecord* record = RecordOfMoved(moved, records, i))
+        {
+            PrefetchRecord(record);
+            moved[i]->PrefetchPose();
+        }
+    for (size_t i = 0; i < std::min(n, kTransformsAhead); ++i)
+        if (const BodySyncRecord* record = RecordOfMoved(moved, records, i))
+            PrefetchTransform(record->transform);
+}
+
+// As the stages above, for the write-back's records sorted by depth, which
+// the sort just read: the records' poses and the actors' poses, then the Transforms.
+void PrefetchSortedStage(const std::vector<int32_t>& slots, std::vector<BodySyncRecord>& records, size_t i, bool poses, bool transforms)
+{
+    if (poses && i < slots.size())
     {
         const BodySyncRecord& record = records[slots[i]];
-        PrefetchRecord(&record);
+        __builtin_prefetch(reinterpret_cast<const char*>(&record) + 64);
         if (record.actor != nullptr)
             record.actor->PrefetchPose();
     }
-    for (size_t i = begin; i < end; ++i)
+    if (transforms && i < slots.size())
         PrefetchTransform(records[slots[i]].transform);
 }
 
@@ -791,10 +815,12 @@ void PhysicsManager::WriteBackSimulatedPoses()
     {
         for (size_t i = 0; i < slots.size(); ++i)
         {
-            // What the loop reads through each record is asked for ahead, a
-            // block of bodies at a time (see PrefetchMovedBlock).
-            if (i % kPrefetchBlock == 0)
-                PrefetchRecordBlock(slots, m_SyncRecords, i, std::min(slots.size(), i + kPrefetchBlock));
+            // What the loop reads through each record is asked for ahead (see PrefetchMovedStages).
+            if (i == 0)
+                for (size_t j = 0; j < kRecordsAhead; ++j)
+                    PrefetchSortedStage(slots, m_SyncRecords, j, true, j < kTransformsAhead);
+            PrefetchSortedStage(slots, m_SyncRecords, i + kRecordsAhead, true, false);
+            PrefetchSortedStage(slots, m_SyncRecords, i + kTransformsAhead, false, true);
             const int32_t slot = slots[i];
             // A message of this write-back may add records: no reference to one outlives a write.
             BodySyncRecord& record = m_SyncRecords[slot];
@@ -869,11 +895,11 @@ void PhysicsManager::InterpolateBodies(float sinceStep, float fixedDeltaTime)
     for (size_t i = 0; i < moved.size(); ++i)
     {
         // As in the write-back: each actor's record, pose and Transform are
-        // asked for ahead, for a block of bodies at once, so that the loop
-        // does not wait for them one after another, and what was asked for
-        // is still in the cache when used.
-        if (i % kPrefetchBlock == 0)
-            PrefetchMovedBlock(moved, m_SyncRecords, i, std::min(moved.size(), i + kPrefetchBlock));
+        // asked for ahead, so that the loop does not wait for them one
+        // after another.
+        if (i == 0)
+            PrefetchMovedStart(moved, m_SyncRecords);
+        PrefetchMovedStages(moved, m_SyncRecords, i, true, true, true);
         PhysicsKitActor* actor = moved[i];
         BodySyncRecord* found = GetSyncRecord(actor->userIndex);
         if (found == nullptr || found->actor != actor || !found->Has(BodySyncRecord::kSmoothed))
