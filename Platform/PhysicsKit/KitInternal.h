@@ -339,6 +339,11 @@ private:
 struct KitObjectFields final : btCollisionObject
 {
     static constexpr int btCollisionObject::*kActivation = &KitObjectFields::m_activationState1;
+    // What the scans over the manifolds read of each side besides: its
+    // flags, its actor and the actor group kept in its user index.
+    static constexpr int btCollisionObject::*kFlags = &KitObjectFields::m_collisionFlags;
+    static constexpr int btCollisionObject::*kUserIndex = &KitObjectFields::m_userIndex;
+    static constexpr void* btCollisionObject::*kUserPointer = &KitObjectFields::m_userObjectPointer;
 };
 
 // ---- actors ----
