@@ -334,6 +334,18 @@ private:
     std::unique_ptr<btCollisionShape> m_BtShape;
 };
 
+// Where a Bullet object keeps its activation state (what IsSleeping reads),
+// for asking the cache for it ahead.
+struct KitObjectFields final : btCollisionObject
+{
+    static constexpr int btCollisionObject::*kActivation = &KitObjectFields::m_activationState1;
+    // What the scans over the manifolds read of each side besides: its
+    // flags, its actor and the actor group kept in its user index.
+    static constexpr int btCollisionObject::*kFlags = &KitObjectFields::m_collisionFlags;
+    static constexpr int btCollisionObject::*kUserIndex = &KitObjectFields::m_userIndex;
+    static constexpr void* btCollisionObject::*kUserPointer = &KitObjectFields::m_userObjectPointer;
+};
+
 // ---- actors ----
 // Aligned to a cache line, whose first bytes hold what every move of the
 // actor and every tick's pass read (see the first members below).
@@ -354,6 +366,8 @@ public:
         const btTransform& world = m_Object->getWorldTransform();
         __builtin_prefetch(&world);
         __builtin_prefetch(reinterpret_cast<const char*>(&world) + sizeof(btTransform) - 1);
+        // Whether the body sleeps, which the passes over moved bodies ask next.
+        __builtin_prefetch(&(m_Object.get()->*KitObjectFields::kActivation));
         // The pose before the step, which the write-back of an interpolated body reads too.
         __builtin_prefetch(&m_StepStartTransform);
         __builtin_prefetch(reinterpret_cast<const char*>(&m_StepStartTransform) + sizeof(btTransform) - 1);
@@ -821,6 +835,7 @@ public:
     void ReleaseActor(PhysicsKitActor& actor) override;
     uint32_t GetActorCount() const override { return (uint32_t)m_Actors.size(); }
     const std::vector<PhysicsKitActor*>& GetMovedActors() const override { return m_MovedActors; }
+    const std::vector<const void*>& GetMovedUserDataHints() const override { return m_MovedUserData; }
     uint32_t GetStaticShapeCount() const override;
     PhysicsKitShape* RaycastClosestShape(const PhysicsKitRay& ray, int32_t shapesType, PhysicsKitRaycastHit& hit, uint32_t groups, float maxDistance, uint32_t hintFlags) const override;
     uint32_t RaycastAllShapes(const PhysicsKitRay& ray, PhysicsKitRaycastReport& report, int32_t shapesType, uint32_t groups, float maxDistance, uint32_t hintFlags) const override;
@@ -948,6 +963,7 @@ private:
     std::vector<std::unique_ptr<KitActor>> m_Actors;
     // Bodies awake after the last tick; each knows its place (m_MovedIndex).
     std::vector<PhysicsKitActor*> m_MovedActors;
+    std::vector<const void*> m_MovedUserData; // index for index with the list above
 
 public:
     // Counts the ticks: a body's tick-start speeds are this tick's when

@@ -41,6 +41,44 @@ uint16_t ActorGroupOf(const btCollisionObject* object) { return static_cast<uint
 // Whether the object's pairs may each hold more than one manifold (kept in its user index too).
 bool MayFormSeveralManifolds(const btCollisionObject* object) { return (object->getUserIndex() & kKitSeveralManifoldsBit) != 0; }
 
+// What the scans over the manifolds read of one, asked for a few manifolds
+// ahead: its first point's distance, impulse, positions and normal and,
+// behind the point cache, its sides and point count; then, once those
+// arrived, what they read of each side. The manifolds and their bodies lie
+// apart in memory, and a scan that waited for each in turn would spend most
+// of its time so.
+constexpr int kManifoldsAhead = 8;
+constexpr int kManifoldSidesAhead = 4;
+void PrefetchManifold(const btPersistentManifold& manifold)
+{
+    const char* first = reinterpret_cast<const char*>(&manifold.getContactPoint(0));
+    __builtin_prefetch(first);
+    __builtin_prefetch(first + 64);
+    __builtin_prefetch(first + 128);
+    const char* tail = reinterpret_cast<const char*>(&manifold) + sizeof(btManifoldPoint) * MANIFOLD_CACHE_SIZE;
+    __builtin_prefetch(tail);
+    __builtin_prefetch(tail + 32);
+}
+
+void PrefetchSide(const btCollisionObject* object)
+{
+    __builtin_prefetch(&(object->*KitObjectFields::kFlags));
+    __builtin_prefetch(&(object->*KitObjectFields::kActivation));
+    __builtin_prefetch(&(object->*KitObjectFields::kUserIndex));
+    __builtin_prefetch(&(object->*KitObjectFields::kUserPointer));
+}
+
+void PrefetchManifoldsAhead(btPersistentManifold* const* manifolds, int count, int m)
+{
+    if (m + kManifoldsAhead < count)
+        PrefetchManifold(*manifolds[m + kManifoldsAhead]);
+    if (m + kManifoldSidesAhead < count)
+    {
+        PrefetchSide(manifolds[m + kManifoldSidesAhead]->getBody0());
+        PrefetchSide(manifolds[m + kManifoldSidesAhead]->getBody1());
+    }
+}
+
 // How fast the two bodies move apart at the point, along its normal.
 float SeparationSpeed(const btPersistentManifold& manifold, const btManifoldPoint& cp)
 {
@@ -255,9 +293,15 @@ void KitScene::CollectReports(float dt)
     // that keeps the dispatcher's order (the list is sorted below).
     std::vector<int>& several = m_SeveralManifoldScratch;
     several.clear();
-    for (int m = 0; m < m_Dispatcher->getNumManifolds(); ++m)
+    // Nothing in the pass adds or drops a manifold.
+    const int manifoldCount = m_Dispatcher->getNumManifolds();
+    btPersistentManifold* const* manifolds = m_Dispatcher->getInternalManifoldPointer();
+    for (int m = 0; m < std::min(manifoldCount, kManifoldsAhead); ++m)
+        PrefetchManifold(*manifolds[m]);
+    for (int m = 0; m < manifoldCount; ++m)
     {
-        btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(m);
+        PrefetchManifoldsAhead(manifolds, manifoldCount, m);
+        btPersistentManifold* manifold = manifolds[m];
         if (scanTick && manifold->getNumContacts() != 0)
         {
             if (MayFormSeveralManifolds(manifold->getBody0()) || MayFormSeveralManifolds(manifold->getBody1()))

@@ -1,4 +1,5 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/BodySyncRecord.h"
 #include "Runtime/Dynamics/SharedCollisionMeshes.h"
 #include <algorithm>
 #include <cmath>
@@ -46,8 +47,6 @@ constexpr float kUnloadedMinPenetration = 1.0F;
 constexpr uint32_t kActorGroupNotify[3] = {0, kKitNotifyOnStartTouch | kKitNotifyOnEndTouch,
                                            kKitNotifyOnStartTouch | kKitNotifyOnEndTouch | kKitNotifyOnTouch};
 constexpr int kMaxClothScenes = 32;
-// Message-interest bit of a component that wants "OnDidVelocityChange".
-constexpr uint32_t kInterestVelocityChange = 1u << 5;
 
 // Module-wide kit objects: main thread only, from module start to module end.
 PhysicsKitSDK* s_SDK = nullptr;
@@ -170,40 +169,84 @@ bool OnlySelfHearsPoseWrite(GameObject& gameObject, const Transform& transform, 
     return true;
 }
 
-// The passes over the moved bodies reach each Rigidbody through its actor:
-// the one eight places ahead is asked for, all three of its cache lines that
-// the passes read (its actor, links, flags and interpolation node).
-void PrefetchBodyAhead(const std::vector<PhysicsKitActor*>& moved, size_t i)
+// A pose write reads the Transform's pose, flags, children and parent link,
+// over four cache lines.
+void PrefetchTransform(const Transform* transform)
 {
-    if (i + 8 >= moved.size())
-        return;
-    if (const char* body = static_cast<const char*>(moved[i + 8]->userData))
-    {
-        __builtin_prefetch(body);
-        __builtin_prefetch(body + 64);
-        __builtin_prefetch(body + 128);
-    }
-}
-
-// The Transform is the first component once a game object is set up; a pose
-// write reads its pose, flags, children and parent link, over four cache lines.
-void PrefetchTransformOf(GameObject& gameObject)
-{
-    const GameObject::ComponentList& components = gameObject.GetComponentListInternal();
-    if (components.Empty())
-        return;
-    if (const char* transform = reinterpret_cast<const char*>(components[0].component.AddressIfResolved()))
-    {
+    if (const char* address = reinterpret_cast<const char*>(transform))
         for (size_t line = 0; line < 4; ++line)
-            __builtin_prefetch(transform + line * 64);
-    }
+            __builtin_prefetch(address + line * 64);
 }
 
-// Both cache lines of a body's interpolation node, which the passes read and write.
-void PrefetchNode(const InterpolationNode* node)
+void PrefetchRecord(const BodySyncRecord* record)
 {
-    PrefetchForRead(node);
-    PrefetchForRead(reinterpret_cast<const char*>(node) + sizeof(InterpolationNode) - 1);
+    __builtin_prefetch(record);
+    __builtin_prefetch(reinterpret_cast<const char*>(record) + 64);
+}
+
+// The passes over the moved bodies ask for what they read ahead, stage by
+// stage, each stage through what the one before it brought: the actor, then
+// its record and pose, then the Transform the record names (only a hint: the
+// record is asked whether it still holds). Each stage runs this many bodies
+// ahead of the body being written.
+constexpr size_t kActorsAhead = 12;
+constexpr size_t kRecordsAhead = 8;
+constexpr size_t kTransformsAhead = 4;
+
+BodySyncRecord* RecordOfMoved(const std::vector<PhysicsKitActor*>& moved, std::vector<BodySyncRecord>& records, size_t i)
+{
+    const int32_t slot = moved[i]->userIndex;
+    return slot >= 0 && static_cast<size_t>(slot) < records.size() ? &records[slot] : nullptr;
+}
+
+void PrefetchMovedStages(const std::vector<PhysicsKitActor*>& moved, std::vector<BodySyncRecord>& records, size_t i, bool actors,
+                         bool recordsAndPoses, bool transforms)
+{
+    const size_t n = moved.size();
+    if (actors && i + kActorsAhead < n)
+        __builtin_prefetch(moved[i + kActorsAhead]);
+    if (recordsAndPoses && i + kRecordsAhead < n)
+        if (const BodySyncRecord* record = RecordOfMoved(moved, records, i + kRecordsAhead))
+        {
+            PrefetchRecord(record);
+            moved[i + kRecordsAhead]->PrefetchPose();
+        }
+    if (transforms && i + kTransformsAhead < n)
+        if (const BodySyncRecord* record = RecordOfMoved(moved, records, i + kTransformsAhead))
+            PrefetchTransform(record->transform);
+}
+
+// Before the first body: what the stages would have asked for in the
+// iterations before it.
+void PrefetchMovedStart(const std::vector<PhysicsKitActor*>& moved, std::vector<BodySyncRecord>& records)
+{
+    const size_t n = moved.size();
+    for (size_t i = 0; i < std::min(n, kActorsAhead); ++i)
+        __builtin_prefetch(moved[i]);
+    for (size_t i = 0; i < std::min(n, kRecordsAhead); ++i)
+        if (const BodySyncRecord* record = RecordOfMoved(moved, records, i))
+        {
+            PrefetchRecord(record);
+            moved[i]->PrefetchPose();
+        }
+    for (size_t i = 0; i < std::min(n, kTransformsAhead); ++i)
+        if (const BodySyncRecord* record = RecordOfMoved(moved, records, i))
+            PrefetchTransform(record->transform);
+}
+
+// As the stages above, for the write-back's records sorted by depth, which
+// the sort just read: the records' poses and the actors' poses, then the Transforms.
+void PrefetchSortedStage(const std::vector<int32_t>& slots, std::vector<BodySyncRecord>& records, size_t i, bool poses, bool transforms)
+{
+    if (poses && i < slots.size())
+    {
+        const BodySyncRecord& record = records[slots[i]];
+        __builtin_prefetch(reinterpret_cast<const char*>(&record) + 64);
+        if (record.actor != nullptr)
+            record.actor->PrefetchPose();
+    }
+    if (transforms && i < slots.size())
+        PrefetchTransform(records[slots[i]].transform);
 }
 
 // Writes a simulated or smoothed pose. What the notice would do when nobody
@@ -466,6 +509,17 @@ void RebuildEmptyPhysicsScene()
 
 // ---- PhysicsManager ---------------------------------------------------------
 
+// A smoothed pose waiting to be written without the notice: the rotation is
+// the end of the blend from `from`, or the final one when `blend` is false.
+struct PhysicsManager::HeldPose
+{
+    Transform* transform;
+    Vector3f position;
+    Quaternionf from;
+    Quaternionf rotation;
+    bool blend;
+};
+
 PhysicsManager::PhysicsManager(MemoryLabel label, ObjectCreationMode mode)
     : GlobalGameManager(label, mode)
     , m_Gravity(kDefaultGravity)
@@ -601,6 +655,8 @@ void PhysicsManager::NoteTeleported(InterpolationNode& node)
     if (node.teleported == 0)
         m_TeleportedNodes.push_back(&node);
     node.teleported = 1;
+    if (BodySyncRecord* record = GetSyncRecord(node.body->GetSyncSlot()); record != nullptr && record->body == node.body)
+        record->teleported = 1;
 }
 
 void PhysicsManager::ForgetTeleported(InterpolationNode& node)
@@ -612,7 +668,11 @@ void PhysicsManager::ForgetTeleported(InterpolationNode& node)
 void PhysicsManager::ClearTeleportMarks()
 {
     for (InterpolationNode* node : m_TeleportedNodes)
+    {
         node->teleported = 0;
+        if (BodySyncRecord* record = GetSyncRecord(node->body->GetSyncSlot()); record != nullptr && record->body == node->body)
+            record->teleported = 0;
+    }
     m_TeleportedNodes.clear();
 }
 
@@ -647,6 +707,89 @@ void PhysicsManager::ApplyDefaultMaterial()
         defaultMaterial->LoadFromDesc(desc);
 }
 
+BodySyncRecord* PhysicsManager::GetSyncRecord(int32_t slot)
+{
+    return slot >= 0 && static_cast<size_t>(slot) < m_SyncRecords.size() ? &m_SyncRecords[slot] : nullptr;
+}
+
+int32_t PhysicsManager::AddSyncRecord(Rigidbody& body, PhysicsKitActor& actor)
+{
+    int32_t slot;
+    if (!m_FreeSyncSlots.empty())
+    {
+        slot = m_FreeSyncSlots.back();
+        m_FreeSyncSlots.pop_back();
+        m_SyncRecords[slot] = BodySyncRecord();
+    }
+    else
+    {
+        slot = static_cast<int32_t>(m_SyncRecords.size());
+        m_SyncRecords.emplace_back();
+    }
+    m_SyncRecords[slot].actor = &actor;
+    m_SyncRecords[slot].body = &body;
+    return slot;
+}
+
+void PhysicsManager::RemoveSyncRecord(int32_t slot)
+{
+    BodySyncRecord* record = GetSyncRecord(slot);
+    if (record == nullptr || record->body == nullptr)
+        return;
+    if (record->actor != nullptr && record->actor->userIndex == slot)
+        record->actor->userIndex = -1;
+    *record = BodySyncRecord();
+    (m_InBodyPass ? m_SyncSlotsFreedInPass : m_FreeSyncSlots).push_back(slot);
+}
+
+void PhysicsManager::EndBodyPass()
+{
+    m_InBodyPass = false;
+    m_FreeSyncSlots.insert(m_FreeSyncSlots.end(), m_SyncSlotsFreedInPass.begin(), m_SyncSlotsFreedInPass.end());
+    m_SyncSlotsFreedInPass.clear();
+}
+
+Transform* PhysicsManager::PoseTransformOf(BodySyncRecord& record)
+{
+    const uint64_t listChanges = GameObject::GetComponentListChangeCount();
+    if (record.transformListCount != listChanges)
+    {
+        record.transform = record.gameObject != nullptr ? record.body->GetPoseTransform(*record.gameObject) : nullptr;
+        record.transformListCount = listChanges;
+    }
+    return record.transform;
+}
+
+bool PhysicsManager::OnlyBodyHearsPoseWrite(BodySyncRecord& record, Transform& transform, const Component* self)
+{
+    if (transform.GetChildrenCount() != 0 || transform.GetPendingMask() != 0)
+        return false;
+    if (!transform.HasChangeInterest())
+        return true;
+    const uint64_t listChanges = GameObject::GetComponentListChangeCount();
+    if (record.soleHearerListCount == listChanges)
+        return true;
+    if (!OnlySelfHearsPoseWrite(*record.gameObject, transform, self))
+        return false;
+    // The answer is kept only when every other component's class has no
+    // handler at all or is a collider class, whose handlers both passes
+    // switch off: no handler switched on or off later can make it wrong.
+    const MessageRegistry& registry = GetMessageRegistry();
+    const int messageID = kOnTransformChanged.messageID;
+    const GameObject::ComponentList& components = record.gameObject->GetComponentListInternal();
+    for (size_t i = 0; i < components.Size(); ++i)
+    {
+        if (components[i].component.AddressIfResolved() == record.body)
+            continue;
+        const ClassID classId = components[i].classId;
+        if (registry.GetMessageCallback(classId, messageID) != nullptr &&
+            std::find(m_ColliderClassIds.begin(), m_ColliderClassIds.end(), classId) == m_ColliderClassIds.end())
+            return true;
+    }
+    record.soleHearerListCount = listChanges;
+    return true;
+}
+
 void PhysicsManager::WriteBackSimulatedPoses()
 {
     if (s_MainScene == nullptr)
@@ -656,96 +799,85 @@ void PhysicsManager::WriteBackSimulatedPoses()
     const std::vector<PhysicsKitActor*>& moved = s_MainScene->GetMovedActors();
     for (size_t i = 0; i < moved.size(); ++i)
     {
-        PrefetchBodyAhead(moved, i);
+        if (i + 16 < moved.size())
+            __builtin_prefetch(moved[i + 16]);
+        if (i + 8 < moved.size())
+            if (const BodySyncRecord* ahead = GetSyncRecord(moved[i + 8]->userIndex))
+                __builtin_prefetch(ahead);
         PhysicsKitActor* actor = moved[i];
-        auto* body = static_cast<Rigidbody*>(actor->userData);
-        if (body != nullptr && body->GetActor() == actor && body->GetDepthLink().IsInList())
-        {
-            m_MovedByDepth[body->GetDepthListIndex()].push_back(body);
-            body->GetGameObjectLink().Prefetch();
-            actor->PrefetchPose();
-            if (const InterpolationNode* node = body->GetInterpolationNode())
-                PrefetchNode(node);
-        }
+        const BodySyncRecord* record = GetSyncRecord(actor->userIndex);
+        if (record != nullptr && record->actor == actor && record->Has(BodySyncRecord::kInDepthList))
+            m_MovedByDepth[record->depth].push_back(actor->userIndex);
     }
-    // The loop below reaches each Transform through its game object's
-    // component list: both are asked for ahead, for all bodies at once.
-    for (const std::vector<Rigidbody*>& bodies : m_MovedByDepth)
-        for (const Rigidbody* body : bodies)
-            if (const GameObject* gameObject = body->GetGameObjectLink().AddressIfResolved())
-                gameObject->PrefetchComponentList();
-    for (const std::vector<Rigidbody*>& bodies : m_MovedByDepth)
-        for (const Rigidbody* body : bodies)
-            if (GameObject* gameObject = body->GetGameObjectLink().AddressIfResolved())
-                PrefetchTransformOf(*gameObject);
     SetTransformMessageEnabled(false);
-    m_WritingBack = true;
-    for (std::vector<Rigidbody*>& bodies : m_MovedByDepth)
+    m_InBodyPass = true;
+    for (std::vector<int32_t>& slots : m_MovedByDepth)
     {
-        for (Rigidbody* body : bodies)
+        for (size_t i = 0; i < slots.size(); ++i)
         {
-            if (body == nullptr)
+            // What the loop reads through each record is asked for ahead (see PrefetchMovedStages).
+            if (i == 0)
+                for (size_t j = 0; j < kRecordsAhead; ++j)
+                    PrefetchSortedStage(slots, m_SyncRecords, j, true, j < kTransformsAhead);
+            PrefetchSortedStage(slots, m_SyncRecords, i + kRecordsAhead, true, false);
+            PrefetchSortedStage(slots, m_SyncRecords, i + kTransformsAhead, false, true);
+            const int32_t slot = slots[i];
+            // A message of this write-back may add records: no reference to one outlives a write.
+            BodySyncRecord& record = m_SyncRecords[slot];
+            PhysicsKitActor* actor = record.actor;
+            if (actor == nullptr)
                 continue; // destroyed by a message of this write-back
-            PhysicsKitActor* actor = body->GetActor();
             // A kinematic body moved by its Transform is skipped for this one step only.
-            if (actor == nullptr || body->GetKinematicMovedThisStep())
+            if (record.Has(BodySyncRecord::kKinematicMovedThisStep))
             {
-                body->ClearKinematicMovedThisStep();
+                record.body->ClearKinematicMovedThisStep();
                 continue;
             }
-            GameObject* gameObject = body->GetGameObjectPtr();
-            Transform* transform = gameObject != nullptr ? body->GetPoseTransform(*gameObject) : nullptr;
+            Transform* transform = PoseTransformOf(record);
             if (transform == nullptr)
                 continue;
-            InterpolationNode* node = body->GetInterpolationNode();
-            if (node != nullptr && body->GetInterpolation() == 1)
+            const bool smoothed = record.Has(BodySyncRecord::kSmoothed);
+            if (smoothed && record.interpolation == 1)
             {
                 // Unplaced since the last step's write-back, the body began
                 // this step where that one left it.
-                if (node->writtenStep + 1 == m_FixedStepCount && node->writtenPlacement == actor->placementStamp)
+                if (record.writtenStep + 1 == m_FixedStepCount && record.writtenPlacement == actor->placementStamp)
                 {
-                    node->previousPosition = node->writtenPosition;
-                    node->previousRotation = node->writtenRotation;
+                    record.previousPosition = record.writtenPosition;
+                    record.previousRotation = record.writtenRotation;
                 }
                 else
                 {
                     const PhysicsKitPose before = actor->GetPoseBeforeStep();
-                    node->previousPosition = before.position;
-                    node->previousRotation = before.rotation;
+                    record.previousPosition = before.position;
+                    record.previousRotation = before.rotation;
                 }
             }
             const PhysicsKitPose pose = actor->GetGlobalPose();
-            if (node != nullptr)
+            if (smoothed)
             {
-                node->writtenStep = m_FixedStepCount;
-                node->writtenPlacement = actor->placementStamp;
-                node->writtenPosition = pose.position;
-                node->writtenRotation = pose.rotation;
+                record.writtenStep = m_FixedStepCount;
+                record.writtenPlacement = actor->placementStamp;
+                record.writtenPosition = pose.position;
+                record.writtenRotation = pose.rotation;
             }
             // The body's own handler ignores the write for an awake body that
             // is not kinematic (see Rigidbody::OnTransformChanged).
-            const bool silent = !body->GetIsKinematic() && !actor->IsSleeping() && OnlySelfHearsPoseWrite(*gameObject, *transform, body);
+            const bool silent = !record.Has(BodySyncRecord::kKinematic) && !actor->IsSleeping() &&
+                                OnlyBodyHearsPoseWrite(record, *transform, record.body);
+            GameObject* gameObject = record.gameObject;
             WritePose(*transform, silent, pose.position, pose.rotation);
-            if ((gameObject->GetMessageInterestMask() & kInterestVelocityChange) != 0)
+            if (m_SyncRecords[slot].Has(BodySyncRecord::kHearsVelocityChange))
             {
                 Vector3f velocity = actor->GetLinearVelocity();
                 gameObject->SendMessageToComponents(kOnDidVelocityChange,
                                                     MessageData(MessageIdentifier::kVelocityParameter, reinterpret_cast<intptr_t>(&velocity)));
             }
         }
-        bodies.clear();
+        slots.clear();
     }
-    m_WritingBack = false;
+    EndBodyPass();
     SetTransformMessageEnabled(true);
-}
-
-void PhysicsManager::ForgetMovedBody(const Rigidbody& body)
-{
-    if (!m_WritingBack)
-        return;
-    for (Rigidbody*& entry : m_MovedByDepth[body.GetDepthListIndex()])
-        if (entry == &body)
-            entry = nullptr;
 }
 
 void PhysicsManager::InterpolateBodies(float sinceStep, float fixedDeltaTime)
@@ -759,54 +891,38 @@ void PhysicsManager::InterpolateBodies(float sinceStep, float fixedDeltaTime)
     // By index: a body released by a Transform message leaves the list at once.
     const std::vector<PhysicsKitActor*> none;
     const std::vector<PhysicsKitActor*>& moved = s_MainScene != nullptr ? s_MainScene->GetMovedActors() : none;
-    // As in the write-back: each body's node, pose, game object, component
-    // list and Transform are asked for ahead, for all bodies at once, so that
-    // the loop below does not wait for them one after another.
+    m_InBodyPass = true;
     for (size_t i = 0; i < moved.size(); ++i)
     {
-        PrefetchBodyAhead(moved, i);
-        if (const auto* body = static_cast<const Rigidbody*>(moved[i]->userData))
-        {
-            const PhysicsKitActor* actor = moved[i];
-            if (const InterpolationNode* node = body->GetInterpolationNode())
-                PrefetchNode(node);
-            body->GetGameObjectLink().Prefetch();
-            actor->PrefetchPose();
-        }
-    }
-    for (const PhysicsKitActor* actor : moved)
-        if (const auto* body = static_cast<const Rigidbody*>(actor->userData))
-            if (const GameObject* gameObject = body->GetGameObjectLink().AddressIfResolved())
-                gameObject->PrefetchComponentList();
-    for (const PhysicsKitActor* actor : moved)
-        if (const auto* body = static_cast<const Rigidbody*>(actor->userData))
-            if (GameObject* gameObject = body->GetGameObjectLink().AddressIfResolved())
-                PrefetchTransformOf(*gameObject);
-    for (size_t i = 0; i < moved.size(); ++i)
-    {
+        // As in the write-back: each actor's record, pose and Transform are
+        // asked for ahead, so that the loop does not wait for them one
+        // after another.
+        if (i == 0)
+            PrefetchMovedStart(moved, m_SyncRecords);
+        PrefetchMovedStages(moved, m_SyncRecords, i, true, true, true);
         PhysicsKitActor* actor = moved[i];
-        auto* body = static_cast<Rigidbody*>(actor->userData);
-        if (body == nullptr || body->GetActor() != actor || body->GetInterpolationNode() == nullptr)
+        BodySyncRecord* found = GetSyncRecord(actor->userIndex);
+        if (found == nullptr || found->actor != actor || !found->Has(BodySyncRecord::kSmoothed))
             continue;
-        InterpolationNode& node = *body->GetInterpolationNode();
-        GameObject* gameObject = body->GetGameObjectPtr();
-        Transform* transform = gameObject != nullptr ? body->GetPoseTransform(*gameObject) : nullptr;
-        if (node.teleported != 0 || actor->IsSleeping() || transform == nullptr)
+        BodySyncRecord& record = *found;
+        Transform* transform = PoseTransformOf(record);
+        if (record.teleported != 0 || actor->IsSleeping() || transform == nullptr)
             continue;
-        const int interpolation = node.body->GetInterpolation();
+        const int interpolation = record.interpolation;
         if (interpolation != 1 && interpolation != 2)
             continue;
         // The pose this step's write-back read, unless the body was placed since.
         PhysicsKitPose pose;
-        if (node.writtenStep == m_FixedStepCount && node.writtenPlacement == actor->placementStamp)
+        if (record.writtenStep == m_FixedStepCount && record.writtenPlacement == actor->placementStamp)
         {
-            pose.position = node.writtenPosition;
-            pose.rotation = node.writtenRotation;
+            pose.position = record.writtenPosition;
+            pose.rotation = record.writtenRotation;
         }
         else
             pose = actor->GetGlobalPose();
         Vector3f position;
         Quaternionf rotation;
+        bool blend = false;
         if (interpolation == 2)
         {
             position = pose.position + actor->GetLinearVelocity() * sinceStep;
@@ -825,14 +941,40 @@ void PhysicsManager::InterpolateBodies(float sinceStep, float fixedDeltaTime)
         }
         else
         {
-            position = pose.position * t + node.previousPosition * (1.0F - t);
-            rotation = Slerp(node.previousRotation, pose.rotation, t);
+            position = pose.position * t + record.previousPosition * (1.0F - t);
+            rotation = pose.rotation;
+            blend = true;
         }
-        // Collider and body handlers are off here: only another listener hears it.
-        WritePose(*transform, OnlySelfHearsPoseWrite(*gameObject, *transform, nullptr), position, rotation);
+        // Collider and body handlers are off here: only another listener
+        // hears it, and a write it hears may run code that changes bodies
+        // still to come, so the held writes are made first and it at once.
+        // A held write changes nothing this loop reads: its Transform has
+        // no children, and the checks above read no pose of a Transform.
+        if (OnlyBodyHearsPoseWrite(record, *transform, nullptr))
+        {
+            m_HeldPoses.push_back(HeldPose{transform, position, record.previousRotation, rotation, blend});
+            continue;
+        }
+        const Quaternionf from = record.previousRotation;
+        WriteHeldPoses(t);
+        WritePose(*transform, false, position, blend ? Slerp(from, rotation, t) : rotation);
     }
+    WriteHeldPoses(t);
+    EndBodyPass();
     registry.SetHandlerEnabled(Rigidbody::kClassID, kOnTransformChanged.messageID, bodyHandlerWas);
     SetTransformMessageEnabled(true);
+}
+
+void PhysicsManager::WriteHeldPoses(float t)
+{
+    // Each rotation's blend and normalisation wait on a root and a division:
+    // in loops of their own, those of many bodies overlap.
+    for (HeldPose& held : m_HeldPoses)
+        if (held.blend)
+            held.rotation = Slerp(held.from, held.rotation, t);
+    for (const HeldPose& held : m_HeldPoses)
+        WritePose(*held.transform, true, held.position, held.rotation);
+    m_HeldPoses.clear();
 }
 
 void RunClothSceneStep(PhysicsKitScene& scene, const Vector3f& gravity, float fixedDeltaTime, float smoothedDelta)

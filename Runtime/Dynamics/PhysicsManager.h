@@ -22,6 +22,7 @@ class PhysicsKitSDK;
 class PhysicsKitScene;
 class Rigidbody;
 struct InterpolationNode;
+struct BodySyncRecord;
 
 // The project's 3D physics settings (manager slot 9) and the owner of the
 // per-depth rigid-body lists. Gravity, the layer matrix, the default material
@@ -57,10 +58,8 @@ public:
     // The simulated poses into the Transforms, parents first. Only the bodies
     // the kit's step left awake are visited; those moved by their Transform
     // this step are left alone.
+    // A body destroyed while it runs (by a message it sent) is passed over.
     void WriteBackSimulatedPoses();
-    // A body destroyed while the write-back runs (by a message it sent) is
-    // passed over.
-    void ForgetMovedBody(const Rigidbody& body);
     // `sinceStep` seconds after the last fixed step: interpolated or
     // extrapolated poses into the Transforms of the bodies that ask for it
     // and moved in the step.
@@ -70,6 +69,14 @@ public:
     void NoteTeleported(InterpolationNode& node);
     void ForgetTeleported(InterpolationNode& node);
     void ClearTeleportMarks();
+
+    // The sync records of the bodies in the main scene (see BodySyncRecord),
+    // by slot. A slot freed while a pass over the moved bodies runs is not
+    // given out again before it ends, so that the pass passes it over.
+    int32_t AddSyncRecord(Rigidbody& body, PhysicsKitActor& actor);
+    void RemoveSyncRecord(int32_t slot);
+    // Null for a slot out of the table.
+    BodySyncRecord* GetSyncRecord(int32_t slot);
 
     // Moves the link to the end of the list of that depth (63 at most) and
     // answers the depth used.
@@ -111,10 +118,22 @@ public:
     void NoteSimulateWithoutStep() { ++m_FixedStepCount; }
 
 private:
-    std::vector<Rigidbody*> m_MovedByDepth[kDepthListCount];
+    // Slots of the sync records of this write-back's bodies, by depth.
+    std::vector<int32_t> m_MovedByDepth[kDepthListCount];
+    std::vector<BodySyncRecord> m_SyncRecords;
+    std::vector<int32_t> m_FreeSyncSlots;
+    std::vector<int32_t> m_SyncSlotsFreedInPass;
+    bool m_InBodyPass = false;
+    void EndBodyPass();
+    Transform* PoseTransformOf(BodySyncRecord& record);
+    bool OnlyBodyHearsPoseWrite(BodySyncRecord& record, Transform& transform, const Component* self);
     uint32_t m_FixedStepCount = 0;
     std::vector<InterpolationNode*> m_TeleportedNodes;
-    bool m_WritingBack = false;
+    // Smoothed poses whose writes run no code, held to be written a batch at
+    // a time (see InterpolateBodies).
+    struct HeldPose;
+    std::vector<HeldPose> m_HeldPoses;
+    void WriteHeldPoses(float t);
     Vector3f m_Gravity;
     bool m_RaycastsHitTriggers;
     bool m_TransformMessageEnabled;

@@ -8,6 +8,7 @@
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Dynamics/Colliders/Collider.h"
+#include "Runtime/Dynamics/BodySyncRecord.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsReports.h"
 
@@ -67,8 +68,6 @@ Rigidbody::Rigidbody(MemoryLabel label, ObjectCreationMode mode)
 
 Rigidbody::~Rigidbody()
 {
-    if (PhysicsManager* manager = GetPhysicsManager())
-        manager->ForgetMovedBody(*this);
     ReleaseActor(false);
     m_DepthLink.RemoveFromList();
     ForgetReportsOf(this);
@@ -132,6 +131,7 @@ void Rigidbody::ResetToDefaults()
         m_CollisionDetection = 0;
     }
     m_Interpolate = 0;
+    RefreshSyncRecord();
 }
 
 // ---- Actor -------------------------------------------------------------------
@@ -196,6 +196,8 @@ void Rigidbody::ReleaseActor(bool reattach)
         PhysicsKitActor* actor = m_Actor;
         m_Actor = nullptr;
         m_InMainScene = false;
+        // The record goes while its actor still lives.
+        RefreshSyncRecord();
         actor->GetScene().ReleaseActor(*actor);
         if (reattach)
         {
@@ -206,6 +208,7 @@ void Rigidbody::ReleaseActor(bool reattach)
     DeleteInterpolationNode();
     m_AppliedCollisionDetection = m_CollisionDetection;
     m_DepthLink.RemoveFromList();
+    RefreshSyncRecord();
 }
 
 void Rigidbody::UpdateMassDistribution()
@@ -250,9 +253,72 @@ void Rigidbody::UpdateDepthListMembership()
     m_DepthLink.RemoveFromList();
     PhysicsManager* manager = GetPhysicsManager();
     GameObject* gameObject = GetGameObjectPtr();
-    if (!m_InMainScene || manager == nullptr || gameObject == nullptr || gameObject->GetTransform() == nullptr)
+    if (m_InMainScene && manager != nullptr && gameObject != nullptr && gameObject->GetTransform() != nullptr)
+        m_DepthListIndex = manager->PlaceInDepthList(gameObject->GetTransform()->GetDepth(), m_DepthLink);
+    RefreshSyncRecord();
+}
+
+void Rigidbody::RefreshSyncRecord()
+{
+    PhysicsManager* manager = GetPhysicsManager();
+    BodySyncRecord* record = manager != nullptr ? manager->GetSyncRecord(m_SyncSlot) : nullptr;
+    // A slot of a manager gone, or of this body's earlier actor, is not ours to keep.
+    if (record != nullptr && (record->body != this || record->actor != m_Actor))
+    {
+        if (record->body == this)
+            manager->RemoveSyncRecord(m_SyncSlot);
+        record = nullptr;
+    }
+    if (record == nullptr)
+        m_SyncSlot = -1;
+    if (m_Actor == nullptr || !m_InMainScene || manager == nullptr)
+    {
+        if (record != nullptr)
+            manager->RemoveSyncRecord(m_SyncSlot);
+        m_SyncSlot = -1;
         return;
-    m_DepthListIndex = manager->PlaceInDepthList(gameObject->GetTransform()->GetDepth(), m_DepthLink);
+    }
+    if (record == nullptr)
+    {
+        m_SyncSlot = manager->AddSyncRecord(*this, *m_Actor);
+        record = manager->GetSyncRecord(m_SyncSlot);
+    }
+    m_Actor->userIndex = m_SyncSlot;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (record->gameObject != gameObject)
+    {
+        record->gameObject = gameObject;
+        record->transform = nullptr;
+        record->transformListCount = 0;
+        record->soleHearerListCount = 0;
+    }
+    record->depth = static_cast<uint8_t>(m_DepthListIndex);
+    record->interpolation = m_Interpolate;
+    // A node new since the last refresh starts without kept poses.
+    if (m_InterpolationNode != nullptr && !record->Has(BodySyncRecord::kSmoothed))
+    {
+        record->writtenStep = 0;
+        record->writtenPlacement = 0;
+        record->writtenPosition = Vector3f(0, 0, 0);
+        record->writtenRotation = Quaternionf::Identity();
+        record->previousPosition = Vector3f(0, 0, 0);
+        record->previousRotation = Quaternionf::Identity();
+    }
+    record->Set(BodySyncRecord::kSmoothed, m_InterpolationNode != nullptr);
+    record->teleported = m_InterpolationNode != nullptr && m_InterpolationNode->teleported != 0 ? 1 : 0;
+    record->Set(BodySyncRecord::kInDepthList, m_DepthLink.IsInList());
+    record->Set(BodySyncRecord::kKinematic, m_IsKinematic);
+    record->Set(BodySyncRecord::kKinematicMovedThisStep, m_KinematicMovedThisStep != 0);
+    record->Set(BodySyncRecord::kHearsVelocityChange,
+                gameObject != nullptr && (gameObject->GetMessageInterestMask() & BodySyncRecord::kVelocityChangeInterest) != 0);
+}
+
+void Rigidbody::SetKinematicMovedThisStep(int32_t moved)
+{
+    m_KinematicMovedThisStep = moved;
+    if (PhysicsManager* manager = GetPhysicsManager())
+        if (BodySyncRecord* record = manager->GetSyncRecord(m_SyncSlot); record != nullptr && record->body == this)
+            record->Set(BodySyncRecord::kKinematicMovedThisStep, moved != 0);
 }
 
 void Rigidbody::TeleportToTransform()
@@ -266,7 +332,7 @@ void Rigidbody::TeleportToTransform()
     if (m_IsKinematic)
     {
         m_Actor->MoveGlobalPose(pose);
-        m_KinematicMovedThisStep = 1;
+        SetKinematicMovedThisStep(1);
     }
 }
 
@@ -290,7 +356,7 @@ void Rigidbody::OnTransformChanged(int mask)
             if ((mask & kMovedByAnimationInPhysicsStep) == 0)
                 m_Actor->SetGlobalPose(pose);
             m_Actor->MoveGlobalPose(pose);
-            m_KinematicMovedThisStep = 1;
+            SetKinematicMovedThisStep(1);
         }
         else
         {
@@ -305,7 +371,7 @@ void Rigidbody::OnTransformChanged(int mask)
             if ((mask & kMovedByAnimationInPhysicsStep) == 0)
                 m_Actor->SetGlobalOrientation(pose.rotation);
             m_Actor->MoveGlobalOrientation(pose.rotation);
-            m_KinematicMovedThisStep = 1;
+            SetKinematicMovedThisStep(1);
         }
         else
         {
@@ -320,7 +386,7 @@ void Rigidbody::OnTransformChanged(int mask)
             if ((mask & kMovedByAnimationInPhysicsStep) == 0)
                 m_Actor->SetGlobalPosition(pose.position);
             m_Actor->MoveGlobalPosition(pose.position);
-            m_KinematicMovedThisStep = 1;
+            SetKinematicMovedThisStep(1);
         }
         else
         {
@@ -354,7 +420,7 @@ void Rigidbody::AwakeAfterLoad(AwakeMode mode)
     if (active)
         TeleportToTransform();
     if (!m_IsKinematic)
-        m_KinematicMovedThisStep = 0;
+        SetKinematicMovedThisStep(0);
     if ((mode & 8) != 0 && gameObject != nullptr && gameObject->GetTransform() != nullptr)
     {
         MessageData none;
@@ -369,12 +435,14 @@ void Rigidbody::Deactivate(DeactivateMode mode)
     if (mode != kDeactivateBeforeDestroyingGameObject)
         CreateActor(false);
     m_DepthLink.RemoveFromList();
+    RefreshSyncRecord();
 }
 
 void Rigidbody::OnMessageInterestChanged(uint32_t newMask)
 {
     if (m_Actor != nullptr)
         m_Actor->SetGroup(ActorGroupFromInterestMask(newMask));
+    RefreshSyncRecord();
 }
 
 // ---- Settings ----------------------------------------------------------------
@@ -436,7 +504,7 @@ void Rigidbody::SetIsKinematic(bool kinematic)
     else
         m_Actor->ClearBodyFlag(kKitBodyKinematic);
     UpdateInterpolationNode();
-    m_KinematicMovedThisStep = 0;
+    SetKinematicMovedThisStep(0);
 }
 
 void Rigidbody::SetConstraints(int32_t mask)
@@ -491,9 +559,11 @@ void Rigidbody::UpdateInterpolationNode()
             m_InterpolationNode->teleported = 0;
             manager->NoteTeleported(*m_InterpolationNode);
         }
+        RefreshSyncRecord();
         return;
     }
     DeleteInterpolationNode();
+    RefreshSyncRecord();
 }
 
 void Rigidbody::DeleteInterpolationNode()
@@ -548,7 +618,7 @@ void Rigidbody::SetPosition(const Vector3f& position)
     {
         m_Actor->SetGlobalPosition(position);
         m_Actor->MoveGlobalPosition(position);
-        m_KinematicMovedThisStep = 0;
+        SetKinematicMovedThisStep(0);
         return;
     }
     MarkTeleported();
@@ -563,7 +633,7 @@ void Rigidbody::SetRotation(const Quaternionf& rotation)
     {
         m_Actor->SetGlobalOrientation(rotation);
         m_Actor->MoveGlobalOrientation(rotation);
-        m_KinematicMovedThisStep = 0;
+        SetKinematicMovedThisStep(0);
         return;
     }
     MarkTeleported();
@@ -577,7 +647,7 @@ void Rigidbody::SetRotationMatrix(const Quaternionf& rotation)
     if (m_IsKinematic)
     {
         m_Actor->MoveGlobalOrientation(rotation);
-        m_KinematicMovedThisStep = 0;
+        SetKinematicMovedThisStep(0);
         return;
     }
     m_Actor->SetGlobalOrientation(rotation);

@@ -15,25 +15,20 @@ struct BodySyncState;
 // The remembered pointer is only compared, never read through on its own.
 Transform* RememberedTransformOf(GameObject& gameObject, Transform*& remembered);
 
-// The smoothing state of a body with an interpolation mode, owned by the body
-// and kept in the physics manager's interpolation list.
+// The membership of a body with an interpolation mode in the physics
+// manager's interpolation list, owned by the body. The poses the smoothing
+// blends live in the body's sync record: the simulated pose the last
+// write-back gave the Transform is kept with the manager's step count and the
+// actor's placement stamp then; while both hold, it is the actor's pose
+// (within that step) or the pose the next step began from, and spares
+// converting the actor's pose again.
 struct InterpolationNode
 {
     explicit InterpolationNode(Rigidbody* owner) : link(this), body(owner) {}
     ListNode<InterpolationNode> link;
-    Vector3f previousPosition = Vector3f(0, 0, 0);
-    Quaternionf previousRotation = Quaternionf::Identity();
     Rigidbody* body;
     // Placed by hand since the last fixed step: not smoothed this frame.
     int32_t teleported = 1;
-    // The simulated pose the last write-back gave the Transform, with the
-    // physics manager's step count and the actor's placement stamp then.
-    // While both hold, it is the actor's pose (within that step) or the pose
-    // the next step began from, and spares converting the actor's pose again.
-    uint32_t writtenStep = 0;
-    uint64_t writtenPlacement = 0;
-    Vector3f writtenPosition = Vector3f(0, 0, 0);
-    Quaternionf writtenRotation = Quaternionf::Identity();
 };
 
 // Makes its game object a simulated body: one dynamic kit actor, in the main
@@ -105,7 +100,7 @@ public:
     void SetInterpolation(uint8_t mode);
     void UpdateInterpolationNode();
     InterpolationNode* GetInterpolationNode() const { return m_InterpolationNode; }
-    void ClearKinematicMovedThisStep() { m_KinematicMovedThisStep = 0; }
+    void ClearKinematicMovedThisStep() { SetKinematicMovedThisStep(0); }
 
     void SetMass(float mass);
     float GetMass() const { return m_Mass; }
@@ -132,8 +127,15 @@ public:
     // object's, found through its component list only when the first entry
     // no longer holds the one found last (a Transform replaced by another).
     Transform* GetPoseTransform(GameObject& gameObject);
+    // The slot of the body's sync record in the physics manager, -1 while
+    // its actor is not in the main scene.
+    int32_t GetSyncSlot() const { return m_SyncSlot; }
 
 private:
+    void SetKinematicMovedThisStep(int32_t moved);
+    // Writes what the sync record mirrors of the body again, or makes or
+    // drops the record as the actor entered or left the main scene.
+    void RefreshSyncRecord();
     void WakeUp();
     void MarkTeleported();
     void DeleteInterpolationNode();
@@ -156,4 +158,5 @@ private:
     int32_t m_KinematicMovedThisStep;
     InterpolationNode* m_InterpolationNode;
     Transform* m_PoseTransform = nullptr; // see RememberedTransformOf
+    int32_t m_SyncSlot = -1;
 };

@@ -59,8 +59,9 @@ public:
     uint32_t interest = 0;
     std::vector<CollisionView> collisions;
     std::vector<Vector3f> velocities;
-    // Transform-change notices heard.
+    // Transform-change notices heard, and what runs after each is counted.
     int transformChanges = 0;
+    std::function<void()> onTransformChange;
     // Runs on every collision message, after it is recorded.
     std::function<void()> onCollision;
     // Runs on every velocity message, after it is recorded.
@@ -88,7 +89,13 @@ private:
         if (self->onCollision)
             self->onCollision();
     }
-    static void TransformMessage(Object* receiver, int, MessageData&) { ++static_cast<PhysicsMessageProbe*>(receiver)->transformChanges; }
+    static void TransformMessage(Object* receiver, int, MessageData&)
+    {
+        auto* self = static_cast<PhysicsMessageProbe*>(receiver);
+        ++self->transformChanges;
+        if (self->onTransformChange)
+            self->onTransformChange();
+    }
     static void VelocityMessage(Object* receiver, int, MessageData& data)
     {
         auto* self = static_cast<PhysicsMessageProbe*>(receiver);

@@ -1,8 +1,12 @@
 // The fixed step on real Bullet through the player loop's hooks: simulated
 // poses written back parents first, what is and is not written, velocity
 // messages, and the smoothing of rendered poses between steps.
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
 #include "Runtime/Core/Math.h"
@@ -14,6 +18,11 @@ constexpr float kStep = 0.02F;
 
 class SimulationStepTest : public PhysicsTest
 {
+public:
+    // Reached by the tables of scene changes below.
+    using PhysicsTest::MakeObject;
+    using SceneTest::AddComponent;
+
 protected:
     void SetUp() override
     {
@@ -27,12 +36,16 @@ protected:
         CallModuleLoopHook(GetModuleLoopHooks().physicsFixedStep);
         m_Clock.SetInFixedStep(false);
     }
+
+public:
     Rigidbody& MakeBall(const char* name, const Vector3f& position, GameObject* parent = nullptr)
     {
         GameObject& ball = MakeObject(name, position, parent);
         AddComponent<SphereCollider>(ball);
         return AddComponent<Rigidbody>(ball);
     }
+
+protected:
     PhysicsMessageProbe& AddProbe(GameObject& gameObject, const char* label, uint32_t interest = 0)
     {
         PhysicsMessageProbe& probe = AddComponent<PhysicsMessageProbe>(gameObject);
@@ -261,6 +274,86 @@ TEST_F(SimulationStepTest, WrittenAndSmoothedPosesReachOtherListenersChildrenAnd
     ExpectNear(TransformOf(rider).GetPosition(), PositionOf(carrier) + Vector3f(0, 1, 0), 1e-5F);
 }
 
+// The smoothing writes the poses nobody hears a batch at a time. A pose that
+// is heard runs code: every body before it must show its smoothed pose by
+// then, and a body that code destroys must never be written afterwards.
+TEST_F(SimulationStepTest, AListenerOfASmoothedPoseSeesTheBodiesBeforeItSmoothedAndMayDestroyOthers)
+{
+    std::vector<Rigidbody*> bodies;
+    for (int i = 0; i < 6; ++i)
+        bodies.push_back(&MakeBall("Ball", Vector3f(static_cast<float>(i) * 3.0F, 10, 0)));
+    Rigidbody& heard = *bodies[3];
+    PhysicsMessageProbe& probe = AddProbe(heard.GetGameObject(), "Heard");
+    for (Rigidbody* body : bodies)
+        body->SetInterpolation(1);
+    FixedStep();
+    std::vector<Vector3f> previous;
+    for (Rigidbody* body : bodies)
+        previous.push_back(body->GetActor()->GetGlobalPosition());
+    FixedStep();
+    std::vector<Vector3f> smoothed;
+    for (size_t i = 0; i < bodies.size(); ++i)
+        smoothed.push_back((previous[i] + bodies[i]->GetActor()->GetGlobalPosition()) * 0.5F);
+
+    // The order the smoothing visits the bodies in: the kit's moved list.
+    const std::vector<PhysicsKitActor*>& moved = GetMainPhysicsScene()->GetMovedActors();
+    ASSERT_EQ(moved.size(), bodies.size());
+    std::vector<ptrdiff_t> places;
+    for (Rigidbody* body : bodies)
+        places.push_back(std::find(moved.begin(), moved.end(), body->GetActor()) - moved.begin());
+    const ptrdiff_t heardAt = places[3];
+    ASSERT_GT(heardAt, 0) << "some body is smoothed before the heard one";
+    // One body visited before the heard one and one after it are destroyed by its listener.
+    size_t doomedBefore = bodies.size();
+    size_t doomedAfter = bodies.size();
+    for (size_t i = 0; i < bodies.size(); ++i)
+    {
+        if (places[i] < heardAt && doomedBefore == bodies.size())
+            doomedBefore = i;
+        if (places[i] > heardAt)
+            doomedAfter = i;
+    }
+    ASSERT_LT(doomedBefore, bodies.size());
+    ASSERT_LT(doomedAfter, bodies.size());
+
+    int checked = 0;
+    bool heardOnce = false;
+    probe.onTransformChange = [&] {
+        if (std::exchange(heardOnce, true))
+            return;
+        for (size_t i = 0; i < bodies.size(); ++i)
+        {
+            if (places[i] >= heardAt)
+                continue;
+            SCOPED_TRACE(i);
+            ExpectNear(PositionOf(*bodies[i]), smoothed[i], 1e-4F);
+            ++checked;
+        }
+        for (size_t doomed : {doomedBefore, doomedAfter})
+            DestroyObjectImmediate(&std::exchange(bodies[doomed], nullptr)->GetGameObject());
+    };
+    m_Clock.SetTime(m_Clock.GetFixedTime() + kStep * 0.5);
+    CallModuleLoopHook(GetModuleLoopHooks().physicsInterpolate);
+    EXPECT_EQ(checked, heardAt) << "every body before the heard one was looked at";
+    for (size_t i = 0; i < bodies.size(); ++i)
+    {
+        if (bodies[i] == nullptr)
+            continue;
+        SCOPED_TRACE(i);
+        if (places[i] <= heardAt)
+        {
+            ExpectNear(PositionOf(*bodies[i]), smoothed[i], 1e-4F);
+            continue;
+        }
+        // A body moved into a destroyed one's place in the list may be
+        // passed over this frame: then it shows its simulated pose.
+        const Vector3f shown = PositionOf(*bodies[i]);
+        const bool smoothedOrSimulated =
+            Magnitude(shown - smoothed[i]) < 1e-4F || shown == bodies[i]->GetActor()->GetGlobalPosition();
+        EXPECT_TRUE(smoothedOrSimulated) << shown.y;
+    }
+}
+
 TEST_F(SimulationStepTest, ABodyDestroyedByAMessageOfTheWriteBackIsPassedOver)
 {
     Rigidbody& first = MakeBall("First", Vector3f(0, 10, 0));
@@ -447,5 +540,189 @@ TEST_F(SimulationStepTest, SmoothingFollowsPlacementsThatMarkNoTeleport)
         const Transform& transform = TransformOf(ball.GetGameObject());
         ExpectNear(transform.GetPosition(), (from.position + to.position) * 0.5F, 1e-4F);
         EXPECT_TRUE(CompareApproximately(transform.GetRotation(), Slerp(from.rotation, to.rotation, 0.5F), 1e-4F));
+    }
+}
+
+namespace
+{
+// Steps once and checks every body the step left awake: its Transform holds
+// the simulated pose after the write-back, the blend of the poses before and
+// after the step half a step later when it interpolates, and the simulated
+// pose again once restored.
+void ExpectTransformsFollowBodies(const std::vector<Rigidbody*>& bodies, const std::function<void()>& step, FakeTimeManager& clock)
+{
+    std::vector<Vector3f> before;
+    for (Rigidbody* body : bodies)
+        before.push_back(body->GetActor()->GetGlobalPosition());
+    step();
+    for (size_t i = 0; i < bodies.size(); ++i)
+    {
+        SCOPED_TRACE(bodies[i]->GetGameObject().GetName());
+        if (!bodies[i]->IsSleeping())
+            EXPECT_EQ(bodies[i]->GetGameObject().GetTransform()->GetPosition(), bodies[i]->GetActor()->GetGlobalPosition());
+    }
+    clock.SetTime(clock.GetFixedTime() + kStep * 0.5);
+    CallModuleLoopHook(GetModuleLoopHooks().physicsInterpolate);
+    for (size_t i = 0; i < bodies.size(); ++i)
+    {
+        SCOPED_TRACE(bodies[i]->GetGameObject().GetName());
+        const Vector3f simulated = bodies[i]->GetActor()->GetGlobalPosition();
+        const Vector3f shown = bodies[i]->GetGameObject().GetTransform()->GetPosition();
+        if (bodies[i]->GetInterpolation() == 1 && !bodies[i]->IsSleeping())
+            ExpectNear(shown, (before[i] + simulated) * 0.5F, 1e-4F);
+        else if (bodies[i]->GetInterpolation() == 0)
+            EXPECT_EQ(shown, simulated);
+    }
+    CallModuleLoopHook(GetModuleLoopHooks().physicsRestorePoses);
+    for (size_t i = 0; i < bodies.size(); ++i)
+    {
+        SCOPED_TRACE(bodies[i]->GetGameObject().GetName());
+        EXPECT_EQ(bodies[i]->GetGameObject().GetTransform()->GetPosition(), bodies[i]->GetActor()->GetGlobalPosition());
+    }
+}
+} // namespace
+
+// What the passes keep of each body (its actor, Transform, depth, kinematic
+// and interpolation state, the poses it blends) follows every change made
+// between steps through the components' own calls: after each, and over the
+// steps that follow, every body's Transform ends where the body is.
+TEST_F(SimulationStepTest, TheStepsPassesFollowBodiesChangedBetweenSteps)
+{
+    struct Case
+    {
+        const char* name;
+        // Changes the scene between steps; may add bodies to or take them from the list.
+        std::function<void(SimulationStepTest&, std::vector<Rigidbody*>&)> change;
+        // The first this many bodies were placed by hand: not smoothed (their Transforms
+        // left alone) before the next step.
+        size_t placed = 0;
+    };
+    const Case cases[] = {
+        {"a body added", [](SimulationStepTest& t, std::vector<Rigidbody*>& bodies) {
+             Rigidbody& added = t.MakeBall("Added", Vector3f(30, 12, 0));
+             added.SetInterpolation(1);
+             bodies.push_back(&added);
+         }},
+        {"a body's game object destroyed", [](SimulationStepTest&, std::vector<Rigidbody*>& bodies) {
+             DestroyObjectImmediate(&bodies[1]->GetGameObject());
+             bodies.erase(bodies.begin() + 1);
+         }},
+        {"a body's Rigidbody destroyed, its slot taken by a new one", [](SimulationStepTest& t, std::vector<Rigidbody*>& bodies) {
+             GameObject& left = bodies[0]->GetGameObject();
+             DestroyObjectImmediate(bodies[0]);
+             bodies.erase(bodies.begin());
+             Rigidbody& again = t.AddComponent<Rigidbody>(left);
+             again.SetInterpolation(1);
+             bodies.push_back(&again);
+         }},
+        {"a game object deactivated and activated again", [](SimulationStepTest&, std::vector<Rigidbody*>& bodies) {
+             bodies[2]->GetGameObject().SetActive(false);
+             bodies[2]->GetGameObject().SetActive(true);
+         }},
+        {"a Transform moved under another game object", [](SimulationStepTest& t, std::vector<Rigidbody*>& bodies) {
+             GameObject& holder = t.MakeObject("Holder", Vector3f(-7, 3, 2));
+             TransformOf(bodies[0]->GetGameObject()).SetParent(&TransformOf(holder));
+         }},
+        {"a Transform moved back to the root", [](SimulationStepTest&, std::vector<Rigidbody*>& bodies) {
+             TransformOf(bodies[0]->GetGameObject()).SetParent(nullptr);
+         }},
+        {"interpolation switched off, to extrapolation and back", [](SimulationStepTest&, std::vector<Rigidbody*>& bodies) {
+             bodies[1]->SetInterpolation(0);
+             bodies[2]->SetInterpolation(2);
+             bodies[3]->SetInterpolation(0);
+             bodies[3]->SetInterpolation(1);
+         }},
+        {"a body made kinematic and dynamic again", [](SimulationStepTest&, std::vector<Rigidbody*>& bodies) {
+             bodies[3]->SetIsKinematic(true);
+             bodies[3]->SetIsKinematic(false);
+             bodies[3]->SetVelocity(Vector3f(0, -1, 0));
+         }},
+        {"bodies placed by their Transform and by their position", [](SimulationStepTest&, std::vector<Rigidbody*>& bodies) {
+             TransformOf(bodies[0]->GetGameObject()).SetPosition(Vector3f(-20, 15, 4));
+             bodies[1]->SetPosition(Vector3f(20, 15, -4));
+         }, 2},
+    };
+    std::vector<Rigidbody*> bodies;
+    for (int i = 0; i < 5; ++i)
+    {
+        const std::string name = "Ball " + std::to_string(i);
+        bodies.push_back(&MakeBall(name.c_str(), Vector3f(static_cast<float>(i) * 3.0F, 20, 0)));
+        bodies.back()->SetInterpolation(1);
+    }
+    const auto step = [this] { FixedStep(); };
+    ExpectTransformsFollowBodies(bodies, step, m_Clock);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.change(*this, bodies);
+        std::vector<Vector3f> shownBefore;
+        for (Rigidbody* body : bodies)
+            shownBefore.push_back(PositionOf(*body));
+        m_Clock.SetTime(m_Clock.GetFixedTime() + kStep * 0.75);
+        CallModuleLoopHook(GetModuleLoopHooks().physicsInterpolate);
+        for (size_t i = 0; i < c.placed; ++i)
+            EXPECT_EQ(PositionOf(*bodies[i]), shownBefore[i]) << bodies[i]->GetGameObject().GetName();
+        CallModuleLoopHook(GetModuleLoopHooks().physicsRestorePoses);
+        FixedStep();
+        for (int i = 0; i < 3; ++i)
+            ExpectTransformsFollowBodies(bodies, step, m_Clock);
+    }
+}
+
+// A listener of a pose written by the write-back or the smoothing may destroy
+// bodies still to come and make new ones: those destroyed are passed over,
+// and the new ones (which may take the places the destroyed ones left)
+// follow their own bodies from the next step.
+TEST_F(SimulationStepTest, BodiesDestroyedAndMadeByAListenerOfEitherPassLeaveNoStaleState)
+{
+    for (const bool whileSmoothing : {false, true})
+    {
+        SCOPED_TRACE(whileSmoothing ? "heard while smoothing" : "heard in the write-back");
+        const float z = whileSmoothing ? 40.0F : 0.0F;
+        std::vector<Rigidbody*> bodies;
+        Rigidbody& first = MakeBall("First", Vector3f(0, 20, z));
+        first.SetInterpolation(1);
+        bodies.push_back(&first);
+        GameObject& holder = MakeObject("Holder", Vector3f(5, 0, z));
+        std::vector<GameObject*> doomed;
+        for (int i = 0; i < 3; ++i)
+        {
+            Rigidbody& deeper = MakeBall("Deeper", Vector3f(5.0F + static_cast<float>(i) * 3.0F, 20, z), &holder);
+            deeper.SetInterpolation(1);
+            doomed.push_back(&deeper.GetGameObject());
+        }
+        PhysicsMessageProbe& probe = AddProbe(first.GetGameObject(), "First");
+        bool armed = !whileSmoothing;
+        // Parents first: in the write-back the deeper bodies come after the one heard.
+        probe.onTransformChange = [&] {
+            if (!armed)
+                return;
+            for (GameObject* gameObject : std::exchange(doomed, {}))
+            {
+                DestroyObjectImmediate(gameObject);
+                Rigidbody& made = MakeBall("Made", Vector3f(static_cast<float>(bodies.size()) * 3.0F, 25, z + 5.0F));
+                made.SetInterpolation(bodies.size() % 2 == 0 ? 1 : 2);
+                bodies.push_back(&made);
+            }
+        };
+        FixedStep();
+        if (whileSmoothing)
+        {
+            FixedStep();
+            armed = true;
+            m_Clock.SetTime(m_Clock.GetFixedTime() + kStep * 0.5);
+            CallModuleLoopHook(GetModuleLoopHooks().physicsInterpolate);
+            CallModuleLoopHook(GetModuleLoopHooks().physicsRestorePoses);
+        }
+        ASSERT_TRUE(doomed.empty());
+        ASSERT_EQ(bodies.size(), 4u);
+        armed = false;
+        FixedStep();
+        const auto step = [this] { FixedStep(); };
+        for (int i = 0; i < 3; ++i)
+            ExpectTransformsFollowBodies(bodies, step, m_Clock);
+        for (Rigidbody* body : bodies)
+            DestroyObjectImmediate(&body->GetGameObject());
+        DestroyObjectImmediate(&holder);
     }
 }
