@@ -18,6 +18,7 @@ struct ClothSceneJobData
     float fixedDeltaTime;
     float smoothedDelta;
 };
+class PhysicsKitActor;
 class PhysicsKitSDK;
 class PhysicsKitScene;
 class Rigidbody;
