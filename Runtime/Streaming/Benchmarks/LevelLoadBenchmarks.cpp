@@ -8,6 +8,7 @@
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/GlobalManagerLoading.h"
 #include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/Core/Files.h"
@@ -25,9 +26,11 @@
 
 // A replacing load of a scene of 1,000 game objects with their transforms
 // (2,000 objects) through the level operation, read on the loading thread
-// and integrated in the frame's steps, against loading (and so waking) every
-// object of the same file on the main thread, alternately in one run; "ratio"
-// is the first over the second. Unloading what each load made is not timed.
+// and integrated in the frame's steps, against the same replacing load done
+// on the main thread (every object of the file loaded and so woken, then what
+// the completion does besides: the level managers, the file's close, the
+// refresh and "OnLevelWasLoaded"), alternately in one run; "ratio" is the
+// first over the second. Unloading what each load made is not timed.
 // Target: at most 1.5.
 //
 // must_complete 0: one step a frame until the load has finished, the main
@@ -42,6 +45,7 @@ namespace
 constexpr int kGameObjectCount = 1000;
 constexpr std::chrono::microseconds kFramePeriod{100};
 const char* const kSceneFile = "level1";
+constexpr int32_t kLevelIndex = 1;
 
 struct LevelLoadEngine
 {
@@ -125,6 +129,30 @@ struct LevelLoadEngine
         }
     }
 
+    // The same replacing load without the loading thread: the scene that is
+    // already gone unloaded, every object loaded (and so checked and woken),
+    // the level managers the file lacks made and woken, the file closed, the
+    // engine refreshed and every game object told, as the completion does.
+    void MainThreadReplacingLoad()
+    {
+        UnloadCurrentScene();
+        PersistentManager* manager = PersistentManagerInstance();
+        // Scene objects, as the level operation reads them: not assets of
+        // the file, so the refresh's unload of unused assets leaves them.
+        for (InstanceID id : fileIds)
+        {
+            Object* object = manager->LoadObject(id);
+            benchmark::DoNotOptimize(object);
+            if (object != nullptr)
+                object->SetPersistent(false);
+        }
+        AwakeAfterLoadQueue noManagersRead(kMemSerialization);
+        AwakeManagersAfterLevelLoad(noManagersRead);
+        manager->UnloadFile(kSceneFile);
+        RefreshAfterSceneLoad();
+        SendMessageToAllActiveGameObjects(kOnLevelWasLoaded, MessageData::FromInt(kLevelIndex));
+    }
+
     bool MainThreadLoadComplete() const
     {
         return FindLiveObject(fileIds.front()) != nullptr && FindLiveObject(fileIds.back()) != nullptr;
@@ -156,7 +184,7 @@ void BM_ReplacingLevelLoadVsMainThreadLoad(benchmark::State& state)
         PreloadManager& preload = PreloadManagerInstance();
         const double start = TestSupport::WallSeconds();
         PreloadLevelOperation* operation =
-            PreloadLevelOperation::CreateAndQueue(kSceneFile, "", 1, LevelLoadMode::kReplace, mustComplete);
+            PreloadLevelOperation::CreateAndQueue(kSceneFile, "", kLevelIndex, LevelLoadMode::kReplace, mustComplete);
         TestSupport::PacedFrames frames(kFramePeriod);
         preload.UpdateOnMainThread();
         while (!operation->HasFinished() || preload.IsBusy())
@@ -172,8 +200,7 @@ void BM_ReplacingLevelLoadVsMainThreadLoad(benchmark::State& state)
         UnloadCurrentScene();
 
         const double baselineStart = TestSupport::WallSeconds();
-        for (InstanceID id : engine.fileIds)
-            benchmark::DoNotOptimize(PersistentManagerInstance()->LoadObject(id));
+        engine.MainThreadReplacingLoad();
         const double baseline = TestSupport::WallSeconds() - baselineStart;
         if (!engine.MainThreadLoadComplete())
             state.SkipWithError("the main-thread load left objects out");
