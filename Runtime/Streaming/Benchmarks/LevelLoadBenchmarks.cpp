@@ -30,7 +30,8 @@
 // on the main thread (every object of the file loaded and so woken, then what
 // the completion does besides: the level managers, the file's close, the
 // refresh and "OnLevelWasLoaded"), alternately in one run; "ratio" is the
-// first over the second. Unloading what each load made is not timed.
+// first over the second. Unloading what each load made is not timed, nor one
+// load each way before the timed ones.
 // Target: at most 1.5.
 //
 // must_complete 0: one step a frame until the load has finished, the main
@@ -162,15 +163,46 @@ struct LevelLoadEngine
     std::vector<InstanceID> fileIds;
 };
 
-LevelLoadEngine& TheEngine()
-{
-    static LevelLoadEngine engine;
-    return engine;
-}
-
 size_t LiveGameObjectCount()
 {
     return FindAllObjectsOfClass(GameObject::kClassID, nullptr, false);
+}
+
+// The timed part of a replacing load through the level operation, the
+// current scene already gone. The operation is left to the caller.
+double TimeLevelOperation(bool mustComplete, PreloadLevelOperation*& operation)
+{
+    PreloadManager& preload = PreloadManagerInstance();
+    const double start = TestSupport::WallSeconds();
+    operation = PreloadLevelOperation::CreateAndQueue(kSceneFile, "", kLevelIndex, LevelLoadMode::kReplace, mustComplete);
+    TestSupport::PacedFrames frames(kFramePeriod);
+    preload.UpdateOnMainThread();
+    while (!operation->HasFinished() || preload.IsBusy())
+    {
+        frames.WaitForNextFrame();
+        preload.UpdateOnMainThread();
+    }
+    preload.UpdateOnMainThread();
+    return TestSupport::WallSeconds() - start;
+}
+
+LevelLoadEngine& TheEngine()
+{
+    static LevelLoadEngine engine;
+    static const bool warm = [] {
+        // One untimed load each way first. Otherwise only the first timed
+        // level operation starts the loading thread, and only the first
+        // loads of the process grow the engine's tables.
+        PreloadLevelOperation* operation = nullptr;
+        TimeLevelOperation(false, operation);
+        operation->RemoveReference();
+        UnloadCurrentScene();
+        engine.MainThreadReplacingLoad();
+        engine.DestroyMainThreadLoad();
+        return true;
+    }();
+    (void)warm;
+    return engine;
 }
 
 void BM_ReplacingLevelLoadVsMainThreadLoad(benchmark::State& state)
@@ -181,19 +213,8 @@ void BM_ReplacingLevelLoadVsMainThreadLoad(benchmark::State& state)
     for (auto _ : state)
     {
         UnloadCurrentScene();
-        PreloadManager& preload = PreloadManagerInstance();
-        const double start = TestSupport::WallSeconds();
-        PreloadLevelOperation* operation =
-            PreloadLevelOperation::CreateAndQueue(kSceneFile, "", kLevelIndex, LevelLoadMode::kReplace, mustComplete);
-        TestSupport::PacedFrames frames(kFramePeriod);
-        preload.UpdateOnMainThread();
-        while (!operation->HasFinished() || preload.IsBusy())
-        {
-            frames.WaitForNextFrame();
-            preload.UpdateOnMainThread();
-        }
-        preload.UpdateOnMainThread();
-        const double seconds = TestSupport::WallSeconds() - start;
+        PreloadLevelOperation* operation = nullptr;
+        const double seconds = TimeLevelOperation(mustComplete, operation);
         operation->RemoveReference();
         if (LiveGameObjectCount() != static_cast<size_t>(kGameObjectCount))
             state.SkipWithError("the level operation did not load the whole scene");
