@@ -170,8 +170,11 @@ void PreloadManager::LoadingThreadLoop()
             std::atomic_thread_fence(std::memory_order_seq_cst);
             m_BusyLock.Unlock();
             NotifyHandover();
+            // The main thread's finish also concludes the operation (its
+            // callbacks may have released it already): nothing of it is
+            // touched here any more.
             m_IntegrationDone.WaitForSignal();
-            m_BusyLock.Lock();
+            continue;
         }
         {
             MutexLock queue(m_QueueLock);
@@ -221,6 +224,14 @@ void PreloadManager::ProcessMainThreadStep(bool force)
         if (awaiting == m_StalledDrainLogged)
             m_StalledDrainLogged = nullptr; // a later operation at this address logs again
         awaiting->FinishOnMainThread();
+        // Concluded here rather than by the loading thread once it wakes: the
+        // callbacks below run in this step and the manager is idle after it,
+        // however long the thread takes to wake.
+        {
+            MutexLock queue(m_QueueLock);
+            m_Finished.push_back(awaiting);
+            m_Current = nullptr;
+        }
         std::atomic_thread_fence(std::memory_order_seq_cst);
         m_IntegrationDone.Signal();
     }
@@ -308,7 +319,8 @@ void PreloadManager::DrainSynchronously()
             }
             return;
         }
-        if (!HasObjectsAwaitingIntegration())
+        // A step that concluded the last operation leaves nothing to wait for.
+        if (!HasObjectsAwaitingIntegration() && IsBusy())
             WaitForLoadingThread(handoversSeen);
     }
     // The last operation may have finished after the last step: its

@@ -8,6 +8,7 @@
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/GlobalManagerLoading.h"
 #include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/Core/Files.h"
@@ -25,9 +26,12 @@
 
 // A replacing load of a scene of 1,000 game objects with their transforms
 // (2,000 objects) through the level operation, read on the loading thread
-// and integrated in the frame's steps, against loading (and so waking) every
-// object of the same file on the main thread, alternately in one run; "ratio"
-// is the first over the second. Unloading what each load made is not timed.
+// and integrated in the frame's steps, against the same replacing load done
+// on the main thread (every object of the file loaded and so woken, then what
+// the completion does besides: the level managers, the file's close, the
+// refresh and "OnLevelWasLoaded"), alternately in one run; "ratio" is the
+// first over the second. Unloading what each load made is not timed, nor one
+// load each way before the timed ones.
 // Target: at most 1.5.
 //
 // must_complete 0: one step a frame until the load has finished, the main
@@ -42,6 +46,7 @@ namespace
 constexpr int kGameObjectCount = 1000;
 constexpr std::chrono::microseconds kFramePeriod{100};
 const char* const kSceneFile = "level1";
+constexpr int32_t kLevelIndex = 1;
 
 struct LevelLoadEngine
 {
@@ -125,6 +130,30 @@ struct LevelLoadEngine
         }
     }
 
+    // The same replacing load without the loading thread: the scene that is
+    // already gone unloaded, every object loaded (and so checked and woken),
+    // the level managers the file lacks made and woken, the file closed, the
+    // engine refreshed and every game object told, as the completion does.
+    void MainThreadReplacingLoad()
+    {
+        UnloadCurrentScene();
+        PersistentManager* manager = PersistentManagerInstance();
+        // Scene objects, as the level operation reads them: not assets of
+        // the file, so the refresh's unload of unused assets leaves them.
+        for (InstanceID id : fileIds)
+        {
+            Object* object = manager->LoadObject(id);
+            benchmark::DoNotOptimize(object);
+            if (object != nullptr)
+                object->SetPersistent(false);
+        }
+        AwakeAfterLoadQueue noManagersRead(kMemSerialization);
+        AwakeManagersAfterLevelLoad(noManagersRead);
+        manager->UnloadFile(kSceneFile);
+        RefreshAfterSceneLoad();
+        SendMessageToAllActiveGameObjects(kOnLevelWasLoaded, MessageData::FromInt(kLevelIndex));
+    }
+
     bool MainThreadLoadComplete() const
     {
         return FindLiveObject(fileIds.front()) != nullptr && FindLiveObject(fileIds.back()) != nullptr;
@@ -134,15 +163,46 @@ struct LevelLoadEngine
     std::vector<InstanceID> fileIds;
 };
 
-LevelLoadEngine& TheEngine()
-{
-    static LevelLoadEngine engine;
-    return engine;
-}
-
 size_t LiveGameObjectCount()
 {
     return FindAllObjectsOfClass(GameObject::kClassID, nullptr, false);
+}
+
+// The timed part of a replacing load through the level operation, the
+// current scene already gone. The operation is left to the caller.
+double TimeLevelOperation(bool mustComplete, PreloadLevelOperation*& operation)
+{
+    PreloadManager& preload = PreloadManagerInstance();
+    const double start = TestSupport::WallSeconds();
+    operation = PreloadLevelOperation::CreateAndQueue(kSceneFile, "", kLevelIndex, LevelLoadMode::kReplace, mustComplete);
+    TestSupport::PacedFrames frames(kFramePeriod);
+    preload.UpdateOnMainThread();
+    while (!operation->HasFinished() || preload.IsBusy())
+    {
+        frames.WaitForNextFrame();
+        preload.UpdateOnMainThread();
+    }
+    preload.UpdateOnMainThread();
+    return TestSupport::WallSeconds() - start;
+}
+
+LevelLoadEngine& TheEngine()
+{
+    static LevelLoadEngine engine;
+    static const bool warm = [] {
+        // One untimed load each way first. Otherwise only the first timed
+        // level operation starts the loading thread, and only the first
+        // loads of the process grow the engine's tables.
+        PreloadLevelOperation* operation = nullptr;
+        TimeLevelOperation(false, operation);
+        operation->RemoveReference();
+        UnloadCurrentScene();
+        engine.MainThreadReplacingLoad();
+        engine.DestroyMainThreadLoad();
+        return true;
+    }();
+    (void)warm;
+    return engine;
 }
 
 void BM_ReplacingLevelLoadVsMainThreadLoad(benchmark::State& state)
@@ -153,27 +213,15 @@ void BM_ReplacingLevelLoadVsMainThreadLoad(benchmark::State& state)
     for (auto _ : state)
     {
         UnloadCurrentScene();
-        PreloadManager& preload = PreloadManagerInstance();
-        const double start = TestSupport::WallSeconds();
-        PreloadLevelOperation* operation =
-            PreloadLevelOperation::CreateAndQueue(kSceneFile, "", 1, LevelLoadMode::kReplace, mustComplete);
-        TestSupport::PacedFrames frames(kFramePeriod);
-        preload.UpdateOnMainThread();
-        while (!operation->HasFinished() || preload.IsBusy())
-        {
-            frames.WaitForNextFrame();
-            preload.UpdateOnMainThread();
-        }
-        preload.UpdateOnMainThread();
-        const double seconds = TestSupport::WallSeconds() - start;
+        PreloadLevelOperation* operation = nullptr;
+        const double seconds = TimeLevelOperation(mustComplete, operation);
         operation->RemoveReference();
         if (LiveGameObjectCount() != static_cast<size_t>(kGameObjectCount))
             state.SkipWithError("the level operation did not load the whole scene");
         UnloadCurrentScene();
 
         const double baselineStart = TestSupport::WallSeconds();
-        for (InstanceID id : engine.fileIds)
-            benchmark::DoNotOptimize(PersistentManagerInstance()->LoadObject(id));
+        engine.MainThreadReplacingLoad();
         const double baseline = TestSupport::WallSeconds() - baselineStart;
         if (!engine.MainThreadLoadComplete())
             state.SkipWithError("the main-thread load left objects out");

@@ -351,6 +351,31 @@ TEST_F(PreloadManagerTest, AMainThreadFinishWaitsForActivationAndTheLoadingThrea
     EXPECT_EQ(m_Log.EventsStartingWith("callback"), (std::vector<std::string>{"callback level", "callback next"}));
 }
 
+TEST_F(PreloadManagerTest, TheStepThatFinishesAnOperationOnTheMainThreadCallsItBackAndLeavesTheManagerIdle)
+{
+    // Frame by frame, the step does not wait for the loading thread to wake
+    // after the finish: the operation is concluded in that step, whenever the
+    // thread gets its processor back.
+    struct Case
+    {
+        const char* name;
+        bool mustComplete;
+    };
+    for (const Case& c : {Case{"frame by frame", false}, Case{"drained", true}})
+    {
+        SCOPED_TRACE(c.name);
+        RecordingOperation& operation = Queue({c.name, 0, true, c.mustComplete});
+        const std::string finish = "finish " + std::string(c.name);
+        ASSERT_TRUE(StepUntil([&] { return !m_Log.EventsStartingWith(finish).empty(); }));
+
+        EXPECT_TRUE(operation.HasFinished());
+        EXPECT_FALSE(m_Manager->IsBusy());
+        EXPECT_EQ(m_Log.EventsStartingWith("callback " + std::string(c.name)).size(), 1u)
+            << "called back in the step of its finish";
+        EXPECT_EQ(operation.GetReferenceCount(), 1) << "the manager let its reference go";
+    }
+}
+
 TEST_F(PreloadManagerTest, AMustCompleteOperationFinishesEverythingQueuedBeforeItInTheSameStep)
 {
     Queue({"low", 0, true});
