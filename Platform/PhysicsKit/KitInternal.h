@@ -835,7 +835,6 @@ public:
     void ReleaseActor(PhysicsKitActor& actor) override;
     uint32_t GetActorCount() const override { return (uint32_t)m_Actors.size(); }
     const std::vector<PhysicsKitActor*>& GetMovedActors() const override { return m_MovedActors; }
-    const std::vector<const void*>& GetMovedUserDataHints() const override { return m_MovedUserData; }
     uint32_t GetStaticShapeCount() const override;
     PhysicsKitShape* RaycastClosestShape(const PhysicsKitRay& ray, int32_t shapesType, PhysicsKitRaycastHit& hit, uint32_t groups, float maxDistance, uint32_t hintFlags) const override;
     uint32_t RaycastAllShapes(const PhysicsKitRay& ray, PhysicsKitRaycastReport& report, int32_t shapesType, uint32_t groups, float maxDistance, uint32_t hintFlags) const override;
@@ -963,7 +962,6 @@ private:
     std::vector<std::unique_ptr<KitActor>> m_Actors;
     // Bodies awake after the last tick; each knows its place (m_MovedIndex).
     std::vector<PhysicsKitActor*> m_MovedActors;
-    std::vector<const void*> m_MovedUserData; // index for index with the list above
 
 public:
     // Counts the ticks: a body's tick-start speeds are this tick's when
