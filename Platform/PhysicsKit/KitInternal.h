@@ -298,8 +298,10 @@ public:
     void ReloadHeightField();
 
     // What the contact-added callback reads of both shapes of every new
-    // point comes first, in the shape's first cache line.
+    // point comes first, in the shape's first cache line (the scene too,
+    // which it would otherwise wait for through the actor).
     KitActor& m_Actor;
+    KitScene& m_Scene;
     int32_t m_Type;
     uint32_t m_Flags;
     uint16_t m_Group;
@@ -1043,6 +1045,10 @@ private:
     mutable PairMaterial m_LastPairMaterial;
     std::vector<TriggerEvent> m_PendingTriggers;
     std::vector<ContactEvent> m_PendingContacts;
+    // The point lists of records delivered, emptied: the records of the
+    // next scans are made in them rather than in new storage.
+    std::vector<std::vector<PhysicsKitContactPoint>> m_SparePoints;
+    std::vector<PhysicsKitContactPoint> TakeSparePoints();
     std::vector<std::unique_ptr<KitJoint>> m_Joints;
     std::vector<std::unique_ptr<KitCloth>> m_Cloths;
     std::vector<PhysicsKitCloth*> m_ClothList;

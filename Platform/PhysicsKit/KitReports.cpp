@@ -354,7 +354,7 @@ void KitScene::CollectReports(float dt)
         const uint32_t events = ((before ? 0U : kKitNotifyOnStartTouch) | kKitNotifyOnTouch) & flags;
         if (events != 0)
         {
-            ContactEvent e{{a0, a1}, Vector3f(), Vector3f(), {}, events};
+            ContactEvent e{{a0, a1}, Vector3f(), Vector3f(), TakeSparePoints(), events};
             for (size_t i = first; i < end; ++i)
                 AddTouchPoints(*touches[i].manifold, inverseDt, false, e);
             m_PendingContacts.push_back(std::move(e));
@@ -456,7 +456,10 @@ void KitScene::NoteTouchOfTick(btPersistentManifold& manifold, float dt)
     KitActor* first = const_cast<KitActor*>(key.first);
     KitActor* second = const_cast<KitActor*>(key.second);
     ContactEvent& e = m_TouchedInStep[key];
-    e = ContactEvent{{first, second}, Vector3f(), Vector3f(), {}, 0};
+    // A pair that touched in an earlier tick of the step keeps its list for this tick's points.
+    std::vector<PhysicsKitContactPoint> points = e.points.capacity() != 0 ? std::move(e.points) : TakeSparePoints();
+    points.clear();
+    e = ContactEvent{{first, second}, Vector3f(), Vector3f(), std::move(points), 0};
     AddTouchPoints(manifold, dt > 0.0F ? 1.0F / dt : 0.0F, true, e);
 }
 
@@ -481,6 +484,28 @@ void KitScene::DeliverReports()
             pair.pointCount = (uint32_t)e.points.size();
             m_ContactReport->OnContactNotify(pair, e.events);
         }
+    triggers.clear();
+    if (m_PendingTriggers.empty())
+        m_PendingTriggers.swap(triggers);
+    for (ContactEvent& e : contacts)
+        if (e.points.capacity() != 0)
+        {
+            e.points.clear();
+            m_SparePoints.push_back(std::move(e.points));
+        }
+    // The list's storage serves the next scan too, unless a listener's call already made records in new storage.
+    contacts.clear();
+    if (m_PendingContacts.empty())
+        m_PendingContacts.swap(contacts);
+}
+
+std::vector<PhysicsKitContactPoint> KitScene::TakeSparePoints()
+{
+    if (m_SparePoints.empty())
+        return {};
+    std::vector<PhysicsKitContactPoint> points = std::move(m_SparePoints.back());
+    m_SparePoints.pop_back();
+    return points;
 }
 
 void KitScene::ForgetShape(const KitShape& shape)

@@ -122,7 +122,7 @@ bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int
         return false;
     }
     SmoothInnerEdgeContact(cp, *s1, w1, *s0, w0, partId1, index1);
-    const KitScene::PairMaterial& pair = s0->m_Actor.m_Scene.MaterialsOfPair(s0->m_Material, s1->m_Material);
+    const KitScene::PairMaterial& pair = s0->m_Scene.MaterialsOfPair(s0->m_Material, s1->m_Material);
     cp.m_combinedFriction = pair.friction;
     cp.m_combinedRestitution = pair.restitution;
     cp.m_userPersistentData =
