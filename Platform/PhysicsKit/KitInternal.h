@@ -895,6 +895,8 @@ public:
     // the report scan's own pass over the manifolds.
     void NoteTouchesOfTick(float dt);
     void NoteTouchOfTick(btPersistentManifold& manifold, float dt);
+    // The rest of the look, for a pair that asks for reports, may have moved and did not touch after the last step.
+    void NoteTouchPointsOfTick(btPersistentManifold& manifold, const KitActorPairKey& key, float dt);
     // The pending look at the last tick, made now (before the next tick changes anything).
     void FlushTickScan();
 
