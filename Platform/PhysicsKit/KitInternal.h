@@ -298,8 +298,10 @@ public:
     void ReloadHeightField();
 
     // What the contact-added callback reads of both shapes of every new
-    // point comes first, in the shape's first cache line.
+    // point comes first, in the shape's first cache line (the scene too,
+    // which it would otherwise wait for through the actor).
     KitActor& m_Actor;
+    KitScene& m_Scene;
     int32_t m_Type;
     uint32_t m_Flags;
     uint16_t m_Group;
@@ -835,7 +837,6 @@ public:
     void ReleaseActor(PhysicsKitActor& actor) override;
     uint32_t GetActorCount() const override { return (uint32_t)m_Actors.size(); }
     const std::vector<PhysicsKitActor*>& GetMovedActors() const override { return m_MovedActors; }
-    const std::vector<const void*>& GetMovedUserDataHints() const override { return m_MovedUserData; }
     uint32_t GetStaticShapeCount() const override;
     PhysicsKitShape* RaycastClosestShape(const PhysicsKitRay& ray, int32_t shapesType, PhysicsKitRaycastHit& hit, uint32_t groups, float maxDistance, uint32_t hintFlags) const override;
     uint32_t RaycastAllShapes(const PhysicsKitRay& ray, PhysicsKitRaycastReport& report, int32_t shapesType, uint32_t groups, float maxDistance, uint32_t hintFlags) const override;
@@ -894,6 +895,8 @@ public:
     // the report scan's own pass over the manifolds.
     void NoteTouchesOfTick(float dt);
     void NoteTouchOfTick(btPersistentManifold& manifold, float dt);
+    // The rest of the look, for a pair that asks for reports, may have moved and did not touch after the last step.
+    void NoteTouchPointsOfTick(btPersistentManifold& manifold, const KitActorPairKey& key, float dt);
     // The pending look at the last tick, made now (before the next tick changes anything).
     void FlushTickScan();
 
@@ -963,7 +966,6 @@ private:
     std::vector<std::unique_ptr<KitActor>> m_Actors;
     // Bodies awake after the last tick; each knows its place (m_MovedIndex).
     std::vector<PhysicsKitActor*> m_MovedActors;
-    std::vector<const void*> m_MovedUserData; // index for index with the list above
 
 public:
     // Counts the ticks: a body's tick-start speeds are this tick's when
@@ -1045,6 +1047,10 @@ private:
     mutable PairMaterial m_LastPairMaterial;
     std::vector<TriggerEvent> m_PendingTriggers;
     std::vector<ContactEvent> m_PendingContacts;
+    // The point lists of records delivered, emptied: the records of the
+    // next scans are made in them rather than in new storage.
+    std::vector<std::vector<PhysicsKitContactPoint>> m_SparePoints;
+    std::vector<PhysicsKitContactPoint> TakeSparePoints();
     std::vector<std::unique_ptr<KitJoint>> m_Joints;
     std::vector<std::unique_ptr<KitCloth>> m_Cloths;
     std::vector<PhysicsKitCloth*> m_ClothList;

@@ -248,16 +248,11 @@ void KitScene::CollectReports(float dt)
     // A step of no time (moved objects only) has fresh distances.
     const float tickDt = dt > 0.0F ? (m_LastTickDt > 0.0F ? m_LastTickDt : dt) : 0.0F;
     const float lastTickDt = m_LastTickDt;
-    auto scan = [&](btPersistentManifold* manifold, int m) {
+    // Judges a manifold of a pair that asks for reports (`moves`: a side may have moved).
+    auto judge = [&](btPersistentManifold* manifold, int m, const ActorPair& key, bool moves, const KitActor* a0, const KitActor* a1) {
+        // The look at the last tick may have dropped every point.
         if (manifold->getNumContacts() == 0)
             return;
-        const KitActor* a0 = static_cast<const KitActor*>(manifold->getBody0()->getUserPointer());
-        const KitActor* a1 = static_cast<const KitActor*>(manifold->getBody1()->getUserPointer());
-        if (a0 == nullptr || a1 == nullptr ||
-            GetActorGroupPairFlags(ActorGroupOf(manifold->getBody0()), ActorGroupOf(manifold->getBody1())) == 0)
-            return;
-        const ActorPair key = KitActorPair(manifold->getBody0(), manifold->getBody1());
-        const bool moves = MayHaveMoved(manifold->getBody0()) || MayHaveMoved(manifold->getBody1());
         // A side placed by hand has points that no tick looked at since,
         // when neither side is awake (Bullet then runs no narrow phase).
         const bool placed = !m_PlacedActors.empty() && (a0->m_PlacedSinceScan || a1->m_PlacedSinceScan);
@@ -286,6 +281,17 @@ void KitScene::CollectReports(float dt)
         if (anyTouch)
             touches.push_back(TouchingManifold{key, manifold, m});
     };
+    auto scan = [&](btPersistentManifold* manifold, int m) {
+        if (manifold->getNumContacts() == 0)
+            return;
+        const KitActor* a0 = static_cast<const KitActor*>(manifold->getBody0()->getUserPointer());
+        const KitActor* a1 = static_cast<const KitActor*>(manifold->getBody1()->getUserPointer());
+        if (a0 == nullptr || a1 == nullptr ||
+            GetActorGroupPairFlags(ActorGroupOf(manifold->getBody0()), ActorGroupOf(manifold->getBody1())) == 0)
+            return;
+        judge(manifold, m, KitActorPair(manifold->getBody0(), manifold->getBody1()),
+              MayHaveMoved(manifold->getBody0()) || MayHaveMoved(manifold->getBody1()), a0, a1);
+    };
     // One pass: each manifold is looked at for the last tick, then judged.
     // Judging a manifold asks whether its pair touched in the step, which
     // the look at any of the pair's manifolds may answer: a pair that may
@@ -302,16 +308,25 @@ void KitScene::CollectReports(float dt)
     {
         PrefetchManifoldsAhead(manifolds, manifoldCount, m);
         btPersistentManifold* manifold = manifolds[m];
-        if (scanTick && manifold->getNumContacts() != 0)
+        if (manifold->getNumContacts() == 0)
+            continue;
+        const btCollisionObject* body0 = manifold->getBody0();
+        const btCollisionObject* body1 = manifold->getBody1();
+        if (scanTick && (MayFormSeveralManifolds(body0) || MayFormSeveralManifolds(body1)))
         {
-            if (MayFormSeveralManifolds(manifold->getBody0()) || MayFormSeveralManifolds(manifold->getBody1()))
-            {
-                several.push_back(m);
-                continue;
-            }
-            NoteTouchOfTick(*manifold, lastTickDt);
+            several.push_back(m);
+            continue;
         }
-        scan(manifold, m);
+        // What the look at the last tick and the judging both ask, asked once.
+        const KitActor* a0 = static_cast<const KitActor*>(body0->getUserPointer());
+        const KitActor* a1 = static_cast<const KitActor*>(body1->getUserPointer());
+        if (a0 == nullptr || a1 == nullptr || GetActorGroupPairFlags(ActorGroupOf(body0), ActorGroupOf(body1)) == 0)
+            continue;
+        const ActorPair key = KitActorPair(body0, body1);
+        const bool moves = MayHaveMoved(body0) || MayHaveMoved(body1);
+        if (scanTick && moves && !TouchedAfterLastStep(key))
+            NoteTouchPointsOfTick(*manifold, key, lastTickDt);
+        judge(manifold, m, key, moves, a0, a1);
     }
     if (!several.empty())
     {
@@ -354,7 +369,7 @@ void KitScene::CollectReports(float dt)
         const uint32_t events = ((before ? 0U : kKitNotifyOnStartTouch) | kKitNotifyOnTouch) & flags;
         if (events != 0)
         {
-            ContactEvent e{{a0, a1}, Vector3f(), Vector3f(), {}, events};
+            ContactEvent e{{a0, a1}, Vector3f(), Vector3f(), TakeSparePoints(), events};
             for (size_t i = first; i < end; ++i)
                 AddTouchPoints(*touches[i].manifold, inverseDt, false, e);
             m_PendingContacts.push_back(std::move(e));
@@ -431,8 +446,12 @@ void KitScene::NoteTouchOfTick(btPersistentManifold& manifold, float dt)
     // Only a pair that did not touch after the last step can have touched
     // within this one alone; the scan after the step judges the others.
     const ActorPair key = KitActorPair(manifold.getBody0(), manifold.getBody1());
-    if (TouchedAfterLastStep(key))
-        return;
+    if (!TouchedAfterLastStep(key))
+        NoteTouchPointsOfTick(manifold, key, dt);
+}
+
+void KitScene::NoteTouchPointsOfTick(btPersistentManifold& manifold, const ActorPair& key, float dt)
+{
     // Pushed apart by the solver within the tick...
     bool touched = false;
     bool separates = false;
@@ -456,7 +475,10 @@ void KitScene::NoteTouchOfTick(btPersistentManifold& manifold, float dt)
     KitActor* first = const_cast<KitActor*>(key.first);
     KitActor* second = const_cast<KitActor*>(key.second);
     ContactEvent& e = m_TouchedInStep[key];
-    e = ContactEvent{{first, second}, Vector3f(), Vector3f(), {}, 0};
+    // A pair that touched in an earlier tick of the step keeps its list for this tick's points.
+    std::vector<PhysicsKitContactPoint> points = e.points.capacity() != 0 ? std::move(e.points) : TakeSparePoints();
+    points.clear();
+    e = ContactEvent{{first, second}, Vector3f(), Vector3f(), std::move(points), 0};
     AddTouchPoints(manifold, dt > 0.0F ? 1.0F / dt : 0.0F, true, e);
 }
 
@@ -481,6 +503,28 @@ void KitScene::DeliverReports()
             pair.pointCount = (uint32_t)e.points.size();
             m_ContactReport->OnContactNotify(pair, e.events);
         }
+    triggers.clear();
+    if (m_PendingTriggers.empty())
+        m_PendingTriggers.swap(triggers);
+    for (ContactEvent& e : contacts)
+        if (e.points.capacity() != 0)
+        {
+            e.points.clear();
+            m_SparePoints.push_back(std::move(e.points));
+        }
+    // The list's storage serves the next scan too, unless a listener's call already made records in new storage.
+    contacts.clear();
+    if (m_PendingContacts.empty())
+        m_PendingContacts.swap(contacts);
+}
+
+std::vector<PhysicsKitContactPoint> KitScene::TakeSparePoints()
+{
+    if (m_SparePoints.empty())
+        return {};
+    std::vector<PhysicsKitContactPoint> points = std::move(m_SparePoints.back());
+    m_SparePoints.pop_back();
+    return points;
 }
 
 void KitScene::ForgetShape(const KitShape& shape)

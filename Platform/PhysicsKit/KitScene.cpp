@@ -122,7 +122,7 @@ bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int
         return false;
     }
     SmoothInnerEdgeContact(cp, *s1, w1, *s0, w0, partId1, index1);
-    const KitScene::PairMaterial& pair = s0->m_Actor.m_Scene.MaterialsOfPair(s0->m_Material, s1->m_Material);
+    const KitScene::PairMaterial& pair = s0->m_Scene.MaterialsOfPair(s0->m_Material, s1->m_Material);
     cp.m_combinedFriction = pair.friction;
     cp.m_combinedRestitution = pair.restitution;
     cp.m_userPersistentData =
@@ -418,7 +418,6 @@ void KitScene::PostTick(btDynamicsWorld* world, btScalar dt)
         {
             a->m_MovedIndex = (int32_t)scene->m_MovedActors.size();
             scene->m_MovedActors.push_back(a);
-            scene->m_MovedUserData.push_back(a->userData);
         }
     });
     // The touches of the tick are looked at before anything moves again:
@@ -693,10 +692,8 @@ void KitScene::ReleaseActor(PhysicsKitActor& actor)
         // Swap-remove from the moved list too, keeping the indices true.
         KitActor* last = static_cast<KitActor*>(m_MovedActors.back());
         m_MovedActors[moved] = last;
-        m_MovedUserData[moved] = m_MovedUserData.back();
         last->m_MovedIndex = moved;
         m_MovedActors.pop_back();
-        m_MovedUserData.pop_back();
     }
     // Swap-remove keeps release cheap; actor order carries no meaning.
     std::swap(*it, m_Actors.back());
@@ -708,7 +705,6 @@ void KitScene::ClearMovedActors()
     for (PhysicsKitActor* a : m_MovedActors)
         static_cast<KitActor*>(a)->m_MovedIndex = -1;
     m_MovedActors.clear();
-    m_MovedUserData.clear();
 }
 
 uint32_t KitScene::GetStaticShapeCount() const

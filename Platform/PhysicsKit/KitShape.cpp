@@ -92,7 +92,7 @@ uint32_t KitShape::HeightFieldFaceMaterial(uint32_t faceID) const
 }
 
 KitShape::KitShape(KitActor& actor, const PhysicsKitShapeDesc& desc)
-    : m_Actor(actor), m_Type(desc.type), m_Flags(desc.flags), m_Group(desc.group), m_Material(desc.materialIndex),
+    : m_Actor(actor), m_Scene(actor.m_Scene), m_Type(desc.type), m_Flags(desc.flags), m_Group(desc.group), m_Material(desc.materialIndex),
       m_MeshFlags(desc.meshFlags), m_Local(ToBtNormalised(desc.localPose)), m_Dimensions(Abs(desc.dimensions)), m_Radius(desc.radius),
       m_Height(desc.height), m_HeightScale(desc.heightScale), m_RowScale(desc.rowScale), m_ColumnScale(desc.columnScale),
       m_MaterialHighBits(desc.materialIndexHighBits), m_HoleMaterial(desc.holeMaterial),

@@ -409,10 +409,6 @@ public:
     // in no particular order: the only ones whose pose it may have changed.
     // An actor released since drops out; a simulate of dt 0 empties it.
     virtual const std::vector<PhysicsKitActor*>& GetMovedActors() const = 0;
-    // Beside it, each actor's userData as the step's end found it: a walk
-    // over the list may ask the cache for what they point at without first
-    // waiting for each actor. Only a hint: the actor's own field is the truth.
-    virtual const std::vector<const void*>& GetMovedUserDataHints() const = 0;
 
     // The closest hit of a shape whose group is in groups; null when none.
     virtual PhysicsKitShape* RaycastClosestShape(const PhysicsKitRay& ray, int32_t shapesType, PhysicsKitRaycastHit& hit, uint32_t groups, float maxDistance, uint32_t hintFlags) const = 0;

@@ -338,6 +338,11 @@ void Rigidbody::TeleportToTransform()
 
 void Rigidbody::OnTransformChanged(int mask)
 {
+    // Moved in the hierarchy (itself or an ancestor): the write-back orders
+    // bodies by depth, and a child written before its parent body would be
+    // dragged away by the parent's write.
+    if ((mask & kParentChanged) != 0 && m_DepthLink.IsInList())
+        UpdateDepthListMembership();
     if (m_Actor == nullptr)
         return;
     const PhysicsManager* manager = GetPhysicsManager();

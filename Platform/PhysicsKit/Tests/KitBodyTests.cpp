@@ -371,16 +371,6 @@ bool KitBodyMovedListHolds(const PhysicsKitScene& scene, const PhysicsKitActor* 
     const std::vector<PhysicsKitActor*>& moved = scene.GetMovedActors();
     return std::find(moved.begin(), moved.end(), actor) != moved.end();
 }
-
-// The user data hints stand index for index beside the moved list.
-void ExpectHintsBesideMovedList(const PhysicsKitScene& scene)
-{
-    const std::vector<PhysicsKitActor*>& moved = scene.GetMovedActors();
-    const std::vector<const void*>& hints = scene.GetMovedUserDataHints();
-    ASSERT_EQ(hints.size(), moved.size());
-    for (size_t i = 0; i < moved.size(); ++i)
-        EXPECT_EQ(hints[i], moved[i]->userData) << i;
-}
 }
 
 TEST(PhysicsKitBody, TheMovedListHoldsTheBodiesTheStepLeftAwakeWithTheirPosesBeforeIt)
@@ -392,12 +382,7 @@ TEST(PhysicsKitBody, TheMovedListHoldsTheBodiesTheStepLeftAwakeWithTheirPosesBef
     PhysicsKitActor* kinematic = kit.Dynamic(Kit::Sphere(0.5F), Vector3f(-5, 10, 0));
     kinematic->RaiseBodyFlag(kKitBodyKinematic);
     sleeper->PutToSleep();
-    int marks[3] = {};
-    awake->userData = &marks[0];
-    sleeper->userData = &marks[1];
-    kinematic->userData = &marks[2];
     kit.Step(0.02F);
-    ExpectHintsBesideMovedList(*kit.scene);
     EXPECT_TRUE(KitBodyMovedListHolds(*kit.scene, awake));
     EXPECT_TRUE(KitBodyMovedListHolds(*kit.scene, kinematic)) << "kinematic bodies are always awake";
     EXPECT_FALSE(KitBodyMovedListHolds(*kit.scene, sleeper));
@@ -426,23 +411,19 @@ TEST(PhysicsKitBody, TheMovedListHoldsTheBodiesTheStepLeftAwakeWithTheirPosesBef
     EXPECT_LT(sleeper->GetGlobalPosition().y, 10.0F);
 
     // A released body drops out at once; the others keep their places.
-    ExpectHintsBesideMovedList(*kit.scene);
     ASSERT_NE(kit.scene->GetMovedActors().back(), awake) << "released from within the list, not from its end";
     kit.scene->ReleaseActor(*awake);
-    ExpectHintsBesideMovedList(*kit.scene);
     EXPECT_EQ(kit.scene->GetMovedActors().size(), 2u);
     EXPECT_TRUE(KitBodyMovedListHolds(*kit.scene, sleeper));
     EXPECT_TRUE(KitBodyMovedListHolds(*kit.scene, kinematic));
     kit.scene->ReleaseActor(*kinematic);
     ASSERT_EQ(kit.scene->GetMovedActors().size(), 1u);
     EXPECT_EQ(kit.scene->GetMovedActors()[0], sleeper);
-    ExpectHintsBesideMovedList(*kit.scene);
 
     // No time, no motion.
     kit.scene->Simulate(0.0F);
     kit.scene->FetchResults(true);
     EXPECT_TRUE(kit.scene->GetMovedActors().empty());
-    ExpectHintsBesideMovedList(*kit.scene);
 
     // Fixed ticks: a step too short for a tick moves nothing either, and
     // the next one that ticks lists the body again.

@@ -149,6 +149,9 @@ TEST(PhysicsKitReports, ContactReportsFollowTheActorGroupPairFlags)
             touching += (e.events & kKitNotifyOnTouch) != 0;
             EXPECT_TRUE((e.a == box && e.b == ground) || (e.a == ground && e.b == box));
             EXPECT_GT(e.points, 0U);
+            // The pair's one manifold holds 4 points at most: a record made in
+            // the storage of one delivered before holds its own points only.
+            EXPECT_LE(e.points, 4U);
             EXPECT_EQ(e.shape0, e.a->GetShape(0));
         }
         EXPECT_EQ(starts, c.starts) << c.group;

@@ -116,6 +116,48 @@ TEST_F(SimulationStepTest, AChildBodyUnderAParentBodyEndsAtItsOwnSimulatedPose)
     ExpectNear(PositionOf(child), Vector3f(3, 10, 3 * 3 * kStep), 1e-4F);
 }
 
+// The write-back places parents before children by their depth in the
+// hierarchy; a body moved under another body (or below one) between steps
+// is ordered by where it is now, or its parent's write drags it away.
+TEST_F(SimulationStepTest, AChildBodyReParentedBetweenStepsEndsAtItsOwnSimulatedPose)
+{
+    struct Case
+    {
+        const char* name;
+        bool childMadeUnderParent;
+    };
+    const Case cases[] = {
+        {"a body at the root moved under a body two levels down", false},
+        {"a parent body with its child body moved two levels down", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& top = MakeObject("Top", Vector3f(0, 0, 0));
+        GameObject& holder = MakeObject("Holder", Vector3f(0, 0, 0), &top);
+        Rigidbody& parent = MakeBall("Parent", Vector3f(0, 10, 0), c.childMadeUnderParent ? nullptr : &holder);
+        Rigidbody& child = MakeBall("Child", Vector3f(3, 10, 0), c.childMadeUnderParent ? &parent.GetGameObject() : nullptr);
+        parent.SetUseGravity(false);
+        child.SetUseGravity(false);
+        parent.SetVelocity(Vector3f(5, 0, 0));
+        child.SetVelocity(Vector3f(0, 0, 3));
+        FixedStep();
+        if (c.childMadeUnderParent)
+            TransformOf(parent.GetGameObject()).SetParent(&TransformOf(holder));
+        else
+            TransformOf(child.GetGameObject()).SetParent(&TransformOf(parent.GetGameObject()));
+        ASSERT_EQ(TransformOf(child.GetGameObject()).GetParent(), &TransformOf(parent.GetGameObject()));
+        for (int n = 0; n < 3; ++n)
+        {
+            FixedStep();
+            ExpectNear(PositionOf(parent), parent.GetActor()->GetGlobalPosition(), 1e-5F);
+            ExpectNear(PositionOf(child), child.GetActor()->GetGlobalPosition(), 1e-5F);
+        }
+        ExpectNear(PositionOf(child), Vector3f(3, 10, 4 * 3 * kStep), 1e-4F);
+        DestroyObjectImmediate(&top);
+    }
+}
+
 TEST_F(SimulationStepTest, SleepingBodiesAndKinematicBodiesMovedByTheirTransformAreNotWrittenBack)
 {
     Rigidbody& sleeper = MakeBall("Sleeper", Vector3f(0, 10, 0));
