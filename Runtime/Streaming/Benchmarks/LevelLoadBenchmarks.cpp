@@ -8,7 +8,6 @@
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/GameObjects.h"
-#include "Runtime/BaseObject/GlobalManagerLoading.h"
 #include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/Core/Files.h"
