@@ -12,7 +12,9 @@ class Transform;
 // that those passes reach from a moved actor to its Transform through one
 // record instead of through the body, its game object and its component list.
 // The body keeps it true: it is made with the body's actor in the main scene,
-// dropped with it, and written again whenever what it mirrors changes.
+// dropped with it, and written again whenever what it mirrors changes (but
+// the Transform, which the manager looks up again once any component list
+// has changed).
 struct alignas(64) BodySyncRecord
 {
     // The message-interest bit of a component that wants "OnDidVelocityChange".

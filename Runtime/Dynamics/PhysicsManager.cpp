@@ -739,12 +739,15 @@ void PhysicsManager::RemoveSyncRecord(int32_t slot)
     if (record->actor != nullptr && record->actor->userIndex == slot)
         record->actor->userIndex = -1;
     *record = BodySyncRecord();
-    (m_InBodyPass ? m_SyncSlotsFreedInPass : m_FreeSyncSlots).push_back(slot);
+    (m_BodyPassDepth > 0 ? m_SyncSlotsFreedInPass : m_FreeSyncSlots).push_back(slot);
 }
 
 void PhysicsManager::EndBodyPass()
 {
-    m_InBodyPass = false;
+    // A pass a listener started inside another ends first: the slots stay
+    // held until the outer one ends too.
+    if (--m_BodyPassDepth > 0)
+        return;
     m_FreeSyncSlots.insert(m_FreeSyncSlots.end(), m_SyncSlotsFreedInPass.begin(), m_SyncSlotsFreedInPass.end());
     m_SyncSlotsFreedInPass.clear();
 }
@@ -810,7 +813,7 @@ void PhysicsManager::WriteBackSimulatedPoses()
             m_MovedByDepth[record->depth].push_back(actor->userIndex);
     }
     SetTransformMessageEnabled(false);
-    m_InBodyPass = true;
+    ++m_BodyPassDepth;
     for (std::vector<int32_t>& slots : m_MovedByDepth)
     {
         for (size_t i = 0; i < slots.size(); ++i)
@@ -867,7 +870,10 @@ void PhysicsManager::WriteBackSimulatedPoses()
                                 OnlyBodyHearsPoseWrite(record, *transform, record.body);
             GameObject* gameObject = record.gameObject;
             WritePose(*transform, silent, pose.position, pose.rotation);
-            if (m_SyncRecords[slot].Has(BodySyncRecord::kHearsVelocityChange))
+            // The mask as well: a game object being destroyed drops its
+            // interests without telling its components.
+            if (m_SyncRecords[slot].Has(BodySyncRecord::kHearsVelocityChange) &&
+                (gameObject->GetMessageInterestMask() & BodySyncRecord::kVelocityChangeInterest) != 0)
             {
                 Vector3f velocity = actor->GetLinearVelocity();
                 gameObject->SendMessageToComponents(kOnDidVelocityChange,
@@ -891,7 +897,7 @@ void PhysicsManager::InterpolateBodies(float sinceStep, float fixedDeltaTime)
     // By index: a body released by a Transform message leaves the list at once.
     const std::vector<PhysicsKitActor*> none;
     const std::vector<PhysicsKitActor*>& moved = s_MainScene != nullptr ? s_MainScene->GetMovedActors() : none;
-    m_InBodyPass = true;
+    ++m_BodyPassDepth;
     for (size_t i = 0; i < moved.size(); ++i)
     {
         // As in the write-back: each actor's record, pose and Transform are

@@ -124,7 +124,7 @@ private:
     std::vector<BodySyncRecord> m_SyncRecords;
     std::vector<int32_t> m_FreeSyncSlots;
     std::vector<int32_t> m_SyncSlotsFreedInPass;
-    bool m_InBodyPass = false;
+    int m_BodyPassDepth = 0;
     void EndBodyPass();
     Transform* PoseTransformOf(BodySyncRecord& record);
     bool OnlyBodyHearsPoseWrite(BodySyncRecord& record, Transform& transform, const Component* self);

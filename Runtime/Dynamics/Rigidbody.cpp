@@ -23,6 +23,11 @@ void TransformChangedHandler(Object* receiver, int, MessageData& data)
     static_cast<Rigidbody*>(receiver)->OnTransformChanged(data.GetInt());
 }
 
+void TransformParentChangedHandler(Object* receiver, int, MessageData&)
+{
+    static_cast<Rigidbody*>(receiver)->OnTransformParentChanged();
+}
+
 void AnimatorMoveHandler(Object* receiver, int, MessageData& data)
 {
     if (auto* record = data.GetPointer<RootMotionRecord>())
@@ -32,6 +37,10 @@ void AnimatorMoveHandler(Object* receiver, int, MessageData& data)
 void RigidbodyInit()
 {
     RegisterMessageHandler(Rigidbody::kClassID, kOnTransformChanged, &TransformChangedHandler, MessageIdentifier::kIntParameter);
+    // Its own message: the smoothing switches the body's transform-change
+    // handler off, and a listener it runs may re-parent bodies.
+    RegisterMessageHandler(Rigidbody::kClassID, kOnTransformParentChanged, &TransformParentChangedHandler,
+                           MessageIdentifier::kNoParameter);
     RegisterMessageHandler(Rigidbody::kClassID, kOnAnimatorMoveBuiltin, &AnimatorMoveHandler, MessageIdentifier::kAnimatorMoveParameter);
 }
 
@@ -336,13 +345,17 @@ void Rigidbody::TeleportToTransform()
     }
 }
 
-void Rigidbody::OnTransformChanged(int mask)
+void Rigidbody::OnTransformParentChanged()
 {
     // Moved in the hierarchy (itself or an ancestor): the write-back orders
     // bodies by depth, and a child written before its parent body would be
     // dragged away by the parent's write.
-    if ((mask & kParentChanged) != 0 && m_DepthLink.IsInList())
+    if (m_DepthLink.IsInList())
         UpdateDepthListMembership();
+}
+
+void Rigidbody::OnTransformChanged(int mask)
+{
     if (m_Actor == nullptr)
         return;
     const PhysicsManager* manager = GetPhysicsManager();

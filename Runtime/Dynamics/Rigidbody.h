@@ -74,6 +74,7 @@ public:
     // The actor takes the Transform's world pose.
     void TeleportToTransform();
     void OnTransformChanged(int mask);
+    void OnTransformParentChanged();
     void OnAnimatorMoveBuiltin(RootMotionRecord& record);
 
     // Motion. Forces on a kinematic body are ignored.

@@ -158,6 +158,45 @@ TEST_F(SimulationStepTest, AChildBodyReParentedBetweenStepsEndsAtItsOwnSimulated
     }
 }
 
+TEST_F(SimulationStepTest, ABodyReParentedByAListenerOfTheSmoothingTakesItsNewDepth)
+{
+    // The smoothing switches the bodies' own transform handlers off; a
+    // listener it runs may still move a body in the hierarchy.
+    GameObject& top = MakeObject("Top", Vector3f(0, 0, 0));
+    GameObject& holder = MakeObject("Holder", Vector3f(0, 0, 0), &top);
+    Rigidbody& parent = MakeBall("Parent", Vector3f(0, 10, 0), &holder);
+    Rigidbody& child = MakeBall("Child", Vector3f(3, 10, 0));
+    Rigidbody& heard = MakeBall("Heard", Vector3f(-3, 10, 0));
+    for (Rigidbody* body : {&parent, &child, &heard})
+        body->SetUseGravity(false);
+    parent.SetVelocity(Vector3f(5, 0, 0));
+    child.SetVelocity(Vector3f(0, 0, 3));
+    heard.SetVelocity(Vector3f(0, 1, 0));
+    heard.SetInterpolation(1);
+    FixedStep();
+    FixedStep();
+    PhysicsMessageProbe& probe = AddProbe(heard.GetGameObject(), "Heard");
+    bool reParented = false;
+    probe.onTransformChange = [&] {
+        if (!std::exchange(reParented, true))
+            TransformOf(child.GetGameObject()).SetParent(&TransformOf(parent.GetGameObject()));
+    };
+    m_Clock.SetTime(m_Clock.GetFixedTime() + kStep * 0.5);
+    CallModuleLoopHook(GetModuleLoopHooks().physicsInterpolate);
+    ASSERT_TRUE(reParented) << "the listener heard the smoothed pose";
+    ASSERT_EQ(TransformOf(child.GetGameObject()).GetParent(), &TransformOf(parent.GetGameObject()));
+    probe.onTransformChange = nullptr;
+    for (int n = 0; n < 3; ++n)
+    {
+        FixedStep();
+        ExpectNear(PositionOf(parent), parent.GetActor()->GetGlobalPosition(), 1e-5F);
+        ExpectNear(PositionOf(child), child.GetActor()->GetGlobalPosition(), 1e-5F);
+    }
+    DestroyObjectImmediate(&heard.GetGameObject());
+    DestroyObjectImmediate(&child.GetGameObject());
+    DestroyObjectImmediate(&top);
+}
+
 TEST_F(SimulationStepTest, SleepingBodiesAndKinematicBodiesMovedByTheirTransformAreNotWrittenBack)
 {
     Rigidbody& sleeper = MakeBall("Sleeper", Vector3f(0, 10, 0));
