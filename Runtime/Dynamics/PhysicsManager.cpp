@@ -146,29 +146,6 @@ float FixedDeltaTime()
     return clock != nullptr ? clock->GetFixedDeltaTime() : 0.02F;
 }
 
-// Whether writing a body's pose to its Transform may go without the notice:
-// the Transform has no children and nothing pending, and no component of the
-// game object other than `self` has an enabled handler for the notice.
-bool OnlySelfHearsPoseWrite(GameObject& gameObject, const Transform& transform, const Component* self)
-{
-    if (transform.GetChildrenCount() != 0 || transform.GetPendingMask() != 0)
-        return false;
-    if (!transform.HasChangeInterest())
-        return true;
-    // As the send would see them: a component whose class has no enabled
-    // handler is not called (nor resolved).
-    const MessageRegistry& registry = GetMessageRegistry();
-    const int messageID = kOnTransformChanged.messageID;
-    const GameObject::ComponentList& components = gameObject.GetComponentListInternal();
-    for (size_t i = 0; i < components.Size(); ++i)
-    {
-        if (registry.GetEnabledHandler(components[i].classId, messageID) != nullptr &&
-            (self == nullptr || components[i].component.AddressIfResolved() != self))
-            return false;
-    }
-    return true;
-}
-
 // A pose write reads the Transform's pose, flags, children and parent link,
 // over four cache lines.
 void PrefetchTransform(const Transform* transform)
@@ -763,6 +740,9 @@ Transform* PhysicsManager::PoseTransformOf(BodySyncRecord& record)
     return record.transform;
 }
 
+// Whether writing a body's pose to its Transform may go without the notice:
+// the Transform has no children and nothing pending, and no component of the
+// game object other than `self` has an enabled handler for the notice.
 bool PhysicsManager::OnlyBodyHearsPoseWrite(BodySyncRecord& record, Transform& transform, const Component* self)
 {
     if (transform.GetChildrenCount() != 0 || transform.GetPendingMask() != 0)
@@ -772,24 +752,27 @@ bool PhysicsManager::OnlyBodyHearsPoseWrite(BodySyncRecord& record, Transform& t
     const uint64_t listChanges = GameObject::GetComponentListChangeCount();
     if (record.soleHearerListCount == listChanges)
         return true;
-    if (!OnlySelfHearsPoseWrite(*record.gameObject, transform, self))
-        return false;
-    // The answer is kept only when every other component's class has no
-    // handler at all or is a collider class, whose handlers both passes
-    // switch off: no handler switched on or off later can make it wrong.
+    // As the send would see them: a component whose class has no enabled
+    // handler is not called (nor resolved). The answer is kept only when
+    // every other component's class has no handler at all or is a collider
+    // class, whose handlers both passes switch off: no handler switched on or
+    // off later can make it wrong.
     const MessageRegistry& registry = GetMessageRegistry();
     const int messageID = kOnTransformChanged.messageID;
     const GameObject::ComponentList& components = record.gameObject->GetComponentListInternal();
+    bool keep = true;
     for (size_t i = 0; i < components.Size(); ++i)
     {
-        if (components[i].component.AddressIfResolved() == record.body)
-            continue;
+        const Object* component = components[i].component.AddressIfResolved();
         const ClassID classId = components[i].classId;
-        if (registry.GetMessageCallback(classId, messageID) != nullptr &&
+        if (registry.GetEnabledHandler(classId, messageID) != nullptr && (self == nullptr || component != self))
+            return false;
+        if (keep && component != record.body && registry.GetMessageCallback(classId, messageID) != nullptr &&
             std::find(m_ColliderClassIds.begin(), m_ColliderClassIds.end(), classId) == m_ColliderClassIds.end())
-            return true;
+            keep = false;
     }
-    record.soleHearerListCount = listChanges;
+    if (keep)
+        record.soleHearerListCount = listChanges;
     return true;
 }
 
