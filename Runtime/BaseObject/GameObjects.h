@@ -10,3 +10,4 @@
 #include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/ScriptComponentRules.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/Transform/TransformWriteHearers.h"

@@ -740,40 +740,12 @@ Transform* PhysicsManager::PoseTransformOf(BodySyncRecord& record)
     return record.transform;
 }
 
-// Whether writing a body's pose to its Transform may go without the notice:
-// the Transform has no children and nothing pending, and no component of the
-// game object other than `self` has an enabled handler for the notice.
+// Whether writing a body's pose may go without the notice (see
+// OnlyOwnerHearsTransformWrite): both passes switch the colliders' handlers off.
 bool PhysicsManager::OnlyBodyHearsPoseWrite(BodySyncRecord& record, Transform& transform, const Component* self)
 {
-    if (transform.GetChildrenCount() != 0 || transform.GetPendingMask() != 0)
-        return false;
-    if (!transform.HasChangeInterest())
-        return true;
-    const uint64_t listChanges = GameObject::GetComponentListChangeCount();
-    if (record.soleHearerListCount == listChanges)
-        return true;
-    // As the send would see them: a component whose class has no enabled
-    // handler is not called (nor resolved). The answer is kept only when
-    // every other component's class has no handler at all or is a collider
-    // class, whose handlers both passes switch off: no handler switched on or
-    // off later can make it wrong.
-    const MessageRegistry& registry = GetMessageRegistry();
-    const int messageID = kOnTransformChanged.messageID;
-    const GameObject::ComponentList& components = record.gameObject->GetComponentListInternal();
-    bool keep = true;
-    for (size_t i = 0; i < components.Size(); ++i)
-    {
-        const Object* component = components[i].component.AddressIfResolved();
-        const ClassID classId = components[i].classId;
-        if (registry.GetEnabledHandler(classId, messageID) != nullptr && (self == nullptr || component != self))
-            return false;
-        if (keep && component != record.body && registry.GetMessageCallback(classId, messageID) != nullptr &&
-            std::find(m_ColliderClassIds.begin(), m_ColliderClassIds.end(), classId) == m_ColliderClassIds.end())
-            keep = false;
-    }
-    if (keep)
-        record.soleHearerListCount = listChanges;
-    return true;
+    return OnlyOwnerHearsTransformWrite(*record.gameObject, transform, self, record.body, m_ColliderClassIds,
+                                        record.soleHearerListCount);
 }
 
 void PhysicsManager::WriteBackSimulatedPoses()

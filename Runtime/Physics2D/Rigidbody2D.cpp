@@ -568,48 +568,15 @@ void Rigidbody2D::AnimatorMove(RootMotionRecord& record)
 
 bool Rigidbody2D::OnlyThisHearsPoseWrite(const Transform& transform)
 {
-    // The notice of a transform with children or pending changes goes further.
-    if (transform.GetChildrenCount() != 0 || transform.GetPendingMask() != 0)
-        return false;
-    if (!transform.HasChangeInterest())
-        return true;
-    // This rigid body's own handler ignores the physics' write of its pose.
+    // This rigid body's own handler ignores the physics' write of its pose
+    // while the manager handles no transform changes, which also switches the
+    // colliders' handlers off.
     const Physics2DManager* manager = Physics2DModule::GetManager();
-    if (manager == nullptr || manager->IsHandlingTransformChanges())
-        return false;
-    // No component list changed since the list held no other possible hearer.
-    const uint64_t listChanges = GameObject::GetComponentListChangeCount();
-    if (m_SoleHearerListCount == listChanges)
-        return true;
-    m_SoleHearerListCount = 0;
     GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject == nullptr)
-        return false;
-    // As the send would see them: a component whose class has no enabled
-    // handler is not called (nor resolved). The answer is kept only when
-    // every other component's class has no handler at all or is a collider
-    // class, whose handlers the manager switches off with its transform
-    // change handling (asked above), so that no handler switched on or off
-    // later can make it wrong.
-    const MessageRegistry& registry = GetMessageRegistry();
-    const int messageID = kOnTransformChanged.messageID;
-    const std::vector<ClassID>& colliderClasses = manager->GetColliderClassIds();
-    const GameObject::ComponentList& components = gameObject->GetComponentListInternal();
-    bool keep = true;
-    for (size_t i = 0; i < components.Size(); ++i)
-    {
-        if (components[i].component.AddressIfResolved() == this)
-            continue;
-        const ClassID classId = components[i].classId;
-        if (registry.GetEnabledHandler(classId, messageID) != nullptr)
-            return false;
-        if (keep && registry.GetMessageCallback(classId, messageID) != nullptr &&
-            std::find(colliderClasses.begin(), colliderClasses.end(), classId) == colliderClasses.end())
-            keep = false;
-    }
-    if (keep)
-        m_SoleHearerListCount = listChanges;
-    return true;
+    if (manager == nullptr || manager->IsHandlingTransformChanges() || gameObject == nullptr)
+        return transform.GetChildrenCount() == 0 && transform.GetPendingMask() == 0 && !transform.HasChangeInterest();
+    return OnlyOwnerHearsTransformWrite(*gameObject, transform, this, this, manager->GetColliderClassIds(),
+                                        m_SoleHearerListCount);
 }
 
 void Rigidbody2D::WriteTransformPose(Transform& transform, const Vector3f& position, const Quaternionf& rotation)
