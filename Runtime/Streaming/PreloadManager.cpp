@@ -25,7 +25,6 @@ constexpr double kYieldSeconds = 0.001;
 // core's other half) that the loading thread reads on, which costs the read
 // more than the drain's wake at each hand-over (tens of microseconds).
 constexpr auto kDrainIdleWait = std::chrono::milliseconds(20);
-constexpr double kStopPollSeconds = 0.010;
 
 bool DeviceNeedsYield()
 {
@@ -188,6 +187,9 @@ void PreloadManager::LoadingThreadLoop()
     PersistentManager::SetIntegrationRequestListener(nullptr, nullptr);
     if (scriptThread != nullptr)
         DetachThreadFromScriptRuntime(scriptThread);
+    // A stopping main thread sleeps until this hand-over.
+    m_LoopEnded.store(true, std::memory_order_release);
+    NotifyHandover();
 }
 
 void PreloadManager::ProcessMainThreadStep(bool force)
@@ -205,6 +207,7 @@ void PreloadManager::ProcessMainThreadStep(bool force)
         if (hasWork)
         {
             m_ScriptDomain.store(IsScriptingRuntimeStarted() ? ScriptRuntimeDomain() : nullptr);
+            m_LoopEnded.store(false, std::memory_order_relaxed);
             m_Thread.Start(&PreloadManager::LoadingThreadEntry, this, kThreadStackSize);
         }
     }
@@ -332,11 +335,16 @@ void PreloadManager::Stop()
 {
     m_Stopped = true;
     m_Thread.RequestQuit();
-    while (m_Thread.IsRunning())
+    // The thread may need a main-thread step to leave what it is in (an
+    // integration, a main-thread finish); between steps the main thread
+    // sleeps until the thread hands something over, its end among them.
+    while (m_Thread.IsRunning() && !m_LoopEnded.load(std::memory_order_acquire))
     {
+        const uint64_t handoversSeen = m_Handovers.load(std::memory_order_acquire);
         ProcessMainThreadStep(true);
         SignalWork();
-        SleepSeconds(kStopPollSeconds);
+        if (!m_LoopEnded.load(std::memory_order_acquire))
+            WaitForLoadingThread(handoversSeen);
     }
     m_Thread.Join(kThreadJoinWait);
     InvokeFinishedCallbacks();

@@ -92,6 +92,8 @@ private:
     std::atomic<int> m_DrainLooks{0};
     // Set by Stop: no step starts the thread again.
     bool m_Stopped = false;
+    // Set by the loading thread as its loop ends, before the thread does.
+    std::atomic<bool> m_LoopEnded{false};
     // The device is asked once: the first look reads its facts (about a
     // millisecond), and every step needs the answer.
     const bool m_SleepAtEveryStep;

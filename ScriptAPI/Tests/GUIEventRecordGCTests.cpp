@@ -11,7 +11,7 @@
 #include "Runtime/IMGUI/GUIEventQueue.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "ScriptAPI/Event.h"
-#include "ScriptAPI/Tests/SceneScriptFixture.h"
+#include "ScriptAPI/Tests/GUIEventFixture.h"
 
 namespace GUIEventRecordGCTests
 {
@@ -28,25 +28,7 @@ constexpr int kDroppedEvents = 10000;
 constexpr int kNamedEvents = 64;
 constexpr int kKeptEvents = 256;
 
-class GUIEventRecordCollection : public Fixture
-{
-protected:
-    void SetUp() override
-    {
-        Fixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_NE(GetGUIStatePtr(), nullptr);
-        ASSERT_NE(GetGUIEventQueue(), nullptr);
-        GetGUIEventQueue()->Clear();
-    }
-    void TearDown() override
-    {
-        GetGUIEventQueue()->Clear();
-        GetGUIState().SetCurrentEventRecord(nullptr);
-        Fixture::TearDown();
-    }
-};
+using GUIEventRecordCollection = GUIEventFixture;
 
 __attribute__((noinline)) void ScrubStack()
 {

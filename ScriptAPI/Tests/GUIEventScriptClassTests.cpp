@@ -14,7 +14,7 @@
 #include "Runtime/IMGUI/GUIEventQueue.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "ScriptAPI/Event.h"
-#include "ScriptAPI/Tests/SceneScriptFixture.h"
+#include "ScriptAPI/Tests/GUIEventFixture.h"
 
 namespace GUIEventScriptClassTests
 {
@@ -30,28 +30,9 @@ int32_t Bits(EventModifiers modifiers)
     return static_cast<int32_t>(modifiers);
 }
 
-class GUIEventScriptClass : public Fixture
+class GUIEventScriptClass : public GUIEventFixture
 {
 protected:
-    void SetUp() override
-    {
-        Fixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_NE(GetGUIStatePtr(), nullptr);
-        ASSERT_NE(GetGUIEventQueue(), nullptr);
-        GetGUIEventQueue()->Clear();
-    }
-    void TearDown() override
-    {
-        GetGUIEventQueue()->Clear();
-        GetGUIState().enabled = 1;
-        GetGUIIDState().hotControl = 0;
-        // The state's own record again before the events go with the runtime.
-        GetGUIState().SetCurrentEventRecord(nullptr);
-        Fixture::TearDown();
-    }
-
     static NativeEvent& Record(const Ref<E::Event>& event) { return *static_cast<NativeEvent*>(event->m_Ptr); }
 
     static Ref<E::Event> MouseEvent(EventType type, float x, float y)

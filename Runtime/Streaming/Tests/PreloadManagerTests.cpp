@@ -479,6 +479,37 @@ TEST_F(PreloadManagerTest, StopFinishesTheCurrentOperationAndDropsTheQueuedOnes)
     EXPECT_FALSE(m_Manager->IsBusy());
 }
 
+// Quitting waits for the loading thread's end, asleep on its hand-over, and
+// never through timed sleeps: each of those would add its length to the quit.
+TEST_F(PreloadManagerTest, StopWaitsForTheLoadingThreadWithoutTimedSleeps)
+{
+    for (const bool withCurrent : {false, true})
+    {
+        SCOPED_TRACE(withCurrent ? "stopped during an operation" : "stopped idle");
+        RecordingOperation& first = Queue({"first", 0, true});
+        ASSERT_TRUE(StepUntil([&] { return first.HasFinished() && !m_Manager->IsBusy(); }));
+        ASSERT_TRUE(TestSupport::WaitUntil([&] { return m_Manager->IdleWaitCount() >= 1; }));
+        RecordingOperation* current = nullptr;
+        if (withCurrent)
+        {
+            current = &Queue({"current", 0, true});
+            current->SetActivationAllowed(false);
+            ASSERT_TRUE(StepUntil([&] { return current->started.load(); }));
+        }
+
+        TestSupport::RecordingSleeper sleeper;
+        m_Manager->Stop();
+        EXPECT_FALSE(m_Manager->LoadingThread().IsRunning());
+        EXPECT_TRUE(sleeper.Requests().empty()) << sleeper.Requests().size() << " timed sleeps";
+        if (current != nullptr)
+        {
+            EXPECT_TRUE(current->HasFinished()) << "activation is forced";
+        }
+        if (!withCurrent)
+            m_Manager = std::make_unique<PreloadManager>();
+    }
+}
+
 TEST_F(PreloadManagerTest, SignalsOfOperationsAlreadyTakenDoNotWakeTheIdleThread)
 {
     RecordingOperation& first = Queue({"first", 0, false, false, true});
