@@ -10,6 +10,7 @@
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
 #include "Runtime/Core/Math.h"
+#include "Runtime/Dynamics/BodySyncRecord.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
 
 namespace
@@ -35,6 +36,18 @@ protected:
         m_Clock.SetInFixedStep(true);
         CallModuleLoopHook(GetModuleLoopHooks().physicsFixedStep);
         m_Clock.SetInFixedStep(false);
+    }
+    // The body's sync record, which holds its smoothing state.
+    const BodySyncRecord* RecordOf(Rigidbody& body) { return m_Manager->FindSyncRecord(body); }
+    bool IsSmoothed(Rigidbody& body)
+    {
+        const BodySyncRecord* record = RecordOf(body);
+        return record != nullptr && record->Has(BodySyncRecord::kSmoothed);
+    }
+    bool IsMarkedTeleported(Rigidbody& body)
+    {
+        const BodySyncRecord* record = RecordOf(body);
+        return record != nullptr && record->teleported != 0;
     }
 
 public:
@@ -460,20 +473,20 @@ TEST_F(SimulationStepTest, TransformWritesDuringWriteBackAreIgnoredAndOutsideItT
 {
     Rigidbody& ball = MakeBall("Ball", Vector3f(0, 10, 0));
     ball.SetInterpolation(1);
-    ASSERT_NE(ball.GetInterpolationNode(), nullptr);
+    ASSERT_TRUE(IsSmoothed(ball));
     FixedStep();
-    ASSERT_EQ(ball.GetInterpolationNode()->teleported, 0);
+    ASSERT_FALSE(IsMarkedTeleported(ball));
     const Vector3f simulated = ball.GetActor()->GetGlobalPosition();
 
     m_Manager->SetTransformMessageEnabled(false);
     TransformOf(ball.GetGameObject()).SetPosition(Vector3f(7, 7, 7));
     m_Manager->SetTransformMessageEnabled(true);
     EXPECT_EQ(ball.GetActor()->GetGlobalPosition(), simulated) << "an awake dynamic body ignores it";
-    EXPECT_EQ(ball.GetInterpolationNode()->teleported, 0);
+    EXPECT_FALSE(IsMarkedTeleported(ball));
 
     TransformOf(ball.GetGameObject()).SetPosition(Vector3f(1, 2, 3));
     EXPECT_EQ(ball.GetActor()->GetGlobalPosition(), Vector3f(1, 2, 3));
-    EXPECT_EQ(ball.GetInterpolationNode()->teleported, 1);
+    EXPECT_TRUE(IsMarkedTeleported(ball));
     m_Manager->InterpolateBodies(kStep * 0.5F, kStep);
     EXPECT_EQ(PositionOf(ball), Vector3f(1, 2, 3)) << "not smoothed in the frame it was placed";
 }
