@@ -1,5 +1,6 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include <cmath>
+#include <utility>
 #include <vector>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/Objects.h"
@@ -265,6 +266,10 @@ void Rigidbody::UpdateDepthListMembership()
 
 void Rigidbody::RefreshSyncRecord()
 {
+    // Held while the body wakes from a load, which writes it once as it ends.
+    // A record whose actor goes is dropped at once all the same.
+    if (m_SyncRecordHeld && m_Actor != nullptr && m_InMainScene)
+        return;
     PhysicsManager* manager = GetPhysicsManager();
     BodySyncRecord* record = manager != nullptr ? manager->GetSyncRecord(m_SyncSlot) : nullptr;
     // A slot of a manager gone, or of this body's earlier actor, is not ours to keep.
@@ -403,6 +408,9 @@ void Rigidbody::OnTransformChanged(int mask)
 void Rigidbody::AwakeAfterLoad(AwakeMode mode)
 {
     Super::AwakeAfterLoad(mode);
+    // Nearly every step below changes something the sync record mirrors: it
+    // is written once, with the smoothing, after the last.
+    const bool heldBefore = std::exchange(m_SyncRecordHeld, true);
     GameObject* gameObject = GetGameObjectPtr();
     const bool active = gameObject != nullptr && gameObject->IsActiveInHierarchy();
     CreateActor(active);
@@ -418,7 +426,6 @@ void Rigidbody::AwakeAfterLoad(AwakeMode mode)
         SetCollisionDetectionMode(mode);
         SetConstraints(m_Constraints);
     }
-    UpdateSmoothing();
     if (active)
         TeleportToTransform();
     if (!m_IsKinematic)
@@ -429,6 +436,9 @@ void Rigidbody::AwakeAfterLoad(AwakeMode mode)
         gameObject->GetTransform()->SendMessageToHierarchy(kForceRecreateCollider, none);
     }
     UpdateDepthListMembership();
+    m_SyncRecordHeld = heldBefore;
+    if (!heldBefore)
+        UpdateSmoothing();
 }
 
 void Rigidbody::Deactivate(DeactivateMode mode)

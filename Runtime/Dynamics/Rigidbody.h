@@ -139,4 +139,6 @@ private:
     int32_t m_AppliedCollisionDetection;
     int32_t m_KinematicMovedThisStep;
     int32_t m_SyncSlot = -1;
+    // See RefreshSyncRecord.
+    bool m_SyncRecordHeld = false;
 };

@@ -763,6 +763,65 @@ TEST_F(SimulationStepTest, TheStepsPassesFollowBodiesChangedBetweenSteps)
     }
 }
 
+// A body woken with its game object, as a load wakes it, takes what changed
+// while it waited in the inactive scene: its record mirrors the body once it
+// is awake, and the steps that follow treat it as a body made that way.
+TEST_F(SimulationStepTest, ABodyWokenWithItsGameObjectTakesWhatChangedWhileItWasInactive)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Rigidbody&)> change;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](Rigidbody&) {}},
+        {"interpolation switched off", [](Rigidbody& body) { body.SetInterpolation(0); }},
+        {"extrapolation asked for", [](Rigidbody& body) { body.SetInterpolation(2); }},
+        {"made kinematic", [](Rigidbody& body) { body.SetIsKinematic(true); }},
+        {"moved under another game object", [this](Rigidbody& body) {
+             GameObject& holder = MakeObject("Holder", Vector3f(0, 3, 0));
+             TransformOf(body.GetGameObject()).SetParent(&TransformOf(holder));
+         }},
+        {"a velocity listener added", [this](Rigidbody& body) {
+             AddProbe(body.GetGameObject(), "Listener", BodySyncRecord::kVelocityChangeInterest);
+         }},
+    };
+    std::vector<Rigidbody*> bodies;
+    float x = 0.0F;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rigidbody& body = MakeBall(c.name, Vector3f(x += 4.0F, 20, 0));
+        body.SetInterpolation(1);
+        FixedStep();
+        GameObject& gameObject = body.GetGameObject();
+        gameObject.SetActive(false);
+        ASSERT_EQ(RecordOf(body), nullptr) << "no record in the inactive scene";
+        c.change(body);
+        gameObject.SetActive(true);
+
+        const BodySyncRecord* record = RecordOf(body);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->gameObject, &gameObject);
+        EXPECT_EQ(record->Has(BodySyncRecord::kKinematic), body.GetIsKinematic());
+        EXPECT_EQ(record->interpolation, body.GetInterpolation());
+        EXPECT_EQ(record->depth, TransformOf(gameObject).GetDepth());
+        EXPECT_TRUE(record->Has(BodySyncRecord::kInDepthList));
+        EXPECT_EQ(record->Has(BodySyncRecord::kHearsVelocityChange),
+                  (gameObject.GetMessageInterestMask() & BodySyncRecord::kVelocityChangeInterest) != 0);
+        const bool smoothed = body.GetInterpolation() != 0;
+        EXPECT_EQ(IsSmoothed(body), smoothed);
+        EXPECT_EQ(IsMarkedTeleported(body), smoothed) << "not smoothed before its first step";
+        bodies.push_back(&body);
+    }
+    const auto step = [this] { FixedStep(); };
+    for (int i = 0; i < 3; ++i)
+        ExpectTransformsFollowBodies(bodies, step, m_Clock);
+    const auto* heard = dynamic_cast<PhysicsMessageProbe*>(bodies.back()->GetGameObject().FindComponent(PhysicsMessageProbe::kClassID));
+    ASSERT_NE(heard, nullptr);
+    EXPECT_EQ(heard->velocities.size(), 3u);
+}
+
 // A listener of a pose written by the write-back or the smoothing may destroy
 // bodies still to come and make new ones: those destroyed are passed over,
 // and the new ones (which may take the places the destroyed ones left)
