@@ -14,7 +14,8 @@ class Transform;
 // The body keeps it true: it is made with the body's actor in the main scene,
 // dropped with it, and written again whenever what it mirrors changes (but
 // the Transform, which the manager looks up again once any component list
-// has changed).
+// has changed). The smoothing's state is the record's alone: whether the body
+// is smoothed, its teleport mark and the poses it blends.
 struct alignas(64) BodySyncRecord
 {
     // The message-interest bit of a component that wants "OnDidVelocityChange".
@@ -28,7 +29,8 @@ struct alignas(64) BodySyncRecord
         kKinematicMovedThisStep = 1u << 2,
         // The game object wants "OnDidVelocityChange" after each write-back.
         kHearsVelocityChange = 1u << 3,
-        // The body has an interpolation node: the poses below are kept.
+        // Smoothed between fixed steps, as the body's interpolation mode asked
+        // when it last looked: the poses below are kept.
         kSmoothed = 1u << 4,
     };
 
@@ -36,9 +38,9 @@ struct alignas(64) BodySyncRecord
     PhysicsKitActor* actor = nullptr;
     Rigidbody* body = nullptr;
     GameObject* gameObject = nullptr;
-    // The Transform the poses go to, as the body found it while every game
-    // object's component list had changed `transformListCount` times; looked
-    // up again through the body once the count moved on.
+    // The Transform the poses go to, as found (see RememberedTransformOf)
+    // while every game object's component list had changed
+    // `transformListCount` times; looked up again once the count moved on.
     Transform* transform = nullptr;
     uint64_t transformListCount = 0;
     // While the component lists' change count is this, no component of the
@@ -48,11 +50,14 @@ struct alignas(64) BodySyncRecord
     uint8_t depth = 0;
     uint8_t interpolation = 0;
     uint8_t flags = 0;
-    // Placed by hand since the last fixed step: not smoothed this frame.
+    // Smoothed and placed by hand since the last fixed step: not smoothed this
+    // frame (see PhysicsManager::NoteTeleported).
     uint8_t teleported = 0;
     // The simulated pose the last write-back gave the Transform, with the
     // physics manager's step count (above) and the actor's placement stamp
-    // then (see InterpolationNode).
+    // then. While both hold, it is the actor's pose (within that step) or the
+    // pose the next step began from, and spares converting the actor's pose
+    // again.
     uint64_t writtenPlacement = 0;
     Vector3f writtenPosition = Vector3f(0, 0, 0);
     Quaternionf writtenRotation = Quaternionf::Identity();

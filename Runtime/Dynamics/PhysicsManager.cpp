@@ -291,21 +291,8 @@ void PhysicsRefreshWhileStopped()
 void PhysicsRestorePoses()
 {
     PhysicsManager* manager = GetPhysicsManager();
-    if (s_MainScene == nullptr || manager == nullptr)
-        return;
-    // Only the bodies that moved in the last step were smoothed. By index:
-    // a body released by a Transform message leaves the list at once.
-    const std::vector<PhysicsKitActor*>& moved = s_MainScene->GetMovedActors();
-    for (size_t i = 0; i < moved.size(); ++i)
-    {
-        PhysicsKitActor* actor = moved[i];
-        auto* body = static_cast<Rigidbody*>(actor->userData);
-        GameObject* gameObject = body != nullptr ? body->GetGameObjectPtr() : nullptr;
-        Transform* transform = body != nullptr && gameObject != nullptr ? body->GetPoseTransform(*gameObject) : nullptr;
-        if (body == nullptr || body->GetInterpolationNode() == nullptr || actor->IsSleeping() || transform == nullptr)
-            continue;
-        transform->SetPositionAndRotation(actor->GetGlobalPosition(), actor->GetGlobalOrientation());
-    }
+    if (s_MainScene != nullptr && manager != nullptr)
+        manager->RestoreSimulatedPoses();
 }
 
 void* ClothSceneJob(void* userData)
@@ -627,30 +614,44 @@ int PhysicsManager::PlaceInDepthList(int depth, ListNode<Rigidbody>& link)
     return depth;
 }
 
-void PhysicsManager::NoteTeleported(InterpolationNode& node)
+void PhysicsManager::SetSmoothed(const Rigidbody& body, bool smoothed)
 {
-    if (node.teleported == 0)
-        m_TeleportedNodes.push_back(&node);
-    node.teleported = 1;
-    if (BodySyncRecord* record = GetSyncRecord(node.body->GetSyncSlot()); record != nullptr && record->body == node.body)
-        record->teleported = 1;
+    BodySyncRecord* record = FindSyncRecord(body);
+    if (record == nullptr || record->Has(BodySyncRecord::kSmoothed) == smoothed)
+        return;
+    if (!smoothed)
+    {
+        if (record->teleported != 0)
+            std::erase(m_TeleportedSlots, body.GetSyncSlot());
+        record->teleported = 0;
+        record->Set(BodySyncRecord::kSmoothed, false);
+        return;
+    }
+    record->writtenStep = 0;
+    record->writtenPlacement = 0;
+    record->writtenPosition = Vector3f(0, 0, 0);
+    record->writtenRotation = Quaternionf::Identity();
+    record->previousPosition = Vector3f(0, 0, 0);
+    record->previousRotation = Quaternionf::Identity();
+    record->Set(BodySyncRecord::kSmoothed, true);
+    NoteTeleported(body);
 }
 
-void PhysicsManager::ForgetTeleported(InterpolationNode& node)
+void PhysicsManager::NoteTeleported(const Rigidbody& body)
 {
-    if (node.teleported != 0)
-        std::erase(m_TeleportedNodes, &node);
+    BodySyncRecord* record = FindSyncRecord(body);
+    if (record == nullptr || !record->Has(BodySyncRecord::kSmoothed) || record->teleported != 0)
+        return;
+    record->teleported = 1;
+    m_TeleportedSlots.push_back(body.GetSyncSlot());
 }
 
 void PhysicsManager::ClearTeleportMarks()
 {
-    for (InterpolationNode* node : m_TeleportedNodes)
-    {
-        node->teleported = 0;
-        if (BodySyncRecord* record = GetSyncRecord(node->body->GetSyncSlot()); record != nullptr && record->body == node->body)
-            record->teleported = 0;
-    }
-    m_TeleportedNodes.clear();
+    // A record leaves the list when it goes or stops being smoothed.
+    for (int32_t slot : m_TeleportedSlots)
+        m_SyncRecords[slot].teleported = 0;
+    m_TeleportedSlots.clear();
 }
 
 void PhysicsManager::ApplyLayerCollisionMatrix()
@@ -689,6 +690,12 @@ BodySyncRecord* PhysicsManager::GetSyncRecord(int32_t slot)
     return slot >= 0 && static_cast<size_t>(slot) < m_SyncRecords.size() ? &m_SyncRecords[slot] : nullptr;
 }
 
+BodySyncRecord* PhysicsManager::FindSyncRecord(const Rigidbody& body)
+{
+    BodySyncRecord* record = GetSyncRecord(body.GetSyncSlot());
+    return record != nullptr && record->body == &body && record->actor == body.GetActor() ? record : nullptr;
+}
+
 int32_t PhysicsManager::AddSyncRecord(Rigidbody& body, PhysicsKitActor& actor)
 {
     int32_t slot;
@@ -715,6 +722,8 @@ void PhysicsManager::RemoveSyncRecord(int32_t slot)
         return;
     if (record->actor != nullptr && record->actor->userIndex == slot)
         record->actor->userIndex = -1;
+    if (record->teleported != 0)
+        std::erase(m_TeleportedSlots, slot);
     *record = BodySyncRecord();
     (m_BodyPassDepth > 0 ? m_SyncSlotsFreedInPass : m_FreeSyncSlots).push_back(slot);
 }
@@ -734,7 +743,7 @@ Transform* PhysicsManager::PoseTransformOf(BodySyncRecord& record)
     const uint64_t listChanges = GameObject::GetComponentListChangeCount();
     if (record.transformListCount != listChanges)
     {
-        record.transform = record.gameObject != nullptr ? record.body->GetPoseTransform(*record.gameObject) : nullptr;
+        record.transform = record.gameObject != nullptr ? RememberedTransformOf(*record.gameObject, record.transform) : nullptr;
         record.transformListCount = listChanges;
     }
     return record.transform;
@@ -924,6 +933,24 @@ void PhysicsManager::InterpolateBodies(float sinceStep, float fixedDeltaTime)
     EndBodyPass();
     registry.SetHandlerEnabled(Rigidbody::kClassID, kOnTransformChanged.messageID, bodyHandlerWas);
     SetTransformMessageEnabled(true);
+}
+
+void PhysicsManager::RestoreSimulatedPoses()
+{
+    if (s_MainScene == nullptr)
+        return;
+    // Only the bodies that moved in the last step were smoothed. By index:
+    // a body released by a Transform message leaves the list at once.
+    const std::vector<PhysicsKitActor*>& moved = s_MainScene->GetMovedActors();
+    for (size_t i = 0; i < moved.size(); ++i)
+    {
+        PhysicsKitActor* actor = moved[i];
+        BodySyncRecord* record = GetSyncRecord(actor->userIndex);
+        if (record == nullptr || record->actor != actor || !record->Has(BodySyncRecord::kSmoothed) || actor->IsSleeping())
+            continue;
+        if (Transform* transform = PoseTransformOf(*record))
+            transform->SetPositionAndRotation(actor->GetGlobalPosition(), actor->GetGlobalOrientation());
+    }
 }
 
 void PhysicsManager::WriteHeldPoses(float t)

@@ -22,7 +22,6 @@ class PhysicsKitActor;
 class PhysicsKitSDK;
 class PhysicsKitScene;
 class Rigidbody;
-struct InterpolationNode;
 struct BodySyncRecord;
 
 // The project's 3D physics settings (manager slot 9) and the owner of the
@@ -65,10 +64,14 @@ public:
     // extrapolated poses into the Transforms of the bodies that ask for it
     // and moved in the step.
     void InterpolateBodies(float sinceStep, float fixedDeltaTime);
-    // Interpolation nodes placed by hand since the last fixed step; the step
-    // clears their marks.
-    void NoteTeleported(InterpolationNode& node);
-    void ForgetTeleported(InterpolationNode& node);
+    // Last frame's smoothed poses give way to the simulated ones.
+    void RestoreSimulatedPoses();
+    // Whether the body's record is smoothed. Switched on, it keeps no poses
+    // yet and is not smoothed before the next fixed step.
+    void SetSmoothed(const Rigidbody& body, bool smoothed);
+    // A smoothed body placed by hand since the last fixed step is not
+    // smoothed this frame; the step clears the marks.
+    void NoteTeleported(const Rigidbody& body);
     void ClearTeleportMarks();
 
     // The sync records of the bodies in the main scene (see BodySyncRecord),
@@ -78,12 +81,13 @@ public:
     void RemoveSyncRecord(int32_t slot);
     // Null for a slot out of the table.
     BodySyncRecord* GetSyncRecord(int32_t slot);
+    // The record of the body's present actor, null while it has none.
+    BodySyncRecord* FindSyncRecord(const Rigidbody& body);
 
     // Moves the link to the end of the list of that depth (63 at most) and
     // answers the depth used.
     int PlaceInDepthList(int depth, ListNode<Rigidbody>& link);
     ListHead<Rigidbody>& GetDepthList(int depth) { return m_DepthLists[depth]; }
-    ListHead<InterpolationNode>& GetInterpolationList() { return m_InterpolationList; }
 
     // Group collision flags of the main scene from the matrix's upper triangle.
     void ApplyLayerCollisionMatrix();
@@ -129,7 +133,8 @@ private:
     Transform* PoseTransformOf(BodySyncRecord& record);
     bool OnlyBodyHearsPoseWrite(BodySyncRecord& record, Transform& transform, const Component* self);
     uint32_t m_FixedStepCount = 0;
-    std::vector<InterpolationNode*> m_TeleportedNodes;
+    // The slots of the records marked teleported.
+    std::vector<int32_t> m_TeleportedSlots;
     // Smoothed poses whose writes run no code, held to be written a batch at
     // a time (see InterpolateBodies).
     struct HeldPose;
@@ -143,7 +148,6 @@ private:
     int32_t m_SolverIterationCount;
     std::vector<ClassID> m_ColliderClassIds;
     ListHead<Rigidbody> m_DepthLists[kDepthListCount];
-    ListHead<InterpolationNode> m_InterpolationList;
     std::vector<uint32_t> m_LayerCollisionMatrix;
     float m_SmoothedClothDelta = 0.0F;
     int m_ClothJobGroup = -1;

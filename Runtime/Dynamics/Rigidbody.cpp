@@ -1,5 +1,6 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include <cmath>
+#include <utility>
 #include <vector>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/Objects.h"
@@ -71,7 +72,6 @@ Rigidbody::Rigidbody(MemoryLabel label, ObjectCreationMode mode)
     , m_AutomaticMassDistribution(true)
     , m_AppliedCollisionDetection(0)
     , m_KinematicMovedThisStep(0)
-    , m_InterpolationNode(nullptr)
 {
 }
 
@@ -187,7 +187,7 @@ void Rigidbody::CreateActor(bool active)
         if (GameObject* gameObject = GetGameObjectPtr())
             OnMessageInterestChanged(gameObject->GetMessageInterestMask());
     }
-    UpdateInterpolationNode();
+    UpdateSmoothing();
 }
 
 void Rigidbody::ReleaseActor(bool reattach)
@@ -205,7 +205,7 @@ void Rigidbody::ReleaseActor(bool reattach)
         PhysicsKitActor* actor = m_Actor;
         m_Actor = nullptr;
         m_InMainScene = false;
-        // The record goes while its actor still lives.
+        // The record, and with it the smoothing, goes while its actor still lives.
         RefreshSyncRecord();
         actor->GetScene().ReleaseActor(*actor);
         if (reattach)
@@ -214,7 +214,6 @@ void Rigidbody::ReleaseActor(bool reattach)
                 collider->CreateIgnoring(*this);
         }
     }
-    DeleteInterpolationNode();
     m_AppliedCollisionDetection = m_CollisionDetection;
     m_DepthLink.RemoveFromList();
     RefreshSyncRecord();
@@ -255,8 +254,6 @@ Transform* RememberedTransformOf(GameObject& gameObject, Transform*& remembered)
     return remembered;
 }
 
-Transform* Rigidbody::GetPoseTransform(GameObject& gameObject) { return RememberedTransformOf(gameObject, m_PoseTransform); }
-
 void Rigidbody::UpdateDepthListMembership()
 {
     m_DepthLink.RemoveFromList();
@@ -269,6 +266,10 @@ void Rigidbody::UpdateDepthListMembership()
 
 void Rigidbody::RefreshSyncRecord()
 {
+    // Held while the body wakes from a load, which writes it once as it ends.
+    // A record whose actor goes is dropped at once all the same.
+    if (m_SyncRecordHeld && m_Actor != nullptr && m_InMainScene)
+        return;
     PhysicsManager* manager = GetPhysicsManager();
     BodySyncRecord* record = manager != nullptr ? manager->GetSyncRecord(m_SyncSlot) : nullptr;
     // A slot of a manager gone, or of this body's earlier actor, is not ours to keep.
@@ -303,18 +304,6 @@ void Rigidbody::RefreshSyncRecord()
     }
     record->depth = static_cast<uint8_t>(m_DepthListIndex);
     record->interpolation = m_Interpolate;
-    // A node new since the last refresh starts without kept poses.
-    if (m_InterpolationNode != nullptr && !record->Has(BodySyncRecord::kSmoothed))
-    {
-        record->writtenStep = 0;
-        record->writtenPlacement = 0;
-        record->writtenPosition = Vector3f(0, 0, 0);
-        record->writtenRotation = Quaternionf::Identity();
-        record->previousPosition = Vector3f(0, 0, 0);
-        record->previousRotation = Quaternionf::Identity();
-    }
-    record->Set(BodySyncRecord::kSmoothed, m_InterpolationNode != nullptr);
-    record->teleported = m_InterpolationNode != nullptr && m_InterpolationNode->teleported != 0 ? 1 : 0;
     record->Set(BodySyncRecord::kInDepthList, m_DepthLink.IsInList());
     record->Set(BodySyncRecord::kKinematic, m_IsKinematic);
     record->Set(BodySyncRecord::kKinematicMovedThisStep, m_KinematicMovedThisStep != 0);
@@ -326,7 +315,7 @@ void Rigidbody::SetKinematicMovedThisStep(int32_t moved)
 {
     m_KinematicMovedThisStep = moved;
     if (PhysicsManager* manager = GetPhysicsManager())
-        if (BodySyncRecord* record = manager->GetSyncRecord(m_SyncSlot); record != nullptr && record->body == this)
+        if (BodySyncRecord* record = manager->FindSyncRecord(*this))
             record->Set(BodySyncRecord::kKinematicMovedThisStep, moved != 0);
 }
 
@@ -419,6 +408,9 @@ void Rigidbody::OnTransformChanged(int mask)
 void Rigidbody::AwakeAfterLoad(AwakeMode mode)
 {
     Super::AwakeAfterLoad(mode);
+    // Nearly every step below changes something the sync record mirrors: it
+    // is written once, with the smoothing, after the last.
+    const bool heldBefore = std::exchange(m_SyncRecordHeld, true);
     GameObject* gameObject = GetGameObjectPtr();
     const bool active = gameObject != nullptr && gameObject->IsActiveInHierarchy();
     CreateActor(active);
@@ -434,7 +426,6 @@ void Rigidbody::AwakeAfterLoad(AwakeMode mode)
         SetCollisionDetectionMode(mode);
         SetConstraints(m_Constraints);
     }
-    UpdateInterpolationNode();
     if (active)
         TeleportToTransform();
     if (!m_IsKinematic)
@@ -445,6 +436,9 @@ void Rigidbody::AwakeAfterLoad(AwakeMode mode)
         gameObject->GetTransform()->SendMessageToHierarchy(kForceRecreateCollider, none);
     }
     UpdateDepthListMembership();
+    m_SyncRecordHeld = heldBefore;
+    if (!heldBefore)
+        UpdateSmoothing();
 }
 
 void Rigidbody::Deactivate(DeactivateMode mode)
@@ -521,7 +515,7 @@ void Rigidbody::SetIsKinematic(bool kinematic)
         m_Actor->RaiseBodyFlag(kKitBodyKinematic);
     else
         m_Actor->ClearBodyFlag(kKitBodyKinematic);
-    UpdateInterpolationNode();
+    UpdateSmoothing();
     SetKinematicMovedThisStep(0);
 }
 
@@ -561,45 +555,20 @@ void Rigidbody::SetCollisionDetectionMode(int32_t mode)
 void Rigidbody::SetInterpolation(uint8_t mode)
 {
     m_Interpolate = mode;
-    UpdateInterpolationNode();
+    UpdateSmoothing();
 }
 
-void Rigidbody::UpdateInterpolationNode()
+void Rigidbody::UpdateSmoothing()
 {
-    PhysicsManager* manager = GetPhysicsManager();
-    if (m_Interpolate != 0 && m_InMainScene && manager != nullptr)
-    {
-        if (m_InterpolationNode == nullptr)
-        {
-            m_InterpolationNode = new InterpolationNode(this);
-            manager->GetInterpolationList().PushBack(m_InterpolationNode->link);
-            // A new node is not smoothed before its first step.
-            m_InterpolationNode->teleported = 0;
-            manager->NoteTeleported(*m_InterpolationNode);
-        }
-        RefreshSyncRecord();
-        return;
-    }
-    DeleteInterpolationNode();
     RefreshSyncRecord();
-}
-
-void Rigidbody::DeleteInterpolationNode()
-{
-    if (m_InterpolationNode == nullptr)
-        return;
     if (PhysicsManager* manager = GetPhysicsManager())
-        manager->ForgetTeleported(*m_InterpolationNode);
-    m_InterpolationNode->link.RemoveFromList();
-    delete m_InterpolationNode;
-    m_InterpolationNode = nullptr;
+        manager->SetSmoothed(*this, m_Interpolate != 0);
 }
 
 void Rigidbody::MarkTeleported()
 {
-    PhysicsManager* manager = GetPhysicsManager();
-    if (m_InterpolationNode != nullptr && manager != nullptr)
-        manager->NoteTeleported(*m_InterpolationNode);
+    if (PhysicsManager* manager = GetPhysicsManager())
+        manager->NoteTeleported(*this);
 }
 
 // ---- Motion ------------------------------------------------------------------

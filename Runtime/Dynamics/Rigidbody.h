@@ -15,22 +15,6 @@ struct BodySyncState;
 // The remembered pointer is only compared, never read through on its own.
 Transform* RememberedTransformOf(GameObject& gameObject, Transform*& remembered);
 
-// The membership of a body with an interpolation mode in the physics
-// manager's interpolation list, owned by the body. The poses the smoothing
-// blends live in the body's sync record: the simulated pose the last
-// write-back gave the Transform is kept with the manager's step count and the
-// actor's placement stamp then; while both hold, it is the actor's pose
-// (within that step) or the pose the next step began from, and spares
-// converting the actor's pose again.
-struct InterpolationNode
-{
-    explicit InterpolationNode(Rigidbody* owner) : link(this), body(owner) {}
-    ListNode<InterpolationNode> link;
-    Rigidbody* body;
-    // Placed by hand since the last fixed step: not smoothed this frame.
-    int32_t teleported = 1;
-};
-
 // Makes its game object a simulated body: one dynamic kit actor, in the main
 // scene while the game object is active in the hierarchy and in the
 // never-simulated inactive scene otherwise, so that velocities and mass
@@ -98,9 +82,9 @@ public:
     bool ApplySyncState(const BodySyncState& state);
     BodySyncState CaptureSyncState() const;
 
+    // A body with an interpolation mode in the main scene is smoothed between
+    // fixed steps (see BodySyncRecord::kSmoothed).
     void SetInterpolation(uint8_t mode);
-    void UpdateInterpolationNode();
-    InterpolationNode* GetInterpolationNode() const { return m_InterpolationNode; }
     void ClearKinematicMovedThisStep() { SetKinematicMovedThisStep(0); }
 
     void SetMass(float mass);
@@ -124,10 +108,6 @@ public:
     ListNode<Rigidbody>& GetDepthLink() { return m_DepthLink; }
     int GetDepthListIndex() const { return m_DepthListIndex; }
     bool GetKinematicMovedThisStep() const { return m_KinematicMovedThisStep != 0; }
-    // The Transform the step's passes write this body's pose to: the game
-    // object's, found through its component list only when the first entry
-    // no longer holds the one found last (a Transform replaced by another).
-    Transform* GetPoseTransform(GameObject& gameObject);
     // The slot of the body's sync record in the physics manager, -1 while
     // its actor is not in the main scene.
     int32_t GetSyncSlot() const { return m_SyncSlot; }
@@ -137,9 +117,10 @@ private:
     // Writes what the sync record mirrors of the body again, or makes or
     // drops the record as the actor entered or left the main scene.
     void RefreshSyncRecord();
+    // Switches the smoothing on or off as the interpolation mode asks.
+    void UpdateSmoothing();
     void WakeUp();
     void MarkTeleported();
-    void DeleteInterpolationNode();
 
     float m_Mass;
     float m_Drag;
@@ -157,7 +138,7 @@ private:
     bool m_AutomaticMassDistribution;
     int32_t m_AppliedCollisionDetection;
     int32_t m_KinematicMovedThisStep;
-    InterpolationNode* m_InterpolationNode;
-    Transform* m_PoseTransform = nullptr; // see RememberedTransformOf
     int32_t m_SyncSlot = -1;
+    // See RefreshSyncRecord.
+    bool m_SyncRecordHeld = false;
 };

@@ -10,6 +10,7 @@
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
 #include "Runtime/Core/Math.h"
+#include "Runtime/Dynamics/BodySyncRecord.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
 
 namespace
@@ -35,6 +36,18 @@ protected:
         m_Clock.SetInFixedStep(true);
         CallModuleLoopHook(GetModuleLoopHooks().physicsFixedStep);
         m_Clock.SetInFixedStep(false);
+    }
+    // The body's sync record, which holds its smoothing state.
+    const BodySyncRecord* RecordOf(Rigidbody& body) { return m_Manager->FindSyncRecord(body); }
+    bool IsSmoothed(Rigidbody& body)
+    {
+        const BodySyncRecord* record = RecordOf(body);
+        return record != nullptr && record->Has(BodySyncRecord::kSmoothed);
+    }
+    bool IsMarkedTeleported(Rigidbody& body)
+    {
+        const BodySyncRecord* record = RecordOf(body);
+        return record != nullptr && record->teleported != 0;
     }
 
 public:
@@ -460,20 +473,20 @@ TEST_F(SimulationStepTest, TransformWritesDuringWriteBackAreIgnoredAndOutsideItT
 {
     Rigidbody& ball = MakeBall("Ball", Vector3f(0, 10, 0));
     ball.SetInterpolation(1);
-    ASSERT_NE(ball.GetInterpolationNode(), nullptr);
+    ASSERT_TRUE(IsSmoothed(ball));
     FixedStep();
-    ASSERT_EQ(ball.GetInterpolationNode()->teleported, 0);
+    ASSERT_FALSE(IsMarkedTeleported(ball));
     const Vector3f simulated = ball.GetActor()->GetGlobalPosition();
 
     m_Manager->SetTransformMessageEnabled(false);
     TransformOf(ball.GetGameObject()).SetPosition(Vector3f(7, 7, 7));
     m_Manager->SetTransformMessageEnabled(true);
     EXPECT_EQ(ball.GetActor()->GetGlobalPosition(), simulated) << "an awake dynamic body ignores it";
-    EXPECT_EQ(ball.GetInterpolationNode()->teleported, 0);
+    EXPECT_FALSE(IsMarkedTeleported(ball));
 
     TransformOf(ball.GetGameObject()).SetPosition(Vector3f(1, 2, 3));
     EXPECT_EQ(ball.GetActor()->GetGlobalPosition(), Vector3f(1, 2, 3));
-    EXPECT_EQ(ball.GetInterpolationNode()->teleported, 1);
+    EXPECT_TRUE(IsMarkedTeleported(ball));
     m_Manager->InterpolateBodies(kStep * 0.5F, kStep);
     EXPECT_EQ(PositionOf(ball), Vector3f(1, 2, 3)) << "not smoothed in the frame it was placed";
 }
@@ -748,6 +761,65 @@ TEST_F(SimulationStepTest, TheStepsPassesFollowBodiesChangedBetweenSteps)
         for (int i = 0; i < 3; ++i)
             ExpectTransformsFollowBodies(bodies, step, m_Clock);
     }
+}
+
+// A body woken with its game object, as a load wakes it, takes what changed
+// while it waited in the inactive scene: its record mirrors the body once it
+// is awake, and the steps that follow treat it as a body made that way.
+TEST_F(SimulationStepTest, ABodyWokenWithItsGameObjectTakesWhatChangedWhileItWasInactive)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Rigidbody&)> change;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](Rigidbody&) {}},
+        {"interpolation switched off", [](Rigidbody& body) { body.SetInterpolation(0); }},
+        {"extrapolation asked for", [](Rigidbody& body) { body.SetInterpolation(2); }},
+        {"made kinematic", [](Rigidbody& body) { body.SetIsKinematic(true); }},
+        {"moved under another game object", [this](Rigidbody& body) {
+             GameObject& holder = MakeObject("Holder", Vector3f(0, 3, 0));
+             TransformOf(body.GetGameObject()).SetParent(&TransformOf(holder));
+         }},
+        {"a velocity listener added", [this](Rigidbody& body) {
+             AddProbe(body.GetGameObject(), "Listener", BodySyncRecord::kVelocityChangeInterest);
+         }},
+    };
+    std::vector<Rigidbody*> bodies;
+    float x = 0.0F;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rigidbody& body = MakeBall(c.name, Vector3f(x += 4.0F, 20, 0));
+        body.SetInterpolation(1);
+        FixedStep();
+        GameObject& gameObject = body.GetGameObject();
+        gameObject.SetActive(false);
+        ASSERT_EQ(RecordOf(body), nullptr) << "no record in the inactive scene";
+        c.change(body);
+        gameObject.SetActive(true);
+
+        const BodySyncRecord* record = RecordOf(body);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->gameObject, &gameObject);
+        EXPECT_EQ(record->Has(BodySyncRecord::kKinematic), body.GetIsKinematic());
+        EXPECT_EQ(record->interpolation, body.GetInterpolation());
+        EXPECT_EQ(record->depth, TransformOf(gameObject).GetDepth());
+        EXPECT_TRUE(record->Has(BodySyncRecord::kInDepthList));
+        EXPECT_EQ(record->Has(BodySyncRecord::kHearsVelocityChange),
+                  (gameObject.GetMessageInterestMask() & BodySyncRecord::kVelocityChangeInterest) != 0);
+        const bool smoothed = body.GetInterpolation() != 0;
+        EXPECT_EQ(IsSmoothed(body), smoothed);
+        EXPECT_EQ(IsMarkedTeleported(body), smoothed) << "not smoothed before its first step";
+        bodies.push_back(&body);
+    }
+    const auto step = [this] { FixedStep(); };
+    for (int i = 0; i < 3; ++i)
+        ExpectTransformsFollowBodies(bodies, step, m_Clock);
+    const auto* heard = dynamic_cast<PhysicsMessageProbe*>(bodies.back()->GetGameObject().FindComponent(PhysicsMessageProbe::kClassID));
+    ASSERT_NE(heard, nullptr);
+    EXPECT_EQ(heard->velocities.size(), 3u);
 }
 
 // A listener of a pose written by the write-back or the smoothing may destroy
