@@ -162,6 +162,11 @@ struct ThreadBlockCache
     // the slot is given up.
     std::atomic<int64_t> allocations;
     std::atomic<void*> lists[kCachedSizes];
+    // The chunk the thread cuts arrays to fill from (see CutFromChunk), and
+    // the part of it not handed out yet; only the owning thread writes them.
+    std::atomic<void*> chunk;
+    char* cutAt;
+    char* cutEnd;
 };
 static_assert(sizeof(std::atomic<void*>) == sizeof(void*) && std::atomic<void*>::is_always_lock_free,
               "the collector writes a list head as a plain pointer");
@@ -206,7 +211,8 @@ constinit std::mutex s_RootMarkersLock;
 
 // The collector's hook for roots of its users: runs with the allocation lock
 // held and every other registered thread stopped. Besides the root markers it
-// marks the cached blocks; their lists change only on their own threads.
+// marks the cached blocks and the chunks being cut; their lists and chunks
+// change only on their own threads.
 __attribute__((no_sanitize("thread"))) void GC_CALLBACK MarkOtherRoots()
 {
     if (s_PushOtherRoots != nullptr)
@@ -230,6 +236,8 @@ __attribute__((no_sanitize("thread"))) void GC_CALLBACK MarkOtherRoots()
             for (; block != nullptr; block = *static_cast<void**>(block))
                 GC_set_mark_bit(block);
         }
+        if (void* chunk = cache.chunk.load(std::memory_order_relaxed))
+            GC_set_mark_bit(chunk);
     }
     const size_t kept = s_KeptBlockCount.load(std::memory_order_acquire);
     for (size_t i = 0; i < kept; ++i)
@@ -414,6 +422,39 @@ void KeepFreshBlock(std::atomic<void*>& list, size_t objectBytes)
         *static_cast<void**>(beforeStart) = afterStart;
 }
 
+// Arrays to fill of the cached sizes are cut one after the other from a
+// chunk of 32 KB, one pointer-free object of the collector's, in place of an
+// object each of blocks of 4 KB. A touch array of every frame that is dropped
+// at once then costs the collector a block header, a mark bit and a sweep per
+// 70 arrays instead of per 9, and no refill under its lock besides: clearing
+// the marks of the few hundred blocks a stream of them fills, and sweeping
+// each again, cost more than the arrays' own work. An array is live while
+// anything points into it, as the collector keeps every object any interior
+// pointer reaches; so its chunk lives as long as the longest-lived array cut
+// from it, and a held array may keep up to 32 KB (but no more) from being
+// reused: the price of not telling each of them apart. The thread's slot
+// marks the chunk it is cutting from, so its rest is never handed out again
+// while no array of it is referenced.
+constexpr size_t kChunkBytes = size_t{32} << 10;
+
+void* CutFromChunk(size_t bytes, ThreadBlockCache* cache)
+{
+    char* at = cache->cutAt;
+    if (static_cast<size_t>(cache->cutEnd - at) < bytes)
+    {
+        // Until the slot holds it, the chunk is kept by this thread's
+        // registers, which a collection on another thread scans.
+        // The collector adds the byte past the end to what is asked for.
+        at = static_cast<char*>(GC_MALLOC_ATOMIC(kChunkBytes - s_ExtraBytes));
+        if (at == nullptr)
+            return nullptr;
+        cache->chunk.store(at, std::memory_order_relaxed);
+        cache->cutEnd = at + kChunkBytes - s_ExtraBytes;
+    }
+    cache->cutAt = at + bytes;
+    return at;
+}
+
 void* AllocatePointerFree(size_t size, ThreadBlockCache* cache)
 {
     const size_t granules = (size + s_ExtraBytes + GC_GRANULE_BYTES - 1) / GC_GRANULE_BYTES;
@@ -523,8 +564,10 @@ void* AllocateSmallAtomicUncleared(size_t size)
     ThreadBlockCache* cache = OwnBlockCache();
     if (cache == nullptr)
         return nullptr;
-    CountAllocation(cache);
-    return AllocatePointerFree(size, cache);
+    void* memory = CutFromChunk(granules * GC_GRANULE_BYTES, cache);
+    if (memory != nullptr)
+        CountAllocation(cache);
+    return memory;
 }
 
 void* AllocateUncollectable(size_t size)
@@ -686,6 +729,9 @@ void ReleaseThreadBlocks()
     // the objects on them are garbage from here on.
     for (std::atomic<void*>& list : cache.lists)
         list.store(nullptr, std::memory_order_relaxed);
+    cache.chunk.store(nullptr, std::memory_order_relaxed);
+    cache.cutAt = nullptr;
+    cache.cutEnd = nullptr;
     cache.claimed.store(false, std::memory_order_release);
 }
 } // namespace

@@ -43,8 +43,8 @@ void ConstructRuntimeArray(void* memory)
 namespace
 {
 // A small array of pointer-free elements that the caller fills (what most
-// engine calls hand back: touches, hits, points) comes straight off the
-// thread's free list for its size, and only its header is written here: of
+// engine calls hand back: touches, hits, points) is cut straight from the
+// thread's chunk for such arrays, and only its header is written here: of
 // the general path's work nothing else applies to it (array classes have no
 // finalizer, the collector never reads the elements). Null when the size has
 // no such list or the thread is not attached: the general path then decides.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <vector>
 #include "Platform/ScriptRuntime/GcHeap.h"
@@ -593,11 +594,23 @@ int32_t KeptSizeLength(int i)
     return 47 + i % 76;
 }
 
+// Zeroed arrays come off the kept free objects; arrays to fill are cut from
+// the thread's chunk.
 __attribute__((noinline)) void DropKeptSizeArrays(int count)
+{
+    for (int i = 0; i < count; ++i)
+        (*Array<int64_t>::New(KeptSizeLength(i)))[0] = i;
+}
+
+__attribute__((noinline)) void DropKeptSizeArraysToFill(int count)
 {
     for (int i = 0; i < count; ++i)
         (*Array<int64_t>::NewToFill(KeptSizeLength(i)))[0] = i;
 }
+
+// The bytes an array of bytes takes in the collector with the header and the
+// byte past its end: one chunk's worth takes the memory of a freed chunk.
+constexpr int32_t kChunkSizedBytesLength = (32 << 10) - static_cast<int32_t>(System::Array::kElementsOffset) - 1;
 } // namespace
 
 // The blocks a stream of dropped arrays of those sizes empties stay blocks of
@@ -620,6 +633,122 @@ TEST_F(CollectorTest, BlocksOfTheThreadKeptSizesStayAndAreSweptAgainAfterEachCol
     }
     EXPECT_LE(Gc::KeptBlockCount() - kept, 76) << "later rounds refill from the kept blocks";
     EXPECT_LE(HeapSize(), heap + (int64_t{1} << 20));
+}
+
+// Arrays to fill of those sizes are cut from chunks: a stream of dropped ones
+// reuses the chunks the collections free and takes no more heap round after
+// round, and no kept block either.
+TEST_F(CollectorTest, ArraysToFillOfTheThreadKeptSizesReuseFreedChunksRoundAfterRound)
+{
+    constexpr int kPerRound = 20000; // about 14 MB of arrays a round
+    DropKeptSizeArraysToFill(kPerRound);
+    FullCollection();
+    const int64_t heap = HeapSize();
+    const int64_t kept = Gc::KeptBlockCount();
+    const int64_t collections = CollectionCount();
+    for (int round = 0; round < 6; ++round)
+    {
+        DropKeptSizeArraysToFill(kPerRound);
+        FullCollection();
+    }
+    EXPECT_GE(CollectionCount() - collections, 12);
+    EXPECT_LE(HeapSize(), heap + (int64_t{2} << 20)) << "dropped chunks are not reused";
+    EXPECT_EQ(Gc::KeptBlockCount(), kept);
+}
+
+// The rest of the chunk a thread is cutting from stays reserved through a
+// collection that finds no array of it referenced: objects made after the
+// collection, of the chunk's own size among them, never overlap the arrays
+// cut from that rest later. And an array kept only by a pointer to its last
+// element (as script code keeps one) keeps its records.
+TEST_F(CollectorTest, TheChunkBeingCutStaysReservedWhileNothingCutFromItIsReferenced)
+{
+    constexpr int kRounds = 8;
+    constexpr int kLargePerRound = 4;
+    constexpr int kCutPerRound = 40;
+    constexpr int32_t kLength = 50; // 432 bytes: one of the cut sizes
+    struct Held
+    {
+        GCHandle handle;
+        int64_t tag;
+    };
+    std::vector<Held> large;
+    std::vector<Held> cut;
+    int64_t* volatile lastElements[kRounds] = {};
+    auto fill = [](Array<int64_t>* array, int64_t tag) {
+        for (int32_t e = 0; e < array->Length(); ++e)
+            (*array)[e] = tag * 1000 + e;
+    };
+    auto intact = [](const Array<int64_t>* array, int64_t tag) {
+        int32_t wrong = 0;
+        for (int32_t e = 0; e < array->Length(); ++e)
+            wrong += (*array)[e] != tag * 1000 + e;
+        return wrong == 0;
+    };
+    for (int round = 0; round < kRounds; ++round)
+    {
+        // More than a chunk's worth: the thread is cutting from a chunk that
+        // only dropped arrays came from.
+        DropKeptSizeArraysToFill(80 + round * 7);
+        MakeGarbage(100); // leaves no word of the cutting in the registers
+        FullCollection();
+        {
+            Ref<Array<int64_t>> first = Array<int64_t>::NewToFill(kLength);
+            fill(first.Get(), -1);
+            EXPECT_NE(Gc::BlockStart(first.Get()), nullptr) << "round " << round << ": cut from memory the collector freed";
+        }
+        for (int i = 0; i < kLargePerRound; ++i)
+        {
+            Ref<Array<uint8_t>> bytes = Array<uint8_t>::New(kChunkSizedBytesLength);
+            std::memset(bytes->Data(), 0x5A + round, static_cast<size_t>(bytes->Length()));
+            large.push_back({NewHandle(bytes.Get()), 0x5A + round});
+        }
+        for (int i = 0; i < kCutPerRound; ++i)
+        {
+            const int64_t tag = round * kCutPerRound + i;
+            Ref<Array<int64_t>> array = Array<int64_t>::NewToFill(kLength);
+            fill(array.Get(), tag);
+            if (i == kCutPerRound / 2)
+                lastElements[round] = &(*array)[kLength - 1];
+            else
+                cut.push_back({NewHandle(array.Get()), tag});
+        }
+    }
+    FullCollection();
+    MakeGarbage(20000);
+    FullCollection();
+    std::vector<std::pair<const char*, const char*>> largeRanges;
+    for (const Held& held : large)
+    {
+        auto* bytes = static_cast<Array<uint8_t>*>(HandleTarget(held.handle));
+        ASSERT_NE(bytes, nullptr);
+        const uint8_t* data = bytes->Data();
+        EXPECT_EQ(std::count(data, data + bytes->Length(), static_cast<uint8_t>(held.tag)), bytes->Length())
+            << "a large array was written by an array cut after it";
+        largeRanges.emplace_back(reinterpret_cast<const char*>(bytes), reinterpret_cast<const char*>(data + bytes->Length()));
+        FreeHandle(held.handle);
+    }
+    for (const Held& held : cut)
+    {
+        auto* array = static_cast<Array<int64_t>*>(HandleTarget(held.handle));
+        ASSERT_NE(array, nullptr);
+        EXPECT_TRUE(intact(array, held.tag)) << "cut array " << held.tag;
+        const char* begin = reinterpret_cast<const char*>(array);
+        for (const auto& range : largeRanges)
+            EXPECT_FALSE(begin < range.second && begin + 432 > range.first) << "cut array " << held.tag << " inside a large one";
+        FreeHandle(held.handle);
+    }
+    for (int round = 0; round < kRounds; ++round)
+    {
+        SCOPED_TRACE(testing::Message() << "kept by its last element, round " << round);
+        int64_t* last = lastElements[round];
+        ASSERT_NE(last, nullptr);
+        const auto* array = reinterpret_cast<const Array<int64_t>*>(reinterpret_cast<const char*>(last + 1) - System::Array::kElementsOffset -
+                                                                    sizeof(int64_t) * kLength);
+        ASSERT_EQ(array->Length(), kLength);
+        EXPECT_EQ(ObjectClass(array), ClassOf<Array<int64_t>>());
+        EXPECT_TRUE(intact(array, round * kCutPerRound + kCutPerRound / 2));
+    }
 }
 
 // Arrays of those sizes kept by one thing each (this frame's locals, a field
