@@ -38,6 +38,16 @@ constexpr const char* kImageContentType = "image/png";
 constexpr const char* kDataContentType = "application/octet-stream";
 constexpr uint8_t kPngSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
 
+// A separator's bytes, straight from the constant: every one is ASCII, whose
+// encoding is the byte for each character (no script string is made first).
+Ref<ByteArray> SeparatorBytes(const char* separator)
+{
+    const size_t length = std::strlen(separator);
+    Ref<ByteArray> bytes = ByteArray::NewToFill(static_cast<int32_t>(length));
+    std::memcpy(bytes->Data(), separator, length);
+    return bytes;
+}
+
 bool IsPngImage(const Ref<ByteArray>& bytes)
 {
     return bytes->Length() > 8 && std::memcmp(bytes->Data(), kPngSignature, sizeof(kPngSignature)) == 0;
@@ -171,17 +181,16 @@ Ref<ByteArray> WebForm::get_body()
 
 void WebForm::WriteBody(BodyWriter& body)
 {
-    Ref<Encoding> separators = Encoding::get_ASCII();
     Ref<Encoding> utf8 = Encoding::get_UTF8();
     const int32_t count = m_PartNames->get_Count();
     if (m_HasBinaryParts)
     {
-        Ref<ByteArray> lineBreak = separators->GetBytes(LiteralText(kLineBreak));
-        Ref<ByteArray> delimiter = separators->GetBytes(LiteralText(kDelimiterPrefix));
-        Ref<ByteArray> contentTypeHeader = separators->GetBytes(LiteralText(kContentTypeHeader));
-        Ref<ByteArray> disposition = separators->GetBytes(LiteralText(kDispositionPrefix));
-        Ref<ByteArray> closingQuote = separators->GetBytes(LiteralText(kClosingQuote));
-        Ref<ByteArray> fileNamePrefix = separators->GetBytes(LiteralText(kFileNamePrefix));
+        Ref<ByteArray> lineBreak = SeparatorBytes(kLineBreak);
+        Ref<ByteArray> delimiter = SeparatorBytes(kDelimiterPrefix);
+        Ref<ByteArray> contentTypeHeader = SeparatorBytes(kContentTypeHeader);
+        Ref<ByteArray> disposition = SeparatorBytes(kDispositionPrefix);
+        Ref<ByteArray> closingQuote = SeparatorBytes(kClosingQuote);
+        Ref<ByteArray> fileNamePrefix = SeparatorBytes(kFileNamePrefix);
         for (int32_t i = 0; i < count; ++i)
         {
             body.Append(lineBreak);
@@ -213,8 +222,8 @@ void WebForm::WriteBody(BodyWriter& body)
         return;
     }
 
-    Ref<ByteArray> pairSeparator = separators->GetBytes(LiteralText(kPairSeparator));
-    Ref<ByteArray> nameValueSeparator = separators->GetBytes(LiteralText(kUrlNameValueSeparator));
+    Ref<ByteArray> pairSeparator = SeparatorBytes(kPairSeparator);
+    Ref<ByteArray> nameValueSeparator = SeparatorBytes(kUrlNameValueSeparator);
     for (int32_t i = 0; i < count; ++i)
     {
         Ref<ByteArray> name = WebTextEscaper::EscapeUrlBytes(utf8->GetBytes(m_PartNames->get_Item(i)));
