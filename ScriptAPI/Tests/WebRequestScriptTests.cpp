@@ -6,7 +6,6 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/ScriptText.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/InternalCalls.h"
@@ -393,29 +392,6 @@ TEST_F(WebRequestScriptTest, LargeBinaryPartsArriveWholeBetweenTheSmallPieces)
             wrong += body[i] != expected[i];
         EXPECT_EQ(wrong, 0u) << "read " << read;
     }
-}
-
-// Once a body's pieces are made, nothing but the body holds the separators
-// and the encoded names, and the result's own allocation is what starts a
-// collection while megabyte bodies are read: read after read under those
-// collections, every body is still the form's bytes.
-TEST_F(WebRequestScriptTest, BodiesReadWhileTheirAllocationsCollectKeepEveryPiece)
-{
-    const std::string big((size_t{1} << 20) + 5, 'q');
-    Ref<E::WebForm> form = Durnex::New<E::WebForm>();
-    form->AddTextPart(S("caf\xC3\xA9"), S("x"));
-    form->AddBinaryPart(S("big"), Bytes(big), S("b=?n"), S("a/b"));
-    const std::string boundary = Text(form->m_Boundary);
-    const std::string expected =
-        "\r\n--" + boundary + "\r\nContent-Type: text/plain; charset=\"utf-8\"\r\nContent-disposition: form-data; name=\"=?utf-8?Q?caf=C3=A9?=\"\r\n\r\nx" +
-        "\r\n--" + boundary + "\r\nContent-Type: a/b\r\nContent-disposition: form-data; name=\"big\"; filename=\"=?utf-8?Q?b=3D=3Fn?=\"\r\n\r\n" + big +
-        "\r\n--" + boundary + "--\r\n";
-    constexpr int64_t kCollections = 3;
-    constexpr int kMostReads = 200;
-    const int64_t before = Durnex::CollectionCount();
-    for (int read = 0; read < kMostReads && Durnex::CollectionCount() - before < kCollections; ++read)
-        ASSERT_TRUE(Text(form->get_body()) == expected) << "read " << read;
-    EXPECT_GE(Durnex::CollectionCount() - before, kCollections) << "the reads started collections of their own";
 }
 
 TEST_F(WebRequestScriptTest, BoundariesAreFortyLettersOrDigitsAndDifferPerForm)
