@@ -1,4 +1,5 @@
 #include "ScriptAPI/WebForm.h"
+#include <algorithm>
 #include <cstring>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
@@ -14,6 +15,7 @@ using System::String;
 using System::Text::Encoding;
 
 constexpr int32_t kBoundaryLength = 40;
+constexpr int64_t kMostPiecesSizedAtOnce = int64_t{1} << 16;
 
 // The separators of a multipart/form-data body and of an encoded word.
 constexpr const char* kLineBreak = "\r\n";
@@ -36,6 +38,16 @@ constexpr const char* kImageContentType = "image/png";
 constexpr const char* kDataContentType = "application/octet-stream";
 constexpr uint8_t kPngSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
 
+// A separator's bytes, straight from the constant: every one is ASCII, whose
+// encoding is the byte for each character (no script string is made first).
+Ref<ByteArray> SeparatorBytes(const char* separator)
+{
+    const size_t length = std::strlen(separator);
+    Ref<ByteArray> bytes = ByteArray::NewToFill(static_cast<int32_t>(length));
+    std::memcpy(bytes->Data(), separator, length);
+    return bytes;
+}
+
 bool IsPngImage(const Ref<ByteArray>& bytes)
 {
     return bytes->Length() > 8 && std::memcmp(bytes->Data(), kPngSignature, sizeof(kPngSignature)) == 0;
@@ -55,47 +67,47 @@ Ref<String> HeaderForm(const Ref<String>& text)
 }
 } // namespace
 
-// Bodies are written in two passes over the same pieces: the first counts
-// the bytes, the second copies them into the result, so a large part is
-// copied once.
+// A body is put together once: its pieces are kept, in order, while their
+// lengths add up, then copied into a result of exactly that length, so every
+// header piece is made once and a large part is copied once. They are kept
+// in a script list, where the collector sees them: the result's allocation
+// may start a collection, and nothing else holds a separator or an encoded
+// name by then.
 class BodyWriter
 {
 public:
+    explicit BodyWriter(int32_t expectedPieces) : m_Pieces(Durnex::New<List<Ref<ByteArray>>>(expectedPieces)) {}
+
     void Append(const Ref<ByteArray>& bytes)
     {
         if (bytes == nullptr || bytes->Length() == 0)
             return;
-        if (m_Target != nullptr)
-        {
-            // Never past the counted length, whatever the parts did.
-            const int32_t room = m_Target->Length() - m_Length;
-            const int32_t length = bytes->Length() < room ? bytes->Length() : room;
-            // A large part lands in a block the collector last handed out a
-            // while ago, out of cache.
-            CopyIntoFreshBlock(m_Target->Data() + m_Length, bytes->Data(), static_cast<size_t>(length));
-            m_Length += length;
-            return;
-        }
+        m_Pieces->Add(bytes);
         m_Length += bytes->Length();
     }
-    // Ends the counting pass: the result array of the counted length, left
-    // unzeroed because the writing pass fills every byte of it.
-    void StartWriting()
+    // The result array, left unzeroed because the pieces fill every byte of
+    // it (an array's length never changes).
+    Ref<ByteArray> Write() const
     {
-        m_Target = ByteArray::NewToFill(m_Length);
-        m_Length = 0;
-    }
-    Ref<ByteArray> Result() const
-    {
-        // Both passes append the same bytes; anything short is zeroed
-        // rather than left as the heap's old contents.
-        if (m_Length < m_Target->Length())
-            std::memset(m_Target->Data() + m_Length, 0, static_cast<size_t>(m_Target->Length() - m_Length));
-        return m_Target;
+        Ref<ByteArray> target = ByteArray::NewToFill(m_Length);
+        int32_t offset = 0;
+        const int32_t count = m_Pieces->get_Count();
+        for (int32_t i = 0; i < count; ++i)
+        {
+            Ref<ByteArray> piece = m_Pieces->get_Item(i);
+            // A large part lands in a block the collector last handed out a
+            // while ago, out of cache.
+            CopyIntoFreshBlock(target->Data() + offset, piece->Data(), static_cast<size_t>(piece->Length()));
+            offset += piece->Length();
+        }
+        return target;
     }
 
 private:
-    Ref<ByteArray> m_Target;
+    template<class T>
+    using List = System::Collections::Generic::List<T>;
+
+    Ref<List<Ref<ByteArray>>> m_Pieces;
     int32_t m_Length = 0;
 };
 
@@ -158,26 +170,27 @@ void WebForm::AddBinaryPart(Ref<String> name, Ref<ByteArray> bytes, Ref<String> 
 
 Ref<ByteArray> WebForm::get_body()
 {
-    BodyWriter body;
+    // At most sixteen pieces a multipart part and five to close, four an
+    // encoded pair: the list is sized once (a form of very many parts grows it).
+    const int64_t count = m_PartNames->get_Count();
+    const int64_t pieces = m_HasBinaryParts ? 16 * count + 5 : 4 * count;
+    BodyWriter body(static_cast<int32_t>(std::min<int64_t>(pieces, kMostPiecesSizedAtOnce)));
     WriteBody(body);
-    body.StartWriting();
-    WriteBody(body);
-    return body.Result();
+    return body.Write();
 }
 
 void WebForm::WriteBody(BodyWriter& body)
 {
-    Ref<Encoding> separators = Encoding::get_ASCII();
     Ref<Encoding> utf8 = Encoding::get_UTF8();
     const int32_t count = m_PartNames->get_Count();
     if (m_HasBinaryParts)
     {
-        Ref<ByteArray> lineBreak = separators->GetBytes(LiteralText(kLineBreak));
-        Ref<ByteArray> delimiter = separators->GetBytes(LiteralText(kDelimiterPrefix));
-        Ref<ByteArray> contentTypeHeader = separators->GetBytes(LiteralText(kContentTypeHeader));
-        Ref<ByteArray> disposition = separators->GetBytes(LiteralText(kDispositionPrefix));
-        Ref<ByteArray> closingQuote = separators->GetBytes(LiteralText(kClosingQuote));
-        Ref<ByteArray> fileNamePrefix = separators->GetBytes(LiteralText(kFileNamePrefix));
+        Ref<ByteArray> lineBreak = SeparatorBytes(kLineBreak);
+        Ref<ByteArray> delimiter = SeparatorBytes(kDelimiterPrefix);
+        Ref<ByteArray> contentTypeHeader = SeparatorBytes(kContentTypeHeader);
+        Ref<ByteArray> disposition = SeparatorBytes(kDispositionPrefix);
+        Ref<ByteArray> closingQuote = SeparatorBytes(kClosingQuote);
+        Ref<ByteArray> fileNamePrefix = SeparatorBytes(kFileNamePrefix);
         for (int32_t i = 0; i < count; ++i)
         {
             body.Append(lineBreak);
@@ -209,8 +222,8 @@ void WebForm::WriteBody(BodyWriter& body)
         return;
     }
 
-    Ref<ByteArray> pairSeparator = separators->GetBytes(LiteralText(kPairSeparator));
-    Ref<ByteArray> nameValueSeparator = separators->GetBytes(LiteralText(kUrlNameValueSeparator));
+    Ref<ByteArray> pairSeparator = SeparatorBytes(kPairSeparator);
+    Ref<ByteArray> nameValueSeparator = SeparatorBytes(kUrlNameValueSeparator);
     for (int32_t i = 0; i < count; ++i)
     {
         Ref<ByteArray> name = WebTextEscaper::EscapeUrlBytes(utf8->GetBytes(m_PartNames->get_Item(i)));
