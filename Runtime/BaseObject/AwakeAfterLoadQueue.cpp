@@ -22,6 +22,19 @@ constexpr int kCanvasQueue = 3;
 constexpr int kComponentQueue = 4;
 constexpr int kAnimatorQueue = 5;
 constexpr int kTerrainDataQueue = 6;
+
+// Registering writes the object's flags and its bucket in the table: both
+// are sent for this many entries ahead. The objects of a level were written
+// last on the loading thread's processor, and the first pass over them
+// (this one) would otherwise wait for each in turn.
+constexpr size_t kFetchAhead = 8;
+
+template<class Entry>
+void FetchForRegistering(const Entry& entry)
+{
+    PrefetchForWrite(entry.object);
+    PrefetchInstanceIdSlot(entry.instanceId);
+}
 } // namespace
 
 AwakeAfterLoadQueue::AwakeAfterLoadQueue(MemoryLabel label) : m_Label(label)
@@ -85,8 +98,12 @@ void AwakeAfterLoadQueue::RegisterAllObjects()
         // have it) is reported by the table. The object read under it has no
         // other owner and can never be reached: it is freed and leaves the queue.
         size_t kept = 0;
+        for (size_t i = 0; i < queue.Size() && i < kFetchAhead; ++i)
+            FetchForRegistering(queue[i]);
         for (size_t i = 0; i < queue.Size(); ++i)
         {
+            if (i + kFetchAhead < queue.Size())
+                FetchForRegistering(queue[i + kFetchAhead]);
             if (!Object::StampClassIdAndInsert(queue[i].object))
             {
                 Object::DestructAndFree(queue[i].object);

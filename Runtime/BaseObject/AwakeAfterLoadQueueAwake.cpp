@@ -23,6 +23,24 @@ bool IsValidQueue(int queueIndex)
     return false;
 }
 
+// How far ahead of the entry being checked or woken its object is sent for:
+// each visit follows the object's links elsewhere, so its own lines are
+// asked for early enough to arrive during the visits before it. (An object
+// an earlier visit destroyed is only fetched, never read.)
+constexpr size_t kVisitAhead = 8;
+
+template<class Queue>
+void FetchAhead(const Queue& queue, size_t index)
+{
+    if (index + kVisitAhead >= queue.Size())
+        return;
+    // The object's first lines, where its class and links live (by address:
+    // the object itself is not touched).
+    const char* object = reinterpret_cast<const char*>(queue[index + kVisitAhead].object);
+    PrefetchForRead(object);
+    PrefetchForRead(object + 64);
+}
+
 struct ScriptOrderKey
 {
     int32_t executionOrder;
@@ -58,6 +76,7 @@ void AwakeAfterLoadQueue::AwakeEntriesInStoredOrder(int queueIndex, AwakeMode mo
     const size_t count = queue.Size();
     for (size_t i = 0; i < count && i < queue.Size(); ++i)
     {
+        FetchAhead(queue, i);
         // An earlier awake of the batch may have destroyed this object.
         Object* object = PPtr<Object>::Dereference(queue[i].instanceId);
         if (object != nullptr)
@@ -88,6 +107,7 @@ void AwakeAfterLoadQueue::CheckConsistencyAll()
         const DynamicArray<Entry>& queue = m_Queues[queueIndex];
         for (size_t i = 0; i < queue.Size(); ++i)
         {
+            FetchAhead(queue, i);
             // An earlier check may have destroyed this object (a duplicate
             // transform goes so); a dead one is neither loaded again nor touched.
             Object* object = FindLiveObject(queue[i].instanceId);

@@ -1,5 +1,6 @@
 #include "Runtime/BaseObject/GameObjectQueries.h"
-#include <set>
+#include <algorithm>
+#include <vector>
 #include "Runtime/BaseObject/Behaviour.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/GameObject.h"
@@ -56,12 +57,19 @@ void SendMessageToAllActiveGameObjects(const MessageIdentifier& message, const M
 {
     std::vector<Object*> gameObjects;
     FindAllObjectsOfClass(GameObject::kClassID, &gameObjects, false);
-    std::set<InstanceID> activeIds;
+    // Told in id order. A sorted list rather than a set: one block for all
+    // the ids instead of a node each, which right after a level load (the
+    // old level's objects freed on this thread, the new ones made on the
+    // loading thread) each took the allocator's slow path.
+    std::vector<InstanceID> activeIds;
+    activeIds.reserve(gameObjects.size());
     for (Object* object : gameObjects)
     {
         if (static_cast<GameObject*>(object)->IsActiveInHierarchy())
-            activeIds.insert(object->GetInstanceID());
+            activeIds.push_back(object->GetInstanceID());
     }
+    // The table names each object once: the sorted ids are distinct.
+    std::sort(activeIds.begin(), activeIds.end());
     // Looked up again by id: an earlier handler may have destroyed or
     // deactivated any of them.
     for (InstanceID id : activeIds)

@@ -26,18 +26,6 @@ thread_local void* t_IntegrationRequestContext = nullptr;
 // entries before them are integrated.
 constexpr size_t kObjectFetchAhead = 16;
 
-// Starts taking the cache line over for writing (a read that shares it
-// would have to ask for it again at the first write).
-inline void PrefetchForWrite(const void* address)
-{
-#if defined(__x86_64__)
-    asm volatile("prefetchw (%0)" : : "r"(address));
-#else
-    __builtin_prefetch(address, 1);
-    asm volatile("" : : "r"(address));
-#endif
-}
-
 void FetchEntryTargets(const ThreadLoadedEntry& entry)
 {
     if (entry.object != nullptr)

@@ -1,9 +1,11 @@
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <memory>
 #include <new>
 #include <type_traits>
 #include <vector>
+#include "Runtime/Core/Utilities.h"
 
 // A first-in first-out sequence whose elements never move: they live in
 // blocks of 2^BlockBits, filled at the back and emptied at the front. An
@@ -41,6 +43,13 @@ public:
             m_Blocks.push_back(TakeBlock());
         T* element = ::new (static_cast<void*>(&m_Blocks[at >> BlockBits][at & kBlockMask])) T();
         ++m_Count;
+        // The elements further on are written next. When one thread adds and
+        // another takes (the loading thread's parked objects), a reused block
+        // was last read on the other thread's processor, and so was a fresh
+        // one freed: its lines are taken over ahead of those writes, once
+        // per line's worth of elements (a line already here gains nothing).
+        if ((at & (kPerLine - 1)) == 0 && (at & kBlockMask) + kWriteAhead < kBlockSize)
+            PrefetchForWrite(&m_Blocks[at >> BlockBits][(at & kBlockMask) + kWriteAhead]);
         return *element;
     }
 
@@ -77,6 +86,10 @@ public:
 private:
     static constexpr size_t kBlockSize = size_t(1) << BlockBits;
     static constexpr size_t kBlockMask = kBlockSize - 1;
+    // A few cache lines' worth of elements (for small ones).
+    static constexpr size_t kWriteAhead = 16;
+    // Elements to a 64-byte line, rounded down to a power of two (at least 1).
+    static constexpr size_t kPerLine = sizeof(T) >= 64 ? 1 : std::bit_floor(64 / sizeof(T));
     // Enough for a file's worth of blocks to turn over without allocating,
     // little enough that an idle queue holds almost nothing.
     static constexpr size_t kMostSpareBlocks = 2;

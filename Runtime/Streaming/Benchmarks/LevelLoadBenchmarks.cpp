@@ -19,6 +19,7 @@
 #include "Runtime/Streaming/PreloadLevelOperation.h"
 #include "Runtime/Streaming/PreloadManager.h"
 #include "Runtime/Streaming/SceneIntegration.h"
+#include "Runtime/Streaming/TestSupport/CacheLineRoundTrip.h"
 #include "Runtime/Streaming/TestSupport/FakeCompleteLevelLoad.h"
 #include "Runtime/Streaming/TestSupport/PacedFrames.h"
 #include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
@@ -39,6 +40,10 @@
 // frames, so that the load spans many of them rather than two: see
 // PreloadLoadingBenchmarks.cpp); 1: the synchronous form, which the first
 // step drains, asleep until the loading thread hands something over.
+//
+// "core_round_trip_ns": a cache line's trip between the two processors and
+// back, after the timed loads; the ratio follows it (see
+// PreloadLoadingBenchmarks.cpp and TestSupport/CacheLineRoundTrip.h).
 
 namespace
 {
@@ -231,6 +236,7 @@ void BM_ReplacingLevelLoadVsMainThreadLoad(benchmark::State& state)
         times.baseline += baseline;
     }
     TestSupport::ReportAgainstBaseline(state, times, 1, 1e9, "level_operation_ns", "main_thread_ns");
+    state.counters["core_round_trip_ns"] = TestSupport::CacheLineRoundTripNanoseconds();
 }
 BENCHMARK(BM_ReplacingLevelLoadVsMainThreadLoad)->ArgName("must_complete")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 } // namespace

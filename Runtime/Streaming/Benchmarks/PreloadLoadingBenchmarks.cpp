@@ -14,6 +14,7 @@
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Persistence/TestSupport/PersistenceTestClasses.h"
 #include "Runtime/Streaming/PreloadManager.h"
+#include "Runtime/Streaming/TestSupport/CacheLineRoundTrip.h"
 #include "Runtime/Streaming/TestSupport/FileLoadOperation.h"
 #include "Runtime/Streaming/TestSupport/PacedFrames.h"
 #include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
@@ -62,6 +63,16 @@
 // a read share well above its usual level (about 0.85) while the integrate
 // share stays at its own (about 0.25) says the loading thread's processor was
 // the slower or the busier one in that run.
+//
+// The frame-by-frame and must-complete loads also report
+// "core_round_trip_ns", a cache line's trip between the two processors and
+// back, measured after the timed loads (see TestSupport/CacheLineRoundTrip.h).
+// The read on the loading thread takes over from the main thread's processor
+// the memory of the objects the main thread freed, the allocator's free lists
+// through them included, and on a virtual machine that trip is not fixed:
+// the same binary on the same pair of processors has run at a round trip of
+// about 100 ns and at about 450 ns within minutes, and its ratios and read
+// share follow it (frame by frame about 1.3 against about 1.45).
 
 namespace
 {
@@ -242,6 +253,7 @@ void BM_LoadFileFrameByFrameVsMainThread(benchmark::State& state)
     state.counters["read_share"] = TestSupport::Ratio(parts.read, times.baseline);
     state.counters["integrate_share"] = TestSupport::Ratio(parts.integrate, times.baseline);
     state.counters["finish_share"] = TestSupport::Ratio(parts.finish, times.baseline);
+    state.counters["core_round_trip_ns"] = TestSupport::CacheLineRoundTripNanoseconds();
 }
 BENCHMARK(BM_LoadFileFrameByFrameVsMainThread)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -268,6 +280,7 @@ void BM_MustCompleteLoadThroughTheDrainVsMainThread(benchmark::State& state)
         times.baseline += baseline;
     }
     TestSupport::ReportAgainstBaseline(state, times, objectCount, 1e9, "drained_ns", "main_thread_ns");
+    state.counters["core_round_trip_ns"] = TestSupport::CacheLineRoundTripNanoseconds();
 }
 BENCHMARK(BM_MustCompleteLoadThroughTheDrainVsMainThread)->Arg(5000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
