@@ -55,6 +55,7 @@ KitActor::KitActor(KitScene& scene, const PhysicsKitActorDesc& desc) : m_Scene(s
         info.m_friction = 0.5F;
         m_Body = new btRigidBody(info);
         m_Object.reset(m_Body);
+        scene.CountBodyIterations(m_SolverIterations, 1);
         m_Body->setDamping(0.0F, 0.0F); // damping of any size is applied by the kit's own tick
         const KitSDK& sdk = scene.m_SDK;
         float sleepLinear = m_SleepLinearVelocity >= 0.0F ? m_SleepLinearVelocity : std::sqrt(std::max(0.0F, sdk.m_SleepLinearSquared));
@@ -103,6 +104,8 @@ KitActor::KitActor(KitScene& scene, const PhysicsKitActorDesc& desc) : m_Scene(s
 
 KitActor::~KitActor()
 {
+    if (m_Body != nullptr)
+        m_Scene.CountBodyIterations(m_SolverIterations, -1);
     RemoveFromWorld();
     m_Object->setCollisionShape(m_EmptyShape.get());
     m_Object->setUserIndex(KitObjectUserIndex(m_Group, m_EmptyShape.get()));

@@ -199,6 +199,18 @@ public:
     // Every body in the world, dynamic and kinematic, in Bullet's order.
     const btAlignedObjectArray<btRigidBody*>& Bodies() const { return m_nonStaticRigidBodies; }
 
+    // The length of the first tick stepSimulation(timeStep, maxSubSteps,
+    // fixedTimeStep) is about to run, 0 when it runs none: Bullet's own
+    // reckoning, made ahead with the same arithmetic.
+    btScalar FirstTickOfStep(btScalar timeStep, int maxSubSteps, btScalar fixedTimeStep) const
+    {
+        if (maxSubSteps == 0)
+            return btFuzzyZero(timeStep) ? 0.0F : timeStep;
+        if (maxSubSteps < 0)
+            return 0.0F;
+        return m_localTime + timeStep >= fixedTimeStep ? fixedTimeStep : 0.0F;
+    }
+
     void updateAabbs() override
     {
         for (int i = 0; i < m_collisionObjects.size(); ++i)
@@ -338,7 +350,7 @@ KitScene::KitScene(KitSDK& sdk, const PhysicsKitSceneDesc& desc)
     m_Dispatcher = std::make_unique<btCollisionDispatcher>(m_Configuration.get());
     btGImpactCollisionAlgorithm::registerAlgorithm(m_Dispatcher.get());
     m_Broadphase = std::make_unique<btDbvtBroadphase>();
-    m_Solver = std::make_unique<KitSolver>();
+    m_Solver = std::make_unique<KitSolver>(*this);
     m_World = std::make_unique<KitWorld>(m_Dispatcher.get(), m_Broadphase.get(), m_Solver.get(), m_Configuration.get());
     // Bullet's soft bodies would all fall with the world's gravity; each cloth
     // adds it itself when it uses gravity.
@@ -396,7 +408,12 @@ void KitScene::PreTick(btDynamicsWorld* world, btScalar dt)
     KitScene* scene = static_cast<KitScene*>(world->getWorldUserInfo());
     scene->FlushTickScan();
     if (scene->m_TickStarted)
+    {
         scene->m_TickStarted = false;
+        if (scene->m_KinematicStartWaits)
+            for (KitActor* a : scene->m_KinematicBodies)
+                scene->m_BodiesMoved = a->BeforeTick(dt) || scene->m_BodiesMoved;
+    }
     else
     {
         // Sleeping bodies keep the speeds they have (see TickStartVelocityAt).
@@ -471,17 +488,34 @@ bool KitScene::Simulate(float dt)
         }
         m_ContinuousPending = std::move(waiting);
     }
+    // A fixed step that runs a tick has its first tick's start made in the
+    // same pass too, but for the kinematic bodies: Bullet gives them their
+    // speeds towards their targets after this pass, just before the tick.
+    // (Cloth's start of the step comes between the two, so a scene with
+    // cloth keeps the tick's own start.)
+    const float firstFixedTick = !oneTick && dt > 0.0F && m_TimeStepMethod == kKitTimeStepFixed && m_Cloths.empty()
+                                     ? static_cast<const KitWorld&>(*m_World).FirstTickOfStep(dt, (int)m_MaxIterations, m_MaxTimestep)
+                                     : 0.0F;
     // Only awake and kinematic bodies move between steps or have targets to
     // reach (sleeping ones are placed by hand alone, which notes the pose).
-    if (oneTick)
+    if (oneTick || firstFixedTick > 0.0F)
         ++m_TickStamp;
-    VisitStepBodies([this, dt, oneTick](KitActor* a) {
-        a->NoteStepStart();
-        a->ApplyKinematicTarget();
-        if (oneTick)
-            m_BodiesMoved = a->BeforeTick(dt) || m_BodiesMoved;
-    });
-    m_TickStarted = oneTick;
+    if (firstFixedTick > 0.0F)
+        VisitStepBodies([this, firstFixedTick](KitActor* a) {
+            a->NoteStepStart();
+            a->ApplyKinematicTarget();
+            if (!a->IsKinematic())
+                m_BodiesMoved = a->BeforeTick(firstFixedTick) || m_BodiesMoved;
+        });
+    else
+        VisitStepBodies([this, dt, oneTick](KitActor* a) {
+            a->NoteStepStart();
+            a->ApplyKinematicTarget();
+            if (oneTick)
+                m_BodiesMoved = a->BeforeTick(dt) || m_BodiesMoved;
+        });
+    m_TickStarted = oneTick || firstFixedTick > 0.0F;
+    m_KinematicStartWaits = firstFixedTick > 0.0F;
     // Cloth sees the step as one: its own forces and held particles before,
     // its constraints, tearing and sleep after Bullet's soft-body solve.
     if (dt > 0.0F)
@@ -653,6 +687,18 @@ const KitMaterial& KitScene::MaterialForIndex(uint16_t index) const
     if (index < m_Materials.size() && m_Materials[index])
         return *m_Materials[index];
     return *m_Materials[0];
+}
+
+void KitScene::CountBodyIterations(uint32_t iterations, int change)
+{
+    auto it = std::find_if(m_BodiesByIterations.begin(), m_BodiesByIterations.end(),
+                           [iterations](const std::pair<uint32_t, uint32_t>& entry) { return entry.first == iterations; });
+    if (it == m_BodiesByIterations.end())
+        it = m_BodiesByIterations.insert(it, {iterations, 0U});
+    it->second = static_cast<uint32_t>(static_cast<int>(it->second) + change);
+    if (it->second == 0)
+        m_BodiesByIterations.erase(it);
+    m_SharedIterations = m_BodiesByIterations.size() == 1 ? m_BodiesByIterations.front().first : 0U;
 }
 
 PhysicsKitActor* KitScene::CreateActor(const PhysicsKitActorDesc& desc)
