@@ -12,6 +12,7 @@
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
+#include "Platform/PhysicsKit/KitBlockStore.h"
 #include "Platform/PhysicsKit/PhysicsKit.h"
 
 class KitSDK;
@@ -453,7 +454,7 @@ public:
 private:
     // Read by every move of the actor and every pass over the actors: first,
     // so that they share the actor's first cache line.
-    std::unique_ptr<btCollisionObject> m_Object;
+    std::unique_ptr<btCollisionObject, KitStoreRelease<btCollisionObject>> m_Object;
     btRigidBody* m_Body = nullptr; // m_Object when dynamic
     // The rotation the last SetGlobalPose of a static actor gave, whose basis it still has.
     Quaternionf m_PlacedRotation;
@@ -977,7 +978,15 @@ private:
     std::array<uint32_t, kSmallActorGroups * kSmallActorGroups> m_SmallGroupPairs;
     std::vector<std::pair<uint32_t, uint32_t>> m_ActorGroupPairs; // (group0 << 16 | group1, flags)
     std::vector<std::unique_ptr<KitMaterial>> m_Materials; // by index; null slots are free
-    std::vector<std::unique_ptr<KitActor>> m_Actors;
+
+public:
+    // The storage of the actors and their bodies: made before them, gone after them.
+    KitBlockStore m_ActorStore{sizeof(KitActor)};
+    KitBlockStore m_BodyStore{(sizeof(btRigidBody) + 15) & ~size_t(15)};
+    using ActorOwner = std::unique_ptr<KitActor, KitStoreRelease<KitActor>>;
+
+private:
+    std::vector<ActorOwner> m_Actors;
     // (iteration count, bodies asking for it), and the one count when there is one.
     std::vector<std::pair<uint32_t, uint32_t>> m_BodiesByIterations;
     uint32_t m_SharedIterations = 0;

@@ -322,9 +322,17 @@ void KitScene::VisitStepBodies(Visit visit)
     for (int i = 0; i < count; ++i)
     {
         if (i + 8 < count)
-            __builtin_prefetch(bodies[i + 8]);
+        {
+            __builtin_prefetch(&(bodies[i + 8]->*KitObjectFields::kActivation));
+            __builtin_prefetch(&(bodies[i + 8]->*KitObjectFields::kUserPointer));
+        }
         if (i + 4 < count && MayMoveInTick(bodies[i + 4]))
-            __builtin_prefetch(bodies[i + 4]->getUserPointer());
+        {
+            const char* actor = static_cast<const char*>(bodies[i + 4]->getUserPointer());
+            __builtin_prefetch(actor);
+            __builtin_prefetch(actor + 64);
+            __builtin_prefetch(actor + 128);
+        }
         btRigidBody* body = bodies[i];
         if (!MayMoveInTick(body))
             continue;
@@ -388,7 +396,7 @@ bool KitScene::SetGravity(const Vector3f& gravity)
     m_Gravity = gravity;
     m_World->setGravity(ToBt(gravity));
     // Bullet gives the new gravity to awake bodies only; sleeping ones must not wake to the old one.
-    for (const std::unique_ptr<KitActor>& a : m_Actors)
+    for (const ActorOwner& a : m_Actors)
         a->ApplyGravity();
     return true;
 }
@@ -472,7 +480,7 @@ bool KitScene::Simulate(float dt)
     if (m_ContinuousSwitch != (continuous ? 1 : 0))
     {
         m_ContinuousSwitch = continuous ? 1 : 0;
-        for (const std::unique_ptr<KitActor>& a : m_Actors)
+        for (const ActorOwner& a : m_Actors)
             a->UpdateContinuousCollision(continuous);
     }
     if (!m_ContinuousPending.empty())
@@ -588,7 +596,7 @@ void KitScene::RefreshFiltersIfDirty() const
     if (!m_FiltersDirty)
         return;
     m_FiltersDirty = false;
-    for (const std::unique_ptr<KitActor>& a : m_Actors)
+    for (const ActorOwner& a : m_Actors)
         a->RefreshFilterMasks();
 }
 
@@ -713,14 +721,16 @@ PhysicsKitActor* KitScene::CreateActor(const PhysicsKitActorDesc& desc)
         return nullptr;
     }
     RefreshFiltersIfDirty();
-    m_Actors.push_back(std::make_unique<KitActor>(*this, desc));
+    uint32_t place = 0;
+    void* room = m_ActorStore.Take(place);
+    m_Actors.push_back(ActorOwner(new (room) KitActor(*this, desc), KitStoreRelease<KitActor>{&m_ActorStore, place}));
     return m_Actors.back().get();
 }
 
 void KitScene::ReleaseActor(PhysicsKitActor& actor)
 {
     m_WorldChanged = true;
-    auto it = std::find_if(m_Actors.begin(), m_Actors.end(), [&](const std::unique_ptr<KitActor>& a) { return a.get() == &actor; });
+    auto it = std::find_if(m_Actors.begin(), m_Actors.end(), [&](const ActorOwner& a) { return a.get() == &actor; });
     if (it == m_Actors.end())
     {
         KIT_ERROR(kKitErrorInvalidOperation, "actor does not belong to this scene");
@@ -756,7 +766,7 @@ void KitScene::ClearMovedActors()
 uint32_t KitScene::GetStaticShapeCount() const
 {
     uint32_t count = 0;
-    for (const std::unique_ptr<KitActor>& a : m_Actors)
+    for (const ActorOwner& a : m_Actors)
         if (!a->IsDynamic())
             count += a->GetShapeCount();
     return count;
