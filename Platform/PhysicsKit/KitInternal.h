@@ -1,5 +1,6 @@
 #pragma once
 // Private to the kit: the Bullet-backed objects behind the public interfaces.
+#include <algorithm>
 #include <map>
 #include <array>
 #include <atomic>
@@ -226,6 +227,12 @@ bool KitRayNormalise(const PhysicsKitRay& ray, btVector3& origin, btVector3& dir
 bool KitShapeTouchesSphere(const KitShape& shape, const btVector3& center, float radius);
 
 // ---- shapes ----
+// A shape's Bullet shape: the simple ones (spheres, boxes, capsules) live in
+// their scene's store, side by side as the bodies do; the others apart.
+using KitBtShapeOwner = std::unique_ptr<btCollisionShape, KitStoreRelease<btCollisionShape>>;
+constexpr size_t kKitSimpleShapePlace =
+    (std::max(sizeof(btSphereShape), std::max(sizeof(btBoxShape), sizeof(btCapsuleShape))) + 15) & ~size_t(15);
+
 class alignas(64) KitShape final : public PhysicsKitShape
 {
 public:
@@ -334,7 +341,7 @@ public:
     const uint32_t m_Serial = KitNextShapeSerial();
 
 private:
-    std::unique_ptr<btCollisionShape> m_BtShape;
+    KitBtShapeOwner m_BtShape;
 };
 
 // Where a Bullet object keeps its activation state (what IsSleeping reads),
@@ -983,6 +990,7 @@ public:
     // The storage of the actors and their bodies: made before them, gone after them.
     KitBlockStore m_ActorStore{sizeof(KitActor)};
     KitBlockStore m_BodyStore{(sizeof(btRigidBody) + 15) & ~size_t(15)};
+    KitBlockStore m_SimpleShapeStore{kKitSimpleShapePlace};
     using ActorOwner = std::unique_ptr<KitActor, KitStoreRelease<KitActor>>;
 
 private:

@@ -316,9 +316,10 @@ void KitScene::VisitStepBodies(Visit visit)
 {
     const btAlignedObjectArray<btRigidBody*>& bodies = static_cast<const KitWorld&>(*m_World).Bodies();
     const int count = bodies.size();
-    // The bodies live apart from each other, and their actors apart from
-    // them: the pass asks for the body eight places ahead, and for the actor
-    // of the awake one four places ahead (whose body it asked for before).
+    // The pass asks ahead for what it reads of each body: eight places
+    // ahead whether it is awake and its actor, and four places ahead, for an
+    // awake one, its speeds and the first three cache lines of its actor
+    // (what the passes of a tick read and write there).
     for (int i = 0; i < count; ++i)
     {
         if (i + 8 < count)
@@ -328,7 +329,10 @@ void KitScene::VisitStepBodies(Visit visit)
         }
         if (i + 4 < count && MayMoveInTick(bodies[i + 4]))
         {
-            const char* actor = static_cast<const char*>(bodies[i + 4]->getUserPointer());
+            const btRigidBody* ahead = bodies[i + 4];
+            __builtin_prefetch(&ahead->getLinearVelocity());
+            __builtin_prefetch(&ahead->getAngularVelocity() + 1);
+            const char* actor = static_cast<const char*>(ahead->getUserPointer());
             __builtin_prefetch(actor);
             __builtin_prefetch(actor + 64);
             __builtin_prefetch(actor + 128);
