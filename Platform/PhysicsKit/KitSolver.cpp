@@ -44,13 +44,13 @@ float CoefficientAlong(const KitSolver::AnisotropicPoint& p, int side, const btV
 }
 
 // Chooses each point's friction; true when some point of the manifold has an anisotropic material.
-bool ChooseFriction(const btPersistentManifold& manifold, std::vector<KitSolver::AnisotropicPoint>& anisotropic)
+// The actors are read only for a point whose friction is to be chosen.
+bool ChooseFriction(const KitScene& scene, const btPersistentManifold& manifold, std::vector<KitSolver::AnisotropicPoint>& anisotropic)
 {
     const KitActor* a0 = ActorOfObject(manifold.getBody0());
     const KitActor* a1 = ActorOfObject(manifold.getBody1());
     if (a0 == nullptr || a1 == nullptr)
         return false;
-    const KitScene& scene = a0->m_Scene;
     const uint32_t revision = KitMaterialRevision();
     bool any = false;
     for (int i = 0; i < manifold.getNumContacts(); ++i)
@@ -157,7 +157,7 @@ btScalar KitSolver::solveGroup(btCollisionObject** bodies, int numBodies, btPers
     m_Anisotropic.clear();
     bool anisotropic = false;
     for (int i = 0; i < numManifolds; ++i)
-        anisotropic = ChooseFriction(*manifolds[i], m_Anisotropic) || anisotropic;
+        anisotropic = ChooseFriction(m_Scene, *manifolds[i], m_Anisotropic) || anisotropic;
     const int groupIterations = iterations == 0 ? info.m_numIterations : static_cast<int>(iterations);
     if (groupIterations == info.m_numIterations && !anisotropic)
         return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds, constraints,
