@@ -421,10 +421,10 @@ void KitScene::PreTick(btDynamicsWorld* world, btScalar dt)
     scene->FlushTickScan();
     if (scene->m_TickStarted)
     {
+        // The step's pass started every body but the kinematic ones.
         scene->m_TickStarted = false;
-        if (scene->m_KinematicStartWaits)
-            for (KitActor* a : scene->m_KinematicBodies)
-                scene->m_BodiesMoved = a->BeforeTick(dt) || scene->m_BodiesMoved;
+        for (KitActor* a : scene->m_KinematicBodies)
+            scene->m_BodiesMoved = a->BeforeTick(dt) || scene->m_BodiesMoved;
     }
     else
     {
@@ -501,33 +501,26 @@ bool KitScene::Simulate(float dt)
         m_ContinuousPending = std::move(waiting);
     }
     // A fixed step that runs a tick has its first tick's start made in the
-    // same pass too, but for the kinematic bodies: Bullet gives them their
-    // speeds towards their targets after this pass, just before the tick.
-    // (Cloth's start of the step comes between the two, so a scene with
-    // cloth keeps the tick's own start.)
+    // same pass too. (Cloth's start of the step comes between the two, so a
+    // scene with cloth keeps the tick's own start.) In either, the kinematic
+    // bodies start at the tick itself: Bullet gives them their speeds
+    // towards their targets after this pass, just before the tick.
     const float firstFixedTick = !oneTick && dt > 0.0F && m_TimeStepMethod == kKitTimeStepFixed && m_Cloths.empty()
                                      ? static_cast<const KitWorld&>(*m_World).FirstTickOfStep(dt, (int)m_MaxIterations, m_MaxTimestep)
                                      : 0.0F;
+    const bool startsTick = oneTick || firstFixedTick > 0.0F;
+    const float startedTick = oneTick ? dt : firstFixedTick;
     // Only awake and kinematic bodies move between steps or have targets to
     // reach (sleeping ones are placed by hand alone, which notes the pose).
-    if (oneTick || firstFixedTick > 0.0F)
+    if (startsTick)
         ++m_TickStamp;
-    if (firstFixedTick > 0.0F)
-        VisitStepBodies([this, firstFixedTick](KitActor* a) {
-            a->NoteStepStart();
-            a->ApplyKinematicTarget();
-            if (!a->IsKinematic())
-                m_BodiesMoved = a->BeforeTick(firstFixedTick) || m_BodiesMoved;
-        });
-    else
-        VisitStepBodies([this, dt, oneTick](KitActor* a) {
-            a->NoteStepStart();
-            a->ApplyKinematicTarget();
-            if (oneTick)
-                m_BodiesMoved = a->BeforeTick(dt) || m_BodiesMoved;
-        });
-    m_TickStarted = oneTick || firstFixedTick > 0.0F;
-    m_KinematicStartWaits = firstFixedTick > 0.0F;
+    VisitStepBodies([this, startsTick, startedTick](KitActor* a) {
+        a->NoteStepStart();
+        a->ApplyKinematicTarget();
+        if (startsTick && !a->IsKinematic())
+            m_BodiesMoved = a->BeforeTick(startedTick) || m_BodiesMoved;
+    });
+    m_TickStarted = startsTick;
     // Cloth sees the step as one: its own forces and held particles before,
     // its constraints, tearing and sleep after Bullet's soft-body solve.
     if (dt > 0.0F)

@@ -102,39 +102,42 @@ TEST(PhysicsKitSolver, ReleasedAndKinematicBodiesLeaveAGroupsIterationCountAlone
     }
 }
 
-// Fixed steps start a tick's simulated bodies in the step's own pass and
-// its kinematic ones at the tick, once Bullet gave them their speeds towards
+// A step starts its tick's simulated bodies in its own pass and its
+// kinematic ones at the tick, once Bullet gave them their speeds towards
 // their targets: a crate on a platform speeding up gently holds by static
 // friction, which the platform taken as standing still would not give.
-TEST(PhysicsKitSolver, ACrateHoldsOnAKinematicPlatformSpeedingUpUnderFixedSteps)
+TEST(PhysicsKitSolver, ACrateHoldsOnAKinematicPlatformSpeedingUp)
 {
     constexpr float kTick = 1.0F / 64.0F;
     constexpr float kAcceleration = 2.0F; // beyond what dynamic friction 0.1 gives, within static 1.0
-    Kit kit;
-    ASSERT_TRUE(kit.scene->SetTiming(kTick, 8, kKitTimeStepFixed));
-    PhysicsKitMaterialDesc grippy;
-    grippy.staticFriction = 1.0F;
-    grippy.dynamicFriction = 0.1F;
-    const uint16_t material = kit.scene->CreateMaterial(grippy)->GetMaterialIndex();
-    PhysicsKitShapeDesc deck = Kit::Box(Vector3f(10, 0.5F, 5));
-    deck.materialIndex = material;
-    PhysicsKitActor* platform = Body(kit, deck, Kit::At(Vector3f(0, -0.5F, 0)));
-    platform->RaiseBodyFlag(kKitBodyKinematic);
-    PhysicsKitShapeDesc box = Kit::Box(Vector3f(0.5F, 0.5F, 0.5F));
-    box.materialIndex = material;
-    const float skin = kit.sdk->GetParameter(kKitParameterSkinWidth);
-    PhysicsKitActor* crate = Body(kit, box, Kit::At(Vector3f(0, 0.5F - skin, 0)));
-    kit.Step(kTick, 16); // settles
-    const float crateStart = crate->GetGlobalPosition().x;
-    for (int tick = 1; tick <= 64; ++tick)
+    for (const int32_t method : {kKitTimeStepFixed, kKitTimeStepVariable})
     {
-        const float t = static_cast<float>(tick) * kTick;
-        ASSERT_TRUE(platform->MoveGlobalPosition(Vector3f(0.5F * kAcceleration * t * t, -0.5F, 0)));
-        kit.Step(kTick);
+        Kit kit;
+        ASSERT_TRUE(kit.scene->SetTiming(kTick, 8, method));
+        PhysicsKitMaterialDesc grippy;
+        grippy.staticFriction = 1.0F;
+        grippy.dynamicFriction = 0.1F;
+        const uint16_t material = kit.scene->CreateMaterial(grippy)->GetMaterialIndex();
+        PhysicsKitShapeDesc deck = Kit::Box(Vector3f(10, 0.5F, 5));
+        deck.materialIndex = material;
+        PhysicsKitActor* platform = Body(kit, deck, Kit::At(Vector3f(0, -0.5F, 0)));
+        platform->RaiseBodyFlag(kKitBodyKinematic);
+        PhysicsKitShapeDesc box = Kit::Box(Vector3f(0.5F, 0.5F, 0.5F));
+        box.materialIndex = material;
+        const float skin = kit.sdk->GetParameter(kKitParameterSkinWidth);
+        PhysicsKitActor* crate = Body(kit, box, Kit::At(Vector3f(0, 0.5F - skin, 0)));
+        kit.Step(kTick, 16); // settles
+        const float crateStart = crate->GetGlobalPosition().x;
+        for (int tick = 1; tick <= 64; ++tick)
+        {
+            const float t = static_cast<float>(tick) * kTick;
+            ASSERT_TRUE(platform->MoveGlobalPosition(Vector3f(0.5F * kAcceleration * t * t, -0.5F, 0)));
+            kit.Step(kTick);
+        }
+        const float carried = platform->GetGlobalPosition().x;
+        ASSERT_NEAR(carried, 0.5F * kAcceleration, 1e-3F) << method;
+        EXPECT_NEAR(crate->GetGlobalPosition().x - crateStart, carried, 0.1F * carried) << method;
     }
-    const float carried = platform->GetGlobalPosition().x;
-    ASSERT_NEAR(carried, 0.5F * kAcceleration, 1e-3F);
-    EXPECT_NEAR(crate->GetGlobalPosition().x - crateStart, carried, 0.1F * carried);
 }
 
 namespace
