@@ -317,9 +317,10 @@ void KitScene::VisitStepBodies(Visit visit)
     const btAlignedObjectArray<btRigidBody*>& bodies = static_cast<const KitWorld&>(*m_World).Bodies();
     const int count = bodies.size();
     // The pass asks ahead for what it reads of each body: eight places
-    // ahead whether it is awake and its actor, and four places ahead, for an
-    // awake one, its speeds and the first three cache lines of its actor
-    // (what the passes of a tick read and write there).
+    // ahead the fields that say whether it is awake and where its actor is,
+    // and four places ahead, for an awake one, its speeds and the first
+    // three cache lines of its actor (what the passes of a tick read and
+    // write there).
     for (int i = 0; i < count; ++i)
     {
         if (i + 8 < count)
@@ -475,7 +476,7 @@ bool KitScene::Simulate(float dt)
     m_BodiesMoved = false;
     bool continuous = m_SDK.m_ContinuousCollision != 0.0F;
     // A variable step is one tick of dt: its start is made in the same pass
-    // over the actors, and the tick's own start skips it.
+    // over the actors, and the tick's own start skips it (see below).
     const bool oneTick = dt > 1e-6F && m_TimeStepMethod == kKitTimeStepVariable;
     // The moved list is made anew by each tick's end; a step without a tick clears it below.
     m_TicksInStep = 0;
