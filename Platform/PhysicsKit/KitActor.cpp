@@ -53,8 +53,11 @@ KitActor::KitActor(KitScene& scene, const PhysicsKitActorDesc& desc) : m_Scene(s
         SetComOffset(ToBtNormalised(b.massLocalPose));
         btRigidBody::btRigidBodyConstructionInfo info(1.0F, nullptr, m_EmptyShape.get(), btVector3(1, 1, 1));
         info.m_friction = 0.5F;
-        m_Body = new btRigidBody(info);
-        m_Object.reset(m_Body);
+        uint32_t place = 0;
+        void* room = scene.m_BodyStore.Take(place);
+        m_Body = new (room) btRigidBody(info);
+        m_Object = std::unique_ptr<btCollisionObject, KitStoreRelease<btCollisionObject>>(m_Body, KitStoreRelease<btCollisionObject>{&scene.m_BodyStore, place});
+        scene.CountBodyIterations(m_SolverIterations, 1);
         m_Body->setDamping(0.0F, 0.0F); // damping of any size is applied by the kit's own tick
         const KitSDK& sdk = scene.m_SDK;
         float sleepLinear = m_SleepLinearVelocity >= 0.0F ? m_SleepLinearVelocity : std::sqrt(std::max(0.0F, sdk.m_SleepLinearSquared));
@@ -63,7 +66,7 @@ KitActor::KitActor(KitScene& scene, const PhysicsKitActorDesc& desc) : m_Scene(s
     }
     else
     {
-        m_Object = std::make_unique<btCollisionObject>();
+        m_Object = std::unique_ptr<btCollisionObject, KitStoreRelease<btCollisionObject>>(new btCollisionObject());
         m_Object->setCollisionShape(m_EmptyShape.get());
         m_Object->setCollisionFlags(m_Object->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
     }
@@ -103,6 +106,8 @@ KitActor::KitActor(KitScene& scene, const PhysicsKitActorDesc& desc) : m_Scene(s
 
 KitActor::~KitActor()
 {
+    if (m_Body != nullptr)
+        m_Scene.CountBodyIterations(m_SolverIterations, -1);
     RemoveFromWorld();
     m_Object->setCollisionShape(m_EmptyShape.get());
     m_Object->setUserIndex(KitObjectUserIndex(m_Group, m_EmptyShape.get()));

@@ -1,5 +1,6 @@
 #pragma once
 // Private to the kit: the Bullet-backed objects behind the public interfaces.
+#include <algorithm>
 #include <map>
 #include <array>
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
+#include "Platform/PhysicsKit/KitBlockStore.h"
 #include "Platform/PhysicsKit/PhysicsKit.h"
 
 class KitSDK;
@@ -225,6 +227,12 @@ bool KitRayNormalise(const PhysicsKitRay& ray, btVector3& origin, btVector3& dir
 bool KitShapeTouchesSphere(const KitShape& shape, const btVector3& center, float radius);
 
 // ---- shapes ----
+// A shape's Bullet shape: the simple ones (spheres, boxes, capsules) live in
+// their scene's store, side by side as the bodies do; the others apart.
+using KitBtShapeOwner = std::unique_ptr<btCollisionShape, KitStoreRelease<btCollisionShape>>;
+constexpr size_t kKitSimpleShapePlace =
+    (std::max(sizeof(btSphereShape), std::max(sizeof(btBoxShape), sizeof(btCapsuleShape))) + 15) & ~size_t(15);
+
 class alignas(64) KitShape final : public PhysicsKitShape
 {
 public:
@@ -333,7 +341,7 @@ public:
     const uint32_t m_Serial = KitNextShapeSerial();
 
 private:
-    std::unique_ptr<btCollisionShape> m_BtShape;
+    KitBtShapeOwner m_BtShape;
 };
 
 // Where a Bullet object keeps its activation state (what IsSleeping reads),
@@ -453,7 +461,7 @@ public:
 private:
     // Read by every move of the actor and every pass over the actors: first,
     // so that they share the actor's first cache line.
-    std::unique_ptr<btCollisionObject> m_Object;
+    std::unique_ptr<btCollisionObject, KitStoreRelease<btCollisionObject>> m_Object;
     btRigidBody* m_Body = nullptr; // m_Object when dynamic
     // The rotation the last SetGlobalPose of a static actor gave, whose basis it still has.
     Quaternionf m_PlacedRotation;
@@ -605,6 +613,8 @@ public:
     // Below this tangential speed (units per second) a point holds with static friction.
     static constexpr float kStaticFrictionSpeed = 0.05F;
 
+    explicit KitSolver(const KitScene& scene) : m_Scene(scene) {}
+
     btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
                         btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info,
                         btIDebugDraw* debugDrawer, btDispatcher* dispatcher) override;
@@ -627,6 +637,10 @@ protected:
                                           btIDebugDraw* debugDrawer) override;
 
 private:
+    // The iteration count a group of the scene's bodies is solved with (0: Bullet's own).
+    uint32_t GroupIterations(btCollisionObject* const* bodies, int numBodies) const;
+
+    const KitScene& m_Scene;
     std::vector<AnisotropicPoint> m_Anisotropic; // sorted by point
 };
 
@@ -894,6 +908,8 @@ public:
     // last tick's look is left pending (see m_TickScanPending) and made in
     // the report scan's own pass over the manifolds.
     void NoteTouchesOfTick(float dt);
+    // Whether a manifold's two sides are actors whose groups ask for some report of their pair.
+    bool SidesReport(const btCollisionObject* body0, const btCollisionObject* body1) const;
     void NoteTouchOfTick(btPersistentManifold& manifold, float dt);
     // The rest of the look, for a pair that asks for reports, may have moved and did not touch after the last step.
     void NoteTouchPointsOfTick(btPersistentManifold& manifold, const KitActorPairKey& key, float dt);
@@ -903,6 +919,11 @@ public:
     bool GroupsTouch(uint32_t group0, uint32_t group1) const { return (m_GroupRows[group0 & 31] >> (group1 & 31)) & 1U; }
     uint32_t GroupRow(uint32_t group) const { return m_GroupRows[group & 31]; }
     const KitMaterial& MaterialForIndex(uint16_t index) const;
+    // A body made (+1) or gone (-1) with its solver iteration count.
+    void CountBodyIterations(uint32_t iterations, int change);
+    // The count every body of the scene asks for, kinematic ones too; 0
+    // when they differ or there is no body.
+    uint32_t SharedSolverIterations() const { return m_SharedIterations; }
     // What a new contact point between shapes of the two materials takes:
     // the combined friction and restitution and whether its friction needs
     // no choice at the solve, under `revision`.
@@ -952,7 +973,7 @@ private:
     uint32_t m_MaxIterations;
     int32_t m_TimeStepMethod;
     bool m_ResultsPending = false;
-    bool m_TickStarted = false; // the actors' tick start made by Simulate for its one tick
+    bool m_TickStarted = false; // the start of the step's first tick made by Simulate, but for the kinematic bodies
     uint32_t m_TicksInStep = 0; // internal ticks the present step has run
     bool m_BodiesMoved = false; // some body was awake or kinematic in a tick of this step
     bool m_TouchingWantsStay = false; // a pair touching after the last step reports its touching
@@ -963,7 +984,19 @@ private:
     std::array<uint32_t, kSmallActorGroups * kSmallActorGroups> m_SmallGroupPairs;
     std::vector<std::pair<uint32_t, uint32_t>> m_ActorGroupPairs; // (group0 << 16 | group1, flags)
     std::vector<std::unique_ptr<KitMaterial>> m_Materials; // by index; null slots are free
-    std::vector<std::unique_ptr<KitActor>> m_Actors;
+
+public:
+    // The storage of the actors and their bodies: made before them, gone after them.
+    KitBlockStore m_ActorStore{sizeof(KitActor)};
+    KitBlockStore m_BodyStore{(sizeof(btRigidBody) + 15) & ~size_t(15)};
+    KitBlockStore m_SimpleShapeStore{kKitSimpleShapePlace};
+    using ActorOwner = std::unique_ptr<KitActor, KitStoreRelease<KitActor>>;
+
+private:
+    std::vector<ActorOwner> m_Actors;
+    // (iteration count, bodies asking for it), and the one count when there is one.
+    std::vector<std::pair<uint32_t, uint32_t>> m_BodiesByIterations;
+    uint32_t m_SharedIterations = 0;
     // Bodies awake after the last tick; each knows its place (m_MovedIndex).
     std::vector<PhysicsKitActor*> m_MovedActors;
 

@@ -191,6 +191,12 @@ void KitScene::AddTriggerEvent(const TriggerPair& pair, uint32_t status)
         m_PendingTriggers.push_back(TriggerEvent{pair, status});
 }
 
+bool KitScene::SidesReport(const btCollisionObject* body0, const btCollisionObject* body1) const
+{
+    return body0->getUserPointer() != nullptr && body1->getUserPointer() != nullptr &&
+           GetActorGroupPairFlags(ActorGroupOf(body0), ActorGroupOf(body1)) != 0;
+}
+
 void KitScene::CollectReports(float dt)
 {
     // Nothing moved in the step and nothing changed since the last scan:
@@ -284,11 +290,10 @@ void KitScene::CollectReports(float dt)
     auto scan = [&](btPersistentManifold* manifold, int m) {
         if (manifold->getNumContacts() == 0)
             return;
+        if (!SidesReport(manifold->getBody0(), manifold->getBody1()))
+            return;
         const KitActor* a0 = static_cast<const KitActor*>(manifold->getBody0()->getUserPointer());
         const KitActor* a1 = static_cast<const KitActor*>(manifold->getBody1()->getUserPointer());
-        if (a0 == nullptr || a1 == nullptr ||
-            GetActorGroupPairFlags(ActorGroupOf(manifold->getBody0()), ActorGroupOf(manifold->getBody1())) == 0)
-            return;
         judge(manifold, m, KitActorPair(manifold->getBody0(), manifold->getBody1()),
               MayHaveMoved(manifold->getBody0()) || MayHaveMoved(manifold->getBody1()), a0, a1);
     };
@@ -318,10 +323,10 @@ void KitScene::CollectReports(float dt)
             continue;
         }
         // What the look at the last tick and the judging both ask, asked once.
+        if (!SidesReport(body0, body1))
+            continue;
         const KitActor* a0 = static_cast<const KitActor*>(body0->getUserPointer());
         const KitActor* a1 = static_cast<const KitActor*>(body1->getUserPointer());
-        if (a0 == nullptr || a1 == nullptr || GetActorGroupPairFlags(ActorGroupOf(body0), ActorGroupOf(body1)) == 0)
-            continue;
         const ActorPair key = KitActorPair(body0, body1);
         const bool moves = MayHaveMoved(body0) || MayHaveMoved(body1);
         if (scanTick && moves && !TouchedAfterLastStep(key))
@@ -439,9 +444,7 @@ void KitScene::NoteTouchOfTick(btPersistentManifold& manifold, float dt)
     // pairs of a settled scene stop here).
     if (!MayHaveMoved(manifold.getBody0()) && !MayHaveMoved(manifold.getBody1()))
         return;
-    const KitActor* a0 = static_cast<const KitActor*>(manifold.getBody0()->getUserPointer());
-    const KitActor* a1 = static_cast<const KitActor*>(manifold.getBody1()->getUserPointer());
-    if (a0 == nullptr || a1 == nullptr || GetActorGroupPairFlags(ActorGroupOf(manifold.getBody0()), ActorGroupOf(manifold.getBody1())) == 0)
+    if (!SidesReport(manifold.getBody0(), manifold.getBody1()))
         return;
     // Only a pair that did not touch after the last step can have touched
     // within this one alone; the scan after the step judges the others.

@@ -199,6 +199,18 @@ public:
     // Every body in the world, dynamic and kinematic, in Bullet's order.
     const btAlignedObjectArray<btRigidBody*>& Bodies() const { return m_nonStaticRigidBodies; }
 
+    // The length of the first tick stepSimulation(timeStep, maxSubSteps,
+    // fixedTimeStep) is about to run, 0 when it runs none: Bullet's own
+    // reckoning, made ahead with the same arithmetic.
+    btScalar FirstTickOfStep(btScalar timeStep, int maxSubSteps, btScalar fixedTimeStep) const
+    {
+        if (maxSubSteps == 0)
+            return btFuzzyZero(timeStep) ? 0.0F : timeStep;
+        if (maxSubSteps < 0)
+            return 0.0F;
+        return m_localTime + timeStep >= fixedTimeStep ? fixedTimeStep : 0.0F;
+    }
+
     void updateAabbs() override
     {
         for (int i = 0; i < m_collisionObjects.size(); ++i)
@@ -304,15 +316,28 @@ void KitScene::VisitStepBodies(Visit visit)
 {
     const btAlignedObjectArray<btRigidBody*>& bodies = static_cast<const KitWorld&>(*m_World).Bodies();
     const int count = bodies.size();
-    // The bodies live apart from each other, and their actors apart from
-    // them: the pass asks for the body eight places ahead, and for the actor
-    // of the awake one four places ahead (whose body it asked for before).
+    // The pass asks ahead for what it reads of each body: eight places
+    // ahead the fields that say whether it is awake and where its actor is,
+    // and four places ahead, for an awake one, its speeds and the first
+    // three cache lines of its actor (what the passes of a tick read and
+    // write there).
     for (int i = 0; i < count; ++i)
     {
         if (i + 8 < count)
-            __builtin_prefetch(bodies[i + 8]);
+        {
+            __builtin_prefetch(&(bodies[i + 8]->*KitObjectFields::kActivation));
+            __builtin_prefetch(&(bodies[i + 8]->*KitObjectFields::kUserPointer));
+        }
         if (i + 4 < count && MayMoveInTick(bodies[i + 4]))
-            __builtin_prefetch(bodies[i + 4]->getUserPointer());
+        {
+            const btRigidBody* ahead = bodies[i + 4];
+            __builtin_prefetch(&ahead->getLinearVelocity());
+            __builtin_prefetch(&ahead->getAngularVelocity() + 1);
+            const char* actor = static_cast<const char*>(ahead->getUserPointer());
+            __builtin_prefetch(actor);
+            __builtin_prefetch(actor + 64);
+            __builtin_prefetch(actor + 128);
+        }
         btRigidBody* body = bodies[i];
         if (!MayMoveInTick(body))
             continue;
@@ -338,7 +363,7 @@ KitScene::KitScene(KitSDK& sdk, const PhysicsKitSceneDesc& desc)
     m_Dispatcher = std::make_unique<btCollisionDispatcher>(m_Configuration.get());
     btGImpactCollisionAlgorithm::registerAlgorithm(m_Dispatcher.get());
     m_Broadphase = std::make_unique<btDbvtBroadphase>();
-    m_Solver = std::make_unique<KitSolver>();
+    m_Solver = std::make_unique<KitSolver>(*this);
     m_World = std::make_unique<KitWorld>(m_Dispatcher.get(), m_Broadphase.get(), m_Solver.get(), m_Configuration.get());
     // Bullet's soft bodies would all fall with the world's gravity; each cloth
     // adds it itself when it uses gravity.
@@ -376,7 +401,7 @@ bool KitScene::SetGravity(const Vector3f& gravity)
     m_Gravity = gravity;
     m_World->setGravity(ToBt(gravity));
     // Bullet gives the new gravity to awake bodies only; sleeping ones must not wake to the old one.
-    for (const std::unique_ptr<KitActor>& a : m_Actors)
+    for (const ActorOwner& a : m_Actors)
         a->ApplyGravity();
     return true;
 }
@@ -396,7 +421,12 @@ void KitScene::PreTick(btDynamicsWorld* world, btScalar dt)
     KitScene* scene = static_cast<KitScene*>(world->getWorldUserInfo());
     scene->FlushTickScan();
     if (scene->m_TickStarted)
+    {
+        // The step's pass started every body but the kinematic ones.
         scene->m_TickStarted = false;
+        for (KitActor* a : scene->m_KinematicBodies)
+            scene->m_BodiesMoved = a->BeforeTick(dt) || scene->m_BodiesMoved;
+    }
     else
     {
         // Sleeping bodies keep the speeds they have (see TickStartVelocityAt).
@@ -446,7 +476,7 @@ bool KitScene::Simulate(float dt)
     m_BodiesMoved = false;
     bool continuous = m_SDK.m_ContinuousCollision != 0.0F;
     // A variable step is one tick of dt: its start is made in the same pass
-    // over the actors, and the tick's own start skips it.
+    // over the actors, and the tick's own start skips it (see below).
     const bool oneTick = dt > 1e-6F && m_TimeStepMethod == kKitTimeStepVariable;
     // The moved list is made anew by each tick's end; a step without a tick clears it below.
     m_TicksInStep = 0;
@@ -455,7 +485,7 @@ bool KitScene::Simulate(float dt)
     if (m_ContinuousSwitch != (continuous ? 1 : 0))
     {
         m_ContinuousSwitch = continuous ? 1 : 0;
-        for (const std::unique_ptr<KitActor>& a : m_Actors)
+        for (const ActorOwner& a : m_Actors)
             a->UpdateContinuousCollision(continuous);
     }
     if (!m_ContinuousPending.empty())
@@ -471,17 +501,27 @@ bool KitScene::Simulate(float dt)
         }
         m_ContinuousPending = std::move(waiting);
     }
+    // A fixed step that runs a tick has its first tick's start made in the
+    // same pass too. (Cloth's start of the step comes between the two, so a
+    // scene with cloth keeps the tick's own start.) In either, the kinematic
+    // bodies start at the tick itself: Bullet gives them their speeds
+    // towards their targets after this pass, just before the tick.
+    const float firstFixedTick = !oneTick && dt > 0.0F && m_TimeStepMethod == kKitTimeStepFixed && m_Cloths.empty()
+                                     ? static_cast<const KitWorld&>(*m_World).FirstTickOfStep(dt, (int)m_MaxIterations, m_MaxTimestep)
+                                     : 0.0F;
+    const bool startsTick = oneTick || firstFixedTick > 0.0F;
+    const float startedTick = oneTick ? dt : firstFixedTick;
     // Only awake and kinematic bodies move between steps or have targets to
     // reach (sleeping ones are placed by hand alone, which notes the pose).
-    if (oneTick)
+    if (startsTick)
         ++m_TickStamp;
-    VisitStepBodies([this, dt, oneTick](KitActor* a) {
+    VisitStepBodies([this, startsTick, startedTick](KitActor* a) {
         a->NoteStepStart();
         a->ApplyKinematicTarget();
-        if (oneTick)
-            m_BodiesMoved = a->BeforeTick(dt) || m_BodiesMoved;
+        if (startsTick && !a->IsKinematic())
+            m_BodiesMoved = a->BeforeTick(startedTick) || m_BodiesMoved;
     });
-    m_TickStarted = oneTick;
+    m_TickStarted = startsTick;
     // Cloth sees the step as one: its own forces and held particles before,
     // its constraints, tearing and sleep after Bullet's soft-body solve.
     if (dt > 0.0F)
@@ -554,7 +594,7 @@ void KitScene::RefreshFiltersIfDirty() const
     if (!m_FiltersDirty)
         return;
     m_FiltersDirty = false;
-    for (const std::unique_ptr<KitActor>& a : m_Actors)
+    for (const ActorOwner& a : m_Actors)
         a->RefreshFilterMasks();
 }
 
@@ -655,6 +695,18 @@ const KitMaterial& KitScene::MaterialForIndex(uint16_t index) const
     return *m_Materials[0];
 }
 
+void KitScene::CountBodyIterations(uint32_t iterations, int change)
+{
+    auto it = std::find_if(m_BodiesByIterations.begin(), m_BodiesByIterations.end(),
+                           [iterations](const std::pair<uint32_t, uint32_t>& entry) { return entry.first == iterations; });
+    if (it == m_BodiesByIterations.end())
+        it = m_BodiesByIterations.insert(it, {iterations, 0U});
+    it->second = static_cast<uint32_t>(static_cast<int>(it->second) + change);
+    if (it->second == 0)
+        m_BodiesByIterations.erase(it);
+    m_SharedIterations = m_BodiesByIterations.size() == 1 ? m_BodiesByIterations.front().first : 0U;
+}
+
 PhysicsKitActor* KitScene::CreateActor(const PhysicsKitActorDesc& desc)
 {
     m_WorldChanged = true;
@@ -667,14 +719,16 @@ PhysicsKitActor* KitScene::CreateActor(const PhysicsKitActorDesc& desc)
         return nullptr;
     }
     RefreshFiltersIfDirty();
-    m_Actors.push_back(std::make_unique<KitActor>(*this, desc));
+    uint32_t place = 0;
+    void* room = m_ActorStore.Take(place);
+    m_Actors.push_back(ActorOwner(new (room) KitActor(*this, desc), KitStoreRelease<KitActor>{&m_ActorStore, place}));
     return m_Actors.back().get();
 }
 
 void KitScene::ReleaseActor(PhysicsKitActor& actor)
 {
     m_WorldChanged = true;
-    auto it = std::find_if(m_Actors.begin(), m_Actors.end(), [&](const std::unique_ptr<KitActor>& a) { return a.get() == &actor; });
+    auto it = std::find_if(m_Actors.begin(), m_Actors.end(), [&](const ActorOwner& a) { return a.get() == &actor; });
     if (it == m_Actors.end())
     {
         KIT_ERROR(kKitErrorInvalidOperation, "actor does not belong to this scene");
@@ -710,7 +764,7 @@ void KitScene::ClearMovedActors()
 uint32_t KitScene::GetStaticShapeCount() const
 {
     uint32_t count = 0;
-    for (const std::unique_ptr<KitActor>& a : m_Actors)
+    for (const ActorOwner& a : m_Actors)
         if (!a->IsDynamic())
             count += a->GetShapeCount();
     return count;

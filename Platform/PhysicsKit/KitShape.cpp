@@ -153,7 +153,7 @@ KitShape::~KitShape()
 void KitShape::ReloadHeightField()
 {
     // The actor's collision shape points at the old Bullet shape until it is rebuilt.
-    std::unique_ptr<btCollisionShape> old = std::move(m_BtShape);
+    KitBtShapeOwner old = std::move(m_BtShape);
     BuildBtShape();
     m_Actor.RebuildCollisionShape();
 }
@@ -168,6 +168,26 @@ void KitShape::SetCCDSkeleton(PhysicsKitCCDSkeleton* skeleton)
         ++m_Skeleton->m_References;
 }
 
+namespace
+{
+// A simple Bullet shape made in the scene's store, owned by `owner`.
+template<class T, class... Args>
+T* MakeSimpleShape(KitBlockStore& store, KitBtShapeOwner& owner, Args&&... args)
+{
+    static_assert(sizeof(T) <= kKitSimpleShapePlace && alignof(T) <= 16);
+    uint32_t place = 0;
+    T* shape = new (store.Take(place)) T(std::forward<Args>(args)...);
+    owner = KitBtShapeOwner(shape, KitStoreRelease<btCollisionShape>{&store, place});
+    return shape;
+}
+
+template<class T>
+KitBtShapeOwner OwnApart(std::unique_ptr<T> shape)
+{
+    return KitBtShapeOwner(shape.release());
+}
+} // namespace
+
 void KitShape::BuildBtShape()
 {
     m_BtOffset.setIdentity();
@@ -175,28 +195,27 @@ void KitShape::BuildBtShape()
     {
         case kKitShapeBox:
         {
-            auto box = std::make_unique<btBoxShape>(ToBt(m_Dimensions));
+            btBoxShape* box = MakeSimpleShape<btBoxShape>(m_Scene.m_SimpleShapeStore, m_BtShape, ToBt(m_Dimensions));
             // Thin boxes keep their true faces: the rounding margin never exceeds the thinnest half extent.
             float thinnest = std::min(m_Dimensions.x, std::min(m_Dimensions.y, m_Dimensions.z));
             box->setMargin(std::min(0.04F, thinnest));
-            m_BtShape = std::move(box);
             break;
         }
         case kKitShapeSphere:
-            m_BtShape = std::make_unique<btSphereShape>(m_Radius);
+            MakeSimpleShape<btSphereShape>(m_Scene.m_SimpleShapeStore, m_BtShape, m_Radius);
             break;
         case kKitShapeWheel:
             // Bounds and ray tests only: a wheel never makes contacts of its own.
-            m_BtShape = std::make_unique<btSphereShape>(m_Radius);
+            MakeSimpleShape<btSphereShape>(m_Scene.m_SimpleShapeStore, m_BtShape, m_Radius);
             break;
         case kKitShapeCapsule:
-            m_BtShape = std::make_unique<btCapsuleShape>(m_Radius, m_Height);
+            MakeSimpleShape<btCapsuleShape>(m_Scene.m_SimpleShapeStore, m_BtShape, m_Radius, m_Height);
             break;
         case kKitShapeConvex:
         {
             auto hull = std::make_unique<btConvexHullShape>(&m_ConvexMesh->GetVertices()[0].x, (int)m_ConvexMesh->GetVertexCount(), (int)sizeof(Vector3f));
             hull->setMargin(0.0F);
-            m_BtShape = std::move(hull);
+            m_BtShape = OwnApart(std::move(hull));
             break;
         }
         case kKitShapeTriangleMesh:
@@ -205,7 +224,7 @@ void KitShape::BuildBtShape()
                 auto mesh = std::make_unique<btGImpactMeshShape>(m_TriangleMesh->GetMeshInterface());
                 mesh->setMargin(0.0F);
                 mesh->updateBound();
-                m_BtShape = std::move(mesh);
+                m_BtShape = OwnApart(std::move(mesh));
             }
             else
             {
@@ -214,7 +233,7 @@ void KitShape::BuildBtShape()
                 // Read by the contact-added callback, which smooths contacts at inner edges.
                 if ((m_MeshFlags & kKitMeshSmoothSphereCollisions) != 0)
                     mesh->setTriangleInfoMap(m_TriangleMesh->GetInternalEdgeInfo());
-                m_BtShape = std::move(mesh);
+                m_BtShape = OwnApart(std::move(mesh));
             }
             break;
         case kKitShapeHeightField:
@@ -225,7 +244,7 @@ void KitShape::BuildBtShape()
             // Bullet centres the field on its bounds; ours starts at sample (0, 0).
             m_BtOffset.setOrigin(btVector3((f.m_Rows - 1) * 0.5F * m_RowScale, (f.m_MinHeight + f.m_MaxHeight) * 0.5F * m_HeightScale,
                                            (f.m_Columns - 1) * 0.5F * m_ColumnScale));
-            m_BtShape = std::move(field);
+            m_BtShape = OwnApart(std::move(field));
             break;
         }
         default:

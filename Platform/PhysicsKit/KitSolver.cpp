@@ -44,13 +44,13 @@ float CoefficientAlong(const KitSolver::AnisotropicPoint& p, int side, const btV
 }
 
 // Chooses each point's friction; true when some point of the manifold has an anisotropic material.
-bool ChooseFriction(const btPersistentManifold& manifold, std::vector<KitSolver::AnisotropicPoint>& anisotropic)
+// The actors are read only for a point whose friction is to be chosen.
+bool ChooseFriction(const KitScene& scene, const btPersistentManifold& manifold, std::vector<KitSolver::AnisotropicPoint>& anisotropic)
 {
     const KitActor* a0 = ActorOfObject(manifold.getBody0());
     const KitActor* a1 = ActorOfObject(manifold.getBody1());
     if (a0 == nullptr || a1 == nullptr)
         return false;
-    const KitScene& scene = a0->m_Scene;
     const uint32_t revision = KitMaterialRevision();
     bool any = false;
     for (int i = 0; i < manifold.getNumContacts(); ++i)
@@ -116,20 +116,48 @@ bool ChooseFriction(const btPersistentManifold& manifold, std::vector<KitSolver:
 }
 } // namespace
 
-btScalar KitSolver::solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
-                               btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info,
-                               btIDebugDraw* debugDrawer, btDispatcher* dispatcher)
+namespace
 {
+// A kit body that is not kinematic, told from Bullet's object alone (the
+// kit keeps Bullet's kinematic flag with its own; static actors are not
+// rigid bodies, and no other rigid body of the scene has an actor).
+bool IsSimulatedKitBody(const btCollisionObject* object)
+{
+    return object->getInternalType() == btCollisionObject::CO_RIGID_BODY && object->getUserPointer() != nullptr &&
+           (object->getCollisionFlags() & btCollisionObject::CF_KINEMATIC_OBJECT) == 0;
+}
+} // namespace
+
+uint32_t KitSolver::GroupIterations(btCollisionObject* const* bodies, int numBodies) const
+{
+    // While every body asks for the same count, a group takes it as soon as
+    // it holds one simulated body: Bullet's objects, which the solve reads
+    // anyway, say so, and the actors (apart in memory) are left unread.
+    if (const uint32_t shared = m_Scene.SharedSolverIterations(); shared != 0)
+    {
+        for (int i = 0; i < numBodies; ++i)
+            if (IsSimulatedKitBody(bodies[i]))
+                return shared;
+        return 0;
+    }
     uint32_t iterations = 0;
     for (int i = 0; i < numBodies; ++i)
     {
         if (const KitActor* actor = ActorOfObject(bodies[i]); actor != nullptr && actor->IsSimulatedBody())
             iterations = std::max(iterations, actor->GetSolverIterations());
     }
+    return iterations;
+}
+
+btScalar KitSolver::solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
+                               btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info,
+                               btIDebugDraw* debugDrawer, btDispatcher* dispatcher)
+{
+    const uint32_t iterations = GroupIterations(bodies, numBodies);
     m_Anisotropic.clear();
     bool anisotropic = false;
     for (int i = 0; i < numManifolds; ++i)
-        anisotropic = ChooseFriction(*manifolds[i], m_Anisotropic) || anisotropic;
+        anisotropic = ChooseFriction(m_Scene, *manifolds[i], m_Anisotropic) || anisotropic;
     const int groupIterations = iterations == 0 ? info.m_numIterations : static_cast<int>(iterations);
     if (groupIterations == info.m_numIterations && !anisotropic)
         return btSequentialImpulseConstraintSolver::solveGroup(bodies, numBodies, manifolds, numManifolds, constraints,

@@ -504,3 +504,64 @@ TEST(PhysicsKitBody, AStaticShapeChangedAfterStepsIsMetWhereItNowIs)
         EXPECT_NEAR(ball->GetGlobalPosition().x, target.x, 0.05F);
     }
 }
+
+// Fixed steps of two ticks each: every tick damps by its own length, the
+// first (started in the step's own pass over the bodies) as the second.
+TEST(PhysicsKitBody, EachTickOfAFixedStepDampsByTheTicksLength)
+{
+    constexpr float kTick = 1.0F / 64.0F; // two of them make a step exactly
+    Kit kit(Vector3f(0, 0, 0));
+    ASSERT_TRUE(kit.scene->SetTiming(kTick, 8, kKitTimeStepFixed));
+    PhysicsKitActor* body = kit.Dynamic(Kit::Sphere(0.5F), Vector3f(0, 0, 0));
+    ASSERT_TRUE(body->SetLinearDamping(5.0F));
+    body->SetLinearVelocity(Vector3f(10, 0, 0));
+    kit.Step(2.0F * kTick, 20);
+    EXPECT_NEAR(body->GetLinearVelocity().x, 10.0F * std::exp(-5.0F * kTick * 40.0F), 1e-4F);
+}
+
+// Bodies made and released in any order keep bodies of their own: many
+// more than fit in one block of the scene's storage, every third released,
+// as many made again into the places freed, all falling in step with one
+// body falling alone.
+TEST(PhysicsKitBody, BodiesMadeIntoReleasedPlacesEachKeepTheirOwnState)
+{
+    auto fallFrom = [](Kit& kit, float height) { return kit.Dynamic(Kit::Sphere(0.25F), Vector3f(0, height, 0)); };
+    Kit alone;
+    PhysicsKitActor* lone = fallFrom(alone, 0.0F);
+    alone.Step(0.02F, 10);
+    const float fallen = lone->GetGlobalPosition().y;
+    ASSERT_LT(fallen, -0.1F);
+
+    Kit kit;
+    std::vector<PhysicsKitActor*> bodies;
+    for (int i = 0; i < 200; ++i)
+        bodies.push_back(kit.Dynamic(Kit::Sphere(0.25F), Vector3f(static_cast<float>(i), 0, 0)));
+    std::vector<PhysicsKitActor*> kept;
+    std::vector<float> columns;
+    for (int i = 0; i < 200; ++i)
+    {
+        if (i % 3 == 0)
+            kit.scene->ReleaseActor(*bodies[i]);
+        else
+        {
+            kept.push_back(bodies[i]);
+            columns.push_back(static_cast<float>(i));
+        }
+    }
+    for (int i = 0; i < 80; ++i)
+    {
+        kept.push_back(kit.Dynamic(Kit::Sphere(0.25F), Vector3f(static_cast<float>(i), 0, 50)));
+        columns.push_back(static_cast<float>(i));
+    }
+    // Each made again takes a velocity of its own before the steps.
+    kept.back()->SetLinearVelocity(Vector3f(0, 0, 1));
+    kit.Step(0.02F, 10);
+    ASSERT_EQ(kit.scene->GetActorCount(), kept.size());
+    for (size_t i = 0; i < kept.size(); ++i)
+    {
+        const Vector3f p = kept[i]->GetGlobalPosition();
+        EXPECT_EQ(p.x, columns[i]) << i;
+        EXPECT_NEAR(p.y, fallen, 1e-5F) << i;
+        EXPECT_NEAR(p.z, i + 1 == kept.size() ? 50.2F : (i < 133 ? 0.0F : 50.0F), 1e-4F) << i;
+    }
+}

@@ -28,19 +28,32 @@ PhysicsKitActor* Body(Kit& kit, const PhysicsKitShapeDesc& shape, const PhysicsK
 
 // How far a stack of eight unit boxes has sunk below its ideal height after
 // a second, summed over the boxes, with box i asking for `iterations(i)`.
-template<class Iterations>
-float StackSag(Iterations iterations)
+// `beside` may add bodies of the scene away from the stack before the steps.
+template<class Iterations, class Beside>
+float StackSag(Iterations iterations, Beside beside)
 {
     Kit kit;
     kit.Static(Kit::Box(Vector3f(10, 0.5F, 10)), Vector3f(0, -0.5F, 0));
     std::vector<PhysicsKitActor*> boxes;
     for (int i = 0; i < 8; ++i)
         boxes.push_back(Body(kit, Kit::Box(Vector3f(0.5F, 0.5F, 0.5F)), Kit::At(Vector3f(0, 0.5F + i, 0)), iterations(i)));
+    beside(kit);
     kit.Step(kStep, 50);
     float sag = 0.0F;
     for (size_t i = 0; i < boxes.size(); ++i)
         sag += std::fabs((0.5F + static_cast<float>(i)) - boxes[i]->GetGlobalPosition().y);
     return sag;
+}
+template<class Iterations>
+float StackSag(Iterations iterations)
+{
+    return StackSag(iterations, [](Kit&) {});
+}
+
+// A body far from the stack, in a solve group of its own.
+PhysicsKitActor* LoneBody(Kit& kit, uint32_t iterations)
+{
+    return Body(kit, Kit::Sphere(0.5F), Kit::At(Vector3f(40, 0.5F, 40)), iterations);
 }
 } // namespace
 
@@ -54,6 +67,77 @@ TEST(PhysicsKitSolver, EachSolveGroupRunsWithItsBodiesLargestIterationCount)
     // A body of twenty iterations among bodies of one has them all solved with twenty.
     const float mixed = StackSag([](int i) { return i == 3 ? 20U : 1U; });
     EXPECT_NEAR(mixed, twenty, 0.2F * one);
+}
+
+// Bodies of the scene besides the stack, made and released or kinematic,
+// neither lend their count to the stack's group nor hide the stack's one
+// body of twenty.
+TEST(PhysicsKitSolver, ReleasedAndKinematicBodiesLeaveAGroupsIterationCountAlone)
+{
+    const float one = StackSag([](int) { return 1U; });
+    const float twenty = StackSag([](int) { return 20U; });
+    ASSERT_GT(one - twenty, 0.05F);
+    struct Case
+    {
+        const char* name;
+        void (*beside)(Kit&);
+        bool stackHasTwenty; // box 3 of the stack asks for twenty, the rest for one
+        bool expectTwenty;
+    };
+    const Case cases[] = {
+        {"a lone kinematic body of twenty", [](Kit& kit) { LoneBody(kit, 20)->RaiseBodyFlag(kKitBodyKinematic); }, false, false},
+        {"a lone body of twenty, made and released", [](Kit& kit) { kit.scene->ReleaseActor(*LoneBody(kit, 20)); }, true, true},
+        {"a lone body of one, made and released", [](Kit& kit) { kit.scene->ReleaseActor(*LoneBody(kit, 1)); }, true, true},
+        {"a lone body of one kept and one of twenty released",
+         [](Kit& kit) {
+             LoneBody(kit, 1);
+             kit.scene->ReleaseActor(*LoneBody(kit, 20));
+         },
+         true, true},
+    };
+    for (const Case& c : cases)
+    {
+        const float sag = StackSag([&c](int i) { return c.stackHasTwenty && i == 3 ? 20U : 1U; }, c.beside);
+        EXPECT_NEAR(sag, c.expectTwenty ? twenty : one, 0.2F * one) << c.name;
+    }
+}
+
+// A step starts its tick's simulated bodies in its own pass and its
+// kinematic ones at the tick, once Bullet gave them their speeds towards
+// their targets: a crate on a platform speeding up gently holds by static
+// friction, which the platform taken as standing still would not give.
+TEST(PhysicsKitSolver, ACrateHoldsOnAKinematicPlatformSpeedingUp)
+{
+    constexpr float kTick = 1.0F / 64.0F;
+    constexpr float kAcceleration = 2.0F; // beyond what dynamic friction 0.1 gives, within static 1.0
+    for (const int32_t method : {kKitTimeStepFixed, kKitTimeStepVariable})
+    {
+        Kit kit;
+        ASSERT_TRUE(kit.scene->SetTiming(kTick, 8, method));
+        PhysicsKitMaterialDesc grippy;
+        grippy.staticFriction = 1.0F;
+        grippy.dynamicFriction = 0.1F;
+        const uint16_t material = kit.scene->CreateMaterial(grippy)->GetMaterialIndex();
+        PhysicsKitShapeDesc deck = Kit::Box(Vector3f(10, 0.5F, 5));
+        deck.materialIndex = material;
+        PhysicsKitActor* platform = Body(kit, deck, Kit::At(Vector3f(0, -0.5F, 0)));
+        platform->RaiseBodyFlag(kKitBodyKinematic);
+        PhysicsKitShapeDesc box = Kit::Box(Vector3f(0.5F, 0.5F, 0.5F));
+        box.materialIndex = material;
+        const float skin = kit.sdk->GetParameter(kKitParameterSkinWidth);
+        PhysicsKitActor* crate = Body(kit, box, Kit::At(Vector3f(0, 0.5F - skin, 0)));
+        kit.Step(kTick, 16); // settles
+        const float crateStart = crate->GetGlobalPosition().x;
+        for (int tick = 1; tick <= 64; ++tick)
+        {
+            const float t = static_cast<float>(tick) * kTick;
+            ASSERT_TRUE(platform->MoveGlobalPosition(Vector3f(0.5F * kAcceleration * t * t, -0.5F, 0)));
+            kit.Step(kTick);
+        }
+        const float carried = platform->GetGlobalPosition().x;
+        ASSERT_NEAR(carried, 0.5F * kAcceleration, 1e-3F) << method;
+        EXPECT_NEAR(crate->GetGlobalPosition().x - crateStart, carried, 0.1F * carried) << method;
+    }
 }
 
 namespace
