@@ -231,12 +231,9 @@ void PrefetchSortedStage(const std::vector<int32_t>& slots, std::vector<BodySync
 void WritePose(Transform& transform, bool silent, const Vector3f& position, const Quaternionf& rotation)
 {
     if (silent)
-    {
-        transform.SetPositionAndRotationWithoutNotification(position, rotation);
-        transform.InvalidateCachedMatrices();
-        return;
-    }
-    transform.SetPositionAndRotation(position, rotation);
+        transform.SetPositionAndRotationUnheard(position, rotation);
+    else
+        transform.SetPositionAndRotation(position, rotation);
 }
 
 void SimulateMainScene(float dt)

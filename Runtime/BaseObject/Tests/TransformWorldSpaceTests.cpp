@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include "Runtime/BaseObject/Tests/TransformTestSupport.h"
 #include "Runtime/Core/Math.h"
@@ -382,6 +383,78 @@ TEST_F(TransformWorldSpace, SilentWritesNeitherNotifyNorResetTheCache)
     EXPECT_TRUE(SceneLog().empty());
     EXPECT_TRUE(child.HasValidMatrixCache());
     ExpectNearVector(child.GetPosition(), Vector3f(6, 6, 6), 1e-4F, "placed");
+}
+
+// The physics passes write through the unheard write what they wrote
+// through the silent write and a cache reset before: the same bits, and
+// nothing sent, for the root the inline write serves and for the others.
+TEST_F(TransformWorldSpace, AnUnheardWriteIsTheSilentWriteThatDropsTheCachedMatrices)
+{
+    enum Place
+    {
+        kChildlessRoot,
+        kRootWithAChild,
+        kChildOfATurnedScaledFather,
+    };
+    const struct
+    {
+        const char* what;
+        Place place;
+    } places[] = {
+        {"childless root", kChildlessRoot},
+        {"root with a child", kRootWithAChild},
+        {"child of a turned, scaled father", kChildOfATurnedScaledFather},
+    };
+    const Quaternionf rotations[] = {AxisAngle(Vector3f(1, 2, 0.5F), 0.7F), AxisAngle(Vector3f::zAxis, 0.3F) * 2.0F,
+                                     Quaternionf(0, 0, 0, 0)};
+    const Vector3f position(3.5F, -1.25F, 7.0F);
+    for (const auto& place : places)
+    {
+        for (const Quaternionf& rotation : rotations)
+        {
+            // Twin hierarchies: one written the old way, one the new.
+            Transform* written[2];
+            Transform* below[2] = {nullptr, nullptr};
+            for (int twin = 0; twin < 2; ++twin)
+            {
+                Transform& node = MakeNode("Node", true);
+                written[twin] = &node;
+                if (place.place == kRootWithAChild)
+                {
+                    below[twin] = &MakeNode("Child", true);
+                    Link(node, *below[twin]);
+                }
+                if (place.place == kChildOfATurnedScaledFather)
+                {
+                    Transform& father = MakeNode("Father", true);
+                    father.SetLocalTRS(Vector3f(1, 2, 3), AxisAngle(Vector3f::yAxis, 0.5F), Vector3f(2, 0.5F, 1));
+                    Link(father, node);
+                }
+                node.SetLocalTRS(Vector3f(0.5F, 0, 0), AxisAngle(Vector3f::xAxis, 0.2F), Vector3f::one);
+                node.GetLocalToWorldMatrix();
+                if (below[twin] != nullptr)
+                    below[twin]->GetLocalToWorldMatrix();
+            }
+            SceneLog().clear();
+            written[0]->SetPositionAndRotationWithoutNotification(position, rotation);
+            written[0]->InvalidateCachedMatrices();
+            written[1]->SetPositionAndRotationUnheard(position, rotation);
+            EXPECT_TRUE(SceneLog().empty()) << place.what;
+            const Vector3f& p0 = written[0]->GetLocalPosition();
+            const Vector3f& p1 = written[1]->GetLocalPosition();
+            const Quaternionf& q0 = written[0]->GetLocalRotation();
+            const Quaternionf& q1 = written[1]->GetLocalRotation();
+            EXPECT_EQ(std::memcmp(&p0, &p1, sizeof(Vector3f)), 0) << place.what;
+            EXPECT_EQ(std::memcmp(&q0, &q1, sizeof(Quaternionf)), 0) << place.what;
+            EXPECT_NEAR(Magnitude(q1), 1.0F, 1e-5F) << place.what;
+            EXPECT_FALSE(written[1]->HasValidMatrixCache()) << place.what;
+            if (below[1] != nullptr)
+            {
+                EXPECT_FALSE(below[1]->HasValidMatrixCache()) << place.what;
+            }
+            ExpectNearVector(written[1]->GetPosition(), position, 1e-4F, place.what);
+        }
+    }
 }
 
 TEST_F(TransformWorldSpace, WorldRotationAndScaleGivesTheLocalScaleThatProducesIt)

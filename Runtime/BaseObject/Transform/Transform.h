@@ -155,6 +155,22 @@ public:
     void SetPositionWithoutNotification(const Vector3f& position);
     void SetRotationWithoutNotification(const Quaternionf& rotation);
     void SetPositionAndRotationWithoutNotification(const Vector3f& position, const Quaternionf& rotation);
+    // What SetPositionAndRotation does when nobody hears its notice: the
+    // pose is stored and the cached matrices of this transform and those
+    // below it go; nothing is sent. Inline for a root without children: the
+    // physics passes write hundreds of those per step.
+    void SetPositionAndRotationUnheard(const Vector3f& position, const Quaternionf& rotation)
+    {
+        if (m_Father.GetRawWord() != 0 || !m_Children.Empty())
+        {
+            SetPositionAndRotationWithoutNotification(position, rotation);
+            InvalidateCachedMatrices();
+            return;
+        }
+        m_LocalPosition = position;
+        m_LocalRotation = NormalizeSafe(rotation);
+        m_CacheValid = 0;
+    }
     void SetWorldRotationAndScale(const Matrix3x3f& worldRotationAndScale);
 
     // Hierarchy.

@@ -5,18 +5,11 @@
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
 
-bool OnlyOwnerHearsTransformWrite(GameObject& gameObject, const Transform& transform, const Object* self,
-                                  const Object* owner, const std::vector<ClassID>& switchedOffClasses,
-                                  uint64_t& keptListCount)
+bool OnlyOwnerHearsTransformWriteAmongComponents(GameObject& gameObject, const Object* self, const Object* owner,
+                                                 const std::vector<ClassID>& switchedOffClasses,
+                                                 uint64_t& keptListCount)
 {
-    // The notice of a transform with children or pending changes goes further.
-    if (transform.GetChildrenCount() != 0 || transform.GetPendingMask() != 0)
-        return false;
-    if (!transform.HasChangeInterest())
-        return true;
     const uint64_t listChanges = GameObject::GetComponentListChangeCount();
-    if (keptListCount == listChanges)
-        return true;
     const MessageRegistry& registry = GetMessageRegistry();
     const int messageID = kOnTransformChanged.messageID;
     const GameObject::ComponentList& components = gameObject.GetComponentListInternal();
