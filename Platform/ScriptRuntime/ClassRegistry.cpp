@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 #include <cstdlib>
 #include <cstring>
+#include "Platform/ScriptRuntime/RuntimeInternals.h"
 #include "Platform/ScriptRuntime/RuntimeState.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
@@ -551,6 +552,7 @@ bool BindArrayCppType(Class* arrayClass, size_t elementSize, void (*construct)(v
     if (!arrayClass->elementCppBound)
     {
         arrayClass->construct = construct;
+        arrayClass->arrayVtable = ArrayVtableOf(construct);
         arrayClass->elementCppBound = true;
     }
     if (slot->exchange(arrayClass, std::memory_order_acq_rel) == nullptr)
@@ -628,6 +630,7 @@ Class* ArrayClass(Class* elementClass, int32_t rank)
     klass->kind = rank == 1 ? kTypeSzArray : kTypeArray;
     klass->instanceSize = System::Array::kElementsOffset;
     klass->construct = Defaults().array != nullptr ? Defaults().array->construct : nullptr;
+    klass->arrayVtable = klass->construct != nullptr ? Detail::ArrayVtableOf(klass->construct) : nullptr;
     klass->elementClass = elementClass;
     klass->rank = rank;
     klass->elementSize = elementSize;

@@ -104,6 +104,9 @@ struct Class
 
     // Allocation.
     void (*construct)(void* memory) = nullptr;
+    // Array classes: the vtable word `construct` writes, so a small array gets
+    // its whole header in two stores rather than a call (null: construct it).
+    const void* arrayVtable = nullptr;
     bool finalizable = false;
     DestroyedObjectTest destroyedTest = nullptr;
 

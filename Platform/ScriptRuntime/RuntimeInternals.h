@@ -16,6 +16,8 @@ System::Object* AllocateObject(Class* klass, size_t size, bool scanned, void (*c
 void ConstructBox(void* memory);
 void ConstructPlainObject(void* memory);
 void ConstructRuntimeArray(void* memory);
+// The vtable word an array constructor writes at byte 0.
+const void* ArrayVtableOf(void (*construct)(void*));
 bool CurrentThreadAttached();
 void AttachMainThread();
 void DetachMainThread();

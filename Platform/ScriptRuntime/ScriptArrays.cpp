@@ -1,5 +1,6 @@
 // One-dimensional arrays. Arrays of primitives (and of structures without
 // references) are not scanned by the collector.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include "Platform/ScriptRuntime/GcHeap.h"
@@ -38,29 +39,57 @@ void ConstructRuntimeArray(void* memory)
 {
     ::new (memory) System::RuntimeArray();
 }
+
+const void* ArrayVtableOf(void (*construct)(void*))
+{
+    alignas(System::Array) unsigned char probe[sizeof(System::Array)];
+    construct(probe);
+    const void* vtable;
+    std::memcpy(&vtable, probe, sizeof(vtable));
+    return vtable;
+}
 } // namespace Detail
 
 namespace
 {
+// The words of an array header as the C++ constructor and the allocation
+// path leave them: the vtable, the class, no bounds, the length.
+struct ArrayHeader
+{
+    const void* vtable;
+    Class* arrayClass;
+    void* bounds;
+    uintptr_t length;
+};
+static_assert(sizeof(ArrayHeader) == System::Array::kElementsOffset && offsetof(ArrayHeader, arrayClass) == kObjectClassOffset &&
+                  offsetof(ArrayHeader, bounds) == System::Array::kBoundsOffset &&
+                  offsetof(ArrayHeader, length) == System::Array::kLengthOffset,
+              "array header words");
+
 // A small array of pointer-free elements that the caller fills (what most
 // engine calls hand back: touches, hits, points) is cut straight from the
-// thread's chunk for such arrays, and only its header is written here: of
-// the general path's work nothing else applies to it (array classes have no
-// finalizer, the collector never reads the elements). Null when the size has
-// no such list or the thread is not attached: the general path then decides.
+// thread's chunk for such arrays, and only its header is written here, in
+// one go from the vtable word the class keeps: of the general path's work
+// nothing else applies to it (array classes have no finalizer, the collector
+// never reads the elements). Null when the size has no such list, the class
+// kept no vtable word or the thread is not attached: the general path then
+// decides.
 System::Array* AllocateSmallArrayToFill(Class* arrayClass, size_t size, int32_t length)
 {
-    if (arrayClass->finalizable || !Detail::CurrentThreadAttached())
+    const void* vtable = arrayClass->arrayVtable;
+    if (vtable == nullptr || arrayClass->finalizable || !Detail::CurrentThreadAttached())
         return nullptr;
     void* memory = Gc::AllocateSmallAtomicUncleared(size);
     if (memory == nullptr)
         return nullptr;
-    std::memset(memory, 0, System::Array::kElementsOffset);
-    arrayClass->construct(memory);
-    System::Array* array = static_cast<System::Array*>(memory);
-    Detail::ObjectAccess::SetClass(array, arrayClass);
-    System::ArrayAccess::SetLength(array, length);
-    return array;
+    // Word by word: a header built on the stack and copied whole would be
+    // read back wider than it was written, which stalls the copy.
+    ArrayHeader* header = static_cast<ArrayHeader*>(memory);
+    header->vtable = vtable;
+    header->arrayClass = arrayClass;
+    header->bounds = nullptr;
+    header->length = static_cast<uintptr_t>(length);
+    return static_cast<System::Array*>(memory);
 }
 
 System::Array* AllocateArray(Class* arrayClass, int32_t length, bool zeroElements)

@@ -1,6 +1,8 @@
 // One-dimensional arrays: layout, element sizes, bounds and array classes.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include "Platform/ScriptRuntime/GcHeap.h"
 #include "Platform/ScriptRuntime/Tests/RuntimeFixture.h"
 
@@ -72,34 +74,51 @@ TEST_F(ArrayTest, NewArraysAreZeroAndTyped)
 // caller's to write.
 TEST_F(ArrayTest, ArraysToFillCarryTheirHeaderAndZeroReferences)
 {
+    const auto VtableWord = [](const System::Array* array) {
+        void* word;
+        std::memcpy(&word, array, sizeof(word));
+        return word;
+    };
     const struct
     {
         Class* element;
         bool holdsReferences;
     } cases[] = {{ClassOf<int32_t>(), false}, {ClassOf<Vector3>(), false}, {ClassOf<Mover>(), true}, {ClassOf<TaggedValue>(), true}};
+    // Element bytes of a small array and of one the size of a touch list,
+    // which is cut from the thread's chunk and given its header directly.
+    const int32_t elementBytes[] = {48, 480};
     for (const auto& c : cases)
-    {
-        Class* element = c.element;
-        SCOPED_TRACE(ClassName(element));
-        System::Array* array = NewArrayToFill(element, 6);
-        ASSERT_NE(array, nullptr);
-        EXPECT_EQ(ObjectClass(array), ArrayClass(element, 1));
-        EXPECT_EQ(ArrayLength(array), 6);
-        const char* bytes = reinterpret_cast<const char*>(array);
-        void* bounds;
-        std::memcpy(&bounds, bytes + 16, sizeof(bounds));
-        EXPECT_EQ(bounds, nullptr);
-        if (c.holdsReferences)
+        for (int32_t bytes : elementBytes)
         {
-            const auto* data = static_cast<const uint8_t*>(array->ElementData());
-            for (int i = 0; i < 6 * ArrayClassElementSize(ObjectClass(array)); ++i)
-                ASSERT_EQ(data[i], 0) << "byte " << i;
+            Class* element = c.element;
+            const int32_t length = std::max(1, bytes / ArrayClassElementSize(ArrayClass(element, 1)));
+            SCOPED_TRACE(std::string(ClassName(element)) + " x" + std::to_string(length));
+            System::Array* array = NewArrayToFill(element, length);
+            ASSERT_NE(array, nullptr);
+            EXPECT_EQ(ObjectClass(array), ArrayClass(element, 1));
+            EXPECT_EQ(ArrayLength(array), length);
+            const char* header = reinterpret_cast<const char*>(array);
+            void* bounds;
+            std::memcpy(&bounds, header + 16, sizeof(bounds));
+            EXPECT_EQ(bounds, nullptr);
+            // The C++ object is the one the zeroing path constructs: same
+            // vtable, so virtual calls on it answer the same.
+            System::Array* constructed = NewArray(element, length);
+            EXPECT_EQ(VtableWord(array), VtableWord(constructed));
+            EXPECT_EQ(StringToUtf8(array->ToString()), StringToUtf8(constructed->ToString()));
+            if (c.holdsReferences)
+            {
+                const auto* data = static_cast<const uint8_t*>(array->ElementData());
+                for (int i = 0; i < length * ArrayClassElementSize(ObjectClass(array)); ++i)
+                    ASSERT_EQ(data[i], 0) << "byte " << i;
+            }
         }
-    }
-    Ref<Array<Vector3>> typed = Array<Vector3>::NewToFill(3);
+    // A typed array binds its C++ type to a class the loop made untyped.
+    Ref<Array<Vector3>> typed = Array<Vector3>::NewToFill(40);
     EXPECT_EQ(ObjectClass(typed.Get()), ArrayClass(ClassOf<Vector3>(), 1));
-    EXPECT_EQ(typed->Length(), 3);
-    for (int32_t i = 0; i < 3; ++i)
+    EXPECT_EQ(VtableWord(typed.Get()), VtableWord(Array<Vector3>::New(40).Get()));
+    EXPECT_EQ(typed->Length(), 40);
+    for (int32_t i = 0; i < typed->Length(); ++i)
         (*typed)[i] = Vector3{1.0F * i, 2.0F, 3.0F};
     EXPECT_EQ((*typed)[2].x, 2.0F);
     EXPECT_EQ(ArrayLength(NewArrayToFill(ClassOf<int32_t>(), 0)), 0);
