@@ -18,7 +18,13 @@ void ConstructPlainObject(void* memory);
 void ConstructRuntimeArray(void* memory);
 // The vtable word an array constructor writes at byte 0.
 const void* ArrayVtableOf(void (*construct)(void*));
-bool CurrentThreadAttached();
+// The calling thread's record while it is attached, else null. Trivial and
+// initialized constantly, so the allocation paths read it in place.
+extern constinit thread_local ThreadRecord* t_AttachedThread;
+inline bool CurrentThreadAttached()
+{
+    return t_AttachedThread != nullptr;
+}
 void AttachMainThread();
 void DetachMainThread();
 // What Shutdown empties: every handle, the interned literals, the

@@ -16,34 +16,41 @@ struct ThreadRecord
     bool registeredHere = false; // we registered it, so we unregister it
 };
 
+namespace Detail
+{
+constinit thread_local ThreadRecord* t_AttachedThread = nullptr;
+} // namespace Detail
+
 namespace
 {
 // Detaches a thread that ends while still attached: the collector must not
-// scan the stack of a thread that is gone.
-struct ThreadSlot
+// scan the stack of a thread that is gone. Armed by the first attachment, so
+// a thread that never attached registers no destructor.
+struct ThreadEndWatch
 {
-    ThreadRecord* record = nullptr;
-    ~ThreadSlot()
+    bool armed = false;
+    ~ThreadEndWatch()
     {
-        if (record != nullptr && !record->main)
+        ThreadRecord* record = Detail::t_AttachedThread;
+        if (armed && record != nullptr && !record->main)
         {
             WarningString("A thread ended while attached to the script runtime; it is detached now");
             if (record->registeredHere)
                 Gc::UnregisterCurrentThread();
             delete record;
-            record = nullptr;
+            Detail::t_AttachedThread = nullptr;
         }
     }
 };
 
-thread_local ThreadSlot t_Thread;
+thread_local ThreadEndWatch t_ThreadEnd;
 } // namespace
 
 namespace Detail
 {
 void AttachMainThread()
 {
-    if (t_Thread.record != nullptr)
+    if (t_AttachedThread != nullptr)
         return;
     ThreadRecord* record = new ThreadRecord();
     record->id = std::this_thread::get_id();
@@ -51,23 +58,18 @@ void AttachMainThread()
     // The collector registered this thread when it started.
     if (!Gc::IsCurrentThreadRegistered())
         record->registeredHere = Gc::RegisterCurrentThread();
-    t_Thread.record = record;
+    t_AttachedThread = record;
 }
 
 void DetachMainThread()
 {
-    ThreadRecord* record = t_Thread.record;
+    ThreadRecord* record = t_AttachedThread;
     if (record == nullptr || !record->main)
         return;
     if (record->registeredHere)
         Gc::UnregisterCurrentThread();
-    t_Thread.record = nullptr;
+    t_AttachedThread = nullptr;
     delete record;
-}
-
-bool CurrentThreadAttached()
-{
-    return t_Thread.record != nullptr;
 }
 } // namespace Detail
 
@@ -75,12 +77,13 @@ ThreadRecord* AttachThread(Domain* domain)
 {
     ORVEL_GUARD(!(!IsStarted() || domain == nullptr || domain != GetDomain()),
                 "AttachThread needs the running script domain", nullptr);
-    if (t_Thread.record != nullptr)
-        return t_Thread.record;
+    if (Detail::t_AttachedThread != nullptr)
+        return Detail::t_AttachedThread;
     ThreadRecord* record = new ThreadRecord();
     record->id = std::this_thread::get_id();
     record->registeredHere = Gc::RegisterCurrentThread();
-    t_Thread.record = record;
+    t_ThreadEnd.armed = true;
+    Detail::t_AttachedThread = record;
     return record;
 }
 
@@ -88,21 +91,21 @@ void DetachThread(ThreadRecord* thread)
 {
     if (thread == nullptr)
         return;
-    ORVEL_GUARD(thread == t_Thread.record, "DetachThread must run on the thread it detaches");
+    ORVEL_GUARD(thread == Detail::t_AttachedThread, "DetachThread must run on the thread it detaches");
     ORVEL_GUARD(!thread->main, "The script runtime's main thread cannot detach");
     if (thread->registeredHere)
         Gc::UnregisterCurrentThread();
-    t_Thread.record = nullptr;
+    Detail::t_AttachedThread = nullptr;
     delete thread;
 }
 
 ThreadRecord* CurrentThread()
 {
-    return t_Thread.record;
+    return Detail::t_AttachedThread;
 }
 
 bool IsMainScriptThread()
 {
-    return t_Thread.record != nullptr && t_Thread.record->main;
+    return Detail::t_AttachedThread != nullptr && Detail::t_AttachedThread->main;
 }
 } // namespace Durnex
