@@ -6,10 +6,11 @@
 
 // Objects of one kind side by side in blocks, each made in the lowest free
 // place. Bullet's passes of every tick and the kit's own walk a scene's
-// bodies and actors in the order they were made; kept apart from the
-// shapes and everything else made with each, they stream through the cache
-// rather than each being waited for. Nothing the simulation decides follows
-// where an object lies.
+// bodies and actors mostly in the order they were made; kept apart from the
+// shapes and everything else made with each, neighbours in those walks
+// mostly lie side by side and stream through the cache rather than each
+// being waited for. Nothing the simulation decides follows where an object
+// lies.
 class KitBlockStore
 {
 public:

@@ -140,7 +140,7 @@ void Rigidbody::ResetToDefaults()
         m_CollisionDetection = 0;
     }
     m_Interpolate = 0;
-    RefreshSyncRecord();
+    UpdateSmoothing();
 }
 
 // ---- Actor -------------------------------------------------------------------

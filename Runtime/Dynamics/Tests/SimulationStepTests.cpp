@@ -491,6 +491,21 @@ TEST_F(SimulationStepTest, TransformWritesDuringWriteBackAreIgnoredAndOutsideItT
     EXPECT_EQ(PositionOf(ball), Vector3f(1, 2, 3)) << "not smoothed in the frame it was placed";
 }
 
+// A reset body does not interpolate, so no frame may treat it as smoothed:
+// putting back its simulated pose would rewrite its Transform every frame.
+TEST_F(SimulationStepTest, ABodyResetToItsDefaultsIsNoLongerSmoothed)
+{
+    Rigidbody& ball = MakeBall("Ball", Vector3f(0, 10, 0));
+    ball.SetInterpolation(1);
+    ASSERT_TRUE(IsSmoothed(ball));
+    ball.ResetToDefaults();
+    EXPECT_FALSE(IsSmoothed(ball));
+    FixedStep();
+    const Vector3f written = PositionOf(ball);
+    m_Manager->InterpolateBodies(kStep * 0.5F, kStep);
+    EXPECT_EQ(PositionOf(ball), written) << "the write-back's pose stands";
+}
+
 TEST_F(SimulationStepTest, AKinematicBodyMovedByAnimationInTheStepIsOnlyMoved)
 {
     Rigidbody& body = MakeBall("Animated", Vector3f(0, 0, 0));
