@@ -18,6 +18,7 @@
 #include <iterator>
 #include <mutex>
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities.h"
 
 namespace Durnex::Gc
 {
@@ -364,13 +365,13 @@ void CountLargeBytes(size_t size)
 // for its lines now, for writing, lets the fetch overlap whatever the caller
 // does until then, instead of stalling the stores that fill it (and the load
 // of its link) at that allocation.
-inline void PrefetchForWrite(const void* object, size_t bytes)
+inline void PrefetchObjectForWrite(const void* object, size_t bytes)
 {
     if (object == nullptr)
         return;
     const char* line = static_cast<const char*>(object);
     for (size_t offset = 0; offset < bytes; offset += 64)
-        __builtin_prefetch(line + offset, 1, 3);
+        PrefetchForWrite(line + offset);
 }
 
 // A refill that is a whole block (every object of it, none marked) is a
@@ -482,7 +483,7 @@ void* AllocatePointerFree(size_t size, ThreadBlockCache* cache)
     void* next = *static_cast<void**>(block);
     list.store(next, std::memory_order_relaxed);
     *static_cast<void**>(block) = nullptr;
-    PrefetchForWrite(next, granules * GC_GRANULE_BYTES);
+    PrefetchObjectForWrite(next, granules * GC_GRANULE_BYTES);
     return block;
 }
 } // namespace

@@ -15,11 +15,11 @@ void* AllocateScanned(size_t size);
 void* AllocateAtomic(size_t size);
 // The same left as the collector hands it out: the caller writes all of it.
 void* AllocateAtomicUncleared(size_t size);
-// Pointer-free memory of a size the calling thread keeps a free list for
-// (about 400 bytes to 1 KB), uncleared and cut from a chunk the thread fills
+// Pointer-free memory of the sizes cut from chunks (about 400 bytes to
+// 1 KB), uncleared and cut from a chunk the thread fills
 // one object after the other, which lives while any object cut from it is
 // referenced; null, with nothing allocated or counted, for any other size or a
-// thread without lists: the caller then takes the general path.
+// thread without a chunk slot: the caller then takes the general path.
 void* AllocateSmallAtomicUncleared(size_t size);
 // Blocks of the sizes above kept for good as blocks of their size: each keeps
 // one object unused, so no collection frees it, and a refill sweeps it again.

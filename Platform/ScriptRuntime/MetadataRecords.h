@@ -105,7 +105,7 @@ struct Class
     // Allocation.
     void (*construct)(void* memory) = nullptr;
     // Array classes: the vtable word `construct` writes, so a small array gets
-    // its whole header in two stores rather than a call (null: construct it).
+    // its whole header in four stores rather than a call (null: construct it).
     const void* arrayVtable = nullptr;
     bool finalizable = false;
     DestroyedObjectTest destroyedTest = nullptr;

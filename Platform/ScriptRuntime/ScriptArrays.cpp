@@ -71,7 +71,7 @@ static_assert(sizeof(ArrayHeader) == System::Array::kElementsOffset && offsetof(
 // thread's chunk for such arrays, and only its header is written here, in
 // one go from the vtable word the class keeps: of the general path's work
 // nothing else applies to it (array classes have no finalizer, the collector
-// never reads the elements). Null when the size has no such list, the class
+// never reads the elements). Null when the size is not one cut from chunks, the class
 // kept no vtable word or the thread is not attached: the general path then
 // decides.
 System::Array* AllocateSmallArrayToFill(Class* arrayClass, size_t size, int32_t length)

@@ -68,6 +68,9 @@ void RegisterFinalizer(System::Object* object)
 {
     ORVEL_GUARD(object != nullptr, "A null object has no finalizer to register");
     ORVEL_GUARD(Detail::CurrentThreadAttached(), "A finalizer is registered on a thread attached to the script runtime");
+    // The collector finalizes whole objects of its own: an array cut from a
+    // thread's chunk is not one, and its chunk's mark would decide for it.
+    ORVEL_GUARD(Gc::BlockStart(object) == object, "A finalizer is registered on an object the collector made on its own");
     Gc::RegisterFinalizer(object, Detail::FinalizeScriptObject);
 }
 

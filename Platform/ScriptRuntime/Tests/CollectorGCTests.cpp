@@ -661,6 +661,21 @@ TEST_F(CollectorTest, ArraysToFillOfTheThreadKeptSizesReuseFreedChunksRoundAfter
 // collection, of the chunk's own size among them, never overlap the arrays
 // cut from that rest later. And an array kept only by a pointer to its last
 // element (as script code keeps one) keeps its records.
+// An array cut from a chunk is no object of the collector's own: a finalizer
+// asked for it is refused with an error, not registered on the chunk.
+TEST_F(CollectorTest, AFinalizerForAnArrayCutFromAChunkIsRefused)
+{
+    Ref<Array<int64_t>> first = Array<int64_t>::NewToFill(50);
+    Ref<Array<int64_t>> second = Array<int64_t>::NewToFill(50);
+    const Array<int64_t>* inside = Gc::BlockStart(first.Get()) == first.Get() ? second.Get() : first.Get();
+    ASSERT_NE(Gc::BlockStart(inside), inside) << "one of two arrays cut one after the other lies inside the chunk";
+    const int64_t held = FinalizableObjectCount();
+    const TestSupport::LogCapture log;
+    RegisterFinalizer(const_cast<Array<int64_t>*>(inside));
+    EXPECT_EQ(log.CountContaining("A finalizer is registered on an object the collector made on its own"), 1u);
+    EXPECT_EQ(FinalizableObjectCount(), held);
+}
+
 TEST_F(CollectorTest, TheChunkBeingCutStaysReservedWhileNothingCutFromItIsReferenced)
 {
     constexpr int kRounds = 8;
