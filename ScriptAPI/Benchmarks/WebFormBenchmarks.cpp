@@ -1,13 +1,13 @@
 // Request bodies from script code against plain C++: a form with one 1 MB
 // binary part against copying those bytes into a new block (and, for the
 // record, into a warm one), and URL escaping of 1 MB of mixed
-// text against a 256-entry table escaper. (The runtime is the one the
-// earlier benchmarks of this program started.)
+// text against a 256-entry table escaper.
 #include <benchmark/benchmark.h>
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#include "ScriptAPI/TestSupport/PlayerScriptStartup.h"
 #include "ScriptAPI/WebForm.h"
 #include "ScriptAPI/WebTextEscaper.h"
 
@@ -16,6 +16,13 @@ namespace
 namespace E = OrvelEngine;
 using Durnex::Ref;
 constexpr int32_t kMegabyte = 1 << 20;
+
+// The player's start-up, once for the file: these benchmarks run alone too.
+void StartPlayer()
+{
+    static const bool s_Started = (PlayerScriptStartup::Start(), true);
+    (void)s_Started;
+}
 
 std::vector<uint8_t> MixedText()
 {
@@ -37,6 +44,7 @@ Ref<E::ByteArray> ToArray(const std::vector<uint8_t>& bytes)
 
 void BM_WebFormBodyWithOneMegabytePart(benchmark::State& state)
 {
+    StartPlayer();
     Ref<E::WebForm> form = Durnex::New<E::WebForm>();
     form->AddBinaryPart(Durnex::NewString("data"), ToArray(std::vector<uint8_t>(kMegabyte, 0x5A)));
     for (auto _ : state)
@@ -97,6 +105,7 @@ BENCHMARK(BM_CopyOneMegabyteIntoColdBlock);
 
 void BM_ScriptEscapeUrlBytes(benchmark::State& state)
 {
+    StartPlayer();
     Ref<E::ByteArray> text = ToArray(MixedText());
     for (auto _ : state)
     {
