@@ -293,11 +293,12 @@ bool PreloadManager::AwaitsDisallowedFinishWithNothingElseToDo()
     return m_Finished.empty();
 }
 
-void PreloadManager::WaitForLoadingThread(uint64_t handoversSeen)
+void PreloadManager::WaitForLoadingThread(uint64_t handoversSeen, std::atomic<int>* looks)
 {
     std::unique_lock<std::mutex> guard(m_HandoverMutex);
     m_Handover.wait_for(guard, kDrainIdleWait, [&] {
-        ++m_DrainLooks;
+        if (looks != nullptr)
+            ++*looks;
         return m_Handovers.load(std::memory_order_relaxed) != handoversSeen;
     });
 }
@@ -324,7 +325,7 @@ void PreloadManager::DrainSynchronously()
         }
         // A step that concluded the last operation leaves nothing to wait for.
         if (!HasObjectsAwaitingIntegration() && IsBusy())
-            WaitForLoadingThread(handoversSeen);
+            WaitForLoadingThread(handoversSeen, &m_DrainLooks);
     }
     // The last operation may have finished after the last step: its
     // callbacks belong to this frame too.
@@ -344,7 +345,7 @@ void PreloadManager::Stop()
         ProcessMainThreadStep(true);
         SignalWork();
         if (!m_LoopEnded.load(std::memory_order_acquire))
-            WaitForLoadingThread(handoversSeen);
+            WaitForLoadingThread(handoversSeen, nullptr);
     }
     m_Thread.Join(kThreadJoinWait);
     InvokeFinishedCallbacks();

@@ -73,10 +73,10 @@ private:
     // Wakes a drain waiting for the loading thread.
     void NotifyHandover();
     bool AwaitsDisallowedFinishWithNothingElseToDo();
-    // The drain's pause, asleep: until the thread hands something over
-    // (among others, when it starts waiting for integration) or the pause
-    // ends.
-    void WaitForLoadingThread(uint64_t handoversSeen);
+    // The drain's (and the stop's) pause, asleep: until the thread hands
+    // something over (among others, when it starts waiting for integration)
+    // or the pause ends. Each look at the hand-overs adds to `looks`, if any.
+    void WaitForLoadingThread(uint64_t handoversSeen, std::atomic<int>* looks);
 
     Thread m_Thread;
     Semaphore m_IntegrationDone;

@@ -498,9 +498,11 @@ TEST_F(PreloadManagerTest, StopWaitsForTheLoadingThreadWithoutTimedSleeps)
         }
 
         TestSupport::RecordingSleeper sleeper;
+        const int drainLooksBefore = m_Manager->DrainLookCount();
         m_Manager->Stop();
         EXPECT_FALSE(m_Manager->LoadingThread().IsRunning());
         EXPECT_TRUE(sleeper.Requests().empty()) << sleeper.Requests().size() << " timed sleeps";
+        EXPECT_EQ(m_Manager->DrainLookCount(), drainLooksBefore) << "a stop's waits are no drain's";
         if (current != nullptr)
         {
             EXPECT_TRUE(current->HasFinished()) << "activation is forced";
