@@ -24,15 +24,16 @@ constinit thread_local ThreadRecord* t_AttachedThread = nullptr;
 namespace
 {
 // Detaches a thread that ends while still attached: the collector must not
-// scan the stack of a thread that is gone. Armed by the first attachment, so
-// a thread that never attached registers no destructor.
+// scan the stack of a thread that is gone. A thread's watch is made (and its
+// destructor registered) by its first use, the thread's first attachment, so
+// a thread that never attached pays for none.
 struct ThreadEndWatch
 {
-    bool armed = false;
+    void Arm() {}
     ~ThreadEndWatch()
     {
         ThreadRecord* record = Detail::t_AttachedThread;
-        if (armed && record != nullptr && !record->main)
+        if (record != nullptr && !record->main)
         {
             WarningString("A thread ended while attached to the script runtime; it is detached now");
             if (record->registeredHere)
@@ -82,7 +83,7 @@ ThreadRecord* AttachThread(Domain* domain)
     ThreadRecord* record = new ThreadRecord();
     record->id = std::this_thread::get_id();
     record->registeredHere = Gc::RegisterCurrentThread();
-    t_ThreadEnd.armed = true;
+    t_ThreadEnd.Arm();
     Detail::t_AttachedThread = record;
     return record;
 }
