@@ -974,6 +974,7 @@ private:
     int32_t m_TimeStepMethod;
     bool m_ResultsPending = false;
     bool m_TickStarted = false; // the start of the step's first tick made by Simulate, but for the kinematic bodies
+    float m_StartedTickLength = 0.0F; // the length Simulate reckoned that tick at
     uint32_t m_TicksInStep = 0; // internal ticks the present step has run
     bool m_BodiesMoved = false; // some body was awake or kinematic in a tick of this step
     bool m_TouchingWantsStay = false; // a pair touching after the last step reports its touching

@@ -8,6 +8,7 @@
 #include <BulletCollision/Gimpact/btGImpactCollisionAlgorithm.h>
 #include <BulletSoftBody/btDefaultSoftBodySolver.h>
 #include "Platform/PhysicsKit/KitInternal.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 namespace
 {
@@ -422,7 +423,10 @@ void KitScene::PreTick(btDynamicsWorld* world, btScalar dt)
     scene->FlushTickScan();
     if (scene->m_TickStarted)
     {
-        // The step's pass started every body but the kinematic ones.
+        // The step's pass started every body but the kinematic ones, for a
+        // tick it reckoned as Bullet does: a Bullet that reckons otherwise
+        // would have the bodies start a tick of another length.
+        ORVEL_ASSERT(dt == scene->m_StartedTickLength, "Bullet's first tick is not the one the step started");
         scene->m_TickStarted = false;
         for (KitActor* a : scene->m_KinematicBodies)
             scene->m_BodiesMoved = a->BeforeTick(dt) || scene->m_BodiesMoved;
@@ -522,6 +526,7 @@ bool KitScene::Simulate(float dt)
             m_BodiesMoved = a->BeforeTick(startedTick) || m_BodiesMoved;
     });
     m_TickStarted = startsTick;
+    m_StartedTickLength = startedTick;
     // Cloth sees the step as one: its own forces and held particles before,
     // its constraints, tearing and sleep after Bullet's soft-body solve.
     if (dt > 0.0F)
@@ -538,6 +543,7 @@ bool KitScene::Simulate(float dt)
         m_World->stepSimulation(dt, 0);
     else
         m_World->stepSimulation(dt, (int)m_MaxIterations, m_MaxTimestep);
+    ORVEL_ASSERT(!m_TickStarted, "the step started a tick that Bullet did not run");
     if (m_TicksInStep == 0)
         ClearMovedActors();
     if (dt > 0.0F)

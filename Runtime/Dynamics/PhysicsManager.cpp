@@ -287,8 +287,8 @@ void PhysicsRefreshWhileStopped()
 // Slot 8: last frame's smoothed poses give way to the simulated ones.
 void PhysicsRestorePoses()
 {
-    PhysicsManager* manager = GetPhysicsManager();
-    if (s_MainScene != nullptr && manager != nullptr)
+    // Without a main scene the restore does nothing by itself.
+    if (PhysicsManager* manager = GetPhysicsManager())
         manager->RestoreSimulatedPoses();
 }
 

@@ -167,8 +167,7 @@ public:
             InvalidateCachedMatrices();
             return;
         }
-        m_LocalPosition = position;
-        m_LocalRotation = NormalizeSafe(rotation);
+        StoreRootPose(position, rotation);
         m_CacheValid = 0;
     }
     void SetWorldRotationAndScale(const Matrix3x3f& worldRotationAndScale);
@@ -268,6 +267,12 @@ protected:
     mutable Matrix4x4f m_CachedLocalToWorld;
 
 private:
+    // A root's world pose is its local pose; the rotation is kept unit length.
+    void StoreRootPose(const Vector3f& position, const Quaternionf& rotation)
+    {
+        m_LocalPosition = position;
+        m_LocalRotation = NormalizeSafe(rotation);
+    }
     // The world matrix of a transform above the reach of the cache walk's
     // fixed stack; caches only this transform.
     void CalculateLocalToWorldMatrixDeep() const;

@@ -353,8 +353,7 @@ void Transform::SetPositionAndRotationWithoutNotification(const Vector3f& positi
     const Transform* father = GetParent();
     if (father == nullptr)
     {
-        m_LocalPosition = position;
-        m_LocalRotation = NormalizeSafe(rotation);
+        StoreRootPose(position, rotation);
         return;
     }
     m_LocalPosition = father->InverseTransformPoint(position);
