@@ -14,8 +14,10 @@
 #include "Runtime/Core/TestSupport/RatioReporter.h"
 #include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/DurnexManager.h"
-#include "Runtime/Durnex/TestSupport/CommonClassesTestImage.h"
+#include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
+#include "Runtime/Misc/PlayerModules.h"
+#include "ScriptAPI/EngineScriptImage.h"
 
 namespace
 {
@@ -41,17 +43,25 @@ std::string ThousandAchievements()
     return text + "]";
 }
 
+// The engine's own script image with its calls: the receiver is a script
+// component, whose constructor reaches the engine.
+void RegisterEngineImage(Durnex::Image* image)
+{
+    RegisterEngineScriptImage(image);
+    RegisterEngineInternalCalls();
+    RegisterPlayerInternalCalls();
+}
+
 struct World
 {
     World()
     {
         TestSupport::SetUpMemoryManager();
         RuntimeInitialize();
-        CommonClassesTest::ResetRecords();
         DurnexTest::RegisterFixtureClasses();
         CallAllClassRegistrations();
         StartScriptingRuntime("Benchmark Domain");
-        Durnex::DeclareImage("OrvelEngine.dll", &CommonClassesTest::RegisterEngineImage);
+        Durnex::DeclareImage("OrvelEngine.dll", &RegisterEngineImage);
         Durnex::DeclareImage(kGameServicesImageName, &RegisterGameServicesScriptImage);
         {
             TestSupport::LogCapture quiet;
@@ -96,9 +106,12 @@ BENCHMARK(BM_JsonParseAlone)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 void BM_AchievementsDidLoadHandler(benchmark::State& state)
 {
     World& world = TheWorld();
+    const int receivedBefore = s_Received;
     for (auto _ : state)
         world.receiver->achievementsDidLoad(world.payload);
     benchmark::DoNotOptimize(s_Received);
+    if (s_Received - receivedBefore != 1000 * static_cast<int>(state.iterations()))
+        state.SkipWithError("the handler did not raise a thousand records a call");
 }
 BENCHMARK(BM_AchievementsDidLoadHandler)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 } // namespace

@@ -57,6 +57,8 @@ BENCHMARK(BM_BuildGrassPatchMesh)->Unit(benchmark::kMicrosecond);
 
 void BM_WriteConstantPatchMesh(benchmark::State& state)
 {
+    // The engine the measured side runs in, started here too: this runs alone under a filter.
+    TerrainBenchmarkData();
     constexpr uint32_t kVertices = 50000;
     std::vector<uint16_t> indices(kVertices / 4 * 6);
     for (size_t i = 0; i < indices.size(); ++i)
