@@ -17,7 +17,7 @@
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
 #include "Runtime/Misc/PlayerModules.h"
-#include "ScriptAPI/EngineScriptImage.h"
+#include "ScriptAPI/ScriptBinding.h"
 
 namespace
 {
