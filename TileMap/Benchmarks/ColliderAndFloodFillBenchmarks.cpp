@@ -14,7 +14,9 @@
 //   time / scan time. The main physics scene takes every collider as it is
 //   painted, each following its Transform to its cell, so a new box meets
 //   only the boxes of the neighbouring cells; "paint_ms" is that untimed
-//   set-up.
+//   set-up. It still grows faster than the grid: with no step run, Bullet
+//   neither balances its tree of the new boxes nor moves them to its tree
+//   of resting ones, and each row painted leaves that tree deeper.
 // - a flood fill of 10,000 empty cells (no limit) against painting the same
 //   cells as one list (PaintCells), both with a brush that makes no tile
 //   objects, both in one bulk edit. "ratio" is flood fill time / paint time.
