@@ -47,7 +47,7 @@ struct Bench : TileSceneFixture
         TearDown();
     }
 
-    // Combine time and scan time over a fresh grid of collider tiles.
+    // Combine, scan and painting times over a fresh grid of collider tiles.
     void CombineAgainstScan(int32_t side, double& combineSeconds, double& scanSeconds, double& paintSeconds)
     {
         Ref<TileSystem> system = MakeGrid(side, side, 50, 50);
