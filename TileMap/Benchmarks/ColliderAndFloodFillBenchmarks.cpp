@@ -11,9 +11,12 @@
 //   with its 3D box collider (the real component), against a scan calling
 //   GetTile on every cell. The colliders merge into one box and are
 //   destroyed at the end of the frame, as while playing. "ratio" is combine
-//   time / scan time. No physics world takes the colliders: both worlds
-//   insert 40,000 touching static shapes pair by pair, which takes many
-//   minutes of set-up and is no part of what the combiner does.
+//   time / scan time. The main physics scene takes every collider as it is
+//   painted, each following its Transform to its cell, so a new box meets
+//   only the boxes of the neighbouring cells; "paint_ms" is that untimed
+//   set-up. It still grows faster than the grid: with no step run, Bullet
+//   neither balances its tree of the new boxes nor moves them to its tree
+//   of resting ones, and each row painted leaves that tree deeper.
 // - a flood fill of 10,000 empty cells (no limit) against painting the same
 //   cells as one list (PaintCells), both with a brush that makes no tile
 //   objects, both in one bulk edit. "ratio" is flood fill time / paint time.
@@ -44,17 +47,19 @@ struct Bench : TileSceneFixture
         TearDown();
     }
 
-    // Combine time and scan time over a fresh grid of collider tiles.
-    void CombineAgainstScan(int32_t side, double& combineSeconds, double& scanSeconds)
+    // Combine, scan and painting times over a fresh grid of collider tiles.
+    void CombineAgainstScan(int32_t side, double& combineSeconds, double& scanSeconds, double& paintSeconds)
     {
         Ref<TileSystem> system = MakeGrid(side, side, 50, 50);
+        double start = TestSupport::ThreadSeconds();
         // One by one: the end of a bulk edit would make every object twice.
         Script([&] {
             for (int32_t row = 0; row < side; ++row)
                 for (int32_t column = 0; column < side; ++column)
                     colliderBrush->Paint(system, row, column, 0);
         });
-        double start = TestSupport::ThreadSeconds();
+        paintSeconds = TestSupport::ThreadSeconds() - start;
+        start = TestSupport::ThreadSeconds();
         int32_t found = 0;
         Script([&] {
             for (int32_t row = 0; row < side; ++row)
@@ -106,22 +111,26 @@ void BM_CombineCollidersAgainstGetTileScan(benchmark::State& state)
     bench.Begin();
     double combineSeconds = 0;
     double scanSeconds = 0;
+    double paintSeconds = 0;
     for (auto _ : state)
     {
         double combine = 0;
         double scan = 0;
-        bench.CombineAgainstScan(static_cast<int32_t>(state.range(0)), combine, scan);
+        double paint = 0;
+        bench.CombineAgainstScan(static_cast<int32_t>(state.range(0)), combine, scan, paint);
         state.SetIterationTime(combine);
         combineSeconds += combine;
         scanSeconds += scan;
+        paintSeconds += paint;
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["combine_ms"] = combineSeconds / runs * 1e3;
     state.counters["scan_ms"] = scanSeconds / runs * 1e3;
+    state.counters["paint_ms"] = paintSeconds / runs * 1e3;
     state.counters["ratio"] = TestSupport::Ratio(combineSeconds, scanSeconds);
     bench.End();
 }
-// The grid's side; painting the 200 x 200 grid beforehand takes long.
+// The grid's side.
 BENCHMARK(BM_CombineCollidersAgainstGetTileScan)->UseManualTime()->Iterations(1)->Arg(60)->Arg(200);
 
 void BM_FloodFillAgainstPaintCells(benchmark::State& state)

@@ -11,6 +11,7 @@
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
 #include "Runtime/Shaders/Material.h"
@@ -41,6 +42,10 @@ protected:
     {
         m_Log.emplace();
         ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kTileMapImageName, &RegisterTileMapScriptImage));
+        // The handler tables the player builds as its graphics start: without
+        // them no component hears a message, and a tile's collider would stay
+        // where it was made instead of following its Transform to its cell.
+        BuildMessageHandlerTables();
         m_Manager = EngineScriptStartup::InstallScriptManager(kTileMapImageName);
         // The start-up logs through hooks of its own: capture from here on.
         m_Log.reset();

@@ -7,7 +7,9 @@
 #include <vector>
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsQueries.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Physics2D/PhysicsMaterial2D.h"
 #include "ScriptAPI/PhysicsClasses.h"
@@ -398,6 +400,35 @@ TEST_F(ColliderCombinerTest, AnExceptionInsideARunRestoresTheToleranceAndRelease
 
 // The combined collider stands in the real 2D world: a dynamic box dropped
 // onto the row of ten tiles comes to rest on top of it.
+TEST_F(ColliderCombinerTest, PaintedThreeDimensionalBoxesStandInTheirCellsInThePhysicsWorld)
+{
+    // Each tile's box is made before the brush moves its object to the cell:
+    // a ray straight down onto every cell's centre meets that tile's own box
+    // on its top face, so the box followed its Transform there.
+    Ref<TileSystem> system = MakeGrid(3, 4, 2, 2);
+    PaintPattern(system, MakeColliderBrush(1), {"xxxx", "xxxx", "xxxx"});
+    Script([&] {
+        for (int32_t row = 0; row < 3; ++row)
+        {
+            for (int32_t column = 0; column < 4; ++column)
+            {
+                const std::string cell = "cell " + std::to_string(row) + "," + std::to_string(column);
+                const Vector3 centre = system->GetTile(row, column)->gameObject->get_transform()->get_position();
+                RaycastHitRecord hit;
+                ASSERT_TRUE(RaycastClosest(Vector3f(centre.x, centre.y, 10.0F), Vector3f(0.0F, 0.0F, -1.0F), 20.0F, 0xFFFFFFFFU, hit))
+                    << cell;
+                EXPECT_NEAR(hit.point.x, centre.x, 1e-4F) << cell;
+                EXPECT_NEAR(hit.point.y, centre.y, 1e-4F) << cell;
+                EXPECT_NEAR(hit.point.z, centre.z + 0.5F, 1e-3F) << cell << ": the top face of a unit box";
+                ASSERT_NE(hit.collider, nullptr) << cell;
+                const Vector3f owner = hit.collider->GetGameObject().GetTransform()->GetPosition();
+                EXPECT_NEAR(owner.x, centre.x, 1e-4F) << cell << ": the box of the tile below the ray";
+                EXPECT_NEAR(owner.y, centre.y, 1e-4F) << cell << ": the box of the tile below the ray";
+            }
+        }
+    });
+}
+
 TEST_F(ColliderCombinerTest, ARowOfTenTilesBecomesOneColliderThatADroppedBoxRestsOn)
 {
     Engine().playing = true;
