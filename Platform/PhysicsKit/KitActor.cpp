@@ -160,6 +160,7 @@ void KitActor::SetBodyTransform(const btTransform& actorTransform)
     if (!m_PlacedSinceScan)
     {
         m_PlacedSinceScan = true;
+        m_PlacedIndex = static_cast<uint32_t>(m_Scene.m_PlacedActors.size());
         m_Scene.m_PlacedActors.push_back(this);
     }
     m_HasPlacedRotation = false;

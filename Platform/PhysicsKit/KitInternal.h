@@ -473,6 +473,7 @@ public:
     // Placed by hand since the last report scan (and in the scene's placed
     // list): set where the pose is written, beside what that write reads.
     bool m_PlacedSinceScan = false;
+    uint32_t m_PlacedIndex = 0; // its place in that list while listed
     // Also kept as the Bullet object's second user index, for the report scans.
     const uint32_t m_Serial = KitNextActorSerial();
     KitScene& m_Scene;

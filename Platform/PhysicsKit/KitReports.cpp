@@ -551,7 +551,15 @@ void KitScene::ForgetShape(const KitShape& shape)
 void KitScene::ForgetActor(const KitActor& actor)
 {
     if (actor.m_PlacedSinceScan)
-        m_PlacedActors.erase(std::find(m_PlacedActors.begin(), m_PlacedActors.end(), &actor));
+    {
+        // The scan only clears the listed actors' marks, so the order does not
+        // matter: the last one takes the released one's place, and releasing
+        // many actors placed since the last step stays linear.
+        KitActor* const last = m_PlacedActors.back();
+        m_PlacedActors[actor.m_PlacedIndex] = last;
+        last->m_PlacedIndex = actor.m_PlacedIndex;
+        m_PlacedActors.pop_back();
+    }
     for (const std::unique_ptr<KitShape>& s : actor.m_Shapes)
         ForgetShape(*s);
     auto involves = [&](const auto& key) { return key.first == &actor || key.second == &actor; };

@@ -398,8 +398,6 @@ TEST_F(ColliderCombinerTest, AnExceptionInsideARunRestoresTheToleranceAndRelease
     EXPECT_EQ(RaisedName([] { TileColliderInfo::Obtain(nullptr, 0, 0, 0); }), "ArgumentNullException");
 }
 
-// The combined collider stands in the real 2D world: a dynamic box dropped
-// onto the row of ten tiles comes to rest on top of it.
 TEST_F(ColliderCombinerTest, PaintedThreeDimensionalBoxesStandInTheirCellsInThePhysicsWorld)
 {
     // Each tile's box is made before the brush moves its object to the cell:
@@ -429,6 +427,8 @@ TEST_F(ColliderCombinerTest, PaintedThreeDimensionalBoxesStandInTheirCellsInTheP
     });
 }
 
+// The combined collider stands in the real 2D world: a dynamic box dropped
+// onto the row of ten tiles comes to rest on top of it.
 TEST_F(ColliderCombinerTest, ARowOfTenTilesBecomesOneColliderThatADroppedBoxRestsOn)
 {
     Engine().playing = true;

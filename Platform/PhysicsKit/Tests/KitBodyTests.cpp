@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Platform/PhysicsKit/TestSupport/PhysicsKitTestScene.h"
 
@@ -464,6 +465,44 @@ TEST(PhysicsKitBody, AStaticActorPlacedAgainTakesEachNewPositionAndRotation)
         probe.max = p.position + Vector3f(0.1F, 0.1F, 0.1F);
         PhysicsKitShape* found = nullptr;
         EXPECT_EQ(kit.scene->OverlapAABBShapes(probe, kKitAllShapes, 1, &found, nullptr, 0xFFFFFFFFU), 1u);
+    }
+}
+
+// The actors placed since the last step wait in a list for its report scan,
+// which clears their marks. Released before that step, first, last and in
+// between, each must leave the list holding exactly the others: an entry
+// left behind is a freed actor the scan writes to.
+TEST(PhysicsKitBody, ActorsReleasedBeforeTheStepAfterTheirPlacingLeaveTheOthersListed)
+{
+    Kit kit(Vector3f(0, 0, 0));
+    std::vector<PhysicsKitActor*> boxes;
+    for (int i = 0; i < 8; ++i)
+        boxes.push_back(kit.Static(Kit::Box(Vector3f(0.5F, 0.5F, 0.5F)), Vector3f(3.0F * static_cast<float>(i), 0, 0)));
+    kit.Step(0.02F);
+    for (const int round : {0, 1})
+    {
+        SCOPED_TRACE(round == 0 ? "placed once" : "placed again after a scan");
+        const float height = 1.0F + static_cast<float>(round);
+        for (PhysicsKitActor* box : boxes)
+        {
+            if (box != nullptr)
+                ASSERT_TRUE(box->SetGlobalPose(Kit::At(Vector3f(box->GetGlobalPose().position.x, height, 0), Quaternionf())));
+        }
+        for (const int index : round == 0 ? std::vector<int>{0, 7, 3, 4} : std::vector<int>{6, 1})
+        {
+            kit.scene->ReleaseActor(*boxes[static_cast<size_t>(index)]);
+            boxes[static_cast<size_t>(index)] = nullptr;
+        }
+        kit.Step(0.02F);
+        for (size_t i = 0; i < boxes.size(); ++i)
+        {
+            PhysicsKitBounds probe;
+            probe.min = Vector3f(3.0F * static_cast<float>(i) - 0.1F, height - 0.1F, -0.1F);
+            probe.max = Vector3f(3.0F * static_cast<float>(i) + 0.1F, height + 0.1F, 0.1F);
+            PhysicsKitShape* found = nullptr;
+            EXPECT_EQ(kit.scene->OverlapAABBShapes(probe, kKitAllShapes, 1, &found, nullptr, 0xFFFFFFFFU), boxes[i] != nullptr ? 1u : 0u)
+                << "box " << i;
+        }
     }
 }
 
