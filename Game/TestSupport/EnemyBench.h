@@ -50,8 +50,6 @@ protected:
         LevelFrameTest::SetUp();
         if (HasFatalFailure())
             return;
-        // The script classes answer the physics' contact messages.
-        BuildMessageHandlerTables();
         m_Session = StartLevel("FirstArea_1");
         HitSignals::Clear();
         Script([&] {

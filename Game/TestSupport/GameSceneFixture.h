@@ -31,6 +31,7 @@
 #include "Platform/Foundation/TestSupport/PrivatePreferencesFolder.h"
 #include "Game/TestSupport/RaycastCounter.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "Runtime/BaseObject/Messages.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Runtime/Audio/AudioClip.h"
@@ -101,6 +102,10 @@ protected:
         TestSupport::UsePrivatePreferencesFolder();
         m_Log.emplace();
         ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kGameImageName, &RegisterGameImageForTests));
+        // The handler tables the player builds as its graphics start: without
+        // them no component or script hears an engine message (a collider
+        // would not follow its Transform, a script would hear no contact).
+        BuildMessageHandlerTables();
         FakeSceneLoads::Install();
         FakeAudioSources::Install();
         FakeControllers::Install();
