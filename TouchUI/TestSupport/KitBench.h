@@ -25,6 +25,7 @@
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Runtime/BaseObject/Messages.h"
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/TestSupport/MadeManager.h"
@@ -266,6 +267,9 @@ public:
     KitBench()
     {
         EngineScriptStartup::StartEngine(kTouchUIImageName, &RegisterKitBenchImage);
+        // The handler tables the player builds as its graphics start: without
+        // them no component or script hears an engine message.
+        BuildMessageHandlerTables();
         m_Scripts = EngineScriptStartup::InstallScriptManager(kTouchUIImageName);
         RegisterDefaultTagsAndLayers();
         SetScriptExceptionEntryWriter(&ScriptComponentTest::RecordException);
