@@ -102,10 +102,6 @@ protected:
         TestSupport::UsePrivatePreferencesFolder();
         m_Log.emplace();
         ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kGameImageName, &RegisterGameImageForTests));
-        // The handler tables the player builds as its graphics start: without
-        // them no component or script hears an engine message (a collider
-        // would not follow its Transform, a script would hear no contact).
-        BuildMessageHandlerTables();
         FakeSceneLoads::Install();
         FakeAudioSources::Install();
         FakeControllers::Install();

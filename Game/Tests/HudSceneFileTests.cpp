@@ -61,7 +61,6 @@ protected:
     {
         TestSupport::UsePrivatePreferencesFolder();
         ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kGameImageName, &RegisterGameScriptImage));
-        BuildMessageHandlerTables();
         m_Scripts = DurnexTest::InstallDurnexManager({"OrvelEngine.dll", kGameImageName, "TouchUI.dll"});
         ASSERT_NE(m_Scripts, nullptr);
         SetScriptExceptionEntryWriter(&ScriptComponentTest::RecordException);

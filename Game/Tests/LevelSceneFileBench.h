@@ -52,7 +52,6 @@ protected:
         TestSupport::UsePrivatePreferencesFolder();
         UIManager::ClearInstance();
         ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kGameImageName, &RegisterGameScriptImage));
-        BuildMessageHandlerTables();
         m_Scripts = DurnexTest::InstallDurnexManager({"OrvelEngine.dll", kGameImageName, kTouchUIImageName});
         ASSERT_NE(m_Scripts, nullptr);
         SetScriptExceptionEntryWriter(&ScriptComponentTest::RecordException);

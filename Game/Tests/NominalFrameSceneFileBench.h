@@ -73,7 +73,6 @@ protected:
     {
         TestSupport::UsePrivatePreferencesFolder();
         ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kGameImageName, m_RegisterImage));
-        BuildMessageHandlerTables();
         m_Scripts = DurnexTest::InstallDurnexManager({"OrvelEngine.dll", kGameImageName});
         ASSERT_NE(m_Scripts, nullptr);
         SetScriptExceptionEntryWriter(&ScriptComponentTest::RecordException);

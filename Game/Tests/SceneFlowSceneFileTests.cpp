@@ -62,7 +62,6 @@ protected:
     {
         TestSupport::UsePrivatePreferencesFolder();
         ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kGameImageName, &RegisterGameScriptImage));
-        BuildMessageHandlerTables();
         // The kit's image too: the scenes hold its panels and texts.
         m_Scripts = DurnexTest::InstallDurnexManager({"OrvelEngine.dll", kGameImageName, "TouchUI.dll"});
         ASSERT_NE(m_Scripts, nullptr);

@@ -10,6 +10,7 @@
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Messages.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include "Runtime/Core/Threads.h"
@@ -24,9 +25,20 @@
 
 namespace EngineScriptStartup
 {
+// Who builds the message handler tables, which the player builds as its
+// graphics start: without them no component or script hears an engine
+// message (a collider would not follow its Transform, a script would hear no
+// contact). A test that starts the engine's graphics itself leaves them to it.
+enum class MessageTables
+{
+    BuiltAtStart,
+    BuiltByGraphicsStart,
+};
+
 // Up to the engine's initialization; the manager is installed by
 // `InstallScriptManager`, so a test can listen to the log in between.
-inline void StartEngine(const char* gameImage = nullptr, Durnex::ImageRegistration registerGameImage = nullptr)
+inline void StartEngine(const char* gameImage = nullptr, Durnex::ImageRegistration registerGameImage = nullptr,
+                        MessageTables messageTables = MessageTables::BuiltAtStart)
 {
     RuntimeInitialize();
     RecordMainThread();
@@ -39,6 +51,8 @@ inline void StartEngine(const char* gameImage = nullptr, Durnex::ImageRegistrati
     if (gameImage != nullptr)
         Durnex::DeclareImage(gameImage, registerGameImage);
     ASSERT_TRUE(InitializeEngine());
+    if (messageTables == MessageTables::BuiltAtStart)
+        BuildMessageHandlerTables();
 }
 
 inline DurnexManager* InstallScriptManager(const char* gameImage = nullptr)

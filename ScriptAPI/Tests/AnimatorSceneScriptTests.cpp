@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         Notes() = PresserNotes();
-        ASSERT_NO_FATAL_FAILURE(StartWithGameImage(kButtonImage, &animatedbutton::RegisterButtonScripts, true));
+        ASSERT_NO_FATAL_FAILURE(StartWithGameImage(kButtonImage, &animatedbutton::RegisterButtonScripts));
         RegisterDefaultTagsAndLayers();
         // The player's own time manager paces the frames.
         m_Clock.reset();

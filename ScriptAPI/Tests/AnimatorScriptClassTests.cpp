@@ -154,7 +154,7 @@ protected:
         s_LastPlayMode = -1;
         s_EventDestroys = 0;
         s_DestroyRaises = false;
-        ASSERT_NO_FATAL_FAILURE(StartWithGameImage(kAnimatorImage, &RegisterAnimatorScripts, false));
+        ASSERT_NO_FATAL_FAILURE(StartWithGameImage(kAnimatorImage, &RegisterAnimatorScripts));
     }
     void TearDown() override
     {

@@ -21,6 +21,7 @@
 #include "Runtime/Audio/TestSupport/AudioTestSignals.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/Messages.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
 #include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
@@ -182,6 +183,8 @@ protected:
         ASSERT_TRUE(StartScriptRuntime("Data/Managed", "Data/Managed", 1, arguments));
         Durnex::DeclareImage(kGameImage, &RegisterAudioScripts);
         ASSERT_TRUE(InitializeEngine());
+        // The handler tables the player builds as its graphics start.
+        BuildMessageHandlerTables();
         m_Scripts = DurnexTest::InstallDurnexManager({"OrvelEngine.dll", kGameImage});
         m_Log.reset();
         m_Log.emplace();

@@ -131,7 +131,7 @@ protected:
     void SetUp() override
     {
         ReappliedRects().clear();
-        ASSERT_NO_FATAL_FAILURE(StartWithGameImage(kFrameImage, &RegisterFrameScripts, true));
+        ASSERT_NO_FATAL_FAILURE(StartWithGameImage(kFrameImage, &RegisterFrameScripts));
         // As the player's start-up: cameras draw through the render loop.
         InstallPlayerRenderEnvironment();
         SetBaseDirectory(m_Folder.Path());

@@ -88,7 +88,7 @@ protected:
     void SetUp() override
     {
         Notes() = NotificationNotes();
-        ASSERT_NO_FATAL_FAILURE(StartWithGameImage(kMemberImage, &RegisterMemberScripts, true));
+        ASSERT_NO_FATAL_FAILURE(StartWithGameImage(kMemberImage, &RegisterMemberScripts));
         GetCameraRegistry().SetWindowRect(0.0F, 0.0F, 640.0F, 480.0F);
     }
     void TearDown() override

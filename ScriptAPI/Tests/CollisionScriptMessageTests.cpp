@@ -111,10 +111,6 @@ protected:
     {
         HeardMessages().clear();
         ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kCollisionImage, &RegisterCollisionScripts));
-        // The player builds the message handler tables when its graphics
-        // start; here nothing else would, and without them no message
-        // reaches a collider or a script.
-        BuildMessageHandlerTables();
         m_Manager = EngineScriptStartup::InstallScriptManager(kCollisionImage);
         m_Clock.emplace();
         m_World.emplace();

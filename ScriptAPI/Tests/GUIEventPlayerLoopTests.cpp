@@ -283,7 +283,7 @@ protected:
     {
         Notes() = PressNotes();
         m_Log.emplace();
-        ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kPressImage, &RegisterPressScripts));
+        ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kPressImage, &RegisterPressScripts, MessageTables()));
         m_Manager = EngineScriptStartup::InstallScriptManager(kPressImage);
         m_Log.reset();
         m_Log.emplace();
@@ -323,6 +323,13 @@ protected:
         m_Log.reset();
         std::vector<std::string>().swap(Notes().lines);
         EngineScriptStartup::StopEngine(m_Manager);
+    }
+
+    // A test that starts the engine's graphics leaves the message handler
+    // tables to that start, as the player does.
+    virtual EngineScriptStartup::MessageTables MessageTables() const
+    {
+        return EngineScriptStartup::MessageTables::BuiltAtStart;
     }
 
     template<class T>
@@ -517,14 +524,25 @@ TEST_F(GUIEventPlayerLoopTest, AnOnGUIExceptionIsLoggedWhereTheCaptureSeesIt)
     EXPECT_NONFATAL_FAILURE(ExpectNoScriptException(*m_Log), "the panel failed");
 }
 
+// The fixture for a test that starts the engine's graphics itself.
+class GUIEventGraphicsStartTest : public GUIEventPlayerLoopTest
+{
+protected:
+    EngineScriptStartup::MessageTables MessageTables() const override
+    {
+        return EngineScriptStartup::MessageTables::BuiltByGraphicsStart;
+    }
+};
+
 // The game's script list names none of the built-in file's scripts: after
 // the engine's graphics start-up they are found by name all the same, read
 // from the built-in file, so the GUI's skin is made by its class name and a
 // pending request's dialog by its script's.
-TEST_F(GUIEventPlayerLoopTest, TheBuiltInFilesScriptsAreFoundByNameAfterTheGraphicsStartUp)
+TEST_F(GUIEventGraphicsStartTest, TheBuiltInFilesScriptsAreFoundByNameAfterTheGraphicsStartUp)
 {
     EXPECT_EQ(m_Manager->FindScriptByClassName("UserAuthorizationDialog"), nullptr) << "not in the game's list";
     ASSERT_TRUE(InitializeEngineGraphics());
+    EXPECT_FALSE(m_Log->HasError("The message handler tables are already built.")) << "built once, as the player builds them";
     for (const char* name : {"UserAuthorizationDialog", "GUISkin"})
     {
         DurnexScript* script = m_Manager->FindScriptByClassName(name);

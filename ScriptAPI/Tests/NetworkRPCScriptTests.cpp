@@ -191,7 +191,6 @@ protected:
         CurrentSide().clear();
         m_Log.emplace();
         ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kRPCImage, &RegisterRPCScripts));
-        BuildMessageHandlerTables();
         m_Manager = EngineScriptStartup::InstallScriptManager(kRPCImage);
         // The start-up installs its own log hook: listen from here on.
         m_Log.reset();

@@ -158,20 +158,16 @@ class Fixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(StartWithGameImage(kGameImage, &RegisterSceneScripts, false));
+        ASSERT_NO_FATAL_FAILURE(StartWithGameImage(kGameImage, &RegisterSceneScripts));
         // The built-in tags and layers, as the project settings give them.
         RegisterDefaultTagsAndLayers();
         ASSERT_EQ(TagNameToId("Player"), 6);
     }
-    // What SetUp does, for a fixture with a game image of its own. The
-    // player builds the message handler tables when its graphics start;
-    // without them no engine message reaches a script.
-    void StartWithGameImage(const char* image, Durnex::ImageRegistration registration, bool buildMessageTables)
+    // What SetUp does, for a fixture with a game image of its own.
+    void StartWithGameImage(const char* image, Durnex::ImageRegistration registration)
     {
         m_Log.emplace();
         ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(image, registration));
-        if (buildMessageTables)
-            BuildMessageHandlerTables();
         m_Manager = EngineScriptStartup::InstallScriptManager(image);
         // Waking the manager installs its own log hook: listen again from here on.
         m_StartupMessages = m_Log->Messages();

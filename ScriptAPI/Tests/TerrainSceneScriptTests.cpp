@@ -168,7 +168,7 @@ protected:
     void SetUp() override
     {
         Notes() = ProbeNotes();
-        ASSERT_NO_FATAL_FAILURE(StartWithGameImage(kTerrainSceneImage, &RegisterTerrainSceneScripts, true));
+        ASSERT_NO_FATAL_FAILURE(StartWithGameImage(kTerrainSceneImage, &RegisterTerrainSceneScripts));
         RegisterDefaultTagsAndLayers();
         // The player's own time manager paces the frames and their fixed steps.
         m_Clock.reset();

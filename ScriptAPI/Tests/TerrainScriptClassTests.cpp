@@ -576,7 +576,7 @@ class TerrainMessageTest : public Fixture
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(StartWithGameImage(kGameImage, &RegisterSceneScripts, true));
+        ASSERT_NO_FATAL_FAILURE(StartWithGameImage(kGameImage, &RegisterSceneScripts));
         RegisterDefaultTagsAndLayers();
     }
 };

@@ -399,7 +399,6 @@ protected:
         ReceivedEvents().clear();
         m_Log.emplace();
         ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kScriptUIImageName, &RegisterUITestImage));
-        BuildMessageHandlerTables();
         m_Manager = EngineScriptStartup::InstallScriptManager(kScriptUIImageName);
         m_Log.reset();
         m_Log.emplace();

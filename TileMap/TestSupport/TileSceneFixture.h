@@ -42,10 +42,6 @@ protected:
     {
         m_Log.emplace();
         ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kTileMapImageName, &RegisterTileMapScriptImage));
-        // The handler tables the player builds as its graphics start: without
-        // them no component hears a message, and a tile's collider would stay
-        // where it was made instead of following its Transform to its cell.
-        BuildMessageHandlerTables();
         m_Manager = EngineScriptStartup::InstallScriptManager(kTileMapImageName);
         // The start-up logs through hooks of its own: capture from here on.
         m_Log.reset();

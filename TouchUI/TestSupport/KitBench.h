@@ -267,9 +267,6 @@ public:
     KitBench()
     {
         EngineScriptStartup::StartEngine(kTouchUIImageName, &RegisterKitBenchImage);
-        // The handler tables the player builds as its graphics start: without
-        // them no component or script hears an engine message.
-        BuildMessageHandlerTables();
         m_Scripts = EngineScriptStartup::InstallScriptManager(kTouchUIImageName);
         RegisterDefaultTagsAndLayers();
         SetScriptExceptionEntryWriter(&ScriptComponentTest::RecordException);

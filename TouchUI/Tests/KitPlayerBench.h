@@ -167,9 +167,6 @@ protected:
         if (m_Parts.clearFramePump)
             FrameAnimationPump::ClearState();
         ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kTouchUIImageName, m_Parts.registerImage));
-        // The message handlers the graphics start-up would build: the
-        // scene-loaded message reaches script components through them.
-        BuildMessageHandlerTables();
         m_Scripts = EngineScriptStartup::InstallScriptManager(kTouchUIImageName);
         ASSERT_NE(m_Scripts, nullptr);
         SetScriptExceptionEntryWriter(&ScriptComponentTest::RecordException);

@@ -104,7 +104,6 @@ protected:
         m_Scripts = EngineScriptStartup::InstallScriptManager(kTouchUIImageName);
         ASSERT_NE(m_Scripts, nullptr);
         MeshUploadCounts::Start();
-        BuildMessageHandlerTables();
         SetScriptExceptionEntryWriter(&ScriptComponentTest::RecordException);
         ScriptComponentTest::LoggedExceptions().clear();
         m_Log.emplace();

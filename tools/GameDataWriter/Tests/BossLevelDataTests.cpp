@@ -144,7 +144,6 @@ protected:
         TestSupport::UsePrivatePreferencesFolder();
         PlayerPrefs::DeleteAll();
         ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kGameImageName, &RegisterGameScriptImage));
-        BuildMessageHandlerTables();
         // The levels carry the game service package's achievement reporter.
         Durnex::DeclareImage(kGameServicesImageName, &RegisterGameServicesScriptImage);
         m_Scripts = DurnexTest::InstallDurnexManager({"OrvelEngine.dll", kGameImageName, kTouchUIImageName, kGameServicesImageName});
