@@ -568,23 +568,9 @@ TEST_F(TerrainDataScriptTest, SampleHeightPositionAndTreesGoThroughTheCreatedTer
     Script([&] { E::Object::DestroyImmediate(Ref<E::Object>(made.Get())); });
 }
 
-namespace
-{
-// With the message handler tables the player builds: engine messages reach scripts.
-class TerrainMessageTest : public Fixture
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(StartWithGameImage(kGameImage, &RegisterSceneScripts));
-        RegisterDefaultTagsAndLayers();
-    }
-};
-} // namespace
-
 // The scene integration shifts a loaded terrain's lightmap index by the
 // message "ShiftLightmapIndex"; the script class answers it.
-TEST_F(TerrainMessageTest, TheEnginesShiftLightmapIndexMessageShiftsTheScriptsIndex)
+TEST_F(TerrainScriptClassTest, TheEnginesShiftLightmapIndexMessageShiftsTheScriptsIndex)
 {
     Ref<E::Terrain> terrain;
     Script([&] { terrain = Durnex::New<E::GameObject>(S("Shifted"))->AddComponent<E::Terrain>(); });
