@@ -476,6 +476,7 @@ public:
     uint32_t m_PlacedIndex = 0; // its place in that list while listed
     // Also kept as the Bullet object's second user index, for the report scans.
     const uint32_t m_Serial = KitNextActorSerial();
+    uint32_t m_ActorIndex = 0; // its place in the scene's list of actors
     KitScene& m_Scene;
 
 private:
@@ -903,6 +904,8 @@ public:
     // A shape or actor about to go: its pairs leave the report tracking without a report.
     void ForgetShape(const KitShape& shape);
     void ForgetActor(const KitActor& actor);
+    // The actor when it is one of this scene's; null for any other.
+    KitActor* FindOwnActor(const PhysicsKitActor* actor) const;
     void ClearMovedActors();
     bool ShapesOverlap(const KitShape& a, const KitShape& b) const;
     // After each internal tick: the reported pairs that touched in it. The

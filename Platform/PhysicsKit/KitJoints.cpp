@@ -683,8 +683,7 @@ PhysicsKitJoint* KitScene::CreateJoint(const PhysicsKitJointDesc& desc)
     {
         if (a == nullptr)
             continue;
-        const bool found = std::any_of(m_Actors.begin(), m_Actors.end(), [&](const ActorOwner& own) { return own.get() == a; });
-        actorsHere = actorsHere && found && a->IsDynamic();
+        actorsHere = actorsHere && FindOwnActor(a) != nullptr && a->IsDynamic();
     }
     if (!desc.IsValid() || !actorsHere)
     {

@@ -728,18 +728,33 @@ PhysicsKitActor* KitScene::CreateActor(const PhysicsKitActorDesc& desc)
     uint32_t place = 0;
     void* room = m_ActorStore.Take(place);
     m_Actors.push_back(ActorOwner(new (room) KitActor(*this, desc), KitStoreRelease<KitActor>{&m_ActorStore, place}));
-    return m_Actors.back().get();
+    KitActor* actor = m_Actors.back().get();
+    actor->m_ActorIndex = static_cast<uint32_t>(m_Actors.size() - 1);
+    return actor;
+}
+
+KitActor* KitScene::FindOwnActor(const PhysicsKitActor* actor) const
+{
+    // Its own place says where to look, so releasing the actors of a large
+    // level one by one stays linear; another scene's actor (or any other
+    // object) is not at the place it names here.
+    const auto* kitActor = dynamic_cast<const KitActor*>(actor);
+    if (kitActor == nullptr || kitActor->m_ActorIndex >= m_Actors.size())
+        return nullptr;
+    KitActor* listed = m_Actors[kitActor->m_ActorIndex].get();
+    return listed == kitActor ? listed : nullptr;
 }
 
 void KitScene::ReleaseActor(PhysicsKitActor& actor)
 {
     m_WorldChanged = true;
-    auto it = std::find_if(m_Actors.begin(), m_Actors.end(), [&](const ActorOwner& a) { return a.get() == &actor; });
-    if (it == m_Actors.end())
+    KitActor* own = FindOwnActor(&actor);
+    if (own == nullptr)
     {
         KIT_ERROR(kKitErrorInvalidOperation, "actor does not belong to this scene");
         return;
     }
+    const auto it = m_Actors.begin() + own->m_ActorIndex;
     ForgetActor(**it);
     // Its joints lose their constraint and stay broken until released.
     for (const std::unique_ptr<KitJoint>& j : m_Joints)
@@ -757,6 +772,7 @@ void KitScene::ReleaseActor(PhysicsKitActor& actor)
     }
     // Swap-remove keeps release cheap; actor order carries no meaning.
     std::swap(*it, m_Actors.back());
+    (*it)->m_ActorIndex = own->m_ActorIndex;
     m_Actors.pop_back();
 }
 

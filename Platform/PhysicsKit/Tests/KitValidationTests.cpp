@@ -51,6 +51,35 @@ TEST(PhysicsKitValidation, BadSizesAndPosesFailTheDescriptionTest)
     EXPECT_FALSE(kit.sink.errors.empty());
 }
 
+// An actor is released only by its own scene: another scene's actor, even
+// one at the same place in that scene's list, is refused with an error and
+// both scenes keep every actor.
+TEST(PhysicsKitValidation, AnotherScenesActorIsNotReleased)
+{
+    Kit kit;
+    PhysicsKitScene* other = kit.sdk->CreateScene(PhysicsKitSceneDesc());
+    ASSERT_NE(other, nullptr);
+    PhysicsKitActor* here = kit.Static(Kit::Box(Vector3f(1, 1, 1)), Vector3f(0, 0, 0));
+    PhysicsKitActorDesc desc;
+    desc.shapes.push_back(Kit::Box(Vector3f(1, 1, 1)));
+    PhysicsKitActor* there = other->CreateActor(desc);
+    ASSERT_NE(here, nullptr);
+    ASSERT_NE(there, nullptr);
+
+    kit.scene->ReleaseActor(*there);
+    EXPECT_EQ(kit.scene->GetActorCount(), 1U);
+    EXPECT_EQ(other->GetActorCount(), 1U);
+    ASSERT_EQ(kit.sink.errors.size(), 1U);
+    EXPECT_NE(kit.sink.errors[0].find("actor does not belong to this scene"), std::string::npos) << kit.sink.errors[0];
+
+    other->ReleaseActor(*there);
+    kit.scene->ReleaseActor(*here);
+    EXPECT_EQ(kit.scene->GetActorCount(), 0U);
+    EXPECT_EQ(other->GetActorCount(), 0U);
+    EXPECT_EQ(kit.sink.errors.size(), 1U) << "each scene releases its own";
+    kit.sdk->ReleaseScene(*other);
+}
+
 TEST(PhysicsKitValidation, BadValuesLeaveThePreviousValueAndAnswerFalse)
 {
     Kit kit;
