@@ -224,9 +224,20 @@ void CollectHierarchy(GameObject& root, const std::set<InstanceID>& prepared, st
         {
             for (int i = 0; i < transform->GetChildrenCount(); ++i)
             {
-                GameObject* child = ChildGameObject(*transform, i);
-                if (child != nullptr && std::find(children.begin(), children.end(), child) == children.end())
+                Transform* childTransform = transform->GetChild(i);
+                GameObject* child = childTransform != nullptr ? childTransform->GetGameObjectPtr() : nullptr;
+                if (child == nullptr && childTransform != nullptr && childTransform->GetParent() == transform)
+                {
+                    // Only damaged data puts a transform without a game object
+                    // below another: nothing takes it with the hierarchy, so it
+                    // stays as a root, with no link to the father that goes.
+                    childTransform->GetParentLinkInternal() = static_cast<Transform*>(nullptr);
+                    childTransform->InvalidateCachedMatrices();
+                }
+                else if (child != nullptr && std::find(children.begin(), children.end(), child) == children.end())
+                {
                     children.push_back(child);
+                }
             }
         }
         for (GameObject* child : children)

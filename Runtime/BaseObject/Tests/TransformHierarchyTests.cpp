@@ -363,6 +363,31 @@ TEST_F(TransformHierarchy, ACanvasTransformRecordsAndRestoresItsRectangle)
     ExpectNearVector(rect.GetLocalPosition(), Vector3f(7.0F, 0.0F, 0.0F), 1e-6F, "world position kept");
 }
 
+// Damaged data can leave a transform without a game object below a father.
+// Destroying the father's game object takes the rest of its hierarchy; the
+// loose transform stays, as a root, with no link to the father that went.
+TEST_F(TransformHierarchy, ALooseChildTransformStaysARootWhenItsFatherIsDestroyed)
+{
+    Transform& father = MakeNode("Father");
+    Transform& child = MakeNode("Child");
+    Under(father, child);
+    Transform& loose = Make<Transform>();
+    loose.GetParentLinkInternal() = &father;
+    father.GetChildrenInternal().PushBack(LazyRef<Transform>(&loose));
+    const InstanceID looseId = loose.GetInstanceID();
+    const InstanceID childId = child.GetInstanceID();
+    const InstanceID fatherId = father.GetInstanceID();
+
+    DestroyObjectImmediate(&father.GetGameObject());
+
+    EXPECT_EQ(FindLiveObject(fatherId), nullptr);
+    EXPECT_EQ(FindLiveObject(childId), nullptr) << "the child with a game object goes with its father";
+    ASSERT_EQ(FindLiveObject(looseId), &loose);
+    EXPECT_EQ(loose.GetParentInstanceID(), 0);
+    EXPECT_EQ(&loose.GetRoot(), &loose);
+    DeleteObject(&loose);
+}
+
 TEST_F(TransformHierarchy, RemoveFromParentKeepsTheFatherLink)
 {
     struct Case
