@@ -4,6 +4,7 @@
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/BaseObject/PersistentObjectLoader.h"
+#include "Runtime/BaseObject/TagManager.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities.h"
 
@@ -43,6 +44,16 @@ void GameObject::CheckConsistency()
 {
     Super::CheckConsistency();
     const InstanceID selfId = GetInstanceID();
+
+    // A layer is a bit of the cameras' and lights' masks: one past the last
+    // would be a shift past the mask's width.
+    if (m_Layer >= kLayerCount)
+    {
+        ErrorStringObject(FormatString("Game object '%s' is in layer %u, which does not exist; it is put in layer 0", GetName(),
+                                       m_Layer),
+                          selfId);
+        m_Layer = 0;
+    }
 
     // Entries whose objects are neither alive nor loadable go first.
     for (size_t i = 0; i < m_Component.Size();)

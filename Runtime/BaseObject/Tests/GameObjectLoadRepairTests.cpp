@@ -2,6 +2,8 @@
 // foreign back-links, the single transform kept first, and component class
 // ids from damaged data that must never pick code for the wrong class.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/InstanceIdTable.h"
@@ -417,4 +419,26 @@ TEST_F(GameObjectLoadRepair, CheckConsistencyGivesEachEntryTheClassOfItsComponen
     EXPECT_EQ(gameObject.GetComponentClassIDAtIndex(0), Transform::kClassID);
     EXPECT_EQ(gameObject.GetComponentClassIDAtIndex(1), RecordingComponent::kClassID);
     EXPECT_EQ(gameObject.GetTransform(), transform);
+}
+
+// A layer read from damaged data past the last of the 32 is reported and
+// replaced by layer 0 before anything makes a mask of it.
+TEST_F(GameObjectLoadRepair, ALayerPastTheLastIsReportedAndBecomesLayerZero)
+{
+    GameObject& gameObject = MakeGameObject("LayerProbe");
+    gameObject.SetLayer(23);
+    std::vector<uint8_t> bytes = WriteBytes(0, [&](BinaryWriteTransfer& transfer) { gameObject.WriteObjectData(transfer); });
+    // The layer is written just before the name, which is its length and its characters.
+    const uint8_t written[] = {23, 0, 0, 0, 10, 0, 0, 0, 'L', 'a', 'y', 'e', 'r', 'P', 'r', 'o', 'b', 'e'};
+    const auto at = std::search(bytes.begin(), bytes.end(), std::begin(written), std::end(written));
+    ASSERT_NE(at, bytes.end()) << "the layer and the name as written";
+    *at = 40;
+    ASSERT_TRUE(ReadBytes(bytes, 0, [&](BinaryReadTransfer& transfer) { gameObject.ReadObjectData(transfer); }));
+    ASSERT_EQ(gameObject.GetLayer(), 40U) << "kept as read until the check";
+
+    LogCapture capture;
+    gameObject.CheckConsistency();
+    EXPECT_EQ(capture.Errors(), (std::vector<std::string>{"Game object 'LayerProbe' is in layer 40, which does not exist; it is put in layer 0"}));
+    EXPECT_EQ(gameObject.GetLayer(), 0U);
+    EXPECT_EQ(gameObject.GetLayerMask(), 1U);
 }
