@@ -96,7 +96,10 @@ public:
     static void RegisterFieldRenames();
 
     void AwakeAfterLoad(AwakeMode mode) override;
-    void CheckConsistency() override {}
+    // Nothing of the animator's own needs a repair; its game object link gets
+    // the component's, or an animator its game object does not list would
+    // outlive that game object.
+    void CheckConsistency() override { Super::CheckConsistency(); }
     void ResetToDefaults() override;
     void Deactivate(DeactivateMode mode) override;
     void JoinUpdateLists() override;

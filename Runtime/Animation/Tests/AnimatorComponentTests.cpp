@@ -124,6 +124,26 @@ TEST_F(AnimatorComponentTest, OnlyAnAnimatorWithAControllerIsListedAndTheUpdateM
     EXPECT_EQ(moved.GetEvaluationState().memory, nullptr) << "and clears what it built";
 }
 
+// Read from damaged data, an animator can name a game object that does not
+// list it; the load's check adds it there, as for any component, so the game
+// object's destruction takes it along.
+TEST_F(AnimatorComponentTest, AnAnimatorItsGameObjectDoesNotListIsAddedByTheLoadCheck)
+{
+    GameObject& gameObject = MakeGameObject("Character");
+    Animator& animator = Make<Animator>();
+    animator.SetGameObjectInternal(&gameObject);
+    ASSERT_EQ(gameObject.IndexOfComponent(&animator), -1);
+    const InstanceID animatorId = animator.GetInstanceID();
+
+    TestSupport::LogCapture capture;
+    animator.CheckConsistency();
+
+    EXPECT_NE(gameObject.IndexOfComponent(&animator), -1);
+    EXPECT_EQ(capture.Errors(), (std::vector<std::string>{"CheckConsistency: GameObject does not reference component Animator. Fixing."}));
+    DestroyObjectImmediate(&gameObject);
+    EXPECT_EQ(FindLiveObject(animatorId), nullptr) << "it goes with its game object";
+}
+
 TEST_F(AnimatorComponentTest, RemovingTheMiddleOfThreeMovesTheLastIntoItsPlace)
 {
     AnimatorController& controller = NewController();
