@@ -16,23 +16,12 @@ bool ReplaceNonFinite(float& value)
 
 void Transform::CheckConsistency()
 {
-    Component::CheckConsistency();
-
-    for (int i = 0; i < 4; ++i)
-        ReplaceNonFinite(m_LocalRotation[i]);
-    bool scaleReplaced = false;
-    for (int i = 0; i < 3; ++i)
-    {
-        ReplaceNonFinite(m_LocalPosition[i]);
-        scaleReplaced |= ReplaceNonFinite(m_LocalScale[i]);
-    }
-    m_LocalRotation = NormalizeSafe(m_LocalRotation);
-    if (scaleReplaced)
-        UpdateLocalScaleType();
-
     // A father cycle in the file would make every walk up the chain endless.
     // The walk to the root stops on the transform that closes the loop; that
-    // one loses its father.
+    // one loses its father. This and the values come before the component's
+    // own check, which may add this transform to its game object and so wake
+    // it: a waking rect transform reads its father's rectangle, and that one
+    // its father's.
     Transform& top = GetRoot();
     if (Transform* loopFather = top.GetParent())
     {
@@ -49,6 +38,20 @@ void Transform::CheckConsistency()
         top.m_Father = nullptr;
         top.m_CacheValid = 0;
     }
+
+    for (int i = 0; i < 4; ++i)
+        ReplaceNonFinite(m_LocalRotation[i]);
+    bool scaleReplaced = false;
+    for (int i = 0; i < 3; ++i)
+    {
+        ReplaceNonFinite(m_LocalPosition[i]);
+        scaleReplaced |= ReplaceNonFinite(m_LocalScale[i]);
+    }
+    m_LocalRotation = NormalizeSafe(m_LocalRotation);
+    if (scaleReplaced)
+        UpdateLocalScaleType();
+
+    Component::CheckConsistency();
 
     if (Transform* father = GetParent())
     {

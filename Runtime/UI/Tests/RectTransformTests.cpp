@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
 #include "Runtime/UI/RectTransform.h"
 #include "Runtime/UI/Tests/CanvasTestSupport.h"
@@ -173,6 +174,34 @@ TEST_F(RectTransformTest, RemovalWarnsTheWholeSubtree)
     CanvasHeard().clear();
     root.Deactivate(kDeactivateWithGameObject);
     EXPECT_TRUE(CanvasHeard().empty());
+}
+
+// Damaged data can give two rect transforms a father loop, and one of them a
+// game object that does not list it. The load's check adds it there, which
+// wakes it, and a woken rect transform reads its father's rectangle: the loop
+// is broken first, or the rectangles would be read round it for ever.
+TEST_F(RectTransformTest, TheLoadCheckBreaksAFatherLoopBeforeTheRectangleIsRead)
+{
+    GameObject& owner = Make<GameObject>();
+    owner.SetName("Owner");
+    RectTransform& first = Make<RectTransform>();
+    first.SetGameObjectInternal(&owner);
+    GameObject& other = Make<GameObject>();
+    other.SetName("Other");
+    RectTransform& second = Make<RectTransform>();
+    other.AppendComponentEntry(&second);
+    first.GetParentLinkInternal() = &second;
+    second.GetChildrenInternal().PushBack(LazyRef<Transform>(&first));
+    second.GetParentLinkInternal() = &first;
+    first.GetChildrenInternal().PushBack(LazyRef<Transform>(&second));
+
+    TestSupport::LogCapture capture;
+    first.CheckConsistency();
+
+    EXPECT_TRUE(capture.HasError("CheckConsistency: Transform hierarchy has a cycle; detached from its parent"));
+    EXPECT_NE(owner.IndexOfComponent(&first), -1) << "added to its game object";
+    EXPECT_EQ(first.GetRoot().GetParent(), nullptr) << "no loop left";
+    ExpectRectTransformRect(first.GetRect(), -50, -50, 100, 100);
 }
 
 TEST_F(RectTransformTest, TheFiveValuesRoundTripAfterTheTransformFields)
