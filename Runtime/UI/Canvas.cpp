@@ -43,7 +43,10 @@ Canvas* FindEnabledCanvasFrom(Transform* transform)
             return nullptr;
         if (found->IsActiveAndEnabled())
             return found;
-        Transform* foundTransform = found->GetGameObject().GetTransform();
+        // Damaged data can list a canvas whose own link back is gone (until
+        // the load's check mends it): the search ends there.
+        GameObject* foundObject = found->GetGameObjectPtr();
+        Transform* foundTransform = foundObject != nullptr ? foundObject->GetTransform() : nullptr;
         transform = foundTransform != nullptr ? foundTransform->GetParent() : nullptr;
     }
     return nullptr;

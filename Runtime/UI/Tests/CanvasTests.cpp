@@ -148,6 +148,25 @@ TEST_F(CanvasTest, NestedCanvasesFollowTheirRootAndLeaveTheListUnlessTheyOverrid
     EXPECT_TRUE(root.GetNestedCanvases().empty());
 }
 
+// Damaged data can list a canvas on a game object while the canvas's own link
+// back is gone (until the load's check mends it): a canvas below that looks
+// for its parent canvas passes it over instead of following the missing link.
+TEST_F(CanvasTest, ACanvasAboveWithoutItsLinkBackIsPassedOver)
+{
+    Canvas& root = MakeCanvas("Root", nullptr, Canvas::kRenderModeWorldSpace);
+    RectTransform& panel = MakeRect("Panel", &RectOf(root));
+    Canvas& nested = MakeCanvas("Nested", &panel, Canvas::kRenderModeScreenSpaceOverlay);
+    ASSERT_EQ(nested.GetParentCanvas(), &root);
+    GameObject& rootObject = root.GetGameObject();
+
+    root.SetGameObjectInternal(nullptr);
+    nested.SetEnabled(false);
+    nested.SetEnabled(true);
+
+    EXPECT_EQ(nested.GetParentCanvas(), nullptr);
+    root.SetGameObjectInternal(&rootObject);
+}
+
 TEST_F(CanvasTest, ACameraCanvasWithoutItsCameraDrawsAsAnOverlay)
 {
     Canvas& canvas = MakeCanvas("Cam", nullptr, Canvas::kRenderModeScreenSpaceCamera);
