@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/Component.h"
@@ -265,6 +266,25 @@ void CollectHierarchy(GameObject& root, const std::set<InstanceID>& prepared, st
         }
     }
 }
+// A game object of the hierarchy can keep a second transform (an asset's
+// repair leaves it) below a father outside the hierarchy: that father stops
+// listing it before it is deleted. A father not loaded yet lists it by id,
+// which then resolves to nothing.
+void UnlinkFromFathersThatStay(const std::vector<Object*>& going)
+{
+    std::unordered_set<const Transform*> goingTransforms;
+    for (Object* object : going)
+    {
+        if (object != nullptr && IsClassDerivedFrom(object->GetClassID(), Transform::kClassID))
+            goingTransforms.insert(static_cast<Transform*>(object));
+    }
+    for (const Transform* transform : goingTransforms)
+    {
+        Transform* father = const_cast<Transform*>(transform)->GetParentLinkInternal().AddressIfResolved();
+        if (father != nullptr && goingTransforms.count(father) == 0)
+            father->RemoveChild(transform);
+    }
+}
 } // namespace
 
 void DestroyObjectImmediate(Object* object, int skipDependencies)
@@ -298,6 +318,7 @@ void DestroyGameObjectHierarchyImmediate(GameObject& gameObject)
     std::vector<Object*> objects;
     objects.reserve(count);
     CollectHierarchy(gameObject, prepared, objects);
+    UnlinkFromFathersThatStay(objects);
     std::reverse(objects.begin(), objects.end());
     for (Object* object : objects)
         DetachFromFileBeforeDelete(*object);

@@ -388,6 +388,28 @@ TEST_F(TransformHierarchy, ALooseChildTransformStaysARootWhenItsFatherIsDestroye
     DeleteObject(&loose);
 }
 
+// An asset's game object can keep a second transform, below a father outside
+// the hierarchy its first one is in. Destroying that hierarchy deletes both,
+// and the other father lists the second no longer.
+TEST_F(TransformHierarchy, AFatherOutsideTheDestroyedHierarchyStopsListingASecondTransform)
+{
+    Transform& root = MakeNode("Root");
+    Transform& elsewhere = MakeNode("Elsewhere");
+    Transform& first = MakeNode("Both");
+    Under(root, first);
+    GameObject& both = first.GetGameObject();
+    Transform& second = Make<Transform>();
+    both.AppendComponentEntry(&second);
+    second.GetParentLinkInternal() = &elsewhere;
+    elsewhere.GetChildrenInternal().PushBack(LazyRef<Transform>(&second));
+    const InstanceID secondId = second.GetInstanceID();
+
+    DestroyObjectImmediate(&root.GetGameObject());
+
+    EXPECT_EQ(FindLiveObject(secondId), nullptr) << "deleted with its game object";
+    EXPECT_EQ(elsewhere.GetChildrenCount(), 0) << "no entry left for it";
+}
+
 TEST_F(TransformHierarchy, RemoveFromParentKeepsTheFatherLink)
 {
     struct Case
