@@ -266,21 +266,23 @@ void CollectHierarchy(GameObject& root, const std::set<InstanceID>& prepared, st
         }
     }
 }
+
 // A game object of the hierarchy can keep a second transform (an asset's
 // repair leaves it) below a father outside the hierarchy: that father stops
 // listing it before it is deleted. A father not loaded yet lists it by id,
 // which then resolves to nothing.
 void UnlinkFromFathersThatStay(const std::vector<Object*>& going)
 {
-    std::unordered_set<const Transform*> goingTransforms;
+    std::vector<Transform*> transforms;
     for (Object* object : going)
     {
         if (object != nullptr && IsClassDerivedFrom(object->GetClassID(), Transform::kClassID))
-            goingTransforms.insert(static_cast<Transform*>(object));
+            transforms.push_back(static_cast<Transform*>(object));
     }
-    for (const Transform* transform : goingTransforms)
+    const std::unordered_set<const Transform*> goingTransforms(transforms.begin(), transforms.end());
+    for (Transform* transform : transforms)
     {
-        Transform* father = const_cast<Transform*>(transform)->GetParentLinkInternal().AddressIfResolved();
+        Transform* father = transform->GetParentLinkInternal().AddressIfResolved();
         if (father != nullptr && goingTransforms.count(father) == 0)
             father->RemoveChild(transform);
     }
