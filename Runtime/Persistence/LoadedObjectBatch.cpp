@@ -10,13 +10,13 @@ Object* StillAlive(InstanceID id, Object* object)
 }
 } // namespace
 
-void LoadedObjectBatch::Add(Object& object, AwakeMode awakeMode)
+Object* LoadedObjectBatch::Add(Object& object, AwakeMode awakeMode)
 {
     const Loaded loaded{object.GetInstanceID(), &object, awakeMode};
     if (m_Checking)
     {
         m_Added.push_back(loaded); // the batch being checked takes it
-        return;
+        return &object;
     }
     if (!m_Added.empty())
     {
@@ -24,7 +24,7 @@ void LoadedObjectBatch::Add(Object& object, AwakeMode awakeMode)
         std::vector<Loaded> checked = CheckAdded();
         Awake(checked);
         KeepStorage(checked);
-        return;
+        return StillAlive(loaded.id, loaded.object);
     }
     // A batch of one (every object loaded on demand starts one): checked
     // and woken without going through the batch's storage, unless its check
@@ -37,13 +37,14 @@ void LoadedObjectBatch::Add(Object& object, AwakeMode awakeMode)
     {
         if (Object* alive = StillAlive(loaded.id, loaded.object))
             alive->AwakeAfterLoad(awakeMode);
-        return;
+        return StillAlive(loaded.id, loaded.object);
     }
     std::vector<Loaded> loadedByCheck = CheckAdded();
     if (Object* alive = StillAlive(loaded.id, loaded.object))
         alive->AwakeAfterLoad(awakeMode);
     Awake(loadedByCheck);
     KeepStorage(loadedByCheck);
+    return StillAlive(loaded.id, loaded.object);
 }
 
 void LoadedObjectBatch::Add(Object* const* objects, size_t count, AwakeMode awakeMode)

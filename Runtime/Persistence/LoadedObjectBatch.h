@@ -25,7 +25,9 @@ public:
 
     // The object is live in the instance-id table. It is checked and woken
     // with `awakeMode` now, or, while a batch is being checked, with that batch.
-    void Add(Object& object, AwakeMode awakeMode);
+    // Returns the object, or null when a check or wake-up of its batch
+    // destroyed it (then nothing may use the reference the caller holds).
+    Object* Add(Object& object, AwakeMode awakeMode);
     // The same for several objects at once: all are checked before any wakes.
     void Add(Object* const* objects, size_t count, AwakeMode awakeMode);
     // A batch of objects already entered in the instance-id table: the queue's

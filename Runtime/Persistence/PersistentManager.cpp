@@ -411,9 +411,7 @@ Object* PersistentManager::LoadObject(InstanceID id)
     m_ActiveFiles.push_back(fileIndex);
     file->ReadObject(pathId, id, kCreateOnMainThread, true, nullptr, &object);
     m_ActiveFiles.pop_back();
-    if (object != nullptr)
-        m_LoadedObjects.Add(*object, kAwakeLoadedFromFile);
-    return object;
+    return object != nullptr ? m_LoadedObjects.Add(*object, kAwakeLoadedFromFile) : nullptr;
 }
 
 bool PersistentManager::RereadFromFile(Object* object)

@@ -351,9 +351,7 @@ Object* PersistentManager::FinishEntryAndUnlock(ThreadLoadedEntry entry)
     NotifyIfIntegrationEmpty();
     m_IntegrationLock.Unlock();
     // Outside the integration lock: a check may load objects, which takes the main lock.
-    if (object != nullptr)
-        m_LoadedObjects.Add(*object, kAwakeIntegrated);
-    return object;
+    return object != nullptr ? m_LoadedObjects.Add(*object, kAwakeIntegrated) : nullptr;
 }
 
 Object* PersistentManager::ActivateThreadLoadedObject(InstanceID id)

@@ -167,3 +167,34 @@ TEST_F(LoadConsistencyCheck, AReferenceFollowedAfterTheLoadBringsItsObjectInAsAB
     ASSERT_NE(first->m_Other.Get(), nullptr);
     EXPECT_EQ(LoadEvents(), (std::vector<std::string>{"check 1", "awake 1 1", "check 2", "awake 2 1"}));
 }
+
+// A check may destroy the very object whose load started the batch (a game
+// object's repair dropping a second transform read first, say): the caller
+// asking for that object is told there is none instead of getting it freed.
+class LoadConsistencyCheckDestroyingTheFirst : public LoadConsistencyCheck, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(LoadConsistencyCheckDestroyingTheFirst, TheObjectAskedForResolvesToNone)
+{
+    // Asset 1's check loads asset 2, whose check destroys asset 1.
+    persistent_test::DuringCheck() = [this](RecordedAsset& asset) {
+        if (asset.m_Value == 1)
+            asset.m_Other.Get();
+        else if (asset.m_Value == 2)
+            DeleteObject(FindLiveObject(IdOf(1)));
+    };
+    const bool parkedFirst = GetParam();
+    if (parkedFirst)
+        ReadWholeFileHere();
+    EXPECT_EQ(PPtr<Object>::Dereference(IdOf(1)), nullptr);
+    EXPECT_EQ(FindLiveObject(IdOf(1)), nullptr);
+    ASSERT_NE(Live(2), nullptr);
+    EXPECT_EQ(Live(2)->checks, 1);
+    EXPECT_EQ(Live(2)->awakeModes.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(OnDemandAndParked, LoadConsistencyCheckDestroyingTheFirst, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "ParkedThenTakenOver" : "OnDemand");
+                         });
