@@ -3,7 +3,7 @@
 
 namespace Durnex
 {
-class Image;
+struct Image;
 }
 
 namespace OrvelEngine

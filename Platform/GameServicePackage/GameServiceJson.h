@@ -6,6 +6,8 @@
 // The package's JSON library: a parsed document and its writer. Numbers are
 // read and written in the invariant form ("." as decimal point) whatever the
 // process locale.
+struct JsonMember;
+
 struct JsonValue
 {
     enum Type
@@ -22,13 +24,22 @@ struct JsonValue
     double number = 0;
     std::string text; // strings; numbers keep their source text too
     std::vector<JsonValue> items;
-    std::vector<std::pair<std::string, JsonValue>> members; // document order
+    // A member holds a value, so it is declared after the value (a pair of
+    // the value's own type inside it would need the type complete there).
+    std::vector<JsonMember> members; // document order
 
     // The member of that key, or null.
     const JsonValue* Find(const std::string& key) const;
     static JsonValue String(std::string text);
     static JsonValue Number(double value);
     static JsonValue Bool(bool value);
+};
+
+struct JsonMember
+{
+    JsonMember(std::string key, JsonValue value) : first(std::move(key)), second(std::move(value)) {}
+    std::string first;
+    JsonValue second;
 };
 
 // Parses one document; false with a short reason (and its byte offset) when
