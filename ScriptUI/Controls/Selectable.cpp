@@ -671,7 +671,6 @@ Durnex::Class* RegisterSelectableClasses(Durnex::Image* image, Durnex::Class* co
         .Method<&TransitionTriggers::set_disabledTrigger>("set_disabledTrigger")
         .Build();
 
-    const MemberOptions stored{.flags = kFieldPrivate, .attributes = {Attr(serializeField)}};
     for (UIHandlerKind kind : {UIHandlerKind::HoverEnter, UIHandlerKind::HoverExit, UIHandlerKind::PressDown, UIHandlerKind::PressUp,
                                UIHandlerKind::GainSelection, UIHandlerKind::LoseSelection, UIHandlerKind::Navigate})
         selectable.Implements(UIEventDispatch::ReceiverClass(kind));

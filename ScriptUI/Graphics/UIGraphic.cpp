@@ -424,7 +424,6 @@ Durnex::Class* RegisterUIGraphicClasses(Durnex::Image* image, Durnex::Class* com
     needs->m_Type1 = TypeOf<E::CanvasRenderer>();
     const uint16_t kRunTime = static_cast<uint16_t>(kFieldPrivate | kFieldNotSerialized);
     const MemberOptions overridable{.flags = kMethodPublic | kMethodVirtual};
-    const MemberOptions hook{.flags = kMethodFamily | kMethodVirtual};
     return ClassBuilder<UIGraphic>(image, kScriptUINamespace, "UIGraphic")
         .Parent(componentBase)
         .Abstract()
