@@ -371,7 +371,15 @@ bool ParticleSystem::ComputePrewarmStart(float& inOutDuration)
         sign = start >= 0.0F ? 1.0F : -1.0F;
         span = std::fabs(start);
         while (start < 0.0F)
+        {
+            // Far enough back (a lifetime of years) a cycle no longer moves
+            // the float: the walk would never reach the cycle's start.
+            ORVEL_GUARD_OBJECT(start + D > start,
+                               "Precision issue while prewarming particle system - 'Duration' or 'Start Lifetime' is "
+                               "likely a too large value.",
+                               GetInstanceID(), false);
             start += D;
+        }
     }
     m_PlayState.systemTime = std::fmod(start, D);
     const float end = span + start;

@@ -235,6 +235,26 @@ TEST_F(ParticlePlayStateTest, AFastForwardBeyondFloatPrecisionLogsAgainstTheSyst
     EXPECT_TRUE(system.GetPlayState().needsRestart);
 }
 
+TEST_F(ParticlePlayStateTest, APrewarmReachingBackBeyondFloatPrecisionLogsInsteadOfWalkingBackWithoutEnd)
+{
+    // A lifetime so long that one cycle added to the prewarm's start no
+    // longer changes it.
+    SystemSpec spec = Rate(10.0F);
+    spec.lifetime = 1e9F;
+    spec.prewarm = true;
+    ParticleSystem& system = MakeSystem("Ancient", spec);
+    TestSupport::LogCapture log;
+    system.Play();
+    int reports = 0;
+    for (const TestSupport::LoggedEntry& entry : log.Entries())
+    {
+        if (entry.message == kPrecisionMessage && entry.instanceId == system.GetInstanceID())
+            ++reports;
+    }
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(system.GetParticleCount(), 0u);
+}
+
 TEST_F(ParticlePlayStateTest, AnInactiveSystemLeavesTheListAtTheNextFrameAndTheOneSwappedIntoItsSlotIsStillPrepared)
 {
     ParticleSystem& first = MakeSystem("First", Rate(10.0F));
