@@ -291,6 +291,47 @@ TEST_F(GameObjectLoadRepair, ASurvivorWithAFatherOfItsOwnKeepsIt)
     EXPECT_EQ(gameObject.GetComponentCount(), 1);
 }
 
+// Damaged data can list one child under both transforms, or put the one that
+// stays under the one that goes: no link may name the deleted transform.
+TEST_F(GameObjectLoadRepair, NoLinkNamesTheTransformThatGoes)
+{
+    for (const bool survivorUnderLeaving : {false, true})
+    {
+        SCOPED_TRACE(survivorUnderLeaving ? "the survivor sits under the one that goes" : "a child is listed under both");
+        GameObject& gameObject = MakeLoadedGameObject("Both");
+        Transform& survivor = TransformOf(gameObject);
+        Transform& leaving = Make<Transform>();
+        gameObject.AppendComponentEntry(&leaving);
+        Transform& child = TransformOf(MakeGameObject("Child"));
+        if (survivorUnderLeaving)
+        {
+            survivor.GetParentLinkInternal() = &leaving;
+            leaving.GetChildrenInternal().PushBack(LazyRef<Transform>(&survivor));
+        }
+        else
+        {
+            child.GetParentLinkInternal() = &leaving;
+            leaving.GetChildrenInternal().PushBack(LazyRef<Transform>(&child));
+            survivor.GetChildrenInternal().PushBack(LazyRef<Transform>(&child));
+        }
+
+        gameObject.EnsureTransformFirst(false, true);
+
+        ASSERT_EQ(gameObject.GetComponentCount(), 1);
+        EXPECT_EQ(gameObject.GetComponentAtIndex(0), &survivor);
+        if (survivorUnderLeaving)
+        {
+            EXPECT_EQ(survivor.GetParent(), nullptr);
+        }
+        else
+        {
+            EXPECT_EQ(child.GetParent(), &survivor);
+            EXPECT_EQ(survivor.GetChildrenCount(), 1);
+        }
+        EXPECT_EQ(&survivor.GetRoot(), &survivor);
+    }
+}
+
 TEST_F(GameObjectLoadRepair, ALateTransformMovesToTheFrontAndThreeBecomeOne)
 {
     GameObject& gameObject = MakeBareLoadedGameObject("Many");

@@ -38,12 +38,24 @@ void Transform::TakeOverFrom(Transform& source, bool withValues)
     for (size_t i = 0; i < source.m_Children.Size(); ++i)
     {
         Transform* child = source.m_Children[i].Resolve();
-        if (child == nullptr || child == this || FindChildSlot(child) != GetChildrenCount())
+        if (child == nullptr || child == this)
             continue;
-        child->m_Father = this;
-        m_Children.PushBack(LazyRef<Transform>(child));
+        if (FindChildSlot(child) == GetChildrenCount())
+        {
+            child->m_Father = this;
+            m_Children.PushBack(LazyRef<Transform>(child));
+        }
+        else if (child->m_Father.Resolve() == &source)
+        {
+            // Damaged data listed it under both: it keeps its place here,
+            // and no longer names the source, which is going.
+            child->m_Father = this;
+        }
     }
     source.m_Children.Clear();
+    // Damaged data may also have put this one under the source.
+    if (m_Father.Resolve() == &source)
+        m_Father = nullptr;
 
     if (withValues)
     {
