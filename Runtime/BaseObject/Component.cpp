@@ -4,6 +4,7 @@
 #include "Runtime/BaseObject/BehaviourManager.h"
 #include "Runtime/BaseObject/ClassCallbacks.h"
 #include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads.h"
 #include "Runtime/Core/Utilities.h"
@@ -43,6 +44,11 @@ void Component::CheckConsistency()
     ErrorStringObject(FormatString("CheckConsistency: GameObject does not reference component %s. Fixing.",
                                    ClassIdToName(GetClassID())),
                       gameObject->GetInstanceID());
+    // The addition wakes the component, which may walk up from its game
+    // object (a canvas looking for its parent canvas, its world matrix)
+    // before the transforms of the load have had their own check.
+    if (Transform* transform = gameObject->GetTransform())
+        transform->OpenFatherLoop();
     gameObject->AddComponentInternal(this);
 }
 

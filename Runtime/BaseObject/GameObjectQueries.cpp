@@ -121,14 +121,23 @@ Component* FindComponentInParents(GameObject& gameObject, ClassID classId)
     if (Component* own = gameObject.FindComponentExactClass(classId))
         return own;
     Transform* transform = gameObject.GetTransform();
-    for (Transform* father = transform != nullptr ? transform->GetParent() : nullptr; father != nullptr;
+    // A second walker at half the pace meets the first when damaged data
+    // closed the father chain into a loop (a wake-up during the load's checks
+    // can search before the transforms' own check breaks it).
+    Transform* halfPace = transform;
+    bool stepHalfPace = false;
+    for (Transform* father = transform != nullptr ? transform->GetParent() : nullptr; father != nullptr && father != halfPace;
          father = father->GetParent())
     {
         GameObject* fatherObject = father->GetGameObjectPtr();
-        if (fatherObject == nullptr)
-            continue;
-        if (Component* found = fatherObject->FindComponentExactClass(classId))
-            return found;
+        if (fatherObject != nullptr)
+        {
+            if (Component* found = fatherObject->FindComponentExactClass(classId))
+                return found;
+        }
+        if (stepHalfPace)
+            halfPace = halfPace->GetParent();
+        stepHalfPace = !stepHalfPace;
     }
     return nullptr;
 }

@@ -1,6 +1,7 @@
 #include "Runtime/UI/Canvas.h"
 #include <algorithm>
 #include <cmath>
+#include <vector>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Messages.h"
@@ -33,6 +34,9 @@ const FieldMetaFlags kCanvasSortingFlags = 1;
 // and enabled.
 Canvas* FindEnabledCanvasFrom(Transform* transform)
 {
+    // The disabled canvases passed on the way: meeting one again means the
+    // father chain loops (damaged data, before the load's check breaks it).
+    std::vector<const Canvas*> passed;
     while (transform != nullptr)
     {
         GameObject* gameObject = transform->GetGameObjectPtr();
@@ -43,6 +47,9 @@ Canvas* FindEnabledCanvasFrom(Transform* transform)
             return nullptr;
         if (found->IsActiveAndEnabled())
             return found;
+        if (std::find(passed.begin(), passed.end(), found) != passed.end())
+            return nullptr;
+        passed.push_back(found);
         // Damaged data can list a canvas whose own link back is gone (until
         // the load's check mends it): the search ends there.
         GameObject* foundObject = found->GetGameObjectPtr();

@@ -161,6 +161,32 @@ TEST_F(GameObjectLoadRepair, AComponentItsGameObjectDoesNotListIsAttachedByItsOw
     EXPECT_EQ(gameObject.IndexOfComponent(&stray), 1);
 }
 
+// The attachment wakes the component, which may walk up from its game object:
+// a father loop above it (damaged data whose transforms are not checked yet)
+// is open by then.
+TEST_F(GameObjectLoadRepair, AComponentAttachedByItsCheckWakesWithNoFatherLoopAbove)
+{
+    GameObject& gameObject = MakeGameObject("Owner");
+    GameObject& other = MakeGameObject("Other");
+    Transform& own = TransformOf(gameObject);
+    Transform& father = TransformOf(other);
+    own.GetParentLinkInternal() = &father;
+    father.GetChildrenInternal().PushBack(LazyRef<Transform>(&own));
+    father.GetParentLinkInternal() = &own;
+    own.GetChildrenInternal().PushBack(LazyRef<Transform>(&father));
+    RecordingComponent& stray = Make<RecordingComponent>();
+    stray.SetGameObjectInternal(&gameObject);
+    bool loopOpenAtWake = false;
+    stray.onAwake = [&](RecordingComponent&, int) { loopOpenAtWake = own.GetRoot().GetParent() == nullptr; };
+
+    LogCapture capture;
+    stray.CheckConsistency();
+
+    EXPECT_TRUE(loopOpenAtWake);
+    EXPECT_EQ(gameObject.IndexOfComponent(&stray), 1);
+    EXPECT_EQ(ErrorsWithIds(capture).size(), 2u) << "the loop and the attachment are both reported";
+}
+
 // ---- One transform, first ---------------------------------------------------
 
 namespace
@@ -291,44 +317,75 @@ TEST_F(GameObjectLoadRepair, ASurvivorWithAFatherOfItsOwnKeepsIt)
     EXPECT_EQ(gameObject.GetComponentCount(), 1);
 }
 
-// Damaged data can list one child under both transforms, or put the one that
-// stays under the one that goes: no link may name the deleted transform.
+// Damaged data can link the transform that goes in ways its own links do not
+// show: no link of the hierarchy may name it once it is deleted.
 TEST_F(GameObjectLoadRepair, NoLinkNamesTheTransformThatGoes)
 {
-    for (const bool survivorUnderLeaving : {false, true})
+    enum Damage
     {
-        SCOPED_TRACE(survivorUnderLeaving ? "the survivor sits under the one that goes" : "a child is listed under both");
+        kChildListedUnderBoth,
+        kSurvivorUnderTheOneThatGoes,
+        kTheOneThatGoesListedUnderTheSurvivor,
+        kTheOneThatGoesListedTwiceByItsFather,
+    };
+    const std::pair<Damage, const char*> cases[] = {
+        {kChildListedUnderBoth, "a child is listed under both"},
+        {kSurvivorUnderTheOneThatGoes, "the survivor sits under the one that goes"},
+        {kTheOneThatGoesListedUnderTheSurvivor, "the survivor lists the one that goes, which names no father"},
+        {kTheOneThatGoesListedTwiceByItsFather, "its father lists the one that goes twice"},
+    };
+    for (const auto& [damage, what] : cases)
+    {
+        SCOPED_TRACE(what);
         GameObject& gameObject = MakeLoadedGameObject("Both");
         Transform& survivor = TransformOf(gameObject);
         Transform& leaving = Make<Transform>();
         gameObject.AppendComponentEntry(&leaving);
         Transform& child = TransformOf(MakeGameObject("Child"));
-        if (survivorUnderLeaving)
+        Transform& father = TransformOf(MakeGameObject("Father"));
+        switch (damage)
         {
-            survivor.GetParentLinkInternal() = &leaving;
-            leaving.GetChildrenInternal().PushBack(LazyRef<Transform>(&survivor));
+            case kChildListedUnderBoth:
+                child.GetParentLinkInternal() = &leaving;
+                leaving.GetChildrenInternal().PushBack(LazyRef<Transform>(&child));
+                survivor.GetChildrenInternal().PushBack(LazyRef<Transform>(&child));
+                break;
+            case kSurvivorUnderTheOneThatGoes:
+                survivor.GetParentLinkInternal() = &leaving;
+                leaving.GetChildrenInternal().PushBack(LazyRef<Transform>(&survivor));
+                break;
+            case kTheOneThatGoesListedUnderTheSurvivor:
+                survivor.GetChildrenInternal().PushBack(LazyRef<Transform>(&leaving));
+                break;
+            case kTheOneThatGoesListedTwiceByItsFather:
+                leaving.GetParentLinkInternal() = &father;
+                father.GetChildrenInternal().PushBack(LazyRef<Transform>(&leaving));
+                father.GetChildrenInternal().PushBack(LazyRef<Transform>(&leaving));
+                break;
         }
-        else
-        {
-            child.GetParentLinkInternal() = &leaving;
-            leaving.GetChildrenInternal().PushBack(LazyRef<Transform>(&child));
-            survivor.GetChildrenInternal().PushBack(LazyRef<Transform>(&child));
-        }
+        const uintptr_t leavingWord = reinterpret_cast<uintptr_t>(&leaving);
 
         gameObject.EnsureTransformFirst(false, true);
 
         ASSERT_EQ(gameObject.GetComponentCount(), 1);
         EXPECT_EQ(gameObject.GetComponentAtIndex(0), &survivor);
-        if (survivorUnderLeaving)
+        for (Transform* transform : {&survivor, &child, &father})
         {
-            EXPECT_EQ(survivor.GetParent(), nullptr);
+            EXPECT_NE(transform->GetParentLinkInternal().GetRawWord(), leavingWord);
+            for (const LazyRef<Transform>& entry : transform->GetChildrenInternal())
+                EXPECT_NE(entry.GetRawWord(), leavingWord);
         }
-        else
+        if (damage == kChildListedUnderBoth)
         {
             EXPECT_EQ(child.GetParent(), &survivor);
             EXPECT_EQ(survivor.GetChildrenCount(), 1);
         }
-        EXPECT_EQ(&survivor.GetRoot(), &survivor);
+        if (damage == kTheOneThatGoesListedTwiceByItsFather)
+        {
+            EXPECT_EQ(survivor.GetParent(), &father);
+            EXPECT_EQ(father.GetChildrenCount(), 1);
+        }
+        EXPECT_EQ(&father.GetRoot(), &father);
     }
 }
 

@@ -173,6 +173,38 @@ TEST_F(GameObjectQueries, ComponentsInParentsTakeTheNearestLevelOfExactlyTheClas
     EXPECT_EQ(FindComponentInParents(self, RecordingScriptForwarder::kClassID), nullptr);
 }
 
+// Damaged data can close the father chain into a loop, and a wake-up during
+// the load's checks can search it before the transforms' check breaks it: the
+// search ends, with what the loop holds or with none.
+TEST_F(GameObjectQueries, ASearchUpAFatherLoopEnds)
+{
+    for (const int loopLength : {1, 2, 3, 5})
+    {
+        SCOPED_TRACE(loopLength);
+        std::vector<GameObject*> loop;
+        for (int i = 0; i < loopLength; ++i)
+            loop.push_back(&MakeGameObject(("Loop" + std::to_string(i)).c_str()));
+        GameObject& below = MakeGameObject("Below");
+        Parent(below, *loop[0]);
+        for (int i = 0; i < loopLength; ++i)
+        {
+            // Each names the next as its father, the last the first.
+            Transform& transform = TransformOf(*loop[i]);
+            Transform& father = TransformOf(*loop[(i + 1) % loopLength]);
+            transform.GetParentLinkInternal() = &father;
+            father.GetChildrenInternal().PushBack(LazyRef<Transform>(&transform));
+        }
+
+        EXPECT_EQ(FindComponentInParents(below, RecordingComponent::kClassID), nullptr);
+        RecordingComponent& far = AddRecorder(*loop[loopLength - 1]);
+        EXPECT_EQ(FindComponentInParents(below, RecordingComponent::kClassID), &far);
+        // Opened again, so the fixture's teardown meets a plain hierarchy.
+        Transform& last = TransformOf(*loop[loopLength - 1]);
+        TransformOf(*loop[0]).RemoveEveryEntryOf(&last);
+        last.GetParentLinkInternal() = nullptr;
+    }
+}
+
 TEST_F(GameObjectQueries, CollectingDownTheChildrenGoesDepthFirstInChildOrder)
 {
     // Root

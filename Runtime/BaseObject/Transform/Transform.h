@@ -57,6 +57,10 @@ public:
 
     void AwakeAfterLoad(AwakeMode mode) override;
     void CheckConsistency() override;
+    // Part of the check, also run before a load's check wakes a component
+    // above this transform: a father chain that loops (damaged data) is
+    // opened where the walk to the root closes it, so every walk up ends.
+    void OpenFatherLoop();
     void ResetToDefaults() override;
     uint32_t GetMessageInterestMask() override;
     void OnMessageInterestChanged(uint32_t newMask) override;
@@ -192,6 +196,8 @@ public:
     // Position of `child` in m_Children, or GetChildrenCount() when absent.
     int FindChildSlot(const Transform* child) const;
     void RemoveChild(const Transform* child);
+    // Every entry of `child` in m_Children, where damaged data listed it more than once.
+    void RemoveEveryEntryOf(const Transform* child);
     Transform* FindByPath(const char* path);
     Transform& GetRoot();
     bool IsChildOf(const Transform& other) const;

@@ -14,14 +14,10 @@ bool ReplaceNonFinite(float& value)
 }
 } // namespace
 
-void Transform::CheckConsistency()
+void Transform::OpenFatherLoop()
 {
-    // A father cycle in the file would make every walk up the chain endless.
     // The walk to the root stops on the transform that closes the loop; that
-    // one loses its father. This and the values come before the component's
-    // own check, which may add this transform to its game object and so wake
-    // it: a waking rect transform reads its father's rectangle, and that one
-    // its father's.
+    // one loses its father.
     Transform& top = GetRoot();
     if (Transform* loopFather = top.GetParent())
     {
@@ -38,6 +34,15 @@ void Transform::CheckConsistency()
         top.m_Father = nullptr;
         top.m_CacheValid = 0;
     }
+}
+
+void Transform::CheckConsistency()
+{
+    // A father cycle in the file would make every walk up the chain endless.
+    // This and the values come before the component's own check, which may
+    // add this transform to its game object and so wake it: a waking rect
+    // transform reads its father's rectangle, and that one its father's.
+    OpenFatherLoop();
 
     for (int i = 0; i < 4; ++i)
         ReplaceNonFinite(m_LocalRotation[i]);

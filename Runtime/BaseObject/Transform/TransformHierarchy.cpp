@@ -285,6 +285,12 @@ void Transform::RemoveChild(const Transform* child)
         m_Children.Erase(m_Children.begin() + slot);
 }
 
+void Transform::RemoveEveryEntryOf(const Transform* child)
+{
+    for (int slot = FindChildSlot(child); slot != GetChildrenCount(); slot = FindChildSlot(child))
+        m_Children.Erase(m_Children.begin() + slot);
+}
+
 Transform& Transform::GetRoot()
 {
     return *const_cast<Transform*>(WalkAncestors(*this, nullptr).top);

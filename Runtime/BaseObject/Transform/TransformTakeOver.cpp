@@ -29,10 +29,8 @@ void Transform::TakeOverFrom(Transform& source, bool withValues)
             father->m_Children[slot] = LazyRef<Transform>(this);
             m_Father = father;
         }
-        else
-        {
-            father->RemoveChild(&source);
-        }
+        // Damaged data may list the source more than once: no entry may stay.
+        father->RemoveEveryEntryOf(&source);
     }
 
     for (size_t i = 0; i < source.m_Children.Size(); ++i)
@@ -53,7 +51,9 @@ void Transform::TakeOverFrom(Transform& source, bool withValues)
         }
     }
     source.m_Children.Clear();
-    // Damaged data may also have put this one under the source.
+    // Damaged data may also have listed the source under this one, or put
+    // this one under the source.
+    RemoveEveryEntryOf(&source);
     if (m_Father.Resolve() == &source)
         m_Father = nullptr;
 

@@ -167,6 +167,27 @@ TEST_F(CanvasTest, ACanvasAboveWithoutItsLinkBackIsPassedOver)
     root.SetGameObjectInternal(&rootObject);
 }
 
+// Damaged data can close the father chain into a loop through disabled
+// canvases (until the load's check breaks it): the search for a parent
+// canvas ends with none instead of going round.
+TEST_F(CanvasTest, TheSearchForAParentCanvasEndsInAFatherLoop)
+{
+    Canvas& root = MakeCanvas("Root", nullptr, Canvas::kRenderModeWorldSpace);
+    RectTransform& panel = MakeRect("Panel", &RectOf(root));
+    Canvas& nested = MakeCanvas("Nested", &panel, Canvas::kRenderModeScreenSpaceOverlay);
+    ASSERT_EQ(nested.GetParentCanvas(), &root);
+    root.SetEnabled(false);
+    Transform& rootTransform = RectOf(root);
+    rootTransform.GetParentLinkInternal() = &panel;
+    panel.GetChildrenInternal().PushBack(LazyRef<Transform>(&rootTransform));
+
+    nested.UpdateParentCanvas();
+
+    EXPECT_EQ(nested.GetParentCanvas(), nullptr);
+    panel.RemoveEveryEntryOf(&rootTransform);
+    rootTransform.GetParentLinkInternal() = nullptr;
+}
+
 TEST_F(CanvasTest, ACameraCanvasWithoutItsCameraDrawsAsAnOverlay)
 {
     Canvas& canvas = MakeCanvas("Cam", nullptr, Canvas::kRenderModeScreenSpaceCamera);
