@@ -121,9 +121,19 @@ bool GameObject::WillHandleMessage(const MessageIdentifier& message) const
         Component* component = m_Component[i].component.Resolve();
         if (component == nullptr)
             continue;
+        // Read data may name another class than the object's (before the
+        // load's check mends the entry): the question follows the object.
+        const ClassID objectClassId = component->GetClassID();
+        if (objectClassId != classId)
+        {
+            if (registry.HasOwnHandler(objectClassId, messageID))
+                return true;
+            if (!registry.HasMessageCallback(objectClassId, messageID) || registry.GetForwarder(objectClassId) == nullptr)
+                continue;
+        }
         // A forwarder without a can-handle question is taken to deliver
         // everything it is given.
-        CanHandleMessageFunction canHandle = registry.GetCanHandle(classId);
+        CanHandleMessageFunction canHandle = registry.GetCanHandle(objectClassId);
         MessageData empty;
         if (canHandle == nullptr || canHandle(component, messageID, empty))
             return true;

@@ -233,3 +233,25 @@ TEST_F(MessageDispatchTest, WillHandleMessageAsksHandlersAndTheScriptsCanHandle)
         EXPECT_EQ(gameObject.WillHandleMessage(*c.message), c.handled);
     }
 }
+
+// Read data can name a script forwarder's class in the list while the object
+// is of another class (until the load's check mends the entry): the question
+// goes to the object's own class, never to the forwarder's on another object.
+TEST_F(MessageDispatchTest, WillHandleMessageAsksTheClassOfTheObjectNotOfTheEntry)
+{
+    // The probe takes OnTriggerEnter but not OnTriggerExit; the forwarder's
+    // class is asked about both.
+    for (const bool objectHandles : {false, true})
+    {
+        SCOPED_TRACE(objectHandles ? "the object's class takes the message" : "the object's class does not");
+        GameObject& gameObject = MakeGameObject("Go");
+        MessageProbe& probe = AddProbe(gameObject, "A");
+        GameObject::ComponentList& list = gameObject.GetComponentListInternal();
+        const int probeIndex = gameObject.IndexOfComponent(&probe);
+        ASSERT_GE(probeIndex, 0);
+        list[static_cast<size_t>(probeIndex)].classId = RecordingScriptForwarder::kClassID;
+
+        const MessageIdentifier& message = objectHandles ? kOnTriggerEnter : kOnTriggerExit;
+        EXPECT_EQ(gameObject.WillHandleMessage(message), objectHandles);
+    }
+}
