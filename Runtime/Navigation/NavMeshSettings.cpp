@@ -40,9 +40,18 @@ NavMeshSettings* GetNavMeshSettings()
 NavMeshSettings::~NavMeshSettings()
 {
     // Only the crowd on this scene's own mesh: the settings of a scene
-    // replaced by another may go after the new scene has woken.
+    // replaced by another may go after the new scene has woken. Only a mesh
+    // alive now can be the active one, and going must load nothing (the
+    // reference may name an object an unload has not reached yet, or one it
+    // has just freed, whose reload would link to those about to go).
     NavMeshManager* manager = GetNavMeshManager();
-    if (manager != nullptr && manager->GetActiveMesh() == GetRuntimeMesh())
+    if (manager == nullptr)
+        return;
+    Object* object = FindLiveObject(m_NavMesh.GetInstanceID());
+    NavMesh* navMesh = object != nullptr && IsClassDerivedFrom(object->GetClassID(), NavMesh::kClassID)
+                           ? static_cast<NavMesh*>(object)
+                           : nullptr;
+    if (manager->GetActiveMesh() == (navMesh != nullptr ? navMesh->GetRuntimeMesh() : nullptr))
         manager->DestroyCrowd();
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Navigation/TestSupport/NavSceneFixture.h"
 
@@ -205,6 +206,47 @@ TEST_F(NavManagerTest, SettingsOfAReplacedSceneGoingAfterTheNewSceneWokeLeaveIts
     SetManagerInContext(kNavMeshSettingsSlot, nullptr);
     DestroyObjectImmediate(&after);
     EXPECT_EQ(Manager().GetCrowd(), nullptr);
+}
+
+namespace
+{
+// Stands for the PersistentManager while installed: records what it is asked
+// to load and loads nothing.
+class RecordingLoader : public PersistentObjectLoader
+{
+public:
+    RecordingLoader() : m_Previous(GetPersistentObjectLoader()) { SetPersistentObjectLoader(this); }
+    ~RecordingLoader() override { SetPersistentObjectLoader(m_Previous); }
+    Object* LoadObject(InstanceID id) override
+    {
+        loads.push_back(id);
+        return nullptr;
+    }
+    Object* LoadObjectOnLoadingThread(InstanceID id) override { return LoadObject(id); }
+    bool IsObjectLoadable(InstanceID) override { return true; }
+    void DetachObjectFromFile(InstanceID, DetachMode) override {}
+
+    std::vector<InstanceID> loads;
+
+private:
+    PersistentObjectLoader* m_Previous;
+};
+} // namespace
+
+// An unload frees a scene's objects in any order: settings going after their
+// mesh (whose id a file still provides) must not load it again, or anything
+// else its id may name in damaged data.
+TEST_F(NavManagerTest, SettingsGoingAfterTheirMeshLoadNothing)
+{
+    Object* mesh = CreateObjectOfClass(NavMesh::kClassID, 424242, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(mesh, nullptr);
+    TestSupport::LogCapture log;
+    NavMeshSettings& settings = ActivateScene(static_cast<NavMesh*>(mesh));
+    DeleteObject(mesh);
+    SetManagerInContext(kNavMeshSettingsSlot, nullptr);
+    RecordingLoader loader;
+    DestroyObjectImmediate(&settings);
+    EXPECT_TRUE(loader.loads.empty());
 }
 
 TEST_F(NavManagerTest, AnAssetWokenAfterTheSettingsNamingItIsTheScenesMeshAgain)
