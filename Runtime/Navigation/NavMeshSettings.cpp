@@ -18,14 +18,18 @@ void NavMeshSettings::RegisterClassCallbacks()
 
 namespace
 {
+NavMesh* AsNavMesh(Object* object)
+{
+    if (object == nullptr || !IsClassDerivedFrom(object->GetClassID(), NavMesh::kClassID))
+        return nullptr;
+    return static_cast<NavMesh*>(object);
+}
+
 NavMesh* ResolveNavMesh(const PPtr<NavMesh>& reference)
 {
     if (reference.GetInstanceID() == 0)
         return nullptr;
-    Object* object = ObjectFromInstanceId(reference.GetInstanceID());
-    if (object == nullptr || !IsClassDerivedFrom(object->GetClassID(), NavMesh::kClassID))
-        return nullptr;
-    return static_cast<NavMesh*>(object);
+    return AsNavMesh(ObjectFromInstanceId(reference.GetInstanceID()));
 }
 } // namespace
 
@@ -47,10 +51,7 @@ NavMeshSettings::~NavMeshSettings()
     NavMeshManager* manager = GetNavMeshManager();
     if (manager == nullptr)
         return;
-    Object* object = FindLiveObject(m_NavMesh.GetInstanceID());
-    NavMesh* navMesh = object != nullptr && IsClassDerivedFrom(object->GetClassID(), NavMesh::kClassID)
-                           ? static_cast<NavMesh*>(object)
-                           : nullptr;
+    NavMesh* navMesh = AsNavMesh(FindLiveObject(m_NavMesh.GetInstanceID()));
     if (manager->GetActiveMesh() == (navMesh != nullptr ? navMesh->GetRuntimeMesh() : nullptr))
         manager->DestroyCrowd();
 }

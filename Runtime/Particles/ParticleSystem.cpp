@@ -347,6 +347,12 @@ float ParticleSystem::MaxSubEmitterLifetime()
     return Walk{visited}(*this);
 }
 
+namespace
+{
+const char* const kPrewarmPrecisionMessage =
+    "Precision issue while prewarming particle system - 'Duration' or 'Start Lifetime' is likely a too large value.";
+} // namespace
+
 bool ParticleSystem::ComputePrewarmStart(float& inOutDuration)
 {
     const float T = inOutDuration;
@@ -374,19 +380,13 @@ bool ParticleSystem::ComputePrewarmStart(float& inOutDuration)
         {
             // Far enough back (a lifetime of years) a cycle no longer moves
             // the float: the walk would never reach the cycle's start.
-            ORVEL_GUARD_OBJECT(start + D > start,
-                               "Precision issue while prewarming particle system - 'Duration' or 'Start Lifetime' is "
-                               "likely a too large value.",
-                               GetInstanceID(), false);
+            ORVEL_GUARD_OBJECT(start + D > start, kPrewarmPrecisionMessage, GetInstanceID(), false);
             start += D;
         }
     }
     m_PlayState.systemTime = std::fmod(start, D);
     const float end = span + start;
-    ORVEL_GUARD_OBJECT(start + h > start && end + h > end,
-                       "Precision issue while prewarming particle system - 'Duration' or 'Start Lifetime' is likely a "
-                       "too large value.",
-                       GetInstanceID(), false);
+    ORVEL_GUARD_OBJECT(start + h > start && end + h > end, kPrewarmPrecisionMessage, GetInstanceID(), false);
     // The fractional carry the emission would have reached.
     EmissionAccumulator scratch;
     float t = start;

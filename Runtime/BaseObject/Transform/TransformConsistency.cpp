@@ -23,14 +23,7 @@ void Transform::OpenFatherLoop()
     {
         ErrorStringObject("CheckConsistency: Transform hierarchy has a cycle; detached from its parent",
                           top.GetInstanceID());
-        TransformList& siblings = loopFather->m_Children;
-        for (size_t i = 0; i < siblings.Size();)
-        {
-            if (siblings[i].Resolve() == &top)
-                siblings.Erase(siblings.begin() + i);
-            else
-                ++i;
-        }
+        loopFather->RemoveEveryEntryOf(&top);
         top.m_Father = nullptr;
         top.m_CacheValid = 0;
     }

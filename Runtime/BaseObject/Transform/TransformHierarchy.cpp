@@ -287,8 +287,13 @@ void Transform::RemoveChild(const Transform* child)
 
 void Transform::RemoveEveryEntryOf(const Transform* child)
 {
-    for (int slot = FindChildSlot(child); slot != GetChildrenCount(); slot = FindChildSlot(child))
-        m_Children.Erase(m_Children.begin() + slot);
+    for (size_t i = 0; i < m_Children.Size();)
+    {
+        if (m_Children[i].Resolve() == child)
+            m_Children.Erase(m_Children.begin() + i);
+        else
+            ++i;
+    }
 }
 
 Transform& Transform::GetRoot()
