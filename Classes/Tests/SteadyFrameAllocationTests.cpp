@@ -34,7 +34,7 @@
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Objects.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if ORVEL_ADDRESS_SANITIZER || ORVEL_THREAD_SANITIZER
 // The sanitizers' allocator interface (sanitizer/allocator_interface.h,
 // which the machine's compiler does not ship).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),

@@ -5,12 +5,10 @@
 #include <atomic>
 #include <mutex>
 #include <new>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
 #include "Platform/ScriptRuntime/StaticDataExclusion.h"
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Durnex/CommonScriptClasses.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/ScriptExceptionLogging.h"
@@ -127,18 +125,8 @@ private:
         AddSpares(slab, kSlabRecords);
     }
 
-    static void MarkInUse([[maybe_unused]] void* record)
-    {
-#if defined(__SANITIZE_ADDRESS__)
-        ASAN_UNPOISON_MEMORY_REGION(record, sizeof(Coroutine));
-#endif
-    }
-    static void MarkSpare([[maybe_unused]] void* record)
-    {
-#if defined(__SANITIZE_ADDRESS__)
-        ASAN_POISON_MEMORY_REGION(record, sizeof(Coroutine));
-#endif
-    }
+    static void MarkInUse(void* record) { UnpoisonMemoryRegion(record, sizeof(Coroutine)); }
+    static void MarkSpare(void* record) { PoisonMemoryRegion(record, sizeof(Coroutine)); }
 
     std::mutex m_Lock;
     void* m_Slabs[kMaxSlabs] = {};

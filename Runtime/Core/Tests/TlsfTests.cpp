@@ -407,6 +407,11 @@ TEST_F(TlsfHeapTest, RandomSequenceKeepsContentsAndStaysConsistent)
     EXPECT_EQ(Walk(m_Heap).size(), 1u);
 }
 
+// A sanitizer build of either compiler marks the pools' freed memory.
+#if defined(ORVEL_SANITIZE) && ORVEL_SANITIZE
+static_assert(ORVEL_MEMORY_POISONING, "the address sanitizer of this compiler is seen");
+#endif
+
 #if ORVEL_MEMORY_POISONING
 TEST_F(TlsfHeapTest, UseAfterFreeIsCaughtBySanitizer)
 {
