@@ -115,7 +115,7 @@ function(orvel_write_batch path content)
 endfunction()
 
 set(ORVEL_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
-if(ORVEL_BATCH_SIZE GREATER 1)
+if(ORVEL_BATCH_SIZE GREATER 1 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # A batch includes its sources as the compiler includes headers, and a type
   # from an anonymous namespace (a test fixture) used by a class outside it (a
   # test case) is only worth a warning in a header.
@@ -152,8 +152,14 @@ endfunction()
 # move: the core's and camera's small loops of test code are a few seconds
 # slower, the game's, shell's and script layer's the same). The variable
 # tracking passes work out where every local lives, for a debugger: line tables
-# carry none of that, so they are off.
-set(ORVEL_TEST_COMPILE_OPTIONS -O0 -g1 -fno-var-tracking -fno-var-tracking-assignments -fno-pie)
+# carry none of that, so they are off (GCC's passes; clang has no switch for them).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(ORVEL_TEST_COMPILE_OPTIONS -O0 -g1 -fno-var-tracking -fno-var-tracking-assignments -fno-pie)
+else()
+  # Clang reuses a precompiled header only under the same overflow rule, and
+  # most tests link the script runtime, whose users wrap: all test code does.
+  set(ORVEL_TEST_COMPILE_OPTIONS -O0 -g1 -fno-pie -fwrapv)
+endif()
 # Under the sanitizers the undefined-behaviour checker guards every pointer
 # access (alignment), every member call through a polymorphic pointer (vptr)
 # and every arithmetic step and index of the assertions, which in test code is

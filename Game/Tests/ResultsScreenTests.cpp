@@ -228,7 +228,7 @@ protected:
                                    std::pair{&CollectionResultsScreen::anchoredPanel, "anchored"},
                                    std::pair{&CollectionResultsScreen::buttonBarPanel, "bar"},
                                    std::pair{&CollectionResultsScreen::hintPanel, "hint"}})
-            Watch(ScriptValue([&] { return (*m_Screen).*panel; }), name);
+            Watch(ScriptValue([&, member = panel] { return (*m_Screen).*member; }), name);
     }
     bool InSlot(int32_t i)
     {

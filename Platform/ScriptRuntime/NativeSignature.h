@@ -185,10 +185,15 @@ constexpr void AppendKey(Sink& sink)
         sink.Append(TypeName<T>());
 }
 
+// The type as written, the same from either compiler: Clang's names put a
+// space before each '*' and '&' ("System::Object *"), GCC's do not.
 template<class T>
 constexpr void AppendText(Sink& sink)
 {
-    sink.Append(TypeName<T>());
+    constexpr std::string_view name = TypeName<T>();
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (!(name[i] == ' ' && i + 1 < name.size() && (name[i + 1] == '*' || name[i + 1] == '&')))
+            sink.Append(name.substr(i, 1));
 }
 
 template<class Function>

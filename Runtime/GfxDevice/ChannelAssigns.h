@@ -14,8 +14,9 @@ enum ShaderChannel
     kShaderChannelCount,
 };
 
-// Shader vertex inputs.
-enum VertexComponent
+// Shader vertex inputs. Of a fixed type, so a number read from data that
+// names no input is still a value the range checks can refuse.
+enum VertexComponent : int
 {
     kVertexCompNone = 0,
     kVertexCompVertex = 1,

@@ -444,7 +444,8 @@ TEST_F(CanvasMemberTest, VertexFormsCopyWhatIsThereAndTheLimitSubmitsNone)
         EXPECT_EQ(native.GetVertexCount(), 6);
     });
     // The list form's native side with a null list: no vertices.
-    auto setFromList = reinterpret_cast<SetVerticesListEntry>(ResolveInternalCallEntry("OrvelEngine.CanvasRenderer::SetVerticesInternal"));
+    const void* entry = ResolveInternalCallEntry("OrvelEngine.CanvasRenderer::SetVerticesInternal");
+    auto setFromList = reinterpret_cast<SetVerticesListEntry>(const_cast<void*>(entry));
     ASSERT_NE(setFromList, nullptr);
     Script([&] { setFromList(renderer.Get(), nullptr); });
     EXPECT_EQ(native.GetVertexCount(), 0);

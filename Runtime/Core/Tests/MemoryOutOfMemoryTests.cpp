@@ -184,6 +184,11 @@ TEST_F(MemoryOutOfMemory, SystemRefusalIsReported)
 
 TEST_F(MemoryOutOfMemory, FailedGlobalNewReturnsNull)
 {
+#if defined(__clang__) && __clang_major__ < 17
+    // Such a compiler has no -fcheck-new: it takes operator new's result to
+    // be non-null and may drop the comparison below.
+    GTEST_SKIP() << "this compiler assumes that operator new never returns null";
+#endif
     TestSupport::LogCapture capture;
     void* p = ::operator new(kTooLargeForTheSystem);
     EXPECT_EQ(nullptr, p);

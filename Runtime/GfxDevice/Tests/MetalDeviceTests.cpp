@@ -741,6 +741,24 @@ TEST_F(MetalDeviceTest, TextureBindingsAreCachedAndOutOfRangeOnesBindNothing)
     ReleaseCommitted();
 }
 
+// Which bytes of the capabilities no member covers: those its constructor
+// leaves as they were. A copy of the capabilities may carry any bytes there
+// (a compiler may copy a run of members with the padding between them).
+std::vector<bool> CapabilitiesPadding()
+{
+    alignas(GraphicsCapabilities) uint8_t clear[sizeof(GraphicsCapabilities)] = {};
+    alignas(GraphicsCapabilities) uint8_t set[sizeof(GraphicsCapabilities)];
+    std::memset(set, 0xFF, sizeof(set));
+    GraphicsCapabilities* a = new (clear) GraphicsCapabilities();
+    GraphicsCapabilities* b = new (set) GraphicsCapabilities();
+    std::vector<bool> padding(sizeof(GraphicsCapabilities));
+    for (size_t i = 0; i < padding.size(); ++i)
+        padding[i] = clear[i] != set[i];
+    a->~GraphicsCapabilities();
+    b->~GraphicsCapabilities();
+    return padding;
+}
+
 TEST(MetalDeviceCreationTest, TheFactoryNeedsTheShellsDeviceAndFillsTheCapabilities)
 {
     FakeShell::Instance().Reset();
@@ -768,7 +786,6 @@ TEST(MetalDeviceCreationTest, TheFactoryNeedsTheShellsDeviceAndFillsTheCapabilit
                                                  "Initializing Metal device caps\n"}));
     EXPECT_FALSE(device->IsScissorEnabled());
 
-    // On zeroed storage, so that the padding compares equal too.
     alignas(GraphicsCapabilities) uint8_t storage[sizeof(GraphicsCapabilities)] = {};
     GraphicsCapabilities& expected = *new (storage) GraphicsCapabilities();
     expected.rendererString = "Test GPU";
@@ -812,10 +829,13 @@ TEST(MetalDeviceCreationTest, TheFactoryNeedsTheShellsDeviceAndFillsTheCapabilit
     caps.versionString = expected.versionString = "";
     caps.fullVersionString = expected.fullVersionString = "";
     caps.driverVersionString = expected.driverVersionString = "";
-    EXPECT_EQ(std::memcmp(reinterpret_cast<const uint8_t*>(&caps) + offsetof(GraphicsCapabilities, shaderCapsLevel),
-                          reinterpret_cast<const uint8_t*>(&expected) + offsetof(GraphicsCapabilities, shaderCapsLevel),
-                          sizeof(GraphicsCapabilities) - offsetof(GraphicsCapabilities, shaderCapsLevel)),
-              0);
+    // Every byte after the texts but the padding.
+    const std::vector<bool> padding = CapabilitiesPadding();
+    const auto* actualBytes = reinterpret_cast<const uint8_t*>(&caps);
+    const auto* expectedBytes = reinterpret_cast<const uint8_t*>(&expected);
+    for (size_t i = offsetof(GraphicsCapabilities, shaderCapsLevel); i < sizeof(GraphicsCapabilities); ++i)
+        if (!padding[i])
+            EXPECT_EQ(actualBytes[i], expectedBytes[i]) << "byte " << i << " of the capabilities";
     expected.~GraphicsCapabilities();
     device.reset();
     caps = GraphicsCapabilities();

@@ -141,16 +141,19 @@ void MetalTextureEntryPool::Free(void* slot)
 {
     if (slot == nullptr)
         return;
-    auto holds = [slot](const Page* page) {
+    // The slots as one run of bytes: a slot's place is measured from the
+    // start of the whole array, not from inside its first row.
+    auto slotBytes = [](const Page* page) { return reinterpret_cast<const uint8_t*>(&page->slots); };
+    auto holds = [slot, slotBytes](const Page* page) {
         const uint8_t* bytes = static_cast<const uint8_t*>(slot);
-        return page != nullptr && bytes >= page->slots[0] && bytes < page->slots[0] + sizeof(page->slots);
+        return page != nullptr && bytes >= slotBytes(page) && bytes < slotBytes(page) + sizeof(page->slots);
     };
     Page* page = holds(m_LastFreed) ? m_LastFreed : holds(m_LastAllocated) ? m_LastAllocated : nullptr;
     for (Page* p = m_Pages; page == nullptr && p != nullptr; p = p->next)
         if (holds(p))
             page = p;
     ORVEL_GUARD(page != nullptr, "Metal: a texture entry freed into a pool that did not make it");
-    const uint8_t index = static_cast<uint8_t>((static_cast<uint8_t*>(slot) - page->slots[0]) / kSlotBytes);
+    const uint8_t index = static_cast<uint8_t>((static_cast<const uint8_t*>(slot) - slotBytes(page)) / kSlotBytes);
     page->slots[index][0] = page->firstFree;
     page->firstFree = index;
     ++page->freeCount;

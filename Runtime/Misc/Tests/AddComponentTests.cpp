@@ -6,7 +6,7 @@
 #include <vector>
 #include "Runtime/Misc/Tests/ComponentRulesTestSupport.h"
 
-using namespace ComponentRulesTest;
+using namespace ComponentRulesSupport;
 
 namespace
 {

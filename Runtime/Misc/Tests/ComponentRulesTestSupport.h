@@ -18,7 +18,7 @@
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 
-namespace ComponentRulesTest
+namespace ComponentRulesSupport
 {
 // What the hook components were told, in order ("WillDestroy A", "Deactivate A 2").
 inline std::vector<std::string>& Calls()
@@ -246,4 +246,4 @@ protected:
 private:
     std::vector<std::unique_ptr<FakeScriptClass>> m_ScriptClasses;
 };
-} // namespace ComponentRulesTest
+} // namespace ComponentRulesSupport

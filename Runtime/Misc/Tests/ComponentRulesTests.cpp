@@ -7,7 +7,7 @@
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Misc/Tests/ComponentRulesTestSupport.h"
 
-using namespace ComponentRulesTest;
+using namespace ComponentRulesSupport;
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Misc/Tests/ComponentRulesTestSupport.h"
 
-using namespace ComponentRulesTest;
+using namespace ComponentRulesSupport;
 
 namespace
 {

@@ -75,12 +75,12 @@ void ClearTarget(Camera& camera)
 }
 const CameraTargetAccess kCameraTargets{&GetTargets, &ClearTarget};
 
-class DisplaySurfacesTest : public ComponentRulesTest::PlayerClassesTest
+class DisplaySurfacesTest : public ComponentRulesSupport::PlayerClassesTest
 {
 protected:
     void SetUp() override
     {
-        ComponentRulesTest::PlayerClassesTest::SetUp();
+        ComponentRulesSupport::PlayerClassesTest::SetUp();
         FakeShell::Instance().Reset();
         SetActiveGfxDevice(&m_Device);
         CreateScreenManager();
@@ -98,7 +98,7 @@ protected:
         DestroyScreenManager();
         SetActiveGfxDevice(nullptr);
         FakeShell::Instance().Reset();
-        ComponentRulesTest::PlayerClassesTest::TearDown();
+        ComponentRulesSupport::PlayerClassesTest::TearDown();
     }
 
     static MetalRenderSurface& Record(RenderSurfaceBase* surface) { return *AsMetalSurface(surface); }

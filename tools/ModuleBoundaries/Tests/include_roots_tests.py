@@ -45,16 +45,24 @@ def probe_command(arguments, probe):
     compiler launcher, the dependency file and the output."""
     start = next(i for i, a in enumerate(arguments) if os.path.realpath(a) == os.path.realpath(COMPILER)
                  or os.path.basename(a) in ("c++", "g++", "clang++"))
+    def precompiled_header(argument):
+        return argument.startswith("-include") or argument.endswith((".gch", ".pch", ".hxx"))
+
     result = [COMPILER]
-    skip = 0
-    for argument in arguments[start + 1:]:
-        if skip:
-            skip -= 1
-            continue
+    rest = arguments[start + 1:]
+    i = 0
+    while i < len(rest):
+        argument = rest[i]
+        i += 1
         if argument in ("-o", "-MF", "-MT", "-MQ", "-c"):
-            skip = 1
+            i += 1
             continue
-        if argument in ("-MD", "-MMD", "-Winvalid-pch") or argument.startswith("-include") or argument.endswith(".gch"):
+        # Clang is handed its precompiled header as "-Xclang -include-pch
+        # -Xclang <file>": each pair goes together.
+        if argument == "-Xclang" and i < len(rest) and precompiled_header(rest[i]):
+            i += 1
+            continue
+        if argument in ("-MD", "-MMD", "-Winvalid-pch") or precompiled_header(argument):
             continue
         result.append(argument)
     return result + ["-fsyntax-only", probe]
@@ -134,7 +142,8 @@ class IncludeRootsTest(unittest.TestCase):
                     self.assertEqual(run.returncode, 0, run.stderr)
                 else:
                     self.assertNotEqual(run.returncode, 0, f"{include} compiled for {target}")
-                    self.assertIn("No such file or directory", run.stderr)
+                    # GCC's words for a header not found, then Clang's.
+                    self.assertRegex(run.stderr, "No such file or directory|file not found")
 
     def test_file_names_in_objects_read_from_the_source_root(self):
         # The kit's error reports carry __FILE__ of its sources, which compile
