@@ -5,7 +5,9 @@
 // used as a composite text over the number, a string and null. A bad format
 // may raise the script's FormatException and nothing else; the round-trip
 // format must read back to the same number.
+#include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,12 +17,31 @@
 #include "Platform/ScriptRuntime/ScriptFormatting.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 namespace
 {
 // Script code builds its format texts within this; a longer one only
 // repeats what the parser has already seen.
 constexpr size_t kMaxFormatBytes = 512;
+
+// A format of bytes that are not UTF-8 gives an empty string and a logged
+// error each time; the log is not what is fuzzed.
+int DiscardPrint(int, const char*, va_list)
+{
+    return 0;
+}
+
+void DiscardLog(const std::string&, std::string&, std::string&, int, std::string&, int&, int, int)
+{
+}
+
+bool Start()
+{
+    SetConsolePrintHook(&DiscardPrint);
+    SetLogPreprocessHook(&DiscardLog);
+    return Durnex::Start("Formatting Fuzz Domain") != nullptr;
+}
 
 template<class F>
 void AllowingFormatException(F&& call)
@@ -52,7 +73,7 @@ void CheckRoundTrip(double value)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool started = Durnex::Start("Formatting Fuzz Domain") != nullptr;
+    static const bool started = Start();
     if (!started || size < sizeof(double))
         return 0;
     double value = 0.0;
