@@ -7,7 +7,6 @@
 // format must read back to the same number.
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,7 +16,7 @@
 #include "Platform/ScriptRuntime/ScriptFormatting.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
-#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/TestSupport/Fuzz/SilencedLog.h"
 
 namespace
 {
@@ -27,19 +26,9 @@ constexpr size_t kMaxFormatBytes = 512;
 
 // A format of bytes that are not UTF-8 gives an empty string and a logged
 // error each time; the log is not what is fuzzed.
-int DiscardPrint(int, const char*, va_list)
-{
-    return 0;
-}
-
-void DiscardLog(const std::string&, std::string&, std::string&, int, std::string&, int&, int, int)
-{
-}
-
 bool Start()
 {
-    SetConsolePrintHook(&DiscardPrint);
-    SetLogPreprocessHook(&DiscardLog);
+    FuzzSupport::SilenceLog();
     return Durnex::Start("Formatting Fuzz Domain") != nullptr;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // The engine started headless for the image-file fuzz entry points: texture
 // classes registered, a null device active, every log and print discarded.
-#include <cstdarg>
 #include <string>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/Messages.h"
+#include "Runtime/BaseObject/TestSupport/FuzzObjectModel.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
@@ -13,28 +13,9 @@
 
 namespace ImageFuzz
 {
-inline int DiscardPrint(int, const char*, va_list)
-{
-    return 0;
-}
-
-inline void DiscardLog(const std::string&, std::string&, std::string&, int, std::string&, int&, int, int)
-{
-}
-
 inline bool StartEngine()
 {
-    RuntimeInitialize();
-    RegisterBaseObjectClasses();
-    Texture::RegisterClassCallbacks();
-    Texture2D::RegisterClassCallbacks();
-    CallAllClassRegistrations();
-    BuildMessageRegistry();
-    CallAllClassInits();
-    CallAllClassPostInits();
-    BuildMessageHandlerTables();
-    SetConsolePrintHook(&DiscardPrint);
-    SetLogPreprocessHook(&DiscardLog);
+    FuzzSupport::StartObjectModel({&Texture::RegisterClassCallbacks, &Texture2D::RegisterClassCallbacks});
     static NullGfxDevice device;
     SetActiveGfxDevice(&device);
     return true;

@@ -4,7 +4,6 @@
 // normals, triangles, bone weights and bone bounds, and a draw upload of
 // every channel, written back compressed and copied transformed. Hostile
 // bytes must give logged errors only.
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include <vector>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/Messages.h"
+#include "Runtime/BaseObject/TestSupport/FuzzObjectModel.h"
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities.h"
@@ -21,27 +21,9 @@
 
 namespace
 {
-int DiscardPrint(int, const char*, va_list)
-{
-    return 0;
-}
-
-void DiscardLog(const std::string&, std::string&, std::string&, int, std::string&, int&, int, int)
-{
-}
-
 bool StartEngine()
 {
-    RuntimeInitialize();
-    RegisterBaseObjectClasses();
-    Mesh::RegisterClassCallbacks();
-    CallAllClassRegistrations();
-    BuildMessageRegistry();
-    CallAllClassInits();
-    CallAllClassPostInits();
-    BuildMessageHandlerTables();
-    SetConsolePrintHook(&DiscardPrint);
-    SetLogPreprocessHook(&DiscardLog);
+    FuzzSupport::StartObjectModel({&Mesh::RegisterClassCallbacks});
     static NullGfxDevice device;
     SetActiveGfxDevice(&device);
     return true;

@@ -3,7 +3,6 @@
 // as after loading (the texture uploads to a null device through the upload
 // queue) and then read back: pixels of every level, sampling, bounds and
 // texture coordinates. Hostile bytes must give logged errors only.
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include <vector>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/Messages.h"
+#include "Runtime/BaseObject/TestSupport/FuzzObjectModel.h"
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities.h"
@@ -23,29 +23,11 @@
 
 namespace
 {
-int DiscardPrint(int, const char*, va_list)
-{
-    return 0;
-}
-
-void DiscardLog(const std::string&, std::string&, std::string&, int, std::string&, int&, int, int)
-{
-}
-
 bool StartEngine()
 {
-    RuntimeInitialize();
-    RegisterBaseObjectClasses();
-    Texture::RegisterClassCallbacks();
-    Texture2D::RegisterClassCallbacks();
-    Sprite::RegisterClassCallbacks();
-    CallAllClassRegistrations();
-    BuildMessageRegistry();
-    CallAllClassInits();
-    CallAllClassPostInits();
-    BuildMessageHandlerTables();
-    SetConsolePrintHook(&DiscardPrint);
-    SetLogPreprocessHook(&DiscardLog);
+    FuzzSupport::StartObjectModel({&Texture::RegisterClassCallbacks,
+                                   &Texture2D::RegisterClassCallbacks,
+                                   &Sprite::RegisterClassCallbacks});
     static NullGfxDevice device;
     SetActiveGfxDevice(&device);
     // Restricted non-power-of-two support: the rescaled and padded copies run.

@@ -9,7 +9,6 @@
 // everything left is destroyed. Hostile bytes must give logged errors only,
 // and no object may survive its input.
 #include <algorithm>
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +24,7 @@
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/TestSupport/Fuzz/SilencedLog.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "Runtime/Core/Utilities.h"
 #include "Runtime/Persistence/PersistentManager.h"
@@ -46,15 +46,6 @@ enum LoadPath
     kLoadPathCount,
 };
 
-int DiscardPrint(int, const char*, va_list)
-{
-    return 0;
-}
-
-void DiscardLog(const std::string&, std::string&, std::string&, int, std::string&, int&, int, int)
-{
-}
-
 bool StartEngine()
 {
     RuntimeInitialize();
@@ -65,8 +56,7 @@ bool StartEngine()
     CallAllClassInits();
     CallAllClassPostInits();
     BuildMessageHandlerTables();
-    SetConsolePrintHook(&DiscardPrint);
-    SetLogPreprocessHook(&DiscardLog);
+    FuzzSupport::SilenceLog();
     // A level's audio clips make the audio manager, which each input's end
     // destroys again: mixed into the capture sink, not a device, whose
     // opening and closing would take most of an input's time.

@@ -3,7 +3,6 @@
 // the registered test classes, so header, metadata and object reads all see
 // hostile bytes. Bad input must give logged errors only.
 #include <algorithm>
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory.h"
+#include "Runtime/Core/TestSupport/Fuzz/SilencedLog.h"
 #include "Runtime/Core/Threads.h"
 #include "Runtime/Core/Utilities.h"
 #include "Runtime/Persistence/SerializedFile.h"
@@ -24,15 +24,6 @@ namespace
 // Objects read per input: enough for every table the fuzzer builds quickly.
 const size_t kMaxObjectsRead = 4096;
 
-int DiscardPrint(int, const char*, va_list)
-{
-    return 0;
-}
-
-void DiscardLog(const std::string&, std::string&, std::string&, int, std::string&, int&, int, int)
-{
-}
-
 bool StartEngine()
 {
     RecordMainThread();
@@ -40,8 +31,7 @@ bool StartEngine()
     RunStartupCallbacks();
     persistence_test::InstallClassCallbacks();
     CallAllClassRegistrations();
-    SetConsolePrintHook(&DiscardPrint);
-    SetLogPreprocessHook(&DiscardLog);
+    FuzzSupport::SilenceLog();
     return true;
 }
 

@@ -2,7 +2,6 @@
 // picks the class (even: Material, odd: ComputeShader), the rest is read as
 // its fields, woken as after loading (against the built-in error shader and a
 // null device) and written back. Hostile bytes must give logged errors only.
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <vector>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/Messages.h"
+#include "Runtime/BaseObject/TestSupport/FuzzObjectModel.h"
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities.h"
@@ -27,15 +27,6 @@ const char kErrorShaderText[] = "Shader \"Hidden/InternalErrorShader\" { Propert
                                 " _MainTex (\"T\", 2D) = \"white\" {} _F (\"F\", Float) = 1 } SubShader { Pass { Blend [_F] Zero } } }";
 Shader* s_ErrorShader = nullptr;
 
-int DiscardPrint(int, const char*, va_list)
-{
-    return 0;
-}
-
-void DiscardLog(const std::string&, std::string&, std::string&, int, std::string&, int&, int, int)
-{
-}
-
 Object* FindErrorShader(ClassID, const char*)
 {
     return s_ErrorShader;
@@ -43,19 +34,10 @@ Object* FindErrorShader(ClassID, const char*)
 
 bool StartEngine()
 {
-    RuntimeInitialize();
-    RegisterBaseObjectClasses();
-    TextAsset::RegisterClassCallbacks();
-    Shader::RegisterClassCallbacks();
-    Material::RegisterClassCallbacks();
-    ComputeShader::RegisterClassCallbacks();
-    CallAllClassRegistrations();
-    BuildMessageRegistry();
-    CallAllClassInits();
-    CallAllClassPostInits();
-    BuildMessageHandlerTables();
-    SetConsolePrintHook(&DiscardPrint);
-    SetLogPreprocessHook(&DiscardLog);
+    FuzzSupport::StartObjectModel({&TextAsset::RegisterClassCallbacks,
+                                   &Shader::RegisterClassCallbacks,
+                                   &Material::RegisterClassCallbacks,
+                                   &ComputeShader::RegisterClassCallbacks});
     static NullGfxDevice device;
     SetActiveGfxDevice(&device);
     Teolin::PropertySheet::InitGlobals();

@@ -4,7 +4,6 @@
 // nothing), and every name it holds is loaded as each of several script
 // types, which walks the container and the preload ranges the bytes give.
 // Hostile bytes must give logged errors only.
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/TestSupport/Fuzz/SilencedLog.h"
 #include "Runtime/Durnex/TestSupport/CommonClassesTestImage.h"
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
 #include "Runtime/Graphics/GraphicsClasses.h"
@@ -30,15 +30,6 @@ constexpr const char* kEngineImage = "OrvelEngine.dll";
 // Names loaded per input: enough for every container the fuzzer builds quickly.
 constexpr size_t kMaxNamesLoaded = 64;
 const char* const kTypes[] = {"Object", "Texture2D", "Material", "Transform", "GameObject", "Camera"};
-
-int DiscardPrint(int, const char*, va_list)
-{
-    return 0;
-}
-
-void DiscardLog(const std::string&, std::string&, std::string&, int, std::string&, int&, int, int)
-{
-}
 
 void RegisterEngineImage(Durnex::Image* image)
 {
@@ -92,8 +83,7 @@ FuzzWorld* StartEngine()
     RegisterGraphicsClasses();
     AssetBundle::RegisterClassCallbacks();
     CallAllClassRegistrations();
-    SetConsolePrintHook(&DiscardPrint);
-    SetLogPreprocessHook(&DiscardLog);
+    FuzzSupport::SilenceLog();
     DurnexTest::StartRuntimeWithImages({{kEngineImage, &RegisterEngineImage}});
     DurnexTest::InstallDurnexManager({kEngineImage});
 

@@ -2,7 +2,6 @@
 // embedded data and, separately, as a file in the device's font folder; each
 // way, glyphs are requested at 8 and 64 pixels in the four styles. Hostile
 // bytes must give logged errors and empty glyphs only.
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Messages.h"
+#include "Runtime/BaseObject/TestSupport/FuzzObjectModel.h"
 #include "Runtime/Core/Files.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities.h"
@@ -32,15 +32,6 @@ const int32_t kSizes[] = {8, 64};
 std::string s_Folder;
 FakeSystemFontTables* s_Tables = nullptr;
 
-int DiscardPrint(int, const char*, va_list)
-{
-    return 0;
-}
-
-void DiscardLog(const std::string&, std::string&, std::string&, int, std::string&, int&, int, int)
-{
-}
-
 void RemoveFolder()
 {
     delete s_Tables;
@@ -51,18 +42,9 @@ void RemoveFolder()
 
 bool StartEngine()
 {
-    RuntimeInitialize();
-    RegisterBaseObjectClasses();
-    Texture::RegisterClassCallbacks();
-    Texture2D::RegisterClassCallbacks();
-    Font::RegisterClassCallbacks();
-    CallAllClassRegistrations();
-    BuildMessageRegistry();
-    CallAllClassInits();
-    CallAllClassPostInits();
-    BuildMessageHandlerTables();
-    SetConsolePrintHook(&DiscardPrint);
-    SetLogPreprocessHook(&DiscardLog);
+    FuzzSupport::StartObjectModel({&Texture::RegisterClassCallbacks,
+                                   &Texture2D::RegisterClassCallbacks,
+                                   &Font::RegisterClassCallbacks});
     static NullGfxDevice device;
     SetActiveGfxDevice(&device);
     GetGraphicsCaps().maxTextureSize = 1024;

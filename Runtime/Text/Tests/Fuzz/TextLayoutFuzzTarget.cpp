@@ -5,7 +5,6 @@
 // generator, each with a bitmap font and with a dynamic font. Hostile text
 // must give quads, logged warnings or nothing, never a fault.
 #include <algorithm>
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Messages.h"
+#include "Runtime/BaseObject/TestSupport/FuzzObjectModel.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
@@ -39,15 +39,6 @@ Font* s_BitmapFont = nullptr;
 Font* s_DynamicFont = nullptr;
 // Held here as well: a font names its texture by instance only.
 Texture2D* s_GlyphTexture = nullptr;
-
-int DiscardPrint(int, const char*, va_list)
-{
-    return 0;
-}
-
-void DiscardLog(const std::string&, std::string&, std::string&, int, std::string&, int&, int, int)
-{
-}
 
 template<class T>
 T* NewObject()
@@ -75,18 +66,9 @@ Font* NewDynamicFont()
 
 bool StartEngine()
 {
-    RuntimeInitialize();
-    RegisterBaseObjectClasses();
-    Texture::RegisterClassCallbacks();
-    Texture2D::RegisterClassCallbacks();
-    Font::RegisterClassCallbacks();
-    CallAllClassRegistrations();
-    BuildMessageRegistry();
-    CallAllClassInits();
-    CallAllClassPostInits();
-    BuildMessageHandlerTables();
-    SetConsolePrintHook(&DiscardPrint);
-    SetLogPreprocessHook(&DiscardLog);
+    FuzzSupport::StartObjectModel({&Texture::RegisterClassCallbacks,
+                                   &Texture2D::RegisterClassCallbacks,
+                                   &Font::RegisterClassCallbacks});
     static NullGfxDevice device;
     SetActiveGfxDevice(&device);
     GetGraphicsCaps().maxTextureSize = 1024;
