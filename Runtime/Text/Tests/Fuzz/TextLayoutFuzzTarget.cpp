@@ -12,11 +12,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/Objects.h"
-#include "Runtime/BaseObject/GameObjects.h"
-#include "Runtime/BaseObject/Messages.h"
 #include "Runtime/BaseObject/TestSupport/FuzzObjectModel.h"
-#include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
