@@ -1070,6 +1070,14 @@ private:
     // goes (the sorted list answers then).
     std::vector<ActorPair> m_TouchingTable;
     bool m_TouchingTableValid = false;
+    // Serials of actors released since m_Touching last lost their pairs. A
+    // release only notes its actor; the pairs go in one pass before the list
+    // is next walked (its walk reads both sides), so releasing the bodies of
+    // a pile one by one is not a search of every pair per body. Serials are
+    // never reused, so an actor made meanwhile in a released one's memory
+    // loses nothing.
+    std::vector<uint32_t> m_ReleasedSinceTouchingPurge;
+    void PurgeReleasedFromTouching();
     void MakeTouchingTable();
     bool TouchedAfterLastStep(const ActorPair& key) const;
     // Pairs not touching before the step that touched in a tick of it, with the points of the last such tick.

@@ -96,6 +96,21 @@ size_t TouchingSlot(const KitActorPairKey& key, size_t mask)
 }
 }
 
+void KitScene::PurgeReleasedFromTouching()
+{
+    if (m_ReleasedSinceTouchingPurge.empty())
+        return;
+    std::sort(m_ReleasedSinceTouchingPurge.begin(), m_ReleasedSinceTouchingPurge.end());
+    auto released = [&](uint64_t serial) {
+        return std::binary_search(m_ReleasedSinceTouchingPurge.begin(), m_ReleasedSinceTouchingPurge.end(), static_cast<uint32_t>(serial));
+    };
+    // A pair's order holds its two actors' serials, the first's high.
+    m_Touching.erase(std::remove_if(m_Touching.begin(), m_Touching.end(),
+                                    [&](const ActorPair& key) { return released(key.order >> 32) || released(key.order & 0xFFFFFFFFU); }),
+                     m_Touching.end());
+    m_ReleasedSinceTouchingPurge.clear();
+}
+
 void KitScene::MakeTouchingTable()
 {
     size_t size = 16;
@@ -347,6 +362,8 @@ void KitScene::CollectReports(float dt)
     std::sort(touches.begin(), touches.end(), [](const TouchingManifold& x, const TouchingManifold& y) {
         return x.key != y.key ? x.key < y.key : x.order < y.order;
     });
+    // The walks below read both sides of every pair touching before.
+    PurgeReleasedFromTouching();
     // Made in the storage the list before last had (the two swap each scan).
     std::vector<ActorPair> touchingNow = std::move(m_TouchingSpare);
     touchingNow.clear();
@@ -563,7 +580,14 @@ void KitScene::ForgetActor(const KitActor& actor)
     for (const std::unique_ptr<KitShape>& s : actor.m_Shapes)
         ForgetShape(*s);
     auto involves = [&](const auto& key) { return key.first == &actor || key.second == &actor; };
-    m_Touching.erase(std::remove_if(m_Touching.begin(), m_Touching.end(), involves), m_Touching.end());
+    if (!m_Touching.empty())
+    {
+        m_ReleasedSinceTouchingPurge.push_back(actor.m_Serial);
+        // Past the list's length a purge costs no more per release than a
+        // search of the list did, so the notes stay bounded without steps.
+        if (m_ReleasedSinceTouchingPurge.size() > m_Touching.size())
+            PurgeReleasedFromTouching();
+    }
     m_TouchingTableValid = false;
     for (auto it = m_TouchedInStep.begin(); it != m_TouchedInStep.end();)
         it = involves(it->first) ? m_TouchedInStep.erase(it) : std::next(it);

@@ -18,7 +18,8 @@
 // stepped 300 times, 10,000 closest-hit rays against 1,000
 // static boxes, and 1,000 moves of a capsule controller among 200 static
 // boxes (the kit's controller against Bullet's kinematic character
-// controller). Each pair's ratio is printed after the run.
+// controller), and the release of 2,500 resting bodies one by one. Each
+// pair's ratio is printed after the run.
 
 namespace
 {
@@ -139,9 +140,13 @@ void BM_StepAmongStaticBoxes_Kit(benchmark::State& state)
 }
 BENCHMARK(BM_StepAmongStaticBoxes_Kit)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 
-// Bullet's world for the bare side, made and released outside the timing.
+// Bullet's world for the bare side, made and released outside the timing,
+// with the kit's settings (as in BM_StepBoxes_BareBullet).
 struct BareWorld
 {
+    // The kit's default material: friction 0.5 for the pair (Bullet multiplies the two).
+    static constexpr float kFriction = 0.70710678F;
+
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
@@ -152,12 +157,53 @@ struct BareWorld
     std::vector<std::unique_ptr<btCollisionObject>> statics;
     std::vector<std::unique_ptr<btRigidBody>> bodies;
 
+    BareWorld()
+    {
+        gDeactivationTime = 0.4F;
+        world.setGravity(btVector3(0, -9.81F, 0));
+        // Only awake bodies' bounds each tick, as the kit.
+        world.setForceUpdateAllAabbs(false);
+        world.getSolverInfo().m_numIterations = 4;
+        world.getSolverInfo().m_linearSlop = 0.025F;
+        world.getSolverInfo().m_restitutionVelocityThreshold = 2.0F;
+    }
     ~BareWorld()
     {
         for (auto& b : bodies)
             world.removeRigidBody(b.get());
         for (auto& o : statics)
             world.removeCollisionObject(o.get());
+    }
+
+    // Asleep, as Bullet puts a static rigid body and the kit its static shapes.
+    void AddStatic(btCollisionShape* shape, const Vector3f& p)
+    {
+        auto object = std::make_unique<btCollisionObject>();
+        object->setCollisionShape(shape);
+        object->setFriction(kFriction);
+        object->setWorldTransform(At(p));
+        world.addCollisionObject(object.get());
+        object->setActivationState(ISLAND_SLEEPING);
+        statics.push_back(std::move(object));
+    }
+    // A box of mass 1 with the kit's sleep thresholds.
+    void AddBox(const Vector3f& p)
+    {
+        btVector3 inertia;
+        boxShape.calculateLocalInertia(1.0F, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(1.0F, nullptr, &boxShape, inertia);
+        bodies.push_back(std::make_unique<btRigidBody>(info));
+        bodies.back()->setWorldTransform(At(p));
+        bodies.back()->setSleepingThresholds(0.15F, 0.14F);
+        bodies.back()->setFriction(kFriction);
+        world.addRigidBody(bodies.back().get());
+    }
+    static btTransform At(const Vector3f& p)
+    {
+        btTransform t;
+        t.setIdentity();
+        t.setOrigin(btVector3(p.x, p.y, p.z));
+        return t;
     }
 };
 
@@ -166,56 +212,90 @@ void BM_StepAmongStaticBoxes_BareBullet(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        gDeactivationTime = 0.4F;
         auto bare = std::make_unique<BareWorld>();
-        btDiscreteDynamicsWorld& world = bare->world;
-        world.setGravity(btVector3(0, -9.81F, 0));
-        // As in BM_StepBoxes_BareBullet: only awake bodies' bounds each tick.
-        world.setForceUpdateAllAabbs(false);
-        world.getSolverInfo().m_numIterations = 4;
-        world.getSolverInfo().m_linearSlop = 0.025F;
-        world.getSolverInfo().m_restitutionVelocityThreshold = 2.0F;
-        const float friction = 0.70710678F;
-        auto addStatic = [&](btCollisionShape* shape, const Vector3f& p) {
-            auto object = std::make_unique<btCollisionObject>();
-            object->setCollisionShape(shape);
-            object->setFriction(friction);
-            btTransform t;
-            t.setIdentity();
-            t.setOrigin(btVector3(p.x, p.y, p.z));
-            object->setWorldTransform(t);
-            world.addCollisionObject(object.get());
-            object->setActivationState(ISLAND_SLEEPING);
-            bare->statics.push_back(std::move(object));
-        };
-        addStatic(&bare->groundShape, Vector3f(0, -0.5F, 0));
+        bare->AddStatic(&bare->groundShape, Vector3f(0, -0.5F, 0));
         for (int i = 0; i < kStandingBoxes; ++i)
-            addStatic(&bare->boxShape, StandingBoxPosition(i));
-        btVector3 inertia;
-        bare->boxShape.calculateLocalInertia(1.0F, inertia);
+            bare->AddStatic(&bare->boxShape, StandingBoxPosition(i));
         for (int i = 0; i < kFewBodies; ++i)
-        {
-            btRigidBody::btRigidBodyConstructionInfo info(1.0F, nullptr, &bare->boxShape, inertia);
-            bare->bodies.push_back(std::make_unique<btRigidBody>(info));
-            const Vector3f p = BodyPosition(i);
-            btTransform t;
-            t.setIdentity();
-            t.setOrigin(btVector3(p.x, p.y, p.z));
-            bare->bodies.back()->setWorldTransform(t);
-            bare->bodies.back()->setSleepingThresholds(0.15F, 0.14F);
-            bare->bodies.back()->setFriction(friction);
-            world.addRigidBody(bare->bodies.back().get());
-        }
+            bare->AddBox(BodyPosition(i));
         state.ResumeTiming();
         for (int s = 0; s < kStandingSteps; ++s)
-            world.stepSimulation(kDt, 0);
+            bare->world.stepSimulation(kDt, 0);
         state.PauseTiming();
-        benchmark::DoNotOptimize(world.getNumCollisionObjects());
+        benchmark::DoNotOptimize(bare->world.getNumCollisionObjects());
         bare.reset();
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_StepAmongStaticBoxes_BareBullet)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+
+// 2,500 boxes resting side by side in two layers on a ground box, every pair reporting
+// its touches (as a scene whose scripts ask for collision messages), then
+// released one by one; only the releases are timed.
+constexpr int kRestingBodies = 2500;
+constexpr int kRestingColumns = 50;
+constexpr int kSettleSteps = 120;
+
+Vector3f RestingBodyPosition(int i)
+{
+    const int layer = i / (kRestingBodies / 2);
+    const int cell = i % (kRestingBodies / 2);
+    return Vector3f((float)(cell % kRestingColumns) * 1.0F - 27.0F, 0.5F + (float)layer * 1.0F, (float)(cell / kRestingColumns) * 1.0F - 13.0F);
+}
+
+class IgnoredContacts final : public PhysicsKitContactReport
+{
+public:
+    void OnContactNotify(const PhysicsKitContactPair&, uint32_t events) override { benchmark::DoNotOptimize(events); }
+};
+
+void BM_ReleaseRestingBodies_Kit(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto kit = std::make_unique<PhysicsKitTestScene>();
+        IgnoredContacts contacts;
+        kit->scene->SetContactReport(&contacts);
+        kit->scene->SetActorGroupPairFlags(0, 0, kKitNotifyOnStartTouch | kKitNotifyOnEndTouch | kKitNotifyOnTouch);
+        kit->Static(PhysicsKitTestScene::Box(Vector3f(50, 0.5F, 50)), Vector3f(0, -0.5F, 0));
+        std::vector<PhysicsKitActor*> bodies;
+        for (int i = 0; i < kRestingBodies; ++i)
+            bodies.push_back(kit->Dynamic(PhysicsKitTestScene::Box(Vector3f(0.5F, 0.5F, 0.5F)), RestingBodyPosition(i)));
+        kit->Step(kDt, kSettleSteps);
+        state.ResumeTiming();
+        for (PhysicsKitActor* body : bodies)
+            kit->scene->ReleaseActor(*body);
+        state.PauseTiming();
+        benchmark::DoNotOptimize(kit->scene->GetActorCount());
+        kit.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ReleaseRestingBodies_Kit)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
+
+void BM_ReleaseRestingBodies_BareBullet(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto bare = std::make_unique<BareWorld>();
+        bare->AddStatic(&bare->groundShape, Vector3f(0, -0.5F, 0));
+        for (int i = 0; i < kRestingBodies; ++i)
+            bare->AddBox(RestingBodyPosition(i));
+        for (int s = 0; s < kSettleSteps; ++s)
+            bare->world.stepSimulation(kDt, 0);
+        state.ResumeTiming();
+        for (auto& body : bare->bodies)
+            bare->world.removeRigidBody(body.get());
+        state.PauseTiming();
+        bare->bodies.clear();
+        benchmark::DoNotOptimize(bare->world.getNumCollisionObjects());
+        bare.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ReleaseRestingBodies_BareBullet)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 
 struct RayScene
 {
@@ -459,6 +539,8 @@ int main(int argc, char** argv)
         {{"kit step / bare Bullet step", "BM_StepBoxes_Kit/iterations:1/repeats:7", "BM_StepBoxes_BareBullet/iterations:1/repeats:7"},
          {"kit step among 1,000 static boxes / bare Bullet step", "BM_StepAmongStaticBoxes_Kit/iterations:1/repeats:7",
           "BM_StepAmongStaticBoxes_BareBullet/iterations:1/repeats:7"},
+         {"kit release of 2,500 resting bodies / bare Bullet removal", "BM_ReleaseRestingBodies_Kit/iterations:1/repeats:7",
+          "BM_ReleaseRestingBodies_BareBullet/iterations:1/repeats:7"},
          {"kit closest rays / bare Bullet rayTest", "BM_ClosestRays_Kit/repeats:5", "BM_ClosestRays_BareBullet/repeats:5"},
          {"kit controller moves / Bullet kinematic character moves", "BM_ControllerMoves_Kit/repeats:7",
           "BM_ControllerMoves_BulletKinematicCharacter/repeats:7"}});

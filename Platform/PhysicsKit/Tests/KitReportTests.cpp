@@ -128,6 +128,63 @@ TEST(PhysicsKitReports, ReleasingAShapeInsideATriggerReportsNothingAndLeavesNoDa
     EXPECT_TRUE(log.entries.empty());
 }
 
+// Releasing bodies that touch ends their pairs without a report, and only
+// theirs: the bodies left keep touching (no second start), and a body made
+// after the releases, perhaps in a released one's memory, starts its own
+// touch. The loose spheres released first outnumber the touching pairs, so
+// the pairs are also purged between releases, before the step.
+TEST(PhysicsKitReports, ReleasingTouchingBodiesDropsOnlyTheirPairsAndABodyMadeAfterStartsItsOwn)
+{
+    Kit kit;
+    SetReportGroups(*kit.scene);
+    ContactLog log;
+    kit.scene->SetContactReport(&log);
+    // Group 1 reports starts and ends.
+    PhysicsKitActor* ground = kit.Static(Kit::Box(Vector3f(20, 0.5F, 20)), Vector3f(0, -0.5F, 0));
+    ground->SetGroup(1);
+    std::vector<PhysicsKitActor*> boxes;
+    for (int i = 0; i < 5; ++i)
+    {
+        boxes.push_back(kit.Dynamic(Kit::Box(Vector3f(0.5F, 0.5F, 0.5F)), Vector3f(-8.0F + 4.0F * (float)i, 0.5F, 0)));
+        boxes.back()->SetGroup(1);
+    }
+    std::vector<PhysicsKitActor*> loose;
+    for (int i = 0; i < 6; ++i)
+    {
+        loose.push_back(kit.Static(Kit::Sphere(0.1F), Vector3f(100.0F + 10.0F * (float)i, 100.0F, 0)));
+        loose.back()->SetGroup(1);
+    }
+    kit.Step(1.0F / 60.0F, 30);
+    ASSERT_EQ(log.entries.size(), 5U);
+    for (const ContactLog::Entry& e : log.entries)
+        EXPECT_EQ(e.events, (uint32_t)kKitNotifyOnStartTouch);
+
+    log.entries.clear();
+    for (PhysicsKitActor* sphere : loose)
+        kit.scene->ReleaseActor(*sphere);
+    for (int i : {0, 2, 4})
+        kit.scene->ReleaseActor(*boxes[static_cast<size_t>(i)]);
+    PhysicsKitActor* late = kit.Dynamic(Kit::Box(Vector3f(0.5F, 0.5F, 0.5F)), Vector3f(6.0F, 0.5F, 4.0F));
+    late->SetGroup(1);
+    kit.Step(1.0F / 60.0F, 10);
+    ASSERT_EQ(log.entries.size(), 1U);
+    const ContactLog::Entry& start = log.entries[0];
+    EXPECT_EQ(start.events, (uint32_t)kKitNotifyOnStartTouch);
+    EXPECT_TRUE((start.a == late && start.b == ground) || (start.a == ground && start.b == late));
+
+    // The two left still touch: taking them away ends both.
+    log.entries.clear();
+    boxes[1]->SetGlobalPosition(Vector3f(-4, 10, 0));
+    boxes[3]->SetGlobalPosition(Vector3f(4, 10, 0));
+    kit.Step(1.0F / 60.0F);
+    ASSERT_EQ(log.entries.size(), 2U);
+    for (const ContactLog::Entry& e : log.entries)
+    {
+        EXPECT_EQ(e.events, (uint32_t)kKitNotifyOnEndTouch);
+        EXPECT_TRUE(e.a == ground || e.b == ground);
+    }
+}
+
 TEST(PhysicsKitReports, ContactReportsFollowTheActorGroupPairFlags)
 {
     struct Case { uint16_t group; uint32_t starts; bool touches; };
