@@ -97,33 +97,28 @@ bool LowerAsciiScriptString(ScriptingStringPtr string, char* out, size_t capacit
         return true;
     const auto* units = reinterpret_cast<const UTF16*>(Durnex::StringChars(string));
     const size_t count = static_cast<size_t>(length);
-    // One pass lowers and tells whether all is ASCII without a NUL, as
-    // nearly every path is; otherwise the text before the NUL counts.
-    UTF16 combined = 0;
-    UTF16 zeros = 0;
-    const size_t written = count < capacity ? count : capacity;
-    for (size_t i = 0; i < written; ++i)
+    // Lowered up to the first unit that is not ASCII or is a NUL: nearly
+    // every path is ASCII throughout, and a loop that may stop early is
+    // quicker for paths of usual length than a vectorised one with its
+    // set-up and tails.
+    const size_t limit = count < capacity ? count : capacity;
+    size_t end = 0;
+    for (; end < limit; ++end)
     {
-        const UTF16 unit = units[i];
-        combined |= unit;
-        zeros |= static_cast<UTF16>(unit == 0);
+        const UTF16 unit = units[end];
+        if (unit == 0 || unit >= 0x80)
+            break;
         const UTF16 upper = static_cast<UTF16>(static_cast<UTF16>(unit - 'A') < 26);
-        out[i] = static_cast<char>(unit + upper * ('a' - 'A'));
+        out[end] = static_cast<char>(unit + upper * ('a' - 'A'));
     }
-    if (zeros == 0 && combined < 0x80 && written == count)
+    // The text ends at its first NUL. A unit past ASCII before it, or more
+    // text than fits, is the caller's other way.
+    if (end == count || units[end] == 0)
     {
-        outLength = count;
+        outLength = end;
         return true;
     }
-    size_t end = 0;
-    while (end < count && units[end] != 0)
-    {
-        if (units[end] >= 0x80 || end == capacity)
-            return false;
-        ++end;
-    }
-    outLength = end;
-    return true;
+    return false;
 }
 
 ScopedScriptStringUtf8::ScopedScriptStringUtf8(ScriptingStringPtr string)

@@ -164,10 +164,13 @@ TEST_F(ResourceScriptCall, PathsEndAtTheirFirstNulAndOnlyAsciiLettersAreLowered)
 {
     ASSERT_NE(m_Call, nullptr);
     const std::string longPath = "fonts/" + std::string(300, 'a');
+    // As long as the call lowers on its stack (256), its NUL just past.
+    const std::string fullPath = "fonts/" + std::string(250, 'a');
     ResourceManagerStream stream;
     stream.container = {{"fonts/arial", ById(RowInstanceId(kFontRow))},
                         {"fonts/\xC3\x84rial", ById(RowInstanceId(kFontRow))},
-                        {longPath, ById(RowInstanceId(kFontRow))}};
+                        {longPath, ById(RowInstanceId(kFontRow))},
+                        {fullPath, ById(RowInstanceId(kFontRow))}};
     Fill(stream);
     const struct
     {
@@ -182,6 +185,9 @@ TEST_F(ResourceScriptCall, PathsEndAtTheirFirstNulAndOnlyAsciiLettersAreLowered)
         {"fonts/\xC3\xA4rial", false},
         {"FONTS/" + std::string(300, 'A'), true},
         {std::string("FONTS/\xC3\x84RIAL\0x", 14), true},
+        {"FONTS/" + std::string(250, 'A') + std::string("\0x", 2), true},
+        {"FONTS/" + std::string(250, 'A'), true},
+        {"FONTS/" + std::string(249, 'A') + "\xC3\x84", false},
     };
     ScriptingObjectPtr font = EngineType("Font");
     for (const auto& load : loads)
