@@ -128,6 +128,16 @@ MemoryManager::MemoryManager()
     , m_Registered()
     , m_LabelTable()
 {
+#if defined(M_MXFAST)
+    // Small blocks freed go straight back to the C heap's bins rather than
+    // to its fast lists, which only the next large request merges. Objects
+    // read on the loading thread are freed on the main thread, so that
+    // merge ran on the loading thread at the next level's first large
+    // block, over every block of the scene before, each a cache line last
+    // written on the other processor: a sixth of a level load on two cores
+    // far apart. The per-thread caches in front of the bins stay.
+    mallopt(M_MXFAST, 0);
+#endif
     m_Fallback = StaticPlacementNew<FallbackAllocator>(kFallbackPoolSize, size_t(0), true, "ALLOC_FALLBACK");
     PointAllLabelsAt(m_Fallback);
 }
