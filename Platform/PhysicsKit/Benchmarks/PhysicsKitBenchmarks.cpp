@@ -419,14 +419,6 @@ Vector3f ControllerMove(int i)
     return Vector3f(0.1F * std::cos(heading), -0.05F, 0.1F * std::sin(heading));
 }
 
-struct MallocControllerAllocator final : public PhysicsKitUserAllocator
-{
-    void* Malloc(size_t size) override { return std::malloc(size); }
-    void* MallocDebug(size_t size, const char*, int) override { return std::malloc(size); }
-    void* Realloc(void* memory, size_t size) override { return std::realloc(memory, size); }
-    void Free(void* memory) override { std::free(memory); }
-};
-
 void BM_ControllerMoves_Kit(benchmark::State& state)
 {
     const std::vector<ControllerBox> boxes = ControllerBoxes();
@@ -437,7 +429,7 @@ void BM_ControllerMoves_Kit(benchmark::State& state)
         kit.Static(PhysicsKitTestScene::Box(Vector3f(50, 0.5F, 50)), Vector3f(0, -0.5F, 0));
         for (const ControllerBox& b : boxes)
             kit.Static(PhysicsKitTestScene::Box(b.halfExtents), b.centre);
-        MallocControllerAllocator allocator;
+        MallocKitAllocator allocator;
         PhysicsKitControllerManager* manager = CreatePhysicsKitControllerManager(allocator);
         PhysicsKitCapsuleControllerDesc desc;
         desc.radius = 0.3F;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,6 +41,15 @@ public:
         return 0;
     }
     void Print(const char* message) override { printed.push_back(message); }
+};
+
+// The controller library's blocks, straight from the C heap.
+struct MallocKitAllocator final : public PhysicsKitUserAllocator
+{
+    void* Malloc(size_t size) override { return std::malloc(size); }
+    void* MallocDebug(size_t size, const char*, int) override { return std::malloc(size); }
+    void* Realloc(void* memory, size_t size) override { return std::realloc(memory, size); }
+    void Free(void* memory) override { std::free(memory); }
 };
 
 // An SDK with one scene and helpers that build the common actors.

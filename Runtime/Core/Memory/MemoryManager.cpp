@@ -134,8 +134,9 @@ MemoryManager::MemoryManager()
     // read on the loading thread are freed on the main thread, so that
     // merge ran on the loading thread at the next level's first large
     // block, over every block of the scene before, each a cache line last
-    // written on the other processor: a sixth of a level load on two cores
-    // far apart. The per-thread caches in front of the bins stay.
+    // written on the other processor: about a tenth of the loading thread's
+    // time in a level load on two cores far apart. The per-thread caches in
+    // front of the bins stay.
     mallopt(M_MXFAST, 0);
 #endif
     m_Fallback = StaticPlacementNew<FallbackAllocator>(kFallbackPoolSize, size_t(0), true, "ALLOC_FALLBACK");

@@ -493,16 +493,6 @@ void Step(Program& program, World& world, PhysicsKitScene& scene, Reports& repor
 }
 } // namespace
 
-// The controller library's blocks, from the C heap.
-class HeapAllocator final : public PhysicsKitUserAllocator
-{
-public:
-    void* Malloc(size_t size) override { return std::malloc(size); }
-    void* MallocDebug(size_t size, const char*, int) override { return std::malloc(size); }
-    void* Realloc(void* memory, size_t size) override { return std::realloc(memory, size); }
-    void Free(void* memory) override { std::free(memory); }
-};
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     CountingSink sink;
@@ -510,7 +500,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (sdk == nullptr)
         return 0;
     InitPhysicsKitCooking(&sink);
-    HeapAllocator allocator;
+    MallocKitAllocator allocator;
     PhysicsKitControllerManager* manager = CreatePhysicsKitControllerManager(allocator);
     PhysicsKitSceneDesc sceneDesc;
     PhysicsKitScene* scene = sdk->CreateScene(sceneDesc);

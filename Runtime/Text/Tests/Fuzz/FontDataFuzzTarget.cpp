@@ -12,16 +12,12 @@
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Messages.h"
-#include "Runtime/BaseObject/TestSupport/FuzzObjectModel.h"
 #include "Runtime/Core/Files.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities.h"
-#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/NullGfxDevice.h"
-#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/Tests/Fuzz/FontFuzzEngine.h"
 #include "Runtime/Text/FontFaces.h"
 #include "Runtime/Text/TestSupport/FakeSystemFontTables.h"
 
@@ -42,12 +38,7 @@ void RemoveFolder()
 
 bool StartEngine()
 {
-    FuzzSupport::StartObjectModel({&Texture::RegisterClassCallbacks,
-                                   &Texture2D::RegisterClassCallbacks,
-                                   &Font::RegisterClassCallbacks});
-    static NullGfxDevice device;
-    SetActiveGfxDevice(&device);
-    GetGraphicsCaps().maxTextureSize = 1024;
+    FontFuzz::StartEngine();
     std::string pattern = "/tmp/orvel-font-fuzz-XXXXXX";
     if (mkdtemp(pattern.data()) != nullptr)
         s_Folder = pattern;

@@ -12,13 +12,9 @@
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/Objects.h"
-#include "Runtime/BaseObject/TestSupport/FuzzObjectModel.h"
-#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/NullGfxDevice.h"
-#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/Tests/Fuzz/FontFuzzEngine.h"
 #include "Runtime/Text/TestSupport/BitmapTestFont.h"
 #include "Runtime/Text/TextGenerator.h"
 #include "Runtime/Text/TextLayoutBuilder.h"
@@ -62,12 +58,7 @@ Font* NewDynamicFont()
 
 bool StartEngine()
 {
-    FuzzSupport::StartObjectModel({&Texture::RegisterClassCallbacks,
-                                   &Texture2D::RegisterClassCallbacks,
-                                   &Font::RegisterClassCallbacks});
-    static NullGfxDevice device;
-    SetActiveGfxDevice(&device);
-    GetGraphicsCaps().maxTextureSize = 1024;
+    FontFuzz::StartEngine();
     Font* bitmap = NewObject<Font>();
     bitmap->ResetToDefaults();
     s_BitmapFont = &texttest::FillBitmapTestFont(*bitmap);
