@@ -51,6 +51,23 @@ using namespace Durnex;
 namespace E = OrvelEngine;
 
 using GameScriptClasses::kCallback;
+// A reference a script finds at run time (on its own object at start-up, or
+// through the level session): not stored with the scene.
+constexpr MemberOptions kFoundAtRunTime{.flags = kFieldPrivate};
+
+// The hero's controller and animation driver refer to each other, and the
+// hit points and the attack, registered before them, refer to them. A field
+// takes its class when it is added, so both classes are begun (their C++
+// types bound to them) before any of those fields is added; they get their
+// members and are built in their own place below.
+struct HeroClasses
+{
+    explicit HeroClasses(Image* image) : controller(image, "", "PlayerController"), animationDriver(image, "", "PlayerAnimationDriver")
+    {
+    }
+    ClassBuilder<PlayerController> controller;
+    ClassBuilder<PlayerAnimationDriver> animationDriver;
+};
 
 void RegisterLevelSession(Image* image)
 {
@@ -653,7 +670,7 @@ void RegisterDamage(Image* image)
         .Field("hitEffect", &HitPoints::hitEffect)
         .Field("deathEffect", &HitPoints::deathEffect)
         .Field("flashMaterial", &HitPoints::flashMaterial)
-        .Field("playerController", &HitPoints::playerController)
+        .Field("playerController", &HitPoints::playerController, kFoundAtRunTime)
         .Field("guardDown", &HitPoints::guardDown)
         .Field("dropSpawner", &HitPoints::dropSpawner)
         .Field("healthBar", &HitPoints::healthBar)
@@ -730,7 +747,7 @@ void RegisterAttacks(Image* image)
         .Field("projectilePrefab", &PlayerAttack::projectilePrefab)
         .Field("mover", &PlayerAttack::mover)
         .Field("upgrades", &PlayerAttack::upgrades)
-        .Field("animationDriver", &PlayerAttack::animationDriver)
+        .Field("animationDriver", &PlayerAttack::animationDriver, kFoundAtRunTime)
         .Field("holdRoutine", &PlayerAttack::holdRoutine)
         .Field("hitMask", &PlayerAttack::hitMask)
         .Field("newHits", &PlayerAttack::newHits)
@@ -764,7 +781,7 @@ void RegisterAttacks(Image* image)
         .Build();
 }
 
-void RegisterPlayerControl(Image* image)
+void RegisterPlayerControl(Image* image, HeroClasses& hero)
 {
     ClassBuilder<MoveSettings>(image, "", "MoveSettings")
         .Serializable()
@@ -774,8 +791,7 @@ void RegisterPlayerControl(Image* image)
         .Field("speedPenalty", &MoveSettings::speedPenalty)
         .Method<&MoveSettings::EffectiveSpeed>("EffectiveSpeed")
         .Build();
-    ClassBuilder<PlayerController>(image, "", "PlayerController")
-        .Parent<E::DurnexBehaviour>()
+    hero.controller.Parent<E::DurnexBehaviour>()
         .Field("moveSettings", &PlayerController::moveSettings)
         .Field("footstepClip", &PlayerController::footstepClip)
         .Field("strikeClips", &PlayerController::strikeClips)
@@ -790,7 +806,7 @@ void RegisterPlayerControl(Image* image)
         .Field("mover", &PlayerController::mover)
         .Field("attack", &PlayerController::attack)
         .Field("graphics", &PlayerController::graphics)
-        .Field("animationDriver", &PlayerController::animationDriver)
+        .Field("animationDriver", &PlayerController::animationDriver, kFoundAtRunTime)
         .Field("attackGate", &PlayerController::attackGate)
         .Field("horizontalInput", &PlayerController::horizontalInput)
         .Field("controlEnabled", &PlayerController::controlEnabled)
@@ -831,8 +847,7 @@ void RegisterPlayerControl(Image* image)
         .Method<&SurfaceTrigger::ApplySticky>("ApplySticky")
         .Method<&SurfaceTrigger::ApplySlippery>("ApplySlippery")
         .Build();
-    ClassBuilder<PlayerAnimationDriver>(image, "", "PlayerAnimationDriver")
-        .Parent<E::DurnexBehaviour>()
+    hero.animationDriver.Parent<E::DurnexBehaviour>()
         .Field("animator", &PlayerAnimationDriver::animator)
         .Field("mover", &PlayerAnimationDriver::mover)
         .Field("controller", &PlayerAnimationDriver::controller)
@@ -956,9 +971,10 @@ void RegisterGameScriptImage(Durnex::Image* image)
     RegisterHeroBody(image);
     RegisterMenuScriptClasses(image);
     RegisterBodies(image);
+    HeroClasses hero(image);
     RegisterDamage(image);
     RegisterAttacks(image);
-    RegisterPlayerControl(image);
+    RegisterPlayerControl(image, hero);
     RegisterPickups(image);
     RegisterProjectiles(image);
     RegisterShotScriptClasses(image);

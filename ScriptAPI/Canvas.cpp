@@ -169,6 +169,9 @@ void RegisterCanvasClasses(Durnex::Image* image)
         .Method<&CanvasGroup::get_ignoreParentGroups>("get_ignoreParentGroups")
         .Method<&CanvasGroup::AcceptsHitAt>("AcceptsHitAt", {.flags = kMethodPublic | kMethodVirtual})
         .Build();
+    // The renderer's vertex members take lists and arrays of the vertex
+    // type, whose classes are made from its class.
+    RegisterUIVertexClass(image);
     ClassBuilder<CanvasRenderer>(image, "OrvelEngine", "CanvasRenderer")
         .Parent<Component>()
         .Method<&CanvasRenderer::SetColor>("SetColor")

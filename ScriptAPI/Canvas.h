@@ -90,7 +90,7 @@ public:
     int32_t get_absoluteDepth();
 };
 
-// Canvas, CanvasGroup and CanvasRenderer, then RectTransformUtility (after the
-// camera and material classes).
+// Canvas, CanvasGroup, UIVertex and CanvasRenderer, then RectTransformUtility
+// (after the camera and material classes).
 void RegisterCanvasClasses(Durnex::Image* image);
 } // namespace OrvelEngine

@@ -65,8 +65,10 @@
 #include "ScriptAPI/AssetBundle.h"
 #include "ScriptAPI/AssetBundleRequest.h"
 #include "ScriptAPI/AssetBundleCreateRequest.h"
+#include "ScriptAPI/CacheIndex.h"
 #include "ScriptAPI/ObjectStack.h"
 #include "ScriptAPI/ScriptAttributes.h"
+#include "ScriptAPI/ScriptFieldAttributes.h"
 #include "ScriptAPI/ScriptEvent.h"
 #include "ScriptAPI/RectTransform.h"
 #include "ScriptAPI/Transform.h"
@@ -83,6 +85,7 @@
 #include "ScriptAPI/Material.h"
 #include "ScriptAPI/Sprite.h"
 #include "ScriptAPI/Font.h"
+#include "ScriptAPI/CharacterInfo.h"
 #include "ScriptAPI/TextGenerator.h"
 #include "ScriptAPI/GUI.h"
 #include "ScriptAPI/GUILayer.h"
@@ -178,6 +181,7 @@ void RegisterEngineObjectClasses(Durnex::Image* image)
     RegisterAttributeHelperEngineClass(image);
     RegisterSetupCoroutineClass(image);
     RegisterScriptAttributeClasses(image);
+    RegisterScriptFieldAttributeClasses(image);
     RegisterObjectStackClass(image);
     RegisterAsyncOperationClass(image);
     RegisterScriptEventClasses(image);
@@ -218,6 +222,7 @@ void RegisterEngineServiceClasses(Durnex::Image* image)
     RegisterAssetBundleClass(image);
     RegisterAssetBundleRequestClass(image);
     RegisterAssetBundleCreateRequestClass(image);
+    RegisterCacheIndexClass(image);
     RegisterNetworkClasses(image);
 }
 
@@ -263,6 +268,7 @@ void RegisterEngineMouseEventClasses(Durnex::Image* image)
 void RegisterEngineTextClasses(Durnex::Image* image)
 {
     OrvelEngine::RegisterFontClass(image);
+    OrvelEngine::RegisterCharacterInfoClass(image);
     OrvelEngine::RegisterTextGeneratorClasses(image);
     OrvelEngine::RegisterTrackedHandleClass(image);
 }

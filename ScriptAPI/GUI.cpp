@@ -981,6 +981,9 @@ void RegisterGUIClasses(Durnex::Image* image)
         .Field("lower", &ScrollbarParts::lower, hidden)
         .Field("upper", &ScrollbarParts::upper, hidden)
         .Build();
+    // The text field's state object is a parameter of the GUI's touch-event
+    // handling.
+    RegisterTextEditStateClass(image);
     ClassBuilder<StaticClass>(image, "OrvelEngine", "GUI")
         .StaticField("stepSize", &GUI::stepSize, hidden)
         .StaticField("repeatScrollerId", &GUI::repeatScrollerId, hidden)
@@ -1029,7 +1032,6 @@ void RegisterGUIClasses(Durnex::Image* image)
         .Method<&GUI::OpenScrollView>("OpenScrollView", internal)
         .Method<&GUI::CloseScrollView>("CloseScrollView", internal)
         .Build();
-    RegisterTextEditStateClass(image);
     RegisterSliderClasses(image);
     RegisterScrollViewRecordClass(image);
 }

@@ -59,10 +59,15 @@ void RegisterPhysicsScriptClasses(Durnex::Image* image)
     ClassBuilder<Rigidbody>(image, "OrvelEngine", "Rigidbody").Parent<Component>().Build();
     ClassBuilder<PhysicMaterial>(image, "OrvelEngine", "PhysicMaterial").Parent<Object>().Build();
     ClassBuilder<TerrainData>(image, "OrvelEngine", "TerrainData").Parent<Object>().Method<&TerrainData::HasUser>("HasUser").Build();
+    // Collider's ray cast fills a hit record, and the record names the
+    // collider: both classes are begun before either is described.
     ClassBuilder<Collider> collider(image, "OrvelEngine", "Collider");
+    ClassBuilder<RaycastHit> raycastHit(image, "OrvelEngine", "RaycastHit");
     collider.Parent<Component>();
     DescribeColliderClass(collider);
+    DescribeRaycastHitClass(raycastHit);
     collider.Build();
+    raycastHit.Build();
     ClassBuilder<BoxCollider> box(image, "OrvelEngine", "BoxCollider");
     box.Parent<Collider>();
     DescribeBoxColliderClass(box);
@@ -83,7 +88,6 @@ void RegisterPhysicsScriptClasses(Durnex::Image* image)
     terrain.Parent<Collider>();
     DescribeTerrainColliderClass(terrain);
     terrain.Build();
-    RegisterRaycastHitClass(image);
     RegisterContactPointClass(image);
     RegisterCollisionClass(image);
     RegisterControllerColliderHitClasses(image);

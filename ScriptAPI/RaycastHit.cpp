@@ -44,13 +44,12 @@ Ref<Transform> RaycastHit::get_hitTransform() const
     return nullptr;
 }
 
-void RegisterRaycastHitClass(Durnex::Image* image)
+void DescribeRaycastHitClass(Durnex::ClassBuilder<RaycastHit>& builder)
 {
     using namespace Durnex;
     // The collider is a declared reference field, so the collector finds it
     // in records held by arrays, fields and boxes.
-    ClassBuilder<RaycastHit>(image, "OrvelEngine", "RaycastHit")
-        .Field("m_Point", &RaycastHit::m_Point, {.flags = kFieldPrivate})
+    builder.Field("m_Point", &RaycastHit::m_Point, {.flags = kFieldPrivate})
         .Field("m_Normal", &RaycastHit::m_Normal, {.flags = kFieldPrivate})
         .Field("m_FaceID", &RaycastHit::m_FaceID, {.flags = kFieldPrivate})
         .Field("m_Distance", &RaycastHit::m_Distance, {.flags = kFieldPrivate})
@@ -64,7 +63,6 @@ void RegisterRaycastHitClass(Durnex::Image* image)
         .Method<&RaycastHit::get_hitTextureCoord>("get_hitTextureCoord")
         .Method<&RaycastHit::get_hitRigidbody>("get_hitRigidbody")
         .Method<&RaycastHit::get_hitTransform>("get_hitTransform")
-        .Method<&RaycastHit::CalculateRaycastTexCoord>("CalculateRaycastTexCoord")
-        .Build();
+        .Method<&RaycastHit::CalculateRaycastTexCoord>("CalculateRaycastTexCoord");
 }
 } // namespace OrvelEngine

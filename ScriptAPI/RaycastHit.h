@@ -50,6 +50,9 @@ static_assert(offsetof(RaycastHit, m_Normal) == 12 && offsetof(RaycastHit, m_Fac
 static_assert(offsetof(RaycastHit, m_Distance) == 28 && offsetof(RaycastHit, m_UV) == 32);
 static_assert(offsetof(RaycastHit, m_Collider) == 40);
 
-// After Collider and Transform are built.
-void RegisterRaycastHitClass(Durnex::Image* image);
+// The members of the hit record's class. Collider's ray cast takes the
+// record and the record names its collider: the two classes are begun
+// before either is described (RegisterPhysicsScriptClasses), after
+// Transform and Rigidbody are built.
+void DescribeRaycastHitClass(Durnex::ClassBuilder<RaycastHit>& builder);
 } // namespace OrvelEngine

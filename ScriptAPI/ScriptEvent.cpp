@@ -393,8 +393,14 @@ void RegisterScriptEventClasses(Durnex::Image* image)
         .Method<&ListenerArgument::get_stringArgument>("get_stringArgument")
         .Method<&ListenerArgument::get_boolArgument>("get_boolArgument")
         .Build();
-    ClassBuilder<SerializedListener>(image, "OrvelEngine", "SerializedListener")
-        .Serializable()
+    // The listener classes and the event base refer to one another (a
+    // listener builds its call for an event, the event holds its listener
+    // group): all three are begun before any member is described, and each
+    // is built in this order.
+    ClassBuilder<SerializedListener> listener(image, "OrvelEngine", "SerializedListener");
+    ClassBuilder<SerializedListenerGroup> listenerGroup(image, "OrvelEngine", "SerializedListenerGroup");
+    ClassBuilder<ScriptEventBase> eventBase(image, "OrvelEngine", "ScriptEventBase");
+    listener.Serializable()
         .Field("m_Target", &SerializedListener::m_Target, {.flags = kPrivate, .attributes = {Attr(serializeField), former("instance")}})
         .Field("m_MethodName", &SerializedListener::m_MethodName, {.flags = kPrivate, .attributes = {Attr(serializeField), former("methodName")}})
         .Field("m_Mode", &SerializedListener::m_Mode, {.flags = kPrivate, .attributes = {Attr(serializeField), former("mode")}})
@@ -407,16 +413,12 @@ void RegisterScriptEventClasses(Durnex::Image* image)
         .Method<&SerializedListener::get_mode>("get_mode")
         .Method<&SerializedListener::get_arguments>("get_arguments")
         .Method<&SerializedListener::IsUsable>("IsUsable")
-        .Method<&SerializedListener::BuildCall>("BuildCall")
-        .Build();
-    ClassBuilder<SerializedListenerGroup>(image, "OrvelEngine", "SerializedListenerGroup")
-        .Serializable()
+        .Method<&SerializedListener::BuildCall>("BuildCall");
+    listenerGroup.Serializable()
         .Field("m_Calls", &SerializedListenerGroup::m_Calls, {.flags = kPrivate, .attributes = {Attr(serializeField), former("m_Listeners")}})
         .Constructor<&SerializedListenerGroup::ctor>()
-        .Method<&SerializedListenerGroup::BuildRuntimeCalls>("BuildRuntimeCalls")
-        .Build();
-    ClassBuilder<ScriptEventBase>(image, "OrvelEngine", "ScriptEventBase")
-        .Abstract()
+        .Method<&SerializedListenerGroup::BuildRuntimeCalls>("BuildRuntimeCalls");
+    eventBase.Abstract()
         .Serializable()
         .Implements(receiver)
         .Field("m_Calls", &ScriptEventBase::m_Calls, {.flags = static_cast<uint16_t>(kPrivate | kFieldNotSerialized)})
@@ -430,8 +432,10 @@ void RegisterScriptEventClasses(Durnex::Image* image)
         .Method<&ScriptEventBase::RebuildListenersIfDirty>("RebuildListenersIfDirty", {.flags = kMethodPrivate})
         .Method<&ScriptEventBase::AddRuntimeListener>("AddRuntimeListener", {.flags = kMethodFamily})
         .Method<&ScriptEventBase::InvokeWithArguments>("Invoke", {.flags = kMethodFamily})
-        .Method<&ScriptEventBase::ToString>("ToString", {.flags = kMethodPublic | kMethodVirtual})
-        .Build();
+        .Method<&ScriptEventBase::ToString>("ToString", {.flags = kMethodPublic | kMethodVirtual});
+    listener.Build();
+    listenerGroup.Build();
+    eventBase.Build();
     ClassBuilder<ScriptEvent>(image, "OrvelEngine", "ScriptEvent")
         .Parent<ScriptEventBase>()
         .Serializable()

@@ -213,6 +213,20 @@ void RegisterSocialRecordClasses(Durnex::Image* image)
     constexpr const char* kRecords = "OrvelEngine.SocialPlatforms";
     constexpr const char* kTransfer = "OrvelEngine.SocialPlatforms.GameCenter";
     using Text = Ref<System::String>;
+    // The interfaces name records (a leaderboard's range and its local
+    // user's score) and the records implement the interfaces: every record
+    // class is begun before the interfaces are built, and each is described
+    // and built after them.
+    ClassBuilder<SocialUserState> userState(image, kRecords, "SocialUserState");
+    ClassBuilder<SocialUserScope> userScope(image, kRecords, "SocialUserScope");
+    ClassBuilder<SocialTimeScope> timeScope(image, kRecords, "SocialTimeScope");
+    ClassBuilder<SocialRange> range(image, kRecords, "SocialRange");
+    ClassBuilder<SocialUserProfile> profile(image, kRecords, "SocialUserProfile");
+    ClassBuilder<SocialLocalUser> localUser(image, kRecords, "SocialLocalUser");
+    ClassBuilder<SocialAchievement> achievement(image, kRecords, "SocialAchievement");
+    ClassBuilder<SocialAchievementDescription> achievementDescription(image, kRecords, "SocialAchievementDescription");
+    ClassBuilder<SocialScore> score(image, kRecords, "SocialScore");
+    ClassBuilder<SocialLeaderboard> leaderboard(image, kRecords, "SocialLeaderboard");
     // The read interfaces through which scripts see the records.
     Class* profileInterface = InterfaceBuilder(image, kRecords, "ISocialUserProfile")
                                   .Method<Text()>("get_userName")
@@ -269,31 +283,26 @@ void RegisterSocialRecordClasses(Durnex::Image* image)
                                       .Method<uint32_t()>("get_maxRange")
                                       .Method<Text()>("get_title")
                                       .Build();
-    ClassBuilder<SocialUserState>(image, kRecords, "SocialUserState")
-        .Value("Online", SocialUserState::Online)
+    userState.Value("Online", SocialUserState::Online)
         .Value("OnlineAndAway", SocialUserState::OnlineAndAway)
         .Value("OnlineAndBusy", SocialUserState::OnlineAndBusy)
         .Value("Offline", SocialUserState::Offline)
         .Value("Playing", SocialUserState::Playing)
         .Build();
-    ClassBuilder<SocialUserScope>(image, kRecords, "SocialUserScope")
-        .Value("Global", SocialUserScope::Global)
+    userScope.Value("Global", SocialUserScope::Global)
         .Value("FriendsOnly", SocialUserScope::FriendsOnly)
         .Build();
-    ClassBuilder<SocialTimeScope>(image, kRecords, "SocialTimeScope")
-        .Value("Today", SocialTimeScope::Today)
+    timeScope.Value("Today", SocialTimeScope::Today)
         .Value("Week", SocialTimeScope::Week)
         .Value("AllTime", SocialTimeScope::AllTime)
         .Build();
-    ClassBuilder<SocialRange>(image, kRecords, "SocialRange")
-        .Field("from", &SocialRange::from)
+    range.Field("from", &SocialRange::from)
         .Field("count", &SocialRange::count)
         .Constructor<&SocialRange::ctor>()
         .Build();
     using ProfileDefault = void (SocialUserProfile::*)();
     using ProfileFull = void (SocialUserProfile::*)(Ref<System::String>, Ref<System::String>, bool, int32_t, Ref<Texture2D>);
-    ClassBuilder<SocialUserProfile>(image, kRecords, "SocialUserProfile")
-        .Implements(profileInterface)
+    profile.Implements(profileInterface)
         .Field("m_UserName", &SocialUserProfile::m_UserName, {.flags = kFieldPrivate})
         .Field("m_ID", &SocialUserProfile::m_ID, {.flags = kFieldPrivate})
         .Field("m_IsFriend", &SocialUserProfile::m_IsFriend, {.flags = kFieldPrivate})
@@ -311,8 +320,7 @@ void RegisterSocialRecordClasses(Durnex::Image* image)
         .Method<&SocialUserProfile::SetImage>("SetImage")
         .Method<&SocialUserProfile::ToString>("ToString")
         .Build();
-    ClassBuilder<SocialLocalUser>(image, kRecords, "SocialLocalUser")
-        .Parent<SocialUserProfile>()
+    localUser.Parent<SocialUserProfile>()
         .Implements(localUserInterface)
         .Field("m_Friends", &SocialLocalUser::m_Friends, {.flags = kFieldPrivate})
         .Field("m_Authenticated", &SocialLocalUser::m_Authenticated, {.flags = kFieldPrivate})
@@ -328,8 +336,7 @@ void RegisterSocialRecordClasses(Durnex::Image* image)
     using AchievementDefault = void (SocialAchievement::*)();
     using AchievementShort = void (SocialAchievement::*)(Ref<System::String>, double);
     using AchievementFull = void (SocialAchievement::*)(Ref<System::String>, double, bool, bool, System::DateTime);
-    ClassBuilder<SocialAchievement>(image, kRecords, "SocialAchievement")
-        .Implements(achievementInterface)
+    achievement.Implements(achievementInterface)
         .Field("m_Completed", &SocialAchievement::m_Completed, {.flags = kFieldPrivate})
         .Field("m_Hidden", &SocialAchievement::m_Hidden, {.flags = kFieldPrivate})
         .Field("m_LastReportedDate", &SocialAchievement::m_LastReportedDate, {.flags = kFieldPrivate})
@@ -347,8 +354,7 @@ void RegisterSocialRecordClasses(Durnex::Image* image)
         .Method<&SocialAchievement::get_lastReportedDate>("get_lastReportedDate")
         .Method<&SocialAchievement::ToString>("ToString")
         .Build();
-    ClassBuilder<SocialAchievementDescription>(image, kRecords, "SocialAchievementDescription")
-        .Implements(descriptionInterface)
+    achievementDescription.Implements(descriptionInterface)
         .Field("m_Title", &SocialAchievementDescription::m_Title, {.flags = kFieldPrivate})
         .Field("m_Image", &SocialAchievementDescription::m_Image, {.flags = kFieldPrivate})
         .Field("m_AchievedDescription", &SocialAchievementDescription::m_AchievedDescription, {.flags = kFieldPrivate})
@@ -371,8 +377,7 @@ void RegisterSocialRecordClasses(Durnex::Image* image)
     using ScoreShort = void (SocialScore::*)(Ref<System::String>, int64_t);
     using ScoreFull = void (SocialScore::*)(Ref<System::String>, int64_t, Ref<System::String>, System::DateTime, Ref<System::String>,
                                             int32_t);
-    ClassBuilder<SocialScore>(image, kRecords, "SocialScore")
-        .Implements(scoreInterface)
+    score.Implements(scoreInterface)
         .Field("m_Date", &SocialScore::m_Date, {.flags = kFieldPrivate})
         .Field("m_FormattedValue", &SocialScore::m_FormattedValue, {.flags = kFieldPrivate})
         .Field("m_UserID", &SocialScore::m_UserID, {.flags = kFieldPrivate})
@@ -391,8 +396,7 @@ void RegisterSocialRecordClasses(Durnex::Image* image)
         .Method<&SocialScore::get_rank>("get_rank")
         .Method<&SocialScore::ToString>("ToString")
         .Build();
-    ClassBuilder<SocialLeaderboard>(image, kRecords, "SocialLeaderboard")
-        .Implements(leaderboardInterface)
+    leaderboard.Implements(leaderboardInterface)
         .Field("m_Loading", &SocialLeaderboard::m_Loading, {.flags = kFieldPrivate})
         .Field("m_LocalUserScore", &SocialLeaderboard::m_LocalUserScore, {.flags = kFieldPrivate})
         .Field("m_MaxRange", &SocialLeaderboard::m_MaxRange, {.flags = kFieldPrivate})

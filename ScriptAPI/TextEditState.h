@@ -57,5 +57,7 @@ private:
     int32_t TextLength();
 };
 
+// After GUIContent, GUIStyle and TouchScreenKeyboard, before GUI (its text
+// field's touch events take the state).
 void RegisterTextEditStateClass(Durnex::Image* image);
 } // namespace OrvelEngine

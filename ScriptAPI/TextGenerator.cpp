@@ -263,7 +263,7 @@ int32_t TextGenerator::get_characterCount() { return TextGeneratorCalls::s_Chara
 int32_t TextGenerator::get_lineCount() { return TextGeneratorCalls::s_LineCount(this); }
 int32_t TextGenerator::get_fontSizeUsedForBestFit() { return TextGeneratorCalls::s_BestFitSize(this); }
 
-void RegisterTextGeneratorClasses(Durnex::Image* image)
+void RegisterUIVertexClass(Durnex::Image* image)
 {
     using namespace Durnex;
     ClassBuilder<UIVertex>(image, "OrvelEngine", "UIVertex")
@@ -279,6 +279,11 @@ void RegisterTextGeneratorClasses(Durnex::Image* image)
         .StaticConstructor<&UIVertex::cctor>()
         .Method<&UIVertex::get_simpleVert>("get_simpleVert")
         .Build();
+}
+
+void RegisterTextGeneratorClasses(Durnex::Image* image)
+{
+    using namespace Durnex;
     ClassBuilder<UICharInfo>(image, "OrvelEngine", "UICharInfo")
         .Field("cursorPos", &UICharInfo::cursorPos)
         .Field("charWidth", &UICharInfo::charWidth)

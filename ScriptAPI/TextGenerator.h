@@ -144,7 +144,10 @@ public:
                            int32_t anchor, Vector2 extents, Vector2 pivot, bool keepLayingOut);
 };
 
-// UIVertex, UICharInfo, UILineInfo, TextSettingsRecord and TextGenerator
-// (after Font).
+// UIVertex alone (after the math classes): the canvas renderer takes lists
+// and arrays of vertices, so RegisterCanvasClasses registers it first.
+void RegisterUIVertexClass(Durnex::Image* image);
+// UICharInfo, UILineInfo, TextSettingsRecord and TextGenerator (after Font
+// and UIVertex).
 void RegisterTextGeneratorClasses(Durnex::Image* image);
 } // namespace OrvelEngine

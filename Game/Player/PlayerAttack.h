@@ -30,7 +30,7 @@ public:
     Durnex::Ref<OrvelEngine::GameObject> projectilePrefab;
     Durnex::Ref<RaycastMover2D> mover;
     Durnex::Ref<WeaponUpgrades> upgrades;
-    Durnex::Ref<PlayerAnimationDriver> animationDriver;
+    Durnex::Ref<PlayerAnimationDriver> animationDriver; // found at start-up; not stored with scenes
     Durnex::Ref<OrvelEngine::Coroutine> holdRoutine;
     OrvelEngine::LayerMask hitMask{0};
     Durnex::Ref<Objects> newHits;

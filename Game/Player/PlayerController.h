@@ -37,7 +37,7 @@ public:
     Durnex::Ref<RaycastMover2D> mover;
     Durnex::Ref<PlayerAttack> attack;
     Durnex::Ref<OrvelEngine::Transform> graphics;
-    Durnex::Ref<PlayerAnimationDriver> animationDriver;
+    Durnex::Ref<PlayerAnimationDriver> animationDriver; // found at start-up; not stored with scenes
     Durnex::Ref<PlayerAttack> attackGate;
     float horizontalInput = 0.0F;
     bool controlEnabled = true;

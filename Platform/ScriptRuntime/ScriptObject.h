@@ -150,6 +150,18 @@ struct CppType<Ref<U>>
     static System::Object* ToObject(const Ref<U>& value) { return value.Get(); }
     static Ref<U> FromObject(System::Object* object) { return Ref<U>(static_cast<U*>(object)); }
 };
+// A plain pointer to a script object is a reference to its class, as Ref<U>
+// is: the overrides of System::Object's virtuals (Equals(Object*)) take one.
+// Other pointers keep the value mapping (void* is IntPtr).
+template<class U>
+    requires std::is_base_of_v<System::Object, std::remove_cv_t<U>>
+struct CppType<U*>
+{
+    static constexpr bool kReference = true;
+    static Class* GetClass() { return Durnex::ClassOf<std::remove_cv_t<U>>(); }
+    static System::Object* ToObject(U* value) { return const_cast<std::remove_cv_t<U>*>(value); }
+    static U* FromObject(System::Object* object) { return static_cast<U*>(object); }
+};
 
 System::Object* NewObjectForScript(Class* klass, const std::type_info& cppType);
 System::Object* BoxForScript(Class* valueClass, const void* value);

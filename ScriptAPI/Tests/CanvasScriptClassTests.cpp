@@ -350,6 +350,31 @@ TEST_F(CanvasScriptClass, GroupsAndRenderersAnswerScriptCode)
         EXPECT_EQ(native.GetVertexCount(), 0) << "a null array has none";
         renderer->SubmitVertexArray(array, 70000);
         EXPECT_EQ(native.GetVertexCount(), 0) << "too many: none";
+
+        // The same two members as scripts call them: their script methods
+        // take the vertex list and array classes.
+        Durnex::Class* rendererClass = Durnex::ClassOf<E::CanvasRenderer>();
+        Durnex::Method* submitList = Durnex::FindMethod(rendererClass, "SubmitVertexList", 1, 0);
+        Durnex::Method* submitArray = Durnex::FindMethod(rendererClass, "SubmitVertexArray", 2, 0);
+        ASSERT_NE(submitList, nullptr);
+        ASSERT_NE(submitArray, nullptr);
+        EXPECT_EQ(Durnex::TypeClass(Durnex::MethodParamType(submitList, 0)),
+                  Durnex::ClassOf<System::Collections::Generic::List<E::UIVertex>>());
+        EXPECT_EQ(Durnex::TypeClass(Durnex::MethodParamType(submitArray, 0)), Durnex::ClassOf<Durnex::Array<E::UIVertex>>());
+        System::Object* exception = nullptr;
+        void* listArguments[] = {list.Get()};
+        Durnex::Invoke(submitList, renderer.Get(), listArguments, &exception);
+        ASSERT_EQ(exception, nullptr);
+        EXPECT_EQ(native.GetVertexCount(), 8);
+        EXPECT_EQ(native.GetVertices()[7].position.x, 7.0F);
+        int32_t count = 3;
+        void* arrayArguments[] = {array.Get(), &count};
+        Durnex::Invoke(submitArray, renderer.Get(), arrayArguments, &exception);
+        ASSERT_EQ(exception, nullptr);
+        EXPECT_EQ(native.GetVertexCount(), 3);
+        void* noList[] = {nullptr};
+        Durnex::Invoke(submitList, renderer.Get(), noList, &exception);
+        EXPECT_EQ(ClassNameOf(static_cast<System::Exception*>(exception)), "System.NullReferenceException");
     });
     EXPECT_EQ(ClassNameOf(RaisedBy([&] {
                   renderer->SubmitVertexList(Ref<System::Collections::Generic::List<E::UIVertex>>());

@@ -11,7 +11,10 @@
 #include "ScriptAPI/Bounds.h"
 #include "ScriptAPI/Matrix4x4.h"
 #include "ScriptAPI/Quaternion.h"
+#include "ScriptAPI/ScriptAttributes.h"
 #include "ScriptAPI/ScriptCall.h"
+#include "ScriptAPI/ScriptEvent.h"
+#include "ScriptAPI/SocialRecords.h"
 #include "ScriptAPI/Tests/EngineImageFixture.h"
 #include "ScriptAPI/Vector3.h"
 
@@ -61,10 +64,224 @@ const char* const kMathCalls[] = {
     "OrvelEngine.Bounds::INTERNAL_CALL_Internal_IntersectRay",
 };
 
+// What the registration logs when it refuses a class or a member (a member
+// type without a class, a member or class given twice, a parent not
+// registered yet, a member without a name).
+const char* const kRegistrationErrors[] = {"which has no script class", "is registered twice", "is already registered",
+                                           "is not registered", "has no name"};
+
+// Members whose types are classes registered after (or around) the class
+// that declares them, or a plain System::Object*: each is there with these
+// parameter and return classes.
+struct ExpectedMethod
+{
+    const char* nameSpace;
+    const char* className;
+    const char* method;
+    const char* signature; // "Return(Param,Param)", as TypeName writes them
+};
+const ExpectedMethod kCrossReferencingMethods[] = {
+    {"OrvelEngine", "Object", "Equals", "System.Boolean(System.Object)"},
+    {"OrvelEngine", "DefaultArgumentAttribute", "Equals", "System.Boolean(System.Object)"},
+    {"OrvelEngine", "SerializedListener", "BuildCall", "OrvelEngine.ListenerCallBase(OrvelEngine.ScriptEventBase)"},
+    {"OrvelEngine", "SerializedListenerGroup", "BuildRuntimeCalls",
+     "System.Void(OrvelEngine.ListenerInvocationList,OrvelEngine.ScriptEventBase)"},
+    {"OrvelEngine", "Collider", "Internal_Raycast",
+     "System.Boolean(OrvelEngine.Collider,OrvelEngine.Ray,OrvelEngine.RaycastHit&,System.Single)"},
+    {"OrvelEngine", "Collider", "Raycast", "System.Boolean(OrvelEngine.Ray,OrvelEngine.RaycastHit&,System.Single)"},
+    {"OrvelEngine", "CanvasRenderer", "SubmitVertexList", "System.Void(System.Collections.Generic.List`1<OrvelEngine.UIVertex>)"},
+    {"OrvelEngine", "CanvasRenderer", "SubmitVertexArray", "System.Void(OrvelEngine.UIVertex[],System.Int32)"},
+    {"OrvelEngine", "GUI", "TextFieldTouchEvents",
+     "System.Void(OrvelEngine.Rect,System.Int32,OrvelEngine.GUIContent,System.Boolean,System.Int32,OrvelEngine.GUIStyle,"
+     "System.String,System.Char,OrvelEngine.TextEditState)"},
+    {"OrvelEngine.SocialPlatforms", "ISocialLeaderboard", "get_range", "OrvelEngine.SocialPlatforms.SocialRange()"},
+    {"OrvelEngine.SocialPlatforms", "ISocialLeaderboard", "set_range", "System.Void(OrvelEngine.SocialPlatforms.SocialRange)"},
+    {"OrvelEngine.SocialPlatforms", "ISocialLeaderboard", "get_localUserScore", "OrvelEngine.SocialPlatforms.SocialScore()"},
+};
+
+std::string TypeText(const Durnex::Type* type)
+{
+    char* name = Durnex::TypeName(type);
+    std::string text = name != nullptr ? name : "(null)";
+    Durnex::Free(name);
+    return text;
+}
+
+std::string SignatureOf(const Durnex::Method* method)
+{
+    std::string text = TypeText(Durnex::MethodReturnType(method)) + "(";
+    for (int32_t i = 0; i < Durnex::MethodParamCount(method); ++i)
+        text += (i > 0 ? "," : "") + TypeText(Durnex::MethodParamType(method, i));
+    return text + ")";
+}
+
+// The class is the one its image registered under its name (not one begun
+// and then refused, nor a stand-in); arrays and generic instances by their
+// element and type arguments.
+bool IsRegisteredClass(Durnex::Class* klass)
+{
+    if (klass == nullptr)
+        return false;
+    if (Durnex::Class* element = Durnex::ArrayElementClass(klass))
+        return IsRegisteredClass(element);
+    if (Durnex::GenericDefinitionOf(klass) != nullptr)
+    {
+        for (int32_t i = 0; i < Durnex::GenericArgumentCount(klass); ++i)
+        {
+            if (!IsRegisteredClass(Durnex::GenericArgument(klass, i)))
+                return false;
+        }
+        return IsRegisteredClass(Durnex::GenericDefinitionOf(klass));
+    }
+    return Durnex::FindClass(Durnex::ClassImage(klass), Durnex::ClassNamespace(klass), Durnex::ClassName(klass)) == klass;
+}
+
+// The declared method of that name whose signature is the expected one.
+Durnex::Method* DeclaredMethod(Durnex::Class* klass, const char* name, const std::string& signature,
+                               std::vector<std::string>& seen)
+{
+    int32_t cursor = 0;
+    while (Durnex::Method* method = Durnex::ClassMethods(klass, &cursor))
+    {
+        if (std::string(Durnex::MethodName(method)) != name)
+            continue;
+        seen.push_back(SignatureOf(method));
+        if (seen.back() == signature)
+            return method;
+    }
+    return nullptr;
+}
+
 class EngineImageStartupTest : public EngineImageTest::EngineImageFixture
 {
 };
 } // namespace
+
+// The image's registration refuses nothing: every member's types have their
+// classes when the member is added, whatever order the classes come in.
+TEST_F(EngineImageStartupTest, RegisteringTheEngineImageRefusesNoClassOrMember)
+{
+    ASSERT_NE(Durnex::FindOpenImage("OrvelEngine.dll"), nullptr);
+    std::vector<std::string> refusals;
+    for (const std::string& message : m_Log->Errors())
+    {
+        for (const char* text : kRegistrationErrors)
+        {
+            if (message.find(text) != std::string::npos)
+            {
+                refusals.push_back(message);
+                break;
+            }
+        }
+    }
+    std::string listed;
+    for (const std::string& refusal : refusals)
+        listed += "\n  " + refusal;
+    EXPECT_TRUE(refusals.empty()) << refusals.size() << " registration errors:" << listed;
+}
+
+TEST_F(EngineImageStartupTest, MembersThatNameLaterClassesOrPlainObjectsHaveTheirParameterClasses)
+{
+    Durnex::Image* image = Durnex::FindOpenImage("OrvelEngine.dll");
+    ASSERT_NE(image, nullptr);
+    for (const ExpectedMethod& expected : kCrossReferencingMethods)
+    {
+        const std::string where = std::string(expected.nameSpace) + "." + expected.className + "::" + expected.method;
+        Durnex::Class* klass = Durnex::FindClass(image, expected.nameSpace, expected.className);
+        if (klass == nullptr)
+        {
+            ADD_FAILURE() << where << ": the class is missing";
+            continue;
+        }
+        std::vector<std::string> seen;
+        Durnex::Method* method = DeclaredMethod(klass, expected.method, expected.signature, seen);
+        if (method == nullptr)
+        {
+            std::string others;
+            for (const std::string& signature : seen)
+                others += " " + signature;
+            ADD_FAILURE() << where << " " << expected.signature << " is missing; the class declares under that name:"
+                          << (others.empty() ? " nothing" : others);
+            continue;
+        }
+        EXPECT_TRUE(IsRegisteredClass(Durnex::TypeClass(Durnex::MethodReturnType(method)))) << where << " returns "
+                                                                                               << SignatureOf(method);
+        for (int32_t i = 0; i < Durnex::MethodParamCount(method); ++i)
+            EXPECT_TRUE(IsRegisteredClass(Durnex::TypeClass(Durnex::MethodParamType(method, i))))
+                << where << " parameter " << i << " of " << SignatureOf(method);
+        // Interface members are abstract; the others have their bodies.
+        EXPECT_EQ(Durnex::MethodHasCode(method), !Durnex::ClassIsInterface(klass)) << where;
+    }
+    // The plain System::Object* parameter is the root class itself.
+    Durnex::Method* equals = Durnex::FindMethod(EngineClass("Object"), "Equals", 1, 0);
+    ASSERT_NE(equals, nullptr);
+    EXPECT_EQ(Durnex::TypeClass(Durnex::MethodParamType(equals, 0)), Durnex::ClassOf<System::Object>());
+    EXPECT_FALSE(Durnex::TypeIsByRef(Durnex::MethodParamType(equals, 0)));
+}
+
+// Called as scripts call them, through the script methods.
+TEST_F(EngineImageStartupTest, TheRecoveredMembersWorkWhenScriptsCallThem)
+{
+    namespace Social = OrvelEngine::SocialPlatforms;
+    System::Exception* raised = RaisedBy([] {
+        // DefaultArgumentAttribute.Equals(object): the same attribute class
+        // with an equal value only.
+        Durnex::Method* equals = Durnex::FindMethod(EngineClass("DefaultArgumentAttribute"), "Equals", 1, 0);
+        ASSERT_NE(equals, nullptr);
+        Durnex::Ref<OrvelEngine::DefaultArgumentAttribute> space =
+            Durnex::New<OrvelEngine::DefaultArgumentAttribute>(Durnex::Ref<System::Object>(Durnex::NewString("Space.Self")));
+        Durnex::Ref<OrvelEngine::DefaultArgumentAttribute> sameSpace =
+            Durnex::New<OrvelEngine::DefaultArgumentAttribute>(Durnex::Ref<System::Object>(Durnex::NewString("Space.Self")));
+        Durnex::Ref<OrvelEngine::DefaultArgumentAttribute> world =
+            Durnex::New<OrvelEngine::DefaultArgumentAttribute>(Durnex::Ref<System::Object>(Durnex::NewString("Space.World")));
+        const std::pair<System::Object*, bool> cases[] = {
+            {sameSpace.Get(), true}, {world.Get(), false}, {Durnex::NewString("Space.Self").Get(), false}, {nullptr, false}};
+        for (const auto& [other, same] : cases)
+        {
+            void* arguments[] = {other};
+            System::Object* exception = nullptr;
+            System::Object* answer = Durnex::Invoke(equals, space.Get(), arguments, &exception);
+            ASSERT_EQ(exception, nullptr);
+            EXPECT_EQ(Durnex::Unbox<bool>(answer), same);
+        }
+
+        // ISocialLeaderboard's range and local score, through the interface.
+        Durnex::Class* leaderboardInterface =
+            Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine.SocialPlatforms", "ISocialLeaderboard");
+        ASSERT_NE(leaderboardInterface, nullptr);
+        Durnex::Ref<Social::SocialLeaderboard> board = Durnex::New<Social::SocialLeaderboard>();
+        ASSERT_TRUE(Durnex::IsInstance(board.Get(), leaderboardInterface));
+        System::Object* exception = nullptr;
+        Durnex::Method* getRange = Durnex::FindMethod(leaderboardInterface, "get_range", 0, 0);
+        Durnex::Method* setRange = Durnex::FindMethod(leaderboardInterface, "set_range", 1, 0);
+        Durnex::Method* getScore = Durnex::FindMethod(leaderboardInterface, "get_localUserScore", 0, 0);
+        ASSERT_TRUE(getRange != nullptr && setRange != nullptr && getScore != nullptr);
+        const Social::SocialRange first = Durnex::Unbox<Social::SocialRange>(Durnex::Invoke(getRange, board.Get(), nullptr, &exception));
+        ASSERT_EQ(exception, nullptr);
+        EXPECT_EQ(first.from, 1) << "a new leaderboard asks for scores 1 to 10";
+        EXPECT_EQ(first.count, 10);
+        Social::SocialRange wider{5, 50};
+        void* rangeArgument[] = {&wider};
+        Durnex::Invoke(setRange, board.Get(), rangeArgument, &exception);
+        ASSERT_EQ(exception, nullptr);
+        EXPECT_EQ(board->m_Range.from, 5);
+        EXPECT_EQ(board->m_Range.count, 50);
+        System::Object* score = Durnex::Invoke(getScore, board.Get(), nullptr, &exception);
+        ASSERT_EQ(exception, nullptr);
+        ASSERT_NE(score, nullptr);
+        EXPECT_EQ(score, static_cast<System::Object*>(board->m_LocalUserScore.Get()));
+        EXPECT_EQ(Durnex::ObjectClass(score), Durnex::ClassOf<Social::SocialScore>());
+
+        // SerializedListener.BuildCall(event): no call for a null event.
+        Durnex::Method* buildCall = Durnex::FindMethod(EngineClass("SerializedListener"), "BuildCall", 1, 0);
+        ASSERT_NE(buildCall, nullptr);
+        Durnex::Ref<OrvelEngine::SerializedListener> listener = Durnex::New<OrvelEngine::SerializedListener>();
+        void* noEvent[] = {nullptr};
+        EXPECT_EQ(Durnex::Invoke(buildCall, listener.Get(), noEvent, &exception), nullptr);
+        EXPECT_EQ(exception, nullptr);
+    });
+    EXPECT_EQ(raised, nullptr) << (raised != nullptr ? ClassNameOf(raised) + ": " + StringToUtf8(raised->get_Message()) : "");
+}
 
 TEST_F(EngineImageStartupTest, TheManagerOpensTheEngineImageAndFindsEveryMathClass)
 {

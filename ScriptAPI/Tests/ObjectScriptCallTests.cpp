@@ -71,6 +71,38 @@ TEST_F(ObjectScriptCallTest, ADestroyedObjectIsNullToScriptsButKeepsItsReference
     });
 }
 
+// The equality override as scripts call it: OrvelEngine.Object::Equals(object)
+// takes any script object, and one that is no engine object counts as null.
+TEST_F(ObjectScriptCallTest, TheEqualityOverrideIsReachedThroughItsScriptMethod)
+{
+    Durnex::Method* equals = Durnex::FindMethod(Durnex::ClassOf<E::Object>(), "Equals", 1, 0);
+    ASSERT_NE(equals, nullptr);
+    EXPECT_EQ(Durnex::TypeClass(Durnex::MethodParamType(equals, 0)), Durnex::ClassOf<System::Object>());
+    Script([&] {
+        Ref<E::GameObject> hero = Durnex::New<E::GameObject>(S("Hero"));
+        Ref<E::GameObject> other = Durnex::New<E::GameObject>(S("Other"));
+        Ref<E::Transform> heroTransform = hero->get_transform();
+        auto callEquals = [&](System::Object* self, System::Object* argument) {
+            void* arguments[] = {argument};
+            System::Object* exception = nullptr;
+            System::Object* answer = Durnex::Invoke(equals, self, arguments, &exception);
+            EXPECT_EQ(exception, nullptr);
+            return answer != nullptr && Durnex::Unbox<bool>(answer);
+        };
+        EXPECT_TRUE(callEquals(hero.Get(), heroTransform->get_ownerGameObject().Get())) << "one engine object";
+        EXPECT_TRUE(callEquals(hero.Get(), hero.Get()));
+        EXPECT_FALSE(callEquals(hero.Get(), other.Get()));
+        EXPECT_FALSE(callEquals(hero.Get(), heroTransform.Get())) << "its transform is another engine object";
+        EXPECT_FALSE(callEquals(hero.Get(), nullptr)) << "a live object never equals null";
+        EXPECT_FALSE(callEquals(hero.Get(), S("Hero").Get())) << "a text counts as null";
+
+        E::Object::DestroyImmediate(hero);
+        EXPECT_TRUE(callEquals(hero.Get(), nullptr)) << "a destroyed object equals null";
+        EXPECT_TRUE(callEquals(hero.Get(), S("not an engine object").Get()));
+        EXPECT_FALSE(callEquals(hero.Get(), other.Get()));
+    });
+}
+
 TEST_F(ObjectScriptCallTest, NameAndHideFlagsOfADestroyedObjectRaiseTheEmptyNullReference)
 {
     Ref<E::GameObject> hero;

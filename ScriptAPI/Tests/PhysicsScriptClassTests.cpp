@@ -224,6 +224,58 @@ TEST_F(PhysicsScriptTest, EveryCallIsRegisteredAndReachedThroughTheScriptClasses
     DestroyObjectImmediate(mesh);
 }
 
+// Collider's ray casts as scripts call them: the script methods, the hit
+// record passed by reference and filled in place.
+TEST_F(PhysicsScriptTest, ColliderRaycastIsReachedThroughItsScriptMethods)
+{
+    Ref<E::BoxCollider> box = MakeBox("Crate", V3(0, 0, 10), V3(2, 2, 2));
+    Ref<E::SphereCollider> sphere = MakeCollider<E::SphereCollider>("Ball", V3(20, 0, 10));
+    Durnex::Method* raycast = Durnex::FindMethod(Durnex::ClassOf<E::Collider>(), "Raycast", 3, 0);
+    Durnex::Method* internalRaycast = Durnex::FindMethod(Durnex::ClassOf<E::Collider>(), "Internal_Raycast", 4, 0);
+    ASSERT_NE(raycast, nullptr);
+    ASSERT_NE(internalRaycast, nullptr);
+    ASSERT_TRUE(Durnex::TypeIsByRef(Durnex::MethodParamType(raycast, 1))) << "the hit is an out parameter";
+    Script([&] {
+        E::Ray ray = E::Ray::Make(V3(0, 0, 0), V3(0, 0, 1));
+        float maxDistance = kInfinity;
+        E::RaycastHit hit{};
+        void* arguments[] = {&ray, &hit, &maxDistance};
+        System::Object* exception = nullptr;
+        System::Object* answer = Durnex::Invoke(raycast, box.Get(), arguments, &exception);
+        ASSERT_EQ(exception, nullptr);
+        EXPECT_TRUE(Durnex::Unbox<bool>(answer));
+        EXPECT_TRUE(Same(hit.get_hitCollider(), box));
+        EXPECT_NEAR(hit.get_hitDistance(), 9.0F, 1e-3F);
+        EXPECT_NEAR(hit.get_hitNormal().z, -1.0F, 1e-3F);
+
+        // Only the receiver's own shape: the sphere is off the ray.
+        answer = Durnex::Invoke(raycast, sphere.Get(), arguments, &exception);
+        ASSERT_EQ(exception, nullptr);
+        EXPECT_FALSE(Durnex::Unbox<bool>(answer));
+        EXPECT_EQ(hit.get_hitCollider().Get(), nullptr);
+
+        // The static form takes the collider first; too short a distance misses.
+        float shortDistance = 5.0F;
+        void* staticArguments[] = {box.Get(), &ray, &hit, &shortDistance};
+        answer = Durnex::Invoke(internalRaycast, nullptr, staticArguments, &exception);
+        ASSERT_EQ(exception, nullptr);
+        EXPECT_FALSE(Durnex::Unbox<bool>(answer));
+        shortDistance = 9.5F;
+        answer = Durnex::Invoke(internalRaycast, nullptr, staticArguments, &exception);
+        ASSERT_EQ(exception, nullptr);
+        EXPECT_TRUE(Durnex::Unbox<bool>(answer));
+        EXPECT_TRUE(Same(hit.get_hitCollider(), box));
+    });
+    // A null receiver: the null-reference exception, from the call itself.
+    E::Ray ray = E::Ray::Make(V3(0, 0, 0), V3(0, 0, 1));
+    float maxDistance = kInfinity;
+    E::RaycastHit hit{};
+    void* arguments[] = {&ray, &hit, &maxDistance};
+    System::Object* exception = nullptr;
+    Durnex::Invoke(raycast, nullptr, arguments, &exception);
+    EXPECT_EQ(ClassNameOf(static_cast<System::Exception*>(exception)), "System.NullReferenceException");
+}
+
 TEST_F(PhysicsScriptTest, ANullOrDestroyedReceiverRaisesTheNullReferenceException)
 {
     for (auto call : {+[] { Ref<E::BoxCollider>()->get_size(); }, +[] { Ref<E::Collider>()->get_isTrigger(); },

@@ -118,7 +118,6 @@ TEST_F(SceneBuildingScriptTest, StartUpFindsEveryEngineObjectClassInTheImage)
 {
     for (const char* name : kEngineObjectClasses)
         EXPECT_NE(Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", name), nullptr) << name;
-    ASSERT_FALSE(m_StartupMessages.empty()) << "classes of other subsystems are still reported missing";
     for (const std::string& message : m_StartupMessages)
     {
         for (const char* name : kEngineObjectClasses)

@@ -39,7 +39,27 @@ void RegisterEventTriggerClasses(Durnex::Image* image)
         trigger.Implements(UIEventDispatch::ReceiverClass(static_cast<UIHandlerKind>(i)));
     trigger.Field("entries", &EventTrigger::entries, {.flags = kFieldPublic})
         .Constructor<&EventTrigger::ctor>()
-        .Method<&EventTrigger::RunEntries>("RunEntries")
+        .Method<&EventTrigger::RunEntries>("RunEntries");
+    // One receiver operation per kind, each running the entries of its kind:
+    // the operations of the interfaces the trigger implements.
+    constexpr MemberOptions kReceiver{.flags = kMethodPublic | kMethodVirtual};
+    trigger.Method<&EventTrigger::OnHoverEnter>("OnHoverEnter", kReceiver)
+        .Method<&EventTrigger::OnHoverExit>("OnHoverExit", kReceiver)
+        .Method<&EventTrigger::OnPressDown>("OnPressDown", kReceiver)
+        .Method<&EventTrigger::OnPressUp>("OnPressUp", kReceiver)
+        .Method<&EventTrigger::OnPressClick>("OnPressClick", kReceiver)
+        .Method<&EventTrigger::OnDragCandidate>("OnDragCandidate", kReceiver)
+        .Method<&EventTrigger::OnDragStart>("OnDragStart", kReceiver)
+        .Method<&EventTrigger::OnDragMove>("OnDragMove", kReceiver)
+        .Method<&EventTrigger::OnDragStop>("OnDragStop", kReceiver)
+        .Method<&EventTrigger::OnDropOnto>("OnDropOnto", kReceiver)
+        .Method<&EventTrigger::OnScrollWheel>("OnScrollWheel", kReceiver)
+        .Method<&EventTrigger::OnSelectedTick>("OnSelectedTick", kReceiver)
+        .Method<&EventTrigger::OnGainSelection>("OnGainSelection", kReceiver)
+        .Method<&EventTrigger::OnLoseSelection>("OnLoseSelection", kReceiver)
+        .Method<&EventTrigger::OnNavigate>("OnNavigate", kReceiver)
+        .Method<&EventTrigger::OnSubmitAction>("OnSubmitAction", kReceiver)
+        .Method<&EventTrigger::OnCancelAction>("OnCancelAction", kReceiver)
         .Build();
 }
 } // namespace ScriptUI

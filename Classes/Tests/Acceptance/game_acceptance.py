@@ -146,6 +146,11 @@ from player_acceptance import BACK_TO_BACK_LINE, Failure, expect, read_png, run_
 
 # A script exception's log entry names no source file.
 EXCEPTION_MARK = "currently not available on durnex"
+# What the script images and the scripting managers log at start-up when a
+# class, member or interface method the engine or the game relies on did not
+# register or cannot be found.
+REGISTRATION_FAULT = re.compile(r"which has no script class|is registered twice|does not implement |"
+                                r"^Unable to find (type|method) |couldn't be found! This might")
 GAME_NAMES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "Game", "GameNames.h")
 # The engine's own tags the level uses beside the game's.
 ENGINE_TAGS = {"Untagged", "MainCamera", "Player"}
@@ -215,6 +220,8 @@ def play(player, work, bundle, frames, extra=(), timeout=240):
     lines = stdout.split("\n")
     expect(EXCEPTION_MARK not in stdout, "the game's scripts raised exceptions:\n%s" %
            "\n".join(lines[max(0, stdout[:stdout.find(EXCEPTION_MARK)].count("\n") - 6):][:20]))
+    faults = [line for line in stdout.split("\n") + stderr.split("\n") if REGISTRATION_FAULT.search(line)]
+    expect(not faults, "the script images did not register whole:\n%s" % "\n".join(faults[:20]))
     expect_nothing_cut(lines)
     expect_nothing_overlapping(lines)
     return lines

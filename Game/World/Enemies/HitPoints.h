@@ -36,7 +36,7 @@ public:
     Durnex::Ref<System::String> hitEffect;
     Durnex::Ref<System::String> deathEffect;
     Durnex::Ref<OrvelEngine::Material> flashMaterial;
-    Durnex::Ref<PlayerController> playerController;
+    Durnex::Ref<PlayerController> playerController; // found by CachePlayer; not stored with scenes
     bool guardDown = false;
     Durnex::Ref<DropSpawner> dropSpawner;
     Durnex::Ref<HealthBar> healthBar;
