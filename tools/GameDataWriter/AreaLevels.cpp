@@ -197,7 +197,8 @@ std::string AreaLevelName(const AreaLevelPlan& plan)
 }
 
 // The recipe: the ground, a one-way ledge and a raised step whose places
-// move with the number, a row of coins, the three numbered items, walkers
+// move with the number, a row of coins, the three numbered items (not in
+// the bonus levels), walkers
 // (one more every fourth level, and each area's take one more strike),
 // spikes from the second level on, a cycling trap in the second and third
 // areas, a gun in the third, the areas' other enemies as the run goes on
@@ -253,10 +254,15 @@ bool AddAreaLevel(LevelFile& level, const GameBundleOptions& options, const Area
         }
     }
 
-    // The first on the run, the second on the ledge (a jump), the third before the exit.
-    AddNumberedItem(level, 0, 1.0F, floor + 0.6F);
-    AddNumberedItem(level, 1, 2.0F + shift, floor + 2.5F);
-    AddNumberedItem(level, 2, kExitX - 2.0F, floor + 0.6F);
+    // The first on the run, the second on the ledge (a jump), the third
+    // before the exit. The bonus levels keep none: their HUD has no row to
+    // show one found, and finishing one saves no collectible.
+    if (plan.area != 0)
+    {
+        AddNumberedItem(level, 0, 1.0F, floor + 0.6F);
+        AddNumberedItem(level, 1, 2.0F + shift, floor + 2.5F);
+        AddNumberedItem(level, 2, kExitX - 2.0F, floor + 0.6F);
+    }
 
     if (arena)
     {

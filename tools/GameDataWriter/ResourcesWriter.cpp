@@ -25,7 +25,8 @@ using namespace GameData;
 
 // The areas and how many levels each has, as the menus and the next-level
 // table number them (the bonus grid's levels are the final area's); every
-// level gets its three collectible displays.
+// level gets its three collectible displays, though the bonus levels place
+// no collectible to show them (left in, the shared file keeps its layout).
 struct AreaLevels
 {
     const char* area;

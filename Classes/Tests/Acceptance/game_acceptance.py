@@ -77,6 +77,8 @@ What the cases hold (docs/game-data.md tells what the bundle holds):
   OpenGL ES 3.0 screen are smoothed, without multisampling none are.
 - walker-patrol: FirstArea_3's walker, in view, walks toward the standing
   hero (its sprite moves left between two frames) and costs it a hit point.
+- bonus-level-run: FinalArea_1 run past where an area level keeps its
+  first numbered item: nothing raises (the bonus levels keep none).
 - level-chain: FourthArea_2 run to its exit, the hero stopped by the wall
   past it; the results' Next tapped loads the boss level, FourthArea_3.
 - menu-keys: the menu by keys alone: escape on the title does nothing,
@@ -2163,6 +2165,21 @@ def case_walker_patrol(player, writer, work):
            "the walker should reach the standing hero and cost it one hit point: %s" % hurt)
 
 
+# Where an area level's first numbered item lies on the run (tools/GameDataWriter/AreaLevels.cpp).
+AREA_LEVEL_FIRST_ITEM_X = 1.0
+
+
+def case_bonus_level_run(player, writer, work):
+    # FinalArea_1, the bonus grid's first level, run right from the spawn
+    # point past the place an area level keeps its first numbered item: the
+    # bonus levels' HUD has no row of found items, so their levels hold
+    # none, and nothing the hero touches on the way raises (play checks).
+    lines = play_level_from(player, writer, work, "FinalArea_1", 260, "30 press right\n240 release right\n")
+    samples = probe_samples(lines)
+    expect(samples and samples[-1][1] > AREA_LEVEL_FIRST_ITEM_X + 3.0,
+           "the hero did not run past the first item's place: %s" % samples[-1:])
+
+
 # FourthArea_2 (tools/GameDataWriter/AreaLevels.cpp): its exit at x = 24
 # and the wall past it at 27 (1 wide), which the hero of width 0.6 stops at.
 CHAIN_EXIT_X = 24.0
@@ -3036,6 +3053,7 @@ CASES = {
     "terrain-check": case_terrain_check,
     "screen-multisampling": case_screen_multisampling,
     "walker-patrol": case_walker_patrol,
+    "bonus-level-run": case_bonus_level_run,
     "level-chain": case_level_chain,
     "menu-keys": case_menu_keys,
     "intro-keys": case_intro_keys,

@@ -647,7 +647,12 @@ TEST_F(GameBundleData, EveryLevelSetsItselfUpAsTheCodeExpects)
         // The area's music and the displays of the collectibles the level places.
         EXPECT_NE(dynamic_cast<AudioClip*>(LoadResource(MusicPlayer::MusicResourceFor(area, number), "AudioClip")), nullptr)
             << MusicPlayer::MusicResourceFor(area, number);
-        for (NumberedCollectible* collectible : All<NumberedCollectible>(scene, "NumberedCollectible"))
+        // The final area's HUD has no row of found items (a collected one
+        // would have no icon to show it), so its levels place none.
+        const std::vector<NumberedCollectible*> placed = All<NumberedCollectible>(scene, "NumberedCollectible");
+        if (area == N::kFinalArea)
+            EXPECT_TRUE(placed.empty()) << scene.name << " places " << placed.size() << " numbered collectibles";
+        for (NumberedCollectible* collectible : placed)
         {
             ++collectibles;
             // The item number as the collectible reads it from its object's name.
