@@ -93,6 +93,10 @@ void GameObject::EnsureTransformFirst(bool preferPlainTransform, bool force)
         const size_t leavingIndex = foundSurvives ? static_cast<size_t>(keeperIndex) : index;
 
         survivor->TakeOverFrom(*leaving, withValues);
+        // Read data has not been checked yet: a transform below may name the
+        // leaving one without being listed by it.
+        if (!force)
+            survivor->TakeOverUnlistedChildrenOf(*leaving);
         m_Component.Erase(m_Component.begin() + leavingIndex);
         NoteComponentListChange();
         leaving->SetGameObjectInternal(nullptr);

@@ -414,6 +414,46 @@ TEST_F(GameObjectLoadRepair, ALateTransformMovesToTheFrontAndThreeBecomeOne)
         EXPECT_FALSE(IsAlive(id));
 }
 
+// Read data may name the leaving transform as a father without that one
+// listing the child, and a walk up from a transform below may already have
+// turned the link into the leaving one's address: no link may keep naming the
+// deleted transform, by address or by id.
+TEST_F(GameObjectLoadRepair, TransformsNamingTheLeavingOneUnlistedGoToTheSurvivor)
+{
+    GameObject& gameObject = MakeBareLoadedGameObject("Both");
+    Transform* transforms[2];
+    for (Transform*& transform : transforms)
+    {
+        transform = static_cast<Transform*>(CreateObjectOfClass(Transform::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        transform->ResetToDefaults();
+        gameObject.AppendComponentEntry(transform);
+    }
+    Transform& survivor = *transforms[0];
+    Transform& leaving = *transforms[1];
+    const InstanceID leavingId = leaving.GetInstanceID();
+    Transform& byAddress = TransformOf(MakeGameObject("ByAddress"));
+    Transform& byId = TransformOf(MakeGameObject("ById"));
+    Transform& grandchild = TransformOf(MakeGameObject("Grandchild"));
+    byAddress.GetParentLinkInternal() = &leaving;
+    byId.GetParentLinkInternal().SetInstanceIDLazy(leavingId);
+    grandchild.GetParentLinkInternal() = &byAddress;
+    byAddress.GetChildrenInternal().PushBack(LazyRef<Transform>(&grandchild));
+
+    gameObject.EnsureTransformFirst(false, false);
+
+    ASSERT_EQ(gameObject.GetComponentCount(), 1);
+    EXPECT_EQ(gameObject.GetComponentAtIndex(0), &survivor);
+    EXPECT_FALSE(IsAlive(leavingId));
+    EXPECT_EQ(byAddress.GetParentLinkInternal().AddressIfResolved(), &survivor) << "a resolved link kept the deleted address";
+    EXPECT_EQ(byId.GetParent(), &survivor) << "a link by id names the survivor too";
+    EXPECT_EQ(grandchild.GetParent(), &byAddress) << "links to others stay";
+    EXPECT_EQ(&grandchild.GetRoot(), &survivor);
+    // Their own checks list them under the survivor, as for any child read unlisted.
+    byAddress.CheckConsistency();
+    byId.CheckConsistency();
+    EXPECT_EQ(survivor.GetChildrenCount(), 2);
+}
+
 TEST_F(GameObjectLoadRepair, AnAssetGameObjectWithTwoTransformsIsLeftAsItIsUnlessForced)
 {
     for (bool force : {false, true})

@@ -207,6 +207,13 @@ public:
     // already has a father) and its children; with `withValues` also its
     // local position, rotation and scale.
     void TakeOverFrom(Transform& source, bool withValues);
+    // For read data only, before `source` is deleted: damaged data may name
+    // `source` as a transform's father without `source` listing it, and a
+    // walk up from below may already have turned that link into `source`'s
+    // address. Every transform whose father link names `source`, by address
+    // or by id, names this one instead, as the listed children do. A pass
+    // over every live transform.
+    void TakeOverUnlistedChildrenOf(const Transform& source);
 
     // Scale classification of the local scale: 0, 1, 2 or 6.
     TransformType GetLocalScaleType() const { return static_cast<TransformType>(m_ScaleType); }

@@ -1,5 +1,7 @@
 #include "Runtime/BaseObject/Transform/Transform.h"
+#include <vector>
 #include "Runtime/BaseObject/HierarchyConstants.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
 
 namespace
 {
@@ -69,4 +71,23 @@ void Transform::TakeOverFrom(Transform& source, bool withValues)
         UpdateLocalScaleType();
     }
     InvalidateCachedMatrices();
+}
+
+void Transform::TakeOverUnlistedChildrenOf(const Transform& source)
+{
+    if (&source == this)
+        return;
+    std::vector<Object*> transforms;
+    FindAllObjectsOfClass(Transform::kClassID, &transforms, false);
+    const uintptr_t sourceAddress = reinterpret_cast<uintptr_t>(&source);
+    const InstanceID sourceId = source.GetInstanceID();
+    for (Object* object : transforms)
+    {
+        Transform& other = static_cast<Transform&>(*object);
+        if (&other == &source || &other == this)
+            continue;
+        const LazyRef<Transform>& link = other.m_Father;
+        if (link.IsLazy() ? link.GetInstanceID() == sourceId : link.GetRawWord() == sourceAddress)
+            other.m_Father = this;
+    }
 }
