@@ -235,6 +235,9 @@ void SplatDatabase::RecalculateBasemap(bool upload)
         std::vector<uint8_t> weights;
         GetSplatMaps(weights);
         const int resolution = std::max(m_AlphamapResolution, 1);
+        // Read data may give a resolution below 1, for which the maps give
+        // no weights at all: the missing texels weigh nothing.
+        weights.resize(size_t(resolution) * size_t(resolution) * size_t(layers), 0);
         const int alphaStep = int((int64_t(resolution) * 65536) / size);
         // One row at a time, layer after layer: each layer's walk along the
         // row stays in registers, and the sums of a row wait in `sums`.

@@ -170,6 +170,30 @@ TEST_F(SplatDatabaseFileTest, MissingAlphaMapsAreMadeAlsoWhenTheArrayIsShort)
     EXPECT_EQ(pixels[3], 0);
 }
 
+// A resolution below 1 in the data leaves the alpha maps no texels to give:
+// the basemap of a layer with no weight anywhere is black, never read from
+// weights that are not there.
+TEST_F(SplatDatabaseFileTest, AnAlphamapResolutionBelowOneGivesABlackBasemap)
+{
+    for (int resolution : {0, -3})
+    {
+        SCOPED_TRACE(resolution);
+        Texture2D& layer = SolidTexture(8, RGBA32, 200, 100, 50, 255);
+        TerrainSplatLayout splats;
+        splats.layerTextures = {7};
+        splats.alphaMaps.clear();
+        splats.alphamapResolution = resolution;
+        splats.baseMapResolution = 4;
+        TerrainData* terrain = Load(splats, {{7, &layer}});
+        ASSERT_NE(terrain, nullptr);
+        std::vector<uint8_t> weights;
+        terrain->GetSplatDatabase().GetSplatMaps(weights);
+        EXPECT_TRUE(weights.empty());
+        const std::vector<uint8_t> pixels = BasemapPixels(terrain->GetSplatDatabase());
+        EXPECT_EQ(pixels, std::vector<uint8_t>(4 * 4 * 4, 0));
+    }
+}
+
 TEST_F(SplatDatabaseFileTest, MoreThanTheMostLayersAreCutWithAnError)
 {
     TerrainSplatLayout splats;
