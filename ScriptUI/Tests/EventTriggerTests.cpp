@@ -41,7 +41,7 @@ struct KindCase
 };
 
 // The kinds in their trigger numbers' order (0 to 16), with their receiver
-// interfaces (Part 26.123) and the records they carry.
+// interfaces and the records they carry.
 const KindCase kKinds[] = {
     {UIHandlerKind::HoverEnter, "IHoverEnterReceiver", "OnHoverEnter", RecordShape::Pointer},
     {UIHandlerKind::HoverExit, "IHoverExitReceiver", "OnHoverExit", RecordShape::Pointer},
