@@ -1,4 +1,5 @@
 #include "Runtime/Animation/AnimationClip.h"
+#include <algorithm>
 #include <cmath>
 #include "Runtime/Animation/AnimationTimeLimits.h"
 #include "Runtime/Animation/CompressedAnimationCurve.h"
@@ -243,10 +244,16 @@ void AnimationClip::TransferRotationCurves(TransferFunction& transfer)
 template<class TransferFunction>
 void AnimationClip::TransferMuscleClip(TransferFunction& transfer)
 {
-    // The whole tree goes into one block of the size stored beside it.
+    // The whole tree goes into one block of the size stored beside it. Read
+    // data may store any size: a tree takes no more than a few times the
+    // bytes it is read from, so a block past that is cut to it (a tree that
+    // outgrows its block goes on in further blocks).
     if (m_MuscleClip == nullptr)
     {
-        m_RuntimeAllocator.Reserve(m_MuscleClipSize);
+        size_t reserved = m_MuscleClipSize;
+        if constexpr (TransferFunction::kIsReading)
+            reserved = std::min(reserved, transfer.GetReader().BytesLeft() * 4 + 4096);
+        m_RuntimeAllocator.Reserve(reserved);
         m_MuscleClip = m_RuntimeAllocator.Construct<palvic::ClipMuscleConstant>(16);
     }
     palvic::TransferRuntimeConstant(transfer, m_MuscleClip, m_RuntimeAllocator, "m_MuscleClip");

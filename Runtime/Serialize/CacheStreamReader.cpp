@@ -126,6 +126,13 @@ bool CacheStreamReader::CheckBytesLeft(size_t count)
     return !m_OutOfRange;
 }
 
+size_t CacheStreamReader::BytesLeft() const
+{
+    const size_t bound = std::min(m_RangeEnd, m_DataSize);
+    const size_t position = GetPosition();
+    return m_OutOfRange || position >= bound ? 0 : bound - position;
+}
+
 void CacheStreamReader::ReportOutOfRange(size_t end, const char* comparison, size_t bound)
 {
     MarkOutOfRange();

@@ -49,6 +49,10 @@ public:
     // can still follow the cursor within the range and the source. Otherwise
     // logs one corrupted-data line (once per reader) and sets the flag.
     bool CheckBytesLeft(size_t count);
+    // The bytes that can still follow the cursor within the range and the
+    // source, for sizes read from the data that are only hints (nothing is
+    // reported).
+    size_t BytesLeft() const;
 
     template<class T>
     void ReadValue(T& value)

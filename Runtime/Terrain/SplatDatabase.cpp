@@ -115,6 +115,14 @@ void SplatDatabase::AwakeAfterLoad(AwakeMode mode)
     m_BaseMapDirty = true;
 }
 
+int SplatDatabase::WeightResolution() const
+{
+    // Read data may name a resolution no texture can have: no alpha map can
+    // match it, so every weight would be zero, and the weights are not
+    // spread over memory the device does not have.
+    return m_AlphamapResolution > Texture2D::kMaxEdge ? 0 : std::max(m_AlphamapResolution, 0);
+}
+
 void SplatDatabase::GetSplatMaps(std::vector<uint8_t>& weights)
 {
     const int layers = GetLayerCount();
@@ -141,7 +149,11 @@ void SplatDatabase::GetSplatMaps(std::vector<uint8_t>& weights)
             ErrorStringObject(FormatString("splatdatabase alphamap %d texture size doesn't match to other alphamap textures.", k),
                               m_Owner.GetInstanceID());
     }
-    const int resolution = std::max(m_AlphamapResolution, 0);
+    const int resolution = WeightResolution();
+    if (resolution != std::max(m_AlphamapResolution, 0))
+        ErrorStringObject(FormatString("splatdatabase alphamap resolution %d is larger than any alphamap texture can be",
+                                       m_AlphamapResolution),
+                          m_Owner.GetInstanceID());
     const size_t texels = size_t(resolution) * size_t(resolution);
     weights.assign(texels * size_t(layers), 0);
     std::vector<uint8_t> pixels(texels * 4);
@@ -234,9 +246,9 @@ void SplatDatabase::RecalculateBasemap(bool upload)
     {
         std::vector<uint8_t> weights;
         GetSplatMaps(weights);
-        const int resolution = std::max(m_AlphamapResolution, 1);
-        // Read data may give a resolution below 1, for which the maps give
-        // no weights at all: the missing texels weigh nothing.
+        const int resolution = std::max(WeightResolution(), 1);
+        // Read data may give a resolution no alpha map can have, for which
+        // the maps give no weights at all: the missing texels weigh nothing.
         weights.resize(size_t(resolution) * size_t(resolution) * size_t(layers), 0);
         const int alphaStep = int((int64_t(resolution) * 65536) / size);
         // One row at a time, layer after layer: each layer's walk along the

@@ -50,6 +50,9 @@ public:
 
 private:
     void DestroyBasemap();
+    // The resolution the weights are unpacked at: the alpha-map resolution,
+    // or 0 when no alpha map can have it.
+    int WeightResolution() const;
 
     TerrainData& m_Owner;
     // Until it is registered the base map is known by address alone; after,

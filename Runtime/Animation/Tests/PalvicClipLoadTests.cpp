@@ -125,6 +125,39 @@ TEST_F(PalvicClipLoad, ClipsReadOnTheLoadingThreadSampleToTheirKeys)
     }
 }
 
+// The size stored beside the tree is read data too: a damaged one far past
+// what the file holds reserves only what the data can fill, and the tree
+// still loads whole (in further blocks when it outgrows the first).
+TEST_F(PalvicClipLoad, AStoredTreeSizeFarPastTheFileReservesOnlyWhatItsDataCanFill)
+{
+    const ClipCurveSet curves = PalvicLoadStreamedOnly();
+    AnimationClip& written = EncodedClip("oversized", curves);
+    written.m_MuscleClipSize = 0x40000000U;
+    const std::vector<AnimationClip*> loaded = WriteAndLoad({&written});
+    ASSERT_EQ(loaded.size(), 1u);
+    ASSERT_NE(loaded[0], nullptr);
+    EXPECT_EQ(loaded[0]->m_MuscleClipSize, 0x40000000U) << "the stored size itself is kept";
+    const palvic::memory::ChainedAllocator& blocks = loaded[0]->GetRuntimeAllocator();
+    ASSERT_GE(blocks.BlockCount(), 1u);
+    EXPECT_LT(blocks.BlockCapacity(0), size_t{1} << 20);
+    const palvic::ClipMuscleConstant* muscle = loaded[0]->GetRuntimeClip();
+    ASSERT_NE(muscle, nullptr);
+    const palvic::Clip* clip = muscle->m_Clip.Get();
+    ASSERT_NE(clip, nullptr);
+    const uint32_t curveCount = palvictest::TotalCurveCount(curves);
+    palvic::memory::PalvicAllocator allocator(kMemAnimation);
+    palvic::ClipMemory* memory = palvic::CreateClipMemory(*clip, curveCount, allocator);
+    palvic::ClipOutput* output = palvic::CreateClipOutput(curveCount, allocator);
+    ASSERT_NE(memory, nullptr);
+    ASSERT_NE(output, nullptr);
+    palvic::SampleClip(*clip, 1.0F, *memory, *output);
+    const std::vector<float> expected = PalvicLoadReference(curves, 1.0F);
+    for (uint32_t c = 0; c < curveCount; ++c)
+        EXPECT_NEAR(output->m_CurveValues[c], expected[c], 1e-4F) << "curve " << c;
+    palvic::DestroyClipOutput(output, allocator);
+    palvic::DestroyClipMemory(memory, allocator);
+}
+
 TEST_F(PalvicClipLoad, ALoadedClipWhoseStreamLacksItsClosingFrameIsRefusedWhenSampled)
 {
     const ClipCurveSet curves = PalvicLoadStreamedOnly();

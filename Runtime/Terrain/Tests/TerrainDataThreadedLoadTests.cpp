@@ -1,6 +1,9 @@
 // A TerrainData read by the loading thread: its after-read step blends the
 // base map there, and the main thread's awakening only registers and uploads it.
+#include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 #include "Runtime/Terrain/TestSupport/TerrainBodyBuilder.h"
 
 namespace
@@ -88,3 +91,50 @@ INSTANTIATE_TEST_SUITE_P(LayerOrder, TerrainDataLayerOrderTest, ::testing::Bool(
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("LayerReadFirst") : std::string("LayerFollowed");
                          });
+
+// Read data may give an alpha-map resolution past any texture's edge while
+// its alpha map is missing: the after-read blend on the loading thread then
+// finds no map to size the weights by. It reports the resolution and blends
+// a black base map instead of asking for the gigabytes such a resolution
+// would spread the weights over.
+TEST_F(TerrainDataThreadedLoadTest, AnAlphamapResolutionPastAnyTextureIsReportedAndBlendsBlack)
+{
+    for (const int32_t resolution : {Texture2D::kMaxEdge + 1, 1 << 20, INT32_MAX})
+    {
+        SCOPED_TRACE(resolution);
+        Texture2D& layer = Make<Texture2D>();
+        ASSERT_TRUE(layer.InitTexture(4, 4, RGBA32, 0, 1));
+        layer.SetIsReadable(true);
+        std::memset(layer.GetRawImageData(), 200, 4 * 4 * 4);
+        TerrainSplatLayout splats;
+        splats.layerTextures = {7};
+        splats.alphaMaps = {9}; // no such object in the file
+        splats.alphamapResolution = resolution;
+        splats.baseMapResolution = 4;
+        const std::string name = "past-any-texture-" + std::to_string(resolution) + ".assets";
+        SerializedFileWriter writer;
+        writer.AddObject(1, TerrainData::kClassID, FullTerrainBody(TerrainHeightmapLayout(), true, splats));
+        writer.AddObject(7, layer);
+        ASSERT_TRUE(writer.WriteFile(m_Folder.File(name)));
+        DestroyObjectImmediate(&layer);
+
+        m_Log.Clear();
+        const InstanceID id = m_Files->InstanceIdFromPathAndPathId(name, 1);
+        Object* read = nullptr;
+        std::thread loading([&] { read = m_Files->LoadObjectOnLoadingThread(id); });
+        loading.join();
+        TerrainData* readTerrain = dynamic_cast<TerrainData*>(read);
+        ASSERT_NE(readTerrain, nullptr);
+        EXPECT_TRUE(Logged("splatdatabase alphamap 0 is null"));
+        EXPECT_TRUE(Logged("splatdatabase alphamap resolution " + std::to_string(resolution) +
+                           " is larger than any alphamap texture can be"));
+        const Texture2D* basemap = readTerrain->GetSplatDatabase().GetBasemap();
+        ASSERT_NE(basemap, nullptr);
+        ASSERT_EQ(basemap->GetDataWidth(), 4);
+        EXPECT_EQ(std::vector<uint8_t>(basemap->GetRawImageData(), basemap->GetRawImageData() + 4 * 4 * 4),
+                  std::vector<uint8_t>(4 * 4 * 4, 0))
+            << "nothing is covered";
+        ASSERT_NE(m_Files->ActivateThreadLoadedObject(id), nullptr);
+        m_Files->IntegrateAllThreadedObjects();
+    }
+}
