@@ -3,12 +3,13 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptAPI/ScriptCall.h"
+#include "ScriptAPI/ScriptFieldOffset.h"
 
 namespace OrvelEngine
 {
 // The engine reads the handle right after the object header and the keys as
 // four floats each.
-static_assert(offsetof(AnimationCurve, m_Ptr) == 16, "the curve handle follows the object header");
+static_assert(ORVEL_SCRIPT_FIELD_OFFSET(AnimationCurve, m_Ptr) == 16, "the curve handle follows the object header");
 static_assert(sizeof(Keyframe) == 16, "keys are copied to the engine as they are");
 
 namespace AnimationCurveCalls

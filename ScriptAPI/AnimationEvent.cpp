@@ -2,12 +2,14 @@
 #include <cstddef>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "ScriptAPI/ScriptCall.h"
+#include "ScriptAPI/ScriptFieldOffset.h"
 #include "ScriptAPI/WrapperSupport.h"
 
 namespace OrvelEngine
 {
 // The engine lends its record through the field right after the header.
-static_assert(offsetof(AnimationEvent, m_Ptr) == 16 && offsetof(AnimationEvent, m_Source) == 24);
+static_assert(ORVEL_SCRIPT_FIELD_OFFSET(AnimationEvent, m_Ptr) == 16 &&
+              ORVEL_SCRIPT_FIELD_OFFSET(AnimationEvent, m_Source) == 24);
 
 namespace AnimationEventCalls
 {

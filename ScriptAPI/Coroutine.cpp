@@ -3,6 +3,7 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptAPI/ScriptCall.h"
+#include "ScriptAPI/ScriptFieldOffset.h"
 
 namespace OrvelEngine
 {
@@ -12,7 +13,7 @@ SCRIPT_CALL_SLOT ScriptCall<void(System::Object*)> s_ReleaseCoroutine("OrvelEngi
 } // namespace
 
 // The engine finds its record right after the object header.
-static_assert(offsetof(Coroutine, m_Ptr) == 16);
+static_assert(ORVEL_SCRIPT_FIELD_OFFSET(Coroutine, m_Ptr) == 16);
 
 void Coroutine::ReleaseCoroutine()
 {

@@ -15,6 +15,7 @@
 #include "ScriptAPI/Component.h"
 #include "ScriptAPI/Debug.h"
 #include "ScriptAPI/GameCenterPlatform.h"
+#include "ScriptAPI/ScriptFieldOffset.h"
 #include "ScriptAPI/SocialRecords.h"
 #include "ScriptAPI/StackTraceUtility.h"
 #include "ScriptAPI/Animation.h"
@@ -136,7 +137,8 @@ void RegisterEngineMathClasses(Durnex::Image* image)
 
 // Script twins keep the engine object's instance id and native pointer
 // right after the header, where the binding reads and writes them.
-static_assert(offsetof(OrvelEngine::Object, m_InstanceID) == 16 && offsetof(OrvelEngine::Object, m_CachedPtr) == 24);
+static_assert(ORVEL_SCRIPT_FIELD_OFFSET(OrvelEngine::Object, m_InstanceID) == 16 &&
+              ORVEL_SCRIPT_FIELD_OFFSET(OrvelEngine::Object, m_CachedPtr) == 24);
 
 void RegisterEngineObjectClasses(Durnex::Image* image)
 {

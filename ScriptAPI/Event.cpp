@@ -8,13 +8,14 @@
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptAPI/Debug.h"
 #include "ScriptAPI/ScriptCall.h"
+#include "ScriptAPI/ScriptFieldOffset.h"
 
 namespace OrvelEngine
 {
 using System::String;
 
 // The engine finds its record right after the object header.
-static_assert(offsetof(Event, m_Ptr) == 16);
+static_assert(ORVEL_SCRIPT_FIELD_OFFSET(Event, m_Ptr) == 16);
 
 namespace EventCalls
 {

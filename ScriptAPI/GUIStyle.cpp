@@ -7,13 +7,16 @@
 #include "ScriptAPI/Debug.h"
 #include "ScriptAPI/GUISkin.h"
 #include "ScriptAPI/ScriptCall.h"
+#include "ScriptAPI/ScriptFieldOffset.h"
 
 namespace OrvelEngine
 {
 // The engine reads each record's address right after the object header,
 // and a content's text, image and tooltip in that order after it.
-static_assert(offsetof(GUIStyle, m_Ptr) == 16 && offsetof(GUIStyleState, m_Ptr) == 16 && offsetof(RectOffset, m_Ptr) == 16);
-static_assert(offsetof(GUIContent, m_Text) == 16 && offsetof(GUIContent, m_Image) == 24 && offsetof(GUIContent, m_Tooltip) == 32);
+static_assert(ORVEL_SCRIPT_FIELD_OFFSET(GUIStyle, m_Ptr) == 16 && ORVEL_SCRIPT_FIELD_OFFSET(GUIStyleState, m_Ptr) == 16 &&
+              ORVEL_SCRIPT_FIELD_OFFSET(RectOffset, m_Ptr) == 16);
+static_assert(ORVEL_SCRIPT_FIELD_OFFSET(GUIContent, m_Text) == 16 && ORVEL_SCRIPT_FIELD_OFFSET(GUIContent, m_Image) == 24 &&
+              ORVEL_SCRIPT_FIELD_OFFSET(GUIContent, m_Tooltip) == 32);
 
 namespace
 {

@@ -2,11 +2,12 @@
 #include <cstddef>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "ScriptAPI/ScriptCall.h"
+#include "ScriptAPI/ScriptFieldOffset.h"
 
 namespace OrvelEngine
 {
 // The engine reads the handle right after the object header.
-static_assert(offsetof(Gradient, m_Ptr) == 16, "the gradient handle follows the object header");
+static_assert(ORVEL_SCRIPT_FIELD_OFFSET(Gradient, m_Ptr) == 16, "the gradient handle follows the object header");
 
 namespace GradientCalls
 {

@@ -7,12 +7,13 @@
 #include "ScriptAPI/Debug.h"
 #include "ScriptAPI/Mathf.h"
 #include "ScriptAPI/ScriptCall.h"
+#include "ScriptAPI/ScriptFieldOffset.h"
 
 namespace OrvelEngine
 {
 // The engine reads its record right after the object header and copies
 // these values byte for byte.
-static_assert(offsetof(TextGenerator, m_Ptr) == 16, "the native record follows the object header");
+static_assert(ORVEL_SCRIPT_FIELD_OFFSET(TextGenerator, m_Ptr) == 16, "the native record follows the object header");
 static_assert(sizeof(UIVertex) == 60 && offsetof(UIVertex, color) == 24 && offsetof(UIVertex, uv0) == 28 &&
               offsetof(UIVertex, tangent) == 44);
 static_assert(sizeof(UICharInfo) == 12 && sizeof(UILineInfo) == 8);

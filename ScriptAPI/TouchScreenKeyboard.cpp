@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptAPI/Application.h"
 #include "ScriptAPI/ScriptCall.h"
+#include "ScriptAPI/ScriptFieldOffset.h"
 
 namespace OrvelEngine
 {
@@ -34,7 +35,7 @@ uint32_t Flag(bool value)
 } // namespace
 
 // The engine finds its record right after the object header.
-static_assert(offsetof(TouchScreenKeyboard, m_Ptr) == 16);
+static_assert(ORVEL_SCRIPT_FIELD_OFFSET(TouchScreenKeyboard, m_Ptr) == 16);
 
 void TouchScreenKeyboard::ctor(Ref<String> text, TouchScreenKeyboardType keyboardType, bool autocorrection, bool multiline,
                                bool secure, bool alert, Ref<String> textPlaceholder)

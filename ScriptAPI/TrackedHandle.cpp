@@ -2,10 +2,11 @@
 #include <cstddef>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "ScriptAPI/ScriptFieldOffset.h"
 
 namespace OrvelEngine
 {
-static_assert(offsetof(TrackedHandle, m_Ptr) == 16, "the handle follows the object header");
+static_assert(ORVEL_SCRIPT_FIELD_OFFSET(TrackedHandle, m_Ptr) == 16, "the handle follows the object header");
 
 bool TrackedHandle::op_Equality(Ref<TrackedHandle> x, Ref<TrackedHandle> y)
 {

@@ -1,11 +1,12 @@
 #include "ScriptAPI/YieldDirective.h"
 #include <cstddef>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "ScriptAPI/ScriptFieldOffset.h"
 
 namespace OrvelEngine
 {
 // The scheduler reads the seconds right after the object header.
-static_assert(offsetof(WaitForSeconds, m_Seconds) == 16);
+static_assert(ORVEL_SCRIPT_FIELD_OFFSET(WaitForSeconds, m_Seconds) == 16);
 
 void RegisterYieldDirectiveClasses(Durnex::Image* image)
 {

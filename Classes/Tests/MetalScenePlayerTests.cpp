@@ -135,7 +135,9 @@ TEST_F(MetalScenePlayerTest, EveryFrameRecordsOneBufferThatClearsByLoadActionDra
     {
         OrvelFrameStep();
         if (i > 0)
+        {
             ASSERT_TRUE(queue->CompleteOneHeld());
+        }
     }
     SetFrameStepObserver(nullptr);
     queue->SetCompletionsHeld(false);

@@ -337,7 +337,9 @@ void SteadyFrameAllocationIsolatedTest::ExpectSteadyFramesTakeNoHeapBlock()
     EXPECT_LE(steadySum.script, static_cast<int64_t>(steadyFrames / 18)) << "script blocks in the steady frames";
     EXPECT_EQ(steadySum.engine, 0u) << "engine blocks in the steady frames";
     if (ORVEL_COUNTS_C_HEAP)
+    {
         EXPECT_EQ(steadySum.cHeap, 0u) << "C heap blocks outside the driver in the steady frames";
+    }
 }
 
 } // namespace

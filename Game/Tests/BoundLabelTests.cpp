@@ -76,7 +76,7 @@ TEST(LabelTextTest, TimesAreCutToHundredthsAndWrittenWithoutTrailingZeros)
 
 TEST_F(BoundLabelTest, TheLevelTimeShowsUncutAtStartCutEveryFrameAndTheFinalTimeOnCompletion)
 {
-    Ref<LevelSession> session = StartLevel("FirstArea_2");
+    StartLevel("FirstArea_2");
     Ref<LevelTimer> timer;
     Script([&] { timer = LevelTimer::get_instance(); });
     Frame();

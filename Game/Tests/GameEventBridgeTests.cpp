@@ -211,7 +211,7 @@ TEST_F(GameEventBridgeTest, TheAchievementReporterHearsTheGamesEndPanel)
 {
     Durnex::DeclareImage(kGameServicesImageName, &RegisterGameServicesScriptImage);
     Durnex::OpenImage(kGameServicesImageName);
-    Ref<LevelSession> session = StartLevel("Forest_2");
+    StartLevel("Forest_2");
     // Enabled in the level: the reporter subscribes through the game's source.
     Ref<AchievementReporter> reporter = AddComponentOnNew<AchievementReporter>("Reporter");
     ASSERT_TRUE(reporter);

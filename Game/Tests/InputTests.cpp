@@ -177,7 +177,7 @@ TEST_F(InputTest, ControllersArePolledEverySecondButNotWhilePaused)
     auto handler = Durnex::Delegate<void(bool)>::Create<&Listener::OnChange>();
     Script([&] { ControllerWatcher::add_ConnectionChanged(handler); });
     FakeControllers::Get().names = {"Pad"};
-    Ref<ControllerWatcher> watcher = AddComponentOnNew<ControllerWatcher>("Controllers");
+    AddComponentOnNew<ControllerWatcher>("Controllers");
     Frame();
     // The first poll comes at start, with no wait.
     EXPECT_EQ(changes, (std::vector<bool>{true}));

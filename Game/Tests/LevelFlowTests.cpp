@@ -149,7 +149,7 @@ TEST_F(LevelFlowTest, TheGateSlidesSevenUnitsInTwoSecondsAtAnAreaBossDefeat)
 TEST_F(LevelFlowTest, TheEndingTriggerAsksTheFaderForTheEndingAndGoes)
 {
     Ref<E::GameObject> holder = MakeObject("Ending");
-    Ref<EndingTrigger> trigger = ScriptValue([&] { return holder->AddComponent<EndingTrigger>(); });
+    Script([&] { holder->AddComponent<EndingTrigger>(); });
     Send(holder, "Trigger");
     EXPECT_EQ(FakeMenuEvents::Get().endingLoads, 1);
     Frame();

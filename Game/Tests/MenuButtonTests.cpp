@@ -695,7 +695,7 @@ TEST_F(MenuButtonTest, FocusHooksSelectTheirControlOnTheirEvent)
     };
     for (const Case& c : cases)
     {
-        Ref<MenuButton> button = c.make(*this);
+        c.make(*this);
         EXPECT_NE(focused(), c.name);
         Script([&] { c.enter(*m_Director); });
         EXPECT_EQ(focused(), c.name);

@@ -278,7 +278,7 @@ TEST_F(MenuScreenTest, BackRoutesOneStepUpFromEveryScreenAndNoneFromTheControlsP
 TEST_F(MenuScreenTest, BackInThePurchaseScreenReturnsTheShopListAndTheShopStays)
 {
     Ref<ShopListScreen> list = MakeScreen<ShopListScreen>("ShopList");
-    Ref<UpgradePurchaseScreen> purchase = MakeScreen<UpgradePurchaseScreen>("Purchase");
+    MakeScreen<UpgradePurchaseScreen>("Purchase");
     ScreenEventCounts::Reset();
     const int& changes = ScreenEventCounts::Changing();
     const int& broughtIn = ScreenEventCounts::BroughtIn();
@@ -345,7 +345,7 @@ TEST_F(MenuScreenTest, ThePurchaseScreenShowsTheChosenViewAndHidesTheOthers)
 TEST_F(MenuScreenTest, TheDelayedSharedPanelStillComesInAfterAQuickHideAndTheInstantOneComesInAtOnce)
 {
     Ref<SharedPanelDelayed> delayed = MakeScreen<SharedPanelDelayed>("Delayed");
-    Ref<SharedPanelInstant> instant = MakeScreen<SharedPanelInstant>("Instant");
+    MakeScreen<SharedPanelInstant>("Instant");
     Script([&] { m_Director->EnterState1(); });
     EXPECT_EQ(Started(), std::vector<std::string>{T("Instant", kBringIn)});
     Script([&] { m_Director->EnterState8(); });
@@ -402,7 +402,7 @@ TEST_F(MenuScreenTest, TheTitlesBackInTheSubMenusOnlyStopsAWaitingShowAndTwoShow
     EXPECT_EQ(Started(), std::vector<std::string>{T("Title", kBringIn)}) << "other states leave it waiting";
     Script([&] { title->get_ownerGameObject()->SetActive(false); });
 
-    Ref<MainMenuScreen> main = MakeScreen<MainMenuScreen>("Main");
+    MakeScreen<MainMenuScreen>("Main");
     Raise(MenuDirector::EnteredState1);
     Run(0.2F);
     Raise(MenuDirector::EnteredState1);
@@ -516,7 +516,7 @@ TEST_F(MenuScreenTest, TheLevelCoversHintsAndCompletePanelFollowTheirEvents)
 {
     MakeScreen<LevelLoadingCover>("Cover");
     EXPECT_EQ(Started(), std::vector<std::string>{}) << "the cover's dismiss ran at set-up, before watching";
-    Ref<LevelCompletePanel> complete = MakeScreen<LevelCompletePanel>("Complete");
+    MakeScreen<LevelCompletePanel>("Complete");
     Ref<StartHintPanel> startHint = MakeScreen<StartHintPanel>("StartHint");
     Ref<ResultsHintPanel> resultsHint = MakeScreen<ResultsHintPanel>("ResultsHint");
     EXPECT_EQ(At(startHint).y, 0.0F) << "visible at start";

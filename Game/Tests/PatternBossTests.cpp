@@ -557,7 +557,7 @@ TEST_F(BossHitPointsTest, ABossDyingInTheThirdLevelMakesEveryListeningBossShowIt
     FakeMenuEvents::Get().areaBossLevel = true;
     Ref<PatternBoss> boss = MakeBoss({.pattern = {1}});
     Ref<PatternBoss> other = MakeBoss({.pattern = {1}, .x = 9.0F});
-    Ref<BossHitPoints> points = AddHitPoints(boss, 10);
+    AddHitPoints(boss, 10);
     Hit(boss, 10);
     EXPECT_EQ(FakeMenuEvents::Get().bossDefeats, 1);
     // The dying boss is already switched off by its destruction; the other still listens.

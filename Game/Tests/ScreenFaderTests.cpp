@@ -185,7 +185,7 @@ TEST_F(ScreenFaderTest, TheGameCoreHearsTheFaderAndAsksItForTheEndingThroughTheB
 // hands it to the level's fader, which ends the level.
 TEST_F(ScreenFaderTest, ABossDeathThroughTheBridgeReachesTheLevelsFader)
 {
-    Ref<ScreenFader> fader = MakeFader("SecondArea_3");
+    MakeFader("SecondArea_3");
     Script([&] { SetMenuEventSource(&MenuEventBridge::Get()); });
     MarkOrigin();
     Script([] { OnBossDefeated(); });

@@ -331,7 +331,7 @@ TEST_F(UpgradeShopEntryTest, TheFirstEntryOfTheGridTakesTheFocusWhenTheShopOpens
     PrefsStore::SetString(N::kFirstShopEntryKey, "ShopEntry_6", false);
     Ref<ControllerNavigator> navigator;
     Script([&] { navigator = Durnex::New<E::GameObject>(S("Navigator"))->AddComponent<ControllerNavigator>(); });
-    Ref<UpgradeShopEntry> other = MakeEntry(2);
+    MakeEntry(2);
     Ref<UpgradeShopEntry> first = MakeEntry(6);
     EXPECT_EQ(ScriptValue([&] { return first->focusIndex; }), 6);
     Script([] { MenuDirector::EnteredState12.Raise(); });

@@ -560,7 +560,7 @@ RenderTexture* RenderShadowMap(ShadowCullData& data, const CulledLight& culled, 
     TempRenderTexturePool* pool = TempRenderTexturePool::Get();
     if (pool == nullptr)
         return nullptr;
-    RenderTexture* map = pool->Acquire(width, height, kRTDepth16, format, cube ? kTempRTCube : 0U, kTempRTReadWriteLinear, 1);
+    RenderTexture* map = pool->Acquire(width, height, kRTDepth16, format, cube ? uint32_t{kTempRTCube} : 0U, kTempRTReadWriteLinear, 1);
     if (map == nullptr)
         return nullptr;
     const bool bilinear = format == kRTFormatShadowMap && (caps.hasScreenSpaceShadows || light.GetShadowType() == 2) &&

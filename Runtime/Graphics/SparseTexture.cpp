@@ -33,7 +33,7 @@ void SparseTexture::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Width, "m_Width");
     transfer.Transfer(m_Height, "m_Height");
     transfer.Transfer(m_MipCount, "m_MipCount");
-    transfer.Transfer(reinterpret_cast<uint32_t&>(m_Format), "m_Format");
+    TransferAs<uint32_t>(transfer, m_Format, "m_Format");
     transfer.Transfer(m_ColorSpace, "m_ColorSpace");
     transfer.Transfer(m_TextureSettings, "m_TextureSettings");
 }

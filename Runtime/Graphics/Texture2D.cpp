@@ -687,7 +687,7 @@ void Texture2D::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Width, "m_Width");
     transfer.Transfer(m_Height, "m_Height");
     transfer.Transfer(m_CompleteImageSize, "m_CompleteImageSize");
-    transfer.Transfer(reinterpret_cast<int32_t&>(m_TextureFormat), "m_TextureFormat");
+    TransferAs<int32_t>(transfer, m_TextureFormat, "m_TextureFormat");
     transfer.Transfer(m_MipMap, "m_MipMap");
     transfer.Transfer(m_IsReadable, "m_IsReadable");
     transfer.Transfer(m_ReadAllowed, "m_ReadAllowed");

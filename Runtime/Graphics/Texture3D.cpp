@@ -173,7 +173,7 @@ void Texture3D::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Width, "m_Width");
     transfer.Transfer(m_Height, "m_Height");
     transfer.Transfer(m_Depth, "m_Depth");
-    transfer.Transfer(reinterpret_cast<uint32_t&>(m_Format), "m_Format");
+    TransferAs<uint32_t>(transfer, m_Format, "m_Format");
     transfer.Transfer(m_MipMap, "m_MipMap");
     transfer.AlignTo4();
     transfer.Transfer(m_DataSize, "m_DataSize");

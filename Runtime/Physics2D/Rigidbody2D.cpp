@@ -341,7 +341,7 @@ void Rigidbody2D::SetFixedAngle(bool fixed)
 
 void Rigidbody2D::SetCollisionDetection(uint8_t detection)
 {
-    m_CollisionDetection = detection <= kContinuous ? detection : kDiscrete;
+    m_CollisionDetection = detection <= kContinuous ? detection : uint8_t{kDiscrete};
     if (m_Body != nullptr)
         m_Body->SetBullet(m_CollisionDetection == kContinuous);
 }
@@ -378,7 +378,7 @@ void Rigidbody2D::SetGravityScale(float scale)
 
 void Rigidbody2D::SetSleepingMode(uint8_t mode)
 {
-    m_SleepingMode = mode <= kStartAsleep ? mode : kStartAwake;
+    m_SleepingMode = mode <= kStartAsleep ? mode : uint8_t{kStartAwake};
     if (m_Body == nullptr)
         return;
     if (m_SleepingMode == kNeverSleep)

@@ -2,6 +2,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
@@ -184,4 +185,28 @@ void TransferTemporaryValue(TransferFunction& transfer, T& value, const char* na
     transfer.Transfer(value, name, metaFlags);
     if constexpr (TransferFunction::kIsBuildingTypeTree)
         transfer.ForgetDataOfLastChild();
+}
+
+// A field held as one type and streamed as another of the same size (an
+// enumeration as the integer it holds): copied in and out rather than
+// aliased, and described at the field itself, so the type tree keeps the
+// field's place.
+template<class Streamed, class TransferFunction, class T>
+void TransferAs(TransferFunction& transfer, T& field, const char* name, FieldMetaFlags metaFlags = 0)
+{
+    static_assert(sizeof(Streamed) == sizeof(T) && std::is_trivially_copyable_v<T>, "streamed as a value of its own size");
+    Streamed value;
+    std::memcpy(&value, &field, sizeof(value));
+    if constexpr (TransferFunction::kIsBuildingTypeTree)
+    {
+        transfer.BeginNode(name, SerializeTraits<Streamed>::TypeName(), &field, metaFlags);
+        SerializeTraits<Streamed>::Describe(value, transfer);
+        transfer.EndNode();
+    }
+    else
+    {
+        transfer.Transfer(value, name, metaFlags);
+    }
+    if constexpr (TransferFunction::kIsReading)
+        std::memcpy(&field, &value, sizeof(value));
 }

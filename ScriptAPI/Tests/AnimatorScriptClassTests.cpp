@@ -245,7 +245,9 @@ TEST_F(AnimatorScriptClass, TheEngineImageHasEveryAnimationClassAndTheCommonTabl
         EXPECT_EQ(std::string(Durnex::ClassName(entry.found)), entry.name);
         EXPECT_EQ(std::string(Durnex::ClassNamespace(entry.found)), "OrvelEngine");
         if (entry.valueSize != 0)
+        {
             EXPECT_EQ(Durnex::ClassInstanceSize(entry.found), 16 + entry.valueSize) << entry.name;
+        }
     }
     for (const char* name : {"Animation", "AnimationStateEnumerator", "Animator", "AnimationClip", "RuntimeAnimatorController"})
         EXPECT_NE(Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", name), nullptr) << name;

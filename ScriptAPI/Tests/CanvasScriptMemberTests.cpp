@@ -184,7 +184,9 @@ TEST_F(CanvasMemberTest, EachValueSetterIgnoresChangesBelowTheToleranceOfItsMagn
                 EXPECT_EQ(setter.get(*rect).x, step.stored ? step.next : step.start);
                 EXPECT_EQ(watcher->changes, step.stored && setter.changesDimensions ? 1 : 0);
                 if (!setter.changesDimensions)
+                {
                     EXPECT_EQ(native.GetLocalPosition().x != localBefore.x, step.stored) << "the position follows";
+                }
             });
             DestroyObjectImmediate(&native.GetGameObject());
         }

@@ -161,7 +161,9 @@ TEST_F(GUIControlScriptTest, AHoldButtonIsTrueAtEveryRepaintWhileHeldOverItAndFa
             EXPECT_EQ(result, step.result);
             EXPECT_EQ(GetGUIIDState().hotControl != 0, step.hot);
             if (step.type == kEventMouseDown)
+            {
                 EXPECT_EQ(m_UsedLast, step.hot) << "a press over the button is used, one elsewhere is not";
+            }
         }
         EXPECT_EQ(GetGUIIDState().hotControl, 0);
     }
@@ -1339,7 +1341,9 @@ TEST_F(GUIControlInputTest, AHeldStepButtonStepsAtOnceAfter250MsAndEvery30MsAndA
         Run(step.type, Vector2f(step.x, 10), scrollbar);
         EXPECT_FLOAT_EQ(value, step.value);
         if (step.type == kEventMouseUp)
+        {
             EXPECT_EQ(E::GUI::repeatScrollerId, 0) << "the release ends the repeats";
+        }
     }
     EXPECT_EQ(Warnings(), 0);
 }

@@ -53,8 +53,8 @@ __attribute__((noinline)) void MakeAndDropEvents(int count)
         Ref<E::Event> made = Durnex::New<E::Event>();
         made->set_type(EventType::MouseDown);
         made->set_mousePosition(E::Vector2{static_cast<float>(i), 1.0F});
-        Ref<E::Event> copy = Durnex::New<E::Event>(made);
-        Ref<E::Event> key = E::Event::FromKeyDescription(Durnex::NewString("^f3"));
+        [[maybe_unused]] Ref<E::Event> copy = Durnex::New<E::Event>(made);
+        [[maybe_unused]] Ref<E::Event> key = E::Event::FromKeyDescription(Durnex::NewString("^f3"));
     }
 }
 
@@ -89,7 +89,7 @@ __attribute__((noinline)) void TakeOverAndDropRecords(int count)
         Ref<E::Event> event = Durnex::New<E::Event>(static_cast<void*>(record));
         ASSERT_EQ(event->m_Ptr, record);
         ASSERT_FALSE(Durnex::IsOwnedData(event->m_Ptr)) << "the engine's record stays where it was";
-        Ref<E::Event> empty = Durnex::New<E::Event>(static_cast<void*>(nullptr));
+        [[maybe_unused]] Ref<E::Event> empty = Durnex::New<E::Event>(static_cast<void*>(nullptr));
     }
 }
 

@@ -91,7 +91,7 @@ __attribute__((noinline)) void MakeAndDropOffsetsAndStates(int count, int32_t ba
 {
     for (int i = 0; i < count; ++i)
     {
-        Ref<E::RectOffset> offset = Durnex::New<E::RectOffset>(base, base, -base, -base);
+        [[maybe_unused]] Ref<E::RectOffset> offset = Durnex::New<E::RectOffset>(base, base, -base, -base);
         Ref<E::GUIStyleState> state = Durnex::New<E::GUIStyleState>();
         state->set_textColor(E::Color{0.25F, 0.25F, 0.25F, 1.0F});
     }

@@ -100,7 +100,9 @@ protected:
     {
         ASSERT_EQ(OnePass(kEventLayout, mouse, body), nullptr);
         if (type != kEventLayout)
+        {
             ASSERT_EQ(OnePass(type, mouse, body), nullptr);
+        }
     }
     static Ref<E::LayoutCellGroup> Root()
     {

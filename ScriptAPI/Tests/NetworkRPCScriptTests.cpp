@@ -278,7 +278,9 @@ protected:
                 EXPECT_EQ(manager->OpenConnection("127.0.0.1", m_Sides.front().manager->GetPort(), nullptr), 0);
         });
         if (!server)
+        {
             EXPECT_TRUE(PumpUntil([&] { return manager->IsClient(); })) << label << " did not join";
+        }
         return side;
     }
 
@@ -322,7 +324,7 @@ protected:
 
 TEST_F(NetworkRPCScriptTest, ArgumentsAreUnpackedByTheMethodsParameterTypes)
 {
-    Side& server = AddSide("server", true);
+    AddSide("server", true);
     Side& client = AddSide("client", false);
     ASSERT_TRUE(client.manager->IsClient());
 

@@ -245,7 +245,7 @@ protected:
 
 TEST_F(RenderHookScriptTest, OnRenderObjectRunsAfterEachCameraRenderWithTheFirstStartBeforeIt)
 {
-    Ref<E::GameObject> eye = MakeObject("Eye", true);
+    MakeObject("Eye", true);
     Ref<E::GameObject> watcher = MakeObject("Watcher", false);
     AddScript<RenderWatcher>(watcher);
     EXPECT_TRUE(Journal().empty()) << "nothing before a camera renders";

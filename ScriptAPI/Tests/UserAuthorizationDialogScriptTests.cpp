@@ -165,7 +165,9 @@ TEST_F(UserAuthorizationDialogTest, TheStartDeniesOnlyOnTooSmallScreensAndCentre
         EXPECT_EQ(dialog->dialogRect, c.rect);
         EXPECT_EQ(s_Replies.size(), c.denied ? 1u : 0u) << "denied once, at the start";
         if (c.denied)
+        {
             EXPECT_EQ(s_Replies[0], std::make_pair(false, false));
+        }
         EXPECT_EQ(GetUserAuthorizationRecord().requestedModes, c.denied ? 0 : 1);
         int said = 0;
         for (const std::string& message : m_Log->Messages())

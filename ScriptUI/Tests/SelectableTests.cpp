@@ -140,7 +140,7 @@ TEST_F(SelectableTest, NavigationRecordsAreValuesAndTheirModesGateTheSearch)
     Ref<Selectable> middle = Make("Middle", 0, 0);
     Ref<Selectable> up = Make("Up", 0, 100);
     Ref<Selectable> right = Make("Right", 100, 0);
-    ScriptUI::NavigationSettings copy = middle->get_navigation();
+    [[maybe_unused]] ScriptUI::NavigationSettings copy = middle->get_navigation();
     copy.mode = NavigationMode::None;
     EXPECT_EQ(middle->navigation.mode, NavigationMode::Automatic) << "a copy shares nothing";
     EXPECT_EQ(up->navigation.mode, NavigationMode::Automatic);
@@ -165,7 +165,7 @@ TEST_F(SelectableTest, NavigationRecordsAreValuesAndTheirModesGateTheSearch)
     ScriptUI::NavigationSettings explicitNone = ScriptUI::NavigationSettings::get_Default();
     explicitNone.mode = NavigationMode::Explicit;
     middle->set_navigation(explicitNone);
-    Ref<E::GameObject> router = MakeRouter();
+    MakeRouter();
     ScriptUI::UIEventRouter::get_activeRouter()->SetSelection(middle->get_ownerGameObject());
     Ref<ScriptUI::AxisEventInfo> move = Durnex::New<ScriptUI::AxisEventInfo>(ScriptUI::UIEventRouter::get_activeRouter());
     for (NavDirection direction : {NavDirection::Left, NavDirection::Up, NavDirection::Right, NavDirection::Down})
@@ -628,9 +628,12 @@ TEST_F(SelectableTest, AllSelectablesListsEnabledControlsInEnableOrderWithoutADu
     Ref<ScriptUI::SelectableList> all = Selectable::get_AllSelectables();
     ASSERT_EQ(all->get_Count(), 2);
     EXPECT_EQ(all->get_Item(0).Get(), first.Get());
+    EXPECT_EQ(all->get_Item(1).Get(), second.Get());
     first->set_enabled(false);
     ASSERT_EQ(all->get_Count(), 1);
+    EXPECT_EQ(all->get_Item(0).Get(), second.Get());
     first->set_enabled(true);
+    EXPECT_EQ(all->get_Item(0).Get(), second.Get());
     EXPECT_EQ(all->get_Item(1).Get(), first.Get());
     first->OnEnable(); // the hook again, as a subclass calling it twice would
     EXPECT_EQ(all->get_Count(), 3) << "no duplicate test";

@@ -305,15 +305,25 @@ TEST_F(TextTest, GlyphQuadsLieInsideTheRectWhereTheAlignmentPutsThem)
         EXPECT_LE(b.y1, 25.0F) << c.alignment;
         const float centreX = (b.x0 + b.x1) / 2.0F;
         if (c.left)
+        {
             EXPECT_LT(b.x0, -95.0F) << c.alignment;
+        }
         if (c.right)
+        {
             EXPECT_GT(b.x1, 95.0F) << c.alignment;
+        }
         if (!c.left && !c.right)
+        {
             EXPECT_NEAR(centreX, 0.0F, 3.0F) << c.alignment;
+        }
         if (c.top)
+        {
             EXPECT_GT(b.y1, 25.0F - 8.0F) << c.alignment;
+        }
         if (c.bottom)
+        {
             EXPECT_LT(b.y0, -25.0F + 8.0F) << c.alignment;
+        }
     }
     // Wrapped into a narrow rect: more lines, still inside its width.
     Script([&] {

@@ -171,7 +171,6 @@ TEST_F(OrientedBrushTest, TheClosestOrientationFollowsTheFallbackMode)
 
 TEST_F(OrientedBrushTest, WeightsPickTheirVariationWhateverTheGenerator)
 {
-    Ref<OrientedBrush> brush = MakeOrientedBrush();
     Ref<E::GameObject> a = MakePrefab("A");
     Ref<E::GameObject> b = MakePrefab("B");
     Ref<E::GameObject> c = MakePrefab("C");

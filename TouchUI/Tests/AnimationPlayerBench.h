@@ -125,7 +125,9 @@ protected:
     ScreenPlacement* GivePlacement(const AnimatedObject& o, OrvelEngine::Vector3 screenOffset)
     {
         if (OrvelEngine::Camera::get_main().Get() == nullptr)
+        {
             EXPECT_NE(AddCameraObject("Main Camera", Vector3f(0, 0, -10), 0.01F, true), nullptr);
+        }
         ScreenPlacement* placement = o.object->AddComponent<ScreenPlacement>().Get();
         EXPECT_NE(placement, nullptr);
         if (placement == nullptr)

@@ -83,7 +83,9 @@ TEST(MetalDeviceTest, TexelsReadBackWhatWasWrittenAndUnreachableRegionsAreRefuse
     {
         EXPECT_FALSE(texture->ReplaceRegion(c.region, c.level, c.slice, written.data(), c.rowBytes));
         if (c.slice == 0)
+        {
             EXPECT_FALSE(texture->GetBytes(untouched.data(), c.rowBytes, c.region, c.level));
+        }
     }
     EXPECT_EQ(untouched, std::vector<uint8_t>(32, 0xCD));
     ASSERT_TRUE(texture->GetBytes(read.data(), 32, whole, 0));

@@ -486,7 +486,9 @@ TEST(PhysicsKitBody, ActorsReleasedBeforeTheStepAfterTheirPlacingLeaveTheOthersL
         for (PhysicsKitActor* box : boxes)
         {
             if (box != nullptr)
+            {
                 ASSERT_TRUE(box->SetGlobalPose(Kit::At(Vector3f(box->GetGlobalPose().position.x, height, 0), Quaternionf())));
+            }
         }
         for (const int index : round == 0 ? std::vector<int>{0, 7, 3, 4} : std::vector<int>{6, 1})
         {

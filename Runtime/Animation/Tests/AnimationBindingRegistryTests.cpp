@@ -214,7 +214,9 @@ TEST(FieldBindingTableTest, EveryAttributeFindsItsEntryAndNoOtherValueFindsOne)
         for (const uint32_t attribute : absent)
         {
             if (chosen.count(attribute) == 0)
+            {
                 EXPECT_EQ(table->Find(attribute), nullptr) << attribute;
+            }
         }
         FreeFieldBindingTable(table);
     }

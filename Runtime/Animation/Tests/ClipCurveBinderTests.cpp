@@ -97,7 +97,7 @@ TEST(CurveKeyHashTest, ElfHashOverSignedBytesCombinedAndKeptAboveTheReservedValu
     // The empty texts hash to 0 each: (0 ^ 4) ^ 0.
     EXPECT_EQ(CurveKey::ComputeHash("", ""), 4);
     EXPECT_EQ(CurveKey::ComputeHash("a", ""), 97 ^ 4);
-    EXPECT_EQ(CurveKey::ComputeHash("", "ab"), (97 << 4) + 98 ^ 4);
+    EXPECT_EQ(CurveKey::ComputeHash("", "ab"), ((97 << 4) + 98) ^ 4);
     // A byte above 127 counts as negative: its sign bits reach the top
     // nibble, which folds back and is cleared.
     EXPECT_EQ(CurveKey::ComputeHash("\xC3", ""), static_cast<int32_t>(0x0FFFFF33u ^ 4u));

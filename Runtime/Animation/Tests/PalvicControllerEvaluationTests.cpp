@@ -363,7 +363,9 @@ TEST(PalvicControllerEvaluation, AnInterruptedCrossFadeGoesOnFromWhereTheValuesW
             EXPECT_NEAR(value, previous, 1e-5F) << "the new fade starts from the frozen blend, not from Idle";
         }
         if (frame > 5)
+        {
             EXPECT_GE(value, previous - 1e-5F) << "frame " << frame << ": on toward Run";
+        }
         interrupted = interrupted || rig.Machine().m_InInterruptedTransition;
         previous = value;
     }

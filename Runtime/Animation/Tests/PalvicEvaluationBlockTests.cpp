@@ -96,7 +96,9 @@ TEST_F(PalvicEvaluationBlocks, AvatarBlocksFollowTheRig)
         EXPECT_EQ(workspace->m_HumanPose != nullptr, rig == BlockRig::kHumanoid) << BlockRigName(rig);
         EXPECT_EQ(workspace->m_RootMotionSkeletonPoseB != nullptr, rig == BlockRig::kRootMotion) << BlockRigName(rig);
         if (rig == BlockRig::kHumanoid)
+        {
             EXPECT_EQ(workspace->m_HumanSkeletonPoseB->m_X.Size(), 2u) << "poses of the human skeleton";
+        }
         EXPECT_EQ(workspace->m_BodyX, palvic::xform());
         EXPECT_FALSE(workspace->m_IKOnFeet);
         for (bool hierarchy : {true, false})

@@ -242,7 +242,9 @@ TEST_F(PalvicTransitionTest, ExitTimes)
         EXPECT_EQ(Holds({{5, 0, 0, c.exitTime}}, c.previous, c.time, &start), c.holds)
             << c.exitTime << " from " << c.previous << " to " << c.time;
         if (c.holds)
+        {
             EXPECT_NEAR(start, c.start, 1e-4F) << c.exitTime << " from " << c.previous;
+        }
     }
     // The start time is kept even when a later condition fails.
     float start = -1;

@@ -128,8 +128,10 @@ TEST_F(DestroyDuringMessageTest, TheComponentDispatchSurvivesHandlersThatDestroy
         for (size_t i = 0; i < c.probesLive.size(); ++i)
             EXPECT_EQ(FindLiveObject(ids[i]) != nullptr, c.probesLive[i]) << "probe " << i;
         if (!c.gameObjectLives)
+        {
             for (InstanceID id : ids)
                 EXPECT_EQ(FindLiveObject(id), nullptr);
+        }
     }
 }
 
@@ -243,9 +245,13 @@ TEST_F(DestroyDuringMessageTest, AFatherChangeSurvivesHandlersThatDestroy)
                                         FindLiveObject(ids["P"]) != nullptr};
         EXPECT_EQ(live, c.liveXYP);
         if (live[2])
+        {
             EXPECT_EQ(father.GetChildrenCount(), c.moved && live[0] ? 1 : 0);
+        }
         if (live[0] && live[2])
+        {
             EXPECT_EQ(TransformOf(*objects["X"]).GetParent(), c.moved ? &father : nullptr);
+        }
         for (const char* name : {"P", "X"})
             if (GameObject* left = static_cast<GameObject*>(FindLiveObject(ids[name])))
                 DestroyObjectImmediate(left);

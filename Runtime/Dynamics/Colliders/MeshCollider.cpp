@@ -179,7 +179,7 @@ void MeshCollider::CreateShapeFromKitMesh(void* kitMesh, const Rigidbody* ignore
         desc.type = kKitShapeTriangleMesh;
         desc.triangleMesh = static_cast<PhysicsKitTriangleMesh*>(kitMesh);
     }
-    desc.meshFlags = m_SmoothSphereCollisions ? kKitMeshSmoothSphereCollisions : 0;
+    desc.meshFlags = m_SmoothSphereCollisions ? uint32_t{kKitMeshSmoothSphereCollisions} : 0;
     FinalizeCreate(desc, true, ignored);
 }
 

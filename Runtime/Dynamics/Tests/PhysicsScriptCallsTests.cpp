@@ -77,7 +77,7 @@ ScriptRaycastHit ElementOf(ScriptingArrayPtr array, int32_t index)
 ScriptRaycastHit Sentinel()
 {
     ScriptRaycastHit hit;
-    std::memset(&hit, 0x5A, sizeof(hit));
+    std::memset(static_cast<void*>(&hit), 0x5A, sizeof(hit));
     return hit;
 }
 

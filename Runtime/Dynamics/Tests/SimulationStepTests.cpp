@@ -668,7 +668,9 @@ void ExpectTransformsFollowBodies(const std::vector<Rigidbody*>& bodies, const s
     {
         SCOPED_TRACE(bodies[i]->GetGameObject().GetName());
         if (!bodies[i]->IsSleeping())
+        {
             EXPECT_EQ(bodies[i]->GetGameObject().GetTransform()->GetPosition(), bodies[i]->GetActor()->GetGlobalPosition());
+        }
     }
     clock.SetTime(clock.GetFixedTime() + kStep * 0.5);
     CallModuleLoopHook(GetModuleLoopHooks().physicsInterpolate);
@@ -680,7 +682,9 @@ void ExpectTransformsFollowBodies(const std::vector<Rigidbody*>& bodies, const s
         if (bodies[i]->GetInterpolation() == 1 && !bodies[i]->IsSleeping())
             ExpectNear(shown, (before[i] + simulated) * 0.5F, 1e-4F);
         else if (bodies[i]->GetInterpolation() == 0)
+        {
             EXPECT_EQ(shown, simulated);
+        }
     }
     CallModuleLoopHook(GetModuleLoopHooks().physicsRestorePoses);
     for (size_t i = 0; i < bodies.size(); ++i)

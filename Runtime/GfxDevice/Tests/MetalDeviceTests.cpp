@@ -835,7 +835,9 @@ TEST(MetalDeviceCreationTest, TheFactoryNeedsTheShellsDeviceAndFillsTheCapabilit
     const auto* expectedBytes = reinterpret_cast<const uint8_t*>(&expected);
     for (size_t i = offsetof(GraphicsCapabilities, shaderCapsLevel); i < sizeof(GraphicsCapabilities); ++i)
         if (!padding[i])
+        {
             EXPECT_EQ(actualBytes[i], expectedBytes[i]) << "byte " << i << " of the capabilities";
+        }
     expected.~GraphicsCapabilities();
     device.reset();
     caps = GraphicsCapabilities();

@@ -103,7 +103,7 @@ void PackColorsClamped(const ColorRGBA* colors, size_t count, const StridedPoint
         alignas(16) uint32_t packed[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(packed), _mm_packus_epi16(low, high));
         for (int i = 0; i < 4; ++i)
-            std::memcpy(&out[v + static_cast<size_t>(i)], &packed[i], 4);
+            std::memcpy(static_cast<void*>(&out[v + static_cast<size_t>(i)]), &packed[i], 4);
     }
 #endif
     for (; v < count; ++v)

@@ -106,7 +106,7 @@ TEST_F(GUIDispatchTest, AMouseDownNobodyUsedClearsTheKeyboardControl)
     AddGUIObject("A");
     for (const bool used : {true, false})
     {
-        Recorded().roles["A"].uses = used ? kEventMouseDown : -1;
+        Recorded().roles["A"].uses = used ? static_cast<int>(kEventMouseDown) : -1;
         m_Dispatcher->GetKeyboardState().keyboardControl = 42;
         NativeEvent press = Mouse(kEventMouseDown, 1, 1);
         m_Dispatcher->DoGUIEvent(press, true);

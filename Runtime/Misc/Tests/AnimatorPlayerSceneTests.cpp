@@ -210,7 +210,9 @@ TEST_F(AnimatorPlayerSceneTest, AHundredButtonsGiveTheSameTransformsOnNoWorkersA
             // Button i is pressed at frame i % 12: some are still cross-fading at the end.
             for (size_t i = 0; i < buttons.size(); ++i)
                 if (static_cast<int>(i % 12) == frame)
+                {
                     EXPECT_EQ(buttons[i]->SetTrigger(Animator::StringToHash("Pressed")), kParameterSet);
+                }
             Frames(1);
         }
         for (Animator* button : buttons)

@@ -66,7 +66,9 @@ TEST(InstanceIdRemapper, IdsAskedForTogetherAreTheIdsAskedForOneByOne)
                 for (int32_t pathId = 1; pathId <= 4; ++pathId)
                     remapper->FileAndPathIdToInstanceId(file, pathId);
             if (c.blockHighestPathId >= 0)
+            {
                 ASSERT_TRUE(remapper->SetPreallocatedRange(2, c.blockHighestPathId));
+            }
         }
         std::vector<InstanceID> ids(c.pathIds.size(), -7);
         together.FileAndPathIdsToInstanceIds(c.file, c.pathIds.data(), ids.data(), ids.size());
@@ -81,7 +83,9 @@ TEST(InstanceIdRemapper, IdsAskedForTogetherAreTheIdsAskedForOneByOne)
             EXPECT_EQ(together.InstanceIdToFileAndPathId(ids[i], file, pathId), c.file != -1)
                 << c.name << ", place " << i;
             if (c.file != -1)
+            {
                 EXPECT_EQ(pathId, c.pathIds[i]) << c.name << ", place " << i;
+            }
         }
     }
 }

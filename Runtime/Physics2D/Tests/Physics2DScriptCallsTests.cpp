@@ -89,7 +89,7 @@ TEST_F(Physics2DScriptCallTest, CastsGiveArraysAndRecordsOfScriptColliders)
 
     // A miss leaves the caller's record as it was passed.
     ScriptRaycastHit2D record;
-    std::memset(&record, 0x5A, sizeof(record));
+    std::memset(static_cast<void*>(&record), 0x5A, sizeof(record));
     const ScriptRaycastHit2D passed = record;
     ScriptCallEntry<InternalRaycast>("OrvelEngine.Physics2D::INTERNAL_CALL_Internal_Raycast")(&origin, &up, kInf, -1, -kInf, kInf, &record);
     EXPECT_EQ(std::memcmp(&record, &passed, sizeof(record)), 0);

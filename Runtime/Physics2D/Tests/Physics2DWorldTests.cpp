@@ -101,10 +101,14 @@ TEST_F(PoseWriteTest, TheWriteBackReachesEveryOtherListenerOfTheBodyAndItsChildr
         EXPECT_LT(after.y, before.y);
         EXPECT_EQ(TransformOf(faller).GetLocalToWorldMatrix().GetPosition().y, after.y);
         if (listener != nullptr)
+        {
             EXPECT_EQ(listener->masks, c.masks);
+        }
         // Made at the origin, so 10 below its father.
         if (child != nullptr)
+        {
             EXPECT_NEAR(TransformOf(*child).GetLocalToWorldMatrix().GetPosition().y, after.y - 10.0f, 1e-5f);
+        }
         DestroyGameObjectHierarchyImmediate(faller);
     }
 }

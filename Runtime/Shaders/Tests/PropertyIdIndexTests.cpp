@@ -26,7 +26,9 @@ void ExpectMatches(const FloatMap& map, const PropertyIdIndex<float>& index)
     for (int32_t missing : {-2, INT32_MIN, INT32_MAX, 123456789})
     {
         if (map.count(missing) == 0)
+        {
             EXPECT_EQ(index.Find(missing), nullptr) << missing;
+        }
     }
 }
 } // namespace

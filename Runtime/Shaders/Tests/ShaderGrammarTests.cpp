@@ -414,7 +414,7 @@ TEST(ShaderGrammarTest, ChannelBindingsAreChecked)
 
 TEST(ShaderGrammarTest, EndOfInputAfterTheLastBraceIsAccepted)
 {
-    for (const std::string tail : {std::string("\0garbage", 8), std::string("\x80 garbage")})
+    for (const std::string& tail : {std::string("\0garbage", 8), std::string("\x80 garbage")})
     {
         const ParseOutcome outcome = Parse("Shader \"S\" { Fallback Off }" + tail);
         EXPECT_NE(outcome.shader, nullptr) << outcome.Messages();

@@ -651,7 +651,9 @@ TEST_F(GameBundleData, EveryLevelSetsItselfUpAsTheCodeExpects)
         // would have no icon to show it), so its levels place none.
         const std::vector<NumberedCollectible*> placed = All<NumberedCollectible>(scene, "NumberedCollectible");
         if (area == N::kFinalArea)
+        {
             EXPECT_TRUE(placed.empty()) << scene.name << " places " << placed.size() << " numbered collectibles";
+        }
         for (NumberedCollectible* collectible : placed)
         {
             ++collectibles;
@@ -940,7 +942,9 @@ TEST_F(GameBundleData, EachKindOfScenePlaysItsMusic)
         if (std::string(row.scene) == N::kMainMenuScene)
             menuClip = music->GetClip()->GetName();
         else if (std::string(row.scene) == N::kEndingScene)
+        {
             EXPECT_NE(std::string(music->GetClip()->GetName()), menuClip) << "the ending's music is its own";
+        }
         EXPECT_TRUE(music->GetLoop());
         EXPECT_TRUE(const_cast<AudioSource*>(music)->IsPlaying());
     }
@@ -1004,7 +1008,9 @@ TEST_F(GameBundleData, EverySceneDrawsFromTheOneSheetOfTheSharedAssets)
             EXPECT_TRUE(texture->IsPersistent()) << scene.name << " draws with a sheet of its own file";
             const bool flat = std::string(texture->GetName()).find(" flat") != std::string::npos;
             if (flat)
+            {
                 EXPECT_STREQ(renderer->GetGameObject().GetName(), "Backdrop") << scene.name;
+            }
             (flat ? flatTextures : textures).insert(texture->GetInstanceID());
             // The menus' scripts make renderers of their own, which get their
             // material as they draw. Loaded as a draw loads it: the arena's

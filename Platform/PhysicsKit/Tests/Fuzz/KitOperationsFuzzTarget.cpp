@@ -177,8 +177,8 @@ PhysicsKitShapeDesc ShapeFrom(Program& program, const World& world, bool forStat
     shape.height = program.Range(0, 3);
     shape.localPose.position = program.Vector(1);
     const uint8_t flags = program.Byte();
-    shape.flags = ((flags & 1) != 0 ? kKitShapeTriggerFlags & (flags >> 1) : 0) | ((flags & 16) != 0 ? kKitShapeDynamicDynamicCCD : 0) |
-                  ((flags & 32) != 0 ? kKitShapeDisableRaycasting : 0);
+    shape.flags = ((flags & 1) != 0 ? kKitShapeTriggerFlags & (flags >> 1) : 0) | ((flags & 16) != 0 ? uint32_t{kKitShapeDynamicDynamicCCD} : 0) |
+                  ((flags & 32) != 0 ? uint32_t{kKitShapeDisableRaycasting} : 0);
     shape.group = program.Byte() % 4;
     if (!world.materials.empty() && (flags & 64) != 0)
         shape.materialIndex = world.materials[program.Byte() % world.materials.size()];
@@ -203,7 +203,7 @@ void MakeActor(Program& program, World& world, PhysicsKitScene& scene, bool dyna
         body.angularVelocity = program.Vector(5);
         body.linearDamping = program.Range(0, 2);
         const uint8_t flags = program.Byte();
-        body.flags = kKitBodyDefaultFlags | ((flags & 1) != 0 ? kKitBodyKinematic : 0) | ((flags & 2) != 0 ? kKitBodyDisableGravity : 0) |
+        body.flags = kKitBodyDefaultFlags | ((flags & 1) != 0 ? uint32_t{kKitBodyKinematic} : 0) | ((flags & 2) != 0 ? uint32_t{kKitBodyDisableGravity} : 0) |
                      ((flags >> 2) & kKitBodyFrozenMask);
         desc.body = &body;
     }

@@ -239,7 +239,9 @@ TEST_F(BuiltinResourcesWriterTest, TheLightVolumesEncloseTheirUnitShapesAndTheEf
             const float distance = Dot(n, a - inside);
             outward += distance > 0.0F ? 1 : -1;
             if (inside.z == 0.0F)
+            {
                 EXPECT_GE(std::fabs(distance), 0.9999F) << "face " << i / 3;
+            }
         }
         EXPECT_EQ(std::abs(outward), static_cast<int>(triangles.size() / 3)) << "one winding for every face";
     }
