@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 #include "Runtime/Animation/AnimationClip.h"
@@ -82,6 +83,27 @@ std::vector<float> PalvicLoadReference(const ClipCurveSet& curves, float time)
     values.insert(values.end(), curves.constants.begin(), curves.constants.end());
     return values;
 }
+// Samples the loaded `clip` at each of `times` and compares every curve
+// with the value its keys in `curves` define there.
+void ExpectSamplesOfTheKeys(const palvic::Clip& clip, const ClipCurveSet& curves, std::initializer_list<float> times)
+{
+    const uint32_t curveCount = palvictest::TotalCurveCount(curves);
+    palvic::memory::PalvicAllocator allocator(kMemAnimation);
+    palvic::ClipMemory* memory = palvic::CreateClipMemory(clip, curveCount, allocator);
+    palvic::ClipOutput* output = palvic::CreateClipOutput(curveCount, allocator);
+    ASSERT_NE(memory, nullptr);
+    ASSERT_NE(output, nullptr);
+    for (float time : times)
+    {
+        SCOPED_TRACE(testing::Message() << "time " << time);
+        palvic::SampleClip(clip, time, *memory, *output);
+        const std::vector<float> expected = PalvicLoadReference(curves, time);
+        for (uint32_t c = 0; c < curveCount; ++c)
+            EXPECT_NEAR(output->m_CurveValues[c], expected[c], 1e-4F) << "curve " << c;
+    }
+    palvic::DestroyClipOutput(output, allocator);
+    palvic::DestroyClipMemory(memory, allocator);
+}
 } // namespace
 
 TEST_F(PalvicClipLoad, ClipsReadOnTheLoadingThreadSampleToTheirKeys)
@@ -103,25 +125,8 @@ TEST_F(PalvicClipLoad, ClipsReadOnTheLoadingThreadSampleToTheirKeys)
         const palvic::Clip* clip = muscle->m_Clip.Get();
         ASSERT_NE(clip, nullptr);
         EXPECT_NE(clip, first.m_MuscleClip->m_Clip.Get()) << "the loaded clip's own records";
-        const ClipCurveSet& curves = *curveSets[i];
-        const uint32_t curveCount = palvictest::TotalCurveCount(curves);
-        palvic::memory::PalvicAllocator allocator(kMemAnimation);
-        palvic::ClipMemory* memory = palvic::CreateClipMemory(*clip, curveCount, allocator);
-        palvic::ClipOutput* output = palvic::CreateClipOutput(curveCount, allocator);
-        ASSERT_NE(memory, nullptr);
-        ASSERT_NE(output, nullptr);
         // Key times and the times between them, forward and then back.
-        const float times[] = {0, 0.125F, 0.25F, 0.4F, 0.5F, 0.75F, 1, 1.2F, 1.5F, 1.75F, 1.9F, 2, 1.1F, 0.3F, 0};
-        for (float time : times)
-        {
-            SCOPED_TRACE(testing::Message() << "time " << time);
-            palvic::SampleClip(*clip, time, *memory, *output);
-            const std::vector<float> expected = PalvicLoadReference(curves, time);
-            for (uint32_t c = 0; c < curveCount; ++c)
-                EXPECT_NEAR(output->m_CurveValues[c], expected[c], 1e-4F) << "curve " << c;
-        }
-        palvic::DestroyClipOutput(output, allocator);
-        palvic::DestroyClipMemory(memory, allocator);
+        ExpectSamplesOfTheKeys(*clip, *curveSets[i], {0, 0.125F, 0.25F, 0.4F, 0.5F, 0.75F, 1, 1.2F, 1.5F, 1.75F, 1.9F, 2, 1.1F, 0.3F, 0});
     }
 }
 
@@ -144,18 +149,7 @@ TEST_F(PalvicClipLoad, AStoredTreeSizeFarPastTheFileReservesOnlyWhatItsDataCanFi
     ASSERT_NE(muscle, nullptr);
     const palvic::Clip* clip = muscle->m_Clip.Get();
     ASSERT_NE(clip, nullptr);
-    const uint32_t curveCount = palvictest::TotalCurveCount(curves);
-    palvic::memory::PalvicAllocator allocator(kMemAnimation);
-    palvic::ClipMemory* memory = palvic::CreateClipMemory(*clip, curveCount, allocator);
-    palvic::ClipOutput* output = palvic::CreateClipOutput(curveCount, allocator);
-    ASSERT_NE(memory, nullptr);
-    ASSERT_NE(output, nullptr);
-    palvic::SampleClip(*clip, 1.0F, *memory, *output);
-    const std::vector<float> expected = PalvicLoadReference(curves, 1.0F);
-    for (uint32_t c = 0; c < curveCount; ++c)
-        EXPECT_NEAR(output->m_CurveValues[c], expected[c], 1e-4F) << "curve " << c;
-    palvic::DestroyClipOutput(output, allocator);
-    palvic::DestroyClipMemory(memory, allocator);
+    ExpectSamplesOfTheKeys(*clip, curves, {0, 1, 2});
 }
 
 TEST_F(PalvicClipLoad, ALoadedClipWhoseStreamLacksItsClosingFrameIsRefusedWhenSampled)
