@@ -303,7 +303,9 @@ inline void CountAllocation(ThreadBlockCache* cache)
 // then lands in memory last written a whole heap ago, out of every cache;
 // collecting by volume keeps the blocks that arrays and strings come from to
 // the few megabytes freed a moment earlier, whatever size the heap has grown
-// to. Small objects do not count: they refill from blocks of their own.
+// to. The chunks small arrays to fill are cut from count the same way (see
+// CutFromChunk); other small objects do not: they refill from blocks of
+// their own.
 // 8 MB rather than less: a collection costs about what ten copies of a
 // 720 KB array into a block out of cache do (its roots and tables are out of
 // cache by then too), and over a few megabytes the blocks are out of the
@@ -424,19 +426,28 @@ void KeepFreshBlock(std::atomic<void*>& list, size_t objectBytes)
 }
 
 // Arrays to fill of the cached sizes are cut one after the other from a
-// chunk of 32 KB, one pointer-free object of the collector's, in place of an
+// chunk of 64 KB, one pointer-free object of the collector's, in place of an
 // object each of blocks of 4 KB. A touch array of every frame that is dropped
 // at once then costs the collector a block header, a mark bit and a sweep per
-// 70 arrays instead of per 9, and no refill under its lock besides: clearing
+// 150 arrays instead of per 9, and no refill under its lock besides: clearing
 // the marks of the few hundred blocks a stream of them fills, and sweeping
 // each again, cost more than the arrays' own work. An array is live while
 // anything points into it, as the collector keeps every object any interior
 // pointer reaches; so its chunk lives as long as the longest-lived array cut
-// from it, and a held array may keep up to 32 KB (but no more) from being
+// from it, and a held array may keep up to 64 KB (but no more) from being
 // reused: the price of not telling each of them apart. The thread's slot
 // marks the chunk it is cutting from, so its rest is never handed out again
 // while no array of it is referenced.
-constexpr size_t kChunkBytes = size_t{32} << 10;
+// Why 64 KB and not less: each chunk is a large object, and the collector
+// finds room for one by trying its free lists from the chunk's size upwards
+// one call each (about twenty of them once a collection has merged the freed
+// chunks into a few big free blocks), which at 32 KB cost a touch array a
+// third of its allocation.
+// Chunks count toward the volume that starts a collection as large arrays
+// do: by the collector's own rule a heap of chunks that holds little is
+// collected every 2 MB, each time for the same cost of its roots.
+static_assert(kArrayChunkBytes % kCollectorBlockBytes == 0, "a chunk is whole blocks of the collector's");
+constexpr size_t kChunkBytes = kArrayChunkBytes;
 
 void* CutFromChunk(size_t bytes, ThreadBlockCache* cache)
 {
@@ -451,6 +462,11 @@ void* CutFromChunk(size_t bytes, ThreadBlockCache* cache)
             return nullptr;
         cache->chunk.store(at, std::memory_order_relaxed);
         cache->cutEnd = at + kChunkBytes - s_ExtraBytes;
+        cache->cutAt = at + bytes;
+        // Counted once the slot holds it: a collection this starts marks the
+        // chunk through the slot.
+        CountLargeBytes(kChunkBytes);
+        return at;
     }
     cache->cutAt = at + bytes;
     return at;

@@ -21,6 +21,8 @@ void* AllocateAtomicUncleared(size_t size);
 // referenced; null, with nothing allocated or counted, for any other size or a
 // thread without a chunk slot: the caller then takes the general path.
 void* AllocateSmallAtomicUncleared(size_t size);
+// The size of those chunks: one object of the collector's each.
+constexpr size_t kArrayChunkBytes = size_t{64} << 10;
 // Blocks of the sizes above kept for good as blocks of their size: each keeps
 // one object unused, so no collection frees it, and a refill sweeps it again.
 int64_t KeptBlockCount();

@@ -18,10 +18,11 @@ namespace
 // per frame.
 struct TouchTables
 {
-    TouchSlot live[kMaxTouchCount];
-    uint32_t liveCount;
+    // First, so a touch's address is the table's plus its position scaled.
     TouchSlot snapshot[kMaxTouchCount];
     uint32_t snapshotCount;
+    TouchSlot live[kMaxTouchCount];
+    uint32_t liveCount;
     // The snapshot's touches of the current frame, by position: the frame's
     // touch i is snapshot[current[i]]. Rebuilt whenever the snapshot or the
     // frame changes, so counting a frame's touches or reading one by index
@@ -315,18 +316,26 @@ const TouchInfo* FindTouchAt(uint32_t index)
     return index < t.currentCount ? &t.snapshot[t.current[index]] : nullptr;
 }
 
-TouchInfo InputGetTouch(int32_t index)
+namespace
 {
-    if (index < 0)
-        ThrowOrvelException("Index out of bounds.");
-    // Copied once, straight into the caller's record; the count only tells
-    // the two failures apart. Beside the table, so the lookup is inlined
-    // into each of a script's per-touch calls.
-    if (const TouchInfo* touch = FindTouchAt(static_cast<uint32_t>(index)))
-        return *touch;
-    if (static_cast<uint32_t>(index) >= GetTouchCount())
+// Out of line, so the per-touch call keeps one bounds check and the copy.
+[[noreturn, gnu::noinline, gnu::cold]] void ThrowTouchReadFailure(int32_t index)
+{
+    if (index < 0 || static_cast<uint32_t>(index) >= GetTouchCount())
         ThrowOrvelException("Index out of bounds.");
     ThrowOrvelException("Internal error.");
+}
+} // namespace
+
+TouchInfo InputGetTouch(int32_t index)
+{
+    // Copied once, straight into the caller's record. A negative index is a
+    // large unsigned one, so one comparison rejects both ends; the failure
+    // path tells them apart. Beside the table, so the lookup is inlined into
+    // each of a script's per-touch calls.
+    if (const TouchInfo* touch = FindTouchAt(static_cast<uint32_t>(index))) [[likely]]
+        return *touch;
+    ThrowTouchReadFailure(index);
 }
 
 bool GetTouchAt(uint32_t index, TouchInfo& out)

@@ -610,17 +610,22 @@ __attribute__((noinline)) void DropKeptSizeArraysToFill(int count)
 
 // The bytes an array of bytes takes in the collector with the header and the
 // byte past its end: one chunk's worth takes the memory of a freed chunk.
-constexpr int32_t kChunkSizedBytesLength = (32 << 10) - static_cast<int32_t>(System::Array::kElementsOffset) - 1;
+constexpr int32_t kChunkSizedBytesLength = static_cast<int32_t>(Gc::kArrayChunkBytes - System::Array::kElementsOffset) - 1;
 } // namespace
 
 // The blocks a stream of dropped arrays of those sizes empties stay blocks of
 // their size, and the next refills sweep them in place: rounds of the same
-// arrays after the first take (almost) no block besides them, nor more heap.
+// arrays after the first two take (almost) no block besides them, nor more
+// heap. (In a fresh process the first round also takes blocks that were
+// not whole, which are not kept; the second replaces them with kept ones.)
 TEST_F(CollectorTest, BlocksOfTheThreadKeptSizesStayAndAreSweptAgainAfterEachCollection)
 {
     constexpr int kPerRound = 3000;
-    DropKeptSizeArrays(kPerRound);
-    FullCollection();
+    for (int round = 0; round < 2; ++round)
+    {
+        DropKeptSizeArrays(kPerRound);
+        FullCollection();
+    }
     const int64_t kept = Gc::KeptBlockCount();
     // Each block holds 4 to 9 of them; a block of each size may have come
     // from an earlier test.
@@ -654,6 +659,29 @@ TEST_F(CollectorTest, ArraysToFillOfTheThreadKeptSizesReuseFreedChunksRoundAfter
     EXPECT_GE(CollectionCount() - collections, 12);
     EXPECT_LE(HeapSize(), heap + (int64_t{2} << 20)) << "dropped chunks are not reused";
     EXPECT_EQ(Gc::KeptBlockCount(), kept);
+}
+
+// The chunks arrays to fill are cut from start collections by volume as large
+// arrays do: a stream of dropped touch-sized arrays collects about every
+// 8 MB, not every 2 MB as the collector would on its own with so little
+// live, and the heap stays the few chunks' worth each round reuses.
+TEST_F(CollectorTest, ChunksOfArraysToFillStartCollectionsByVolume)
+{
+    constexpr int32_t kLength = 50; // 432 bytes: one of the cut sizes
+    constexpr int kPerMegabyte = (1 << 20) / 448;
+    auto dropMegabytes = [](int megabytes) {
+        for (int i = 0; i < megabytes * kPerMegabyte; ++i)
+            (*Array<int64_t>::NewToFill(kLength))[0] = i;
+    };
+    dropMegabytes(24);
+    FullCollection();
+    const int64_t heap = HeapSize();
+    const int64_t before = CollectionCount();
+    dropMegabytes(80);
+    const int64_t collections = CollectionCount() - before;
+    EXPECT_GE(collections, 8);
+    EXPECT_LE(collections, 12) << "collected by the collector's own rule, not by the chunks' volume";
+    EXPECT_LE(HeapSize(), heap + (int64_t{2} << 20)) << "the chunks dropped are not reused";
 }
 
 // The rest of the chunk a thread is cutting from stays reserved through a
