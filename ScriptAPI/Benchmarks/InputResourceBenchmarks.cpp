@@ -13,6 +13,7 @@
 #include "Runtime/Core/Threads.h"
 #include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
+#include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/DurnexBindings/EngineBindings.h"
 #include "Runtime/Misc/TestSupport/TouchInjector.h"
 #include "Runtime/Streaming/ResourceManager.h"
@@ -101,6 +102,29 @@ void BM_CopyTouchRecords(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CopyTouchRecords);
+
+// The ten GetTouch script calls alone, into a warm buffer: the calls the
+// touch array is made of, without the array. What Input.allTouches costs
+// beyond them is its allocation on the script heap.
+void BM_TenGetTouchCallsIntoABuffer(benchmark::State& state)
+{
+    Engine();
+    const auto getTouch = ResolveTypedInternalCall<TouchInfo(int32_t)>("OrvelEngine.Input::GetTouch");
+    if (getTouch == nullptr)
+    {
+        state.SkipWithError("GetTouch has no native body");
+        return;
+    }
+    TouchInfo records[kTouches];
+    for (auto _ : state)
+    {
+        for (int32_t i = 0; i < kTouches; ++i)
+            ::new (static_cast<void*>(records + i)) TouchInfo(getTouch(i));
+        benchmark::DoNotOptimize(records);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_TenGetTouchCallsIntoABuffer);
 
 // The copy into a new block of the C heap laid out as the script array is
 // (a header with the class and the length, then the records), freed again.

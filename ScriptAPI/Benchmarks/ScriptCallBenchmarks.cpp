@@ -81,6 +81,8 @@ int main(int argc, char** argv)
              "BM_ScriptAllTouches", "BM_CopyTouchRecords"},
             {"Input.allTouches with 10 touches / malloc of the array's bytes and the copy (report)",
              "BM_ScriptAllTouches", "BM_MallocAndCopyTouchRecords"},
+            {"ten GetTouch script calls into a warm buffer / copying the 10 records (report: the calls' floor)",
+             "BM_TenGetTouchCallsIntoABuffer", "BM_CopyTouchRecords"},
             {"Resources.Load of a loaded path / ResourceManager path range and dereference (target <= 2)",
              "BM_ScriptResourcesLoad", "BM_NativePathRangeDereference"},
             {"Camera.WorldToScreenPoint from script code / Camera::WorldToScreenPoint (target <= 1.5)",
