@@ -669,10 +669,7 @@ TEST_F(GUIEventPlayerLoopTest, TheBuiltInSkinLoadsWithItsScriptFontStylesAndText
     });
     EXPECT_EQ(raised, nullptr);
     Shader::SetBuiltinResourceFinder(nullptr);
-    // The allocator's one-time note about high addresses (the sanitizer's
-    // heap) falls into whichever test allocates first.
-    for (const std::string& message : m_Log->Messages())
-        EXPECT_NE(message.find("16GB"), std::string::npos) << message;
+    EXPECT_EQ(m_Log->Messages(), std::vector<std::string>{});
 }
 
 // Made and dropped in a frame of its own, so no pointer to them stays on the stack.

@@ -169,7 +169,7 @@ TEST_F(AudioClipDownload, RefusesUnknownTypesStreamedTrackersAndOgg)
         AudioClip& clip = NewClip();
         TestSupport::LogCapture log;
         EXPECT_FALSE(clip.InitFromDownload(&download, c.streaming, false, c.type));
-        const std::vector<TestSupport::LoggedEntry> entries = Logged(log);
+        const std::vector<TestSupport::LoggedEntry> entries = log.Entries();
         ASSERT_EQ(entries.size(), 1u);
         EXPECT_EQ(entries[0].message, c.error);
         EXPECT_EQ(entries[0].mode, kLogModeError);

@@ -276,7 +276,7 @@ TEST_F(AudioClipFixture, StreamsFromItsRegionOfTheResourceFile)
         EXPECT_EQ(clip.LoadSound(), c.fits);
         if (c.fits)
         {
-            EXPECT_EQ(LoggedErrors(log), std::vector<std::string>{});
+            EXPECT_EQ(log.Errors(), std::vector<std::string>{});
             EXPECT_NE(SoundMode(clip.GetSound()) & kAudioKitModeUnicodeName, 0u) << "the path goes as UTF-16";
             EXPECT_EQ(clip.GetLengthSamples(), 8820u);
             AudioKitChannel channel = clip.CreateChannel();
@@ -287,8 +287,8 @@ TEST_F(AudioClipFixture, StreamsFromItsRegionOfTheResourceFile)
         else
         {
             EXPECT_EQ(clip.GetSound(), nullptr);
-            ASSERT_EQ(LoggedErrors(log).size(), 1u);
-            EXPECT_NE(LoggedErrors(log)[0].find("lies outside its resource file"), std::string::npos) << LoggedErrors(log)[0];
+            ASSERT_EQ(log.Errors().size(), 1u);
+            EXPECT_NE(log.Errors()[0].find("lies outside its resource file"), std::string::npos) << log.Errors()[0];
         }
     }
 }

@@ -59,7 +59,7 @@ TEST_F(AudioManagerStartup, EachFailingStepLogsItsMessageWithTheKitTextAndStopsT
         AudioManagerValues values;
         values.dspBufferSize = c.dspBufferSize;
         AudioManager& manager = StartManager(values);
-        EXPECT_EQ(LoggedErrors(log), std::vector<std::string>{std::string(c.message) + AudioKitErrorString(kAudioKitErrInternal)});
+        EXPECT_EQ(log.Errors(), std::vector<std::string>{std::string(c.message) + AudioKitErrorString(kAudioKitErrInternal)});
         EXPECT_EQ(manager.GetLastErrorCode(), kAudioKitErrInternal);
         EXPECT_EQ(manager.GetLastErrorText(), AudioKitErrorString(kAudioKitErrInternal));
         EXPECT_FALSE(HasAnyGroup(manager)) << "a failure before the end leaves no groups";
@@ -78,7 +78,7 @@ TEST_F(AudioManagerStartup, CodesAboveTheKitTableReadUnknownError)
     TestSupport::LogCapture log;
     AudioKitInjectFailure("GetNumDrivers", 96);
     AudioManager& manager = StartManager();
-    EXPECT_EQ(LoggedErrors(log), std::vector<std::string>{"FMOD failed to get number of drivers ... Unknown error."});
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{"FMOD failed to get number of drivers ... Unknown error."});
     EXPECT_EQ(manager.GetLastErrorText(), "Unknown error.");
 }
 
@@ -99,7 +99,7 @@ TEST_F(AudioManagerStartup, SpeakerModeFollowsAStereoDriverExceptForSevenPointOn
         AudioManager& manager = StartManager(values);
         EXPECT_EQ(manager.GetDriverSpeakerMode(), 2);
         EXPECT_EQ(AudioKitGetSystemState(manager.GetKitSystem()).speakerMode, c.expected);
-        EXPECT_EQ(LoggedErrors(log), std::vector<std::string>{});
+        EXPECT_EQ(log.Errors(), std::vector<std::string>{});
         StopManager();
     }
 }
@@ -110,7 +110,7 @@ TEST_F(AudioManagerStartup, ARefusedSpeakerModeFallsBackToStereo)
     AudioManagerValues values;
     values.defaultSpeakerMode = -1;  // no layout the kit knows
     AudioManager& manager = StartManager(values);
-    EXPECT_EQ(LoggedErrors(log), std::vector<std::string>{
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{
                                      "FMOD could not set speaker mode to the one specified in the project settings. Falling back to stereo."});
     EXPECT_EQ(AudioKitGetSystemState(manager.GetKitSystem()).speakerMode, 2);
     EXPECT_TRUE(AudioKitGetSystemState(manager.GetKitSystem()).initialized);
@@ -271,7 +271,7 @@ TEST_F(AudioManagerStartup, ADeviceChangeTheKitCannotFollowIsLoggedWithTheKitTex
     TestSupport::LogCapture log;
     AudioKitInjectFailure("SetDriver", kAudioKitErrOutputInit);
     EXPECT_EQ(AudioKitRaiseDeviceListChanged(manager.GetKitSystem()), kAudioKitErrOutputInit);
-    EXPECT_EQ(LoggedErrors(log),
+    EXPECT_EQ(log.Errors(),
               std::vector<std::string>{
                   std::string("Default audio device was changed, but the audio system failed to initialize it (") +
                   AudioKitErrorString(kAudioKitErrOutputInit) +
@@ -282,7 +282,7 @@ TEST_F(AudioManagerStartup, ADeviceChangeTheKitCannotFollowIsLoggedWithTheKitTex
     AudioKitClearInjectedFailures();
     TestSupport::LogCapture quiet;
     EXPECT_EQ(AudioKitRaiseDeviceListChanged(manager.GetKitSystem()), kAudioKitOk);
-    EXPECT_EQ(LoggedErrors(quiet), std::vector<std::string>{});
+    EXPECT_EQ(quiet.Errors(), std::vector<std::string>{});
 }
 
 // On SDL's dummy device the manager opens the output once at start and keeps

@@ -134,49 +134,6 @@ inline const SlotClass& SlotClassOf(int slot)
     return SlotClasses()[static_cast<size_t>(slot)];
 }
 
-// What the code under test logged. Under the sanitizer the memory manager
-// may add its note about high addresses while a capture runs.
-inline std::vector<TestSupport::LoggedEntry> Logged(const TestSupport::LogCapture& log)
-{
-    std::vector<TestSupport::LoggedEntry> entries;
-    for (const TestSupport::LoggedEntry& entry : log.Entries())
-    {
-        if (entry.message.rfind("Using memoryadresses", 0) != 0)
-            entries.push_back(entry);
-    }
-    return entries;
-}
-
-inline std::vector<TestSupport::PrintedText> Printed(const TestSupport::LogCapture& log)
-{
-    std::vector<TestSupport::PrintedText> printed;
-    for (const TestSupport::PrintedText& line : log.Console())
-    {
-        if (line.text.find("Using memoryadresses") == std::string::npos)
-            printed.push_back(line);
-    }
-    return printed;
-}
-
-inline std::vector<std::string> LoggedMessages(const TestSupport::LogCapture& log)
-{
-    std::vector<std::string> messages;
-    for (const TestSupport::LoggedEntry& entry : Logged(log))
-        messages.push_back(entry.message);
-    return messages;
-}
-
-inline std::vector<std::string> LoggedErrors(const TestSupport::LogCapture& log)
-{
-    std::vector<std::string> errors;
-    for (const TestSupport::LoggedEntry& entry : Logged(log))
-    {
-        if (entry.mode == kLogModeError)
-            errors.push_back(entry.message);
-    }
-    return errors;
-}
-
 inline Object* Create(ClassID classId)
 {
     return CreateObjectOfClass(classId, 0, kMemBaseObject, kCreateObjectDefault);

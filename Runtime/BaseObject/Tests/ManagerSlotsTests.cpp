@@ -78,8 +78,8 @@ TEST_F(ManagerSlotsTest, AClassNotCompiledInLeavesMinusOneWithoutAWord)
         const bool isMissing = std::find(missing.begin(), missing.end(), entry.slot) != missing.end();
         EXPECT_EQ(slots.classIds[entry.slot], isMissing ? -1 : entry.classId) << "slot " << entry.slot;
     }
-    EXPECT_EQ(Logged(log).size(), 0u);
-    EXPECT_TRUE(Printed(log).empty());
+    EXPECT_EQ(log.Entries().size(), 0u);
+    EXPECT_TRUE(log.Console().empty());
 }
 
 TEST_F(ManagerSlotsTest, InitManagerSlotsForgetsClassesThatAreGone)

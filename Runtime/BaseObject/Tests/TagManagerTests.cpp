@@ -149,14 +149,14 @@ TEST_F(TagManagerTest, EveryLookupFailsUntilATagManagerIsRead)
     EXPECT_EQ(GetSortingLayerUserIDFromValue(0), 0u);
     EXPECT_EQ(GetSortingLayerValueFromUniqueId(5), 0);
     EXPECT_EQ(GetSortingLayerUniqueIDFromUserID(0), 0u);
-    EXPECT_EQ(Logged(log).size(), 0u);
+    EXPECT_EQ(log.Entries().size(), 0u);
 }
 
 TEST_F(TagManagerTest, ReadingEntersTheBuiltInTagsAndLayers)
 {
     TestSupport::LogCapture log;
     Load(TagFile());
-    EXPECT_EQ(Logged(log).size(), 0u);
+    EXPECT_EQ(log.Entries().size(), 0u);
     for (const NamedNumber& tag : kBuiltinTags)
     {
         EXPECT_EQ(TagNameToId(tag.name), tag.number) << tag.name;
@@ -187,7 +187,7 @@ TEST_F(TagManagerTest, NamesOfBuiltInLayersInTheFileAreIgnored)
         EXPECT_EQ(LayerNameToIndex(("Mine" + std::to_string(layer)).c_str()), -1) << layer;
     EXPECT_EQ(LayerIndexToName(8), "Ground");
     EXPECT_EQ(LayerNameToIndex("Ground"), 8);
-    EXPECT_EQ(Logged(log).size(), 0u);
+    EXPECT_EQ(log.Entries().size(), 0u);
 }
 
 TEST_F(TagManagerTest, UserLayersAreNamedByTheFile)
@@ -228,7 +228,7 @@ TEST_F(TagManagerTest, AUserTagNamedPlayerKeepsTheBuiltInNumber)
         file.tags = {"Enemy", "Player"};
         TestSupport::LogCapture log;
         TagManager* manager = Load(file, inSlot);
-        const std::vector<TestSupport::LoggedEntry> entries = Logged(log);
+        const std::vector<TestSupport::LoggedEntry> entries = log.Entries();
         ASSERT_EQ(entries.size(), 1u) << inSlot;
         EXPECT_EQ(entries[0].message, "Default GameObject Tag: Player already registered");
         EXPECT_EQ(entries[0].mode, kLogModeLog);
@@ -251,7 +251,7 @@ TEST_F(TagManagerTest, DuplicateNamesAndNumbersAreLoggedAndTheFirstEntryStays)
     const std::vector<std::string> expected = {"Default GameObject Tag: Enemy already registered",
                                                "Default GameObject BitMask: Water already registered",
                                                "Default GameObject BitMask: Ground already registered"};
-    EXPECT_EQ(LoggedMessages(log), expected) << "an empty name repeated is not reported";
+    EXPECT_EQ(log.Messages(), expected) << "an empty name repeated is not reported";
     EXPECT_EQ(TagNameToId("Enemy"), 20000);
     EXPECT_EQ(TagIdToName(20001), "Enemy");
     EXPECT_EQ(TagNameToId(""), 20002);
@@ -268,8 +268,8 @@ TEST_F(TagManagerTest, DuplicateNamesAndNumbersAreLoggedAndTheFirstEntryStays)
                                              "Default GameObject BitMask for name: Lava already registered",
                                              "Default GameObject BitMask: Water already registered",
                                              "Default GameObject BitMask for name: Water already registered"};
-    EXPECT_EQ(LoggedMessages(log), second);
-    for (const TestSupport::LoggedEntry& entry : Logged(log))
+    EXPECT_EQ(log.Messages(), second);
+    for (const TestSupport::LoggedEntry& entry : log.Entries())
         EXPECT_EQ(entry.mode, kLogModeLog);
     EXPECT_EQ(TagIdToName(kPlayerTag), "Player");
     EXPECT_EQ(TagNameToId("Hero"), kPlayerTag) << "the name is entered on its own";
@@ -285,7 +285,7 @@ TEST_F(TagManagerTest, LayerIndicesOutsideZeroTo31AreOutOfBounds)
     {
         log.Clear();
         EXPECT_EQ(LayerIndexToName(layer), "") << layer;
-        EXPECT_EQ(LoggedErrors(log), std::vector<std::string>{"Layer index out of bounds"}) << layer;
+        EXPECT_EQ(log.Errors(), std::vector<std::string>{"Layer index out of bounds"}) << layer;
     }
     log.Clear();
     RegisterDefaultLayer(32, "Beyond");

@@ -5,6 +5,11 @@
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 #include "Runtime/Core/Threads/LightMutex.h"
 
+// The error the general allocator logs once, at its first block beyond the
+// address regions its bitmap covers from the start (a sanitizer's heap lies
+// there).
+inline constexpr const char kFurtherRegionError[] = "Using memoryadresses from more that 16GB of memory";
+
 // The general allocator: blocks from the low-level allocator with the
 // general block header (AllocationHeader.h), usage statistics, and an
 // address bitmap that tells for any address whether a block is its own.

@@ -67,7 +67,7 @@ bool OrvelDefaultAllocator<LLAlloc>::TakeFurtherRegionReport()
 template<class LLAlloc>
 void OrvelDefaultAllocator<LLAlloc>::ReportFurtherRegion()
 {
-    ErrorString("Using memoryadresses from more that 16GB of memory");
+    ErrorString(kFurtherRegionError);
 }
 
 template<class LLAlloc>

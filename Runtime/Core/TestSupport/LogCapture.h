@@ -3,6 +3,11 @@
 // the script exceptions the script runtime writes with their own traces) and
 // every console print, through the logging module's own hooks. Console prints
 // are kept off standard output. Entries may arrive from any thread.
+// The general allocator's one-time error about addresses beyond its first
+// regions (kFurtherRegionError) is left out, entry and print, unless the
+// capture is made to keep it: under the sanitizers it falls into whichever
+// test first allocates there, which depends on the order tests run in.
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -12,6 +17,7 @@
 #include <vector>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Logging/LogEntryObserver.h"
+#include "Runtime/Core/Memory/OrvelDefaultAllocator.h"
 
 namespace TestSupport
 {
@@ -34,9 +40,15 @@ struct PrintedText
 class LogCapture
 {
 public:
-    LogCapture()
+    enum class AllocatorNote
+    {
+        kLeftOut,
+        kKept,
+    };
+    explicit LogCapture(AllocatorNote note = AllocatorNote::kLeftOut)
     {
         Clear();
+        State().keepAllocatorNote.store(note == AllocatorNote::kKept, std::memory_order_relaxed);
         // In the place of the engine's pre-processing: no script stack
         // trace is taken for the entries of a test.
         SetLogPreprocessHook(&LogCapture::Preprocess);
@@ -50,6 +62,7 @@ public:
         SetLogPreprocessHook(nullptr);
         SetLogEntryObserver(nullptr);
         SetConsolePrintHook(nullptr);
+        State().keepAllocatorNote.store(false, std::memory_order_relaxed);
         Clear();
     }
     LogCapture(const LogCapture&) = delete;
@@ -102,8 +115,7 @@ public:
             count += entry.message.find(text) != std::string::npos ? 1 : 0;
         return count;
     }
-    // Errors of one subsystem: others (the memory manager under the
-    // sanitizer, for one) may add their own notes while a capture runs.
+    // Errors of one subsystem: others may add their own while a capture runs.
     size_t CountErrorsStartingWith(const std::string& prefix) const
     {
         size_t count = 0;
@@ -142,7 +154,12 @@ private:
         std::mutex lock;
         std::vector<LoggedEntry> entries;
         std::vector<PrintedText> console;
+        std::atomic<bool> keepAllocatorNote{false};
     };
+    static bool LeftOut(const std::string& text)
+    {
+        return !State().keepAllocatorNote.load(std::memory_order_relaxed) && text.find(kFurtherRegionError) != std::string::npos;
+    }
 
     // Never destroyed: entries may still come in while statics are torn down
     // at exit. Not on the heap either, so that starting a capture allocates
@@ -158,6 +175,8 @@ private:
     static void OnEntry(const char* message, const char*, int, const char* file, int line, int mode, int instanceId)
     {
         LoggedEntry entry{message, mode, LogKindFromMode(mode), file, line, instanceId};
+        if (LeftOut(entry.message))
+            return;
         std::lock_guard<std::mutex> lock(State().lock);
         State().entries.push_back(std::move(entry));
     }
@@ -169,6 +188,8 @@ private:
         va_end(sizing);
         std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
         std::vsnprintf(text.data(), text.size() + 1, format, args);
+        if (LeftOut(text))
+            return 0;
         std::lock_guard<std::mutex> lock(State().lock);
         State().console.push_back({level, std::move(text)});
         return 0;

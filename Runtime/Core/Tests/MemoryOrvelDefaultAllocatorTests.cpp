@@ -17,8 +17,6 @@ namespace
 {
 typedef OrvelDefaultAllocator<LowLevelAllocator> DefaultAllocator;
 
-const char* const kSixteenGiBError = "Using memoryadresses from more that 16GB of memory";
-
 uint32_t WordAtBytesBelow(const void* p, int bytes)
 {
     uint32_t word;
@@ -281,7 +279,7 @@ TEST(MemoryOrvelDefaultAllocator, LookupsInUnseenRegionsDoNotCrowdOutRealOnes)
     if (!RegionHeap::Map())
         GTEST_SKIP() << "could not map the test regions";
     OrvelDefaultAllocator<RegionHeap> allocator("REGIONS");
-    TestSupport::LogCapture capture;
+    TestSupport::LogCapture capture(TestSupport::LogCapture::AllocatorNote::kKept);
     // Ask about many regions first, as frees of other allocators' blocks do.
     for (uintptr_t region = 0x200; region < 0x220; ++region)
         EXPECT_FALSE(allocator.OwnsBlock(reinterpret_cast<void*>((region << 32) | 0x40)));
@@ -294,7 +292,7 @@ TEST(MemoryOrvelDefaultAllocator, LookupsInUnseenRegionsDoNotCrowdOutRealOnes)
     }
     for (void* p : blocks)
         EXPECT_TRUE(allocator.OwnsBlock(p)) << p;
-    EXPECT_EQ(0u, capture.CountMessage(kSixteenGiBError));
+    EXPECT_EQ(0u, capture.CountMessage(kFurtherRegionError));
     for (void* p : blocks)
         allocator.Deallocate(p);
 }
@@ -305,7 +303,7 @@ TEST(MemoryOrvelDefaultAllocator, SixthRegionIsLoggedOnceAndItsBlocksStayOwned)
         GTEST_SKIP() << "could not map the test regions";
     OrvelDefaultAllocator<RegionHeap> first("FIRST");
     OrvelDefaultAllocator<RegionHeap> second("SECOND");
-    TestSupport::LogCapture capture;
+    TestSupport::LogCapture capture(TestSupport::LogCapture::AllocatorNote::kKept);
 
     std::vector<void*> blocks;
     for (int round = 0; round < 3; ++round)
@@ -317,12 +315,12 @@ TEST(MemoryOrvelDefaultAllocator, SixthRegionIsLoggedOnceAndItsBlocksStayOwned)
             ASSERT_NE(nullptr, blocks.back());
             if (round == 0 && region == 4)
             {
-                EXPECT_EQ(0u, capture.CountMessage(kSixteenGiBError)) << "five regions fit";
+                EXPECT_EQ(0u, capture.CountMessage(kFurtherRegionError)) << "five regions fit";
             }
         }
     }
     // Logged at the sixth region, and only there, not per block.
-    EXPECT_EQ(1u, capture.CountMessage(kSixteenGiBError));
+    EXPECT_EQ(1u, capture.CountMessage(kFurtherRegionError));
     for (const TestSupport::LoggedEntry& entry : capture.Entries())
         EXPECT_EQ(kLogModeError, entry.mode);
 
@@ -348,7 +346,7 @@ TEST(MemoryOrvelDefaultAllocator, SixthRegionIsLoggedOnceAndItsBlocksStayOwned)
         RegionHeap::s_Current = region;
         second.Deallocate(second.Allocate(10, 16));
     }
-    EXPECT_EQ(2u, capture.CountMessage(kSixteenGiBError));
+    EXPECT_EQ(2u, capture.CountMessage(kFurtherRegionError));
 }
 
 TEST(MemoryOrvelDefaultAllocator, ThreadsShareOneAllocator)

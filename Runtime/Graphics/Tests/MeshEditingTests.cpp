@@ -32,10 +32,10 @@ TEST_F(MeshEditing, VertexCountLimits)
     std::vector<Vector3f> vertices(65536, Vector3f(1, 2, 3));
     mesh.SetVertices(vertices.data(), 65535);
     EXPECT_EQ(mesh.GetVertexCount(), 65535u);
-    EXPECT_TRUE(ErrorsOf(m_Log).empty());
+    EXPECT_TRUE(m_Log.Errors().empty());
     mesh.SetVertices(vertices.data(), 65536);
     EXPECT_EQ(mesh.GetVertexCount(), 65535u);
-    EXPECT_EQ(ErrorsOf(m_Log), std::vector<std::string>{kTooLarge});
+    EXPECT_EQ(m_Log.Errors(), std::vector<std::string>{kTooLarge});
 }
 
 TEST_F(MeshEditing, FewerVerticesThanTheIndicesUseAreRefused)
@@ -46,7 +46,7 @@ TEST_F(MeshEditing, FewerVerticesThanTheIndicesUseAreRefused)
     const Vector3f three[3] = {};
     mesh.SetVertices(three, 3);
     EXPECT_EQ(mesh.GetVertexCount(), 6u);
-    EXPECT_EQ(ErrorsOf(m_Log), std::vector<std::string>{kTooSmall});
+    EXPECT_EQ(m_Log.Errors(), std::vector<std::string>{kTooSmall});
     std::vector<Vector3f> six(6, Vector3f(1, 1, 1));
     mesh.SetVertices(six.data(), 6);
     EXPECT_EQ(mesh.GetVertexData().ChannelPointer<Vector3f>(kShaderChannelVertex)[5], Vector3f(1, 1, 1));
@@ -90,7 +90,7 @@ TEST_F(MeshEditing, ChannelArraysMustMatchTheVertexCount)
     mesh.SetUv(1, uv, 2);
     mesh.SetColors(colors, 2);
     const std::string tail = " is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array.";
-    EXPECT_EQ(ErrorsOf(m_Log), (std::vector<std::string>{"Mesh.normals" + tail, "Mesh.uv" + tail, "Mesh.uv2" + tail, "Mesh.colors" + tail}));
+    EXPECT_EQ(m_Log.Errors(), (std::vector<std::string>{"Mesh.normals" + tail, "Mesh.uv" + tail, "Mesh.uv2" + tail, "Mesh.colors" + tail}));
     EXPECT_EQ(mesh.GetPresentChannels(), 1u);
     const Vector3f three[3] = {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}};
     mesh.SetNormals(three, 3);
@@ -145,7 +145,7 @@ TEST_F(MeshEditing, IndexChecks)
     {
         TestSupport::LogCapture log;
         EXPECT_EQ(mesh.SetIndices(c.indices, c.count, c.subMesh, c.topology, 0), c.accepted) << c.count << " " << c.topology;
-        EXPECT_EQ(ErrorsOf(log), c.error ? std::vector<std::string>{c.error} : std::vector<std::string>{});
+        EXPECT_EQ(log.Errors(), c.error ? std::vector<std::string>{c.error} : std::vector<std::string>{});
     }
 }
 
@@ -169,7 +169,7 @@ TEST_F(MeshEditing, TrianglesOfEachTopology)
     mesh.GetSubMeshTriangles(out, 2);
     mesh.GetSubMeshTriangles(out, 3);
     EXPECT_TRUE(out.empty());
-    EXPECT_EQ(ErrorsOf(m_Log), (std::vector<std::string>{"Failed getting triangles. Submesh topology is lines or points.",
+    EXPECT_EQ(m_Log.Errors(), (std::vector<std::string>{"Failed getting triangles. Submesh topology is lines or points.",
                                                          "Failed getting triangles. Submesh index is out of bounds."}));
     EXPECT_EQ(mesh.GetPrimitiveCount(), 4u + 3u + 1u);
     uint32_t triangle[3];
@@ -204,7 +204,7 @@ TEST_F(MeshEditing, SubMeshCountChanges)
     EXPECT_EQ(mesh.GetSubMeshCount(), 0u);
     EXPECT_EQ(mesh.GetTotalIndexCount(), 0u);
     EXPECT_FALSE(mesh.SetTriangles(triangle, 3, 0));
-    EXPECT_EQ(ErrorsOf(m_Log), std::vector<std::string>{"Failed setting triangles. Submesh index is out of bounds."});
+    EXPECT_EQ(m_Log.Errors(), std::vector<std::string>{"Failed setting triangles. Submesh index is out of bounds."});
 }
 
 TEST_F(MeshEditing, NormalsWeighByAreaAndSkipUnusedVerticesAndLines)
@@ -223,7 +223,7 @@ TEST_F(MeshEditing, NormalsWeighByAreaAndSkipUnusedVerticesAndLines)
     EXPECT_TRUE(CompareApproximately(normals[4], Vector3f(0, 1, 0)));
     EXPECT_TRUE(CompareApproximately(normals[0], Normalize(Vector3f(0, 1, 1))));
     EXPECT_EQ(normals[5], Vector3f(0, 0, 0));
-    EXPECT_EQ(ErrorsOf(m_Log), std::vector<std::string>{"Failed getting triangles. Submesh topology is lines or points."});
+    EXPECT_EQ(m_Log.Errors(), std::vector<std::string>{"Failed getting triangles. Submesh topology is lines or points."});
 }
 
 TEST_F(MeshEditing, ClearKeepsOrDropsTheLayoutAndAlwaysTheBindPoses)
@@ -271,7 +271,7 @@ TEST_F(MeshEditing, StreamCompressedMeshesIgnoreChannelEdits)
     mesh.RecalculateNormals();
     EXPECT_EQ(mesh.GetVertexCount(), 3u);
     EXPECT_EQ(mesh.GetPresentChannels(), 1u);
-    EXPECT_TRUE(ErrorsOf(m_Log).empty());
+    EXPECT_TRUE(m_Log.Errors().empty());
     // Without the compressed-format capability the formats stay full floats.
     mesh.ResizeVertices(3, 3);
     EXPECT_TRUE(mesh.GetVertexData().HasChannelFormats(GetVertexFormatSet(0)));

@@ -138,7 +138,7 @@ TEST_F(MeshFile, ARawMeshReadsBackToTheVeryBytesItWasWrittenAs)
     const std::vector<uint8_t> body = WriteObjectBody(mesh);
     Mesh* loaded = LoadOne(body, true);
     ASSERT_NE(loaded, nullptr);
-    EXPECT_TRUE(ErrorsOf(m_Log).empty());
+    EXPECT_TRUE(m_Log.Errors().empty());
     EXPECT_STREQ(loaded->GetName(), "raw");
     EXPECT_EQ(WriteObjectBody(*loaded), body);
     EXPECT_EQ(loaded->GetSubMeshCount(), 2u);
@@ -202,7 +202,7 @@ TEST_F(MeshFile, CompressedLevelsDecodeWithinTheirQuantisation)
         EXPECT_LT(body.size(), WriteObjectBody(FullMesh("raw")).size());
         Mesh* loaded = LoadOne(body);
         ASSERT_NE(loaded, nullptr);
-        EXPECT_TRUE(ErrorsOf(m_Log).empty());
+        EXPECT_TRUE(m_Log.Errors().empty());
         const MeshCompressionBits bits = GetMeshCompressionBits(level);
         const VertexData& in = mesh.GetVertexData();
         const VertexData& out = loaded->GetVertexData();
@@ -327,7 +327,7 @@ TEST_F(MeshFile, OnlyASecondUvSetIsDroppedWithAnError)
     CompressedMesh compressed;
     compressed.Compress(mesh, 2);
     EXPECT_EQ(compressed.m_UV.m_NumItems, 0u);
-    EXPECT_EQ(ErrorsOf(m_Log), std::vector<std::string>{"Mesh compression doesn't work on Meshes wich only have a UV1 channel but no UV0 channel. UVs will be dropped."});
+    EXPECT_EQ(m_Log.Errors(), std::vector<std::string>{"Mesh compression doesn't work on Meshes wich only have a UV1 channel but no UV0 channel. UVs will be dropped."});
 }
 } // namespace
 
@@ -413,7 +413,7 @@ TEST_F(MeshFileDamage, CorruptMeshesAreRefusedAndLeftEmpty)
         TestSupport::LogCapture log;
         Mesh* loaded = LoadOne(body.Bytes());
         ASSERT_NE(loaded, nullptr);
-        const std::vector<std::string> errors = ErrorsOf(log);
+        const std::vector<std::string> errors = log.Errors();
         ASSERT_FALSE(errors.empty());
         EXPECT_EQ(errors[0].rfind("Mesh 'Broken' is corrupted and was left empty: ", 0), 0u) << errors[0];
         EXPECT_EQ(loaded->GetVertexCount(), 0u);
@@ -440,7 +440,7 @@ TEST_F(MeshFileDamage, AnUndamagedBuiltBodyLoadsCleanly)
         TestSupport::LogCapture log;
         Mesh* loaded = LoadOne(MeshBody::From(mesh).Bytes());
         ASSERT_NE(loaded, nullptr);
-        EXPECT_TRUE(ErrorsOf(log).empty());
+        EXPECT_TRUE(log.Errors().empty());
         EXPECT_EQ(loaded->GetVertexCount(), 4u);
     }
 }
@@ -478,7 +478,7 @@ TEST_F(MeshFile, StreamCompressionUsesHalfFormatsOnlyWhereTheDeviceAllowsAndNeve
     const std::vector<Mesh*> loaded = Load({WriteObjectBody(raw), WriteObjectBody(compressed)});
     ASSERT_NE(loaded[0], nullptr);
     ASSERT_NE(loaded[1], nullptr);
-    EXPECT_EQ(ErrorsOf(m_Log), std::vector<std::string>{});
+    EXPECT_EQ(m_Log.Errors(), std::vector<std::string>{});
     // Half data stays half where the device takes it.
     EXPECT_TRUE(loaded[0]->GetVertexData().HasChannelFormats(GetVertexFormatSet(1)));
     uint16_t z = 0;

@@ -28,7 +28,7 @@ TEST_F(MeshSkin, WeightsMustBeOnePerVertexAndSwitchTheStreamLayout)
     Mesh& mesh = LineOfVertices(12);
     std::vector<BoneInfluence> ten(10);
     EXPECT_FALSE(mesh.SetBoneWeights(ten.data(), ten.size()));
-    EXPECT_EQ(ErrorsOf(m_Log), std::vector<std::string>{"Mesh.boneWeights is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array."});
+    EXPECT_EQ(m_Log.Errors(), std::vector<std::string>{"Mesh.boneWeights is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array."});
     EXPECT_TRUE(mesh.GetSkin().empty());
 
     std::vector<BoneInfluence> twelve(12, Influence(1, 0, 0, 0));

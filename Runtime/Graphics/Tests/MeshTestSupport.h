@@ -16,19 +16,6 @@
 
 namespace meshtest
 {
-// The errors of a capture, without the allocator's one-time note that it
-// reached addresses above 16 GB (sanitizer builds place blocks there).
-inline std::vector<std::string> ErrorsOf(const TestSupport::LogCapture& log)
-{
-    std::vector<std::string> errors;
-    for (const std::string& error : log.Errors())
-    {
-        if (error != "Using memoryadresses from more that 16GB of memory")
-            errors.push_back(error);
-    }
-    return errors;
-}
-
 inline std::vector<std::string>& Notices()
 {
     static std::vector<std::string> notices;

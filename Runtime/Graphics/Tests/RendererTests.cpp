@@ -276,7 +276,7 @@ TEST_F(RendererSceneTest, LightmapIndexAbove255IsRefused)
     EXPECT_EQ(renderer.GetLightmapIndex(), 255);
     renderer.SetLightmapIndexChecked(300);
     EXPECT_EQ(renderer.GetLightmapIndex(), 255);
-    EXPECT_EQ(meshtest::ErrorsOf(m_Log), (std::vector<std::string>{"Lightmap index must be less than 256"}));
+    EXPECT_EQ(m_Log.Errors(), (std::vector<std::string>{"Lightmap index must be less than 256"}));
 }
 
 // --- Placement -----------------------------------------------------------------------

@@ -146,7 +146,7 @@ TEST_F(SkinnedMeshRendererTest, MovingOneBoneMovesOnlyItsQuad)
         EXPECT_EQ(after[v], before[v] + Vector3f(0, 5, 0)) << "vertex " << v << " of the moved quad";
     // The skinned stream holds positions and normals; colours live in the
     // other stream, so nothing is logged.
-    EXPECT_EQ(ErrorsOf(m_Log), std::vector<std::string>{});
+    EXPECT_EQ(m_Log.Errors(), std::vector<std::string>{});
 }
 
 TEST_F(SkinnedMeshRendererTest, OtherChannelsInTheSkinnedStreamAreReportedAndKept)
@@ -157,7 +157,7 @@ TEST_F(SkinnedMeshRendererTest, OtherChannelsInTheSkinnedStreamAreReportedAndKep
     Rig rig = MakeRig(mesh);
     rig.bones[0]->SetPosition(Vector3f(0, 0, 2));
     ASSERT_TRUE(rig.renderer->SkinSingle(kSkinnedStreamMask));
-    EXPECT_EQ(ErrorsOf(m_Log), std::vector<std::string>{
+    EXPECT_EQ(m_Log.Errors(), std::vector<std::string>{
                                    "Skinned mesh stream should contain only positions, normals and tangents. channelMask was 7"});
     EXPECT_EQ(SkinnedPositions(*rig.renderer)[1], Vector3f(1, 0, 2));
     auto* vbo = static_cast<NullVBO*>(rig.renderer->GetSkinnedVBO());
@@ -186,7 +186,7 @@ TEST_F(SkinnedMeshRendererTest, InfluencesBeyondTheBindPosesAreRefused)
     mesh.SetBindposes(&pose, 1);
     Rig rig = MakeRig(mesh);
     EXPECT_FALSE(rig.renderer->SkinSingle(kSkinnedStreamMask));
-    EXPECT_EQ(ErrorsOf(m_Log), std::vector<std::string>{"Bone influences do not match bones."});
+    EXPECT_EQ(m_Log.Errors(), std::vector<std::string>{"Bone influences do not match bones."});
 }
 
 TEST_F(SkinnedMeshRendererTest, WithoutBonesTheAnimatorIsAskedAndAnAbsentOneSkinsNothing)
@@ -201,7 +201,7 @@ TEST_F(SkinnedMeshRendererTest, WithoutBonesTheAnimatorIsAskedAndAnAbsentOneSkin
 
     mesh.GetBoneNameHashes() = {11u};
     rig.renderer->BuildBoneMapping();
-    EXPECT_EQ(ErrorsOf(m_Log), std::vector<std::string>{"Bones do not match bindpose."});
+    EXPECT_EQ(m_Log.Errors(), std::vector<std::string>{"Bones do not match bindpose."});
 }
 
 TEST_F(SkinnedMeshRendererTest, BlendShapeWeightsAreStoredOnlyForChannelsTheMeshHas)
@@ -215,7 +215,7 @@ TEST_F(SkinnedMeshRendererTest, BlendShapeWeightsAreStoredOnlyForChannelsTheMesh
     EXPECT_EQ(rig.renderer->GetBlendShapeWeight(1), 40.0F);
     EXPECT_EQ(rig.renderer->GetBlendShapeWeight(0), 0.0F);
     rig.renderer->SetBlendShapeWeight(2, 10.0F);
-    EXPECT_EQ(ErrorsOf(m_Log), std::vector<std::string>{"Array index (2) is out of bounds (size=2)"});
+    EXPECT_EQ(m_Log.Errors(), std::vector<std::string>{"Array index (2) is out of bounds (size=2)"});
     EXPECT_EQ(rig.renderer->GetBlendShapeWeight(2), 0.0F);
     EXPECT_EQ(rig.renderer->GetBlendShapeWeight(-1), 0.0F);
 }
@@ -263,7 +263,7 @@ TEST_F(SkinnedMeshRendererTest, BlendShapesDeformTheDrawnVertices)
         std::memcpy(&p, vbo->GetStreamData(0) + vbo->GetStream(0).stride * 2, sizeof(p));
         EXPECT_EQ(p, c.expected) << "weight " << c.weight;
     }
-    EXPECT_EQ(ErrorsOf(m_Log), std::vector<std::string>{});
+    EXPECT_EQ(m_Log.Errors(), std::vector<std::string>{});
 }
 
 TEST_F(SkinnedMeshRendererTest, AMeshWithoutSkinOrShapesIsNotDrawn)
@@ -275,7 +275,7 @@ TEST_F(SkinnedMeshRendererTest, AMeshWithoutSkinOrShapesIsNotDrawn)
     renderer.AwakeAfterLoad(kAwakeInstantiated);
     ChannelAssigns channels;
     renderer.Render(0, channels);
-    EXPECT_EQ(ErrorsOf(m_Log), std::vector<std::string>{"SkinnedMeshRenderer requires a mesh with skinning or blendshape information."});
+    EXPECT_EQ(m_Log.Errors(), std::vector<std::string>{"SkinnedMeshRenderer requires a mesh with skinning or blendshape information."});
     EXPECT_EQ(renderer.GetSkinnedVBO(), nullptr);
 }
 
@@ -499,9 +499,9 @@ TEST_F(SkinnedMeshRendererTest, CompressedSkinnedChannelsAreRefused)
     mesh.ResizeVertexData(8, mesh.GetPresentChannels(), kVertexStreamsSplit, GetVertexFormatSet(1));
     ASSERT_EQ(mesh.GetVertexData().GetChannel(kShaderChannelNormal).format, kVertexFormatHalf);
     Rig rig = MakeRig(mesh);
-    const size_t before = ErrorsOf(m_Log).size();
+    const size_t before = m_Log.Errors().size();
     EXPECT_FALSE(rig.renderer->SkinSingle(kSkinnedStreamMask));
-    const std::vector<std::string> errors = ErrorsOf(m_Log);
+    const std::vector<std::string> errors = m_Log.Errors();
     ASSERT_EQ(errors.size(), before + 1);
     EXPECT_EQ(errors.back(), "Skinned mesh positions, normals and tangents must be floats in one stream.");
 }

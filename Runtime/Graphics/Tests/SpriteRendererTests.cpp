@@ -59,14 +59,14 @@ TEST_F(SpriteRendererDefaultsTest, ResetGivesOneSlotWithTheBuiltinSpriteMaterial
     renderer.ResetFromContext();
     ASSERT_EQ(renderer.GetMaterialCount(), 1);
     EXPECT_EQ(renderer.GetMaterialInstanceID(0), material.GetInstanceID());
-    EXPECT_TRUE(meshtest::ErrorsOf(m_Log).empty());
+    EXPECT_TRUE(m_Log.Errors().empty());
 }
 
 TEST_F(SpriteRendererDefaultsTest, WithoutTheBuiltinMaterialResetLeavesOneEmptySlotAndSaysWhy)
 {
     FakeBuiltinResources builtins;
     SpriteRenderer::LoadDefaultMaterial();
-    EXPECT_EQ(meshtest::ErrorsOf(m_Log),
+    EXPECT_EQ(m_Log.Errors(),
               std::vector<std::string>{"The resource Sprites-Default.mat could not be loaded from the resource file!"});
     SpriteRenderer& renderer = SpriteObject("reset", nullptr);
     renderer.ResetFromContext();
@@ -167,7 +167,7 @@ TEST_F(SpriteRendererPropertiesTest, APropertyOfAnotherShapeIsLeftAloneAndLogged
     renderer.GetOrCreatePropertyBlock().AddVector(FastPropertyName("_MainTex"), stored);
     renderer.GetOrCreatePropertyBlock().AddFloat(FastPropertyName("_MainTex_TexelSize"), 9.0F);
     renderer.SetSprite(sprite.GetInstanceID());
-    EXPECT_EQ(meshtest::ErrorsOf(m_Log), (std::vector<std::string>{kMismatch, kMismatch}));
+    EXPECT_EQ(m_Log.Errors(), (std::vector<std::string>{kMismatch, kMismatch}));
     const RendererPropertyBlock& block = *renderer.GetPropertyBlock();
     const float* vector = block.FindVector(FastPropertyName("_MainTex"));
     ASSERT_NE(vector, nullptr);
@@ -330,7 +330,7 @@ TEST_F(SpriteRendererDrawTest, AnEmptyIndexListOrARefusedChunkDrawsNothing)
     renderer.Render(0, SpriteChannels());
     EXPECT_EQ(m_Sprites.m_Chunks.chunksAsked, 1);
     EXPECT_TRUE(m_Sprites.m_Chunks.drawn.empty());
-    EXPECT_TRUE(meshtest::ErrorsOf(m_Log).empty()) << "no message";
+    EXPECT_TRUE(m_Log.Errors().empty()) << "no message";
 }
 
 // --- Batches ---------------------------------------------------------------------
@@ -417,7 +417,7 @@ TEST_F(SpriteRendererBatchTest, AGroupClosesBeforeItsVerticesPass65535)
     for (const DrawnChunk& chunk : m_Sprites.m_Chunks.drawn)
         EXPECT_LE(chunk.VertexCount(), 65535u);
     EXPECT_EQ(m_Sprites.m_Chunks.drawn[0].indices[3], 30000) << "the second sprite's indices follow the first's vertices";
-    EXPECT_TRUE(meshtest::ErrorsOf(m_Log).empty());
+    EXPECT_TRUE(m_Log.Errors().empty());
 }
 
 TEST_F(SpriteRendererBatchTest, EachSpriteKeepsItsColourAndTheFirstBlockServesTheGroup)

@@ -128,14 +128,7 @@ protected:
     // Forgets an object the test destroyed itself.
     void Forget(Object* object) { m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), object), m_Objects.end()); }
 
-    std::vector<std::string> Errors() const
-    {
-        std::vector<std::string> errors;
-        for (const std::string& error : m_Log.Errors())
-            if (error != "Using memoryadresses from more that 16GB of memory")
-                errors.push_back(error);
-        return errors;
-    }
+    std::vector<std::string> Errors() const { return m_Log.Errors(); }
 
     TextureRecordingDevice m_Device;
     Object* m_PlayerSettings = nullptr;

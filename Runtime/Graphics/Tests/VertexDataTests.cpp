@@ -133,7 +133,7 @@ TEST(VertexDataResize, ConvertsHalfAndByteToFloatAndRefusesTheReverse)
     floats.ChannelPointer<Vector3f>(kShaderChannelVertex)[0] = Vector3f(7, 8, 9);
     floats.ChannelPointer<Vector3f>(kShaderChannelNormal)[0] = Vector3f(1, 1, 1);
     floats.Resize(1, 0x03, kVertexStreamsAllInOne, GetVertexFormatSet(1));
-    EXPECT_EQ(meshtest::ErrorsOf(log), std::vector<std::string>{"Unsupported conversion of vertex formats"});
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{"Unsupported conversion of vertex formats"});
     const uint8_t* converted = floats.ChannelPointer<uint8_t>(kShaderChannelNormal).address;
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(converted[i], 0);

@@ -181,7 +181,7 @@ TEST_F(GlobalManagerLoading, WithoutAFileSourceEveryGlobalManagerIsCreatedFromCo
 
     TestSupport::LogCapture log;
     EXPECT_EQ(PlayerLoadGlobalManagers(kMainData), "");
-    EXPECT_EQ(Printed(log).size(), 17u);
+    EXPECT_EQ(log.Console().size(), 17u);
     for (int slot = 0; slot < kFirstLevelManagerSlot; ++slot)
     {
         ASSERT_NE(ManagerSlotAt(slot), nullptr) << slot;
@@ -237,7 +237,7 @@ TEST_F(GlobalManagerLoading, PreloadingLoadsTheFiveSettingsManagersInOrder)
     }
     for (int slot : {kTagManagerSlot, kTimeManagerSlot, kDelayedCallManagerSlot, kPhysics2DSettingsSlot})
         EXPECT_EQ(ManagerSlotAt(slot), nullptr) << slot;
-    EXPECT_EQ(Logged(log).size(), 0u);
+    EXPECT_EQ(log.Entries().size(), 0u);
 }
 
 TEST_F(GlobalManagerLoading, PreloadingStopsAtTheFirstManagerItCannotHave)
@@ -307,8 +307,8 @@ TEST_F(GlobalManagerLoading, LoadingFillsEveryGlobalSlotFromTheFileAndRaisesTheI
     for (int slot = kFirstLevelManagerSlot; slot < kManagerSlotCount; ++slot)
         EXPECT_EQ(ManagerSlotAt(slot), nullptr) << slot;
     EXPECT_EQ(LoadedFromFile().size(), 11u) << "the other eleven stand-ins (the tag manager records nothing), not the preloaded five";
-    EXPECT_TRUE(Printed(log).empty());
-    EXPECT_EQ(Logged(log).size(), 0u);
+    EXPECT_TRUE(log.Console().empty());
+    EXPECT_EQ(log.Entries().size(), 0u);
 
     EXPECT_EQ(IdOf("later", 1), 10002) << "file ids continue from 10000";
     Object* late = Create(EditorExtension::kClassID);
@@ -324,13 +324,13 @@ TEST_F(GlobalManagerLoading, MissingGlobalManagersAreCreatedFromCodeWithAConsole
     TestSupport::LogCapture log;
     EXPECT_EQ(PlayerLoadGlobalManagers(kMainData), "");
 
-    const std::vector<TestSupport::PrintedText> console = Printed(log);
+    const std::vector<TestSupport::PrintedText> console = log.Console();
     ASSERT_EQ(console.size(), 2u);
     EXPECT_EQ(console[0].text, "Loading manager failed, creating from code 5\n");
     EXPECT_EQ(console[1].text, "Loading manager failed, creating from code 19\n");
     for (const TestSupport::PrintedText& line : console)
         EXPECT_EQ(line.level, kConsolePlain);
-    EXPECT_EQ(Logged(log).size(), 0u) << "only the console line reports it";
+    EXPECT_EQ(log.Entries().size(), 0u) << "only the console line reports it";
 
     for (int slot : {kTimeManagerSlot, kPhysics2DSettingsSlot})
     {
@@ -359,8 +359,8 @@ TEST_F(GlobalManagerLoading, AClassNotCompiledInLeavesItsSlotEmptyWithoutAWord)
     EXPECT_EQ(ManagerSlotAt(kNetworkManagerSlot), nullptr);
     EXPECT_EQ(ManagerSlotAt(kMasterServerInterfaceSlot), nullptr);
     EXPECT_NE(ManagerSlotAt(kResourceManagerSlot), nullptr);
-    EXPECT_TRUE(Printed(log).empty());
-    EXPECT_EQ(Logged(log).size(), 0u);
+    EXPECT_TRUE(log.Console().empty());
+    EXPECT_EQ(log.Entries().size(), 0u);
 }
 
 TEST_F(GlobalManagerLoading, TwoLiveTagManagersAreTooManyAndStopTheStart)
@@ -401,7 +401,7 @@ TEST_F(GlobalManagerLoading, ValidationListsEveryMissingAndDuplicatedClassInSlot
     managers.push_back(Create(RenderSettingsStandIn::kClassID));
     TestSupport::LogCapture log;
     EXPECT_EQ(ValidateManagerSlots(), " Missing AudioManager Too many instances of TimeManager Missing PhysicsManager");
-    EXPECT_EQ(Logged(log).size(), 0u);
+    EXPECT_EQ(log.Entries().size(), 0u);
     EXPECT_EQ(ManagerSlotAt(kTimeManagerSlot), nullptr);
     EXPECT_EQ(ManagerSlotAt(kSceneSettingsSlot), nullptr) << "level slots stay empty without a word";
     EXPECT_EQ(ManagerSlotAt(kRenderSettingsSlot), nullptr);
@@ -483,8 +483,8 @@ TEST_F(GlobalManagerLoading, ALevelLoadCreatesMissingManagersSilently)
     EXPECT_NE(ManagerSlotAt(kLightmapSettingsSlot), nullptr);
     EXPECT_NE(ManagerSlotAt(kNavMeshSettingsSlot), nullptr);
     EXPECT_EQ(ManagerSlotAt(kHaloManagerSlot), nullptr) << "not compiled in";
-    EXPECT_TRUE(Printed(log).empty());
-    EXPECT_EQ(Logged(log).size(), 0u);
+    EXPECT_TRUE(log.Console().empty());
+    EXPECT_EQ(log.Entries().size(), 0u);
 }
 
 TEST_F(GlobalManagerLoading, ALevelLoadKeepsTheDuplicateWithTheLowestInstanceId)
@@ -542,7 +542,7 @@ TEST_F(GlobalManagerLoading, ALevelLoadKeepsTheDuplicateWithTheLowestInstanceId)
         for (Object* duplicate : duplicates[c])
             EXPECT_EQ(FindLiveObject(duplicate->GetInstanceID()), duplicate) << "duplicates are kept alive";
     }
-    for (const TestSupport::LoggedEntry& entry : Logged(log))
+    for (const TestSupport::LoggedEntry& entry : log.Entries())
         EXPECT_EQ(entry.instanceId, 0) << "no object attached";
 }
 

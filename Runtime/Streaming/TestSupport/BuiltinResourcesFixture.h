@@ -112,16 +112,7 @@ protected:
         return m_Manager->InstanceIdFromPathAndPathId(std::string("Library/orvel default resources"), pathId);
     }
 
-    // The log without the allocator's report of high addresses, which
-    // sanitized builds give whenever their heap lies above 16 GB.
-    std::vector<std::string> LoggedMessages() const
-    {
-        std::vector<std::string> messages;
-        for (const TestSupport::LoggedEntry& entry : m_Log->Entries())
-            if (entry.message.rfind("Using memoryadresses", 0) != 0)
-                messages.push_back(entry.message);
-        return messages;
-    }
+    std::vector<std::string> LoggedMessages() const { return m_Log->Messages(); }
 
     TestSupport::TempDirectory m_Bundle{"builtin-bundle"};
     PersistentManager* m_Manager = nullptr;

@@ -278,7 +278,7 @@ TEST_F(BuildSettingsTest, AShortStreamIsReportedAndTheLoadStillGivesAFirstScene)
     {
         const TestSupport::LogCapture log;
         EXPECT_FALSE(ReadBytes(cut, 0, [&](BinaryReadTransfer& transfer) { settings.ReadObjectData(transfer); }));
-        const std::vector<std::string> messages = manager_test::LoggedMessages(log);
+        const std::vector<std::string> messages = log.Messages();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_NE(messages[0].find("is corrupted"), std::string::npos) << messages[0];
     }

@@ -92,15 +92,7 @@ protected:
         return font;
     }
 
-    // The sanitizer's address space trips the engine's high-address warning: not the fonts' doing.
-    std::vector<std::string> Errors() const
-    {
-        std::vector<std::string> errors;
-        for (const std::string& error : m_Log.Errors())
-            if (error != "Using memoryadresses from more that 16GB of memory")
-                errors.push_back(error);
-        return errors;
-    }
+    std::vector<std::string> Errors() const { return m_Log.Errors(); }
 
     FakeFontTextureDevice m_Device;
     GfxDevice* m_Previous = nullptr;
