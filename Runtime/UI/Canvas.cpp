@@ -11,6 +11,7 @@
 #include "Runtime/Camera/CullingScene.h"
 #include "Runtime/Camera/ImmediateDrawing.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -904,21 +905,32 @@ Material* MakeDefaultCanvasMaterial(const char* shaderName, const char* material
         material->SetName(materialName);
     return material;
 }
+
+// Held by id: made again should something have destroyed them.
+PPtr<Material> s_DefaultMaterial;
+PPtr<Material> s_DefaultTextMaterial;
+
+// The materials are gone with the engine: a later engine run of the process
+// must neither find nor report them under ids that other objects may have by
+// then.
+void ForgetDefaultCanvasMaterials()
+{
+    s_DefaultMaterial = PPtr<Material>();
+    s_DefaultTextMaterial = PPtr<Material>();
+}
+RegisterStartupShutdown s_RegisterDefaultMaterialsReset(nullptr, &ForgetDefaultCanvasMaterials);
 } // namespace
 
 Material* GetDefaultCanvasMaterial()
 {
-    // Held by id: made again should something have destroyed it.
-    static PPtr<Material> s_Material;
-    if (s_Material.Get() == nullptr)
-        s_Material = PPtr<Material>(MakeDefaultCanvasMaterial("UI/Default", "Default UI Material"));
-    return s_Material.Get();
+    if (s_DefaultMaterial.Get() == nullptr)
+        s_DefaultMaterial = PPtr<Material>(MakeDefaultCanvasMaterial("UI/Default", "Default UI Material"));
+    return s_DefaultMaterial.Get();
 }
 
 Material* GetDefaultCanvasTextMaterial()
 {
-    static PPtr<Material> s_Material;
-    if (s_Material.Get() == nullptr)
-        s_Material = PPtr<Material>(MakeDefaultCanvasMaterial("UI/Default Font", "Default Text Material"));
-    return s_Material.Get();
+    if (s_DefaultTextMaterial.Get() == nullptr)
+        s_DefaultTextMaterial = PPtr<Material>(MakeDefaultCanvasMaterial("UI/Default Font", "Default Text Material"));
+    return s_DefaultTextMaterial.Get();
 }

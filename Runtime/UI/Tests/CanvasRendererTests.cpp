@@ -572,3 +572,43 @@ TEST_F(CanvasRendererTest, TheDefaultMaterialsComeFromTheMappedShadersOnce)
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text->GetName(), "Default Text Material");
 }
+
+// One engine run of the canvas renderer scene, from construction to
+// destruction, for a test that needs two runs.
+class CanvasRendererRun : public canvastest::CanvasRendererSceneTest
+{
+public:
+    CanvasRendererRun() { SetUp(); }
+    ~CanvasRendererRun() override { TearDown(); }
+    void TestBody() override {}
+    template<class T>
+    T& MakeObject()
+    {
+        return Make<T>();
+    }
+};
+
+// A later engine run of the process hands out instance ids from the top
+// again: a default material kept by id across the shutdown would resolve to
+// whatever object has its id in the new run, and report it as the wrong class.
+TEST(CanvasDefaultMaterialTest, AnEngineRunAfterAShutdownMakesItsOwnUnderItsOwnId)
+{
+    InstanceID firstRunId = 0;
+    {
+        CanvasRendererRun run;
+        Material* material = GetDefaultCanvasMaterial();
+        ASSERT_NE(material, nullptr);
+        firstRunId = material->GetInstanceID();
+    }
+    CanvasRendererRun run;
+    InstanceID taken = 0;
+    for (int i = 0; i < 1000 && taken != firstRunId; ++i)
+        taken = run.MakeObject<Mesh>().GetInstanceID();
+    ASSERT_EQ(taken, firstRunId) << "a mesh of the new run carries the old material's id";
+    TestSupport::LogCapture log;
+    Material* material = GetDefaultCanvasMaterial();
+    ASSERT_NE(material, nullptr);
+    EXPECT_NE(material->GetInstanceID(), firstRunId);
+    EXPECT_STREQ(material->GetName(), "Default UI Material");
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{});
+}
