@@ -278,6 +278,34 @@ TEST_F(FixedFunctionMetalTest, TheTwoUniformLayoutsDescribeTheBlocksTheProgramsR
     EXPECT_EQ(fragmentLayout->FindParam(FastPropertyName("_glesTextureEnvColor4"), &cb), nullptr);
 }
 
+// A later engine run builds the property-name table anew and hands out other
+// ids for the same names: the layouts and programs name their uniforms by
+// id, so those made under the old table are made again.
+TEST_F(FixedFunctionMetalTest, ANameTableBuiltAnewHasTheLayoutsAndProgramsMadeAgainUnderIt)
+{
+    GpuProgramParameters* vertexLayout = nullptr;
+    GpuProgramParameters* fragmentLayout = nullptr;
+    RegisterFixedFunctionUniformLayouts(vertexLayout, fragmentLayout);
+    ASSERT_NE(vertexLayout, nullptr);
+    const FastPropertyName oldName = vertexLayout->GetConstantBuffers()[0].name;
+    const FixedFunctionStateMetal key = ffkeys::EdgeCaseKeys()[4].key;
+    ASSERT_NE(GetFixedFunctionProgramsMetal(key).vertex, nullptr);
+    const int generations = FixedFunctionGenerationsMetal();
+
+    FastPropertyName::ReleaseNameTable();
+    GpuProgramParameters* vertexAgain = nullptr;
+    GpuProgramParameters* fragmentAgain = nullptr;
+    RegisterFixedFunctionUniformLayouts(vertexAgain, fragmentAgain);
+    ASSERT_NE(vertexAgain, nullptr);
+    EXPECT_EQ(vertexAgain->GetConstantBuffers()[0].name, FastPropertyName("ffpMtlVProgUniform"));
+    EXPECT_NE(vertexAgain->GetConstantBuffers()[0].name, oldName) << "the new table's id";
+    EXPECT_EQ(fragmentAgain->GetConstantBuffers()[0].name, FastPropertyName("ffpMtlFShaderUniform"));
+    FixedFunctionProgramsMetal looked;
+    EXPECT_FALSE(LookupFixedFunctionProgramsMetal(key, looked)) << "the old table's programs are gone";
+    ASSERT_NE(GetFixedFunctionProgramsMetal(key).vertex, nullptr);
+    EXPECT_EQ(FixedFunctionGenerationsMetal() - generations, 1);
+}
+
 TEST_F(FixedFunctionMetalTest, EachKeyIsGeneratedAndCompiledOnceAndAFailureIsKept)
 {
     const FixedFunctionStateMetal key = ffkeys::EdgeCaseKeys()[4].key;

@@ -593,12 +593,30 @@ struct FixedFunctionCaches
     std::map<FixedFunctionStateMetal, std::unique_ptr<GpuProgramMetal>> fragment;
     std::unique_ptr<GpuProgramParameters> vertexLayout;
     std::unique_ptr<GpuProgramParameters> fragmentLayout;
+    // The property-name table they were made under (0: nothing made yet).
+    // Programs and layouts name their uniforms by property ids, and a table
+    // built anew (a later engine run) hands out other ids for the same names.
+    uint32_t nameTableGeneration = 0;
 };
 
 FixedFunctionCaches& Caches()
 {
     static FixedFunctionCaches* caches = new FixedFunctionCaches();
+    if (caches->nameTableGeneration != 0 && caches->nameTableGeneration != FastPropertyName::NameTableGeneration())
+    {
+        caches->vertex.clear();
+        caches->fragment.clear();
+        caches->vertexLayout.reset();
+        caches->fragmentLayout.reset();
+        caches->nameTableGeneration = 0;
+    }
     return *caches;
+}
+
+// Called after each addition: the names it made are in the current table.
+void NoteNameTable(FixedFunctionCaches& caches)
+{
+    caches.nameTableGeneration = FastPropertyName::NameTableGeneration();
 }
 } // namespace
 
@@ -609,6 +627,7 @@ void RegisterFixedFunctionUniformLayouts(GpuProgramParameters*& vertexLayout, Gp
     {
         caches.vertexLayout.reset(MakeLayout("ffpMtlVProgUniform", VertexUniformMembers()));
         caches.fragmentLayout.reset(MakeLayout("ffpMtlFShaderUniform", FragmentUniformMembers()));
+        NoteNameTable(caches);
     }
     vertexLayout = caches.vertexLayout.get();
     fragmentLayout = caches.fragmentLayout.get();
@@ -655,6 +674,7 @@ FixedFunctionProgramsMetal GetFixedFunctionProgramsMetal(const FixedFunctionStat
                                        : nullptr);
         MetalRelease(library);
     }
+    NoteNameTable(caches);
     return {caches.vertex[key].get(), caches.fragment[key].get()};
 }
 

@@ -63,8 +63,9 @@ void WriteCombinerArgument(std::ostringstream& out, int stage, int target, int m
 bool FixedFunctionStageUsesTexture(const FixedFunctionStateMetal& key, int stage);
 
 // The two constant-buffer layouts the generated programs read, described
-// once per process ("ffpMtlVProgUniform": 1,424 bytes; "ffpMtlFShaderUniform":
-// 80 bytes).
+// once per property-name table ("ffpMtlVProgUniform": 1,424 bytes;
+// "ffpMtlFShaderUniform": 80 bytes). The programs too are made again under a
+// table built anew.
 void RegisterFixedFunctionUniformLayouts(GpuProgramParameters*& vertexLayout, GpuProgramParameters*& fragmentLayout);
 
 // The pair for a key: from the caches, else generated and compiled (a pair
