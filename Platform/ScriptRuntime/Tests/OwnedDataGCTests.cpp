@@ -138,6 +138,12 @@ TEST_F(OwnedDataTest, OnlyObjectsThatAskGetAFinalizerAndEachOneOnce)
 TEST_F(OwnedDataTest, OwnedDataLivesWithItsObjectAndGoesWithIt)
 {
     std::vector<GCHandle> held = MakeHeldOwners(200, 1000);
+    // A first round runs under the collector's settings from whatever ran
+    // before (a span of large arrays raises the volume between collections)
+    // and may grow the heap for good: the rounds after it are measured.
+    FullCollection();
+    MakeAndDropOwners(10000, 90000, 0);
+    FullCollection();
     const int64_t heapBefore = HeapSize();
     for (int round = 0; round < 20; ++round)
     {

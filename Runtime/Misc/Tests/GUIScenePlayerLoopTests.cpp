@@ -1,7 +1,10 @@
 // A scene written by our scene writer and loaded through the persistent
 // manager holds a script component with OnGUI (the GUI test image); fingers
 // go down on the touch table, and the real player loop turns them into GUI
-// events, dispatches them, repaints and empties the queue.
+// events, dispatches them, repaints and empties the queue. The touch-to-mouse
+// emulation keeps its state for the whole process (a finger an earlier case
+// left down would turn the first press into a drag), so each case runs in
+// its own.
 #include <gtest/gtest.h>
 #include <cfloat>
 #include <cstring>
@@ -50,7 +53,7 @@ using GUIScriptTest::Seen;
 constexpr int kGUISceneWidth = 640;
 constexpr int kGUISceneHeight = 1136;
 
-class GUIScenePlayerLoopTest : public GUIScriptTest::GUIScriptFixture
+class GUIScenePlayerLoopIsolatedTest : public GUIScriptTest::GUIScriptFixture
 {
 protected:
     void SetUp() override
@@ -155,7 +158,7 @@ protected:
 // The panel covers GUI rows 200 to 300 across the screen's left part; it
 // uses presses and releases inside itself. At each repaint it notes what
 // is still queued.
-TEST_F(GUIScenePlayerLoopTest, AFingerReachesTheLoadedScriptsOnGUIThroughThePlayerLoop)
+TEST_F(GUIScenePlayerLoopIsolatedTest, AFingerReachesTheLoadedScriptsOnGUIThroughThePlayerLoop)
 {
     ASSERT_NO_FATAL_FAILURE(WriteAndLoadPanel());
     ASSERT_EQ(GetGUIEventDispatcher()->GetBehaviourCount(), 1u) << "the loaded component joined the GUI list";
@@ -226,13 +229,13 @@ TEST_F(GUIScenePlayerLoopTest, AFingerReachesTheLoadedScriptsOnGUIThroughThePlay
 // shows the camera's GUI elements where they compute their rectangles and
 // the label's glyphs, none past the clip edge; the layer's hit test finds
 // the texture under the finger that pressed it.
-class GUISceneFramePixelTest : public GUIScenePlayerLoopTest
+class GUISceneFramePixelIsolatedTest : public GUIScenePlayerLoopIsolatedTest
 {
 protected:
     static constexpr int kSize = 128;
     void SetUp() override
     {
-        GUIScenePlayerLoopTest::SetUp();
+        GUIScenePlayerLoopIsolatedTest::SetUp();
         if (HasFatalFailure())
             return;
         RegisterIMGUIInternalCalls();
@@ -269,7 +272,7 @@ protected:
         m_LoadedOthers.clear();
         m_Renderer.Stop();
         GUILayer::CleanupClass();
-        GUIScenePlayerLoopTest::TearDown();
+        GUIScenePlayerLoopIsolatedTest::TearDown();
     }
 
     TestSupport::TempDirectory m_Bundle{"gui-scene-bundle"};
@@ -280,7 +283,7 @@ protected:
     GUIStyle m_Style;
 };
 
-TEST_F(GUISceneFramePixelTest, PlayerFramesDrawTheLoadedCamerasGUIElementsAndTheScriptsLabelInsideItsClip)
+TEST_F(GUISceneFramePixelIsolatedTest, PlayerFramesDrawTheLoadedCamerasGUIElementsAndTheScriptsLabelInsideItsClip)
 {
     ASSERT_NO_FATAL_FAILURE(WriteAndLoadPanel(
         [](SceneFileBuilder& scene) {

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 #include "Platform/UIKit/DeviceFacts.h"
+#include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Misc/NotificationCalendars.h"
@@ -286,6 +287,8 @@ TEST_F(NotificationStoreTest, QueuesKeepOwnCopiesInArrivalOrder)
 
 TEST(NotificationScriptCalls, ThePlayerBindsThemWithItsOwnCalls)
 {
+    // The bindings go with the engine run, not on into later tests.
+    EngineRunScope run;
     RegisterPlayerInternalCalls();
     for (const char* lookup : {"OrvelEngine.NotificationServices::get_localNotificationCount()",
                                "OrvelEngine.NotificationServices::GetRemoteNotificationHandle(System.Int32)",
