@@ -13,6 +13,7 @@
 #include "Runtime/Camera/CullingScene.h"
 #include "Runtime/Camera/DeviceBuiltinValues.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
+#include "Runtime/Core/Utilities/StartupShutdown.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderEnvironment.h"
 #include "Runtime/Camera/ShadowCasterCulling.h"
@@ -629,7 +630,7 @@ float ShadowBlurScale(int windowWidth, int windowHeight)
 namespace
 {
 // Made on first use and kept; held by reference so that a material
-// destroyed with every other object (engine restart) is made again.
+// destroyed meanwhile is made again.
 Material* BlurMaterial(const char* shaderName, PPtr<Material>& cached)
 {
     if (Material* material = cached.Get())
@@ -643,6 +644,16 @@ Material* BlurMaterial(const char* shaderName, PPtr<Material>& cached)
 
 PPtr<Material> s_BlurMaterial;
 PPtr<Material> s_RotatedBlurMaterial;
+
+// The materials are gone with the engine: a later engine run of the process
+// hands out instance ids from the top again, and the kept ones would name
+// whatever object has them by then (another material, drawn in their place).
+void ForgetBlurMaterials()
+{
+    s_BlurMaterial = PPtr<Material>();
+    s_RotatedBlurMaterial = PPtr<Material>();
+}
+RegisterStartupShutdown s_RegisterBlurMaterialsReset(nullptr, &ForgetBlurMaterials);
 } // namespace
 
 RenderTexture* BlurScreenShadowMap(RenderTexture* source, float projectionFar, float softness, float softnessFade)

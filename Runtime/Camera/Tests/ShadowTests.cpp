@@ -559,6 +559,73 @@ TEST_F(ShadowTest, SoftShadowBlurUsesTheRotatedShaderScaledOffsetsAndReturnsTheS
     }
 }
 
+// One engine run of the shadow scene, from construction to destruction, for
+// a test that needs two runs.
+class ShadowRun : public ShadowTest
+{
+public:
+    ShadowRun() { SetUp(); }
+    ~ShadowRun() override { TearDown(); }
+    void TestBody() override {}
+    template<class T>
+    T& MakeObject()
+    {
+        return Make<T>();
+    }
+
+    // Blurs a map through the blur shader this run maps; the material that
+    // drew with that shader, null when none did.
+    Material* BlurOnce()
+    {
+        Camera& camera = MakeShadowCamera();
+        GetCameraRegistry().SetWindowRect(Rectf(0, 0, 640, 480));
+        GetCameraRegistry().SetCurrentCamera(&camera);
+        ScriptMapper& mapper = Make<ScriptMapper>();
+        SetManagerInContext(kScriptMapperSlot, &mapper);
+        Shader& blur = Make<Shader>();
+        EXPECT_TRUE(blur.SetScriptText("Shader \"Hidden/Shadow-ScreenBlur\" { SubShader { Pass { } } }"));
+        mapper.AddShader(&blur, "Hidden/Shadow-ScreenBlur");
+        TempRenderTexturePool& pool = *TempRenderTexturePool::Get();
+        RenderTexture* source = pool.Acquire(64, 32, kRTDepthNone, kRTFormatRGBA8);
+        if (source == nullptr)
+            return nullptr;
+        RenderTexture* blurred = BlurScreenShadowMap(source, 100.0F, 4.0F, 2.0F);
+        RenderTexture::MakeCurrentTarget(nullptr);
+        if (blurred != source)
+            pool.Release(blurred);
+        std::vector<Object*> materials;
+        FindAllObjectsOfClass(Material::kClassID, &materials, false);
+        for (Object* object : materials)
+            if (static_cast<Material*>(object)->GetShader() == &blur)
+                return static_cast<Material*>(object);
+        return nullptr;
+    }
+};
+
+// A later engine run hands out instance ids from the top again: the blur's
+// material kept by id across the shutdown would be whatever material has its
+// id in the new run, and the blur would draw with that one.
+TEST(ShadowBlurMaterialTest, AnEngineRunAfterAShutdownBlursWithAMaterialOfItsOwnShader)
+{
+    InstanceID firstRunId = 0;
+    {
+        ShadowRun run;
+        Material* material = run.BlurOnce();
+        ASSERT_NE(material, nullptr);
+        firstRunId = material->GetInstanceID();
+    }
+    ShadowRun run;
+    Shader& other = run.MakeObject<Shader>();
+    ASSERT_TRUE(other.SetScriptText("Shader \"Tests/Other\" { SubShader { Pass { } } }"));
+    InstanceID taken = 0;
+    for (int i = 0; i < 1000 && taken != firstRunId; ++i)
+        taken = Material::CreateWithShader(&other, 0)->GetInstanceID();
+    ASSERT_EQ(taken, firstRunId) << "a material of another shader carries the old blur material's id";
+    Material* material = run.BlurOnce();
+    ASSERT_NE(material, nullptr) << "the blur made its material from its own shader";
+    EXPECT_NE(material->GetInstanceID(), firstRunId);
+}
+
 TEST_F(ShadowTest, SpotAndPointMapsDrawOneViewAndSixCubeFaces)
 {
     Camera& camera = MakeShadowCamera();
