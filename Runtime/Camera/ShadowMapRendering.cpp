@@ -13,7 +13,7 @@
 #include "Runtime/Camera/CullingScene.h"
 #include "Runtime/Camera/DeviceBuiltinValues.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
-#include "Runtime/Core/Utilities/StartupShutdown.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderEnvironment.h"
 #include "Runtime/Camera/ShadowCasterCulling.h"

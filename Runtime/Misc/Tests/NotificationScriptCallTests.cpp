@@ -36,6 +36,9 @@ class NotificationScriptCallTest : public ::testing::Test
 protected:
     // Before the fixture's members resolve their entries.
     static void SetUpTestSuite() { RegisterNotificationInternalCalls(); }
+    // The runtime the cases share (and the calls it binds) goes with the
+    // suite, not on into the suites after it.
+    static void TearDownTestSuite() { StopScriptingRuntime(); }
     void SetUp() override
     {
         ASSERT_NE(StartScriptingRuntime("Notification Call Tests"), nullptr);
