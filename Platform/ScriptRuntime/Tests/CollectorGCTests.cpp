@@ -681,7 +681,10 @@ TEST_F(CollectorTest, ChunksOfArraysToFillStartCollectionsByVolume)
     const int64_t collections = CollectionCount() - before;
     EXPECT_GE(collections, 8);
     EXPECT_LE(collections, 12) << "collected by the collector's own rule, not by the chunks' volume";
-    EXPECT_LE(HeapSize(), heap + (int64_t{2} << 20)) << "the chunks dropped are not reused";
+    // Within one collection's volume of where the warm-up left it: how far
+    // the warm-up got depends on what earlier tests left in the heap, and
+    // chunks never reused would have added the whole 80 MB.
+    EXPECT_LE(HeapSize(), heap + (int64_t{8} << 20)) << "the chunks dropped are not reused";
 }
 
 // The rest of the chunk a thread is cutting from stays reserved through a
