@@ -35,3 +35,21 @@ public:
     EngineRunScope(const EngineRunScope&) = delete;
     EngineRunScope& operator=(const EngineRunScope&) = delete;
 };
+
+// One engine run of a fixture that starts the engine in SetUp and shuts it
+// down when destroyed, outside the test the fixture serves: for a test that
+// needs two runs in one process (what a run leaves in process-wide state).
+template<class Fixture>
+class FixtureEngineRun : public Fixture
+{
+public:
+    FixtureEngineRun() { this->SetUp(); }
+    ~FixtureEngineRun() override { this->TearDown(); }
+    void TestBody() override {}
+    // The fixture's own object maker, for the test.
+    template<class T>
+    T& MakeObject()
+    {
+        return this->template Make<T>();
+    }
+};

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 #include <vector>
+#include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include "Runtime/Camera/ShadowCasterCulling.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/Camera/Shadows.h"
@@ -136,6 +137,25 @@ protected:
         camera.SetNear(0.3F);
         camera.SetFar(far);
         return camera;
+    }
+    // What a blur needs: the current camera over a window of the given size,
+    // and a script mapper that knows the plain blur shader.
+    struct BlurSetup
+    {
+        ScriptMapper* mapper;
+        Shader* plain;
+    };
+    BlurSetup SetUpBlur(float width, float height)
+    {
+        Camera& camera = MakeShadowCamera();
+        GetCameraRegistry().SetWindowRect(Rectf(0, 0, width, height));
+        GetCameraRegistry().SetCurrentCamera(&camera);
+        ScriptMapper& mapper = Make<ScriptMapper>();
+        SetManagerInContext(kScriptMapperSlot, &mapper);
+        Shader& plain = Make<Shader>();
+        EXPECT_TRUE(plain.SetScriptText("Shader \"Hidden/Shadow-ScreenBlur\" { SubShader { Pass { } } }"));
+        mapper.AddShader(&plain, "Hidden/Shadow-ScreenBlur");
+        return {&mapper, &plain};
     }
     static bool Has(const char* keyword)
     {
@@ -498,14 +518,7 @@ TEST_F(ShadowTest, SortKeyPacksCasterMeshTransformAndDepthAndSmallSetsStayOnTheS
 
 TEST_F(ShadowTest, SoftShadowBlurUsesTheRotatedShaderScaledOffsetsAndReturnsTheSource)
 {
-    Camera& camera = MakeShadowCamera();
-    GetCameraRegistry().SetWindowRect(Rectf(0, 0, 1280, 960));
-    GetCameraRegistry().SetCurrentCamera(&camera);
-    ScriptMapper& mapper = Make<ScriptMapper>();
-    SetManagerInContext(kScriptMapperSlot, &mapper);
-    Shader& plain = Make<Shader>();
-    ASSERT_TRUE(plain.SetScriptText("Shader \"Hidden/Shadow-ScreenBlur\" { SubShader { Pass { } } }"));
-    mapper.AddShader(&plain, "Hidden/Shadow-ScreenBlur");
+    ScriptMapper& mapper = *SetUpBlur(1280, 960).mapper;
     TempRenderTexturePool& pool = *TempRenderTexturePool::Get();
 
     for (bool rotated : {false, true})
@@ -559,32 +572,15 @@ TEST_F(ShadowTest, SoftShadowBlurUsesTheRotatedShaderScaledOffsetsAndReturnsTheS
     }
 }
 
-// One engine run of the shadow scene, from construction to destruction, for
-// a test that needs two runs.
-class ShadowRun : public ShadowTest
+// One engine run of the shadow scene, for a test that needs two runs.
+class ShadowRun : public FixtureEngineRun<ShadowTest>
 {
 public:
-    ShadowRun() { SetUp(); }
-    ~ShadowRun() override { TearDown(); }
-    void TestBody() override {}
-    template<class T>
-    T& MakeObject()
-    {
-        return Make<T>();
-    }
-
     // Blurs a map through the blur shader this run maps; the material that
     // drew with that shader, null when none did.
     Material* BlurOnce()
     {
-        Camera& camera = MakeShadowCamera();
-        GetCameraRegistry().SetWindowRect(Rectf(0, 0, 640, 480));
-        GetCameraRegistry().SetCurrentCamera(&camera);
-        ScriptMapper& mapper = Make<ScriptMapper>();
-        SetManagerInContext(kScriptMapperSlot, &mapper);
-        Shader& blur = Make<Shader>();
-        EXPECT_TRUE(blur.SetScriptText("Shader \"Hidden/Shadow-ScreenBlur\" { SubShader { Pass { } } }"));
-        mapper.AddShader(&blur, "Hidden/Shadow-ScreenBlur");
+        const Shader* blur = SetUpBlur(640, 480).plain;
         TempRenderTexturePool& pool = *TempRenderTexturePool::Get();
         RenderTexture* source = pool.Acquire(64, 32, kRTDepthNone, kRTFormatRGBA8);
         if (source == nullptr)
@@ -596,7 +592,7 @@ public:
         std::vector<Object*> materials;
         FindAllObjectsOfClass(Material::kClassID, &materials, false);
         for (Object* object : materials)
-            if (static_cast<Material*>(object)->GetShader() == &blur)
+            if (static_cast<Material*>(object)->GetShader() == blur)
                 return static_cast<Material*>(object);
         return nullptr;
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Core/Memory.h"
+#include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Shaders/RendererPropertyBlock.h"
@@ -573,20 +574,7 @@ TEST_F(CanvasRendererTest, TheDefaultMaterialsComeFromTheMappedShadersOnce)
     EXPECT_STREQ(text->GetName(), "Default Text Material");
 }
 
-// One engine run of the canvas renderer scene, from construction to
-// destruction, for a test that needs two runs.
-class CanvasRendererRun : public canvastest::CanvasRendererSceneTest
-{
-public:
-    CanvasRendererRun() { SetUp(); }
-    ~CanvasRendererRun() override { TearDown(); }
-    void TestBody() override {}
-    template<class T>
-    T& MakeObject()
-    {
-        return Make<T>();
-    }
-};
+using CanvasRendererRun = FixtureEngineRun<canvastest::CanvasRendererSceneTest>;
 
 // A later engine run of the process hands out instance ids from the top
 // again: a default material kept by id across the shutdown would resolve to
