@@ -473,19 +473,30 @@ TEST_F(MemoryManagerAllocation, ThreadsAllocateUnderEveryLabelAtOnce)
 
 TEST_F(MemoryManagerAllocation, TheHeapAllocationCountSeesEveryBlockButTemporaryStackPushes)
 {
-    const uint64_t start = GetHeapAllocationCount();
+    // The calling thread's count: threads an earlier test left running may
+    // add to the process-wide one at any moment. The sizes go round once
+    // first: the allocator logs once when a block lands beyond the address
+    // regions it covers (under the sanitizers each size class has a region of
+    // its own), and that log's own blocks count too.
+    int* warmSingle = new int(4);
+    void* warm = AllocateWithLabel(100, 16, kMemDefault, kAllocateOptionNone, "", 0);
+    warm = ReallocateWithLabel(warm, 5000, 16, kMemDefault, kAllocateOptionNone, "", 0);
+    FreeWithLabel(warm, kMemDefault);
+    delete warmSingle;
+    FreeWithLabel(AllocateWithLabel(64, 16, kMemTempAlloc, kAllocateOptionNone, "", 0), kMemTempAlloc);
+    const uint64_t start = GetThreadHeapAllocationCount();
     int* single = new int(5);
-    EXPECT_EQ(GetHeapAllocationCount(), start + 1);
+    EXPECT_EQ(GetThreadHeapAllocationCount(), start + 1);
     void* block = AllocateWithLabel(100, 16, kMemDefault, kAllocateOptionNone, "", 0);
-    EXPECT_EQ(GetHeapAllocationCount(), start + 2);
+    EXPECT_EQ(GetThreadHeapAllocationCount(), start + 2);
     block = ReallocateWithLabel(block, 5000, 16, kMemDefault, kAllocateOptionNone, "", 0);
-    EXPECT_EQ(GetHeapAllocationCount(), start + 3);
+    EXPECT_EQ(GetThreadHeapAllocationCount(), start + 3);
     // Frees are not counted; a scratch push onto the thread's stack is not a heap block.
     FreeWithLabel(block, kMemDefault);
     delete single;
     void* scratch = AllocateWithLabel(64, 16, kMemTempAlloc, kAllocateOptionNone, "", 0);
     FreeWithLabel(scratch, kMemTempAlloc);
-    EXPECT_EQ(GetHeapAllocationCount(), start + 3);
+    EXPECT_EQ(GetThreadHeapAllocationCount(), start + 3);
 }
 
 TEST_F(MemoryManagerAllocation, EachThreadsHeapAllocationCountSeesOnlyItsOwnBlocks)
