@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <initializer_list>
 #include <thread>
 #include <type_traits>
 #include "Platform/NetPeer/NetPeerProtocol.h"
@@ -769,11 +770,17 @@ bool NetworkManager::IsViewLinkedForUpdates(const NetworkView& view) const
 
 NetworkView* NetworkManager::FindNetworkView(const NetworkViewID& viewID) const
 {
-    for (NetworkView* view : m_AllViews)
+    // Only views in the update lists (enabled and active) take part in
+    // networking; a disabled view is not found.
+    for (const std::vector<NetworkView*>* list : {&m_SynchronisedViews, &m_UnsynchronisedViews})
     {
-        if (view->GetViewID() == viewID)
-            return view;
+        for (NetworkView* view : *list)
+        {
+            if (view->GetViewID() == viewID)
+                return view;
+        }
     }
+    ErrorString(FormatString("View ID %s not found during lookup. Strange behaviour may occur", viewID.ToString().c_str()));
     return nullptr;
 }
 

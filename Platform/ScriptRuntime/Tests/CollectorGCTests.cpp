@@ -614,19 +614,28 @@ constexpr int32_t kChunkSizedBytesLength = static_cast<int32_t>(Gc::kArrayChunkB
 } // namespace
 
 // The blocks a stream of dropped arrays of those sizes empties stay blocks of
-// their size, and the next refills sweep them in place: rounds of the same
-// arrays after the first two take (almost) no block besides them, nor more
-// heap. (In a fresh process the first round also takes blocks that were
-// not whole, which are not kept; the second replaces them with kept ones.)
+// their size, and the next refills sweep them in place: once a round takes
+// no block, later rounds of the same arrays take (almost) none besides them,
+// nor more heap. (In a fresh process the first round also takes blocks that
+// were not whole, which are not kept; the second replaces them with kept
+// ones. Objects an earlier test left to finalize free their blocks a few
+// collections later, and rounds until then may take those too.) A stream
+// whose blocks were never swept again would take a block per few arrays
+// every round.
 TEST_F(CollectorTest, BlocksOfTheThreadKeptSizesStayAndAreSweptAgainAfterEachCollection)
 {
     constexpr int kPerRound = 3000;
-    for (int round = 0; round < 2; ++round)
+    int64_t kept = Gc::KeptBlockCount();
+    bool settled = false;
+    for (int round = 0; round < 6 && !settled; ++round)
     {
         DropKeptSizeArrays(kPerRound);
         FullCollection();
+        const int64_t now = Gc::KeptBlockCount();
+        settled = round >= 1 && now == kept;
+        kept = now;
     }
-    const int64_t kept = Gc::KeptBlockCount();
+    ASSERT_TRUE(settled) << "every round took blocks: " << kept << " kept";
     // Each block holds 4 to 9 of them; a block of each size may have come
     // from an earlier test.
     EXPECT_GE(kept, kPerRound / 9 - 76) << "the blocks the arrays came from are kept";

@@ -78,6 +78,10 @@ TEST_P(UIApplicationMainTest, ASignalTerminatesFromTheRunLoopAndMainReturns)
 {
     static int s_Signal = 0;
     s_Signal = GetParam();
+    // What the process had before: a shell starts a background job with
+    // SIGINT ignored, not at its default.
+    struct sigaction before = {};
+    sigaction(GetParam(), nullptr, &before);
     RegisterApplicationDelegateClass("SignallingDelegate",
                                      []() -> std::unique_ptr<UIApplicationDelegate> { return std::make_unique<SignallingDelegate>(s_Signal); });
     EXPECT_EQ(UIApplicationMain(1, s_Arguments, nullptr, "SignallingDelegate"), 0);
@@ -86,7 +90,7 @@ TEST_P(UIApplicationMainTest, ASignalTerminatesFromTheRunLoopAndMainReturns)
     // The process's own handlers are back: a later signal is not swallowed.
     struct sigaction current = {};
     sigaction(GetParam(), nullptr, &current);
-    EXPECT_EQ(current.sa_handler, SIG_DFL);
+    EXPECT_EQ(current.sa_handler, before.sa_handler);
 }
 
 INSTANTIATE_TEST_SUITE_P(InterruptAndTerminate, UIApplicationMainTest, ::testing::Values(SIGINT, SIGTERM));

@@ -233,6 +233,29 @@ TEST_F(NetworkViewStateTest, PackingWithoutASupportedObservedObject)
     EXPECT_TRUE(log.HasError("Network View synchronization of  NetworkView is not supported. Pack the state manually from a script."));
 }
 
+// A lookup by view ID finds the views that take part in networking, state
+// synchronised or not; a disabled view is not one of them, and a lookup that
+// finds nothing says so.
+TEST_F(NetworkViewStateTest, ALookupFindsEnabledViewsOfEitherModeAndLogsAMiss)
+{
+    NetworkManager& server = StartServer("server");
+    NetworkView& synchronised = MakeView(server, "Synchronised", NetworkViewID::MakeSceneID(2));
+    NetworkView& unsynchronised = MakeView(server, "Unsynchronised", NetworkViewID::MakeSceneID(3), NetworkView::kSyncOff);
+    NetworkView& disabled = MakeView(server, "Disabled", NetworkViewID::MakeSceneID(4));
+    disabled.SetEnabled(false);
+    LogCapture log;
+    EXPECT_EQ(server.FindNetworkView(NetworkViewID::MakeSceneID(2)), &synchronised);
+    EXPECT_EQ(server.FindNetworkView(NetworkViewID::MakeSceneID(3)), &unsynchronised);
+    EXPECT_TRUE(log.Errors().empty());
+    EXPECT_EQ(server.FindNetworkView(NetworkViewID::MakeSceneID(4)), nullptr);
+    EXPECT_EQ(server.FindNetworkView(NetworkViewID::MakeSceneID(5)), nullptr);
+    EXPECT_EQ(log.Errors(), (std::vector<std::string>{
+                                "View ID SceneID: 4 Level Prefix: 0 not found during lookup. Strange behaviour may occur",
+                                "View ID SceneID: 5 Level Prefix: 0 not found during lookup. Strange behaviour may occur"}));
+    disabled.SetEnabled(true);
+    EXPECT_EQ(server.FindNetworkView(NetworkViewID::MakeSceneID(4)), &disabled);
+}
+
 // The frame's send goes over a copy of the synchronised views: one that an
 // earlier view's send destroyed is passed over, not touched.
 TEST_F(NetworkViewStateTest, AViewDestroyedWhileTheFramesStateGoesOutIsPassedOver)
