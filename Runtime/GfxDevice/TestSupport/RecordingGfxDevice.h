@@ -161,6 +161,9 @@ public:
     bool m_NewVBOsNeedSources = false;
     std::vector<uint32_t> m_WaitedFences;
     void PresentToScreen() override { m_Calls.push_back("PresentToScreen"); }
+    // False: the device acts as one that has lost its context.
+    bool IsValidState() override { return m_ValidState; }
+    bool m_ValidState = true;
     // Colours, uploads and shader bindings, with their values.
     void SetColor(const float color[4]) override
     {

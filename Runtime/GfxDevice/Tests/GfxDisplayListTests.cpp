@@ -409,6 +409,48 @@ TEST_F(GfxDisplayListThreadedTest, ClientBuffersReachTheRealBufferAndMapFromThei
     EXPECT_TRUE(m_Real->m_LiveVBOs.empty()) << "the worker deleted the real buffer";
 }
 
+// An unmapped stream's bytes reach the real buffer only when it can take
+// them: a device without a valid state drops them quietly, a real buffer
+// that cannot map the stream drops them with an error.
+TEST_F(GfxDisplayListThreadedTest, UnmappedStreamBytesThatTheRealBufferCannotTakeAreDropped)
+{
+    VBO* vbo = m_Client->CreateVBO();
+    ASSERT_NE(vbo, nullptr);
+    auto* threaded = static_cast<ThreadedVBO*>(vbo);
+    std::vector<uint8_t> bytes;
+    vbo->SetVertexStreamMode(0, 2);
+    vbo->UpdateVertexData(ThreadedVBOTestData(bytes));
+    m_Client->FinishRendering();
+    auto* real = dynamic_cast<RecordingVBO*>(threaded->GetRealBufferSlot()->load());
+    ASSERT_NE(real, nullptr);
+    const auto upload = [&](uint8_t value) {
+        VertexStreamData mapped;
+        ASSERT_TRUE(vbo->MapVertexStream(mapped, 0));
+        mapped.buffer[0] = value;
+        vbo->UnmapVertexStream(0);
+        m_Client->FinishRendering();
+    };
+
+    TestSupport::LogCapture log;
+    m_Real->m_ValidState = false;
+    upload(41);
+    m_Real->m_ValidState = true;
+    EXPECT_EQ(real->GetStreamData(0)[0], 7) << "a device without a valid state keeps its bytes";
+    EXPECT_TRUE(log.Errors().empty());
+
+    real->SetVertexStreamMode(0, 0); // static: the real buffer cannot map it
+    upload(42);
+    EXPECT_EQ(real->GetStreamData(0)[0], 7);
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{"Failed to map vertex stream!"});
+
+    real->SetVertexStreamMode(0, 2);
+    upload(43);
+    EXPECT_EQ(real->GetStreamData(0)[0], 43);
+    EXPECT_EQ(log.Errors().size(), 1u);
+    m_Client->DeleteVBO(vbo);
+    m_Client->FinishRendering();
+}
+
 // The client's streaming buffer sends a chunk only with something to draw.
 TEST_F(GfxDisplayListThreadedTest, StreamingChunksReleasedEmptySendNothingAndDrawNothing)
 {

@@ -430,14 +430,19 @@ bool GfxDeviceWorker::RunCommand(GfxCommandReader& reader, uint32_t id)
         const GfxCmdVBOStream record = reader.ReadRecordCopy<GfxCmdVBOStream>(8);
         uint32_t bytes = 0;
         const uint8_t* data = reader.ReadCountedChunkedArray(m_Scratch, bytes);
+        // A device that lost its context takes the bytes and drops them.
+        if (!m_Device.IsValidState())
+            break;
         VBO* vbo = SlotBuffer(record.slot);
         VertexStreamData mapped;
         if (vbo == nullptr || record.first < 0 || record.first >= kMaxVertexStreams ||
             !vbo->MapVertexStream(mapped, unsigned(record.first)))
         {
-            ErrorString("Gfx worker: could not map a vertex stream to upload it");
+            ErrorString("Failed to map vertex stream!");
             break;
         }
+        if (mapped.buffer == nullptr)
+            break;
         const size_t room = size_t(mapped.vertexCount) * mapped.stride;
         std::memcpy(mapped.buffer, data, std::min(room, size_t(bytes)));
         vbo->UnmapVertexStream(unsigned(record.first));
