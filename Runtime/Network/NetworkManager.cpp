@@ -754,7 +754,9 @@ void NetworkManager::ForgetView(NetworkView& view)
 void NetworkManager::LinkViewForUpdates(NetworkView& view, bool synchronised)
 {
     UnlinkViewFromUpdates(view);
-    (synchronised ? m_SynchronisedViews : m_UnsynchronisedViews).push_back(&view);
+    // The view linked last goes first: the frame's send and the lookup take it before the older ones.
+    std::vector<NetworkView*>& list = synchronised ? m_SynchronisedViews : m_UnsynchronisedViews;
+    list.insert(list.begin(), &view);
 }
 
 void NetworkManager::UnlinkViewFromUpdates(NetworkView& view)
@@ -982,7 +984,7 @@ void NetworkManager::HandlePacket(uint8_t id)
         return;
     case kNetIdRpc:
         if (const char* error = m_Peer.HandleRpcPacket(m_Packet->data, m_Packet->length, m_Packet->systemAddress))
-            NetLogError(nullptr, "An RPC was not run: %s", error);
+            NetLogError(nullptr, "%s", error);
         return;
     default:
         LogUnhandled(id);

@@ -66,7 +66,7 @@ TEST_F(NetworkManagersTest, PacketsAreDispatchedByTheirIdAfterATimestamp)
         {"timestamp alone", {27}, {"Unhandled message 27 from %s"}},
         {"timestamped id", {27, 0, 0, 0, 0, 0, 0, 0, 9, 200}, {"Unhandled message 200 from %s"}},
         {"timestamped tamper notice", {27, 0, 0, 0, 0, 0, 0, 0, 9, 26, 5}, {"A packet has been tampered with in transit."}},
-        {"rpc cut short", {11, 0, 3}, {"An RPC was not run: Malformed RPC packet from %s: RPC name cut short"}},
+        {"rpc cut short", {11, 0, 3}, {"Malformed RPC packet from %s: RPC name cut short"}},
         {"pong, logged as a plain line", {28, 0, 0}, {}},
         {"NAT result without the punch-through plug-in", {74, 1}, {"Unhandled message 74 from %s"}},
         {"state update for no view",

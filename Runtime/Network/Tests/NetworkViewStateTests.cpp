@@ -256,6 +256,39 @@ TEST_F(NetworkViewStateTest, ALookupFindsEnabledViewsOfEitherModeAndLogsAMiss)
     EXPECT_EQ(server.FindNetworkView(NetworkViewID::MakeSceneID(4)), &disabled);
 }
 
+// A view joins the front of its list: the frame's send takes the view linked
+// last first, one enabled again moves to the front, and of two views with
+// one ID the lookup finds the one linked last.
+TEST_F(NetworkViewStateTest, TheViewLinkedLastIsSentAndFoundFirst)
+{
+    NetworkManager& server = StartServer("server", 8, nullptr, 2);
+    server.SetSendRate(500.0f);
+    JoinClient(server, "client");
+    NetworkView& older = MakeView(server, "Older", NetworkViewID::MakeSceneID(2));
+    NetworkView& newer = MakeView(server, "Newer", NetworkViewID::MakeSceneID(3));
+    EXPECT_EQ(server.GetSynchronisedViews(), (std::vector<NetworkView*>{&newer, &older}));
+    const std::string sent = "Sending generic initial state update";
+    LogCapture log;
+    PumpUntil([&] { return ViewStateCountLines(log, sent) >= 2; }, {&server});
+    std::vector<std::string> order;
+    for (const std::string& message : log.Messages())
+    {
+        if (message.rfind(sent, 0) == 0)
+            order.push_back(message.substr(message.find("view ID")));
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"view ID 'SceneID: 3 Level Prefix: 0'\n", "view ID 'SceneID: 2 Level Prefix: 0'\n"}));
+
+    older.SetEnabled(false);
+    older.SetEnabled(true);
+    EXPECT_EQ(server.GetSynchronisedViews(), (std::vector<NetworkView*>{&older, &newer}));
+
+    NetworkView& plainOlder = MakeView(server, "PlainOlder", NetworkViewID::MakeSceneID(4), NetworkView::kSyncOff);
+    NetworkView& plainNewer = MakeView(server, "PlainNewer", NetworkViewID::MakeSceneID(4), NetworkView::kSyncOff);
+    EXPECT_EQ(server.FindNetworkView(NetworkViewID::MakeSceneID(4)), &plainNewer);
+    plainNewer.SetEnabled(false);
+    EXPECT_EQ(server.FindNetworkView(NetworkViewID::MakeSceneID(4)), &plainOlder);
+}
+
 // The frame's send goes over a copy of the synchronised views: one that an
 // earlier view's send destroyed is passed over, not touched.
 TEST_F(NetworkViewStateTest, AViewDestroyedWhileTheFramesStateGoesOutIsPassedOver)
@@ -263,10 +296,11 @@ TEST_F(NetworkViewStateTest, AViewDestroyedWhileTheFramesStateGoesOutIsPassedOve
     NetworkManager& server = StartServer("server");
     server.SetSendRate(500.0f);
     JoinClient(server, "client");
-    NetworkView& unsupported = MakeView(server, "Unsupported", NetworkViewID::MakeSceneID(2));
-    unsupported.SetObserved(&unsupported);
+    // The view linked last sends first.
     NetworkView* doomed = nullptr;
     AsCurrent(server, [&] { doomed = MakeNetworkViewObject(3, NetworkView::kSyncReliableDeltaCompressed); });
+    NetworkView& unsupported = MakeView(server, "Unsupported", NetworkViewID::MakeSceneID(2));
+    unsupported.SetObserved(&unsupported);
     ASSERT_EQ(server.GetSynchronisedViews(), (std::vector<NetworkView*>{&unsupported, doomed}));
     s_ViewStateDoomed = doomed->GetGameObjectPtr();
     s_ViewStateUnsupportedLines = 0;
