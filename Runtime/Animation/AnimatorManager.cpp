@@ -4,11 +4,13 @@
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <utility>
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
+#include "Runtime/Core/Memory.h"
 
 namespace
 {
@@ -373,7 +375,12 @@ void AnimatorManager::UpdateAnimators(Animator* const* animators, size_t count, 
 void AnimatorManager::Create()
 {
     if (s_AnimatorManager == nullptr)
-        s_AnimatorManager = new AnimatorManager();
+    {
+        // Counted with the rest of the animation memory, not as a plain new.
+        void* block = LabelledNew(sizeof(AnimatorManager), kMemAnimation, true, 16, "", __LINE__);
+        if (block != nullptr)
+            s_AnimatorManager = new (block) AnimatorManager();
+    }
     ModuleLoopHooks& hooks = GetModuleLoopHooks();
     hooks.animatorFixedPostPass = &RunFixedPostPass;
     hooks.animatorFramePostPass = &RunFramePostPass;
@@ -389,7 +396,8 @@ void AnimatorManager::Destroy()
         animator->normalListIndex = -1;
     for (Animator* animator : s_AnimatorManager->m_Fixed)
         animator->fixedListIndex = -1;
-    delete s_AnimatorManager;
+    s_AnimatorManager->~AnimatorManager();
+    LabelledDelete(s_AnimatorManager, kMemAnimation);
     s_AnimatorManager = nullptr;
 }
 

@@ -493,11 +493,9 @@ void CarveMesh::BuildNeighbours()
                 CarveEdge& edge = edges[i];
                 if (edge.high == a && edge.low == b)
                 {
-                    if (edge.second == kCarveEnd)
-                    {
-                        edge.second = static_cast<uint16_t>(j);
-                        edge.secondEdge = static_cast<uint16_t>(e);
-                    }
+                    // Of several polygons running back along one edge, the last is linked.
+                    edge.second = static_cast<uint16_t>(j);
+                    edge.secondEdge = static_cast<uint16_t>(e);
                     break;
                 }
             }

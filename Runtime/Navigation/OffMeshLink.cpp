@@ -35,6 +35,7 @@ OffMeshLink::~OffMeshLink()
 template<class TransferFunction>
 void OffMeshLink::Transfer(TransferFunction& transfer)
 {
+    transfer.SetLayoutVersion(2);
     Super::Transfer(transfer);
     transfer.Transfer(m_NavMeshLayer, "m_NavMeshLayer");
     transfer.Transfer(m_Start, "m_Start");

@@ -24,6 +24,7 @@
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 
 namespace animatorcomponenttest
@@ -165,6 +166,17 @@ TEST_F(AnimatorComponentTest, RemovingTheMiddleOfThreeMovesTheLastIntoItsPlace)
     EXPECT_EQ(list.Size(), 2u);
     EXPECT_EQ(list[1], &middle);
     EXPECT_EQ(middle.normalListIndex, 1);
+}
+
+// The manager that the module's start makes is animation memory, 16-byte aligned.
+TEST_F(AnimatorComponentTest, TheManagerIsAllocatedAsAnimationMemory)
+{
+    const MemoryManager& memory = AccessMemoryManager();
+    const AnimatorManager* manager = AnimatorManager::Get();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(memory.AllocatorForLabel(kMemAnimation)->OwnsBlock(manager));
+    EXPECT_FALSE(memory.AllocatorForLabel(kMemNewDelete)->OwnsBlock(manager));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(manager) % 16, 0u);
 }
 
 TEST_F(AnimatorComponentTest, StringToHashIsTheStandardCrc32)

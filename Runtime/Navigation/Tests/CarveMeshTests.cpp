@@ -144,6 +144,24 @@ TEST(CarveMesh, AHoleInTheMiddleLeavesTheRestCoveredByConvexPolygons)
     EXPECT_GE(linked, 8);
 }
 
+TEST(CarveMesh, AnEdgeThatTwoPolygonsRunBackAlongLinksTheLastOfThem)
+{
+    CarveMesh carve(10.0F / 16384.0F);
+    const Vector3f a(0, 0, 0), b(1, 0, 0);
+    const Vector3f first[] = {a, b, Vector3f(0, 0, 1)};
+    const Vector3f second[] = {b, a, Vector3f(0, 0, -1)};
+    const Vector3f third[] = {b, a, Vector3f(1, 0, -1)};
+    carve.AddPolygon(first, 3, 0, 1);
+    carve.AddPolygon(second, 3, 0, 1);
+    carve.AddPolygon(third, 3, 0, 1);
+    carve.WeldAndLink();
+    ASSERT_EQ(carve.Polygons().Size(), 3u);
+    // Edge 0 of each: a to b in the first, b to a in the other two.
+    EXPECT_EQ(carve.Polygons()[0].neighbours[0], 3);
+    EXPECT_EQ(carve.Polygons()[2].neighbours[0], 1);
+    EXPECT_EQ(carve.Polygons()[1].neighbours[0], 0);
+}
+
 TEST(CarveMesh, APolygonWhollyInsideAHullIsRemovedAndUntouchedOnesStay)
 {
     CarveTestTile tile(10.0F, 2);

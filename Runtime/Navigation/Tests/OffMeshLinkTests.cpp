@@ -1,6 +1,9 @@
 // Off-mesh link components on the scene's mesh: their run-time connections
-// between the end transforms, made, followed, re-made and removed.
+// between the end transforms, made, followed, re-made and removed, and their
+// serialized form.
+#include <iterator>
 #include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/Navigation/TestSupport/NavSceneFixture.h"
 
 namespace
@@ -170,5 +173,42 @@ TEST_F(NavLinkTest, AnInactiveLinkKeepsAskingUntilItsObjectIsActive)
     holder.Activate();
     EXPECT_NE(link.GetConnection(), 0u);
     EXPECT_EQ(ConnectionsInUse(), 1);
+}
+
+TEST_F(NavLinkTest, TheLinkDescribesItsFieldsInStreamOrderAtLayoutVersionTwo)
+{
+    GameObject& holder = MakeGameObject("described", false);
+    OffMeshLink& link = AddComponent<OffMeshLink>(holder);
+    const TypeTree tree = BuildObjectTree(link, 0);
+    EXPECT_EQ(tree.m_Type, "OffMeshLink");
+    EXPECT_EQ(tree.m_Version, 2);
+    struct Field
+    {
+        const char* name;
+        const char* type;
+        FieldMetaFlags flags;
+    };
+    // After the behaviour's two fields; only the cost is followed by padding.
+    const Field expected[] = {
+        {"m_NavMeshLayer", "unsigned int", 0},
+        {"m_Start", "PPtr<Transform>", 0},
+        {"m_End", "PPtr<Transform>", 0},
+        {"m_DtPolyRef", "unsigned int", 1},
+        {"m_CostOverride", "float", kAlignBytesFlag},
+        {"m_BiDirectional", "bool", 0},
+        {"m_Activated", "bool", 0},
+        {"m_AutoUpdatePositions", "bool", 0},
+    };
+    ASSERT_EQ(tree.m_Children.size(), 2u + std::size(expected));
+    auto child = std::next(tree.m_Children.begin(), 2);
+    for (const Field& field : expected)
+    {
+        EXPECT_EQ(child->m_Name, field.name);
+        EXPECT_EQ(child->m_Type, field.type) << field.name;
+        EXPECT_EQ(child->m_MetaFlag & (kAlignBytesFlag | 1), field.flags) << field.name;
+        ++child;
+    }
+    OffMeshLink& copy = AddComponent<OffMeshLink>(MakeGameObject("copy", false));
+    ExpectObjectRoundTrip(link, copy);
 }
 } // namespace
