@@ -195,6 +195,22 @@ Ref<System::Collections::Generic::List<Ref<GUIStyle>>> GUISkin::GetStyles()
     return styles;
 }
 
+namespace
+{
+// A snapshot: a setter that rebuilds the cache meanwhile leaves the walk as
+// it began.
+Durnex::Enumerator EnumerateStyles(Ref<System::Collections::Generic::List<Ref<GUIStyle>>> styles)
+{
+    for (int32_t i = 0; i < styles->get_Count(); ++i)
+        co_yield styles->get_Item(i);
+}
+} // namespace
+
+Durnex::Enumerator GUISkin::GetEnumerator()
+{
+    return EnumerateStyles(GetStyles());
+}
+
 Ref<GUIStyle> GUISkin::get_error()
 {
     if (ms_Error.Get() == nullptr)
@@ -288,6 +304,7 @@ void RegisterGUISkinClasses(Durnex::Image* image)
         .Method<&GUISkin::GetStyle>("GetStyle")
         .Method<&GUISkin::MakeCurrent>("MakeCurrent", {.flags = kMethodPrivate})
         .Method<&GUISkin::GetStyles>("GetStyles")
+        .Method<&GUISkin::GetEnumerator>("GetEnumerator")
         .Method<&GUISkin::get_error>("get_error")
         .Method<&GUISkin::add_skinChanged>("add_skinChanged")
         .Method<&GUISkin::remove_skinChanged>("remove_skinChanged")

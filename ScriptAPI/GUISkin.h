@@ -2,6 +2,7 @@
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
+#include "Platform/ScriptRuntime/ScriptCoroutine.h"
 #include "Platform/ScriptRuntime/ScriptDelegate.h"
 #include "ScriptAPI/Color.h"
 #include "ScriptAPI/Font.h"
@@ -106,6 +107,8 @@ public:
     void MakeCurrent();
     // The cache's styles (built first when missing).
     Ref<System::Collections::Generic::List<Ref<GUIStyle>>> GetStyles();
+    // What makes a skin enumerable: the styles of GetStyles one by one.
+    Durnex::Enumerator GetEnumerator();
 
     // Red text stretching in height: what a failed lookup gives.
     static Ref<GUIStyle> get_error();

@@ -9,6 +9,9 @@
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Platform/ScriptRuntime/ScriptCoroutine.h"
+#include "Platform/ScriptRuntime/ScriptMetadata.h"
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Runtime/Text/Font.h"
 #include "ScriptAPI/GUISkin.h"
 #include "ScriptAPI/GUIStyle.h"
@@ -258,6 +261,41 @@ TEST_F(GUISkinScriptTest, TheSkinConstructorMakesSettingsAndOneEmptyCustomStyle)
     });
     EXPECT_EQ(raised, nullptr);
     EXPECT_FALSE(m_Log->Messages().empty());
+}
+TEST_F(GUISkinScriptTest, EnumeratingASkinBuildsItsCacheAndYieldsEveryStyleOnce)
+{
+    std::vector<std::string> names;
+    bool labelFilled = false;
+    System::Exception* raised = RaisedBy([&] {
+        Ref<E::GUISkin> skin = MakeSkin();
+        Ref<E::GUIStyle> custom = Durnex::New<E::GUIStyle>();
+        custom->set_name(SkinText("extra"));
+        Ref<E::GUISkin::StyleArray> customs = E::GUISkin::StyleArray::New(1);
+        (*customs)[0] = custom;
+        skin->m_CustomStyles = customs;
+        // No cache yet, and a slot to fill when it is built.
+        skin->m_Styles = nullptr;
+        skin->m_label = nullptr;
+        // A script's foreach finds the method by its name.
+        Durnex::Method* method = Durnex::FindMethod(Durnex::ClassOf<E::GUISkin>(), "GetEnumerator", 0, 0);
+        ASSERT_NE(method, nullptr);
+        System::Object* exception = nullptr;
+        System::Object* result = Durnex::Invoke(method, skin.Get(), nullptr, &exception);
+        ASSERT_EQ(exception, nullptr);
+        ASSERT_NE(result, nullptr);
+        ASSERT_EQ(Durnex::ObjectClass(result), Durnex::ClassOf<Durnex::Iterator>());
+        auto* styles = static_cast<Durnex::Iterator*>(result);
+        EXPECT_NE(skin->m_Styles.Get(), nullptr) << "the cache is built by the call";
+        while (styles->MoveNext())
+            names.push_back(SkinUtf8(Durnex::Cast<E::GUIStyle>(styles->get_Current())->get_name()));
+        labelFilled = skin->m_label.Get() != nullptr;
+    });
+    EXPECT_EQ(raised, nullptr);
+    EXPECT_TRUE(labelFilled);
+    ASSERT_EQ(names.size(), 21u) << "20 slots and the custom style";
+    EXPECT_EQ(names.front(), "box");
+    EXPECT_EQ(names[3], "label");
+    EXPECT_EQ(names.back(), "extra");
 }
 } // namespace
 } // namespace GUISkinScriptClassTests
