@@ -108,8 +108,8 @@ void TerrainInstance::ApplyDelayedHeightmapModification()
     data->GetHeightmap().RecomputeInvalidPatches(recomputed);
     if (recomputed.empty())
         return;
-    // Trees stand on the heights once the tree database places them; the
-    // patch renderers re-read what changed.
+    // The trees stand on the new heights; the patch renderers re-read what changed.
+    data->GetTreeDatabase().RecalculateTreePositions();
     for (TerrainRendererSet& set : m_RendererSets)
     {
         set.terrain->ReloadErrors();

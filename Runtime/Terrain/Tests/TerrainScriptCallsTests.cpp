@@ -2,6 +2,7 @@
 // test script class OrvelEngine.Terrain on game objects, terrain data loaded
 // through the PersistentManager, and the terrain module's manager.
 #include <cstring>
+#include <limits>
 #include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/RenderEnvironment.h"
@@ -350,6 +351,50 @@ TEST_F(TerrainScriptCallsTest, DensityClampsAndForgetsDetailPatchesOnlyWhenItCha
     // Flush drops the sets.
     Call<PointerCall>("Internal_Flush")(&terrain);
     EXPECT_TRUE(terrain.GetRendererSets().empty());
+}
+
+TEST_F(TerrainScriptCallsTest, ADelayedHeightmapChangeReseatsTheTreesOnlyWhenStalePatchesWereRecomputed)
+{
+    // The data's one tree stands at y 0.1 over ground half the height scale high.
+    const struct
+    {
+        const char* label;
+        float error;
+        float treeY;
+        int detailReloads;
+    } cases[] = {
+        {"stale patch", std::numeric_limits<float>::infinity(), 0.5F, 1},
+        {"current patches", 0.0F, 0.1F, 0},
+    };
+    int file = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        TerrainHeightmapLayout layout;
+        layout.value = 16383;
+        layout.scale = Vector3f(4.0F, 10.0F, 4.0F);
+        layout.error = c.error;
+        const std::string name = "delayed" + std::to_string(file++) + ".assets";
+        SerializedFileWriter writer;
+        writer.AddObject(1, TerrainData::kClassID, FullTerrainBody(layout));
+        ASSERT_TRUE(writer.WriteFile(m_Folder.File(name.c_str())));
+        const InstanceID id = m_Files->InstanceIdFromPathAndPathId(name.c_str(), 1);
+        auto* data = dynamic_cast<TerrainData*>(m_Files->LoadObject(id));
+        ASSERT_NE(data, nullptr);
+        ASSERT_EQ(data->GetTreeDatabase().GetInstances().size(), 1u);
+        ASSERT_FLOAT_EQ(data->GetTreeDatabase().GetInstances()[0].position.y, 0.1F);
+        DurnexBehaviour& component = MakeTerrainComponent(name.c_str());
+        TerrainInstance& terrain = Construct(component);
+        Call<SetObjectCall>("Internal_SetTerrainData")(&terrain, GetOrCreateScriptObject(data));
+        MakeCurrentCamera();
+        TerrainRendererSet* set = terrain.GetOrCreateRenderers();
+        ASSERT_NE(set, nullptr);
+
+        Call<PointerCall>("Internal_ApplyDelayedHeightmapModification")(&terrain);
+        EXPECT_EQ(data->GetHeightmap().GetPatchError(0, 0, 0), 0.0F);
+        EXPECT_NEAR(data->GetTreeDatabase().GetInstances()[0].position.y, c.treeY, 1e-4F);
+        EXPECT_EQ(set->details->GetForgetAllCount(), c.detailReloads);
+    }
 }
 
 TEST_F(TerrainScriptCallsTest, TheActiveTerrainsAreTheRegisteredTerrainsComponents)
