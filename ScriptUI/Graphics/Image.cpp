@@ -539,8 +539,9 @@ bool Image::AcceptsHitAt(E::Vector2 screenPoint, Ref<E::Camera> eventCamera)
 
 E::Vector2 Image::MapToSprite(E::Vector2 local, E::Rect rect)
 {
-    // The active sprite, so an overriding sprite shown over no source sprite is mapped through what is drawn.
-    Ref<E::Sprite> sprite = GetActiveSprite();
+    // The source sprite's rect and border, like PixelsPerUnit; an overriding
+    // sprite shown over no source sprite is mapped through what is drawn.
+    Ref<E::Sprite> sprite = sourceSprite ? sourceSprite : GetActiveSprite();
     const E::Rect sr = sprite->get_rect();
     const ImageDrawMode mode = static_cast<ImageDrawMode>(drawMode);
     if (mode == ImageDrawMode::Stretch || mode == ImageDrawMode::Fill)

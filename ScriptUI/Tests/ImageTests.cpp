@@ -355,6 +355,34 @@ TEST_F(ImageTest, TheAlphaTestComparesTheSpritesAlphaUnderThePointWithTheThresho
     EXPECT_EQ(ErrorsContaining("hit test could not read"), 1U);
 }
 
+TEST_F(ImageTest, TheAlphaTestMapsThePointThroughTheSourceSpriteWhileAnOverridingSpriteIsShown)
+{
+    // The shown sprite: 8 x 8, left half half-transparent, right half clear.
+    Ref<E::Texture2D> texture;
+    Script([&] {
+        texture = Durnex::New<E::Texture2D>(8, 8);
+        for (int32_t y = 0; y < 8; ++y)
+            for (int32_t x = 0; x < 8; ++x)
+                texture->SetPixel(x, y, E::Color{1.0F, 1.0F, 1.0F, x < 4 ? 0.5F : 0.0F});
+        texture->Apply();
+    });
+    ASSERT_TRUE(texture);
+    // The source sprite is 4 pixels wide: 75 units into the 100-unit rect
+    // is pixel 3 of it, which lands in the shown sprite's opaque half.
+    m_Image->set_sourceSprite(MakeSprite(4, 16));
+    m_Image->set_overridingSprite(SpriteOver(texture));
+    m_Image->set_hitAlphaThreshold(0.5F);
+    E::Vector2 mapped{0.0F, 0.0F};
+    bool hit = false;
+    Script([&] {
+        mapped = m_Image->MapToSprite(E::Vector2{75.0F, 50.0F}, E::Rect{-50.0F, -50.0F, 100.0F, 100.0F});
+        hit = m_Image->AcceptsHitAt(ScreenAt(25.0F, 0.0F), Ref<E::Camera>());
+    });
+    EXPECT_FLOAT_EQ(mapped.x, 3.0F);
+    EXPECT_FLOAT_EQ(mapped.y, 8.0F);
+    EXPECT_TRUE(hit) << "mapped through the shown sprite the point would fall in its clear half";
+}
+
 TEST_F(ImageTest, HitPointsMapIntoTheSpriteByDrawMode)
 {
     // A 64 x 64 sprite with 8-pixel borders in the 100 x 100 rect, one unit a pixel.
