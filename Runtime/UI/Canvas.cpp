@@ -152,6 +152,13 @@ void Canvas::AwakeAfterLoad(AwakeMode mode)
 {
     Super::AwakeAfterLoad(mode);
     SetElementRebuild();
+    // Fields changed from code: the canvas takes the screen again at once and
+    // its elements re-measure, before the next frame's fit would.
+    if (mode == kAwakeFromCode && IsActiveAndEnabled())
+    {
+        FitToScreen(true);
+        SendToHierarchy(kOnRectTransformDimensionsChange);
+    }
     if ((mode & (kAwakeLoadedFromFile | kAwakeInstantiated | kAwakeActivated)) != 0)
         m_CachedSortingLayerValue = static_cast<int16_t>(GetSortingLayerValueFromUniqueId(m_SortingLayerID));
 }

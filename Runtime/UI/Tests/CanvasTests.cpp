@@ -2,6 +2,7 @@
 // that override sorting) and the canvas manager's root list order; the
 // serialized form.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <string>
@@ -303,6 +304,38 @@ TEST_F(CanvasFitTest, ACameraCanvasStandsBeforeItsCameraUnlessTheCameraIsInsideI
     carrier.SetCamera(&inside);
     carrier.FitToScreen(true);
     EXPECT_EQ(RectOf(carrier).GetPosition(), Vector3f(50, 0, 0));
+}
+
+TEST_F(CanvasFitTest, AwakeningFromCodeFitsAnEnabledCanvasAtOnceAndTellsItsHierarchy)
+{
+    const struct
+    {
+        AwakeMode mode;
+        bool enabled;
+        bool fitted;
+    } cases[] = {
+        {kAwakeFromCode, true, true},
+        {kAwakeLoadedFromFile, true, false},
+        {kAwakeActivated, true, false},
+        {kAwakeFromCode, false, false},
+    };
+    for (const auto& entry : cases)
+    {
+        Canvas& canvas = MakeCanvas("Overlay");
+        RectTransform& rect = RectOf(canvas);
+        // Centred on the canvas, its own rectangle stays when the canvas grows:
+        // only the canvas's message reaches it.
+        MakeRect("Child", &rect);
+        canvas.SetEnabled(entry.enabled);
+        ASSERT_EQ(rect.GetSizeDelta(), Vector2f(100, 100)) << "not fitted before the frame";
+        CanvasHeard().clear();
+        canvas.AwakeAfterLoad(entry.mode);
+        const std::vector<std::string>& heard = CanvasHeard();
+        const bool childTold = std::find(heard.begin(), heard.end(), "Child dimensions") != heard.end();
+        EXPECT_EQ(rect.GetSizeDelta() == Vector2f(640, 480), entry.fitted) << entry.mode << " " << entry.enabled;
+        EXPECT_EQ(childTold, entry.fitted) << entry.mode << " " << entry.enabled;
+        canvas.SetEnabled(false);
+    }
 }
 
 TEST_F(CanvasFitTest, TheFrameHooksFitOverlaysAndPlaceCameraCanvasesWhileTheClassesLive)
