@@ -555,6 +555,9 @@ RenderTexture* DrawDepthTextureAgain(GfxDevice& device, const PrePassSettings& s
             if ((passes[j]->lightModeAndOptions >> 16) != Teolin::kLightModePrepassBase)
                 continue;
             SetObjectScaleAndLODFade(device, node.lodFade, node.transform.invScale);
+            // The pass setup reads the block's values too, as in the base pass.
+            PropertyBlockMaterialScope blockValues;
+            node.renderer->ApplyPropertyBlockToMaterial(*object.material, object.shader, subShader, blockValues);
             const ChannelAssigns* channels =
                 object.material->SetPassWithShader(static_cast<int>(j), object.shader, subShader);
             if (channels == nullptr)

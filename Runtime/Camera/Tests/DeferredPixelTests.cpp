@@ -632,6 +632,48 @@ TEST_F(DeferredPixelTestES20, TheDepthTextureIsDrawnAgainAndLightsReadBackAsForw
     EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.lights, 2);
     EXPECT_GT(ExpectFramesAlike(forward, deferred, 4), 200);
 }
+
+// A deferred shader whose base pass is cut out by the alpha test against
+// "_Cutoff" (taken from the material's values when the pass is set up): the
+// material cuts everything; only a renderer's block lets the cube through.
+const char kDeferredCutoutShader[] =
+    "Shader \"Test/DeferredCutout\" { Properties { _Cutoff (\"Cutoff\", Float) = 1\n"
+    " _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+    " SubShader {\n"
+    " Pass { Tags { \"LightMode\" = \"PrePassBase\" } Cull Off Lighting Off AlphaTest Greater [_Cutoff]\n"
+    " Color (0.5, 0.5, 0, 1) }\n"
+    " Pass { Tags { \"LightMode\" = \"PrePassFinal\" } Cull Off ZWrite Off ZTest LEqual\n"
+    " Program \"vp\" {\n" ORVEL_LIT_FINAL_PROGRAM("", "-log2(max(texel.rgb, vec3(0.001)))")
+    ORVEL_LIT_FINAL_PROGRAM("Keywords { \"HDR_LIGHT_PREPASS_ON\" } ", "texel.rgb") " }\n"
+    " }\n"
+    "} }";
+
+// The base pass draws the cube with its renderer's block; the depth texture
+// drawn again has to see it there too, or the point light finds nothing at
+// the cube's pixels to light.
+TEST_F(DeferredPixelTestES20, TheDepthTextureIsDrawnAgainWithEachRenderersPropertyBlock)
+{
+    Material* material = MakeLitCubeScene(kDeferredCutoutShader);
+    ASSERT_NE(material, nullptr);
+    const FastPropertyName cutoff("_Cutoff");
+    ASSERT_TRUE(material->HasProperty(cutoff));
+    std::vector<Object*> renderers;
+    FindAllObjectsOfClass(MeshRenderer::kClassID, &renderers, false);
+    ASSERT_EQ(renderers.size(), 1u);
+    MeshRenderer& renderer = *static_cast<MeshRenderer*>(renderers.front());
+    renderer.GetOrCreatePropertyBlock().AddFloat(cutoff, 0.0F);
+    renderer.UpdatePropertyBlockHash();
+    Light& blue = MakeLight("Blue", kLightPoint, Vector3f(0, 0, -10));
+    blue.SetColor(ColorRGBA(0.0F, 0.0F, 1.0F, 1.0F));
+    blue.SetRange(40.0F);
+    blue.SetRenderMode(kLightRenderImportant);
+    MainCamera().SetRenderingPath(Camera::kRenderPathDeferredLighting);
+    const std::vector<uint8_t> frame = Frame();
+    EXPECT_EQ(GetOutermostRenderLoop().GetLastPath(), RenderLoop::kRenderPathDeferred);
+    EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.lights, 1);
+    EXPECT_GT(Pixel(frame, kSize / 2, kMidY)[2], 100) << "the point light lights the cube";
+    EXPECT_EQ(material->GetPropertySheet()->GetFloat(cutoff), 1.0F) << "the material keeps its own value";
+}
 } // namespace
 
 namespace
