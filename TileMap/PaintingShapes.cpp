@@ -501,10 +501,15 @@ void PaintingUtility::FloodFill(Ref<TileSystem> system, TileIndex start, PaintAr
         if (s_FloodFillLimit < painted)
             break;
         const TileIndex cell = stack->Pop();
-        bool& cellSeen = seenCells[cell.row * columns + cell.column];
-        if (cellSeen)
-            continue;
-        cellSeen = true;
+        // Neighbours are pushed only inside the grid; a start outside it is not
+        // marked, and painting it raises the cell's range error.
+        if (system->InBounds(cell))
+        {
+            bool& cellSeen = seenCells[cell.row * columns + cell.column];
+            if (cellSeen)
+                continue;
+            cellSeen = true;
+        }
         Ref<TileData> tile = system->TryGetTile(cell);
         const bool matches = tile.Get() == nullptr ? target.Get() == nullptr
                                                    : tile->brush == target && tile->get_PaintedRotation() == targetRotation;

@@ -247,6 +247,12 @@ public:
     bool FindTileWithFlagsInDirection(int32_t direction, TileIndex from, uint32_t flagMask, TileInfo& found);
     // A present tile of the brush; with a null brush the first empty cell.
     bool FindTileOfBrushInDirection(int32_t direction, TileIndex from, Ref<Brush> brush, TileInfo& found);
+    // The cells of the straight line from `from` to `to`, the first excepted,
+    // tested in that order.
+    bool FindTileAlongLine(TileIndex from, TileIndex to, TileTest test, void* state, TileInfo& found);
+    bool FindTileAlongLine(TileIndex from, TileIndex to, TileInfo& found);
+    bool FindTileWithFlagsAlongLine(TileIndex from, TileIndex to, uint32_t flagMask, TileInfo& found);
+    bool FindTileOfBrushAlongLine(TileIndex from, TileIndex to, Ref<Brush> brush, TileInfo& found);
 
     static const char* const kUnbalancedBulkEditText;
     static const char* const kProcessDuringBulkEditText;

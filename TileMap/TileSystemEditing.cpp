@@ -533,3 +533,41 @@ bool TileSystem::FindTileOfBrushInDirection(int32_t direction, TileIndex from, R
 {
     return FindTileInDirection(direction, from, &IsOfBrush, &brush, found);
 }
+
+bool TileSystem::FindTileAlongLine(TileIndex from, TileIndex to, TileTest test, void* state, TileInfo& found)
+{
+    found = TileInfo::get_Empty();
+    // Rasterised from the end with the smaller column, so that a line and
+    // its reverse cover the same cells.
+    Ref<PaintingUtility::CellList> cells = Durnex::New<PaintingUtility::CellList>();
+    const bool reversed = to.column < from.column;
+    PaintingUtility::Line(cells, reversed ? to : from, reversed ? from : to);
+    const int32_t count = cells->get_Count();
+    for (int32_t i = 1; i < count; ++i)
+    {
+        const TileIndex cell = cells->get_Item(reversed ? count - 1 - i : i);
+        Ref<TileData> tile = TryGetTile(cell);
+        if (test(state, tile))
+        {
+            found = TileInfo{cell.row, cell.column, tile};
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TileSystem::FindTileAlongLine(TileIndex from, TileIndex to, TileInfo& found)
+{
+    return FindTileAlongLine(from, to, &IsSolidTile, nullptr, found);
+}
+
+bool TileSystem::FindTileWithFlagsAlongLine(TileIndex from, TileIndex to, uint32_t flagMask, TileInfo& found)
+{
+    FlagMask mask{flagMask};
+    return FindTileAlongLine(from, to, &HasFlags, &mask, found);
+}
+
+bool TileSystem::FindTileOfBrushAlongLine(TileIndex from, TileIndex to, Ref<Brush> brush, TileInfo& found)
+{
+    return FindTileAlongLine(from, to, &IsOfBrush, &brush, found);
+}

@@ -446,8 +446,9 @@ void Rigidbody2D::RebuildColliders()
     for (int i = 0; i < gameObject->GetComponentCount(); ++i)
     {
         Collider2D* collider = dynamic_cast<Collider2D*>(gameObject->GetComponentAtIndex(i));
+        // Shapes on a new body are new shapes: their pairs start afresh.
         if (collider != nullptr && collider->GetEnabled())
-            collider->RecreateShapes(true, nullptr);
+            collider->RecreateShapes(false, nullptr);
     }
 }
 

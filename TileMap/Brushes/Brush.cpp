@@ -1,6 +1,8 @@
 #include "TileMap/Brushes/Brush.h"
+#include <algorithm>
 #include <string>
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "ScriptAPI/RenderingClasses.h"
 #include "ScriptAPI/SceneClasses.h"
 #include "TileMap/Brushes/BrushContext.h"
 #include "TileMap/EditorHooks.h"
@@ -125,6 +127,10 @@ void Brush::PostProcessTile(Ref<BrushContext>, Ref<TileData> tile)
     Ref<OrvelEngine::GameObject> object = tile->gameObject;
     if (!object)
         return;
+    Ref<Durnex::Array<Ref<OrvelEngine::Material>>> from;
+    Ref<Durnex::Array<Ref<OrvelEngine::Material>>> to;
+    if (GetMaterialMappings(from, to))
+        ApplyMaterialMappings(object, from, to);
     if (OverrideTag)
         object->set_tag(Tag);
     if (OverrideLayer)
@@ -144,4 +150,27 @@ Durnex::Ref<OrvelEngine::Material> Brush::RemapMaterial(Ref<OrvelEngine::Materia
             return i < to->Length() ? (*to)[i] : material;
     }
     return material;
+}
+
+void Brush::ApplyMaterialMappings(Ref<OrvelEngine::GameObject> object, const Ref<Durnex::Array<Ref<OrvelEngine::Material>>>& from,
+                                  const Ref<Durnex::Array<Ref<OrvelEngine::Material>>>& to)
+{
+    const int32_t pairs = std::min(Durnex::ArrayLength(from.Get()), Durnex::ArrayLength(to.Get()));
+    if (pairs <= 0)
+        return;
+    for (const Ref<OrvelEngine::MeshRenderer>& renderer : *object->GetComponentsInSelfAndChildren<OrvelEngine::MeshRenderer>(false))
+    {
+        Ref<Durnex::Array<Ref<OrvelEngine::Material>>> materials = renderer->get_sharedMaterials();
+        if (materials.Get() == nullptr)
+            continue;
+        for (int32_t j = 0; j < pairs; ++j)
+        {
+            for (Ref<OrvelEngine::Material>& material : *materials)
+            {
+                if (material == (*from)[j])
+                    material = (*to)[j];
+            }
+        }
+        renderer->set_sharedMaterials(materials);
+    }
 }

@@ -110,6 +110,10 @@ public:
     static Ref<OrvelEngine::Material> RemapMaterial(Ref<OrvelEngine::Material> material,
                                                     const Ref<Durnex::Array<Ref<OrvelEngine::Material>>>& from,
                                                     const Ref<Durnex::Array<Ref<OrvelEngine::Material>>>& to);
+    // Every mesh renderer of the object and its active descendants takes
+    // the replacements, pair by pair in list order.
+    static void ApplyMaterialMappings(Ref<OrvelEngine::GameObject> object, const Ref<Durnex::Array<Ref<OrvelEngine::Material>>>& from,
+                                      const Ref<Durnex::Array<Ref<OrvelEngine::Material>>>& to);
 
     // The engine's serialization callbacks run the two hooks.
     void OnBeforeSerialize() { BeforeSerializeHook(); }

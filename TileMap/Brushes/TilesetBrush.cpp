@@ -3,6 +3,7 @@
 #include "ScriptAPI/RenderingClasses.h"
 #include "TileMap/Brushes/BrushContext.h"
 #include "TileMap/Brushes/OrientationUtility.h"
+#include "TileMap/Brushes/OrientedBrush.h"
 #include "TileMap/Brushes/Tileset.h"
 #include "TileMap/Chunk.h"
 #include "TileMap/EditorHooks.h"
@@ -203,6 +204,13 @@ void AliasBrush::SyncFromTarget()
         Coalesce = alias->Coalesce;
         IgnoreRotation = alias->IgnoreRotation;
         for (int32_t group : *alias->get_CoalesceGroups())
+            groups->Add(group);
+    }
+    else if (Ref<OrientedBrush> oriented = Durnex::As<OrientedBrush>(Target); oriented.Get() != nullptr)
+    {
+        Coalesce = oriented->Coalesce;
+        IgnoreRotation = oriented->IgnoreRotation;
+        for (int32_t group : *oriented->get_CoalesceGroups())
             groups->Add(group);
     }
     else

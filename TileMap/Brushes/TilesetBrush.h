@@ -61,6 +61,10 @@ public:
                                Ref<Brush> transformBrush) override;
     // Tag and layer are given whatever the override flags say.
     void PostProcessTile(Ref<BrushContext> context, Ref<TileData> tile) override;
+    // The tile's quad with the atlas texture, and the attached prefab; a
+    // preview material is required once there is an atlas texture.
+    void DrawPreview(Ref<BrushContext> context, Ref<TileData> tile, Ref<OrvelEngine::Material> previewMaterial,
+                     Ref<Brush> transformBrush) override;
 
 protected:
     void CreateProceduralTile(Ref<BrushContext> context, Ref<TileData> tile, bool addCollider);
@@ -141,6 +145,8 @@ public:
     int32_t CountVariations(int32_t mask) override { return Target->CountVariations(mask); }
     int32_t PickRandomVariation(int32_t mask) override { return Target->PickRandomVariation(mask); }
     Ref<OrvelEngine::Material> GetPreviewMaterialAt(int32_t index) override;
+    void DrawPreview(Ref<BrushContext> context, Ref<TileData> tile, Ref<OrvelEngine::Material> previewMaterial,
+                     Ref<Brush> transformBrush) override;
     bool GetMaterialMappings(Ref<Durnex::Array<Ref<OrvelEngine::Material>>>& from, Ref<Durnex::Array<Ref<OrvelEngine::Material>>>& to) override
     {
         from = MaterialMappingFrom;

@@ -9,6 +9,7 @@
 #include "TileMap/Brushes/Tileset.h"
 #include "TileMap/Brushes/TilesetBrush.h"
 #include "TileMap/Chunk.h"
+#include "TileMap/PreviewUtility.h"
 #include "TileMap/TileData.h"
 #include "TileMap/TileMapEngine.h"
 #include "TileMap/TileSystem.h"
@@ -149,6 +150,38 @@ bool TilesetBrush::CalculateManualOffset(Ref<BrushContext> context, Ref<TileData
     return true;
 }
 
+void TilesetBrush::DrawPreview(Ref<BrushContext> context, Ref<TileData> tile, Ref<Material> previewMaterial, Ref<Brush> transformBrush)
+{
+    if (!m_Tileset || !m_Tileset->AtlasTexture)
+        return;
+    if (!previewMaterial)
+        Durnex::ThrowNullReferenceException();
+    Ref<TileSystem> system = context->TileSystem;
+    const int32_t rotation = tile->get_Rotation();
+    Matrix4x4 cell = system->GetTileMatrix(context->Row, context->Column, 0, rotation, true);
+    const Vector3 scale = system->GetRotationScale(rotation);
+    const float factors[3] = {scale.x, scale.y, scale.z};
+    for (int32_t column = 0; column < 3; ++column)
+    {
+        const Vector4 c = cell.ColumnAt(column);
+        const float f = factors[column];
+        cell.SetColumnAt(column, Vector4{c.x * f, c.y * f, c.z * f, c.w * f});
+    }
+    const Matrix4x4 matrix = Matrix4x4::op_Multiply(PreviewUtility::get_PreviewMatrix(), cell);
+    previewMaterial->set_primaryTexture(m_Tileset->AtlasTexture);
+    PreviewUtility::DrawMesh(previewMaterial, PreviewUtility::GetQuadMesh(m_Tileset->GetTileUvRect(tile->tilesetIndex)), matrix);
+    if (!AttachPrefab)
+        return;
+    Ref<Transform> prefab = AttachPrefab->get_transform();
+    const Matrix4x4 placement = Matrix4x4::op_Multiply(system->get_Transform()->get_localToWorldMatrix(),
+                                                       GetTileMatrix(transformBrush, system, context->Row, context->Column, 0, prefab));
+    Ref<TileMapEngine::MaterialArray> from;
+    Ref<TileMapEngine::MaterialArray> to;
+    if (context->Brush.Get() != nullptr)
+        context->Brush->GetMaterialMappings(from, to);
+    PreviewUtility::DrawPrefab(previewMaterial, prefab, placement, from, to);
+}
+
 // ---- Autotile brush -----------------------------------------------------------------
 
 void AutotileBrush::CreateTile(Ref<BrushContext> context, Ref<TileData> tile)
@@ -184,6 +217,13 @@ bool AliasBrush::CalculateManualOffset(Ref<BrushContext> context, Ref<TileData> 
                                        Quaternion& rotation, Vector3& scale, Ref<Brush> transformBrush)
 {
     return Target->CalculateManualOffset(context, tile, transform, position, rotation, scale, AliasTransformBrush(*this, transformBrush));
+}
+
+void AliasBrush::DrawPreview(Ref<BrushContext> context, Ref<TileData> tile, Ref<Material> previewMaterial, Ref<Brush> transformBrush)
+{
+    if (!Target)
+        return;
+    Target->DrawPreview(context, tile, previewMaterial, AliasTransformBrush(*this, transformBrush));
 }
 
 // ---- Empty brush --------------------------------------------------------------------

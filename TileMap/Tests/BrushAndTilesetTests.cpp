@@ -4,6 +4,7 @@
 #include <set>
 #include "TileMap/Brushes/BrushContext.h"
 #include "TileMap/Brushes/OrientationUtility.h"
+#include "TileMap/Brushes/OrientedBrush.h"
 #include "TileMap/Brushes/TilesetBrush.h"
 #include "TileMap/TestSupport/TileSceneFixture.h"
 
@@ -162,6 +163,33 @@ TEST_F(BrushAndTilesetTest, AnAliasForwardsToItsTargetAndWithoutOneHasNoFlags)
     alias->BeforeSerializeHook();
     ASSERT_NE(alias->GroupList.Get(), nullptr);
     EXPECT_EQ(alias->GroupList->Length(), 2);
+}
+
+// An oriented brush coalesces too: an alias synced from one takes its mode,
+// rotation switch and groups, where a brush that does not coalesce gives Own.
+TEST_F(BrushAndTilesetTest, AnAliasSyncedFromAnOrientedBrushTakesItsCoalescingSettings)
+{
+    Ref<OrientedBrush> oriented = Create<OrientedBrush>("Oriented");
+    oriented->Coalesce = CoalesceMode::OwnAndGroups;
+    oriented->IgnoreRotation = true;
+    oriented->GroupList = Durnex::Array<int32_t>::New(2);
+    (*oriented->GroupList)[0] = 3;
+    (*oriented->GroupList)[1] = 7;
+    Ref<AliasBrush> alias = Create<AliasBrush>("Alias");
+    alias->Target = oriented;
+    alias->get_CoalesceGroups()->Add(99);
+    alias->SyncFromTarget();
+    EXPECT_EQ(alias->Coalesce, CoalesceMode::OwnAndGroups);
+    EXPECT_TRUE(alias->IgnoreRotation);
+    EXPECT_EQ(alias->get_CoalesceGroups()->get_Count(), 2);
+    EXPECT_TRUE(alias->get_CoalesceGroups()->Contains(3));
+    EXPECT_TRUE(alias->get_CoalesceGroups()->Contains(7));
+
+    alias->Target = Create<TilesetBrush>("Plain");
+    alias->SyncFromTarget();
+    EXPECT_EQ(alias->Coalesce, CoalesceMode::Own);
+    EXPECT_FALSE(alias->IgnoreRotation);
+    EXPECT_EQ(alias->get_CoalesceGroups()->get_Count(), 0);
 }
 
 TEST_F(BrushAndTilesetTest, TileUvRectsCountRowsDownFromTheAtlasTop)

@@ -2,6 +2,7 @@
 // neighbours join a tile for each coalescing mode, how the closest
 // orientation is found, weighted variations (also picked at the end of a
 // bulk edit), nested brushes, and the kept order of the orientations.
+#include <initializer_list>
 #include <string>
 #include <vector>
 #include "ScriptAPI/SceneClasses.h"
@@ -322,6 +323,79 @@ TEST_F(OrientedBrushTest, ANestedBrushPaintsInPlaceOfItsOrientationAndAMissingOn
     Script([&] { EXPECT_EQ(empty->Paint(system, 1, 1, 0).Get(), nullptr); });
     EXPECT_EQ(m_Log->CountContaining("Oriented brush 'Empty' has no orientation for mask 00000000."), 1u);
     EXPECT_EQ(m_Log->Count(), 1u);
+}
+// The materials a painted object's mesh renderers draw with after painting.
+std::vector<E::Material*> MaterialsOf(const Ref<E::GameObject>& object)
+{
+    std::vector<E::Material*> materials;
+    for (const Ref<E::Material>& material : *object->GetComponent<E::MeshRenderer>()->get_sharedMaterials())
+        materials.push_back(material.Get());
+    return materials;
+}
+
+// A prefab drawing with the two materials, with an active and an inactive
+// child drawing with the first.
+Ref<E::GameObject> MakeRenderedPrefab(const Ref<E::Material>& a, const Ref<E::Material>& b)
+{
+    Ref<E::GameObject> prefab = Durnex::New<E::GameObject>(S("Drawn"));
+    Ref<Durnex::Array<Ref<E::Material>>> both = Durnex::Array<Ref<E::Material>>::New(2);
+    (*both)[0] = a;
+    (*both)[1] = b;
+    prefab->AddComponent<E::MeshRenderer>()->set_sharedMaterials(both);
+    for (const char* name : {"Active child", "Inactive child"})
+    {
+        Ref<E::GameObject> child = Durnex::New<E::GameObject>(S(name));
+        child->AddComponent<E::MeshRenderer>()->set_sharedMaterial(a);
+        child->get_transform()->set_parentTransform(prefab->get_transform());
+    }
+    prefab->get_transform()->GetChild(1)->get_ownerGameObject()->SetActive(false);
+    return prefab;
+}
+
+Ref<Durnex::Array<Ref<E::Material>>> Materials(std::initializer_list<Ref<E::Material>> materials)
+{
+    Ref<Durnex::Array<Ref<E::Material>>> array = Durnex::Array<Ref<E::Material>>::New(static_cast<int32_t>(materials.size()));
+    int32_t i = 0;
+    for (const Ref<E::Material>& material : materials)
+        (*array)[i++] = material;
+    return array;
+}
+
+// The mappings of the painting brush replace the materials of the painted
+// object's active mesh renderers, pair by pair in order; an alias applies
+// its own after its target's.
+TEST_F(OrientedBrushTest, PaintedObjectsTakeTheMaterialMappingsOfTheirBrush)
+{
+    Ref<TileSystem> system = MakeGrid(1, 3, 3, 1);
+    Ref<OrientedBrush> brush = MakeOrientedBrush();
+    Ref<E::Material> a = MakeMaterial();
+    Ref<E::Material> b = MakeMaterial();
+    Ref<E::Material> c = MakeMaterial();
+    Script([&] {
+        brush->Coalesce = CoalesceMode::None;
+        brush->AddOrientation(0x00)->AddVariation(MakeRenderedPrefab(a, b));
+        // a -> b, then b -> c: an a ends as c.
+        brush->MaterialMappingFrom = Materials({a, b});
+        brush->MaterialMappingTo = Materials({b, c});
+        Ref<TileData> tile = brush->Paint(system, 0, 0, 0);
+        ASSERT_NE(tile.Get(), nullptr);
+        ASSERT_TRUE(tile->gameObject);
+        EXPECT_EQ(MaterialsOf(tile->gameObject), (std::vector<E::Material*>{c.Get(), c.Get()}));
+        Ref<E::Transform> transform = tile->gameObject->get_transform();
+        EXPECT_EQ(MaterialsOf(transform->GetChild(0)->get_ownerGameObject()), (std::vector<E::Material*>{c.Get()}));
+        EXPECT_EQ(MaterialsOf(transform->GetChild(1)->get_ownerGameObject()), (std::vector<E::Material*>{a.Get()}))
+            << "renderers on inactive objects are skipped";
+
+        Ref<AliasBrush> alias = E::ScriptableObject::CreateInstance<AliasBrush>();
+        alias->Target = brush;
+        alias->MaterialMappingFrom = Materials({c});
+        alias->MaterialMappingTo = Materials({a});
+        Ref<TileData> aliased = alias->Paint(system, 0, 2, 0);
+        ASSERT_NE(aliased.Get(), nullptr);
+        ASSERT_TRUE(aliased->gameObject);
+        EXPECT_EQ(MaterialsOf(aliased->gameObject), (std::vector<E::Material*>{a.Get(), a.Get()}));
+    });
+    EXPECT_TRUE(Errors().empty());
 }
 } // namespace
 } // namespace OrientedBrushTests

@@ -246,6 +246,20 @@ TEST_F(PaintingUtilityTest, AFloodFillFromABrokenTileWarnsAndChangesNothing)
     EXPECT_EQ(Painted(system).size(), 1u);
 }
 
+// A start outside the grid, near or far, is an empty cell: painting it
+// raises the range error of the cell, the bulk edit is closed and nothing
+// is painted.
+TEST_F(PaintingUtilityTest, AFloodFillFromOutsideTheGridRaisesTheRangeErrorAndPaintsNothing)
+{
+    Ref<TileSystem> system = MakeGrid(3, 3, 3, 3);
+    for (TileIndex start : {TileIndex{-1, 0}, TileIndex{0, 3}, TileIndex{1 << 28, 0}, TileIndex{-(1 << 28), 2}})
+    {
+        EXPECT_EQ(RaisedName([&] { PaintingUtility::FloodFill(system, start, Args(m_Brush)); }), "ArgumentOutOfRangeException");
+        EXPECT_EQ(system->BulkEditDepth, 0);
+    }
+    EXPECT_TRUE(Painted(system).empty());
+}
+
 TEST_F(PaintingUtilityTest, APaintThatRaisesStillEndsTheBulkEdit)
 {
     Ref<TileSystem> system = MakeGrid(4, 4, 4, 4);

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/TestSupport/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderScriptCalls.h"
@@ -17,6 +18,7 @@
 #include "TileMap/Brushes/Brush.h"
 #include "TileMap/Brushes/BrushContext.h"
 #include "TileMap/Brushes/OrientedBrush.h"
+#include "TileMap/Brushes/TilesetBrush.h"
 #include "TileMap/PreviewUtility.h"
 #include "TileMap/TestSupport/TileSceneFixture.h"
 
@@ -81,7 +83,7 @@ protected:
         {
             // Meshes hold buffers of the recording device: they go before it does.
             std::vector<::Object*> made;
-            for (ClassID classId : {::Mesh::kClassID, ::Material::kClassID, ::Shader::kClassID})
+            for (ClassID classId : {::Mesh::kClassID, ::Material::kClassID, ::Shader::kClassID, ::Texture2D::kClassID})
                 FindAllObjectsOfClass(classId, &made, false);
             for (::Object* object : made)
                 DestroyObjectImmediate(object);
@@ -244,6 +246,54 @@ TEST_F(PreviewUtilityTest, AnOrientedBrushPreviewDrawsItsPrefabWithThePreviewMat
         EXPECT_EQ(m_Device->draws, 2) << "without it, the prefab's own two-pass material";
         EXPECT_EQ(brush->GetPreviewMaterialAt(0).Get(), material.Get()) << "of the default orientation's prefabs";
         EXPECT_EQ(brush->GetPreviewMaterialAt(1).Get(), nullptr);
+    });
+    EXPECT_TRUE(Errors().empty());
+}
+// A tileset brush previews its tile's quad with the atlas texture, and the
+// attached prefab beside it; an alias previews what its target would.
+TEST_F(PreviewUtilityTest, ATilesetBrushPreviewDrawsItsQuadAndPrefabAndAnAliasDrawsItsTargets)
+{
+    AddPreviewShaders();
+    ::Shader* twoPasses = AddShader(kTwoPassShader, "Tests/Two Passes");
+    Ref<E::Material> material = MaterialOf(twoPasses);
+    Ref<TileSystem> system = MakeGrid(2, 2, 2, 2);
+    Ref<Tileset> tileset = MakeTileset(4);
+    Script([&] {
+        Ref<TilesetBrush> brush = E::ScriptableObject::CreateInstance<TilesetBrush>();
+        brush->set_Tileset(tileset);
+        brush->TileNumber = 5;
+        brush->ProceduralMode = 1;
+        Ref<AliasBrush> alias = E::ScriptableObject::CreateInstance<AliasBrush>();
+        Ref<BrushContext> context = Brush::get_SharedContext();
+        context->TileSystem = system;
+        context->Row = 1;
+        context->Column = 0;
+        context->Brush = brush;
+        Ref<TileData> tile = PreviewUtility::PreparePreviewTile(context, brush, 0);
+        Ref<E::Material> preview = PreviewUtility::GetPreviewMaterial();
+        ASSERT_TRUE(preview);
+
+        brush->DrawPreview(context, tile, preview, brush);
+        EXPECT_EQ(m_Device->draws, 0) << "no atlas texture: nothing";
+        Ref<E::Texture2D> atlas = Durnex::New<E::Texture2D>(4, 4);
+        tileset->AtlasTexture = atlas;
+        EXPECT_EQ(RaisedName([&] { brush->DrawPreview(context, tile, nullptr, brush); }), "NullReferenceException");
+
+        m_Device->draws = 0;
+        brush->DrawPreview(context, tile, preview, brush);
+        EXPECT_EQ(m_Device->draws, 1) << "the quad, with the preview material's one pass";
+        EXPECT_EQ(preview->get_primaryTexture().Get(), static_cast<E::Texture*>(atlas.Get()));
+        brush->AttachPrefab = MakeDrawn("Prefab", MakeQuad(), material);
+        m_Device->draws = 0;
+        brush->DrawPreview(context, tile, preview, brush);
+        EXPECT_EQ(m_Device->draws, 2) << "the quad and the attached prefab";
+
+        m_Device->draws = 0;
+        alias->DrawPreview(context, tile, preview, alias);
+        EXPECT_EQ(m_Device->draws, 0) << "an alias without a target draws nothing";
+        alias->Target = brush;
+        alias->DrawPreview(context, tile, preview, alias);
+        EXPECT_EQ(m_Device->draws, 2) << "the target's preview";
     });
     EXPECT_TRUE(Errors().empty());
 }

@@ -301,6 +301,53 @@ TEST_F(TileEditingTest, SearchesWalkFromTheCellAfterTheStartAndANullBrushFindsTh
     });
 }
 
+// Along a line the cells run from `from` to `to` whichever end has the
+// smaller column; the start cell is never tested.
+TEST_F(TileEditingTest, SearchesAlongALineRunFromTheStartToTheEnd)
+{
+    Ref<TileSystem> system = MakeGrid(5, 5, 5, 5);
+    Ref<Tileset> tileset = MakeTileset(2);
+    Ref<TilesetBrush> brush = MakeBrush(tileset, 1, true);
+    Script([&] {
+        // Solid tiles on the diagonal at (1, 1) and (3, 3); (2, 2) of the brush but not solid.
+        for (int32_t i = 1; i <= 3; ++i)
+            brush->Paint(system, i, i);
+        system->GetTile(1, 1)->set_Solid(true);
+        system->GetTile(3, 3)->set_Solid(true);
+    });
+    struct Case
+    {
+        TileIndex from;
+        TileIndex to;
+        bool found;
+        TileIndex at;
+    };
+    const Case cases[] = {
+        {TileIndex::Make(0, 0), TileIndex::Make(4, 4), true, TileIndex::Make(1, 1)},
+        {TileIndex::Make(4, 4), TileIndex::Make(0, 0), true, TileIndex::Make(3, 3)},
+        {TileIndex::Make(1, 1), TileIndex::Make(4, 4), true, TileIndex::Make(3, 3)},
+        {TileIndex::Make(3, 3), TileIndex::Make(0, 0), true, TileIndex::Make(1, 1)},
+        {TileIndex::Make(1, 1), TileIndex::Make(1, 1), false, TileIndex::get_invalid()},
+        {TileIndex::Make(0, 4), TileIndex::Make(4, 0), false, TileIndex::get_invalid()},
+    };
+    Script([&] {
+        for (const Case& c : cases)
+        {
+            TileInfo found{};
+            EXPECT_EQ(system->FindTileAlongLine(c.from, c.to, found), c.found) << c.from.row << "," << c.from.column;
+            EXPECT_EQ(found.row, c.at.row) << c.from.row << "," << c.from.column;
+            EXPECT_EQ(found.column, c.at.column) << c.from.row << "," << c.from.column;
+        }
+        TileInfo found{};
+        ASSERT_TRUE(system->FindTileOfBrushAlongLine(TileIndex::Make(1, 1), TileIndex::Make(4, 4), nullptr, found));
+        EXPECT_EQ(found.row, 4) << "a null brush finds the first empty cell";
+        EXPECT_EQ(found.tile.Get(), nullptr);
+        ASSERT_TRUE(system->FindTileWithFlagsAlongLine(TileIndex::Make(4, 4), TileIndex::Make(0, 0), TileFlags::kProcedural, found));
+        EXPECT_EQ(found.row, 3);
+        EXPECT_EQ(found.tile.Get(), system->GetTile(3, 3).Get());
+    });
+}
+
 TEST_F(TileEditingTest, RefreshingEveryTileReportsProgressEveryRowThenOneAgainAndPutsTheSwitchBack)
 {
     Ref<TileSystem> system = MakeGrid(10, 10, 5, 5);

@@ -155,6 +155,23 @@ TEST_F(ContactReportTest, ResizingWhileTouchingStaysAndDisablingWhileTouchingSen
     EXPECT_TRUE(m_GroundRecorder->received.empty());
 }
 
+TEST_F(ContactReportTest, ARigidbodyAddedUnderATouchingColliderStartsItsPairsAfresh)
+{
+    GameObject& ground = MakeGround();
+    MakeCrate(Vector3f(0.0f, 1.5f, 0.0f));
+    Settle();
+    m_CrateRecorder->received.clear();
+    m_GroundRecorder->received.clear();
+    // The edge moves onto the new body; its old contacts go with its old shapes.
+    Rigidbody2D& groundBody = AddCollider<Rigidbody2D>(ground);
+    groundBody.SetIsKinematic(true);
+    EXPECT_EQ(m_Edge->GetAttachedRigidbody(), &groundBody);
+    EXPECT_EQ(physics2d_module::GetCollisionListener().FindPair(*m_CrateBox, *m_Edge), nullptr);
+    Step();
+    EXPECT_EQ(m_CrateRecorder->Messages(), std::vector<std::string>{"OnCollisionEnter2D"});
+    EXPECT_EQ(m_GroundRecorder->Messages(), std::vector<std::string>{"OnCollisionEnter2D"});
+}
+
 TEST_F(ContactReportTest, ARigidbodyAndItsColliderOnOneObjectGetEachMessageOnce)
 {
     MakeGround();
