@@ -616,6 +616,59 @@ TEST_F(MetalTextureTest, RenderSurfacesTakeTheirFormatSamplesAndResolveTextures)
     EXPECT_EQ(m_Device->TextureEntryCount(), 0u);
 }
 
+TEST_F(MetalTextureTest, DepthSurfacesAreLaidOutAsColourSurfacesOfTheirDimension)
+{
+    struct Case
+    {
+        const char* name;
+        int dimension;
+        int samples;
+        uint32_t flags;
+        uint32_t type;
+        uint32_t levels;
+        uint32_t sampleCount;
+    } cases[] = {
+        {"plain", kTexDim2D, 1, 0, MTLTextureType2D, 1, 1},
+        {"multisampled", kTexDim2D, 4, 0, MTLTextureType2DMultisample, 1, 4},
+        {"cube", kTexDimCube, 1, 0, MTLTextureTypeCube, 1, 1},
+        {"mip-mapped", kTexDim2D, 1, kMetalSurfaceHasMipMaps, MTLTextureType2D, 5, 1},
+    };
+    for (const Case& c : cases)
+    {
+        RenderSurfaceHandle depth = m_Device->CreateRenderDepthSurface(TextureID(), 16, 16, c.samples, c.dimension, 2,
+                                                                       c.flags);
+        const MetalRenderSurface* surface = AsMetalSurface(depth);
+        ASSERT_NE(surface->metalTexture, nullptr) << c.name;
+        ASSERT_NE(surface->stencilTexture, nullptr) << c.name;
+        for (const MTLTexture* texture : {surface->metalTexture, surface->stencilTexture})
+        {
+            EXPECT_EQ(texture->TextureType(), c.type) << c.name;
+            EXPECT_EQ(texture->MipmapLevelCount(), c.levels) << c.name;
+            EXPECT_EQ(texture->SampleCount(), c.sampleCount) << c.name;
+        }
+        m_Device->DestroyRenderSurface(depth);
+    }
+
+    // A face of a cube target is a slice of its depth and stencil textures as well.
+    RenderSurfaceHandle color = m_Device->CreateRenderColorSurface(TextureID(64), 16, 16, 1, 0, kTexDimCube, 0, 0);
+    RenderSurfaceHandle depth = m_Device->CreateRenderDepthSurface(TextureID(), 16, 16, 1, kTexDimCube, 2, 0);
+    StartFrame(1);
+    m_Device->SetRenderTargets(1, &color, depth, 0, 3);
+    m_Device->Clear(7, ColorRGBA(0, 0, 0, 1), 1.0F, 0);
+    const MTLRenderPassDescriptor& pass = CurrentPasses().back()->descriptor;
+    EXPECT_EQ(pass.colorAttachments[0].slice, 3u);
+    ASSERT_NE(pass.depthAttachment.texture, nullptr);
+    EXPECT_EQ(pass.depthAttachment.slice, 3u);
+    EXPECT_EQ(pass.depthAttachment.texture->TextureType(), uint32_t(MTLTextureTypeCube));
+    ASSERT_NE(pass.stencilAttachment.texture, nullptr);
+    EXPECT_EQ(pass.stencilAttachment.slice, 3u);
+    EXPECT_EQ(pass.stencilAttachment.texture->TextureType(), uint32_t(MTLTextureTypeCube));
+    EndFrame(1);
+    ReleaseCommitted();
+    m_Device->DestroyRenderSurface(color);
+    m_Device->DestroyRenderSurface(depth);
+}
+
 TEST_F(MetalTextureTest, CameraTexturesShowTheSharedPlaceholderBeforeTheirFirstFrame)
 {
     SetActiveGfxDevice(m_Device.get());

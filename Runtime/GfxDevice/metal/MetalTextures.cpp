@@ -704,12 +704,18 @@ RenderSurfaceHandle GfxDeviceMetal::CreateRenderDepthSurface(TextureID texture, 
         return surface;
     if (depthFormat == 0)
         return surface;
+    // Laid out as a colour surface of the same dimension: a cube target's
+    // faces are slices of its depth and stencil textures too.
     MTLTextureDescriptor descriptor;
     descriptor.pixelFormat = MTLPixelFormatDepth32Float;
-    descriptor.textureType = surface->samples > 1 ? MTLTextureType2DMultisample : MTLTextureType2D;
+    descriptor.textureType = dimension == kTexDimCube  ? MTLTextureTypeCube
+                             : surface->samples > 1    ? MTLTextureType2DMultisample
+                                                       : MTLTextureType2D;
     descriptor.width = static_cast<uint32_t>(width);
     descriptor.height = static_cast<uint32_t>(height);
-    descriptor.sampleCount = static_cast<uint32_t>(surface->samples);
+    descriptor.mipmapLevelCount =
+        (flags & kMetalSurfaceHasMipMaps) != 0 ? static_cast<uint32_t>(CountMipLevels(width, height, 1)) : 1;
+    descriptor.sampleCount = dimension == kTexDimCube ? 1u : static_cast<uint32_t>(surface->samples);
     surface->metalTexture = device->NewTexture(descriptor);
     if (depthFormat == 2)
     {
