@@ -18,12 +18,10 @@ public:
     {
         return ::ReadEntryInfo(folder, nullptr, &paths);
     }
+    // The folder is not added to the index here: it joins at the cache's next scan.
     bool WriteEntryInfo(const std::string& folder, const std::vector<std::string>& paths, int64_t time) override
     {
-        const size_t written = ::WriteEntryInfo(folder, paths, time);
-        if (DownloadCache* cache = CachingManager::Get().CurrentCache())
-            cache->AddEntry(folder, FolderSize(folder));
-        return written != 0;
+        return ::WriteEntryInfo(folder, paths, time) != 0;
     }
     void TouchEntry(const std::string& folder, int64_t time) override
     {

@@ -1,7 +1,9 @@
 // The procedural output cache's entries in the real download cache: entry
 // folders in the current cache, their info files, and its room.
 #include <gtest/gtest.h>
+#include <cstdint>
 #include <ctime>
+#include <vector>
 #include "Runtime/Graphics/Procedural/SubstanceCache.h"
 #include "Runtime/Streaming/ProceduralOutputCacheStore.h"
 #include "Runtime/Streaming/Tests/CacheTestSupport.h"
@@ -39,6 +41,42 @@ TEST(ProceduralOutputCacheStoreIsolatedTest, EntriesLiveInTheCurrentCacheWithThe
     // A cache with a limit below what is asked has no room, and nothing of this entry to give.
     CachingManager::Get().CreateCache("Small", 100);
     EXPECT_FALSE(store->ReserveSpace(1000));
+    SetSubstanceCacheStore(nullptr);
+    CachingManager::Get().DestroyCache();
+}
+
+// The procedural cache never indexes its folders itself: a folder it writes
+// counts for the cache's room and its last use only from the next scan on.
+TEST(ProceduralOutputCacheStoreIsolatedTest, WrittenFoldersJoinTheIndexOnlyAtTheNextScan)
+{
+    CacheHome home;
+    CachingManager::Get().Initialize();
+    InstallProceduralOutputCacheStore();
+    SubstanceCacheStore* store = GetSubstanceCacheStore();
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(WaitForIndex(*CachingManager::Get().CurrentCache()));
+
+    const std::string folder = store->GetFolderPath("10255000");
+    ASSERT_FALSE(folder.empty());
+    MakeFolderWithFile(folder, 300, "512.cache");
+    const int64_t now = Now();
+    EXPECT_TRUE(store->WriteEntryInfo(folder, {folder + "/512.cache"}, now));
+    store->TouchEntry(folder, now);
+    DownloadCache* cache = CachingManager::Get().CurrentCache();
+    EXPECT_TRUE(cache->IndexSnapshot().empty());
+    EXPECT_EQ(cache->GetBytesUsed(), 0);
+
+    // The next run's cache finds it, with its files and its info.
+    CachingManager::Get().CreateCache("Shared", INT64_MAX);
+    cache = CachingManager::Get().CurrentCache();
+    ASSERT_TRUE(WaitForIndex(*cache));
+    const std::vector<CachedEntryRecord> records = cache->IndexSnapshot();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].folder, folder);
+    EXPECT_EQ(records[0].lastUsed, now);
+    EXPECT_EQ(records[0].size, FolderSize(folder));
+    EXPECT_GT(records[0].size, 300);
+
     SetSubstanceCacheStore(nullptr);
     CachingManager::Get().DestroyCache();
 }
