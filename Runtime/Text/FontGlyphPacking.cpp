@@ -335,7 +335,8 @@ bool Font::RenderAndPackGlyph(uint16_t character, int32_t size, int32_t style)
     bool placed = false;
     int32_t x = 0;
     int32_t y = 0;
-    if (placedWidth > 0 && placedHeight > 0 && placedWidth <= m_BlockSize && placedHeight <= m_BlockSize)
+    // An empty glyph of a font without spacing or padding is a 0 x 0 rectangle: it fits at any corner.
+    if (placedWidth >= 0 && placedHeight >= 0 && placedWidth <= m_BlockSize && placedHeight <= m_BlockSize)
     {
         const uint64_t blocks = static_cast<uint64_t>(m_TexHeight / m_BlockSize) * (m_TexWidth / m_BlockSize);
         for (;;)

@@ -75,6 +75,19 @@ protected:
         sprite->GetRenderData().texture = native;
         return Ref<E::Sprite>(static_cast<E::Sprite*>(GetOrCreateScriptObject(sprite)));
     }
+    // An 8 x 8 readable script texture: left half half-transparent, right half clear.
+    Ref<E::Texture2D> HalfTransparentTexture()
+    {
+        Ref<E::Texture2D> texture;
+        Script([&] {
+            texture = Durnex::New<E::Texture2D>(8, 8);
+            for (int32_t y = 0; y < 8; ++y)
+                for (int32_t x = 0; x < 8; ++x)
+                    texture->SetPixel(x, y, E::Color{1.0F, 1.0F, 1.0F, x < 4 ? 0.5F : 0.0F});
+            texture->Apply();
+        });
+        return texture;
+    }
     // The screen point over the image's local point, for an overlay canvas (no camera).
     E::Vector2 ScreenAt(float x, float y)
     {
@@ -309,15 +322,7 @@ TEST_F(ImageTest, SettersMarkOnlyOnChangeAndTheOverridingSpriteWinsWhileLive)
 
 TEST_F(ImageTest, TheAlphaTestComparesTheSpritesAlphaUnderThePointWithTheThreshold)
 {
-    // Left half half-transparent, right half clear.
-    Ref<E::Texture2D> texture;
-    Script([&] {
-        texture = Durnex::New<E::Texture2D>(8, 8);
-        for (int32_t y = 0; y < 8; ++y)
-            for (int32_t x = 0; x < 8; ++x)
-                texture->SetPixel(x, y, E::Color{1.0F, 1.0F, 1.0F, x < 4 ? 0.5F : 0.0F});
-        texture->Apply();
-    });
+    Ref<E::Texture2D> texture = HalfTransparentTexture();
     ASSERT_TRUE(texture);
     Ref<E::Sprite> sprite = SpriteOver(texture);
     const struct
@@ -357,15 +362,8 @@ TEST_F(ImageTest, TheAlphaTestComparesTheSpritesAlphaUnderThePointWithTheThresho
 
 TEST_F(ImageTest, TheAlphaTestMapsThePointThroughTheSourceSpriteWhileAnOverridingSpriteIsShown)
 {
-    // The shown sprite: 8 x 8, left half half-transparent, right half clear.
-    Ref<E::Texture2D> texture;
-    Script([&] {
-        texture = Durnex::New<E::Texture2D>(8, 8);
-        for (int32_t y = 0; y < 8; ++y)
-            for (int32_t x = 0; x < 8; ++x)
-                texture->SetPixel(x, y, E::Color{1.0F, 1.0F, 1.0F, x < 4 ? 0.5F : 0.0F});
-        texture->Apply();
-    });
+    // The shown sprite.
+    Ref<E::Texture2D> texture = HalfTransparentTexture();
     ASSERT_TRUE(texture);
     // The source sprite is 4 pixels wide: 75 units into the 100-unit rect
     // is pixel 3 of it, which lands in the shown sprite's opaque half.

@@ -301,6 +301,44 @@ TEST_F(FontGlyphs, AMissingAsciiGlyphIsRenderedAgainAtEachRequest)
     EXPECT_EQ(r.x + r.y, 3) << "next to the 3 x 3 empty rectangle";
 }
 
+struct EmptyGlyphCase
+{
+    const char* name;
+    uint16_t character;
+    bool renders;
+    float advance;
+};
+
+class FontEmptyGlyphWithoutSpacing : public FontGlyphs, public ::testing::WithParamInterface<EmptyGlyphCase>
+{
+};
+
+TEST_P(FontEmptyGlyphWithoutSpacing, TakesAZeroRectangleAndNeedsNoRebuild)
+{
+    const EmptyGlyphCase& param = GetParam();
+    if (param.renders)
+        Stub().glyphs = {{param.character, {0, 0}}};
+    else
+        Stub().failing = {param.character};
+    Font& font = NewStubFont(16);
+    font.SetCharacterSpacing(0);
+    ASSERT_TRUE(Request(font, {param.character, 'R'}));
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_EQ(font.GetTextureWidth(), 256u);
+    EXPECT_EQ(font.GetTextureHeight(), 256u);
+    EXPECT_EQ(RebuildEvents()[&font], 0);
+    EXPECT_TRUE(font.IsGlyphCached(param.character, 0, 0));
+    EXPECT_FLOAT_EQ(font.GlyphAdvance(param.character, 0, 0), param.advance);
+    const Placement r = PlacementOf(font, 'R');
+    EXPECT_EQ(r.x, 0) << "the empty glyph takes no room";
+    EXPECT_EQ(r.y, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FontEmptyGlyphWithoutSpacing,
+                         ::testing::Values(EmptyGlyphCase{"Unrenderable", 0x4E00, false, 0.0F},
+                                           EmptyGlyphCase{"Blank", 0x00A0, true, 1.0F}),
+                         [](const ::testing::TestParamInfo<EmptyGlyphCase>& info) { return info.param.name; });
+
 TEST_F(FontGlyphs, ControlCharactersAreNeverRendered)
 {
     Font& font = NewStubFont(16);
