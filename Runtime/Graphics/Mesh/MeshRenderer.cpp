@@ -224,7 +224,10 @@ Mesh* MeshRenderer::GetMeshForDrawing()
     Matrix4x4f scale;
     float uniformScale = 1.0F;
     const int type = transform != nullptr ? transform->CalculateWorldMatrixAndScaleDelta(drawMatrix, scale, uniformScale) : 0;
-    if ((type & kNonUniformScaleTransform) == 0 || mesh->GetVertexCount() == 0)
+    // A mesh that dropped its vertex block after upload has nothing to scale
+    // a copy from: it draws itself.
+    const bool noVertexBlock = mesh->GetVertexCount() == 0 || mesh->GetVertexData().GetDataPtr() == nullptr;
+    if ((type & kNonUniformScaleTransform) == 0 || noVertexBlock)
     {
         FreeScaledMesh();
         m_MeshModified = false;

@@ -240,6 +240,19 @@ TEST_F(MeshRendererTest, NonUniformScaleDrawsAScaledCopyRebuiltOnlyWhenTheScaleC
     EXPECT_EQ(renderer.GetScaledMeshCopy(), nullptr);
 }
 
+TEST_F(MeshRendererTest, AnUnreadableMeshThatDroppedItsVerticesDrawsItselfUnderNonUniformScale)
+{
+    Mesh& quad = Quad();
+    quad.SetIsReadable(false);
+    quad.AwakeAfterLoad(kAwakeLoadedFromFile);
+    ASSERT_EQ(quad.GetVertexData().GetDataPtr(), nullptr) << "the buffer did not need the CPU copy";
+    ASSERT_EQ(quad.GetVertexCount(), 4u);
+    MeshRenderer& renderer = MeshObject("tall", &quad);
+    TransformOf(renderer.GetGameObject()).SetLocalScale(Vector3f(1, 2, 1));
+    EXPECT_EQ(renderer.GetMeshForDrawing(), &quad);
+    EXPECT_EQ(renderer.GetScaledMeshCopy(), nullptr) << "no copy of vertices that are gone";
+}
+
 TEST_F(MeshRendererTest, UniformScaleDrawsTheMeshWithTheFullMatrixAndInverseScale)
 {
     Mesh& quad = Quad();
