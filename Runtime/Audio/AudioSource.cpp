@@ -462,17 +462,22 @@ void AudioSource::SetupGroups()
         manager->CheckKitResult(system->CreateChannelGroup("Dry Group", &m_DryGroup), "");
     if (m_WetGroup == nullptr)
         manager->CheckKitResult(system->CreateChannelGroup("Wet Group", &m_WetGroup), "");
-    if (m_DryGroup == nullptr || m_WetGroup == nullptr)
-        return;
 
+    // A group the kit refused is left out; the filter and reverb settings
+    // below still reach the units and channels there are.
     if (AudioKitChannelGroup* target = TargetGroup())
     {
         if (m_BypassEffects)
-            LogKitFailure(target->AddGroup(m_DryGroup));
+        {
+            if (m_DryGroup != nullptr)
+                LogKitFailure(target->AddGroup(m_DryGroup));
+        }
         else
         {
-            LogKitFailure(m_WetGroup->AddGroup(m_DryGroup));
-            LogKitFailure(target->AddGroup(m_WetGroup));
+            if (m_DryGroup != nullptr && m_WetGroup != nullptr)
+                LogKitFailure(m_WetGroup->AddGroup(m_DryGroup));
+            if (m_WetGroup != nullptr)
+                LogKitFailure(target->AddGroup(m_WetGroup));
         }
     }
 

@@ -291,6 +291,37 @@ TEST_F(AudioSourceTest, BypassingReverbZonesTakesTheChannelsOutOfThem)
     DeleteObject(&clip);
 }
 
+// Groups the kit will not make are logged and left out; the source still
+// plays, its filter units still follow bypass effects and its channels
+// still leave the reverb zones.
+TEST_F(AudioSourceTest, RefusedGroupsAreLoggedAndTheOtherSettingsStillApply)
+{
+    AudioKitInjectFailure("CreateChannelGroup", kAudioKitErrMemory);
+    AudioSource& source = MakeSource("Speaker");
+    auto* echo = static_cast<AudioFilter*>(AddComponent(*source.GetGameObjectPtr(), AudioEchoFilter::kClassID, nullptr, nullptr));
+    ASSERT_NE(echo, nullptr);
+    ASSERT_NE(echo->PeekDSP(), nullptr);
+    AudioClip& clip = *Make<AudioClip>();
+    const std::vector<uint8_t> wav = audio_test::MonoWav(audio_test::Sine(440, 4410, 0.5));
+    ASSERT_TRUE(clip.InitFromMemory(wav.data(), wav.size(), true, false, AudioClip::kDecompressOnLoad, kAudioKitSoundTypeWAV, 0));
+    source.SetClip(&clip);
+    source.SetBypassEffects(true);
+    source.SetBypassReverbZones(true);
+    m_Log->Clear();
+
+    source.Play(0);
+    EXPECT_EQ(source.GetDryGroup(), nullptr);
+    EXPECT_EQ(source.GetWetGroup(), nullptr);
+    EXPECT_GE(m_Log->CountMessage(AudioKitResultText(kAudioKitErrMemory)), 2u) << "both groups refused";
+    ASSERT_FALSE(source.GetMainChannel().IsNull());
+    EXPECT_EQ(AudioKitGetChannelState(source.GetMainChannel()).reverbRoom, -10000);
+    bool active = true;
+    echo->PeekDSP()->GetActive(&active);
+    EXPECT_FALSE(active);
+    source.Stop(true);
+    DeleteObject(&clip);
+}
+
 // The kit's real-time mixer thread asks the source for its gain while the
 // main thread changes the distances, the mode and the curve: what the
 // callback reads is atomic or an immutable snapshot (a thread sanitizer run
