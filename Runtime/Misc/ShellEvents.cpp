@@ -92,9 +92,10 @@ bool IsPendingRequestCompleted()
 
 void CompletePendingRequest()
 {
+    // Completed even without an operation: the flag records the delivery.
+    s_RequestCompleted = true;
     if (s_PendingOperation == nullptr)
         return;
-    s_RequestCompleted = true;
     s_PendingOperation->InvokeCompletionCallback();
     ReleasePendingOperation();
 }

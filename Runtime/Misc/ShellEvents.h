@@ -29,8 +29,8 @@ void DeliverShellEvents();
 // an earlier one releases the earlier operation.
 void SetPendingRequest(AsyncOperation* operation);
 bool IsPendingRequestCompleted();
-// Marks the request completed, runs its operation's completion callback and
-// releases the operation. Nothing without a request.
+// Marks the request completed, then runs its operation's completion callback
+// and releases the operation; without an operation only the mark is made.
 void CompletePendingRequest();
 
 // Back to no flags and no request (engine shutdown).

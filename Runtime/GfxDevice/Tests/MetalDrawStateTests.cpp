@@ -597,4 +597,35 @@ TEST_F(MetalDrawStateTest, TextureMatricesFollowTheirStagesGenerationMode)
     EndFrame(1);
     ReleaseCommitted();
 }
+// Immediate geometry of a pass without programs of its own draws through
+// the generated fixed-function programs; every batch of it, the ones a full
+// array flushes included, carries the active stages' texture coordinates.
+TEST_F(MetalDrawStateTest, EveryImmediateBatchOfAFixedFunctionPassKeepsItsTextureCoordinates)
+{
+    StartFrame(1);
+    SetPrograms(nullptr, nullptr);
+    TextureCombinersHandle combiners = m_Device->CreateTextureCombiners(1, nullptr, nullptr, false, false);
+    std::vector<uint8_t> bindings(88, 0);
+    const Matrix4x4f identity = Matrix4x4f::Identity();
+    WriteTextureBindingBytes(bindings.data(), 0, -1, 0.0F, static_cast<uint16_t>(kTexDim2D), identity.GetPtr());
+    const Vector4f color(1, 1, 1, 1);
+    m_Device->ApplyPassTexturesThreadable(combiners, bindings.data(), &color);
+    m_Device->ImmediateBegin(kPrimitiveTriangles);
+    for (int i = 0; i < 2100; ++i)
+        m_Device->ImmediateVertex(float(i % 3), float(i % 2), 0);
+    m_Device->ImmediateEnd();
+    EXPECT_EQ(Calls(MetalCallKind::DrawPrimitives).size(), 2u) << "a flush and the end";
+    const auto pipelines = Calls(MetalCallKind::SetRenderPipelineState);
+    ASSERT_FALSE(pipelines.empty());
+    for (const MetalRecordedCall* call : pipelines)
+    {
+        const MTLRenderPipelineDescriptor& pipeline = static_cast<const MTLRenderPipelineState*>(call->object)->Descriptor();
+        ASSERT_NE(pipeline.vertexDescriptor, nullptr);
+        EXPECT_EQ(pipeline.vertexDescriptor->AttributeCount(), 4) << "position, normal, colour and one coordinate";
+    }
+    EXPECT_EQ(pipelines.size(), 1u) << "both batches share one pipeline";
+    m_Device->DeleteTextureCombiners(combiners);
+    EndFrame(1);
+    ReleaseCommitted();
+}
 } // namespace

@@ -747,7 +747,10 @@ void GfxDeviceMetal::ImmediateEnd()
         return;
     int texCoordCount = 0;
     const ChannelAssigns* channels = &m_Channels;
-    if (m_Programs[kShaderVertex] == nullptr)
+    // The fixed-function programs an earlier draw of the pass generated are
+    // no program of the pass's own: a later batch keeps the stages' texture
+    // coordinates.
+    if (NoVertexProgram())
     {
         texCoordCount = m_ActiveTextureStages;
         m_ImmediateChannels = ChannelAssigns();

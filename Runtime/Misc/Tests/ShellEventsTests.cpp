@@ -154,4 +154,34 @@ TEST_F(ShellEventsTest, ThePendingRequestCompletesOnlyWhenItsFlagIsRaised)
     DeliverShellEvents();
     EXPECT_EQ(destroyed, 1);
 }
+TEST_F(ShellEventsTest, ARaisedCompletionWithoutAnOperationStillMarksTheRequestCompleted)
+{
+    EXPECT_FALSE(IsPendingRequestCompleted());
+    RaiseShellEvent(kShellEventRequestCompleted);
+    DeliverShellEvents();
+    EXPECT_TRUE(IsPendingRequestCompleted());
+    EXPECT_FALSE(IsShellEventRaised(kShellEventRequestCompleted));
+    EXPECT_TRUE(ScriptCalls().empty());
+}
+
+TEST_F(ShellEventsTest, AllFiveFlagsCallTheScriptsBeforeTheRequestCompletes)
+{
+    int destroyed = 0;
+    auto* operation = new ProbeOperation(destroyed);
+    // The cleanup runs at completion whether or not the callback has a target.
+    operation->SetCompletionCallback(&IgnoreCompletion, nullptr, nullptr,
+                                     [](void*) { ScriptCalls().push_back("completion"); });
+    SetPendingRequest(operation);
+    operation->RemoveReference();
+    RaiseShellEvent(kShellEventRequestCompleted);
+    EngineInterstitialAdLoaded(nullptr);
+    EngineAdBannerLoaded(nullptr);
+    EngineAdBannerClicked(nullptr);
+    RaiseShellEvent(kShellEventDisplayListChanged);
+    DeliverShellEvents();
+    EXPECT_EQ(ScriptCalls(), (std::vector<std::string>{"FireDisplaysUpdated", "FireBannerWasClicked",
+                                                       "FireBannerWasLoaded", "FireInterstitialWasLoaded",
+                                                       "completion"}));
+    EXPECT_EQ(destroyed, 1);
+}
 } // namespace
