@@ -221,6 +221,29 @@ TEST_F(WWWScriptTest, ARequestFinishedBeforeTheYieldResumesTheNextFrame)
     EXPECT_TRUE(fetcher->resumedDone);
 }
 
+// Stopping every coroutine of a behaviour also drops the wait of one that
+// yielded a request: the request's end then runs nothing of it.
+TEST_F(WWWScriptTest, StoppingAllCoroutinesDropsTheWaitForAYieldedRequest)
+{
+    LocalHttpServer server([](const HttpRequest&) {
+        HttpResponse response;
+        response.parts = {"first,", "second"};
+        response.pause = std::chrono::milliseconds(60);
+        return response;
+    });
+    Ref<Fetcher> fetcher = MakeFetcher(server.Url("/slow"));
+    fetcher->StartCoroutine(S("Fetch"));
+    Frame();
+    ASSERT_GT(URLLoader::Main().RunningCount(), 0u) << "the request is still under way";
+    fetcher->StopAllCoroutines();
+    ASSERT_TRUE(RunUntil([] { return URLLoader::Main().RunningCount() == 0; }));
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_FALSE(fetcher->finished);
+    EXPECT_EQ(m_Log->CountMessage("Coroutine continue failure"), 0u);
+    EXPECT_TRUE(m_Log->Errors().empty());
+}
+
 TEST_F(WWWScriptTest, AMultipartFormArrivesAsBuilt)
 {
     LocalHttpServer server([](const HttpRequest&) { return HttpResponse::Text(200, "OK", "stored"); });

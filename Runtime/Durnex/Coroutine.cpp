@@ -43,6 +43,7 @@ T ReadFirstField(ScriptingObjectPtr object)
 }
 
 Coroutine::YieldedRequestWait g_YieldedRequestWait = nullptr;
+DelayedCallback g_YieldedRequestPoll = nullptr;
 
 bool IsOfClass(ScriptClass klass, ScriptClass expected)
 {
@@ -276,9 +277,15 @@ void Coroutine::Run(Coroutine* coroutine)
         coroutine->ProcessCurrent();
 }
 
-void Coroutine::SetYieldedRequestWait(YieldedRequestWait wait)
+void Coroutine::SetYieldedRequestWait(YieldedRequestWait wait, DelayedCallback poll)
 {
     g_YieldedRequestWait = wait;
+    g_YieldedRequestPoll = poll;
+}
+
+DelayedCallback Coroutine::YieldedRequestPoll()
+{
+    return g_YieldedRequestPoll;
 }
 
 void Coroutine::QueueContinuation(int32_t mode, float delay)

@@ -90,10 +90,13 @@ struct Coroutine : CoroutineListNode
     // How a yielded web request (OrvelEngine.WWW) is waited for: the module
     // that owns requests calls `callback` (owner, userData) once the request
     // is done, then `cleanup` (userData); false when the object holds no
-    // request. Without it a yielded request waits one frame.
+    // request. Without it a yielded request waits one frame. `poll` is the
+    // delayed call that module queues for the owner while it waits, which
+    // stopping all of an owner's coroutines cancels too.
     typedef bool (*YieldedRequestWait)(ScriptingObjectPtr yielded, DelayedCallback callback, Object* owner, void* userData,
                                        DelayedCallCleanup cleanup);
-    static void SetYieldedRequestWait(YieldedRequestWait wait);
+    static void SetYieldedRequestWait(YieldedRequestWait wait, DelayedCallback poll);
+    static DelayedCallback YieldedRequestPoll();
 
 private:
     void ProcessCurrent();

@@ -146,7 +146,14 @@ void DurnexBehaviour::StopAllCoroutines()
 {
     if (m_Coroutines.IsEmpty())
         return;
-    CancelContinuations(GetInstanceID(), nullptr, nullptr);
+    // The waits for web requests go too: their clean-up releases the request
+    // and the coroutine, which would otherwise be run once the request ends.
+    const DelayedCallback poll = Coroutine::YieldedRequestPoll();
+    DelayedCallManager* manager = GetDelayedCallManager();
+    if (manager != nullptr && poll != nullptr)
+        manager->CancelCallsOfEither(GetInstanceID(), &Coroutine::Continue, poll);
+    else
+        CancelContinuations(GetInstanceID(), nullptr, nullptr);
     while (Coroutine* coroutine = m_Coroutines.First())
         Coroutine::Cleanup(coroutine);
 }

@@ -100,6 +100,11 @@ bool WWW::IsDone(WWW* request)
     return request->FinishedFlag();
 }
 
+DelayedCallback WWW::CompletionPoll()
+{
+    return &CheckWhenDone;
+}
+
 void WWW::CallWhenDone(WWW* request, DelayedCallback callback, Object* object, void* userData,
                        DelayedCallCleanup cleanup)
 {

@@ -29,6 +29,8 @@ public:
     // The last drop destroys the request; a running transfer is cancelled.
     static void DropReference(WWW* request);
     static bool IsDone(WWW* request);
+    // The delayed call CallWhenDone queues for its object while it waits.
+    static DelayedCallback CompletionPoll();
     // Calls `callback` (object, userData) once, in the first frame in which
     // the request is done, then `cleanup` (userData) when given. Holds a
     // reference on the request meanwhile.

@@ -157,5 +157,5 @@ void RegisterWWWInternalCalls()
     RegisterInternalCall("OrvelEngine.WWW::get_responseHeadersString", &WWW_get_responseHeadersString);
     RegisterInternalCall("OrvelEngine.WWW::get_bytes", &WWW_get_bytes);
     RegisterInternalCall("OrvelEngine.WWW::get_error", &WWW_get_error);
-    Coroutine::SetYieldedRequestWait(&WaitForYieldedRequest);
+    Coroutine::SetYieldedRequestWait(&WaitForYieldedRequest, WWW::CompletionPoll());
 }
