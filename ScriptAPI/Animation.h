@@ -39,7 +39,7 @@ class Animation : public Behaviour
 {
 public:
     bool IsPlaying(Ref<System::String> name);
-    // False when no state has the name.
+    // True in every case: a name without a state is only logged by the engine.
     bool Play(Ref<System::String> name, PlayMode mode);
     bool Play(Ref<System::String> name) { return Play(name, PlayMode::StopSameLayer); }
     // Fades the clip's weight towards `targetWeight` over `fadeLength` seconds.

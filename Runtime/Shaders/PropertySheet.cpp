@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/ShaderPropertyAccess.h"
+#include "Runtime/Shaders/Lang/ShaderParseEntry.h"
 #include "Runtime/Shaders/Lang/ShaderTags.h"
 #include "Runtime/Shaders/TexEnvTextureAccess.h"
 
@@ -662,6 +663,8 @@ void PropertySheet::ReleaseGlobals()
     delete[] s_DefaultTexEnvs;
     s_DefaultTexEnvs = nullptr;
     ClearShaderTags();
+    // The name of the last shader parsed belongs to this run only.
+    std::string().swap(CurrentShaderName());
 }
 
 PropertySheet* PropertySheet::GetGlobal()

@@ -5,6 +5,9 @@
 
 namespace
 {
+// The dimension argument of a replace that writes a value, not a texture.
+constexpr int kValueNotTexture = -1;
+
 RendererPropertyBlock::Word WordOf(float value)
 {
     RendererPropertyBlock::Word word;
@@ -102,7 +105,8 @@ void RendererPropertyBlock::Replace(FastPropertyName name, int columns, int text
         Word fresh[4] = {0, 0, 0, 0};
         std::memcpy(fresh + at, words, static_cast<size_t>(count) * sizeof(Word));
         AddProperty(name, fresh, 1, columns, 1);
-        m_Entries.Back().textureDimension = static_cast<uint8_t>(textureDimension);
+        const int dimension = textureDimension != kValueNotTexture ? textureDimension : 0;
+        m_Entries.Back().textureDimension = static_cast<uint8_t>(dimension);
         return;
     }
     if (entry->rows != 1 || entry->columns != columns || entry->arraySize != 1)
@@ -111,7 +115,9 @@ void RendererPropertyBlock::Replace(FastPropertyName name, int columns, int text
         return;
     }
     std::memcpy(m_Values.Data() + entry->valueOffset + at, words, static_cast<size_t>(count) * sizeof(Word));
-    entry->textureDimension = static_cast<uint8_t>(textureDimension);
+    // Only a texture says what it is; a value written over one leaves that alone.
+    if (textureDimension != kValueNotTexture)
+        entry->textureDimension = static_cast<uint8_t>(textureDimension);
 }
 
 void RendererPropertyBlock::ReplaceTexture(FastPropertyName name, int textureDimension, TextureID id)
@@ -123,7 +129,7 @@ void RendererPropertyBlock::ReplaceTexture(FastPropertyName name, int textureDim
 void RendererPropertyBlock::ReplaceVector(FastPropertyName name, const float value[4])
 {
     const Word words[4] = {WordOf(value[0]), WordOf(value[1]), WordOf(value[2]), WordOf(value[3])};
-    Replace(name, 4, 0, words, 0, 4);
+    Replace(name, 4, kValueNotTexture, words, 0, 4);
 }
 
 void RendererPropertyBlock::ReplaceComponent(FastPropertyName name, int columns, int component, float value)
@@ -132,7 +138,7 @@ void RendererPropertyBlock::ReplaceComponent(FastPropertyName name, int columns,
     if (columns < 1 || columns > 4 || component < 0 || component >= columns)
         return;
     const Word word = WordOf(value);
-    Replace(name, columns, 0, &word, component, 1);
+    Replace(name, columns, kValueNotTexture, &word, component, 1);
 }
 
 void RendererPropertyBlock::ReplaceFloat(FastPropertyName name, float value)

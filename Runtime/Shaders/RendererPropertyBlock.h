@@ -62,7 +62,8 @@ private:
     Entry* AppendEntry();
     Entry* FindFirst(FastPropertyName name);
     // Appends, or overwrites in place when the shape matches; the overwrite
-    // writes `count` words starting `at` words into the entry.
+    // writes `count` words starting `at` words into the entry. A value (not
+    // a texture) passes -1 as its dimension and keeps the entry's own.
     void Replace(FastPropertyName name, int columns, int textureDimension, const Word* words, int at, int count);
 
     DynamicArray<Entry> m_Entries;

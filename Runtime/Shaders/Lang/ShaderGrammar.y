@@ -528,13 +528,13 @@ channel_bindings
     : BIND STRING ',' CHANNEL
         {
             $$ = NewTemp<ParserChannelBindings>();
-            BindChannel(*$$, ShaderChannelFromName($2), $4, true, *Ctx().errors, CurrentLine());
+            BindChannel(*$$, ShaderChannelFromName($2), $4, true, *Ctx().errors);
             FreeTokenText($2);
         }
     | channel_bindings BIND STRING ',' CHANNEL
         {
             $$ = $1;
-            BindChannel(*$$, ShaderChannelFromName($3), $5, true, *Ctx().errors, CurrentLine());
+            BindChannel(*$$, ShaderChannelFromName($3), $5, true, *Ctx().errors);
             FreeTokenText($3);
         }
     ;
@@ -629,7 +629,7 @@ subprogram_body
         {
             $$ = $1;
             if ($$ != nullptr)
-                BindChannel($$->channels, ShaderChannelFromName($3), $4, false, *Ctx().errors, CurrentLine());
+                BindChannel($$->channels, ShaderChannelFromName($3), $4, false, *Ctx().errors);
             FreeTokenText($3);
         }
     | subprogram_body FLOAT NUMBER BRACKET_NAME { $$ = $1; AddValue($$, 0, $3, $4, 1); }

@@ -48,7 +48,7 @@ bool ParserChannelBindings::operator==(const ParserChannelBindings& o) const
     return targetMask == o.targetMask && sourceMask == o.sourceMask;
 }
 
-bool CheckChannelBinding(int source, int target, ShaderErrors& errors, int line)
+bool CheckChannelBinding(int source, int target, ShaderErrors& errors)
 {
     const bool valid = target == 0 || (target >= 13 && target <= 28) || (source == 0 && target == 1) ||
                        (source == 1 && target == 3) || (source == 2 && target == 2) ||
@@ -57,15 +57,14 @@ bool CheckChannelBinding(int source, int target, ShaderErrors& errors, int line)
     {
         char message[64];
         std::snprintf(message, sizeof(message), "Invalid channel binding (%d to %d)", source, target);
-        errors.AddError(message, line, false);
+        errors.AddError(message, 0, false);
     }
     return valid;
 }
 
-void BindChannel(ParserChannelBindings& bindings, int source, int target, bool check, ShaderErrors& errors,
-                 int line)
+void BindChannel(ParserChannelBindings& bindings, int source, int target, bool check, ShaderErrors& errors)
 {
-    if (check && !CheckChannelBinding(source, target, errors, line))
+    if (check && !CheckChannelBinding(source, target, errors))
         return;
     // Unchecked bindings come from program data; keep them inside the record.
     if (target < 0 || target >= kChannelBindingTargets)

@@ -55,12 +55,11 @@ struct ParserChannelBindings
     bool operator==(const ParserChannelBindings& o) const;
 };
 
-// Whether a source channel may feed a target input; adds "Invalid channel
-// binding (%d to %d)" at the given line when not.
-bool CheckChannelBinding(int source, int target, ShaderErrors& errors, int line = 0);
+// Whether a source channel may feed a target input; adds the error "Invalid
+// channel binding (%d to %d)" when not. The entry names no line (line 0).
+bool CheckChannelBinding(int source, int target, ShaderErrors& errors);
 // Binds source to target; with check set, an invalid pair stays unbound.
-void BindChannel(ParserChannelBindings& bindings, int source, int target, bool check, ShaderErrors& errors,
-                 int line = 0);
+void BindChannel(ParserChannelBindings& bindings, int source, int target, bool check, ShaderErrors& errors);
 // Adds every bound slot of source to destination (slot 0 only adds its source bit).
 void MergeChannelBindings(ParserChannelBindings& destination, const ParserChannelBindings& source);
 // All slots unbound, both masks empty.

@@ -13,6 +13,9 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/GfxDevice/ShaderPropertyAccess.h"
+#include "Runtime/Shaders/Lang/ShaderErrors.h"
+#include "Runtime/Shaders/Lang/ShaderParseEntry.h"
+#include "Runtime/Shaders/Lang/ShaderParseTree.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/TexEnvTextureAccess.h"
 
@@ -308,6 +311,17 @@ TEST_F(PropertySheetTest, TheDeviceReadsTheSheetsOnceGlobalsAreUp)
     EXPECT_EQ(source, kPropertySourceSheet);
     PropertySheet::ReleaseGlobals();
     EXPECT_EQ(GetShaderPropertyAccess().getVectorValue(m_Sheet.get(), color.index, &source)[1], 0.0F);
+    PropertySheet::InitGlobals();
+}
+
+TEST_F(PropertySheetTest, ReleasingTheGlobalsForgetsTheLastShaderName)
+{
+    const std::string text = "Shader \"Last/Parsed\" { }";
+    ShaderErrors errors;
+    delete ParseShaderSource(text.c_str(), text.size(), 0, errors);
+    ASSERT_EQ(CurrentShaderName(), "Last/Parsed");
+    PropertySheet::ReleaseGlobals();
+    EXPECT_EQ(CurrentShaderName(), "");
     PropertySheet::InitGlobals();
 }
 

@@ -94,6 +94,21 @@ TEST_F(PropertyBlockTest, ReplaceAppendsNewNamesAndOverwritesMatchingOnes)
     EXPECT_EQ(m_Block.GetEntries().size(), 3u);
 }
 
+TEST_F(PropertyBlockTest, AValueWrittenOverATextureKeepsItsDimension)
+{
+    const FastPropertyName name("_T");
+    m_Block.AddTexture(name, kTexDimCube, TextureID(5));
+    m_Block.ReplaceFloat(name, 2.0F);
+    ASSERT_EQ(m_Block.GetEntries().size(), 1u);
+    EXPECT_EQ(m_Block.GetEntries()[0].textureDimension, kTexDimCube);
+    EXPECT_EQ(*m_Block.FindFloat(name), 2.0F);
+    m_Block.ReplaceColorComponent(name, 1, 0, 0.5F);
+    EXPECT_EQ(m_Block.GetEntries()[0].textureDimension, kTexDimCube);
+    // New values are plain values.
+    m_Block.ReplaceFloat(FastPropertyName("_F"), 1.0F);
+    EXPECT_EQ(m_Block.GetEntries()[1].textureDimension, 0);
+}
+
 TEST_F(PropertyBlockTest, ColoursFollowTheProjectColourSpace)
 {
     const FastPropertyName color("_Color");
