@@ -62,6 +62,15 @@ namespace
 constexpr int32_t kBlankTextureSize = 76;
 constexpr TextureFormat kPlayerTextureFormat = static_cast<TextureFormat>(5);
 
+// One achievement as the cache holds it. Its banner choice is made once,
+// when the bridge creates it; achievements loaded from the kit keep theirs
+// (none).
+struct CachedAchievement
+{
+    double percent = 0;
+    bool showsCompletionBanner = false;
+};
+
 // The bridge's process state beside the native state: the class table, the
 // banner flag, the achievement cache and the two shared completion counters.
 struct BridgeState
@@ -71,7 +80,7 @@ struct BridgeState
     bool banner = false;
     std::mutex cacheMutex;
     bool hasCache = false;
-    std::map<std::string, double> cache; // identifier -> percent complete
+    std::map<std::string, CachedAchievement> cache; // by identifier
     // Shared by every load of their kind: two loads at once disturb each other.
     std::atomic<int32_t> photoCounter{0};
     std::atomic<int32_t> descriptionImageCounter{0};
@@ -296,11 +305,14 @@ void ProcessSocialUsers(const std::vector<SocialKit::Player>& players, bool frie
 
 void LoadUsersWithCondition(const std::vector<std::string>& ids, bool friends)
 {
-    if (ids.empty() || !HasKitClass(kPlayer))
+    if (ids.empty())
     {
         TriggerUsersCallback(friends);
         return;
     }
+    // A request to a missing kit class goes nowhere: it is never answered.
+    if (!HasKitClass(kPlayer))
+        return;
     SocialKit::Get().LoadPlayers(ids, [friends](const std::vector<SocialKit::Player>& players, const std::string* error) {
         if (error != nullptr || players.empty())
             TriggerUsersCallback(friends);
@@ -320,16 +332,20 @@ void ReportThroughCache(const std::string& identifier, double percent)
         auto found = state.cache.find(identifier);
         if (found != state.cache.end())
         {
-            if (found->second >= 100.0 || found->second >= percent)
+            if (found->second.percent >= 100.0 || found->second.percent >= percent)
                 skipped = true;
             else
-                found->second = percent;
+                found->second.percent = percent;
+            banner = found->second.showsCompletionBanner;
         }
         else
         {
-            state.cache[identifier] = percent;
+            CachedAchievement created;
+            created.percent = percent;
+            created.showsCompletionBanner = SocialVersionAtLeast("5.0") && state.banner;
+            state.cache[identifier] = created;
+            banner = created.showsCompletionBanner;
         }
-        banner = SocialVersionAtLeast("5.0") && state.banner;
     }
     if (skipped)
     {
@@ -345,7 +361,7 @@ void FillAchievementCache(BridgeState& state, const std::vector<SocialKit::Achie
 {
     state.cache.clear();
     for (const SocialKit::Achievement& achievement : achievements)
-        state.cache[achievement.identifier] = achievement.percentComplete;
+        state.cache[achievement.identifier].percent = achievement.percentComplete;
     state.hasCache = true;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <utility>
 #include "Platform/SocialKit/SocialKit.h"
 #include "Runtime/Social/GameCenterBridge.h"
 #include "Runtime/Social/Tests/GameCenterTestPlatform.h"
@@ -198,6 +199,51 @@ TEST_F(GameCenterBridgeTest, TheBannerFlagReachesNewAchievementsFromSystemFiveOn
     EXPECT_TRUE(Kit().Reports()[0].showsCompletionBanner);
 }
 
+TEST_F(GameCenterBridgeTest, TheBannerChoiceIsMadeWhenTheBridgeCreatesAnAchievement)
+{
+    struct Case
+    {
+        const char* version;
+        // The reports, in order, with the banner each should carry.
+        std::vector<std::pair<std::string, bool>> reports;
+    };
+    const Case cases[] = {
+        // Made before the flag was set, made after it, loaded from the kit; then each again,
+        // with the flag on and then off: every achievement keeps what it got when it was made.
+        {"7.0",
+         {{"before", false}, {"after", true}, {"loaded", false}, {"before", false}, {"after", true}, {"loaded", false}}},
+        // Below 5.0 no achievement is given a banner.
+        {"4.3",
+         {{"before", false}, {"after", false}, {"loaded", false}, {"before", false}, {"after", false}, {"loaded", false}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        Restart();
+        Kit().SetSystemVersion(c.version);
+        SocialKit::Achievement loaded;
+        loaded.identifier = "loaded";
+        loaded.percentComplete = 10;
+        Kit().StoreAchievement(loaded);
+        SignIn();
+        GameCenterBridge::LoadAchievements();
+        Settle();
+        GameCenterBridge::ReportProgress("before", 10);
+        GameCenterBridge::SetShowDefaultAchievementBanner(true);
+        GameCenterBridge::ReportProgress("after", 10);
+        GameCenterBridge::ReportProgress("loaded", 20);
+        GameCenterBridge::ReportProgress("before", 20);
+        GameCenterBridge::SetShowDefaultAchievementBanner(false);
+        GameCenterBridge::ReportProgress("after", 20);
+        GameCenterBridge::ReportProgress("loaded", 30);
+        Settle();
+        std::vector<std::pair<std::string, bool>> reports;
+        for (const SocialKit::Report& report : Kit().Reports())
+            reports.emplace_back(report.identifier, report.showsCompletionBanner);
+        EXPECT_EQ(reports, c.reports);
+    }
+}
+
 TEST_F(GameCenterBridgeTest, AchievementsArriveAsOneArrayAndAFailureAsAnEmptyOne)
 {
     SignIn();
@@ -293,6 +339,21 @@ TEST_F(GameCenterBridgeTest, PlayersAskedByIdAnswerThroughTheUsersEntries)
     // Ann has no photo: the photo fails and a blank texture stands in.
     EXPECT_EQ(Settle(), (std::vector<std::string>{"ClearUsers(1)", "SetUser(0)[Ann/G:2/0]", "SetUserImage(0)",
                                                   "TriggerUsersCallbackWrapper()"}));
+    GameCenterBridge::LoadUsers({});
+    EXPECT_EQ(Settle(), std::vector<std::string>{"TriggerUsersCallbackWrapper()"});
+}
+
+TEST_F(GameCenterBridgeTest, PlayerListsThatReachAMissingPlayerClassAreNeverAnswered)
+{
+    Kit().SetClassMissing("GKPlayer");
+    Kit().StorePlayer({"G:2", "Ann", "", true, {}});
+    SignIn();
+    GameCenterBridge::LoadUsers({"G:2"});
+    EXPECT_TRUE(Settle().empty());
+    GameCenterNativeState::Get().LoadFriends();
+    EXPECT_TRUE(Settle().empty());
+    EXPECT_EQ(Kit().PendingCompletions(), 0u);
+    // No ids to ask for: answered without the class.
     GameCenterBridge::LoadUsers({});
     EXPECT_EQ(Settle(), std::vector<std::string>{"TriggerUsersCallbackWrapper()"});
 }
