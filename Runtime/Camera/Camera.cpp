@@ -1044,8 +1044,8 @@ void Camera::Render(CameraCullOutput& output, int flags)
     const bool explicitRender = (flags & kRenderFlagExplicit) != 0;
     if (explicitRender || GetEnabled())
     {
-        if (m_ReplacementShader.Get() == nullptr && registry != nullptr)
-            registry->InvokeOnRenderObject();
+        if (m_ReplacementShader.Get() == nullptr)
+            RenderAfterScene();
         DoImageFilters(*this, m_TargetTexture.Get(), false);
     }
     // A render that skipped its final filters gives the intermediates back here.
@@ -1078,14 +1078,22 @@ void Camera::RenderScene(CameraCullOutput& output, CameraRenderLoopFunction cust
     const CameraRenderLoopFunction loop = customLoop != nullptr ? customLoop : s_RenderLoop;
     if (loop != nullptr)
         loop(*this, output, output.sceneCullParameters.renderingPath);
+    if (callbacks)
+        SendMessageToGameObject(kOnPostRender, MessageData());
+    // Shaders whose passes failed this frame draw with the error shader from now on.
+    Shader::ReplaceFailedShaders();
+}
+
+void Camera::RenderAfterScene()
+{
     // Lens flares go over the scene of cameras with an enabled flare layer.
     const GameObject* gameObject = GetGameObjectPtr();
     const auto* flareLayer =
         gameObject != nullptr ? static_cast<const Behaviour*>(gameObject->FindComponent(FlareLayer::kClassID)) : nullptr;
     if (flareLayer != nullptr && flareLayer->IsActiveAndEnabled())
         FlareManager::Get().RenderFlares();
-    if (callbacks)
-        SendMessageToGameObject(kOnPostRender, MessageData());
+    if (CameraRegistry* registry = GetCameraRegistryPtr())
+        registry->InvokeOnRenderObject();
 }
 
 bool Camera::UsesStereo() const

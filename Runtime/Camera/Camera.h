@@ -258,6 +258,12 @@ private:
     bool IsInRegistry() const;
     static void OnTransformChanged(Object* receiver, int messageID, MessageData& data);
     void CullLists(const CullingRequest& request, CameraCullOutput& output);
+    // What draws over a scene rendered with the materials' own shaders: lens flares, then "OnRenderObject".
+    void RenderAfterScene();
+    // The on-screen lights that cast shadows this frame, when the quality level has shadows.
+    static void CollectShadowedLights(CameraCullOutput& output);
+    // Deferred path: flags the renderers with a material lacking deferred passes; true when any is.
+    static bool MarkRenderersNeedingForward(const CullingParameters& parameters);
     // Each LOD group's visible levels for this cull.
     static void SelectLODs(CullingParameters& parameters);
     void RenderDepthTexture(CameraCullOutput& output, RenderTexture*& slot, int format, Shader* shader,

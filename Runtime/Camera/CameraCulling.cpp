@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullingScene.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/LodGroupRegistry.h"
 #include "Runtime/Camera/LightmapSettings.h"
@@ -16,6 +17,9 @@
 #include "Runtime/Camera/SceneNodeCulling.h"
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Shaders/Lang/ShaderTags.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ParsedShader.h"
 #include "Runtime/Shaders/Shader.h"
 
 const char* const kRecursiveCullingMessage = "Recursive culling with the same camera is not possible.";
@@ -151,7 +155,13 @@ void Camera::CullScene(const CullingRequest& request, CameraCullOutput& output)
     parameters.useOcclusionForView = occlusion;
     parameters.useOcclusionForShadows = occlusion;
     parameters.cullLightsAndShadowCasters = (request.flags & kCullFlagLightsAndShadowCasters) != 0;
-    parameters.needsPerObjectLights = parameters.renderingPath != kRenderPathDeferredLighting;
+    const LightmapSettings* lightmaps = GetLightmapSettings();
+    parameters.lightmapsBakeAllForwardLights =
+        parameters.renderingPath == kRenderPathForward &&
+        !(lightmaps != nullptr && lightmaps->GetLightmapsMode() == kDualLightmapsMode &&
+          lightmaps->GetUseDualLightmapsInForward());
+    parameters.needsPerObjectLights = parameters.renderingPath != kRenderPathDeferredLighting ||
+                                      MarkRenderersNeedingForward(parameters);
     SelectLODs(parameters);
 
     if (request.replacementShader != nullptr)
@@ -163,7 +173,15 @@ void Camera::CullScene(const CullingRequest& request, CameraCullOutput& output)
     else
     {
         output.replacementShader = m_ReplacementShader.Get();
+        output.replacementTag = GetShaderTagID(m_ReplacementTag.c_str());
         output.hasReplacementTag = !m_ReplacementTag.empty();
+    }
+    // The light cull reads the shadow range and culling sphere from here.
+    if (parameters.cullLightsAndShadowCasters)
+    {
+        SetupShadowCullData(*this, GetPosition(), output.replacementShader, output.replacementTag,
+                            output.hasReplacementTag, &output.sceneCullParameters, output.shadowCullData);
+        output.shadowCullData.cullResults = &output;
     }
 
     CullLists(request, output);
@@ -206,12 +224,7 @@ void Camera::CullLists(const CullingRequest& request, CameraCullOutput& output)
         }
     }
     if (parameters.cullLightsAndShadowCasters)
-    {
         CullLights(output);
-        SetupShadowCullData(*this, GetPosition(), output.replacementShader, output.replacementTag, output.hasReplacementTag,
-                            &output.sceneCullParameters, output.shadowCullData);
-        output.shadowCullData.cullResults = &output;
-    }
     for (VisibleNode& entry : output.visibleNodes)
     {
         if (entry.renderer->IsTransformOrBoundsDirty())
@@ -220,6 +233,8 @@ void Camera::CullLists(const CullingRequest& request, CameraCullOutput& output)
     }
     if (parameters.cullLightsAndShadowCasters && parameters.needsPerObjectLights)
         CollectPerObjectLights(output);
+    if (parameters.cullLightsAndShadowCasters)
+        CollectShadowedLights(output);
     if (CullingScene* scene = GetCullingScenePtr())
     {
         scene->NotifyVisibility(output.visibleIndices);
@@ -239,7 +254,11 @@ void Camera::CullLights(CameraCullOutput& output)
     state.forward = length > 0.0F ? axis / length : Vector3f(0, 0, 1);
     state.viewProjection = GetWorldToClipMatrix();
     state.rectNearClip = m_Near;
-    state.shadowDistance = GetQualityShadows() != 0 ? GetQualityShadowDistance() : 0.0F;
+    const ShadowCullData& shadows = output.shadowCullData;
+    state.shadowDistance = GetQualityShadows() != 0 ? shadows.shadowDistance : 0.0F;
+    state.shadowCullCenter = shadows.shadowCullCenter;
+    state.shadowCullRadius = shadows.shadowCullRadius;
+    state.shadowCullSphereEnabled = shadows.useSphereCulling;
     CullCameraLights(output.sceneCullParameters, state, output.activeLights);
 }
 
@@ -254,10 +273,14 @@ void Camera::CollectPerObjectLights(CameraCullOutput& output)
     output.lightIndices.clear();
     output.lightOffsets.reserve(output.visibleNodes.size() + 1);
     output.lightIndices.reserve(output.visibleNodes.size() * 3);
+    const bool deferred = output.sceneCullParameters.renderingPath == kRenderPathDeferredLighting;
     for (const VisibleNode& node : output.visibleNodes)
     {
         output.lightOffsets.push_back(static_cast<uint32_t>(output.lightIndices.size()));
         const BaseRenderer& renderer = *node.renderer;
+        // Deferred objects are lit by the prepass; only forward ones list lights.
+        if (deferred && !renderer.NeedsForwardInDeferred())
+            continue;
         bool excludeAutoLightmapped = renderer.IsLightmapped();
         if (!excludeAutoLightmapped && !dualLightmaps && probesHaveData && !vertexLit &&
             renderer.GetRendererType() != BaseRenderer::kRendererIntermediate)
@@ -271,4 +294,47 @@ void Camera::CollectPerObjectLights(CameraCullOutput& output)
                                     output.lightIndices);
     }
     output.lightOffsets.push_back(static_cast<uint32_t>(output.lightIndices.size()));
+}
+
+void Camera::CollectShadowedLights(CameraCullOutput& output)
+{
+    output.shadowedLights.clear();
+    if (GetQualityShadows() == 0)
+        return;
+    CulledLightList& lights = output.activeLights;
+    // The lights point at their entries: no reallocation while filling.
+    output.shadowedLights.reserve(lights.Size());
+    for (size_t i = 0; i < lights.Size(); ++i)
+    {
+        CulledLight& light = lights[i];
+        if (!light.onScreen || !light.castsShadows || light.light->GetShadowType() == 0)
+            continue;
+        output.shadowedLights.push_back(static_cast<int32_t>(i));
+        light.shadowedLight = &output.shadowedLights.back();
+    }
+}
+
+bool Camera::MarkRenderersNeedingForward(const CullingParameters& parameters)
+{
+    bool any = false;
+    for (const RendererList& list : parameters.renderers)
+    {
+        for (int32_t i = 0; i < list.count; ++i)
+        {
+            BaseRenderer* renderer = list.nodes[i].renderer;
+            if (renderer == nullptr)
+                continue;
+            bool forward = false;
+            for (int slot = 0; slot < renderer->GetMaterialCount() && !forward; ++slot)
+            {
+                const Material* material = renderer->GetMaterial(slot).Get();
+                const Shader* shader = material != nullptr ? material->GetShader() : Shader::GetErrorShader();
+                const Teolin::ParsedShader* parsed = shader != nullptr ? shader->GetParsedShader() : nullptr;
+                forward = parsed == nullptr || parsed->pathSubShaders[Teolin::kPathPrepass] == -1;
+            }
+            renderer->SetNeedsForwardInDeferred(forward);
+            any = any || forward;
+        }
+    }
+    return any;
 }

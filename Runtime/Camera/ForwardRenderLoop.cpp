@@ -582,7 +582,12 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
     const bool scissorWasOn = device.IsScissorEnabled();
     const GfxIntRect savedScissor = device.GetScissorRect();
     const Rectf targetRect = settings.camera != nullptr ? settings.camera->GetPixelRect() : Rectf(0, 0, 0, 0);
+    // In linear space the scene is written as sRGB into the screen or an sRGB target.
+    const RenderTexture* cameraTarget = settings.camera != nullptr ? settings.camera->GetTargetTexture() : nullptr;
+    const bool sRGBWrite = settings.linearColorSpace && (cameraTarget == nullptr || cameraTarget->GetSRGB());
     device.SetViewMatrix(settings.viewMatrix);
+    if (sRGBWrite)
+        device.SetLinearToSRGBWrite(true);
     if (clearFirst && settings.camera != nullptr)
         settings.camera->Clear();
     BatchRenderer& run = *scratch.batch;
@@ -730,5 +735,7 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
         shadowed.texture = nullptr;
     }
     DrawRenderablesUpTo(settings, settings.endQueue - 1);
+    if (settings.linearColorSpace)
+        device.SetLinearToSRGBWrite(false);
     device.SetViewMatrix(settings.viewMatrix);
 }

@@ -617,4 +617,41 @@ TEST_F(LightEffectsTest, LensFlareComponentFillsItsSlotAndCamerasWithAFlareLayer
     lensFlare.SetEnabled(false);
     EXPECT_FALSE(FlareManager::Get().GetSlots()[0].used);
 }
+
+// Flares go over the finished scene: after "OnPostRender", and not for a
+// render with a replacement shader.
+TEST_F(LightEffectsTest, FlaresDrawAfterPostRenderAndNotWithAReplacementShader)
+{
+    AddBuiltinShader("Internal-Flare.shader", kInternalFlareShaderText);
+    Texture2D& texture = Make<Texture2D>();
+    ASSERT_TRUE(texture.InitTexture(8, 8, RGBA32, 0, 1));
+    Flare& flare = Make<Flare>();
+    flare.ResetToDefaults();
+    flare.SetTexture(&texture);
+    flare.SetUseFog(false);
+    GameObject& source = MakeObject("Source", Vector3f(0, 0, 10));
+    LensFlare& lensFlare = AddComponent<LensFlare>(source);
+    lensFlare.SetFlare(&flare);
+    lensFlare.SetColor(ColorRGBA(1, 1, 1, 1));
+    source.Activate();
+
+    Camera& camera = MakeCamera("Main");
+    camera.SetClearFlags(Camera::kClearSolidColor);
+    AddComponent<FlareLayer>(camera.GetGameObject());
+    std::vector<float> atPostRender;
+    AddRecorder(camera).onMessage = [&](const std::string& message) {
+        if (message == "OnPostRender")
+            atPostRender.push_back((*FlareManager::Get().GetBrightness(camera))[0]);
+    };
+    RenderFrame();
+    ASSERT_EQ(atPostRender, std::vector<float>{0.0F});
+    EXPECT_NEAR((*FlareManager::Get().GetBrightness(camera))[0], 0.1F, 1e-5F);
+
+    Shader& replacement = Make<Shader>();
+    ASSERT_TRUE(replacement.SetScriptText("Shader \"Replace\" { SubShader { Pass { } } }"));
+    camera.SetReplacementShader(&replacement, "");
+    RenderFrame();
+    EXPECT_NEAR((*FlareManager::Get().GetBrightness(camera))[0], 0.1F, 1e-5F) << "no fade step without the flares";
+    lensFlare.SetEnabled(false);
+}
 } // namespace

@@ -691,6 +691,126 @@ TEST_F(RenderLoopTest, RenderablesDrawOnceWhenTheLoopReachesTheirQueue)
     GetCameraRegistry().RemoveRenderable(&late);
 }
 
+// Notes whether the device writes sRGB while it draws.
+class SRGBProbeRenderer : public SlotRenderer
+{
+public:
+    void Render(int subsetIndex, const ChannelAssigns& channels) override
+    {
+        SlotRenderer::Render(subsetIndex, channels);
+        sRGBAtDraw.push_back(GetActiveGfxDevice()->GetLinearToSRGBWrite());
+    }
+    std::vector<bool> sRGBAtDraw;
+};
+
+TEST_F(RenderLoopTest, TheForwardLoopWritesSRGBInLinearSpaceToTheScreenOrAnSRGBTarget)
+{
+    struct Case
+    {
+        const char* label;
+        bool linear;
+        int target; // 0 none, 1 sRGB texture, 2 linear texture
+        bool expected;
+    };
+    const Case cases[] = {
+        {"gamma space", false, 0, false},
+        {"linear space, screen", true, 0, true},
+        {"linear space, sRGB target", true, 1, true},
+        {"linear space, linear target", true, 2, false},
+    };
+    Material& material = MakeMaterial(MakeShader(kOpaqueShader));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        Camera& camera = MakeCamera("Main");
+        RenderTexture* texture = nullptr;
+        if (c.target != 0)
+        {
+            // A texture keeps an sRGB mode only in a linear project.
+            GameObject& settingsStandIn = MakeGameObject("Settings", false);
+            m_Made.push_back(&settingsStandIn);
+            SetManagerInContext(kPlayerSettingsSlot, &settingsStandIn);
+            SetProjectColorSpaceQuery(+[] { return 1; });
+            texture = &Make<RenderTexture>();
+            texture->SetSRGB(c.target == 1);
+            ASSERT_EQ(texture->GetSRGB(), c.target == 1);
+            SetManagerInContext(kPlayerSettingsSlot, nullptr);
+            SetProjectColorSpaceQuery(nullptr);
+            camera.SetTargetTexture(texture);
+        }
+        SRGBProbeRenderer renderer;
+        renderer.materials = Slots({&material});
+        CameraCullOutput output;
+        AddNode(output, renderer, Vector3f(0, 0, 5));
+        RenderObjectList opaque, transparent;
+        BuildRenderObjectLists(ViewFromOrigin(), output, opaque, transparent);
+        std::vector<int> drawnQueues;
+        ForwardLoopSettings settings;
+        settings.camera = &camera;
+        settings.viewMatrix = Matrix4x4f::Identity();
+        settings.linearColorSpace = c.linear;
+        settings.drawnRenderableQueues = &drawnQueues;
+        GetActiveGfxDevice()->SetLinearToSRGBWrite(false);
+        RenderForward(settings, opaque, true, false);
+        EXPECT_EQ(renderer.sRGBAtDraw, std::vector<bool>{c.expected});
+        EXPECT_FALSE(GetActiveGfxDevice()->GetLinearToSRGBWrite()) << "off again after the call";
+        camera.SetTargetTexture(nullptr);
+        if (texture != nullptr)
+            DestroyObjectImmediate(texture);
+        DeleteMadeObjects();
+    }
+}
+
+// The camera's own replacement tag picks, per slot, the replacement
+// subshader with the slot's value of that tag.
+TEST_F(RenderLoopTest, ACamerasReplacementTagPicksTheSubshaderByTheSlotsValue)
+{
+    InstallCameraRenderLoop();
+    // Tags known before the camera's one, so that its id is not the first.
+    GetShaderTagID("RenderType");
+    GetShaderTagID("Queue");
+    Shader& replacement = MakeShader("Shader \"Replace\" { SubShader { Tags { \"CullTestKind\"=\"A\" } Pass { } }"
+                                     " SubShader { Tags { \"CullTestKind\"=\"B\" \"Queue\"=\"Overlay\" } Pass { } } }");
+    Material& kindB =
+        MakeMaterial(MakeShader("Shader \"B\" { SubShader { Tags { \"CullTestKind\"=\"B\" } Pass { } } }"));
+    Material& untagged = MakeMaterial(MakeShader(kOpaqueShader));
+    ASSERT_NE(GetShaderTagID("CullTestKind"), 0);
+    Camera& camera = MakeCamera("Main", 0.0F, Vector3f(0, 0, -10));
+    camera.SetReplacementShader(&replacement, "CullTestKind");
+    MeshRenderer& tagged = MakeRenderer("Tagged", Vector3f(-1, 0, 0));
+    MeshRenderer& plain = MakeRenderer("Plain", Vector3f(1, 0, 0));
+    tagged.SetMaterial(PPtr<Material>(&kindB), 0);
+    plain.SetMaterial(PPtr<Material>(&untagged), 0);
+    AddToScene(tagged);
+    AddToScene(plain);
+    RenderFrame();
+    const RenderLoop& loop = GetOutermostRenderLoop();
+    // The tagged slot draws with the second subshader, in its overlay
+    // queue; the slot whose shader lacks the tag is left out.
+    EXPECT_EQ(loop.GetLastOpaqueCount(), 0u);
+    EXPECT_EQ(loop.GetLastTransparentCount(), 1u);
+}
+
+// A shader whose pass failed while a camera drew goes to the error shader
+// once that camera's scene is done, not in the middle of it.
+TEST_F(RenderLoopTest, AShaderThatFailedDuringACamerasSceneIsReplacedAfterIt)
+{
+    InstallCameraRenderLoop();
+    Shader& shader = MakeShader(kOpaqueShader);
+    ASSERT_TRUE(shader.IsSupported());
+    Camera& camera = MakeCamera("Main", 0.0F, Vector3f(0, 0, -10));
+    std::vector<bool> supportedAtPostRender;
+    AddRecorder(camera).onMessage = [&](const std::string& message) {
+        if (message == "OnPreRender")
+            Shader::QueueForErrorShader(&shader);
+        if (message == "OnPostRender")
+            supportedAtPostRender.push_back(shader.IsSupported());
+    };
+    RenderFrame();
+    EXPECT_EQ(supportedAtPostRender, std::vector<bool>{true});
+    EXPECT_FALSE(shader.IsSupported());
+}
+
 TEST_F(RenderLoopTest, CameraDrawsCulledRenderersThroughTheInstalledLoop)
 {
     InstallCameraRenderLoop();
