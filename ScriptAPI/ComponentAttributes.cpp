@@ -15,5 +15,14 @@ void RegisterComponentAttributeClasses(Durnex::Image* image)
         .Build();
     ClassBuilder<OneInstancePerObjectAttribute>(image, "OrvelEngine", "OneInstancePerObjectAttribute").Parent<System::Attribute>().Build();
     ClassBuilder<RunsInEditModeAttribute>(image, "OrvelEngine", "RunsInEditModeAttribute").Parent<System::Attribute>().Build();
+    using MenuPathOnly = void (ComponentMenuPathAttribute::*)(Ref<System::String>);
+    using MenuPathAndOrder = void (ComponentMenuPathAttribute::*)(Ref<System::String>, int32_t);
+    ClassBuilder<ComponentMenuPathAttribute>(image, "OrvelEngine", "ComponentMenuPathAttribute")
+        .Parent<System::Attribute>()
+        .Field("m_MenuPath", &ComponentMenuPathAttribute::m_MenuPath, {.flags = Durnex::kFieldPrivate})
+        .Field("m_Order", &ComponentMenuPathAttribute::m_Order, {.flags = Durnex::kFieldPrivate})
+        .Constructor<static_cast<MenuPathOnly>(&ComponentMenuPathAttribute::ctor)>()
+        .Constructor<static_cast<MenuPathAndOrder>(&ComponentMenuPathAttribute::ctor)>()
+        .Build();
 }
 } // namespace OrvelEngine

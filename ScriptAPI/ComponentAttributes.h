@@ -34,5 +34,20 @@ class RunsInEditModeAttribute : public System::Attribute
 {
 };
 
+// Where a component sits in the add-component menu, and its order among
+// the entries there; the player only keeps both.
+class ComponentMenuPathAttribute : public System::Attribute
+{
+public:
+    Ref<System::String> m_MenuPath;
+    int32_t m_Order;
+    void ctor(Ref<System::String> menuPath) { ctor(menuPath, 0); }
+    void ctor(Ref<System::String> menuPath, int32_t order)
+    {
+        m_MenuPath = menuPath;
+        m_Order = order;
+    }
+};
+
 void RegisterComponentAttributeClasses(Durnex::Image* image);
 } // namespace OrvelEngine

@@ -63,8 +63,9 @@ void CopyCompressed(Texture2D& atlas, const PackItem& item)
     const int levels = std::min(atlas.CountMipmaps(), texture.CountMipmaps());
     int x = static_cast<int>(item.node->x);
     int y = static_cast<int>(item.node->y);
-    int width = item.width;
-    int height = item.height;
+    // The node, padding included, decides how far down the chain the copy goes.
+    float nodeWidth = item.node->width;
+    float nodeHeight = item.node->height;
     int sourceWidth = texture.GetDataWidth();
     int sourceHeight = texture.GetDataHeight();
     int atlasWidth = atlas.GetDataWidth();
@@ -82,12 +83,12 @@ void CopyCompressed(Texture2D& atlas, const PackItem& item)
         source += ComputeImageSize(sourceWidth, sourceHeight, sourceFormat);
         atlasLevel += ComputeImageSize(atlasWidth, atlasHeight, atlasFormat);
         // The next level's place must still start on a block.
-        if ((x / 2) % 4 != 0 || (y / 2) % 4 != 0 || width < 8 || height < 8)
+        if ((x / 2) % 4 != 0 || (y / 2) % 4 != 0 || nodeWidth < 8.0F || nodeHeight < 8.0F)
             break;
         x /= 2;
         y /= 2;
-        width /= 2;
-        height /= 2;
+        nodeWidth /= 2.0F;
+        nodeHeight /= 2.0F;
         sourceWidth = std::max(4, sourceWidth / 2);
         sourceHeight = std::max(4, sourceHeight / 2);
         atlasWidth = std::max(4, atlasWidth / 2);

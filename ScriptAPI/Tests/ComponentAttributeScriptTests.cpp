@@ -3,6 +3,7 @@
 // name (OrvelEngine.SetupCoroutine), run as script code over classes that
 // carry the engine's attribute classes.
 #include <functional>
+#include "Platform/ScriptRuntime/ScriptGenerics.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptAPI/AttributeHelperEngine.h"
 #include "ScriptAPI/ComponentAttributes.h"
@@ -165,5 +166,41 @@ TEST_F(ComponentAttributeScriptTest, InvokeMemberAndInvokeStaticPickTheMethodByA
     EXPECT_EQ(callee->plainCalls, 1);
     EXPECT_EQ(ClassNameOf(RaisedBy([&] { E::SetupCoroutine::InvokeMember(Ref<System::Object>(), S("Plain"), Ref<System::Object>()); })),
               "System.NullReferenceException");
+}
+
+// The runtime makes an attribute through the script constructor that the
+// attribute's arguments select, found on the class in the engine's image.
+TEST_F(ComponentAttributeScriptTest, MenuPathAttributeKeepsItsPathAndAnOrderThatDefaultsToZero)
+{
+    Durnex::Class* klass = Durnex::FindClass(Durnex::ClassImage(Durnex::ClassOf<E::Object>()), "OrvelEngine", "ComponentMenuPathAttribute");
+    ASSERT_NE(klass, nullptr);
+    const Durnex::Type* text = Durnex::ClassType(Durnex::ClassOf<System::String>());
+    const Durnex::Type* number = Durnex::ClassType(Durnex::ClassOf<int32_t>());
+    const Durnex::Type* pathOnly[] = {text};
+    const Durnex::Type* pathAndOrder[] = {text, number};
+    Ref<System::Object> order = Durnex::Box(int32_t{-3});
+    struct Case
+    {
+        const Durnex::Type* const* parameters;
+        int32_t count;
+        const char* path;
+        int32_t expectedOrder;
+    };
+    const Case cases[] = {{pathOnly, 1, "Layout/Grid", 0}, {pathAndOrder, 2, "Layout/Stack", -3}};
+    for (const Case& c : cases)
+    {
+        const Durnex::Method* constructor = Durnex::FindConstructor(klass, c.parameters, c.count);
+        ASSERT_NE(constructor, nullptr) << c.path;
+        Ref<System::String> path = S(c.path);
+        System::Object* arguments[] = {path.Get(), order.Get()};
+        System::Object* exception = nullptr;
+        Ref<System::Object> made(Durnex::Construct(constructor, arguments, c.count, &exception));
+        ASSERT_EQ(exception, nullptr) << c.path;
+        Ref<E::ComponentMenuPathAttribute> attribute = Durnex::As<E::ComponentMenuPathAttribute>(made);
+        ASSERT_NE(attribute.Get(), nullptr) << c.path;
+        EXPECT_TRUE(Durnex::ClassDerivesFrom(Durnex::ObjectClass(made.Get()), Durnex::ClassOf<System::Attribute>()));
+        EXPECT_EQ(Durnex::StringToUtf8(attribute->m_MenuPath), c.path);
+        EXPECT_EQ(attribute->m_Order, c.expectedOrder) << c.path;
+    }
 }
 } // namespace ComponentAttributeScriptTests

@@ -47,16 +47,17 @@ uint32_t SegmentFraction(uint32_t t, uint32_t left, uint32_t right)
     return (((t - left) << 16) / span) >> 8;
 }
 
-int32_t BlendByte(int32_t from, int32_t to, uint32_t f)
+// Two channels at a time, each in a 16-bit lane of the word (r with b, then
+// g with a). The shifted product rounds down, also for a falling channel, as
+// the particles' own colour blends do.
+uint32_t BlendPacked(uint32_t from, uint32_t to, uint32_t f)
 {
-    return from + ((to - from) * static_cast<int32_t>(f)) / 256;
-}
-
-uint32_t BlendPacked(const PackedColorRGBA& from, const PackedColorRGBA& to, uint32_t f)
-{
-    return PackedColorRGBA(static_cast<uint8_t>(BlendByte(from.r, to.r, f)), static_cast<uint8_t>(BlendByte(from.g, to.g, f)),
-                           static_cast<uint8_t>(BlendByte(from.b, to.b, f)), static_cast<uint8_t>(BlendByte(from.a, to.a, f)))
-        .GetUInt32();
+    const uint32_t kLanes = 0x00FF00FFu;
+    const uint32_t rb0 = from & kLanes, rb1 = to & kLanes;
+    const uint32_t ga0 = (from >> 8) & kLanes, ga1 = (to >> 8) & kLanes;
+    const uint32_t rb = (rb0 + (((rb1 - rb0) * f) >> 8)) & kLanes;
+    const uint32_t ga = (ga0 + (((ga1 - ga0) * f) >> 8)) & kLanes;
+    return rb | (ga << 8);
 }
 
 // Key i of `times` whose segment holds t (clamped into the key range), and the fraction.
@@ -79,14 +80,14 @@ uint32_t EvaluateAt(const Gradient& gradient, uint32_t time)
     {
         uint32_t t = time, f = 0;
         const int i = FindKeySegment(gradient.m_ColorTimes, colorCount, t, f);
-        color = BlendPacked(gradient.m_Keys[i], gradient.m_Keys[i + 1], f);
+        color = BlendPacked(gradient.m_Keys[i].GetUInt32(), gradient.m_Keys[i + 1].GetUInt32(), f);
     }
     if (alphaCount >= 2)
     {
         uint32_t t = time, f = 0;
         const int i = FindKeySegment(gradient.m_AlphaTimes, alphaCount, t, f);
-        const uint32_t alpha = static_cast<uint32_t>(BlendByte(gradient.m_Keys[i].a, gradient.m_Keys[i + 1].a, f)) & 0xFFu;
-        color = (color & 0x00FFFFFFu) | (alpha << 24);
+        const uint32_t alpha = BlendPacked(gradient.m_Keys[i].GetUInt32(), gradient.m_Keys[i + 1].GetUInt32(), f);
+        color = (color & 0x00FFFFFFu) | (alpha & 0xFF000000u);
     }
     return color;
 }

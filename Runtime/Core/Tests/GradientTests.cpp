@@ -72,6 +72,53 @@ TEST(GradientTest, ColourKeysBlendHalfWayAtAnAlphaKeyTime)
     EXPECT_EQ(middle.a, 55); // alpha key 1's own alpha at its own time
 }
 
+// Channels are blended two at a time on the packed words: a falling channel
+// rounds down like a rising one (half-way from 255 to 0 is 127, not 128).
+TEST(GradientTest, FallingChannelsRoundDownHalfWay)
+{
+    struct Case
+    {
+        const char* name;
+        bool fallingColor;
+        PackedColorRGBA expected;
+    };
+    const Case cases[] = {
+        {"colour keys fall, alpha key in the middle", true, PackedColorRGBA(127, 100, 1, 255)},
+        {"alpha keys fall, colour key in the middle", false, PackedColorRGBA(10, 20, 30, 127)},
+    };
+    for (const Case& c : cases)
+    {
+        Gradient gradient;
+        if (c.fallingColor)
+        {
+            gradient.m_Keys[0] = PackedColorRGBA(255, 201, 3, 255);
+            gradient.m_Keys[1] = PackedColorRGBA(0, 0, 0, 255);
+            gradient.m_Keys[2] = PackedColorRGBA(0, 0, 0, 255);
+            gradient.m_NumAlphaKeys = 3;
+            gradient.m_AlphaTimes[1] = 32768;
+            gradient.m_AlphaTimes[2] = 65535;
+        }
+        else
+        {
+            gradient.m_Keys[0] = PackedColorRGBA(10, 20, 30, 255);
+            gradient.m_Keys[1] = PackedColorRGBA(10, 20, 30, 0);
+            gradient.m_Keys[2] = PackedColorRGBA(10, 20, 30, 0);
+            gradient.m_NumColorKeys = 3;
+            gradient.m_ColorTimes[1] = 32768;
+            gradient.m_ColorTimes[2] = 65535;
+        }
+        BakedGradient baked;
+        BakeGradient(gradient, baked);
+        ASSERT_EQ(baked.m_Count, 3u) << c.name;
+        ASSERT_EQ(baked.m_Times[1], 32768u) << c.name;
+        const PackedColorRGBA middle = PackedColorRGBA::FromUInt32(baked.m_Colors[1]);
+        EXPECT_EQ(middle.r, c.expected.r) << c.name;
+        EXPECT_EQ(middle.g, c.expected.g) << c.name;
+        EXPECT_EQ(middle.b, c.expected.b) << c.name;
+        EXPECT_EQ(middle.a, c.expected.a) << c.name;
+    }
+}
+
 TEST(GradientTest, RepairGivesShortSetsTwoKeysAndClampsOverlongCounts)
 {
     Gradient gradient;

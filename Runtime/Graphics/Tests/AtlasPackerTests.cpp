@@ -146,6 +146,28 @@ TEST_F(AtlasPackerTest, DXT1TexturesWithMipsAreBlockCopiedIntoADXT1Atlas)
     }
 }
 
+TEST_F(AtlasPackerTest, PaddedNodesDecideHowManyCompressedLevelsAreCopied)
+{
+    // With 4 pixels of padding a 4 x 4 texture takes the whole 8 x 8 atlas as
+    // its node, so its next level still fits a block of the atlas's next level.
+    Texture2D& texture = Blocks(4, 4, DXT1, true, 40);
+    Texture2D* textures[] = {&texture};
+    Rectf rect;
+    ASSERT_TRUE(AtlasPacker::PackTextures(*m_Atlas, 2048, 1, textures, &rect, 4, false, false));
+    ASSERT_EQ(m_Atlas->GetTextureFormat(), DXT1);
+    ASSERT_EQ(m_Atlas->GetDataWidth(), 8);
+    ASSERT_EQ(m_Atlas->GetDataHeight(), 8);
+    const uint8_t* source = texture.GetRawImageData();
+    const uint8_t* atlas = m_Atlas->GetRawImageData();
+    EXPECT_TRUE(std::equal(source, source + 8, atlas));
+    const uint8_t* sourceLevel1 = source + ComputeImageSize(4, 4, DXT1);
+    const uint8_t* atlasLevel1 = atlas + ComputeImageSize(8, 8, DXT1);
+    EXPECT_TRUE(std::equal(sourceLevel1, sourceLevel1 + 8, atlasLevel1));
+    // The node's level 1 is 4 x 4: the copy stops there, level 2 stays clear.
+    const uint8_t* atlasLevel2 = atlasLevel1 + ComputeImageSize(4, 4, DXT1);
+    EXPECT_TRUE(std::all_of(atlasLevel2, atlasLevel2 + 8, [](uint8_t b) { return b == 0; }));
+}
+
 TEST_F(AtlasPackerTest, FormatFollowsTheMixOfTextures)
 {
     std::vector<Rectf> rects;
