@@ -709,6 +709,7 @@ void RegisterDamage(Image* image)
         .Method<&GuardedHitPoints::OpenGuard>("OpenGuard")
         .Method<&GuardedHitPoints::BreakGuard>("BreakGuard")
         .Method<&GuardedHitPoints::CloseGuard>("CloseGuard")
+        .Method<&GuardedHitPoints::set_ForceDamage>("set_ForceDamage")
         .Build();
 }
 

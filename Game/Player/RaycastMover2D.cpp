@@ -74,6 +74,17 @@ void RaycastMover2D::Awake()
     initialScale = cachedTransform->get_localScale();
     box = GetComponent<E::BoxCollider2D>();
     const Vector2 size = box->get_size();
+    // One ray has no spacing (0 * 1/0 puts it nowhere) and none finds no
+    // ground: each edge needs a ray at both its corners.
+    if (rowRayCount < 2 || columnRayCount < 2)
+    {
+        E::Debug::WriteError(Durnex::NewString(("RaycastMover2D needs at least 2 rows and 2 columns of rays, not " +
+                                                std::to_string(rowRayCount) + " and " + std::to_string(columnRayCount) +
+                                                "; counts below 2 are raised to 2")
+                                                   .c_str()));
+        rowRayCount = rowRayCount < 2 ? 2 : rowRayCount;
+        columnRayCount = columnRayCount < 2 ? 2 : columnRayCount;
+    }
     columnSpacing = (size.x * std::fabs(initialScale.x) - kBothSkins) / static_cast<float>(columnRayCount - 1);
     rowSpacing = (size.y * std::fabs(initialScale.y) - kBothSkins) / static_cast<float>(rowRayCount - 1);
     m_GroundEnter = Durnex::NewString(N::kOnGroundEnter);

@@ -1,4 +1,5 @@
 #include "Game/Player/SpriteAnimator.h"
+#include <limits>
 #include "Game/GameNames.h"
 #include "ScriptAPI/EngineServices.h"
 #include "ScriptAPI/SceneClasses.h"
@@ -75,6 +76,11 @@ void SpriteAnimator::PlayFrom(StringRef name, bool loopIt, int32_t startFrame)
         Warn("Sprite animation '" + Durnex::StringToUtf8(name) + "' has no frame " + std::to_string(startFrame));
         startFrame = startFrame < 0 ? 0 : count - 1;
     }
+    // No positive rate means no frame time: the start frame is held rather
+    // than stepping by a duration of zero or below, which never ends.
+    if (found->frameRate <= 0)
+        Warn("Sprite animation '" + Durnex::StringToUtf8(name) + "' has no positive frame rate (" +
+             std::to_string(found->frameRate) + "); its start frame is held");
     loop = loopIt;
     current = found;
     playing = true;
@@ -203,7 +209,8 @@ Durnex::Enumerator SpriteAnimator::FrameLoop()
     {
         m_NewRun = false;
         float timer = 0.0F;
-        const float frameDuration = 1.0F / static_cast<float>(current->frameRate);
+        const float frameDuration = current->frameRate > 0 ? 1.0F / static_cast<float>(current->frameRate)
+                                                            : std::numeric_limits<float>::infinity();
         bool ended = false;
         while (!ended)
         {

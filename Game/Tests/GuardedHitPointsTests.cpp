@@ -146,6 +146,26 @@ TEST_F(GuardedHitPointsTest, AnOpenGuardOrForcedDamageLetsEveryStrikeLand)
     EXPECT_EQ(open->hitPoints, 90);
 }
 
+TEST_F(GuardedHitPointsTest, ForcedDamageIsSwitchedByNameFromTheEnemysScripts)
+{
+    MakePlayer(2, true, true); // turned away: blocked while guarding
+    Ref<GuardedHitPoints> enemy = MakeEnemy(1);
+    const auto setForce = [&](bool on) {
+        Script([&] {
+            enemy->SendMessage(S("set_ForceDamage"), Durnex::Box<bool>(on), E::SendMessageOptions::RequireReceiver);
+        });
+    };
+    setForce(true);
+    EXPECT_TRUE(enemy->forceDamage);
+    Strike(enemy, 10);
+    EXPECT_EQ(enemy->hitPoints, 90);
+    setForce(false);
+    EXPECT_FALSE(enemy->forceDamage);
+    Strike(enemy, 10);
+    EXPECT_EQ(enemy->hitPoints, 90) << "blocked again";
+    EXPECT_EQ(BlockPlays(), 1);
+}
+
 TEST_F(GuardedHitPointsTest, APlayerRegisteredAfterTheEnemyStartedIsLookedUpAtTheStrike)
 {
     Ref<GuardedHitPoints> enemy = MakeEnemy(1);

@@ -83,6 +83,46 @@ TEST_F(RaycastMoverTest, AFallingBodyLandsOnSolidGroundAndRests)
     Script([&] { EXPECT_TRUE(E::Object::op_Equality(mover->groundObject, E::GameObject::Find(S("Ground")))); });
 }
 
+TEST_F(RaycastMoverTest, TooFewRaysAreReportedAndTheBodyStillLands)
+{
+    MakeBox("Ground", 0, -0.5F, 20, 1, kSolidLayer);
+    struct Case
+    {
+        float x;
+        int32_t rows;
+        int32_t columns;
+    };
+    for (const Case& rays : {Case{-6.0F, 1, 4}, Case{0.0F, 8, 1}, Case{6.0F, 0, -3}})
+    {
+        SCOPED_TRACE(std::to_string(rays.rows) + " rows, " + std::to_string(rays.columns) + " columns");
+        const size_t reportsBefore = m_Log->CountContaining("needs at least 2 rows and 2 columns of rays");
+        Ref<RaycastMover2D> mover;
+        Script([&] {
+            Ref<E::GameObject> holder = Durnex::New<E::GameObject>(S("Body"));
+            holder->SetActive(false);
+            holder->set_layer(kBodyLayer);
+            holder->get_transform()->set_position(E::Vector3{rays.x, 3.0F, 0.0F});
+            holder->AddComponent<E::BoxCollider2D>()->set_size(E::Vector2{1.0F, 1.0F});
+            mover = holder->AddComponent<RaycastMover2D>();
+            mover->solidMask = E::LayerMask{kSolidMask};
+            mover->rowRayCount = rays.rows;
+            mover->columnRayCount = rays.columns;
+            holder->SetActive(true);
+        });
+        EXPECT_EQ(m_Log->CountContaining("needs at least 2 rows and 2 columns of rays"), reportsBefore + 1);
+        EXPECT_TRUE(std::isfinite(mover->rowSpacing) && std::isfinite(mover->columnSpacing));
+        Run(1.0F);
+        EXPECT_NEAR(PositionOf(mover).y, 0.5F, 1e-3F);
+        EXPECT_TRUE(mover->state->hitBelow);
+        // A wall stops it too.
+        MakeBox("Wall", rays.x + 2.0F, 2.0F, 1, 4, kSolidLayer);
+        for (int i = 0; i < 60; ++i)
+            StepAt(mover, 5.0F);
+        EXPECT_NEAR(PositionOf(mover).x, rays.x + 1.0F, 1e-2F);
+        Script([&] { E::Object::DestroyImmediate(E::GameObject::Find(S("Wall"))); });
+    }
+}
+
 TEST_F(RaycastMoverTest, LeaningWallsStopTheBodyWithTheSideFlag)
 {
     // A wall's face normal is 90 ± the wall's lean from up.

@@ -280,6 +280,28 @@ TEST_F(SpriteAnimatorTest, StopsFacingAndBadStartFrames)
     });
 }
 
+TEST_F(SpriteAnimatorTest, ARateOfZeroOrBelowHoldsTheStartFrameAndIsReported)
+{
+    for (const int32_t rate : {0, -12})
+    {
+        SCOPED_TRACE(rate);
+        Ref<SpriteFrameAnimation> animation = MakeAnimation("Broken", 4, {{2, "OnStrikeFrame"}});
+        animation->frameRate = rate;
+        Ref<SpriteAnimator> animator = MakeAnimator({animation});
+        Frame();
+        const size_t reportsBefore = m_Log->CountContaining("has no positive frame rate");
+        Play(animator, "Broken", true, 1);
+        for (int i = 0; i < 5; ++i)
+            Frame();
+        EXPECT_EQ(Shown(animator), 1);
+        EXPECT_EQ(Count("OnStrikeFrame"), 0);
+        EXPECT_GT(m_Log->CountContaining("has no positive frame rate"), reportsBefore);
+        // A one-shot ends at once all the same when it starts on its last frame.
+        Play(animator, "Broken", false, 3);
+        EXPECT_FALSE(animator->HasAnimation());
+    }
+}
+
 // ---- Bounce pad --------------------------------------------------------------------------
 class BouncePadTest : public SpriteAnimatorTest
 {

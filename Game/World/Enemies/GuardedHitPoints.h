@@ -30,4 +30,6 @@ public:
     void OpenGuard() { guardDown = true; }
     void BreakGuard() { guardDown = true; }
     void CloseGuard() { guardDown = false; }
+    // Write-only: the enemy's other scripts switch forced damage by name.
+    void set_ForceDamage(bool value) { forceDamage = value; }
 };
