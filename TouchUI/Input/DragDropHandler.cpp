@@ -111,7 +111,8 @@ void DragDropHandler::set_DropTarget(OrvelEngine::GameObject* target)
 
 void DragDropHandler::Raise(DragDropEvent kind)
 {
-    HandleDragDrop(KitoDragDropParams(kind, host, lastPointer));
+    // The handler's own events come from no pointer: their record is empty.
+    HandleDragDrop(KitoDragDropParams(kind, host, POINTER_INFO{}));
 }
 
 void DragDropHandler::Begin(const POINTER_INFO& ptr)

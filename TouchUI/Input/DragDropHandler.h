@@ -101,6 +101,6 @@ private:
     bool dropAccepted = false;
     DragDropDelegate dragDropDelegate;
     PointerRelayDelegate pointerRelayDelegate;
-    // The dragging pointer as last seen: the cancel's own events carry it.
+    // The dragging pointer as last seen: a cancel lets the control go with it.
     POINTER_INFO lastPointer{};
 };

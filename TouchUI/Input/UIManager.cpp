@@ -64,7 +64,7 @@ const std::vector<UIManager*>& UIManager::get_sceneManagers()
     return SceneManagers();
 }
 
-UIManager* UIManager::get_instance()
+UIManager* UIManager::FindInstance()
 {
     if (g_Instance == nullptr && !SceneManagers().empty())
     {
@@ -76,18 +76,21 @@ UIManager* UIManager::get_instance()
         else
             first->Awake();
     }
-    if (g_Instance == nullptr)
-    {
-        // Without a manager there is no engine access of the kit's own to
-        // log through; the caller tests for null.
-        return nullptr;
-    }
     return g_Instance;
+}
+
+UIManager* UIManager::get_instance()
+{
+    UIManager* found = FindInstance();
+    // Callers test for null; only someone building the scene needs telling.
+    if (found == nullptr && KitScriptApi::IsEditor())
+        KitScriptApi::LogError(KitLiterals::kNoUIManagerInScene);
+    return found;
 }
 
 bool UIManager::Exists()
 {
-    return get_instance() != nullptr;
+    return FindInstance() != nullptr;
 }
 
 void UIManager::ClearInstance()

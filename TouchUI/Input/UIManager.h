@@ -163,6 +163,8 @@ private:
     void DispatchRelease(POINTER_INFO& ptr, int32_t cameraIndex, bool& endDispatch);
     void DispatchDrag(POINTER_INFO& ptr, int32_t cameraIndex, bool& endDispatch);
     void Register();
+    // The registered manager, else the scene's first one woken; no log.
+    static UIManager* FindInstance();
 
     int32_t actionState = 0;
     bool rayButtonDown = false;

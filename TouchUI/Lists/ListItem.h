@@ -52,7 +52,8 @@ public:
     void SetSelected(bool value) override;
     void Delete() override { Button::Delete(); }
     OrvelEngine::Camera* GetViewCamera() override { return viewCamera.Get(); }
-    void SetViewCamera(OrvelEngine::Camera* camera) override { viewCamera = camera; }
+    // The sprite root's: the item is sized for the camera at once.
+    void SetViewCamera(OrvelEngine::Camera* camera) override { set_ViewCamera(camera); }
     void RefreshForCamera() override { SpriteRoot::RefreshForCamera(); }
 
     // The control interface, shared by both bases.

@@ -1,5 +1,6 @@
 // The scroll list's script-call steps (ListScriptCalls.h).
 #include "Platform/ScriptRuntime/ScriptArray.h"
+#include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
@@ -183,5 +184,10 @@ void PutOnLayerOf(BitmapText& text, GameObject* object)
 void Invoke(DurnexBehaviour& target, const std::string& method, float delay)
 {
     target.Invoke(Durnex::NewString(method.c_str()), delay);
+}
+
+void RaiseNullReference(const char* what)
+{
+    Durnex::ThrowNullReferenceException("%s", what);
 }
 } // namespace ListScriptCalls

@@ -104,4 +104,8 @@ void PutOnLayerOf(BitmapText& text, OrvelEngine::GameObject* object);
 
 // The method of the script called by the engine after that delay.
 void Invoke(OrvelEngine::DurnexBehaviour& target, const std::string& method, float delay);
+
+// A caller's missing argument: the runtime's null-reference error, which
+// the scripting bridge logs.
+[[noreturn]] void RaiseNullReference(const char* what);
 } // namespace ListScriptCalls

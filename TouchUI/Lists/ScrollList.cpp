@@ -18,16 +18,16 @@ using OrvelEngine::Vector3;
 namespace
 {
 const char kMoverName[] = "Scroll Mover";
-// Squared lengths below this count as no movement.
-const float kNearlyZero = 1e-6F;
 
 float Clamp01(float v)
 {
     return v < 0.0F ? 0.0F : (v > 1.0F ? 1.0F : v);
 }
+// The engine's own near-equality with zero: only values about the size of
+// the smallest normal float count as no movement.
 bool NearlyZero(float v)
 {
-    return std::fabs(v) < kNearlyZero;
+    return OrvelEngine::Mathf::NearlyEqual(v, 0.0F);
 }
 } // namespace
 
@@ -747,7 +747,7 @@ void ScrollList::OnItemDragged(POINTER_INFO ptr)
     if (!scrollByDrag || !isUsable)
         return;
     autoScrolling = false;
-    if (Vector3::LengthSquaredOf(ptr.delta) < kNearlyZero)
+    if (NearlyZero(Vector3::LengthSquaredOf(ptr.delta)))
     {
         scrollDelta = 0.0F;
         return;
@@ -818,7 +818,9 @@ void ScrollList::ScrollToItem(IUIListObject* item, EasingKind easing, float dura
 {
     snappedItem = item;
     RunPendingLayout();
-    if (item == nullptr || !HasOverflow())
+    if (item == nullptr)
+        ListScriptCalls::RaiseNullReference("a scroll list cannot glide to a missing item");
+    if (!HasOverflow())
         return;
     float target = ItemTarget(item);
     autoScrollEasing = KitoAnimation::GetInterpolator(easing);
@@ -914,6 +916,8 @@ void ScrollList::OnSliderInput(void* self, POINTER_INFO& ptr)
 
 void ScrollList::AddItem(OrvelEngine::GameObject* object)
 {
+    if (object == nullptr)
+        ListScriptCalls::RaiseNullReference("a scroll list cannot add a missing object");
     IUIListObject* item = ListScriptCalls::ListObjectOn(object);
     if (item == nullptr)
     {

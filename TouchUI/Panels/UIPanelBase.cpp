@@ -87,8 +87,7 @@ OrvelEngine::Transform* UIPanelBase::get_transform()
 
 std::string UIPanelBase::get_name()
 {
-    // The panel is known by its object; the engine names it.
-    return std::string();
+    return PanelScriptCalls::ObjectName(get_gameObject());
 }
 
 void UIPanelBase::Awake()

@@ -1,6 +1,7 @@
 #include "TouchUI/Sprites/SpriteRoot.h"
 #include <algorithm>
 #include <string>
+#include "TouchUI/Animation/ScreenPlacement.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Sprites/OwnSpriteQuad.h"
 #include "TouchUI/Sprites/SettingsSnapshot.h"
@@ -72,6 +73,9 @@ void SpriteRoot::Awake()
 
 void SpriteRoot::Init()
 {
+    screenPlacement = GetComponent<ScreenPlacement>().Get();
+    if (SpriteScriptCalls::IsLive(screenPlacement))
+        screenPlacement->AttachCamera(viewCamera.Get());
     if (spriteQuad != nullptr)
     {
         if (persistent && !batched)
@@ -799,6 +803,8 @@ void SpriteRoot::AttachCamera(Camera* camera)
     if (!playing && screenSize.x == 0.0F)
         return;
     viewCamera = camera;
+    if (SpriteScriptCalls::IsLive(screenPlacement))
+        screenPlacement->AttachCamera(camera);
     worldPerScreenPixel = Vector3::DistanceBetween(SpriteScriptCalls::ScreenToWorldPoint(camera, Vector3{0.0F, 1.0F, d}),
                                                    SpriteScriptCalls::ScreenToWorldPoint(camera, Vector3{0.0F, 0.0F, d}));
     if (playing || !hiddenAtStart)

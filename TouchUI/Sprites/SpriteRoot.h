@@ -28,6 +28,7 @@ class Texture;
 } // namespace OrvelEngine
 
 class OwnSpriteQuad;
+class ScreenPlacement;
 class SettingsSnapshot;
 class SpriteManager;
 class SpriteRoot;
@@ -87,6 +88,8 @@ public:
     OrvelEngine::Renderer* meshRenderer;
     float worldPerScreenPixel;
     SpriteSizeChangedDelegate* sizeChangedDelegate;
+    // The placement on the same object: it follows the sprite's camera.
+    ScreenPlacement* screenPlacement;
     bool hiddenAtStart;
     bool hidden;
     bool exemptFromClipping;

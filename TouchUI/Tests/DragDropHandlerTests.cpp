@@ -176,6 +176,50 @@ TEST_F(DragDropHandlerTest, AnAcceptedDropEndsTheDragWhereTheControlLies)
     EXPECT_TRUE(control->inputs.empty());
 }
 
+// What each event's record says of its pointer: the slot and the camera,
+// which only a record that came from a pointer carries.
+struct PointerLog
+{
+    struct Heard
+    {
+        D kind;
+        int32_t slot;
+        bool hasCamera;
+        bool operator==(const Heard&) const = default;
+    };
+    std::vector<Heard> heard;
+    static void Hear(void* self, KitoDragDropParams p)
+    {
+        static_cast<PointerLog*>(self)->heard.push_back({p.eventKind, p.ptr.slot, p.ptr.camera != nullptr});
+    }
+};
+
+TEST_F(DragDropHandlerTest, OnlyTheManagersEventsCarryThePointerTheHandlersOwnComeWithAnEmptyRecord)
+{
+    PointerLog pointers;
+    control->handler.AddDragDropDelegate({&pointers, &PointerLog::Hear});
+    Placed slot = NewObject("slot");
+    auto from = [&](D kind) {
+        POINTER_INFO ptr = PointerAt(20.0F, 0.0F);
+        ptr.slot = 3;
+        control->HandleDragDrop(Params(kind, ptr));
+    };
+    from(D::Begin);
+    from(D::Dragged);
+    control->set_DropTarget(slot.AsGameObject());
+    control->set_DropTarget(nullptr);
+    from(D::Dropped); // not accepted: cancelled, then eased back
+    Advance(2.0F);
+
+    const std::vector<PointerLog::Heard> expected{
+        {D::Begin, 3, true},   {D::Dragged, 3, true},     {D::DragEnter, 0, false},  {D::DragExit, 0, false},
+        {D::Dropped, 3, true}, {D::Cancelled, 0, false}, {D::CancelDone, 0, false},
+    };
+    EXPECT_EQ(pointers.heard, expected);
+    // The control still lets go of the pointer that dragged it.
+    EXPECT_EQ(control->inputs, (std::vector<InputEvent>{InputEvent::ReleasedOutside}));
+}
+
 TEST_F(DragDropHandlerTest, MovingBetweenTargetsTellsTheOldTargetFirstAndTheControlToo)
 {
     Placed a = NewObject("a");

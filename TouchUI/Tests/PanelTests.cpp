@@ -118,6 +118,16 @@ TEST_F(PanelTest, EnterAndExitPlayTheirRolesAndAnEmptyTransitionCompletesInsideT
     EXPECT_EQ(log.seen.size(), 2U);
 }
 
+TEST_F(PanelTest, AsAControlAPanelAnswersWithItsOwnObjectTransformAndName)
+{
+    Manager();
+    Panel& panel = MakePanel<Panel>("Options Menu");
+    IUIObject& control = panel;
+    EXPECT_EQ(control.get_gameObject(), ObjectOf(panel));
+    EXPECT_EQ(control.get_transform(), ObjectOf(panel)->get_transform().Get());
+    EXPECT_EQ(control.get_name(), "Options Menu");
+}
+
 TEST_F(PanelTest, NamesMatchWithLetterCaseIgnored)
 {
     Manager();

@@ -299,6 +299,31 @@ TEST_F(ScreenPlacementTest, AttachingACameraCachesItsSizeAndIgnoresDeadCamerasAn
     ExpectNear(small->WorldToScreenPoint(PositionOf(p)), {630.0F, 470.0F, 2.0F}, "size read again");
 }
 
+TEST_F(ScreenPlacementTest, ASpriteOnThePlacementsObjectHandsItEveryCameraItTakes)
+{
+    ScreenPlacement* p = NewPlacement("Placed sprite", {}, false);
+    p->screenOffset = {-10.0F, -10.0F, 2.0F};
+    auto* sprite = static_cast<SpriteRoot*>(p->get_ownerGameObject()->AddComponent(KitScriptApi::KitType("StateSprite")).Get());
+    p->get_ownerGameObject()->SetActive(true);
+    p->placementRef->horizontal = HorizontalReference::ScreenRight;
+    p->placementRef->vertical = VerticalReference::ScreenTop;
+    sprite->Start();
+    ASSERT_EQ(p->viewCamera, m_Camera);
+
+    OrvelEngine::Camera* small = NewCamera(320.0F, 480.0F);
+    sprite->set_ViewCamera(small);
+    EXPECT_EQ(p->viewCamera, small);
+    EXPECT_EQ(p->screenWidth, 320.0F);
+    ExpectNear(small->WorldToScreenPoint(PositionOf(p)), {310.0F, 470.0F, 2.0F}, "placed on the sprite's camera");
+
+    // Re-initialising the sprite hands over the camera it holds.
+    OrvelEngine::Camera* other = NewCamera(640.0F, 480.0F);
+    sprite->viewCamera = other;
+    sprite->Init();
+    EXPECT_EQ(p->viewCamera, other);
+    EXPECT_EQ(p->screenWidth, 640.0F);
+}
+
 TEST_F(ScreenPlacementTest, WithoutACameraConversionsLogAndTheObjectStays)
 {
     Destroy(m_Camera->get_ownerGameObject().Get());

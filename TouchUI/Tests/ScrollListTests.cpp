@@ -16,6 +16,7 @@
 #include <type_traits>
 #include <vector>
 #include "ScriptAPI/SceneClasses.h"
+#include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
 #include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
 #include "TouchUI/Lists/ListItem.h"
 #include "TouchUI/Lists/ScrollList.h"
@@ -506,6 +507,22 @@ TEST_F(ScrollListTest, APointerHeldStillBeforeReleaseGivesNoCoasting)
     }
 }
 
+TEST_F(ScrollListTest, ASubPixelDragStillMovesTheList)
+{
+    // Only a movement the engine's near-equality calls zero counts as a
+    // pointer held still; a tiny one moves the content with the finger.
+    TallVerticalList();
+    list->ScrollTo(0.5F);
+    list->OnInput(Move({0, 0, 0}, {0, 0.0005F, 0}));
+    EXPECT_NEAR(list->get_ScrollPosition(), 0.5F + 0.0005F / 64.0F, 1e-7F);
+    EXPECT_GT(list->get_ScrollPosition(), 0.5F);
+    EXPECT_TRUE(list->dragMoved);
+    EXPECT_TRUE(list->isScrolling);
+
+    list->OnInput(Move({0, 0, 0}, {0, 0, 0}, InputEvent::None));
+    EXPECT_EQ(list->scrollDelta, 0.0F) << "a pointer that did not move zeroes the speed";
+}
+
 TEST_F(ScrollListTest, TheWheelNeverLeavesTheRange)
 {
     TallVerticalList();
@@ -900,6 +917,31 @@ TEST_F(ScrollListObjectEntryTest, AnObjectIsAddedByItsEntryAndOneWithoutIsLogged
     ASSERT_EQ(warnings.size(), 1U);
     EXPECT_NE(warnings[0].find("\"Bare\""), std::string::npos) << warnings[0];
     EXPECT_NE(warnings[0].find("\"List\""), std::string::npos) << warnings[0];
+}
+
+TEST_F(ScrollListTest, MissingArgumentsRaiseTheRuntimesNullReferenceError)
+{
+    MakeList(ScrollList::Vertical, ScrollList::Forward, 20.0F, 36.0F);
+    list->layOutAtOnce = false;
+    AddItems(10);
+    list->ScrollTo(0.25F);
+    list->ScrollToItem(items[3].get(), 0.5F);
+    ASSERT_EQ(list->GetSnappedItem(), items[3].get());
+    ScrollListTestRow& waiting = NewItem();
+    list->AddItem(&waiting);
+    const float target = list->autoScrollTarget;
+
+    System::Exception* raised = DurnexTest::RaisedBy([&] { list->ScrollToItem(nullptr, 0.5F); });
+    EXPECT_EQ(DurnexTest::RaisedClassName(raised), "System.NullReferenceException");
+    EXPECT_EQ(list->GetSnappedItem(), nullptr) << "cleared before the error";
+    EXPECT_TRUE(list->newItems.empty()) << "the pending layout ran before the error";
+    EXPECT_FLOAT_EQ(At(10).y, 13.0F - 100.0F) << "the waiting item is in its place";
+    EXPECT_EQ(list->autoScrollTarget, target) << "the glide is left as it was";
+    EXPECT_TRUE(list->autoScrolling);
+
+    raised = DurnexTest::RaisedBy([&] { list->AddItem(static_cast<OrvelEngine::GameObject*>(nullptr)); });
+    EXPECT_EQ(DurnexTest::RaisedClassName(raised), "System.NullReferenceException");
+    EXPECT_EQ(list->Count(), 11);
 }
 
 TEST_F(ScrollListObjectEntryTest, APrefabsCopyIsInsertedWhereAskedWithItsText)

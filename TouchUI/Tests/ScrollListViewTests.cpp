@@ -334,6 +334,22 @@ TEST_F(ScrollListViewTest, ThePrefabTakesTheListsCameraBeforeItIsCopied)
     EXPECT_EQ(copiedItem->GetViewCamera(), otherCamera) << "the copy starts with the camera the prefab was given";
 }
 
+TEST_F(ScrollListViewTest, AStartedEntryGivenACameraIsSizedForItAtOnce)
+{
+    ListItem& prefab = Entry("Prefab");
+    ASSERT_NEAR(prefab.worldPerScreenPixel, 0.01F, 1e-5F) << "sized for the main camera at start";
+    list->viewCamera = otherCamera;
+    ASSERT_NE(list->CreateItem(ObjectOf(prefab)), nullptr);
+    EXPECT_NEAR(prefab.worldPerScreenPixel, 0.25F, 1e-5F) << "the entry measured a pixel through the list's camera";
+
+    ListItem& entry = Entry("Entry");
+    entry.SetViewCamera(uiCamera);
+    EXPECT_NEAR(entry.worldPerScreenPixel, 0.01F, 1e-5F);
+    entry.SetViewCamera(otherCamera);
+    EXPECT_EQ(entry.GetViewCamera(), otherCamera);
+    EXPECT_NEAR(entry.worldPerScreenPixel, 0.25F, 1e-5F);
+}
+
 TEST_F(ScrollListViewTest, TheSpriteManagerMakesASingleEntryAndTakesAContainersSprites)
 {
     Durnex::Ref<OrvelEngine::GameObject> holder = NewObject("Row Batch");

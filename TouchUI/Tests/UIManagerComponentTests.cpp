@@ -12,6 +12,7 @@
 #include "TouchUI/Animation/BitmapFont.h"
 #include "TouchUI/Animation/FontCache.h"
 #include "TouchUI/KitLiterals.h"
+#include "TouchUI/KitScriptApi.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
 #include "TouchUI/TestSupport/GridFontAssets.h"
 #include "TouchUI/TouchUIScriptImage.h"
@@ -82,6 +83,38 @@ TEST_F(UIManagerComponentTest, TheSceneWakesTheComponentAndItsManagerBecomesTheI
     EXPECT_EQ(component.GetManager()->pointerMode, PointerMode::Touch);
     EXPECT_EQ(component.GetManager()->get_touchSlotCount(), 5);
     EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
+
+TEST_F(UIManagerComponentTest, WithoutAManagerTheAccessorAnswersNullAndLogsAnErrorInTheEditorOnly)
+{
+    struct Case
+    {
+        const char* name;
+        KitScriptApi::RunMode mode;
+        size_t accessorErrors;
+    };
+    const Case cases[] = {
+        {"playing in the editor", {true, true}, 1},
+        {"the player", {true, false}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Log->Clear();
+        KitScriptApi::StatedRunMode() = &c.mode;
+        EXPECT_FALSE(UIManager::Exists());
+        size_t afterExists = 0;
+        for (const auto& entry : m_Log->Entries())
+            afterExists += entry.message == KitLiterals::kNoUIManagerInScene ? 1 : 0;
+        EXPECT_EQ(UIManager::get_instance(), nullptr);
+        std::vector<LogKind> kinds;
+        for (const auto& entry : m_Log->Entries())
+            if (entry.message == KitLiterals::kNoUIManagerInScene)
+                kinds.push_back(entry.kind);
+        KitScriptApi::StatedRunMode() = nullptr;
+        EXPECT_EQ(afterExists, 0U) << "the test for a manager logs nothing";
+        EXPECT_EQ(kinds, std::vector<LogKind>(c.accessorErrors, kLogKindError));
+    }
 }
 
 TEST_F(UIManagerComponentTest, ScriptFieldsSetBeforeAwakeAreTheManagersSettings)
