@@ -1019,16 +1019,14 @@ const std::vector<PhysicsKitScene*>& PhysicsManager::GetClothScenes() const { re
 
 void PhysicsManager::StepCloth()
 {
+    // The frame's own step: for a frame without time the clock's inverse step is 1, not infinity.
     const TimeSource* clock = GetTimeSource();
-    const float inverse = clock != nullptr ? clock->GetActiveInverseDeltaTime() : 0.0F;
-    const float frameDelta = std::isfinite(inverse) && inverse > 0.0F ? 1.0F / inverse : 0.0F;
+    const float frameDelta = clock != nullptr ? clock->GetDeltaTime() : 0.0F;
     m_SmoothedClothDelta = m_SmoothedClothDelta == 0.0F ? frameDelta : 0.99F * m_SmoothedClothDelta + 0.01F * frameDelta;
     if (s_ClothScenes.empty())
         return;
     m_ClothSkinned.clear();
     SkinnedMeshRenderer::SkinAllRegistered(SkinnedMeshRenderer::kClothPass, &m_ClothSkinned);
-    if (m_SmoothedClothDelta <= 0.0F)
-        return;
     m_ClothJobs.clear();
     m_ClothJobs.reserve(s_ClothScenes.size());
     for (PhysicsKitScene*& slot : s_ClothScenes)
@@ -1041,7 +1039,9 @@ void PhysicsManager::StepCloth()
             slot = nullptr;
             continue;
         }
-        m_ClothJobs.push_back({slot, m_Gravity, FixedDeltaTime(), m_SmoothedClothDelta});
+        // No time gathered yet: nothing to step by, and the gravity scale would be infinite.
+        if (m_SmoothedClothDelta > 0.0F)
+            m_ClothJobs.push_back({slot, m_Gravity, FixedDeltaTime(), m_SmoothedClothDelta});
     }
     JobScheduler* scheduler = AccessJobScheduler();
     m_ClothJobGroup = scheduler != nullptr && !m_ClothJobs.empty() ? scheduler->ReserveGroup(static_cast<int>(m_ClothJobs.size())) : -1;

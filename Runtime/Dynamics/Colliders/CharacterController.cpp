@@ -363,9 +363,9 @@ void CharacterController::OnAnimatorMoveBuiltin(RootMotionRecord& record)
     // The applied mark is not looked at: root motion always moves the controller.
     if (!GetEnabled())
         return;
+    // The step itself: the inverse the clock reports for a frame without time is 1, not infinity.
     const TimeSource* clock = GetTimeSource();
-    const float inverse = clock != nullptr ? clock->GetActiveInverseDeltaTime() : 0.0F;
-    const float dt = inverse > 0.0F ? 1.0F / inverse : 0.0F;
+    const float dt = clock != nullptr ? clock->GetDeltaTime() : 0.0F;
     const PhysicsManager* manager = GetPhysicsManager();
     const float gravity = manager != nullptr ? manager->GetGravity().y : -9.81F;
     m_FallSpeed += dt * gravity;

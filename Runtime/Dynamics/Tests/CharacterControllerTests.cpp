@@ -179,6 +179,7 @@ TEST_F(CharacterControllerTest, AHandlerThatTakesTheControllerAwayEndsTheMoveWit
 TEST_F(CharacterControllerTest, RootMotionMovesWithGatheredGravityByItsWeight)
 {
     FakeTimeManager clock;
+    clock.SetDeltaTime(0.02F);
     clock.SetFrameInverseDelta(50.0F);
     CharacterController& hero = Walker("Hero", 0, 0);
     TransformOf(hero.GetGameObject()).SetPosition(Vector3f(0, 10, 0));
@@ -196,6 +197,23 @@ TEST_F(CharacterControllerTest, RootMotionMovesWithGatheredGravityByItsWeight)
     hero.GetGameObject().SendMessageToComponents(kOnAnimatorMoveBuiltin, MessageData(MessageIdentifier::kAnimatorMoveParameter,
                                                                                        reinterpret_cast<intptr_t>(&record)));
     EXPECT_NEAR(Where(hero).y, y + 0.02F * (-9.81F * 0.04F), 1e-3F);
+}
+
+// At time scale 0 the frame's step is 0 while the time manager reports an
+// inverse step of 1: the fall gathers nothing and the controller stays put.
+TEST_F(CharacterControllerTest, RootMotionInAFrameWithoutTimeGathersNoFall)
+{
+    FakeTimeManager clock;
+    clock.SetDeltaTime(0.0F);
+    clock.SetFrameInverseDelta(1.0F);
+    CharacterController& hero = Walker("Hero", 0, 0);
+    TransformOf(hero.GetGameObject()).SetPosition(Vector3f(0, 10, 0));
+    RootMotionRecord record{Vector3f(0, 0, 0), Quaternionf::Identity(), 1.0F, false};
+    hero.GetGameObject().SendMessageToComponents(kOnAnimatorMoveBuiltin, MessageData(MessageIdentifier::kAnimatorMoveParameter,
+                                                                                       reinterpret_cast<intptr_t>(&record)));
+    EXPECT_EQ(hero.GetFallSpeed(), 0.0F);
+    EXPECT_NEAR(Where(hero).y, 10.0F, 1e-4F);
+    EXPECT_TRUE(record.handled);
 }
 
 TEST_F(CharacterControllerTest, TheBoundsHoldTheUprightCapsule)

@@ -81,6 +81,7 @@ protected:
         RegisterClothClassesForTest();
         PhysicsFileTest::SetUp();
         m_Clock.SetFixedDeltaTime(0.02F);
+        m_Clock.SetDeltaTime(1.0F / 60.0F);
         m_Clock.SetFrameInverseDelta(60.0F);
         SetTimeSource(&m_Clock);
         Cloth::ResetRandomState();

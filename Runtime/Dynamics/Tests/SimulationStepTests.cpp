@@ -898,3 +898,39 @@ TEST_F(SimulationStepTest, BodiesDestroyedAndMadeByAListenerOfEitherPassLeaveNoS
         DestroyObjectImmediate(&holder);
     }
 }
+
+// The cloth hook smooths the frame's own step. A frame without time (time
+// scale 0) has a step of 0, while the time manager reports its inverse as 1.
+TEST_F(SimulationStepTest, TheClothHookSmoothsTheFramesOwnStep)
+{
+    const struct
+    {
+        float delta;
+        float inverse;
+        float smoothed;
+    } frames[] = {
+        {0.02F, 50.0F, 0.02F},
+        {0.04F, 25.0F, 0.99F * 0.02F + 0.01F * 0.04F},
+        {0.0F, 1.0F, 0.99F * (0.99F * 0.02F + 0.01F * 0.04F)},
+    };
+    for (const auto& frame : frames)
+    {
+        m_Clock.SetDeltaTime(frame.delta);
+        m_Clock.SetFrameInverseDelta(frame.inverse);
+        CallModuleLoopHook(GetModuleLoopHooks().clothStep);
+        EXPECT_FLOAT_EQ(m_Manager->GetSmoothedClothDelta(), frame.smoothed) << frame.delta;
+    }
+}
+
+// Before any time was gathered there is nothing to step, yet an empty cloth
+// scene still goes at the cloth step.
+TEST_F(SimulationStepTest, AClothStepWithoutTimeStillReleasesEmptyClothScenes)
+{
+    m_Clock.SetDeltaTime(0.0F);
+    m_Clock.SetFrameInverseDelta(1.0F);
+    ASSERT_NE(m_Manager->PickClothScene(), nullptr);
+    CallModuleLoopHook(GetModuleLoopHooks().clothStep);
+    EXPECT_EQ(m_Manager->GetSmoothedClothDelta(), 0.0F);
+    for (PhysicsKitScene* slot : m_Manager->GetClothScenes())
+        EXPECT_EQ(slot, nullptr);
+}
