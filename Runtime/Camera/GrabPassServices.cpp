@@ -58,7 +58,10 @@ void Grab(void* texture)
     if (camera == nullptr)
         return;
     const GfxIntRect rect = RoundRectToPixels(camera->GetRenderTargetRect());
-    static_cast<RenderTexture*>(texture)->GrabFromCurrentTarget(rect.x, rect.y, rect.width, rect.height);
+    auto* grab = static_cast<RenderTexture*>(texture);
+    grab->GrabFromCurrentTarget(rect.x, rect.y, rect.width, rect.height);
+    // A pooled texture may come back with the texel size image filters flipped.
+    Texture::SetTexelSizeFlip(grab, false);
 }
 
 // Clip space of the current camera to the grab texture's coordinates.

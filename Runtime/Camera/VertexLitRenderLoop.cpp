@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Graphics/Mesh/BaseRenderer.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ParsedShader.h"
 #include "Runtime/Shaders/Shader.h"
@@ -208,8 +209,10 @@ void RenderVertexLit(const ForwardLoopSettings& settings, const RenderObjectList
     }
     SortVertexPassEntries(objects, entries, opaque);
 
-    // Drawing.
-    if (settings.linearColorSpace)
+    // Drawing. In linear space the scene is written as sRGB into the screen or an sRGB target.
+    const RenderTexture* cameraTarget = settings.camera != nullptr ? settings.camera->GetTargetTexture() : nullptr;
+    const bool sRGBWrite = settings.linearColorSpace && (cameraTarget == nullptr || cameraTarget->GetSRGB());
+    if (sRGBWrite)
         device.SetLinearToSRGBWrite(true);
     device.SetViewMatrix(settings.viewMatrix);
     if (clearFirst && settings.camera != nullptr)

@@ -52,12 +52,12 @@ bool EncodeImageToPNG(const PixelImage& image, DynamicArray<uint8_t>& output)
 
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr)
-        return !output.Empty();
+        return false;
     png_infop info = png_create_info_struct(png);
-    if (info != nullptr)
-        WriteWithLibrary(png, info, working, output);
+    // A library error fails even when output already held bytes: what it appended is no whole file.
+    const bool written = info != nullptr && WriteWithLibrary(png, info, working, output);
     png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
-    return !output.Empty();
+    return written && !output.Empty();
 }
 
 bool SaveImageAsPNGFile(const PixelImage& image, const std::string& path)

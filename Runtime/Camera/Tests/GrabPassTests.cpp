@@ -1,9 +1,9 @@
 // Grab passes through the camera code's services: the texture comes from the
 // temporary render-texture pool at the current camera's size, the current
-// target is copied into it, and it is bound in the global sheet with the
-// clip-to-texture matrix. A named grab is made once per camera; a named grab
-// whose first acquisition failed grabs into the texture it gets later and
-// keeps one entry.
+// target is copied into it with its texel size unflipped, and it is bound in
+// the global sheet with the clip-to-texture matrix. A named grab is made once
+// per camera; a named grab whose first acquisition failed grabs into the
+// texture it gets later and keeps one entry.
 #include <memory>
 #include <string>
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
@@ -29,6 +29,7 @@ public:
     {
         grabs.push_back({color, x, y, width, height});
     }
+    void SetOpenGLTextureCoords(bool opengl) { m_UsesOpenGLTextureCoords = opengl; }
     std::vector<Grab> grabs;
 };
 
@@ -177,4 +178,42 @@ TEST_F(GrabPassCameraTest, ACameraReturnsItsGrabTexturesWhenItHasRendered)
     ASSERT_EQ(TempRenderTexturePool::Get()->CountInUse(), 1);
     RenderFrame();
     EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0);
+}
+
+TEST_F(GrabPassCameraTest, AGrabClearsTheTexelSizeFlipOfAPooledTexture)
+{
+    ASSERT_NE(Build("Shader \"G\" { SubShader { GrabPass { } GrabPass { \"_Named\" } } }"), nullptr);
+    Camera& camera = MakeCamera("Main");
+    GetCameraRegistry().SetCurrentCamera(&camera);
+    struct Case
+    {
+        bool openGLCoords;
+        size_t pass;
+        const char* property;
+        float texelY;
+    };
+    // Only a device with the other texture origin carries the flip in the sign.
+    const Case cases[] = {{false, 0, "_GrabTexture", -1.0F / 64.0F},
+                          {false, 1, "_Named", -1.0F / 64.0F},
+                          {true, 0, "_GrabTexture", 1.0F / 64.0F},
+                          {true, 1, "_Named", 1.0F / 64.0F}};
+    for (const Case& c : cases)
+    {
+        DestroyTempRenderTexturePool();
+        CreateTempRenderTexturePool();
+        TempRenderTexturePool& pool = *TempRenderTexturePool::Get();
+        m_GrabDevice.SetOpenGLTextureCoords(c.openGLCoords);
+        // An image filter's intermediate, flipped and handed back to the pool.
+        RenderTexture* pooled = pool.Acquire(128, 64, 2, kRTFormatDefault, 0, kTempRTReadWriteDefault, 1);
+        ASSERT_NE(pooled, nullptr);
+        pooled->GrabFromCurrentTarget(0, 0, 128, 64);
+        Texture::SetTexelSizeFlip(pooled, true);
+        pool.Release(pooled);
+
+        Pass(c.pass).ApplyPass(0, nullptr);
+        RenderTexture* grab = BoundGlobally(c.property);
+        ASSERT_EQ(grab, pooled) << c.property;
+        EXPECT_FLOAT_EQ(grab->GetTexelSizeY(), c.texelY) << c.property << " " << c.openGLCoords;
+        Teolin::ReleaseGrabTextures();
+    }
 }

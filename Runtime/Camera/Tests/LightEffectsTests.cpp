@@ -123,6 +123,28 @@ protected:
         }
         CameraTargetTest::TearDown();
     }
+    // A flare over an 8 x 8 texture, drawn with the built-in flare shader, without fog.
+    Flare& MakeFlareWithTexture()
+    {
+        AddBuiltinShader("Internal-Flare.shader", kInternalFlareShaderText);
+        Texture2D& texture = Make<Texture2D>();
+        EXPECT_TRUE(texture.InitTexture(8, 8, RGBA32, 0, 1));
+        Flare& flare = Make<Flare>();
+        flare.ResetToDefaults();
+        flare.SetTexture(&texture);
+        flare.SetUseFog(false);
+        return flare;
+    }
+    // An active white lens flare of `flare` on an object at `position`.
+    LensFlare& MakeLensFlareAt(Flare& flare, const Vector3f& position)
+    {
+        GameObject& source = MakeObject("Source", position);
+        LensFlare& lensFlare = AddComponent<LensFlare>(source);
+        lensFlare.SetFlare(&flare);
+        lensFlare.SetColor(ColorRGBA(1, 1, 1, 1));
+        source.Activate();
+        return lensFlare;
+    }
     NullDynamicVBO& Chunks() { return m_Device->GetNullDynamicVBO(); }
     std::vector<EffectsVertex> ChunkVertices()
     {
@@ -583,19 +605,8 @@ TEST_F(LightEffectsTest, FlareElementsLieOnTheLineThroughTheScreenCentre)
 
 TEST_F(LightEffectsTest, LensFlareComponentFillsItsSlotAndCamerasWithAFlareLayerDrawIt)
 {
-    AddBuiltinShader("Internal-Flare.shader", kInternalFlareShaderText);
-    Texture2D& texture = Make<Texture2D>();
-    ASSERT_TRUE(texture.InitTexture(8, 8, RGBA32, 0, 1));
-    Flare& flare = Make<Flare>();
-    flare.ResetToDefaults();
-    flare.SetTexture(&texture);
-    flare.SetUseFog(false);
-
-    GameObject& source = MakeObject("Source", Vector3f(0, 0, 10));
-    LensFlare& lensFlare = AddComponent<LensFlare>(source);
-    lensFlare.SetFlare(&flare);
-    lensFlare.SetColor(ColorRGBA(1, 1, 1, 1));
-    source.Activate();
+    Flare& flare = MakeFlareWithTexture();
+    LensFlare& lensFlare = MakeLensFlareAt(flare, Vector3f(0, 0, 10));
     ASSERT_EQ(lensFlare.GetSlot(), 0);
     const FlareEntry& entry = FlareManager::Get().GetSlots()[0];
     EXPECT_EQ(entry.flare, flare.GetInstanceID());
@@ -622,18 +633,8 @@ TEST_F(LightEffectsTest, LensFlareComponentFillsItsSlotAndCamerasWithAFlareLayer
 // render with a replacement shader.
 TEST_F(LightEffectsTest, FlaresDrawAfterPostRenderAndNotWithAReplacementShader)
 {
-    AddBuiltinShader("Internal-Flare.shader", kInternalFlareShaderText);
-    Texture2D& texture = Make<Texture2D>();
-    ASSERT_TRUE(texture.InitTexture(8, 8, RGBA32, 0, 1));
-    Flare& flare = Make<Flare>();
-    flare.ResetToDefaults();
-    flare.SetTexture(&texture);
-    flare.SetUseFog(false);
-    GameObject& source = MakeObject("Source", Vector3f(0, 0, 10));
-    LensFlare& lensFlare = AddComponent<LensFlare>(source);
-    lensFlare.SetFlare(&flare);
-    lensFlare.SetColor(ColorRGBA(1, 1, 1, 1));
-    source.Activate();
+    Flare& flare = MakeFlareWithTexture();
+    LensFlare& lensFlare = MakeLensFlareAt(flare, Vector3f(0, 0, 10));
 
     Camera& camera = MakeCamera("Main");
     camera.SetClearFlags(Camera::kClearSolidColor);

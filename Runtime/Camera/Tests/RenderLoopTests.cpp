@@ -703,7 +703,7 @@ public:
     std::vector<bool> sRGBAtDraw;
 };
 
-TEST_F(RenderLoopTest, TheForwardLoopWritesSRGBInLinearSpaceToTheScreenOrAnSRGBTarget)
+TEST_F(RenderLoopTest, TheForwardAndVertexLitLoopsWriteSRGBInLinearSpaceToTheScreenOrAnSRGBTarget)
 {
     struct Case
     {
@@ -719,45 +719,51 @@ TEST_F(RenderLoopTest, TheForwardLoopWritesSRGBInLinearSpaceToTheScreenOrAnSRGBT
         {"linear space, linear target", true, 2, false},
     };
     Material& material = MakeMaterial(MakeShader(kOpaqueShader));
-    for (const Case& c : cases)
+    using Loop = void (*)(const ForwardLoopSettings&, const RenderObjectList&, bool, bool, ForwardLoopStats*);
+    for (const auto& [loopName, loop] : std::vector<std::pair<const char*, Loop>>{{"forward", &RenderForward},
+                                                                                 {"vertex lit", &RenderVertexLit}})
     {
-        SCOPED_TRACE(c.label);
-        Camera& camera = MakeCamera("Main");
-        RenderTexture* texture = nullptr;
-        if (c.target != 0)
+        SCOPED_TRACE(loopName);
+        for (const Case& c : cases)
         {
-            // A texture keeps an sRGB mode only in a linear project.
-            GameObject& settingsStandIn = MakeGameObject("Settings", false);
-            m_Made.push_back(&settingsStandIn);
-            SetManagerInContext(kPlayerSettingsSlot, &settingsStandIn);
-            SetProjectColorSpaceQuery(+[] { return 1; });
-            texture = &Make<RenderTexture>();
-            texture->SetSRGB(c.target == 1);
-            ASSERT_EQ(texture->GetSRGB(), c.target == 1);
-            SetManagerInContext(kPlayerSettingsSlot, nullptr);
-            SetProjectColorSpaceQuery(nullptr);
-            camera.SetTargetTexture(texture);
+            SCOPED_TRACE(c.label);
+            Camera& camera = MakeCamera("Main");
+            RenderTexture* texture = nullptr;
+            if (c.target != 0)
+            {
+                // A texture keeps an sRGB mode only in a linear project.
+                GameObject& settingsStandIn = MakeGameObject("Settings", false);
+                m_Made.push_back(&settingsStandIn);
+                SetManagerInContext(kPlayerSettingsSlot, &settingsStandIn);
+                SetProjectColorSpaceQuery(+[] { return 1; });
+                texture = &Make<RenderTexture>();
+                texture->SetSRGB(c.target == 1);
+                ASSERT_EQ(texture->GetSRGB(), c.target == 1);
+                SetManagerInContext(kPlayerSettingsSlot, nullptr);
+                SetProjectColorSpaceQuery(nullptr);
+                camera.SetTargetTexture(texture);
+            }
+            SRGBProbeRenderer renderer;
+            renderer.materials = Slots({&material});
+            CameraCullOutput output;
+            AddNode(output, renderer, Vector3f(0, 0, 5));
+            RenderObjectList opaque, transparent;
+            BuildRenderObjectLists(ViewFromOrigin(), output, opaque, transparent);
+            std::vector<int> drawnQueues;
+            ForwardLoopSettings settings;
+            settings.camera = &camera;
+            settings.viewMatrix = Matrix4x4f::Identity();
+            settings.linearColorSpace = c.linear;
+            settings.drawnRenderableQueues = &drawnQueues;
+            GetActiveGfxDevice()->SetLinearToSRGBWrite(false);
+            loop(settings, opaque, true, false, nullptr);
+            EXPECT_EQ(renderer.sRGBAtDraw, std::vector<bool>{c.expected});
+            EXPECT_FALSE(GetActiveGfxDevice()->GetLinearToSRGBWrite()) << "off again after the call";
+            camera.SetTargetTexture(nullptr);
+            if (texture != nullptr)
+                DestroyObjectImmediate(texture);
+            DeleteMadeObjects();
         }
-        SRGBProbeRenderer renderer;
-        renderer.materials = Slots({&material});
-        CameraCullOutput output;
-        AddNode(output, renderer, Vector3f(0, 0, 5));
-        RenderObjectList opaque, transparent;
-        BuildRenderObjectLists(ViewFromOrigin(), output, opaque, transparent);
-        std::vector<int> drawnQueues;
-        ForwardLoopSettings settings;
-        settings.camera = &camera;
-        settings.viewMatrix = Matrix4x4f::Identity();
-        settings.linearColorSpace = c.linear;
-        settings.drawnRenderableQueues = &drawnQueues;
-        GetActiveGfxDevice()->SetLinearToSRGBWrite(false);
-        RenderForward(settings, opaque, true, false);
-        EXPECT_EQ(renderer.sRGBAtDraw, std::vector<bool>{c.expected});
-        EXPECT_FALSE(GetActiveGfxDevice()->GetLinearToSRGBWrite()) << "off again after the call";
-        camera.SetTargetTexture(nullptr);
-        if (texture != nullptr)
-            DestroyObjectImmediate(texture);
-        DeleteMadeObjects();
     }
 }
 

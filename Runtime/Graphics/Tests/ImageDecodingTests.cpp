@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Graphics/Image/PixelImage.h"
 #include "Runtime/Graphics/ImageDecoding.h"
@@ -380,6 +381,29 @@ TEST_F(ImageDecodingTest, EncodedRGBFormatsAreTypeTwoAndRoundTripThroughTheDecod
     ASSERT_TRUE(SaveImageAsPNGFile(image, path));
     EXPECT_EQ(ReadFile(path), file);
     EXPECT_FALSE(SaveImageAsPNGFile(image, folder.File("missing/shot.png")));
+}
+
+TEST_F(ImageDecodingTest, LibraryErrorFailsTheEncodeEvenAfterEarlierBytes)
+{
+    // libpng refuses images wider than a million pixels in the header.
+    const int wide = 1000001;
+    std::vector<uint8_t> pixels(static_cast<size_t>(wide) * 3, 7);
+    const PixelImage tooWide(wide, 1, wide * 3, RGB24, pixels.data());
+    DynamicArray<uint8_t> output(kMemDynamicArray);
+    const uint8_t earlier[3] = {1, 2, 3};
+    output.InsertRange(output.end(), earlier, earlier + 3);
+    EXPECT_FALSE(EncodeImageToPNG(tooWide, output));
+
+    uint8_t small[3] = {10, 20, 30};
+    const PixelImage fine(1, 1, 3, RGB24, small);
+    DynamicArray<uint8_t> appended(kMemDynamicArray);
+    appended.InsertRange(appended.end(), earlier, earlier + 3);
+    ASSERT_TRUE(EncodeImageToPNG(fine, appended));
+    EXPECT_EQ(PNGColourType(Bytes(appended.begin() + 3, appended.end())), 2);
+
+    TestSupport::TempDirectory folder("png-encoding-error");
+    EXPECT_FALSE(SaveImageAsPNGFile(tooWide, folder.File("wide.png")));
+    EXPECT_FALSE(RegularFileExists(folder.File("wide.png")));
 }
 
 // JPEG files made by ImageMagick, and PNG files of every colour type and
