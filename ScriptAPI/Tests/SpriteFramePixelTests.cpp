@@ -31,6 +31,7 @@
 #include "ScriptAPI/Sprite.h"
 #include "ScriptAPI/Texture.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 namespace SpriteFramePixelTests
 {
@@ -196,13 +197,7 @@ protected:
         for (::Object* object : m_Natives)
             DestroyObjectImmediate(object);
         std::vector<::Object*>().swap(m_Natives);
-        for (ClassID classId : {::Material::kClassID, ::Mesh::kClassID, ::Texture2D::kClassID})
-        {
-            std::vector<::Object*> objects;
-            FindAllObjectsOfClass(classId, &objects, false);
-            for (::Object* object : objects)
-                DestroyObjectImmediate(object);
-        }
+        TestSupport::DestroyAllObjectsOfClasses({::Material::kClassID, ::Mesh::kClassID, ::Texture2D::kClassID});
         // The filter's pooled targets give their surfaces back to the device
         // that made them, as the player's shut-down does before the device goes.
         ReleaseAllTempRenderTextures();

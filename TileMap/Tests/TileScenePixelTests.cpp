@@ -32,6 +32,7 @@
 #include "TileMap/ProceduralMesh.h"
 #include "TileMap/TileMapEngine.h"
 #include "TileMap/Tests/TileSceneFileFixture.h"
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 namespace TileScenePixelTests
 {
@@ -185,13 +186,7 @@ protected:
         if (!m_Started)
             return;
         // Device objects go while the device is there.
-        for (ClassID classId : {::Material::kClassID, ::Shader::kClassID, ::Mesh::kClassID, Texture2D::kClassID})
-        {
-            std::vector<Object*> objects;
-            FindAllObjectsOfClass(classId, &objects, false);
-            for (Object* object : objects)
-                DestroyObjectImmediate(object);
-        }
+        TestSupport::DestroyAllObjectsOfClasses({::Material::kClassID, ::Shader::kClassID, ::Mesh::kClassID, Texture2D::kClassID});
         Teolin::PropertySheet::ReleaseGlobals();
         ClearShaderTags();
         ::Shader::ForgetErrorShader();

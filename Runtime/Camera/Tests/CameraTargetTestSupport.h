@@ -17,6 +17,7 @@
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/TestSupport/FakeBuiltinResources.h"
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 // A behaviour that only carries image filters.
 class FilterBehaviour : public Behaviour
@@ -77,13 +78,7 @@ protected:
     {
         DeleteMadeObjects();
         DestroyTempRenderTexturePool();
-        for (ClassID classId : {Material::kClassID, Shader::kClassID, RenderTexture::kClassID})
-        {
-            std::vector<Object*> objects;
-            FindAllObjectsOfClass(classId, &objects, false);
-            for (Object* object : objects)
-                DestroyObjectImmediate(object);
-        }
+        TestSupport::DestroyAllObjectsOfClasses({Material::kClassID, Shader::kClassID, RenderTexture::kClassID});
         m_Builtins.reset();
         Teolin::PropertySheet::ReleaseGlobals();
         ClearShaderTags();

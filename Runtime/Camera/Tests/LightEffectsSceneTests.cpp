@@ -21,6 +21,7 @@
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Shaders/TestSupport/FakeBuiltinResources.h"
 #include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 namespace
 {
@@ -73,13 +74,7 @@ protected:
             DeleteGameObjectForTest(*gameObject);
         m_Loaded.clear();
         SetManagerInContext(kHaloManagerSlot, nullptr);
-        for (ClassID classId : {HaloManager::kClassID, Flare::kClassID, Texture2D::kClassID})
-        {
-            std::vector<Object*> objects;
-            FindAllObjectsOfClass(classId, &objects, false);
-            for (Object* object : objects)
-                DestroyObjectImmediate(object);
-        }
+        TestSupport::DestroyAllObjectsOfClasses({HaloManager::kClassID, Flare::kClassID, Texture2D::kClassID});
         FlareManager::Get().Reset();
         m_Builtins.reset();
         DestroyPersistentManager();

@@ -19,6 +19,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 namespace
 {
@@ -114,13 +115,7 @@ protected:
         DeleteMadeObjects();
         SetManagerInContext(kHaloManagerSlot, nullptr);
         DestroyObjectImmediate(m_Halos);
-        for (ClassID classId : {Flare::kClassID, Texture2D::kClassID})
-        {
-            std::vector<Object*> objects;
-            FindAllObjectsOfClass(classId, &objects, false);
-            for (Object* object : objects)
-                DestroyObjectImmediate(object);
-        }
+        TestSupport::DestroyAllObjectsOfClasses({Flare::kClassID, Texture2D::kClassID});
         CameraTargetTest::TearDown();
     }
     // A flare over an 8 x 8 texture, drawn with the built-in flare shader, without fog.

@@ -20,6 +20,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 class LitPixelTest : public LightingSceneTest
 {
@@ -70,13 +71,7 @@ protected:
     void DestroyScene()
     {
         DeleteMadeObjects();
-        for (ClassID classId : {Material::kClassID, Shader::kClassID, Mesh::kClassID})
-        {
-            std::vector<Object*> objects;
-            FindAllObjectsOfClass(classId, &objects, false);
-            for (Object* object : objects)
-                DestroyObjectImmediate(object);
-        }
+        TestSupport::DestroyAllObjectsOfClasses({Material::kClassID, Shader::kClassID, Mesh::kClassID});
     }
     // The lit cube: a unit box turned 0.6 rad about y, so that the camera 6
     // units in front of it (clearing to black) sees the front face and the

@@ -22,6 +22,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassState.h"
 #include "Runtime/Shaders/TestSupport/FakeBuiltinResources.h"
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 namespace
 {
@@ -43,13 +44,7 @@ protected:
     void TearDown() override
     {
         m_Builtins.reset();
-        for (ClassID classId : {Mesh::kClassID, Material::kClassID, Shader::kClassID})
-        {
-            std::vector<Object*> objects;
-            FindAllObjectsOfClass(classId, &objects, false);
-            for (Object* object : objects)
-                DestroyObjectImmediate(object);
-        }
+        TestSupport::DestroyAllObjectsOfClasses({Mesh::kClassID, Material::kClassID, Shader::kClassID});
         LightingSceneTest::TearDown();
         Shader::ForgetErrorShader();
         Teolin::PropertySheet::ReleaseGlobals();

@@ -20,6 +20,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 namespace
 {
@@ -103,13 +104,7 @@ protected:
         for (GameObject* gameObject : m_Made)
             DeleteGameObjectForTest(*gameObject);
         m_Made.clear();
-        for (ClassID classId : {Material::kClassID, Shader::kClassID})
-        {
-            std::vector<Object*> objects;
-            FindAllObjectsOfClass(classId, &objects, false);
-            for (Object* object : objects)
-                DestroyObjectImmediate(object);
-        }
+        TestSupport::DestroyAllObjectsOfClasses({Material::kClassID, Shader::kClassID});
         SetProjectColorSpaceQuery(nullptr);
         CameraSceneTest::TearDown();
         Shader::ForgetErrorShader();

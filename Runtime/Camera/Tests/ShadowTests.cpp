@@ -23,6 +23,7 @@
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 namespace
 {
@@ -98,13 +99,7 @@ protected:
         SetManagerInContext(kScriptMapperSlot, nullptr);
         GetCameraRegistry().SetCurrentCamera(nullptr);
         DeleteMadeObjects();
-        for (ClassID classId : {Material::kClassID, Shader::kClassID, ScriptMapper::kClassID})
-        {
-            std::vector<Object*> objects;
-            FindAllObjectsOfClass(classId, &objects, false);
-            for (Object* object : objects)
-                DestroyObjectImmediate(object);
-        }
+        TestSupport::DestroyAllObjectsOfClasses({Material::kClassID, Shader::kClassID, ScriptMapper::kClassID});
         DestroyTempRenderTexturePool();
         Teolin::PropertySheet::ReleaseGlobals();
         ClearShaderTags();

@@ -22,6 +22,7 @@
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 namespace renderertest
 {
@@ -85,13 +86,7 @@ protected:
     {
         // Renderers first (they hold material copies and mesh links), then
         // materials and shaders while the device is there.
-        for (ClassID classId : {MeshRenderer::kClassID, MeshFilter::kClassID, Material::kClassID, Shader::kClassID})
-        {
-            std::vector<Object*> objects;
-            FindAllObjectsOfClass(classId, &objects, false);
-            for (Object* object : objects)
-                DestroyObjectImmediate(object);
-        }
+        TestSupport::DestroyAllObjectsOfClasses({MeshRenderer::kClassID, MeshFilter::kClassID, Material::kClassID, Shader::kClassID});
         SetManagerInContext(kScriptMapperSlot, nullptr);
         SetManagerInContext(kTagManagerSlot, nullptr);
         meshtest::MeshTest::TearDown();

@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/Tests/ColorSpaceTestSupport.h"
 #include "Runtime/Graphics/Tests/RendererTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 namespace spritetest
 {
@@ -148,13 +149,7 @@ protected:
     }
     void TearDown() override
     {
-        for (ClassID classId : {SpriteRenderer::kClassID, Sprite::kClassID, Texture2D::kClassID})
-        {
-            std::vector<Object*> objects;
-            FindAllObjectsOfClass(classId, &objects, false);
-            for (Object* object : objects)
-                DestroyObjectImmediate(object);
-        }
+        TestSupport::DestroyAllObjectsOfClasses({SpriteRenderer::kClassID, Sprite::kClassID, Texture2D::kClassID});
         SetManagerInContext(kPlayerSettingsSlot, nullptr);
         DestroyObjectImmediate(m_PlayerSettings);
         Texture2D::UploadPendingTextures();

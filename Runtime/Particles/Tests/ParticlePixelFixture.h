@@ -17,6 +17,7 @@
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Particles/Tests/ParticleSceneFixture.h"
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 namespace particle_test
 {
@@ -85,13 +86,7 @@ protected:
         for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
             DeleteGameObjectForTest(**it);
         m_Made.clear();
-        for (ClassID classId : {Material::kClassID, Shader::kClassID})
-        {
-            std::vector<Object*> objects;
-            FindAllObjectsOfClass(classId, &objects, false);
-            for (Object* object : objects)
-                DestroyObjectImmediate(object);
-        }
+        TestSupport::DestroyAllObjectsOfClasses({Material::kClassID, Shader::kClassID});
         Teolin::PropertySheet::ReleaseGlobals();
         ClearShaderTags();
         Shader::ForgetErrorShader();

@@ -20,6 +20,7 @@
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
 #include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 namespace
 {
@@ -42,13 +43,7 @@ protected:
     }
     void TearDown() override
     {
-        for (ClassID classId : {SpriteRenderer::kClassID, Sprite::kClassID, Texture2D::kClassID})
-        {
-            std::vector<Object*> objects;
-            FindAllObjectsOfClass(classId, &objects, false);
-            for (Object* object : objects)
-                DestroyObjectImmediate(object);
-        }
+        TestSupport::DestroyAllObjectsOfClasses({SpriteRenderer::kClassID, Sprite::kClassID, Texture2D::kClassID});
         Texture2D::UploadPendingTextures();
         Physics2DFileFixture::TearDown();
         SetActiveGfxDevice(m_PreviousDevice);

@@ -17,6 +17,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/TestSupport/FakeBuiltinResources.h"
 #include "Runtime/Shaders/Tests/ShaderBuildSupport.h"
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 namespace materialtest
 {
@@ -75,13 +76,7 @@ protected:
         UseColorSpace(-1);
         // Materials and shaders hold device objects and sheets: they go
         // while the device is there.
-        for (ClassID classId : {Material::kClassID, ComputeShader::kClassID, Shader::kClassID})
-        {
-            std::vector<Object*> objects;
-            FindAllObjectsOfClass(classId, &objects, false);
-            for (Object* object : objects)
-                DestroyObjectImmediate(object);
-        }
+        TestSupport::DestroyAllObjectsOfClasses({Material::kClassID, ComputeShader::kClassID, Shader::kClassID});
         m_Builtins.reset();
         SceneTest::TearDown();
         Shader::ForgetErrorShader();

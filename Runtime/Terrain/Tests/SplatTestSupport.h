@@ -8,6 +8,7 @@
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Terrain/TestSupport/TerrainBodyBuilder.h"
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 class SplatDatabaseFileTest : public TerrainDataFileTest
 {
@@ -90,13 +91,7 @@ protected:
     }
     void TearDown() override
     {
-        for (ClassID classId : {Material::kClassID, Shader::kClassID})
-        {
-            std::vector<Object*> objects;
-            FindAllObjectsOfClass(classId, &objects, false);
-            for (Object* object : objects)
-                DestroyObjectImmediate(object);
-        }
+        TestSupport::DestroyAllObjectsOfClasses({Material::kClassID, Shader::kClassID});
         SetManagerInContext(kScriptMapperSlot, nullptr);
         Teolin::PropertySheet::ReleaseGlobals();
         ClearShaderTags();

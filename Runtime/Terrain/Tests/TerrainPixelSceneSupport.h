@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
 #include "Runtime/Terrain/Tests/TerrainSceneSupport.h"
 #include "Runtime/Writers/SerializedFileWriter/SceneFileWriter.h"
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 class TerrainPixelSceneTest : public TerrainSceneTest, public ::testing::WithParamInterface<int>
 {
@@ -36,13 +37,7 @@ protected:
             DeleteGameObjectForTest(*gameObject);
         m_Loaded.clear();
         // The device's buffers and textures go while it still lives.
-        for (ClassID classId : DeviceBoundClasses())
-        {
-            std::vector<Object*> objects;
-            FindAllObjectsOfClass(classId, &objects, false);
-            for (Object* object : objects)
-                DestroyObjectImmediate(object);
-        }
+        TestSupport::DestroyAllObjectsOfClasses(DeviceBoundClasses());
         SetCameraRenderLoop(nullptr);
         m_GL.Stop(&*m_Device);
         TerrainSceneTest::TearDown();

@@ -22,6 +22,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/Tests/TextLayoutTestSupport.h"
 #include "Runtime/Text/TextMesh.h"
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 namespace
 {
@@ -88,13 +89,7 @@ protected:
         for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
             DestroyObjectImmediate(*it);
         m_Objects.clear();
-        for (ClassID classId : {Material::kClassID, Shader::kClassID, Mesh::kClassID})
-        {
-            std::vector<Object*> objects;
-            FindAllObjectsOfClass(classId, &objects, false);
-            for (Object* object : objects)
-                DestroyObjectImmediate(object);
-        }
+        TestSupport::DestroyAllObjectsOfClasses({Material::kClassID, Shader::kClassID, Mesh::kClassID});
         if (m_Started)
         {
             Teolin::PropertySheet::ReleaseGlobals();

@@ -16,6 +16,7 @@
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/UI/CanvasShaders.h"
 #include "Runtime/UI/Tests/CanvasTestSupport.h"
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 namespace canvastest
 {
@@ -67,13 +68,7 @@ protected:
         for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
             DeleteGameObjectWithComponents(**it);
         m_Made.clear();
-        for (ClassID classId : {Material::kClassID, Shader::kClassID, Mesh::kClassID, Texture2D::kClassID})
-        {
-            std::vector<Object*> objects;
-            FindAllObjectsOfClass(classId, &objects, false);
-            for (Object* object : objects)
-                DestroyObjectImmediate(object);
-        }
+        TestSupport::DestroyAllObjectsOfClasses({Material::kClassID, Shader::kClassID, Mesh::kClassID, Texture2D::kClassID});
         SetManagerInContext(kScriptMapperSlot, nullptr);
         if (m_Mapper != nullptr)
             DestroyObjectImmediate(m_Mapper);

@@ -27,6 +27,7 @@
 #include "Runtime/Streaming/BuiltinResourceRows.h"
 #include "Runtime/Streaming/TestSupport/BuiltinResourcesFixture.h"
 #include "Runtime/Writers/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 namespace builtin_test
 {
@@ -318,13 +319,7 @@ protected:
     }
     void TearDown() override
     {
-        for (ClassID classId : {kMaterial, Shader::kClassID})
-        {
-            std::vector<Object*> objects;
-            FindAllObjectsOfClass(classId, &objects, false);
-            for (Object* object : objects)
-                DestroyObjectImmediate(object);
-        }
+        TestSupport::DestroyAllObjectsOfClasses({kMaterial, Shader::kClassID});
         Teolin::PropertySheet::ReleaseGlobals();
         ClearShaderTags();
         if (m_Started)

@@ -41,6 +41,7 @@
 #include "Runtime/Text/TextLayoutCache.h"
 #include "Runtime/Writers/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 #include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 namespace builtin_test
 {
@@ -66,13 +67,7 @@ protected:
             DestroyGameObjectHierarchyImmediate(*gameObject);
         m_Made.clear();
         // Device objects go while their device is there.
-        for (ClassID classId : {kTexture2D, kMaterial, Shader::kClassID})
-        {
-            std::vector<Object*> objects;
-            FindAllObjectsOfClass(classId, &objects, false);
-            for (Object* object : objects)
-                DestroyObjectImmediate(object);
-        }
+        TestSupport::DestroyAllObjectsOfClasses({kTexture2D, kMaterial, Shader::kClassID});
         GUITexture::CleanupClass();
         Teolin::PropertySheet::ReleaseGlobals();
         ClearShaderTags();
