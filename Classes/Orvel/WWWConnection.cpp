@@ -12,7 +12,9 @@ OrvelWWWConnectionDelegate* OrvelWWWConnectionDelegate::NewDelegateWithCStringUR
 OrvelWWWConnectionDelegate::OrvelWWWConnectionDelegate(const char* url, iPhoneWWW* udata) : m_UData(udata)
 {
     m_ParsedURL = URL::Parse(url);
-    if (m_ParsedURL)
+    // Only a URL with user information is rebuilt; any other is requested
+    // and reported exactly as the caller wrote it.
+    if (m_ParsedURL && m_ParsedURL->hasUserInfo)
     {
         m_User = m_ParsedURL->user;
         m_Password = m_ParsedURL->password;

@@ -174,6 +174,21 @@ TEST_F(WWWRequestTest, FileURLIsStatus200WithoutHeaders)
     WWW::DropReference(request);
 }
 
+TEST_F(WWWRequestTest, URLWithoutUserInformationIsRequestedAndReportedAsWritten)
+{
+    LocalHttpServer server([](const HttpRequest&) { return Ok(); });
+    const std::string url = "HTTP://127.0.0.1:" + std::to_string(server.Port()) + "/Some%2fPath?q=A#Frag";
+    WWW* request = Get(url);
+    EXPECT_EQ(std::string(request->RequestUrl()), url);
+    ASSERT_TRUE(RunUntilDone(request));
+    EXPECT_EQ(request->ErrorText(), nullptr);
+    EXPECT_EQ(Body(request), "hello");
+    const std::vector<HttpRequest> received = server.Requests();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].target, "/Some%2fPath?q=A");
+    WWW::DropReference(request);
+}
+
 TEST_F(WWWRequestTest, DroppingTheLastReferenceMidTransferStopsIt)
 {
     LocalHttpServer server([](const HttpRequest&) { return Slow(40, 25); });
