@@ -95,3 +95,11 @@ const char* const* OrvelSystemFontDirectories()
     s_List[0] = s_Folder.c_str();
     return s_List;
 }
+
+const char* const* OrvelSystemFallbackFonts()
+{
+    static const char* const kFamilies[] = {"Hiragino Kaku Gothic ProN", "Heiti TC", "Heiti SC", "PingFang TC",
+                                            "PingFang SC", "AppleSDGothic Neo", ".Sukhumvit Set UI", "AppleGothic",
+                                            "Noto Sans Yi", "Helvetica", ".LastResort", nullptr};
+    return kFamilies;
+}

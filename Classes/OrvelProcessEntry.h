@@ -14,3 +14,7 @@ void InitializeShell();
 // Where the system's fonts are searched: $ORVEL_SYSTEM_FONTS when set, else
 // /usr/share/fonts; the list ends with null.
 const char* const* OrvelSystemFontDirectories();
+
+// The families searched, in order, for a character no requested font has;
+// the list ends with null.
+const char* const* OrvelSystemFallbackFonts();

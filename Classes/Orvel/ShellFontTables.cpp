@@ -31,6 +31,7 @@ void InstallShellFontTables()
 {
     SystemFontTables tables;
     tables.directories = &OrvelSystemFontDirectories;
+    tables.fallbackNames = &OrvelSystemFallbackFonts;
     tables.fillCatalogue = &FillFromShellCatalogue;
     SetSystemFontTables(tables);
 }

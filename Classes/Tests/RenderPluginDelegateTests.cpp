@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+#include "Classes/Orvel/DisplayInterface.h"
 #include "Classes/Orvel/DisplayManager.h"
 #include "Classes/Orvel/RenderPluginDelegate.h"
 #include "Classes/Tests/HeadlessPlayerTestSupport.h"
 #include "Classes/UI/OrvelView.h"
 #include "Platform/UIKit/UIApplication.h"
+#include "Platform/UIKit/UIScreen.h"
+#include "Runtime/Misc/ScreenManager.h"
 
 using shell_test::HeadlessPlayerTest;
 
@@ -55,6 +59,26 @@ private:
     std::vector<std::string>* m_Log;
     std::vector<RenderPluginSelector> m_Answers;
     std::vector<LifeCycleSelector> m_LifeCycle;
+};
+
+// Notes, after each rebuild of the main surface, the rendering size the
+// engine has taken and the rebuilt record's size.
+class RebuildSizePlugin : public RenderPluginDelegate
+{
+public:
+    bool RespondsTo(RenderPluginSelector selector) const override
+    {
+        return selector == RenderPluginSelector::kOnAfterMainDisplaySurfaceRecreate;
+    }
+    using RenderPluginDelegate::RespondsTo;
+    void OnAfterMainDisplaySurfaceRecreate() override
+    {
+        const OrvelDisplaySurfaceBase* surface = DisplayManager::Instance().MainDisplay()->Surface();
+        engineSizes.push_back({GetIOSScreenState().screenWidth, GetIOSScreenState().screenHeight});
+        recordSizes.push_back({static_cast<int32_t>(surface->targetWidth), static_cast<int32_t>(surface->targetHeight)});
+    }
+    std::vector<std::pair<int32_t, int32_t>> engineSizes;
+    std::vector<std::pair<int32_t, int32_t>> recordSizes;
 };
 
 class NotADelegate : public PluginObject
@@ -135,5 +159,20 @@ TEST_F(RenderDelegateInPlayerTest, TheShellTellsAnAttachedDelegateOfTheRecordReb
     log.clear();
     OrvelFrameStep();
     EXPECT_TRUE(log.empty());
+}
+TEST_F(RenderDelegateInPlayerTest, AfterARebuildTheDelegateFindsTheEngineRenderingIntoTheNewSurface)
+{
+    RebuildSizePlugin plugin;
+    Launch([&] { m_Controller->SetRenderDelegate(&plugin); });
+    // A lower rendering resolution, as a script asks for it: applied by the
+    // next frame, rebuilt at the check before the one after.
+    OrvelDisplayRequestRenderingResolution(UIScreen::MainScreen(), 160, 120);
+    OrvelFrameStep();
+    m_Controller->Repaint();
+    ASSERT_GE(plugin.recordSizes.size(), 2u);
+    EXPECT_EQ(plugin.recordSizes.back().first * plugin.recordSizes.back().second, 160 * 120);
+    EXPECT_NE(plugin.recordSizes.back(), plugin.recordSizes.front());
+    EXPECT_EQ(plugin.engineSizes, plugin.recordSizes);
+    m_Controller->SetRenderDelegate(nullptr);
 }
 } // namespace

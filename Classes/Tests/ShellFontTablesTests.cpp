@@ -1,6 +1,8 @@
-// The shell hands the font code its font folders and its catalogue of the
-// system's faces, as the process entry installs them.
+// The shell hands the font code its font folders, its fallback families and
+// its catalogue of the system's faces, as the process entry installs them.
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 #include "Classes/Orvel/ShellFontTables.h"
 #include "Classes/Orvel/SystemFontCatalogue.h"
 #include "Classes/OrvelProcessEntry.h"
@@ -8,7 +10,7 @@
 
 namespace
 {
-TEST(ShellFontTables, TheFontCodeGetsTheShellsFoldersAndEveryCataloguedFace)
+TEST(ShellFontTables, TheFontCodeGetsTheShellsFoldersFallbacksAndEveryCataloguedFace)
 {
     const SystemFontTables before = GetSystemFontTables();
     InstallShellFontTables();
@@ -16,6 +18,13 @@ TEST(ShellFontTables, TheFontCodeGetsTheShellsFoldersAndEveryCataloguedFace)
     ASSERT_NE(tables.directories, nullptr);
     ASSERT_NE(tables.fillCatalogue, nullptr);
     EXPECT_STREQ(tables.directories()[0], OrvelSystemFontDirectories()[0]);
+    ASSERT_NE(tables.fallbackNames, nullptr);
+    std::vector<std::string> fallbacks;
+    for (const char* const* name = tables.fallbackNames(); *name != nullptr; ++name)
+        fallbacks.push_back(*name);
+    EXPECT_EQ(fallbacks, (std::vector<std::string>{"Hiragino Kaku Gothic ProN", "Heiti TC", "Heiti SC", "PingFang TC",
+                                                   "PingFang SC", "AppleSDGothic Neo", ".Sukhumvit Set UI",
+                                                   "AppleGothic", "Noto Sans Yi", "Helvetica", ".LastResort"}));
 
     SystemFontFaceMap faces;
     tables.fillCatalogue(faces);

@@ -131,8 +131,9 @@ void OrvelView::RecreateGLESSurface()
         params.useTextureCache = false;
         RenderDelegateBeforeSurfaceRecreate(&params);
         main->RecreateSurface(params);
-        RenderDelegateAfterSurfaceRecreate();
+        // The delegate hears of the rebuild once the engine renders into it.
         EngineSetRenderSurfacesAfterRecreate(main->Surface()->renderColorBuffer, main->Surface()->renderDepthBuffer);
+        RenderDelegateAfterSurfaceRecreate();
         if (controller->IsEngineReady())
         {
             // The rebuilt buffers are drawn once before anything is shown.

@@ -7,6 +7,7 @@
 #include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Core/Files.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Misc/KeyboardShell.h"
 #include "Runtime/Misc/TimeManager.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Streaming/BuildSettings.h"
@@ -124,6 +125,8 @@ void RegisterDontDestroyOnLoad(Object* object)
 
 void CompleteLevelLoad(int32_t levelIndex, const std::string& levelFile, AwakeAfterLoadQueue& queue)
 {
+    // A keyboard opened for the old level has no owner in the new one.
+    OrvelCloseKeyboard();
     LoadedLevelState& state = GetLoadedLevelState();
     // Mark what survives so the unload keeps it; only the marks this load
     // set are taken off again.

@@ -16,6 +16,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/TouchTable.h"
+#include "Runtime/Misc/TestSupport/FakeKeyboardShell.h"
 #include "Runtime/Misc/Tests/PlayerStartupTestSupport.h"
 #include "Runtime/Misc/Tests/SettingsStreams.h"
 #include "Runtime/Misc/Tests/SettingsTestSupport.h"
@@ -230,6 +231,8 @@ TEST_F(PlayerStartupTest, ALevelLoadKeepsTheObjectsAskedForAndTellsTheScripts)
     ASSERT_NE(hero, gameObjects.end());
     RegisterDontDestroyOnLoad(*hero);
     RegisterDontDestroyOnLoad(nullptr);
+    FakeKeyboardShell keyboard;
+    OrvelOpenKeyboard(0, false, false, false, false, "name", "");
 
     std::string levelFile, sharedAssets;
     int32_t index = -1;
@@ -245,6 +248,8 @@ TEST_F(PlayerStartupTest, ALevelLoadKeepsTheObjectsAskedForAndTellsTheScripts)
     ASSERT_TRUE(operation->HasFinished());
     operation->RemoveReference();
 
+    EXPECT_FALSE(keyboard.shown);
+    EXPECT_EQ(keyboard.closes, 1);
     EXPECT_EQ(LiveGameObjectNames(), (std::vector<std::string>{"Hero", "Tree"}));
     EXPECT_EQ(GetLoadedLevelState().loadedLevelIndex, 1);
     EXPECT_EQ(LoadedLevelName(), "Forest");
