@@ -131,10 +131,13 @@ void UpgradeShopItem::Buy()
     PrefsStore::SetBool(UpgradeShop::OwnedKey(index), true, false);
     ShowOwned(true);
     // A clip missing for this upgrade only skips its sound: the paid upgrade
-    // is stored and saved all the same.
+    // is stored and saved all the same. An index the clip array does not
+    // cover is still a scene set-up error worth a line in the log.
     const Ref<Durnex::Array<Ref<E::AudioClip>>>& clips = navigator->upgradeClips;
     if (clips && index >= 0 && index < clips->Length())
         Play((*clips)[index]);
+    else
+        LogError("The scene navigator has no upgrade clip entry for upgrade " + std::to_string(index) + ".");
     Ref<System::String> key = UpgradeKey(index);
     PrefsStore::SetBool(Durnex::StringToUtf8(key), true, false);
     const int32_t count = BoughtCount() + 1;
@@ -153,7 +156,12 @@ void UpgradeShopEntry::Awake()
 
 void UpgradeShopEntry::Start()
 {
-    if (!nameSource || !UpgradeShop::IndexFromName(Durnex::StringToUtf8(nameSource->get_name()), index))
+    if (!nameSource)
+    {
+        LogError("A shop entry has no name source to take its upgrade index from.");
+        return;
+    }
+    if (!UpgradeShop::IndexFromName(Durnex::StringToUtf8(nameSource->get_name()), index))
         return;
     UpgradeShop::IndexFromName(PrefsStore::GetString(N::kFirstShopEntryKey, N::kFirstShopEntryDefault), focusIndex);
     ShowAll(false);

@@ -11,6 +11,7 @@
 #include "Game/Menus/UpgradeShop.h"
 #include "Game/Tests/MenuBench.h"
 #include "Game/World/Enemies/EnemyNames.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "ScriptAPI/RenderingClasses.h"
 #include "TouchUI/Controls/Button.h"
 
@@ -108,6 +109,13 @@ protected:
         Script([&] { item->get_ownerGameObject()->SendMessage(S("Buy"), E::SendMessageOptions::RequireReceiver); });
     }
     int32_t Plays(const Ref<E::AudioClip>& clip) { return FakeAudioSources::Get().PlaysOf(IdOf(clip)); }
+    static size_t CountContaining(const TestSupport::LogCapture& log, const std::string& text)
+    {
+        size_t count = 0;
+        for (const std::string& message : log.Messages())
+            count += message.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
     static bool Active(const Ref<E::GameObject>& object)
     {
         return ScriptValue([&] { return object->get_activeSelf(); });
@@ -141,7 +149,11 @@ TEST_F(UpgradeShopTest, ExactPriceBuysStoresCountsSavesOnceThenTellsTheGame)
     PrefsStore::SetInt(N::kUpgradesBoughtKey, 4, false);
     Ref<UpgradeShopItem> item = MakeItem(2);
     EXPECT_TRUE(Active(item->notOwnedObject));
-    Buy(item);
+    {
+        TestSupport::LogCapture log;
+        Buy(item);
+        EXPECT_EQ(CountContaining(log, "no upgrade clip entry"), 0U) << "the clip is there";
+    }
     // The events come after the one save, so listeners read the new total.
     EXPECT_EQ(ShopLog::Take(), (Strings{"Purchased 2 saves=1 coins=0", "WithKey 2 [" + std::string(N::kInvulnerabilityUpgradeKey) + "] 5"}));
     EXPECT_EQ(PrefsStore::GetInt(N::kCoinsKey, -1), 0);
@@ -196,7 +208,9 @@ TEST_F(UpgradeShopTest, AnIndexBeyondTheUpgradeClipsOnlySkipsItsSound)
         PrefsStore::SetInt(N::kCoinsKey, 2000, false);
         const int32_t upgradesBefore = Plays(m_Upgrade);
         Ref<UpgradeShopItem> item = MakeItem(7);
+        TestSupport::LogCapture log;
         Buy(item);
+        EXPECT_EQ(CountContaining(log, "no upgrade clip entry for upgrade 7"), 1U) << "a scene set-up error, logged";
         EXPECT_EQ(ShopLog::Take(), (Strings{"Purchased 7 saves=1 coins=500", "WithKey 7 [" + std::string(N::kUpgradeRewardDropKey) + "] 1"}));
         EXPECT_TRUE(PrefsStore::GetBool(N::kUpgradeRewardDropKey, 0));
         EXPECT_EQ(PrefsStore::GetInt(N::kUpgradesBoughtKey, 0), 1);
@@ -298,6 +312,23 @@ TEST_F(UpgradeShopEntryTest, TapInTheShopGridSelectsEntersStateThirteenAndSounds
     EXPECT_EQ(ShopLog::Take(), Strings{"Selected 6"});
     EXPECT_EQ(ScriptValue([&] { return m_Director->get_MenuState(); }), 13);
     EXPECT_EQ(Plays(m_Select), 1);
+}
+
+TEST_F(UpgradeShopEntryTest, AnEntryWithoutANameSourceLogsAndStaysUnconfigured)
+{
+    TestSupport::LogCapture log;
+    Ref<UpgradeShopEntry> entry;
+    Script([&] {
+        Ref<E::GameObject> holder = Durnex::New<E::GameObject>(S("ShopEntry_5"));
+        holder->AddComponent<Button>();
+        entry = holder->AddComponent<UpgradeShopEntry>();
+    });
+    Frame();
+    EXPECT_EQ(CountContaining(log, "A shop entry has no name source"), 1U);
+    Script([&] { m_Director->set_MenuState(12); });
+    Tap(entry);
+    EXPECT_TRUE(ShopLog::Take().empty()) << "no tap handler on an unconfigured entry";
+    EXPECT_EQ(ScriptValue([&] { return m_Director->get_MenuState(); }), 12);
 }
 
 TEST_F(UpgradeShopEntryTest, LooksFollowOwnershipTheListAndAPurchaseThisVisit)
