@@ -2,6 +2,7 @@
 // objects, nested classes that contain such fields, and callbacks.
 #include <cstring>
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
+#include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptArrayElementCursor.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptArrayFieldAccess.h"
@@ -39,8 +40,10 @@ void RemapReferenceField(const ScriptFieldCommand& command, ScriptTransferTarget
     uint8_t* address = target.FieldAddress(command.offset);
     ScriptingObjectPtr held;
     std::memcpy(&held, address, sizeof(held));
-    const int32_t id = ScriptFieldTransfer::RemapInstanceId(RemapperOf(target), GetScriptObjectInstanceId(held), command.metaFlags);
-    ScriptingObjectPtr resolved = ScriptObjectFromInstanceId(id);
+    ReferenceRemapTransfer& transfer = RemapperOf(target);
+    const int32_t id = ScriptFieldTransfer::RemapInstanceId(transfer, GetScriptObjectInstanceId(held), command.metaFlags);
+    // Resolved the way the transfer's thread may load objects.
+    ScriptingObjectPtr resolved = ScriptObjectForFieldReference(id, transfer.GetOptions());
     std::memcpy(address, &resolved, sizeof(resolved));
 }
 
@@ -88,7 +91,7 @@ void RemapReferenceArray(const ScriptFieldCommand& command, ScriptTransferTarget
     }
     if (command.metaFlags != 0)
         transfer.PopFieldFlags();
-    CopyInstanceIdsToScriptArray(slot, command.valueClass, ids.Data(), static_cast<int32_t>(ids.Size()), kNoTransferOptions);
+    CopyInstanceIdsToScriptArray(slot, command.valueClass, ids.Data(), static_cast<int32_t>(ids.Size()), transfer.GetOptions());
 }
 
 ScriptFieldHandler SelectRemapArrayHandler(const ScriptFieldDescriptor& descriptor, ScriptFieldCommand& command,

@@ -1,4 +1,5 @@
 // The remap list over arrays and arrays of nested classes.
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/TestSupport/ScriptFieldTestImage.h"
 #include "Runtime/Serialize/TestSupport/OffsettingIdFunctor.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
@@ -10,6 +11,61 @@ using namespace ScriptFieldTest;
 class ScriptFieldRemapTest : public ScriptFieldFixture
 {
 };
+
+// Records which way each id was asked for; no id belongs to a file.
+class RecordingLoader : public PersistentObjectLoader
+{
+public:
+    RecordingLoader() { SetPersistentObjectLoader(this); }
+    ~RecordingLoader() override { SetPersistentObjectLoader(nullptr); }
+    Object* LoadObject(InstanceID id) override
+    {
+        mainThreadLoads.push_back(id);
+        return nullptr;
+    }
+    Object* LoadObjectOnLoadingThread(InstanceID id) override
+    {
+        loadingThreadLoads.push_back(id);
+        return nullptr;
+    }
+    bool IsObjectLoadable(InstanceID) override { return false; }
+    void DetachObjectFromFile(InstanceID, DetachMode) override {}
+
+    std::vector<InstanceID> mainThreadLoads;
+    std::vector<InstanceID> loadingThreadLoads;
+};
+
+// A remap that runs on the loading thread must resolve the remapped ids the
+// loading thread's way, for single reference fields and reference arrays.
+TEST_F(ScriptFieldRemapTest, RemappedReferencesResolveAsTheTransferOptionsSay)
+{
+    const struct
+    {
+        const char* className;
+        TransferOptions options;
+        bool onLoadingThread;
+    } cases[] = {
+        {"Shooter", kNoTransferOptions, false},
+        {"Shooter", kReadOnLoadingThread, true},
+        {"ArrayHolder", kNoTransferOptions, false},
+        {"ArrayHolder", kReadOnLoadingThread, true},
+    };
+    for (const auto& c : cases)
+    {
+        ScriptingObjectPtr object = NewScriptObject(GameClass(c.className));
+        if (std::string(c.className) == "ArrayHolder")
+            static_cast<ArrayHolder*>(object)->textures = Durnex::Array<Ref<Texture2D>>::New(1);
+        RecordingLoader loader;
+        OffsettingIdFunctor functor;
+        functor.offset = 40;
+        ReferenceRemapTransfer transfer(c.options, true);
+        transfer.SetGenerateIDFunctor(&functor);
+        ScriptFieldTransfer::RemapReferences(transfer, object, GameClass(c.className), nullptr);
+        const std::vector<InstanceID> asked{40};
+        EXPECT_EQ(loader.loadingThreadLoads, c.onLoadingThread ? asked : std::vector<InstanceID>{}) << c.className;
+        EXPECT_EQ(loader.mainThreadLoads, c.onLoadingThread ? std::vector<InstanceID>{} : asked) << c.className;
+    }
+}
 
 TEST_F(ScriptFieldRemapTest, NullReferenceArrayBecomesEmptyOnlyWhenWritingBack)
 {
