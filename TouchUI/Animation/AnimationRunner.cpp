@@ -4,6 +4,7 @@
 #include "TouchUI/Animation/AnimationScriptCalls.h"
 #include "TouchUI/Animation/AnimationLiterals.h"
 #include "TouchUI/Animation/AnimationKinds.h"
+#include "TouchUI/Text/BitmapText.h"
 
 AnimationRunner* AnimationRunner::s_Instance = nullptr;
 std::unique_ptr<PooledLinkedList<KitoAnimation>> AnimationRunner::s_Pools[kAnimationKindCount];
@@ -45,6 +46,16 @@ RegisterStartupShutdown s_RegisterAnimationFreeing(nullptr, &FreeAllAnimations, 
 constexpr int kMaxWalkDepth = 32;
 KitoAnimation* s_WalkNext[kMaxWalkDepth] = {};
 int s_WalkDepth = 0;
+
+// A text disabled while playing: the animations of its object and its own
+// fades stop where they are.
+void StopTextAnimations(BitmapText& text)
+{
+    if (!AnimationRunner::Exists())
+        return;
+    AnimationRunner::Stop(text.get_ownerGameObject().Get());
+    AnimationRunner::Stop(&text);
+}
 } // namespace
 
 AnimationRunner* AnimationRunner::Instance()
@@ -276,6 +287,7 @@ void AnimationRunner::Awake()
     s_PumpDone = true;
     s_TimeScale = 1.0F;
     s_Instance = this;
+    BitmapText::SetKitAnimationStopper(&StopTextAnimations);
 }
 
 void AnimationRunner::ClearState()
@@ -306,6 +318,8 @@ void AnimationRunner::ClearState()
     }
     s_Instance = nullptr;
     s_Removing = nullptr;
+    if (BitmapText::GetKitAnimationStopper() == &StopTextAnimations)
+        BitmapText::SetKitAnimationStopper(nullptr);
 }
 
 void AnimationRunner::OnApplicationPause(bool pausing)

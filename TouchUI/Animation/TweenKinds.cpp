@@ -239,8 +239,8 @@ Vector3 VectorTween::DeltaOf(AnimationMode m, Vector3 begin, Vector3 endValue)
 bool VectorTween::Start(GameObject* s, AnimationMode m, Interpolator interp, const AnimationDelegate& startDel,
                         const AnimationDelegate& completionDel, Vector3 begin, Vector3 endValue, float length, float wait)
 {
-    // Given both ends, the caller promises an object: a missing one is its
-    // error (the screen slide alone quietly refuses).
+    // Given both ends, the scale's caller promises an object: a missing one
+    // is its error (the other vector kinds quietly refuse).
     if (RaisesOnMissingSubject() && !AnimationScriptCalls::IsLive(s))
         AnimationScriptCalls::RaiseNullReference("an animation cannot start on a missing object");
     if (!Bind(s))

@@ -189,8 +189,9 @@ protected:
     // Writes the start of a FromTo run with no delay.
     virtual void WriteStart(OrvelEngine::Vector3 v) { Write(v); }
     virtual OrvelEngine::Vector3 DeltaOf(AnimationMode m, OrvelEngine::Vector3 begin, OrvelEngine::Vector3 endValue);
-    // Whether the form given both ends raises on a missing object.
-    virtual bool RaisesOnMissingSubject() const { return true; }
+    // Whether the form given both ends raises on a missing object (the
+    // others start nothing and answer false).
+    virtual bool RaisesOnMissingSubject() const { return false; }
 };
 
 template<class Derived>
@@ -244,6 +245,7 @@ protected:
     OrvelEngine::Vector3 Read() override;
     void Write(OrvelEngine::Vector3 v) override;
     OrvelEngine::Vector3 DeltaOf(AnimationMode m, OrvelEngine::Vector3 begin, OrvelEngine::Vector3 endValue) override;
+    bool RaisesOnMissingSubject() const override { return true; }
 };
 
 class ScreenMoveAnimation : public VectorTweenOf<ScreenMoveAnimation>
@@ -261,7 +263,6 @@ protected:
     void WriteEnd(OrvelEngine::Vector3 v) override;
     void WriteStart(OrvelEngine::Vector3 v) override;
     OrvelEngine::Vector3 DeltaOf(AnimationMode m, OrvelEngine::Vector3 begin, OrvelEngine::Vector3 endValue) override;
-    bool RaisesOnMissingSubject() const override { return false; }
 };
 
 // ---- numbers ----

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <string>
+#include <vector>
 #include "Runtime/Animation/AnimationState.h"
+#include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
 #include "ScriptAPI/AudioClasses.h"
 #include "ScriptAPI/RenderingClasses.h"
 #include "ScriptAPI/SceneClasses.h"
@@ -324,6 +326,48 @@ TEST_F(AnimationKindTest, RestartAllRunsValueKindsAgainButLeavesTextFades)
     // The slide runs from its first start again, the text goes on.
     EXPECT_NEAR(o.LocalPosition().x, 1.0F, 1e-5F);
     EXPECT_NEAR(o.text->get_Color().r, 0.75F, 1e-5F);
+}
+
+TEST_F(AnimationKindTest, DisablingATextStopsItsFadesAndItsObjectsAnimationsWhereTheyAre)
+{
+    AnimatedObject& o = NewObject("label", false, true);
+    o.text->SetColor(Color{0, 0, 0, 1});
+    Completions slid;
+    Slide::Do(o.AsGameObject(), AnimationMode::To, &KitoAnimation::Linear, {}, slid.Delegate(), Vector3{4, 0, 0}, 1.0F, 0.0F);
+    TextTint::Do(o.text, AnimationMode::To, &KitoAnimation::Linear, {}, done.Delegate(), Color{1, 1, 1, 1}, 1.0F, 0.0F);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.5F));
+    o.text->set_enabled(false);
+    EXPECT_EQ(done.count, 1);
+    EXPECT_EQ(slid.count, 1);
+    EXPECT_EQ(AnimationRunner::get_Count(), 0);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.25F));
+    ExpectColor(o.text->get_Color(), Color{0.5F, 0.5F, 0.5F, 1});
+    EXPECT_NEAR(o.LocalPosition().x, 2.0F, 1e-5F);
+}
+
+TEST_F(AnimationKindTest, SlidesAndEulerSpinsGivenBothEndsStartNothingOnAMissingObject)
+{
+    AnimatedObject& gone = NewObject("gone");
+    OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(gone.object));
+    using Starter = KitoAnimation* (*)(OrvelEngine::GameObject*);
+    const Starter starts[] = {
+        [](OrvelEngine::GameObject* s) -> KitoAnimation* {
+            return Slide::Do(s, AnimationMode::FromTo, &KitoAnimation::Linear, {}, {}, Vector3{}, Vector3{1, 0, 0}, 1.0F, 0.0F);
+        },
+        [](OrvelEngine::GameObject* s) -> KitoAnimation* {
+            return SpinEuler::Do(s, AnimationMode::By, &KitoAnimation::Linear, {}, {}, Vector3{}, Vector3{0, 0, 90}, 1.0F, 0.0F);
+        },
+    };
+    for (Starter start : starts)
+        for (OrvelEngine::GameObject* subject : {static_cast<OrvelEngine::GameObject*>(nullptr), gone.AsGameObject()})
+        {
+            KitoAnimation* anim = nullptr;
+            EXPECT_EQ(DurnexTest::RaisedBy([&] { anim = start(subject); }), nullptr);
+            ASSERT_NE(anim, nullptr);
+            EXPECT_FALSE(anim->running);
+        }
+    EXPECT_EQ(AnimationRunner::get_Count(), 0);
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
 
 TEST_F(AnimationKindTest, EffectsShakeAroundTheirRestValueAndPutItBack)
