@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 #include <vector>
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CullingScene.h"
@@ -31,7 +32,6 @@
 #include "ScriptAPI/Sprite.h"
 #include "ScriptAPI/Texture.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
-#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 namespace SpriteFramePixelTests
 {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 #include <vector>
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Camera/CameraRegistry.h"
@@ -32,7 +33,6 @@
 #include "TileMap/ProceduralMesh.h"
 #include "TileMap/TileMapEngine.h"
 #include "TileMap/Tests/TileSceneFileFixture.h"
-#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 namespace TileScenePixelTests
 {

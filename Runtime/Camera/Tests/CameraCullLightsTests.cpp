@@ -3,13 +3,13 @@
 // deferred path, and the lightmap flag of shadow-caster culling.
 #include <gtest/gtest.h>
 #include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 #include "Runtime/Camera/CullingTypes.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 namespace
 {

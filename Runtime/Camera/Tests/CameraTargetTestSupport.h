@@ -6,6 +6,7 @@
 // behaviour that logs what each one saw.
 #include <string>
 #include <vector>
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/TestSupport/ImageFilterTestHooks.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
@@ -17,7 +18,6 @@
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/TestSupport/FakeBuiltinResources.h"
-#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 // A behaviour that only carries image filters.
 class FilterBehaviour : public Behaviour

@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 #include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 #include "Runtime/Camera/EffectShaders.h"
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/FlareLayer.h"
@@ -21,7 +22,6 @@
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Shaders/TestSupport/FakeBuiltinResources.h"
 #include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
-#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 namespace
 {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/Camera/EffectShaders.h"
 #include "Runtime/Camera/Flare.h"
@@ -19,7 +20,6 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
 #include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 namespace
 {

@@ -2,6 +2,7 @@
 // base pass's values, each light's passes and stencil states, the volume
 // kinds and meshes.
 #include <gtest/gtest.h>
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 #include "Runtime/Camera/InternalShaders.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/PrePassLighting.h"
@@ -22,7 +23,6 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderPassState.h"
 #include "Runtime/Shaders/TestSupport/FakeBuiltinResources.h"
-#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 namespace
 {

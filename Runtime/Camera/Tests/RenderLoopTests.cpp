@@ -2,6 +2,7 @@
 // keys, the camera's built-in shader values, and cameras drawing culled
 // mesh renderers through the installed loop on a recording device.
 #include <gtest/gtest.h>
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include <cmath>
 #include <limits>
@@ -20,7 +21,6 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 namespace
 {

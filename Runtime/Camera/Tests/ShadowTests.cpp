@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 #include <vector>
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 #include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include "Runtime/Camera/ShadowCasterCulling.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
@@ -23,7 +24,6 @@
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 namespace
 {

@@ -8,6 +8,7 @@
 #include <vector>
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
@@ -22,7 +23,6 @@
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 namespace renderertest
 {

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 #include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 #include "Runtime/Graphics/SpriteRenderer.h"
 #include "Runtime/Graphics/Tests/ColorSpaceTestSupport.h"
 #include "Runtime/Graphics/Tests/RendererTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 namespace spritetest
 {

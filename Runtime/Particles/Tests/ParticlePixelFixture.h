@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <array>
 #include <vector>
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 #include "Runtime/Camera/CullingScene.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Durnex/TextAsset.h"
@@ -17,7 +18,6 @@
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Particles/Tests/ParticleSceneFixture.h"
-#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 namespace particle_test
 {

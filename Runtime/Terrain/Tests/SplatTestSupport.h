@@ -2,13 +2,13 @@
 // Terrain data with splat layers, written with their textures into one file
 // and loaded through the PersistentManager.
 #include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/Shaders/Lang/ShaderTags.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Terrain/TestSupport/TerrainBodyBuilder.h"
-#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 class SplatDatabaseFileTest : public TerrainDataFileTest
 {

@@ -6,11 +6,11 @@
 // kSize x kSize window, then read back.
 #include <vector>
 #include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
 #include "Runtime/Terrain/Tests/TerrainSceneSupport.h"
 #include "Runtime/Writers/SerializedFileWriter/SceneFileWriter.h"
-#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 class TerrainPixelSceneTest : public TerrainSceneTest, public ::testing::WithParamInterface<int>
 {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/Camera/CameraRegistry.h"
@@ -22,7 +23,6 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/Tests/TextLayoutTestSupport.h"
 #include "Runtime/Text/TextMesh.h"
-#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 namespace
 {

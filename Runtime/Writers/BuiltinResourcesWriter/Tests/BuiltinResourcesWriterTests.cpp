@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 #include "Runtime/Core/Shaders.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/GfxDevice/TestSupport/ES2DeviceScope.h"
@@ -27,7 +28,6 @@
 #include "Runtime/Streaming/BuiltinResourceRows.h"
 #include "Runtime/Streaming/TestSupport/BuiltinResourcesFixture.h"
 #include "Runtime/Writers/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
-#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 namespace builtin_test
 {

@@ -13,6 +13,7 @@
 #include <vector>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
@@ -41,7 +42,6 @@
 #include "Runtime/Text/TextLayoutCache.h"
 #include "Runtime/Writers/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 #include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
-#include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 
 namespace builtin_test
 {
