@@ -47,8 +47,9 @@ Durnex::Enumerator FadeSourceVolume(Ref<E::AudioSource> source, float duration, 
                 source->set_volume(target);
             co_return;
         }
-        // A zero duration makes t infinite: the first step reaches the target.
-        t += E::Time::get_deltaTime() / duration;
+        // A zero duration reaches the target in the first step, also in a
+        // paused frame, where dividing would give not a number for ever.
+        t = duration > 0.0F ? t + E::Time::get_deltaTime() / duration : 1.0F;
         if (source)
         {
             const float clamped = t < 0.0F ? 0.0F : (t > 1.0F ? 1.0F : t);

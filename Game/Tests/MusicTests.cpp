@@ -95,6 +95,22 @@ TEST_F(MusicTest, CompletingALevelDucksAtOnceAndRestoresOverFourTenthsFromOneSev
     EXPECT_FLOAT_EQ(Volume(player), 0.8F);
 }
 
+TEST_F(MusicTest, ALevelCompletedWhilePausedStillDucksAtOnceAndRestores)
+{
+    Ref<MusicPlayer> player = StartMusic("FirstArea_4");
+    Ref<LevelSession> session;
+    Script([&] { session = LevelSession::get_instance(); });
+    Script([&] { session->Pause(); });
+    Frame();
+    Script([&] { session->CompleteLevel(); });
+    EXPECT_FLOAT_EQ(Volume(player), 0.35F);
+    Frame();
+    EXPECT_FLOAT_EQ(Volume(player), 0.35F);
+    Script([&] { session->Resume(); });
+    Run(1.75F + 0.5F);
+    EXPECT_FLOAT_EQ(Volume(player), 1.0F);
+}
+
 TEST_F(MusicTest, AnAreaBossDefeatFadesToSilenceOverThreeSeconds)
 {
     Ref<MusicPlayer> player = StartMusic("ThirdArea_3");
