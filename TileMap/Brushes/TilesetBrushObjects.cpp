@@ -158,15 +158,8 @@ void TilesetBrush::DrawPreview(Ref<BrushContext> context, Ref<TileData> tile, Re
         Durnex::ThrowNullReferenceException();
     Ref<TileSystem> system = context->TileSystem;
     const int32_t rotation = tile->get_Rotation();
-    Matrix4x4 cell = system->GetTileMatrix(context->Row, context->Column, 0, rotation, true);
-    const Vector3 scale = system->GetRotationScale(rotation);
-    const float factors[3] = {scale.x, scale.y, scale.z};
-    for (int32_t column = 0; column < 3; ++column)
-    {
-        const Vector4 c = cell.ColumnAt(column);
-        const float f = factors[column];
-        cell.SetColumnAt(column, Vector4{c.x * f, c.y * f, c.z * f, c.w * f});
-    }
+    const Matrix4x4 cell = Matrix4x4::op_Multiply(system->GetTileMatrix(context->Row, context->Column, 0, rotation, true),
+                                                  Matrix4x4::ScalingMatrix(system->GetRotationScale(rotation)));
     const Matrix4x4 matrix = Matrix4x4::op_Multiply(PreviewUtility::get_PreviewMatrix(), cell);
     previewMaterial->set_primaryTexture(m_Tileset->AtlasTexture);
     PreviewUtility::DrawMesh(previewMaterial, PreviewUtility::GetQuadMesh(m_Tileset->GetTileUvRect(tile->tilesetIndex)), matrix);
