@@ -123,6 +123,12 @@ public:
     // `doubleGrowth` is set, the capacity doubles if that is enough.
     void ResizeInitialized(size_t count, const T& fill = T(), bool doubleGrowth = false)
     {
+        if (count > Capacity() && LiesInStorage(&fill))
+        {
+            const T copy(fill);
+            ResizeInitialized(count, copy, doubleGrowth);
+            return;
+        }
         const size_t oldSize = m_Size;
         if (!ResizeStorage(count, doubleGrowth))
             return;
@@ -135,14 +141,30 @@ public:
     // write every byte (bulk reads, conversions).
     void ResizeUninitialized(size_t count, bool doubleGrowth = false) { ResizeStorage(count, doubleGrowth); }
 
+    // An element of the array itself may be appended: it is copied before
+    // growing moves the storage it lies in.
     void PushBack(const T& value)
     {
+        if (m_Size >= Capacity() && LiesInStorage(&value))
+        {
+            const T copy(value);
+            PushBack(copy);
+            return;
+        }
         if (T* slot = GrowByOne())
             new (slot) T(value);
     }
     template<class... Args>
     T* EmplaceBack(Args&&... args)
     {
+        if constexpr (sizeof...(Args) == 1 && (std::is_same_v<std::remove_cvref_t<Args>, T> && ...))
+        {
+            if (m_Size >= Capacity() && (LiesInStorage(&args) && ...))
+            {
+                T copy(std::forward<Args>(args)...);
+                return EmplaceBack(std::move(copy));
+            }
+        }
         T* slot = GrowByOne();
         if (slot != nullptr)
             new (slot) T(std::forward<Args>(args)...);
@@ -276,6 +298,8 @@ private:
         AllocateWithLabel(~size_t(0), kAlignment, m_Label, kAllocateOptionNone, "", __LINE__);
         return false;
     }
+
+    bool LiesInStorage(const T* p) const { return p >= m_Data && p < m_Data + m_Size; }
 
     void DestroyElements(size_t from)
     {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 #include "Runtime/Core/Containers/DynamicArray.h"
 #include "Runtime/Core/Memory/BaseAllocator.h"
@@ -29,6 +31,54 @@ struct Counted
     ~Counted() { --s_Live; }
 };
 int Counted::s_Live = 0;
+
+// Moves every block it grows and fills the old one with 0xDD, keeping it
+// until the allocator goes, so a read from storage left behind shows.
+class MovingAllocator : public BaseAllocator
+{
+public:
+    MovingAllocator() : BaseAllocator("moving") {}
+    ~MovingAllocator() override
+    {
+        for (void* block : m_Blocks)
+            std::free(block);
+    }
+    void* Allocate(size_t size, int align) override
+    {
+        void* p = std::aligned_alloc(static_cast<size_t>(align), (size + align - 1) / align * align);
+        m_Blocks.push_back(p);
+        m_Sizes.push_back(size);
+        return p;
+    }
+    void* Reallocate(void* p, size_t size, int align) override
+    {
+        void* moved = Allocate(size, align);
+        const size_t old = SizeOf(p);
+        std::memcpy(moved, p, old < size ? old : size);
+        std::memset(p, 0xDD, old);
+        return moved;
+    }
+    void Deallocate(void* p) override { std::memset(p, 0xDD, SizeOf(p)); }
+    bool OwnsBlock(const void* p) const override
+    {
+        for (void* block : m_Blocks)
+            if (block == p)
+                return true;
+        return false;
+    }
+
+private:
+    size_t SizeOf(const void* p) const
+    {
+        for (size_t i = 0; i < m_Blocks.size(); ++i)
+            if (m_Blocks[i] == p)
+                return m_Sizes[i];
+        return 0;
+    }
+    std::vector<void*> m_Blocks;
+    std::vector<size_t> m_Sizes;
+};
+const MemoryLabel kMovingLabel = static_cast<MemoryLabel>(310);
 } // namespace
 
 TEST_F(DynamicArrayTest, StartsEmptyOnTheDynamicArrayLabel)
@@ -270,6 +320,33 @@ TEST_F(DynamicArrayTest, FailedGrowthLeavesTheArrayAsItWas)
     EXPECT_EQ(2u, capture.Count());
     array.Resize(size_t(1) << 29, 0, false);
     EXPECT_EQ(1u, array.Size());
+}
+
+TEST_F(DynamicArrayTest, AnElementOfTheArrayItselfCanBeAppendedWhileItGrows)
+{
+    MovingAllocator moving;
+    ASSERT_TRUE(MemoryManager::RegisterCustomLabelAllocator(kMovingLabel, &moving));
+    const struct
+    {
+        const char* operation;
+        void (*append)(DynamicArray<uint64_t>&);
+        size_t size;
+    } cases[] = {
+        {"PushBack", [](DynamicArray<uint64_t>& a) { a.PushBack(a[0]); }, 2},
+        {"EmplaceBack", [](DynamicArray<uint64_t>& a) { a.EmplaceBack(a.Back()); }, 2},
+        {"ResizeInitialized", [](DynamicArray<uint64_t>& a) { a.ResizeInitialized(5, a[0]); }, 5},
+    };
+    for (const auto& c : cases)
+    {
+        DynamicArray<uint64_t> array(kMovingLabel);
+        array.PushBack(0x1234567890ABCDEFull);
+        ASSERT_EQ(1u, array.Capacity());
+        c.append(array);
+        ASSERT_EQ(c.size, array.Size()) << c.operation;
+        for (uint64_t value : array)
+            EXPECT_EQ(0x1234567890ABCDEFull, value) << c.operation;
+    }
+    EXPECT_TRUE(MemoryManager::UnregisterCustomLabelAllocator(kMovingLabel));
 }
 
 TEST(DynamicArrayBeforeSetUpIsolatedTest, WorksFromTheFallback)
