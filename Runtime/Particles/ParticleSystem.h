@@ -193,6 +193,8 @@ private:
     void RemoveFromActiveList();
     static void* UpdateJob(void* system);
     static void DistributeCollisionBudget();
+    // "OnParticleCollision" to both sides of every receiver of the frame's events.
+    void SendCollisionMessages();
 
     void AutoPrewarm();
     // The fast-forward start for a time T: system time and emission carry

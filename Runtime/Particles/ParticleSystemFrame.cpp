@@ -229,34 +229,63 @@ void ParticleSystem::CompleteFrameJobs()
         systems[i]->FinishUpdate();
 }
 
+void ParticleSystem::SendCollisionMessages()
+{
+    ParticleArrays& store = m_Particles;
+    store.SortCollisionEvents();
+    store.SwitchCollisionEvents();
+    const DynamicArray<ParticleCollisionEvent>& events = store.CollectedEvents();
+    if (events.Empty())
+        return;
+    // A handler may destroy objects at once, this system among them: the
+    // receivers are read out first, and both objects of a pair are looked
+    // up again before each message.
+    DynamicArray<int32_t> receivers(kMemTempAlloc);
+    if (!receivers.Reserve(events.Size()))
+        return;
+    for (size_t e = 0; e < events.Size(); ++e)
+    {
+        if (e == 0 || events[e - 1].receiverInstanceId != events[e].receiverInstanceId)
+            receivers.PushBack(events[e].receiverInstanceId);
+    }
+    const InstanceID ownId = GetGameObject().GetInstanceID();
+    const auto liveGameObject = [](InstanceID id) { return dynamic_cast<GameObject*>(FindLiveObjectUnlocked(id)); };
+    for (const int32_t receiverId : receivers)
+    {
+        auto* receiver = dynamic_cast<Component*>(FindLiveObjectUnlocked(receiverId));
+        GameObject* other = receiver != nullptr ? receiver->GetGameObjectPtr() : nullptr;
+        GameObject* own = liveGameObject(ownId);
+        if (own == nullptr)
+            return;
+        if (other == nullptr)
+            continue;
+        const InstanceID otherId = other->GetInstanceID();
+        MessageData toOwn = MessageData::FromObject(other, GameObject::kClassID);
+        own->SendMessageToComponents(kOnParticleCollision, toOwn);
+        own = liveGameObject(ownId);
+        other = liveGameObject(otherId);
+        if (own == nullptr || other == nullptr)
+            continue;
+        MessageData toOther = MessageData::FromObject(own, GameObject::kClassID);
+        other->SendMessageToComponents(kOnParticleCollision, toOther);
+    }
+}
+
 void ParticleSystem::FinishFrameUpdates()
 {
     WaitForFrameJobs();
     DynamicArray<ParticleSystem*>& systems = ActiveSystems();
-    for (size_t i = 0; i < systems.Size(); ++i)
+    for (size_t i = 0; i < systems.Size();)
     {
-        ParticleSystem& system = *systems[i];
-        if (!system.IsActiveInHierarchy() || !system.m_CollisionModule->collisionMessages)
-            continue;
-        ParticleArrays& store = system.m_Particles;
-        store.SortCollisionEvents();
-        store.SwitchCollisionEvents();
-        const DynamicArray<ParticleCollisionEvent>& events = store.CollectedEvents();
-        GameObject& own = system.GetGameObject();
-        for (size_t e = 0; e < events.Size(); ++e)
+        ParticleSystem* system = systems[i];
+        if (system->IsActiveInHierarchy() && system->m_CollisionModule->collisionMessages)
         {
-            const int32_t receiverId = events[e].receiverInstanceId;
-            if (e > 0 && events[e - 1].receiverInstanceId == receiverId)
+            system->SendCollisionMessages();
+            // A handler that deactivated or destroyed the system swapped another into its slot.
+            if (i < systems.Size() && systems[i] != system)
                 continue;
-            auto* receiver = dynamic_cast<Component*>(FindLiveObjectUnlocked(receiverId));
-            GameObject* other = receiver != nullptr ? receiver->GetGameObjectPtr() : nullptr;
-            if (other == nullptr)
-                continue;
-            MessageData toOwn = MessageData::FromObject(other, GameObject::kClassID);
-            own.SendMessageToComponents(kOnParticleCollision, toOwn);
-            MessageData toOther = MessageData::FromObject(&own, GameObject::kClassID);
-            other->SendMessageToComponents(kOnParticleCollision, toOther);
         }
+        ++i;
     }
     // The entry swapped into a freed slot is examined too.
     for (size_t i = 0; i < systems.Size();)

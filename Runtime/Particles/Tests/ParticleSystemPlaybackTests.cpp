@@ -2,7 +2,10 @@
 // loop drives: steps, start delay, the cycle's end, Play, Stop, Simulate and
 // prewarm, the active list and the particle cap.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Particles/Modules/CollisionModule.h"
 #include "Runtime/Particles/Modules/SubModule.h"
@@ -352,6 +355,130 @@ TEST_F(ParticleCollisionMessageTest, EventsOfOneReceiverInAFrameSendOneMessagePa
     EXPECT_EQ(reinterpret_cast<GameObject*>(hit.received[0].data), &system.GetGameObject());
     ASSERT_EQ(own.received.size(), 1u);
     EXPECT_EQ(reinterpret_cast<GameObject*>(own.received[0].data), &wall);
+}
+} // namespace
+
+namespace
+{
+// Logs every "OnParticleCollision" it hears, then runs what the test set.
+class CollisionHandlerProbe : public Component
+{
+    ORVEL_OBJECT_CLASS(CollisionHandlerProbe, Component, 231)
+public:
+    CollisionHandlerProbe(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
+    static void RegisterClass()
+    {
+        RegisterObjectClass<CollisionHandlerProbe>(&ProduceObject<CollisionHandlerProbe>, false);
+    }
+    static void InitializeClass()
+    {
+        RegisterMessageHandler(kClassID, kOnParticleCollision, &Heard, GameObject::kClassID);
+    }
+    static void RegisterClassCallbacks()
+    {
+        AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr);
+    }
+    static std::vector<std::string>& Log()
+    {
+        static std::vector<std::string> s_Log;
+        return s_Log;
+    }
+
+    std::function<void()> onHit;
+
+private:
+    static void Heard(Object* receiver, int, MessageData& data)
+    {
+        auto* self = static_cast<CollisionHandlerProbe*>(receiver);
+        const GameObject* other = data.GetPointer<GameObject>();
+        const std::string otherName = other != nullptr ? other->GetName() : "null";
+        Log().push_back(self->GetGameObject().GetName() + std::string(" <- ") + otherName);
+        if (std::function<void()> action = std::exchange(self->onHit, nullptr))
+            action();
+    }
+};
+
+class ParticleCollisionHandlerTest : public particle_test::ParticleSceneTest
+{
+protected:
+    void RegisterExtraClassCallbacks() override
+    {
+        ParticleSceneTest::RegisterExtraClassCallbacks();
+        CollisionHandlerProbe::RegisterClassCallbacks();
+    }
+    void TearDown() override
+    {
+        CollisionHandlerProbe::Log().clear();
+        ParticleSceneTest::TearDown();
+    }
+    // A system with a listening probe and one collision event this frame against `hit`.
+    ParticleSystem& MakeHittingSystem(const char* name, GameObject& hit)
+    {
+        ParticleSystem& system = MakeSystem(name, SystemSpec());
+        AddComponent<CollisionHandlerProbe>(system.GetGameObject());
+        system.GetCollisionModule().collisionMessages = true;
+        system.GetParticles().SetCollectsCollisionEvents(true);
+        system.Play();
+        ParticleCollisionEvent event;
+        event.receiverInstanceId = hit.GetTransform()->GetInstanceID();
+        system.GetParticles().AddCollisionEvent(event);
+        return system;
+    }
+    void DestroyAtOnce(GameObject& gameObject)
+    {
+        m_Made.erase(std::find(m_Made.begin(), m_Made.end(), &gameObject));
+        DestroyObjectImmediate(&gameObject);
+    }
+};
+
+// Handlers that destroy or deactivate either side of a pair while the
+// messages go out: what is gone hears nothing more, and the next system
+// in the list still sends its pair in the same frame.
+TEST_F(ParticleCollisionHandlerTest, WhatAHandlerDestroysOrDeactivatesHearsNoMoreAndTheNextSystemStillSends)
+{
+    enum Action
+    {
+        kHoseDestroysWall,
+        kWallDestroysHose,
+        kWallDeactivatesHose,
+    };
+    struct Case
+    {
+        const char* name;
+        Action action;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {"hose destroys wall", kHoseDestroysWall, {"Hose <- Wall", "Sprinkler <- Post", "Post <- Sprinkler"}},
+        {"wall destroys hose", kWallDestroysHose,
+         {"Hose <- Wall", "Wall <- Hose", "Sprinkler <- Post", "Post <- Sprinkler"}},
+        {"wall deactivates hose", kWallDeactivatesHose,
+         {"Hose <- Wall", "Wall <- Hose", "Sprinkler <- Post", "Post <- Sprinkler"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& wall = MakePlainObject("Wall", nullptr);
+        auto& wallProbe = AddComponent<CollisionHandlerProbe>(wall);
+        GameObject& post = MakePlainObject("Post", nullptr);
+        AddComponent<CollisionHandlerProbe>(post);
+        ParticleSystem& hose = MakeHittingSystem("Hose", wall);
+        MakeHittingSystem("Sprinkler", post);
+        GameObject& hoseObject = hose.GetGameObject();
+        auto& hoseProbe =
+            *static_cast<CollisionHandlerProbe*>(hoseObject.FindComponent(CollisionHandlerProbe::kClassID));
+        if (c.action == kHoseDestroysWall)
+            hoseProbe.onHit = [&] { DestroyAtOnce(wall); };
+        else if (c.action == kWallDestroysHose)
+            wallProbe.onHit = [&] { DestroyAtOnce(hoseObject); };
+        else
+            wallProbe.onHit = [&] { hoseObject.Deactivate(kDeactivateWithGameObject); };
+        CollisionHandlerProbe::Log().clear();
+        ParticleSystem::FinishFrameUpdates();
+        EXPECT_EQ(CollisionHandlerProbe::Log(), c.heard);
+        while (!m_Made.empty())
+            DestroyAtOnce(*m_Made.back());
+    }
 }
 } // namespace
 
