@@ -1,5 +1,6 @@
 #include "Runtime/Durnex/CloneAndUnusedAssetHooks.h"
 #include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/ScriptingObjectBridge.h"
 #include "Runtime/Durnex/Coroutine.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/DurnexScriptCache.h"
@@ -55,11 +56,14 @@ void PrepareUnload(Object& object)
 {
     DurnexBehaviour& behaviour = AsKnownDurnexBehaviour(object);
     const int32_t type = behaviour.GetScriptType();
-    if (behaviour.GetInstance() == nullptr || behaviour.GetScriptClass() == nullptr ||
+    ScriptingObjectPtr instance = behaviour.GetInstance();
+    if (instance == nullptr || behaviour.GetScriptClass() == nullptr ||
         (type != kScriptTypeBehaviour && type != kScriptTypeScriptableObject))
         return;
     behaviour.CallMethod(kSlotOnDisable);
-    if (behaviour.IsInstanceValid())
+    // OnDisable may have destroyed the behaviour: only the script object it
+    // had can tell, without touching the behaviour.
+    if (GetScriptObjectNativePtr(instance) != nullptr)
         behaviour.CallMethod(kSlotOnDisableInternal);
 }
 } // namespace

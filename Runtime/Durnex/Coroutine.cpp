@@ -357,7 +357,10 @@ void Coroutine::ProcessCurrent()
         ++referenceCount;
         if (g_YieldedRequestWait(yielded, &Continue, owner, this, &Release))
             return;
+        // A disposed request will never be done: nothing is queued, and the
+        // coroutine ends with its last reference.
         --referenceCount;
+        return;
     }
     else if (IsOfClass(klass, common->asyncOperation))
     {

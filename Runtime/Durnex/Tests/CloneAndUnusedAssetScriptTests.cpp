@@ -139,5 +139,36 @@ TEST_F(CloneAndUnusedAssetScriptTest, UnusedScriptDataObjectsAreDisabledBeforeAn
     EXPECT_EQ(m_Log->CountMessage("UnloadUnusedAssets incorrect caused some assets to load. This can easily cause deadlocks or crashes."),
               0u);
 }
+
+TEST_F(CloneAndUnusedAssetScriptTest, AScriptDataObjectDestroyedByItsOwnOnDisableGetsNoFurtherUnloadCall)
+{
+    DurnexBehaviour* doomed = Make<DurnexBehaviour>();
+    doomed->SetScript(ScriptFor("Settings")->GetInstanceID());
+    doomed->ResetAndAwake();
+    const InstanceID doomedId = doomed->GetInstanceID();
+    Events().clear();
+
+    // Its OnDisable destroys it; its destruction then runs its own disable
+    // and destroy calls.
+    bool destroyed = false;
+    std::vector<std::string> seen;
+    OnEvent() = [&](int32_t instanceId, const std::string& name) {
+        if (instanceId != doomedId)
+            return;
+        seen.push_back(name);
+        if (name == "OnDisable" && !destroyed)
+        {
+            destroyed = true;
+            DestroyObjectImmediate(FindLiveObject(doomedId), 0);
+        }
+    };
+    UnloadUnusedAssets(true);
+    OnEvent() = nullptr;
+
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(seen, (Names{"OnDisable", "OnDisable", "OnDisableINTERNAL", "OnDestroy"}))
+        << "the unload step stops once the behaviour is gone";
+    EXPECT_EQ(FindLiveObject(doomedId), nullptr);
+}
 } // namespace
 } // namespace LifecycleTest

@@ -259,4 +259,80 @@ TEST_F(CoroutineOperationTest, ACoroutineStoppedInTheStepItsCompletionRunsIsRele
     EXPECT_EQ(CountLiveCoroutineRecords(), 0);
 }
 
+// ---- Web requests -------------------------------------------------------------------
+// Stands in for the module that owns web requests: it keeps the continuation
+// of a yielded request until the test says the request is done.
+struct RequestWait
+{
+    bool hasRequest = false;
+    int calls = 0;
+    DelayedCallback callback = nullptr;
+    Object* owner = nullptr;
+    void* userData = nullptr;
+    DelayedCallCleanup cleanup = nullptr;
+};
+RequestWait& Pending()
+{
+    static RequestWait s_Pending;
+    return s_Pending;
+}
+bool WaitForRequest(ScriptingObjectPtr, DelayedCallback callback, Object* owner, void* userData,
+                    DelayedCallCleanup cleanup)
+{
+    RequestWait& pending = Pending();
+    ++pending.calls;
+    if (!pending.hasRequest)
+        return false;
+    pending.callback = callback;
+    pending.owner = owner;
+    pending.userData = userData;
+    pending.cleanup = cleanup;
+    return true;
+}
+
+class CoroutineRequestTest : public CoroutineHandleTest
+{
+protected:
+    void SetUp() override
+    {
+        CoroutineHandleTest::SetUp();
+        Pending() = RequestWait();
+        Coroutine::SetYieldedRequestWait(&WaitForRequest, nullptr);
+    }
+    void TearDown() override
+    {
+        Coroutine::SetYieldedRequestWait(nullptr, nullptr);
+        CoroutineHandleTest::TearDown();
+    }
+};
+
+TEST_F(CoroutineRequestTest, ALiveRequestResumesWhenDoneAndADisposedOneEndsTheCoroutine)
+{
+    ScriptClass www = FindScriptClassInImage(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "WWW");
+    ASSERT_NE(www, nullptr);
+    YieldNext(NewScriptObject(www));
+    DurnexBehaviour* behaviour = MakeScripted();
+
+    // Disposed: nothing will ever finish it, so it ends in its first step.
+    EXPECT_FALSE(StartDropped(*behaviour, "WaitYielded"));
+    RunFrames(2);
+    EXPECT_EQ(StepNames(), std::vector<std::string>({"W0"}));
+    EXPECT_EQ(Pending().calls, 1);
+    EXPECT_TRUE(behaviour->GetCoroutines().IsEmpty());
+    EXPECT_EQ(CountLiveCoroutineRecords(), 0);
+
+    // Live: it waits, whatever the frames, until the request is done.
+    Steps().clear();
+    Pending().hasRequest = true;
+    ASSERT_TRUE(StartDropped(*behaviour, "WaitYielded"));
+    RunFrames(2);
+    EXPECT_EQ(StepNames(), std::vector<std::string>({"W0"}));
+    ASSERT_NE(Pending().callback, nullptr);
+    EXPECT_EQ(Pending().owner, behaviour);
+    Pending().callback(Pending().owner, Pending().userData);
+    Pending().cleanup(Pending().userData);
+    EXPECT_EQ(StepNames(), std::vector<std::string>({"W0", "W1"}));
+    EXPECT_EQ(CountLiveCoroutineRecords(), 0);
+}
+
 } // namespace
