@@ -31,6 +31,9 @@ void AudioFilter::CreateDSP()
         return;
     m_DSP = dsp;
     m_DSP->SetBypass(!GetEnabled());
+    // A unit made again after the audio system restarted starts from the
+    // kit's defaults: it gets the filter's own values at once.
+    Update();
 }
 
 AudioKitDSP* AudioFilter::GetDSP()

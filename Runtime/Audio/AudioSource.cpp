@@ -93,6 +93,8 @@ AudioSource::~AudioSource()
     if (!m_Channel.IsNull())
         m_Channel.Stop();
     m_Channel = AudioKitChannel();
+    // The script filter this source played must not call back into it.
+    ReleasePlayedDSP();
     ReleaseGroups();
     if (AudioManager* manager = GetAudioManagerIfPresent())
         manager->RemoveSource(*this);
@@ -684,6 +686,18 @@ void AudioSource::FreeOneShot(OneShotChannel* record)
     delete record;
 }
 
+void AudioSource::ReleasePlayedDSP()
+{
+    if (m_PlayedDSP == nullptr)
+        return;
+    void* userData = nullptr;
+    m_PlayedDSP->GetUserData(&userData);
+    m_PlayedDSP->Remove();
+    if (userData != nullptr)
+        static_cast<AudioCustomFilter*>(userData)->SetPlayingSource(nullptr);
+    m_PlayedDSP = nullptr;
+}
+
 void AudioSource::Stop(bool stopOneShots)
 {
     m_HasScheduledStart = false;
@@ -700,15 +714,7 @@ void AudioSource::Stop(bool stopOneShots)
         }
         m_OneShots.clear();
     }
-    if (m_PlayedDSP != nullptr)
-    {
-        void* userData = nullptr;
-        m_PlayedDSP->GetUserData(&userData);
-        m_PlayedDSP->Remove();
-        if (userData != nullptr)
-            static_cast<AudioCustomFilter*>(userData)->SetPlayingSource(nullptr);
-        m_PlayedDSP = nullptr;
-    }
+    ReleasePlayedDSP();
     if (m_OneShots.empty())
     {
         StopFilterUnits();
@@ -727,15 +733,7 @@ void AudioSource::StopChannel(AudioKitChannel channel)
         m_HasScheduledEnd = false;
         m_Channel.Stop();
         m_Channel = AudioKitChannel();
-        if (m_PlayedDSP != nullptr)
-        {
-            void* userData = nullptr;
-            m_PlayedDSP->GetUserData(&userData);
-            m_PlayedDSP->Remove();
-            if (userData != nullptr)
-                static_cast<AudioCustomFilter*>(userData)->SetPlayingSource(nullptr);
-            m_PlayedDSP = nullptr;
-        }
+        ReleasePlayedDSP();
     }
     else
     {

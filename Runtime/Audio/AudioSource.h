@@ -167,6 +167,8 @@ private:
     template<class F>
     void ForEachChannel(F&& action);
     void FreeOneShot(OneShotChannel* record);
+    // Gives the script filter unit played as the main sound back to its filter.
+    void ReleasePlayedDSP();
     void StopFilterUnits();
     bool IsActiveAndEnabledForPlay() const;
     void ApplyPitchToChannel(AudioKitChannel channel);

@@ -189,6 +189,31 @@ TEST_F(AudioFilterTest, LoadingClampsFilterFieldsAndTheEchoKeepsItsWrittenOrder)
                                                                    "m_LowpassResonanceQ", "lowpassLevelCustomCurve"}));
 }
 
+TEST_F(AudioFilterTest, UnitsMadeAgainAfterAnAudioRestartCarryTheFiltersValues)
+{
+    SceneFile scene;
+    GameObject& camera = scene.MakeGameObject("Camera", Vector3f(0, 0, 0));
+    scene.AddComponent<AudioListener>(camera);
+    scene.AddComponent<AudioLowPassFilter>(camera).SetCutoffFrequency(900.0F);
+    GameObject& speaker = scene.MakeGameObject("Speaker", Vector3f(0, 0, 2));
+    scene.AddComponent<AudioSource>(speaker).SetPlayOnAwake(false);
+    scene.AddComponent<AudioEchoFilter>(speaker).SetDelay(1234);
+    WriteAndLoad(scene);
+    auto* lowPass = static_cast<AudioFilter*>(LoadedGameObject("Camera")->FindComponent(AudioLowPassFilter::kClassID));
+    auto* echo = static_cast<AudioFilter*>(LoadedGameObject("Speaker")->FindComponent(AudioEchoFilter::kClassID));
+    ASSERT_NE(lowPass, nullptr);
+    ASSERT_NE(echo, nullptr);
+
+    // A new speaker mode restarts the kit: every unit is released and made again.
+    m_Manager->SetDefaultSpeakerMode(7);
+    IAudio::Get()->ReapplyAudioSettings(kAwakeFromCode);
+    ASSERT_EQ(m_Manager->GetActiveSpeakerMode(), 7);
+    ASSERT_NE(lowPass->PeekDSP(), nullptr) << "the listener's filter back on its group";
+    ASSERT_NE(echo->PeekDSP(), nullptr) << "the source's filter back in its chain";
+    EXPECT_FLOAT_EQ(Parameter(*lowPass, 0), 900.0F);
+    EXPECT_FLOAT_EQ(Parameter(*echo, 0), 1234.0F);
+}
+
 TEST_F(AudioFilterTest, AReverbPresetReplacesTheRoomValuesButKeepsTheDryLevel)
 {
     auto& reverb = AddToNewObject<AudioReverbFilter>("Hall");

@@ -2,6 +2,7 @@
 // file through the PersistentManager, driven through the audio module's
 // IAudio slots as the player loop drives them, heard in the capture sink.
 #include <cmath>
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/Audio/AudioReverbFilter.h"
 #include "Runtime/Audio/Tests/AudioSceneFixture.h"
@@ -155,6 +156,32 @@ TEST_F(AudioScene, WithoutAClipOnlyAScriptFilterCanBeThePlayedSound)
     // Stopping gives the unit back.
     m_Source->Stop(true);
     EXPECT_EQ(m_Source->GetPlayedDSP(), nullptr);
+}
+
+TEST_F(AudioScene, ASourceDeletedWhilePlayingAScriptFilterGivesTheUnitBack)
+{
+    // The filter before the source: deleting the components last to first
+    // takes the source first, and the filter's release must not reach it.
+    GameObject& synth = MakeGameObject("Synth");
+    synth.Activate();
+    ScriptClass doubling = FindScriptClassInImage(Durnex::FindOpenImage(kScriptImage), "", "DoublingFilter");
+    auto* behaviour = static_cast<DurnexBehaviour*>(AddComponent(synth, DurnexBehaviour::kClassID, doubling, nullptr));
+    ASSERT_NE(behaviour, nullptr);
+    auto* source = static_cast<AudioSource*>(AddComponent(synth, AudioSource::kClassID, nullptr, nullptr));
+    ASSERT_NE(source, nullptr);
+    auto* filter = dynamic_cast<AudioCustomFilter*>(behaviour->GetAudioFilter());
+    ASSERT_NE(filter, nullptr);
+    ASSERT_NE(source->GetPlayedDSP(), nullptr) << "played on awake as the source's sound";
+    ASSERT_EQ(filter->GetPlayingSource(), source);
+    AudioKitDSP* unit = source->GetPlayedDSP();
+
+    const int last = synth.GetComponentCount() - 1;
+    ASSERT_EQ(synth.GetComponentAtIndex(last), source);
+    synth.RemoveComponentAtIndex(last);
+    DeleteObject(source);
+    EXPECT_EQ(filter->GetPlayingSource(), nullptr);
+    EXPECT_EQ(filter->PeekDSP(), unit) << "the unit stays with its filter";
+    // The rest goes with the test's game objects: the filter releases its unit alone.
 }
 
 TEST_F(AudioScene, PlayRestartsTheMainChannelWhileOneShotsGoOnAndPlayAfterPauseResumes)
