@@ -212,17 +212,21 @@ int32_t BindComponentField(AnimationBindingRegistry& registry, const GenericBind
     Component* component = gameObject != nullptr ? gameObject->FindComponent(binding.classID) : nullptr;
     if (component == nullptr)
         return kAnimationBindFailed;
-    FieldBindingTable* table = registry.GetClassTable(binding.classID);
+    // Kept by the component's own class: the binding may name a base class,
+    // and a table made from one derived component would place fields that
+    // another component of that base class does not have.
+    const ClassID tableClass = component->GetClassID();
+    FieldBindingTable* table = registry.GetClassTable(tableClass);
     if (table == nullptr)
     {
-        table = BuildFieldBindingTable(binding.classID, nullptr, nullptr, *component);
+        table = BuildFieldBindingTable(tableClass, nullptr, nullptr, *component);
         if (table == nullptr)
             return kAnimationBindFailed;
-        registry.SetClassTable(binding.classID, table);
+        registry.SetClassTable(tableClass, table);
         // A class id beyond the table slots is not cached: the table went with it.
-        if (registry.GetClassTable(binding.classID) != table)
+        if (registry.GetClassTable(tableClass) != table)
         {
-            table = BuildFieldBindingTable(binding.classID, nullptr, nullptr, *component);
+            table = BuildFieldBindingTable(tableClass, nullptr, nullptr, *component);
             if (table == nullptr)
                 return kAnimationBindFailed;
             const int32_t result = LookupFieldBinding(*table, binding, component, *component, bound);

@@ -102,7 +102,11 @@ void BuildTree(TypeTree& tree, Object& object)
 bool ResolveField(TypeTreeCache& cache, int32_t classID, Object& object, const char* attribute, void*& target,
                   int32_t& kindWord)
 {
-    TypeTree* tree = cache.Find(classID);
+    // Kept by the object's own class: a curve may name a base class, and a
+    // tree made from one derived object would place fields that another
+    // object of that base class does not have.
+    const int32_t treeClass = object.GetClassID();
+    TypeTree* tree = cache.Find(treeClass);
     TypeTree* fresh = nullptr;
     if (tree == nullptr)
     {
@@ -110,9 +114,9 @@ bool ResolveField(TypeTreeCache& cache, int32_t classID, Object& object, const c
         BuildTree(*fresh, object);
         tree = fresh;
         // A behaviour's tree depends on its script, so it is never shared.
-        if (classID != kScriptBehaviourClass)
+        if (classID != kScriptBehaviourClass && treeClass != kScriptBehaviourClass)
         {
-            cache.Store(classID, fresh);
+            cache.Store(treeClass, fresh);
             fresh = nullptr;
         }
     }

@@ -276,6 +276,43 @@ TEST_F(AnimationBindingRegistryTest, ComponentFieldsBindWithTheirTagsAndTheTable
     EXPECT_EQ(none.kind, kUnboundBinding);
 }
 
+TEST_F(AnimationBindingRegistryTest, ABindingOfTheBaseClassUsesTheTableOfTheComponentFound)
+{
+    // Bindings of the renderer base class (25) met first on a skinned
+    // renderer, then on a mesh renderer, which lacks the skinned one's fields.
+    GameObject& skinnedObject = MakeGameObject("skinned");
+    SkinnedMeshRenderer& skinned = AddComponent<SkinnedMeshRenderer>(skinnedObject);
+    GameObject& plainObject = MakeGameObject("plain");
+    MeshRenderer& plain = AddComponent<MeshRenderer>(plainObject);
+
+    BoundBinding onSkinned;
+    EXPECT_EQ(m_Registry.BindFloatBinding(FieldBinding(25, "m_UpdateWhenOffscreen"), TransformOf(skinnedObject),
+                                          onSkinned),
+              kAnimationBoolValueType);
+    EXPECT_EQ(onSkinned.object, &skinned);
+    EXPECT_TRUE(WriteFloatValue(onSkinned, 1.0f));
+    EXPECT_TRUE(skinned.GetUpdateWhenOffscreen());
+
+    BoundBinding onPlain;
+    EXPECT_EQ(m_Registry.BindFloatBinding(FieldBinding(25, "m_UpdateWhenOffscreen"), TransformOf(plainObject),
+                                          onPlain),
+              kAnimationBindFailed);
+    EXPECT_EQ(onPlain.kind, kUnboundBinding);
+    EXPECT_EQ(onPlain.target, nullptr);
+
+    // A field both classes have binds in each at its own place.
+    for (Renderer* renderer : {static_cast<Renderer*>(&skinned), static_cast<Renderer*>(&plain)})
+    {
+        BoundBinding enabled;
+        EXPECT_EQ(m_Registry.BindFloatBinding(FieldBinding(25, "m_Enabled"), TransformOf(renderer->GetGameObject()),
+                                              enabled),
+                  kAnimationBoolValueType);
+        EXPECT_EQ(enabled.object, renderer);
+        WriteFloatValue(enabled, 0.0f);
+        EXPECT_FALSE(renderer->GetEnabled());
+    }
+}
+
 TEST_F(AnimationBindingRegistryTest, ActivationBindsBelowTheRootOnly)
 {
     GameObject& root = MakeGameObject("root");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 #include "Runtime/Animation/ClipCurveBinder.h"
 #include "Runtime/Animation/CurveKeyTable.h"
@@ -198,6 +199,55 @@ TEST_F(ClipCurveBinderTest, FieldPathKindsByTypeName)
     const Resolved r = Resolve(BinderProbe::kClassID, second, "m_Speed");
     EXPECT_EQ(r.target, &second.m_Speed);
     EXPECT_EQ(Cache().Find(BinderProbe::kClassID), cached);
+}
+
+TEST_F(ClipCurveBinderTest, AFieldOfTheCurvesBaseClassResolvesByEachObjectsOwnFields)
+{
+    // Curves name the renderer base class (25); the objects found are of
+    // different renderer classes, and only one of them has the field.
+    GameObject& skinnedObject = MakeGameObject("Skinned");
+    SkinnedMeshRenderer& skinned = AddComponent<SkinnedMeshRenderer>(skinnedObject);
+    GameObject& plainObject = MakeGameObject("Plain");
+    MeshRenderer& plain = AddComponent<MeshRenderer>(plainObject);
+
+    // Both orders, so whichever renderer was resolved first in this run
+    // cannot decide for the other.
+    for (int round = 0; round < 2; ++round)
+    {
+        Renderer* order[2] = {&skinned, &plain};
+        if (round == 1)
+            std::swap(order[0], order[1]);
+        for (Renderer* renderer : order)
+        {
+            const Resolved r = Resolve(25, *renderer, "m_UpdateWhenOffscreen");
+            if (renderer == &plain)
+            {
+                EXPECT_FALSE(r.ok) << "a mesh renderer has no such field (round " << round << ")";
+                EXPECT_EQ(r.target, nullptr);
+                continue;
+            }
+            ASSERT_TRUE(r.ok) << "round " << round;
+            EXPECT_EQ(r.kindWord, kBoundBool);
+            BoundCurve bound;
+            bound.kindWord = r.kindWord;
+            bound.target = r.target;
+            bound.object = renderer;
+            EXPECT_TRUE(ClipCurveBinder::WriteFloat(bound, round == 0 ? 1.0f : 0.0f));
+            EXPECT_EQ(skinned.GetUpdateWhenOffscreen(), round == 0);
+        }
+        // A field of the base class lies at its place in either object.
+        for (Renderer* renderer : order)
+        {
+            const Resolved r = Resolve(25, *renderer, "m_Enabled");
+            ASSERT_TRUE(r.ok);
+            BoundCurve bound;
+            bound.kindWord = r.kindWord;
+            bound.target = r.target;
+            bound.object = renderer;
+            ClipCurveBinder::WriteFloat(bound, round == 0 ? 0.0f : 1.0f);
+            EXPECT_EQ(renderer->GetEnabled(), round == 1);
+        }
+    }
 }
 
 TEST_F(ClipCurveBinderTest, MaterialAttributes)
