@@ -390,11 +390,12 @@ Object* PersistentManager::LoadObject(InstanceID id)
 {
     MutexLock lock(m_MainLock);
     // The loading thread holds the main lock for every read, so having it
-    // means no other thread is halfway through this object.
-    // (A parked object is among those the loading thread loads: one look
-    // under the integration lock answers both.)
+    // means no other thread is halfway through this object: a parked one is
+    // taken over. An id merely left among those being loaded (a single read
+    // off the main thread, until a batch ends) whose object has since been
+    // taken over is read from its file like any other.
     // Nothing parked or being read (the common case) needs no look at all.
-    if (m_ThreadLoadsPending.load(std::memory_order_acquire) && IsThreadLoadingObject(id))
+    if (m_ThreadLoadsPending.load(std::memory_order_acquire) && IsParked(id))
         return ActivateThreadLoadedObject(id);
     if (Object* live = FindLiveObject(id))
         return live;

@@ -192,6 +192,8 @@ private:
     ThreadLoadedEntry* AddThreadLoadedEntryLocked(InstanceID id);
     Object* ReadIntoEntry(SerializedFile& file, int32_t pathId, InstanceID id, bool persistent, ThreadLoadedEntry& entry);
     bool IsInLoadingSet(InstanceID id);
+    // The id has an entry in the integration list, complete or not.
+    bool IsParked(InstanceID id);
     void ClearLoadingSet();
     // The object entered into the instance-id table, or destroyed and null
     // when its id is taken: a parked object the manager drops has no other owner.

@@ -536,6 +536,12 @@ Object* PersistentManager::FindThreadLoadedObject(InstanceID id)
     return found != nullptr ? found->object : nullptr;
 }
 
+bool PersistentManager::IsParked(InstanceID id)
+{
+    MutexLock integration(m_IntegrationLock);
+    return m_IntegrationList.Contains(id);
+}
+
 bool PersistentManager::IsThreadLoadingObject(InstanceID id)
 {
     MutexLock integration(m_IntegrationLock);

@@ -88,8 +88,12 @@ void FileCacherRead::AcquireBlock(size_t blockIndex, uint8_t** start, uint8_t** 
         }
         block = &m_Blocks.insert(std::make_pair(key, CachedBlock{memory, key, 0, 0})).first->second;
         const size_t bytes = ValidBytesOfBlock(blockIndex);
-        if (bytes >= 1)
-            m_File.ReadAt(static_cast<int64_t>(blockIndex * m_BlockSize), memory, bytes);
+        const int64_t position = static_cast<int64_t>(blockIndex * m_BlockSize);
+        const size_t read = bytes >= 1 ? m_File.ReadAt(position, memory, bytes) : 0;
+        // A file cut short since it was opened (or a failed read) leaves the
+        // rest of the block as zeros, not as whatever the memory held before.
+        if (read < bytes)
+            std::memset(memory + read, 0, bytes - read);
     }
     m_LastBlock = block;
     // The stamp only orders blocks; let it wrap instead of overflowing.

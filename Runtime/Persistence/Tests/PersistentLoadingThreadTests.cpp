@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 #include "Platform/System/PlatformSystem.h"
+#include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/TestSupport/WaitUntil.h"
 #include "Runtime/Persistence/LoadProgress.h"
@@ -100,6 +101,28 @@ TEST_F(PersistentLoadingThreadTest, LoadObjectTakesOverAParkedObjectInsteadOfRea
     EXPECT_EQ(loaded, parked);
     EXPECT_EQ(Recorded(loaded)->awakeModes, std::vector<int>{3});
     EXPECT_EQ(persistent_test::ReadCount(), 1);
+}
+
+TEST_F(PersistentLoadingThreadTest, AnObjectTakenOverAndUnloadedIsReadAgainFromItsFile)
+{
+    // A single read off the main thread leaves its id among those being
+    // loaded until a batch ends; once the object has been taken over and
+    // unloaded, that must not keep the main thread from reading it again.
+    WriteAssets("level.assets", {{1, 11, kNoReference, kNoReference}});
+    const InstanceID id = IdOf(1);
+    RunOnOtherThread([&] { m_Manager->LoadObjectOnLoadingThread(id); });
+    m_Threads.back().join();
+    m_Threads.clear();
+    ASSERT_NE(m_Manager->ActivateThreadLoadedObject(id), nullptr);
+    DestroyObjectsByInstanceId(&id, 1);
+    ASSERT_EQ(FindLiveObject(id), nullptr);
+
+    Object* reloaded = PPtr<Object>::Dereference(id);
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_EQ(Recorded(reloaded)->m_Value, 11);
+    EXPECT_EQ(Recorded(reloaded)->awakeModes, std::vector<int>{1}) << "read on demand on the main thread";
+    EXPECT_EQ(persistent_test::ReadCount(), 2);
+    EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(PersistentLoadingThreadTest, LoadObjectWaitsForAnObjectStillBeingReadOnTheLoadingThread)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
@@ -156,6 +158,33 @@ TEST_F(FileCacherFixture, TheBlockLastAcquiredIsForgottenWhenItIsFreed)
     EXPECT_TRUE(file.IsBlockCached(1));
     file.ReleaseBlock(1);
     EXPECT_EQ(file.CachedBlockCount(), 1u);
+}
+
+TEST_F(FileCacherFixture, BytesAFileNoLongerHasReadAsZerosNotAsStaleMemory)
+{
+    // The size is taken when the file opens; a file cut short afterwards
+    // (a cache file replaced while the player runs) must not hand out what
+    // the block's memory held before, such as the bytes of a freed block.
+    FileCacherRead file(m_Path, kBlock, 1);
+    AcquireAndRelease(file, 0);
+    std::filesystem::resize_file(m_Path, 2 * kBlock + 10);
+    const struct
+    {
+        size_t block;
+        size_t bytesLeft;
+    } cases[] = {{2, 10}, {3, 0}};
+    for (const auto& c : cases)
+    {
+        uint8_t* start = nullptr;
+        uint8_t* end = nullptr;
+        file.AcquireBlock(c.block, &start, &end);
+        ASSERT_NE(start, nullptr);
+        ASSERT_EQ(static_cast<size_t>(end - start), kBlock) << "block " << c.block;
+        EXPECT_EQ(std::memcmp(start, m_Bytes.data() + c.block * kBlock, c.bytesLeft), 0) << "block " << c.block;
+        EXPECT_EQ(std::count(start + c.bytesLeft, end, 0), static_cast<std::ptrdiff_t>(kBlock - c.bytesLeft))
+            << "block " << c.block;
+        file.ReleaseBlock(c.block);
+    }
 }
 
 TEST_F(FileCacherFixture, AReadNestedInAnotherInADifferentBlockLeavesTheOuterOnesBytes)
