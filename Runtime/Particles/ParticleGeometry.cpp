@@ -55,7 +55,8 @@ void WriteQuad(const ParticleGeometryConstants& k, const QuadCorner corners[4], 
     float blend = 0.0F;
     if (k.hasSheetValues)
     {
-        const float frame = static_cast<float>(k.frames) * sheetValue;
+        // The last frame index a uint32_t holds bounds sheets of more frames.
+        const float frame = std::min(k.frames * sheetValue, 4294967040.0F);
         const uint32_t f = static_cast<uint32_t>(frame);
         blend = frame - static_cast<float>(f);
         current = ComputeParticleSheetFrame(k, f);
@@ -102,7 +103,7 @@ void BuildParticleGeometryConstants(ParticleGeometryConstants& out, const Matrix
 
     out.tilesX = std::max(tilesX, 1);
     out.tilesY = std::max(tilesY, 1);
-    out.frames = out.tilesX * out.tilesY;
+    out.frames = static_cast<float>(out.tilesX) * static_cast<float>(out.tilesY);
     out.inverseTilesX = 1.0F / static_cast<float>(out.tilesX);
     out.inverseTilesY = 1.0F / static_cast<float>(out.tilesY);
     out.hasSheetValues = hasSheetValues;

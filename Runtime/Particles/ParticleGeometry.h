@@ -44,7 +44,10 @@ struct ParticleGeometryConstants
     int32_t renderMode = 0;
     float cameraVelocityScale = 0, velocityScale = 0, lengthScale = 0;
     float sizeConstant = 0, sizeSlope = 0;
-    int32_t tilesX = 1, tilesY = 1, frames = 1;
+    int32_t tilesX = 1, tilesY = 1;
+    // tilesX x tilesY, as a float: the counts come from a file and their
+    // product need not fit an int.
+    float frames = 1.0F;
     float inverseTilesX = 1, inverseTilesY = 1;
     bool hasSheetValues = false;
     Vector3f xSpan, ySpan;

@@ -36,8 +36,10 @@ void UVModule::Update(const ParticleArrays& store, float* sheetValues, size_t fi
     if (first >= end)
         return;
     const uint32_t* seeds = store.randomSeed.Data();
-    // The height of one row as a fraction of the sheet.
-    const float rowHeight = (1.0F / static_cast<float>(tilesX * tilesY)) * static_cast<float>(tilesX);
+    // The height of one row as a fraction of the sheet. The tile count is a
+    // float product: a file's tile counts may be too large for an int's.
+    const float tileCount = static_cast<float>(tilesX) * static_cast<float>(tilesY);
+    const float rowHeight = (1.0F / tileCount) * static_cast<float>(tilesX);
     const float fixedRowStart = rowHeight * std::floor(static_cast<float>(tilesY) * (rowHeight * static_cast<float>(rowIndex)));
     auto write = [&](size_t i, float frameValue) {
         const float cycled = cycles * frameValue;

@@ -490,6 +490,12 @@ TEST_F(ParticleVertexTest, SheetFramesGiveTheTileAndTheNextTileWithTheBlend)
     EXPECT_NEAR(last[2].uv.y, 0.0F, 1e-6F);
     EXPECT_NEAR(last[0].nextU, 0.0F, 1e-6F);
     EXPECT_LT(last[2].nextV, 0.0F);
+    // A sheet of more frames than an int counts: half-way is still row 32768 of 65536, and the end holds.
+    const std::vector<ParticleQuadVertex> half = WriteOne(renderer, view, Vector3f(0, 0, -1), 1.0F, 0.0F, 65536, 65536, 0.5F);
+    EXPECT_NEAR(half[0].uv.x, 0.0F, 1e-6F);
+    EXPECT_NEAR(half[0].uv.y, 0.5F, 1e-6F);
+    const std::vector<ParticleQuadVertex> end = WriteOne(renderer, view, Vector3f(0, 0, -1), 1.0F, 0.0F, 65536, 65536, 1.0F);
+    EXPECT_LE(end[0].uv.y, 1.0F / 65536.0F + 1e-6F) << "the last row";
     DestroyObjectImmediate(&renderer);
 }
 

@@ -114,6 +114,28 @@ TEST_F(TextureSheetTest, AFixedRowTwoOfFourStaysWithinItsQuarterOfTheSheet)
     EXPECT_GT(highest, 0.7F);
 }
 
+// A file may give tile counts whose product no int holds: the values stay
+// within the sheet (no overflowing product, no division by zero).
+TEST_F(TextureSheetTest, TileCountsWhoseProductNoIntHoldsStillGiveValuesWithinTheirRow)
+{
+    ParticleSystem& system = MakeSystem("Huge", SheetBurst());
+    SheetSystem sheet(system);
+    sheet.Module().tilesX = 65536;
+    sheet.Module().tilesY = 65536;
+    sheet.Module().animationType = UVModule::kSingleRow;
+    sheet.Module().randomRow = false;
+    sheet.Module().rowIndex = 32768;
+    SetConstant(sheet.Module().frameOverTime, 0.5F);
+    system.Play();
+    RunFrame(0.1F);
+    const float rowHeight = 1.0F / 65536.0F;
+    for (float value : sheet.ValuesAt({0.0F, 0.5F}))
+    {
+        EXPECT_GE(value, 0.5F) << "row 32768 of 65536 starts half-way";
+        EXPECT_LT(value, 0.5F + rowHeight);
+    }
+}
+
 TEST_F(TextureSheetTest, ARandomRowIsKeptForTheWholeLife)
 {
     ParticleSystem& system = MakeSystem("Rows", SheetBurst());
