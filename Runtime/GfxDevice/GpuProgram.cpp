@@ -39,6 +39,15 @@ const GpuProgramFactory kDefaultFactories[kGpuProgramKindCount] = {CreateGlslGpu
                                                                    nullptr};
 GpuProgramFactory s_GpuProgramFactories[kGpuProgramKindCount] = {CreateGlslGpuProgramGLES, CreateGlslGpuProgramGLES, nullptr};
 
+// Bytes PrepareValues writes for a value parameter: a plain vector takes 16;
+// a matrix or an array takes its count and at least 16 floats.
+int ValueBytes(int rows, int cols, int arraySize)
+{
+    if (rows == 1 && arraySize < 2)
+        return 16;
+    return 4 + 4 * std::max(arraySize * rows * cols, 16);
+}
+
 bool StartsWith(const char* text, const char* prefix)
 {
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
@@ -95,9 +104,10 @@ void GpuProgramParameters::AddVectorParam(int index, int type, int cols, const c
         return;
     FastPropertyName id(name);
     ListFor(cbIndex).push_back({id, index, arraySize, type, 1, static_cast<uint8_t>(cols)});
-    m_ValuesSize += 16;
+    const int bytes = ValueBytes(1, cols, arraySize);
+    m_ValuesSize += bytes;
     m_Status = kStatusChanged;
-    NoteName(outNames, id, 16);
+    NoteName(outNames, id, bytes);
 }
 
 void GpuProgramParameters::AddMatrixParam(int index, int type, const char* name, int rows, int cols, int cbIndex,
@@ -109,9 +119,11 @@ void GpuProgramParameters::AddMatrixParam(int index, int type, const char* name,
         return;
     FastPropertyName id(name);
     ListFor(cbIndex).push_back({id, index, arraySize, type, static_cast<uint8_t>(rows), static_cast<uint8_t>(cols)});
-    m_ValuesSize += 68;
+    // Never less than a single matrix (a count and sixteen floats).
+    const int bytes = std::max(ValueBytes(rows, cols, arraySize), 68);
+    m_ValuesSize += bytes;
     m_Status = kStatusChanged;
-    NoteName(outNames, id, 68);
+    NoteName(outNames, id, bytes);
 }
 
 void GpuProgramParameters::AddTextureParam(int index, int samplerIndex, const char* name, int dim,

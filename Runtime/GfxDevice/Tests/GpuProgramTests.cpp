@@ -289,3 +289,35 @@ TEST(GpuProgramParameters, ArrayOfTwoMatricesWritesAtLeastSixteen)
     EXPECT_EQ(count, 32);
     EXPECT_EQ(end - buffer.data(), 4 + count * 4);
 }
+
+// Callers size the values buffer by GetValuesSize: what PrepareValues writes
+// must fit in it, arrays included.
+TEST(GpuProgramParameters, ValuesSizeCoversWhatPrepareValuesWrites)
+{
+    SetShaderPropertyAccess(nullptr);
+    struct Case
+    {
+        bool matrix;
+        int rows, cols, arraySize;
+        int expectedSize;
+    };
+    const Case cases[] = {
+        {false, 1, 4, 1, 16},          {false, 1, 1, 1, 16},          {false, 1, 4, 3, 4 + 16 * 4},
+        {false, 1, 4, 6, 4 + 24 * 4},  {true, 4, 4, 1, 68},           {true, 3, 3, 1, 68},
+        {true, 4, 4, 2, 4 + 32 * 4},   {true, 3, 3, 3, 4 + 27 * 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << (c.matrix ? "matrix " : "vector ") << c.rows << "x" << c.cols << "["
+                                        << c.arraySize << "]");
+        GpuProgramParameters params;
+        if (c.matrix)
+            params.AddMatrixParam(0, 0, "_SizedValue", c.rows, c.cols, -1, nullptr, c.arraySize);
+        else
+            params.AddVectorParam(0, 0, c.cols, "_SizedValue", -1, nullptr, c.arraySize);
+        EXPECT_EQ(params.GetValuesSize(), c.expectedSize);
+        std::vector<uint8_t> buffer(1024, 0);
+        const uint8_t* end = params.PrepareValues(nullptr, buffer.data(), buffer.data(), nullptr, nullptr);
+        EXPECT_LE(end - buffer.data(), params.GetValuesSize());
+    }
+}
