@@ -254,6 +254,10 @@ void CompressedFileStreamDiskCache::WriteDecompressed(size_t length)
 
 void CompressedFileStreamDiskCache::Finish()
 {
+    // The directory is read from the first decoded piece: without one the
+    // body has none.
+    if (!HasError() && AvailableSize() == 0)
+        SetError(kWebArchiveDirectoryError);
     if (!HasError())
         CheckCRC();
     std::string error;
@@ -334,6 +338,9 @@ void UncompressedFileStreamDiskCache::Feed(const uint8_t* bytes, size_t length)
 
 void UncompressedFileStreamDiskCache::Finish()
 {
+    // The directory is read from the first piece: without one the body has none.
+    if (!HasError() && !m_SpaceChecked)
+        SetError(kWebArchiveDirectoryError);
     if (!HasError())
         CheckCRC();
     std::string error;

@@ -268,8 +268,17 @@ bool FileStream::ReadDirectoryFromBlocks(bool streaming)
 {
     const WebArchiveBlocks* blocks = Blocks();
     const uint64_t available = AvailableSize();
-    if (blocks == nullptr || available == 0 || blocks->FirstBlock() == nullptr)
+    if (blocks == nullptr)
         return true;
+    if (available == 0 || blocks->FirstBlock() == nullptr)
+    {
+        if (streaming)
+            return true;
+        // The body ended before its directory's entry count.
+        if (!HasError())
+            SetError(kWebArchiveDirectoryError);
+        return false;
+    }
     const bool healthyBefore = !HasError();
     const size_t length = static_cast<size_t>(std::min<uint64_t>(available, WebArchiveBlocks::kBlockSize));
     const bool read = ReadDirectory(blocks->FirstBlock(), length);
@@ -351,6 +360,7 @@ void CompressedFileStream::Feed(const uint8_t* bytes, size_t length)
     for (int i = 0; i < 4; ++i)
         totalSize |= uint32_t(bytes[LzmaBodyDecoder::kPropertiesSize + i]) << (8 * i);
     m_TotalSize.store(totalSize);
+    m_TotalSizeKnown.store(true);
     m_OutputBuffer.reset(new uint8_t[kOutputBufferSize]);
     Decode(bytes + kWebArchiveLzmaHeaderSize, length - kWebArchiveLzmaHeaderSize);
 }

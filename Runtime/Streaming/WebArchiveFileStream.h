@@ -78,12 +78,16 @@ public:
     virtual StorageKind GetStorageKind() const = 0;
     virtual uint64_t TotalSize() const = 0;
     virtual uint64_t AvailableSize() const = 0;
+    // False while the body has not told its size yet (a compressed body
+    // before its LZMA header).
+    virtual bool TotalSizeKnown() const { return true; }
 
     // Parses the directory from bytes that start the uncompressed body.
     bool ReadDirectory(const uint8_t* bytes, size_t length);
     // The memory streams' directory read over their first block. With
     // `streaming`, a failure on a healthy stream leaves no error: the
-    // directory may still be arriving.
+    // directory may still be arriving. Without, a body that never received a
+    // byte has no directory either.
     bool ReadDirectoryFromBlocks(bool streaming);
     // Compares the expected CRC (0 = none) with the entries' bytes.
     void CheckCRC();
@@ -125,6 +129,7 @@ public:
     void Feed(const uint8_t* bytes, size_t length) override;
     uint64_t TotalSize() const override { return m_TotalSize.load(); }
     uint64_t AvailableSize() const override { return m_DecodedSize.load(); }
+    bool TotalSizeKnown() const override { return m_TotalSizeKnown.load(); }
 
 protected:
     // Stores the next `length` decoded bytes (at the start of the output
@@ -139,6 +144,7 @@ private:
     LzmaBodyDecoder m_Decoder;
     std::atomic<uint64_t> m_TotalSize{0};
     std::atomic<uint64_t> m_DecodedSize{0};
+    std::atomic<bool> m_TotalSizeKnown{false};
     std::unique_ptr<uint8_t[]> m_OutputBuffer;
 };
 

@@ -337,7 +337,9 @@ bool WebStreamReader::ProcessChunk(const uint8_t* buffer, size_t length)
 
 bool WebStreamReader::CheckLength()
 {
-    if (m_FileStream->AvailableSize() == m_FileStream->TotalSize() || m_Failed.load())
+    // A compressed body that ended before its LZMA header never told its size.
+    if ((m_FileStream->TotalSizeKnown() && m_FileStream->AvailableSize() == m_FileStream->TotalSize()) ||
+        m_Failed.load())
         return false;
     Fail(kWebArchiveBadLength);
     m_Done.store(true);

@@ -209,3 +209,34 @@ TEST_F(WebArchiveCacheIsolatedTest, CachedLevelsCountOnlyOnceTheFilesAreInPlace)
     EXPECT_EQ(reader.stream->LevelsAvailable(), 2);
     EXPECT_TRUE(reader.stream->IsReady());
 }
+
+TEST_F(WebArchiveCacheIsolatedTest, ABodyWithoutItsDirectoryOrCutAfterTheHeaderCachesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        bool compressed;
+        std::vector<uint8_t> bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"empty compressed body", true, ArchiveAroundBody(true, {}), kWebArchiveDirectoryError},
+        {"empty stored body", false, ArchiveAroundBody(false, {}), kWebArchiveDirectoryError},
+        {"compressed download ending with its header", true, HeaderOnly(MakeArchive(true).bytes), kWebArchiveBadLength},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        {
+            TestSupport::LogCapture log;
+            Reader reader(0, kUrl);
+            reader.FeedAll(c.bytes, c.bytes.size());
+            reader.stream->Complete();
+            EXPECT_TRUE(reader.stream->HasFailed());
+            EXPECT_TRUE(reader.stream->IsReady());
+            EXPECT_EQ(reader.stream->ErrorText(), c.error);
+        }
+        EXPECT_FALSE(DirectoryExists(FinalFolder()));
+        EXPECT_TRUE(TempFolders().empty());
+    }
+}

@@ -69,6 +69,8 @@ TEST(WebStreamReader, LengthFailuresEndInBadFileLength)
     const Case cases[] = {
         {"unknown LZMA size", MakeArchive(true, false).bytes},
         {"stored body longer than announced", overlong},
+        {"compressed download ending with its header", HeaderOnly(MakeArchive(true).bytes)},
+        {"stored download ending with its header", HeaderOnly(MakeArchive(false).bytes)},
     };
     for (const Case& c : cases)
     {
@@ -199,4 +201,22 @@ TEST(WebStreamReader, AFailedStreamTakesAtMostNineChunksThenRefuses)
         EXPECT_TRUE(reader.stream->Feed(chunk.data(), chunk.size(), false)) << i;
     EXPECT_FALSE(reader.stream->Feed(chunk.data(), chunk.size(), true));
     EXPECT_TRUE(reader.stream->IsReady());
+}
+
+TEST(WebStreamReader, ABodyWithoutItsDirectoryFailsAtTheEnd)
+{
+    // The body ends before its directory's entry count: nothing of the
+    // archive can be read, even though its single level asks for nothing.
+    for (const bool compressed : {true, false})
+    {
+        SCOPED_TRACE(testing::Message() << "compressed " << compressed);
+        TestSupport::LogCapture log;
+        Reader reader;
+        const std::vector<uint8_t> bytes = ArchiveAroundBody(compressed, {});
+        reader.FeedAll(bytes, bytes.size());
+        reader.stream->Complete();
+        EXPECT_TRUE(reader.stream->HasFailed());
+        EXPECT_TRUE(reader.stream->IsReady());
+        EXPECT_EQ(reader.stream->ErrorText(), kWebArchiveDirectoryError);
+    }
 }

@@ -60,6 +60,35 @@ inline Archive MakeArchive(bool compressed, bool knownSize = true, uint32_t form
     return archive;
 }
 
+// An archive of `body` (stored as it is, or LZMA-coded with its size) behind
+// a header of one level that asks for no body bytes.
+inline std::vector<uint8_t> ArchiveAroundBody(bool compressed, const std::vector<uint8_t>& body)
+{
+    std::vector<uint8_t> stored = body;
+    if (compressed)
+    {
+        stored = XzLzmaAlone(body);
+        SetLzmaAloneSize(stored, body.size());
+    }
+    HeaderFields fields;
+    fields.signature = compressed ? "OrvelWeb" : "OrvelRaw";
+    fields.levels = {{0, 0}};
+    fields.completeFileSize = static_cast<uint32_t>(fields.Bytes().size() + stored.size());
+    std::vector<uint8_t> bytes = fields.Bytes();
+    bytes.insert(bytes.end(), stored.begin(), stored.end());
+    return bytes;
+}
+
+// The download's bytes up to the end of the archive's header: a download cut
+// off there.
+inline std::vector<uint8_t> HeaderOnly(std::vector<uint8_t> bytes)
+{
+    WebStreamHeader header;
+    if (ParseWebStreamHeader(header, bytes.data(), bytes.data() + bytes.size()) == kWebStreamHeaderParsed)
+        bytes.resize(header.headerSize);
+    return bytes;
+}
+
 // Holds a reader made the way the download makes it, and releases it.
 struct Reader
 {
