@@ -229,7 +229,7 @@ void SkinnedMeshRenderer::SetMesh(Mesh* mesh)
 void SkinnedMeshRenderer::UpdateCachedMesh()
 {
     Mesh* mesh = m_Mesh.Get();
-    if (mesh != m_CachedMesh)
+    if (mesh != LiveCachedMesh())
     {
         m_SourceMeshDirty = true;
         m_CachedMesh = mesh;
@@ -245,7 +245,8 @@ void SkinnedMeshRenderer::UpdateCachedMesh()
 
 int SkinnedMeshRenderer::GetMeshId() const
 {
-    return m_CachedMesh != nullptr ? static_cast<int>(m_CachedMesh->GetMeshID()) : 0;
+    const Mesh* mesh = LiveCachedMesh();
+    return mesh != nullptr ? static_cast<int>(mesh->GetMeshID()) : 0;
 }
 
 void SkinnedMeshRenderer::SetBones(const std::vector<PPtr<Transform>>& bones)
@@ -270,6 +271,7 @@ Transform* SkinnedMeshRenderer::GetRootBoneTransform() const
 
 float SkinnedMeshRenderer::GetBlendShapeWeight(int channel) const
 {
+    LiveCachedMesh();
     if (channel < 0 || static_cast<size_t>(channel) >= m_BlendShapeWeights.size() || static_cast<uint32_t>(channel) >= m_BlendShapeCount)
         return 0.0F;
     return m_BlendShapeWeights[static_cast<size_t>(channel)];
@@ -277,6 +279,7 @@ float SkinnedMeshRenderer::GetBlendShapeWeight(int channel) const
 
 void SkinnedMeshRenderer::SetBlendShapeWeight(int channel, float weight)
 {
+    LiveCachedMesh();
     ORVEL_GUARD_OBJECT(!(channel < 0 || static_cast<uint32_t>(channel) >= m_BlendShapeCount),
                        FormatString("Array index (%d) is out of bounds (size=%d)", channel, static_cast<int>(m_BlendShapeWeights.size())),
                        GetInstanceID());
@@ -321,7 +324,8 @@ int SkinnedMeshRenderer::BonesPerVertex() const
 
 bool SkinnedMeshRenderer::HasBoneInfluences() const
 {
-    return m_CachedMesh != nullptr && !m_CachedMesh->GetSkin().empty();
+    const Mesh* mesh = LiveCachedMesh();
+    return mesh != nullptr && !mesh->GetSkin().empty();
 }
 
 // --- Visibility and the skin list --------------------------------------------
@@ -391,7 +395,7 @@ void SkinnedMeshRenderer::ClearBoneCache()
 void SkinnedMeshRenderer::BuildBoneMapping()
 {
     ClearBoneCache();
-    Mesh* mesh = m_CachedMesh;
+    Mesh* mesh = LiveCachedMesh();
     if (mesh == nullptr)
         return;
     std::vector<uint32_t>& hashes = mesh->GetBoneNameHashes();
@@ -411,7 +415,7 @@ void SkinnedMeshRenderer::BuildBoneMapping()
 
 bool SkinnedMeshRenderer::GetBoneWorldMatrices(Matrix4x4f* out, int count)
 {
-    Mesh* mesh = m_CachedMesh;
+    Mesh* mesh = LiveCachedMesh();
     if (m_Bones.empty() && mesh != nullptr && !mesh->GetBindposes().empty())
     {
         if (m_SkeletonIndices.empty())
@@ -440,7 +444,8 @@ bool SkinnedMeshRenderer::GetSkinMatrices(const Matrix4x4f& root, Matrix4x4f* ou
     std::vector<Matrix4x4f> world(static_cast<size_t>(std::max(count, 0)));
     if (!GetBoneWorldMatrices(world.data(), count))
         return false;
-    const std::vector<Matrix4x4f>* bindPoses = m_CachedMesh != nullptr ? &m_CachedMesh->GetBindposes() : nullptr;
+    const Mesh* mesh = LiveCachedMesh();
+    const std::vector<Matrix4x4f>* bindPoses = mesh != nullptr ? &mesh->GetBindposes() : nullptr;
     if (bindPoses != nullptr && bindPoses->size() >= static_cast<size_t>(count))
         MultiplyMatrixArrayWithBase(root, world.data(), bindPoses->data(), out, count);
     else
@@ -465,9 +470,10 @@ void SkinnedMeshRenderer::DeleteVBO()
 
 bool SkinnedMeshRenderer::FillVBOFromMesh()
 {
-    if (m_VBO == nullptr || m_CachedMesh == nullptr)
+    Mesh* mesh = LiveCachedMesh();
+    if (m_VBO == nullptr || mesh == nullptr)
         return false;
-    const bool filled = m_CachedMesh->UploadToExternalVBO(m_ChannelMask, *m_VBO);
+    const bool filled = mesh->UploadToExternalVBO(m_ChannelMask, *m_VBO);
     m_SourceMeshDirty = false;
     return filled;
 }
@@ -520,7 +526,7 @@ bool SkinnedMeshRenderer::PrepareVBO(bool skin, bool blend, bool onGPU, int pass
 bool SkinnedMeshRenderer::PrepareSkin(uint32_t channelMask, int passFlags, SkinJob& job, AnimatorSkinJob* animatorJob)
 {
     m_SkinOnNextDraw = false;
-    Mesh* mesh = m_CachedMesh;
+    Mesh* mesh = LiveCachedMesh();
     if (mesh == nullptr || mesh->GetSubMeshCount() == 0)
         return false;
 
@@ -674,8 +680,8 @@ void SkinnedMeshRenderer::SkinOne(SkinJob& job, bool lastOnGPU, uint32_t fence, 
         device->SkinOnGPU(job.gpuInfo, lastOnGPU);
         return;
     }
-    if (m_CachedMesh != nullptr)
-        m_CachedMesh->SetRenderFence(fence);
+    if (Mesh* mesh = LiveCachedMesh())
+        mesh->SetRenderFence(fence);
     SkinMeshRecord record;
     std::memset(&record, 0, sizeof(record));
     SkinJobOf(record) = job;
@@ -774,9 +780,10 @@ void SkinnedMeshRenderer::SkinAllRegistered(int kind, std::vector<SkinnedMeshRen
         {
             for (SkinnedMeshRenderer* renderer : kept)
             {
-                if (renderer->m_Cloth == nullptr || renderer->m_SkinnedVertices.empty() || renderer->m_CachedMesh == nullptr)
+                const Mesh* mesh = renderer->LiveCachedMesh();
+                if (renderer->m_Cloth == nullptr || renderer->m_SkinnedVertices.empty() || mesh == nullptr)
                     continue;
-                const VertexData& vertices = renderer->m_CachedMesh->GetVertexData();
+                const VertexData& vertices = mesh->GetVertexData();
                 const uint8_t* base = renderer->m_SkinnedVertices.data();
                 const int stride = static_cast<int>(vertices.GetStream(vertices.GetChannel(kShaderChannelVertex).stream).stride);
                 const void* normals = vertices.HasChannel(kShaderChannelNormal) ? base + vertices.GetChannel(kShaderChannelNormal).offset : nullptr;
@@ -808,7 +815,7 @@ void SkinnedMeshRenderer::UploadSkinnedVertices(const std::vector<SkinnedMeshRen
 
 void SkinnedMeshRenderer::Render(int subsetIndex, const ChannelAssigns& channels)
 {
-    Mesh* mesh = m_CachedMesh;
+    Mesh* mesh = LiveCachedMesh();
     if (mesh == nullptr)
         return;
     ORVEL_GUARD_OBJECT(!(!HasBoneInfluences() && m_BlendShapeCount == 0),
@@ -833,7 +840,7 @@ void SkinnedMeshRenderer::Render(int subsetIndex, const ChannelAssigns& channels
 bool SkinnedMeshRenderer::ComputeBoneBounds(const Matrix4x4f* base, MinMaxBox& out)
 {
     out.Init();
-    Mesh* mesh = m_CachedMesh;
+    Mesh* mesh = LiveCachedMesh();
     if (mesh == nullptr)
         return false;
     const int boneCount = static_cast<int>(mesh->GetBindposes().size());
@@ -871,7 +878,7 @@ void SkinnedMeshRenderer::RefreshTransformAndBounds()
     Vector3f position;
     Quaternionf rotation;
     const int scaleType = transform->GetPositionRotationAndType(position, rotation);
-    const bool skinnedCase = m_CachedMesh == nullptr || HasBoneInfluences();
+    const bool skinnedCase = LiveCachedMesh() == nullptr || HasBoneInfluences();
     TransformInfo& info = m_TransformInfo;
     if (skinnedCase || scaleType == 0)
     {
@@ -919,7 +926,7 @@ void SkinnedMeshRenderer::RefreshTransformAndBounds()
         }
         else
         {
-            m_AABB = m_CachedMesh->GetBounds();
+            m_AABB = LiveCachedMesh()->GetBounds();
             m_DirtyAABB = false;
         }
     }

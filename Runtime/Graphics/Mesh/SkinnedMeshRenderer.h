@@ -68,6 +68,8 @@ public:
 
     Mesh* GetMesh() const;
     void SetMesh(Mesh* mesh);
+    // The mesh the renderer skins and draws; null once it is gone.
+    Mesh* GetCachedMesh() const { return LiveCachedMesh(); }
     void SetBones(const std::vector<PPtr<Transform>>& bones);
     const std::vector<PPtr<Transform>>& GetBones() const { return m_Bones; }
     void SetRootBone(Transform* root);
@@ -77,7 +79,11 @@ public:
     float GetBlendShapeWeight(int channel) const;
     // Refused with a logged error for a channel the mesh does not have.
     void SetBlendShapeWeight(int channel, float weight);
-    int GetBlendShapeCount() const { return static_cast<int>(m_BlendShapeCount); }
+    int GetBlendShapeCount() const
+    {
+        LiveCachedMesh();
+        return static_cast<int>(m_BlendShapeCount);
+    }
     int GetQuality() const { return m_Quality; }
     void SetQuality(int quality);
     bool GetUpdateWhenOffscreen() const { return m_UpdateWhenOffscreen; }
@@ -116,6 +122,17 @@ public:
 
 private:
     bool IsActiveInHierarchy() const;
+    // A mesh destroyed without its delete notice still unlinked this
+    // renderer from its user list on the way out: such a mesh is gone.
+    Mesh* LiveCachedMesh() const
+    {
+        if (m_CachedMesh != nullptr && !m_MeshUserNode.IsInList())
+        {
+            m_CachedMesh = nullptr;
+            m_BlendShapeCount = 0;
+        }
+        return m_CachedMesh;
+    }
     // The world matrices of the first `count` bones (from m_Bones or the animator).
     bool GetBoneWorldMatrices(Matrix4x4f* out, int count);
     bool PrepareVBO(bool skin, bool blend, bool onGPU, int passFlags);
@@ -129,12 +146,12 @@ private:
     static void OnAnimatorEvent(void* userData, Object* object, int eventKind);
 
     PPtr<Mesh> m_Mesh;
-    Mesh* m_CachedMesh = nullptr;
+    mutable Mesh* m_CachedMesh = nullptr;
     std::vector<PPtr<Transform>> m_Bones;
     PPtr<Transform> m_RootBone;
     std::vector<int32_t> m_SkeletonIndices;
     PPtr<Object> m_BoneAnimator;
-    uint32_t m_BlendShapeCount = 0;
+    mutable uint32_t m_BlendShapeCount = 0;
     std::vector<float> m_BlendShapeWeights;
     AABB m_AABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     int32_t m_Quality = 0;

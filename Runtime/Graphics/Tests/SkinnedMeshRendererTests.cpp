@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <zlib.h>
 #include <cstring>
 #include <vector>
@@ -277,6 +278,36 @@ TEST_F(SkinnedMeshRendererTest, AMeshWithoutSkinOrShapesIsNotDrawn)
     renderer.Render(0, channels);
     EXPECT_EQ(m_Log.Errors(), std::vector<std::string>{"SkinnedMeshRenderer requires a mesh with skinning or blendshape information."});
     EXPECT_EQ(renderer.GetSkinnedVBO(), nullptr);
+}
+
+TEST_F(SkinnedMeshRendererTest, ADestroyedMeshIsForgottenAndNeitherSkinnedNorDrawn)
+{
+    Mesh& mesh = TwoQuadsOnTwoBones();
+    Rig rig = MakeRig(mesh);
+    rig.renderer->OnBecameVisibleHandler();
+    ASSERT_TRUE(rig.renderer->SkinSingle(kSkinnedStreamMask));
+    ASSERT_EQ(rig.renderer->GetCachedMesh(), &mesh);
+    ASSERT_EQ(SkinnedMeshRenderer::GetSkinListLength(), 1u);
+
+    // Destroyed from code: the mesh's destruction sends no delete notice.
+    DestroyObjectImmediate(&mesh);
+    m_Meshes.erase(std::find(m_Meshes.begin(), m_Meshes.end(), &mesh));
+    EXPECT_EQ(rig.renderer->GetCachedMesh(), nullptr);
+    EXPECT_EQ(rig.renderer->GetBlendShapeCount(), 0);
+    std::vector<SkinnedMeshRenderer*> skinned;
+    SkinnedMeshRenderer::SkinAllRegistered(SkinnedMeshRenderer::kFramePass, &skinned);
+    EXPECT_TRUE(skinned.empty()) << "nothing left to skin";
+    EXPECT_FALSE(rig.renderer->SkinSingle(kSkinnedStreamMask));
+    ChannelAssigns channels;
+    rig.renderer->Render(0, channels);
+    rig.renderer->MarkTransformDirty();
+    rig.renderer->RefreshTransformAndBounds();
+    EXPECT_TRUE(m_Log.Errors().empty());
+
+    Mesh& next = TwoQuadsOnTwoBones();
+    rig.renderer->SetMesh(&next);
+    EXPECT_EQ(rig.renderer->GetCachedMesh(), &next);
+    EXPECT_TRUE(rig.renderer->SkinSingle(kSkinnedStreamMask)) << "a new mesh skins again";
 }
 
 TEST_F(SkinnedMeshRendererTest, QualityAboveOneBoneMarksTheDrawingTransformNonUniform)
