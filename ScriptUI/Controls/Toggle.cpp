@@ -106,7 +106,7 @@ void Toggle::SetOn(bool value, bool notify)
     if (value == isOn)
         return;
     isOn = value;
-    if (!IsNone(group) && group->IsLive() && IsLive())
+    if (!IsNone(group) && IsLive())
     {
         if (isOn || (!group->AnyToggleOn() && !group->allowSwitchOff))
         {
@@ -121,14 +121,18 @@ void Toggle::SetOn(bool value, bool notify)
 
 void Toggle::JoinGroup(Ref<ToggleGroup> newGroup, bool setMember)
 {
+    // A group counts while it exists, enabled or not: a toggle enabled or
+    // disabled while its group is switched off (or not yet enabled, as in a
+    // scene being loaded) still joins or leaves its list, so the list never
+    // holds a disabled or destroyed toggle.
     Ref<ToggleGroup> old = group;
-    if (!IsNone(group) && group->IsLive())
+    if (!IsNone(group))
         group->UnregisterToggle(Ref<Toggle>(this));
     if (setMember)
         group = newGroup;
-    if (!IsNone(group) && group->IsLive() && IsLive())
+    if (!IsNone(group) && IsLive())
         group->RegisterToggle(Ref<Toggle>(this));
-    if (!IsNone(newGroup) && newGroup->IsLive() && !SameObject(newGroup, old) && isOn && IsLive())
+    if (!IsNone(newGroup) && !SameObject(newGroup, old) && isOn && IsLive())
         group->NotifyToggleOn(Ref<Toggle>(this));
 }
 

@@ -345,9 +345,12 @@ void Image::FillTiled(Ref<VertexList> vertices)
         }
         return to;
     };
-    // A zero tile size would never advance; the rect is then drawn by its borders only.
-    const bool canTile = tileWidth > 0.0F && tileHeight > 0.0F;
-    if (drawCentre && canTile)
+    // A walk along an axis whose tile size is not positive would never
+    // advance: it is left out, and the walks along the other axis still run
+    // (a bar as tall as its borders keeps its bottom and top edges).
+    const bool rowsAdvance = tileHeight > 0.0F;
+    const bool columnsAdvance = tileWidth > 0.0F;
+    if (drawCentre && rowsAdvance && columnsAdvance)
     {
         for (float y1 = yMin; y1 < yMax;)
         {
@@ -365,7 +368,7 @@ void Image::FillTiled(Ref<VertexList> vertices)
     }
     if (!HasBorder())
         return;
-    if (canTile)
+    if (rowsAdvance)
     {
         for (float y1 = yMin; y1 < yMax;)
         {
@@ -375,6 +378,9 @@ void Image::FillTiled(Ref<VertexList> vertices)
             quad(xMax, y1, r.width, y2, Vector2{uvMax.x, uvMin.y}, Vector2{outer.z, clipV});
             y1 = y2;
         }
+    }
+    if (columnsAdvance)
+    {
         for (float x1 = xMin; x1 < xMax;)
         {
             float clipU = 0.0F;

@@ -13,6 +13,26 @@ namespace
 {
 constexpr int32_t kWorldSpace = 2;
 constexpr float kLogBase = 2.0F;
+// What each setting is for, shown to whoever edits it.
+constexpr const char* kScaleModeTip = "Determines how UI elements in the Canvas are scaled.";
+constexpr const char* kReferencePixelsPerUnitTip =
+    "If a sprite has this 'Pixels Per Unit' setting, then one pixel in the sprite will cover one unit in the UI.";
+constexpr const char* kScaleFactorTip = "Scales all UI elements in the Canvas by this factor.";
+constexpr const char* kReferenceResolutionTip =
+    "The resolution the UI layout is designed for. If the screen resolution is larger, the UI will be scaled up, "
+    "and if it's smaller, the UI will be scaled down. This is done in accordance with the Screen Match Mode.";
+constexpr const char* kScreenMatchModeTip =
+    "A mode used to scale the canvas area if the aspect ratio of the current resolution doesn't fit the reference "
+    "resolution.";
+constexpr const char* kWidthHeightBlendTip =
+    "Determines if the scaling is using the width or height as reference, or a mix in between.";
+constexpr const char* kPhysicalUnitTip = "The physical unit to specify positions and sizes in.";
+constexpr const char* kFallbackScreenDpiTip = "The DPI to assume if the screen DPI is not known.";
+constexpr const char* kDefaultSpriteDpiTip =
+    "The pixels per inch to use for sprites that have a 'Pixels Per Unit' setting that matches the 'Reference "
+    "Pixels Per Unit' setting.";
+constexpr const char* kDynamicPixelsPerUnitTip =
+    "The amount of pixels per unit to use for dynamically created bitmaps in the UI, such as Text.";
 } // namespace
 
 void CanvasScaler::ctor()
@@ -159,8 +179,9 @@ void RegisterCanvasScalerClasses(Durnex::Image* image, Durnex::Class* componentB
     using namespace Durnex;
     const uint16_t kRunTime = static_cast<uint16_t>(kFieldPrivate | kFieldNotSerialized);
     const MemberOptions overridable{.flags = kMethodFamily | kMethodVirtual};
-    const MemberOptions stored{.flags = kFieldFamily,
-                               .attributes = {Attr(FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "SerializeField"))}};
+    Class* serializeField = FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "SerializeField");
+    // Each setting carries the text that explains it to whoever edits it.
+    const auto tip = [](const char* tooltip) { return Attr<E::TooltipAttribute>(NewString(tooltip)); };
     ClassBuilder<CanvasScaleMode>(image, kScriptUINamespace, "CanvasScaleMode")
         .Value("FixedPixels", CanvasScaleMode::FixedPixels)
         .Value("ScreenRelative", CanvasScaleMode::ScreenRelative)
@@ -180,16 +201,26 @@ void RegisterCanvasScalerClasses(Durnex::Image* image, Durnex::Class* componentB
         .Build();
     ClassBuilder<CanvasScaler>(image, kScriptUINamespace, "CanvasScaler")
         .Parent(componentBase)
-        .Field("scaleMode", &CanvasScaler::scaleMode, stored)
-        .Field("referencePixelsPerUnit", &CanvasScaler::referencePixelsPerUnit, stored)
-        .Field("scaleFactor", &CanvasScaler::scaleFactor, stored)
-        .Field("referenceResolution", &CanvasScaler::referenceResolution, stored)
-        .Field("screenMatchMode", &CanvasScaler::screenMatchMode, stored)
-        .Field("widthHeightBlend", &CanvasScaler::widthHeightBlend, stored)
-        .Field("physicalUnit", &CanvasScaler::physicalUnit, stored)
-        .Field("fallbackScreenDpi", &CanvasScaler::fallbackScreenDpi, stored)
-        .Field("defaultSpriteDpi", &CanvasScaler::defaultSpriteDpi, stored)
-        .Field("dynamicPixelsPerUnit", &CanvasScaler::dynamicPixelsPerUnit, stored)
+        .Field("scaleMode", &CanvasScaler::scaleMode,
+               {.flags = kFieldFamily, .attributes = {Attr(serializeField), tip(kScaleModeTip)}})
+        .Field("referencePixelsPerUnit", &CanvasScaler::referencePixelsPerUnit,
+               {.flags = kFieldFamily, .attributes = {Attr(serializeField), tip(kReferencePixelsPerUnitTip)}})
+        .Field("scaleFactor", &CanvasScaler::scaleFactor,
+               {.flags = kFieldFamily, .attributes = {Attr(serializeField), tip(kScaleFactorTip)}})
+        .Field("referenceResolution", &CanvasScaler::referenceResolution,
+               {.flags = kFieldFamily, .attributes = {Attr(serializeField), tip(kReferenceResolutionTip)}})
+        .Field("screenMatchMode", &CanvasScaler::screenMatchMode,
+               {.flags = kFieldFamily, .attributes = {Attr(serializeField), tip(kScreenMatchModeTip)}})
+        .Field("widthHeightBlend", &CanvasScaler::widthHeightBlend,
+               {.flags = kFieldFamily, .attributes = {Attr(serializeField), tip(kWidthHeightBlendTip)}})
+        .Field("physicalUnit", &CanvasScaler::physicalUnit,
+               {.flags = kFieldFamily, .attributes = {Attr(serializeField), tip(kPhysicalUnitTip)}})
+        .Field("fallbackScreenDpi", &CanvasScaler::fallbackScreenDpi,
+               {.flags = kFieldFamily, .attributes = {Attr(serializeField), tip(kFallbackScreenDpiTip)}})
+        .Field("defaultSpriteDpi", &CanvasScaler::defaultSpriteDpi,
+               {.flags = kFieldFamily, .attributes = {Attr(serializeField), tip(kDefaultSpriteDpiTip)}})
+        .Field("dynamicPixelsPerUnit", &CanvasScaler::dynamicPixelsPerUnit,
+               {.flags = kFieldFamily, .attributes = {Attr(serializeField), tip(kDynamicPixelsPerUnitTip)}})
         .Field("m_Canvas", &CanvasScaler::m_Canvas, {.flags = kRunTime})
         .Field("m_PrevScaleFactor", &CanvasScaler::m_PrevScaleFactor, {.flags = kRunTime})
         .Field("m_PrevReferencePixelsPerUnit", &CanvasScaler::m_PrevReferencePixelsPerUnit, {.flags = kRunTime})

@@ -197,5 +197,49 @@ TEST_F(CanvasScalerTest, AWorldCanvasUsesItsDynamicPixelsPerUnitAndANestedCanvas
     });
     EXPECT_EQ(ScaleFactor(), 5.0F);
 }
+
+TEST_F(CanvasScalerTest, EverySettingCarriesTheTextThatExplainsIt)
+{
+    Durnex::Class* klass =
+        Durnex::FindClass(Durnex::FindOpenImage(kScriptUIImageName), kScriptUINamespace, "CanvasScaler");
+    Durnex::Class* serializeField =
+        Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "SerializeField");
+    ASSERT_NE(klass, nullptr);
+    const struct
+    {
+        const char* field;
+        const char* tooltip;
+    } tips[] = {
+        {"scaleMode", "Determines how UI elements in the Canvas are scaled."},
+        {"referencePixelsPerUnit",
+         "If a sprite has this 'Pixels Per Unit' setting, then one pixel in the sprite will cover one unit in the UI."},
+        {"scaleFactor", "Scales all UI elements in the Canvas by this factor."},
+        {"referenceResolution",
+         "The resolution the UI layout is designed for. If the screen resolution is larger, the UI will be scaled up, "
+         "and if it's smaller, the UI will be scaled down. This is done in accordance with the Screen Match Mode."},
+        {"screenMatchMode",
+         "A mode used to scale the canvas area if the aspect ratio of the current resolution doesn't fit the reference "
+         "resolution."},
+        {"widthHeightBlend",
+         "Determines if the scaling is using the width or height as reference, or a mix in between."},
+        {"physicalUnit", "The physical unit to specify positions and sizes in."},
+        {"fallbackScreenDpi", "The DPI to assume if the screen DPI is not known."},
+        {"defaultSpriteDpi",
+         "The pixels per inch to use for sprites that have a 'Pixels Per Unit' setting that matches the 'Reference "
+         "Pixels Per Unit' setting."},
+        {"dynamicPixelsPerUnit",
+         "The amount of pixels per unit to use for dynamically created bitmaps in the UI, such as Text."},
+    };
+    for (const auto& tip : tips)
+    {
+        const Durnex::Field* field = Durnex::FindField(klass, tip.field);
+        ASSERT_NE(field, nullptr) << tip.field;
+        auto* attribute =
+            static_cast<E::TooltipAttribute*>(Durnex::FieldAttribute(field, Durnex::ClassOf<E::TooltipAttribute>()));
+        ASSERT_NE(attribute, nullptr) << tip.field;
+        EXPECT_EQ(Durnex::StringToUtf8(attribute->tooltip), tip.tooltip) << tip.field;
+        EXPECT_NE(Durnex::FieldAttribute(field, serializeField), nullptr) << tip.field << " is still stored";
+    }
+}
 } // namespace
 } // namespace CanvasScalerTests

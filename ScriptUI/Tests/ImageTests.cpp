@@ -249,6 +249,33 @@ TEST_F(ImageTest, TilingCapsAtAHundredTilesOnEachAxis)
     EXPECT_EQ(list->get_Count(), 100 * 100 * 4);
 }
 
+// A sprite whose borders cover it along one axis has no tile along that axis;
+// at the borders' own size there is no centre either, yet the edges along the
+// other axis are still laid out and the whole rect is covered.
+TEST_F(ImageTest, TiledEdgesAlongTheOtherAxisStayWhenTheBordersCoverTheSprite)
+{
+    const struct
+    {
+        const char* what;
+        int width, height;
+        Vector4f border; // left, bottom, right, top
+        float rectWidth, rectHeight;
+        int edgeQuads; // 15 tiles of 20 over 290 units, two edges each
+    } cases[] = {
+        {"a bar as tall as its borders", 30, 20, Vector4f(5, 10, 5, 10), 300.0F, 20.0F, 2 * 15},
+        {"a column as wide as its borders", 20, 30, Vector4f(10, 5, 10, 5), 20.0F, 300.0F, 2 * 15},
+    };
+    for (const auto& c : cases)
+    {
+        m_Image->set_sourceSprite(MakeSprite(c.width, c.height, c.border));
+        m_Image->set_drawMode(static_cast<int32_t>(ImageDrawMode::Tile));
+        RectOf(m_ImageObject)->set_sizeDelta(E::Vector2{c.rectWidth, c.rectHeight});
+        Ref<ScriptUI::VertexList> list = Fill();
+        EXPECT_EQ(list->get_Count(), (c.edgeQuads + 4) * 4) << c.what;
+        EXPECT_FLOAT_EQ(CoveredArea(list), c.rectWidth * c.rectHeight) << c.what;
+    }
+}
+
 TEST_F(ImageTest, LinearAndRadialFillsCoverTheirPart)
 {
     Ref<E::Sprite> sprite = MakeSprite(100, 100);

@@ -870,6 +870,33 @@ TEST_F(ToggleTest, JoiningWhileOnTurnsTheOthersOffAndDisablingLeavesTheGroup)
     EXPECT_TRUE(m_Second->isOn);
 }
 
+// A group that is switched off still keeps its members exclusive and its
+// list in step with which of them are enabled.
+TEST_F(ToggleTest, MembershipFollowsTheTogglesEnablingWhileTheGroupIsSwitchedOff)
+{
+    m_First->set_group(m_Group);
+    m_Second->set_group(m_Group);
+    m_First->SetOn(true, false);
+    m_Group->set_enabled(false);
+    m_Second->set_enabled(false);
+    EXPECT_FALSE(m_Group->m_Toggles->Contains(m_Second)) << "a disabled toggle leaves";
+    m_Second->set_enabled(true);
+    EXPECT_TRUE(m_Group->m_Toggles->Contains(m_Second)) << "an enabled one joins";
+    ToggleReports().clear();
+    Script([&] { m_Second->set_isOn(true); });
+    EXPECT_FALSE(m_First->isOn) << "still exclusive";
+    EXPECT_EQ(ToggleReports(), std::vector<std::string>({"first:off", "second:on"}));
+    // A member destroyed meanwhile is gone from the list, so turning another
+    // on reaches no destroyed toggle.
+    m_First->SetOn(true, false);
+    E::Object::DestroyImmediate(Ref<E::Object>(m_First->get_ownerGameObject()));
+    EXPECT_FALSE(m_Group->m_Toggles->Contains(m_First));
+    m_Group->set_enabled(true);
+    ASSERT_FALSE(m_Second->isOn);
+    EXPECT_EQ(Raised([&] { m_Second->set_isOn(true); }), "");
+    EXPECT_TRUE(m_Second->isOn);
+}
+
 TEST_F(ToggleTest, TheCheckGraphicFadesOrJumpsByTheEffect)
 {
     Frame(); // Start shows the state the test's check graphic joined after
