@@ -558,6 +558,12 @@ void PhysicsManager::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_RaycastsHitTriggers, "m_RaycastsHitTriggers");
     transfer.AlignTo4();
     transfer.Transfer(m_LayerCollisionMatrix, "m_LayerCollisionMatrix");
+    // Rows are read by layer 0-31; layers missing from short data collide with all.
+    if constexpr (TransferFunction::kIsReading)
+    {
+        if (m_LayerCollisionMatrix.size() < kLayerCount)
+            m_LayerCollisionMatrix.resize(kLayerCount, kEveryLayer);
+    }
 }
 ORVEL_INSTANTIATE_TRANSFER(PhysicsManager);
 

@@ -2,6 +2,7 @@
 // constant force as data files hold them: their type trees name the fields in
 // order with their flags, and each written by its own transfer comes back
 // through the PersistentManager with the same bytes.
+#include <cstring>
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
@@ -122,4 +123,35 @@ TEST_F(PhysicsFileTest, TheNewClassesComeBackFromAFileWithTheirBytes)
     EXPECT_EQ(loadedHinge->GetLimits().maxLimitHardness, 0.0F);
     EXPECT_EQ(loadedHinge->GetBreakForce(), 120.0F);
     EXPECT_EQ(Load<CharacterController>("joints.assets", 7)->GetStepOffset(), 0.45F);
+}
+
+// Settings data whose layer matrix holds fewer than 32 rows: the missing
+// layers collide with every layer, and a controller on one of them still
+// asks the manager for its row when it moves.
+TEST_F(PhysicsFileTest, AShortLayerMatrixFromDataLetsTheMissingLayersCollideWithAll)
+{
+    std::vector<uint8_t> bytes = WriteObjectBody(*m_Manager);
+    constexpr size_t kRows = PhysicsManager::kLayerCount;
+    ASSERT_GT(bytes.size(), kRows * 4 + 4);
+    bytes.resize(bytes.size() - kRows * 4); // the matrix is written last: its count, then its rows
+    const int32_t noRows = 0;
+    std::memcpy(bytes.data() + bytes.size() - 4, &noRows, 4);
+    SerializedFileWriter writer;
+    writer.AddObject(1, static_cast<int16_t>(PhysicsManager::kClassID), bytes);
+    ASSERT_TRUE(writer.WriteFile(m_Folder.File("settings.assets")));
+    auto* loaded = Load<PhysicsManager>("settings.assets", 1);
+    ASSERT_NE(loaded, nullptr);
+    SetManagerInContext(kPhysicsManagerSlot, loaded);
+    EXPECT_EQ(loaded->GetLayerCollisionMatrix(), std::vector<uint32_t>(kRows, 0xFFFFFFFFu));
+
+    GameObject& floor = MakeObject("Floor", Vector3f(0, -0.5F, 0));
+    AddComponent<BoxCollider>(floor).SetSize(Vector3f(10, 1, 10));
+    floor.SetLayer(4);
+    GameObject& hero = MakeObject("Hero", Vector3f(0, 1.5F, 0));
+    hero.SetLayer(9);
+    CharacterController& controller = AddComponent<CharacterController>(hero);
+    controller.AwakeAfterLoad(kAwakeFromCode);
+    ASSERT_NE(controller.GetKitController(), nullptr);
+    EXPECT_NE(controller.Move(Vector3f(0, -2, 0)) & kKitControllerCollisionDown, 0u) << "layer 9 meets layer 4";
+    EXPECT_NEAR(TransformOf(hero).GetPosition().y, 1.0F, 0.1F);
 }
