@@ -82,6 +82,8 @@ void MenuScreen::OnDestroy()
     if (m_ParkedBy != nullptr && panel)
         m_ParkedBy->RemoveTransitionEndDelegate(KitCallbackTo<&MenuScreen::Park, MenuScreen, KitoTransition*>(this));
     m_ParkedBy = nullptr;
+    if (panel)
+        ForgetPanel();
 }
 
 void MenuScreen::TooManyEvents()
@@ -370,7 +372,19 @@ void ShopListScreen::SetUp()
 {
     for (int32_t index : {0, 1})
         if (KitoTransition* bringIn = panel->GetTransition(index))
+        {
             bringIn->AddTransitionEndDelegate({this, &ShopListScreen::BroughtIn});
+            m_BringIns[index] = bringIn;
+        }
+}
+void ShopListScreen::ForgetPanel()
+{
+    for (KitoTransition*& bringIn : m_BringIns)
+    {
+        if (bringIn != nullptr)
+            bringIn->RemoveTransitionEndDelegate({this, &ShopListScreen::BroughtIn});
+        bringIn = nullptr;
+    }
 }
 void ShopListScreen::BroughtIn(void*, KitoTransition*)
 {

@@ -51,6 +51,9 @@ protected:
     virtual int32_t HomeState() const { return -1; }
     virtual void BackAction() {}
     virtual void SetUp() {}
+    // The controller goes before its panel: callbacks it left on the
+    // panel's transitions are taken off.
+    virtual void ForgetPanel() {}
     virtual void Subscribe() = 0;
     virtual void Unsubscribe() {}
 
@@ -219,6 +222,11 @@ public:
     void OnShopBack();
     MENU_SCREEN_SUBSCRIBES
     void SetUp() override;
+    void ForgetPanel() override;
+
+private:
+    // The two bring-in transitions that report their end to the list.
+    KitoTransition* m_BringIns[2] = {};
 };
 class ShopBackdropPanel : public MenuScreen
 {

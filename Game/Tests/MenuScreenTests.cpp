@@ -12,6 +12,7 @@
 #include "Game/TestSupport/MenuTestControls.h"
 #include "Game/Core/PrefsStore.h"
 #include "TouchUI/Input/UIManager.h"
+#include "TouchUI/KitLiterals.h"
 #include "TouchUI/Panels/UIPanelBase.h"
 #include "TouchUI/Animation/BitmapFont.h"
 #include "TouchUI/Text/BitmapText.h"
@@ -310,6 +311,28 @@ TEST_F(MenuScreenTest, BackInThePurchaseScreenReturnsTheShopListAndTheShopStays)
     Back();
     EXPECT_EQ(State(), 0);
     EXPECT_EQ(Started(), std::vector<std::string>{T("ShopList", kDismiss)});
+}
+
+// A controller taken off its object before the panel: the panel's
+// transitions no longer call into it, neither to park nor to report the
+// list's bring-in.
+TEST_F(MenuScreenTest, AScreenRemovedBeforeItsPanelIsNoLongerCalledByItsTransitions)
+{
+    Ref<ShopListScreen> list = MakeScreen<ShopListScreen>("ShopList");
+    Ref<Panel> panel = ScriptValue([&] { return list->panel; });
+    ScreenEventCounts::Reset();
+    const int& broughtIn = ScreenEventCounts::BroughtIn();
+    Script([] { ShopListScreen::add_ListBroughtIn(MenuScreen::Action::Create<&ScreenEventCounts::OnBroughtIn>()); });
+    Script([&] { panel->StartTransition(std::string(KitLiterals::kPanelBringIn)); });
+    ASSERT_EQ(broughtIn, 1) << "the live list reports its bring-in";
+
+    Script([&] { E::Object::DestroyImmediate(list); });
+    Script([&] { panel->get_transform()->set_position(E::Vector3{0.0F, 0.0F, 0.0F}); });
+    for (const char* name : {KitLiterals::kPanelBringIn, KitLiterals::kPanelBringInBack, KitLiterals::kPanelDismiss})
+        Script([&] { panel->StartTransition(std::string(name)); });
+    Run(0.1F);
+    EXPECT_EQ(broughtIn, 1) << "no bring-in reported for a list that is gone";
+    EXPECT_EQ(PositionOf(ScriptValue([&] { return panel->get_ownerGameObject(); })).y, 0.0F) << "nor parked by it";
 }
 
 TEST_F(MenuScreenTest, ThePurchaseScreenShowsTheChosenViewAndHidesTheOthers)
