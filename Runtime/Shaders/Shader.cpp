@@ -234,9 +234,14 @@ Teolin::PropertySheet* Shader::CreatePropertySheet() const
 const ChannelAssigns* Shader::ApplyPass(int subShaderIndex, int passIndex, int32_t stateKey,
                                         const Teolin::PropertySheet* sheet)
 {
-    if (m_Parsed == nullptr)
+    if (m_Parsed == nullptr || subShaderIndex < 0 || subShaderIndex >= static_cast<int>(m_Parsed->subShaders.size()))
         return nullptr;
-    return m_Parsed->subShaders[subShaderIndex]->GetPasses()[passIndex]->ApplyPass(stateKey, sheet, this);
+    // Callers count passes in the active subshader but may name another
+    // (script SetPass always names the first): a pass it lacks draws nothing.
+    const std::vector<Teolin::ShaderPass*>& passes = m_Parsed->subShaders[subShaderIndex]->GetPasses();
+    if (passIndex < 0 || passIndex >= static_cast<int>(passes.size()))
+        return nullptr;
+    return passes[passIndex]->ApplyPass(stateKey, sheet, this);
 }
 
 Teolin::ShaderPass* Shader::GetShadowCasterPass(int subShaderIndex) const

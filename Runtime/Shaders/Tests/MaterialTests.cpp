@@ -396,3 +396,26 @@ TEST_F(MaterialTest, ReparsedShadersMakeStateObjectsForEveryMaterial)
     EXPECT_EQ(static_cast<int32_t>(material.GetStateKeyHash()), key);
 }
 } // namespace
+
+TEST_F(MaterialTest, APassTheNamedSubshaderLacksDrawsNothing)
+{
+    // The script call counts the passes of the active subshader (the second
+    // here, under the LOD limit) but applies them in the first.
+    Teolin::PropertySheet::SetGlobalMaximumLOD(200);
+    Shader& shader = MakeShader("Shader \"Two\" { SubShader { LOD 600 Pass { } }"
+                                " SubShader { LOD 100 Pass { } Pass { } } }");
+    Material& material = MakeMaterial(shader);
+    ASSERT_EQ(material.GetPassCount(), 2);
+    const struct
+    {
+        int pass, subShader;
+    } outside[] = {{1, 0}, {-1, 0}, {0, 2}, {0, -1}, {2, 1}, {1 << 24, 0}, {0, 1 << 24}};
+    for (const auto& c : outside)
+    {
+        EXPECT_EQ(material.SetPass(c.pass, c.subShader), nullptr) << c.pass << " in " << c.subShader;
+        EXPECT_EQ(material.SetPassWithShader(c.pass, m_Error, c.subShader), nullptr) << c.pass << " in " << c.subShader;
+    }
+    EXPECT_NE(material.SetPass(1, 1), nullptr);
+    EXPECT_NE(material.SetPass(0, 0), nullptr);
+    Teolin::PropertySheet::SetGlobalMaximumLOD(2147483647);
+}
