@@ -104,7 +104,8 @@ void GpuProgramParameters::AddVectorParam(int index, int type, int cols, const c
         return;
     FastPropertyName id(name);
     ListFor(cbIndex).push_back({id, index, arraySize, type, 1, static_cast<uint8_t>(cols)});
-    const int bytes = ValueBytes(1, cols, arraySize);
+    // Counted from the stored entry: that is what PrepareValues reads.
+    const int bytes = ValueBytes(1, static_cast<uint8_t>(cols), arraySize);
     m_ValuesSize += bytes;
     m_Status = kStatusChanged;
     NoteName(outNames, id, bytes);
@@ -119,8 +120,10 @@ void GpuProgramParameters::AddMatrixParam(int index, int type, const char* name,
         return;
     FastPropertyName id(name);
     ListFor(cbIndex).push_back({id, index, arraySize, type, static_cast<uint8_t>(rows), static_cast<uint8_t>(cols)});
-    // Never less than a single matrix (a count and sixteen floats).
-    const int bytes = std::max(ValueBytes(rows, cols, arraySize), 68);
+    // Counted from the stored entry (rows and columns kept as bytes): that is
+    // what PrepareValues reads. Never less than a single matrix (a count and
+    // sixteen floats).
+    const int bytes = std::max(ValueBytes(static_cast<uint8_t>(rows), static_cast<uint8_t>(cols), arraySize), 68);
     m_ValuesSize += bytes;
     m_Status = kStatusChanged;
     NoteName(outNames, id, bytes);

@@ -305,6 +305,8 @@ TEST(GpuProgramParameters, ValuesSizeCoversWhatPrepareValuesWrites)
         {false, 1, 4, 1, 16},          {false, 1, 1, 1, 16},          {false, 1, 4, 3, 4 + 16 * 4},
         {false, 1, 4, 6, 4 + 24 * 4},  {true, 4, 4, 1, 68},           {true, 3, 3, 1, 68},
         {true, 4, 4, 2, 4 + 32 * 4},   {true, 3, 3, 3, 4 + 27 * 4},
+        // A row count from shader text is kept as a byte: -3 is read back as 253 rows.
+        {true, -3, 4, 1, 4 + 253 * 4 * 4},
     };
     for (const Case& c : cases)
     {
@@ -316,7 +318,7 @@ TEST(GpuProgramParameters, ValuesSizeCoversWhatPrepareValuesWrites)
         else
             params.AddVectorParam(0, 0, c.cols, "_SizedValue", -1, nullptr, c.arraySize);
         EXPECT_EQ(params.GetValuesSize(), c.expectedSize);
-        std::vector<uint8_t> buffer(1024, 0);
+        std::vector<uint8_t> buffer(static_cast<size_t>(c.expectedSize) + 1024, 0);
         const uint8_t* end = params.PrepareValues(nullptr, buffer.data(), buffer.data(), nullptr, nullptr);
         EXPECT_LE(end - buffer.data(), params.GetValuesSize());
     }
