@@ -39,6 +39,12 @@ int MipLevelForSize(int width, int height, int destWidth, int destHeight)
     return std::max({Log2Ceil(width) - Log2Ceil(destWidth), Log2Ceil(height) - Log2Ceil(destHeight), 0});
 }
 
+// Levels held in the pixel buffer; the GPU copy of a padded texture can count one more.
+bool IsStoredMipLevel(int level, int width, int height, bool mipMap)
+{
+    return level >= 0 && level < (mipMap ? CountMipLevels(width, height, 1) : 1);
+}
+
 // The queue of textures the loading thread read, uploaded by the main thread.
 struct UploadQueue
 {
@@ -532,6 +538,8 @@ bool Texture2D::ViewMipImage(PixelImage& destination, int image, int level) cons
 {
     if (m_TexData == nullptr || IsCompressedTextureFormat(m_TextureFormat))
         return false;
+    if (image < 0 || image >= m_ImageCount || !IsStoredMipLevel(level, m_Width, m_Height, m_MipMap))
+        return false;
     const int width = std::max(1, m_Width >> level);
     const int height = std::max(1, m_Height >> level);
     uint8_t* start = m_TexData + ComputeMipOffset(m_Width, m_Height, m_TextureFormat, level) +
@@ -554,7 +562,8 @@ bool Texture2D::GetPixels32(int mipLevel, uint8_t* destination) const
         target.BlitFrom(level, kBlitNoScale);
         return true;
     }
-    if (m_TexData == nullptr || !IsCompressedTextureFormat(m_TextureFormat))
+    if (m_TexData == nullptr || !IsCompressedTextureFormat(m_TextureFormat) ||
+        !IsStoredMipLevel(mipLevel, m_Width, m_Height, m_MipMap))
         return false;
     const int minEdge = GetMinTextureBlockSize(m_TextureFormat);
     const int width = std::max(minEdge, m_Width >> mipLevel);
@@ -666,7 +675,11 @@ const char* Texture2D::FindReadProblem(int64_t dataSize) const
         return "its width or height is outside 0 to 10000";
     if (!IsValidTextureFormat(m_TextureFormat))
         return "its texture format is invalid";
-    const int expectedCount = GetClassID() == 89 ? 6 : 1;
+    const bool cube = GetClassID() == 89;
+    // Faces are rebuilt and uploaded as width x width squares.
+    if (cube && (m_Width != m_Height || !IsPowerOfTwoOrZero(m_Width)))
+        return "its cube faces are not square with a power-of-two edge";
+    const int expectedCount = cube ? 6 : 1;
     // A texture never given pixels is stored without images.
     const bool empty = m_ImageCount == 0 && dataSize == 0;
     if (m_ImageCount != expectedCount && !empty)

@@ -265,4 +265,47 @@ TEST_F(CubemapTest, LoadedCubemapKeepsItsSourcesThroughWriteAndReadAgain)
     EXPECT_EQ(reread, (std::vector<InstanceID>{b, 0, a, 0, 0, b}));
     EXPECT_TRUE(Errors().empty()) << Errors()[0];
 }
+
+// Faces that are not power-of-two squares would be rebuilt and uploaded past
+// their pixels: such a cubemap is refused when read.
+TEST_F(CubemapTest, LoadedCubemapWithFacesThatAreNotPowerOfTwoSquaresIsRefused)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t width, height;
+        uint8_t mipMap;
+    };
+    const Case cases[] = {
+        {"wider than high, with mip maps", 16, 4, 1},
+        {"higher than wide", 4, 8, 0},
+        {"square but not a power of two", 12, 12, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_Log.Clear();
+        m_CubeDevice.cubeUploads.clear();
+        TextureFields fields;
+        fields.width = c.width;
+        fields.height = c.height;
+        fields.mipMap = c.mipMap;
+        fields.completeSize = c.mipMap ? ComputeMipChainSize(c.width, c.height, RGBA32)
+                                       : ComputeImageSize(c.width, c.height, RGBA32);
+        fields.imageCount = 6;
+        fields.dimension = 4;
+        fields.data.assign(static_cast<size_t>(6 * fields.completeSize), 0x37);
+        ByteWriter w;
+        w.Raw(TextureBody(fields));
+        w.Put<int32_t>(0);
+        auto* cubemap = dynamic_cast<Cubemap*>(Load({{Cubemap::kClassID, w.bytes}})[0]);
+        ASSERT_NE(cubemap, nullptr);
+        EXPECT_EQ(cubemap->GetRawImageData(), nullptr);
+        ASSERT_FALSE(Errors().empty());
+        EXPECT_EQ(Errors()[0].rfind("Texture '' is damaged and keeps no pixels: ", 0), 0U) << Errors()[0];
+        cubemap->RebuildMipMap();
+        Texture2D::UploadPendingTextures();
+        EXPECT_TRUE(m_CubeDevice.cubeUploads.empty());
+    }
+}
 } // namespace

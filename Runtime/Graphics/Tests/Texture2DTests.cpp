@@ -169,6 +169,39 @@ TEST_F(TextureTest, PVRTCPixelsReadBackDecoded)
             ASSERT_EQ(Texel(pixels, 8, x, y), (std::vector<uint8_t>{0, 255, 66, 255})) << x << ", " << y;
 }
 
+// A padded texture's GPU copy counts one level more than its pixels hold:
+// reads of that level, or of levels and images that do not exist, find
+// nothing instead of the memory after the buffer.
+TEST_F(TextureTest, PixelReadsStayInsideTheStoredLevelsAndImages)
+{
+    struct Case
+    {
+        TextureFormat format;
+        int image, level;
+    };
+    const Case cases[] = {{RGBA32, 0, 7}, {RGBA32, 0, -1}, {RGBA32, 1, 0}, {DXT1, 0, 7}, {DXT1, 0, -1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << ", image " << c.image << ", level " << c.level);
+        Texture2D& texture = NewTexture(100, 60, c.format, true);
+        ASSERT_EQ(texture.GetGLWidth(), 128);
+        ASSERT_EQ(texture.CountMipmaps(), 8);
+        ASSERT_EQ(CountMipLevels(100, 60, 1), 7);
+        PixelImage view;
+        EXPECT_FALSE(texture.ViewMipImage(view, c.image, c.level));
+        if (c.image == 0)
+        {
+            std::vector<uint8_t> pixels(16 * 16 * 4, 0);
+            EXPECT_FALSE(texture.GetPixels32(c.level, pixels.data()));
+        }
+    }
+    Texture2D& texture = NewTexture(100, 60, RGBA32, true);
+    PixelImage last;
+    ASSERT_TRUE(texture.ViewMipImage(last, 0, 6));
+    EXPECT_EQ(last.GetWidth(), 1);
+    EXPECT_EQ(last.GetPixels(), texture.GetRawImageData() + ComputeMipOffset(100, 60, RGBA32, 6));
+}
+
 TEST_F(TextureTest, NonReadableTextureDropsItsPixelsAfterUpload)
 {
     Texture2D& texture = NewTexture(8, 8, RGBA32, false);
