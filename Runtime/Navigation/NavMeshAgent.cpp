@@ -81,15 +81,19 @@ void NavMeshAgent::CheckConsistency()
 {
     Behaviour::CheckConsistency();
     avoidancePriority = std::clamp(avoidancePriority, 0, 99);
-    m_Speed = std::clamp(m_Speed, 0.0F, 1e15F);
+    // Written as comparisons that fail for NaN, so a value that is not a
+    // number ends at the lower bound instead of reaching the crowd.
+    m_Speed = m_Speed > 0.0F ? std::min(m_Speed, 1e15F) : 0.0F;
     if (!(m_StoppingDistance > 0.0F))
         m_StoppingDistance = 0.0F;
     if (!(m_Acceleration > 0.0F))
         m_Acceleration = 0.0F;
     if (!(m_AngularSpeed > 0.0F))
         m_AngularSpeed = 0.0F;
-    m_Height = std::max(m_Height, kAgentMinimumSize);
-    m_Radius = std::max(m_Radius, kAgentMinimumSize);
+    if (!(m_Height >= kAgentMinimumSize))
+        m_Height = kAgentMinimumSize;
+    if (!(m_Radius >= kAgentMinimumSize))
+        m_Radius = kAgentMinimumSize;
     // It picks one of the five avoidance presets.
     m_ObstacleAvoidanceType = std::clamp(m_ObstacleAvoidanceType, 0, kCrowdPresetCount - 1);
 }

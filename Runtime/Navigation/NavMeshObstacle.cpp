@@ -16,6 +16,12 @@ namespace
 {
 const float kObstacleMinimumSize = 1e-5F;
 
+// At least the minimum; a value that is not a number gives the minimum too.
+float AtLeastMinimumSize(float value)
+{
+    return value >= kObstacleMinimumSize ? value : kObstacleMinimumSize;
+}
+
 void OnObstacleTransformChanged(Object* receiver, int, MessageData& data)
 {
     static_cast<NavMeshObstacle*>(receiver)->OnTransformChanged(data.GetInt());
@@ -73,8 +79,8 @@ void NavMeshObstacle::ResetToDefaults()
 void NavMeshObstacle::CheckConsistency()
 {
     Behaviour::CheckConsistency();
-    m_Radius = std::max(m_Radius, kObstacleMinimumSize);
-    m_Height = std::max(m_Height, kObstacleMinimumSize);
+    m_Radius = AtLeastMinimumSize(m_Radius);
+    m_Height = AtLeastMinimumSize(m_Height);
     if (!(m_MoveThreshold > 0.0F))
         m_MoveThreshold = 0.0F;
 }
@@ -221,13 +227,13 @@ void NavMeshObstacle::PushShape()
 
 void NavMeshObstacle::SetRadius(float value)
 {
-    m_Radius = std::max(value, kObstacleMinimumSize);
+    m_Radius = AtLeastMinimumSize(value);
     PushShape();
 }
 
 void NavMeshObstacle::SetHeight(float value)
 {
-    m_Height = std::max(value, kObstacleMinimumSize);
+    m_Height = AtLeastMinimumSize(value);
     PushShape();
 }
 

@@ -91,9 +91,15 @@ unsigned char* BuildCarvedTileData(const CarveMesh& carve, const dtMeshTile& til
         outVertices[3 * i + 1] = vertices[i].y + centre.y;
         outVertices[3 * i + 2] = vertices[i].z + centre.z;
     }
-    if (O > 0)
-        std::memcpy(outVertices + 3 * G, tile.vertices + 3 * (source.vertexCount - 2 * O),
-                    sizeof(float) * 6 * static_cast<size_t>(O));
+    // Each connection's own two end vertices (baked as the tile's last 2 O,
+    // in order): a tile whose connections share vertices has fewer than 2 O.
+    for (int k = 0; k < O; ++k)
+    {
+        const dtPolygon& connection = tile.polygons[source.firstOffMeshPolygon + k];
+        for (int e = 0; e < 2; ++e)
+            std::memcpy(outVertices + 3 * (G + 2 * k + e), tile.vertices + 3 * connection.vertices[e],
+                        sizeof(float) * 3);
+    }
     at += 12 * static_cast<size_t>(G + 2 * O);
     dtPolygon* outPolygons = reinterpret_cast<dtPolygon*>(at);
     for (int i = 0; i < N; ++i)

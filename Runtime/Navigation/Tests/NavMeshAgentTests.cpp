@@ -125,6 +125,37 @@ TEST_F(NavAgentTest, SettingsAreClampedAndBuildTheMemberBehaviour)
     }
 }
 
+TEST_F(NavAgentTest, SettingsThatAreNotANumberEndAtTheirLowerBoundsBeforeReachingTheMember)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Row
+    {
+        float NavMeshAgent::*field;
+        float CrowdMemberParams::*param;
+        float clamped;
+    };
+    const Row rows[] = {
+        {&NavMeshAgent::m_Speed, &CrowdMemberParams::speed, 0.0F},
+        {&NavMeshAgent::m_Radius, &CrowdMemberParams::radius, 1e-5F},
+        {&NavMeshAgent::m_Height, &CrowdMemberParams::height, 1e-5F},
+        {&NavMeshAgent::m_Acceleration, &CrowdMemberParams::acceleration, 0.0F},
+    };
+    for (const Row& row : rows)
+    {
+        NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(5, 0, 5));
+        ASSERT_NE(agent.GetCrowdHandle(), -1);
+        agent.*row.field = nan;
+        agent.AwakeAfterLoad(kAwakeLoadedFromFile);
+        EXPECT_FLOAT_EQ(agent.*row.field, row.clamped);
+        EXPECT_FLOAT_EQ(MemberOf(agent).params.*row.param, row.clamped);
+    }
+    // A speed beyond the upper bound still ends at it.
+    NavMeshAgent& fast = MakeAt<NavMeshAgent>("agent", Vector3f(5, 0, 5));
+    fast.m_Speed = std::numeric_limits<float>::infinity();
+    fast.PushParams();
+    EXPECT_EQ(fast.m_Speed, 1e15F);
+}
+
 TEST_F(NavAgentTest, AnAgentWalksToItsDestinationAndItsTransformFollowsTheMember)
 {
     NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(2, 0, 2));

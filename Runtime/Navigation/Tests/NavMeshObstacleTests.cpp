@@ -2,7 +2,10 @@
 // and the reported velocity, and their carve state says when they moved,
 // turned or grew enough to be carved again.
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include "Runtime/BaseObject/Messages.h"
+#include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/Math.h"
 #include "Runtime/Navigation/TestSupport/NavSceneFixture.h"
@@ -47,6 +50,33 @@ TEST_F(NavObstacleTest, TheCylinderTakesTheWiderHorizontalScaleAndTheVerticalOne
     EXPECT_FLOAT_EQ(obstacle.GetRadius(), 1e-5F);
     obstacle.SetHeight(3.0F);
     EXPECT_FLOAT_EQ(CylinderOf(obstacle).height, 3.0F);
+}
+
+TEST_F(NavObstacleTest, ASizeThatIsNotANumberBecomesTheSmallestSize)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    NavMeshObstacle& obstacle = MakeAt<NavMeshObstacle>("obstacle", Vector3f(5, 0, 5));
+    ASSERT_NE(obstacle.GetCrowdHandle(), -1);
+    obstacle.SetRadius(nan);
+    obstacle.SetHeight(nan);
+    EXPECT_FLOAT_EQ(obstacle.GetRadius(), 1e-5F);
+    EXPECT_FLOAT_EQ(obstacle.GetHeight(), 1e-5F);
+    EXPECT_FLOAT_EQ(CylinderOf(obstacle).radius, 1e-5F);
+    EXPECT_FLOAT_EQ(CylinderOf(obstacle).height, 1e-5F);
+
+    // Read from data: radius, height and threshold are the last floats
+    // before the carve flag, and the loader's consistency check repairs the sizes.
+    obstacle.SetRadius(0.5F);
+    obstacle.SetHeight(2.0F);
+    std::vector<uint8_t> bytes = WriteObjectBytes(obstacle, 0);
+    ASSERT_GE(bytes.size(), 13u);
+    for (size_t at = bytes.size() - 13; at < bytes.size() - 1; at += 4)
+        std::memcpy(&bytes[at], &nan, sizeof(nan));
+    ASSERT_TRUE(ReadBytes(bytes, 0, [&](BinaryReadTransfer& transfer) { obstacle.ReadObjectData(transfer); }));
+    ASSERT_TRUE(std::isnan(obstacle.GetRadius()));
+    obstacle.CheckConsistency();
+    EXPECT_FLOAT_EQ(obstacle.GetRadius(), 1e-5F);
+    EXPECT_FLOAT_EQ(obstacle.GetHeight(), 1e-5F);
 }
 
 TEST_F(NavObstacleTest, AReportedVelocityReachesTheCylinder)

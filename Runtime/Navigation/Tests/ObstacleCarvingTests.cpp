@@ -1,5 +1,6 @@
 // Carving obstacles in a scene: the manager's step restores the tiles their
 // boxes touch from the asset's tile set and cuts the boxes out of them.
+#include <cstring>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Navigation/ObstacleCarver.h"
@@ -281,5 +282,68 @@ TEST_F(NavCarvingTest, AnAgentOnAStoredConnectionOfACarvedTileGetsItsNewReferenc
     EXPECT_NE(renewed, stored);
     EXPECT_EQ(agent.GetCurrentLinkRef(), renewed);
     EXPECT_EQ(Runtime().tileAtIndex(0)->header->offMeshCount, 1);
+}
+
+TEST_F(NavCarvingTest, ConnectionsOnTheTilesOwnVerticesKeepTheirEndsWhenTheTileIsCarved)
+{
+    // One square tile with three stored connections between its corners,
+    // their ends written on the square's own vertices, so the tile holds
+    // fewer vertices than two per connection.
+    NavTileSetLayout layout;
+    std::vector<NavSoupTile> soup = NavGridSoup(layout, 1, 1, 1, [](float, float) { return 0.0F; });
+    std::vector<uint8_t> tile = WriteNavTile(layout, soup[0]);
+    dtTileHeader header;
+    std::memcpy(&header, tile.data(), sizeof(header));
+    const int ground = header.vertexCount;
+    ASSERT_EQ(ground, 4);
+    const auto cornerOf = [&](int index) {
+        Vector3f v;
+        std::memcpy(&v, tile.data() + sizeof(dtTileHeader) + 12 * index, sizeof(v));
+        return v;
+    };
+    for (int k = 0; k < 3; ++k)
+    {
+        NavSoupConnection connection;
+        const Vector3f a = cornerOf(k), b = cornerOf(k + 1);
+        connection.start = {a.x, a.y, a.z};
+        connection.end = {b.x, b.y, b.z};
+        soup[0].connections.push_back(connection);
+    }
+    tile = WriteNavTile(layout, soup[0]);
+    std::memcpy(&header, tile.data(), sizeof(header));
+    ASSERT_EQ(header.offMeshCount, 3);
+    const size_t vertices = sizeof(dtTileHeader);
+    const size_t polygons = vertices + 12 * static_cast<size_t>(header.vertexCount);
+    for (int k = 0; k < 3; ++k)
+    {
+        const uint16_t ends[2] = {static_cast<uint16_t>(k), static_cast<uint16_t>(k + 1)};
+        std::memcpy(tile.data() + polygons + 36 * static_cast<size_t>(header.firstOffMeshPolygon + k) + 4, ends,
+                    sizeof(ends));
+    }
+    tile.erase(tile.begin() + static_cast<std::ptrdiff_t>(vertices + 12 * ground),
+               tile.begin() + static_cast<std::ptrdiff_t>(polygons));
+    header.vertexCount = ground;
+    std::memcpy(tile.data(), &header, sizeof(header));
+    NavTileSetEntry entry;
+    entry.ref = NavTileRef(layout, 0);
+    entry.data = tile;
+    Start(WriteNavTileSet(layout, std::vector<NavTileSetEntry>{entry}));
+
+    MakeCarving(Vector3f(5, 0, 5));
+    Frame(1.0F / 30.0F);
+    ASSERT_EQ(Classes(), std::vector<int32_t>{2});
+    const dtMeshTile* carved = Runtime().tileAtIndex(0);
+    ASSERT_EQ(carved->header->offMeshCount, 3);
+    EXPECT_GT(carved->header->firstOffMeshPolygon, 1);
+    for (int k = 0; k < 3; ++k)
+    {
+        const dtPolygon& connection = carved->polygons[carved->header->firstOffMeshPolygon + k];
+        for (int e = 0; e < 2; ++e)
+        {
+            const float* v = &carved->vertices[3 * connection.vertices[e]];
+            const Vector3f corner = cornerOf(k + e);
+            EXPECT_EQ(Vector3f(v[0], v[1], v[2]), corner) << "connection " << k << " end " << e;
+        }
+    }
 }
 } // namespace
