@@ -90,6 +90,15 @@ void Physics2DManager::RegisterBody(Rigidbody2D& body)
 
 void Physics2DManager::UnregisterBody(Rigidbody2D& body)
 {
+    // A body taken away while its own pose is written (it may live on,
+    // deactivated) hears transform changes again.
+    if (&body == m_BodyBeingWritten)
+    {
+        body.m_WritingTransform = false;
+        m_BodyBeingWritten = nullptr;
+    }
+    if (m_InterpolationCursor == &body.m_InterpolationNode)
+        m_InterpolationCursor = m_InterpolationList.Next(m_InterpolationCursor);
     if (m_WritingPoses)
     {
         for (PoseWrite& write : m_WriteOrder)
@@ -101,6 +110,21 @@ void Physics2DManager::UnregisterBody(Rigidbody2D& body)
     body.m_DepthNode.RemoveFromList();
     body.m_InterpolationNode.RemoveFromList();
     m_ListsDirty = true;
+}
+
+bool Physics2DManager::WritePose(Rigidbody2D& body, Transform& transform, const Vector3f& position,
+                                 const Quaternionf& rotation)
+{
+    if (body.WriteTransformPoseQuietly(transform, position, rotation))
+        return true;
+    m_BodyBeingWritten = &body;
+    body.m_WritingTransform = true;
+    transform.SetPositionAndRotation(position, rotation);
+    if (m_BodyBeingWritten == nullptr)
+        return false;
+    m_BodyBeingWritten = nullptr;
+    body.m_WritingTransform = false;
+    return true;
 }
 
 void Physics2DManager::SetTransformChangeHandling(bool on)
@@ -282,7 +306,8 @@ void Physics2DManager::FixedUpdate()
                                          ? TwistOf(angle, body.m_TwistAngle, body.m_Twist)
                                          : NormalizeSafe(RotationAboutZ(angle - TwistAngleOf(worldRotation)) * worldRotation);
         const Vector3f newPosition(position.x, position.y, worldPosition.z);
-        body.WriteTransformPose(*transform, newPosition, rotation);
+        if (!WritePose(body, *transform, newPosition, rotation))
+            continue;
         body.m_CurrentPosition = newPosition;
         body.m_CurrentRotation = rotation;
         body.m_LastWrittenPosition = newPosition;
@@ -313,8 +338,10 @@ void Physics2DManager::Interpolate()
     float fraction = fixedDelta > 0.0f ? elapsed / fixedDelta : 1.0f;
     fraction = std::isfinite(fraction) ? std::clamp(fraction, 0.0f, 1.0f) : 1.0f;
 
-    for (BodyList::Node* node = m_InterpolationList.First(); node != nullptr; node = m_InterpolationList.Next(node))
+    // Walked through a cursor: a listener of a write may take later bodies away.
+    for (BodyList::Node* node = m_InterpolationList.First(); node != nullptr; node = m_InterpolationCursor)
     {
+        m_InterpolationCursor = m_InterpolationList.Next(node);
         Rigidbody2D& body = *node->GetOwner();
         if (!body.HasActiveBody() || body.m_Interpolate == Rigidbody2D::kNoInterpolation || !body.m_PreviousPoseValid ||
             !body.m_Body->IsAwake())
@@ -341,10 +368,12 @@ void Physics2DManager::Interpolate()
             if (std::fabs(degreesPerSecond) >= 1e-6f)
                 rotation = RotationAboutZ(degreesPerSecond * elapsed * box2d_adapter::kDegreesToRadians) * rotation;
         }
-        body.WriteTransformPose(*transform, position, rotation);
+        if (!WritePose(body, *transform, position, rotation))
+            continue;
         body.m_LastWrittenPosition = position;
         body.m_LastWrittenRotation = rotation;
     }
+    m_InterpolationCursor = nullptr;
 
     registry.SetHandlerEnabled(Rigidbody2D::kClassID, kOnTransformChanged.messageID, true);
     SetTransformChangeHandling(true);

@@ -113,6 +113,14 @@ private:
         Transform* transform;
     };
     std::vector<PoseWrite> m_WriteOrder;
+    // The physics' write of a body's pose into its transform. Listeners of
+    // the notice may deactivate or destroy the body: false then, and the
+    // body must not be touched again.
+    bool WritePose(Rigidbody2D& body, Transform& transform, const Vector3f& position, const Quaternionf& rotation);
+    // The body whose pose is being written with a notice, null once it went.
+    Rigidbody2D* m_BodyBeingWritten = nullptr;
+    // The interpolation's next node, moved on when its body goes meanwhile.
+    BodyList::Node* m_InterpolationCursor = nullptr;
     bool m_TransformChangeHandling;
     bool m_ListsDirty;
     bool m_WritingPoses = false;

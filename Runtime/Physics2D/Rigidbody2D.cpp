@@ -580,18 +580,14 @@ bool Rigidbody2D::OnlyThisHearsPoseWrite(const Transform& transform)
                                         m_SoleHearerListCount);
 }
 
-void Rigidbody2D::WriteTransformPose(Transform& transform, const Vector3f& position, const Quaternionf& rotation)
+bool Rigidbody2D::WriteTransformPoseQuietly(Transform& transform, const Vector3f& position, const Quaternionf& rotation)
 {
+    if (!OnlyThisHearsPoseWrite(transform))
+        return false;
     // What the notice would do when nobody else hears it: the cached matrix goes.
-    if (OnlyThisHearsPoseWrite(transform))
-    {
-        transform.SetPositionAndRotationWithoutNotification(position, rotation);
-        transform.InvalidateCachedMatrices();
-        return;
-    }
-    m_WritingTransform = true;
-    transform.SetPositionAndRotation(position, rotation);
-    m_WritingTransform = false;
+    transform.SetPositionAndRotationWithoutNotification(position, rotation);
+    transform.InvalidateCachedMatrices();
+    return true;
 }
 
 bool Rigidbody2D::HasActiveBody() const

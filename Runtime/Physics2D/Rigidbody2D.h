@@ -88,8 +88,10 @@ public:
     void AnimatorMove(RootMotionRecord& record);
 
     // For the manager.
-    // The physics' own write of a pose: this rigid body's handler ignores it.
-    void WriteTransformPose(Transform& transform, const Vector3f& position, const Quaternionf& rotation);
+    // The physics' own write of a pose, made without a notice when nobody
+    // but this rigid body (which ignores it) would hear one; false when a
+    // notice is due (the manager then writes, as listeners may take the body away).
+    bool WriteTransformPoseQuietly(Transform& transform, const Vector3f& position, const Quaternionf& rotation);
     bool HasActiveBody() const;
     bool IsSleeping() const;
     Vector2f GetVelocity() const;

@@ -220,6 +220,83 @@ TEST_F(PoseWriteTest, BodiesAListenerDestroysOrAddsDuringTheWriteBackAreSkippedA
     EXPECT_FLOAT_EQ(TransformOf(lastObject).GetPosition().y, last->GetBody()->GetPosition().y);
 }
 
+// A listener of a body's own pose write may deactivate or destroy that
+// body's game object, in the fixed step's write-back or in the per-frame
+// interpolation: the body is left alone from then on (its memory may be
+// gone) and the bodies after it are still written.
+TEST_F(PoseWriteTest, ABodyTakenAwayByAListenerOfItsOwnWriteIsLeftAloneAndTheRestAreWritten)
+{
+    const struct
+    {
+        const char* name;
+        bool inInterpolation;
+        bool destroys;
+    } cases[] = {
+        {"deactivated in the write-back", false, false},
+        {"destroyed in the write-back", false, true},
+        {"deactivated in the interpolation", true, false},
+        {"destroyed in the interpolation", true, true},
+    };
+    m_Settings->SetGravity(Vector2f(0.0f, 0.0f));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rigidbody2D* first = nullptr;
+        Rigidbody2D* taken = nullptr;
+        Rigidbody2D* last = nullptr;
+        GameObject& firstObject = MakeBodyObject("First", Vector3f(0, 0, 0), &first);
+        GameObject* takenObject = &MakeBodyObject("Taken", Vector3f(5, 0, 0), &taken);
+        GameObject* const inactive = c.destroys ? nullptr : takenObject;
+        GameObject& lastObject = MakeBodyObject("Last", Vector3f(10, 0, 0), &last);
+        for (Rigidbody2D* body : {first, taken, last})
+        {
+            body->SetInterpolation(Rigidbody2D::kInterpolate);
+            body->GetBody()->SetLinearVelocity(b2Vec2(0.0f, 50.0f));
+        }
+        Step();
+        Step();
+        ASSERT_TRUE(last->IsPreviousPoseValid());
+
+        PoseListener& listener = AddComponent<PoseListener>(*takenObject);
+        // Nothing of the closure is read after the destroy: it goes with the listener.
+        listener.onChanged = [&takenObject, destroys = c.destroys] {
+            GameObject* target = takenObject;
+            if (target == nullptr)
+                return;
+            takenObject = nullptr;
+            if (destroys)
+                DestroyGameObjectHierarchyImmediate(*target);
+            else
+                target->SetActive(false);
+        };
+        if (c.inInterpolation)
+        {
+            m_Clock.SetTime(m_Clock.GetFixedTime() + 0.01);
+            Manager().Interpolate();
+            EXPECT_NEAR(TransformOf(lastObject).GetPosition().y, 1.5f, 1e-4f) << "halfway between the last two steps";
+        }
+        else
+        {
+            Step();
+            EXPECT_FLOAT_EQ(TransformOf(lastObject).GetPosition().y, last->GetBody()->GetPosition().y);
+        }
+        EXPECT_EQ(takenObject, nullptr) << "the listener heard the write";
+        if (inactive != nullptr)
+        {
+            EXPECT_EQ(taken->GetBody(), nullptr);
+            // Back on, the body follows a move of its transform again.
+            inactive->SetActive(true);
+            TransformOf(*inactive).SetPosition(Vector3f(20, 0, 0));
+            Step();
+            ASSERT_NE(taken->GetBody(), nullptr);
+            EXPECT_NEAR(taken->GetBody()->GetPosition().x, 20.0f, 1e-3f);
+            DestroyGameObjectHierarchyImmediate(*inactive);
+        }
+        DestroyGameObjectHierarchyImmediate(firstObject);
+        DestroyGameObjectHierarchyImmediate(lastObject);
+    }
+}
+
 TEST_F(Physics2DTest, StartsWithOneStaticGroundBodyUnderDefaultGravity)
 {
     b2World& world = World();
