@@ -2,6 +2,7 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptAPI/ComponentAttributes.h"
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Animation/ScriptEditorGui.h"
 #include "TouchUI/Animation/ScreenPlacement.h"
@@ -30,8 +31,10 @@ void RegisterTouchUIScriptImage(Durnex::Image* image)
     // Controls are script classes implementing the control interface: the
     // manager finds them on a hit collider's object by the interface's name.
     Durnex::InterfaceBuilder(image, "", KitLiterals::kControlInterfaceName).Build();
+    Durnex::Ref<System::String> managerMenuPath = Durnex::NewString("Kito GUI/Management/UI Manager");
     Durnex::ClassBuilder<UIManagerComponent>(image, "", "UIManager")
         .Parent(durnexBehaviour)
+        .Attribute(Durnex::Attr<OrvelEngine::ComponentMenuPathAttribute>(managerMenuPath))
         .Field("pointerMode", &UIManagerComponent::pointerMode)
         .Field("dragThreshold", &UIManagerComponent::dragThreshold)
         .Field("rayDragDistance", &UIManagerComponent::rayDragDistance)
@@ -173,6 +176,7 @@ void RegisterPlacementClasses(Durnex::Image* image, Durnex::Class* durnexBehavio
         .Build();
     ClassBuilder<ScreenPlacement>(image, "", "ScreenPlacement")
         .Parent(durnexBehaviour)
+        .Attribute(Attr<OrvelEngine::ComponentMenuPathAttribute>(NewString("Kito GUI/Utility/Kito Screen Placement")))
         .Field("viewCamera", &ScreenPlacement::viewCamera)
         .Field("screenOffset", &ScreenPlacement::screenOffset)
         .Field("keepDepth", &ScreenPlacement::keepDepth)
@@ -214,9 +218,11 @@ void RegisterPanelClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour)
                            .Method<&UIPanelBase::OnBeforeSerialize>("OnBeforeSerialize")
                            .Method<&UIPanelBase::OnAfterDeserialize>("OnAfterDeserialize")
                            .Build();
-    ClassBuilder<Panel>(image, "", "Panel").Parent(panelBase).Build();
+    const auto menu = [](const char* path) { return Attr<OrvelEngine::ComponentMenuPathAttribute>(NewString(path)); };
+    ClassBuilder<Panel>(image, "", "Panel").Parent(panelBase).Attribute(menu("Kito GUI/Panels/Panel")).Build();
     ClassBuilder<InteractivePanel>(image, "", "InteractivePanel")
         .Parent(panelBase)
+        .Attribute(menu("Kito GUI/Panels/Interactive Panel"))
         .Field("draggable", &InteractivePanel::draggable)
         .Field("constrainToDragArea", &InteractivePanel::constrainToDragArea)
         .Field("dragAreaMin", &InteractivePanel::dragAreaMin)
@@ -224,6 +230,7 @@ void RegisterPanelClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour)
         .Build();
     ClassBuilder<BiStateInteractivePanel>(image, "", "BiStateInteractivePanel")
         .Parent(panelBase)
+        .Attribute(menu("Kito GUI/Panels/Bi-State Interactive Panel"))
         .Field("toggleOnTapOnly", &BiStateInteractivePanel::toggleOnTapOnly)
         .Field("directTapShows", &BiStateInteractivePanel::directTapShows)
         .Field("hideOnEmptyPress", &BiStateInteractivePanel::hideOnEmptyPress)
@@ -237,6 +244,7 @@ void RegisterPanelClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour)
     // under its own name, which the navigation calls start it by.
     ClassBuilder<PanelManager> managerBuilder(image, "", "PanelManager");
     managerBuilder.Parent(durnexBehaviour).Implements(control).Implements(container);
+    managerBuilder.Attribute(menu("Kito GUI/Management/Panel Manager"));
     if (Class* receiver = FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "ISerializationCallbackReceiver"))
         managerBuilder.Implements(receiver);
     managerBuilder.Field("currentPanelOnly", &PanelManager::currentPanelOnly)

@@ -1059,7 +1059,7 @@ Durnex::Class* RegisterInputFieldClasses(Durnex::Image* image, Durnex::Class* se
         .Constructor<&InputValueChangedEvent::ctor>()
         .Build();
     ClassBuilder<InputField> field(image, kScriptUINamespace, "InputField");
-    field.Parent(selectable);
+    field.Parent(selectable).Attribute(Attr<E::ComponentMenuPathAttribute>(NewString("UI/Input Field"), 31));
     field.Implements(UIEventDispatch::ReceiverClass(UIHandlerKind::PressClick));
     field.Implements(UIEventDispatch::ReceiverClass(UIHandlerKind::SelectedTick));
     field.Implements(UIEventDispatch::ReceiverClass(UIHandlerKind::SubmitAction));

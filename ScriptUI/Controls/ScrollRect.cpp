@@ -435,7 +435,7 @@ Durnex::Class* RegisterScrollRectClasses(Durnex::Image* image, Durnex::Class* co
         .Constructor<&ScrollRectValueEvent::ctor>()
         .Build();
     ClassBuilder<ScrollRect> rect(image, kScriptUINamespace, "ScrollRect");
-    rect.Parent(componentBase);
+    rect.Parent(componentBase).Attribute(Attr<E::ComponentMenuPathAttribute>(NewString("UI/Scroll Rect"), 33));
     for (UIHandlerKind kind : {UIHandlerKind::DragCandidate, UIHandlerKind::DragStart, UIHandlerKind::DragMove,
                                UIHandlerKind::DragStop, UIHandlerKind::ScrollWheel})
         rect.Implements(UIEventDispatch::ReceiverClass(kind));

@@ -328,7 +328,7 @@ Durnex::Class* RegisterScrollbarClasses(Durnex::Image* image, Durnex::Class* sel
         .Constructor<&ScrollbarValueEvent::ctor>()
         .Build();
     ClassBuilder<Scrollbar> bar(image, kScriptUINamespace, "Scrollbar");
-    bar.Parent(selectable);
+    bar.Parent(selectable).Attribute(Attr<E::ComponentMenuPathAttribute>(NewString("UI/Scrollbar"), 32));
     for (UIHandlerKind kind : {UIHandlerKind::DragCandidate, UIHandlerKind::DragStart, UIHandlerKind::DragMove})
         bar.Implements(UIEventDispatch::ReceiverClass(kind));
     bar.Implements(UIClass(UIClassKind::RebuildableElement));

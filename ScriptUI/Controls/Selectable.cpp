@@ -592,7 +592,7 @@ Durnex::Class* RegisterSelectableClasses(Durnex::Image* image, Durnex::Class* co
 
     // The selectable's class begins first: the navigation record refers to it.
     ClassBuilder<Selectable> selectable(image, kScriptUINamespace, "Selectable");
-    selectable.Parent(componentBase);
+    selectable.Parent(componentBase).Attribute(Attr<E::ComponentMenuPathAttribute>(NewString("UI/Selectable")));
 
     ClassBuilder<NavigationSettings>(image, kScriptUINamespace, "NavigationSettings")
         .Serializable()

@@ -328,7 +328,7 @@ void RegisterSliderClasses(Durnex::Image* image, Durnex::Class* selectable)
         .Constructor<&SliderValueEvent::ctor>()
         .Build();
     ClassBuilder<Slider> slider(image, kScriptUINamespace, "Slider");
-    slider.Parent(selectable);
+    slider.Parent(selectable).Attribute(Attr<E::ComponentMenuPathAttribute>(NewString("UI/Slider")));
     slider.Implements(UIEventDispatch::ReceiverClass(UIHandlerKind::DragMove));
     slider.Implements(UIEventDispatch::ReceiverClass(UIHandlerKind::DragCandidate));
     slider.Implements(UIClass(UIClassKind::RebuildableElement));

@@ -186,9 +186,10 @@ void RegisterToggleClasses(Durnex::Image* image, Durnex::Class* selectable)
         .Build();
     // The toggle begins first: the group's member list is a list of toggles.
     ClassBuilder<Toggle> toggle(image, kScriptUINamespace, "Toggle");
-    toggle.Parent(selectable);
+    toggle.Parent(selectable).Attribute(Attr<E::ComponentMenuPathAttribute>(NewString("UI/Toggle")));
     ClassBuilder<ToggleGroup>(image, kScriptUINamespace, "ToggleGroup")
         .Parent(FindClass(image, kScriptUINamespace, "UIComponentBase"))
+        .Attribute(Attr<E::ComponentMenuPathAttribute>(NewString("UI/Toggle Group")))
         .Field("allowSwitchOff", &ToggleGroup::allowSwitchOff, stored)
         .Field("m_Toggles", &ToggleGroup::m_Toggles, {.flags = static_cast<uint16_t>(kFieldPrivate | kFieldNotSerialized)})
         .Constructor<&ToggleGroup::ctor>()

@@ -60,7 +60,7 @@ Durnex::Class* RegisterUIButtonClass(Durnex::Image* image, Durnex::Class* select
     using namespace Durnex;
     Class* serializeField = FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "SerializeField");
     ClassBuilder<UIButton> builder(image, kScriptUINamespace, "UIButton");
-    builder.Parent(selectable);
+    builder.Parent(selectable).Attribute(Attr<E::ComponentMenuPathAttribute>(NewString("UI/Button")));
     builder.Implements(UIEventDispatch::ReceiverClass(UIHandlerKind::PressClick));
     builder.Implements(UIEventDispatch::ReceiverClass(UIHandlerKind::SubmitAction));
     return builder

@@ -1,5 +1,6 @@
 #include "ScriptUI/Effects/UIVertexEffects.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "ScriptAPI/ComponentAttributes.h"
 #include "ScriptUI/ScriptUIScriptImage.h"
 #include "ScriptUI/Shared/UIScriptClasses.h"
 
@@ -132,6 +133,7 @@ void RegisterVertexEffectClasses(Durnex::Image* image, Durnex::Class* componentB
                         .Build();
     Class* shadow = ClassBuilder<Shadow>(image, kScriptUINamespace, "Shadow")
                         .Parent(effect)
+                        .Attribute(Attr<E::ComponentMenuPathAttribute>(NewString("UI/Effects/Shadow")))
                         .Field("shadowColor", &Shadow::shadowColor, stored)
                         .Field("shadowOffset", &Shadow::shadowOffset, stored)
                         .Field("inheritAlpha", &Shadow::inheritAlpha, stored)
@@ -147,11 +149,13 @@ void RegisterVertexEffectClasses(Durnex::Image* image, Durnex::Class* componentB
                         .Build();
     ClassBuilder<Outline>(image, kScriptUINamespace, "Outline")
         .Parent(shadow)
+        .Attribute(Attr<E::ComponentMenuPathAttribute>(NewString("UI/Effects/Outline")))
         .Constructor<&Outline::ctor>()
         .Method<&Outline::ModifyVertexList>("ModifyVertexList", overridable)
         .Build();
     ClassBuilder<PositionAsUV1>(image, kScriptUINamespace, "PositionAsUV1")
         .Parent(effect)
+        .Attribute(Attr<E::ComponentMenuPathAttribute>(NewString("UI/Effects/Position As UV1")))
         .Constructor<&PositionAsUV1::ctor>()
         .Method<&PositionAsUV1::ModifyVertexList>("ModifyVertexList", overridable)
         .Build();

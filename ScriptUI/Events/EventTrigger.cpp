@@ -1,5 +1,6 @@
 #include "ScriptUI/Events/EventTrigger.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
+#include "ScriptAPI/ComponentAttributes.h"
 
 namespace ScriptUI
 {
@@ -35,6 +36,7 @@ void RegisterEventTriggerClasses(Durnex::Image* image)
         .Build();
     ClassBuilder<EventTrigger> trigger(image, kScriptUINamespace, "EventTrigger");
     trigger.Parent(FindClass(image, kScriptUINamespace, "UIComponentBase"));
+    trigger.Attribute(Attr<E::ComponentMenuPathAttribute>(NewString("Event/Event Trigger")));
     for (int32_t i = 0; i < static_cast<int32_t>(UIHandlerKind::Count); ++i)
         trigger.Implements(UIEventDispatch::ReceiverClass(static_cast<UIHandlerKind>(i)));
     trigger.Field("entries", &EventTrigger::entries, {.flags = kFieldPublic})

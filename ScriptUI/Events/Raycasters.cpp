@@ -286,6 +286,7 @@ void RegisterRaycasterClasses(Durnex::Image* image)
     Ref<E::NeedsComponentAttribute> needsCamera = New<E::NeedsComponentAttribute>(TypeOf<E::Camera>());
     ClassBuilder<PhysicsRaycaster>(image, kScriptUINamespace, "PhysicsRaycaster")
         .Parent<UIRaycasterBase>()
+        .Attribute(Attr<E::ComponentMenuPathAttribute>(NewString("Event/Physics Raycaster")))
         .Attribute(AttributeSpec{ClassOf<E::NeedsComponentAttribute>(), needsCamera.Get()})
         .Field("cachedCamera", &PhysicsRaycaster::cachedCamera, {.flags = kRunTime})
         .Field("hitLayerMask", &PhysicsRaycaster::hitLayerMask, {.flags = kFieldPublic})
@@ -298,6 +299,7 @@ void RegisterRaycasterClasses(Durnex::Image* image)
         .Build();
     ClassBuilder<Physics2DRaycaster>(image, kScriptUINamespace, "Physics2DRaycaster")
         .Parent<PhysicsRaycaster>()
+        .Attribute(Attr<E::ComponentMenuPathAttribute>(NewString("Event/Physics 2D Raycaster")))
         .Constructor<&Physics2DRaycaster::ctor>()
         .Build();
     ClassBuilder<BlockingObjectKinds>(image, kScriptUINamespace, "BlockingObjectKinds")
@@ -309,6 +311,7 @@ void RegisterRaycasterClasses(Durnex::Image* image)
     Ref<E::NeedsComponentAttribute> needsCanvas = New<E::NeedsComponentAttribute>(TypeOf<E::Canvas>());
     ClassBuilder<GraphicRaycaster>(image, kScriptUINamespace, "GraphicRaycaster")
         .Parent<UIRaycasterBase>()
+        .Attribute(Attr<E::ComponentMenuPathAttribute>(NewString("Event/Graphic Raycaster")))
         .Attribute(AttributeSpec{ClassOf<E::NeedsComponentAttribute>(), needsCanvas.Get()})
         .Field("ignoreReversedGraphics", &GraphicRaycaster::ignoreReversedGraphics,
                {.flags = kFieldPublic, .attributes = {formerly("ignoreReversedGraphics")}})

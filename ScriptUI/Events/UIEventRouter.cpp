@@ -367,7 +367,7 @@ void RegisterUIEventRouterClasses(Durnex::Image* image, Durnex::Class* component
     const MemberOptions kMessage{.flags = kMethodFamily | kMethodVirtual};
     // Begun first: the records refer to the router and the module base.
     ClassBuilder<UIEventRouter> routerClass(image, kScriptUINamespace, "UIEventRouter");
-    routerClass.Parent(componentBase);
+    routerClass.Parent(componentBase).Attribute(Attr<E::ComponentMenuPathAttribute>(NewString("Event/Event System")));
     ClassBuilder<UIInputModuleBase> moduleClass(image, kScriptUINamespace, "UIInputModuleBase");
     moduleClass.Parent(componentBase).Abstract();
     RegisterUIEventRecordClasses(image, componentBase);

@@ -667,7 +667,7 @@ Durnex::Class* RegisterImageClass(Durnex::Image* image, Durnex::Class* maskable)
     Class* serializeField = FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "SerializeField");
     const MemberOptions stored{.flags = kFieldPrivate, .attributes = {Attr(serializeField)}};
     ClassBuilder<Image> builder(image, kScriptUINamespace, "Image");
-    builder.Parent(maskable);
+    builder.Parent(maskable).Attribute(Attr<E::ComponentMenuPathAttribute>(NewString("UI/Image")));
     builder.Implements(FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "IRaycastLocationFilter"));
     if (Class* receiver = FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "ISerializationCallbackReceiver"))
         builder.Implements(receiver);

@@ -126,6 +126,7 @@ void RegisterMaskClass(Durnex::Image* image, Durnex::Class* componentBase)
     Class* locationFilter = FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "IRaycastLocationFilter");
     ClassBuilder<Mask>(image, kScriptUINamespace, "Mask")
         .Parent(componentBase)
+        .Attribute(Attr<E::ComponentMenuPathAttribute>(NewString("UI/Mask")))
         .Implements(UIClass(UIClassKind::MaskSource))
         .Implements(UIClass(UIClassKind::RenderMaterialModifier))
         .Implements(UIClass(UIClassKind::GraphicEnableListener))

@@ -98,6 +98,7 @@ void RegisterRawImageClass(Durnex::Image* image, Durnex::Class* maskable)
     Class* serializeField = FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "SerializeField");
     ClassBuilder<RawImage>(image, kScriptUINamespace, "RawImage")
         .Parent(maskable)
+        .Attribute(Attr<E::ComponentMenuPathAttribute>(NewString("UI/Raw Image"), 12))
         .Field("texture", &RawImage::texture,
                {.flags = kFieldPrivate,
                 .attributes = {Attr(serializeField), Attr<E::Serialization::FormerlySerializedAsAttribute>(NewString("m_Tex"))}})

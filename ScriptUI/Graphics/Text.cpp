@@ -334,7 +334,7 @@ Durnex::Class* RegisterTextClass(Durnex::Image* image, Durnex::Class* maskable)
     Class* serializeField = FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "SerializeField");
     const MemberOptions stored{.flags = kFieldPrivate, .attributes = {Attr(serializeField)}};
     ClassBuilder<ScriptUI::Text> builder(image, kScriptUINamespace, "Text");
-    builder.Parent(maskable);
+    builder.Parent(maskable).Attribute(Attr<E::ComponentMenuPathAttribute>(NewString("UI/Text")));
     builder.Implements(UIClass(UIClassKind::LayoutSizeSource));
     return builder.StaticField("s_DefaultText", &Text::s_DefaultText, {.flags = kFieldPrivate})
         .Field("fontSettings", &Text::fontSettings, stored)

@@ -201,6 +201,7 @@ void RegisterCanvasScalerClasses(Durnex::Image* image, Durnex::Class* componentB
         .Build();
     ClassBuilder<CanvasScaler>(image, kScriptUINamespace, "CanvasScaler")
         .Parent(componentBase)
+        .Attribute(Attr<E::ComponentMenuPathAttribute>(NewString("Layout/Canvas Scaler")))
         .Field("scaleMode", &CanvasScaler::scaleMode,
                {.flags = kFieldFamily, .attributes = {Attr(serializeField), tip(kScaleModeTip)}})
         .Field("referencePixelsPerUnit", &CanvasScaler::referencePixelsPerUnit,

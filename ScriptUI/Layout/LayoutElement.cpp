@@ -245,6 +245,7 @@ void RegisterLayoutElementClasses(Durnex::Image* image, Durnex::Class* component
         .Build();
     ClassBuilder<LayoutElement>(image, kScriptUINamespace, "LayoutElement")
         .Parent(componentBase)
+        .Attribute(Attr<E::ComponentMenuPathAttribute>(NewString("Layout/Layout Element")))
         .Implements(UIClass(UIClassKind::LayoutSizeSource))
         .Implements(UIClass(UIClassKind::LayoutExclusion))
         .Field("ignoreLayout", &LayoutElement::ignoreLayout, stored)
@@ -283,6 +284,7 @@ void RegisterLayoutElementClasses(Durnex::Image* image, Durnex::Class* component
         .Build();
     ClassBuilder<ContentSizeFitter>(image, kScriptUINamespace, "ContentSizeFitter")
         .Parent(componentBase)
+        .Attribute(Attr<E::ComponentMenuPathAttribute>(NewString("Layout/Content Size Fitter")))
         .Implements(UIClass(UIClassKind::LayoutSelfDriver))
         .Field("horizontalFit", &ContentSizeFitter::horizontalFit, stored)
         .Field("verticalFit", &ContentSizeFitter::verticalFit, stored)
@@ -299,6 +301,7 @@ void RegisterLayoutElementClasses(Durnex::Image* image, Durnex::Class* component
         .Build();
     ClassBuilder<AspectRatioFitter>(image, kScriptUINamespace, "AspectRatioFitter")
         .Parent(componentBase)
+        .Attribute(Attr<E::ComponentMenuPathAttribute>(NewString("Layout/Aspect Ratio Fitter")))
         .Implements(UIClass(UIClassKind::LayoutSelfDriver))
         .Field("aspectMode", &AspectRatioFitter::aspectMode, stored)
         .Field("aspectRatio", &AspectRatioFitter::aspectRatio, stored)

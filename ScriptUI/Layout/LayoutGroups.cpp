@@ -497,6 +497,7 @@ void RegisterLayoutGroupClasses(Durnex::Image* image, Durnex::Class* componentBa
                         .Build();
     ClassBuilder<HorizontalLayoutGroup>(image, kScriptUINamespace, "HorizontalLayoutGroup")
         .Parent(linear)
+        .Attribute(Attr<E::ComponentMenuPathAttribute>(NewString("Layout/Horizontal Layout Group")))
         .Constructor<&HorizontalLayoutGroup::ctor>()
         .Method<&HorizontalLayoutGroup::ComputeHorizontalInput>("ComputeHorizontalInput", overridable)
         .Method<&HorizontalLayoutGroup::ComputeVerticalInput>("ComputeVerticalInput", overridable)
@@ -505,6 +506,7 @@ void RegisterLayoutGroupClasses(Durnex::Image* image, Durnex::Class* componentBa
         .Build();
     ClassBuilder<VerticalLayoutGroup>(image, kScriptUINamespace, "VerticalLayoutGroup")
         .Parent(linear)
+        .Attribute(Attr<E::ComponentMenuPathAttribute>(NewString("Layout/Vertical Layout Group")))
         .Constructor<&VerticalLayoutGroup::ctor>()
         .Method<&VerticalLayoutGroup::ComputeHorizontalInput>("ComputeHorizontalInput", overridable)
         .Method<&VerticalLayoutGroup::ComputeVerticalInput>("ComputeVerticalInput", overridable)
@@ -513,6 +515,7 @@ void RegisterLayoutGroupClasses(Durnex::Image* image, Durnex::Class* componentBa
         .Build();
     ClassBuilder<GridLayoutGroup>(image, kScriptUINamespace, "GridLayoutGroup")
         .Parent(group)
+        .Attribute(Attr<E::ComponentMenuPathAttribute>(NewString("Layout/Grid Layout Group")))
         .Field("startCorner", &GridLayoutGroup::startCorner, stored)
         .Field("startAxis", &GridLayoutGroup::startAxis, stored)
         .Field("cellSize", &GridLayoutGroup::cellSize, stored)

@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptAPI/ComponentAttributes.h"
 #include "TouchUI/Controls/ActionButton.h"
 #include "TouchUI/Controls/ChangePanelButton.h"
 #include "TouchUI/Controls/LoadSceneButton.h"
@@ -21,9 +22,13 @@ void RegisterChoiceControlClasses(Durnex::Image* image)
     Class* receiver = FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "ISerializationCallbackReceiver");
     if (button == nullptr || controlBase == nullptr)
         return;
-    ClassBuilder<ActionButton>(image, "", "ActionButton").Parent(button).Build();
+    const auto menu = [](const char* path) { return Attr<OrvelEngine::ComponentMenuPathAttribute>(NewString(path)); };
+    ClassBuilder<ActionButton>(image, "", "ActionButton")
+        .Parent(button)
+        .Attribute(menu("Kito GUI/Controls/Action Button"))
+        .Build();
     ClassBuilder<ChangePanelButton> change(image, "", "ChangePanelButton");
-    change.Parent(button);
+    change.Parent(button).Attribute(menu("Kito GUI/Controls/Change Panel Button"));
     if (receiver != nullptr)
         change.Implements(receiver);
     change.Field("panelAction", &ChangePanelButton::panelAction)
@@ -35,7 +40,7 @@ void RegisterChoiceControlClasses(Durnex::Image* image)
         .Method<&ChangePanelButton::OnAfterDeserialize>("OnAfterDeserialize")
         .Build();
     ClassBuilder<LoadSceneButton> load(image, "", "LoadSceneButton");
-    load.Parent(button);
+    load.Parent(button).Attribute(menu("Kito GUI/Controls/Load Scene Button"));
     if (receiver != nullptr)
         load.Implements(receiver);
     load.Field("sceneName", &LoadSceneButton::savedSceneName)
@@ -45,7 +50,7 @@ void RegisterChoiceControlClasses(Durnex::Image* image)
         .Method<&LoadSceneButton::StartLoad>(KitLiterals::kLoadSceneMethod)
         .Build();
     ClassBuilder<WeblinkButton> link(image, "", "WeblinkButton");
-    link.Parent(button);
+    link.Parent(button).Attribute(menu("Kito GUI/Controls/Weblink Button"));
     if (receiver != nullptr)
         link.Implements(receiver);
     link.Field("url", &WeblinkButton::savedUrl)
@@ -55,7 +60,7 @@ void RegisterChoiceControlClasses(Durnex::Image* image)
         .Build();
 
     ClassBuilder<RadioButton> radio(image, "", "RadioButton");
-    radio.Parent(controlBase);
+    radio.Parent(controlBase).Attribute(menu("Kito GUI/Controls/Radio Button"));
     if (receiver != nullptr)
         radio.Implements(receiver);
     Class* radioClass = radio.Field("groupByParent", &RadioButton::groupByParent)
@@ -76,7 +81,7 @@ void RegisterChoiceControlClasses(Durnex::Image* image)
                             .Method<&RadioButton::OnAfterDeserialize>("OnAfterDeserialize")
                             .Build();
     ClassBuilder<PanelTab> tab(image, "", "PanelTab");
-    tab.Parent(radioClass);
+    tab.Parent(radioClass).Attribute(menu("Kito GUI/Controls/Panel Tab"));
     if (receiver != nullptr)
         tab.Implements(receiver);
     tab.Field("toggleMode", &PanelTab::toggleMode)

@@ -7,6 +7,7 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptAPI/ComponentAttributes.h"
 #include "TouchUI/Controls/Button.h"
 #include "TouchUI/KitLiterals.h"
 
@@ -39,6 +40,7 @@ void RegisterControlClasses(Durnex::Image* image)
                              .Build();
     ClassBuilder<Button> button(image, "", "Button");
     button.Parent(controlBase);
+    button.Attribute(Attr<OrvelEngine::ComponentMenuPathAttribute>(NewString("Kito GUI/Controls/Button")));
     if (receiver != nullptr)
         button.Implements(receiver);
     button.Field("invokeOnEvent", &Button::invokeOnEvent)

@@ -7,6 +7,7 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptAPI/ComponentAttributes.h"
 #include "ScriptAPI/PhysicsClasses.h"
 #include "ScriptAPI/ScriptBinding.h"
 #include "TouchUI/Controls/Button3D.h"
@@ -48,8 +49,9 @@ void RegisterMeshControlClasses(Durnex::Image* image)
                              .Method<&ControlBase::OnDestroy>("OnDestroy", {.flags = kMethodPrivate})
                              .Build();
 
+    const auto menu = [](const char* path) { return Attr<OrvelEngine::ComponentMenuPathAttribute>(NewString(path)); };
     ClassBuilder<Button3D> button(image, "", "Button3D");
-    button.Parent(controlBase);
+    button.Parent(controlBase).Attribute(menu("Kito GUI/Controls/3D Button"));
     if (receiver != nullptr)
         button.Implements(receiver);
     button.Field("invokeOnEvent", &Button3D::invokeOnEvent)
@@ -68,7 +70,7 @@ void RegisterMeshControlClasses(Durnex::Image* image)
         .Build();
 
     ClassBuilder<RadioButton3D> radio(image, "", "RadioButton3D");
-    radio.Parent(controlBase);
+    radio.Parent(controlBase).Attribute(menu("Kito GUI/Controls/3D Radio Button"));
     if (receiver != nullptr)
         radio.Implements(receiver);
     radio.Field("groupByParent", &RadioButton3D::groupByParent)
@@ -87,7 +89,7 @@ void RegisterMeshControlClasses(Durnex::Image* image)
         .Build();
 
     ClassBuilder<ToggleButton3D> toggle(image, "", "ToggleButton3D");
-    toggle.Parent(controlBase);
+    toggle.Parent(controlBase).Attribute(menu("Kito GUI/Controls/3D Toggle Button"));
     if (receiver != nullptr)
         toggle.Implements(receiver);
     toggle.Field("startToggleState", &ToggleButton3D::startToggleState)
@@ -105,14 +107,14 @@ void RegisterMeshControlClasses(Durnex::Image* image)
         .Build();
 
     ClassBuilder<ListItemContainer> item(image, "", "ListItemContainer");
-    item.Parent(controlBase);
+    item.Parent(controlBase).Attribute(menu("Kito GUI/Controls/List Item Container"));
     if (container != nullptr)
         item.Implements(container);
     item.Field("viewCamera", &ListItemContainer::viewCamera);
     item.Constructor<&ListItemContainer::ctor>().Build();
 
     ClassBuilder<VirtualScreen> screen(image, "", "VirtualScreen");
-    screen.Parent(durnexBehaviour);
+    screen.Parent(durnexBehaviour).Attribute(menu("Kito GUI/Controls/Virtual Screen"));
     if (control != nullptr)
         screen.Implements(control);
     // Its surface is the mesh collider: adding a screen adds one.

@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptAPI/ComponentAttributes.h"
 #include "TouchUI/Controls/ProgressBar.h"
 #include "TouchUI/Controls/Slider.h"
 #include "TouchUI/Controls/SliderKnob.h"
@@ -23,6 +24,7 @@ void RegisterValueControlClasses(Durnex::Image* image)
         if (receiver != nullptr)
             builder.Implements(receiver);
     };
+    const auto menu = [](const char* path) { return Attr<OrvelEngine::ComponentMenuPathAttribute>(NewString(path)); };
     ClassBuilder<SliderKnob>(image, "", "SliderKnob").Parent(button).Constructor<&Button::ctor>().Build();
     ClassBuilder<SplitBarControl> bar(image, "", "SplitBarControl");
     Class* splitBar = bar.Parent(controlBase)
@@ -32,7 +34,7 @@ void RegisterValueControlClasses(Durnex::Image* image)
                           .Field("remainderLayers", &SplitBarControl::savedRemainderLayers)
                           .Build();
     ClassBuilder<ProgressBar> progressBar(image, "", "ProgressBar");
-    progressBar.Parent(splitBar);
+    progressBar.Parent(splitBar).Attribute(menu("Kito GUI/Controls/Progress Bar"));
     receives(progressBar);
     progressBar
         .Field("value", &ProgressBar::value)
@@ -41,7 +43,7 @@ void RegisterValueControlClasses(Durnex::Image* image)
         .Method<&ProgressBar::OnAfterDeserialize>("OnAfterDeserialize")
         .Build();
     ClassBuilder<Slider> slider(image, "", "Slider");
-    slider.Parent(splitBar);
+    slider.Parent(splitBar).Attribute(menu("Kito GUI/Controls/Slider"));
     receives(slider);
     slider
         .Field("value", &Slider::value)
@@ -58,7 +60,7 @@ void RegisterValueControlClasses(Durnex::Image* image)
         .Method<&Slider::OnAfterDeserialize>("OnAfterDeserialize")
         .Build();
     ClassBuilder<ToggleButton> toggle(image, "", "ToggleButton");
-    toggle.Parent(controlBase);
+    toggle.Parent(controlBase).Attribute(menu("Kito GUI/Controls/Toggle Button"));
     receives(toggle);
     toggle
         .Field("startToggleState", &ToggleButton::startToggleState)
@@ -77,7 +79,7 @@ void RegisterValueControlClasses(Durnex::Image* image)
         .Method<&ToggleButton::OnAfterDeserialize>("OnAfterDeserialize")
         .Build();
     ClassBuilder<UITextField> field(image, "", "UITextField");
-    field.Parent(controlBase);
+    field.Parent(controlBase).Attribute(menu("Kito GUI/Controls/Text Field"));
     receives(field);
     field
         .Field("margins", &UITextField::margins)

@@ -5,6 +5,7 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptAPI/ComponentAttributes.h"
 #include "TouchUI/Controls/Slider.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Sprites/SpriteBatchManager.h"
@@ -21,12 +22,18 @@ void RegisterListClasses(Durnex::Image* image)
         return;
     Class* receiver = FindClass(FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "ISerializationCallbackReceiver");
 
+    const auto menu = [](const char* path) { return Attr<OrvelEngine::ComponentMenuPathAttribute>(NewString(path)); };
     ClassBuilder<ListItem>(image, "", "ListItem")
         .Parent(button)
+        .Attribute(menu("Kito GUI/Controls/List Item"))
         .Field("suppressActiveOnPress", &ListItem::suppressActiveOnPress)
         .Constructor<&Button::ctor>()
         .Build();
-    ClassBuilder<ListButton>(image, "", "ListButton").Parent(FindClass(image, "", "ListItem")).Constructor<&Button::ctor>().Build();
+    ClassBuilder<ListButton>(image, "", "ListButton")
+        .Parent(FindClass(image, "", "ListItem"))
+        .Attribute(menu("Kito GUI/Controls/List Button"))
+        .Constructor<&Button::ctor>()
+        .Build();
 
     ClassBuilder<ScrollList::Orientation>(image, "", "ScrollListOrientation")
         .Value("Horizontal", ScrollList::Horizontal)
@@ -47,7 +54,7 @@ void RegisterListClasses(Durnex::Image* image)
         .Field("itemText", &ItemPrefabRecord::itemText)
         .Build();
     ClassBuilder<ScrollList> list(image, "", "ScrollList");
-    list.Parent(durnexBehaviour).Implements(control);
+    list.Parent(durnexBehaviour).Implements(control).Attribute(menu("Kito GUI/Controls/Scroll List"));
     if (receiver != nullptr)
         list.Implements(receiver);
     list.Field("scrollByDrag", &ScrollList::scrollByDrag)

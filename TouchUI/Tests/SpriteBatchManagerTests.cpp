@@ -273,6 +273,19 @@ TEST_F(SpriteBatchManagerTest, SpritesQueuedBeforeSetUpGetSlotsInQueueOrder)
     EXPECT_EQ(manager->ActiveSlots(), 2);
 }
 
+TEST_F(SpriteBatchManagerTest, ProbePendingDestroyed)
+{
+    BatchedTestSprite* gone = Sprite("Gone");
+    BatchedTestSprite* first = Sprite("First");
+    OrvelEngine::Object::DestroyImmediate(gone->get_ownerGameObject());
+    WakeManager();
+    ASSERT_TRUE(manager->IsSetUp());
+    EXPECT_EQ(manager->ActiveSlots(), 1);
+    for (auto& l : Logged(kLogKindError)) std::printf("ERR %s\n", l.c_str());
+    for (auto& l : ScriptExceptions()) std::printf("EXC %s\n", l.c_str());
+    std::printf("first quad %p gone quad %p\n", (void*)first->spriteQuad, (void*)gone->spriteQuad);
+}
+
 TEST_F(SpriteBatchManagerTest, TrianglesFollowTheWindingAndTheDrawOrder)
 {
     WakeManager();

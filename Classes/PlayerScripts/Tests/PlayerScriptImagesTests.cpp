@@ -4,6 +4,7 @@
 // and finds its classes there; without the player's start only the
 // engine's image opens.
 #include <gtest/gtest.h>
+#include <cstring>
 #include <string>
 #include "Classes/PlayerScripts/PlayerScriptImages.h"
 #include "Game/GameScriptImage.h"
@@ -24,6 +25,8 @@
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "Runtime/Misc/TestSupport/FakeGfxDevice.h"
+#include "Platform/ScriptRuntime/ScriptReflection.h"
+#include "ScriptAPI/ComponentAttributes.h"
 #include "ScriptAPI/ScriptBinding.h"
 #include "ScriptUI/ScriptUIScriptImage.h"
 #include "TouchUI/TouchUIScriptImage.h"
@@ -45,6 +48,71 @@ const PlayerImage kPlayerImages[] = {
     {kGameServicesImageName, "", "AchievementReporter"},
     {kGameImageName, "", "PlayerController"},
     {kGameProbeImageName, "", "FrameProbe"},
+};
+
+// The add-component menu entry each component of the two UI images shows.
+struct MenuEntry
+{
+    const char* image;
+    const char* className;
+    const char* path;
+    int32_t order;
+};
+const MenuEntry kMenuEntries[] = {
+    {kTouchUIImageName, "ScreenPlacement", "Kito GUI/Utility/Kito Screen Placement", 0},
+    {kTouchUIImageName, "UIManager", "Kito GUI/Management/UI Manager", 0},
+    {kTouchUIImageName, "PanelManager", "Kito GUI/Management/Panel Manager", 0},
+    {kTouchUIImageName, "Panel", "Kito GUI/Panels/Panel", 0},
+    {kTouchUIImageName, "InteractivePanel", "Kito GUI/Panels/Interactive Panel", 0},
+    {kTouchUIImageName, "BiStateInteractivePanel", "Kito GUI/Panels/Bi-State Interactive Panel", 0},
+    {kTouchUIImageName, "VirtualScreen", "Kito GUI/Controls/Virtual Screen", 0},
+    {kTouchUIImageName, "Button", "Kito GUI/Controls/Button", 0},
+    {kTouchUIImageName, "ActionButton", "Kito GUI/Controls/Action Button", 0},
+    {kTouchUIImageName, "ChangePanelButton", "Kito GUI/Controls/Change Panel Button", 0},
+    {kTouchUIImageName, "LoadSceneButton", "Kito GUI/Controls/Load Scene Button", 0},
+    {kTouchUIImageName, "WeblinkButton", "Kito GUI/Controls/Weblink Button", 0},
+    {kTouchUIImageName, "RadioButton", "Kito GUI/Controls/Radio Button", 0},
+    {kTouchUIImageName, "PanelTab", "Kito GUI/Controls/Panel Tab", 0},
+    {kTouchUIImageName, "ScrollList", "Kito GUI/Controls/Scroll List", 0},
+    {kTouchUIImageName, "ListItem", "Kito GUI/Controls/List Item", 0},
+    {kTouchUIImageName, "ListButton", "Kito GUI/Controls/List Button", 0},
+    {kTouchUIImageName, "ProgressBar", "Kito GUI/Controls/Progress Bar", 0},
+    {kTouchUIImageName, "Slider", "Kito GUI/Controls/Slider", 0},
+    {kTouchUIImageName, "ToggleButton", "Kito GUI/Controls/Toggle Button", 0},
+    {kTouchUIImageName, "ListItemContainer", "Kito GUI/Controls/List Item Container", 0},
+    {kTouchUIImageName, "Button3D", "Kito GUI/Controls/3D Button", 0},
+    {kTouchUIImageName, "RadioButton3D", "Kito GUI/Controls/3D Radio Button", 0},
+    {kTouchUIImageName, "ToggleButton3D", "Kito GUI/Controls/3D Toggle Button", 0},
+    {kTouchUIImageName, "UITextField", "Kito GUI/Controls/Text Field", 0},
+    {kScriptUIImageName, "UIEventRouter", "Event/Event System", 0},
+    {kScriptUIImageName, "StandaloneInputModule", "Event/Standalone Input Module", 0},
+    {kScriptUIImageName, "TouchInputModule", "Event/Touch Input Module", 0},
+    {kScriptUIImageName, "PhysicsRaycaster", "Event/Physics Raycaster", 0},
+    {kScriptUIImageName, "Physics2DRaycaster", "Event/Physics 2D Raycaster", 0},
+    {kScriptUIImageName, "GraphicRaycaster", "Event/Graphic Raycaster", 0},
+    {kScriptUIImageName, "EventTrigger", "Event/Event Trigger", 0},
+    {kScriptUIImageName, "Image", "UI/Image", 0},
+    {kScriptUIImageName, "RawImage", "UI/Raw Image", 12},
+    {kScriptUIImageName, "Text", "UI/Text", 0},
+    {kScriptUIImageName, "Mask", "UI/Mask", 0},
+    {kScriptUIImageName, "Selectable", "UI/Selectable", 0},
+    {kScriptUIImageName, "UIButton", "UI/Button", 0},
+    {kScriptUIImageName, "Toggle", "UI/Toggle", 0},
+    {kScriptUIImageName, "ToggleGroup", "UI/Toggle Group", 0},
+    {kScriptUIImageName, "Slider", "UI/Slider", 0},
+    {kScriptUIImageName, "InputField", "UI/Input Field", 31},
+    {kScriptUIImageName, "Scrollbar", "UI/Scrollbar", 32},
+    {kScriptUIImageName, "ScrollRect", "UI/Scroll Rect", 33},
+    {kScriptUIImageName, "Shadow", "UI/Effects/Shadow", 0},
+    {kScriptUIImageName, "Outline", "UI/Effects/Outline", 0},
+    {kScriptUIImageName, "PositionAsUV1", "UI/Effects/Position As UV1", 0},
+    {kScriptUIImageName, "HorizontalLayoutGroup", "Layout/Horizontal Layout Group", 0},
+    {kScriptUIImageName, "VerticalLayoutGroup", "Layout/Vertical Layout Group", 0},
+    {kScriptUIImageName, "GridLayoutGroup", "Layout/Grid Layout Group", 0},
+    {kScriptUIImageName, "LayoutElement", "Layout/Layout Element", 0},
+    {kScriptUIImageName, "ContentSizeFitter", "Layout/Content Size Fitter", 0},
+    {kScriptUIImageName, "AspectRatioFitter", "Layout/Aspect Ratio Fitter", 0},
+    {kScriptUIImageName, "CanvasScaler", "Layout/Canvas Scaler", 0},
 };
 
 class PlayerScriptImagesTest : public ::testing::Test
@@ -181,5 +249,35 @@ TEST_F(PlayerScriptImagesTest, PlayerStartDeclaresItsImagesAgainAfterARestart)
     ASSERT_NO_FATAL_FAILURE(Launch());
     for (int32_t index = 0; index < static_cast<int32_t>(std::size(kPlayerImages)); ++index)
         EXPECT_NE(ListedImage(index + 1), nullptr) << kPlayerImages[index].image;
+}
+// Each UI component names its own menu entry (a derived class does not pass
+// its base's on), read through reflection as script code reads it.
+TEST_F(PlayerScriptImagesTest, UIComponentsCarryTheirMenuPathAndOrder)
+{
+    InstallPlayerScriptImages();
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_NE(DurnexManagerInstance(), nullptr);
+    const Durnex::Ref<System::Type> menuPath = Durnex::TypeOf<OrvelEngine::ComponentMenuPathAttribute>();
+    for (const MenuEntry& entry : kMenuEntries)
+    {
+        SCOPED_TRACE(entry.className);
+        const char* nameSpace = std::strcmp(entry.image, kScriptUIImageName) == 0 ? kScriptUINamespace : "";
+        ScriptClass klass = DurnexManagerInstance()->FindClassInAssemblies(entry.image, nameSpace, entry.className);
+        if (klass == nullptr)
+        {
+            ADD_FAILURE() << "no class " << entry.className << " in " << entry.image;
+            continue;
+        }
+        auto attributes = Durnex::ClassTypeObject(klass)->GetCustomAttributes(menuPath, false);
+        if (attributes->Length() != 1)
+        {
+            ADD_FAILURE() << attributes->Length() << " menu entries";
+            continue;
+        }
+        auto attribute = Durnex::As<OrvelEngine::ComponentMenuPathAttribute>((*attributes)[0].Get());
+        ASSERT_NE(attribute.Get(), nullptr);
+        EXPECT_EQ(Durnex::StringToUtf8(attribute->m_MenuPath), entry.path);
+        EXPECT_EQ(attribute->m_Order, entry.order);
+    }
 }
 } // namespace
