@@ -1,6 +1,7 @@
 #include "Runtime/Terrain/DetailDatabase.h"
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -80,6 +81,21 @@ void DetailDatabase::SetPatchLayout(int32_t patchCount, int32_t patchSamples)
     m_PatchCount = std::max(patchCount, 0);
     m_PatchSamples = std::max(patchSamples, 1);
     m_Patches.assign(size_t(m_PatchCount) * size_t(m_PatchCount), DetailPatch());
+}
+
+bool DetailDatabase::HasPatchGrid() const
+{
+    return m_PatchCount >= 0 && int64_t(m_PatchCount) * m_PatchCount == int64_t(m_Patches.size());
+}
+
+void DetailDatabase::ReportPatchGridAfterRead() const
+{
+    if (HasPatchGrid())
+        return;
+    ErrorStringObject("Terrain details have a grid of " + std::to_string(m_PatchCount) + " x " +
+                          std::to_string(m_PatchCount) + " patches but " + std::to_string(m_Patches.size()) +
+                          " patches were read: no details are drawn.",
+                      m_Owner.GetInstanceID());
 }
 
 bool DetailDatabase::IsPatchEmpty(int x, int y) const

@@ -77,6 +77,9 @@ public:
     // resolvable texture per prototype.
     void SetupPreloadedAtlas();
 
+    // Whether the patches fill the m_PatchCount × m_PatchCount grid exactly.
+    // Read data whose patches do not is reported and draws no details.
+    bool HasPatchGrid() const;
     bool IsPatchEmpty(int x, int y) const;
     bool IsPatchDirty(int x, int y) const;
     // The vertex and index counts of a patch mesh, each layer capped so that
@@ -91,6 +94,7 @@ public:
     void Transfer(TransferFunction& transfer);
 
 private:
+    void ReportPatchGridAfterRead() const;
     // Fills the template of prototype i; false (logged) when it cannot draw.
     bool BuildPrototypeGeometry(const DetailPrototype& prototype, DetailPrototypeGeometry& geometry, Texture2D*& texture) const;
     void RefreshAtlas(Texture2D* const* textures, size_t count);

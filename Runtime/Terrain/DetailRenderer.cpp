@@ -249,7 +249,9 @@ void DetailRenderer::Render(Camera& camera, int layer, bool collectDetailPatches
     ++m_Frame;
     m_TerrainSize = data->GetHeightmap().GetSize();
     const int patches = details.GetPatchCount();
-    if (patches == 0)
+    // A grid the patches do not fill could only be walked past them (and a
+    // damaged count walked for ever).
+    if (patches <= 0 || !details.HasPatchGrid())
         return;
     details.RefreshPrototypesIfDirty();
     Texture2D* atlas = details.GetAtlas();

@@ -90,10 +90,23 @@ Vector3f Heightmap::GetSize() const
     return Vector3f(m_Scale.x * float(m_Width - 1), m_Scale.y, m_Scale.z * float(m_Height - 1));
 }
 
+namespace
+{
+// Two cells past the low edge and one past the high edge, every sample the
+// height and the normal read is a border sample, so a position is held there:
+// the result is the same, and a far or non-finite position no longer truncates
+// to an integer it cannot be (NaN goes to the low edge).
+float HoldNearGrid(float position, int32_t samples)
+{
+    const float high = std::max(float(samples), 0.0F);
+    return position >= -2.0F ? std::min(position, high) : -2.0F;
+}
+} // namespace
+
 Heightmap::Cell Heightmap::LocateCell(float u, float v) const
 {
-    const float ax = float(m_Width - 1) * u;
-    const float az = float(m_Height - 1) * v;
+    const float ax = HoldNearGrid(float(m_Width - 1) * u, m_Width);
+    const float az = HoldNearGrid(float(m_Height - 1) * v, m_Height);
     Cell cell;
     cell.ix = int(ax);
     cell.iz = int(az);

@@ -89,5 +89,7 @@ void DetailDatabase::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Trees.GetInstances(), "m_TreeInstances");
     transfer.Transfer(m_Trees.GetTreePrototypes(), "m_TreePrototypes");
     transfer.Transfer(m_PreloadTextureAtlasData, "m_PreloadTextureAtlasData");
+    if constexpr (TransferFunction::kIsReading)
+        ReportPatchGridAfterRead();
 }
 ORVEL_INSTANTIATE_TRANSFER(DetailDatabase);

@@ -182,11 +182,14 @@ void TreeDatabase::ValidateTrees()
     const int32_t prototypeCount = static_cast<int32_t>(m_TreePrototypes.size());
     std::set<int32_t> invalid;
     size_t kept = 0;
+    // A NaN fails both bounds of a clamp and would stay where no terrain is:
+    // it goes to the near edge.
+    const auto inside = [](float value) { return value >= 0.0F ? std::min(value, 1.0F) : 0.0F; };
     for (TreeInstance& tree : m_Instances)
     {
-        tree.position.x = std::clamp(tree.position.x, 0.0F, 1.0F);
-        tree.position.y = std::clamp(tree.position.y, 0.0F, 1.0F);
-        tree.position.z = std::clamp(tree.position.z, 0.0F, 1.0F);
+        tree.position.x = inside(tree.position.x);
+        tree.position.y = inside(tree.position.y);
+        tree.position.z = inside(tree.position.z);
         if (tree.index < 0 || tree.index >= prototypeCount)
         {
             invalid.insert(tree.index);

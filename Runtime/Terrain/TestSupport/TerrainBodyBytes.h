@@ -112,10 +112,12 @@ struct TerrainTreeLayout
 };
 
 // With `references`, the references name objects 7 to 12 of the same file;
-// without, they are all null.
+// without, they are all null. The one detail patch is stored under a grid of
+// `detailPatchCount` patches a side.
 inline std::vector<uint8_t> FullTerrainBody(const TerrainHeightmapLayout& heightmap, bool references = false,
                                             const TerrainSplatLayout& splats = TerrainSplatLayout(),
-                                            const TerrainTreeLayout& treeLayout = TerrainTreeLayout())
+                                            const TerrainTreeLayout& treeLayout = TerrainTreeLayout(),
+                                            int32_t detailPatchCount = 1)
 {
     TerrainBodyBytes body;
     auto reference = [&body, references](int32_t pathId) { body.Reference(0, references ? pathId : 0); };
@@ -154,7 +156,7 @@ inline std::vector<uint8_t> FullTerrainBody(const TerrainHeightmapLayout& height
         body.Float(f);
     body.Int(1);
     body.Int(0);
-    body.Int(4);
+    body.Int(detailPatchCount);
     body.Int(16);
     body.Int(1);
     body.Float(0.1F);

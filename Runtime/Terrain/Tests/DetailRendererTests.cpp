@@ -63,6 +63,32 @@ protected:
         details.SetDirty();
         return data;
     }
+    // The file's one patch, of 16 x 16 cells, stored under a grid of `patchCount`
+    // a side, holding the waving and the lit quad in every cell.
+    TerrainData* LoadGrassPatchUnderGrid(int32_t patchCount, const std::string& name)
+    {
+        TerrainData* data = WriteAndLoad(
+            FullTerrainBody(m_Ground, false, TerrainSplatLayout(), TerrainTreeLayout(), patchCount), name.c_str());
+        if (data == nullptr)
+            return nullptr;
+        DetailDatabase& details = data->GetDetailDatabase();
+        details.GetDetailPrototypes().clear();
+        details.GetPreloadTextureAtlasData().clear();
+        for (int mode : {kDetailWaving, kDetailVertexlit})
+        {
+            DetailPrototype prototype;
+            prototype.prototypeTexture = PPtr<Texture2D>(&SolidTexture(4, RGBA32, 30, 200, 30, 255));
+            prototype.renderMode = mode;
+            details.GetDetailPrototypes().push_back(prototype);
+        }
+        for (DetailPatch& patch : details.GetPatches())
+        {
+            patch.layerIndices = {0, 1};
+            patch.numberOfObjects.assign(2 * 16 * 16, 1);
+        }
+        details.SetDirty();
+        return data;
+    }
     DetailRenderer& MakeRenderer(TerrainData* data)
     {
         m_Renderer = std::make_unique<DetailRenderer>(PPtr<TerrainData>(data), 3, Vector3f(0, 0, 0));
@@ -259,4 +285,34 @@ TEST_F(DetailRendererTest, RecordsOfEveryRendererComeFromTheSharedBlockPool)
     camera.GetIntermediateRenderers().Clear(0);
     first.ForgetAllPatches();
     EXPECT_EQ(DetailNodePool::LiveBlocks(), before + kept);
+}
+
+TEST_F(DetailRendererTest, ReadPatchesThatDoNotFillTheirGridAreReportedAndDrawNothing)
+{
+    AddDetailShaders();
+    constexpr const char* kGridReport = "patches were read: no details are drawn.";
+    struct Case
+    {
+        int32_t patchCount;
+        bool fits;
+    };
+    // 4096 a side stands for a damaged count: walking its grid would be millions of patches.
+    for (const Case& c : {Case{1, true}, Case{2, false}, Case{0, false}, Case{-3, false}, Case{4096, false}})
+    {
+        SCOPED_TRACE(c.patchCount);
+        m_Log.Clear();
+        TerrainData* data = LoadGrassPatchUnderGrid(c.patchCount, "grid" + std::to_string(c.patchCount) + ".assets");
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->GetDetailDatabase().GetPatchCount(), c.patchCount) << "the stored count is kept";
+        EXPECT_EQ(data->GetDetailDatabase().HasPatchGrid(), c.fits);
+        EXPECT_EQ(Logged(kGridReport), c.fits ? 0 : 1);
+        DetailRenderer& renderer = MakeRenderer(data);
+        Camera& camera = MakeCamera(Vector3f(16, 1, 4));
+        renderer.Render(camera, 0, true, 12.0F, 1.0F);
+        EXPECT_EQ(renderer.GetRecords(kDetailWaving).empty(), !c.fits);
+        EXPECT_EQ(DetailRenderers(camera).empty(), !c.fits);
+        camera.GetIntermediateRenderers().Clear(0);
+        m_Renderer.reset();
+        DestroyObjectImmediate(data);
+    }
 }

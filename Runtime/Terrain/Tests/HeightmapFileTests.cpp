@@ -106,6 +106,43 @@ TEST_F(HeightmapFileTest, ASlopeTiltsTheNormalAwayFromTheRise)
     EXPECT_NEAR(normal.z, 0.0F, 1e-6F);
 }
 
+TEST_F(HeightmapFileTest, FarAndNonFinitePositionsReadTheBorderSamples)
+{
+    // Uneven in both directions, so each edge and corner has its own height and slope.
+    TerrainHeightmapLayout layout = Grid(0, 0);
+    for (int x = 0; x < 17; ++x)
+        for (int z = 0; z < 17; ++z)
+            layout.heights[size_t(x) * 17 + size_t(z)] = int16_t(x * x * 90 + z * 400 + (x * z) % 7 * 50);
+    layout.scale = Vector3f(2.0F, 300.0F, 3.0F);
+    const Heightmap& map = LoadHeightmap(layout);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float huge = std::numeric_limits<float>::max();
+    struct Case
+    {
+        float u, v;
+        // A position a little past the same border, where every read is a border sample.
+        float nearU, nearV;
+    };
+    const Case cases[] = {
+        {1e12F, 0.37F, 1.5F, 0.37F},   {-1e12F, 0.37F, -0.5F, 0.37F}, {0.61F, 3e9F, 0.61F, 1.5F},
+        {0.61F, -3e9F, 0.61F, -0.5F},  {huge, huge, 1.5F, 1.5F},      {-huge, huge, -0.5F, 1.5F},
+        {nan, 0.37F, -0.5F, 0.37F},    {0.61F, nan, 0.61F, -0.5F},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.u << ", " << c.v);
+        EXPECT_EQ(map.GetInterpolatedHeight(c.u, c.v), map.GetInterpolatedHeight(c.nearU, c.nearV));
+        const Vector3f normal = map.GetInterpolatedNormal(c.u, c.v);
+        const Vector3f expected = map.GetInterpolatedNormal(c.nearU, c.nearV);
+        EXPECT_EQ(normal.x, expected.x);
+        EXPECT_EQ(normal.y, expected.y);
+        EXPECT_EQ(normal.z, expected.z);
+    }
+    // The far high corner is the last sample, not the first.
+    EXPECT_EQ(map.GetInterpolatedHeight(huge, huge), map.GetHeight(16, 16));
+    EXPECT_NE(map.GetHeight(16, 16), map.GetHeight(0, 0));
+}
+
 TEST_F(HeightmapFileTest, StalePatchesAreRecomputedLevelByLevel)
 {
     // A spike on an odd sample: seen by the level-0 patch, skipped by level 1.

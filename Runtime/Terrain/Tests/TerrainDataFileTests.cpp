@@ -25,7 +25,7 @@ TEST_F(TerrainDataFileTest, AFullBodyReadsBackByteExactWithItsPaddingAndPackedTr
     EXPECT_EQ(details.GetPatches()[0].numberOfObjects, (std::vector<uint8_t>{9, 8, 7}));
     ASSERT_EQ(details.GetDetailPrototypes().size(), 1u);
     EXPECT_EQ(details.GetDetailPrototypes()[0].renderMode, 1);
-    EXPECT_EQ(details.GetPatchCount(), 4);
+    EXPECT_EQ(details.GetPatchCount(), 1);
     EXPECT_EQ(details.GetPatchSamples(), 16);
     EXPECT_EQ(details.GetWavingGrassSpeed(), 0.4F);
 

@@ -2,6 +2,8 @@
 // with their clamping, re-seating and messages, and the prototypes' run-time
 // records built from prefabs with mesh filters, renderers and materials.
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Terrain/Tests/SplatTestSupport.h"
@@ -111,6 +113,33 @@ TEST_F(TreeDatabaseTest, ValidationClampsAndDropsTreesOfUnknownPrototypesOncePer
     EXPECT_TRUE(trees.GetInstances().empty());
     EXPECT_EQ(ErrorsWith("Tree removed: invalid prototype index 0"), 1);
     EXPECT_EQ(ErrorsWith("Tree removed: invalid prototype index 1"), 1);
+}
+
+TEST_F(TreeDatabaseTest, NonFiniteTreePositionsAreHeldInsideTheTerrain)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<TreeInstance> stored = {TreeAt(nan, 0.5F, 0.25F, 0), TreeAt(0.75F, nan, -nan, 0),
+                                              TreeAt(inf, -inf, 0.5F, 0)};
+    TerrainTreeLayout layout;
+    layout.instances = &stored;
+    TerrainData* terrain = WriteAndLoad(FullTerrainBody(TerrainHeightmapLayout(), false, TerrainSplatLayout(), layout),
+                                        "nonfinite.assets");
+    ASSERT_NE(terrain, nullptr);
+    TreeDatabase& trees = terrain->GetTreeDatabase();
+    trees.ValidateTrees();
+    const Vector3f expected[] = {Vector3f(0, 0.5F, 0.25F), Vector3f(0.75F, 0, 0), Vector3f(1, 0, 0.5F)};
+    ASSERT_EQ(trees.GetInstances().size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(trees.GetInstances()[i].position, expected[i]) << i;
+
+    // A script tree with a NaN x stands at the near edge, on the ground there.
+    EXPECT_TRUE(trees.AddTree(TreeAt(nan, 0.9F, 0.5F, 0)));
+    const Vector3f added = trees.GetInstances().back().position;
+    EXPECT_EQ(added.x, 0.0F);
+    EXPECT_EQ(added.z, 0.5F);
+    const Heightmap& map = terrain->GetHeightmap();
+    EXPECT_EQ(added.y, map.GetInterpolatedHeight(0.0F, 0.5F) / map.GetSize().y);
 }
 
 TEST_F(TreeDatabaseTest, AddingSeatsTheTreeOnTheGroundAndRefusesUnknownPrototypes)
