@@ -277,10 +277,11 @@ void NetworkManager::RPCNetworkDestroy(RpcParameters* call)
     NetworkViewID viewID;
     viewID.Unpack(parameters);
     manager->NetLogFull(nullptr, "Network destroying view ID '%s'", viewID.ToString().c_str());
-    // A client destroys only views it owns; a peer that has not joined
-    // destroys nothing (an identifier of no batch has no owner either).
+    // A peer without a player record destroys nothing (on a client only the
+    // server has one); a server takes a client's destroy only for views that
+    // client owns (an identifier of no batch has no owner either).
     const int32_t senderID = manager->GetPlayerIDForAddress(call->sender);
-    if (manager->IsServer() && (senderID == -1 || manager->ViewIDOwner(viewID) != senderID))
+    if (senderID == -1 || (manager->IsServer() && manager->ViewIDOwner(viewID) != senderID))
     {
         if (senderID == -1)
             manager->NetLogError(nullptr, "Network.Destroy from %s was refused: it is not a connected player", call->sender.ToString().c_str());

@@ -260,3 +260,31 @@ TEST_F(NetworkRPCRelayTest, CallsAndDestroysFromAPeerThatHasNotJoinedAreRefused)
     (void)player;
     DestroyGameObjectHierarchyImmediate(*view->GetGameObjectPtr());
 }
+
+// On a client only the server speaks for the game: a destroy from any other
+// peer it is linked to leaves the view, one from the server takes it away
+// (disabled at once, the object itself goes with the frame's delayed
+// destroys).
+TEST_F(NetworkRPCRelayTest, AClientTakesDestroysOnlyFromItsServer)
+{
+    NetworkManager& server = StartServer();
+    NetworkManager& player = JoinClient(server, "player");
+    NetworkView* serverView = nullptr;
+    NetworkView* playerView = nullptr;
+    AsCurrent(server, [&] { serverView = MakeNetworkViewObject(2, NetworkView::kSyncOff); });
+    AsCurrent(player, [&] { playerView = MakeNetworkViewObject(2, NetworkView::kSyncOff); });
+    BitStream parameters;
+    NetworkViewID::MakeSceneID(2).Pack(parameters);
+    {
+        LogCapture log;
+        Inject(player, RelayRpcPacket("__RPCNetworkDestroy", parameters), kRelayStranger);
+        const std::string refused =
+            "Network.Destroy from " + kRelayStranger.ToString() + " was refused: it is not a connected player";
+        EXPECT_EQ(log.Errors(), std::vector<std::string>{refused});
+        EXPECT_TRUE(playerView->GetEnabled());
+    }
+    AsCurrent(server, [&] { server.NetworkDestroy(NetworkViewID::MakeSceneID(2)); });
+    EXPECT_TRUE(PumpUntil([&] { return !playerView->GetEnabled(); })) << "the server's destroy reached the player";
+    DestroyGameObjectHierarchyImmediate(*serverView->GetGameObjectPtr());
+    DestroyGameObjectHierarchyImmediate(*playerView->GetGameObjectPtr());
+}
