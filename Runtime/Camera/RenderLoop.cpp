@@ -97,6 +97,20 @@ void RenderLoop::Run(Camera& camera, CameraCullOutput& output, int renderingPath
         bool& running;
         ~RunningScope() { running = false; }
     } runningScope{m_Running};
+    // Script code run inside the loop (image filters, renderables) may switch
+    // wireframe drawing; the next camera starts from the state this one had.
+    struct WireframeScope
+    {
+        GfxDevice* device;
+        bool wireframe;
+        ~WireframeScope()
+        {
+            if (device != nullptr && device->GetWireframe() != wireframe)
+                device->SetWireframe(wireframe);
+        }
+    } wireframeScope{GetActiveGfxDevice(), false};
+    if (wireframeScope.device != nullptr)
+        wireframeScope.wireframe = wireframeScope.device->GetWireframe();
     RenderObjectView view;
     view.viewMatrix = camera.GetWorldToCameraMatrix();
     view.cameraPosition = camera.GetPosition();

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/Tests/CameraTargetTestSupport.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 
 namespace
 {
@@ -206,6 +207,27 @@ TEST_F(ImageFilterTest, FiltersDiscardTheirDestinationsButNeverTheBackBufferOrTh
         EXPECT_NE(surface, m_Device->GetBackBufferColorSurface());
         EXPECT_NE(surface, m_Device->GetBackBufferDepthSurface());
         EXPECT_NE(surface, s_Calls[0].source->GetColorSurface());
+    }
+}
+
+// A filter run between the opaque and the transparent objects that flips
+// wireframe drawing; the camera's loop puts the state it started with back.
+void ToggleWireframeFilter(Behaviour*, RenderTexture*, RenderTexture*)
+{
+    GfxDevice* device = GetActiveGfxDevice();
+    device->SetWireframe(!device->GetWireframe());
+}
+
+TEST_F(ImageFilterTest, TheWireframeStateAFilterInsideTheLoopChangesIsRestoredAfterIt)
+{
+    Camera& camera = MakeCamera("Camera");
+    camera.SetClearFlags(Camera::kClearSolidColor);
+    camera.AddImageFilter(Filter(AddFilterBehaviour(camera), &ToggleWireframeFilter, true));
+    for (const bool before : {false, true})
+    {
+        m_Device->SetWireframe(before);
+        RenderCamera(camera);
+        EXPECT_EQ(m_Device->GetWireframe(), before) << "started with wireframe " << before;
     }
 }
 } // namespace
