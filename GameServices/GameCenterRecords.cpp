@@ -52,10 +52,23 @@ double ReadDouble(const JsonValue& value, const char* key)
     return number;
 }
 
+// True for an optional "-" and decimal digits only.
+bool IsIntegerText(const std::string& text)
+{
+    size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
+    return text.size() > start &&
+           std::all_of(text.begin() + start, text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 template<class Integer>
 Integer ReadInteger(const JsonValue& value, const char* key)
 {
+    // A number that the service wrote with a fraction or an exponent reads
+    // through its value's own text: 10.0 and 1e1 are 10, 10.5 is no integer.
+    // Integer digits are taken as they stand (64-bit values above 2^53).
     std::string text = NumberText(value, key);
+    if (value.type == JsonValue::kNumber && !IsIntegerText(text) && std::isfinite(value.number))
+        text = JsonNumberText(value.number);
     Integer number = 0;
     const char* begin = text.data();
     auto [ptr, ec] = std::from_chars(begin, begin + text.size(), number);

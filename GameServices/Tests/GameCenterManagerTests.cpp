@@ -21,6 +21,7 @@ struct Received
     Ref<ScriptList<Ref<GameCenterAchievementRecord>>> achievements;
     Ref<ScriptList<Ref<GameCenterPlayerRecord>>> players;
     Ref<ScriptList<Ref<GameCenterLeaderboardRecord>>> leaderboards;
+    Ref<ScriptList<Ref<GameCenterAchievementInfoRecord>>> infos;
     Ref<GameCenterScoreList> scores;
     Ref<GameCenterChallengeRecord> challenge;
     Ref<ValueList> values;
@@ -38,6 +39,7 @@ void OnAchievements(Ref<ScriptList<Ref<GameCenterAchievementRecord>>> list) { Go
 void OnPlayers(Ref<ScriptList<Ref<GameCenterPlayerRecord>>> list) { Got().players = list; }
 void OnLeaderboards(Ref<ScriptList<Ref<GameCenterLeaderboardRecord>>> list) { Got().leaderboards = list; }
 void OnScores(Ref<GameCenterScoreList> scores) { Got().scores = scores; }
+void OnInfos(Ref<ScriptList<Ref<GameCenterAchievementInfoRecord>>> list) { Got().infos = list; }
 void OnChallenge(Ref<GameCenterChallengeRecord> challenge) { Got().challenge = challenge; }
 void OnValues(Ref<ValueList> values)
 {
@@ -224,6 +226,46 @@ TEST_F(GameCenterManagerTest, RecordListsAreDecodedFromTheirJson)
     ASSERT_NE(Got().dictionary.Get(), nullptr);
     EXPECT_EQ(Got().dictionary->get_Count(), 2);
     EXPECT_TRUE(ErrorsAndExceptions().empty()) << ::testing::PrintToString(ErrorsAndExceptions());
+}
+
+TEST_F(GameCenterManagerTest, IntegerKeysReadTheNumbersValueAsText)
+{
+    // An integer key takes the number's own text form: a whole number written
+    // with a fraction or an exponent reads as that number; any other fails
+    // the list, logged.
+    auto onInfos = Durnex::Delegate<AchievementInfoListEvent>::Create<&OnInfos>();
+    GameCenterManager::add_achievementMetadataLoadedEvent(onInfos);
+    GameCenterManager::add_scoresLoadedEvent(Durnex::Delegate<ScoreListEvent>::Create<&OnScores>());
+    const struct
+    {
+        const char* number;
+        bool decodes;
+        int32_t value;
+    } numbers[] = {
+        {"10", true, 10},       {"10.0", true, 10},  {"1e2", true, 100},         {"-2.5E1", true, -25},
+        {"2.5e-1", false, 0},   {"10.5", false, 0},  {"\"10.0\"", false, 0},  {"3000000000", false, 0},
+    };
+    for (const auto& n : numbers)
+    {
+        Got() = Received();
+        ScriptComponentTest::LoggedExceptions().clear();
+        m_Log->Clear();
+        const std::string info = std::string(R"([{"identifier":"a","maximumPoints":)") + n.number + "}]";
+        const std::string scores = std::string(R"({"category":"b","scores":[{"rank":)") + n.number + "}]}";
+        Deliver("achievementMetadataDidLoad", info.c_str());
+        Deliver("retrieveScoresDidLoad", scores.c_str());
+        if (!n.decodes)
+        {
+            EXPECT_EQ(Got().infos.Get(), nullptr) << n.number;
+            EXPECT_EQ(Got().scores.Get(), nullptr) << n.number;
+            EXPECT_EQ(ErrorsAndExceptions().size(), 2u) << n.number;
+            continue;
+        }
+        ASSERT_NE(Got().infos.Get(), nullptr) << n.number << ": " << ::testing::PrintToString(ErrorsAndExceptions());
+        EXPECT_EQ(Got().infos->get_Item(0)->maximumPoints, n.value) << n.number;
+        ASSERT_NE(Got().scores.Get(), nullptr) << n.number;
+        EXPECT_EQ(Got().scores->scores->get_Item(0)->rank, n.value) << n.number;
+    }
 }
 
 TEST_F(GameCenterManagerTest, PlayerIdListsPassAsParsedOrNull)

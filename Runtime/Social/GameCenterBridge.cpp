@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -182,6 +183,9 @@ std::string SocialDateText(double secondsSince1970, bool present = true)
 {
     if (!present)
         return "(null)";
+    // No calendar date that far out (or not a number): the seconds as they are.
+    if (!(std::fabs(secondsSince1970) < 1e17))
+        return FormatString("%.0f", secondsSince1970);
     const std::time_t whole = static_cast<std::time_t>(secondsSince1970);
     std::tm utc = {};
     if (gmtime_r(&whole, &utc) == nullptr)
@@ -596,14 +600,16 @@ void LoadAchievementDescriptions()
             SocialKit::Get().LoadAchievementDescriptionImage(
                 description.identifier, [i, count](const std::vector<uint8_t>& png, const std::string* imageError) {
                     BridgeState& state = SocialBridgeState();
-                    state.descriptionImageCounter.fetch_add(1);
+                    // Counted once, by the add itself: two answers on the kit's
+                    // threads must not both see the last count.
+                    const bool last = state.descriptionImageCounter.fetch_add(1) + 1 == count;
                     if (imageError == nullptr)
                     {
                         ScriptingThreadAttachScope scope(GameCenterScriptDomain());
                         if (scope.Usable())
                             InvokeGameCenterCallback("SetAchievementDescriptionImage", TextureFromImage(png), i);
                     }
-                    if (state.descriptionImageCounter.load() == count)
+                    if (last)
                     {
                         state.descriptionImageCounter.store(0);
                         QueueGameCenterCallback("TriggerAchievementDescriptionCallback");

@@ -48,9 +48,17 @@ struct GcScoreDataFields
     int32_t rank;
 };
 
-// Seconds since 1970 as the records carry them.
+// Seconds since 1970 as the records carry them. Dates past the 32 bits hold
+// at their ends, and one that is not a number reads as 1970, as the device's
+// own conversion does: a date after 2038 must not come back as 1901.
 inline int32_t GcRecordSeconds(double secondsSince1970)
 {
+    if (secondsSince1970 != secondsSince1970)
+        return 0;
+    if (secondsSince1970 >= 2147483647.0)
+        return INT32_MAX;
+    if (secondsSince1970 <= -2147483648.0)
+        return INT32_MIN;
     return static_cast<int32_t>(secondsSince1970);
 }
 inline void SplitGcScoreValue(int64_t value, GcScoreDataFields& record)

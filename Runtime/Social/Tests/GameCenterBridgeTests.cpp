@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <limits>
 #include <utility>
 #include "Platform/SocialKit/SocialKit.h"
 #include "Runtime/Social/GameCenterBridge.h"
@@ -260,6 +261,35 @@ TEST_F(GameCenterBridgeTest, AchievementsArriveAsOneArrayAndAFailureAsAnEmptyOne
     GameCenterBridge::LoadAchievements();
     EXPECT_EQ(Settle(), std::vector<std::string>{"AchievementCallbackWrapper(0)"});
     EXPECT_EQ(ConsoleLinesStartingWith("Failed to load achievements offline"), 1u);
+}
+
+TEST_F(GameCenterBridgeTest, DatesPastTheRecordsRangeHoldAtItsEnds)
+{
+    // The kit's dates are doubles: whatever they hold, the record's whole
+    // seconds stay inside their 32 bits, truncated toward zero (the same
+    // achievement is stored again for each case).
+    const struct
+    {
+        double seconds;
+        int32_t recorded;
+    } dates[] = {
+        {-0.9, 0},
+        {2147483647.9, INT32_MAX},
+        {1e10, INT32_MAX},
+        {-2147483648.9, INT32_MIN},
+        {-1e10, INT32_MIN},
+        {std::numeric_limits<double>::infinity(), INT32_MAX},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    SignIn();
+    for (const auto& date : dates)
+    {
+        Kit().StoreAchievement({"dated", 50, false, false, true, date.seconds});
+        GameCenterBridge::LoadAchievements();
+        const std::string expected =
+            "AchievementCallbackWrapper(1)[dated:50:0:0:" + std::to_string(date.recorded) + ";]";
+        EXPECT_EQ(Settle(), std::vector<std::string>{expected}) << date.seconds;
+    }
 }
 
 TEST_F(GameCenterBridgeTest, DescriptionsFillTheListAtOnceAndTheCallbackIsQueued)
