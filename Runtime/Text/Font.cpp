@@ -163,6 +163,7 @@ void SetFontTextureRebuiltHandler(FontTextureRebuiltHandler handler)
 Font::Font(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode)
 {
     m_AsciiTable.resize(256);
+    m_AsciiSlots.assign(256, -1);
     m_Corners.insert(Corner{0, 0});
     m_SavedCorner = m_Corners.begin();
 }
@@ -267,15 +268,21 @@ void Font::NormalizeSizeAndStyle(int32_t& size, int32_t& style) const
     }
 }
 
-CharacterInfo* Font::FindCachedGlyph(int32_t index, int32_t size, int32_t style)
+size_t Font::FindCachedGlyphAt(int32_t index, int32_t size, int32_t style) const
 {
     const uint32_t key = static_cast<uint32_t>(index);
     auto found = std::lower_bound(m_GlyphCache.begin(), m_GlyphCache.end(), 0,
                                   [&](const CharacterInfo& record, int) { return KeyLess(record, key, size, style); });
     if (found == m_GlyphCache.end() || static_cast<uint32_t>(found->index) != key || found->size != size ||
         found->style != style)
-        return nullptr;
-    return &*found;
+        return m_GlyphCache.size();
+    return static_cast<size_t>(found - m_GlyphCache.begin());
+}
+
+CharacterInfo* Font::FindCachedGlyph(int32_t index, int32_t size, int32_t style)
+{
+    const size_t at = FindCachedGlyphAt(index, size, style);
+    return at < m_GlyphCache.size() ? &m_GlyphCache[at] : nullptr;
 }
 
 CharacterInfo* Font::FindGlyphRecord(int32_t index, int32_t size, int32_t style)
@@ -295,13 +302,31 @@ bool Font::IsNormalizedGlyphCached(uint16_t character, int32_t size, int32_t sty
 {
     const int32_t index = CharacterToIndex(character);
     CharacterInfo* record = nullptr;
+    int32_t slot = -1;
     if (IsAsciiKey(index, size, style) && m_AsciiTable[static_cast<size_t>(index)].width != 0.0F)
+    {
         record = &m_AsciiTable[static_cast<size_t>(index)];
+        slot = m_AsciiSlots[static_cast<size_t>(index)];
+    }
     else
-        record = FindCachedGlyph(index, size, style);
+    {
+        const size_t at = FindCachedGlyphAt(index, size, style);
+        if (at < m_GlyphCache.size())
+        {
+            record = &m_GlyphCache[at];
+            slot = m_GlyphCacheSlots[at];
+        }
+    }
     if (record == nullptr)
         return false;
     record->lastUsedFrame = s_FontFrameCounter;
+    // Records changed behind the cache's back are left alone.
+    if (slot >= 0 && static_cast<size_t>(slot) < m_CharacterRects.size())
+    {
+        CharacterInfo& stored = m_CharacterRects[static_cast<size_t>(slot)];
+        if (stored.index == record->index && stored.size == record->size && stored.style == record->style)
+            stored.lastUsedFrame = s_FontFrameCounter;
+    }
     return true;
 }
 
@@ -380,9 +405,15 @@ float Font::SizeForLineHeight(float height) const
 
 void Font::StoreGlyphRecord(const CharacterInfo& record)
 {
+    CacheGlyphRecord(record, -1);
+}
+
+void Font::CacheGlyphRecord(const CharacterInfo& record, int32_t slot)
+{
     if (IsAsciiKey(record.index, record.size, record.style))
     {
         m_AsciiTable[static_cast<size_t>(record.index)] = record;
+        m_AsciiSlots[static_cast<size_t>(record.index)] = slot;
         return;
     }
     const uint32_t key = static_cast<uint32_t>(record.index);
@@ -392,19 +423,22 @@ void Font::StoreGlyphRecord(const CharacterInfo& record)
     if (at != m_GlyphCache.end() && static_cast<uint32_t>(at->index) == key && at->size == record.size &&
         at->style == record.style)
         return;
+    m_GlyphCacheSlots.insert(m_GlyphCacheSlots.begin() + (at - m_GlyphCache.begin()), slot);
     m_GlyphCache.insert(at, record);
 }
 
 void Font::RebuildCharacterCache()
 {
     m_AsciiTable.assign(256, CharacterInfo());
+    m_AsciiSlots.assign(256, -1);
     m_GlyphCache.clear();
+    m_GlyphCacheSlots.clear();
     for (size_t i = 0; i < m_CharacterRects.size(); ++i)
     {
         CharacterInfo& record = m_CharacterRects[i];
         if (record.index == -1)
             record.index = static_cast<int32_t>(i);
-        StoreGlyphRecord(record);
+        CacheGlyphRecord(record, static_cast<int32_t>(i));
     }
 }
 

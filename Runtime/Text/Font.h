@@ -233,6 +233,10 @@ private:
     bool IsNormalizedGlyphCached(uint16_t character, int32_t size, int32_t style);
     CharacterInfo* FindGlyphRecord(int32_t index, int32_t size, int32_t style);
     CharacterInfo* FindCachedGlyph(int32_t index, int32_t size, int32_t style);
+    // Position in the glyph cache, or the cache's size when the key is absent.
+    size_t FindCachedGlyphAt(int32_t index, int32_t size, int32_t style) const;
+    // Caches a copy of the record; `slot` is its place in m_CharacterRects, -1 for none.
+    void CacheGlyphRecord(const CharacterInfo& record, int32_t slot);
     void ConvertOlderLayout();
     // Places a W x H rectangle in the current block; false when the block has no room.
     bool PlaceInBlock(int32_t width, int32_t height, int32_t& x, int32_t& y);
@@ -252,6 +256,10 @@ private:
     CharacterInfos m_CharacterRects;
     std::vector<CharacterInfo> m_GlyphCache;
     CharacterInfos m_AsciiTable;
+    // Where each cached copy's record lies in m_CharacterRects (-1: none): a
+    // lookup marks the record too, as that is what a texture rebuild reads.
+    std::vector<int32_t> m_GlyphCacheSlots;
+    std::vector<int32_t, LabelledAllocator<int32_t, kMemFont>> m_AsciiSlots;
     FontData m_FontData;
     FontNames m_FontNames;
     FallbackFonts m_FallbackFonts;

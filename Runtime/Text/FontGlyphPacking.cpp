@@ -389,7 +389,7 @@ void Font::AppendGlyphRecord(const Rectf& uv, const Rectf& vert, uint16_t charac
     record.style = style;
     record.lastUsedFrame = GetFontFrameCounter();
     m_CharacterRects.push_back(record);
-    StoreGlyphRecord(record);
+    CacheGlyphRecord(record, static_cast<int32_t>(m_CharacterRects.size() - 1));
 }
 
 bool Font::ClearTexture(Texture2D& texture)

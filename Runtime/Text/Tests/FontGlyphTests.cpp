@@ -242,6 +242,33 @@ TEST_F(FontGlyphs, AFullTextureFirstReRendersOnlyThisFramesGlyphs)
     EXPECT_TRUE(font.IsGlyphCached(0x5000, 0, 0));
 }
 
+TEST_F(FontGlyphs, GlyphsFoundInTheCacheThisFrameSurviveTheRebuild)
+{
+    // Ten 60 x 60 glyphs each: one text fits a 256 x 256 texture, both do not.
+    Stub().otherGlyph = {60, 60};
+    Font& font = NewStubFont(16);
+    const std::vector<uint16_t> first = Characters(10);
+    const std::vector<uint16_t> second = Characters(10, 0x5000);
+    ASSERT_TRUE(Request(font, first));
+    AdvanceFontFrameCounter();
+    // This frame draws the first text again, all of it from the cache, then the second.
+    ASSERT_TRUE(Request(font, first));
+    ASSERT_TRUE(Request(font, second));
+    EXPECT_EQ(font.GetTextureHeight(), 512u) << "both texts are this frame's: the texture grows";
+    for (const std::vector<uint16_t>* text : {&first, &second})
+        for (uint16_t character : *text)
+            EXPECT_TRUE(font.IsGlyphCached(character, 0, 0)) << character;
+
+    // The frames after draw both again without rebuilding.
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        AdvanceFontFrameCounter();
+        ASSERT_TRUE(Request(font, first));
+        ASSERT_TRUE(Request(font, second));
+    }
+    EXPECT_EQ(RebuildEvents()[&font], 1);
+}
+
 TEST_F(FontGlyphs, ATexturePastTheDeviceLimitFailsWithTheMessage)
 {
     GetGraphicsCaps().maxTextureSize = 512;
