@@ -1,5 +1,6 @@
 #pragma once
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <type_traits>
 #include "Platform/ScriptRuntime/ScriptArray.h"
@@ -24,10 +25,21 @@ bool ValuesEqual(const T& a, const T& b)
         System::Object* y = CppType<T>::ToObject(b);
         return x == y || (x != nullptr && y != nullptr && x->Equals(y));
     }
+    else if constexpr (std::is_floating_point_v<T>)
+        return a == b || (a != a && b != b); // a NaN equals itself, as script code has it
     else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>)
         return a == b;
     else
         return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+inline int32_t BytesHash(const void* data, size_t size)
+{
+    uint32_t hash = 2166136261u;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ bytes[i]) * 16777619u;
+    return static_cast<int32_t>(hash & 0x7FFFFFFF);
 }
 
 template<class T>
@@ -38,14 +50,15 @@ int32_t ValueHash(const T& value)
         System::Object* object = CppType<T>::ToObject(value);
         return object != nullptr ? (object->GetHashCode() & 0x7FFFFFFF) : 0;
     }
-    else
+    else if constexpr (std::is_floating_point_v<T>)
     {
-        uint32_t hash = 2166136261u;
-        const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
-        for (size_t i = 0; i < sizeof(T); ++i)
-            hash = (hash ^ bytes[i]) * 16777619u;
-        return static_cast<int32_t>(hash & 0x7FFFFFFF);
+        // Values that compare equal hash alike: every NaN as one, negative
+        // zero as zero.
+        const T canonical = value != value ? std::numeric_limits<T>::quiet_NaN() : value == T(0) ? T(0) : value;
+        return BytesHash(&canonical, sizeof(T));
     }
+    else
+        return BytesHash(&value, sizeof(T));
 }
 
 template<class T>

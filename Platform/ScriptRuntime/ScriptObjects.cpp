@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include "Platform/ScriptRuntime/GcHeap.h"
 #include "Platform/ScriptRuntime/RuntimeInternals.h"
@@ -458,17 +459,50 @@ int64_t ParseEnumValue(const Class* enumClass, const System::String* text, bool 
 
 namespace Detail
 {
+namespace
+{
+// A boxed float or double, read as a double; false for other boxes.
+bool ReadFloatingPoint(const Class* klass, const uint8_t* data, double& value)
+{
+    if (klass->category != ClassCategory::Primitive || (klass->kind != kTypeR4 && klass->kind != kTypeR8))
+        return false;
+    if (klass->kind == kTypeR4)
+    {
+        float single;
+        std::memcpy(&single, data, sizeof(single));
+        value = single;
+    }
+    else
+        std::memcpy(&value, data, sizeof(value));
+    return true;
+}
+} // namespace
+
 bool BoxedValue::Equals(System::Object* other)
 {
     const Class* klass = ObjectClass(this);
     if (other == nullptr || ObjectClass(other) != klass)
         return false;
-    return std::memcmp(Data(), static_cast<BoxedValue*>(other)->Data(), static_cast<size_t>(klass->instanceSize - 16)) == 0;
+    const uint8_t* otherData = static_cast<BoxedValue*>(other)->Data();
+    // Floating-point values compare as values: a NaN equals itself, zero
+    // equals negative zero.
+    double a, b;
+    if (ReadFloatingPoint(klass, Data(), a) && ReadFloatingPoint(klass, otherData, b))
+        return a == b || (a != a && b != b);
+    return std::memcmp(Data(), otherData, static_cast<size_t>(klass->instanceSize - 16)) == 0;
 }
 
 int32_t BoxedValue::GetHashCode()
 {
     const Class* klass = ObjectClass(this);
+    // Values that compare equal hash alike: every NaN as one, negative zero as zero.
+    if (double value; ReadFloatingPoint(klass, Data(), value))
+    {
+        const double canonical = value != value ? std::numeric_limits<double>::quiet_NaN() : value == 0.0 ? 0.0 : value;
+        uint64_t bits;
+        std::memcpy(&bits, &canonical, sizeof(bits));
+        return static_cast<int32_t>(static_cast<uint32_t>(bits) ^ static_cast<uint32_t>(bits >> 32));
+    }
     const size_t size = static_cast<size_t>(klass->instanceSize - 16);
     if (size <= 4)
     {

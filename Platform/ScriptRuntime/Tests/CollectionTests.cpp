@@ -1,7 +1,9 @@
 // The generic List and Dictionary: layout, behaviour, metadata, and calls
 // through the runtime.
 #include <gtest/gtest.h>
+#include <bit>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 #include "Platform/ScriptRuntime/ScriptCollections.h"
@@ -186,6 +188,41 @@ TEST_F(CollectionTest, DictionaryOperations)
     ages->Clear();
     EXPECT_EQ(ages->get_Count(), 0);
     EXPECT_FALSE(ages->ContainsKey(NewString("ann")));
+}
+
+// Floating-point elements compare as script code compares them: a NaN
+// equals itself, and zero equals negative zero, so they must hash alike.
+TEST_F(CollectionTest, FloatingPointElementsMatchNaNAndSignedZero)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // A NaN of another payload is still the same value to script code.
+    const float otherNan = std::bit_cast<float>(std::bit_cast<uint32_t>(nan) | 0x1234u);
+    Ref<Dictionary<float, int32_t>> table = New<Dictionary<float, int32_t>>();
+    table->Add(nan, 1);
+    table->Add(0.0f, 2);
+    for (int32_t i = 1; i <= 40; ++i) // growth rehashes every key
+        table->Add(static_cast<float>(i), i);
+    int32_t found = 0;
+    EXPECT_TRUE(table->TryGetValue(nan, found));
+    EXPECT_EQ(found, 1);
+    EXPECT_TRUE(table->TryGetValue(otherNan, found));
+    EXPECT_EQ(found, 1);
+    EXPECT_TRUE(table->TryGetValue(-0.0f, found));
+    EXPECT_EQ(found, 2);
+    EXPECT_EQ(RaisedClass([&] { table->Add(-0.0f, 3); }), ClassOf<System::ArgumentException>());
+    EXPECT_EQ(RaisedClass([&] { table->Add(otherNan, 3); }), ClassOf<System::ArgumentException>());
+    EXPECT_TRUE(table->Remove(nan));
+    EXPECT_FALSE(table->ContainsKey(otherNan));
+    EXPECT_EQ(table->get_Count(), 41);
+
+    Ref<List<double>> list = New<List<double>>();
+    list->Add(1.5);
+    list->Add(std::numeric_limits<double>::quiet_NaN());
+    list->Add(-0.0);
+    EXPECT_EQ(list->IndexOf(std::numeric_limits<double>::quiet_NaN()), 1);
+    EXPECT_EQ(list->IndexOf(0.0), 2);
+    EXPECT_TRUE(list->Remove(std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_EQ(list->get_Count(), 2);
 }
 
 TEST_F(CollectionTest, DictionaryWithTheCaseIgnoringComparerFindsKeysInAnyCase)

@@ -90,6 +90,13 @@ TEST_F(ExceptionTest, LongMessagesAreCutTo5119Characters)
     };
     format("%s", std::string(10000, 'z').c_str());
     EXPECT_EQ(std::string(buffer).size(), 5119u);
+    // A cut through a character of several bytes keeps the text before it.
+    std::string accented = "ab"; // byte 5118, the last one kept, starts a character
+    while (accented.size() < 6000)
+        accented += "\xC3\xA9";
+    raised = Raised([&] { ThrowArgumentException("%s", accented.c_str()); });
+    EXPECT_TRUE(MessageOf(raised) == accented.substr(0, 5118)) << MessageOf(raised).size() << " bytes";
+    EXPECT_EQ(ErrorCount(), 0);
 }
 
 TEST_F(ExceptionTest, UnknownExceptionClassesStillRaise)

@@ -2,6 +2,7 @@
 // layout, the null and destroyed rules, casts and boxes.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <limits>
 #include "Platform/ScriptRuntime/Tests/RuntimeFixture.h"
 
 using namespace Durnex;
@@ -271,6 +272,38 @@ TEST_F(ObjectTest, BoxesCopyValuesAndCheckTheirClass)
     }
     EXPECT_EQ(BoxValue(ClassOf<Mover>(), nullptr), nullptr) << "only values box";
     EXPECT_EQ(UnboxData(nullptr), nullptr);
+}
+
+// Boxed floating-point values are equal as script code has it (a NaN equals
+// itself, zero equals negative zero), and equal boxes hash alike.
+TEST_F(ObjectTest, BoxedFloatingPointValuesEqualAsScriptCodeHasIt)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        Ref<System::Object> a;
+        Ref<System::Object> b;
+        bool equal;
+    } cases[] = {
+        {Box(0.0), Box(-0.0), true},
+        {Box(0.0f), Box(-0.0f), true},
+        {Box(nan), Box(-nan), true},
+        {Box(std::numeric_limits<float>::quiet_NaN()), Box(std::numeric_limits<float>::quiet_NaN()), true},
+        {Box(1.5), Box(1.5), true},
+        {Box(1.5), Box(2.5), false},
+        {Box(nan), Box(0.0), false},
+        {Box(0.0), Box(0.0f), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(StringToUtf8(c.a->ToString()) + " and " + StringToUtf8(c.b->ToString()));
+        EXPECT_EQ(c.a->Equals(c.b.Get()), c.equal);
+        EXPECT_EQ(c.b->Equals(c.a.Get()), c.equal);
+        if (c.equal)
+        {
+            EXPECT_EQ(c.a->GetHashCode(), c.b->GetHashCode());
+        }
+    }
 }
 
 TEST_F(ObjectTest, ObjectBasics)
