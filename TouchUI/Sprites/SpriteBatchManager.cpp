@@ -35,7 +35,8 @@ void SpriteBatchManager::SetUp()
     std::vector<SpriteRoot*> waiting;
     waiting.swap(m_Pending);
     for (SpriteRoot* sprite : waiting)
-        Attach(sprite);
+        if (SpriteScriptCalls::IsLive(sprite))
+            Attach(sprite);
 }
 
 void SpriteBatchManager::WriteTriangles(int32_t position, int32_t b, int32_t winding)
@@ -192,6 +193,13 @@ void SpriteBatchManager::Detach(SpriteRoot* sprite)
         sprite->inManager = false;
     }
     ReleaseSlot(slot);
+}
+
+// A sprite destroyed while queued must not be attached at set-up (nor be
+// left in the queue: nothing else keeps its script object alive).
+void SpriteBatchManager::ForgetSprite(SpriteRoot* sprite)
+{
+    m_Pending.erase(std::remove(m_Pending.begin(), m_Pending.end(), sprite), m_Pending.end());
 }
 
 void SpriteBatchManager::ReleaseSlot(SharedSpriteQuad* slot)

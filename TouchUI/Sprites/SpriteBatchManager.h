@@ -97,6 +97,7 @@ public:
     // The sprite layer's seam.
     SharedSpriteQuad* AddSprite(SpriteRoot* sprite) override { return Attach(sprite); }
     void RemoveSprite(SpriteRoot* sprite) override { Detach(sprite); }
+    void ForgetSprite(SpriteRoot* sprite) override;
     void SortDrawingOrder() override { RebuildDrawOrder(); }
     OrvelEngine::Material* SharedMaterial() override;
 

@@ -23,6 +23,9 @@ public:
     virtual SharedSpriteQuad* AddSprite(SpriteRoot* sprite) = 0;
     // Takes the sprite's quad back when it is one of this manager's.
     virtual void RemoveSprite(SpriteRoot* sprite) = 0;
+    // The sprite is going away: a manager still holding it in a queue lets
+    // go of it.
+    virtual void ForgetSprite(SpriteRoot* sprite) = 0;
     virtual void SortDrawingOrder() = 0;
     // The material of the renderer that draws the shared mesh.
     virtual OrvelEngine::Material* SharedMaterial() = 0;

@@ -147,6 +147,8 @@ void SpriteRoot::OnDisable()
 
 void SpriteRoot::OnDestroy()
 {
+    if (batched && SpriteScriptCalls::IsLive(manager))
+        manager->ForgetSprite(this);
     Delete();
     ReleaseHeapParts();
 }

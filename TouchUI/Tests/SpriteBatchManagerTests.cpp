@@ -273,17 +273,24 @@ TEST_F(SpriteBatchManagerTest, SpritesQueuedBeforeSetUpGetSlotsInQueueOrder)
     EXPECT_EQ(manager->ActiveSlots(), 2);
 }
 
-TEST_F(SpriteBatchManagerTest, ProbePendingDestroyed)
+// A queued sprite destroyed before set-up (at once or at the end of a frame)
+// takes no slot and leaves the sprites queued after it their slots.
+TEST_F(SpriteBatchManagerTest, SpritesDestroyedWhileQueuedAreLeftOutOfSetUp)
 {
-    BatchedTestSprite* gone = Sprite("Gone");
-    BatchedTestSprite* first = Sprite("First");
-    OrvelEngine::Object::DestroyImmediate(gone->get_ownerGameObject());
+    BatchedTestSprite* goneAtOnce = Sprite("GoneAtOnce");
+    BatchedTestSprite* goneLater = Sprite("GoneLater");
+    BatchedTestSprite* kept = Sprite("Kept");
+    OrvelEngine::Object::DestroyImmediate(goneAtOnce->get_ownerGameObject());
+    OrvelEngine::Object::Destroy(goneLater->get_ownerGameObject());
+    ASSERT_NO_FATAL_FAILURE(Frame());
+
     WakeManager();
     ASSERT_TRUE(manager->IsSetUp());
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>{});
+    ASSERT_NE(SlotOf(kept), nullptr);
+    EXPECT_EQ(SlotOf(kept)->slotIndex, 9);
     EXPECT_EQ(manager->ActiveSlots(), 1);
-    for (auto& l : Logged(kLogKindError)) std::printf("ERR %s\n", l.c_str());
-    for (auto& l : ScriptExceptions()) std::printf("EXC %s\n", l.c_str());
-    std::printf("first quad %p gone quad %p\n", (void*)first->spriteQuad, (void*)gone->spriteQuad);
+    EXPECT_EQ(manager->FreeSlots(), 9);
 }
 
 TEST_F(SpriteBatchManagerTest, TrianglesFollowTheWindingAndTheDrawOrder)
