@@ -5,10 +5,12 @@
 #include "Runtime/Core/Utilities.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Procedural/SubstanceSystem.h"
+#include "Runtime/Graphics/TempRenderTexturePool.h"
 #include "Runtime/IMGUI/GUIEventDispatcher.h"
 #include "Runtime/IMGUI/GUIEventQueue.h"
 #include "Runtime/Particles/Legacy/ParticleEmitter.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Social/GameCenterCallbacks.h"
 #include "Runtime/Streaming/WebStream.h"
 #include "Runtime/Text/TextLayoutCache.h"
@@ -53,6 +55,14 @@ void UpdateProceduralTextures()
         system->Update(false);
 }
 
+// Temporary render textures handed back and not asked for again within
+// `frames` frames are destroyed; otherwise every size ever used stays alive.
+void CollectUnusedTempRenderTextures(int frames)
+{
+    if (TempRenderTexturePool* pool = TempRenderTexturePool::Get())
+        pool->CollectUnused(frames);
+}
+
 void EvictUnusedTextLayouts(int frames)
 {
     TextLayoutCache::EvictUnused(frames);
@@ -91,6 +101,7 @@ PlayerLoopSteps LandedSteps()
     steps.updateProceduralTextures = &UpdateProceduralTextures;
     steps.integrateStreamedArchives = &UpdateWebStreams;
     steps.notifyInvisibleRenderers = &NotifyInvisibleRenderers;
+    steps.collectUnusedTempRenderTextures = &CollectUnusedTempRenderTextures;
     steps.trimTextMeshCache = &EvictUnusedTextLayouts;
     steps.dispatchGUIInput = &DispatchGUIInput;
     steps.guiUsedMouse = &GUIUsedMouse;
@@ -104,6 +115,8 @@ PlayerLoopSteps LandedSteps()
     steps.renderTargetTextureCameras = &RenderTargetTextureCameras;
     steps.renderScreenCameras = &RenderScreenCameras;
     steps.trimCullingLists = &ClearGlobalIntermediateRenderers;
+    // Shaders whose passes failed outside a camera (GUI, overlays) too.
+    steps.replaceFailedShaders = &Shader::ReplaceFailedShaders;
     steps.deliverGameCenterEvent = &DeliverQueuedGameCenterCallback;
     return steps;
 }

@@ -18,6 +18,8 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/TempRenderTexturePool.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
 #include "Runtime/Particles/Legacy/ParticleEmitter.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
@@ -25,6 +27,7 @@
 #include "Runtime/Misc/PlayerLoopSteps.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/TestSupport/FakeGfxDevice.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Social/GameCenterCallbacks.h"
 #include "Runtime/Misc/Tests/PlayerManagerTestSupport.h"
 #include "Runtime/Streaming/PreloadManager.h"
@@ -255,6 +258,41 @@ TEST_F(PlayerLoopTest, WithoutModulesTheFrameStillUpdatesRendersAndPresents)
     EXPECT_EQ(m_Device->m_Presents, presentsBefore + 1);
     EXPECT_EQ(GetPlayerFrameCount(), framesBefore + 1);
     EXPECT_EQ(FakeShell::Instance().CountCalls("OrvelNotifyPresent"), 2);
+}
+
+// The frame's own upkeep, with the steps the player installs (no camera
+// renders here): a temporary render texture handed back and not asked for
+// again goes after 15 frames, and a shader whose pass failed outside a camera
+// draws with the error form from the frame's end.
+TEST_F(PlayerLoopTest, TheFrameCollectsUnusedRenderTexturesAndReplacesFailedShaders)
+{
+    CreateTempRenderTexturePool();
+    TempRenderTexturePool* pool = TempRenderTexturePool::Get();
+    ASSERT_NE(pool, nullptr);
+    RenderTexture* texture = pool->Acquire(16, 16, 0, kRTFormatRGBA8);
+    ASSERT_NE(texture, nullptr);
+    const InstanceID textureId = texture->GetInstanceID();
+    pool->Release(texture);
+
+    Shader* shader = static_cast<Shader*>(CreateObjectOfClass(Shader::kClassID, 0, kMemBaseObject,
+                                                              kCreateObjectDefault));
+    ASSERT_NE(shader, nullptr);
+    ASSERT_TRUE(shader->SetScriptText("Shader \"Good\" { SubShader { Pass { Name \"P\" } } }"));
+    ASSERT_TRUE(shader->IsSupported());
+    Shader::QueueForErrorShader(shader);
+
+    ASSERT_TRUE(Frame(0.02));
+    EXPECT_FALSE(shader->IsSupported()) << "replaced at the end of the frame";
+    for (int frame = 1; frame < 15; ++frame)
+        ASSERT_TRUE(Frame(0.02));
+    EXPECT_EQ(pool->CountFree(), 1) << "unused for 15 frames: still kept";
+    EXPECT_EQ(FindLiveObject(textureId), texture);
+    ASSERT_TRUE(Frame(0.02));
+    EXPECT_EQ(pool->CountFree(), 0);
+    EXPECT_EQ(FindLiveObject(textureId), nullptr);
+
+    DeleteObject(shader);
+    DestroyTempRenderTexturePool();
 }
 
 TEST_F(PlayerLoopTest, AFrameShorterThanTheFixedStepRunsNoFixedStepButInterpolates)
