@@ -9,6 +9,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CullingScene.h"
+#include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/Camera/ImmediateDrawing.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Core/Utilities.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/RendererPropertyBlock.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ShaderScriptCalls.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/RectTransform.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
@@ -80,8 +82,8 @@ Canvas::Canvas(MemoryLabel label, ObjectCreationMode mode)
 {
 }
 
-// A canvas destroyed while still listed leaves the lists, and its nested
-// canvases stand on their own until their hierarchy is looked at again.
+// A canvas destroyed while still listed leaves the lists, and the canvases
+// below it stand on their own until their hierarchy is looked at again.
 Canvas::~Canvas()
 {
     m_Elements.Release();
@@ -98,6 +100,14 @@ Canvas::~Canvas()
         nested->m_ParentCanvas = nullptr;
         if (CanvasManager* manager = GetCanvasManagerPtr())
             manager->AddRootCanvas(*nested);
+    }
+    // Canvases below that sort on their own stand in the root list, not in
+    // the nested one, and still name this canvas as their parent.
+    if (CanvasManager* manager = GetCanvasManagerPtr())
+    {
+        for (Canvas* listed : manager->GetRootCanvases())
+            if (listed->m_ParentCanvas == this)
+                listed->m_ParentCanvas = nullptr;
     }
 }
 
@@ -827,6 +837,10 @@ void Canvas::DrawOverlayBatches()
             const int passes = material->GetPassCount();
             for (int pass = 0; pass < passes; ++pass)
             {
+                // A pass that asks for options the quality level leaves off
+                // is not drawn on its own, as in the render loops.
+                if (!IsPassAllowedAtQuality(RequiredOptionsOfPass(*material, pass)))
+                    continue;
                 const ChannelAssigns* channels = material->SetPass(pass, subShader);
                 if (channels == nullptr)
                     continue;

@@ -173,3 +173,67 @@ TEST_F(CanvasDrawPixelTest, TheFramesFirstDrawKeepsItsStencilStateWhenTheBackBuf
 {
     CheckBothDevices(false);
 }
+
+namespace
+{
+// Two passes over the same quad: the vertex colour, then green from a pass
+// that requires soft vegetation.
+#define ORVEL_TEST_CANVAS_PASS(tags, colour)                                                         \
+    "  Pass {\n" tags "   Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"                         \
+    "#ifdef VERTEX\n"                                                                                \
+    "attribute vec4 _glesVertex;\n"                                                                  \
+    "attribute vec4 _glesColor;\n"                                                                   \
+    "uniform highp mat4 glstate_matrix_mvp;\n"                                                       \
+    "varying lowp vec4 tint;\n"                                                                      \
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; tint = _glesColor; }\n"           \
+    "#endif\n"                                                                                       \
+    "#ifdef FRAGMENT\n"                                                                              \
+    "varying lowp vec4 tint;\n"                                                                      \
+    "void main() { gl_FragColor = " colour "; }\n"                                                   \
+    "#endif\n"                                                                                       \
+    "\" } }\n  }\n"
+const char kSoftVegetationPassShader[] =
+    "Shader \"Test/CanvasSoftVegetationPass\" {\n"
+    " SubShader {\n"
+    "  Cull Off Lighting Off ZWrite Off ZTest Always Fog { Mode Off }\n" ORVEL_TEST_CANVAS_PASS("", "tint")
+        ORVEL_TEST_CANVAS_PASS("   Tags { \"RequireOptions\" = \"SoftVegetation\" }\n", "vec4(0.0, 1.0, 0.0, 1.0)")
+    " }\n"
+    "}\n";
+#undef ORVEL_TEST_CANVAS_PASS
+} // namespace
+
+// The quality level has soft vegetation off (no quality settings): the
+// overlay draws the quad with its first pass only.
+TEST_F(CanvasDrawPixelTest, APassThatTheQualityLevelLeavesOutIsNotDrawn)
+{
+    DestroySceneObjects();
+    GfxDevice* previous = GetActiveGfxDevice();
+    GLESDeviceScope scope;
+    ASSERT_NO_FATAL_FAILURE(scope.Start(kCanvasPixelSize, 2));
+    Material* material = Material::CreateWithShader(&MakeShader(kSoftVegetationPassShader), 0);
+    ASSERT_NE(material, nullptr);
+    ASSERT_EQ(material->GetPassCount(), 2);
+    Canvas& canvas = MakeCanvas("Canvas");
+    MakeRenderer("Red", TransformOf(canvas), Quad(-16, -16, 32, 32, PackedColorRGBA(255, 0, 0, 255)), material);
+    canvas.FitToScreen(true);
+
+    GfxDeviceGLES20& device = *scope.Device();
+    device.BeginFrame();
+    device.SetViewport(GfxIntRect{0, 0, kCanvasPixelSize, kCanvasPixelSize});
+    device.Clear(7, ColorRGBA(0, 0, 0, 1), 1.0F, 0);
+    device.GetStats().ClearCounters();
+    GetModuleLoopHooks().canvasDrawOverlays();
+    const int drawCalls = device.GetStats().drawCalls;
+    std::vector<uint8_t> pixels(kCanvasPixelSize * kCanvasPixelSize * 4, 0);
+    EXPECT_TRUE(device.CaptureScreenshot(0, 0, kCanvasPixelSize, kCanvasPixelSize, pixels.data()));
+    device.EndFrame();
+    DestroySceneObjects();
+    scope.Stop(previous);
+
+    EXPECT_EQ(drawCalls, 1);
+    ExpectPixelProbes(pixels, kCanvasPixelSize,
+                      {
+                          {32, 32, 255, 0, 0, "the quad in its first pass's colour"},
+                          {4, 4, 0, 0, 0, "the clear colour"},
+                      });
+}

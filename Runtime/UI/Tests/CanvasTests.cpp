@@ -149,6 +149,33 @@ TEST_F(CanvasTest, NestedCanvasesFollowTheirRootAndLeaveTheListUnlessTheyOverrid
     EXPECT_TRUE(root.GetNestedCanvases().empty());
 }
 
+// Destroying a parent canvas's component sends its hierarchy message while
+// the canvas still counts as active and enabled, so the canvases below keep
+// it as their parent until it is gone: none of them, nested or sorting on
+// its own, may be left pointing at it.
+TEST_F(CanvasTest, ADestroyedParentCanvasLeavesNoCanvasBelowPointingAtIt)
+{
+    Canvas& root = MakeCanvas("Root", nullptr, Canvas::kRenderModeWorldSpace);
+    RectTransform& panel = MakeRect("Panel", &RectOf(root));
+    Canvas& nested = MakeCanvas("Nested", &panel);
+    Canvas& sorting = MakeCanvas("Sorting", &panel);
+    sorting.SetOverrideSorting(true);
+    ASSERT_EQ(nested.GetParentCanvas(), &root);
+    ASSERT_EQ(sorting.GetParentCanvas(), &root);
+    ASSERT_EQ(RootNames(), (std::vector<std::string>{"Root", "Sorting"}));
+
+    DestroyObjectImmediate(&root);
+
+    for (Canvas* below : {&nested, &sorting})
+    {
+        SCOPED_TRACE(below->GetGameObject().GetName());
+        EXPECT_EQ(below->GetParentCanvas(), nullptr);
+        EXPECT_TRUE(below->IsRootCanvas());
+        EXPECT_EQ(below->GetRenderMode(), Canvas::kRenderModeScreenSpaceOverlay) << "its own mode, as a root";
+    }
+    EXPECT_EQ(RootNames(), (std::vector<std::string>{"Sorting", "Nested"}));
+}
+
 // Damaged data can list a canvas on a game object while the canvas's own link
 // back is gone (until the load's check mends it): a canvas below that looks
 // for its parent canvas passes it over instead of following the missing link.
