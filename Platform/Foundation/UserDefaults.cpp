@@ -5,8 +5,10 @@
 
 namespace
 {
-// Reads one domain's file; a missing file is an empty domain.
-void LoadDomain(const std::string& path, PropertyDictionary& domain, std::string& loadError)
+// Reads one domain's file; a missing file is an empty domain. A file that
+// was read but not all of it decoded hands its text to `damaged`.
+void LoadDomain(const std::string& path, PropertyDictionary& domain, std::string& loadError,
+                std::string* damaged = nullptr)
 {
     if (path.empty())
         return;
@@ -24,6 +26,8 @@ void LoadDomain(const std::string& path, PropertyDictionary& domain, std::string
     {
         loadError = badLines == 0 ? "'" + path + "' is not a preferences file"
                                   : "'" + path + "' has " + std::to_string(badLines) + " unreadable entries";
+        if (damaged != nullptr)
+            *damaged = std::move(contents);
     }
 }
 
@@ -39,7 +43,19 @@ UserDefaults::UserDefaults(std::string applicationFile, std::string globalFile) 
     // A save killed in an earlier run left its temporary file.
     if (!m_ApplicationFile.empty())
         RemoveLeftoverTemporaries(m_ApplicationFile);
-    LoadDomain(m_ApplicationFile, m_Application, m_LoadError);
+    std::string damaged;
+    LoadDomain(m_ApplicationFile, m_Application, m_LoadError, &damaged);
+    // The next save writes only the entries that could be read: the damaged
+    // file is kept beside the store first, so what it held is not lost.
+    if (!damaged.empty())
+    {
+        const std::string kept = m_ApplicationFile + ".damaged";
+        std::string error;
+        if (WriteFileAtomically(kept, damaged, error))
+            m_LoadError += "; the file is kept as '" + kept + "'";
+        else
+            m_LoadError += "; it could not be kept: " + error;
+    }
     std::string globalError;
     LoadDomain(globalFile, m_Global, globalError);
     if (m_LoadError.empty())

@@ -142,7 +142,21 @@ TEST(UserDefaults, DamagedFileKeepsItsReadableEntriesAndReportsTheRest)
     fclose(out);
     UserDefaults defaults(file, std::string());
     EXPECT_NE(defaults.LoadError().find("1 unreadable"), std::string::npos) << defaults.LoadError();
+    EXPECT_NE(defaults.LoadError().find("kept as '" + file + ".damaged'"), std::string::npos) << defaults.LoadError();
     EXPECT_EQ(defaults.ValueForKey("kept"), PropertyValue::Integer(5));
+
+    // A save writes what could be read; the damaged file stays beside it as it was.
+    defaults.SetInteger("added", 6);
+    ASSERT_TRUE(defaults.Synchronize()) << defaults.LastError();
+    std::string keptText;
+    bool missing = false;
+    std::string error;
+    ASSERT_TRUE(ReadWholeFile(file + ".damaged", keptText, missing, error)) << error;
+    EXPECT_EQ(keptText, "orvel-properties 1\nq kept 5\nq broken x\n");
+    UserDefaults reopened(file, std::string());
+    EXPECT_EQ(reopened.LoadError(), "");
+    EXPECT_EQ(reopened.ValueForKey("kept"), PropertyValue::Integer(5));
+    EXPECT_EQ(reopened.ValueForKey("added"), PropertyValue::Integer(6));
 }
 
 TEST(UserDefaults, StandardStoreLivesUnderTheApplicationHome)
