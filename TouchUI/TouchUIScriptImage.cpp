@@ -2,7 +2,7 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "ScriptAPI/ComponentAttributes.h"
+#include "ScriptAPI/ScriptBinding.h"
 #include "TouchUI/Animation/AnimationRunner.h"
 #include "TouchUI/Animation/ScriptEditorGui.h"
 #include "TouchUI/Animation/ScreenPlacement.h"

@@ -1,6 +1,6 @@
 #include "ScriptUI/Effects/UIVertexEffects.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
-#include "ScriptAPI/ComponentAttributes.h"
+#include "ScriptAPI/ScriptBinding.h"
 #include "ScriptUI/ScriptUIScriptImage.h"
 #include "ScriptUI/Shared/UIScriptClasses.h"
 

@@ -1,6 +1,6 @@
 #include "ScriptUI/Events/EventTrigger.h"
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
-#include "ScriptAPI/ComponentAttributes.h"
+#include "ScriptAPI/ScriptBinding.h"
 
 namespace ScriptUI
 {

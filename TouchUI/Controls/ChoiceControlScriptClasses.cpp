@@ -4,7 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "ScriptAPI/ComponentAttributes.h"
+#include "ScriptAPI/ScriptBinding.h"
 #include "TouchUI/Controls/ActionButton.h"
 #include "TouchUI/Controls/ChangePanelButton.h"
 #include "TouchUI/Controls/LoadSceneButton.h"

@@ -7,7 +7,7 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "ScriptAPI/ComponentAttributes.h"
+#include "ScriptAPI/ScriptBinding.h"
 #include "TouchUI/Controls/Button.h"
 #include "TouchUI/KitLiterals.h"
 

@@ -7,7 +7,6 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "ScriptAPI/ComponentAttributes.h"
 #include "ScriptAPI/PhysicsClasses.h"
 #include "ScriptAPI/ScriptBinding.h"
 #include "TouchUI/Controls/Button3D.h"

@@ -5,7 +5,7 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
-#include "ScriptAPI/ComponentAttributes.h"
+#include "ScriptAPI/ScriptBinding.h"
 #include "TouchUI/Controls/ProgressBar.h"
 #include "TouchUI/Controls/Slider.h"
 #include "TouchUI/Controls/SliderKnob.h"

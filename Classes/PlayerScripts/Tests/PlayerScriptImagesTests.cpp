@@ -26,7 +26,6 @@
 #include "Runtime/Misc/RegisterPlayerClasses.h"
 #include "Runtime/Misc/TestSupport/FakeGfxDevice.h"
 #include "Platform/ScriptRuntime/ScriptReflection.h"
-#include "ScriptAPI/ComponentAttributes.h"
 #include "ScriptAPI/ScriptBinding.h"
 #include "ScriptUI/ScriptUIScriptImage.h"
 #include "TouchUI/TouchUIScriptImage.h"

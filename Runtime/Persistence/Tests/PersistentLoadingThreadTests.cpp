@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 #include "Platform/System/PlatformSystem.h"
-#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/TestSupport/WaitUntil.h"
 #include "Runtime/Persistence/LoadProgress.h"
