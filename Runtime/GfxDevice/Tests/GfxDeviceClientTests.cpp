@@ -619,6 +619,41 @@ TEST_F(GfxDeviceClientRecordingTest, UploadsReachTheRealDeviceWithTheirBytes)
     }
 }
 
+// An index record with a count but no indices still carries 2 x count bytes,
+// which the worker reads: the commands after it arrive whole and in order.
+TEST_F(GfxDeviceClientRecordingTest, IndexDataWithACountButNoIndicesKeepsTheStreamInStep)
+{
+    VBO* vbo = m_Client->CreateVBO();
+    const std::vector<uint16_t> indices = {4, 5, 6};
+    std::vector<std::string> expected;
+    // 20000 indices are more than half the ring: they go in chunks.
+    for (int count : {0, 3, 5, 8, 20000})
+    {
+        IndexBufferData data;
+        data.count = count;
+        data.topologyMask = 1;
+        vbo->UpdateIndexData(data);
+        m_Client->ImmediateBegin(count + 1);
+        m_Client->ImmediateEnd();
+        expected.push_back("ImmediateBegin " + std::to_string(count + 1));
+        expected.push_back("ImmediateEnd");
+    }
+    IndexBufferData data;
+    data.indices = indices.data();
+    data.count = 3;
+    vbo->UpdateIndexData(data);
+    Sync();
+    EXPECT_EQ(m_Real->m_Calls, expected);
+    ASSERT_EQ(m_Real->m_LiveVBOs.size(), 1u);
+    const auto& uploads = m_Real->m_LiveVBOs[0]->m_IndexUploads;
+    ASSERT_EQ(uploads.size(), 6u);
+    EXPECT_EQ(uploads[2].descriptor.count, 5);
+    EXPECT_EQ(uploads[4].descriptor.count, 20000);
+    EXPECT_EQ(uploads.back().indices, indices);
+    m_Client->DeleteVBO(vbo);
+    Sync();
+}
+
 // The worker's calls carry the real surfaces of the client's records, and the
 // real back buffer for a null record; creating a surface while a list
 // records keeps the list from being kept.

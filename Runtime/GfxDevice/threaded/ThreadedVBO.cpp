@@ -88,7 +88,17 @@ void ThreadedVBO::UpdateIndexData(const IndexBufferData& buffer)
         const int32_t count = buffer.count > 0 ? buffer.count : 0;
         writer.WriteValue<int32_t>(count);
         writer.WriteValue<uint32_t>(buffer.topologyMask);
-        writer.WritePayload(buffer.indices, buffer.indices != nullptr ? 2 * size_t(count) : 0);
+        // The reader takes 2 x count bytes whatever the record holds: without
+        // indices they go as zeros, or the worker would lose step (a large
+        // payload goes in chunks, which copy from a source).
+        std::vector<uint16_t> zeros;
+        const void* indices = buffer.indices;
+        if (indices == nullptr && count > 0)
+        {
+            zeros.assign(static_cast<size_t>(count), 0);
+            indices = zeros.data();
+        }
+        writer.WritePayload(indices, 2 * size_t(count));
     }
     else if (VBO* real = DirectBuffer())
     {
