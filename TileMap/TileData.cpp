@@ -1,5 +1,6 @@
 #include "TileMap/TileData.h"
 #include "ScriptAPI/SceneClasses.h"
+#include "TileMap/Brushes/OrientedBrush.h"
 #include "TileMap/Brushes/Tileset.h"
 #include "TileMap/Brushes/TilesetBrush.h"
 
@@ -59,6 +60,11 @@ bool TileData::get_IsGameObjectMissing()
 Durnex::Ref<System::String> TileData::get_GameObjectName()
 {
     return gameObject ? gameObject->get_name() : nullptr;
+}
+
+Durnex::Ref<OrientedBrush> TileData::get_OrientedBrush()
+{
+    return Durnex::As<OrientedBrush>(brush);
 }
 
 Durnex::Ref<AliasBrush> TileData::get_AliasBrush()

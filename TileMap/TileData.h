@@ -16,6 +16,7 @@ class Tileset;
 class TilesetBrush;
 class AutotileBrush;
 class AliasBrush;
+class OrientedBrush;
 
 namespace TileFlags
 {
@@ -87,6 +88,7 @@ public:
     bool get_IsGameObjectMissing();
     Durnex::Ref<System::String> get_GameObjectName();
 
+    Durnex::Ref<OrientedBrush> get_OrientedBrush();
     Durnex::Ref<AliasBrush> get_AliasBrush();
     Durnex::Ref<TilesetBrush> get_TilesetBrush();
     Durnex::Ref<AutotileBrush> get_AutotileBrush();

@@ -5,6 +5,7 @@
 #include <string>
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptAPI/SceneClasses.h"
+#include "ScriptAPI/ValueTypeSupport.h"
 #include "TileMap/Chunk.h"
 #include "TileMap/ColliderSettings.h"
 #include "TileMap/EditorHooks.h"
@@ -275,8 +276,10 @@ TileIndex TileSystem::ClosestTileIndexFromRay(Ray ray)
     if (!get_Plane().IntersectRay(ray, distance))
         return TileIndex{0, 0};
     const Vector3 local = get_Transform()->get_worldToLocalMatrix().TransformPointAffine(ray.PointAtDistance(distance));
-    const int32_t row = std::clamp(static_cast<int32_t>(-local.y / CellSize.y), 0, RowCount - 1);
-    const int32_t column = std::clamp(static_cast<int32_t>(local.x / CellSize.x), 0, ColumnCount - 1);
+    // A hit far out on a grazing ray, or a zero cell size, gives values no
+    // int holds: they saturate (NaN gives 0) before the clamp.
+    const int32_t row = std::clamp(SaturatingToInt(-local.y / CellSize.y), 0, RowCount - 1);
+    const int32_t column = std::clamp(SaturatingToInt(local.x / CellSize.x), 0, ColumnCount - 1);
     return TileIndex{row, column};
 }
 

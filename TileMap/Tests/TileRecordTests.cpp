@@ -4,6 +4,7 @@
 #include "Platform/ScriptRuntime/ScriptHashSet.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "TileMap/Brushes/BrushContext.h"
+#include "TileMap/Brushes/OrientedBrush.h"
 #include "TileMap/Brushes/TilesetBrush.h"
 #include "TileMap/TileEventArgs.h"
 #include "TileMap/PlopInstance.h"
@@ -105,14 +106,20 @@ TEST_F(TileRecordTest, TypedBrushViewsFollowTheBrushClass)
     Ref<TileData> tile = Durnex::New<TileData>();
     Ref<AutotileBrush> autotile;
     Ref<TilesetBrush> plain;
+    Ref<OrientedBrush> oriented;
     Script([&] {
         autotile = E::ScriptableObject::CreateInstance<AutotileBrush>();
         plain = E::ScriptableObject::CreateInstance<TilesetBrush>();
+        oriented = E::ScriptableObject::CreateInstance<OrientedBrush>();
     });
+    tile->brush = oriented;
+    EXPECT_EQ(tile->get_OrientedBrush().Get(), oriented.Get());
+    EXPECT_EQ(tile->get_TilesetBrush().Get(), nullptr);
     tile->brush = autotile;
     EXPECT_EQ(tile->get_AutotileBrush().Get(), autotile.Get());
     EXPECT_EQ(tile->get_TilesetBrush().Get(), static_cast<TilesetBrush*>(autotile.Get())) << "derived counts as a tileset brush";
     EXPECT_EQ(tile->get_AliasBrush().Get(), nullptr);
+    EXPECT_EQ(tile->get_OrientedBrush().Get(), nullptr);
     tile->brush = plain;
     EXPECT_EQ(tile->get_AutotileBrush().Get(), nullptr) << "the autotile view wants exactly that class";
     EXPECT_EQ(tile->get_TilesetBrush().Get(), plain.Get());

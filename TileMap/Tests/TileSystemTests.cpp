@@ -176,6 +176,35 @@ TEST_F(TileSystemTest, RaysAndWorldPointsFindTheClosestCellClampedToTheGrid)
     EXPECT_EQ(fromWorld, TileIndex::Make(8, 6));
 }
 
+TEST_F(TileSystemTest, HitsBeyondWhatAnIntHoldsClampToTheNearGridEdge)
+{
+    // Grazing rays meet the plane some 1e12 cells out; a zero cell size
+    // divides to infinity. Both stay on the side of the grid they lie on.
+    struct Case
+    {
+        const char* what;
+        Vector3 cellSize;
+        Vector3 origin;
+        Vector3 direction;
+        TileIndex expected;
+    };
+    const Case cases[] = {
+        {"far to the right", Vector3{1, 1, 1}, Vector3{2.5F, -3.5F, -1.0F}, Vector3{1, 0, 1e-12F}, TileIndex::Make(3, 9)},
+        {"far below", Vector3{1, 1, 1}, Vector3{2.5F, -3.5F, -1.0F}, Vector3{0, -1, 1e-12F}, TileIndex::Make(9, 2)},
+        {"far to the left", Vector3{1, 1, 1}, Vector3{2.5F, -3.5F, -1.0F}, Vector3{-1, 0, 1e-12F}, TileIndex::Make(3, 0)},
+        {"zero cell size", Vector3{0, 0, 1}, Vector3{2.5F, -3.5F, -5.0F}, Vector3{0, 0, 1}, TileIndex::Make(9, 9)},
+        {"zero cell size at the origin", Vector3{0, 0, 1}, Vector3{0, 0, -5.0F}, Vector3{0, 0, 1}, TileIndex::Make(0, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<TileSystem> system = MakeGrid(10, 10, 3, 4);
+        system->set_CellSize(c.cellSize);
+        TileIndex hit = TileIndex::get_invalid();
+        Script([&] { hit = system->ClosestTileIndexFromRay(E::Ray::Make(c.origin, c.direction)); });
+        EXPECT_EQ(hit, c.expected) << c.what << ": got (" << hit.row << ", " << hit.column << ")";
+    }
+}
+
 TEST_F(TileSystemTest, RotationsOfUpwardTilesStartFromTheBaseRotationAndScalesFollowTheCell)
 {
     Ref<TileSystem> system = MakeGrid(4, 4, 2, 2);
