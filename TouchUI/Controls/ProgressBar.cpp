@@ -38,13 +38,13 @@ ProgressBar* ProgressBar::Create(const std::string& name, Vector3 position, Quat
 
 void ProgressBar::set_Value(float v)
 {
-    value = std::clamp(v, 0.0F, 1.0F);
+    value = ClampValue(v);
     ApplySplit();
 }
 
 void ProgressBar::FinishStart()
 {
-    value = std::clamp(value, 0.0F, 1.0F);
+    value = ClampValue(value);
     ApplySplit();
     SetState(0);
 }

@@ -98,7 +98,7 @@ void Slider::OnAfterDeserialize()
 void Slider::set_Value(float v)
 {
     const float old = value;
-    value = std::clamp(v, 0.0F, 1.0F);
+    value = ClampValue(v);
     if (!started)
         defaultValue = value;
     if (value != old)

@@ -42,6 +42,9 @@ public:
     // The bar keeps `a` on the left, the remainder and its layers 1 - a on
     // the right.
     void ApplySplit(float a);
+    // A value kept in 0..1; a value that is no number (0 / 0 from a caller)
+    // counts as 0, where the split already shows it.
+    static float ClampValue(float v) { return v > 0.0F ? (v < 1.0F ? v : 1.0F) : 0.0F; }
 
     void Start() override;
     void SetSize(float w, float h) override;

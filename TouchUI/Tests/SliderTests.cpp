@@ -147,6 +147,34 @@ TEST_F(SliderTest, TheValueIsClampedAndTheSameValueAgainCallsNobody)
     EXPECT_FLOAT_EQ(slider.defaultValue, 0.0F) << "after start the default stays";
 }
 
+TEST_F(SliderTest, AValueThatIsNoNumberIsKeptInsideTheRangeOfBothBars)
+{
+    const float nan = std::nanf("");
+    Slider& slider = MakeSlider();
+    slider.set_Value(0.5F);
+    const int changes = log.changes;
+    slider.set_Value(nan);
+    EXPECT_FLOAT_EQ(slider.get_Value(), 0.0F) << "no number reads back as the split shows it";
+    EXPECT_EQ(log.changes, changes + 1);
+    EXPECT_NEAR(LeftShare(slider), slider.endFraction, 1e-5F);
+    slider.set_Value(nan);
+    EXPECT_EQ(log.changes, changes + 1) << "0 again calls nobody";
+    Slider& unstarted = MakeSlider(false);
+    unstarted.set_Value(nan);
+    EXPECT_FLOAT_EQ(unstarted.defaultValue, 0.0F);
+
+    ProgressBar* bar = NewControl<ProgressBar>("Loading", 10.0F, 2.0F);
+    ASSERT_NE(bar, nullptr);
+    bar->value = nan; // as a scene may carry it
+    Wake(*bar);
+    bar->Start();
+    EXPECT_FLOAT_EQ(bar->get_Value(), 0.0F);
+    bar->set_Value(0.3F);
+    bar->set_Value(nan);
+    EXPECT_FLOAT_EQ(bar->get_Value(), 0.0F);
+    EXPECT_FLOAT_EQ(LeftShare(*bar), 0.0F);
+}
+
 TEST_F(SliderTest, AValueSetBeforeStartBecomesTheDefaultTheSliderStartsAt)
 {
     Slider& slider = MakeSlider(false);
