@@ -239,6 +239,7 @@ void RegisterPanelClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour)
         .Field("hideWhenPointerLeaves", &BiStateInteractivePanel::hideWhenPointerLeaves)
         .Field("childTapShows", &BiStateInteractivePanel::childTapShows)
         .Field("initialState", &BiStateInteractivePanel::initialState)
+        .Method<&BiStateInteractivePanel::OnDestroy>("OnDestroy", {.flags = kMethodPrivate})
         .Build();
     // The panel manager: its start-up routine runs as the engine's Start and
     // under its own name, which the navigation calls start it by.

@@ -143,6 +143,18 @@ void BiStateInteractivePanel::SetPanelState(int32_t state)
     stateChangedDelegate.Invoke(state);
 }
 
+void BiStateInteractivePanel::OnDestroy()
+{
+    // The manager keeps the listener by pointer: a destroyed panel must not
+    // hear the next press.
+    if (!UIManager::Exists())
+        return;
+    UIManager* manager = UIManager::get_instance();
+    const PointerInfoDelegate::Entry listener{this, &BiStateInteractivePanel::OutsidePress};
+    manager->RemovePointerListener(listener);
+    manager->RemoveRayPointerListener(listener);
+}
+
 void BiStateInteractivePanel::HandleTap(const POINTER_INFO& ptr)
 {
     // The press and the tap of one action count once.

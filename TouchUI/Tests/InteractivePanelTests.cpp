@@ -220,6 +220,21 @@ TEST_F(BiStatePanelTest, WithTheDefaultsATapShowsASecondKeepsItShownAndAPressOnE
     EXPECT_EQ(states, (std::vector<int32_t>{0, 1}));
 }
 
+TEST_F(BiStatePanelTest, ADestroyedShownPanelNoLongerHearsPressesOnEmptySpace)
+{
+    Manager();
+    BiStateInteractivePanel& panel = BiState();
+    panel.AddStateChangedDelegate({this, &BiStatePanelTest::Changed});
+    panel.OnInput(Record(InputEvent::Tap, 1));
+    ASSERT_TRUE(panel.get_IsShown());
+    OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(panel.get_ownerGameObject()));
+    const int finger = m_Touches->Down(900.0F, 700.0F);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    m_Touches->Lift(finger);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    EXPECT_EQ(states, (std::vector<int32_t>{0})) << "only the tap that showed it";
+}
+
 TEST_F(BiStatePanelTest, ThePressAndTheTapOfOneActionToggleOnce)
 {
     Manager();
