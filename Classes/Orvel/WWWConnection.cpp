@@ -4,6 +4,23 @@
 #include "Platform/Foundation/HTTPStatusText.h"
 #include "Runtime/Misc/WWW.h"
 
+namespace
+{
+// A URL written without "scheme://" is read by the transfer with a guessed
+// scheme, and whatever stands before an "@" up to the first "/", "?" or "#"
+// as its credentials, which it would then send unasked. They are dropped:
+// such a URL has no credentials of its own to answer a challenge with.
+std::string WithoutUnparsedUserInfo(const std::string& url)
+{
+    const size_t start = url.compare(0, 2, "//") == 0 ? 2 : 0;
+    const size_t end = std::min(url.find_first_of("/?#", start), url.size());
+    const size_t at = url.rfind('@', end == 0 ? 0 : end - 1);
+    if (at == std::string::npos || at < start || at >= end)
+        return url;
+    return url.substr(0, start) + url.substr(at + 1);
+}
+} // namespace
+
 OrvelWWWConnectionDelegate* OrvelWWWConnectionDelegate::NewDelegateWithCStringURL(const char* url, iPhoneWWW* udata)
 {
     return new OrvelWWWConnectionDelegate(url != nullptr ? url : "", udata);
@@ -13,7 +30,8 @@ OrvelWWWConnectionDelegate::OrvelWWWConnectionDelegate(const char* url, iPhoneWW
 {
     m_ParsedURL = URL::Parse(url);
     // Only a URL with user information is rebuilt; any other is requested
-    // and reported exactly as the caller wrote it.
+    // and reported exactly as the caller wrote it, short of credentials the
+    // transfer would find in it unparsed.
     if (m_ParsedURL && m_ParsedURL->hasUserInfo)
     {
         m_User = m_ParsedURL->user;
@@ -24,7 +42,7 @@ OrvelWWWConnectionDelegate::OrvelWWWConnectionDelegate(const char* url, iPhoneWW
     }
     else
     {
-        m_URL = url;
+        m_URL = m_ParsedURL && m_ParsedURL->hasAuthority ? std::string(url) : WithoutUnparsedUserInfo(url);
     }
 }
 

@@ -532,3 +532,24 @@ TEST_F(WWWCredentialsTest, OverHttpsCredentialsStayWithTheirOwnPort)
     const TestSupport::TrustedTestAuthority trusted(*certificates);
     ExpectCredentialsStayAtTheirPort(&certificates->Valid());
 }
+
+TEST_F(WWWCredentialsTest, URLWithoutSchemeNeverSendsOrTellsItsCredentials)
+{
+    // Written without "scheme://", the user information still must not be
+    // sent unasked nor told back.
+    LocalHttpServer server([](const HttpRequest&) { return Challenge(); });
+    const std::string port = std::to_string(server.Port());
+    const std::string urls[] = {"user:secret@127.0.0.1:" + port + "/x", "//user:secret@127.0.0.1:" + port + "/x"};
+    for (const std::string& url : urls)
+    {
+        SCOPED_TRACE(&url == &urls[0] ? "without a scheme" : "scheme-relative");
+        const size_t before = server.Requests().size();
+        WWW* request = Get(url);
+        ASSERT_TRUE(RunUntilDone(request));
+        const std::vector<HttpRequest> received = server.Requests();
+        for (size_t i = before; i < received.size(); ++i)
+            EXPECT_EQ(received[i].raw.find("Authorization"), std::string::npos) << received[i].raw;
+        ExpectNoSecretIn(request);
+        WWW::DropReference(request);
+    }
+}
