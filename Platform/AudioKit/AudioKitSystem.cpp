@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
@@ -11,9 +12,11 @@ std::mutex g_InjectedLock;
 std::map<std::string, int> g_Injected;
 std::atomic<bool> g_AnyInjected{false};
 
-bool VectorHasNoNaN(const AudioKitVector* v)
+// Infinite values are refused as NaN is: the mixer's distance and doppler sums
+// turn them into NaN, which a channel's position would keep for good.
+bool PlaceIsFinite(const AudioKitVector* v)
 {
-    return !v || (v->x == v->x && v->y == v->y && v->z == v->z);
+    return !v || (std::isfinite(v->x) && std::isfinite(v->y) && std::isfinite(v->z));
 }
 }
 
@@ -320,7 +323,8 @@ int AudioKitSystem::Set3DSettings(float dopplerScale, float distanceFactor, floa
 {
     AudioKitSystemImpl* self = Impl(this);
     AUDIOKIT_INJECTED("Set3DSettings");
-    if (!(dopplerScale >= 0) || !(distanceFactor > 0) || !(rolloffScale >= 0))
+    if (!(dopplerScale >= 0) || !(distanceFactor > 0) || !(rolloffScale >= 0) || !std::isfinite(dopplerScale) ||
+        !std::isfinite(distanceFactor) || !std::isfinite(rolloffScale))
         return kAudioKitErrInvalidParam;
     std::unique_lock<std::mutex> held(self->commandLock);
     AudioKitChannelPayload payload{};
@@ -348,7 +352,7 @@ int AudioKitSystem::Set3DListenerAttributes(int listener, const AudioKitVector* 
     AudioKitSystemImpl* self = Impl(this);
     if (listener != 0)
         return kAudioKitErrInvalidParam;
-    if (!VectorHasNoNaN(position) || !VectorHasNoNaN(velocity) || !VectorHasNoNaN(forward) || !VectorHasNoNaN(up))
+    if (!PlaceIsFinite(position) || !PlaceIsFinite(velocity) || !PlaceIsFinite(forward) || !PlaceIsFinite(up))
         return kAudioKitErrInvalidParam;
     std::unique_lock<std::mutex> held(self->commandLock);
     const AudioKitVector* given[4] = {position, velocity, forward, up};
@@ -803,7 +807,7 @@ int AudioKitReverb::Release()
 int AudioKitReverb::Set3DAttributes(const AudioKitVector* position, float minDistance, float maxDistance)
 {
     AudioKitReverbImpl* self = Impl(this);
-    if (!VectorHasNoNaN(position) || !(minDistance >= 0) || !(maxDistance >= minDistance))
+    if (!PlaceIsFinite(position) || !(minDistance >= 0) || !(maxDistance >= minDistance))
         return kAudioKitErrInvalidParam;
     std::unique_lock<std::mutex> held(self->system->commandLock);
     if (position)
@@ -825,6 +829,14 @@ int AudioKitReverb::SetProperties(const AudioKitReverbProperties* properties)
     AudioKitReverbImpl* self = Impl(this);
     if (!properties)
         return kAudioKitErrInvalidParam;
+    // A NaN reaching the zone reverb's feedback lines would stay in them.
+    const float values[] = {properties->environmentDiffusion, properties->decayTime, properties->decayHFRatio,
+                            properties->decayLFRatio, properties->reflectionsDelay, properties->reverbDelay,
+                            properties->modulationTime, properties->modulationDepth, properties->hfReference,
+                            properties->lfReference, properties->diffusion, properties->density};
+    for (float value : values)
+        if (!std::isfinite(value))
+            return kAudioKitErrInvalidParam;
     std::unique_lock<std::mutex> held(self->system->commandLock);
     self->mainProperties = *properties;
     // In parts of a payload each; the last makes the whole set hold at once.

@@ -1,6 +1,7 @@
 // 3D placement: the rolloff callback, cone, spread and doppler.
 #include <gtest/gtest.h>
 #include <atomic>
+#include <limits>
 #include "Platform/AudioKit/TestSupport/AudioKitTestHooks.h"
 #include "Platform/AudioKit/Tests/AudioKitTestFixture.h"
 
@@ -126,4 +127,39 @@ TEST(AudioKit3D, DopplerRaisesThePitchOfAnApproachingSource)
         if (out[2 * i] != 0.0f)
             last = i;
     EXPECT_NEAR(double(last), 22050.0, 2.0);
+}
+
+TEST(AudioKit3D, NonFiniteListenerOrSettingsAreRefusedAndLeaveTheMixAudible)
+{
+    // An infinite value in the doppler sum gives a rate of NaN, and a channel
+    // whose position turned NaN would stay silent for good.
+    const float inf = std::numeric_limits<float>::infinity();
+    const AudioKitVector zero{0, 0, 0}, forward{0, 0, 1}, up{0, 1, 0};
+    struct Case
+    {
+        const char* what;
+        bool listener;  // else the system's 3D settings
+        AudioKitVector position, velocity;
+        float dopplerScale, distanceFactor;
+    };
+    const Case cases[] = {
+        {"listener at infinity", true, {inf, 0, 0}, zero, 1, 1},
+        {"listener moving infinitely fast", true, zero, {inf, 0, 0}, 1, 1},
+        {"infinite doppler scale", false, zero, zero, inf, 1},
+        {"infinite distance factor", false, zero, zero, 1, inf},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Scene scene(kAudioKitMode3D | kAudioKitModeLoopNormal, {0, 0, 0.5f});
+        int result = c.listener ? scene.kit.system->Set3DListenerAttributes(0, &c.position, &c.velocity, &forward, &up)
+                              : scene.kit.system->Set3DSettings(c.dopplerScale, c.distanceFactor, 1);
+        EXPECT_EQ(result, kAudioKitErrInvalidParam);
+        scene.Run(4410);
+        // Back to sound values: the loop plays on at full level.
+        ASSERT_EQ(scene.kit.system->Set3DListenerAttributes(0, &zero, &zero, &forward, &up), kAudioKitOk);
+        ASSERT_EQ(scene.kit.system->Set3DSettings(1, 1, 1), kAudioKitOk);
+        std::vector<float> out = scene.kit.Mix(4410);
+        EXPECT_NEAR(Rms(out.data(), 4410, 0), 0.70710678, 0.01);
+    }
 }

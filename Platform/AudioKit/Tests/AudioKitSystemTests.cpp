@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <unistd.h>
 #include <atomic>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <set>
@@ -402,4 +403,50 @@ TEST(AudioKitSystem, ReverbZonesAroundTheListenerAddATail)
     EXPECT_GT(tail(0, true), 0.001);
     EXPECT_EQ(tail(-10000, true), 0.0);
     EXPECT_EQ(tail(0, false), 0.0);
+}
+
+TEST(AudioKitSystem, ReverbZonePropertiesThatAreNotFiniteAreRefused)
+{
+    // A NaN decay would enter the zone reverb's feedback lines and silence the
+    // whole mix from then on, whatever properties came after.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* what;
+        float AudioKitReverbProperties::*field;
+        float value;
+    };
+    const Case cases[] = {
+        {"decay time NaN", &AudioKitReverbProperties::decayTime, nan},
+        {"decay time infinite", &AudioKitReverbProperties::decayTime, inf},
+        {"high-frequency ratio NaN", &AudioKitReverbProperties::decayHFRatio, nan},
+        {"diffusion NaN", &AudioKitReverbProperties::diffusion, nan},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CaptureKit kit;
+        AudioKitReverb* zone = nullptr;
+        ASSERT_EQ(kit.system->CreateReverb(&zone), kAudioKitOk);
+        AudioKitVector at{0, 0, 0};
+        ASSERT_EQ(zone->Set3DAttributes(&at, 10, 20), kAudioKitOk);
+        ASSERT_EQ(zone->SetActive(true), kAudioKitOk);
+        AudioKitReverbProperties good{};
+        good.environment = -1;
+        good.decayTime = 2;
+        good.decayHFRatio = 0.8f;
+        good.diffusion = 100;
+        AudioKitReverbProperties bad = good;
+        bad.*c.field = c.value;
+        EXPECT_EQ(zone->SetProperties(&bad), kAudioKitErrInvalidParam);
+        AudioKitChannel channel = kit.Play(kit.Load(OneSecondSine(440, 44100)), true);
+        AudioKitChannelReverb send{0, 0, 0, 0};
+        channel.SetReverbProperties(&send);
+        channel.SetPaused(false);
+        kit.Mix(4410);
+        ASSERT_EQ(zone->SetProperties(&good), kAudioKitOk);
+        std::vector<float> out = kit.Mix(4410);
+        EXPECT_GT(Rms(out.data(), 4410, 0), 0.5);
+    }
 }
