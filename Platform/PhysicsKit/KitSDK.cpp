@@ -150,10 +150,11 @@ bool PhysicsKitShapeDesc::IsValid() const
         case kKitShapeSphere:
             return IsFinite(radius) && radius >= 0.0F;
         case kKitShapeWheel:
-            return IsFinite(radius) && radius >= 0.0F && IsFinite(suspensionTravel) && suspensionTravel >= 0.0F && suspension.spring >= 0.0F &&
-                   suspension.damper >= 0.0F && IsFinite(suspension.targetValue) && IsFinite(inverseWheelMass) && inverseWheelMass > 0.0F &&
-                   longitudalTireForceFunction.IsValid() && lateralTireForceFunction.IsValid() && IsFinite(motorTorque) && IsFinite(brakeTorque) &&
-                   brakeTorque >= 0.0F && IsFinite(steerAngle);
+            return IsFinite(radius) && radius >= 0.0F && IsFinite(suspensionTravel) && suspensionTravel >= 0.0F &&
+                   IsFinite(suspension.spring) && suspension.spring >= 0.0F && IsFinite(suspension.damper) &&
+                   suspension.damper >= 0.0F && IsFinite(suspension.targetValue) && IsFinite(inverseWheelMass) &&
+                   inverseWheelMass > 0.0F && longitudalTireForceFunction.IsValid() && lateralTireForceFunction.IsValid() &&
+                   IsFinite(motorTorque) && IsFinite(brakeTorque) && brakeTorque >= 0.0F && IsFinite(steerAngle);
         case kKitShapeCapsule:
             return IsFinite(radius) && radius >= 0.0F && IsFinite(height) && height >= 0.0F;
         case kKitShapeConvex:

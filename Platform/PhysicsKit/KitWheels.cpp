@@ -50,7 +50,8 @@ bool KitShape::SetSuspensionTravel(float travel)
 
 bool KitShape::SetSuspension(const PhysicsKitSpring& spring)
 {
-    if (m_Type != kKitShapeWheel || !(spring.spring >= 0.0F) || !(spring.damper >= 0.0F) || !IsFinite(spring.targetValue))
+    if (m_Type != kKitShapeWheel || !IsFinite(spring.spring) || spring.spring < 0.0F || !IsFinite(spring.damper) ||
+        spring.damper < 0.0F || !IsFinite(spring.targetValue))
         return false;
     m_Suspension = spring;
     return true;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Platform/PhysicsKit/PhysicsKitAllocator.h"
@@ -485,6 +486,43 @@ TEST(KitJointTest, WheelsHoldTheirBodyOnTheSuspensionAndCheckTheirTireCurves)
     EXPECT_TRUE(wheel->SetRadius(0.8F));
     EXPECT_FLOAT_EQ(wheel->GetRadius(), 0.8F);
     EXPECT_FALSE(car->GetShape(0)->SetSuspensionTravel(1.0F)) << "a box is no wheel";
+}
+
+TEST(KitJointTest, WheelSuspensionsThatAreNotFiniteAreRefused)
+{
+    // An infinite spring or damper pushes the body with an infinite impulse:
+    // its velocity turns to NaN, and Bullet goes on with it.
+    const float inf = std::numeric_limits<float>::infinity();
+    const PhysicsKitSpring bad[] = {{inf, 200.0F, 0.0F}, {2000.0F, inf, 0.0F}};
+    for (const PhysicsKitSpring& spring : bad)
+    {
+        SCOPED_TRACE(testing::Message() << "spring " << spring.spring << " damper " << spring.damper);
+        Kit kit;
+        kit.Static(Kit::Box(Vector3f(20, 0.5F, 20)), Vector3f(0, -0.5F, 0));
+        PhysicsKitShapeDesc wheel;
+        wheel.type = kKitShapeWheel;
+        wheel.radius = 0.4F;
+        wheel.suspensionTravel = 0.3F;
+        wheel.suspension.spring = 2000.0F;
+        wheel.suspension.damper = 200.0F;
+        wheel.inverseWheelMass = 1.0F;
+        wheel.localPose.position = Vector3f(0, -0.25F, 0);
+        PhysicsKitShapeDesc given = wheel;
+        given.suspension = spring;
+        EXPECT_FALSE(given.IsValid());
+        const std::vector<PhysicsKitShapeDesc> shapes{Kit::Box(Vector3f(1.0F, 0.25F, 2.0F)), wheel};
+        PhysicsKitActor* car = kit.Dynamic(shapes, Vector3f(0, 0.8F, 0), 100.0F);
+        ASSERT_NE(car, nullptr);
+        PhysicsKitShape* shape = car->GetShape(1);
+        EXPECT_FALSE(shape->SetSuspension(spring));
+        EXPECT_FLOAT_EQ(shape->GetSuspension().spring, 2000.0F);
+        EXPECT_FLOAT_EQ(shape->GetSuspension().damper, 200.0F);
+        kit.Step(kJointStep, 20);
+        const Vector3f velocity = car->GetLinearVelocity();
+        EXPECT_TRUE(std::isfinite(velocity.x) && std::isfinite(velocity.y) && std::isfinite(velocity.z))
+            << velocity.x << " " << velocity.y << " " << velocity.z;
+        EXPECT_LT(std::fabs(car->GetGlobalPosition().y - 0.8F), 0.5F);
+    }
 }
 
 TEST(KitJointTest, JointsToTheWorldLeaveNothingAllocatedOnceTheirSceneIsGone)
