@@ -121,6 +121,8 @@ void BaseVideoTexture::SetSize(int width, int height)
     m_PaddedHeight = npot ? height : NextPowerOfTwo(height);
     m_BufferWidth = width < m_PaddedWidth ? width + 1 : m_PaddedWidth;
     m_BufferHeight = height < m_PaddedHeight ? height + 1 : m_PaddedHeight;
+    // The old buffer no longer matches the sizes; a refused size must not leave it behind either.
+    ReleasePixels();
     if (!m_Readable)
     {
         CreateGfxTexture(false);
@@ -131,7 +133,6 @@ void BaseVideoTexture::SetSize(int width, int height)
     // The byte count must fit too: uploads pass it as a 32-bit size.
     ORVEL_GUARD_OBJECT(!(pixelCount < 0 || pixelCount > INT32_MAX / 4 || m_BufferWidth < 0 || m_BufferHeight < 0),
                        kVideoSizeMultiplicationOverflowMessage, GetInstanceID());
-    ReleasePixels();
     auto* block = static_cast<uint32_t*>(AllocateWithLabel(static_cast<size_t>(pixelCount) * 4, 16, kMemTexture,
                                                            kAllocateOptionNone, __FILE__, __LINE__));
     if (block == nullptr)
@@ -222,7 +223,9 @@ bool BaseVideoTexture::ExtractImage(PixelImage& destination) const
 {
     if (m_PixelBuffer == nullptr)
         return false;
-    const PixelImage source(m_DataWidth, m_DataHeight, m_BufferWidth * 4, GetPixelFormat(),
+    // A camera's data size follows the capture at every update, ahead of the buffer's next read.
+    const PixelImage source(std::min(m_DataWidth, m_BufferWidth), std::min(m_DataHeight, m_BufferHeight),
+                            m_BufferWidth * 4, GetPixelFormat(),
                             reinterpret_cast<uint8_t*>(m_PixelBuffer));
     destination.BlitFrom(source, kBlitNoScale);
     return true;

@@ -194,7 +194,9 @@ uint32_t* WebCamTexture::ReadPixels()
     SetDataSize(width, height);
     if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > INT32_MAX / 4)
         return buffer;
-    if (buffer == nullptr || GetPaddedWidth() != width || GetPaddedHeight() != height)
+    // A buffer sized for another use (a guard row and column) cannot take the frame.
+    if (buffer == nullptr || GetPaddedWidth() != width || GetPaddedHeight() != height || GetBufferWidth() != width ||
+        GetBufferHeight() != height)
     {
         SetPaddedAndBufferSize(width, height);
         ReleasePixels();

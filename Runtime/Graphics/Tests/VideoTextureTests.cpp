@@ -1,6 +1,9 @@
 // Video and camera textures over a device that records uploads and sampler
 // settings, with the shell's camera capture stood in for.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstring>
+#include "Runtime/Graphics/Image/PixelImage.h"
 #include "Runtime/Graphics/TestSupport/FakeCameraCapture.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Runtime/Graphics/VideoTextures.h"
@@ -132,6 +135,29 @@ TEST_F(VideoTextureTest, SizesWhoseBufferCannotBeCountedAreRefused)
     EXPECT_EQ(huge.BaseVideoTexture::GetPixelBuffer(), nullptr);
 }
 
+TEST_F(VideoTextureTest, AResizeLeavesNoBufferOfTheOldSizeBehind)
+{
+    GetGraphicsCaps().npotTextures = 2;
+    struct Case
+    {
+        const char* what;
+        bool readable;
+        int width, height;
+    };
+    for (const Case& c : {Case{"refused size", true, 1, INT32_MAX}, Case{"not readable", false, 64, 64}})
+    {
+        SCOPED_TRACE(c.what);
+        WebCamTexture& texture = NewWebCam();
+        texture.SetSize(16, 16);
+        ASSERT_NE(texture.BaseVideoTexture::GetPixelBuffer(), nullptr);
+        texture.SetReadable(c.readable);
+        texture.SetSize(c.width, c.height);
+        EXPECT_EQ(texture.BaseVideoTexture::GetPixelBuffer(), nullptr);
+        OwnedPixelImage image(64, 64, BGRA32);
+        EXPECT_FALSE(texture.ExtractImage(image));
+    }
+}
+
 TEST_F(VideoTextureTest, TheGuardRowAndColumnRepeatTheImagesLastRowAndColumn)
 {
     GetGraphicsCaps().npotTextures = 0;
@@ -240,6 +266,53 @@ TEST_F(VideoTextureTest, FramesAreBoundWhenTheTexturesAreRefreshedAndReadOncePer
     texture.Stop();
     EXPECT_FALSE(texture.IsCapturing());
     EXPECT_EQ(m_Camera->journal, (std::vector<std::string>{"start", "resume", "pause", "resume", "stop"}));
+}
+
+TEST_F(VideoTextureTest, AFrameIsExtractedOnlyAsFarAsItWasReadWhenTheCaptureGrows)
+{
+    m_Camera->devices = {{"Back", false}};
+    WebCamTexture& texture = NewWebCam();
+    texture.Play();
+    ASSERT_TRUE(texture.IsCapturing());
+    m_Camera->DeliverFrame(4, 2, 77);
+    RefreshVideoTextures();
+    ASSERT_NE(texture.ReadPixels(), nullptr);
+    m_Camera->DeliverFrame(8, 4, 78);
+    RefreshVideoTextures();
+    ASSERT_EQ(texture.GetDataWidth(), 8);
+
+    const uint8_t marker = 0x11;
+    OwnedPixelImage image(8, 4, BGRA32);
+    std::fill(image.GetPixels(), image.GetPixels() + image.GetRowBytes() * 4, marker);
+    ASSERT_TRUE(texture.ExtractImage(image));
+    const uint32_t* read = texture.BaseVideoTexture::GetPixelBuffer();
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+        {
+            SCOPED_TRACE(testing::Message() << x << ", " << y);
+            uint32_t word = 0;
+            std::memcpy(&word, image.GetPixels() + y * image.GetRowBytes() + x * 4, 4);
+            EXPECT_EQ(word, x < 4 && y < 2 ? read[y * 4 + x] : 0x11111111u);
+        }
+}
+
+TEST_F(VideoTextureTest, AFrameIsNotReadIntoABufferSizedWithAGuardRowAndColumn)
+{
+    GetGraphicsCaps().npotTextures = 0;
+    m_Camera->devices = {{"Back", false}};
+    WebCamTexture& texture = NewWebCam();
+    // Padded to 8 x 4, with a 6 x 4 buffer: too small for an 8 x 4 frame.
+    texture.SetSize(5, 3);
+    texture.Play();
+    m_Camera->DeliverFrame(8, 4, 77);
+    RefreshVideoTextures();
+    ASSERT_EQ(texture.GetPaddedWidth(), 8);
+    uint32_t* pixels = texture.ReadPixels();
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(texture.GetBufferWidth(), 8);
+    EXPECT_EQ(texture.GetBufferHeight(), 4);
+    EXPECT_EQ(m_Camera->reads, 1);
+    EXPECT_EQ(pixels[8 * 4 - 1], FakeCameraCapture::PatternPixel(7, 0));
 }
 
 TEST_F(VideoTextureTest, ReadableChangesAreRefusedWhilePlayingOrWithoutTheTextureCache)
