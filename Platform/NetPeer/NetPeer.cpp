@@ -667,9 +667,17 @@ void NetPeer::Service()
 {
     s_ServicingPeer = this;
     ENetEvent event;
-    // Every event ENet has now; each service call also sends what is queued.
-    while (m_Host != nullptr && enet_host_service(m_Host, &event, 0) > 0)
+    // Every event ENet has now, up to what one peer may have waiting: a peer
+    // that keeps sending would otherwise keep this loop taking its packets
+    // out of ENet's bounded queues into ours without end. What is left waits
+    // in ENet for the next service. Each service call also sends what is queued.
+    size_t taken = 0;
+    while (m_Host != nullptr && taken < kMaxWaitingBytes && enet_host_service(m_Host, &event, 0) > 0)
     {
+        // Every packet costs at least a small block.
+        taken += kNetPeerSmallPacketBytes + sizeof(NetPeerPacketBlock);
+        if (event.type == ENET_EVENT_TYPE_RECEIVE)
+            taken += event.packet->dataLength;
         switch (event.type)
         {
         case ENET_EVENT_TYPE_CONNECT:

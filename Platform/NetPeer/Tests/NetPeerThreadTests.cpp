@@ -2,7 +2,9 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 #include "Platform/NetPeer/NetPeer.h"
+#include "Platform/NetPeer/NetPeerProtocol.h"
 #include "Platform/NetPeer/Tests/NetPeerLoopback.h"
 
 TEST(NetPeerThread, OnlyTheThreadThatStartedThePeerServicesIt)
@@ -66,4 +68,93 @@ TEST(NetPeerThread, PeersOnTwoThreadsEachAnswerTheirOwnPings)
     EXPECT_GE(pongs[0].load(), 50);
     EXPECT_GE(pongs[1].load(), 50);
     EXPECT_EQ(misplaced.load(), 0);
+}
+
+namespace
+{
+// Counts the packets handed out after each service of the peer.
+class NetPeerServiceCounter : public NetPeerPlugin
+{
+public:
+    void Update(NetPeer&) override
+    {
+        if (sinceUpdate > mostInOneService)
+            mostInOneService = sinceUpdate;
+        sinceUpdate = 0;
+    }
+    bool OnReceive(NetPeer&, NetPacket&) override
+    {
+        ++sinceUpdate;
+        ++total;
+        return true;
+    }
+    size_t sinceUpdate = 0, mostInOneService = 0, total = 0;
+};
+} // namespace
+
+TEST(NetPeerThread, APeerThatKeepsSendingCannotMakeOneServiceTakeWithoutBound)
+{
+    NetPeerEndpoint server;
+    ASSERT_TRUE(server.Start(4, 4));
+    const uint16_t port = server.peer.GetOwnPort();
+    const int kFlooders = 4;
+    std::atomic<int> linked{0};
+    std::atomic<bool> flooding{false}, stop{false};
+    // Each flooding peer services its own host on its own thread.
+    const auto flood = [&] {
+        NetPeer peer;
+        peer.SetTimeouts(NetPeerShortTimeouts());
+        if (!peer.Startup(1, 0, "127.0.0.1") || !peer.Connect("127.0.0.1", port, nullptr, 0))
+            return;
+        const SystemAddress target = SystemAddress::FromText("127.0.0.1", port);
+        const uint64_t deadline = NetPeer::GetTimeMs() + 5000;
+        while (!stop.load() && NetPeer::GetTimeMs() < deadline)
+        {
+            while (NetPacket* packet = peer.Receive())
+            {
+                if (packet->length > 0 && packet->data[0] == kNetIdConnectionRequestAccepted)
+                    ++linked;
+                peer.DeallocatePacket(packet);
+            }
+            if (!flooding.load())
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            const uint8_t message[1] = {157};
+            for (int i = 0; i < 256; ++i)
+                peer.Send(message, 1, kNetUnreliable, target, false);
+        }
+    };
+    std::vector<std::thread> flooders;
+    for (int i = 0; i < kFlooders; ++i)
+        flooders.emplace_back(flood);
+    const uint64_t linkDeadline = NetPeer::GetTimeMs() + 2000;
+    while (linked.load() < kFlooders && NetPeer::GetTimeMs() < linkDeadline)
+    {
+        server.Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    server.Pump();
+    const bool allLinked = linked.load() == kFlooders;
+
+    NetPeerServiceCounter counter;
+    server.peer.AttachPlugin(&counter);
+    flooding = true;
+    // Lets the flood build up in the socket before the first service.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const uint64_t floodEnd = NetPeer::GetTimeMs() + 1500;
+    while (NetPeer::GetTimeMs() < floodEnd)
+        server.Pump();
+    stop = true;
+    for (std::thread& flooder : flooders)
+        flooder.join();
+    server.Pump();
+    server.peer.DetachPlugin(&counter);
+
+    ASSERT_TRUE(allLinked);
+    EXPECT_GT(counter.total, 0u);
+    // Each packet taken costs at least a small block: no more than the
+    // bytes one peer may have waiting fit in one service.
+    EXPECT_LE(counter.mostInOneService, NetPeerProtocol::kMaxWaitingBytes / 256) << "of " << counter.total;
 }
