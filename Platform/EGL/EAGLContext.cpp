@@ -15,8 +15,10 @@ thread_local EAGLContext* t_Current = nullptr;
 
 void SetEglError(std::string* error, const std::string& what)
 {
+    char code[16];
+    std::snprintf(code, sizeof(code), "0x%04X", static_cast<unsigned>(eglGetError()));
     if (error != nullptr)
-        *error = what + " (EGL error 0x" + std::to_string(eglGetError()) + ")";
+        *error = what + " (EGL error " + code + ")";
 }
 
 // SDL makes the context on the window through EGL; sharing goes through

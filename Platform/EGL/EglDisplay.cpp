@@ -1,6 +1,7 @@
 #include "Platform/EGL/EglDisplay.h"
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <cstdio>
 #include <mutex>
 
 namespace
@@ -33,7 +34,9 @@ DisplayState& OpenOnce()
         EGLint minor = 0;
         if (!eglInitialize(display, &major, &minor))
         {
-            state.error = "EGL: eglInitialize failed (error 0x" + std::to_string(eglGetError()) + ")";
+            char code[16];
+            std::snprintf(code, sizeof(code), "0x%04X", static_cast<unsigned>(eglGetError()));
+            state.error = std::string("EGL: eglInitialize failed (error ") + code + ")";
             return;
         }
         if (!eglBindAPI(EGL_OPENGL_ES_API))

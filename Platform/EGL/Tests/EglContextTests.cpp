@@ -61,6 +61,16 @@ TEST_F(EglContextTest, RefusesOtherClientVersions)
     EXPECT_FALSE(context.MakeCurrent());
 }
 
+TEST_F(EglContextTest, ARefusedPbufferNamesEglsErrorCodeInHex)
+{
+    EglContext context;
+    std::string error;
+    EXPECT_FALSE(context.Create(2, -1, 8, &error));
+    EXPECT_FALSE(context.IsValid());
+    // EGL_BAD_PARAMETER
+    EXPECT_NE(error.find("(error 0x300C)"), std::string::npos) << error;
+}
+
 TEST_F(EglContextTest, AContextMovesBetweenThreads)
 {
     EglContext context;
