@@ -162,10 +162,14 @@ void AddScene(FileContents& file, const DataFolderScene& scene)
         gameObject->SetName(entry.name.c_str());
         file.Add(*gameObject);
         made.push_back(gameObject);
-        const ClassID transformClass = ClassNameToId(entry.transformClass.c_str());
-        ORVEL_GUARD(IsClassDerivedFrom(transformClass, Transform::kClassID),
-                    FormatString("The data folder's transform %s of %s is no transform class",
-                                 entry.transformClass.c_str(), entry.name.c_str()));
+        ClassID transformClass = ClassNameToId(entry.transformClass.c_str());
+        if (!IsClassDerivedFrom(transformClass, Transform::kClassID))
+        {
+            // A plain transform keeps the game object loadable and the rest of the scene in the file.
+            ErrorString(FormatString("The data folder's transform %s of %s is no transform class",
+                                     entry.transformClass.c_str(), entry.name.c_str()));
+            transformClass = Transform::kClassID;
+        }
         Transform* transform = static_cast<Transform*>(file.Make(transformClass, "transform of " + entry.name));
         if (transform == nullptr)
             return;

@@ -15,7 +15,7 @@ class Object;
 // A game object of a scene: its transform and other components (class
 // names), its parent (an earlier entry of the scene, -1 for a root). The
 // transform is of `transformClass`, a class derived from "Transform" (a UI
-// object's "RectTransform").
+// object's "RectTransform"); any other name is logged and gives a plain one.
 struct DataFolderGameObject
 {
     std::string name;

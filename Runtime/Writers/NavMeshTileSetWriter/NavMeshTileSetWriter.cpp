@@ -467,7 +467,9 @@ bool WriteNavFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream stream(path, std::ios::binary | std::ios::trunc);
     stream.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(stream);
+    // What is still buffered goes out at the close: a full disk shows only there.
+    stream.close();
+    return !stream.fail();
 }
 
 std::vector<uint8_t> ReadNavFile(const std::string& path)

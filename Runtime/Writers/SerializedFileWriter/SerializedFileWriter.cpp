@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities.h"
@@ -197,7 +198,13 @@ bool SerializedFileWriter::WriteFile(const std::string& path) const
     ORVEL_GUARD(file != nullptr, FormatString("Could not create the serialized file '%s'", path.c_str()), false);
     const size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), file);
     const bool closed = std::fclose(file) == 0;
-    ORVEL_GUARD(!(written != bytes.size() || !closed),
-                FormatString("Could not write the serialized file '%s' completely", path.c_str()), false);
+    const bool complete = written == bytes.size() && closed;
+    // A cut file would be refused by the reader (or, cut inside an object,
+    // read wrongly): none is left behind. Only a regular file is removed;
+    // a device written to stays.
+    struct stat status;
+    if (!complete && stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+        std::remove(path.c_str());
+    ORVEL_GUARD(complete, FormatString("Could not write the serialized file '%s' completely", path.c_str()), false);
     return true;
 }

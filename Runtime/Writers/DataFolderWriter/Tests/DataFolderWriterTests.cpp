@@ -3,6 +3,7 @@
 // resource paths, each scene's game objects, each scene's shared assets with
 // their PreloadData, and the built-in resource file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <algorithm>
 #include <map>
 #include <string>
@@ -23,6 +24,7 @@
 #include "Runtime/Streaming/StreamingClasses.h"
 #include "Runtime/Text/TextClasses.h"
 #include "Runtime/Writers/DataFolderWriter/DataFolderWriter.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/FileSizeLimit.h"
 
 namespace DataFolderWriterTests
 {
@@ -276,22 +278,81 @@ TEST_F(DataFolderWriterTest, AnUnwritableFolderIsLoggedAndFails)
     EXPECT_EQ(log.Errors().size(), 7u) << ::testing::PrintToString(log.Errors());
 }
 
+TEST_F(DataFolderWriterTest, AFileCutShortByAFullDiskFailsTheFolderAndIsNotLeftBehind)
+{
+    // The folder's files by size, as written with room enough.
+    TestSupport::TempDirectory roomy("data-folder-writer-sizes");
+    ASSERT_TRUE(WriteDataFolder(roomy.Path(), Description()));
+    const std::vector<std::string> names = {kGlobalManagersPath, "level0", "level1", SharedAssetsFileName(0),
+                                            SharedAssetsFileName(1), SharedAssetsFileName(2),
+                                            kDataFolderBuiltinResourcesName};
+    std::vector<std::pair<off_t, std::string>> sizes;
+    for (const std::string& name : names)
+    {
+        struct stat status;
+        ASSERT_EQ(stat(roomy.File(name).c_str(), &status), 0) << name;
+        sizes.emplace_back(status.st_size, name);
+    }
+    std::sort(sizes.rbegin(), sizes.rend());
+    ASSERT_GT(sizes[0].first, sizes[1].first);
+    const std::string& largest = sizes[0].second;
+
+    // Room for every file but the largest.
+    TestSupport::LogCapture log;
+    bool written = true;
+    {
+        TestSupport::FileSizeLimit limit(static_cast<rlim_t>(sizes[1].first));
+        ASSERT_TRUE(limit.IsSet());
+        written = WriteDataFolder(m_Folder.Path(), Description());
+    }
+    EXPECT_FALSE(written);
+    const std::string cutPath = m_Folder.File(largest);
+    const std::vector<std::string> expected = {"Could not write the serialized file '" + cutPath + "' completely"};
+    EXPECT_EQ(log.Errors(), expected);
+    struct stat status;
+    EXPECT_NE(stat(cutPath.c_str(), &status), 0) << largest << " is left with " << status.st_size << " bytes";
+    // The files that had room read back whole.
+    for (size_t i = 1; i < sizes.size(); ++i)
+        EXPECT_FALSE(StoredClasses(sizes[i].second).empty()) << sizes[i].second;
+}
+
 TEST_F(DataFolderWriterTest, UnknownClassesAndLaterParentsAreLoggedAndLeftOut)
 {
     DataFolderDescription description = Description();
     description.scenes[1].gameObjects[0].components = {"NoSuchComponent"};
     description.scenes[2].gameObjects[0].parent = 0; // itself
     description.scenes[1].sharedAssets = {{"NoSuchAsset", "Lost"}};
+    description.scenes[1].gameObjects[1].transformClass = "MeshFilter";
     TestSupport::LogCapture log;
     ASSERT_TRUE(WriteDataFolder(m_Folder.Path(), description));
     const std::vector<std::string> errors = log.Errors();
     const std::vector<std::string> expected = {
         "The data folder's NoSuchComponent of Ground cannot be made: its class is not registered or abstract",
+        "The data folder's transform MeshFilter of Tree is no transform class",
         "The data folder's asset Lost cannot be made: its class is not registered or abstract",
         "The data folder's game object Rock is left a root: its parent 0 is not an earlier game object",
     };
     EXPECT_EQ(errors, expected);
     EXPECT_EQ(StoredClasses(SharedAssetsFileName(1)).size(), 1u);
+    // A transform of a class that is none is written as a plain one; the
+    // game objects after it are written all the same.
+    std::map<std::string, GameObject*> forest;
+    for (const auto& [pathId, classId] : StoredClasses("level0"))
+    {
+        if (classId != GameObject::kClassID)
+            continue;
+        const InstanceID id = m_Manager->InstanceIdFromPathAndPathId("level0", pathId);
+        auto* gameObject = dynamic_cast<GameObject*>(ObjectFromInstanceId(id));
+        ASSERT_NE(gameObject, nullptr) << pathId;
+        forest[gameObject->GetName()] = gameObject;
+    }
+    ASSERT_EQ(forest.size(), 3u);
+    ASSERT_NE(forest["Tree"]->GetTransform(), nullptr);
+    EXPECT_EQ(forest["Tree"]->GetTransform()->GetClassID(), Transform::kClassID);
+    EXPECT_EQ(forest["Tree"]->GetTransform()->GetParent(), forest["Ground"]->GetTransform());
+    ASSERT_NE(forest["Leaf"], nullptr);
+    ASSERT_NE(forest["Leaf"]->GetTransform(), nullptr);
+    EXPECT_EQ(forest["Leaf"]->GetTransform()->GetParent(), forest["Tree"]->GetTransform());
     GameObject* rock = dynamic_cast<GameObject*>(ObjectFromInstanceId(m_Manager->InstanceIdFromPathAndPathId("level1", 1)));
     ASSERT_NE(rock, nullptr);
     ASSERT_NE(rock->GetTransform(), nullptr);

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include "Runtime/Writers/NavMeshTileSetWriter/NavMeshTileSetWriter.h"
@@ -96,4 +99,24 @@ TEST(NavMeshTileSetWriter, TileSectionsCodesTreeAndConnections)
     EXPECT_EQ(t[record + 35], 1) << "the end's side";
     EXPECT_EQ(WriterTestRead<uint32_t>(t, record + 36), 9u);
     EXPECT_EQ(record + 40, t.size());
+}
+
+TEST(NavMeshTileSetWriter, AFileWriteIsReportedOnlyWhenEveryByteWentOut)
+{
+    NavTileSetLayout layout;
+    const auto flat = [](float, float) { return 0.0F; };
+    const std::vector<uint8_t> bytes = WriteNavTileSet(layout, NavGridSoup(layout, 1, 1, 1, flat));
+    ASSERT_FALSE(bytes.empty());
+    // A full disk: the bytes are accepted into the stream's buffer and
+    // refused only when it is flushed.
+    EXPECT_FALSE(WriteNavFile("/dev/full", bytes));
+    EXPECT_FALSE(WriteNavFile("/no-such-folder/set.tiles", bytes));
+
+    char folder[] = "/tmp/nav-writer-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/set.tiles";
+    EXPECT_TRUE(WriteNavFile(path, bytes));
+    EXPECT_EQ(ReadNavFile(path), bytes);
+    std::remove(path.c_str());
+    rmdir(folder);
 }

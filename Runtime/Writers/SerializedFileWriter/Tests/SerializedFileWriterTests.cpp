@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/FileSizeLimit.h"
 
 namespace
 {
@@ -129,5 +131,45 @@ TEST(SerializedFileWriterTest, UnwritablePathIsReported)
 
     EXPECT_FALSE(ThreeObjects(9).WriteFile(path));
     EXPECT_TRUE(log.HasError("Could not create the serialized file '" + path + "'"));
+}
+
+TEST(SerializedFileWriterTest, AWriteCutShortIsReportedAndLeavesNoFile)
+{
+    TestSupport::TempDirectory folder("serialized-writer");
+    for (const bool existedBefore : {false, true})
+    {
+        SCOPED_TRACE(existedBefore);
+        const std::string path = folder.File("sharedassets0.assets");
+        if (existedBefore)
+        {
+            ASSERT_TRUE(ThreeObjects(9).WriteFile(path));
+        }
+        SerializedFileWriter writer = ThreeObjects(9);
+        writer.AddObject(12, 203, std::vector<uint8_t>(256 * 1024, 7));
+        TestSupport::LogCapture log;
+        bool written = true;
+        {
+            TestSupport::FileSizeLimit limit(4096);
+            ASSERT_TRUE(limit.IsSet());
+            written = writer.WriteFile(path);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(log.HasError("Could not write the serialized file '" + path + "' completely"));
+        struct stat status;
+        EXPECT_NE(stat(path.c_str(), &status), 0) << "a cut file of " << status.st_size << " bytes is left";
+    }
+}
+
+TEST(SerializedFileWriterTest, AFullDeviceIsReportedAndKept)
+{
+    struct stat before;
+    if (stat("/dev/full", &before) != 0 || !S_ISCHR(before.st_mode))
+        GTEST_SKIP() << "no /dev/full";
+    TestSupport::LogCapture log;
+    EXPECT_FALSE(ThreeObjects(9).WriteFile("/dev/full"));
+    EXPECT_TRUE(log.HasError("Could not write the serialized file '/dev/full' completely"));
+    struct stat after;
+    ASSERT_EQ(stat("/dev/full", &after), 0);
+    EXPECT_TRUE(S_ISCHR(after.st_mode));
 }
 } // namespace
