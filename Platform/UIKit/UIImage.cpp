@@ -5,6 +5,13 @@
 #include <cstring>
 #include <utility>
 
+namespace
+{
+// Decoded pixels are held whole in memory: a header claiming more than this
+// is a damaged or hostile file, not a picture to allocate gigabytes for.
+constexpr uint64_t kMaxImagePixels = 8192ULL * 8192ULL;
+} // namespace
+
 UIImage::UIImage(uint32_t pixelWidth, uint32_t pixelHeight, float scale, std::vector<uint8_t> rgba)
     : m_PixelWidth(pixelWidth), m_PixelHeight(pixelHeight), m_Scale(scale > 0.0F ? scale : 1.0F), m_Pixels(std::move(rgba))
 {
@@ -32,6 +39,13 @@ std::shared_ptr<UIImage> UIImage::ImageWithContentsOfFile(const std::string& pat
     if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
     {
         std::fprintf(stderr, "Could not read image \"%s\": %s\n", path.c_str(), image.message);
+        return nullptr;
+    }
+    if (static_cast<uint64_t>(image.width) * image.height > kMaxImagePixels)
+    {
+        std::fprintf(stderr, "Could not read image \"%s\": it is too large (%ux%u pixels)\n", path.c_str(),
+                     static_cast<unsigned>(image.width), static_cast<unsigned>(image.height));
+        png_image_free(&image);
         return nullptr;
     }
     image.format = PNG_FORMAT_RGBA;

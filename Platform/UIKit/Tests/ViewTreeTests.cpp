@@ -218,6 +218,38 @@ TEST_F(ImageFiles, MissingFilesGiveNoImageAndDamagedOnesSaySo)
     }
 }
 
+// A small file whose header claims a picture of gigabytes is refused before any pixel memory is taken.
+TEST_F(ImageFiles, HeadersClaimingHugePicturesAreRefused)
+{
+    ASSERT_TRUE(uikit_test::WriteSolidPng(File("Small.png"), 16, 16));
+    std::string png;
+    std::string error;
+    bool missing = false;
+    ASSERT_TRUE(ReadWholeFile(File("Small.png"), png, missing, error));
+    // Signature (8), then the header chunk: length (4), "IHDR", width, height, ... and its CRC at 29.
+    ASSERT_EQ(png.compare(12, 4, "IHDR"), 0);
+    const auto putBig = [&png](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            png[at + i] = static_cast<char>(value >> (24 - 8 * i));
+    };
+    putBig(16, 20000);
+    putBig(20, 20000);
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 12; i < 29; ++i)
+    {
+        crc ^= static_cast<uint8_t>(png[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    putBig(29, ~crc);
+    WriteText("Huge.png", png);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(UIImage::ImageWithContentsOfFile(File("Huge.png")), nullptr);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("too large (20000x20000 pixels)"), std::string::npos) << said;
+}
+
 using InterfaceFiles = BundleFolder;
 
 TEST_F(InterfaceFiles, TopLevelObjectsAreMadeInOrder)
