@@ -73,7 +73,9 @@ bool File::Close()
 
 bool File::SeekForAccess(int64_t offset, LastAccess access)
 {
-    if (offset != m_Position)
+    // A negative tracked position means unknown: equal to a negative offset
+    // it must still go through the seek, which refuses it.
+    if (offset != m_Position || offset < 0)
     {
         if (fseeko(m_Handle, offset, SEEK_SET) != 0)
         {

@@ -16,6 +16,20 @@ int64_t StreamSize(FILE* stream)
     return size;
 }
 
+// A directory opens for reading on POSIX systems but cannot be read, and its
+// end lies at a huge offset: sizing a buffer by it would exhaust the heap.
+FILE* OpenForWholeRead(const std::string& path)
+{
+    FILE* stream = OpenStdioFile(path, kFileRead);
+    struct stat info;
+    if (stream != nullptr && fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode))
+    {
+        std::fclose(stream);
+        return nullptr;
+    }
+    return stream;
+}
+
 bool StatPath(const std::string& path, struct stat& info)
 {
     return stat(MakeAbsolutePath(path).c_str(), &info) == 0;
@@ -24,7 +38,7 @@ bool StatPath(const std::string& path, struct stat& info)
 
 int64_t FileSizeOfPath(const std::string& path)
 {
-    FILE* stream = OpenStdioFile(path, kFileRead);
+    FILE* stream = OpenForWholeRead(path);
     if (stream == nullptr)
         return 0;
     int64_t size = 0;
@@ -36,7 +50,7 @@ int64_t FileSizeOfPath(const std::string& path)
 
 bool ReadFilePrefix(const std::string& path, void* buffer, size_t count)
 {
-    FILE* stream = OpenStdioFile(path, kFileRead);
+    FILE* stream = OpenForWholeRead(path);
     if (stream == nullptr)
         return false;
     const int64_t size = StreamSize(stream);
@@ -49,7 +63,7 @@ bool ReadFilePrefix(const std::string& path, void* buffer, size_t count)
 
 bool ReadWholeFileToString(std::string& out, const std::string& path)
 {
-    FILE* stream = OpenStdioFile(path, kFileRead);
+    FILE* stream = OpenForWholeRead(path);
     if (stream == nullptr)
         return false;
     const int64_t size = StreamSize(stream);

@@ -212,6 +212,29 @@ TEST_F(FileTest, PositionedCallsSeekOnlyWhenTheOffsetDiffers)
     EXPECT_TRUE(file.Close());
 }
 
+// A bad offset fails however often it is repeated: it never reads or
+// writes where the stream happens to be.
+TEST_F(FileTest, NegativeOffsetsFailEvenAfterAFailure)
+{
+    const std::string path = MakeFile("digits", "0123456789");
+    File file;
+    ASSERT_TRUE(file.Open(path, kFileReadWrite, kFileFlagNone));
+    char buffer[3] = {};
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        SCOPED_TRACE(attempt);
+        EXPECT_EQ(file.ReadAt(-1, buffer, 2), 0u);
+        EXPECT_EQ(file.GetPosition(), -1);
+        EXPECT_FALSE(file.WriteAt(-1, "AB", 2));
+        EXPECT_EQ(file.GetPosition(), -1);
+    }
+    EXPECT_STREQ(buffer, "");
+    EXPECT_TRUE(file.Close());
+    std::string content;
+    ASSERT_TRUE(ReadWholeFileToString(content, path));
+    EXPECT_EQ(content, "0123456789");
+}
+
 TEST_F(FileTest, ReadingAndWritingMayAlternate)
 {
     const std::string path = MakeFile("digits", "0123456789");
@@ -324,6 +347,23 @@ TEST_F(FileTest, OnlyTheFourAccessModesAreAccepted)
         if (stream != nullptr)
             std::fclose(stream);
     }
+}
+
+// A directory opens for reading but holds no bytes: the whole-file helpers
+// treat it like a file that cannot be opened.
+TEST_F(FileTest, WholeFileHelpersRefuseDirectories)
+{
+    const std::string directory = PathOf("folder");
+    ASSERT_TRUE(MakeDirectory(directory));
+
+    EXPECT_EQ(FileSizeOfPath(directory), 0);
+    char prefix[5] = "keep";
+    EXPECT_FALSE(ReadFilePrefix(directory, prefix, 4));
+    EXPECT_STREQ(prefix, "keep");
+    std::string content = "keep";
+    EXPECT_FALSE(ReadWholeFileToString(content, directory));
+    EXPECT_EQ(content, "keep");
+    EXPECT_TRUE(LoggedErrors().empty());
 }
 
 TEST_F(FileTest, WholeFileHelpers)
