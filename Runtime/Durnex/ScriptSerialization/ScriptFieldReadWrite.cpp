@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptEngineValueStream.h"
@@ -88,7 +90,18 @@ void ReadReferenceField(const ScriptFieldCommand& command, ScriptTransferTarget&
     const int32_t instanceId = ReadReference(transfer);
     // On the loading thread a reference must not activate the objects of the
     // file being read: they wait for the integration of the whole scene.
-    StoreReference(target.FieldAddress(command.offset), ScriptObjectForFieldReference(instanceId, transfer.GetOptions()));
+    ScriptingObjectPtr object = ScriptObjectForFieldReference(instanceId, transfer.GetOptions());
+    if (object != nullptr && !ScriptObjectIsInstanceOf(object, command.valueClass))
+    {
+        // Damaged data can name an object of another class. The field is
+        // stored past the runtime's type checks, and native calls take its
+        // object for the field's class: it stays empty instead.
+        ErrorString(FormatString("The field %s of type %s names instance id %d, which is a %s; it is left empty",
+                                 command.name, ScriptClassName(command.valueClass), instanceId,
+                                 ScriptClassName(ScriptObjectClass(object))));
+        object = nullptr;
+    }
+    StoreReference(target.FieldAddress(command.offset), object);
 }
 
 void WriteReferenceField(const ScriptFieldCommand& command, ScriptTransferTarget& target)

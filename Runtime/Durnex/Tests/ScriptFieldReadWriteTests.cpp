@@ -1,5 +1,7 @@
 // Single script fields in their binary forms: exact bytes, padding, value
 // types, strings, enumerations, references and nested classes.
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/TestSupport/ScriptFieldTestImage.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 
@@ -233,6 +235,30 @@ TEST_F(ScriptFieldReadWriteTest, ReferenceIsWrittenAsInstanceIdAndNullAsZero)
     ReadScript(bytes, copy, GameClass("Shooter"));
     EXPECT_EQ(copy->target.Get(), nullptr);
     EXPECT_EQ(copy->shots, 4);
+}
+
+// Damaged data can name an object the field's class cannot hold; stored
+// as it was, native calls on the field would take it for a Target.
+TEST_F(ScriptFieldReadWriteTest, AReferenceToAnObjectOfAnotherClassLeavesTheFieldEmptyWithAnError)
+{
+    Object* other = CreateObjectOfClass(GameObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(GetOrCreateScriptObject(other), nullptr);
+    std::vector<uint8_t> bytes;
+    AppendValue<int32_t>(bytes, other->GetInstanceID());
+    AppendValue<int32_t>(bytes, 0);
+    AppendValue<int32_t>(bytes, 6);
+    ScriptingObjectPtr held = NewScriptObject(GameClass("Target"));
+    for (TransferOptions options : {kNoTransferOptions, kReadOnLoadingThread})
+    {
+        Shooter* copy = NewScript<Shooter>("Shooter");
+        copy->target = static_cast<Target*>(held);
+        ReadScript(bytes, copy, GameClass("Shooter"), 256, options);
+        EXPECT_EQ(copy->target.Get(), nullptr);
+        EXPECT_EQ(copy->shots, 6);
+    }
+    EXPECT_EQ(ErrorsContaining("The field target of type Target names instance id"), 2);
+    DeleteObject(other);
 }
 
 // A damaged string length never sizes a buffer: it is checked against the
