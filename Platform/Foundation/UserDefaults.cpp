@@ -1,14 +1,17 @@
 #include "Platform/Foundation/UserDefaults.h"
+#include <cerrno>
 #include <utility>
+#include <unistd.h>
 #include "Platform/Foundation/BundleInfo.h"
 #include "Platform/System/PlatformSystem.h"
 
 namespace
 {
 // Reads one domain's file; a missing file is an empty domain. A file that
-// was read but not all of it decoded hands its text to `damaged`.
+// was read but not all of it decoded hands its text to `damaged`; one that
+// exists but could not be read at all sets `unreadable`.
 void LoadDomain(const std::string& path, PropertyDictionary& domain, std::string& loadError,
-                std::string* damaged = nullptr)
+                std::string* damaged = nullptr, bool* unreadable = nullptr)
 {
     if (path.empty())
         return;
@@ -18,7 +21,11 @@ void LoadDomain(const std::string& path, PropertyDictionary& domain, std::string
     if (!ReadWholeFile(path, contents, missing, error))
     {
         if (!missing)
+        {
             loadError = error;
+            if (unreadable != nullptr)
+                *unreadable = true;
+        }
         return;
     }
     size_t badLines = 0;
@@ -44,7 +51,7 @@ UserDefaults::UserDefaults(std::string applicationFile, std::string globalFile) 
     if (!m_ApplicationFile.empty())
         RemoveLeftoverTemporaries(m_ApplicationFile);
     std::string damaged;
-    LoadDomain(m_ApplicationFile, m_Application, m_LoadError, &damaged);
+    LoadDomain(m_ApplicationFile, m_Application, m_LoadError, &damaged, &m_FileUnreadable);
     // The next save writes only the entries that could be read: the damaged
     // file is kept beside the store first, so what it held is not lost.
     if (!damaged.empty())
@@ -126,6 +133,18 @@ bool UserDefaults::Synchronize()
     {
         m_LastError = "no folder for the preferences file (no home folder)";
         return false;
+    }
+    // A file that exists but could not be read holds entries this store
+    // never saw: writing it would lose them. Once it is gone there is
+    // nothing to lose.
+    if (m_FileUnreadable)
+    {
+        if (access(m_ApplicationFile.c_str(), F_OK) == 0 || errno != ENOENT)
+        {
+            m_LastError = "'" + m_ApplicationFile + "' could not be read at start and is not written over";
+            return false;
+        }
+        m_FileUnreadable = false;
     }
     std::string error;
     if (!WriteFileAtomically(m_ApplicationFile, EncodePropertyDictionary(m_Application), error))

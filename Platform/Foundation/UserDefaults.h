@@ -55,6 +55,8 @@ private:
     PropertyDictionary m_Global;
     PropertyDictionary m_Registered;
     bool m_Changed = false;
+    // The application file exists but could not be read: it is never written over.
+    bool m_FileUnreadable = false;
     std::string m_LastError;
     std::string m_LoadError;
 };

@@ -159,6 +159,47 @@ TEST(UserDefaults, DamagedFileKeepsItsReadableEntriesAndReportsTheRest)
     EXPECT_EQ(reopened.ValueForKey("added"), PropertyValue::Integer(6));
 }
 
+// A file that exists but cannot be read holds entries the store never saw:
+// a save must not replace it with the new ones. Run as an unprivileged user
+// (in a child when the tests run as root), for whom a file without read
+// permission cannot be read.
+TEST(UserDefaults, AFileThatCouldNotBeReadIsNotWrittenOver)
+{
+    ScratchFolder folder("user-defaults");
+    const std::string file = folder.File("app.prefs");
+    FILE* out = fopen(file.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    fputs("orvel-properties 1\nq kept 5\n", out);
+    fclose(out);
+    const uid_t nobody = 65534;
+    ASSERT_EQ(chmod(file.c_str(), 0200), 0);
+    // The folder stays writable to the child: a save could replace the file.
+    if (geteuid() == 0)
+        ASSERT_EQ(chown(folder.Path().c_str(), nobody, nobody), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0))
+            _exit(10);
+        UserDefaults defaults(file, std::string());
+        if (defaults.LoadError().empty())
+            _exit(12);
+        defaults.SetInteger("added", 6);
+        if (defaults.Synchronize() || defaults.LastError().find("is not written over") == std::string::npos)
+            _exit(13);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 no user switch, 12 the file read, 13 the file written over";
+    ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+    UserDefaults reopened(file, std::string());
+    EXPECT_EQ(reopened.ValueForKey("kept"), PropertyValue::Integer(5));
+    EXPECT_FALSE(reopened.ValueForKey("added").has_value());
+}
+
 TEST(UserDefaults, StandardStoreLivesUnderTheApplicationHome)
 {
     ScratchFolder folder("user-defaults");
