@@ -1,5 +1,6 @@
 #include "Runtime/Misc/LoadedLevel.h"
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
@@ -17,6 +18,8 @@ namespace
 {
 // Hide flag 4: the scene unload skips the object.
 constexpr int kKeptThroughUnloadHideFlag = 4;
+// The file-name prefix of a level held in a memory stream.
+constexpr const char* kMemoryStreamLevelPrefix = "BuildPlayer-";
 
 std::string FormatIndexed(const char* format, int32_t index)
 {
@@ -70,7 +73,7 @@ LoadedLevelState& GetLoadedLevelState()
 bool IsLevelInMemoryStream(const std::string& name)
 {
     PersistentManager* persistent = PersistentManagerInstance();
-    return persistent != nullptr && persistent->IsMemoryStreamLoaded("BuildPlayer-" + name);
+    return persistent != nullptr && persistent->IsMemoryStreamLoaded(kMemoryStreamLevelPrefix + name);
 }
 
 std::string LevelFileForIndex(int32_t index)
@@ -93,8 +96,8 @@ bool ResolveLevelFiles(const std::string& name, int32_t index, std::string& outL
     {
         if (IsLevelInMemoryStream(name))
         {
-            outLevelFile = "BuildPlayer-" + name;
-            outSharedAssetsFile = "BuildPlayer-" + name + ".sharedAssets";
+            outLevelFile = kMemoryStreamLevelPrefix + name;
+            outSharedAssetsFile = kMemoryStreamLevelPrefix + name + ".sharedAssets";
             GetLoadedLevelState().pendingLevelName = name;
             return true;
         }
@@ -152,7 +155,13 @@ void CompleteLevelLoad(int32_t levelIndex, const std::string& levelFile, AwakeAf
     if (levelIndex < 0)
     {
         state.loadedByName = true;
-        state.loadedLevelName = state.pendingLevelName;
+        // The pending name is that of the last level resolved; with two such
+        // loads queued it already names the later one. The level's own file
+        // carries its name.
+        const size_t prefixLength = std::strlen(kMemoryStreamLevelPrefix);
+        state.loadedLevelName = levelFile.compare(0, prefixLength, kMemoryStreamLevelPrefix) == 0
+                                    ? levelFile.substr(prefixLength)
+                                    : state.pendingLevelName;
         state.pendingLevelName.clear();
     }
     IntegrateLoadedScene(levelFile, queue);

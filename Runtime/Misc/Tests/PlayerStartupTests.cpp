@@ -3,6 +3,7 @@
 // quit the scripts cancel, the level files by index and by name, and the
 // settings the shell asks for.
 #include <algorithm>
+#include <memory>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Files.h"
 #include "Runtime/Core/Utilities.h"
@@ -21,6 +22,7 @@
 #include "Runtime/Misc/Tests/SettingsStreams.h"
 #include "Runtime/Misc/Tests/SettingsTestSupport.h"
 #include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Serialize/TestSupport/TransferRoundTrip.h"
 
 using engine_test::FakeGfxDevice;
 using player_test::HeardMessage;
@@ -266,6 +268,68 @@ TEST_F(PlayerStartupTest, ALevelLoadKeepsTheObjectsAskedForAndTellsTheScripts)
     std::sort(loaded.begin(), loaded.end(),
               [](const HeardMessage& a, const HeardMessage& b) { return a.gameObject < b.gameObject; });
     EXPECT_EQ(loaded, (std::vector<HeardMessage>{{"Hero", "OnLevelWasLoaded", 1}, {"Tree", "OnLevelWasLoaded", 1}}));
+}
+
+std::vector<std::string>& NamesAtLevelLoads()
+{
+    static std::vector<std::string> s_Names;
+    return s_Names;
+}
+
+void RecordLoadedLevelName()
+{
+    NamesAtLevelLoads().push_back(LoadedLevelName());
+}
+
+TEST_F(PlayerStartupTest, LevelsFromMemoryStreamsQueuedTogetherEachKeepTheirName)
+{
+    // Two built levels' bytes served from memory under names of their own.
+    std::vector<std::unique_ptr<ByteBlocks>> blocks;
+    for (auto [file, name] : {std::pair<const char*, const char*>{"level0", "Glade"}, {"level1", "Hall"}})
+    {
+        std::string text;
+        ASSERT_TRUE(ReadWholeFileToString(text, JoinPath(DataFolder(), file))) << file;
+        const std::vector<uint8_t> bytes(text.begin(), text.end());
+        blocks.push_back(std::make_unique<ByteBlocks>(bytes, SerializedFile::kMemoryBlockSize));
+        ASSERT_TRUE(PersistentManagerInstance()->LoadMemoryFile(std::string("BuildPlayer-") + name, blocks.back()->Blocks(),
+                                                                0, static_cast<int32_t>(bytes.size())));
+    }
+    std::vector<PreloadLevelOperation*> operations;
+    for (const char* name : {"Glade", "Hall"})
+    {
+        std::string levelFile, sharedAssets;
+        int32_t index = 0;
+        ASSERT_TRUE(ResolveLevelFiles(name, -1, levelFile, sharedAssets, index));
+        EXPECT_EQ(levelFile, std::string("BuildPlayer-") + name);
+        EXPECT_EQ(sharedAssets, std::string("BuildPlayer-") + name + ".sharedAssets");
+        EXPECT_EQ(index, -1);
+        operations.push_back(
+            PreloadLevelOperation::CreateAndQueue(levelFile, sharedAssets, index, LevelLoadMode::kReplace, false));
+        ASSERT_NE(operations.back(), nullptr);
+    }
+    NamesAtLevelLoads().clear();
+    GetGlobalCallbacks()[kLevelLoadedCallbacks].Register(&RecordLoadedLevelName);
+    {
+        const TestSupport::LogCapture loading;
+        for (int frame = 0; frame < 1000 && !operations.back()->HasFinished(); ++frame)
+        {
+            EngineRunFrame();
+            SleepSeconds(0.002);
+        }
+    }
+    GetGlobalCallbacks()[kLevelLoadedCallbacks].Unregister(&RecordLoadedLevelName);
+    const bool finished = operations.front()->HasFinished() && operations.back()->HasFinished();
+    for (PreloadLevelOperation* operation : operations)
+        operation->RemoveReference();
+    ASSERT_TRUE(finished);
+
+    EXPECT_EQ(NamesAtLevelLoads(), (std::vector<std::string>{"Glade", "Hall"}));
+    EXPECT_TRUE(GetLoadedLevelState().loadedByName);
+    EXPECT_EQ(GetLoadedLevelState().loadedLevelIndex, -1);
+    EXPECT_EQ(LiveGameObjectNames(), (std::vector<std::string>{"Button"}));
+    std::vector<std::string>().swap(NamesAtLevelLoads());
+    for (const char* name : {"BuildPlayer-Glade", "BuildPlayer-Hall"})
+        PersistentManagerInstance()->UnloadFile(name);
 }
 
 TEST_F(PlayerStartupTest, TheShellGetsTheRenderingSizeItAskedFor)
