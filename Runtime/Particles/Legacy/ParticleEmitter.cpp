@@ -3,6 +3,7 @@
 #include <cmath>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Camera/RenderEnvironment.h"
 #include "Runtime/Core/Math.h"
@@ -51,9 +52,22 @@ void UpdateLegacyParticleEmitters()
     // The successor is read first: an emitter may leave the list during its own update.
     for (LegacyEmitterList::Node* node = list.First(); node != nullptr;)
     {
+        ParticleEmitter* emitter = node->GetOwner();
         LegacyEmitterList::Node* next = list.Next(node);
-        node->GetOwner()->Update(dt);
-        node = next;
+        ParticleEmitter* nextEmitter = next != nullptr ? next->GetOwner() : nullptr;
+        const InstanceID id = emitter->GetInstanceID();
+        const InstanceID nextId = nextEmitter != nullptr ? nextEmitter->GetInstanceID() : 0;
+        emitter->Update(dt);
+        if (next == nullptr || (FindLiveObjectUnlocked(nextId) == nextEmitter && nextEmitter->IsListed()))
+        {
+            node = next;
+            continue;
+        }
+        // A collision handler destroyed or deactivated the successor: go on
+        // after this emitter while it is still listed.
+        if (FindLiveObjectUnlocked(id) != emitter || !emitter->IsListed())
+            break;
+        node = list.Next(node);
     }
 }
 
@@ -190,7 +204,11 @@ void ParticleEmitter::Update(float dt)
     if (animator != nullptr)
         animator->Update(m_Particles, m_Info, dt);
     if (auto* collider = static_cast<WorldParticleCollider*>(gameObject->FindComponent(WorldParticleCollider::kClassID)))
-        collider->UpdateParticleCollisions(m_Particles, m_Info, dt);
+    {
+        // A collision handler destroyed this emitter, its game object or the collider.
+        if (!collider->UpdateParticleCollisions(m_Particles, m_Info, dt))
+            return;
+    }
     if (auto* renderer = static_cast<ParticleRenderer*>(gameObject->FindComponent(ParticleRenderer::kClassID)))
         renderer->SetUpdateQueued(true);
 }

@@ -2,9 +2,11 @@
 #include <cmath>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/Messages.h"
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Core/Math.h"
+#include "Runtime/Particles/Legacy/ParticleEmitter.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 
@@ -48,12 +50,22 @@ void WorldParticleCollider::ResetToDefaults()
     minKillVelocity = 0.0F;
 }
 
-void WorldParticleCollider::UpdateParticleCollisions(LegacyParticleArray& particles, ParticleEmitterInfo& info, float dt)
+bool WorldParticleCollider::UpdateParticleCollisions(LegacyParticleArray& particles, ParticleEmitterInfo& info, float dt)
 {
     IRaycast* raycast = IRaycast::Get();
     GameObject* own = GetGameObjectPtr();
     if (raycast == nullptr || own == nullptr)
-        return;
+        return true;
+    // A message handler may destroy objects at once: what the loop works on is
+    // looked up again after every message.
+    const InstanceID ownId = own->GetInstanceID();
+    const InstanceID selfId = GetInstanceID();
+    Object* emitter = own->FindComponent(ParticleEmitter::kClassID);
+    const InstanceID emitterId = emitter != nullptr ? emitter->GetInstanceID() : 0;
+    const auto stillThere = [&] {
+        return FindLiveObjectUnlocked(ownId) == own && FindLiveObjectUnlocked(selfId) == this &&
+               (emitter == nullptr || FindLiveObjectUnlocked(emitterId) == emitter);
+    };
     const Transform* transform = own->GetTransform();
     const bool local = !info.useWorldSpace && transform != nullptr;
     Matrix4x4f toWorld;
@@ -108,11 +120,23 @@ void WorldParticleCollider::UpdateParticleCollisions(LegacyParticleArray& partic
             GameObject* other = hitCollider != nullptr ? hitCollider->GetGameObjectPtr() : nullptr;
             if (other != nullptr)
             {
+                const InstanceID otherId = other->GetInstanceID();
                 MessageData toOwn = MessageData::FromObject(other, GameObject::kClassID);
                 SendMessageToGameObject(kOnParticleCollision, toOwn);
-                MessageData toOther = MessageData::FromObject(own, GameObject::kClassID);
-                hitCollider->SendMessageToGameObject(kOnParticleCollision, toOther);
+                if (!stillThere())
+                    return false;
+                hitCollider = dynamic_cast<Component*>(FindLiveObjectUnlocked(hit.colliderInstanceID));
+                if (hitCollider != nullptr && FindLiveObjectUnlocked(otherId) == other)
+                {
+                    MessageData toOther = MessageData::FromObject(own, GameObject::kClassID);
+                    hitCollider->SendMessageToGameObject(kOnParticleCollision, toOther);
+                    if (!stillThere())
+                        return false;
+                }
             }
+            // A handler that restarted the emitter emptied the array.
+            if (i >= particles.size())
+                return true;
         }
         p.energy -= collisionEnergyLoss;
         if (p.energy <= 0.0F || SqrMagnitude(p.velocity) < killSpeedSquared)
@@ -123,4 +147,5 @@ void WorldParticleCollider::UpdateParticleCollisions(LegacyParticleArray& partic
         info.Encapsulate(p.position);
         ++i;
     }
+    return true;
 }

@@ -22,7 +22,9 @@ public:
 
     void ResetToDefaults() override;
 
-    void UpdateParticleCollisions(LegacyParticleArray& particles, ParticleEmitterInfo& info, float dt);
+    // False when a collision message handler destroyed the emitter, its game
+    // object or this collider: the caller must not touch them any more.
+    bool UpdateParticleCollisions(LegacyParticleArray& particles, ParticleEmitterInfo& info, float dt);
 
     float bounceFactor = 0.5F;
     float collisionEnergyLoss = 0.0F;

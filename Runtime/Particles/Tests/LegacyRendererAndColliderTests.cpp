@@ -2,6 +2,8 @@
 // the streaming buffer, and the world collider's bounces and messages
 // against stand-in ray casts, both reached through the emitter's frame.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
 #include <cmath>
 #include <vector>
 #include "Runtime/BaseObject/Messages.h"
@@ -289,6 +291,12 @@ protected:
         return m_Emitter->GetParticles()[m_Emitter->GetParticles().size() - 1];
     }
 
+    void DestroyAtOnce(GameObject& gameObject)
+    {
+        m_Made.erase(std::find(m_Made.begin(), m_Made.end(), &gameObject));
+        DestroyObjectImmediate(&gameObject);
+    }
+
     FakeRaycast m_Raycast;
     GameObject* m_Wall = nullptr;
     legacy_test::CollisionListener* m_WallComponent = nullptr;
@@ -350,6 +358,98 @@ TEST_F(WorldColliderTest, BothGameObjectsHearOfEveryImpactEvenOneThatKills)
     LegacyFrame(0.1F);
     EXPECT_EQ(m_Own->others.size(), 2u) << "messages only when asked for";
 }
+
+// Handlers that destroy either side, deactivate a later emitter or restart
+// the emitter while the messages of a frame go out: nothing gone is touched
+// or told again, and the emitters after a removed one still run.
+enum class HandlerAction
+{
+    kOwnDestroysWall,
+    kWallDestroysOwn,
+    kOwnRestartsOneShot,
+    kWallDeactivatesNextEmitter,
+    kWallDestroysNextEmitter,
+};
+struct HandlerCase
+{
+    const char* name;
+    HandlerAction action;
+    std::vector<std::string> heard;
+    // Left in the colliding emitter (when it survives).
+    size_t particlesLeft;
+};
+
+void PrintTo(const HandlerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class WorldColliderHandlerTest : public WorldColliderTest, public ::testing::WithParamInterface<HandlerCase>
+{
+};
+
+TEST_P(WorldColliderHandlerTest, WhatAHandlerRemovesIsNotTouchedAgainAndLaterEmittersStillRun)
+{
+    const HandlerCase& c = GetParam();
+    std::vector<std::string> heard;
+    m_Own->log = &heard;
+    m_WallComponent->log = &heard;
+    m_Collider->sendCollisionMessage = true;
+    Falling(4.0F);
+    Falling(4.0F);
+    GameObject& next = MakeWith<EllipsoidParticleEmitter>("Next");
+    GameObject& last = MakeWith<EllipsoidParticleEmitter>("Last");
+    ASSERT_EQ(GetLegacyEmitters().Count(), 3u);
+    GameObject* object = m_Object;
+    GameObject* wall = m_Wall;
+    switch (c.action)
+    {
+    case HandlerAction::kOwnDestroysWall:
+        m_Own->onHit = [&] { DestroyAtOnce(*wall); };
+        break;
+    case HandlerAction::kWallDestroysOwn:
+        m_WallComponent->onHit = [&] { DestroyAtOnce(*object); };
+        break;
+    case HandlerAction::kOwnRestartsOneShot:
+        // The first impact would kill its particle, in an array the restart emptied.
+        m_Emitter->GetSettings().oneShot = true;
+        m_Collider->collisionEnergyLoss = 5.0F;
+        m_Own->onHit = [&] {
+            object->Deactivate(kDeactivateWithGameObject);
+            object->Activate();
+        };
+        break;
+    case HandlerAction::kWallDeactivatesNextEmitter:
+        m_WallComponent->onHit = [&] { next.Deactivate(kDeactivateWithGameObject); };
+        break;
+    case HandlerAction::kWallDestroysNextEmitter:
+        m_WallComponent->onHit = [&] { DestroyAtOnce(next); };
+        break;
+    }
+    LegacyFrame(0.1F);
+    EXPECT_EQ(heard, c.heard);
+    if (c.action != HandlerAction::kWallDestroysOwn)
+    {
+        EXPECT_EQ(m_Emitter->GetParticles().size(), c.particlesLeft);
+    }
+    EXPECT_EQ(Get<EllipsoidParticleEmitter>(last).GetParticles().size(), 5u) << "50 per second for 0.1 s";
+    // The next frame runs on what is left.
+    LegacyFrame(0.1F);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Handlers, WorldColliderHandlerTest,
+    ::testing::Values(
+        // The second impact's collider is gone: nobody is told of it.
+        HandlerCase{"OwnDestroysWall", HandlerAction::kOwnDestroysWall, {"Colliding <- Wall"}, 2},
+        HandlerCase{"WallDestroysOwn", HandlerAction::kWallDestroysOwn, {"Colliding <- Wall", "Wall <- Colliding"}, 0},
+        HandlerCase{"OwnRestartsOneShot", HandlerAction::kOwnRestartsOneShot,
+                    {"Colliding <- Wall", "Wall <- Colliding"}, 0},
+        HandlerCase{"WallDeactivatesNextEmitter", HandlerAction::kWallDeactivatesNextEmitter,
+                    {"Colliding <- Wall", "Wall <- Colliding", "Colliding <- Wall", "Wall <- Colliding"}, 2},
+        HandlerCase{"WallDestroysNextEmitter", HandlerAction::kWallDestroysNextEmitter,
+                    {"Colliding <- Wall", "Wall <- Colliding", "Colliding <- Wall", "Wall <- Colliding"}, 2}),
+    [](const ::testing::TestParamInfo<HandlerCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WorldColliderTest, WithoutRayCastsNothingCollides)
 {

@@ -4,6 +4,9 @@
 // a device whose streaming buffer keeps every drawn chunk.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/Messages.h"
@@ -78,7 +81,8 @@ public:
     ChunkKeepingVBO vbo;
 };
 
-// Keeps the game object every "OnParticleCollision" it receives names.
+// Keeps the game object every "OnParticleCollision" it receives names, then
+// runs what the test set for the first message (once).
 class CollisionListener : public Component
 {
     ORVEL_OBJECT_CLASS(CollisionListener, Component, 210)
@@ -89,12 +93,23 @@ public:
     {
         RegisterMessageHandler(
             kClassID, kOnParticleCollision,
-            [](Object* receiver, int, MessageData& data) { static_cast<CollisionListener*>(receiver)->others.push_back(data.GetPointer<GameObject>()); },
+            [](Object* receiver, int, MessageData& data) {
+                auto* self = static_cast<CollisionListener*>(receiver);
+                GameObject* other = data.GetPointer<GameObject>();
+                self->others.push_back(other);
+                if (self->log != nullptr)
+                    self->log->push_back(self->GetGameObject().GetName() + std::string(" <- ") + (other != nullptr ? other->GetName() : "null"));
+                if (std::function<void()> action = std::exchange(self->onHit, nullptr))
+                    action();
+            },
             GameObject::kClassID);
     }
     static void RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr); }
 
     std::vector<GameObject*> others;
+    std::function<void()> onHit;
+    // Shared by several listeners: "receiver <- other" per message.
+    std::vector<std::string>* log = nullptr;
 };
 
 // A drawn position against the expected one, component by component.
