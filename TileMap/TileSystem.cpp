@@ -5,7 +5,7 @@
 #include <string>
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptAPI/SceneClasses.h"
-#include "ScriptAPI/ValueTypeSupport.h"
+#include "ScriptAPI/MathValues.h"
 #include "TileMap/Chunk.h"
 #include "TileMap/ColliderSettings.h"
 #include "TileMap/EditorHooks.h"

@@ -3,7 +3,6 @@
 #include <cmath>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
-#include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Camera/RenderEnvironment.h"
 #include "Runtime/Core/Math.h"

@@ -2,7 +2,6 @@
 #include <cmath>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
-#include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/Messages.h"
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Core/Math.h"
