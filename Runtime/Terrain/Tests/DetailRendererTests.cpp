@@ -37,14 +37,10 @@ protected:
                           "\" { Properties { _MainTex (\"M\", 2D) = \"white\" {} _Cutoff (\"C\", Float) = 0.5 } SubShader { Pass { } } }",
                       name);
     }
-    // 8 x 8 patches of 8 x 8 cells over 32 x 32 units; every cell holds one
-    // waving quad and one lit quad.
-    TerrainData* LoadGrass()
+    // The loaded data's prototypes replaced by a green waving and a green lit one.
+    DetailDatabase& GreenWavingAndLitPrototypes(TerrainData& data)
     {
-        TerrainData* data = WriteAndLoad(FullTerrainBody(m_Ground), "grass.assets");
-        if (data == nullptr)
-            return nullptr;
-        DetailDatabase& details = data->GetDetailDatabase();
+        DetailDatabase& details = data.GetDetailDatabase();
         details.GetDetailPrototypes().clear();
         details.GetPreloadTextureAtlasData().clear();
         for (int mode : {kDetailWaving, kDetailVertexlit})
@@ -54,6 +50,16 @@ protected:
             prototype.renderMode = mode;
             details.GetDetailPrototypes().push_back(prototype);
         }
+        return details;
+    }
+    // 8 x 8 patches of 8 x 8 cells over 32 x 32 units; every cell holds one
+    // waving quad and one lit quad.
+    TerrainData* LoadGrass()
+    {
+        TerrainData* data = WriteAndLoad(FullTerrainBody(m_Ground), "grass.assets");
+        if (data == nullptr)
+            return nullptr;
+        DetailDatabase& details = GreenWavingAndLitPrototypes(*data);
         details.SetPatchLayout(8, 8);
         for (DetailPatch& patch : details.GetPatches())
         {
@@ -71,16 +77,7 @@ protected:
             FullTerrainBody(m_Ground, false, TerrainSplatLayout(), TerrainTreeLayout(), patchCount), name.c_str());
         if (data == nullptr)
             return nullptr;
-        DetailDatabase& details = data->GetDetailDatabase();
-        details.GetDetailPrototypes().clear();
-        details.GetPreloadTextureAtlasData().clear();
-        for (int mode : {kDetailWaving, kDetailVertexlit})
-        {
-            DetailPrototype prototype;
-            prototype.prototypeTexture = PPtr<Texture2D>(&SolidTexture(4, RGBA32, 30, 200, 30, 255));
-            prototype.renderMode = mode;
-            details.GetDetailPrototypes().push_back(prototype);
-        }
+        DetailDatabase& details = GreenWavingAndLitPrototypes(*data);
         for (DetailPatch& patch : details.GetPatches())
         {
             patch.layerIndices = {0, 1};
