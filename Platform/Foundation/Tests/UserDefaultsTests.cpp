@@ -175,7 +175,9 @@ TEST(UserDefaults, AFileThatCouldNotBeReadIsNotWrittenOver)
     ASSERT_EQ(chmod(file.c_str(), 0200), 0);
     // The folder stays writable to the child: a save could replace the file.
     if (geteuid() == 0)
+    {
         ASSERT_EQ(chown(folder.Path().c_str(), nobody, nobody), 0);
+    }
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0)
