@@ -56,6 +56,20 @@ float DoorYaw(const PhysicsKitActor& door)
     const Vector3f p = door.GetGlobalPosition();
     return std::atan2(-p.z, p.x);
 }
+
+// A wheel of the test car: 0.4 m radius on 0.3 m of travel, spring 2000, damper 200.
+PhysicsKitShapeDesc CarWheel(const Vector3f& position)
+{
+    PhysicsKitShapeDesc wheel;
+    wheel.type = kKitShapeWheel;
+    wheel.radius = 0.4F;
+    wheel.suspensionTravel = 0.3F;
+    wheel.suspension.spring = 2000.0F;
+    wheel.suspension.damper = 200.0F;
+    wheel.inverseWheelMass = 1.0F;
+    wheel.localPose.position = position;
+    return wheel;
+}
 } // namespace
 
 TEST(KitJointTest, AHingeMotorTurnsTheDoorUntilItsUpperLimitAndTheAngleFollowsTheAxis)
@@ -432,6 +446,7 @@ TEST(KitJointTest, ASweptCapsuleHoldsItsBodyOnTheGroundAndGivesItNoMass)
     EXPECT_EQ(probed->GetMassSpaceInertiaTensor(), plain->GetMassSpaceInertiaTensor());
 }
 
+
 TEST(KitJointTest, WheelsHoldTheirBodyOnTheSuspensionAndCheckTheirTireCurves)
 {
     PhysicsKitTireFunction curve;
@@ -457,15 +472,7 @@ TEST(KitJointTest, WheelsHoldTheirBodyOnTheSuspensionAndCheckTheirTireCurves)
     {
         for (float z : {-1.5F, 1.5F})
         {
-            PhysicsKitShapeDesc wheel;
-            wheel.type = kKitShapeWheel;
-            wheel.radius = 0.4F;
-            wheel.suspensionTravel = 0.3F;
-            wheel.suspension.spring = 2000.0F;
-            wheel.suspension.damper = 200.0F;
-            wheel.inverseWheelMass = 1.0F;
-            wheel.localPose.position = Vector3f(x, -0.25F, z);
-            shapes.push_back(wheel);
+            shapes.push_back(CarWheel(Vector3f(x, -0.25F, z)));
         }
     }
     PhysicsKitActor* car = kit.Dynamic(shapes, Vector3f(0, 1.5F, 0), 100.0F);
@@ -499,14 +506,7 @@ TEST(KitJointTest, WheelSuspensionsThatAreNotFiniteAreRefused)
         SCOPED_TRACE(testing::Message() << "spring " << spring.spring << " damper " << spring.damper);
         Kit kit;
         kit.Static(Kit::Box(Vector3f(20, 0.5F, 20)), Vector3f(0, -0.5F, 0));
-        PhysicsKitShapeDesc wheel;
-        wheel.type = kKitShapeWheel;
-        wheel.radius = 0.4F;
-        wheel.suspensionTravel = 0.3F;
-        wheel.suspension.spring = 2000.0F;
-        wheel.suspension.damper = 200.0F;
-        wheel.inverseWheelMass = 1.0F;
-        wheel.localPose.position = Vector3f(0, -0.25F, 0);
+        const PhysicsKitShapeDesc wheel = CarWheel(Vector3f(0, -0.25F, 0));
         PhysicsKitShapeDesc given = wheel;
         given.suspension = spring;
         EXPECT_FALSE(given.IsValid());
