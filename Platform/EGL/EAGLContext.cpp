@@ -15,8 +15,7 @@ thread_local EAGLContext* t_Current = nullptr;
 
 void SetEglError(std::string* error, const std::string& what)
 {
-    char code[16];
-    std::snprintf(code, sizeof(code), "0x%04X", static_cast<unsigned>(eglGetError()));
+    const std::string code = EglErrorCodeText();
     if (error != nullptr)
         *error = what + " (EGL error " + code + ")";
 }

@@ -1,15 +1,12 @@
 #include "Platform/EGL/EglContext.h"
 #include <EGL/egl.h>
-#include <cstdio>
 #include "Platform/EGL/EglDisplay.h"
 
 namespace
 {
 void SetError(std::string* error, const char* what)
 {
-    // EGL's error codes are read in hex (0x3000 and up).
-    char code[16];
-    std::snprintf(code, sizeof(code), "0x%04X", static_cast<unsigned>(eglGetError()));
+    const std::string code = EglErrorCodeText();
     if (error != nullptr)
         *error = std::string("EGL: ") + what + " (error " + code + ")";
 }

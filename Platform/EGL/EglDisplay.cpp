@@ -34,9 +34,7 @@ DisplayState& OpenOnce()
         EGLint minor = 0;
         if (!eglInitialize(display, &major, &minor))
         {
-            char code[16];
-            std::snprintf(code, sizeof(code), "0x%04X", static_cast<unsigned>(eglGetError()));
-            state.error = std::string("EGL: eglInitialize failed (error ") + code + ")";
+            state.error = "EGL: eglInitialize failed (error " + EglErrorCodeText() + ")";
             return;
         }
         if (!eglBindAPI(EGL_OPENGL_ES_API))
@@ -62,4 +60,11 @@ void* EglDisplay::Get(std::string* error)
 bool EglDisplay::IsAvailable()
 {
     return Get() != nullptr;
+}
+
+std::string EglErrorCodeText()
+{
+    char code[16];
+    std::snprintf(code, sizeof(code), "0x%04X", static_cast<unsigned>(eglGetError()));
+    return code;
 }

@@ -13,3 +13,6 @@ public:
     // Whether the display could be opened (tests skip without it).
     static bool IsAvailable();
 };
+
+// The calling thread's last EGL error as EGL's codes are read, in hex ("0x300C").
+std::string EglErrorCodeText();
