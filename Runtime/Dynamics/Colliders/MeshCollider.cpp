@@ -208,9 +208,13 @@ void MeshCollider::ReCreate()
 {
     if (m_Shape == nullptr)
         return;
+    const bool convex = m_Shape->GetType() == kKitShapeConvex;
     void* kitMesh = ShapeKitMesh();
     Collider::Cleanup();
     CreateShapeFromKitMesh(kitMesh, nullptr);
+    // An owned kit mesh lives only as long as a shape: with none, nothing else would release it.
+    if (m_Shape == nullptr && !m_UsesSharedKitMesh)
+        ReleaseOwnedKitMesh(kitMesh, convex);
 }
 
 void MeshCollider::TransformChanged(int mask)

@@ -1,5 +1,7 @@
 // Mesh colliders in scenes: shared and private kit meshes, the mesh's
 // deletion, retries after failed builds, and what the shared-mesh setter does.
+#include <limits>
+#include "Platform/PhysicsKit/PhysicsKitAllocator.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Dynamics/PhysicsQueries.h"
 #include "Runtime/Dynamics/SharedCollisionMeshes.h"
@@ -176,4 +178,50 @@ TEST_F(MeshColliderTest, TheMeshCacheHoldsTheSharedMeshAndChangedVerticesMakeLat
     EXPECT_NE(KitMeshOf(later), KitMeshOf(first));
     EXPECT_EQ(KitMeshOf(later)->GetVertices()[1], Vector3f(1, -1, 0)) << "cooked from the changed vertices";
     EXPECT_EQ(static_cast<void*>(KitMeshOf(first)), cache.GetTriangleMesh(mesh)) << "the first keeps what it had";
+}
+
+TEST_F(MeshColliderTest, MovingAPrivateKitMeshBetweenBodiesKeepsNoKitMeshBehind)
+{
+    Mesh& mesh = MakeQuadMesh();
+    const struct
+    {
+        const char* name;
+        Vector3f bodyPosition;
+        bool rebuilt; // whether the shape can sit on that body
+    } cases[] = {
+        {"finite body", Vector3f(3, 0, 0), true},
+        // No finite pose relative to a body at infinity: the shape is lost.
+        {"body at infinity", Vector3f(std::numeric_limits<float>::infinity(), 0, 0), false},
+    };
+    for (const auto& c : cases)
+    {
+        GameObject& scaled = MakeObject("Scaled");
+        TransformOf(scaled).SetLocalScale(Vector3f(2, 2, 2));
+        GameObject& holder = MakeObject("Holder", Vector3f(0, 0, 5), &scaled);
+        MeshCollider& collider = AddMeshCollider(holder, &mesh);
+        ASSERT_NE(collider.GetShape(), nullptr) << c.name;
+        ASSERT_FALSE(collider.UsesSharedKitMesh()) << c.name;
+        GameObject& bodyObject = MakeObject("Body");
+        AddComponent<Rigidbody>(bodyObject);
+        TransformOf(bodyObject).SetPosition(c.bodyPosition);
+
+        // Each round moves the collider onto the body and back under the scaled parent, which cooks again.
+        long afterFirstRound = 0;
+        for (int round = 0; round < 4; ++round)
+        {
+            m_Log.Clear();
+            TransformOf(holder).SetParent(&TransformOf(bodyObject), kLocalPositionStays);
+            EXPECT_EQ(collider.GetShape() != nullptr, c.rebuilt) << c.name << " round " << round;
+            EXPECT_EQ(m_Log.HasError("Invalid parameter because it was infinity or nan."), !c.rebuilt) << c.name;
+            TransformOf(holder).SetParent(&TransformOf(scaled), kLocalPositionStays);
+            ASSERT_NE(collider.GetShape(), nullptr) << c.name << " round " << round;
+            EXPECT_FALSE(collider.UsesSharedKitMesh()) << c.name;
+            if (round == 0)
+                afterFirstRound = PhysicsKitLiveAllocationCount();
+        }
+        EXPECT_EQ(PhysicsKitLiveAllocationCount(), afterFirstRound)
+            << c.name << ": kit meshes of lost shapes stay behind";
+        DestroyObjectImmediate(&bodyObject);
+        DestroyObjectImmediate(&scaled);
+    }
 }
