@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cstdint>
+#include <new>
 #include <vector>
 
 namespace
@@ -327,7 +329,8 @@ bool ReadWholeFile(const std::string& path, std::string& contents, bool& missing
     missing = false;
     error.clear();
     contents.clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: a pipe with no writer would block the open itself.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
     {
         if (errno == ENOENT)
@@ -338,6 +341,33 @@ bool ReadWholeFile(const std::string& path, std::string& contents, bool& missing
         error = ErrorText("cannot open", path);
         return false;
     }
+    struct stat info;
+    if (fstat(fd, &info) != 0)
+    {
+        error = ErrorText("cannot read", path);
+        close(fd);
+        return false;
+    }
+    // Pipes and devices may never end (a read of /dev/zero would fill the memory).
+    if (!S_ISREG(info.st_mode))
+    {
+        error = "cannot read '" + path + "': not a regular file";
+        close(fd);
+        return false;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // The string cannot tell a failed allocation (the engine's global new
+    // returns null): make sure the memory can be had before growing it.
+    const uint64_t size = static_cast<uint64_t>(info.st_size);
+    void* probe = size < contents.max_size() ? ::operator new(size + 1, std::nothrow) : nullptr;
+    if (probe == nullptr)
+    {
+        error = "cannot read '" + path + "': too large for the memory (" + std::to_string(size) + " bytes)";
+        close(fd);
+        return false;
+    }
+    ::operator delete(probe);
+    contents.reserve(size);
     char buffer[16384];
     for (;;)
     {

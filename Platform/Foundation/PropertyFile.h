@@ -18,7 +18,8 @@ std::string EncodePropertyDictionary(const PropertyDictionary& dictionary);
 // (then nothing is read) or any line was bad.
 bool DecodePropertyDictionary(const std::string& text, PropertyDictionary& dictionary, size_t& badLines);
 
-// Reads a whole file. false with `error` set when it cannot be read;
+// Reads a whole regular file. false with `error` set when it cannot be read
+// (also a pipe, device or directory, or a file too large for the memory);
 // a missing file sets `missing` and gives false with an empty error.
 bool ReadWholeFile(const std::string& path, std::string& contents, bool& missing, std::string& error);
 

@@ -5,8 +5,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <limits>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 #include "Platform/Foundation/PropertyFile.h"
 #include "Platform/Foundation/Tests/ScratchFolder.h"
 
@@ -120,6 +122,52 @@ TEST(PropertyFile, WrongHeaderOrUnterminatedTailIsRefused)
     EXPECT_EQ(badLines, 1u);
     EXPECT_EQ(dictionary.count("whole"), 1u);
     EXPECT_EQ(dictionary.count("cut"), 0u);
+}
+
+// Runs one ReadWholeFile in a child killed after a few seconds: 0 when it
+// failed with an error naming the path and left the contents empty, 1 when it
+// did not, -1 when it hung or crashed.
+int RefusedInChild(const std::string& path)
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        alarm(10);
+        std::string contents = "old";
+        bool missing = true;
+        std::string error;
+        const bool read = ReadWholeFile(path, contents, missing, error);
+        _exit(!read && !missing && contents.empty() && error.find(path) != std::string::npos ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// A pipe without a writer blocks the open, a device never ends, a directory
+// holds no bytes, and a file larger than the memory cannot be held: each is
+// refused with an error instead of hanging or exhausting the memory.
+TEST(PropertyFile, WholeReadsRefuseWhatIsNoReadableFile)
+{
+    ScratchFolder folder("orvel-property-file");
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string fifo = folder.File("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::vector<std::string> paths = {fifo, "/dev/zero", folder.Path()};
+    // Only where a 4 TB block is refused: a machine that grants it would let
+    // the read go on, page by page, until killed.
+    void* block = std::malloc(size_t(1) << 42);
+    std::free(block);
+    if (block == nullptr)
+    {
+        const std::string huge = folder.File("huge");
+        std::ofstream(huge).close();
+        ASSERT_EQ(truncate(huge.c_str(), int64_t(1) << 42), 0);  // sparse: takes no disk space
+        paths.push_back(huge);
+    }
+    for (const std::string& path : paths)
+        EXPECT_EQ(RefusedInChild(path), 0) << path << " (1: not refused, -1: hung or crashed)";
 }
 
 TEST(AtomicWrite, ReplacesTheFileAndCreatesFolders)

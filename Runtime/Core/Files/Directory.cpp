@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/Files/File.h"
 #include "Runtime/Core/Files/FileUtilities.h"
@@ -65,6 +66,30 @@ bool IsFileLockedByOtherProcess(const std::string& path)
         flock(fileno(stream), LOCK_UN);
     std::fclose(stream);
     return locked;
+}
+
+// Links inside the tree are followed, so a link back to a folder above would
+// list the same folders again and again: each folder is listed only once.
+bool IsPathLockedBelow(const std::string& path, std::set<std::pair<dev_t, ino_t>>& visited)
+{
+    struct stat info;
+    if (stat(MakeAbsolutePath(path).c_str(), &info) != 0)
+        return false;
+    if (S_ISDIR(info.st_mode))
+    {
+        if (!visited.insert({info.st_dev, info.st_ino}).second)
+            return false;
+        std::set<std::string> entries;
+        if (!ListDirectory(path, entries))
+            return false;
+        for (const std::string& entry : entries)
+            if (IsPathLockedBelow(entry, visited))
+                return true;
+        return false;
+    }
+    if (S_ISREG(info.st_mode))
+        return IsFileLockedByOtherProcess(path);
+    return false;
 }
 } // namespace
 
@@ -140,17 +165,6 @@ bool RenamePath(const std::string& oldPath, const std::string& newPath)
 
 bool IsPathLockedByOtherProcess(const std::string& path)
 {
-    if (DirectoryExists(path))
-    {
-        std::set<std::string> entries;
-        if (!ListDirectory(path, entries))
-            return false;
-        for (const std::string& entry : entries)
-            if (IsPathLockedByOtherProcess(entry))
-                return true;
-        return false;
-    }
-    if (RegularFileExists(path))
-        return IsFileLockedByOtherProcess(path);
-    return false;
+    std::set<std::pair<dev_t, ino_t>> visited;
+    return IsPathLockedBelow(path, visited);
 }

@@ -1,7 +1,12 @@
 #include "Runtime/Core/Files/FileUtilities.h"
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/Files/File.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory/MemoryManager.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
 
 namespace
 {
@@ -16,18 +21,43 @@ int64_t StreamSize(FILE* stream)
     return size;
 }
 
-// A directory opens for reading on POSIX systems but cannot be read, and its
-// end lies at a huge offset: sizing a buffer by it would exhaust the heap.
+// Opens a regular file for whole reads. A directory opens on POSIX systems
+// but holds no bytes and is treated like a file that cannot be opened. A pipe
+// without a writer would block the open itself, and a device has no end to
+// read to: the file is opened without waiting, and only a regular file is kept.
 FILE* OpenForWholeRead(const std::string& path)
 {
-    FILE* stream = OpenStdioFile(path, kFileRead);
+    const int fd = open(MakeAbsolutePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
     struct stat info;
-    if (stream != nullptr && fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode))
+    const bool known = fstat(fd, &info) == 0;
+    if (!known || !S_ISREG(info.st_mode))
     {
-        std::fclose(stream);
+        if (known && !S_ISDIR(info.st_mode))
+            ErrorString("Not a regular file: " + path);
+        close(fd);
         return nullptr;
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* stream = fdopen(fd, "rb");
+    if (stream == nullptr)
+        close(fd);
     return stream;
+}
+
+// The string cannot tell a failed allocation (the global new returns null):
+// make sure a block of that size can be had before sizing the string by it.
+bool CanHoldInMemory(int64_t size)
+{
+    if (static_cast<uint64_t>(size) >= std::string().max_size())
+        return false;
+    void* probe = AllocateWithLabel(static_cast<size_t>(size) + 1, 16, kMemNewDelete,
+                                    kAllocateOptionReturnNullIfOutOfMemory, "", __LINE__);
+    if (probe == nullptr)
+        return false;
+    FreeWithLabel(probe, kMemNewDelete);
+    return true;
 }
 
 bool StatPath(const std::string& path, struct stat& info)
@@ -70,6 +100,13 @@ bool ReadWholeFileToString(std::string& out, const std::string& path)
     if (size < 0)
     {
         std::fclose(stream);
+        return false;
+    }
+    if (!CanHoldInMemory(size))
+    {
+        std::fclose(stream);
+        ErrorString(FormatString("File too large to read into memory (%lld bytes): %s",
+                                 static_cast<long long>(size), path.c_str()));
         return false;
     }
     out.resize(static_cast<size_t>(size));

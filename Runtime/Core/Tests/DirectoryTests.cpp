@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <set>
@@ -212,5 +213,49 @@ TEST_F(DirectoryTest, UnreadableFilesAreNotReportedAsLocked)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported as locked, 3/4: could not drop privileges";
+}
+
+// Runs the lock check in a child that is killed after `seconds`: 0 not
+// locked, 1 locked, 2 killed by the alarm (the check did not finish).
+int LockCheckInChild(const std::string& path, unsigned seconds)
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        alarm(seconds);
+        _exit(IsPathLockedByOtherProcess(path) ? 1 : 0);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return -1;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
+        return 2;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(DirectoryTest, LockCheckListsEveryFolderOnceThroughLinkLoops)
+{
+    MakeDir("tree");
+    MakeDir("tree/sub");
+    const std::string deep = MakeFile("tree/sub/deep");
+    MakeFile("tree/top");
+    // Links back to folders above: followed blindly they give exponentially
+    // many paths before the system's link limit ends them.
+    for (const char* link : {"tree/up1", "tree/up2", "tree/sub/back1", "tree/sub/back2"})
+        ASSERT_EQ(symlink(m_Temp.Path().c_str(), PathOf(link).c_str()), 0) << link;
+    // A link to a folder outside the tree is still looked into.
+    MakeDir("outside");
+    const std::string outside = MakeFile("outside/held");
+    ASSERT_EQ(symlink(PathOf("outside").c_str(), PathOf("tree/out").c_str()), 0);
+
+    EXPECT_EQ(LockCheckInChild(PathOf("tree"), 10), 0);
+    {
+        HeldLock lock(deep);
+        EXPECT_EQ(LockCheckInChild(PathOf("tree"), 10), 1);
+    }
+    {
+        HeldLock lock(outside);
+        EXPECT_EQ(LockCheckInChild(PathOf("tree"), 10), 1);
+    }
 }
 } // namespace

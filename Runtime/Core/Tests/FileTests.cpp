@@ -2,8 +2,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 #include "Runtime/Core/Files/BaseDirectory.h"
@@ -364,6 +367,74 @@ TEST_F(FileTest, WholeFileHelpersRefuseDirectories)
     EXPECT_FALSE(ReadWholeFileToString(content, directory));
     EXPECT_EQ(content, "keep");
     EXPECT_TRUE(LoggedErrors().empty());
+}
+
+// Runs `check` in a child killed after a few seconds: its exit code, or -1
+// when it did not finish (or crashed).
+template<class Check>
+int ExitCodeInChild(Check check)
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        alarm(10);
+        _exit(check());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// A pipe without a writer would block the open forever and a device never
+// ends: neither is a file to read whole, and each is refused with an error.
+TEST_F(FileTest, WholeFileHelpersRefuseSpecialFiles)
+{
+    const std::string fifo = PathOf("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/dev/null")})
+    {
+        SCOPED_TRACE(path);
+        const int refused = ExitCodeInChild([&] {
+            TestSupport::LogCapture log;
+            char prefix[5] = "keep";
+            std::string content = "keep";
+            const bool allRefused = FileSizeOfPath(path) == 0 && !ReadFilePrefix(path, prefix, 4) &&
+                                    !ReadWholeFileToString(content, path);
+            const bool untouched = std::string(prefix) == "keep" && content == "keep";
+            const std::vector<std::string> errors = log.Errors();
+            const bool logged = errors.size() == 3 && errors[0].find(path) != std::string::npos;
+            return allRefused && untouched && logged ? 0 : 1;
+        });
+        EXPECT_EQ(refused, 0) << "1: not refused or not logged, -1: hung or crashed";
+    }
+}
+
+// True when a block of `bytes` is granted (memory overcommitted without
+// limit): a file that large could then be read, page by page, until killed.
+bool MachineLendsMemoryItDoesNotHave(size_t bytes)
+{
+    void* block = std::malloc(bytes);
+    std::free(block);
+    return block != nullptr;
+}
+
+// A file larger than the memory that can be had fails with an error and
+// leaves the string as it was.
+TEST_F(FileTest, ReadingAFileTooLargeForMemoryFails)
+{
+    if (MachineLendsMemoryItDoesNotHave(size_t(1) << 42))
+        GTEST_SKIP() << "this machine grants a 4 TB block: the reader would have it";
+    const std::string huge = MakeFile("huge", "");
+    ASSERT_EQ(truncate(huge.c_str(), int64_t(1) << 42), 0);  // sparse: takes no disk space
+    EXPECT_EQ(FileSizeOfPath(huge), int64_t(1) << 42);
+    const int result = ExitCodeInChild([&] {
+        TestSupport::LogCapture log;
+        std::string content = "keep";
+        const bool failed = !ReadWholeFileToString(content, huge);
+        return failed && content == "keep" && !log.Errors().empty() ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0) << "1: read or not logged, -1: hung or crashed";
 }
 
 TEST_F(FileTest, WholeFileHelpers)
