@@ -419,9 +419,18 @@ CachingManager& CachingManager::Get()
     static CachingManager* const s_Manager = [] {
         CachingManager* manager = new CachingManager();
         manager->Initialize();
+        // The manager outlives the process's static data, but its scan reads
+        // some (the application folders): the scan stops before they go.
+        std::atexit(&CachingManager::StopScanAtExit);
         return manager;
     }();
     return *s_Manager;
+}
+
+void CachingManager::StopScanAtExit()
+{
+    if (DownloadCache* cache = Get().CurrentCache())
+        cache->StopScan();
 }
 
 void CachingManager::Initialize()

@@ -104,8 +104,10 @@ public:
     int64_t GetBytesUsed() const { return m_BytesUsed.load(std::memory_order_relaxed); }
     int64_t GetMaximumBytes() const { return m_MaximumBytes.load(std::memory_order_relaxed); }
     void SetMaximumBytes(int64_t bytes) { m_MaximumBytes.store(bytes, std::memory_order_relaxed); }
-    // Set once the scan has indexed the cache folder.
+    // Set once the scan has indexed the cache folder, or was stopped.
     bool IsIndexReady() const { return m_IndexReady.load(std::memory_order_acquire); }
+    // Stops and joins the scan; the index keeps what it had found.
+    void StopScan();
     // The records, oldest first.
     std::vector<CachedEntryRecord> IndexSnapshot();
 
@@ -116,7 +118,6 @@ private:
     void Scan();
     void InsertRecordLocked(const std::string& folder, int64_t size, int64_t time);
     void EraseRecordLocked(Index::iterator record);
-    void StopScan();
 
     std::string m_Name;
     int64_t m_ExpirationTime = kNoExpiration;
@@ -151,6 +152,8 @@ public:
 
 private:
     CachingManager() = default;
+    // Run by the process's exit, before its static data is destroyed.
+    static void StopScanAtExit();
 
     std::unique_ptr<DownloadCache> m_CurrentCache;
     bool m_Initialized = false;

@@ -4,7 +4,9 @@
 // The application's folders are fixed per process, so every case runs in a
 // process of its own with its own home.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <atomic>
+#include <cstdlib>
 #include <regex>
 #include <set>
 #include <string>
@@ -347,4 +349,21 @@ TEST_F(DownloadCacheIsolatedTest, TheManagerIsMadeOnceAcrossThreadsAndOpensTheSh
     EXPECT_TRUE(cache->ReserveSpace(uint64_t(1) << 62));
     EXPECT_TRUE(DirectoryExists(kept));
     manager.DestroyCache();
+}
+
+// The manager lives on past the process's static data, which its scan reads:
+// a process that exits while the scan runs has it stopped first.
+TEST_F(DownloadCacheIsolatedTest, ExitingWhileTheScanRunsStopsTheScanFirst)
+{
+    for (int i = 0; i < 3000; ++i)
+        MakeEntry("Shared", "entry-" + std::to_string(i), 1, 0);
+    EXPECT_EXIT(
+        {
+            // Registered before the manager's own handler, so it runs after it.
+            std::atexit([] { _exit(CachingManager::Get().CurrentCache()->IsIndexReady() ? 0 : 3); });
+            CachingManager::Get();
+            std::exit(1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << "3: the scan still ran while the process's static data went";
 }
