@@ -66,7 +66,9 @@ int32_t ConnectionTester::Update()
     }
     if (!m_Peer->IsActive() || m_State == 0)
         return m_Status;
-    while (m_Peer->IsActive())
+    // As the manager's pump: a tester that keeps sending must not hold the
+    // frame (nor keep the time-out above from being checked).
+    for (int taken = 0; m_Peer->IsActive() && taken < NetworkManager::kMaxPacketsPerUpdate; ++taken)
     {
         NetPacket* packet = m_Peer->Receive();
         if (packet == nullptr)

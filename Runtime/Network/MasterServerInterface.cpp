@@ -567,7 +567,9 @@ void MasterServerInterface::NetworkUpdate()
         return;
     if (!m_Registered && !m_ConnectingForRegistration && now - m_LastQueryTime > kQueryPeerIdleSeconds)
         m_QueryPeer->Shutdown(50);
-    while (m_QueryPeer->IsActive())
+    // As the manager's pump: a master server that keeps sending must not
+    // hold the frame; the rest wait in the peer, in order.
+    for (int taken = 0; m_QueryPeer->IsActive() && taken < NetworkManager::kMaxPacketsPerUpdate; ++taken)
     {
         NetPacket* packet = m_QueryPeer->Receive();
         if (packet == nullptr)

@@ -657,7 +657,7 @@ void NetworkManager::NetworkUpdate()
         m_TesterStatus = m_ConnectionTester->Update();
     StartPingThread();
     m_Packet = nullptr;
-    while (m_MessageQueueRunning)
+    for (int taken = 0; m_MessageQueueRunning && taken < kMaxPacketsPerUpdate; ++taken)
     {
         NetPacket* packet = m_Peer.Receive();
         if (packet == nullptr)

@@ -94,6 +94,9 @@ public:
         kClient = 2,
     };
     static constexpr int32_t kProtocolVersion = 1;
+    // Packets one NetworkUpdate takes at most: a peer that keeps sending
+    // must not hold the frame. The rest wait in the peer, in order.
+    static constexpr int kMaxPacketsPerUpdate = 1024;
 
     NetworkManager(MemoryLabel label, ObjectCreationMode mode);
     ~NetworkManager() override;

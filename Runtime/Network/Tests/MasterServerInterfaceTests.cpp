@@ -558,3 +558,51 @@ TEST_F(MasterServerTest, AServerThatDisconnectsWithdrawsItsRow)
     EXPECT_EQ(master.removals, 1) << "the removal reached the master server before the link closed";
     EXPECT_TRUE(master.tables["orvel-test"].empty());
 }
+
+TEST_F(MasterServerTest, AMasterServerThatFloodsTheQueryPeerIsTakenABudgetAFrameInOrder)
+{
+    net_stand_in::StandInMasterServer& master = AddMaster();
+    NetworkManager& client = AddManager("client");
+    MasterServerInterface& face = AddInterface(client, master.Address());
+    AsInterface(client, face, [&] { face.QueryHostList("orvel-test"); });
+    ASSERT_TRUE(PumpAllUntil([&] { return master.queries == 1 && !face.IsQueryPending(); }));
+    PumpAllFor(20);
+    const SystemAddress queryPeer = face.GetQueryPeer().GetOwnAddress();
+    ASSERT_TRUE(master.Peer().IsConnected(queryPeer)) << queryPeer.ToString();
+    const int kFlood = 2 * NetworkManager::kMaxPacketsPerUpdate + 5;
+    LogCapture log;
+    for (int i = 0; i < kFlood; ++i)
+        master.SendText(queryPeer, std::to_string(i));
+    // One service puts them on the wire; all wait at the query peer before it takes any.
+    master.Pump();
+    network_test::NetworkTestSleepMs(50);
+    auto texts = [&] {
+        std::vector<std::string> found;
+        for (const std::string& message : log.Messages())
+        {
+            if (message.rfind("Message from master server: ", 0) == 0)
+                found.push_back(message.substr(28));
+        }
+        return found;
+    };
+    std::vector<size_t> perUpdate;
+    const uint64_t deadline = NetPeer::GetTimeMs() + 5000;
+    while (texts().size() < static_cast<size_t>(kFlood) && NetPeer::GetTimeMs() < deadline)
+    {
+        const size_t before = texts().size();
+        AsInterface(client, face, [&] { face.NetworkUpdate(); });
+        perUpdate.push_back(texts().size() - before);
+        master.Pump();
+        network_test::NetworkTestSleepMs(1);
+    }
+    ASSERT_FALSE(perUpdate.empty());
+    EXPECT_EQ(perUpdate.front(), static_cast<size_t>(NetworkManager::kMaxPacketsPerUpdate));
+    for (size_t taken : perUpdate)
+        EXPECT_LE(taken, static_cast<size_t>(NetworkManager::kMaxPacketsPerUpdate));
+    const std::vector<std::string> got = texts();
+    ASSERT_EQ(got.size(), static_cast<size_t>(kFlood)) << "every message is taken by a later update";
+    for (int i = 0; i < kFlood; ++i)
+    {
+        ASSERT_EQ(got[static_cast<size_t>(i)], std::to_string(i)) << "message " << i;
+    }
+}

@@ -392,3 +392,47 @@ TEST_F(NetworkManagersTest, AClientInitWithBatchesThatDoNotFitLogsOnceAndStillJo
     EXPECT_TRUE(client.GetViewIDAllocator().GetReceivedBatches().empty());
     EXPECT_EQ(MessagesOf("client"), std::vector<std::string>{"OnConnectedToServer 0"});
 }
+
+TEST_F(NetworkManagersTest, APeerThatFloodsIsTakenABudgetAFrameWithNothingLostOrReordered)
+{
+    NetworkManager& server = StartServer();
+    NetworkManager& client = JoinClient(server, "client");
+    ASSERT_TRUE(PumpUntil([&] { return server.GetConnectionCount() == 1; }));
+    // Ids no handler knows: each one sent is logged as unhandled with its id,
+    // so the log shows what one update took and in which order.
+    const int kFlood = 2 * NetworkManager::kMaxPacketsPerUpdate + 7;
+    auto floodID = [](int i) { return static_cast<uint8_t>(200 + i % 50); };
+    LogCapture log;
+    for (int i = 0; i < kFlood; ++i)
+    {
+        const uint8_t bytes[] = {floodID(i), static_cast<uint8_t>(i)};
+        ASSERT_TRUE(client.GetPeer().Send(bytes, sizeof(bytes), kNetReliableOrdered, server.GetOwnAddress(), false));
+    }
+    // The client's update puts them on the wire; all wait at the server before it takes any.
+    Pump(client);
+    network_test::NetworkTestSleepMs(50);
+    std::vector<size_t> perUpdate;
+    const uint64_t deadline = NetPeer::GetTimeMs() + 5000;
+    while (log.Errors().size() < static_cast<size_t>(kFlood) && NetPeer::GetTimeMs() < deadline)
+    {
+        const size_t before = log.Errors().size();
+        Pump(server);
+        perUpdate.push_back(log.Errors().size() - before);
+        Pump(client);
+        network_test::NetworkTestSleepMs(1);
+    }
+    ASSERT_FALSE(perUpdate.empty());
+    EXPECT_EQ(perUpdate.front(), static_cast<size_t>(NetworkManager::kMaxPacketsPerUpdate))
+        << "the first update finds the whole flood waiting and takes its budget";
+    for (size_t taken : perUpdate)
+        EXPECT_LE(taken, static_cast<size_t>(NetworkManager::kMaxPacketsPerUpdate));
+    const std::vector<std::string> errors = log.Errors();
+    ASSERT_EQ(errors.size(), static_cast<size_t>(kFlood)) << "every packet is taken by a later update";
+    const std::string from = " from " + client.GetOwnAddress().ToString();
+    for (int i = 0; i < kFlood; ++i)
+    {
+        const std::string expected = "Unhandled message " + std::to_string(floodID(i)) + from;
+        ASSERT_EQ(errors[static_cast<size_t>(i)], expected) << "packet " << i;
+    }
+    EXPECT_EQ(server.GetConnectionCount(), 1);
+}

@@ -665,3 +665,55 @@ TEST_F(NetworkNatProxyTest, ATestEndsWithMinusTwoWhenTheTesterCannotBeReached)
     EXPECT_EQ(manager.GetTesterStatus(), 5);
     EXPECT_EQ(log.CountMessage("Received invalid message type 99 from connection tester at " + tester.Address().ToString()), 1u);
 }
+
+TEST_F(NetworkNatProxyTest, AConnectionTesterThatFloodsIsTakenABudgetAFrameInOrder)
+{
+    net_stand_in::StandInConnectionTester& tester = AddStandIn<net_stand_in::StandInConnectionTester>();
+    tester.silent = true;
+    NetworkManager& manager = AddManager("manager", 1);
+    manager.SetConnectionTesterAddress(tester.Address());
+    manager.TestConnection(true);
+    ASSERT_NE(manager.GetConnectionTester(), nullptr);
+    NetPeer& testerPeer = manager.GetConnectionTester()->GetPeer();
+    ASSERT_TRUE(PumpUntil([&] { return tester.Peer().IsConnected(testerPeer.GetOwnAddress()); }, {&manager}));
+    PumpFor(20, {&manager});
+    // Ids the tester never sends: each is logged with its id and the test goes on.
+    const int kFlood = 2 * NetworkManager::kMaxPacketsPerUpdate + 5;
+    auto floodID = [](int i) { return static_cast<uint8_t>(200 + i % 50); };
+    LogCapture log;
+    for (int i = 0; i < kFlood; ++i)
+    {
+        const uint8_t bytes[] = {floodID(i), static_cast<uint8_t>(i)};
+        ASSERT_TRUE(tester.Peer().Send(bytes, sizeof(bytes), kNetReliableOrdered, testerPeer.GetOwnAddress(), false));
+    }
+    tester.Pump();
+    network_test::NetworkTestSleepMs(50);
+    const std::string kInvalid = "Received invalid message type ";
+    std::vector<size_t> perUpdate;
+    const uint64_t deadline = NetPeer::GetTimeMs() + 5000;
+    while (log.CountContaining(kInvalid) < static_cast<size_t>(kFlood) && NetPeer::GetTimeMs() < deadline)
+    {
+        const size_t before = log.CountContaining(kInvalid);
+        Pump(manager);
+        perUpdate.push_back(log.CountContaining(kInvalid) - before);
+        tester.Pump();
+        network_test::NetworkTestSleepMs(1);
+    }
+    ASSERT_FALSE(perUpdate.empty());
+    EXPECT_EQ(perUpdate.front(), static_cast<size_t>(NetworkManager::kMaxPacketsPerUpdate));
+    for (size_t taken : perUpdate)
+        EXPECT_LE(taken, static_cast<size_t>(NetworkManager::kMaxPacketsPerUpdate));
+    std::vector<std::string> got;
+    for (const std::string& message : log.Messages())
+    {
+        if (message.rfind(kInvalid, 0) == 0)
+            got.push_back(message);
+    }
+    ASSERT_EQ(got.size(), static_cast<size_t>(kFlood)) << "every message is taken by a later update";
+    const std::string from = " from connection tester at " + tester.Address().ToString();
+    for (int i = 0; i < kFlood; ++i)
+    {
+        ASSERT_EQ(got[static_cast<size_t>(i)], kInvalid + std::to_string(floodID(i)) + from) << "message " << i;
+    }
+    EXPECT_EQ(manager.GetTesterStatus(), -1) << "the test is still running";
+}
