@@ -50,15 +50,23 @@ AnimatorOverrideController::~AnimatorOverrideController()
 
 void AnimatorOverrideController::OnSourceModified()
 {
-    AnimationSetBindings* bindings = m_AnimationSetBindings;
-    if (bindings == nullptr)
+    // A notice that comes back here through a chain of controllers is not
+    // sent round again.
+    if (m_ForwardingNotice)
         return;
+    AnimationSetBindings* bindings = m_AnimationSetBindings;
     // Users drop what they took from this controller before its bindings
-    // go. The pointer is cleared first, so a notice that comes back here
-    // (through a chain of controllers) finds nothing left to do.
+    // go. A controller without bindings tells them too when it handed out
+    // the base's constant (an override based on this one plays it through
+    // it, and must let go of it before the base frees it).
+    if (bindings == nullptr && !m_HandedOutConstant)
+        return;
+    m_ForwardingNotice = true;
     m_AnimationSetBindings = nullptr;
+    m_HandedOutConstant = false;
     NotifyUsers();
     DestroyAnimationSetBindings(bindings, m_BindingAllocator);
+    m_ForwardingNotice = false;
 }
 
 void AnimatorOverrideController::AwakeAfterLoad(AwakeMode mode)
@@ -95,8 +103,11 @@ Answer AnimatorOverrideController::AskBase(Answer none, Ask ask) const
 
 const palvic::ControllerConstant* AnimatorOverrideController::GetControllerConstant() const
 {
-    return AskBase<const palvic::ControllerConstant*>(
+    const palvic::ControllerConstant* constant = AskBase<const palvic::ControllerConstant*>(
         nullptr, [](RuntimeAnimatorController& base) { return base.GetControllerConstant(); });
+    if (constant != nullptr)
+        m_HandedOutConstant = true;
+    return constant;
 }
 
 AnimationSetBindings* AnimatorOverrideController::GetAnimationSetBindings()

@@ -70,5 +70,9 @@ private:
     palvic::memory::PalvicAllocator m_BindingAllocator;
     ListenerNode m_BaseControllerNode;
     mutable bool m_AskingBase = false;
+    // Set while a change notice passes through to the users.
+    bool m_ForwardingNotice = false;
+    // The base's constant was handed out since the last notice.
+    mutable bool m_HandedOutConstant = false;
     mutable bool m_ChainLoopReported = false;
 };

@@ -242,6 +242,35 @@ TEST_F(AnimatorControllerTest, ADestroyedOverrideTellsItsUsersBeforeItsBindingsG
     EXPECT_EQ(base.GetUserList().Size(), 0u) << "the override left its base";
 }
 
+// An override based on another plays the innermost base's constant: when
+// that base goes, the notice passes through the inner override (which built
+// no bindings of its own) to the outer one and its users, while the constant
+// is still readable.
+TEST_F(AnimatorControllerTest, ABaseGoingReachesTheUsersOfAnOverrideOfAnOverride)
+{
+    AnimationClip& a = NewClip();
+    AnimationClip& replacement = NewClip(true);
+    AnimatorController& base = NewController({&a});
+    base.AwakeAfterLoad(kAwakeLoadedFromFile);
+    const int layers = static_cast<int>(base.GetControllerConstant()->m_LayerArray.Size());
+    AnimatorOverrideController& inner = NewOverride(&base);
+    inner.AwakeAfterLoad(kAwakeLoadedFromFile);
+    AnimatorOverrideController& outer = NewOverride(&inner);
+    AddOverride(outer, &a, &replacement);
+    outer.AwakeAfterLoad(kAwakeLoadedFromFile);
+    ControllerUserProbe& user = Make<ControllerUserProbe>();
+    user.Use(outer);
+    ASSERT_NE(outer.GetAnimationSetBindings(), nullptr);
+    ASSERT_EQ(outer.GetControllerConstant(), base.GetControllerConstant());
+
+    DestroyObjectImmediate(&base);
+    ASSERT_GE(user.notices, 1) << "the outer override's user let go of the base's constant";
+    EXPECT_EQ(user.layerReads.front(), layers) << "the constant was still readable at the first notice";
+    EXPECT_EQ(user.clipReads.front(), 1) << "so were the outer override's bindings";
+    EXPECT_EQ(outer.GetControllerConstant(), nullptr);
+    EXPECT_EQ(outer.GetAnimationSetBindings(), nullptr);
+}
+
 // Damaged data can make a chain of overrides come back to itself: each
 // answers as one without a base, and the loop is reported once, instead of
 // the chain being followed until the stack runs out.
