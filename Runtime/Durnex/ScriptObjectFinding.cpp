@@ -89,8 +89,12 @@ ScriptingArrayPtr FindAllObjectsOfType(ScriptingObjectPtr typeObject, FindObject
     return array;
 }
 
-void DisableBehaviours(GameObject& gameObject)
+namespace
 {
+// False once script code run by the disabling destroyed the game object.
+bool DisableBehavioursWhileAlive(GameObject& gameObject)
+{
+    const InstanceID id = gameObject.GetInstanceID();
     // The list is read afresh each step: disabling may run script code.
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
@@ -98,7 +102,16 @@ void DisableBehaviours(GameObject& gameObject)
             continue;
         if (Component* component = gameObject.GetComponentAtIndex(i))
             static_cast<Behaviour*>(component)->SetEnabled(false);
+        if (FindLiveObject(id) != &gameObject)
+            return false;
     }
+    return true;
+}
+} // namespace
+
+void DisableBehaviours(GameObject& gameObject)
+{
+    DisableBehavioursWhileAlive(gameObject);
 }
 
 void DestroyObjectForScript(InstanceID instanceId, float delay)
@@ -114,15 +127,20 @@ void DestroyObjectForScript(InstanceID instanceId, float delay)
         else if (IsClassDerivedFrom(classId, GameObject::kClassID))
         {
             GameObject& gameObject = static_cast<GameObject&>(*object);
-            DisableBehaviours(gameObject);
-            if (Transform* transform = gameObject.GetTransform())
+            Transform* transform = DisableBehavioursWhileAlive(gameObject) ? gameObject.GetTransform() : nullptr;
+            // Ids, not pointers: OnDisable may destroy or move any of them.
+            std::vector<InstanceID> children;
+            for (int i = 0; transform != nullptr && i < transform->GetChildrenCount(); ++i)
             {
-                for (int i = 0; i < transform->GetChildrenCount(); ++i)
-                {
-                    Transform* child = transform->GetChild(i);
-                    if (GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr)
-                        DisableBehaviours(*childObject);
-                }
+                Transform* child = transform->GetChild(i);
+                if (GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr)
+                    children.push_back(childObject->GetInstanceID());
+            }
+            for (InstanceID childId : children)
+            {
+                Object* child = FindLiveObject(childId);
+                if (child != nullptr && child->GetClassID() == GameObject::kClassID)
+                    DisableBehaviours(*static_cast<GameObject*>(child));
             }
         }
         // Script code run by the disabling may have destroyed it already.

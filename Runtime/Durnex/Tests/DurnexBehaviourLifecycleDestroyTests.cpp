@@ -1,9 +1,11 @@
 // Script components and script-made assets at the edges of their lifecycle:
 // an Awake that raises, destruction with and without Awake, assets, and a
 // component whose script is missing.
+#include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/DurnexScriptCache.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Durnex/ScriptObjectFinding.h"
 #include "Runtime/Durnex/Tests/DurnexBehaviourLifecycleTestImage.h"
 
 namespace LifecycleTest
@@ -201,6 +203,78 @@ TEST_F(DurnexBehaviourLifecycleDestroyTest, ABehaviourDestroyedInsideItsOwnAwake
     // Awake had begun, so the deactivation for destruction disables it.
     EXPECT_EQ(names, (Names{"Awake", "OnDisable", "OnDestroy"})) << "no OnEnable, Start or Update after destruction";
     EXPECT_EQ(FindLiveObject(id), nullptr);
+}
+// Destroy with no delay switches the behaviours off at once; an OnDisable
+// that destroys a game object of the branch there and then must end the
+// switching off for what is gone, and leave the rest to be switched off.
+struct DestroyFromOnDisableCase
+{
+    const char* name;
+    bool destroyParent; // else the child destroys itself
+};
+
+TEST_F(DurnexBehaviourLifecycleDestroyTest, DestroyWithoutDelayStopsAtGameObjectsDestroyedByOnDisable)
+{
+    const DestroyFromOnDisableCase cases[] = {{"the parent destroyed", true}, {"the first child destroyed", false}};
+    for (const DestroyFromOnDisableCase& each : cases)
+    {
+        Events().clear();
+        GameObject& parent = MakeGameObject("parent");
+        DurnexBehaviour* first = AddScript(parent, ScriptFor("Full"));
+        DurnexBehaviour* second = AddScript(parent, ScriptFor("Full"));
+        GameObject& child = MakeGameObject("child");
+        DurnexBehaviour* childFirst = AddScript(child, ScriptFor("Full"));
+        AddScript(child, ScriptFor("Full"));
+        GameObject& sibling = MakeGameObject("sibling");
+        DurnexBehaviour* siblingBehaviour = AddScript(sibling, ScriptFor("Full"));
+        child.GetTransform()->SetParent(parent.GetTransform());
+        sibling.GetTransform()->SetParent(parent.GetTransform());
+        child.SetActiveFlagInternal(true);
+        sibling.SetActiveFlagInternal(true);
+        parent.Activate();
+        ASSERT_TRUE(child.IsActiveInHierarchy()) << each.name;
+
+        const InstanceID parentId = parent.GetInstanceID();
+        const InstanceID childId = child.GetInstanceID();
+        const InstanceID trigger = each.destroyParent ? first->GetInstanceID() : childFirst->GetInstanceID();
+        GameObject* doomed = each.destroyParent ? &parent : &child;
+        bool fired = false;
+        OnEvent() = [this, trigger, doomed, &fired](int32_t instanceId, const std::string& name) {
+            if (fired || instanceId != trigger || name != "OnDisable")
+                return;
+            fired = true;
+            // The whole branch goes with it: the fixture must not delete it again.
+            ForgetGameObject(*doomed);
+            if (doomed->GetTransform() != nullptr)
+                for (int i = 0; i < doomed->GetTransform()->GetChildrenCount(); ++i)
+                    ForgetGameObject(*doomed->GetTransform()->GetChild(i)->GetGameObjectPtr());
+            DestroyObjectImmediate(doomed, 0);
+        };
+        const InstanceID siblingBehaviourId = siblingBehaviour->GetInstanceID();
+        DestroyObjectForScript(parentId, 0.0F);
+        ASSERT_TRUE(fired) << each.name;
+
+        if (each.destroyParent)
+        {
+            EXPECT_EQ(FindLiveObject(parentId), nullptr) << each.name;
+            EXPECT_EQ(FindLiveObject(childId), nullptr) << each.name;
+        }
+        else
+        {
+            EXPECT_EQ(FindLiveObject(childId), nullptr) << each.name;
+            ASSERT_NE(FindLiveObject(parentId), nullptr) << each.name;
+            EXPECT_FALSE(second->GetEnabled()) << each.name;
+            EXPECT_FALSE(siblingBehaviour->GetEnabled()) << each.name << ": the later child is still switched off";
+            EXPECT_EQ(CountEvents(siblingBehaviour, "OnDisable"), 1) << each.name;
+            // The destruction itself stays queued for the next delayed-call pass.
+            m_Frames.RunFrame();
+            EXPECT_EQ(FindLiveObject(parentId), nullptr) << each.name;
+            EXPECT_EQ(FindLiveObject(siblingBehaviourId), nullptr) << each.name;
+            ForgetGameObject(parent);
+            ForgetGameObject(sibling);
+        }
+        OnEvent() = nullptr;
+    }
 }
 } // namespace
 } // namespace LifecycleTest
