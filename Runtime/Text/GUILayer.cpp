@@ -1,5 +1,7 @@
 #include "Runtime/Text/GUILayer.h"
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <set>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
@@ -37,10 +39,14 @@ GUIElement* LiveElement(InstanceID id)
     return element->GetGameObjectPtr() != nullptr ? element : nullptr;
 }
 
+// The depth that orders drawing and hits. A z that is not a number counts
+// as the lowest depth: the sort needs an order without gaps, and such an
+// element must not cover the ones met after it in the hit test.
 float LocalZ(const GUIElement& element)
 {
     const Transform* transform = element.GetGameObject().GetTransform();
-    return transform != nullptr ? transform->GetLocalPosition().z : 0.0F;
+    const float z = transform != nullptr ? transform->GetLocalPosition().z : 0.0F;
+    return std::isnan(z) ? -std::numeric_limits<float>::infinity() : z;
 }
 
 bool RendersLayerOf(uint32_t cullingMask, const GUIElement& element)

@@ -3,6 +3,8 @@
 // GUITexture's rectangle and serialized form.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
@@ -157,6 +159,31 @@ TEST_F(GUILayerTest, TheHitTestTakesTheLargestZThenTheLowestId)
     EXPECT_NE(std::find(drawn.begin(), drawn.end(), std::string("NeverHit")), drawn.end()) << "layer 2 is drawn but never hit";
     // The right edge is outside.
     EXPECT_EQ(Hit(640, 240), "none");
+}
+
+TEST_F(GUILayerTest, AnElementWhoseZIsNotANumberSitsBelowTheOthers)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Lost ones at both ends: one is met first whichever way the ids run.
+    MakeTexture("Lost", Rectf(0, 0, 1, 1), nan);
+    MakeTexture("Far", Rectf(0, 0, 1, 1), 2);
+    MakeTexture("Near", Rectf(0, 0, 1, 1), 1);
+    MakeTexture("Lost", Rectf(0, 0, 1, 1), nan);
+    EXPECT_EQ(Drawn(), (std::vector<std::string>{"Lost", "Lost", "Near", "Far"})) << "the others keep their z order";
+    EXPECT_EQ(Hit(320, 240), "Far") << "met first, a lost one must not cover the ones after it";
+
+    // Enough elements for the sort's partitioning, every third one lost.
+    for (int i = 0; i < 60; ++i)
+        MakeTexture("Many", Rectf(0, 0, 1, 1), i % 3 == 0 ? nan : static_cast<float>(60 - i));
+    const std::vector<GUIElement*> drawn = m_Layer->ElementsToDraw();
+    ASSERT_EQ(drawn.size(), 64u);
+    std::vector<float> depths;
+    for (GUIElement* element : drawn)
+        depths.push_back(TransformOf(element->GetGameObject()).GetLocalPosition().z);
+    const auto firstNumber = std::find_if(depths.begin(), depths.end(), [](float z) { return !std::isnan(z); });
+    EXPECT_EQ(firstNumber - depths.begin(), 22) << "the lost ones first";
+    EXPECT_TRUE(std::is_sorted(firstNumber, depths.end()));
+    EXPECT_EQ(Hit(320, 240), "Many") << "z 59 is the largest";
 }
 
 TEST_F(GUILayerTest, APointOutsideTheViewportHitsNothing)
