@@ -213,7 +213,9 @@ void GraphicRaycaster::CollectHits(Ref<PointerEventInfo> record, Ref<UIRaycastHi
         const E::Vector3 v = camera->ScreenToViewportPoint(E::Vector3{p.x, p.y, 0.0F});
         viewport = E::Vector2{v.x, v.y};
     }
-    if (viewport.x < 0.0F || viewport.x > 1.0F || viewport.y < 0.0F || viewport.y > 1.0F)
+    // Written to fail on NaN too: a screen or camera without pixels on an
+    // axis (a minimised window) has no point inside it.
+    if (!(viewport.x >= 0.0F && viewport.x <= 1.0F && viewport.y >= 0.0F && viewport.y <= 1.0F))
         return;
     float hitDistance = FLT_MAX;
     E::Ray ray{};

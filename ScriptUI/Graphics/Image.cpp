@@ -212,7 +212,12 @@ E::Vector4 Image::DrawingDimensions(bool preserveAspect)
     E::Rect r = PixelSnappedRect();
     const float w = static_cast<float>(Mathf::RoundHalfEvenToInt(size.x));
     const float h = static_cast<float>(Mathf::RoundHalfEvenToInt(size.y));
-    const Vector4 v{padding.x / w, padding.y / h, (w - padding.z) / w, (h - padding.w) / h};
+    // A sprite under half a pixel on an axis has no whole pixel to measure its
+    // padding against: it covers that axis whole rather than yield NaN corners.
+    const bool across = w > 0.0F;
+    const bool up = h > 0.0F;
+    const Vector4 v{across ? padding.x / w : 0.0F, up ? padding.y / h : 0.0F, across ? (w - padding.z) / w : 1.0F,
+                    up ? (h - padding.w) / h : 1.0F};
     if (preserveAspect && size.x * size.x + size.y * size.y > 0.0F)
     {
         const float spriteRatio = size.x / size.y;

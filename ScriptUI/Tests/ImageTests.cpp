@@ -8,6 +8,7 @@
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/UI/CanvasRenderer.h"
 #include "ScriptAPI/ScriptBinding.h"
 #include "ScriptUI/Graphics/Image.h"
 #include "ScriptUI/TestSupport/ScriptUITestScene.h"
@@ -325,6 +326,59 @@ TEST_F(ImageTest, LinearAndRadialFillsCoverTheirPart)
     EXPECT_GT(cut, 9900.0F);
     m_Image->set_fillFraction(0.0005F);
     EXPECT_EQ(Fill()->get_Count(), 0) << "below a thousandth draws nothing";
+}
+
+// A sprite smaller than half a pixel rounds to no pixels at all: its padding
+// cannot be measured against that, and the drawn quad must still be a real one.
+TEST_F(ImageTest, SpritesBelowHalfAPixelDrawFiniteQuadsInsideTheRect)
+{
+    const struct
+    {
+        float width;
+        float height;
+    } sizes[] = {{0.4F, 0.4F}, {0.4F, 50.0F}, {50.0F, 0.3F}, {0.0F, 0.0F}};
+    const struct
+    {
+        ImageDrawMode mode;
+        ImageFillKind kind;
+        float fraction;
+        bool keepAspect;
+    } ways[] = {
+        {ImageDrawMode::Stretch, ImageFillKind::Arc360, 1.0F, false},
+        {ImageDrawMode::Stretch, ImageFillKind::Arc360, 1.0F, true},
+        {ImageDrawMode::Fill, ImageFillKind::AlongX, 0.5F, false},
+        {ImageDrawMode::Fill, ImageFillKind::Arc360, 0.6F, true},
+    };
+    for (const auto& size : sizes)
+    {
+        Ref<E::Sprite> sprite = MakeSprite(1, 1);
+        auto* native = static_cast<::Sprite*>(static_cast<::Object*>(GetScriptObjectNativePtr(sprite.Get())));
+        native->SetRect(Rectf(0.0F, 0.0F, size.width, size.height));
+        native->GetRenderData().textureRect = Rectf(0.0F, 0.0F, size.width, size.height);
+        m_Image->set_sourceSprite(sprite);
+        for (const auto& way : ways)
+        {
+            m_Image->set_drawMode(static_cast<int32_t>(way.mode));
+            m_Image->set_fillKind(static_cast<int32_t>(way.kind));
+            m_Image->set_fillFraction(way.fraction);
+            m_Image->set_keepAspect(way.keepAspect);
+            Script([&] { m_Image->RegenerateVertices(); });
+            auto* native = static_cast<::Object*>(GetScriptObjectNativePtr(m_Image->GetCanvasRenderer().Get()));
+            auto& renderer = *static_cast<::CanvasRenderer*>(native);
+            const int count = renderer.GetVertexCount();
+            ASSERT_GT(count, 0) << size.width << " x " << size.height << ", mode " << static_cast<int>(way.mode);
+            for (int i = 0; i < count; ++i)
+            {
+                const UIVertex& v = renderer.GetVertices()[i];
+                const bool finite = std::isfinite(v.position.x) && std::isfinite(v.position.y) &&
+                                    std::isfinite(v.uv0.x) && std::isfinite(v.uv0.y);
+                EXPECT_TRUE(finite) << size.width << " x " << size.height << ", mode " << static_cast<int>(way.mode)
+                                    << ", vertex " << i << ": " << v.position.x << ", " << v.position.y;
+                EXPECT_LE(std::fabs(v.position.x), 50.0F) << "inside the rect";
+                EXPECT_LE(std::fabs(v.position.y), 50.0F) << "inside the rect";
+            }
+        }
+    }
 }
 
 TEST_F(ImageTest, SettersMarkOnlyOnChangeAndTheOverridingSpriteWinsWhileLive)

@@ -305,5 +305,55 @@ TEST_F(GraphicRaycasterTest, WithBothKindsBlockingTheTwoDimensionalHitDecidesEve
     m_Raycaster->set_blockingObjects(ScriptUI::BlockingObjectKinds::Blocking2D);
     EXPECT_EQ(Cast(100.0F, 100.0F), "Between");
 }
+// A minimised window leaves a screen of no pixels on an axis: no pointer can
+// lie in it, and nothing may be hit through a viewport or ray made of NaN.
+TEST_F(GraphicRaycasterTest, AScreenWithoutWidthOrHeightHitsNothing)
+{
+    Ref<E::GameObject> eye = Durnex::New<E::GameObject>(S("Eye"));
+    Ref<E::Camera> camera = eye->AddComponent<E::Camera>();
+    Ref<PhysicsRaycaster> physics = eye->AddComponent<PhysicsRaycaster>();
+    Ref<PhysicsRaycaster> flat = eye->AddComponent<ScriptUI::Physics2DRaycaster>();
+    Box("Wall", E::Vector3{0.0F, 0.0F, 3.0F});
+    Ref<E::GameObject> tile = Durnex::New<E::GameObject>(S("Tile"));
+    tile->AddComponent<E::BoxCollider2D>()->set_size(E::Vector2{1.0F, 1.0F});
+    Graphic("Panel", 0.0F, 0.0F);
+    NativeCanvas().RebuildElements();
+    // The hits of both physics raycasters.
+    const auto physicsHits = [&](float x, float y) {
+        Ref<ScriptUI::PointerEventInfo> record = Durnex::New<ScriptUI::PointerEventInfo>(m_Router);
+        record->pointerPosition = E::Vector2{x, y};
+        Ref<ScriptUI::UIRaycastHitList> results = Durnex::New<ScriptUI::UIRaycastHitList>();
+        Script([&] {
+            physics->CollectHits(record, results);
+            flat->CollectHits(record, results);
+        });
+        return results->get_Count();
+    };
+    constexpr float half = kScreen / 2.0F;
+    NativeCanvas().SetRenderMode(0);
+    ASSERT_EQ(Cast(0.0F, 0.0F), "Panel") << "on a whole screen the corner is inside";
+    ASSERT_EQ(physicsHits(half, half), 2) << "the wall and the tile";
+    const struct
+    {
+        int width;
+        int height;
+    } screens[] = {{0, 0}, {0, kScreen}, {kScreen, 0}};
+    for (const auto& screen : screens)
+    {
+        SetIOSRenderingSize(screen.width, screen.height);
+        for (const int mode : {0, 1})
+        {
+            NativeCanvas().SetRenderMode(mode);
+            NativeCanvas().SetCamera(mode == 1 ? &NativeCamera(camera) : nullptr);
+            for (const E::Vector2 at : {E::Vector2{0.0F, 0.0F}, E::Vector2{0.0F, half}, E::Vector2{half, 0.0F}})
+                EXPECT_EQ(Cast(at.x, at.y), "") << screen.width << " x " << screen.height << ", render mode " << mode
+                                                << ", at " << at.x << ", " << at.y;
+        }
+        for (const E::Vector2 at : {E::Vector2{0.0F, 0.0F}, E::Vector2{half, half}})
+            EXPECT_EQ(physicsHits(at.x, at.y), 0)
+                << screen.width << " x " << screen.height << ", at " << at.x << ", " << at.y;
+    }
+    EXPECT_TRUE(LoggedUIExceptions().empty());
+}
 } // namespace
 } // namespace RaycasterTests
