@@ -1,7 +1,7 @@
 // Script components and script-made assets at the edges of their lifecycle:
 // an Awake that raises, destruction with and without Awake, assets, and a
 // component whose script is missing.
-#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/DurnexScriptCache.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
