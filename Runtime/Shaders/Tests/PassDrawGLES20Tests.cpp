@@ -8,8 +8,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/TestSupport/GLESTestContext.h"
+#include "Runtime/GfxDevice/opengles/FixedFunctionShaderGLES.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Shaders/Lang/ShaderErrors.h"
@@ -94,13 +96,14 @@ protected:
 
     // Applies the pass with the scene in the fog mode, draws a full-target
     // quad and answers the centre pixel and the GL program that drew it.
-    std::vector<uint8_t> DrawWithSceneFog(ShaderPass& pass, int fogMode, GLint* outProgram)
+    std::vector<uint8_t> DrawWithSceneFog(ShaderPass& pass, int fogMode, GLint* outProgram,
+                                          const PropertySheet* sheet = nullptr)
     {
         s_GLES20SceneFogMode = fogMode;
         m_Device->SetViewport(GfxIntRect{0, 0, kWidth, kHeight});
         m_Device->BeginFrame();
         m_Device->Clear(1, ColorRGBA(0, 0, 1, 1), 1.0F, 0); // colour only
-        pass.ApplyPass(0, nullptr);
+        pass.ApplyPass(0, sheet);
         m_Device->ImmediateBegin(2);
         const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
         for (const auto& corner : corners)
@@ -303,4 +306,177 @@ TEST_F(PassDrawGLES20Test, TheAlphaTestKeepsTheClearColourWhereItFails)
         EXPECT_EQ(rgbAt(kWidth / 4), c.leftDrawn ? red : blue) << "AlphaTest " << c.test << ", left quad";
         EXPECT_EQ(rgbAt(kWidth * 3 / 4), c.rightDrawn ? green : blue) << "AlphaTest " << c.test << ", right quad";
     }
+}
+
+namespace
+{
+// The combiner statements of one unit in a fragment text: the lines after the
+// texture and previous-colour reads, up to the end of the unit's block.
+std::string UnitStatements(const std::string& fragment, int unit)
+{
+    const std::string marker = "/* Combiner " + std::to_string(unit) + " */\n";
+    size_t at = fragment.find(marker);
+    if (at == std::string::npos)
+        return "<no unit " + std::to_string(unit) + ">";
+    at = fragment.find("lowp vec4 prev = ", at);
+    at = fragment.find('\n', at) + 1;
+    return fragment.substr(at, fragment.find("    }\n", at) - at);
+}
+} // namespace
+
+// Combine expressions written in a pass, through the parser, the builder and
+// the device's texture stages, down to the generated fragment statements.
+// Every program must also compile and link on the context.
+TEST_F(PassDrawGLES20Test, CombineExpressionsBecomeTheirFragmentStatements)
+{
+    const struct
+    {
+        const char* stage;
+        const char* statements;
+        const char* error;
+    } cases[] = {
+        {"", "        color.rgb = (texture).rgb;\n        color.a = (texture).a;\n"},
+        {"combine texture", "        color = (texture).rgba;\n"},
+        {"combine texture * primary double", "        color = (texture).rgba * (v_color).rgba * float(2.0);\n"},
+        {"combine texture * primary quad, texture",
+         "        color.rgb = (texture).rgb * (v_color).rgb * float(4.0);\n        color.a = (texture).a;\n"},
+        {"combine texture + previous, texture",
+         "        color.rgb = ((texture).rgb + (prev).rgb);\n        color.a = (texture).a;\n"},
+        {"combine texture +- primary", "        color = ((texture).rgba + (v_color).rgba - vec4(0.5));\n"},
+        {"combine one - texture - primary alpha", "        color = ((vec4(1.0) - texture).rgba - (v_color).aaaa);\n"},
+        {"combine primary, one - texture alpha * constant",
+         "        color.rgb = (v_color).rgb;\n"
+         "        color.a = (vec4(1.0) - texture).a * (_glesTextureEnvColor0).a;\n"},
+        {"combine previous lerp(texture) constant",
+         "        color = mix((_glesTextureEnvColor0).rgba, (prev).rgba, (texture).a);\n"},
+        {"combine texture lerp(one - primary) previous, texture",
+         "        color.rgb = mix((prev).rgb, (texture).rgb, (vec4(1.0) - v_color).a);\n"
+         "        color.a = (texture).a;\n"},
+        {"combine texture * constant + previous",
+         "        color = ((texture).rgba * (_glesTextureEnvColor0).aaaa + (prev).rgba);\n"},
+        {"combine texture * primary - previous, previous",
+         "        color.rgb = ((texture).rgb * (v_color).aaa - (prev).rgb);\n        color.a = (prev).a;\n"},
+        {"combine texture dot3 primary",
+         "        color = vec4(vec3(4.0 * dot((texture).rgb - vec3(0.5), (v_color).rgb - vec3(0.5))), (texture).a);\n"},
+        {"combine texture dot3rgba primary, primary",
+         "        color = vec4(4.0 * dot((texture).rgb - vec3(0.5), (v_color).rgb - vec3(0.5)));\n"
+         "        color.a = (v_color).a;\n"},
+        // The signed multiply-add has no GLSL ES form here: it falls back to the blend.
+        {"combine texture * primary +- constant",
+         "        color = mix((_glesTextureEnvColor0).rgba, (texture).rgba, (v_color).a);\n",
+         "Combiner function not supported by OpenGLES, defaulting to LERP!"},
+    };
+    for (const auto& c : cases)
+    {
+        TestSupport::LogCapture log;
+        const std::string text = std::string("Shader \"Combine\" { SubShader { Pass { Cull Off ZTest Always "
+                                              "SetTexture [_MainTex] { ") +
+                                 c.stage + " } } } }";
+        ShaderPass* pass = Build(text.c_str());
+        ASSERT_NE(pass, nullptr) << c.stage;
+        GLint current = 0;
+        DrawWithSceneFog(*pass, 0, &current);
+        EXPECT_NE(current, 0) << c.stage << ": the generated program did not link";
+        const FixedFunctionStateGLES key = BuildFixedFunctionStateGLES(m_Device->GetStateGLES(), 0);
+        ASSERT_EQ(key.unitCount, 1) << c.stage;
+        EXPECT_EQ(UnitStatements(GenerateFixedFunctionFragmentShaderGLES(key, 200), 0), c.statements) << c.stage;
+        if (c.error != nullptr)
+            EXPECT_TRUE(log.HasError(c.error)) << c.stage;
+        else
+            EXPECT_TRUE(log.Errors().empty()) << c.stage << ": " << log.Errors().front();
+    }
+
+    // A second stage combines with the first one's result.
+    ShaderPass* pass = Build("Shader \"Two\" { SubShader { Pass { Cull Off ZTest Always\n"
+                             " SetTexture [_MainTex] { combine texture }\n"
+                             " SetTexture [_Detail] { combine previous * texture double, previous } } } }");
+    ASSERT_NE(pass, nullptr);
+    GLint current = 0;
+    DrawWithSceneFog(*pass, 0, &current);
+    EXPECT_NE(current, 0);
+    const FixedFunctionStateGLES key = BuildFixedFunctionStateGLES(m_Device->GetStateGLES(), 0);
+    ASSERT_EQ(key.unitCount, 2);
+    const std::string fragment = GenerateFixedFunctionFragmentShaderGLES(key, 200);
+    EXPECT_NE(fragment.find("/* Combiner 1 */\n        lowp vec4 texture = texture2D(u_sampler1, v_texCoord1);\n"
+                            "        lowp vec4 prev = color;\n"),
+              std::string::npos)
+        << fragment;
+    EXPECT_EQ(UnitStatements(fragment, 1),
+              "        color.rgb = (prev).rgb * (texture).rgb * float(2.0);\n        color.a = (prev).a;\n");
+}
+
+// The stage's constant colour reaches the generated program, and the blend
+// runs from its second operand to its first by the factor's alpha.
+TEST_F(PassDrawGLES20Test, AConstantColourStageBlendsOnScreen)
+{
+    const struct
+    {
+        const char* stage;
+        std::vector<int> rgb;
+    } cases[] = {
+        {"constantColor (1, 0.5, 0, 1) combine constant", {255, 128, 0}},
+        // The vertex colour is black: 0.25 of it and 0.75 of the constant.
+        {"constantColor (1, 0, 1, 0.25) combine previous lerp(constant) constant", {191, 0, 191}},
+        {"constantColor (0, 1, 0, 0.25) combine constant lerp(one - constant) previous", {0, 191, 0}},
+        {"constantColor (0.25, 0.5, 0, 1) combine constant + constant double", {255, 255, 0}},
+        // From the material's properties: a whole colour, and one channel.
+        {"constantColor [_Tint] combine constant", {0, 255, 0}},
+        {"constantColor ([_Half], 0, 1, 1) combine constant", {128, 0, 255}},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string text =
+            std::string("Shader \"Constant\" { Properties { _Tint (\"t\", Color) = (0, 1, 0, 1)\n"
+                        " _Half (\"h\", Float) = 0.5 }\n"
+                        " SubShader { Pass { Cull Off ZTest Always SetTexture [_MainTex] { ") +
+            c.stage + " } } } }";
+        ShaderPass* pass = Build(text.c_str());
+        ASSERT_NE(pass, nullptr) << c.stage;
+        GLint current = 0;
+        const std::vector<uint8_t> pixel = DrawWithSceneFog(*pass, 0, &current, m_Shader->defaultSheet);
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(pixel[channel], c.rgb[channel], 2) << c.stage << " channel " << channel;
+    }
+}
+
+// A texture property's coordinate generation, declared with its default,
+// reaches the device's key once a texture is bound, and every generated
+// program links.
+TEST_F(PassDrawGLES20Test, DeclaredTexGenModesReachTheFixedFunctionKey)
+{
+    const struct
+    {
+        const char* texGen;
+        int mode;
+        const char* vertexLine;
+    } cases[] = {
+        {"", 0, "    v_texCoord0 = _glesMultiTexCoord0.xy;\n"},
+        {"TexGen SphereMap", 1, "    vec3 refl = reflect(normalize(eyePosition.xyz), normalize(n)) + vec3(0,0,1);\n"},
+        {"TexGen ObjectLinear", 2, "    v_texGenObjCoord0 = (glstate_matrix_texture0 * _glesMultiTexCoord0).xyzw;\n"},
+        {"TexGen EyeLinear", 3, "    v_texCoord0 = tmpTexCoord0.xy;\n"},
+        {"TexGen CubeReflect", 4, "    highp vec4 eyePosition  = glstate_matrix_modelview0 * _glesVertex;\n"},
+        {"TexGen CubeNormal", 5, "    vec4 tmpTexCoord0 = (glstate_matrix_texture0 * _glesMultiTexCoord0).xyzw;\n"},
+    };
+    const uint8_t texel[4] = {255, 255, 255, 255};
+    const TextureID texture = m_Device->CreateTextureID();
+    m_Device->UploadTexture2D(texture, kTexDim2D, texel, sizeof(texel), 1, 1, RGBA32, 1, 1, 0, 0, 0);
+    for (const auto& c : cases)
+    {
+        const std::string text = std::string("Shader \"Gen\" { Properties { _MainTex (\"T\", 2D) = \"white\" { ") +
+                                 c.texGen + " } }\n SubShader { Pass { Cull Off ZTest Always "
+                                 "SetTexture [_MainTex] { combine texture * primary } } } }";
+        ShaderPass* pass = Build(text.c_str());
+        ASSERT_NE(pass, nullptr) << c.texGen;
+        m_Shader->defaultSheet->SetRawTexture2D(FastPropertyName("_MainTex"), texture, 1, 1, 1.0F, 1.0F, 1.0F, 1.0F);
+        GLint current = 0;
+        DrawWithSceneFog(*pass, 0, &current, m_Shader->defaultSheet);
+        EXPECT_NE(current, 0) << c.texGen << ": the generated program did not link";
+        const FixedFunctionStateGLES key = BuildFixedFunctionStateGLES(m_Device->GetStateGLES(), 0);
+        ASSERT_EQ(key.unitCount, 1) << c.texGen;
+        EXPECT_EQ(key.texGenModes[0], c.mode) << c.texGen;
+        EXPECT_EQ(key.UsesTextureMatrix(0), c.mode > 0) << c.texGen;
+        const std::string vertex = GenerateFixedFunctionVertexShaderGLES(key, 200);
+        EXPECT_NE(vertex.find(c.vertexLine), std::string::npos) << c.texGen << "\n" << vertex;
+    }
+    m_Device->DeleteTexture(texture);
 }
