@@ -39,6 +39,26 @@ int MipLevelForSize(int width, int height, int destWidth, int destHeight)
     return std::max({Log2Ceil(width) - Log2Ceil(destWidth), Log2Ceil(height) - Log2Ceil(destHeight), 0});
 }
 
+// Returns source when it holds needed bytes; otherwise a zero-padded copy of
+// its stored bytes in scratch. Level sizes of the bits-per-pixel formats do not
+// round up to whole blocks, so a level can hold fewer bytes than its blocks.
+const uint8_t* PadToLength(const uint8_t* source, size_t stored, size_t needed, std::vector<uint8_t>& scratch)
+{
+    if (needed <= stored)
+        return source;
+    scratch.assign(needed, 0);
+    std::memcpy(scratch.data(), source, stored);
+    return scratch.data();
+}
+
+// Blocks the decoder has no bytes for leave their pixels untouched: the
+// target starts cleared so that those read back as zeros.
+void ClearPixels(PixelImage& image)
+{
+    if (image.GetPixels() != nullptr)
+        std::memset(image.GetPixels(), 0, static_cast<size_t>(image.GetRowBytes()) * image.GetHeight());
+}
+
 // Levels held in the pixel buffer; the GPU copy of a padded texture can count one more.
 bool IsStoredMipLevel(int level, int width, int height, bool mipMap)
 {
@@ -292,8 +312,13 @@ void Texture2D::FillUploadImage(UploadImage& image, int imageIndex, int level, b
                                          m_MipMap ? CountMipLevels(m_Width, m_Height, 1) - 1 : 0);
         const int sourceWidth = std::max(1, m_Width >> sourceLevel);
         const int sourceHeight = std::max(1, m_Height >> sourceLevel);
-        const uint8_t* source = m_TexData + ComputeMipOffset(m_Width, m_Height, m_TextureFormat, sourceLevel) +
-                                static_cast<size_t>(imageIndex) * m_CompleteImageSize;
+        const uint8_t* level = m_TexData + ComputeMipOffset(m_Width, m_Height, m_TextureFormat, sourceLevel) +
+                               static_cast<size_t>(imageIndex) * m_CompleteImageSize;
+        // The copy reads whole block rows; it must not run into the next level or past the buffer.
+        const size_t copied = CompressedBlocksSourceBytes(m_TextureFormat, sourceWidth, sourceHeight);
+        std::vector<uint8_t> scratch;
+        const uint8_t* source =
+            PadToLength(level, ComputeImageSize(sourceWidth, sourceHeight, m_TextureFormat), copied, scratch);
         CopyCompressedBlocks(m_TextureFormat, source, sourceWidth, sourceHeight, start, width, height, true);
         return;
     }
@@ -316,6 +341,7 @@ bool Texture2D::CopyImageInto(PixelImage& destination, bool scale, int imageInde
         const int decodedWidth = std::max(4, (sourceWidth + 3) / 4 * 4);
         const int decodedHeight = std::max(4, (sourceHeight + 3) / 4 * 4);
         OwnedPixelImage decoded(decodedWidth, decodedHeight, RGBA32);
+        ClearPixels(decoded);
         if (!decoded.HasPixels() ||
             !DecompressNativeTextureFormat(m_TextureFormat, sourceWidth, sourceHeight, levelData, decodedWidth,
                                            decodedHeight, decoded.GetPixels()))
@@ -558,6 +584,9 @@ bool Texture2D::GetPixels32(int mipLevel, uint8_t* destination) const
     PixelImage level;
     if (ViewMipImage(level, 0, mipLevel))
     {
+        // A format the image library cannot read (Alpha16) gives a view without pixels.
+        if (!level.HasPixels())
+            return false;
         PixelImage target(level.GetWidth(), level.GetHeight(), level.GetWidth() * 4, RGBA32, destination);
         target.BlitFrom(level, kBlitNoScale);
         return true;
@@ -568,12 +597,19 @@ bool Texture2D::GetPixels32(int mipLevel, uint8_t* destination) const
     const int minEdge = GetMinTextureBlockSize(m_TextureFormat);
     const int width = std::max(minEdge, m_Width >> mipLevel);
     const int height = std::max(minEdge, m_Height >> mipLevel);
-    const uint8_t* source = m_TexData + ComputeMipOffset(m_Width, m_Height, m_TextureFormat, mipLevel);
+    // A level below the minimum edge is decoded at that edge, which can take
+    // more bytes than the level stores (2-bit PVRTC stores 16 x 8 and decodes 16 x 16).
+    std::vector<uint8_t> scratch;
+    const uint8_t* source = PadToLength(
+        m_TexData + ComputeMipOffset(m_Width, m_Height, m_TextureFormat, mipLevel),
+        ComputeImageSize(std::max(1, m_Width >> mipLevel), std::max(1, m_Height >> mipLevel), m_TextureFormat),
+        ComputeImageSize(width, height, m_TextureFormat), scratch);
     if (width % minEdge == 0 && height % minEdge == 0)
         return DecompressNativeTextureFormat(m_TextureFormat, width, height, source, width, height, destination);
     const int decodedWidth = (width + minEdge - 1) / minEdge * minEdge;
     const int decodedHeight = (height + minEdge - 1) / minEdge * minEdge;
     OwnedPixelImage decoded(decodedWidth, decodedHeight, RGBA32);
+    ClearPixels(decoded);
     if (!DecompressNativeTextureFormat(m_TextureFormat, width, height, source, decodedWidth, decodedHeight,
                                        decoded.GetPixels()))
         return false;

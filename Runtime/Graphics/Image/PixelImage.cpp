@@ -220,6 +220,11 @@ int CompressedBlockBytes(TextureFormat format)
 }
 } // namespace
 
+size_t CompressedBlocksSourceBytes(TextureFormat format, int sourceWidth, int sourceHeight)
+{
+    return size_t(CompressedBlockBytes(format)) * size_t((sourceWidth + 3) / 4) * size_t((sourceHeight + 3) / 4);
+}
+
 void CopyCompressedBlocks(TextureFormat format, const uint8_t* source, int sourceWidth, int sourceHeight,
                           uint8_t* destination, int destinationWidth, int destinationHeight, bool clearRest)
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include "Runtime/Graphics/Image/BitmapImage.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
@@ -66,6 +67,9 @@ private:
 // pairs averaged when the depth is above 1). Uncompressed formats only.
 void BuildMipChain(uint8_t* pixels, int width, int height, int depth, TextureFormat format);
 
+// The bytes CopyCompressedBlocks reads from a source of that size: whole
+// blocks, which can be more than a level of the format stores.
+size_t CompressedBlocksSourceBytes(TextureFormat format, int sourceWidth, int sourceHeight);
 // Copies rows of 4 x 4 blocks into a wider destination; with clearRest the
 // rest of each row and the rows below are zeroed.
 void CopyCompressedBlocks(TextureFormat format, const uint8_t* source, int sourceWidth, int sourceHeight,

@@ -3,6 +3,7 @@
 // failure texts of pixel access, and the batches of queued uploads.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <thread>
 #include "Runtime/Graphics/Image/ImageSizes.h"
@@ -169,6 +170,107 @@ TEST_F(TextureTest, PVRTCPixelsReadBackDecoded)
             ASSERT_EQ(Texel(pixels, 8, x, y), (std::vector<uint8_t>{0, 255, 66, 255})) << x << ", " << y;
 }
 
+// Leaves the freed bytes of an RGBA32 scratch image of that size behind for
+// the next allocation of the same size to find.
+void LeaveStaleScratch(int width, int height, uint8_t value)
+{
+    const size_t bytes = static_cast<size_t>(width) * height * 4 + 16;
+    void* block = ORVEL_MALLOC_ALIGNED(kMemNewDelete, bytes, 16);
+    std::memset(block, value, bytes);
+    ORVEL_FREE(kMemNewDelete, block);
+}
+
+// An ETC2 RGB block that decodes to (138, 138, 138, 255) everywhere.
+const uint8_t kGreyETC2Block[8] = {0x88, 0x88, 0x88, 0, 0, 0, 0, 0};
+
+// A 6 x 6 ETC2 level stores 18 bytes (bits per pixel, not whole blocks): two
+// blocks and two bytes of a third, so its last two rows have no data. They
+// read back and go up as zeros, whatever memory the decode scratch had.
+TEST_F(TextureTest, PartialETC2BlocksReadBackAndUploadAsZeros)
+{
+    Texture2D& texture = NewTexture(6, 6, ETC2_RGB, false);
+    ASSERT_EQ(texture.GetCompleteImageSize(), 18);
+    uint8_t* data = texture.GetRawImageData();
+    std::memcpy(data, kGreyETC2Block, 8);
+    std::memcpy(data + 8, kGreyETC2Block, 8);
+    std::memcpy(data + 16, kGreyETC2Block, 2);
+    const std::vector<uint8_t> grey{138, 138, 138, 255}, zero{0, 0, 0, 0};
+
+    std::vector<std::vector<uint8_t>> mainUploads;
+    for (uint8_t stale : {0xAB, 0x11})
+    {
+        SCOPED_TRACE(testing::Message() << "stale byte " << int(stale));
+        std::vector<uint8_t> pixels(6 * 6 * 4, stale);
+        LeaveStaleScratch(8, 8, stale);
+        ASSERT_TRUE(texture.GetPixels32(0, pixels.data()));
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 6; ++x)
+                ASSERT_EQ(Texel(pixels, 6, x, y), y < 4 ? grey : zero) << x << ", " << y;
+
+        m_Device.uploads.clear();
+        LeaveStaleScratch(8, 8, stale);
+        texture.UploadTexture(false);
+        ASSERT_EQ(m_Device.uploads.size(), 2U);
+        const UploadCall& main = m_Device.uploads[0];
+        ASSERT_EQ(main.format, RGBA32);
+        ASSERT_EQ(main.width, 8);
+        EXPECT_EQ(Texel(main.data, 8, 0, 0), grey);
+        EXPECT_EQ(Texel(main.data, 8, 7, 7), zero);
+        mainUploads.push_back(main.data);
+    }
+    EXPECT_EQ(mainUploads[0], mainUploads[1]);
+}
+
+// The padded copy of a compressed level copies whole block rows; a level
+// that stores less than its blocks is padded with zeros, never with the
+// bytes of the next level (or those after the buffer).
+TEST_F(TextureTest, PaddedCopyOfPartialBlocksStaysInsideItsLevel)
+{
+    Texture2D& texture = NewTexture(6, 6, ETC2_RGB, true);
+    ASSERT_EQ(ComputeMipOffset(6, 6, ETC2_RGB, 1), 18);
+    uint8_t* data = texture.GetRawImageData();
+    std::memset(data, 0x5A, texture.GetCompleteImageSize());
+    for (int i = 0; i < 18; ++i)
+        data[i] = static_cast<uint8_t>(i + 1);
+    texture.UploadTexture(false);
+    ASSERT_EQ(m_Device.uploads.size(), 2U);
+    const UploadCall& padded = m_Device.uploads[1];
+    ASSERT_EQ(padded.format, ETC2_RGB);
+    ASSERT_EQ(padded.width, 8);
+    ASSERT_GE(padded.data.size(), 32U);
+    std::vector<uint8_t> expected(32, 0);
+    for (int i = 0; i < 18; ++i)
+        expected[i] = static_cast<uint8_t>(i + 1);
+    EXPECT_EQ(std::vector<uint8_t>(padded.data.begin(), padded.data.begin() + 32), expected);
+    // Level 1 (4 x 4 on the device) is the stored 3 x 3 level, one whole block.
+    EXPECT_EQ(std::vector<uint8_t>(padded.data.begin() + 32, padded.data.begin() + 40), std::vector<uint8_t>(8, 0x5A));
+}
+
+// 2-bit PVRTC stores a level below 16 x 16 as 16 x 8 but reads it back as
+// 16 x 16: the read must not take the next level's bytes for the missing half.
+TEST_F(TextureTest, SmallPVRTCLevelsReadOnlyTheirOwnBytes)
+{
+    Texture2D& texture = NewTexture(16, 16, PVRTC_RGB2, true);
+    const int level1 = ComputeMipOffset(16, 16, PVRTC_RGB2, 1);
+    const int level2 = ComputeMipOffset(16, 16, PVRTC_RGB2, 2);
+    ASSERT_EQ(level2 - level1, 32);
+    uint8_t* data = texture.GetRawImageData();
+    for (int block = 0; block < 4; ++block)
+    {
+        const uint8_t bytes[8] = {0, 0, 0, 0, 0xE8, 0x83, 0, 0};
+        std::copy(bytes, bytes + 8, data + level1 + block * 8);
+    }
+    std::vector<std::vector<uint8_t>> reads;
+    for (uint8_t next : {0x00, 0xFF})
+    {
+        std::memset(data + level2, next, texture.GetCompleteImageSize() - level2);
+        std::vector<uint8_t> pixels(16 * 16 * 4, 0);
+        ASSERT_TRUE(texture.GetPixels32(1, pixels.data()));
+        reads.push_back(pixels);
+    }
+    EXPECT_EQ(reads[0], reads[1]);
+}
+
 // A padded texture's GPU copy counts one level more than its pixels hold:
 // reads of that level, or of levels and images that do not exist, find
 // nothing instead of the memory after the buffer.
@@ -200,6 +302,17 @@ TEST_F(TextureTest, PixelReadsStayInsideTheStoredLevelsAndImages)
     ASSERT_TRUE(texture.ViewMipImage(last, 0, 6));
     EXPECT_EQ(last.GetWidth(), 1);
     EXPECT_EQ(last.GetPixels(), texture.GetRawImageData() + ComputeMipOffset(100, 60, RGBA32, 6));
+}
+
+// Alpha16 has no converter to RGBA32: the read fails instead of leaving the
+// destination as it was and reporting success.
+TEST_F(TextureTest, PixelsOfAFormatWithoutConverterDoNotReadBack)
+{
+    Texture2D& texture = NewTexture(4, 4, Alpha16, false);
+    std::vector<uint8_t> pixels(4 * 4 * 4, 0);
+    EXPECT_FALSE(texture.GetPixels32(0, pixels.data()));
+    Texture2D& readable = NewTexture(4, 4, RGB565, false);
+    EXPECT_TRUE(readable.GetPixels32(0, pixels.data()));
 }
 
 TEST_F(TextureTest, NonReadableTextureDropsItsPixelsAfterUpload)
