@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cstdint>
-#include <new>
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -359,14 +359,14 @@ bool ReadWholeFile(const std::string& path, std::string& contents, bool& missing
     // The string cannot tell a failed allocation (the engine's global new
     // returns null): make sure the memory can be had before growing it.
     const uint64_t size = static_cast<uint64_t>(info.st_size);
-    void* probe = size < contents.max_size() ? ::operator new(size + 1, std::nothrow) : nullptr;
+    void* probe = size < contents.max_size() ? std::malloc(size + 1) : nullptr;
     if (probe == nullptr)
     {
         error = "cannot read '" + path + "': too large for the memory (" + std::to_string(size) + " bytes)";
         close(fd);
         return false;
     }
-    ::operator delete(probe);
+    std::free(probe);
     contents.reserve(size);
     char buffer[16384];
     for (;;)
