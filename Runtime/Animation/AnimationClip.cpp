@@ -18,6 +18,7 @@ namespace
 {
 ClipStateListHook s_StateListHook = nullptr;
 AnimationEventDispatcher s_EventDispatcher = nullptr;
+ClipEventFiring* s_InnermostFiring = nullptr;
 
 void Widen(float& start, float& stop, float first, float last)
 {
@@ -25,6 +26,28 @@ void Widen(float& start, float& stop, float first, float last)
     stop = std::max(stop, last);
 }
 } // namespace
+
+ClipEventFiring::ClipEventFiring(AnimationClip* clip) : m_Clip(clip), m_Outer(s_InnermostFiring)
+{
+    s_InnermostFiring = this;
+}
+
+ClipEventFiring::~ClipEventFiring()
+{
+    s_InnermostFiring = m_Outer;
+}
+
+const ClipEventFiring* ClipEventFiring::Current()
+{
+    return s_InnermostFiring;
+}
+
+void ClipEventFiring::ForgetClip(const AnimationClip* clip)
+{
+    for (ClipEventFiring* firing = s_InnermostFiring; firing != nullptr; firing = firing->m_Outer)
+        if (firing->m_Clip == clip)
+            firing->m_Clip = nullptr;
+}
 
 void AnimationClip::RegisterClass()
 {
@@ -59,6 +82,7 @@ AnimationClip::AnimationClip(MemoryLabel label, ObjectCreationMode mode) : Motio
 
 AnimationClip::~AnimationClip()
 {
+    ClipEventFiring::ForgetClip(this);
     if (s_StateListHook != nullptr)
         s_StateListHook(nullptr, m_States);
     DropRuntimeClip();
@@ -155,31 +179,35 @@ void AnimationClip::FireEvents(Object* target, float from, float to)
 {
     if (from == to || m_Events.Empty())
         return;
-    auto fire = [target](AnimationEvent& event) {
+    // A handler may destroy this clip: nothing of it is touched after that.
+    ClipEventFiring firing(this);
+    auto fire = [&](size_t index) {
         if (s_EventDispatcher != nullptr)
-            s_EventDispatcher(event, nullptr, target);
+            s_EventDispatcher(m_Events[index], nullptr, target);
+        return !firing.ClipGone();
     };
     if (from < to)
     {
-        if (from == 0 && m_Events[0].time == 0)
-            fire(m_Events[0]);
-        for (AnimationEvent& event : m_Events)
+        if (from == 0 && m_Events[0].time == 0 && !fire(0))
+            return;
+        for (size_t i = 0; i < m_Events.Size(); ++i)
         {
-            if (event.time > from && event.time <= to)
-                fire(event);
+            const float time = m_Events[i].time;
+            if (time > from && time <= to && !fire(i))
+                return;
         }
         return;
     }
     // Wrapped past the end of a loop: the rest of the loop, then its start.
-    for (AnimationEvent& event : m_Events)
+    for (size_t i = 0; i < m_Events.Size(); ++i)
     {
-        if (event.time > from)
-            fire(event);
+        if (m_Events[i].time > from && !fire(i))
+            return;
     }
-    for (AnimationEvent& event : m_Events)
+    for (size_t i = 0; i < m_Events.Size(); ++i)
     {
-        if (event.time < to)
-            fire(event);
+        if (m_Events[i].time < to && !fire(i))
+            return;
     }
 }
 

@@ -20,6 +20,28 @@ typedef void (*ClipStateListHook)(AnimationClip* clip, ListHead<AnimationState>&
 // Fires one event of a clip for `target` (the Animator that plays it; no state).
 typedef void (*AnimationEventDispatcher)(AnimationEvent& event, AnimationState* state, Object* target);
 
+// Tells the code that fires a clip's events whether a handler destroyed the
+// clip (assets may be destroyed at once even inside a handler): its events
+// are gone then and must not be touched again. Firings nest; main thread only.
+class ClipEventFiring
+{
+public:
+    explicit ClipEventFiring(AnimationClip* clip);
+    ~ClipEventFiring();
+    ClipEventFiring(const ClipEventFiring&) = delete;
+    ClipEventFiring& operator=(const ClipEventFiring&) = delete;
+
+    bool ClipGone() const { return m_Clip == nullptr; }
+    // The innermost firing, null when no clip's events fire.
+    static const ClipEventFiring* Current();
+    // Called by a clip that goes away.
+    static void ForgetClip(const AnimationClip* clip);
+
+private:
+    AnimationClip* m_Clip;
+    ClipEventFiring* m_Outer;
+};
+
 // Keyframed animation: transform curves by path, float and object-reference
 // curves of any property, events, the clip settings, and optionally the
 // muscle clip that the state-machine runtime plays (read, written and copied

@@ -1,5 +1,6 @@
 #include "Runtime/Animation/AnimationEvents.h"
 #include <cstring>
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/ClipCurves.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -63,6 +64,13 @@ bool PushArgument(ScriptingInvocation& invocation, ScriptMethodRef method, Anima
     return false;
 }
 
+// Whether a handler destroyed the clip whose event fires now.
+bool FiringClipGone()
+{
+    const ClipEventFiring* firing = ClipEventFiring::Current();
+    return firing != nullptr && firing->ClipGone();
+}
+
 void CallOn(DurnexBehaviour& behaviour, AnimationEvent& event, AnimationState* state)
 {
     ScriptingObjectPtr instance = behaviour.GetInstance();
@@ -91,7 +99,9 @@ void CallOn(DurnexBehaviour& behaviour, AnimationEvent& event, AnimationState* s
     SetDestroyImmediateForbidden(wasForbidden);
     if (result != nullptr)
         behaviour.TryStartCoroutineForMethod(method, result);
-    event.stateSender = nullptr;
+    // The event went with its clip when the handler destroyed that.
+    if (!FiringClipGone())
+        event.stateSender = nullptr;
     // A wrapper kept by the handler is out of scope from now on.
     if (wrapper != nullptr)
         NativeEventField(wrapper) = nullptr;
@@ -112,5 +122,8 @@ void FireAnimationEvent(AnimationEvent& event, AnimationState* state, Object* ta
         auto* behaviour = static_cast<DurnexBehaviour*>(gameObject->GetComponentAtIndex(i));
         if (behaviour != nullptr)
             CallOn(*behaviour, event, state);
+        // The clip and its events are gone: nobody else can be called with them.
+        if (FiringClipGone())
+            return;
     }
 }

@@ -376,7 +376,7 @@ void AnimationState::FireEventSpans(double delta, float oldWrapped, float newWra
             {
                 // Turned at the end: up to it, then back down.
                 const float offset = static_cast<float>(forward ? time - (stop - newWrapped) : time + (stop - newWrapped));
-                if (!FireEvents(true, owner, !forward, stop, stop, offset))
+                if (!FireEvents(true, owner, !forward, stop, stop, offset) || m_Clip == nullptr)
                     return;
                 const bool lastOnEnd = eventCount > 0 && m_Clip->m_Events[static_cast<size_t>(eventCount - 1)].time == stop;
                 m_EventCursor = lastOnEnd ? eventCount - 2 : eventCount - 1;
@@ -386,7 +386,7 @@ void AnimationState::FireEventSpans(double delta, float oldWrapped, float newWra
             else
             {
                 const float offset = static_cast<float>(forward ? time - (newWrapped - start) : time + (newWrapped - start));
-                if (!FireEvents(false, owner, forward, start, start, offset))
+                if (!FireEvents(false, owner, forward, start, start, offset) || m_Clip == nullptr)
                     return;
                 const bool firstOnStart = eventCount > 0 && m_Clip->m_Events[0].time == start;
                 m_EventCursor = firstOnStart ? 1 : 0;
@@ -439,7 +439,17 @@ bool AnimationState::FireEvents(bool forward, Component* owner, bool reverse, fl
         const float eventTime = event.time;
         if (forward ? eventTime > end : eventTime < end)
             return true;
-        FireAnimationEvent(event, this, owner);
+        {
+            ClipEventFiring firing(m_Clip);
+            FireAnimationEvent(event, this, owner);
+            // The handler destroyed the clip: its events are gone.
+            if (firing.ClipGone())
+            {
+                m_Clip = nullptr;
+                SetFlag(kHasEvents, false);
+                return true;
+            }
+        }
         if (GetCursorState() != kCursorTimeWasSet)
         {
             m_EventCursor += forward ? 1 : -1;

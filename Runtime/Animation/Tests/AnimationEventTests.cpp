@@ -506,6 +506,55 @@ TEST_F(AnimationEventTest, ImmediateDestructionIsRefusedDuringAHandler)
     EXPECT_FALSE(IsDestroyImmediateForbidden());
     EXPECT_EQ(FindLiveObject(g_ToDestroy), &bystander);
 }
+
+// Assets may still be destroyed at once inside a handler: a handler that
+// destroys the playing clip ends the firing, and nothing reads its events
+// afterwards (the second receiver is not called with the freed event).
+TEST_F(AnimationEventTest, AHandlerThatDestroysTheClipEndsItsFiring)
+{
+    AddReceiver(*gameObject);
+    struct Case
+    {
+        const char* name;
+        int32_t wrapMode;
+        bool byAnimator;
+    };
+    const Case cases[] = {
+        {"once", kWrapUnset, false},
+        {"repeat across the end", kWrapRepeat, false},
+        {"back and forth across the end", kWrapBackAndForth, false},
+        {"fired for an animator", kWrapUnset, true},
+    };
+    AnimationClip::SetEventDispatcher(&FireAnimationEvent);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        g_Received.clear();
+        AddEvent(0.9f, "TriesDestroy");
+        AddSteps({0.95f, 1.0f});
+        g_ToDestroy = clip->GetInstanceID();
+        Play(c.wrapMode);
+        if (c.byAnimator)
+            clip->FireEvents(gameObject->GetTransform(), 0.5f, 1.0f);
+        else
+        {
+            Advance(0.5);
+            Advance(0.7);
+        }
+        EXPECT_EQ(FindLiveObject(g_ToDestroy), nullptr);
+        clip = nullptr;
+        ASSERT_EQ(g_Received.size(), 1u);
+        EXPECT_EQ(g_Received[0].method, "TriesDestroy");
+        EXPECT_EQ(state.GetClip(), nullptr);
+        // The state goes on without a clip.
+        Advance(0.5);
+        EXPECT_EQ(g_Received.size(), 1u);
+        clip = Make<AnimationClip>();
+        clip->m_CachedRangeStart = 0;
+        clip->m_CachedRangeStop = 1;
+    }
+    AnimationClip::SetEventDispatcher(nullptr);
+}
 } // namespace
 
 namespace
