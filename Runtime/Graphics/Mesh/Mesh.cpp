@@ -110,6 +110,33 @@ void PackColorsClamped(const ColorRGBA* colors, size_t count, const StridedPoint
         out[v] = PackColorClamped(colors[v]);
 }
 
+// Per coordinate; a NaN one is left out (std::min and std::max keep their
+// first argument against it).
+void WidenIgnoringNaN(Vector3f& low, Vector3f& high, const Vector3f& p)
+{
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        low[axis] = std::min(low[axis], p[axis]);
+        high[axis] = std::max(high[axis], p[axis]);
+    }
+}
+
+// Centre and extents of low .. high; an axis that no number reached (nothing
+// to bound, or only NaN coordinates) gets zero for both.
+AABB BoundsFromCorners(const Vector3f& low, const Vector3f& high)
+{
+    Vector3f center(0, 0, 0), extent(0, 0, 0);
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if (low[axis] <= high[axis])
+        {
+            center[axis] = (high[axis] + low[axis]) * 0.5F;
+            extent[axis] = (high[axis] - low[axis]) * 0.5F;
+        }
+    }
+    return AABB(center, extent);
+}
+
 void LogOutOfBounds(const char* what)
 {
     ErrorString(std::string("Mesh.") + what +
@@ -685,17 +712,14 @@ void Mesh::RecalculateBoundsInternal()
         m_LocalAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     else
     {
-        // One pass with the running minimum and maximum in locals.
+        // One pass with the running minimum and maximum in locals, started
+        // empty: std::min and std::max keep their first argument against a
+        // NaN, so a NaN coordinate is left out wherever it stands.
         const uint8_t* at = positions.address;
         const size_t stride = positions.stride;
-        float minX, minY, minZ, maxX, maxY, maxZ;
-        {
-            const float* p = reinterpret_cast<const float*>(at);
-            minX = maxX = p[0];
-            minY = maxY = p[1];
-            minZ = maxZ = p[2];
-        }
-        for (uint32_t v = 1; v < vertexCount; ++v)
+        const float inf = std::numeric_limits<float>::infinity();
+        float minX = inf, minY = inf, minZ = inf, maxX = -inf, maxY = -inf, maxZ = -inf;
+        for (uint32_t v = 0; v < vertexCount; ++v)
         {
             const float* p = reinterpret_cast<const float*>(at + v * stride);
             minX = std::min(minX, p[0]);
@@ -705,13 +729,13 @@ void Mesh::RecalculateBoundsInternal()
             minZ = std::min(minZ, p[2]);
             maxZ = std::max(maxZ, p[2]);
         }
-        MinMaxBox box(Vector3f(minX, minY, minZ), Vector3f(maxX, maxY, maxZ));
+        Vector3f low(minX, minY, minZ), high(maxX, maxY, maxZ);
         for (const BlendShapeVertex& shape : m_Shapes.vertices)
         {
             if (shape.index < vertexCount)
-                box.Encapsulate(positions[shape.index] + shape.vertex);
+                WidenIgnoringNaN(low, high, positions[shape.index] + shape.vertex);
         }
-        m_LocalAABB = AABB(box.GetCenter(), box.GetExtent());
+        m_LocalAABB = BoundsFromCorners(low, high);
     }
     for (size_t s = 0; s < m_SubMeshes.size(); ++s)
         RecalculateSubMeshBounds(s);
@@ -723,20 +747,18 @@ void Mesh::RecalculateSubMeshBounds(size_t subMesh)
     const uint16_t* indices = GetSubMeshIndexPointer(subMesh);
     StridedPointer<Vector3f> positions = m_VertexData.ChannelPointer<Vector3f>(kShaderChannelVertex);
     const uint32_t vertexCount = m_VertexData.GetVertexCount();
-    MinMaxBox box;
-    bool any = false;
+    const float inf = std::numeric_limits<float>::infinity();
+    Vector3f low(inf, inf, inf), high(-inf, -inf, -inf);
     if (indices != nullptr && positions && m_VertexData.GetDataPtr() != nullptr &&
         static_cast<uint64_t>(sub.firstByte) + 2ull * sub.indexCount <= m_IndexBuffer.size())
     {
         for (uint32_t i = 0; i < sub.indexCount; ++i)
         {
-            if (indices[i] >= vertexCount)
-                continue;
-            box.Encapsulate(positions[indices[i]]);
-            any = true;
+            if (indices[i] < vertexCount)
+                WidenIgnoringNaN(low, high, positions[indices[i]]);
         }
     }
-    sub.localAABB = any ? AABB(box.GetCenter(), box.GetExtent()) : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    sub.localAABB = BoundsFromCorners(low, high);
 }
 
 // ---------------------------------------------------------------------------

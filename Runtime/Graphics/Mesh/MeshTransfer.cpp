@@ -2,6 +2,7 @@
 // read from a file holds together before anything uses it.
 #include <cstring>
 #include <string>
+#include <vector>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/Mesh/CompressedMesh.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -35,6 +36,25 @@ struct SerializedSubMesh
         transfer.Transfer(value.localAABB, "localAABB");
     }
 };
+
+// Drawing and batching copy the vertices firstVertex .. firstVertex +
+// vertexCount - 1 and rebase the indices on firstVertex, so the stored range
+// must lie inside the vertices and hold every index of the sub-mesh.
+// The sub-mesh's indices must lie inside the buffer already.
+bool VertexRangeHoldsIndices(const SubMesh& sub, const std::vector<uint8_t>& indexBuffer, uint32_t vertexCount)
+{
+    const uint64_t end = static_cast<uint64_t>(sub.firstVertex) + sub.vertexCount;
+    if (sub.vertexCount != 0 && end > vertexCount)
+        return false;
+    for (uint32_t i = 0; i < sub.indexCount; ++i)
+    {
+        uint16_t index;
+        std::memcpy(&index, indexBuffer.data() + sub.firstByte + 2ull * i, 2);
+        if (index < sub.firstVertex || index >= end)
+            return false;
+    }
+    return true;
+}
 
 template<class Wrapper, class Value>
 void Wrap(const std::vector<Value>& values, std::vector<Wrapper>& out)
@@ -166,6 +186,8 @@ bool Mesh::ReadIsConsistent(const char*& problem) const
             problem = "a sub-mesh lies outside the index buffer";
         else if (sub.topology < kMeshTopologyTriangles || sub.topology > kMeshTopologyPoints)
             problem = "a sub-mesh has an unknown topology";
+        else if (!VertexRangeHoldsIndices(sub, m_IndexBuffer, vertexCount))
+            problem = "a sub-mesh's vertex range does not hold its indices";
         if (problem != nullptr)
             return false;
     }

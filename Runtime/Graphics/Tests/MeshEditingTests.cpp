@@ -424,3 +424,55 @@ TEST_F(MeshEditing, ColoursClampEachChannelAndNaNGivesZero)
     }
 }
 } // namespace
+
+namespace
+{
+using namespace meshtest;
+
+// A NaN coordinate is left out of the mesh, sub-mesh and blend-shape bounds
+// wherever it stands; an axis with nothing but NaN has zero bounds.
+TEST_F(MeshEditing, BoundsLeaveOutNaNCoordinatesWhereverTheyStand)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        std::vector<Vector3f> positions;
+        Vector3f center;
+        Vector3f extent;
+    };
+    const std::vector<Case> cases = {
+        {"first", {{nan, nan, nan}, {1, 2, 3}, {3, 6, 5}}, {2, 4, 4}, {1, 2, 1}},
+        {"middle", {{1, 2, 3}, {nan, nan, nan}, {3, 6, 5}}, {2, 4, 4}, {1, 2, 1}},
+        {"last", {{1, 2, 3}, {3, 6, 5}, {nan, nan, nan}}, {2, 4, 4}, {1, 2, 1}},
+        {"one coordinate", {{nan, 100, 3}, {1, 2, 3}, {3, 6, 5}}, {2, 51, 4}, {1, 49, 1}},
+        {"only NaN on x", {{nan, 2, 3}, {nan, 6, 5}, {nan, 4, 4}}, {0, 4, 4}, {0, 2, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Mesh& mesh = NewMesh();
+        mesh.SetVertices(c.positions.data(), c.positions.size());
+        const uint32_t triangle[] = {0, 1, 2};
+        ASSERT_TRUE(mesh.SetTriangles(triangle, 3, 0));
+        EXPECT_EQ(mesh.GetBounds().GetCenter(), c.center);
+        EXPECT_EQ(mesh.GetBounds().GetExtent(), c.extent);
+        EXPECT_EQ(mesh.GetSubMesh(0).localAABB.GetCenter(), c.center);
+        EXPECT_EQ(mesh.GetSubMesh(0).localAABB.GetExtent(), c.extent);
+
+        // A blend shape that moves a vertex by NaN widens nothing either.
+        BlendShapeData shapes;
+        BlendShapeVertex broken;
+        broken.vertex = Vector3f(nan, nan, nan);
+        broken.index = 1;
+        shapes.vertices.push_back(broken);
+        shapes.shapes.push_back({0, 1, false, false});
+        shapes.fullWeights.push_back(100);
+        shapes.channels.push_back({"Broken", 1, 0, 1});
+        mesh.SetBlendShapeData(shapes);
+        mesh.RecalculateBounds();
+        EXPECT_EQ(mesh.GetBounds().GetCenter(), c.center);
+        EXPECT_EQ(mesh.GetBounds().GetExtent(), c.extent);
+    }
+}
+} // namespace

@@ -375,6 +375,15 @@ TEST_F(MeshFileDamage, CorruptMeshesAreRefusedAndLeftEmpty)
         {"unknown topology", false, [](MeshBody& b) { b.subMeshes[0].topology = 6; }},
         {"negative topology", false, [](MeshBody& b) { b.subMeshes[0].topology = -1; }},
         {"index past the vertices", false, [](MeshBody& b) { b.indexBuffer[2] = 4; }},
+        // Batching copies a sub-mesh's vertex range and rebases its indices on it.
+        {"vertex range past the vertices", false, [](MeshBody& b) { b.subMeshes[1].vertexCount = 300; }},
+        {"vertex range start in the billions", false, [](MeshBody& b) { b.subMeshes[0].firstVertex = 0xFFFFFFF0u; }},
+        {"vertex range missing an index", false, [](MeshBody& b) {
+             b.subMeshes[1].firstVertex = 1;
+             b.subMeshes[1].vertexCount = 3;
+         }},
+        {"empty vertex range of used indices", false, [](MeshBody& b) { b.subMeshes[0].vertexCount = 0; }},
+        {"compressed vertex range past the vertices", true, [](MeshBody& b) { b.subMeshes[0].vertexCount = 5; }},
         {"skin not one per vertex", false, [](MeshBody& b) { b.skin.pop_back(); }},
         {"negative bone index", false, [](MeshBody& b) { b.skin[1].boneIndex[2] = -1; }},
         {"blend-shape vertex index", false, [](MeshBody& b) { b.shapes.vertices[0].index = 4; }},
