@@ -59,6 +59,21 @@ bool HasObliqueTerms(const Matrix4x4f& m)
 {
     return m.Get(2, 0) != 0.0F || m.Get(2, 1) != 0.0F;
 }
+
+bool IsFinite(const Vector3f& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+bool IsFinite(const Matrix4x4f& m)
+{
+    for (int i = 0; i < 16; ++i)
+    {
+        if (!std::isfinite(m[i]))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 void SetCameraRenderLoop(CameraRenderLoopFunction loop)
@@ -414,7 +429,9 @@ bool Camera::InverseKept(const Matrix4x4f& matrix, KeptInverse& kept, Matrix4x4f
     if (!kept.made || std::memcmp(&kept.source, &matrix, sizeof(Matrix4x4f)) != 0)
     {
         kept.source = matrix;
-        kept.invertible = matrix.InvertGeneral(kept.inverse);
+        // A degenerate lens (zero aspect, field of view or size) gives a
+        // matrix whose "inverse" is all infinities and NaNs.
+        kept.invertible = matrix.InvertGeneral(kept.inverse) && IsFinite(kept.inverse);
         kept.made = true;
     }
     out = kept.inverse;
@@ -569,7 +586,7 @@ Vector3f Camera::WorldToScreenPoint(const Vector3f& point, bool* inFront) const
     const float clipX = m[0] * point.x + m[4] * point.y + m[8] * point.z + m[12];
     const float clipY = m[1] * point.x + m[5] * point.y + m[9] * point.z + m[13];
     const float w = m[3] * point.x + m[7] * point.y + m[11] * point.z + m[15];
-    if (std::fabs(w) < 1e-7F)
+    if (!(std::fabs(w) >= 1e-7F) || !std::isfinite(w) || !std::isfinite(clipX) || !std::isfinite(clipY))
     {
         if (inFront != nullptr)
             *inFront = false;
@@ -622,17 +639,23 @@ Vector3f Camera::ScreenToWorldPoint(const Vector3f& point) const
     const Vector3f position = cameraToWorld.GetPosition();
     const Vector3f forward = -cameraToWorld.GetAxisZ();
     const bool orthographic = m[3] == 0.0F && m[7] == 0.0F && m[11] == 0.0F && m[15] == 1.0F;
+    Vector3f world;
     if (orthographic)
     {
         // Moved along the view axis to the requested distance.
         const float along = Dot(unprojected - position, forward);
-        return unprojected + forward * (point.z - along);
+        world = unprojected + forward * (point.z - along);
     }
-    const Vector3f direction = unprojected - position;
-    const float along = Dot(direction, forward);
-    if (std::fabs(along) < 1e-6F)
-        return Vector3f(0, 0, 0);
-    return position + direction * (point.z / along);
+    else
+    {
+        const Vector3f direction = unprojected - position;
+        const float along = Dot(direction, forward);
+        if (std::fabs(along) < 1e-6F)
+            return Vector3f(0, 0, 0);
+        world = position + direction * (point.z / along);
+    }
+    // A pixel rectangle without width or height has no screen to map from.
+    return IsFinite(world) ? world : Vector3f(0, 0, 0);
 }
 
 Vector3f Camera::ViewportToWorldPoint(const Vector3f& point) const
@@ -647,10 +670,13 @@ Vector3f Camera::ViewportToCameraPoint(const Vector3f& point) const
     const Vector3f ndc(point.x * 2.0F - 1.0F, point.y * 2.0F - 1.0F, (point.z - m_Near) / m_Far * 2.0F - 1.0F);
     const Matrix4x4f& m = inverse;
     const float w = m[3] * ndc.x + m[7] * ndc.y + m[11] * ndc.z + m[15];
-    if (std::fabs(w) < 1e-7F)
+    if (!(std::fabs(w) >= 1e-7F))
         return Vector3f(0.0F, 0.0F, point.z);
-    return Vector3f((m[0] * ndc.x + m[4] * ndc.y + m[8] * ndc.z + m[12]) / w,
-                    (m[1] * ndc.x + m[5] * ndc.y + m[9] * ndc.z + m[13]) / w, point.z);
+    const float x = (m[0] * ndc.x + m[4] * ndc.y + m[8] * ndc.z + m[12]) / w;
+    const float y = (m[1] * ndc.x + m[5] * ndc.y + m[9] * ndc.z + m[13]) / w;
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return Vector3f(0.0F, 0.0F, point.z);
+    return Vector3f(x, y, point.z);
 }
 
 Ray Camera::ScreenPointToRay(float x, float y) const
@@ -666,7 +692,10 @@ Ray Camera::ScreenPointToRay(float x, float y) const
     const Vector3f far = ScreenToWorldPoint(Vector3f(x, y, m_Near + 1000.0F));
     if (far == failed)
         return Ray(position, Vector3f(0, 0, 1));
-    return Ray(origin, Normalize(far - origin));
+    const Vector3f direction = Normalize(far - origin);
+    if (!IsFinite(direction))
+        return Ray(position, Vector3f(0, 0, 1));
+    return Ray(origin, direction);
 }
 
 Ray Camera::ViewportPointToRay(float x, float y) const
@@ -761,18 +790,20 @@ void Camera::ClearWithBits(uint32_t bits)
 
 bool Camera::IsValidToRender() const
 {
+    // Written so that a NaN anywhere (corrupt data, a script's division by
+    // zero) makes the camera invalid rather than render NaN matrices.
     const Rectf& v = m_NormalizedViewPortRect;
-    if (v.width <= 1e-5F || v.height <= 1e-5F)
+    if (!(v.width > 1e-5F) || !(v.height > 1e-5F))
         return false;
-    if (v.x >= 1.0F || v.x + v.width <= 0.0F || v.y >= 1.0F || v.y + v.height <= 0.0F)
+    if (!(v.x < 1.0F) || !(v.x + v.width > 0.0F) || !(v.y < 1.0F) || !(v.y + v.height > 0.0F))
         return false;
-    if (m_Far <= m_Near)
+    if (!std::isfinite(m_Near) || !std::isfinite(m_Far) || !(m_Far > m_Near))
         return false;
     if (m_Orthographic)
-        return std::fabs(m_OrthographicSize) >= 1e-6F;
-    if (m_Near <= 0.0F)
+        return std::isfinite(m_OrthographicSize) && std::fabs(m_OrthographicSize) >= 1e-6F;
+    if (!(m_Near > 0.0F))
         return false;
-    return std::fabs(m_FieldOfView) >= 1e-6F;
+    return std::isfinite(m_FieldOfView) && std::fabs(m_FieldOfView) >= 1e-6F;
 }
 
 int Camera::GetEffectiveRenderingPath() const

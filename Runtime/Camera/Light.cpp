@@ -492,10 +492,11 @@ int Light::GetEffectiveShadowResolution() const
 
 bool Light::IsRenderable() const
 {
+    // NaN values fail these tests and make the light unrenderable.
     if (m_Type == kLightSpot)
-        return !(m_Range < 0.001F || m_SpotAngle < 0.001F);
+        return m_Range >= 0.001F && m_SpotAngle >= 0.001F;
     if (m_Type == kLightPoint)
-        return !(m_Range < 1e-8F);
+        return m_Range >= 1e-8F;
     return true;
 }
 

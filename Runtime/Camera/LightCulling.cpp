@@ -255,7 +255,8 @@ void CullCameraLights(const CullingParameters& parameters, const LightCullState&
             continue;
         if ((light->GetCullingMask() & state.cullingMask) == 0)
             continue;
-        if (light->GetIntensity() < 0.01F || !light->IsRenderable())
+        // Written so that a NaN intensity counts as dim.
+        if (!(light->GetIntensity() >= 0.01F) || !light->IsRenderable())
             continue;
         if (type == kLightDirectional)
             directional.push_back(light);

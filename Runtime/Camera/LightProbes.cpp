@@ -282,6 +282,14 @@ bool LightProbes::GetTetrahedronWeights(const Vector3f& p, int cell, Vector4f& w
         solve(p.x, p.z, t0.x, t0.z, t1.x, t1.z, t2.x, t2.z, -n.y);
     else
         solve(p.x, p.y, t0.x, t0.y, t1.x, t1.y, t2.x, t2.y, n.z);
+    if (!std::isfinite(u) || !std::isfinite(v))
+    {
+        // Collinear probes (or an extrusion that collapses them) leave no
+        // triangle to measure against: the point is not in this cell.
+        weights = Vector4f(0.0F, 0.0F, 0.0F, -1.0F);
+        t = 0.0F;
+        return true;
+    }
     weights = Vector4f(u, v, 1.0F - u - v, 0.0F);
     return true;
 }

@@ -192,4 +192,28 @@ TEST_F(CameraRegistryTest, ACameraDisabledDuringItsOwnCullIsCulledButNotRendered
     EXPECT_TRUE(Rendered().empty());
     EXPECT_EQ(SceneLogStartingWith("OnPreCull"), (std::vector<std::string>{"OnPreCull Cam"}));
 }
+// A camera destroyed while another one renders is passed over in this pass
+// and the next; the cameras after it still render.
+TEST_F(CameraRegistryTest, ACameraDestroyedDuringAnotherCamerasRenderIsSkipped)
+{
+    Rendered().clear();
+    SetCameraRenderLoop(&RecordRender);
+    Camera& first = MakeCamera("First", 0.0F);
+    Camera& doomed = MakeCamera("Doomed", 1.0F);
+    MakeCamera("Last", 2.0F);
+    GameObject* doomedObject = &doomed.GetGameObject();
+    AddRecorder(first).onMessage = [&](const std::string& message) {
+        if (message != "OnPostRender" || doomedObject == nullptr)
+            return;
+        m_Made.erase(std::find(m_Made.begin(), m_Made.end(), doomedObject));
+        DestroyObjectImmediate(doomedObject);
+        doomedObject = nullptr;
+    };
+    RenderFrame();
+    EXPECT_EQ(Rendered(), (std::vector<std::string>{"First", "Last"}));
+    EXPECT_EQ(Names(GetCameraRegistry().GetOnScreenCameras()), (std::vector<std::string>{"First", "Last"}));
+    Rendered().clear();
+    RenderFrame();
+    EXPECT_EQ(Rendered(), (std::vector<std::string>{"First", "Last"}));
+}
 } // namespace

@@ -178,6 +178,16 @@ TEST_F(CameraTest, IsValidToRenderTable)
         {Rectf(0, 0, 1, 1), 0.3F, 10.0F, 0.0F, 5.0F, false, false},
         {Rectf(0, 0, 1, 1), 0.3F, 10.0F, 0.0F, 5.0F, true, true},
         {Rectf(0, 0, 1, 1), 0.3F, 10.0F, 60.0F, 0.0F, true, false},
+        // NaN or infinite values from data or scripts make the camera invalid.
+        {Rectf(0, 0, 1, 1), NAN, 10.0F, 60.0F, 5.0F, false, false},
+        {Rectf(0, 0, 1, 1), 0.3F, NAN, 60.0F, 5.0F, false, false},
+        {Rectf(0, 0, 1, 1), NAN, 10.0F, 60.0F, 5.0F, true, false},
+        {Rectf(0, 0, 1, 1), 0.3F, INFINITY, 60.0F, 5.0F, false, false},
+        {Rectf(0, 0, 1, 1), -INFINITY, 10.0F, 60.0F, 5.0F, true, false},
+        {Rectf(0, 0, 1, 1), 0.3F, 10.0F, INFINITY, 5.0F, false, false},
+        {Rectf(0, 0, 1, 1), 0.3F, 10.0F, 60.0F, INFINITY, true, false},
+        {Rectf(0, 0, NAN, 1), 0.3F, 10.0F, 60.0F, 5.0F, false, false},
+        {Rectf(0, NAN, 1, 1), 0.3F, 10.0F, 60.0F, 5.0F, false, false},
     };
     Camera& camera = MakeCamera("Main");
     for (size_t i = 0; i < std::size(cases); ++i)
@@ -593,5 +603,69 @@ TEST_F(CameraTest, ACameraForAnAbsentDisplayDisablesItself)
     gameObject.Activate();
     EXPECT_FALSE(camera.GetEnabled());
     EXPECT_TRUE(GetCameraRegistry().GetOnScreenCameras().empty());
+}
+} // namespace
+
+namespace
+{
+// A lens that cannot map between screen and world (no pixel area, no depth
+// range, no opening) answers the failure values, never NaN: world points
+// (0, 0, 0), rays from the camera along +z.
+TEST_F(CameraTest, ADegenerateLensAnswersTheFailureValuesNotNaN)
+{
+    struct Case
+    {
+        const char* name;
+        Rectf viewport;
+        float nearPlane, farPlane, fov, orthoSize;
+        bool ortho;
+    };
+    const Case cases[] = {
+        {"zero width", Rectf(0, 0, 0, 1), 0.3F, 1000.0F, 60.0F, 5.0F, false},
+        {"zero height", Rectf(0, 0, 1, 0), 0.3F, 1000.0F, 60.0F, 5.0F, false},
+        {"negative width", Rectf(0.5F, 0, -0.5F, 1), 0.3F, 1000.0F, 60.0F, 5.0F, false},
+        {"near at far", Rectf(0, 0, 1, 1), 5.0F, 5.0F, 60.0F, 5.0F, false},
+        {"field of view 0", Rectf(0, 0, 1, 1), 0.3F, 1000.0F, 0.0F, 5.0F, false},
+        {"orthographic size 0", Rectf(0, 0, 1, 1), 0.3F, 1000.0F, 60.0F, 0.0F, true},
+        {"orthographic near at far", Rectf(0, 0, 1, 1), 5.0F, 5.0F, 60.0F, 5.0F, true},
+    };
+    const Vector3f cameraPosition(1, 2, -10);
+    Camera& camera = MakeCamera("Main", 0.0F, cameraPosition);
+    auto finite = [](const Vector3f& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        camera.SetNormalizedViewportRect(c.viewport);
+        camera.SetNear(c.nearPlane);
+        camera.SetFar(c.farPlane);
+        camera.SetFov(c.fov);
+        camera.SetOrthographicSize(c.orthoSize);
+        camera.SetOrthographic(c.ortho);
+        for (const Ray& ray : {camera.ScreenPointToRay(10, 10), camera.ViewportPointToRay(0.5F, 0.5F)})
+        {
+            EXPECT_EQ(ray.m_Origin, cameraPosition);
+            EXPECT_EQ(ray.m_Direction, Vector3f(0, 0, 1));
+        }
+        EXPECT_EQ(camera.ScreenToWorldPoint(Vector3f(10, 10, 3)), Vector3f(0, 0, 0));
+        EXPECT_EQ(camera.ViewportToWorldPoint(Vector3f(0.5F, 0.5F, 3)), Vector3f(0, 0, 0));
+        bool inFront = true;
+        const Vector3f screen = camera.WorldToScreenPoint(Vector3f(1, 2, 0), &inFront);
+        EXPECT_TRUE(finite(screen)) << screen.x << " " << screen.y << " " << screen.z;
+        if (screen == Vector3f(0, 0, 0))
+        {
+            EXPECT_FALSE(inFront);
+        }
+        const Vector3f cameraPoint = camera.ViewportToCameraPoint(Vector3f(0.5F, 0.5F, 3));
+        EXPECT_TRUE(finite(cameraPoint)) << cameraPoint.x << " " << cameraPoint.y;
+        EXPECT_EQ(cameraPoint.z, 3.0F);
+    }
+    // The same camera with a sound lens answers again.
+    camera.SetNormalizedViewportRect(Rectf(0, 0, 1, 1));
+    camera.SetNear(0.3F);
+    camera.SetFar(1000.0F);
+    camera.SetFov(60.0F);
+    camera.SetOrthographic(false);
+    EXPECT_NEAR(camera.ScreenPointToRay(320, 240).m_Direction.z, 1.0F, 1e-5F);
+    EXPECT_NEAR(camera.ScreenToWorldPoint(Vector3f(320, 240, 10)).z, 0.0F, 1e-4F);
 }
 } // namespace

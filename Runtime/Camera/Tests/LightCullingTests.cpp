@@ -2,6 +2,7 @@
 // which run, with which fade and rectangle; the main light; and the lights
 // each visible renderer receives.
 #include <gtest/gtest.h>
+#include <cmath>
 #include "Runtime/Camera/CullingTypes.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
 #include "Runtime/Core/Math.h"
@@ -53,6 +54,35 @@ TEST_F(LightCullingTest, DimLightsAreCulledAtOneHundredth)
             EXPECT_GT(lights[0].screenRect.x + lights[0].screenRect.width, 0.5F);
             EXPECT_EQ(lights[0].bounds.GetExtent(), Vector3f(10, 10, 10));
         }
+    }
+}
+
+// A light whose range, angle or intensity is not a number (corrupt data) is
+// left out like a dim or empty one, instead of lighting with NaN.
+TEST_F(LightCullingTest, LightsWithNaNValuesAreCulled)
+{
+    struct Case
+    {
+        const char* name;
+        int type;
+        float range, spotAngle, intensity;
+    };
+    const Case cases[] = {
+        {"point, range", kLightPoint, NAN, 30.0F, 1.0F},
+        {"point, intensity", kLightPoint, 10.0F, 30.0F, NAN},
+        {"spot, range", kLightSpot, NAN, 30.0F, 1.0F},
+        {"spot, angle", kLightSpot, 10.0F, NAN, 1.0F},
+        {"directional, intensity", kLightDirectional, 10.0F, 30.0F, NAN},
+    };
+    for (const Case& c : cases)
+    {
+        DeleteMadeObjects();
+        m_Camera = &MakeCamera("Camera", 0.0F, Vector3f(0, 0, -10));
+        Light& light = MakeLight(c.name, c.type);
+        light.SetRange(c.range);
+        light.SetSpotAngle(c.spotAngle);
+        light.SetIntensity(c.intensity);
+        EXPECT_EQ(Cull().Size(), 0u) << c.name;
     }
 }
 

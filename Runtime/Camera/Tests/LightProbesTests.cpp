@@ -152,6 +152,48 @@ TEST_F(LightProbesTest, WithoutCellsOrWithBadCornersTheCoefficientsAreZero)
     EXPECT_EQ(renderer.GetLastLightProbeTetIndex(), 0) << "no valid cell, nothing remembered";
 }
 
+// Fewer than four probes, all on one line: the outer cells have no triangle
+// to measure against, and interpolation gives zero coefficients, not NaN.
+TEST_F(LightProbesTest, ProbesOnOneLineGiveZeroCoefficientsNotNaN)
+{
+    const Vector3f positions[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+    LightProbeCoefficients coefficients[3];
+    for (LightProbeCoefficients& probe : coefficients)
+        std::fill(std::begin(probe.sh), std::end(probe.sh), 1.0F);
+    const Vector3f rays[3] = {{0, 1, 0}, {0, 1, 0}, {0, 1, 0}};
+    LightProbeTetrahedron cells[2];
+    for (int cell = 0; cell < 2; ++cell)
+    {
+        cells[cell].indices[0] = 0;
+        cells[cell].indices[1] = cell == 0 ? 1 : 2;
+        cells[cell].indices[2] = cell == 0 ? 2 : 1;
+        cells[cell].indices[3] = cell == 0 ? -2 : -1;
+        cells[cell].neighbors[3] = 1 - cell;
+        cells[cell].matrix.Get(1, 3) = 1.0F;
+    }
+    LightProbes& probes = Make<LightProbes>();
+    probes.SetData(positions, coefficients, 3, cells, 2, rays);
+
+    MeshRenderer& renderer = MakeRenderer("Renderer", Vector3f(0, 0, 0));
+    for (const Vector3f& p : {Vector3f(1, 1, 0), Vector3f(0.5F, 0, 0), Vector3f(-3, 2, 5)})
+    {
+        for (int cell = 0; cell < 2; ++cell)
+        {
+            Vector4f w;
+            float t = 0.0F;
+            ASSERT_TRUE(probes.GetTetrahedronWeights(p, cell, w, t));
+            EXPECT_TRUE(std::isfinite(w.x) && std::isfinite(w.y) && std::isfinite(w.z) && std::isfinite(w.w))
+                << p.x << " " << p.y << " " << p.z << " cell " << cell;
+            EXPECT_TRUE(std::isfinite(t));
+        }
+        float sh[kSHCoefficientCount];
+        int hint = 0;
+        probes.InterpolateSH(p, &renderer, sh, hint, nullptr);
+        for (float value : sh)
+            EXPECT_EQ(value, 0.0F) << p.x << " " << p.y << " " << p.z;
+    }
+}
+
 TEST_F(LightProbesTest, MatricesAreWrittenRowByRowAndReadBack)
 {
     LightProbes& source = MakeProbes();

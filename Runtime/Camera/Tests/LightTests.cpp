@@ -331,6 +331,15 @@ TEST_F(LightTest, RenderableRangesAndAngles)
     Light& point = MakeLight("Point", kLightPoint);
     point.SetRange(1e-9F);
     EXPECT_FALSE(point.IsRenderable());
+    // Values that are not numbers do not make a renderable light.
+    point.SetRange(NAN);
+    EXPECT_FALSE(point.IsRenderable());
+    spot.SetRange(10.0F);
+    spot.SetSpotAngle(NAN);
+    EXPECT_FALSE(spot.IsRenderable());
+    spot.SetSpotAngle(30.0F);
+    spot.SetRange(NAN);
+    EXPECT_FALSE(spot.IsRenderable());
 }
 
 TEST_F(LightTest, RegistryFollowsEnabledAndActiveInJoinOrder)
