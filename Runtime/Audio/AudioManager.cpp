@@ -115,6 +115,18 @@ uint64_t ClockValue(unsigned int high, unsigned int low)
     return (uint64_t(high) << 32) | low;
 }
 
+// `base` plus `seconds` of output ticks, held at the clock's end: a delay too
+// long for the clock starts never rather than wrapping round to now.
+uint64_t ClockAfter(uint64_t base, double seconds, int rate)
+{
+    constexpr uint64_t kClockEnd = ~uint64_t(0);
+    const double ticks = std::trunc(seconds * rate);
+    if (!(ticks < 18446744073709551616.0))
+        return kClockEnd;
+    const uint64_t offset = static_cast<uint64_t>(ticks);
+    return offset > kClockEnd - base ? kClockEnd : base + offset;
+}
+
 template<class T, class F>
 void ForEach(const ListHead<T>& list, F&& action)
 {
@@ -173,7 +185,8 @@ void ShiftChannelDelays(AudioKitChannel channel, uint64_t ticks)
         const uint64_t at = ClockValue(high, low);
         if (at == 0)
             continue;
-        const uint64_t shifted = at + ticks;
+        // A start held at the clock's end stays there.
+        const uint64_t shifted = at > ~uint64_t(0) - ticks ? ~uint64_t(0) : at + ticks;
         channel.SetDelay(type, static_cast<unsigned int>(shifted >> 32), static_cast<unsigned int>(shifted));
     }
 }
@@ -650,14 +663,15 @@ void AudioManager::ProcessScheduledSources()
     const uint64_t now = GetDSPClock();
     ForEach(m_ScheduledSources, [this, now](AudioPlaybackClient& source) {
         AudioKitChannel channel = source.GetMainChannel();
-        if (source.m_ScheduledDelay != 0)
+        // A NaN delay is no time at all: the source starts now.
+        if (source.m_ScheduledDelay != 0 && !std::isnan(source.m_ScheduledDelay))
         {
             int rate = kAudioKitSampleRate;
             m_KitSystem->GetSoftwareFormat(&rate, nullptr, nullptr);
             const double delay = source.m_ScheduledDelay;
             // A positive delay is a time on the unpaused clock, a negative one counts from now.
-            const uint64_t start = delay > 0 ? static_cast<uint64_t>(std::trunc(delay * rate)) + m_PausedClockTotal
-                                             : static_cast<uint64_t>(std::trunc(-delay * rate)) + now;
+            const uint64_t start =
+                delay > 0 ? ClockAfter(m_PausedClockTotal, delay, rate) : ClockAfter(now, -delay, rate);
             channel.SetDelay(kAudioKitDelayStart, static_cast<unsigned int>(start >> 32), static_cast<unsigned int>(start));
             source.m_HasScheduledStart = true;
         }

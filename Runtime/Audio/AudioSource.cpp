@@ -51,6 +51,29 @@ float InverseFrameTime()
 }
 
 
+// A NaN would be kept by every clamp and refused by the kit, so that new
+// channels play at the kit's default instead: it is refused here.
+bool AcceptsNumber(float value, const char* what, const char* setter, InstanceID context)
+{
+    if (!std::isnan(value))
+        return true;
+    ErrorStringObject(FormatString("Attempt to set %s to NaN value in AudioSource::%s ignored!", what, setter),
+                      context);
+    return false;
+}
+
+float NumberOr(float value, float fallback)
+{
+    return std::isnan(value) ? fallback : value;
+}
+
+// A one-shot is never louder than asked: a negative or NaN scale is silence.
+float OneShotVolume(float volume, float scale)
+{
+    const float product = volume * scale;
+    return product > 0 ? std::min(product, 1.0F) : 0.0F;
+}
+
 void ClampCurveSingleKey(AnimationCurve& curve, float defaultValue)
 {
     if (curve.KeyCount() == 0)
@@ -168,13 +191,15 @@ void AudioSource::RolloffCurveChanged()
 void AudioSource::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Volume = std::clamp(m_Volume, 0.0F, 1.0F);
+    // NaNs from a damaged file take the defaults: the clamps would keep them.
+    m_Volume = std::clamp(NumberOr(m_Volume, 1.0F), 0.0F, 1.0F);
     m_Priority = std::clamp(m_Priority, 0, 255);
-    m_Pitch = std::clamp(m_Pitch, -3.0F, 3.0F);
-    m_DopplerLevel = std::clamp(m_DopplerLevel, 0.0F, 5.0F);
-    const float minDistance = std::max(GetMinDistance(), 0.0F);
+    m_Pitch = std::clamp(NumberOr(m_Pitch, 1.0F), -3.0F, 3.0F);
+    m_DopplerLevel = std::clamp(NumberOr(m_DopplerLevel, 1.0F), 0.0F, 5.0F);
+    m_Pan = NumberOr(m_Pan, 0.0F);
+    const float minDistance = std::max(NumberOr(GetMinDistance(), 1.0F), 0.0F);
     m_MinDistance.store(minDistance);
-    m_MaxDistance.store(std::max(GetMaxDistance(), minDistance + 1e-6F));
+    m_MaxDistance.store(std::max(NumberOr(GetMaxDistance(), 500.0F), minDistance + 1e-6F));
     if (m_RolloffCurve.KeyCount() == 0)
     {
         m_RolloffCurve.AddKey(Keyframe(0.0F, 1.0F));
@@ -310,9 +335,11 @@ void AudioSource::SetClip(AudioClip* clip)
 
 void AudioSource::SetVolume(float volume)
 {
+    if (!AcceptsNumber(volume, "volume", "SetVolume", GetInstanceID()))
+        return;
     m_Volume = std::clamp(volume, 0.0F, 1.0F);
     ForEachChannel([this](AudioKitChannel channel, OneShotChannel* record) {
-        channel.SetVolume(record != nullptr ? m_Volume * record->volumeScale : m_Volume);
+        channel.SetVolume(record != nullptr ? OneShotVolume(m_Volume, record->volumeScale) : m_Volume);
     });
 }
 
@@ -343,6 +370,8 @@ void AudioSource::SetPitch(float pitch)
 
 void AudioSource::SetPan(float pan)
 {
+    if (!AcceptsNumber(pan, "pan", "SetPan", GetInstanceID()))
+        return;
     m_Pan = std::clamp(pan, -1.0F, 1.0F);
     ForEachChannel([this](AudioKitChannel channel, OneShotChannel*) { channel.SetPan(m_Pan); });
 }
@@ -355,6 +384,8 @@ void AudioSource::SetPriority(int priority)
 
 void AudioSource::SetDopplerLevel(float level)
 {
+    if (!AcceptsNumber(level, "doppler level", "SetDopplerLevel", GetInstanceID()))
+        return;
     m_DopplerLevel = std::clamp(level, 0.0F, 5.0F);
     ForEachChannel([this](AudioKitChannel channel, OneShotChannel*) { channel.Set3DDopplerLevel(m_DopplerLevel); });
 }
@@ -368,12 +399,16 @@ void AudioSource::ApplyDistancesToChannels()
 
 void AudioSource::SetMinDistance(float distance)
 {
+    if (!AcceptsNumber(distance, "min distance", "SetMinDistance", GetInstanceID()))
+        return;
     m_MinDistance.store(std::max(distance, 0.0F));
     ApplyDistancesToChannels();
 }
 
 void AudioSource::SetMaxDistance(float distance)
 {
+    if (!AcceptsNumber(distance, "max distance", "SetMaxDistance", GetInstanceID()))
+        return;
     m_MaxDistance.store(std::max(distance, GetMinDistance()));
     ApplyDistancesToChannels();
 }
@@ -769,7 +804,9 @@ void AudioSource::ShiftSchedule(uint64_t ticks)
         unsigned int high = 0, low = 0;
         if (m_Channel.GetDelay(types[i], &high, &low) != kAudioKitOk)
             continue;
-        const uint64_t shifted = ((uint64_t(high) << 32) | low) + ticks;
+        // A start held at the clock's end stays there.
+        const uint64_t at = (uint64_t(high) << 32) | low;
+        const uint64_t shifted = at > ~uint64_t(0) - ticks ? ~uint64_t(0) : at + ticks;
         m_Channel.SetDelay(types[i], static_cast<unsigned int>(shifted >> 32), static_cast<unsigned int>(shifted));
     }
 }

@@ -1,6 +1,7 @@
 // Scheduled starts on the DSP clock and the global pause, with a source that
 // plays one clip on a real kit channel.
 #include <gtest/gtest.h>
+#include <limits>
 #include "Runtime/Audio/Tests/AudioTestFixture.h"
 #include "Runtime/Audio/TestSupport/AudioTestSignals.h"
 
@@ -135,4 +136,51 @@ TEST_F(AudioManagerSchedule, ScheduledSourcesTakeTheirOwnOrTheGlobalPause)
     EXPECT_TRUE(Paused(ownPause.GetMainChannel()));
     EXPECT_FALSE(follows.m_HasScheduledStart) << "a zero delay schedules nothing";
     m_Manager->SetPause(false);
+}
+
+TEST_F(AudioManagerSchedule, DelaysBeyondTheClockStartNeverAndANaNDelayStartsNow)
+{
+    Mix(500);
+    const uint64_t now = m_Manager->GetDSPClock();
+    const uint64_t kClockEnd = ~uint64_t(0);
+    struct Case
+    {
+        const char* what;
+        double delay;
+        uint64_t start;  // 0: no delay set
+    };
+    const Case cases[] = {
+        {"an ordinary delay", -1.0, now + 44100},
+        {"the longest script delay, relative", -static_cast<double>(kClockEnd) / 44100.0, kClockEnd},
+        {"far beyond the clock, relative", -1e300, kClockEnd},
+        {"far beyond the clock, absolute", 1e300, kClockEnd},
+        {"an infinite delay", std::numeric_limits<double>::infinity(), kClockEnd},
+        {"a NaN delay", std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ChannelSource source(m_Clip->CreateChannel());
+        m_Manager->ScheduleSource(source, c.delay);
+        m_Manager->Update();
+        EXPECT_EQ(Delay(source.GetMainChannel(), kAudioKitDelayStart), c.start);
+        EXPECT_EQ(source.m_HasScheduledStart, c.start != 0);
+        // Silent while its start is pending, heard at once without one.
+        const std::vector<float> block = Mix(256);
+        if (c.start == kClockEnd)
+        {
+            EXPECT_EQ(audio_test::SideRms(block.data(), 256, 0), 0.0);
+        }
+        else if (c.start == 0)
+        {
+            EXPECT_GT(audio_test::SideRms(block.data(), 256, 0), 0.2);
+        }
+        if (c.start == kClockEnd)
+        {
+            PauseFor(100);
+            EXPECT_EQ(Delay(source.GetMainChannel(), kAudioKitDelayStart), kClockEnd) << "a pause does not wrap it";
+        }
+        m_Manager->RemoveSource(source);
+        source.GetMainChannel().Stop();
+    }
 }
