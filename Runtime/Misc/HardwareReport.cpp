@@ -1,4 +1,6 @@
 #include "Runtime/Misc/HardwareReport.h"
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -30,9 +32,17 @@ std::optional<std::string> BundleString(const char* key)
     return value->text;
 }
 
+// Only an address literal of the loopback network counts: a name such as
+// "127.example.com" resolves wherever its owner wants.
 bool IsLoopbackHost(const std::string& host)
 {
-    return host == "localhost" || host == "::1" || host.compare(0, 4, "127.") == 0;
+    if (host == "localhost")
+        return true;
+    in_addr v4{};
+    if (inet_pton(AF_INET, host.c_str(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    return inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
 // The report's address, or none when it is not configured or not safe.

@@ -256,6 +256,17 @@ TEST_F(HardwareReportTest, NothingIsSentWhenAnyConditionFails)
         {"no salt", [](HardwareReportTest&) { ReportConfiguration::Set(kHardwareReportSaltKey, nullptr); }, false},
         {"plain http", [](HardwareReportTest&) { ReportConfiguration::Set(kHardwareReportEndpointKey, "http://stats.example.com/"); }, false},
         {"credentials", [](HardwareReportTest&) { ReportConfiguration::Set(kHardwareReportEndpointKey, "https://u:p@stats.example.com/"); }, false},
+        // Names that only look like the loopback address reach any host.
+        {"plain http to a 127. name",
+         [](HardwareReportTest&) {
+             ReportConfiguration::Set(kHardwareReportEndpointKey, "http://127.stats.example.com/");
+         },
+         false},
+        {"plain http to a loopback-like name",
+         [](HardwareReportTest&) {
+             ReportConfiguration::Set(kHardwareReportEndpointKey, "http://127.0.0.1.example.com/");
+         },
+         false},
     };
     for (const auto& entry : cases)
     {
@@ -271,10 +282,15 @@ TEST_F(HardwareReportTest, NothingIsSentWhenAnyConditionFails)
         EXPECT_EQ(ReadPreferenceString("StatsDone"), entry.flagWritten ? "yes" : "") << entry.name;
     }
     // Plain http is allowed to the loopback address only.
-    const ReportConfiguration configuration("http://127.0.0.1:8/", kSalt);
-    PlayerPrefs::DeleteAll();
-    SendHardwareReport(m_Report);
-    EXPECT_EQ(m_Shell.posts, 1);
+    int posts = 0;
+    for (const char* loopback : {"http://127.0.0.1:8/", "http://127.1.2.3/", "http://[::1]:8/", "http://localhost:8/"})
+    {
+        const ReportConfiguration configuration(loopback, kSalt);
+        PlayerPrefs::DeleteAll();
+        ReleaseHardwareReport(m_Report);
+        SendHardwareReport(m_Report);
+        EXPECT_EQ(m_Shell.posts, ++posts) << loopback;
+    }
 }
 
 TEST(FormEscape, EscapesReservedAndNonPrintableBytes)
