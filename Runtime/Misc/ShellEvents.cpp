@@ -94,10 +94,14 @@ void CompletePendingRequest()
 {
     // Completed even without an operation: the flag records the delivery.
     s_RequestCompleted = true;
-    if (s_PendingOperation == nullptr)
+    // Forgotten before its callback runs: a callback that starts the next
+    // request must not have that one released here.
+    AsyncOperation* operation = s_PendingOperation;
+    s_PendingOperation = nullptr;
+    if (operation == nullptr)
         return;
-    s_PendingOperation->InvokeCompletionCallback();
-    ReleasePendingOperation();
+    operation->InvokeCompletionCallback();
+    operation->RemoveReference();
 }
 
 void ResetShellEvents()

@@ -207,6 +207,32 @@ TEST_F(NativeMessageQueueTest, APostDuringDeliveryArrivesInTheSameFrame)
     EXPECT_EQ(NativeMessageQueue::Get().GetPendingCount(), 0u);
 }
 
+TEST_F(NativeMessageQueueTest, AThrowingHandlerIsLoggedAndNothingIsLostOrRepeated)
+{
+    DurnexBehaviour* manager = MakeNamedReceiver("Manager");
+    DurnexBehaviour* thrower = MakeScripted("Destroyer");
+    // Posts, then fails: the post must survive the exception.
+    OnDestroyRequest() = [](int32_t) {
+        EngineSendMessage("Manager", "TakeString", "posted before the throw");
+        Durnex::ThrowInvalidOperationException("handler failed");
+    };
+    EngineSendMessage("Manager", "Throws", "");
+    EngineSendMessage("Destroyer", "Ping", "");
+    EngineSendMessage("Manager", "TakeString", "after");
+    NativeMessageQueue::Get().Dispatch();
+    OnDestroyRequest() = nullptr;
+
+    EXPECT_EQ(Texts(CallsOf(manager)),
+              (std::vector<std::string>{"Throws:", "TakeString:after", "TakeString:posted before the throw"}));
+    EXPECT_EQ(CallsOf(thrower).size(), 1u);
+    EXPECT_EQ(LoggedExceptions().size(), 2u);
+    EXPECT_EQ(NativeMessageQueue::Get().GetPendingCount(), 0u);
+    // Nothing is delivered twice.
+    NativeMessageQueue::Get().Dispatch();
+    EXPECT_EQ(CallsOf(manager).size(), 3u);
+    EXPECT_EQ(CallsOf(thrower).size(), 1u);
+}
+
 TEST_F(NativeMessageQueueTest, AHandlerPostingToItselfCannotHangTheFrame)
 {
     DurnexBehaviour* looper = MakeScripted("Destroyer");

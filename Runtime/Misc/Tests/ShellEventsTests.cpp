@@ -154,6 +154,41 @@ TEST_F(ShellEventsTest, ThePendingRequestCompletesOnlyWhenItsFlagIsRaised)
     DeliverShellEvents();
     EXPECT_EQ(destroyed, 1);
 }
+// A completion that starts the next request hands its operation over here.
+AsyncOperation* s_FollowUp = nullptr;
+void StartFollowUp(void*)
+{
+    SetPendingRequest(s_FollowUp);
+    s_FollowUp->RemoveReference();
+    s_FollowUp = nullptr;
+}
+
+TEST_F(ShellEventsTest, ARequestStartedByTheCompletionStaysPendingForTheNextDelivery)
+{
+    int destroyedFirst = 0;
+    int destroyedNext = 0;
+    s_Cleanups = 0;
+    auto* first = new ProbeOperation(destroyedFirst);
+    s_FollowUp = new ProbeOperation(destroyedNext);
+    s_FollowUp->SetCompletionCallback(&IgnoreCompletion, nullptr, nullptr, &CountCleanup);
+    first->SetCompletionCallback(&IgnoreCompletion, nullptr, nullptr, &StartFollowUp);
+    SetPendingRequest(first);
+    first->RemoveReference();
+
+    RaiseShellEvent(kShellEventRequestCompleted);
+    DeliverShellEvents();
+    EXPECT_EQ(destroyedFirst, 1);
+    EXPECT_EQ(destroyedNext, 0) << "the new request keeps its operation";
+    EXPECT_EQ(s_Cleanups, 0);
+    EXPECT_FALSE(IsPendingRequestCompleted()) << "the new request is not completed yet";
+
+    RaiseShellEvent(kShellEventRequestCompleted);
+    DeliverShellEvents();
+    EXPECT_EQ(s_Cleanups, 1);
+    EXPECT_EQ(destroyedNext, 1);
+    EXPECT_TRUE(IsPendingRequestCompleted());
+}
+
 TEST_F(ShellEventsTest, ARaisedCompletionWithoutAnOperationStillMarksTheRequestCompleted)
 {
     EXPECT_FALSE(IsPendingRequestCompleted());
