@@ -185,6 +185,22 @@ TEST_F(KeyboardDelegateTest, ARotationTakesTheInputAwayAndBringsItBack)
     EXPECT_FALSE(Delegate().IsRotating());
 }
 
+TEST_F(KeyboardDelegateTest, TextTypedIntoAKeyboardOpenedDuringARotationSurvivesItsEnd)
+{
+    Open(0, false, false, "old");
+    KeyboardStartReorientation();
+    // A script opens the next keyboard while the interface still turns.
+    Open(0, false, false, "caf");
+    ASSERT_TRUE(Platform().IsEditing());
+    Platform().Type("\xC3\xA9 \xF0\x9F\x98\x80");
+    Platform().Backspace();
+    KeyboardFinishReorientation();
+    EXPECT_TRUE(Platform().IsEditing());
+    EXPECT_EQ(Text(), "caf\xC3\xA9 ") << "what was typed is kept, the emoji removed whole";
+    Delegate().TextInputDone();
+    EXPECT_EQ(Text(), "caf\xC3\xA9 ");
+}
+
 TEST_F(KeyboardDelegateTest, ASecondInitializationAssertsAndKeepsTheKeyboard)
 {
     KeyboardDelegate* first = &Delegate();

@@ -175,6 +175,9 @@ void KeyboardDelegate::Hide()
 void KeyboardDelegate::ShowUI()
 {
     m_EditHidden = true;
+    // An input that already has the focus keeps what was typed into it.
+    if (m_Editing)
+        m_Text = OnScreenKeyboard::Shared().Text();
     m_Editing = true;
     // The input keeps its text while it is away (a rotation).
     OnScreenKeyboard::Shared().BeginEditing(m_Text, m_Traits);
