@@ -576,7 +576,15 @@ bool Mesh::SetIndices(const void* indices, size_t count, int subMesh, int topolo
     target.indexCount = static_cast<uint32_t>(count);
     target.topology = topology;
     for (size_t s = static_cast<size_t>(subMesh) + 1; s < m_SubMeshes.size(); ++s)
-        m_SubMeshes[s].firstByte = m_SubMeshes[s - 1].firstByte + 2 * m_SubMeshes[s - 1].indexCount;
+    {
+        // Sub-meshes of a file may share indices; laid out one after another
+        // they may not all fit the buffer, and what does not fit is cut.
+        SubMesh& later = m_SubMeshes[s];
+        later.firstByte = static_cast<uint32_t>(std::min<size_t>(
+            static_cast<size_t>(m_SubMeshes[s - 1].firstByte) + 2 * m_SubMeshes[s - 1].indexCount, m_IndexBuffer.size()));
+        later.indexCount = static_cast<uint32_t>(
+            std::min<size_t>(later.indexCount, (m_IndexBuffer.size() - later.firstByte) / 2));
+    }
     if ((flags & kSetIndicesOnlyResize) == 0)
     {
         auto* out = reinterpret_cast<uint16_t*>(m_IndexBuffer.data() + start);

@@ -440,6 +440,31 @@ TEST_F(MeshFileDamage, CorruptMeshesAreRefusedAndLeftEmpty)
     }
 }
 
+// Sub-meshes of a file may share indices. Setting one's triangles lays the
+// later ones out after it, which must stay inside the index buffer.
+TEST_F(MeshFileDamage, SettingTrianglesOfSubMeshesSharingIndicesKeepsThemInsideTheBuffer)
+{
+    Mesh& mesh = FullMesh("Shared");
+    MeshBody body = MeshBody::From(mesh);
+    body.subMeshes[1].firstByte = 0;
+    body.indexBuffer.resize(6);
+    Mesh* loaded = LoadOne(body.Bytes());
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->GetSubMeshCount(), 2u);
+    ASSERT_EQ(loaded->GetSubMesh(1).indexCount, 3u) << "a shared range loads as it is";
+    const uint32_t replaced[] = {1, 2, 3};
+    ASSERT_TRUE(loaded->SetTriangles(replaced, 3, 0));
+    const size_t bufferBytes = 2 * loaded->GetTotalIndexCount();
+    for (size_t s = 0; s < loaded->GetSubMeshCount(); ++s)
+    {
+        const SubMesh& sub = loaded->GetSubMesh(s);
+        EXPECT_LE(sub.firstByte + 2ull * sub.indexCount, bufferBytes) << "sub-mesh " << s;
+    }
+    std::vector<uint32_t> triangles;
+    loaded->GetSubMeshTriangles(triangles, 0);
+    EXPECT_EQ(triangles, (std::vector<uint32_t>{1, 2, 3}));
+}
+
 TEST_F(MeshFileDamage, AnUndamagedBuiltBodyLoadsCleanly)
 {
     for (uint8_t level : {0, 2})
