@@ -9,6 +9,17 @@ namespace
 {
 using CameraTest = CameraSceneTest;
 
+void SetLens(Camera& camera, const Rectf& viewport, float nearPlane, float farPlane, float fov, float orthoSize,
+             bool orthographic)
+{
+    camera.SetNormalizedViewportRect(viewport);
+    camera.SetNear(nearPlane);
+    camera.SetFar(farPlane);
+    camera.SetFov(fov);
+    camera.SetOrthographicSize(orthoSize);
+    camera.SetOrthographic(orthographic);
+}
+
 TEST_F(CameraTest, ConstructionGivesTheDefaults)
 {
     Camera& camera = MakeCamera("Main");
@@ -193,12 +204,7 @@ TEST_F(CameraTest, IsValidToRenderTable)
     for (size_t i = 0; i < std::size(cases); ++i)
     {
         const Case& c = cases[i];
-        camera.SetNormalizedViewportRect(c.viewport);
-        camera.SetNear(c.nearPlane);
-        camera.SetFar(c.farPlane);
-        camera.SetFov(c.fov);
-        camera.SetOrthographicSize(c.orthoSize);
-        camera.SetOrthographic(c.ortho);
+        SetLens(camera, c.viewport, c.nearPlane, c.farPlane, c.fov, c.orthoSize, c.ortho);
         EXPECT_EQ(camera.IsValidToRender(), c.valid) << "case " << i;
     }
 }
@@ -635,12 +641,7 @@ TEST_F(CameraTest, ADegenerateLensAnswersTheFailureValuesNotNaN)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        camera.SetNormalizedViewportRect(c.viewport);
-        camera.SetNear(c.nearPlane);
-        camera.SetFar(c.farPlane);
-        camera.SetFov(c.fov);
-        camera.SetOrthographicSize(c.orthoSize);
-        camera.SetOrthographic(c.ortho);
+        SetLens(camera, c.viewport, c.nearPlane, c.farPlane, c.fov, c.orthoSize, c.ortho);
         for (const Ray& ray : {camera.ScreenPointToRay(10, 10), camera.ViewportPointToRay(0.5F, 0.5F)})
         {
             EXPECT_EQ(ray.m_Origin, cameraPosition);
