@@ -230,3 +230,62 @@ TEST_F(AssetBundleLoad, TheScriptCallOnAGoneBundleRaisesANullReference)
 }
 } // namespace
 } // namespace builtin_test
+
+namespace builtin_test
+{
+namespace
+{
+// A bundle whose stored body was cut short in its data file: reading it is
+// reported, and whatever part of its index was read loads only assets of
+// that file, or nothing. The whole body is the control.
+TEST_F(AssetBundleLoad, ABodyCutShortInItsFileIsReportedAndLoadsOnlyAssetsOfItsFile)
+{
+    AssetBundleStream stream;
+    stream.name = "weapons";
+    stream.preloadTable = {InThisFile(kFontRow), InThisFile(kTextureRow)};
+    stream.container = {{"atlas", {0, 2, InThisFile(kTextureRow)}}, {"skin", {1, 1, InThisFile(kMaterialRow)}}};
+    stream.scripts = {{"Hero", "Game", "Game.dll", 5}};
+    const std::vector<uint8_t> full = stream.Bytes();
+    for (size_t cut : {size_t(0), size_t(3), size_t(30), size_t(50), full.size() - 1, full.size()})
+    {
+        SCOPED_TRACE("cut to " + std::to_string(cut) + " of " + std::to_string(full.size()));
+        const std::string path = m_Bundle.File("Data/cut" + std::to_string(cut) + ".bundle");
+        SerializedFileWriter writer;
+        for (const StoredObject& stored : DefaultFontObjects())
+        {
+            Object* object = CreateObjectOfClass(stored.classId, 0, kMemBaseObject, kCreateObjectDefault);
+            ASSERT_NE(object, nullptr);
+            object->ResetToDefaults();
+            writer.AddObject(stored.pathId, *object);
+            DeleteObject(object);
+        }
+        writer.AddObject(kBundleRow, static_cast<int16_t>(AssetBundle::kClassID),
+                         std::vector<uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut)));
+        ASSERT_TRUE(writer.WriteFile(path));
+        m_Log->Clear();
+        auto* bundle =
+            dynamic_cast<AssetBundle*>(ObjectFromInstanceId(m_Manager->InstanceIdFromPathAndPathId(path, kBundleRow)));
+        const bool whole = cut == full.size();
+        EXPECT_EQ(m_Log->Entries().empty(), whole) << "a short read is reported";
+        if (whole)
+        {
+            ASSERT_NE(bundle, nullptr);
+        }
+        if (bundle == nullptr)
+            continue;
+        const InstanceID texture = m_Manager->InstanceIdFromPathAndPathId(path, kTextureRow);
+        const InstanceID material = m_Manager->InstanceIdFromPathAndPathId(path, kMaterialRow);
+        for (const auto& [name, stored] : {std::pair{"atlas", texture}, std::pair{"skin", material}})
+        {
+            Object* found = bundle->LoadExact(name, EngineType("Object"));
+            const InstanceID id = found != nullptr ? found->GetInstanceID() : 0;
+            if (whole)
+                EXPECT_EQ(id, stored) << name;
+            else
+                EXPECT_TRUE(id == 0 || id == stored) << name << " gave " << id;
+        }
+        EXPECT_EQ(bundle->LoadExact("missing", EngineType("Object")), nullptr);
+    }
+}
+} // namespace
+} // namespace builtin_test

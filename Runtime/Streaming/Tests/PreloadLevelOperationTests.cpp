@@ -2,6 +2,7 @@
 // the main thread: replacing the current scene, added to it, and as the
 // first scene at start-up, with the assets their shared-assets file lists.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <algorithm>
 #include <mutex>
 #include <string>
@@ -379,4 +380,68 @@ TEST_F(PreloadLevelOperationTest, EachLoadStartsAProceduralTextureGenerationAndW
     EXPECT_EQ(substances.GetLoadBatch(), batchBefore + 2);
     EXPECT_TRUE(substances.IsBatchDone());
     DestroySubstanceSystem();
+}
+
+
+// A script asks for the same additive level again before the first request
+// is done: the loads run one after the other, each adds its own copy of the
+// scene, and the shared assets are read once.
+TEST_F(PreloadLevelOperationTest, AnAdditiveLevelQueuedTwiceWhileTheFirstLoadsIsAddedTwice)
+{
+    WriteLevel(5);
+    MakeActiveLightmapSettings(0, kSingleLightmapsMode);
+    PreloadLevelOperation* first =
+        PreloadLevelOperation::CreateAndQueue("level5", "sharedassets5.assets", 5, LevelLoadMode::kAdditive, false);
+    PreloadLevelOperation* second =
+        PreloadLevelOperation::CreateAndQueue("level5", "sharedassets5.assets", 5, LevelLoadMode::kAdditive, false);
+    const DrivenLoad drivenFirst = Drive(first);
+    const DrivenLoad drivenSecond = Drive(second);
+    ExpectProgressOfACompletedLoad(drivenFirst);
+    ExpectProgressOfACompletedLoad(drivenSecond);
+
+    const std::vector<GameObject*> roots = GameObjectsNamed(kSceneRootName);
+    ASSERT_EQ(roots.size(), 2u);
+    for (GameObject* root : roots)
+    {
+        ASSERT_NE(root->GetTransform(), nullptr);
+        EXPECT_EQ(root->GetTransform()->GetGameObjectPtr(), root);
+    }
+    EXPECT_EQ(CountOfClass(Material::kClassID), 1u);
+    EXPECT_EQ(CountOfClass(LightmapSettings::kClassID), 1u);
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+// Data files cut short on disk: each is refused with an error naming it,
+// none of its objects is read, and the load still finishes at progress 1.
+TEST_F(PreloadLevelOperationTest, AFileCutShortOnDiskIsReportedAndTheLoadStillFinishes)
+{
+    const struct
+    {
+        const char* file;
+        long length;
+        size_t roots;
+    } cuts[] = {{"level5", 10, 0},
+                {"level5", 200, 0},
+                {"sharedassets5.assets", 10, 1},
+                {"sharedassets5.assets", 100, 1}};
+    MakeActiveLightmapSettings(0, kSingleLightmapsMode);
+    for (const auto& cut : cuts)
+    {
+        SCOPED_TRACE(std::string(cut.file) + " cut to " + std::to_string(cut.length));
+        WriteLevel(5);
+        const std::string path = m_Bundle.File(std::string("Data/") + cut.file);
+        ASSERT_EQ(truncate(path.c_str(), cut.length), 0);
+        m_Log->Clear();
+
+        ExpectProgressOfACompletedLoad(LoadLevel(5, LevelLoadMode::kAdditive));
+
+        const std::vector<std::string> errors = Errors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(path), std::string::npos) << errors[0];
+        const std::vector<GameObject*> roots = GameObjectsNamed(kSceneRootName);
+        EXPECT_EQ(roots.size(), cut.roots);
+        for (GameObject* root : roots)
+            DestroyObjectImmediate(root);
+        m_Manager->UnloadFile("sharedassets5.assets");
+    }
 }

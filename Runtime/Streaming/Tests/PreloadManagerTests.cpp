@@ -301,6 +301,24 @@ TEST_F(PreloadManagerTest, EqualPrioritiesRunInQueueOrderAndAHigherOneOvertakesT
     EXPECT_EQ(m_Log.EventsStartingWith("run"), expected);
 }
 
+// The priority is read when the next operation is picked, not when it was queued.
+TEST_F(PreloadManagerTest, APriorityChangedWhileQueuedCountsWhenTheNextOperationIsPicked)
+{
+    RecordingOperation& current = Queue({"current", 0, false, false, true});
+    ASSERT_TRUE(StepUntil([&] { return current.started.load(); }));
+    Queue({"first", 0});
+    RecordingOperation& raised = Queue({"raised", 0});
+    RecordingOperation& lowered = Queue({"lowered", 3});
+    raised.SetLoadPriority(5);
+    lowered.SetLoadPriority(-1);
+    current.SetLoadPriority(9); // too late: it runs already
+    current.Release();
+    ASSERT_TRUE(StepUntil([&] { return m_Log.EventsStartingWith("callback").size() == 4; }));
+
+    EXPECT_EQ(m_Log.EventsStartingWith("run"),
+              (std::vector<std::string>{"run current", "run raised", "run first", "run lowered"}));
+}
+
 TEST_F(PreloadManagerTest, TheIntegrationBudgetFollowsTheLoadingThreadsPriority)
 {
     const struct
@@ -477,6 +495,32 @@ TEST_F(PreloadManagerTest, StopFinishesTheCurrentOperationAndDropsTheQueuedOnes)
     EXPECT_TRUE(firstDeleted);
     EXPECT_TRUE(secondDeleted);
     EXPECT_FALSE(m_Manager->IsBusy());
+}
+
+// The script let go of a load whose activation it had not allowed: the load
+// keeps waiting (and what is queued behind it with it) until the stop
+// forces it; only the manager's reference keeps it alive meanwhile.
+TEST_F(PreloadManagerTest, AnAbandonedOperationAwaitingActivationHoldsTheQueueUntilTheStopForcesIt)
+{
+    bool abandonedDeleted = false;
+    auto* abandoned = new RecordingOperation(m_Log, {"abandoned", 0, true}, &abandonedDeleted);
+    abandoned->SetActivationAllowed(false);
+    m_Manager->AddOperation(abandoned);
+    abandoned->RemoveReference();
+    RecordingOperation& behind = Queue({"behind"});
+    ASSERT_TRUE(StepUntil([&] { return m_Log.EventsStartingWith("run").size() == 1; }));
+    for (int frame = 0; frame < 20; ++frame)
+        m_Manager->UpdateOnMainThread();
+    EXPECT_FALSE(abandonedDeleted);
+    EXPECT_FALSE(behind.started.load()) << "one operation at a time";
+    EXPECT_TRUE(m_Manager->IsBusy());
+
+    m_Manager->Stop();
+
+    EXPECT_TRUE(abandonedDeleted) << "forced, finished and released";
+    EXPECT_FALSE(behind.HasFinished());
+    EXPECT_EQ(behind.GetReferenceCount(), 1) << "the manager's reference was dropped";
+    EXPECT_EQ(m_Log.Events(), (std::vector<std::string>{"run abandoned", "finish abandoned", "cleanup behind"}));
 }
 
 // Quitting waits for the loading thread's end, asleep on its hand-over, and
