@@ -257,3 +257,47 @@ TEST_F(DestroyDuringMessageTest, AFatherChangeSurvivesHandlersThatDestroy)
                 DestroyObjectImmediate(left);
     }
 }
+
+TEST_F(DestroyDuringMessageTest, AFatherChangeIsRefusedWhenAHandlerHangsTheNewFatherBelow)
+{
+    // X (with the child Y) is to move under the root P; before the change a
+    // handler of X or Y moves P below X or Y instead. Going on would make X
+    // P's child and P X's descendant at once.
+    struct Case
+    {
+        const char* actor;
+        const char* newHome;
+        int flags;
+    };
+    const Case cases[] = {
+        {"X", "X", kWorldPositionStays},
+        {"X", "Y", kWorldPositionStays},
+        {"Y", "Y", kLocalPositionStays},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.actor) + " moves P below " + c.newHome + " with flags " + std::to_string(c.flags));
+        std::map<std::string, GameObject*> objects;
+        std::map<std::string, DestroyingProbe*> probes;
+        for (const char* name : {"X", "Y", "P"})
+        {
+            objects[name] = &MakeGameObject(name);
+            probes[name] = &AddProbe(*objects[name], name);
+        }
+        Transform& x = TransformOf(*objects["X"]);
+        Transform& y = TransformOf(*objects["Y"]);
+        Transform& p = TransformOf(*objects["P"]);
+        ASSERT_TRUE(y.SetParent(&x));
+        Transform& home = TransformOf(*objects[c.newHome]);
+        probes[c.actor]->hookMessage = "OnBeforeTransformParentChanged";
+        probes[c.actor]->hook = [&p, &home] { EXPECT_TRUE(p.SetParent(&home)); };
+
+        EXPECT_FALSE(x.SetParent(&p, c.flags));
+        EXPECT_EQ(x.GetParent(), nullptr);
+        EXPECT_EQ(p.GetParent(), &home);
+        EXPECT_EQ(p.GetChildrenCount(), 0);
+        EXPECT_EQ(&p.GetRoot(), &x);
+        EXPECT_EQ(y.GetParent(), &x);
+        DestroyObjectImmediate(objects["X"]);
+    }
+}

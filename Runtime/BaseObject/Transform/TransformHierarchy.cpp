@@ -162,6 +162,10 @@ bool Transform::SetParent(Transform* newFather, int flags)
         return false;
     if (newFather != nullptr && FindLiveObject(wantedFatherId) != newFather)
         return false;
+    // A handler may also have hung the new father below this transform:
+    // going on would close the chain into a loop.
+    if (notify && newFather != nullptr && (newFather == this || WalkAncestors(*newFather, this).found))
+        return false;
 
     // A handler may have moved the transform already; unlink it from where it
     // is now. The fathers are named by id for the messages sent after the
