@@ -378,3 +378,37 @@ TEST_F(GfxDeviceGLES20Test, ReuploadsFinishTheQueuedWorkOncePerFrameWithTheWorka
     m_Device->DeleteTexture(first);
     m_Device->DeleteTexture(cube);
 }
+
+TEST_F(GfxDeviceGLES20Test, ReadbackIntoAnImageWithPaddedRowsKeepsEveryRowInPlace)
+{
+    m_Device->SetViewport(GfxIntRect{0, 0, kWidth, kHeight});
+    m_Device->Clear(1, ColorRGBA(0.0F, 0.0F, 1.0F, 1.0F), 1.0F, 0);
+    m_Device->SetScissorRect(GfxIntRect{0, 1, kWidth, 1});
+    m_Device->Clear(1, ColorRGBA(0.0F, 1.0F, 0.0F, 1.0F), 1.0F, 0);
+    m_Device->DisableScissor();
+    // A view of 4 x 3 RGBA pixels whose rows lie 8 bytes apart beyond the pixels.
+    constexpr int kPadded = 4 * 4 + 8;
+    struct Case
+    {
+        int width;     // of the read and of the image
+        int rowBytes;
+    };
+    for (const Case c : {Case{4, kPadded}, Case{4, 16}})
+    {
+        std::vector<uint8_t> memory(static_cast<size_t>(c.rowBytes) * 3, 0x55);
+        PixelImage image(c.width, 3, c.rowBytes, RGBA32, memory.data());
+        ASSERT_TRUE(m_Device->ReadbackImage(&image, 0, 0, c.width, 3, 0, 0)) << c.rowBytes;
+        const std::vector<std::vector<uint8_t>> rows = {{0, 0, 255, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+        for (int row = 0; row < 3; ++row)
+        {
+            for (int x = 0; x < c.width; ++x)
+            {
+                const uint8_t* pixel = memory.data() + row * c.rowBytes + x * 4;
+                EXPECT_EQ(std::vector<uint8_t>(pixel, pixel + 4), rows[row]) << c.rowBytes << " " << x << "," << row;
+            }
+            // The bytes between the rows are not the image's.
+            for (int pad = c.width * 4; pad < c.rowBytes; ++pad)
+                EXPECT_EQ(memory[row * c.rowBytes + pad], 0x55) << c.rowBytes << " row " << row;
+        }
+    }
+}

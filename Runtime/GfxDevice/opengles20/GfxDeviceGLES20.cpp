@@ -861,8 +861,9 @@ bool GfxDeviceGLES20::ReadbackImage(void* image, int x, int y, int width, int he
     GLint readType = 0;
     gl.GetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &readFormat);
     gl.GetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &readType);
+    // GL packs the rows tightly: only an image whose rows lie back to back takes them as they come.
     if (format != 0 && static_cast<GLenum>(readFormat) == format && static_cast<GLenum>(readType) == type &&
-        target->GetWidth() == width)
+        target->GetWidth() == width && target->GetRowBytes() == ComputeRowBytes(width, target->GetFormat()))
     {
         uint8_t* destination = target->GetPixels() + static_cast<size_t>(destY) * target->GetRowBytes();
         gl.ReadPixels(x, y, width, height, format, type, destination);
