@@ -276,9 +276,19 @@ void MinMaxCurve::SetScalar(float value)
 Vector2f MinMaxCurve::FindMinMax() const
 {
     Vector2f range(std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity());
-    FindCurveValueRange(maxCurve, range);
+    // A keyless curve evaluates to 0, or to the scalar in the constant state.
+    const auto includeCurve = [&](const AnimationCurve& curve) {
+        if (curve.KeyCount() > 0)
+        {
+            FindCurveValueRange(curve, range);
+            return;
+        }
+        const float value = minMaxState == kScalar ? 1.0F : 0.0F;
+        range = Vector2f(std::min(range.x, value), std::max(range.y, value));
+    };
+    includeCurve(maxCurve);
     if (minMaxState == kTwoCurves || minMaxState == kTwoScalars)
-        FindCurveValueRange(minCurve, range);
+        includeCurve(minCurve);
     const float a = range.x * scalar, b = range.y * scalar;
     return Vector2f(std::min(a, b), std::max(a, b));
 }

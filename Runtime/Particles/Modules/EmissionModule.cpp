@@ -34,7 +34,7 @@ ORVEL_INSTANTIATE_TRANSFER(EmissionModule);
 
 void EmissionModule::CheckConsistency()
 {
-    rate.SetScalar(std::max(rate.scalar, 0.0F));
+    rate.SetScalar(rate.scalar >= 0.0F ? rate.scalar : 0.0F);
     // Only four slots exist: a larger stored count would count past them.
     burstCount = std::min<uint8_t>(burstCount, kMaxBursts);
     for (int i = 0; i < burstCount; ++i)

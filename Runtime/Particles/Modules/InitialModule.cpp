@@ -28,8 +28,10 @@ ORVEL_INSTANTIATE_TRANSFER(InitialModule);
 
 void InitialModule::CheckConsistency()
 {
-    startLifetime.SetScalar(std::clamp(startLifetime.scalar, 0.05F, 100000.0F));
-    startSize.SetScalar(std::max(startSize.scalar, 0.0F));
+    // Comparisons that a NaN fails leave the lower bound.
+    const float lifetime = startLifetime.scalar;
+    startLifetime.SetScalar(lifetime >= 0.05F ? std::min(lifetime, 100000.0F) : 0.05F);
+    startSize.SetScalar(startSize.scalar >= 0.0F ? startSize.scalar : 0.0F);
     maxNumParticles = std::max(maxNumParticles, 0);
 }
 
@@ -56,7 +58,9 @@ InitialModule::StartValues InitialModule::DrawStartValues(float u, uint32_t colo
     values.color = startColor.EvaluateAtTime(colorTime, k);
     // One random value serves size, lifetime and rotation.
     values.size = startSize.Evaluate(u, r);
-    values.lifetime = std::max(startLifetime.Evaluate(u, r), 0.0F);
+    // A curve without a number gives no life rather than one that never ends.
+    const float lifetime = startLifetime.Evaluate(u, r);
+    values.lifetime = lifetime >= 0.0F ? lifetime : 0.0F;
     values.rotation = startRotation.Evaluate(u, r);
     return values;
 }
@@ -69,7 +73,7 @@ void InitialModule::WriteParticle(ParticleArrays& store, size_t i, const StartVa
     store.animatedVelocity[i] = Vector3f(0, 0, 0);
     store.lifetime[i] = remainingLifetime;
     store.startLifetime[i] = values.lifetime;
-    store.size[i] = std::max(values.size, 0.0F);
+    store.size[i] = values.size >= 0.0F ? values.size : 0.0F;
     store.rotation[i] = values.rotation;
     if (store.UsesAngularVelocity())
         store.angularVelocity[i] = 0;

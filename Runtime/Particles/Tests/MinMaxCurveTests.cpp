@@ -107,6 +107,47 @@ TEST(MinMaxCurveTest, ValueRangeFindsExtremaInsideSegments)
     EXPECT_NEAR(1.0F * map.x + map.y, 1.0F, 1e-6F);
 }
 
+// A curve read without keys evaluates to 0 (or the scalar in the constant
+// state): its range says so, finite, instead of the empty range's infinities.
+TEST(MinMaxCurveTest, KeylessCurvesRangeOverWhatTheyEvaluateTo)
+{
+    const AnimationCurve none;
+    const AnimationCurve flatTwo = CurveOf({Key(0, 2, 0, 0), Key(1, 2, 0, 0)});
+    const struct
+    {
+        const char* what;
+        int16_t state;
+        AnimationCurve maxCurve, minCurve;
+        float scalar;
+        Vector2f range;
+    } cases[] = {
+        {"constant", MinMaxCurve::kScalar, none, none, 2.0F, Vector2f(2, 2)},
+        {"constant 0", MinMaxCurve::kScalar, none, none, 0.0F, Vector2f(0, 0)},
+        {"curve", MinMaxCurve::kCurve, none, none, 3.0F, Vector2f(0, 0)},
+        {"two curves, upper keyless", MinMaxCurve::kTwoCurves, none, flatTwo, 1.0F, Vector2f(0, 2)},
+        {"two constants", MinMaxCurve::kTwoScalars, none, none, 4.0F, Vector2f(0, 0)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MinMaxCurve curve;
+        curve.minMaxState = c.state;
+        curve.maxCurve = c.maxCurve;
+        curve.minCurve = c.minCurve;
+        curve.SetScalar(c.scalar);
+        const Vector2f range = curve.FindMinMax();
+        EXPECT_EQ(range.x, c.range.x);
+        EXPECT_EQ(range.y, c.range.y);
+        for (float t : {0.0F, 0.5F, 1.0F})
+            for (float r : {0.0F, 0.5F, 1.0F})
+            {
+                const float value = curve.Evaluate(t, r);
+                EXPECT_GE(value, range.x) << t << " " << r;
+                EXPECT_LE(value, range.y) << t << " " << r;
+            }
+    }
+}
+
 TEST(MinMaxCurveTest, IntegralsOfBothFormsMatchTheCurve)
 {
     // A linear ramp 0..2 has the integral t².

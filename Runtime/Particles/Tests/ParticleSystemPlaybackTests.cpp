@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <utility>
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Particles/Modules/CollisionModule.h"
@@ -148,6 +149,32 @@ TEST_F(ParticlePlayStateTest, AOneShotCycleStopsEmittingAndLeavesTheListInTheFra
     EXPECT_EQ(system.GetPlayState().systemTime, 0.0F);
     RunFrame(0.1F);
     EXPECT_GT(system.GetParticleCount(), 0u);
+}
+
+// A lifetime curve that yields no number gives particles no life: they die
+// instead of living for ever, and the one-shot system still runs out.
+TEST_F(ParticlePlayStateTest, ALifetimeCurveWithoutANumberGivesParticlesThatStillDie)
+{
+    SystemSpec spec = Rate(20.0F);
+    spec.length = 1.0F;
+    spec.looping = false;
+    spec.bursts = {{0.0F, 5}};
+    ParticleSystem& system = MakeSystem("NoLife", spec);
+    MinMaxCurve& lifetime = system.GetInitialModule().startLifetime;
+    lifetime.minMaxState = MinMaxCurve::kCurve;
+    lifetime.maxCurve = AnimationCurve();
+    lifetime.maxCurve.AddKey(Keyframe(0, std::numeric_limits<float>::quiet_NaN()));
+    lifetime.maxCurve.AddKey(Keyframe(1, std::numeric_limits<float>::quiet_NaN()));
+    lifetime.SetScalar(1.0F);
+    system.Play();
+    RunFrame(0.1F);
+    for (size_t i = 0; i < system.GetParticleCount(); ++i)
+        EXPECT_EQ(system.GetParticles().startLifetime[i], 0.0F) << "particle " << i;
+    for (int frame = 0; frame < 15; ++frame)
+        RunFrame(0.1F);
+    EXPECT_EQ(system.GetParticleCount(), 0u);
+    EXPECT_FALSE(system.IsPlaying());
+    EXPECT_FALSE(IsListed(system));
 }
 
 TEST_F(ParticlePlayStateTest, StopThenPlayKeepsTheLiveParticlesAndRestartsTheCycle)

@@ -2,6 +2,7 @@
 // own write transfer and loaded back through the PersistentManager.
 #include <gtest/gtest.h>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
@@ -17,6 +18,8 @@ namespace
 {
 using particle_test::ParticleEngineFixture;
 using ParticleSystemFileTest = ParticleEngineFixture;
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 const char* const kModuleNodes[] = {"InitialModule", "ShapeModule", "EmissionModule", "SizeModule", "RotationModule", "ColorModule",
                                     "UVModule", "VelocityModule", "ForceModule", "ExternalForcesModule", "ClampVelocityModule",
@@ -145,6 +148,10 @@ TEST_F(ParticleSystemFileTest, OutOfRangeValuesInAFileAreClampedOnRead)
          [](ParticleSystem& s) { EXPECT_FLOAT_EQ(s.GetInitialModule().startLifetime.scalar, 0.05F); }},
         {"startSize -3", [](ParticleSystem& s) { s.GetInitialModule().startSize.scalar = -3; },
          [](ParticleSystem& s) { EXPECT_EQ(s.GetInitialModule().startSize.scalar, 0.0F); }},
+        {"startLifetime NaN", [](ParticleSystem& s) { s.GetInitialModule().startLifetime.scalar = kNaN; },
+         [](ParticleSystem& s) { EXPECT_FLOAT_EQ(s.GetInitialModule().startLifetime.scalar, 0.05F); }},
+        {"startSize NaN", [](ParticleSystem& s) { s.GetInitialModule().startSize.scalar = kNaN; },
+         [](ParticleSystem& s) { EXPECT_EQ(s.GetInitialModule().startSize.scalar, 0.0F); }},
         {"maxNumParticles -5", [](ParticleSystem& s) { s.GetInitialModule().maxNumParticles = -5; },
          [](ParticleSystem& s) { EXPECT_EQ(s.GetInitialModule().maxNumParticles, 0); }},
         {"angle 120", [](ParticleSystem& s) { s.GetShapeModule().angle = 120; }, [](ParticleSystem& s) { EXPECT_EQ(s.GetShapeModule().angle, 90.0F); }},
@@ -154,6 +161,8 @@ TEST_F(ParticleSystemFileTest, OutOfRangeValuesInAFileAreClampedOnRead)
         {"placementMode 7", [](ParticleSystem& s) { s.GetShapeModule().placementMode = 7; },
          [](ParticleSystem& s) { EXPECT_EQ(s.GetShapeModule().placementMode, 2); }},
         {"rate -1", [](ParticleSystem& s) { s.GetEmissionModule().rate.scalar = -1; },
+         [](ParticleSystem& s) { EXPECT_EQ(s.GetEmissionModule().rate.scalar, 0.0F); }},
+        {"rate NaN", [](ParticleSystem& s) { s.GetEmissionModule().rate.scalar = kNaN; },
          [](ParticleSystem& s) { EXPECT_EQ(s.GetEmissionModule().rate.scalar, 0.0F); }},
         {"m_BurstCount 9", [](ParticleSystem& s) { s.GetEmissionModule().burstCount = 9; },
          [](ParticleSystem& s) { EXPECT_EQ(s.GetEmissionModule().burstCount, 4); }},
