@@ -18,9 +18,23 @@ bool BinaryReadTransfer::CheckCount(int32_t count, size_t minElementSize)
     }
     if (count == 0)
         return true;
-    // Every element takes at least one byte, or nothing would bound the count.
-    const size_t elementSize = minElementSize != 0 ? minElementSize : 1;
-    return m_Reader.CheckBytesLeft(static_cast<size_t>(count) * elementSize);
+    if (minElementSize == 0)
+    {
+        // Elements that take no bytes (a class without serialized fields):
+        // the data cannot bound their count, so a count beyond any real
+        // array is taken as damage rather than allocated.
+        if (count <= kMaxCountOfEmptyElements)
+            return true;
+        if (!m_Reader.IsOutOfRange())
+        {
+            LogCorruptedData(m_Reader.GetStreamName(),
+                             FormatString("Count %d of elements without data at position %zu", count,
+                                          m_Reader.GetPosition()).c_str());
+            m_Reader.MarkOutOfRange();
+        }
+        return false;
+    }
+    return m_Reader.CheckBytesLeft(static_cast<size_t>(count) * minElementSize);
 }
 
 void BinaryReadTransfer::ReadBytes(void* destination, int32_t count)

@@ -38,14 +38,18 @@ public:
 
     // The element count of an array or string whose elements take at least
     // `minElementSize` bytes each in the stream; 0 when they cannot all be
-    // there. In resource-image mode the header is a count and an offset into
-    // the active image instead: `imageData` then receives the address of
-    // count * `imageElementSize` bytes there (null when they are missing),
-    // and the mode ends. Callers that cannot take image data pass null.
+    // there. Elements that take no bytes at all (`minElementSize` 0) are
+    // bounded by kMaxCountOfEmptyElements instead. In resource-image mode the
+    // header is a count and an offset into the active image instead:
+    // `imageData` then receives the address of count * `imageElementSize`
+    // bytes there (null when they are missing), and the mode ends. Callers
+    // that cannot take image data pass null.
     int32_t ReadArrayCount(size_t minElementSize, const uint8_t** imageData = nullptr, size_t imageElementSize = 0);
 
     template<class T>
     void ReadValue(T& value) { m_Reader.ReadValue(value); }
+
+    static constexpr int32_t kMaxCountOfEmptyElements = 65536;
 
     template<class T>
     void Transfer(T& data, const char* name = nullptr, FieldMetaFlags metaFlags = 0);

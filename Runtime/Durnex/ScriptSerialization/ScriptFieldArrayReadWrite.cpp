@@ -183,6 +183,20 @@ void WriteReferenceElements(const ScriptFieldCommand&, ScriptTransferTarget& tar
         WriteReference(transfer, GetScriptObjectInstanceId(GetScriptArrayRef(slot.array, i)));
 }
 
+// Whether running the commands reads anything from the stream: nested-class
+// and callback commands read nothing themselves (their sub-commands follow
+// them in the same run), every other command reads at least a count.
+bool SubCommandsReadBytes(const ScriptCommandCursor& commands)
+{
+    const ScriptFieldKindHandlers& handlers = ScriptFieldReadHandlers();
+    for (const ScriptFieldCommand* command = commands.first; command != commands.end; ++command)
+    {
+        if (command->handler != handlers.nestedClass && command->handler != handlers.callback)
+            return true;
+    }
+    return false;
+}
+
 struct ElementHandlers
 {
     ScriptFieldHandler read;
@@ -322,8 +336,9 @@ void ReadNestedClassArray(const ScriptFieldCommand& command, ScriptTransferTarge
 {
     ScriptCommandCursor sub = TakeSubCommands(command, target);
     BinaryReadTransfer& transfer = ScriptFieldReaderOf(target);
-    // Every element takes at least a byte, so the count is bounded by the data.
-    const int32_t count = transfer.ReadArrayCount(1);
+    // An element takes at least a byte, so the data bounds the count, unless
+    // its class streams nothing: such an array is a bare count.
+    const int32_t count = transfer.ReadArrayCount(SubCommandsReadBytes(sub) ? 1 : 0);
     ScriptArraySlot& slot = *target.arraySlot;
     if (!ResizeScriptArraySlot(slot, command.valueClass, count))
         return;

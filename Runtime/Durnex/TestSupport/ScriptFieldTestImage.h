@@ -539,6 +539,17 @@ public:
     Ref<Durnex::Array<Cell>> cells;
 };
 
+// A serializable class without serialized fields: its elements take no bytes.
+class Marker : public System::Object
+{
+};
+
+class MarkerHolder : public FieldTestBehaviour
+{
+public:
+    Ref<Durnex::Array<Ref<Marker>>> markers;
+};
+
 class Painter : public FieldTestBehaviour
 {
 public:
@@ -740,6 +751,8 @@ inline void RegisterGameImage(Durnex::Image* image)
         .Field("waves", &WaveSpawner::waves)
         .Field("cells", &WaveSpawner::cells)
         .Build();
+    ClassBuilder<Marker>(image, "", "Marker").Serializable().Build();
+    script(ClassBuilder<MarkerHolder>(image, "", "MarkerHolder")).Field("markers", &MarkerHolder::markers).Build();
     script(ClassBuilder<Painter>(image, "", "Painter"))
         .Field("texture", &Painter::texture)
         .Field("curve", &Painter::curve)

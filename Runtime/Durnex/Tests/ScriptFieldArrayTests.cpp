@@ -343,4 +343,42 @@ TEST_F(ScriptFieldNestedArrayTest, DamagedCountMakesNoElements)
     ASSERT_NE(spawner->waves.Get(), nullptr);
     EXPECT_EQ(spawner->waves->get_Count(), 0);
 }
+
+// Elements of a class without serialized fields take no bytes: the array is a
+// bare count, whatever follows it, and reading it makes that many instances.
+TEST_F(ScriptFieldNestedArrayTest, ElementsWithoutFieldsAreABareCountEvenAtTheEndOfTheData)
+{
+    MarkerHolder* holder = NewScript<MarkerHolder>("MarkerHolder");
+    holder->markers = Durnex::Array<Ref<Marker>>::New(3);
+    std::vector<uint8_t> expected;
+    AppendValue<int32_t>(expected, 3);
+    EXPECT_EQ(WriteScript(holder, GameClass("MarkerHolder")), expected);
+
+    for (const int32_t count : {0, 3, 40})
+    {
+        std::vector<uint8_t> bytes;
+        AppendValue<int32_t>(bytes, count);
+        MarkerHolder* copy = NewScript<MarkerHolder>("MarkerHolder");
+        const ReadOutcome outcome = ReadScript(bytes, copy, GameClass("MarkerHolder"));
+        EXPECT_FALSE(outcome.outOfRange) << count;
+        EXPECT_EQ(outcome.end, bytes.size()) << count;
+        ASSERT_NE(copy->markers.Get(), nullptr) << count;
+        ASSERT_EQ(copy->markers->Length(), count);
+        for (int32_t i = 0; i < count; ++i)
+            EXPECT_NE((*copy->markers)[i].Get(), nullptr) << count << " " << i;
+    }
+    EXPECT_EQ(ErrorsContaining("corrupted"), 0);
+
+    // Nothing in the data bounds such a count: a damaged one makes no elements.
+    for (const int32_t count : {-1, 0x7FFFFFF0})
+    {
+        std::vector<uint8_t> bytes;
+        AppendValue<int32_t>(bytes, count);
+        MarkerHolder* copy = NewScript<MarkerHolder>("MarkerHolder");
+        const ReadOutcome outcome = ReadScript(bytes, copy, GameClass("MarkerHolder"));
+        EXPECT_TRUE(outcome.outOfRange) << count;
+        ASSERT_NE(copy->markers.Get(), nullptr) << count;
+        EXPECT_EQ(copy->markers->Length(), 0) << count;
+    }
+}
 } // namespace
