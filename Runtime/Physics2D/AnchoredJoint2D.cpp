@@ -1,5 +1,6 @@
 #include "Runtime/Physics2D/AnchoredJoint2D.h"
 #include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Physics2D/ValueRepair2D.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 
@@ -42,6 +43,9 @@ void AnchoredJoint2D::ResetToDefaults()
 
 void AnchoredJoint2D::SetAnchor(const Vector2f& anchor)
 {
+    // Refused before anything changes, so that the live joint stays.
+    ORVEL_GUARD_OBJECT(physics2d_values::IsFiniteVector(anchor), "A 2D joint anchor must be finite; it is refused",
+                       GetInstanceID());
     m_Anchor = anchor;
     if (GetJoint() != nullptr)
         RecreateJoint(false);
@@ -49,6 +53,8 @@ void AnchoredJoint2D::SetAnchor(const Vector2f& anchor)
 
 void AnchoredJoint2D::SetConnectedAnchor(const Vector2f& anchor)
 {
+    ORVEL_GUARD_OBJECT(physics2d_values::IsFiniteVector(anchor), "A 2D joint anchor must be finite; it is refused",
+                       GetInstanceID());
     m_ConnectedAnchor = anchor;
     if (GetJoint() != nullptr)
         RecreateJoint(false);

@@ -330,6 +330,56 @@ void DestroyFixture(b2Body& body, b2Fixture* fixture, const Object* owner)
     body.DestroyFixture(fixture);
 }
 
+bool CheckFiniteJointValues(std::initializer_list<float> values, const Object* owner)
+{
+    for (const float value : values)
+    {
+        if (!IsFinite(value))
+            return Refuse(owner, "to create a joint", FormatString("its value %g is not finite", value).c_str());
+    }
+    return true;
+}
+
+bool CheckJointDefinition(const b2JointDef& definition, const Object* owner)
+{
+    switch (definition.type)
+    {
+        case e_revoluteJoint:
+        {
+            const b2RevoluteJointDef& d = static_cast<const b2RevoluteJointDef&>(definition);
+            return CheckFiniteJointValues({d.localAnchorA.x, d.localAnchorA.y, d.localAnchorB.x, d.localAnchorB.y,
+                                           d.referenceAngle, d.lowerAngle, d.upperAngle, d.motorSpeed,
+                                           d.maxMotorTorque},
+                                          owner);
+        }
+        case e_prismaticJoint:
+        {
+            const b2PrismaticJointDef& d = static_cast<const b2PrismaticJointDef&>(definition);
+            return CheckFiniteJointValues({d.localAnchorA.x, d.localAnchorA.y, d.localAnchorB.x, d.localAnchorB.y,
+                                           d.localAxisA.x, d.localAxisA.y, d.referenceAngle, d.lowerTranslation,
+                                           d.upperTranslation, d.motorSpeed, d.maxMotorForce},
+                                          owner);
+        }
+        case e_distanceJoint:
+        {
+            const b2DistanceJointDef& d = static_cast<const b2DistanceJointDef&>(definition);
+            return CheckFiniteJointValues({d.localAnchorA.x, d.localAnchorA.y, d.localAnchorB.x, d.localAnchorB.y,
+                                           d.length, d.minLength, d.maxLength, d.stiffness, d.damping},
+                                          owner);
+        }
+        case e_wheelJoint:
+        {
+            const b2WheelJointDef& d = static_cast<const b2WheelJointDef&>(definition);
+            return CheckFiniteJointValues({d.localAnchorA.x, d.localAnchorA.y, d.localAnchorB.x, d.localAnchorB.y,
+                                           d.localAxisA.x, d.localAxisA.y, d.motorSpeed, d.maxMotorTorque, d.stiffness,
+                                           d.damping},
+                                          owner);
+        }
+        default:
+            return true;
+    }
+}
+
 b2Fixture* CreateChainFixture(b2Body& body, b2FixtureDef definition, const b2Vec2* points, int count, float radius,
                               const Object* owner)
 {

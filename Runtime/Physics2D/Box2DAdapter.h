@@ -6,6 +6,7 @@
 // the process. Each check refuses (or mends) the call with one logged error
 // naming the object that asked, and the engine carries on.
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 #include <box2d/box2d.h>
@@ -98,6 +99,14 @@ bool MakePolygon(const b2Vec2* points, int count, float radius, b2PolygonShape& 
 // while the world steps.
 b2Fixture* CreateFixture(b2Body& body, const b2FixtureDef& definition, const Object* owner);
 void DestroyFixture(b2Body& body, b2Fixture* fixture, const Object* owner);
+
+// Every value a 2D joint is made from finite; else false, with one logged
+// error naming `owner`. The library asserts on unordered limits, and any
+// other value that is not finite turns its bodies' poses into NaN.
+bool CheckFiniteJointValues(std::initializer_list<float> values, const Object* owner);
+// The same for every number of a revolute, prismatic, distance or wheel
+// joint definition (anchors, axis, angles, limits, motor, spring).
+bool CheckJointDefinition(const b2JointDef& definition, const Object* owner);
 
 // An open chain with ghost vertices on the collinear extension of its end
 // segments. Consecutive points must lie farther apart than the linear slop.

@@ -158,7 +158,8 @@ void Joint2D::CreateJointFromDefinition(b2JointDef& definition)
         LogMessage(message.c_str(), 0, "", kJointLogLine, kLogModeWarning, GetInstanceID(), 0);
         return;
     }
-    if (!box2d_adapter::CanChangeWorld(*world, this, "to create a 2D joint"))
+    if (!box2d_adapter::CanChangeWorld(*world, this, "to create a 2D joint") ||
+        !box2d_adapter::CheckJointDefinition(definition, this))
         return;
     // A component has one library joint at most.
     Joint2D::DestroyJoint(false);

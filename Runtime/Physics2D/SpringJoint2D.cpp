@@ -1,7 +1,9 @@
 #include "Runtime/Physics2D/SpringJoint2D.h"
 #include <cfloat>
+#include <cmath>
 #include <box2d/box2d.h>
 #include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Physics2D/Box2DAdapter.h"
 #include "Runtime/Physics2D/JointBodyMass2D.h"
 #include "Runtime/Physics2D/JointValues2D.h"
 
@@ -66,6 +68,9 @@ void SpringJoint2D::CreateJoint()
     }
     definition.stiffness = 0.0f;
     definition.damping = 0.0f;
+    // The spring's own values reach the joint only in PrepareStep.
+    if (!box2d_adapter::CheckFiniteJointValues({m_Frequency, m_DampingRatio}, this))
+        return;
     CreateJointFromDefinition(definition);
     PrepareStep();
 }
@@ -92,6 +97,9 @@ void SpringJoint2D::PrepareStep()
                               InverseInertiaOf(bodyB) * crossB * crossB;
     const float mass = inverseMass != 0.0f ? 1.0f / inverseMass : 0.0f;
     const SpringCoefficients spring = SpringFromFrequency(mass, m_Frequency, m_DampingRatio);
+    // Values set since the joint was made that are not finite are not passed on.
+    if (!std::isfinite(spring.stiffness) || !std::isfinite(spring.damping))
+        return;
     joint->SetStiffness(spring.stiffness);
     joint->SetDamping(spring.damping);
 }

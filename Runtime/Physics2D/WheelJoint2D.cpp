@@ -54,6 +54,9 @@ void WheelJoint2D::CreateJoint()
     definition.motorSpeed = m_Motor.m_MotorSpeed * box2d_adapter::kDegreesToRadians;
     definition.stiffness = 0.0f;
     definition.damping = 0.0f;
+    // The suspension's spring reaches the joint only in PrepareStep.
+    if (!box2d_adapter::CheckFiniteJointValues({m_Suspension.m_Frequency, m_Suspension.m_DampingRatio}, this))
+        return;
     CreateJointFromDefinition(definition);
     PrepareStep();
 }
@@ -86,6 +89,9 @@ void WheelJoint2D::PrepareStep()
             damping = spring.damping;
         }
     }
+    // Values set since the joint was made that are not finite are not passed on.
+    if (!std::isfinite(stiffness) || !std::isfinite(damping))
+        return;
     joint->SetStiffness(stiffness);
     joint->SetDamping(damping);
 }

@@ -1,10 +1,14 @@
 // 2D joints in the real library: the base's lifetime rules (ground body,
 // self-connection, disable and enable, anchors and scale), the five kinds'
 // definitions and repairs, and springs swinging as their frequency says.
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Physics2D/Tests/Collider2DTestSupport.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestValues.h"
+#include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
@@ -152,6 +156,134 @@ TEST_F(JointTest, AConnectedBodyOnAnInactiveObjectMeansSilentlyNoJoint)
     EXPECT_TRUE(log.Entries().empty());
 }
 
+TEST_F(JointTest, AJointWithAValueThatIsNotFiniteIsRefusedWithOneErrorAndItsBodiesKeepTheirPlaces)
+{
+    // Values a caller stored on the kinds; data would have repaired them.
+    struct Case
+    {
+        const char* name;
+        std::function<Joint2D&(GameObject&)> make;
+    };
+    const Case cases[] = {
+        {"slider limits", [](GameObject& g) -> Joint2D& {
+             SliderJoint2D& j = AddJoint<SliderJoint2D>(g);
+             j.SetUseLimits(true);
+             j.SetLimits({kNaN, 1.0f});
+             return j;
+         }},
+        {"slider limits unused", [](GameObject& g) -> Joint2D& {
+             SliderJoint2D& j = AddJoint<SliderJoint2D>(g);
+             j.SetLimits({0.0f, kNaN});
+             return j;
+         }},
+        {"slider angle", [](GameObject& g) -> Joint2D& {
+             SliderJoint2D& j = AddJoint<SliderJoint2D>(g);
+             j.SetAngle(kNaN);
+             return j;
+         }},
+        {"hinge motor force", [](GameObject& g) -> Joint2D& {
+             HingeJoint2D& j = AddJoint<HingeJoint2D>(g);
+             j.SetUseMotor(true);
+             j.SetMotor({10.0f, kNaN});
+             return j;
+         }},
+        {"hinge limits", [](GameObject& g) -> Joint2D& {
+             HingeJoint2D& j = AddJoint<HingeJoint2D>(g);
+             j.SetUseLimits(true);
+             j.SetLimits({kNaN, 10.0f});
+             return j;
+         }},
+        {"distance", [](GameObject& g) -> Joint2D& {
+             DistanceJoint2D& j = AddJoint<DistanceJoint2D>(g);
+             j.SetDistance(kInf);
+             return j;
+         }},
+        {"spring frequency", [](GameObject& g) -> Joint2D& {
+             SpringJoint2D& j = AddJoint<SpringJoint2D>(g);
+             j.SetFrequency(kInf);
+             return j;
+         }},
+        {"spring damping", [](GameObject& g) -> Joint2D& {
+             SpringJoint2D& j = AddJoint<SpringJoint2D>(g);
+             j.SetDampingRatio(kNaN);
+             return j;
+         }},
+        {"wheel suspension", [](GameObject& g) -> Joint2D& {
+             WheelJoint2D& j = AddJoint<WheelJoint2D>(g);
+             j.SetSuspension({0.7f, 2.0f, kNaN});
+             return j;
+         }},
+        {"wheel motor", [](GameObject& g) -> Joint2D& {
+             WheelJoint2D& j = AddJoint<WheelJoint2D>(g);
+             j.SetUseMotor(true);
+             j.SetMotor({kNaN, 100.0f});
+             return j;
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& a = MakeBody("Refused", Vector3f(0.0f, 3.0f, 0.0f));
+        Rigidbody2D* bodyB = nullptr;
+        GameObject& b = MakeBody("Partner", Vector3f(2.0f, 3.0f, 0.0f), &bodyB);
+        Joint2D& joint = c.make(a);
+        joint.SetConnectedRigidBody(bodyB);
+        TestSupport::LogCapture log;
+        joint.RecreateJoint();
+        EXPECT_EQ(joint.GetJoint(), nullptr);
+        EXPECT_EQ(World().GetJointCount(), 0);
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_NE(log.Errors()[0].find("not finite ('Refused')"), std::string::npos) << log.Errors()[0];
+        for (int i = 0; i < 5; ++i)
+            Step();
+        EXPECT_NEAR(BodyOf(a).GetPosition().x, 0.0f, 1e-4f);
+        EXPECT_NEAR(BodyOf(a).GetPosition().y, 3.0f, 1e-4f);
+        EXPECT_NEAR(BodyOf(b).GetPosition().x, 2.0f, 1e-4f);
+        DestroyGameObjectHierarchyImmediate(a);
+        DestroyGameObjectHierarchyImmediate(b);
+    }
+}
+
+TEST_F(JointTest, AnAnchorThatIsNotFiniteIsRefusedAndTheLiveJointStaysAsItWas)
+{
+    GameObject& a = MakeBody("A", Vector3f(0.0f, 3.0f, 0.0f));
+    Rigidbody2D* bodyB = nullptr;
+    MakeBody("B", Vector3f(2.0f, 3.0f, 0.0f), &bodyB);
+    HingeJoint2D& hinge = AddJoint<HingeJoint2D>(a);
+    hinge.SetConnectedRigidBody(bodyB);
+    hinge.SetAnchor(Vector2f(1.0f, 0.0f));
+    hinge.SetConnectedAnchor(Vector2f(-1.0f, 0.0f));
+    hinge.RecreateJoint();
+    const b2Joint* made = hinge.GetJoint();
+    ASSERT_NE(made, nullptr);
+
+    TestSupport::LogCapture log;
+    hinge.SetAnchor(Vector2f(kNaN, 0.0f));
+    hinge.SetConnectedAnchor(Vector2f(0.0f, kInf));
+    EXPECT_EQ(log.Errors().size(), 2u);
+    EXPECT_EQ(hinge.GetAnchor(), Vector2f(1.0f, 0.0f));
+    EXPECT_EQ(hinge.GetConnectedAnchor(), Vector2f(-1.0f, 0.0f));
+    EXPECT_EQ(hinge.GetJoint(), made) << "not re-created";
+    for (int i = 0; i < 5; ++i)
+        Step();
+    EXPECT_NEAR(BodyOf(a).GetPosition().y, 3.0f, 1e-4f);
+
+    // A spring value that stops being finite on a live joint is not passed on.
+    Rigidbody2D* bodyC = nullptr;
+    GameObject& c = MakeBody("C", Vector3f(0.0f, -3.0f, 0.0f));
+    MakeBody("D", Vector3f(2.0f, -3.0f, 0.0f), &bodyC);
+    SpringJoint2D& spring = AddJoint<SpringJoint2D>(c);
+    spring.SetConnectedRigidBody(bodyC);
+    spring.SetDistance(1.0f);
+    spring.RecreateJoint();
+    ASSERT_NE(spring.GetJoint(), nullptr);
+    spring.SetDampingRatio(kNaN);
+    for (int i = 0; i < 5; ++i)
+        Step();
+    EXPECT_TRUE(std::isfinite(static_cast<b2DistanceJoint*>(spring.GetJoint())->GetDamping()));
+    EXPECT_LT(BodyOf(c).GetPosition().y, -2.0f) << "not reset to the origin";
+}
+
 // ---- The kinds -------------------------------------------------------------
 
 TEST_F(JointTest, AMaximumDistanceLetsBodiesApproachButStopsThemAtTheDistance)
@@ -202,7 +334,16 @@ TEST_F(JointTest, LoadedValuesAreClampedAndNaNTakesTheDefault)
         distance.CheckConsistency();
         EXPECT_FLOAT_EQ(distance.GetDistance(), repaired) << stored;
     }
-    distance.SetAnchor(Vector2f(kNaN, 1.0f));
+    // A NaN anchor comes only from data (the setter refuses it).
+    distance.SetAnchor(Vector2f(7.25f, 1.0f));
+    std::vector<uint8_t> bytes = WriteObjectBody(distance);
+    const float marker = 7.25f;
+    const auto at = std::search(bytes.begin(), bytes.end(), reinterpret_cast<const uint8_t*>(&marker),
+                                reinterpret_cast<const uint8_t*>(&marker) + 4);
+    ASSERT_NE(at, bytes.end());
+    SetFloatAt(bytes, static_cast<size_t>(at - bytes.begin()), kNaN);
+    ASSERT_TRUE(ReadBytes(bytes, 0, [&](BinaryReadTransfer& transfer) { distance.ReadObjectData(transfer); }));
+    ASSERT_TRUE(std::isnan(distance.GetAnchor().x));
     distance.CheckConsistency();
     EXPECT_EQ(distance.GetAnchor(), Vector2f(0.0f, 0.0f));
 
