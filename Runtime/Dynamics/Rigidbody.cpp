@@ -1,5 +1,6 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 #include "Platform/PhysicsKit/PhysicsKit.h"
@@ -53,6 +54,16 @@ bool IsFiniteVector(const Vector3f& v)
 bool IsFiniteQuaternion(const Quaternionf& q)
 {
     return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
+// The kit refuses a negative or non-finite damping, and a body made with
+// one would get no actor at all: such a drag becomes 0, with a message.
+float UsableDrag(float drag, const char* what, InstanceID owner)
+{
+    if (std::isfinite(drag) && drag >= 0.0F)
+        return drag;
+    ErrorStringObject(std::string("Rigidbody ") + what + " must be a finite number of 0 or more; 0 is used.", owner);
+    return 0.0F;
 }
 } // namespace
 
@@ -114,6 +125,8 @@ void Rigidbody::CheckConsistency()
     // NaN fails the comparison too and is raised as well.
     if (!(m_Mass >= kMinimumMass))
         m_Mass = kMinimumMass;
+    m_Drag = UsableDrag(m_Drag, "drag", GetInstanceID());
+    m_AngularDrag = UsableDrag(m_AngularDrag, "angular drag", GetInstanceID());
 }
 
 void Rigidbody::ResetToDefaults()
@@ -467,6 +480,13 @@ void Rigidbody::WakeUp()
 
 void Rigidbody::SetMass(float mass)
 {
+    // The kit keeps its old mass for one it refuses; the body is raised as
+    // the consistency check raises it, so that both hold the same mass.
+    if (!(mass >= kMinimumMass))
+    {
+        ErrorStringObject("Rigidbody mass must be at least 1e-07; 1e-07 is used.", GetInstanceID());
+        mass = kMinimumMass;
+    }
     m_Mass = mass;
     if (m_Actor == nullptr)
         return;
@@ -478,6 +498,7 @@ void Rigidbody::SetMass(float mass)
 
 void Rigidbody::SetDrag(float drag)
 {
+    drag = UsableDrag(drag, "drag", GetInstanceID());
     m_Drag = drag;
     if (m_Actor != nullptr)
         m_Actor->SetLinearDamping(drag);
@@ -485,6 +506,7 @@ void Rigidbody::SetDrag(float drag)
 
 void Rigidbody::SetAngularDrag(float drag)
 {
+    drag = UsableDrag(drag, "angular drag", GetInstanceID());
     m_AngularDrag = drag;
     if (m_Actor != nullptr)
         m_Actor->SetAngularDamping(drag);

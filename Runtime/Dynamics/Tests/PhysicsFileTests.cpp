@@ -1,11 +1,15 @@
 // The 3D physics components and materials as the player gets them: written by
 // their own write transfer, loaded through the PersistentManager (repaired on
 // the way) and written again.
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
 #include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 TEST_F(PhysicsFileTest, ATooSmallMassIsRaisedOnTheWayIn)
 {
@@ -20,6 +24,64 @@ TEST_F(PhysicsFileTest, ATooSmallMassIsRaisedOnTheWayIn)
     Rigidbody* loaded = Load<Rigidbody>("bodies.assets", 1);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetMass(), 1e-7F);
+}
+
+// A damping the kit refuses would leave a loaded body without its actor:
+// its box would stand still as a static shape.
+TEST_F(PhysicsFileTest, ABodyWithAnUnusableDragFromItsFileStillFalls)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        size_t offset; // after the game object reference: mass, drag, angular drag
+        float value;
+        const char* message;
+    } cases[] = {{12, -1.0F, "Rigidbody drag must be a finite number of 0 or more; 0 is used."},
+                 {12, nan, "Rigidbody drag must be a finite number of 0 or more; 0 is used."},
+                 {16, -0.5F, "Rigidbody angular drag must be a finite number of 0 or more; 0 is used."},
+                 {16, std::numeric_limits<float>::infinity(),
+                  "Rigidbody angular drag must be a finite number of 0 or more; 0 is used."}};
+    int fileIndex = 0;
+    for (const auto& c : cases)
+    {
+        const std::string file = "bodies" + std::to_string(fileIndex++) + ".scene";
+        {
+            SceneFileBuilder scene;
+            GameObject& crate = scene.MakeGameObject("Crate", Vector3f(0, 10, 0));
+            scene.AddComponent<BoxCollider>(crate).SetSize(Vector3f(1, 1, 1));
+            auto* body = SceneFileBuilder::Make<Rigidbody>();
+            crate.AddComponentInternal(body);
+            PersistentReferenceMapper* previous = GetPersistentReferenceMapper();
+            SetPersistentReferenceMapper(&scene);
+            std::vector<uint8_t> bytes = WriteObjectBody(*body);
+            SetPersistentReferenceMapper(previous);
+            ASSERT_GE(bytes.size(), c.offset + 4);
+            std::memcpy(bytes.data() + c.offset, &c.value, 4);
+            scene.AddWithBody(*body, bytes);
+            ASSERT_TRUE(scene.Write(m_Folder.File(file)));
+        }
+        m_Log.Clear();
+        std::vector<int32_t> pathIds;
+        std::vector<InstanceID> ids;
+        ASSERT_FALSE(m_Files->LoadFileOnLoadingThread(file, pathIds, ids, -1, true, nullptr));
+        AwakeAfterLoadQueue queue(kMemTempAlloc);
+        m_Files->ExtractIntegrationQueue(queue);
+        m_Files->AwakeIntegrationQueue(queue);
+        std::vector<Object*> bodies;
+        FindAllObjectsOfClass(Rigidbody::kClassID, &bodies, false);
+        ASSERT_EQ(bodies.size(), 1u) << c.offset << " " << c.value;
+        auto& body = *static_cast<Rigidbody*>(bodies[0]);
+        ASSERT_NE(body.GetActor(), nullptr) << c.offset << " " << c.value;
+        EXPECT_TRUE(body.IsInMainScene());
+        EXPECT_EQ(c.offset == 12 ? body.GetDrag() : body.GetAngularDrag(), 0.0F);
+        EXPECT_EQ(c.offset == 12 ? body.GetActor()->GetLinearDamping() : body.GetActor()->GetAngularDamping(), 0.0F);
+        EXPECT_EQ(CountLogged(c.message), 1) << c.offset << " " << c.value;
+        for (int step = 0; step < 10; ++step)
+            CallModuleLoopHook(GetModuleLoopHooks().physicsFixedStep);
+        EXPECT_LT(TransformOf(body.GetGameObject()).GetPosition().y, 9.9F) << "the body falls";
+        m_Files->UnloadFile(file);
+        DestroyObjectImmediate(&body.GetGameObject());
+    }
 }
 
 TEST_F(PhysicsFileTest, MaterialsAndCollidersKeepTheirBytesAndMaterialsGetAKitMaterial)

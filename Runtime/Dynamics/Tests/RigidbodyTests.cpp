@@ -1,5 +1,6 @@
 // Rigid-body actors: the scenes they live in, mass rules and depth lists.
 #include <limits>
+#include <string>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
 
@@ -83,6 +84,67 @@ TEST_F(PhysicsTest, MassIsNeverBelowTheSmallestAndTheActorTakesTheBodysSettings)
     EXPECT_TRUE(actor.ReadBodyFlag(kKitBodyFrozenRotationZ));
     EXPECT_EQ(body.GetConstraints(), 2 | 64);
     EXPECT_TRUE(body.GetKinematicMovedThisStep()) << "a kinematic body was moved to its Transform";
+}
+
+// A value the kit refuses leaves the kit with its old one: the body keeps
+// what the kit simulates, and a body made afterwards from its fields still
+// gets an actor.
+TEST_F(PhysicsTest, UnusableMassOrDragLeavesTheBodyAndItsActorAgreed)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const char* const massMessage = "Rigidbody mass must be at least 1e-07; 1e-07 is used.";
+    const char* const dragMessage = "Rigidbody drag must be a finite number of 0 or more; 0 is used.";
+    const char* const angularMessage = "Rigidbody angular drag must be a finite number of 0 or more; 0 is used.";
+    const struct
+    {
+        const char* field;
+        float value;
+        float kept;
+        const char* message;
+    } cases[] = {{"mass", 0.0F, 1e-7F, massMessage},          {"mass", -2.0F, 1e-7F, massMessage},
+                 {"mass", nan, 1e-7F, massMessage},           {"drag", -1.0F, 0.0F, dragMessage},
+                 {"drag", nan, 0.0F, dragMessage},            {"angular", -0.5F, 0.0F, angularMessage},
+                 {"angular", std::numeric_limits<float>::infinity(), 0.0F, angularMessage}};
+    for (const auto& c : cases)
+    {
+        const std::string field = c.field;
+        auto set = [&](Rigidbody& body) {
+            if (field == "mass")
+                body.SetMass(c.value);
+            else if (field == "drag")
+                body.SetDrag(c.value);
+            else
+                body.SetAngularDrag(c.value);
+        };
+        auto stored = [&](const Rigidbody& body) {
+            return field == "mass" ? body.GetMass() : field == "drag" ? body.GetDrag() : body.GetAngularDrag();
+        };
+        auto simulated = [&](const PhysicsKitActor& actor) {
+            if (field == "mass")
+                return actor.GetMass();
+            return field == "drag" ? actor.GetLinearDamping() : actor.GetAngularDamping();
+        };
+        // On a live body.
+        m_Log.Clear();
+        GameObject& live = MakeObject("Live", Vector3f(0, 3, 0));
+        AddComponent<BoxCollider>(live).SetSize(Vector3f(1, 1, 1));
+        Rigidbody& body = AddComponent<Rigidbody>(live);
+        body.AwakeAfterLoad(kAwakeFromCode);
+        ASSERT_NE(body.GetActor(), nullptr);
+        set(body);
+        EXPECT_EQ(stored(body), c.kept) << c.field << " " << c.value;
+        EXPECT_FLOAT_EQ(simulated(*body.GetActor()), c.kept) << c.field << " " << c.value;
+        EXPECT_EQ(CountLogged(c.message), 1) << c.field << " " << c.value;
+        // Set before the body has an actor.
+        GameObject& fresh = MakeObject("Fresh", Vector3f(5, 3, 0));
+        AddComponent<BoxCollider>(fresh).SetSize(Vector3f(1, 1, 1));
+        Rigidbody& later = Make<Rigidbody>();
+        set(later);
+        fresh.AddComponentInternal(&later);
+        ASSERT_NE(later.GetActor(), nullptr) << c.field << " " << c.value;
+        EXPECT_TRUE(later.IsInMainScene());
+        EXPECT_FALSE(Logged("invalid actor description")) << c.field << " " << c.value;
+    }
 }
 
 TEST_F(PhysicsTest, ABodysActorGroupFollowsTheCollisionMessagesOfItsObject)
