@@ -492,8 +492,10 @@ void Material::ReleaseSheet()
 
 void Material::AdoptSheetCopy(const Teolin::PropertySheet& source)
 {
+    // Copied before the old sheet goes: the source may be that very sheet.
+    Teolin::PropertySheet* copy = new Teolin::PropertySheet(source);
     ReleaseSheet();
-    m_PropertySheet = new Teolin::PropertySheet(source);
+    m_PropertySheet = copy;
     m_PropertySheet->SetOwnerMaterial(this);
 }
 

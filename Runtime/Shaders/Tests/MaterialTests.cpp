@@ -365,6 +365,26 @@ TEST_F(MaterialTest, CopyPropertiesFromTakesTheSourceValues)
     EXPECT_EQ(target.GetPropertySheetIfBuilt()->GetOwnerMaterial(), &target);
 }
 
+TEST_F(MaterialTest, CopyingPropertiesFromItselfKeepsEveryValue)
+{
+    Material& material = MakeMaterial(MakeShader());
+    material.SetFloat(kSrc, 4.0F);
+    material.SetColor(kColor, ColorRGBA(0.1F, 0.2F, 0.3F, 0.4F));
+    material.SetTextureOffset(kMainTex, 0.5F, 0.25F);
+    const uint32_t stateKey = material.GetStateKeyHash();
+    material.CopyPropertiesFrom(material);
+    Teolin::PropertySheet* sheet = material.GetPropertySheetIfBuilt();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->GetOwnerMaterial(), &material);
+    EXPECT_EQ(material.GetFloat(kSrc), 4.0F);
+    EXPECT_EQ(material.GetFloat(kCutoff), 0.5F);
+    EXPECT_EQ(material.GetColor(kColor).g, 0.2F);
+    ASSERT_NE(sheet->FindTexEnv(kMainTex), nullptr);
+    EXPECT_EQ(sheet->FindTexEnv(kMainTex)->GetOffset()[1], 0.25F);
+    EXPECT_EQ(material.GetStateKeyHash(), stateKey);
+    EXPECT_EQ(material.GetSavedProperties().m_Floats.at(kCutoff), 0.5F);
+}
+
 TEST_F(MaterialTest, WithoutAnyShaderSettersStillHold)
 {
     m_Builtins.reset();
