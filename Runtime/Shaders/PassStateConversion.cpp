@@ -22,11 +22,6 @@ int32_t ClampedInt(const ShaderFloatValue& value, const PropertySheet* sheet, in
     return static_cast<int32_t>(truncated);
 }
 
-int32_t TruncatedInt(const ShaderFloatValue& value, const PropertySheet* sheet)
-{
-    return ClampedInt(value, sheet, INT32_MIN, INT32_MAX);
-}
-
 void ConvertStencilFace(const ShaderFloatValue* block, const PropertySheet* sheet, int32_t& func, int32_t& pass,
                         int32_t& fail, int32_t& zfail, GfxStencilState& out)
 {
@@ -39,6 +34,11 @@ void ConvertStencilFace(const ShaderFloatValue* block, const PropertySheet* shee
     out.stencilEnable = 1;
 }
 } // namespace
+
+int32_t TruncatedInt(const ShaderFloatValue& value, const PropertySheet* sheet)
+{
+    return ClampedInt(value, sheet, INT32_MIN, INT32_MAX);
+}
 
 bool IsDefaultStencilOps(const ShaderFloatValue* group)
 {

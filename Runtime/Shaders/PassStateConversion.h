@@ -23,6 +23,10 @@ bool IsDefaultStencilOps(const ShaderFloatValue* group);
 // The literal, or the property's value through the material and global sheets.
 float ResolveShaderFloat(const ShaderFloatValue& value, const PropertySheet* sheet);
 
+// A pass value as an integer: truncated toward zero and clamped into the int
+// range; not a number gives the lowest int.
+int32_t TruncatedInt(const ShaderFloatValue& value, const PropertySheet* sheet);
+
 // Each fills a description the caller set to the device defaults, clamping
 // integer fields into the device's ranges.
 void ConvertBlendState(const ShaderFloatValue* blendPart, const PropertySheet* sheet, GfxBlendState& out);

@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GraphicsHelper.h"
 #include "Runtime/Shaders/ParsedShader.h"
+#include "Runtime/Shaders/PassStateConversion.h"
 #include "Runtime/Shaders/PassStateApply.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
@@ -321,7 +322,7 @@ const ChannelAssigns* ShaderPassState::Apply(int32_t key, const PropertySheet* s
     device->SetDepthState(entry->depth);
     device->SetRasterState(entry->raster);
     if (s_Hooks.stencilEnabled == nullptr || s_Hooks.stencilEnabled())
-        device->SetStencilState(entry->stencil, static_cast<int>(std::trunc(ResolveShaderFloat(stencilRef, sheet))));
+        device->SetStencilState(entry->stencil, TruncatedInt(stencilRef, sheet));
     return selected[1] != nullptr ? &selected[1]->GetChannels() : nullptr;
 }
 
@@ -390,7 +391,7 @@ void ShaderPassState::Resolve(int32_t key, const PropertySheet* sheet, Shader* o
             out.keepable = out.keepable && SheetDecided(component);
     }
     out.alphaRef = ResolvePassFloat(alphaTestRef, sheet);
-    out.stencilRef = static_cast<int>(std::trunc(ResolveShaderFloat(stencilRef, sheet)));
+    out.stencilRef = TruncatedInt(stencilRef, sheet);
     out.keepable = out.keepable && SheetDecided(alphaTestRef) && SheetDecided(stencilRef);
 
     const DeviceStates* entry = FindDeviceStates(key, sheet);

@@ -1,6 +1,8 @@
 // A material's passes recorded into its pass caches while a threaded device
 // client records, and played from them afterwards.
 #include <gtest/gtest.h>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -185,4 +187,28 @@ TEST_F(MaterialTest, AResolvedPassFollowsTheStateKeyAndTheKeywords)
     ASSERT_EQ(m_Device->m_Colors.size(), 1u);
     EXPECT_EQ(m_Device->m_Colors[0], Vector4f(1, 0.5F, 0.25F, 1));
     EXPECT_EQ(material.CountResolvedPasses(), 1u);
+}
+
+// The stencil reference read from a material float reaches the device as an
+// integer cut toward zero and held inside the int range, whatever the float.
+TEST_F(MaterialTest, AStencilReferenceFromAMaterialFloatIsCutIntoTheIntRange)
+{
+    Shader& shader = MakeShader("Shader \"Ref\" { Properties { _Ref (\"Ref\", Float) = 1 }\n"
+                                " SubShader { Pass { Stencil { Ref [_Ref] Comp Always Pass Replace } } } }");
+    Material& material = MakeMaterial(shader);
+    const FastPropertyName ref("_Ref");
+    const struct
+    {
+        float value;
+        int expected;
+    } cases[] = {{3.7F, 3}, {-2.5F, -2}, {1e20F, INT32_MAX}, {-1e20F, INT32_MIN}, {NAN, INT32_MIN}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        material.SetFloat(ref, c.value);
+        m_Device->m_StencilRefs.clear();
+        material.SetPass(0, 0);
+        EXPECT_EQ(m_Device->m_StencilRefs, std::vector<int>{c.expected});
+    }
+    DestroyObjectImmediate(&material);
 }
