@@ -61,6 +61,9 @@ bool PhysicsRaycaster::PointerRay(Ref<PointerEventInfo> record, E::Ray& ray, flo
     Ref<E::Camera> camera = get_castCamera();
     if (IsNone(camera))
         return false;
+    // A camera without pixels (a minimised window) shows nothing to point at.
+    if (!(camera->get_pixelWidth() > 0.0F) || !(camera->get_pixelHeight() > 0.0F))
+        return false;
     ray = camera->ScreenPointToRay(E::Vector3{record->pointerPosition.x, record->pointerPosition.y, 0.0F});
     distance = camera->get_farClipPlane() - camera->get_nearClipPlane();
     return true;
