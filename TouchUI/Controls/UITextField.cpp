@@ -159,6 +159,28 @@ std::vector<TransitionGroup*> UITextField::get_Transitions()
 
 // --- Keyboard focus ------------------------------------------------------------------
 
+// Indices past either end count one byte per character, as the keyboard
+// may hand them over.
+int32_t UITextField::KeyboardIndexOf(const std::string& text, int32_t characters)
+{
+    if (characters <= 0)
+        return characters;
+    const int32_t whole = CharCount(text);
+    if (characters >= whole)
+        return static_cast<int32_t>(text.size()) + (characters - whole);
+    return static_cast<int32_t>(FirstChars(text, characters).size());
+}
+
+int32_t UITextField::CharacterIndexOf(const std::string& text, int32_t keyboardIndex)
+{
+    if (keyboardIndex <= 0)
+        return keyboardIndex;
+    const int32_t size = static_cast<int32_t>(text.size());
+    if (keyboardIndex >= size)
+        return CharCount(text) + (keyboardIndex - size);
+    return CharCount(text.substr(0, static_cast<size_t>(keyboardIndex)));
+}
+
 std::string UITextField::ReadTextForKeyboard(KeyboardSettings& settings)
 {
     settings.keyboardType = keyboardType;
@@ -167,7 +189,7 @@ std::string UITextField::ReadTextForKeyboard(KeyboardSettings& settings)
     settings.secure = password;
     settings.alert = alert;
     settings.hideInput = hideInput;
-    settings.caretIndex = insertionPoint;
+    settings.caretIndex = KeyboardIndexOf(get_Text(), insertionPoint);
     ShowCursor();
     return get_Text();
 }
@@ -218,8 +240,10 @@ std::string UITextField::WriteTextFromKeyboard(const std::string& typed, int32_t
             const std::string current = get_Text();
             set_Text(CharCount(current) > maxLength ? FirstChars(current, maxLength) : current);
         }
-        --caretIndex;
-        insertionPoint = std::clamp(caretIndex, 0, maxLength);
+        // One character back in the keyboard's text.
+        const int32_t back = CharacterIndexOf(incoming, caretIndex) - 1;
+        caretIndex = KeyboardIndexOf(incoming, back);
+        insertionPoint = std::clamp(back, 0, maxLength);
         lengthExceeded = true;
         changeDelegate.Invoke(this);
         if (Live(fullSound))
@@ -231,7 +255,7 @@ std::string UITextField::WriteTextFromKeyboard(const std::string& typed, int32_t
             HeldChanges held(changeDelegate);
             set_Text(incoming);
         }
-        insertionPoint = caretIndex;
+        insertionPoint = CharacterIndexOf(incoming, caretIndex);
         if (Live(keySound))
             ControlScriptCalls::PlayOneShot(keySound);
         changeDelegate.Invoke(this);

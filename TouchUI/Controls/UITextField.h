@@ -208,4 +208,8 @@ private:
     bool MovedSinceClipping();
     void RememberPose();
     void ReapplyTextClipping();
+    // The keyboard's caret counts bytes of its UTF-8 text; the field's
+    // insertion point counts characters.
+    static int32_t KeyboardIndexOf(const std::string& text, int32_t characters);
+    static int32_t CharacterIndexOf(const std::string& text, int32_t keyboardIndex);
 };

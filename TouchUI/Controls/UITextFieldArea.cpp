@@ -261,7 +261,7 @@ void UITextField::PositionInsertionPoint(Vector3 worldPoint)
         return;
     insertionPoint = textObject->GetTextIndex(textObject->GetNearestInsertionPoint(worldPoint));
     if (UIManager::Exists())
-        UIManager::get_instance()->set_caretIndex(insertionPoint);
+        UIManager::get_instance()->set_caretIndex(KeyboardIndexOf(get_Text(), insertionPoint));
     PlaceCursor(true);
 }
 

@@ -19,9 +19,12 @@ Vector3 CameraForward(OrvelEngine::Camera* camera)
 
 // The drag-and-drop message by method name; an object without a receiver
 // is no error. The record goes boxed when the kit's image registered its class.
+// A destroyed object (a drop target gone mid-drag) hears nothing: the
+// engine's null-reference error would end the drag step before the target
+// is let go, on every step, and the drag could never be dropped.
 void SendDragDropMessage(OrvelEngine::GameObject* gameObject, const KitoDragDropParams& params)
 {
-    if (gameObject == nullptr)
+    if (!KitScriptApi::IsLive(gameObject))
         return;
     Durnex::Ref<System::Object> argument;
     if (Durnex::ClassOf<KitoDragDropParams>() != nullptr)

@@ -341,5 +341,41 @@ TEST_F(DragThroughTheManagerTest, AFingerDragsTheControlOverADropTargetAndARefus
     EXPECT_FALSE(manager->GetPointerFor(card, record));
     EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
+
+TEST_F(DragThroughTheManagerTest, ADropTargetDestroyedMidDragIsLeftAndTheDropStillEndsTheDrag)
+{
+    UIManager* manager = UIManager::get_instance();
+    ASSERT_NE(manager, nullptr);
+    manager->defaultDragLift = 0.0F;
+    DragCard* card = NewCard({200, 200, 0});
+    ASSERT_NE(card, nullptr);
+    OrvelEngine::GameObject* cardObject = card->get_gameObject();
+    card->handler->set_AnimateCancelReturn(false);
+    Placed slot = NewObject("slot", {500, 200, 5});
+    AddBox(slot.AsGameObject(), {100, 100, 1}, false);
+    Frame();
+
+    const int finger = m_Touches->Down(210, 200);
+    Frame();
+    m_Touches->Move(finger, 240, 200);
+    Frame();
+    m_Touches->Move(finger, 510, 200);
+    Frame();
+    ASSERT_EQ(card->handler->get_DropTarget(), slot.AsGameObject());
+
+    OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(slot.AsGameObject()));
+    Messages().clear();
+    m_Touches->Move(finger, 520, 200);
+    Frame();
+    // The gone target is left without a word to it; the card hears the exit.
+    EXPECT_EQ(card->handler->get_DropTarget(), nullptr);
+    EXPECT_EQ(Messages(), (std::vector<SentDragMessage>{{cardObject, D::DragExit}, {cardObject, D::Dragged}}));
+    m_Touches->Lift(finger);
+    Frame();
+    EXPECT_FALSE(card->handler->get_IsDragging());
+    EXPECT_TRUE(card->handler->get_IsCancelling());
+    EXPECT_EQ(card->lastInput, InputEvent::ReleasedOutside);
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
 } // namespace
 } // namespace kit_test

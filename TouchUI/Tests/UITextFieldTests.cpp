@@ -195,6 +195,41 @@ TEST_F(UITextFieldTest, ASixthCharacterIntoAFullFieldIsRefused)
     EXPECT_EQ(field.insertionPoint, 3);
 }
 
+// The keyboard's caret counts bytes of its UTF-8 text, the field counts
+// characters: a letter typed after a two-byte character, and one refused
+// by the limit, put the insertion point after the right character.
+TEST_F(UITextFieldTest, TheKeyboardsByteCaretAndTheFieldsCharacterInsertionPointMeetOverMultiByteText)
+{
+    const std::string e = "\xC3\xA9"; // e with an acute accent, two bytes
+    const struct
+    {
+        int32_t maxLength;
+        std::string typed;
+        std::string kept;
+        int32_t insertionPoint;
+    } cases[] = {
+        {0, e + "xa", e + "xa", 2}, // accepted: after the x
+        {2, e + "xa", e + "a", 1},  // refused: one character back from the x
+    };
+    for (const auto& c : cases)
+    {
+        UITextField& field = MakeField([&](UITextField& f) { f.maxLength = c.maxLength; });
+        // The bench's font has no accented letters: the text keeps them anyway.
+        field.textObject->dropUnknownGlyphs = false;
+        field.set_Text(e + "a");
+        manager->set_KeyTarget(&field);
+        ASSERT_EQ(manager->get_KeyTarget(), &field);
+        EXPECT_EQ(field.insertionPoint, 2);
+        EXPECT_EQ(manager->get_caretIndex(), 3) << "the end of the keyboard's three bytes";
+
+        keyboard->text = c.typed;
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        EXPECT_EQ(field.get_Text(), c.kept);
+        EXPECT_EQ(field.insertionPoint, c.insertionPoint) << "limit " << c.maxLength;
+        manager->set_KeyTarget(nullptr);
+    }
+}
+
 TEST_F(UITextFieldTest, SingleLineReturnEndsTheEditingKeepsTheTextAndCommitsOnce)
 {
     for (bool commitWhenFocusLost : {false, true})
