@@ -81,6 +81,10 @@ void FrameAnimationPump::Remove(IFrameAnimated* o)
     // left alone: joining its neighbours would cut others out of the list.
     if (o == nullptr || (s_Head != o && o->get_prev() == nullptr))
         return;
+    // The walk's remembered successor leaving mid-walk: the walk goes on
+    // with the one after it instead of stepping an object that has left.
+    if (s_NextObject == o)
+        s_NextObject = o->get_next();
     if (s_Head == o)
         s_Head = o->get_next();
     if (o->get_prev() != nullptr)

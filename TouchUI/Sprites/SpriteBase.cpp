@@ -1,6 +1,7 @@
 #include "TouchUI/Sprites/SpriteBase.h"
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include "TouchUI/Sprites/SpriteScriptCalls.h"
 #include "TouchUI/Sprites/SpriteManager.h"
 #include "TouchUI/Sprites/SpriteLiterals.h"
@@ -14,6 +15,16 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
+}
+// An endless or undefined rate would make every step due an endless
+// number of frames: such an animation is taken as one of rate 0.
+void DropUnusableRate(FrameAnimation& anim)
+{
+    if (std::isfinite(anim.framesPerSecond))
+        return;
+    SpriteScriptCalls::LogError(std::string(SpriteLiterals::kUnusableRateBefore) + anim.name +
+                                SpriteLiterals::kUnusableRateAfter);
+    anim.framesPerSecond = 0.0F;
 }
 float IntervalOf(float framesPerSecond)
 {
@@ -357,6 +368,7 @@ void SpriteBase::StartAnimation(FrameAnimation* anim, int32_t startFrame)
     currentAnimationIndex = anim->index;
     anim->Reset();
     anim->PlaceAtFrame(startFrame - 1);
+    DropUnusableRate(*anim);
     frameInterval = IntervalOf(anim->framesPerSecond);
     timeSinceFrame = frameInterval;
     StartSingleFrameOrPump(anim, false);
@@ -404,6 +416,7 @@ void SpriteBase::StartAnimationReversed(FrameAnimation* anim, int32_t startFrame
     currentAnimationIndex = anim->index;
     anim->PrepareReverse();
     anim->PlaceAtFrame(startFrame + 1);
+    DropUnusableRate(*anim);
     anim->framesPerSecond = std::max(anim->framesPerSecond, 0.0001F);
     frameInterval = timeSinceFrame = 1.0F / anim->framesPerSecond;
     if (anim->get_FrameCount() < 2)
@@ -426,6 +439,7 @@ void SpriteBase::StartAnimationReversed(FrameAnimation* anim)
         return;
     currentAnimationIndex = anim->index;
     anim->PrepareReverse();
+    DropUnusableRate(*anim);
     frameInterval = IntervalOf(anim->framesPerSecond);
     timeSinceFrame = frameInterval;
     StartSingleFrameOrPump(anim, true);

@@ -69,8 +69,18 @@ int32_t SpriteBatchManager::GrowSlots(int32_t count)
 {
     // A block of no slots would leave an empty free list to take from.
     count = std::max(count, 1);
-    Transform* own = SpriteScriptCalls::TransformOf(*this);
     const size_t old = m_Slots.size();
+    // Past the mesh's vertex limit the engine refuses the whole mesh and
+    // every sprite of the manager would vanish: the growth stops short.
+    const int32_t room = kMaxSlots - static_cast<int32_t>(old);
+    if (count > room)
+    {
+        SpriteScriptCalls::LogError(SpriteLiterals::kSlotLimitReached);
+        count = room;
+        if (count <= 0)
+            return static_cast<int32_t>(old);
+    }
+    Transform* own = SpriteScriptCalls::TransformOf(*this);
     const size_t total = old + static_cast<size_t>(count);
     m_Slots.resize(total);
     m_Bones.resize(total);
@@ -127,6 +137,11 @@ SharedSpriteQuad* SpriteBatchManager::Attach(SpriteRoot* sprite)
     }
     if (m_FreeList.get_Empty())
         GrowSlots(blockSize);
+    if (m_FreeList.get_Empty())
+    {
+        SpriteScriptCalls::LogError(SpriteLiterals::kNoFreeSlot);
+        return nullptr;
+    }
     SharedSpriteQuad* slot = m_FreeList.get_Head();
     m_FreeList.Remove(slot);
     slot = m_Slots[static_cast<size_t>(slot->slotIndex)].get();

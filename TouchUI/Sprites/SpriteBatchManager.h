@@ -116,6 +116,9 @@ public:
     bool TrianglesChanged() const { return m_TrianglesDirty; }
 
     static constexpr const char* kRefreshBoundsMethod = "RefreshBounds";
+    // The mesh indexes its vertices with 16 bits: at most 65535 vertices,
+    // four per slot.
+    static constexpr int32_t kMaxSlots = 65535 / 4;
 
 private:
     int32_t GrowSlots(int32_t count);

@@ -23,6 +23,8 @@ struct Animated : IFrameAnimated
         *order += name;
         if (removeSelf)
             FrameAnimationPump::Remove(this);
+        if (removeOther != nullptr)
+            FrameAnimationPump::Remove(removeOther);
         return true;
     }
     IFrameAnimated* get_prev() override { return prev; }
@@ -33,6 +35,7 @@ struct Animated : IFrameAnimated
     char name;
     std::string* order;
     bool removeSelf = false;
+    IFrameAnimated* removeOther = nullptr;
     std::vector<float> steps;
     IFrameAnimated* prev = nullptr;
     IFrameAnimated* next = nullptr;
@@ -110,6 +113,37 @@ TEST_F(FrameAnimationPumpTest, TheLatestRegisteredIsSteppedFirstAndMayLeaveWhile
     // The head leaving moves the head on.
     FrameAnimationPump::Remove(&c);
     EXPECT_EQ(FrameAnimationPump::get_head(), &a);
+}
+
+// A step that takes the next sprite out of the list (its done callback
+// disabling it) leaves it unstepped and the walk goes on to the rest.
+TEST_F(FrameAnimationPumpTest, ASpriteTakenOutByTheOneBeforeItIsSkippedAndTheWalkGoesOn)
+{
+    Animated a('A', &order), b('B', &order), c('C', &order);
+    FrameAnimationPump::Add(&a);
+    FrameAnimationPump::Add(&b);
+    FrameAnimationPump::Add(&c);
+    Frame();
+    order.clear();
+    Frame();
+    ASSERT_EQ(order, "CBA");
+
+    order.clear();
+    c.removeOther = &b;
+    Frame();
+    EXPECT_EQ(order, "CA");
+    EXPECT_EQ(c.next, &a);
+    EXPECT_EQ(a.prev, &c);
+    EXPECT_EQ(b.prev, nullptr);
+    EXPECT_EQ(b.next, nullptr);
+
+    // The last one taken out by its predecessor ends the walk there.
+    order.clear();
+    c.removeOther = &a;
+    Frame();
+    EXPECT_EQ(order, "C");
+    EXPECT_EQ(c.next, nullptr);
+    FrameAnimationPump::Remove(&c);
 }
 
 TEST_F(FrameAnimationPumpTest, TimeScaleZeroKeepsSteppingAndTheFirstStepAfterReportsThePause)

@@ -3,6 +3,7 @@
 // pump's coroutine stepped by player frames on a real-time clock moved by
 // hand, delayed calls run by the engine on the frames' clock.
 #include <gtest/gtest.h>
+#include <limits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -265,6 +266,31 @@ TEST_F(FrameAnimationTest, SingleFramesAndRateZeroReportTheEnd)
     // Nothing further was put off for later.
     Frames(30);
     EXPECT_EQ(counter.calls, 2);
+}
+
+// A rate without end or without a value would make every step due endless
+// frames: the animation is played as one of rate 0, with an error.
+TEST_F(FrameAnimationTest, EndlessOrUndefinedRatesPlayAsRateZero)
+{
+    const float rates[] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+    for (const float rate : rates)
+    {
+        SCOPED_TRACE(rate);
+        const int before = counter.calls;
+        const size_t errors = Logged(kLogKindError).size();
+        StateSprite* sprite = Sprite(State("spin", 3, rate, -1));
+        sprite->StartAnimation("spin");
+        ASSERT_FALSE(sprite->IsPlayingFrames());
+        EXPECT_EQ(ShownFrame(*sprite), 0);
+        EXPECT_EQ(counter.calls, before + 1);
+        ASSERT_EQ(Logged(kLogKindError).size(), errors + 1);
+        EXPECT_NE(Logged(kLogKindError).back().find("\"spin\" has no usable frame rate"), std::string::npos);
+        // The reversed start from a frame takes the slowest rate instead.
+        sprite->StartAnimationReversed(0, 2);
+        EXPECT_EQ(sprite->animations[0]->framesPerSecond, 0.0001F);
+        Frames(6);
+        EXPECT_EQ(ShownFrame(*sprite), 2);
+    }
 }
 
 TEST_F(FrameAnimationTest, EveryEndActionIsCarriedOut)

@@ -213,6 +213,34 @@ TEST_F(SpriteBatchManagerTest, SlotsGrowInBlocksAndTheHighestFreeSlotIsTakenFirs
     EXPECT_EQ(manager->ActiveSlots(), 11);
 }
 
+// The engine's mesh takes at most 65535 vertices and refuses a larger
+// array whole: a block that would go past it stops at the limit, and the
+// sprites keep being drawn.
+TEST_F(SpriteBatchManagerTest, GrowthStopsAtTheMeshVertexLimit)
+{
+    manager->blockSize = 20000;
+    WakeManager();
+    ASSERT_TRUE(manager->IsSetUp());
+    EXPECT_EQ(manager->SlotCount(), SpriteBatchManager::kMaxSlots);
+    EXPECT_EQ(manager->SlotCount() * 4, 65532);
+    ASSERT_EQ(Logged(kLogKindError).size(), 1U);
+    EXPECT_NE(Logged(kLogKindError)[0].find("65532 vertices"), std::string::npos);
+
+    BatchedTestSprite* a = Sprite("A", 0, 2, 2);
+    BatchedTestSprite* b = Sprite("B", 1, 2, 2);
+    ASSERT_NE(SlotOf(a), nullptr);
+    ASSERT_NE(SlotOf(b), nullptr);
+    EXPECT_EQ(SlotOf(a)->slotIndex, SpriteBatchManager::kMaxSlots - 1);
+    manager->LateUpdate();
+    const EngineMeshContents uploaded = ReadEngineMesh(EngineMesh());
+    ASSERT_EQ(uploaded.vertices.size(), 65532U);
+    EXPECT_EQ(uploaded.triangles.size(), static_cast<size_t>(SpriteBatchManager::kMaxSlots) * 6);
+    const size_t first = static_cast<size_t>(SlotOf(a)->slotIndex) * 4;
+    EXPECT_EQ(uploaded.vertices[first].x, -1.0F);
+    EXPECT_EQ(uploaded.vertices[first + 2].x, 1.0F);
+    EXPECT_EQ(Logged(kLogKindError).size(), 1U) << "the engine took the mesh";
+}
+
 TEST_F(SpriteBatchManagerTest, AReleasedSlotIsReusedNextAndKeepsItsTrianglesWithZeroVertices)
 {
     WakeManager();
