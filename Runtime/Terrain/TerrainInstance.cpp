@@ -15,6 +15,14 @@ TerrainRendererSet::~TerrainRendererSet() = default;
 TerrainRendererSet::TerrainRendererSet(TerrainRendererSet&&) noexcept = default;
 TerrainRendererSet& TerrainRendererSet::operator=(TerrainRendererSet&&) noexcept = default;
 
+namespace
+{
+bool SetDataAlive(const TerrainRendererSet& set)
+{
+    return set.terrain->GetTerrainData() != nullptr && set.trees->IsDatabaseAlive();
+}
+} // namespace
+
 TerrainInstance::TerrainInstance(GameObject& gameObject) : m_GameObject(gameObject) {}
 
 TerrainInstance::~TerrainInstance()
@@ -151,6 +159,7 @@ bool TerrainInstance::AddTreeInstance(const TreeInstance& tree)
     const bool first = trees.GetInstances().empty();
     if (!trees.AddTree(tree))
         return false;
+    FlushRenderersOfGoneData();
     const Vector3f position = GetPosition();
     for (TerrainRendererSet& set : m_RendererSets)
     {
@@ -170,6 +179,7 @@ int32_t TerrainInstance::RemoveTrees(const Vector2f& position, float radius, int
     const int32_t removed = data->GetTreeDatabase().RemoveTrees(position, radius, prototypeIndex);
     if (removed > 0)
     {
+        FlushRenderersOfGoneData();
         for (TerrainRendererSet& set : m_RendererSets)
             set.trees->Rebuild();
     }
@@ -197,8 +207,15 @@ void TerrainInstance::DropIdleRenderers()
     m_RendererSets.erase(std::remove_if(m_RendererSets.begin(), m_RendererSets.end(), idle), m_RendererSets.end());
 }
 
+void TerrainInstance::FlushRenderersOfGoneData()
+{
+    if (!std::all_of(m_RendererSets.begin(), m_RendererSets.end(), &SetDataAlive))
+        FlushRenderers();
+}
+
 void TerrainInstance::ApplyPendingChanges()
 {
+    FlushRenderersOfGoneData();
     const int flags = m_PendingChangeFlags;
     for (TerrainRendererSet& set : m_RendererSets)
     {
@@ -226,7 +243,7 @@ TerrainRendererSet* TerrainInstance::LookUpRenderers(Camera*& camera, bool& data
     {
         if (set.camera.GetInstanceID() != camera->GetInstanceID())
             continue;
-        if (set.terrain->GetTerrainData() != nullptr)
+        if (SetDataAlive(set))
             return &set;
         dataGone = true;
         return nullptr;

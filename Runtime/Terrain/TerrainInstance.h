@@ -136,6 +136,10 @@ public:
 private:
     // Steps 1 and 2 of the set lookup; `dataGone` tells that a set was found without its data.
     TerrainRendererSet* LookUpRenderers(Camera*& camera, bool& dataGone);
+    // A set outlives the terrain data it was made over when that data is
+    // destroyed (or the data was swapped and then destroyed): its tree
+    // renderer still points into it. Such sets all go, as at the lookup.
+    void FlushRenderersOfGoneData();
 
     PPtr<TerrainData> m_TerrainData;
     Vector3f m_LastPosition = Vector3f(0, 0, 0);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
@@ -87,8 +88,9 @@ const char* const kLightColorNames[TreeRenderer::kTreeLightSlots] = {"_TerrainTr
 } // namespace
 
 TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& terrainPosition, int lightmapIndex)
-    : m_SourceDatabase(database), m_LightmapIndex(lightmapIndex), m_ColorSpace(ProjectColorSpace()),
-      m_RendererPool(kPoolBlockSize, kMemTerrain)
+    : m_SourceDatabase(database), m_SourceOwner(&database.GetOwner()),
+      m_SourceOwnerId(database.GetOwner().GetInstanceID()), m_LightmapIndex(lightmapIndex),
+      m_ColorSpace(ProjectColorSpace()), m_RendererPool(kPoolBlockSize, kMemTerrain)
 {
     const std::vector<TreePrototypeData>& prototypes = database.GetPrototypeData();
     const bool anyMaterial =
@@ -127,6 +129,12 @@ TreeRenderer::~TreeRenderer()
     m_RendererPool.Purge(true);
     m_Root.reset();
     m_Imposter.reset();
+}
+
+bool TreeRenderer::IsDatabaseAlive() const
+{
+    // The table lookup does not load: an unloaded and reloaded terrain data is another object.
+    return FindLiveObject(m_SourceOwnerId) == m_SourceOwner;
 }
 
 void TreeRenderer::SetBillboardTexture()

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include "Runtime/BaseObject/BaseObjectTypes.h"
 #include "Runtime/Camera/CullingTypes.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Core/Geometry.h"
@@ -14,6 +15,7 @@ class Light;
 class Material;
 class Mesh;
 class TreeBspNode;
+class TerrainData;
 class TreeDatabase;
 class TreeImposter;
 struct Plane;
@@ -78,6 +80,9 @@ public:
     // Null for a renderer built while no prototype had a material slot.
     TreeDatabase* GetDatabase() const { return m_Database; }
     TreeDatabase& GetSourceDatabase() const { return m_SourceDatabase; }
+    // Whether the terrain data that holds the database is still the live
+    // object it was: the renderer reads the database by reference.
+    bool IsDatabaseAlive() const;
     const Vector3f& GetPosition() const { return m_TerrainPosition; }
     const Vector3f& GetTerrainSize() const { return m_TerrainSize; }
     const TreeBspNode* GetRoot() const { return m_Root.get(); }
@@ -136,6 +141,8 @@ private:
     void SetBillboardTexture();
 
     TreeDatabase& m_SourceDatabase;
+    const TerrainData* m_SourceOwner = nullptr;
+    InstanceID m_SourceOwnerId = 0;
     TreeDatabase* m_Database = nullptr;
     Material* m_BillboardMaterial = nullptr;
     RendererPropertyBlock m_BillboardProperties;

@@ -467,3 +467,51 @@ TEST_F(TreeRendererTest, AChangeOfRenderTextureSupportReplacesTheImposter)
         EXPECT_EQ(sampled, static_cast<Texture*>(renderer.GetImposter()->GetTexture())) << frame.supported;
     }
 }
+
+// Swapping a terrain's data leaves its sets drawing the old data; once that
+// data is destroyed, its sets go before any tree change reaches their tree
+// renderers (which read the old data's trees).
+TEST_F(TreeRendererTest, SetsOverDestroyedDataGoBeforeATreeChangeReachesThem)
+{
+    enum Change
+    {
+        kQueued,
+        kAdded,
+        kRemoved
+    };
+    for (Change change : {kQueued, kAdded, kRemoved})
+    {
+        SCOPED_TRACE(int(change));
+        const std::string suffix = std::to_string(int(change)) + ".assets";
+        TerrainData* old = LoadTreeTerrain(m_Prefab, ("old" + suffix).c_str());
+        TerrainData* next = LoadTreeTerrain(m_Prefab, ("next" + suffix).c_str());
+        ASSERT_NE(old, nullptr);
+        ASSERT_NE(next, nullptr);
+        old->GetTreeDatabase().GetInstances().push_back(TreeAtMetres(500, 510));
+        next->GetTreeDatabase().GetInstances().push_back(TreeAtMetres(500, 520));
+        TerrainInstance& terrain = MakeTerrain(old);
+        Camera& camera = MakeTreeCamera(Vector3f(500, 0, 500));
+        Cull(camera);
+        ASSERT_EQ(terrain.GetRendererSets().size(), 1u);
+        ASSERT_NE(terrain.GetRendererSets()[0].trees->GetDatabase(), nullptr);
+
+        terrain.SetTerrainData(PPtr<TerrainData>(next));
+        ASSERT_EQ(terrain.GetRendererSets().size(), 1u);
+        if (change == kQueued)
+            terrain.OnTerrainChanged(kTerrainTreeInstancesChanged);
+        DestroyObjectImmediate(old);
+        if (change == kQueued)
+            terrain.ApplyPendingChanges();
+        else if (change == kAdded)
+            EXPECT_TRUE(terrain.AddTreeInstance(TreeAtMetres(500, 530)));
+        else
+            EXPECT_EQ(terrain.RemoveTrees(Vector2f(500 / kTerrainMetres, 520 / kTerrainMetres), 0.001F, -1), 1);
+        EXPECT_TRUE(terrain.GetRendererSets().empty());
+
+        // The next pass makes a set over the data in use.
+        Cull(camera);
+        ASSERT_EQ(terrain.GetRendererSets().size(), 1u);
+        EXPECT_EQ(&terrain.GetRendererSets()[0].trees->GetSourceDatabase(), &next->GetTreeDatabase());
+        terrain.OnDisable();
+    }
+}
