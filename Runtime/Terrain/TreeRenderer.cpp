@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include "Runtime/BaseObject/GameObjects.h"
-#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/DeviceViewUtility.h"

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
-#include "Runtime/BaseObject/BaseObjectTypes.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/CullingTypes.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Core/Geometry.h"
