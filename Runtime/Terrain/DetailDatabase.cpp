@@ -310,7 +310,8 @@ void CountDetailLayers(const DetailPatch& patch, const std::vector<DetailPrototy
             continue;
         const DetailPrototypeGeometry& g = geometry[size_t(index)];
         const int n = int(g.vertices.size()), t = int(g.triangles.size());
-        if (n == 0 || (layer + 1) * cells > patch.numberOfObjects.size())
+        // By division: with the samples of a damaged file the product wraps.
+        if (n == 0 || patch.numberOfObjects.size() / cells < layer + 1)
             continue;
         const uint8_t* counts = patch.numberOfObjects.data() + layer * cells;
         int s = 0;

@@ -172,6 +172,22 @@ TEST_F(DetailDatabaseTest, TheVertexCapCutsALayerAtWholeInstancesAndLaterLayersG
     EXPECT_EQ(Details().GetPrototypeGeometry()[1].normals, std::vector<Vector3f>(4, Vector3f(0, 1, 0)));
 }
 
+// A damaged file's sample count makes the cell count so large that a layer's
+// end wraps round: no layer lies inside the patch's counts, so none is read.
+TEST_F(DetailDatabaseTest, APatchWhoseSampleCountWrapsTheLayerEndsCountsNothing)
+{
+    AddMeshPrototype(kDetailVertexlit, 4);
+    Details().RefreshPrototypesIfDirty();
+    Details().SetPatchLayout(1, 1 << 30);
+    DetailPatch& patch = Details().GetPatches()[0];
+    patch.layerIndices.assign(17, 0);
+    patch.numberOfObjects.assign(64, 1);
+    int vertices = -1, indices = -1;
+    Details().CountPatchGeometry(patch, kDetailVertexlit, 1.0F, vertices, indices);
+    EXPECT_EQ(vertices, 0);
+    EXPECT_EQ(indices, 0);
+}
+
 TEST_F(DetailDatabaseTest, EveryBuildOfTheSameDataGivesTheSameMesh)
 {
     AddTexturePrototype(kDetailBillboardWaving);
