@@ -97,7 +97,11 @@ void CameraFollow::UpdateFollow()
     const float halfWidth = size * (static_cast<float>(E::Screen::get_width()) / static_cast<float>(E::Screen::get_height()));
     const E::Vector3 low = bounds->get_Min()->get_position();
     const E::Vector3 high = bounds->get_Max()->get_position();
-    x = ClampLowFirst(x, low.x + halfWidth, high.x - halfWidth);
+    // A screen of no height has no view width: the bounds cannot hold the
+    // view sideways then, and clamping to them would send the camera off to
+    // no number for good.
+    if (std::isfinite(halfWidth))
+        x = ClampLowFirst(x, low.x + halfWidth, high.x - halfWidth);
     y = ClampLowFirst(y, low.y + size, high.y - size);
 
     const float grid = static_cast<float>(pixelsPerUnit);

@@ -4,6 +4,7 @@
 #include "Game/Core/LevelSession.h"
 #include "Game/Core/ParentUtil.h"
 #include "Game/GameNames.h"
+#include "ScriptAPI/EngineServices.h"
 #include "ScriptAPI/SceneClasses.h"
 
 using Durnex::Ref;
@@ -88,7 +89,19 @@ Ref<E::GameObject> EffectPool::Spawn(Ref<System::String> name, E::Vector3 positi
         entry = (*entries)[0];
     if (entry->instances.Get() == nullptr)
         Durnex::ThrowNullReferenceException("the effect pool entry was not built in this level");
-    const int32_t k = entry->NextIndex();
+    // A copy destroyed by someone else would fail every later request of its
+    // entry (the count never passes it): it is reported and passed over.
+    int32_t k = entry->NextIndex();
+    for (int32_t tried = 0; !(*entry->instances)[k] && tried < entry->poolSize; ++tried)
+    {
+        E::Debug::WriteError(GameText::S("Effect '" + GameText::Std(entry->name) + "': copy " + std::to_string(k) +
+                                         " is gone; the next copy is used"));
+        entry->counter += 1;
+        k = entry->NextIndex();
+    }
+    if (!(*entry->instances)[k])
+        Durnex::ThrowNullReferenceException("every copy of the effect '%s' is gone",
+                                            GameText::Std(entry->name).c_str());
     entry->current = (*entry->instances)[k];
     Ref<E::Transform> transform = (*entry->m_Transforms)[k];
     transform->set_position(position);

@@ -87,7 +87,12 @@ int32_t LevelTimer::get_SecondsLeft()
 
 float LevelTimer::GetBestTime()
 {
-    return PrefsStore::GetFloat(BestTimeKey(), 0.0F);
+    const float best = PrefsStore::GetFloat(BestTimeKey(), 0.0F);
+    // A damaged entry (no number, endless or below zero) is no time any
+    // finish could beat: it counts as none.
+    if (!std::isfinite(best) || best < 0.0F)
+        return 0.0F;
+    return best;
 }
 
 void LevelTimer::CheckTimeUp()
@@ -117,8 +122,10 @@ void LevelTimer::OnTargetShattered()
     if (targetsLeft > 0 || timeUp)
         return;
     const float elapsed = GetElapsed();
-    // Before the start with the time bonus the clock reads negative: no win yet.
-    if (elapsed < 0.0F)
+    // Before the start with the time bonus the clock reads negative: no win
+    // yet. A clock of no number wins nothing either (it would pass every
+    // record threshold).
+    if (!(elapsed >= 0.0F))
         return;
     finalTime = elapsed;
     SaveRecords();

@@ -184,6 +184,10 @@ void RaycastMover2D::Step()
 void RaycastMover2D::Displace(Vector2 delta)
 {
     const float deltaTime = E::Time::get_deltaTime();
+    // A move of no number (a jump to a height below zero, say) would put the
+    // body nowhere for good: that axis stands still for this step.
+    if (!std::isfinite(delta.x) || !std::isfinite(delta.y))
+        DropNonFiniteMove(delta);
     wasGrounded = state->hitBelow;
     if (wasGrounded)
         airJumpUsed = false;
@@ -232,6 +236,24 @@ void RaycastMover2D::Displace(Vector2 delta)
 
     SnapToLandingSurface();
     ClampToLevelBounds();
+}
+
+void RaycastMover2D::DropNonFiniteMove(Vector2& delta)
+{
+    E::Debug::WriteError(Durnex::NewString(("RaycastMover2D has a velocity of no finite number (" +
+                                            std::to_string(velocity.x) + ", " + std::to_string(velocity.y) +
+                                            "); that axis stands still")
+                                               .c_str()));
+    if (!std::isfinite(delta.x))
+    {
+        delta.x = 0.0F;
+        velocity.x = 0.0F;
+    }
+    if (!std::isfinite(delta.y))
+    {
+        delta.y = 0.0F;
+        velocity.y = 0.0F;
+    }
 }
 
 void RaycastMover2D::SendGroundMessage(const Ref<E::GameObject>& target, const Ref<System::String>& message)

@@ -116,6 +116,9 @@ public:
 private:
     OrvelEngine::RaycastHit2D Cast(Vector2 origin, Vector2 direction, float distance);
     void SendGroundMessage(const Durnex::Ref<OrvelEngine::GameObject>& target, const Durnex::Ref<System::String>& message);
+    // Reports a move of no finite number and zeroes it (and the velocity) on
+    // the axes that have none.
+    void DropNonFiniteMove(OrvelEngine::Vector2& delta);
     void TestLandingSurface(const Durnex::Ref<OrvelEngine::Collider2D>& other);
 
     // Names made once, so that a step allocates nothing.

@@ -1,4 +1,5 @@
 #include "Game/Player/SpriteAnimator.h"
+#include <cmath>
 #include <limits>
 #include "Game/GameNames.h"
 #include "ScriptAPI/EngineServices.h"
@@ -81,6 +82,8 @@ void SpriteAnimator::PlayFrom(StringRef name, bool loopIt, int32_t startFrame)
     if (found->frameRate <= 0)
         Warn("Sprite animation '" + Durnex::StringToUtf8(name) + "' has no positive frame rate (" +
              std::to_string(found->frameRate) + "); its start frame is held");
+    if (!std::isfinite(found->speed))
+        Warn("Sprite animation '" + Durnex::StringToUtf8(name) + "' has no finite speed; its frame is held");
     loop = loopIt;
     current = found;
     playing = true;
@@ -222,7 +225,11 @@ Durnex::Enumerator SpriteAnimator::FrameLoop()
             }
             while (timer < frameDuration)
             {
-                timer += E::Time::get_deltaTime() * current->speed;
+                // A step of no number or an endless one would never be used
+                // up (the frame would stall): it holds the frame instead.
+                const float step = E::Time::get_deltaTime() * current->speed;
+                if (std::isfinite(step))
+                    timer += step;
                 co_yield nullptr;
                 if (m_NewRun)
                     break;
@@ -231,8 +238,11 @@ Durnex::Enumerator SpriteAnimator::FrameLoop()
                 break;
             while (timer >= frameDuration)
             {
-                timer -= frameDuration;
+                const float left = timer - frameDuration;
                 AdvanceFrame();
+                // Past the float's precision the subtraction no longer takes
+                // anything off: keep only the part of a frame.
+                timer = left < timer ? left : std::fmod(timer, frameDuration);
             }
             ShowFrame();
         }

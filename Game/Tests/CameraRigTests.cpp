@@ -6,6 +6,7 @@
 #include "Game/Core/CameraSizer.h"
 #include "Game/Core/TransitionFader.h"
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 #include "Game/Tests/LevelObjectBench.h"
@@ -96,6 +97,22 @@ TEST_F(CameraFollowTest, BoundsNarrowerThanTheViewGiveTheLowerBoundOnlyBelowIt)
     Place(m_Hero, E::Vector3{10.0F, 0, 0});
     Frame();
     EXPECT_NEAR(RigX(), -2.667F, 1e-3F) << "any other value rests on the upper bound";
+}
+
+// A screen of no height gives no view width: the camera keeps to a number
+// and takes up the bounds again once the screen has its size back.
+TEST_F(CameraFollowTest, AScreenOfNoHeightLeavesTheCameraOnANumber)
+{
+    Build(-20.0F, 20.0F, 0.0F, 0.0F, 50.0F);
+    UseScreen(640, 0);
+    Place(m_Hero, E::Vector3{3.0F, 0, 0});
+    Frame();
+    EXPECT_TRUE(std::isfinite(RigX()));
+    EXPECT_TRUE(std::isfinite(m_Follow->get_Velocity().x));
+    UseScreen(640, 480);
+    Place(m_Hero, E::Vector3{100.0F, 0, 0});
+    Frame();
+    EXPECT_NEAR(RigX(), 20.0F - 5.0F * 640.0F / 480.0F, 1e-3F);
 }
 
 TEST_F(CameraFollowTest, ThePositionSnapsToTheGridWithHalvesToEven)

@@ -3,6 +3,7 @@
 // event, the repeating check, the records and best time in the preference
 // store under the level's own keys, the coin rewards and the completion.
 #include <cmath>
+#include <limits>
 #include "Game/Core/LevelTimer.h"
 #include "Game/GameAliases.h"
 #include "Game/TestSupport/GameSceneFixture.h"
@@ -174,6 +175,46 @@ TEST_F(LevelTimerTest, OnlyANoneOrAWorseStoredBestTimeIsReplaced)
         ShatterTarget();
         EXPECT_NEAR(PlayerPrefs::GetFloat("FirstArea_2_BestTime"), c.expected, 0.03F) << "stored " << c.stored;
     }
+}
+
+// A damaged stored best time (not a number, endless or below zero) counts as
+// none: it reads as 0 and the next finish replaces it.
+TEST_F(LevelTimerTest, ADamagedStoredBestTimeCountsAsNoneAndIsReplaced)
+{
+    for (const float stored : {std::nanf(""), std::numeric_limits<float>::infinity(), -3.0F})
+    {
+        SCOPED_TRACE(testing::Message() << "stored " << stored);
+        DestroyScene();
+        ResetGameStatics();
+        PlayerPrefs::DeleteAll();
+        m_Events.reset();
+        m_Events.emplace();
+        PlayerPrefs::SetFloat("FirstArea_2_BestTime", stored);
+        StartTimedLevel(1);
+        EXPECT_EQ(ScriptValue([] { return LevelTimer::GetBestTime(); }), 0.0F);
+        PlayerStarts();
+        Run(58.2F);
+        ShatterTarget();
+        EXPECT_NEAR(PlayerPrefs::GetFloat("FirstArea_2_BestTime"), 58.2F, 0.03F);
+        EXPECT_EQ(Count("LevelCompleted"), 1);
+    }
+}
+
+// A clock that reads no number wins nothing: no best time, no record, no
+// coins and no completion, as with a clock below zero.
+TEST_F(LevelTimerTest, AClockOfNoNumberBlocksTheWinAndWritesNoRecord)
+{
+    StartTimedLevel(1);
+    PlayerStarts();
+    Run(10.0F);
+    Script([&] { m_Timer->startTime = std::nanf(""); });
+    ShatterTarget();
+    EXPECT_EQ(Count("LevelCompleted"), 0);
+    EXPECT_FALSE(PlayerPrefs::HasKey("FirstArea_2_BestTime"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(PlayerPrefs::HasKey("FirstArea_2_TimeRecord" + std::to_string(i) + "_Set")) << "record " << i;
+    EXPECT_EQ(m_Session->get_SessionCoins(), 0);
+    EXPECT_EQ(Flags(m_Timer->get_RecordsThisPlay()), (std::vector<bool>{false, false, false}));
 }
 
 TEST_F(LevelTimerTest, WithoutInputTheClockNeverRunsAndTimeIsNeverUp)

@@ -2,6 +2,8 @@
 // slopes, ledges, one-way platforms, moving ground and its messages, zones,
 // landing surfaces, the level bounds and the jump operations.
 #include <cmath>
+#include <functional>
+#include <limits>
 #include "Game/TestSupport/RaycastCounter.h"
 #include "Platform/ScriptRuntime/GcHeap.h"
 #include "Game/TestSupport/LevelFrameBench.h"
@@ -576,6 +578,48 @@ TEST_F(RaycastMoverTest, AFrameOfNoTimeKeepsTheVelocity)
     EXPECT_FLOAT_EQ(mover->velocity.x, 3.0F);
     EXPECT_FLOAT_EQ(PositionOf(mover).x, before.x);
     EXPECT_TRUE(std::isfinite(mover->groundVelocity.x));
+}
+
+// A velocity of no number (a jump to a height below zero gives one) is
+// reported and dropped on that axis: the body stays where it was on it, keeps
+// the other axis and goes on resting on the ground.
+TEST_F(RaycastMoverTest, AVelocityOfNoNumberIsReportedAndDroppedOnItsAxis)
+{
+    MakeBox("Ground", 0, -0.5F, 20, 1, kSolidLayer);
+    struct Case
+    {
+        const char* what;
+        std::function<void(RaycastMover2D&)> spoil;
+        bool movesOnX;
+    };
+    const Case cases[] = {
+        {"both axes", [](RaycastMover2D& m) { m.velocity = E::Vector2{std::nanf(""), std::nanf("")}; }, false},
+        {"a jump below zero", [](RaycastMover2D& m) { m.velocity.x = 3.0F; m.SetVelocityYForHeight(-1.0F); }, true},
+        {"endless", [](RaycastMover2D& m) { m.velocity.x = std::numeric_limits<float>::infinity(); }, false},
+    };
+    float x = -6.0F;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Ref<RaycastMover2D> mover = MakeBody({.x = x, .y = 0.5F});
+        x += 6.0F;
+        Run(0.1F);
+        const E::Vector3 before = PositionOf(mover);
+        const size_t reportsBefore = m_Log->CountContaining("RaycastMover2D has a velocity of no finite number");
+        Script([&] { c.spoil(*mover); });
+        Frame();
+        const E::Vector3 after = PositionOf(mover);
+        EXPECT_EQ(m_Log->CountContaining("RaycastMover2D has a velocity of no finite number"), reportsBefore + 1);
+        ASSERT_TRUE(std::isfinite(after.x) && std::isfinite(after.y));
+        EXPECT_TRUE(std::isfinite(mover->velocity.x) && std::isfinite(mover->velocity.y));
+        EXPECT_EQ(after.x > before.x, c.movesOnX);
+        EXPECT_NEAR(after.y, 0.5F, 1e-3F);
+        Run(0.2F);
+        EXPECT_TRUE(mover->state->hitBelow) << "it rests on the ground again";
+        EXPECT_NEAR(PositionOf(mover).y, 0.5F, 1e-3F);
+        EXPECT_EQ(m_Log->CountContaining("RaycastMover2D has a velocity of no finite number"), reportsBefore + 1)
+            << "once";
+    }
 }
 } // namespace
 } // namespace GameTest::RaycastMoverTests

@@ -223,6 +223,34 @@ TEST_F(SceneSetupTest, AnEmptyEntryEndsTheBuildingAndUnknownNamesUseTheFirstEntr
     EXPECT_EQ(coins->counter, 2);
 }
 
+// A copy destroyed by someone else is reported and passed over: the entry
+// goes on handing out its other copies; with none left a request fails alone.
+TEST_F(SceneSetupTest, ADestroyedCopyIsReportedAndPassedOver)
+{
+    Ref<EffectPoolEntry> sparks = Entry("Sparks", 3);
+    Ref<EffectPoolEntry> dust = Entry("Dust", 1);
+    Ref<EffectPool> pool = StartPool("FirstArea_1", {sparks, dust});
+    Script([&] { E::Object::Destroy((*sparks->instances)[1]); });
+    Frame();
+    const auto spawn = [&](const char* name) {
+        Ref<E::GameObject> spawned;
+        Script([&] { spawned = pool->Spawn(S(name), E::Vector3{1, 1, 0}, E::Quaternion::get_identityRotation()); });
+        return spawned;
+    };
+    std::vector<E::GameObject*> handedOut;
+    for (int i = 0; i < 4; ++i)
+        handedOut.push_back(spawn("Sparks").Get());
+    EXPECT_EQ(handedOut, (std::vector<E::GameObject*>{(*sparks->instances)[0].Get(), (*sparks->instances)[2].Get(),
+                                                      (*sparks->instances)[0].Get(), (*sparks->instances)[2].Get()}));
+    EXPECT_EQ(m_Log->CountContaining("Effect 'Sparks': copy 1 is gone"), 2u);
+    Script([&] { EXPECT_EQ((*sparks->instances)[2]->GetComponent<MessageRecorder>()->spawns, 2); });
+
+    Script([&] { E::Object::Destroy((*dust->instances)[0]); });
+    Frame();
+    EXPECT_NE(Raised([&] { pool->Spawn(S("Dust"), E::Vector3{}, E::Quaternion::get_identityRotation()); }), nullptr);
+    EXPECT_NE(spawn("Sparks").Get(), nullptr) << "other entries go on";
+}
+
 TEST_F(SceneSetupTest, AreaEntriesAreBuiltOnlyInTheirArea)
 {
     for (const char* scene : {"FinalArea_2", "SecondArea_2"})

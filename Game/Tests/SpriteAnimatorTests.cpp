@@ -2,6 +2,7 @@
 // timing, one-shot ends, loops and their frame events, restarts, speed,
 // facing; and the bounce pad and the test oscillator that use the hero's body.
 #include <cmath>
+#include <limits>
 #include "Game/Player/BouncePad.h"
 #include "Game/Player/SpriteAnimator.h"
 #include "Game/Player/TestOscillator.h"
@@ -299,6 +300,44 @@ TEST_F(SpriteAnimatorTest, ARateOfZeroOrBelowHoldsTheStartFrameAndIsReported)
         // A one-shot ends at once all the same when it starts on its last frame.
         Play(animator, "Broken", false, 3);
         EXPECT_FALSE(animator->HasAnimation());
+    }
+}
+
+// A speed of no number or an endless one holds the frame on screen (and is
+// reported); a vast finite one still lets the frame go on. None of them
+// stalls the frame.
+TEST_F(SpriteAnimatorTest, SpeedsOfNoNumberOrEndlessHoldTheFrameAndVastOnesStillStep)
+{
+    struct Case
+    {
+        float speed;
+        bool held;
+    };
+    for (const Case& c : {Case{std::nanf(""), true}, Case{std::numeric_limits<float>::infinity(), true},
+                          Case{-std::numeric_limits<float>::infinity(), true}, Case{1e30F, false}})
+    {
+        SCOPED_TRACE(testing::Message() << "speed " << c.speed);
+        Ref<SpriteFrameAnimation> animation = MakeAnimation("Run", 4, {{2, "OnStrikeFrame"}});
+        animation->speed = c.speed;
+        Ref<SpriteAnimator> animator = MakeAnimator({animation});
+        Frame();
+        const size_t reportsBefore = m_Log->CountContaining("has no finite speed");
+        Play(animator, "Run", true, 1);
+        for (int i = 0; i < 5; ++i)
+            Frame();
+        EXPECT_TRUE(animator->IsPlaying(S("Run")));
+        if (c.held)
+        {
+            EXPECT_EQ(Shown(animator), 1);
+            EXPECT_EQ(Count("OnStrikeFrame"), 0);
+            EXPECT_GT(m_Log->CountContaining("has no finite speed"), reportsBefore);
+        }
+        else
+        {
+            EXPECT_EQ(m_Log->CountContaining("has no finite speed"), reportsBefore);
+            EXPECT_GT(Count("OnStrikeFrame"), 0) << "the frames went on past frame 2";
+        }
+        Script([&] { animator->StopAll(); });
     }
 }
 
