@@ -1,4 +1,5 @@
 #include "Runtime/Navigation/NavMeshLayers.h"
+#include <limits>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities.h"
@@ -47,6 +48,24 @@ void NavMeshLayers::ResetToDefaults()
     {
         m_Layers[i].cost = 1.0F;
         m_Layers[i].editType = kEditName | kEditCost;
+    }
+}
+
+void NavMeshLayers::CheckConsistency()
+{
+    Super::CheckConsistency();
+    // A search never ends over such a cost: a negative one keeps lowering the
+    // totals round a loop, one not finite makes them not a number.
+    for (int i = 0; i < kLayerCount; ++i)
+    {
+        const float cost = m_Layers[i].cost;
+        if (cost >= 0.0F && cost <= std::numeric_limits<float>::max())
+            continue;
+        ErrorStringObject(FormatString("Navigation layer %d has the invalid cost %g; it must be a finite number of 0 "
+                                       "or more. Using 1.",
+                                       i, static_cast<double>(cost)),
+                          GetInstanceID());
+        m_Layers[i].cost = 1.0F;
     }
 }
 

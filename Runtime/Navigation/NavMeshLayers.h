@@ -26,6 +26,8 @@ public:
     static void RegisterClassCallbacks();
 
     void ResetToDefaults() override;
+    // A cost read as negative or not finite is reported and replaced by 1.
+    void CheckConsistency() override;
     // 0 and "Index out of bounds" outside 0 ... 31.
     float GetLayerCost(int index) const;
     const NavMeshLayerData& GetLayer(int index) const { return m_Layers[index]; }

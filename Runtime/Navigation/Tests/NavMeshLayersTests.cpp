@@ -1,6 +1,11 @@
 // The navigation layers among the global managers, and a scene's navigation
 // settings naming the NavMesh asset of its file.
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 #include <gtest/gtest.h>
+#include "Runtime/Navigation/PathFinding/NavMeshQuery.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
@@ -75,6 +80,82 @@ TEST_F(NavLayersFile, ChangedNamesAndCostsRoundTripThroughTheFile)
     EXPECT_STREQ(loaded->GetLayer(7).name.c_str(), "Water");
     EXPECT_STREQ(loaded->GetLayer(31).name.c_str(), "Last");
     EXPECT_STREQ(loaded->GetLayer(1).name.c_str(), "Not Walkable");
+}
+
+TEST_F(NavLayersFile, CostsThatAreNegativeOrNotFiniteAreReportedAndSearchesOverThemEnd)
+{
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const float kInfinity = std::numeric_limits<float>::infinity();
+    Object* made = manager_test::Create(NavMeshLayers::kClassID);
+    auto* written = static_cast<NavMeshLayers*>(made);
+    written->ResetToDefaults();
+    struct Case
+    {
+        int layer;
+        float cost;
+        float loaded;
+        const char* shown;
+    };
+    const Case cases[] = {{3, kNaN, 1.0F, "nan"},      {4, -2.0F, 1.0F, "-2"}, {5, kInfinity, 1.0F, "inf"},
+                          {6, -kInfinity, 1.0F, "-inf"}, {7, 0.0F, 0.0F, nullptr}, {8, 2.5F, 2.5F, nullptr}};
+    for (const Case& c : cases)
+        written->GetLayer(c.layer).cost = c.cost;
+    const std::vector<uint8_t> body = WriteObjectBody(*written);
+    DeleteObject(made);
+
+    TestSupport::LogCapture log;
+    LoadGlobalManagers(NavMeshLayers::kClassID, body);
+    NavMeshLayers* layers = GetNavMeshLayers();
+    ASSERT_NE(layers, nullptr);
+    std::vector<std::string> expected;
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(layers->GetLayerCost(c.layer), c.loaded) << c.layer;
+        if (c.shown != nullptr)
+            expected.push_back("Navigation layer " + std::to_string(c.layer) + " has the invalid cost " + c.shown +
+                               "; it must be a finite number of 0 or more. Using 1.");
+    }
+    EXPECT_EQ(log.Errors(), expected);
+    for (const auto& entry : log.Entries())
+        EXPECT_EQ(entry.instanceId, layers->GetInstanceID());
+
+    // Every search over the loaded costs ends, also towards a polygon it
+    // cannot reach: a block of two rows of three squares and one square apart.
+    using namespace NavMeshTileSetWriter;
+    for (const Case& c : cases)
+    {
+        NavSoupTile tile;
+        for (const std::pair<float, float>& corner : std::vector<std::pair<float, float>>{
+                 {0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {8, 0}})
+        {
+            const float x0 = corner.first, z0 = corner.second;
+            NavSoupPolygon square;
+            square.vertices = {{x0, 0, z0}, {x0, 0, z0 + 1}, {x0 + 1, 0, z0 + 1}, {x0 + 1, 0, z0}};
+            square.layer = static_cast<uint8_t>(c.layer);
+            tile.polygons.push_back(square);
+        }
+        const std::vector<uint8_t> bytes = WriteNavTileSet(NavTileSetLayout(), {tile});
+        dtNavMesh* mesh = createNavMesh();
+        ASSERT_EQ(mesh->initFromTileSet(bytes.data(), static_cast<int>(bytes.size())), kDtSuccess);
+        dtNavMeshQuery* query = createNavMeshQuery(mesh, 64);
+        dtQueryFilter filter;
+        for (int i = 0; i < NavMeshLayers::kLayerCount; ++i)
+            filter.layerCosts[i] = layers->GetLayerCost(i);
+        filter.layerMask = 0xFFFFFFFFu;
+        const dtPolyId tileRef = mesh->tileRefOf(mesh->tileAtCell(0, 0, 0));
+        const float start[3] = {0.5F, 0, 0.5F};
+        const float end[3] = {8.5F, 0, 0.5F};
+        dtResult result = query->beginPathSearch(tileRef, tileRef | 6u, start, end, filter);
+        for (int frame = 0; frame < 100 && (result & kDtInProgress) != 0; ++frame)
+            result = query->stepPathSearch(10, nullptr);
+        EXPECT_EQ(result, kDtSuccess) << c.layer;
+        dtPolyId path[16];
+        int count = 0;
+        EXPECT_EQ(query->finishPathSearch(path, &count, 16), kDtSuccess | kDtPartialResult) << c.layer;
+        EXPECT_GE(count, 1) << c.layer;
+        destroyNavMeshQuery(query);
+        destroyNavMesh(mesh);
+    }
 }
 
 TEST_F(NavLayersFile, TheTypeTreeNamesBuiltInThenUserLayersAndFlagsWhatCannotBeEdited)
