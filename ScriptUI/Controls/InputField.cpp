@@ -1,6 +1,7 @@
 #include "ScriptUI/Controls/InputField.h"
 #include <algorithm>
 #include <cwctype>
+#include <locale.h>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "ScriptAPI/EngineServices.h"
 #include "ScriptAPI/GUIClasses.h"
@@ -85,17 +86,51 @@ char16_t ClampedAt(const std::u16string& text, int32_t index, char16_t whenEmpty
     return text[static_cast<size_t>(std::clamp(index, 0, last))];
 }
 
+// Letters and their case by Unicode: the process's C locale knows only the
+// ASCII ones, and a name may well hold others. Without a Unicode locale the
+// C locale's answers stand.
+locale_t UnicodeCharacterClasses()
+{
+    static const locale_t s_Classes = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    return s_Classes;
+}
+
+bool IsLetter(wint_t c)
+{
+    const locale_t classes = UnicodeCharacterClasses();
+    return classes != static_cast<locale_t>(0) ? iswalpha_l(c, classes) != 0 : std::iswalpha(c) != 0;
+}
+bool IsLowerCase(wint_t c)
+{
+    const locale_t classes = UnicodeCharacterClasses();
+    return classes != static_cast<locale_t>(0) ? iswlower_l(c, classes) != 0 : std::iswlower(c) != 0;
+}
+bool IsUpperCase(wint_t c)
+{
+    const locale_t classes = UnicodeCharacterClasses();
+    return classes != static_cast<locale_t>(0) ? iswupper_l(c, classes) != 0 : std::iswupper(c) != 0;
+}
+// The case forms of a letter, kept to the letter when they leave 16 bits.
+char16_t InCase(wint_t c, bool upper)
+{
+    const locale_t classes = UnicodeCharacterClasses();
+    wint_t mapped = upper ? std::towupper(c) : std::towlower(c);
+    if (classes != static_cast<locale_t>(0))
+        mapped = upper ? towupper_l(c, classes) : towlower_l(c, classes);
+    return mapped <= 0xFFFF ? static_cast<char16_t>(mapped) : static_cast<char16_t>(c);
+}
+
 char16_t ValidatePersonName(const std::u16string& text, int32_t pos, char16_t ch)
 {
     const char16_t last = ClampedAt(text, pos, u' ');
     const char16_t next = ClampedAt(text, pos + 1, u'\n');
     const wint_t wide = static_cast<wint_t>(ch);
-    if (std::iswalpha(wide))
+    if (IsLetter(wide))
     {
-        if (std::iswlower(wide) && last == u' ')
-            return static_cast<char16_t>(std::towupper(wide));
-        if (std::iswupper(wide) && last != u' ' && last != u'\'')
-            return static_cast<char16_t>(std::towlower(wide));
+        if (IsLowerCase(wide) && last == u' ')
+            return InCase(wide, true);
+        if (IsUpperCase(wide) && last != u' ' && last != u'\'')
+            return InCase(wide, false);
         return ch;
     }
     if (ch == u' ')

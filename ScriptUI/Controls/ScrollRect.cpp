@@ -246,6 +246,9 @@ void ScrollRect::set_normalizedPosition(Vector2 value)
 
 void ScrollRect::SetNormalizedPosition(float value, int32_t axis)
 {
+    // Bound scrollbars report even before a content is given: nothing to move.
+    if (IsNone(content))
+        return;
     EnsureLayout();
     RefreshBounds();
     const float hidden = ViewAxis(contentBounds.get_fullSize(), axis) - ViewAxis(viewBounds.get_fullSize(), axis);

@@ -24,6 +24,10 @@ void SetComponent(E::Vector2& v, int32_t axis, float value) { (axis == 0 ? v.x :
 // Rounds up after taking off the allowance for a quotient that is whole
 // but for rounding.
 int32_t CeilCount(float value) { return E::Mathf::RoundUpToInt(value - 0.001F); }
+
+// The setter keeps the count at 1 or more, but stored data can hold any
+// value; a count below 1 would divide the cells by zero.
+int32_t UsableCount(int32_t constraintCount) { return E::Mathf::MaxInt(1, constraintCount); }
 } // namespace
 
 void UILayoutGroup::ctor()
@@ -284,16 +288,17 @@ void GridLayoutGroup::ComputeHorizontalInput()
 {
     CollectChildren();
     const int32_t n = m_RectChildren->get_Count();
+    const int32_t count = UsableCount(constraintCount);
     int32_t minColumns = 1;
     int32_t preferredColumns = 1;
     if (constraint == static_cast<int32_t>(GridConstraint::FixedColumns))
     {
-        minColumns = constraintCount;
-        preferredColumns = constraintCount;
+        minColumns = count;
+        preferredColumns = count;
     }
     else if (constraint == static_cast<int32_t>(GridConstraint::FixedRows))
     {
-        minColumns = CeilCount(static_cast<float>(n) / static_cast<float>(constraintCount));
+        minColumns = CeilCount(static_cast<float>(n) / static_cast<float>(count));
         preferredColumns = minColumns;
     }
     else
@@ -310,11 +315,12 @@ void GridLayoutGroup::ComputeHorizontalInput()
 void GridLayoutGroup::ComputeVerticalInput()
 {
     const int32_t n = m_RectChildren->get_Count();
+    const int32_t count = UsableCount(constraintCount);
     int32_t rows = 0;
     if (constraint == static_cast<int32_t>(GridConstraint::FixedColumns))
-        rows = CeilCount(static_cast<float>(n) / static_cast<float>(constraintCount));
+        rows = CeilCount(static_cast<float>(n) / static_cast<float>(count));
     else if (constraint == static_cast<int32_t>(GridConstraint::FixedRows))
-        rows = constraintCount;
+        rows = count;
     else
     {
         const float width = RectSize(0);
@@ -351,12 +357,12 @@ void GridLayoutGroup::PlaceCells(int32_t axis)
     int32_t rows = 1;
     if (constraint == static_cast<int32_t>(GridConstraint::FixedColumns))
     {
-        columns = constraintCount;
+        columns = UsableCount(constraintCount);
         rows = CeilCount(static_cast<float>(n) / static_cast<float>(columns));
     }
     else if (constraint == static_cast<int32_t>(GridConstraint::FixedRows))
     {
-        rows = constraintCount;
+        rows = UsableCount(constraintCount);
         columns = CeilCount(static_cast<float>(n) / static_cast<float>(rows));
     }
     else

@@ -185,7 +185,9 @@ struct PropertyWinner
 
     void Offer(int32_t sourcePriority, float candidate, E::Component* component)
     {
-        if (sourcePriority < priority || candidate < 0.0F)
+        // A negative size is no answer; nor is NaN, which would otherwise
+        // win and spread through the sizes of every sibling.
+        if (sourcePriority < priority || !(candidate >= 0.0F))
             return;
         if (sourcePriority > priority)
         {

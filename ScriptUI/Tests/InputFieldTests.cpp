@@ -273,6 +273,28 @@ TEST_F(InputFieldTest, TypingThroughTheRules)
     EXPECT_EQ(Content(), "abc");
 }
 
+TEST_F(InputFieldTest, APastedNameKeepsItsLettersBeyondASCIIAndTheirCase)
+{
+    m_Field->SetContentKind(static_cast<int32_t>(InputContentKind::PersonName));
+    const struct
+    {
+        const char* pasted;
+        const char* content;
+    } cases[] = {
+        {"jos\u00e9 \u00e9mile", "Jos\u00e9 \u00c9mile"},
+        {"\u0438\u0432\u0430\u043d \u043f\u0435\u0442\u0440\u043e\u0432",
+         "\u0418\u0432\u0430\u043d \u041f\u0435\u0442\u0440\u043e\u0432"},
+        {"ZO\u00cb \u00f1", "Zo\u00eb \u00d1"},
+        {"\u00e9l\u00e8ve1", "\u00c9l\u00e8ve"},
+    };
+    for (const auto& c : cases)
+    {
+        m_Field->SetText(S(""));
+        m_Field->AppendText(S(c.pasted));
+        EXPECT_EQ(Content(), c.content) << c.pasted;
+    }
+}
+
 TEST_F(InputFieldTest, TypingWaitsForTheKeyboardWhereThePlatformHasOne)
 {
     ScriptUI::SetInputFieldPlatformFunction(nullptr);

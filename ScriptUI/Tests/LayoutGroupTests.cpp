@@ -5,6 +5,7 @@
 // minimum; a grid fills its cells from the start corner along the start
 // axis; resizing only a root group marks it; exclusions take children out.
 #include <gtest/gtest.h>
+#include <limits>
 #include "ScriptAPI/ScriptBinding.h"
 #include "ScriptUI/TestSupport/LayoutTestSupport.h"
 
@@ -82,6 +83,47 @@ TEST_F(LayoutGroupTest, AcrossTheRowAChildNeverGetsLessThanItsMinimum)
     EXPECT_FLOAT_EQ(b.height, 15.0F) << "the inner height clamped to the preferred";
     EXPECT_FLOAT_EQ(m_Group->GetMinHeight(), 40.0F);
     EXPECT_FLOAT_EQ(m_Group->GetPreferredHeight(), 60.0F);
+}
+
+TEST_F(LayoutGroupTest, ANaNSizeCountsAsNoValueAndLeavesTheOtherChildrenPlaced)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // A's minimum, preferred and flexible width (NaN in one of them) beside
+    // B's 30 / 70, 10 apart, in a row 200 wide aligned to the left.
+    const struct
+    {
+        const char* name;
+        float minWidth, preferredWidth, flexibleWidth;
+        float aWidth, bLeft, preferredTotal;
+    } cases[] = {
+        {"preferred NaN: the minimum", 20.0F, nan, -1.0F, 20.0F, 30.0F, 100.0F},
+        {"minimum NaN: none", nan, 50.0F, -1.0F, 50.0F, 60.0F, 130.0F},
+        {"flexible NaN: not flexible", 20.0F, 50.0F, nan, 50.0F, 60.0F, 130.0F},
+    };
+    for (const auto& c : cases)
+    {
+        m_Row = MakeRect("Row", m_CanvasObject);
+        m_A = MakeRect("A", m_Row);
+        m_B = MakeRect("B", m_Row);
+        Script([&] {
+            RectOf(m_Row)->set_sizeDelta(E::Vector2{200.0F, 100.0F});
+            m_Group = m_Row->AddComponent<ScriptUI::HorizontalLayoutGroup>();
+            m_Group->set_spacing(10.0F);
+            m_Group->set_expandChildWidth(false);
+            m_Group->set_expandChildHeight(false);
+            AddElement(m_A, c.minWidth, c.preferredWidth, 10.0F, 20.0F)->set_flexibleWidth(c.flexibleWidth);
+            AddElement(m_B, 30.0F, 70.0F, 10.0F, 20.0F);
+        });
+        Settle();
+        const Placement a = PlacementOf(m_A), b = PlacementOf(m_B);
+        EXPECT_FLOAT_EQ(a.left, 0.0F) << c.name;
+        EXPECT_FLOAT_EQ(a.width, c.aWidth) << c.name;
+        EXPECT_FLOAT_EQ(b.left, c.bLeft) << c.name;
+        EXPECT_FLOAT_EQ(b.width, 70.0F) << c.name;
+        EXPECT_FLOAT_EQ(m_Group->GetPreferredWidth(), c.preferredTotal) << c.name;
+        EXPECT_FLOAT_EQ(m_Group->GetFlexibleWidth(), 0.0F) << c.name;
+        DestroyObjectImmediate(static_cast<::Object*>(GetScriptObjectNativePtr(m_Row.Get())));
+    }
 }
 
 TEST_F(LayoutGroupTest, PaddingAndSpacingPlaceAColumn)

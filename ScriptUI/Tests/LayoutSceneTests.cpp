@@ -291,6 +291,66 @@ protected:
     bool m_MadeScreen = false;
 };
 
+// A grid whose file holds a constraint count below 1 (the setter never
+// stores one, but data can) lays its cells out as for a count of 1.
+TEST_F(LayoutSceneTest, AGridLoadedWithAConstraintCountBelowOneLaysOutAsForOne)
+{
+    const struct
+    {
+        const char* name;
+        ScriptUI::GridConstraint constraint;
+        ScriptUI::GridAxis startAxis;
+        int32_t storedCount;
+        float step[2]; // from one cell to the next, in anchored x and y
+    } cases[] = {
+        {"fixed columns 0, filled by rows", ScriptUI::GridConstraint::FixedColumns, ScriptUI::GridAxis::Horizontal, 0,
+         {0.0F, -100.0F}},
+        {"fixed columns -3, filled by columns", ScriptUI::GridConstraint::FixedColumns, ScriptUI::GridAxis::Vertical,
+         -3, {0.0F, -100.0F}},
+        {"fixed rows 0, filled by columns", ScriptUI::GridConstraint::FixedRows, ScriptUI::GridAxis::Vertical, 0,
+         {100.0F, 0.0F}},
+        {"fixed rows -3, filled by rows", ScriptUI::GridConstraint::FixedRows, ScriptUI::GridAxis::Horizontal, -3,
+         {100.0F, 0.0F}},
+    };
+    constexpr int kCells = 3;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        {
+            SceneFileBuilder scene;
+            GameObject& overlay = scene.MakeGameObject("Overlay", Vector3f(0, 0, 0), true, RectTransform::kClassID);
+            scene.AddComponent<Canvas>(overlay).SetRenderMode(Canvas::kRenderModeScreenSpaceOverlay);
+            GameObject& grid = AddRect(scene, "Grid", overlay, Vector2f(0, 0), Vector2f(300, 300));
+            auto* group = AddScript<ScriptUI::GridLayoutGroup>(scene, grid, "GridLayoutGroup");
+            ASSERT_NE(group, nullptr);
+            group->constraint = static_cast<int32_t>(c.constraint);
+            group->startAxis = static_cast<int32_t>(c.startAxis);
+            group->constraintCount = c.storedCount;
+            for (int i = 0; i < kCells; ++i)
+                AddRect(scene, ("Cell" + std::to_string(i)).c_str(), grid);
+            ASSERT_TRUE(scene.Write(m_Folder.File("grid.scene")));
+        }
+        LoadScene("grid.scene");
+        ASSERT_FALSE(HasFatalFailure());
+        Ref<ScriptUI::GridLayoutGroup> group = ComponentOf<ScriptUI::GridLayoutGroup>("Grid");
+        ASSERT_TRUE(group);
+        EXPECT_EQ(group->get_constraintCount(), c.storedCount) << "the count as the file holds it";
+        SendWillRender();
+        for (int i = 0; i < kCells; ++i)
+        {
+            const std::string name = "Cell" + std::to_string(i);
+            Ref<E::RectTransform> cell = Durnex::As<E::RectTransform>(ComponentOf<E::Transform>(name.c_str()));
+            ASSERT_TRUE(cell);
+            const E::Vector2 at = cell->get_anchoredPosition();
+            EXPECT_FLOAT_EQ(at.x, 50.0F + c.step[0] * static_cast<float>(i)) << name;
+            EXPECT_FLOAT_EQ(at.y, -50.0F + c.step[1] * static_cast<float>(i)) << name;
+        }
+        EXPECT_TRUE(LoggedUIExceptions().empty())
+            << (LoggedUIExceptions().empty() ? "" : LoggedUIExceptions()[0].message);
+        DeleteLoaded();
+    }
+}
+
 TEST_F(LayoutSceneTest, ALoadedColumnIsLaidOutAndScaledWithTheScreenOnBothDevices)
 {
     ASSERT_NO_FATAL_FAILURE(WriteScene());

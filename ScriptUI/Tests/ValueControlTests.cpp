@@ -495,6 +495,37 @@ TEST_F(ScrollRectTest, ScrollbarsAreBoundWhileEnabledAndReplacedOnesAreLetGo)
     EXPECT_TRUE(LoggedUIExceptions().empty());
 }
 
+TEST_F(ScrollRectTest, AViewWithoutContentTakesItsScrollbarsReportsAndMovesNothing)
+{
+    Ref<E::GameObject> view = MakeRect("View", m_Canvas);
+    RectOf(view)->set_sizeDelta(E::Vector2{300.0F, 300.0F});
+    Ref<ScriptUI::Scrollbar> across = MakeBar(E::Vector2{300.0F, 20.0F}, ScriptUI::ScrollbarDirection::LeftToRight);
+    Ref<ScriptUI::Scrollbar> down = MakeBar(E::Vector2{20.0F, 300.0F}, ScriptUI::ScrollbarDirection::BottomToTop);
+    Script([&] {
+        m_Scroll = view->AddComponent<ScriptUI::ScrollRect>();
+        m_Scroll->set_horizontalScrollbar(across);
+        m_Scroll->set_verticalScrollbar(down);
+    });
+    Frame(); // the layout pass hands the bars their size and position
+    Frame();
+    EXPECT_FLOAT_EQ(down->handleSize, 1.0F) << "nothing to scroll";
+    Script([&] {
+        down->set_value(0.3F);
+        across->set_value(0.7F);
+        m_Scroll->set_normalizedPosition(E::Vector2{0.25F, 0.75F});
+    });
+    Frame();
+    EXPECT_TRUE(LoggedUIExceptions().empty())
+        << (LoggedUIExceptions().empty() ? "" : LoggedUIExceptions()[0].message);
+    // A content given later is scrolled by the bars as usual.
+    m_Content = RectOf(MakeRect("Content", view));
+    m_Content->set_sizeDelta(E::Vector2{300.0F, 600.0F});
+    m_Scroll->set_content(m_Content);
+    Frame();
+    Script([&] { down->set_value(1.0F); });
+    EXPECT_FLOAT_EQ(m_Content->get_anchoredPosition().y, -150.0F) << "top edge at the view's top";
+}
+
 TEST_F(ScrollRectTest, ScrollbarReportsWithinAHundredthOfAUnitMoveNothing)
 {
     MakeView(E::Vector2{300.0F, 3000.0F});
