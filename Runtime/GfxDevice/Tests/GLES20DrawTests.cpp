@@ -285,6 +285,40 @@ TEST_F(GLES20DrawTest, AQuadChunkLongerThanTheIndexBufferIsDrawnInPieces)
     }
 }
 
+TEST_F(GLES20DrawTest, AChunkReleasedWithMoreThanItWasAskedForDrawsOnlyThatMuch)
+{
+    DynamicGLES2VBO& dynamic = Dynamic();
+    struct Case
+    {
+        int topology;
+        uint32_t maxVertices, maxIndices, releasedVertices, releasedIndices;
+        int drawnCount, drawnVertices;
+    };
+    const Case cases[] = {
+        {kDynamicVBOTriangles, 3, 3, 300, 1500, 3, 3},
+        {kDynamicVBOLines, 4, 4, 4, 40, 4, 4},
+        {kDynamicVBOQuadsNoIndices, 4, 0, 8, 0, 6, 4},
+    };
+    for (const Case& c : cases)
+    {
+        TestSupport::LogCapture log;
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        ASSERT_TRUE(dynamic.GetChunk(1, c.maxVertices, c.maxIndices, c.topology, &vertices, &indices));
+        // Whatever lies beyond the chunk is zero, so an overlong draw stays inside the scratch.
+        std::memset(vertices, 0, dynamic.GetScratchVertexCapacity());
+        std::memset(dynamic.GetScratchIndices(0), 0, dynamic.GetScratchIndexCapacity());
+        dynamic.ReleaseChunk(c.releasedVertices, c.releasedIndices);
+        DrawRecorder draws;
+        m_Device->GetStats().ClearCounters();
+        dynamic.DrawChunk(PositionAssigns());
+        ASSERT_EQ(draws.Draws().size(), 1U) << c.topology;
+        EXPECT_EQ(draws.Draws()[0].count, c.drawnCount) << c.topology;
+        EXPECT_EQ(m_Device->GetStats().vertices, c.drawnVertices) << c.topology;
+        EXPECT_EQ(log.CountErrorsStartingWith("Dynamic geometry chunk released with "), 1U) << c.topology;
+    }
+}
+
 TEST_F(GLES20DrawTest, ImmediateModeFlushesOnPrimitiveBoundariesAndPacksColours)
 {
     TestSupport::LogCapture log;

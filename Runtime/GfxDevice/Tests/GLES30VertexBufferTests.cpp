@@ -1,6 +1,7 @@
 // Per-mesh buffers and the streaming buffer of the OpenGL ES 3.0 device,
 // drawn on a real ES 3.0 context.
 #include <cstring>
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/GfxDevice/Tests/GLES30CallLog.h"
 #include "Runtime/GfxDevice/Tests/GLES30DeviceFixture.h"
 #include "Runtime/GfxDevice/opengles30/VertexBuffersGLES30.h"
@@ -239,4 +240,75 @@ TEST_F(GLES30VertexBufferTest, AfterAContextLossBuffersAreForgottenAndMeshesRebu
     vbo.DrawVBO(PositionAssigns(), 0, 6, kPrimitiveTriangles, 0, 4);
     const std::vector<uint8_t> pixels = ReadAll();
     EXPECT_EQ(PixelAt(pixels, 32, 32), (Pixel{0, 255, 0, 255})) << "rebuilt from the CPU copies";
+}
+
+TEST_F(GLES30VertexBufferTest, VertexDataShorterThanItsLayoutOrTooLargeForABufferIsNotReadPastItsEnd)
+{
+    // Eight vertices of bytes 7, of which the data says only two are there.
+    std::vector<float> positions(24);
+    std::memset(positions.data(), 7, positions.size() * sizeof(float));
+    VertexBufferData data = PositionData(positions);
+    data.vertexCount = 4;
+    data.bufferSize = 24;
+    auto& vbo = static_cast<GLES3VBO&>(NewVBO());
+    vbo.UpdateVertexData(data);
+    ASSERT_NE(vbo.GetCurrentStreamBuffer(0), nullptr);
+    std::vector<uint8_t> held(48, 0xFF);
+    GLESFunctions& gl = GetGL();
+    gl.BindBuffer(GL_ARRAY_BUFFER, vbo.GetCurrentStreamBuffer(0)->GetName());
+    if (const void* mapped = gl.MapBufferRange(GL_ARRAY_BUFFER, 0, 48, GL_MAP_READ_BIT))
+    {
+        std::memcpy(held.data(), mapped, held.size());
+        gl.UnmapBuffer(GL_ARRAY_BUFFER);
+    }
+    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    std::vector<uint8_t> expected(48, 0);
+    std::fill(expected.begin(), expected.begin() + 24, 7);
+    EXPECT_EQ(held, expected) << "what the source lacks reads as zero";
+
+    // 255 bytes times ten million vertices does not fit a 32-bit size.
+    TestSupport::LogCapture capture;
+    VertexBufferData huge;
+    huge.channels[kShaderChannelVertex] = ChannelInfo{0, 0, 0, 3};
+    huge.streams[0].channelMask = 1U << kShaderChannelVertex;
+    huge.streams[0].stride = 255;
+    huge.vertexCount = 10000000;
+    vbo.UpdateVertexData(huge);
+    EXPECT_EQ(vbo.GetCurrentStreamBuffer(0), nullptr);
+    EXPECT_EQ(capture.CountErrorsStartingWith("Vertex stream 0 of 10000000 vertices"), 1u);
+    std::vector<uint16_t> indices = {0, 1, 2};
+    IndexBufferData indexData;
+    indexData.indices = indices.data();
+    indexData.count = 3;
+    vbo.UpdateIndexData(indexData);
+    GLES30CallLog log;
+    vbo.DrawVBO(PositionAssigns(), 0, 3, 0, 0, 3);
+    EXPECT_EQ(GetEnabledVertexAttributesGLES30(), 0u) << "the refused stream feeds no attribute";
+}
+
+TEST_F(GLES30VertexBufferTest, ChunksAreRefusedBeyond32BitSizesAndDrawNoMoreThanTheyWereAskedFor)
+{
+    DynamicGLES3VBO& dynamic = Dynamic();
+    TestSupport::LogCapture capture;
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    EXPECT_FALSE(dynamic.GetChunk(1, 0x7FFFFFFFU, 0, kDynamicVBOTriangleStripNoIndices, &vertices, &indices));
+    EXPECT_FALSE(dynamic.GetChunk(1, 4, 0x7FFFFFFFU, kDynamicVBOTriangles, &vertices, &indices));
+    EXPECT_EQ(capture.CountErrorsStartingWith("Dynamic geometry chunk of "), 2u);
+
+    for (bool mapping : {true, false})
+    {
+        GetGraphicsCaps().bufferMappingUsable = mapping;
+        ASSERT_TRUE(dynamic.GetChunk(1, 100, 600, kDynamicVBOTriangles, &vertices, &indices));
+        std::memset(vertices, 0, 1200);
+        std::memset(indices, 0, 1200);
+        dynamic.ReleaseChunk(4000, 6000);
+        GLES30CallLog log;
+        const int before = m_Device->GetStats().vertices;
+        dynamic.DrawChunk(PositionAssigns());
+        ASSERT_EQ(log.Named("DrawElements").size(), 1u) << "mapping " << mapping;
+        EXPECT_EQ(log.Named("DrawElements")[0].args[1], 600) << "mapping " << mapping;
+        EXPECT_EQ(m_Device->GetStats().vertices - before, 100) << "mapping " << mapping;
+    }
+    EXPECT_EQ(capture.CountErrorsStartingWith("Dynamic geometry chunk released with 4000 vertices"), 2u);
 }

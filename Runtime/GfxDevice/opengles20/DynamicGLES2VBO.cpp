@@ -1,6 +1,8 @@
 #include "Runtime/GfxDevice/opengles20/DynamicGLES2VBO.h"
 #include "Runtime/GfxDevice/opengles/GLESStateShadow.h"
 #include <algorithm>
+#include <string>
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
@@ -73,13 +75,29 @@ bool DynamicGLES2VBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint3
     const size_t vertexBytes = RoundUp1024(static_cast<size_t>(m_LastChunkStride) * (maxVertices == 0 ? 8 : maxVertices));
     m_LastChunkVertexBytes = vertexBytes;
     *outVertices = GetScratchVertices(vertexBytes);
-    if (maxIndices != 0 && topology != kDynamicVBOTriangleStripNoIndices && topology != kDynamicVBOQuadsNoIndices)
+    const bool indexed = topology != kDynamicVBOTriangleStripNoIndices && topology != kDynamicVBOQuadsNoIndices;
+    if (maxIndices != 0 && indexed)
         *outIndices = GetScratchIndices(RoundUp1024(2 * static_cast<size_t>(maxIndices)));
+    // With no vertex maximum the reserve still holds eight vertices.
+    m_MaxVertices = maxVertices == 0 ? 8 : maxVertices;
+    m_MaxIndices = indexed ? maxIndices : 0;
     return true;
 }
 
 void DynamicGLES2VBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices)
 {
+    const bool indexedTopology =
+        m_Topology != kDynamicVBOTriangleStripNoIndices && m_Topology != kDynamicVBOQuadsNoIndices;
+    if (actualVertices > m_MaxVertices || (indexedTopology && actualIndices > m_MaxIndices))
+    {
+        // Nothing past what was asked for exists: draw only that much.
+        ErrorString("Dynamic geometry chunk released with " + std::to_string(actualVertices) + " vertices and " +
+                    std::to_string(actualIndices) + " indices, more than the " + std::to_string(m_MaxVertices) +
+                    " and " + std::to_string(m_MaxIndices) + " it was asked for");
+        actualVertices = std::min(actualVertices, m_MaxVertices);
+        if (indexedTopology)
+            actualIndices = std::min(actualIndices, m_MaxIndices);
+    }
     m_LastChunkVertices = static_cast<int32_t>(actualVertices);
     m_LastChunkIndices = static_cast<int32_t>(actualIndices);
     const bool unindexed = m_Topology == kDynamicVBOTriangleStripNoIndices || m_Topology == kDynamicVBOQuadsNoIndices;

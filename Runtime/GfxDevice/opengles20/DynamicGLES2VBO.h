@@ -42,6 +42,9 @@ private:
     uint8_t* m_ScratchIndices = nullptr;
     size_t m_IndexCapacity = 0;
     size_t m_LastChunkVertexBytes = 0;
+    // What the open chunk was asked for: the most it holds.
+    uint32_t m_MaxVertices = 0;
+    uint32_t m_MaxIndices = 0;
 };
 
 // Streamed geometry of immediate mode and the like: the scratch of the

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <string>
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
@@ -200,16 +202,27 @@ void GLES3VBO::UpdateVertexData(const VertexBufferData& data)
         stream.stride = info.stride;
         if (info.channelMask == 0)
             continue;
-        const int bytes = info.stride * m_VertexCount;
-        DataBufferGLES30* buffer = Pool().Acquire(bytes, StreamKind(s));
-        const uint8_t* source = data.buffer != nullptr ? data.buffer + info.offset : nullptr;
-        buffer->Allocate(bytes, source);
-        stream.buffers[stream.ringIndex] = buffer;
+        const int64_t wanted = static_cast<int64_t>(info.stride) * m_VertexCount;
+        if (wanted > INT32_MAX)
+        {
+            ErrorString("Vertex stream " + std::to_string(s) + " of " + std::to_string(m_VertexCount) +
+                        " vertices is too large for a GL buffer");
+            stream.channelMask = 0;
+            continue;
+        }
+        const int bytes = static_cast<int>(wanted);
         stream.cpuCopy = static_cast<uint8_t*>(ORVEL_MALLOC_ALIGNED(kMemVertexData, std::max(bytes, 1), 16));
-        if (source != nullptr)
-            std::memcpy(stream.cpuCopy, source, static_cast<size_t>(bytes));
-        else
-            std::memset(stream.cpuCopy, 0, static_cast<size_t>(bytes));
+        // A source shorter than its layout says gives what it has; the rest is zero.
+        size_t copied = 0;
+        if (data.buffer != nullptr && data.bufferSize > 0 && info.offset < static_cast<uint32_t>(data.bufferSize))
+        {
+            copied = std::min(static_cast<size_t>(bytes), static_cast<size_t>(data.bufferSize) - info.offset);
+            std::memcpy(stream.cpuCopy, data.buffer + info.offset, copied);
+        }
+        std::memset(stream.cpuCopy + copied, 0, static_cast<size_t>(bytes) - copied);
+        DataBufferGLES30* buffer = Pool().Acquire(bytes, StreamKind(s));
+        buffer->Allocate(bytes, data.buffer != nullptr ? stream.cpuCopy : nullptr);
+        stream.buffers[stream.ringIndex] = buffer;
     }
     std::copy(data.channels, data.channels + kShaderChannelCount, m_Channels);
 }
@@ -467,9 +480,21 @@ bool DynamicGLES3VBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint3
                                void** outVertices, void** outIndices)
 {
     ReleaseChunkBuffers();
+    m_MaxVertices = m_MaxIndices = 0;
     m_VertexSize = GetDefaultVertexStride(channelMask);
-    const int vertexBytes = RoundUp64(m_VertexSize * static_cast<int>(maxVertices));
-    const int indexBytes = RoundUp64(2 * static_cast<int>(maxIndices));
+    const int64_t wantedVertexBytes = static_cast<int64_t>(m_VertexSize) * maxVertices;
+    const int64_t wantedIndexBytes = 2 * static_cast<int64_t>(maxIndices);
+    if (wantedVertexBytes > INT32_MAX - 63 || wantedIndexBytes > INT32_MAX - 63)
+    {
+        ErrorString("Dynamic geometry chunk of " + std::to_string(maxVertices) + " vertices and " +
+                    std::to_string(maxIndices) + " indices is too large");
+        m_LendedChunk = false;
+        return false;
+    }
+    m_MaxVertices = maxVertices;
+    m_MaxIndices = maxIndices;
+    const int vertexBytes = RoundUp64(static_cast<int>(wantedVertexBytes));
+    const int indexBytes = RoundUp64(static_cast<int>(wantedIndexBytes));
     const uint32_t access =
         GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_FLUSH_EXPLICIT_BIT | GL_MAP_INVALIDATE_BUFFER_BIT | GL_MAP_WRITE_BIT;
     void* vertices = nullptr;
@@ -519,6 +544,17 @@ bool DynamicGLES3VBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint3
 
 void DynamicGLES3VBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices)
 {
+    const bool indexedTopology = m_Topology != 1 && m_Topology != 2;
+    if (actualVertices > m_MaxVertices || (indexedTopology && actualIndices > m_MaxIndices))
+    {
+        // Nothing past what was asked for exists: draw only that much.
+        ErrorString("Dynamic geometry chunk released with " + std::to_string(actualVertices) + " vertices and " +
+                    std::to_string(actualIndices) + " indices, more than the " + std::to_string(m_MaxVertices) +
+                    " and " + std::to_string(m_MaxIndices) + " it was asked for");
+        actualVertices = std::min(actualVertices, m_MaxVertices);
+        if (indexedTopology)
+            actualIndices = std::min(actualIndices, m_MaxIndices);
+    }
     const int vertexBytes = m_VertexSize * static_cast<int>(actualVertices);
     const int indexBytes = 2 * static_cast<int>(actualIndices);
     if (m_VertexMapped)

@@ -130,5 +130,8 @@ private:
     int m_VertexSize = 0;
     int m_VertexCount = 0;
     int m_IndexCount = 0;
+    // What the open chunk was asked for: the most it holds.
+    uint32_t m_MaxVertices = 0;
+    uint32_t m_MaxIndices = 0;
     DataBufferGLES30* m_QuadIndexBuffer = nullptr;
 };
