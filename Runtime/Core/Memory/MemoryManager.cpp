@@ -9,6 +9,7 @@
 #include <new>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory/DynamicHeapAllocator.h"
+#include "Runtime/Core/Memory/ForeignBlockReport.h"
 #include "Runtime/Core/Memory/IphoneNewLabelAllocator.h"
 #include "Runtime/Core/Memory/OrvelDefaultAllocator.h"
 #include "Runtime/Core/Memory/OutOfMemoryReport.h"
@@ -386,6 +387,18 @@ void* MemoryManager::Reallocate(void* p, size_t size, int align, MemoryLabel lab
     {
         if (void* moved = m_ThreadTemp->Reallocate(p, size, align))
             return moved;
+        // An address in the calling thread's stack block is nobody else's to
+        // move: either the stack could not serve it, or it was popped already
+        // (reported by the stack).
+        StackAllocator* stack = m_ThreadTemp->GetCurrentAllocator();
+        if (stack != nullptr && stack->InBlock(p))
+        {
+            if (stack->IsLiveInBlock(p))
+                return ReportFailure(size, align, label, options, file, line);
+            if (stack->IsEmpty())
+                ReportForeignBlock(*stack, p); // an empty stack is not asked, so it did not report
+            return nullptr;
+        }
         label = kMemDefault;
     }
     BaseAllocator* allocator = AllocatorServingLabel(label);
@@ -397,12 +410,14 @@ void* MemoryManager::Reallocate(void* p, size_t size, int align, MemoryLabel lab
     }
 
     // The block belongs to another allocator: move it over.
+    const BaseAllocator* owner = FindOwningAllocator(p);
+    if (owner == nullptr && InCallingThreadStack(p))
+        return nullptr;
     void* moved = Allocate(size, align, label, options, file, line);
     if (moved == nullptr)
         return nullptr;
     // A block no allocator owns is taken for the C library's, as the free
     // below does with it.
-    const BaseAllocator* owner = FindOwningAllocator(p);
     const size_t oldSize = owner != nullptr ? owner->BlockSize(p) : malloc_usable_size(p);
     std::memcpy(moved, p, std::min(size, oldSize));
     DeallocateByOwner(p);
@@ -443,10 +458,21 @@ void MemoryManager::DeallocateByOwner(void* p)
         return;
     if (BaseAllocator* owner = FindOwningAllocator(p))
         owner->Deallocate(p);
-    else if (m_Active)
+    else if (m_Active && !InCallingThreadStack(p))
         std::free(p);
     // Otherwise no allocator, retired ones included, ever handed the block
     // out: it is not freed at random.
+}
+
+// An address in the calling thread's stack block that no entry holds (popped
+// already) is reported; it must never reach the C library.
+bool MemoryManager::InCallingThreadStack(const void* p) const
+{
+    const StackAllocator* stack = m_ThreadTemp != nullptr ? m_ThreadTemp->GetCurrentAllocator() : nullptr;
+    if (stack == nullptr || !stack->InBlock(p))
+        return false;
+    ReportForeignBlock(*stack, p);
+    return true;
 }
 
 BaseAllocator* MemoryManager::FindOwningAllocator(const void* p) const

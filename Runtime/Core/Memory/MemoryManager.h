@@ -79,6 +79,8 @@ private:
     void PointAllLabelsAt(BaseAllocator* allocator);
     BaseAllocator* AllocatorServingLabel(MemoryLabel label) const;
     void* ReportFailure(size_t size, int align, MemoryLabel label, int options, const char* file, int line);
+    // True, with the error, for an address in the calling thread's stack block.
+    bool InCallingThreadStack(const void* p) const;
 
     int32_t m_AllocatorCount;
     bool m_SetupDone;

@@ -1,6 +1,7 @@
 #include "Runtime/Core/Memory/StackAllocator.h"
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Memory/ForeignBlockReport.h"
 #include "Runtime/Core/Memory/LowLevelAllocator.h"
 #include "Runtime/Core/Memory/MemoryManager.h"
 #include "Runtime/Core/Memory/MemoryPoisoning.h"
@@ -67,6 +68,12 @@ bool StackAllocator::InBlock(const void* p) const
     return m_Block != nullptr && c >= m_Block && c < m_Block + m_BlockSize;
 }
 
+bool StackAllocator::IsLiveInBlock(const void* p) const
+{
+    // Entries are pushed upwards, so every live entry but the top lies below it.
+    return p == m_Top || (m_Top != nullptr && static_cast<const char*>(p) < m_Top);
+}
+
 bool StackAllocator::OverflowOwnsBlock(const void* p) const
 {
     if (p == nullptr)
@@ -119,6 +126,13 @@ void StackAllocator::Deallocate(void* p)
         return;
     if (p == m_Top || InBlock(p))
     {
+        if (!IsLiveInBlock(p))
+        {
+            // Popped already (a second free): its header may now lie inside a
+            // newer entry's data, so it is not touched.
+            ReportForeignBlock(*this, p);
+            return;
+        }
         if ((SizeWord(p) & kFreedBit) != 0)
             return; // freed before: counting it twice would skew the statistics
         size_t size = EntrySize(p);
@@ -168,6 +182,11 @@ void* StackAllocator::Reallocate(void* p, size_t size, int align)
         return q;
     }
 
+    if (!IsLiveInBlock(p))
+    {
+        ReportForeignBlock(*this, p);
+        return nullptr;
+    }
     size_t a = EntryAlignment(align);
     size_t oldSize = EntrySize(p);
     char* blockEnd = m_Block + m_BlockSize;

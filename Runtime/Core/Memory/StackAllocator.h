@@ -40,6 +40,8 @@ public:
     bool IsEmpty() const { return m_Top == nullptr; }
     bool IsTop(const void* p) const { return p != nullptr && p == m_Top; }
     bool InBlock(const void* p) const;
+    // For an address inside the block: whether an entry can still live there.
+    bool IsLiveInBlock(const void* p) const;
     bool OverflowOwnsBlock(const void* p) const;
     // The size of a live entry of any stack, read from its header.
     static size_t EntrySizeOf(const void* p);

@@ -281,6 +281,71 @@ TEST(TempAllocThroughTheMemoryManager, FreeingBThenCLeavesAOnTop)
     EXPECT_TRUE(stack->IsEmpty());
 }
 
+// A second free (or a resize) of an entry that was already popped is reported
+// and leaves the stack and the entry below it untouched.
+TEST(TempAllocThroughTheMemoryManager, EntriesAlreadyPoppedAreReportedAndLeftAlone)
+{
+    RuntimeInitialize();
+    StackAllocator* stack = static_cast<TLSAllocator<StackAllocator>*>(AccessMemoryManager().GetThreadTempAllocator())
+                                ->GetCurrentAllocator();
+    ASSERT_NE(stack, nullptr);
+    struct Misuse
+    {
+        const char* what;
+        void (*run)(void* stale);
+    };
+    const Misuse misuses[] = {
+        {"free", [](void* stale) { FreeWithLabel(stale, kMemTempAlloc); }},
+        {"realloc", [](void* stale) {
+             EXPECT_EQ(ReallocateWithLabel(stale, 16, 16, kMemTempAlloc, 0, "", __LINE__), nullptr);
+         }},
+    };
+    for (const Misuse& misuse : misuses)
+    {
+        char* a = static_cast<char*>(AllocateWithLabel(40, 16, kMemTempAlloc, 0, "", __LINE__));
+        FillBytePattern(a, 40, 7);
+        const size_t used = stack->UsedBytes();
+        const int32_t blocks = stack->BlockCount();
+        char* b = static_cast<char*>(AllocateWithLabel(24, 16, kMemTempAlloc, 0, "", __LINE__));
+        FreeWithLabel(b, kMemTempAlloc);
+        {
+            TestSupport::LogCapture capture;
+            misuse.run(b);
+            EXPECT_EQ(capture.CountContaining("which is not one of its blocks"), 1u) << misuse.what;
+        }
+        EXPECT_EQ(stack->Top(), a) << misuse.what;
+        EXPECT_EQ(stack->UsedBytes(), used) << misuse.what;
+        EXPECT_EQ(stack->BlockCount(), blocks) << misuse.what;
+        EXPECT_TRUE(HoldsBytePattern(a, 40, 7)) << misuse.what;
+        // The next entry goes where b was, as on a stack never misused.
+        char* c = static_cast<char*>(AllocateWithLabel(24, 16, kMemTempAlloc, 0, "", __LINE__));
+        EXPECT_EQ(c, b) << misuse.what;
+        FreeWithLabel(c, kMemTempAlloc);
+        FreeWithLabel(a, kMemTempAlloc);
+    }
+    EXPECT_TRUE(stack->IsEmpty());
+    EXPECT_EQ(stack->UsedBytes(), 0u);
+
+    // With nothing left on the stack the address belongs to no allocator at
+    // all; it still must not reach the C library's free or realloc.
+    ASSERT_TRUE(stack->IsEmpty());
+    for (const Misuse& misuse : misuses)
+    {
+        char* b = static_cast<char*>(AllocateWithLabel(24, 16, kMemTempAlloc, 0, "", __LINE__));
+        ASSERT_TRUE(stack->InBlock(b));
+        FreeWithLabel(b, kMemTempAlloc);
+        {
+            TestSupport::LogCapture capture;
+            misuse.run(b);
+            EXPECT_EQ(capture.CountContaining("which is not one of its blocks"), 1u) << misuse.what;
+        }
+        EXPECT_TRUE(stack->IsEmpty()) << misuse.what;
+        char* c = static_cast<char*>(AllocateWithLabel(24, 16, kMemTempAlloc, 0, "", __LINE__));
+        EXPECT_EQ(c, b) << misuse.what;
+        FreeWithLabel(c, kMemTempAlloc);
+    }
+}
+
 TEST(TempAllocThroughTheMemoryManager, OverflowIsServedUnderTempOverflow)
 {
     RuntimeInitialize();
