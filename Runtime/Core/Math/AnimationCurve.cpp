@@ -17,6 +17,12 @@ void ConstantCache(CurveEvalCache& cache, int32_t index, float start, float end,
     cache.coefficients[3] = value;
 }
 
+// The polynomial at an infinite time is NaN (infinity times 0): the held value is meant.
+float ConstantCacheValue(const CurveEvalCache& cache, float t)
+{
+    return std::isinf(t) ? cache.coefficients[3] : cache.Evaluate(t);
+}
+
 float RepeatTime(float t, float first, float span)
 {
     return first + (t - first) - span * std::floor((t - first) / span);
@@ -186,8 +192,8 @@ float AnimationCurve::ValueAt(float t)
             if (after)
                 ConstantCache(m_Cache, count - 1, last, kInfinity, m_Curve.Back().value);
             else
-                ConstantCache(m_Cache, 0, t - kPreRangeCacheLength, first, m_Curve.Front().value);
-            return m_Cache.Evaluate(t);
+                ConstantCache(m_Cache, 0, PreRangeCacheStart(t), first, m_Curve.Front().value);
+            return ConstantCacheValue(m_Cache, t);
         }
         return EvaluateWrapped(t, mode, m_Cache, true);
     }
@@ -207,14 +213,17 @@ float AnimationCurve::ValueAtClamped(float t)
         return 0;
     const float first = m_Curve.Front().time, last = m_Curve.Back().time;
     if (t >= last)
-        ConstantCache(m_ClampCache, count - 1, last, kInfinity, m_Curve.Back().value);
-    else if (t < first)
-        ConstantCache(m_ClampCache, 0, t - kPreRangeCacheLength, first, m_Curve.Front().value);
-    else
     {
-        int left = 0, right = 0;
-        FindSegment(t, m_ClampCache.index, left, right);
-        CacheSegment(left, right, 0, m_ClampCache);
+        ConstantCache(m_ClampCache, count - 1, last, kInfinity, m_Curve.Back().value);
+        return ConstantCacheValue(m_ClampCache, t);
     }
+    if (t < first)
+    {
+        ConstantCache(m_ClampCache, 0, PreRangeCacheStart(t), first, m_Curve.Front().value);
+        return ConstantCacheValue(m_ClampCache, t);
+    }
+    int left = 0, right = 0;
+    FindSegment(t, m_ClampCache.index, left, right);
+    CacheSegment(left, right, 0, m_ClampCache);
     return m_ClampCache.Evaluate(t);
 }

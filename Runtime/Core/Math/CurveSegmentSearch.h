@@ -12,6 +12,12 @@ inline constexpr float kInfinity = std::numeric_limits<float>::infinity();
 inline constexpr float kMinSegmentLength = 0.0001F;
 // How far before the first key a clamped pre-range cache reaches.
 inline constexpr float kPreRangeCacheLength = 1000.0F;
+// Where that pre-range cache starts: kept finite, so that a query at -infinity
+// cannot leave a cache whose polynomial gives NaN for every later time.
+inline float PreRangeCacheStart(float t)
+{
+    return std::max(t - kPreRangeCacheLength, -std::numeric_limits<float>::max());
+}
 } // namespace CurveLimits
 
 // The segment search shared by all curves: a few keys around the cached

@@ -1,6 +1,7 @@
 #include "Runtime/Core/Math/KeyframeCurves.h"
 #include "Runtime/Core/Math/CurveSegmentSearch.h"
 #include <algorithm>
+#include <cmath>
 
 using namespace CurveLimits;
 
@@ -83,16 +84,18 @@ T MultiKeyframeCurve<T, N, StepAll>::ValueAtClamped(float t)
     if (count == 0)
         return T{};
     const float first = m_Curve.Front().time, last = m_Curve.Back().time;
-    if (t >= last)
-        ConstantCache<T, N>(m_ClampCache, count - 1, last, kInfinity, m_Curve.Back().value);
-    else if (t < first)
-        ConstantCache<T, N>(m_ClampCache, 0, t - kPreRangeCacheLength, first, m_Curve.Front().value);
-    else
+    if (t >= last || t < first)
     {
-        int left = 0, right = 0;
-        FindCurveSegment(m_Curve, t, m_ClampCache.index, left, right);
-        CacheSegment<T, N, StepAll>(m_Curve[left], m_Curve[right], left, m_ClampCache);
+        if (t >= last)
+            ConstantCache<T, N>(m_ClampCache, count - 1, last, kInfinity, m_Curve.Back().value);
+        else
+            ConstantCache<T, N>(m_ClampCache, 0, PreRangeCacheStart(t), first, m_Curve.Front().value);
+        // The polynomial at an infinite time is NaN (infinity times 0): the held value is meant.
+        return std::isinf(t) ? m_ClampCache.c0 : EvaluateCache<T, N>(m_ClampCache, t);
     }
+    int left = 0, right = 0;
+    FindCurveSegment(m_Curve, t, m_ClampCache.index, left, right);
+    CacheSegment<T, N, StepAll>(m_Curve[left], m_Curve[right], left, m_ClampCache);
     return EvaluateCache<T, N>(m_ClampCache, t);
 }
 

@@ -159,6 +159,35 @@ TEST(AnimationCurveTest, ClampedEvaluationHoldsTheEndsInItsOwnCache)
     EXPECT_EQ(curve.m_Cache.start, kInfinity);
 }
 
+// Clamped ends hold the end values at infinite times too, and such a query
+// leaves a cache that still answers later finite times correctly.
+TEST(AnimationCurveTest, ClampedEndsAtInfiniteTimesHoldTheEndValues)
+{
+    struct Evaluation
+    {
+        const char* name;
+        float (*evaluate)(AnimationCurve&, float);
+    };
+    const Evaluation evaluations[] = {
+        {"ValueAt", [](AnimationCurve& c, float t) { return c.ValueAt(t); }},
+        {"ValueAtClamped", [](AnimationCurve& c, float t) { return c.ValueAtClamped(t); }},
+    };
+    for (const Evaluation& evaluation : evaluations)
+    {
+        AnimationCurve curve;
+        curve.AddKey(Keyframe(0, 2));
+        curve.AddKey(Keyframe(1, 3));
+        const struct
+        {
+            float time;
+            float expected;
+        } queries[] = {{-kInfinity, 2}, {-5, 2}, {-0.5F, 2}, {kInfinity, 3}, {7, 3}, {-kInfinity, 2}, {-1e30F, 2}};
+        for (const auto& query : queries)
+            EXPECT_EQ(evaluation.evaluate(curve, query.time), query.expected)
+                << evaluation.name << " at " << query.time;
+    }
+}
+
 TEST(AnimationCurveTest, WrapTimeByMode)
 {
     AnimationCurve curve = LinearCurve();
@@ -207,6 +236,12 @@ TEST(KeyframeCurvesTest, ClampedEndsAndRange)
     AnimationCurveVec3 curve = TwoKeyCurve<AnimationCurveVec3>(Vector3f(1, 1, 1), Vector3f(3, 3, 3), 0);
     EXPECT_EQ(curve.ValueAtClamped(-4).z, 1.0F);
     EXPECT_EQ(curve.ValueAtClamped(9).z, 3.0F);
+    // Infinite times hold the ends and do not spoil the cache for later times.
+    for (float t : {-kInfinity, -4.0F, kInfinity, 9.0F})
+        EXPECT_EQ(curve.ValueAtClamped(t).z, t < 0 ? 1.0F : 3.0F) << t;
+    AnimationCurveQuat rotation = TwoKeyCurve<AnimationCurveQuat>(Quaternionf(0, 0, 0, 1), Quaternionf(2, 4, 6, 1), 1);
+    for (float t : {-kInfinity, -4.0F, kInfinity, 9.0F})
+        EXPECT_EQ(rotation.ValueAtClamped(t).y, t < 0 ? 0.0F : 4.0F) << t;
     float first, last;
     curve.GetRange(first, last);
     EXPECT_EQ(first, 0.0F);
