@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include <algorithm>
+#include <string>
+#include "Runtime/Core/Logging/LogAssert.h"
 
 bool VBO::HasStreamInMode(int mode) const
 {
@@ -56,4 +58,17 @@ uint16_t* QuadIndicesToTriangles(uint16_t* destination, size_t destinationBytes,
         *destination++ = quads[3];
     }
     return destination;
+}
+
+void KeepReleasedChunkCounts(uint32_t& vertices, uint32_t& indices, uint32_t maxVertices, uint32_t maxIndices,
+                             bool indexedTopology)
+{
+    if (vertices <= maxVertices && (!indexedTopology || indices <= maxIndices))
+        return;
+    ErrorString("Dynamic geometry chunk released with " + std::to_string(vertices) + " vertices and " +
+                std::to_string(indices) + " indices, more than the " + std::to_string(maxVertices) + " and " +
+                std::to_string(maxIndices) + " it was asked for");
+    vertices = std::min(vertices, maxVertices);
+    if (indexedTopology)
+        indices = std::min(indices, maxIndices);
 }

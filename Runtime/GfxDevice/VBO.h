@@ -135,6 +135,12 @@ protected:
     bool m_LendedChunk = false;
 };
 
+// Keeps the counts a chunk is released with to the ones it was asked for
+// (nothing past those exists to draw), with a logged error when they were
+// more. Index counts of topologies without indices are left as they are.
+void KeepReleasedChunkCounts(uint32_t& vertices, uint32_t& indices, uint32_t maxVertices, uint32_t maxIndices,
+                             bool indexedTopology);
+
 // Sizes, formats and dimensions of streamed vertex channels (12, 12, 4, 8, 8, 16 bytes).
 int DefaultChannelByteSize(int channel);
 int DefaultChannelFormat(int channel);

@@ -88,16 +88,7 @@ void DynamicGLES2VBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndic
 {
     const bool indexedTopology =
         m_Topology != kDynamicVBOTriangleStripNoIndices && m_Topology != kDynamicVBOQuadsNoIndices;
-    if (actualVertices > m_MaxVertices || (indexedTopology && actualIndices > m_MaxIndices))
-    {
-        // Nothing past what was asked for exists: draw only that much.
-        ErrorString("Dynamic geometry chunk released with " + std::to_string(actualVertices) + " vertices and " +
-                    std::to_string(actualIndices) + " indices, more than the " + std::to_string(m_MaxVertices) +
-                    " and " + std::to_string(m_MaxIndices) + " it was asked for");
-        actualVertices = std::min(actualVertices, m_MaxVertices);
-        if (indexedTopology)
-            actualIndices = std::min(actualIndices, m_MaxIndices);
-    }
+    KeepReleasedChunkCounts(actualVertices, actualIndices, m_MaxVertices, m_MaxIndices, indexedTopology);
     m_LastChunkVertices = static_cast<int32_t>(actualVertices);
     m_LastChunkIndices = static_cast<int32_t>(actualIndices);
     const bool unindexed = m_Topology == kDynamicVBOTriangleStripNoIndices || m_Topology == kDynamicVBOQuadsNoIndices;

@@ -545,16 +545,7 @@ bool DynamicGLES3VBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint3
 void DynamicGLES3VBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices)
 {
     const bool indexedTopology = m_Topology != 1 && m_Topology != 2;
-    if (actualVertices > m_MaxVertices || (indexedTopology && actualIndices > m_MaxIndices))
-    {
-        // Nothing past what was asked for exists: draw only that much.
-        ErrorString("Dynamic geometry chunk released with " + std::to_string(actualVertices) + " vertices and " +
-                    std::to_string(actualIndices) + " indices, more than the " + std::to_string(m_MaxVertices) +
-                    " and " + std::to_string(m_MaxIndices) + " it was asked for");
-        actualVertices = std::min(actualVertices, m_MaxVertices);
-        if (indexedTopology)
-            actualIndices = std::min(actualIndices, m_MaxIndices);
-    }
+    KeepReleasedChunkCounts(actualVertices, actualIndices, m_MaxVertices, m_MaxIndices, indexedTopology);
     const int vertexBytes = m_VertexSize * static_cast<int>(actualVertices);
     const int indexBytes = 2 * static_cast<int>(actualIndices);
     if (m_VertexMapped)
