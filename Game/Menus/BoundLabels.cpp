@@ -1,6 +1,5 @@
 #include "Game/Menus/BoundLabels.h"
 #include <cmath>
-#include <cstdio>
 #include "Game/Core/InputMapper.h"
 #include "Game/Core/LevelSession.h"
 #include "Game/Core/LevelTimer.h"
@@ -8,6 +7,7 @@
 #include "Game/Menus/HudNames.h"
 #include "Game/Menus/MenuSupport.h"
 #include "Game/Menus/UpgradeShop.h"
+#include "Platform/ScriptRuntime/ScriptFormatting.h"
 #include "ScriptAPI/EngineServices.h"
 #include "TouchUI/Text/BitmapText.h"
 
@@ -26,12 +26,9 @@ using MenuSupport::FollowEvent;
 
 std::string LabelText::Number(int32_t value) { return std::to_string(value); }
 
-std::string LabelText::General(float value)
-{
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.7g", static_cast<double>(value));
-    return buffer;
-}
+// The runtime's own float text, so NaN, the infinities and exponent forms
+// read as the scripts' default number text does.
+std::string LabelText::General(float value) { return Durnex::FormatSingle(value, nullptr); }
 
 std::string LabelText::Time(float seconds)
 {

@@ -118,6 +118,13 @@ void UpgradeShopItem::ShowOwned(bool owned)
 
 void UpgradeShopItem::Buy()
 {
+    // A second purchase message for the same upgrade (two presses landing in
+    // one frame) must not take the price again nor count the upgrade twice.
+    if (UpgradeShop::IsOwned(index))
+    {
+        LogError("Upgrade " + std::to_string(index) + " is owned already; it is not bought again.");
+        return;
+    }
     const int32_t coins = Coins();
     if (coins < price)
     {

@@ -1,6 +1,7 @@
 // The bound text labels on kit texts in a level and in the menu scene:
 // values from the real level session and timer, the shop's real purchase
 // and the controller watcher polling the stand-in controllers.
+#include <limits>
 #include "Game/Core/InputMapper.h"
 #include "Game/Core/LevelTimer.h"
 #include "Game/Core/PrefsStore.h"
@@ -72,6 +73,24 @@ TEST(LabelTextTest, TimesAreCutToHundredthsAndWrittenWithoutTrailingZeros)
     EXPECT_EQ(LabelText::General(12.349F), "12.349");
     EXPECT_EQ(LabelText::Number(-42), "-42");
     EXPECT_EQ(LabelText::Number(1500), "1500");
+}
+
+TEST(LabelTextTest, OddTimesReadAsTheScriptsDefaultNumberText)
+{
+    struct Case
+    {
+        float value;
+        const char* general;
+        const char* time;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    for (Case c : {Case{std::numeric_limits<float>::quiet_NaN(), "NaN", "NaN"}, Case{inf, "Infinity", "Infinity"},
+                   Case{-inf, "-Infinity", "-Infinity"}, Case{12345678.0F, "1.234568E+07", "1.234568E+07"},
+                   Case{-2.5F, "-2.5", "-2.5"}, Case{0.00001F, "1E-05", "0"}})
+    {
+        EXPECT_EQ(LabelText::General(c.value), c.general) << c.general;
+        EXPECT_EQ(LabelText::Time(c.value), std::string(c.time) + N::kTimeSuffix) << c.general;
+    }
 }
 
 TEST_F(BoundLabelTest, TheLevelTimeShowsUncutAtStartCutEveryFrameAndTheFinalTimeOnCompletion)

@@ -172,6 +172,25 @@ TEST_F(UpgradeShopTest, ExactPriceBuysStoresCountsSavesOnceThenTellsTheGame)
     EXPECT_TRUE(Active(again->ownedObject));
 }
 
+// Two purchase messages in one frame, with coins for both: one purchase.
+TEST_F(UpgradeShopTest, ASecondPurchaseOfAnOwnedUpgradeTakesNoCoinsAndCountsNothing)
+{
+    PrefsStore::SetInt(N::kCoinsKey, 3200, false);
+    Ref<UpgradeShopItem> item = MakeItem(2);
+    TestSupport::LogCapture log;
+    Script([&] {
+        for (int32_t press = 0; press < 2; ++press)
+            item->get_ownerGameObject()->SendMessage(S("Buy"), E::SendMessageOptions::RequireReceiver);
+    });
+    const std::string key = N::kInvulnerabilityUpgradeKey;
+    EXPECT_EQ(ShopLog::Take(), (Strings{"Purchased 2 saves=1 coins=1700", "WithKey 2 [" + key + "] 1"}));
+    EXPECT_EQ(PrefsStore::GetInt(N::kCoinsKey, -1), 1700);
+    EXPECT_EQ(PrefsStore::GetInt(N::kUpgradesBoughtKey, 0), 1);
+    EXPECT_EQ(PreferenceSaveCounter::Count(), 1);
+    EXPECT_EQ(Plays(m_Purchase), 1);
+    EXPECT_EQ(CountContaining(log, "Upgrade 2 is owned already"), 1U);
+}
+
 // The purchase screen's confirm button reaches the item by its message.
 TEST_F(UpgradeShopTest, TheConfirmButtonsTapInThePurchaseScreenBuys)
 {
