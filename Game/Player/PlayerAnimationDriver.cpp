@@ -3,6 +3,7 @@
 #include "Game/GameNames.h"
 #include "Game/Player/BouncePad.h"
 #include "Game/Player/PlayerController.h"
+#include "ScriptAPI/EngineServices.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;
@@ -12,7 +13,18 @@ using Plain = Durnex::Delegate<void()>;
 namespace
 {
 constexpr float kRunThreshold = 0.1F;
+
+// True when the one-shot did not start (the animator has no such animation,
+// or it has no frames): no watcher could ever see it end.
+bool Missing(const Ref<SpriteAnimator>& animator, const Ref<System::String>& name)
+{
+    if (!animator || animator->IsPlaying(name))
+        return false;
+    E::Debug::WriteWarning(Ref<System::Object>(Durnex::NewString(
+        ("The hero's animator cannot show '" + Durnex::StringToUtf8(name.Get()) + "'; the pose is skipped").c_str())));
+    return true;
 }
+} // namespace
 
 PlayerAnimationDriver::PlayerAnimationDriver()
 {
@@ -88,6 +100,11 @@ void PlayerAnimationDriver::StartStrike()
         controller->PlayStrikeSound();
     striking = true;
     PlayOnce(m_Strike);
+    if (Missing(animator, m_Strike))
+    {
+        striking = false;
+        return;
+    }
     StopCoroutine(Durnex::NewString(N::kStrikeWatch));
     StartCoroutine(Durnex::NewString(N::kStrikeWatch));
 }
@@ -96,6 +113,11 @@ void PlayerAnimationDriver::StartShoot()
 {
     shooting = true;
     PlayOnce(m_Shoot);
+    if (Missing(animator, m_Shoot))
+    {
+        shooting = false;
+        return;
+    }
     StopCoroutine(Durnex::NewString(N::kShotWatch));
     StartCoroutine(Durnex::NewString(N::kShotWatch));
 }

@@ -445,6 +445,46 @@ TEST_F(PlayerControlTest, AShotShowsItsPoseUntilTheAnimatorMovesOn)
     EXPECT_EQ(Current(), "Sprint");
 }
 
+// An animator without the strike and the shot poses: a press warns and the
+// per-frame choice goes on rather than waiting for a pose that never shows.
+TEST_F(PlayerControlTest, AMissingStrikeOrShotPoseDoesNotFreezeTheChoice)
+{
+    MakeHero();
+    Script([&] {
+        m_Session->charges = 1;
+        Ref<Durnex::Array<Ref<SpriteFrameAnimation>>> all = m_Animator->animations;
+        auto kept = Durnex::Array<Ref<SpriteFrameAnimation>>::New(all->Length() - 2);
+        int32_t next = 0;
+        for (int32_t i = 0; i < all->Length(); ++i)
+        {
+            const std::string name = Durnex::StringToUtf8((*all)[i]->name.Get());
+            if (name != "Strike" && name != "Shoot")
+                (*kept)[next++] = (*all)[i];
+        }
+        m_Animator->animations = kept;
+    });
+    struct Case
+    {
+        const char* pose;
+        bool InputMapper::*flag;
+        bool PlayerAnimationDriver::*showing;
+    };
+    const Case cases[] = {{"Strike", &InputMapper::attackFlag, &PlayerAnimationDriver::striking},
+                          {"Shoot", &InputMapper::rangedFlag, &PlayerAnimationDriver::shooting}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pose);
+        const size_t warningsBefore = m_Log->CountContaining("cannot show '" + std::string(c.pose) + "'");
+        Press(c.flag);
+        EXPECT_GT(m_Log->CountContaining("cannot show '" + std::string(c.pose) + "'"), warningsBefore);
+        EXPECT_FALSE((*m_Driver).*c.showing);
+        for (int i = 0; i < 3; ++i)
+            Frame();
+        EXPECT_EQ(Current(), "Idle") << "the ground choice resumes";
+    }
+    EXPECT_EQ(m_Session->get_Charges(), 0) << "the shot itself still went";
+}
+
 TEST_F(PlayerControlTest, ABounceKeepsTheJumpPoseUntilTheFallStarts)
 {
     MakeHero();

@@ -420,6 +420,45 @@ TEST_F(BouncePadTest, ABodyStandingOnThePadIsLaunchedOncePerLanding)
     EXPECT_NEAR(mover->velocity.y, std::sqrt(100.0F), 1e-4F);
 }
 
+// A height that has no root, or a pad without its own animator: the body is
+// still told it landed, keeps a speed that is a number and the launch is raised.
+TEST_F(BouncePadTest, ABadHeightOrAMissingPadAnimatorLeavesTheBodyUsable)
+{
+    struct Case
+    {
+        float height;
+        bool withAnimator;
+        bool reported;
+    };
+    const Case cases[] = {{std::numeric_limits<float>::quiet_NaN(), true, true},
+                          {-1.0F, true, true},
+                          {std::numeric_limits<float>::infinity(), true, true},
+                          {1.0F, false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.height << (c.withAnimator ? "" : " without animator"));
+        s_Launches = 0;
+        m_Pad->launchHeight = c.height;
+        if (!c.withAnimator)
+            Script([&] { m_Pad->padAnimator = nullptr; });
+        const size_t reportsBefore = m_Log->CountContaining("is no height");
+        Ref<RaycastMover2D> mover = MakeBody({.x = 0, .y = 2.0F});
+        for (int i = 0; i < 100 && s_Launches == 0; ++i)
+            Frame();
+        EXPECT_EQ(s_Launches, 1);
+        EXPECT_TRUE(std::isfinite(mover->velocity.y));
+        Frame();
+        EXPECT_TRUE(std::isfinite(PositionOf(mover).y));
+        EXPECT_EQ(m_Log->CountContaining("is no height") > reportsBefore, c.reported);
+        if (!c.reported)
+        {
+            EXPECT_GT(mover->velocity.y, 0.0F) << "launched without the pad's animation";
+        }
+        Script([&] { E::Object::DestroyImmediate(mover->get_ownerGameObject()); });
+        Run(0.2F);
+    }
+}
+
 TEST_F(BouncePadTest, OscillatorsSwingSidewaysOrBobUntilReleased)
 {
     Ref<TestOscillator> sideways;
