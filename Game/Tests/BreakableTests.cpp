@@ -122,6 +122,33 @@ TEST_F(BreakableTest, BreakAndShatterAnnounceThemselvesAndRemoveTheirObjects)
     EXPECT_FALSE(vase);
 }
 
+TEST_F(BreakableTest, ASecondRequestBeforeTheRemovalTakesEffectAnnouncesNothing)
+{
+    Ref<E::AudioClip> crack = MakeClip("Crack", 0.3F);
+    Ref<E::AudioClip> tinkle = MakeClip("Tinkle", 0.3F);
+    Ref<BreakableObject> crate = AddComponentOnNew<BreakableObject>("Crate");
+    Ref<ShatterObject> vase = AddComponentOnNew<ShatterObject>("Vase");
+    Script([&] {
+        vase->sound = crack;
+        vase->secondSound = tinkle;
+    });
+    Frame();
+    // Two strikes in one frame: the level counts each shattered target once.
+    Script([&] {
+        for (int hit = 0; hit < 2; ++hit)
+        {
+            crate->SendMessage(S("Break"), E::SendMessageOptions::RequireReceiver);
+            vase->SendMessage(S("Shatter"), E::SendMessageOptions::RequireReceiver);
+        }
+    });
+    EXPECT_EQ(BreakEvents::Log(), (std::vector<std::string>{"Broken", "Shattered"}));
+    EXPECT_EQ(FakeAudioSources::Get().PlaysOf(IdOf(crack)), 1);
+    EXPECT_EQ(FakeAudioSources::Get().PlaysOf(IdOf(tinkle)), 1);
+    Frame();
+    EXPECT_FALSE(crate);
+    EXPECT_FALSE(vase);
+}
+
 TEST_F(BreakableTest, SwitchingOnTwicePlaysTheFirstAnimationOnceAndOffStopsIt)
 {
     Ref<AnimationSwitch> gear = MakeSwitch(true);

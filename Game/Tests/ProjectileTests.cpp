@@ -208,6 +208,19 @@ TEST_F(ProjectileTest, AWallTurnsItToTheWallBounceSpeedOrDetonatesIt)
     }
 }
 
+TEST_F(ProjectileTest, AWallAndABurntOutFuseInTheSameFrameDetonateItOnce)
+{
+    MakeBox("Wall", -1.5F, 50, 1, 10, kSolidLayer);
+    // Its front edge a hair from the wall, the fuse all but out: both end it in its first step.
+    Ref<BallisticProjectile> shot =
+        Throw({.x = -0.895F, .y = 50, .facing = -1, .useFuse = true, .fuseTime = 0.001F, .explodeOnWall = true});
+    Frame();
+    Frame();
+    EXPECT_EQ(Native(shot), nullptr);
+    EXPECT_EQ(Messages(shot).size(), 1U) << "one explosion, not one per cause";
+    EXPECT_EQ(BlastsShown(), 1);
+}
+
 TEST_F(ProjectileTest, ADeflectTurnsOnlyADeflectableProjectileAndSendsItTowardNegativeX)
 {
     struct Case

@@ -161,6 +161,20 @@ TEST_F(RelayTest, AContactRelaySendsItsAmountShowsTheSparkAndRemovesItself)
     EXPECT_FALSE(Alive(relay)) << "gone at the end of the frame";
 }
 
+TEST_F(RelayTest, AContactRelayTouchingTwoTargetsInOneFrameHitsOnlyOne)
+{
+    Ref<ContactRelay> relay = MakeRelay<ContactRelay>(1.0F);
+    Ref<MessageReceiver> first = MakeTouched(kHitTargetLayer);
+    Ref<MessageReceiver> second = MakeTouched(kHitTargetLayer);
+    Script([&] { second->get_transform()->set_position(E::Vector3{0.2F, 0.1F, 0.0F}); });
+    PhysicsFrame();
+    const size_t hits = NotesOf(first.Get(), GameNames::kContactHit).size() +
+                        NotesOf(second.Get(), GameNames::kContactHit).size();
+    EXPECT_EQ(hits, 1U) << "a projectile that hits once";
+    EXPECT_EQ(EffectShown(GameNames::kHitSparkEffect).first, 1);
+    EXPECT_FALSE(Alive(relay));
+}
+
 class RelayWithoutHitLayerTest : public RelayTest
 {
 protected:

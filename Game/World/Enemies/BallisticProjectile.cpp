@@ -92,6 +92,9 @@ void BallisticProjectile::Update()
 
 void BallisticProjectile::Detonate(float delay)
 {
+    if (m_Detonated)
+        return;
+    m_Detonated = true;
     SendMessage(Durnex::NewString(N::kExplodeMessage), E::SendMessageOptions::DontRequireReceiver);
     if (detonateSound)
         SoundEffects::get_instance()->PlayAtZero(detonateSound, soundVolume);

@@ -38,4 +38,8 @@ public:
     void Detonate(float delay);
     void DetonateNow() { Detonate(0.0F); }
     void Deflect();
+
+private:
+    // Set by the first detonation: a wall, the fuse and the ground can all end it in one step.
+    bool m_Detonated = false;
 };

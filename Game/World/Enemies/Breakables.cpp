@@ -9,12 +9,18 @@ Durnex::Event<void()> ShatterObject::Shattered;
 
 void BreakableObject::Break()
 {
+    if (m_Gone)
+        return;
+    m_Gone = true;
     Broken.Raise();
     E::Object::Destroy(get_ownerGameObject());
 }
 
 void ShatterObject::Shatter()
 {
+    if (m_Gone)
+        return;
+    m_Gone = true;
     Shattered.Raise();
     Durnex::Ref<SoundEffects> sounds = SoundEffects::get_instance();
     sounds->PlayAtZero(sound, volume);

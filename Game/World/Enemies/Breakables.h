@@ -17,6 +17,10 @@ public:
     static void ResetStatics() { Broken.Clear(); }
 
     void Break();
+
+private:
+    // The removal waits for the frame's end; a second request before it is not a second break.
+    bool m_Gone = false;
 };
 
 class ShatterObject : public OrvelEngine::DurnexBehaviour
@@ -35,4 +39,8 @@ public:
     static void ResetStatics() { Shattered.Clear(); }
 
     void Shatter();
+
+private:
+    // As for BreakableObject: the level counts each shattered target once.
+    bool m_Gone = false;
 };
