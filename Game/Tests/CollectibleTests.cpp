@@ -234,6 +234,38 @@ TEST_F(CollectibleTest, AnItemFoundBeforeKeepsItsDisplayStoppedAndLosesItsSpot)
     });
 }
 
+TEST_F(CollectibleTest, ASpotIsCollectedOnceBeforeItsRemovalTakesEffect)
+{
+    // The spot is destroyed only at the end of the frame; a found-before spot
+    // that was removed cannot be collected either.
+    for (bool foundBefore : {false, true})
+    {
+        SCOPED_TRACE(foundBefore ? "found before" : "new");
+        DestroyScene(false);
+        ResetGameStatics();
+        PlayerPrefs::DeleteAll();
+        Ref<E::GameObject> bell = MakeDisplayPrefab("Bell", false);
+        StoreResources({{"Collectibles/Item_FirstArea_L2_0", bell}});
+        if (foundBefore)
+            PlayerPrefs::SetInt("Item_FirstArea_L2_0", 1);
+        Ref<LevelSession> session = StartLevel("FirstArea_2");
+        Ref<NumberedCollectible> spot = PlaceSpot("Spot_0", E::Vector3{0, 0, 0});
+        Frame();
+        ASSERT_TRUE(spot);
+        EventRecorder events;
+        Script([&] {
+            if (foundBefore)
+                spot->ApplySavedState();
+            spot->SendMessage(S("Collect"), E::SendMessageOptions::RequireReceiver);
+            spot->SendMessage(S("Collect"), E::SendMessageOptions::RequireReceiver);
+        });
+        Frame();
+        EXPECT_FALSE(spot);
+        EXPECT_EQ(events.Names().size(), foundBefore ? 0U : 1U);
+        EXPECT_EQ((*session->get_Items())[0]->found, !foundBefore);
+    }
+}
+
 TEST_F(CollectibleTest, TheSavedStateWaitsForALevelSessionPlacedAfterTheSpot)
 {
     Ref<E::GameObject> drum = MakeDisplayPrefab("Drum", true);
@@ -271,6 +303,29 @@ TEST_F(CollectibleTest, ANameWithoutANumberFailsTheSetUp)
     Ref<NumberedCollectible> spot = PlaceSpot("Spot_0", E::Vector3{0, 0, 0});
     EXPECT_NE(Raised([&] { spot->SetUp(); }), nullptr);
     EXPECT_FALSE(spot->display);
+}
+
+TEST_F(CollectibleTest, AnItemNumberOutsideTheLevelsThreeIsRefusedBeforeAnythingMoves)
+{
+    // Even with a display at the path, nothing is built for a fourth item.
+    Ref<E::GameObject> extra = MakeDisplayPrefab("Extra", false);
+    StoreResources({{"Collectibles/Item_FirstArea_L2_3", extra}, {"Collectibles/Item_FirstArea_L2_-1", extra}});
+    StartLevel("FirstArea_2");
+    for (const char* name : {"Spot_3", "Spot_-1"})
+    {
+        SCOPED_TRACE(name);
+        Ref<NumberedCollectible> spot = PlaceSpot(name, E::Vector3{0, 0, 0});
+        System::Exception* raised = Raised([&] { spot->SetUp(); });
+        ASSERT_NE(raised, nullptr);
+        EXPECT_EQ(Durnex::ClassName(Durnex::ObjectClass(raised)), std::string("IndexOutOfRangeException"));
+        EXPECT_FALSE(spot->display);
+        Script([&] {
+            Ref<E::Transform> parent = spot->get_transform()->get_parentTransform();
+            EXPECT_EQ(Durnex::StringToUtf8(parent->get_ownerGameObject()->get_name()), "Collectibles")
+                << "the spot stays in its place";
+            EXPECT_FALSE(E::GameObject::Find(S(std::string("ItemHolder_") + (name + 5))));
+        });
+    }
 }
 
 class SecretTest : public CollectibleTest
@@ -329,6 +384,21 @@ TEST_F(SecretTest, RevealingMarksTheSecretAndAFoundOneStartsRevealedSilently)
         EXPECT_EQ(FakeAudioSources::Get().PlaysOf(IdOf(chime)), 1);
         EXPECT_FLOAT_EQ(FakeAudioSources::Get().VolumeOfLatest(IdOf(chime)), 0.7F);
     }
+}
+
+TEST_F(SecretTest, TwoRevealsInOneFrameFindTheSecretOnce)
+{
+    Ref<E::AudioClip> chime = MakeClip("Chime", 0.5F);
+    StartLevel("FirstArea_2");
+    EventRecorder events;
+    Ref<SecretMarker> secret = PlaceSecret(chime, Twin<E::Sprite>(m_Sprites[2]));
+    Script([&] {
+        secret->SendMessage(S("Reveal"), E::SendMessageOptions::RequireReceiver);
+        secret->SendMessage(S("Reveal"), E::SendMessageOptions::RequireReceiver);
+    });
+    Frame();
+    EXPECT_EQ(events.Names(), std::vector<std::string>{"SecretFound"});
+    EXPECT_EQ(FakeAudioSources::Get().PlaysOf(IdOf(chime)), 1);
 }
 } // namespace
 } // namespace GameTest::CollectibleTests

@@ -230,6 +230,45 @@ TEST_F(TeleporterTest, ATeleporterWithoutPartnerReArmsAndMovesNothing)
     EXPECT_NEAR(HeroPosition().x, 0.0F, 1e-4F);
 }
 
+TEST_F(TeleporterTest, APartnerWithoutAnArrivalPointNeverKeepsTheControls)
+{
+    // Removed before the tap, the partner does not answer; removed during the
+    // delay, the hero stays but still arrives. Either way the error is logged.
+    for (bool duringDelay : {false, true})
+    {
+        SCOPED_TRACE(duringDelay ? "removed during the delay" : "removed before");
+        TeleportLog::Entries().clear();
+        m_Log->Clear();
+        const int32_t id = duringDelay ? 6 : 5;
+        Ref<TapTeleporter> a = MakeTeleporter(duringDelay ? "A2" : "A1", 5, id, {0, 0, 0});
+        Ref<TapTeleporter> b = MakeTeleporter(duringDelay ? "B2" : "B1", -6, id, {-6, 4, 0});
+        Frame();
+        Ref<E::Transform> arrival = b->arrivalPoint;
+        if (!duringDelay)
+            Script([&] { E::Object::DestroyImmediate(arrival->get_ownerGameObject()); });
+        const E::Vector3 screen = ScreenPointOf(a);
+        const int finger = m_Touches->Down(screen.x, screen.y);
+        m_Touches->EndFrame();
+        Stay(a);
+        m_Touches->Lift(finger);
+        m_Touches->EndFrame();
+        if (duringDelay)
+            Script([&] { E::Object::DestroyImmediate(arrival->get_ownerGameObject()); });
+        Run(0.3F);
+        const std::vector<std::string> expected =
+            duringDelay ? std::vector<std::string>{"Activated(6)", "Teleported(false)", "Teleported(true)"}
+                        : std::vector<std::string>{"Activated(5)"};
+        EXPECT_EQ(TeleportLog::Entries(), expected);
+        EXPECT_NEAR(HeroPosition().x, 0.0F, 1e-4F);
+        EXPECT_EQ(m_Log->CountContaining("has no arrival point"), 1U);
+        EXPECT_FALSE(a->busy);
+        Script([&] {
+            E::Object::DestroyImmediate(a->get_ownerGameObject());
+            E::Object::DestroyImmediate(b->get_ownerGameObject());
+        });
+    }
+}
+
 TEST_F(TeleporterTest, ThePromptFadesInWhileTheHeroIsInsideAndOutWhenItLeaves)
 {
     Ref<TapTeleporter> a = MakeTeleporter("A", 5, 3, {0, 0, 0});

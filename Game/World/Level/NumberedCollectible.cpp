@@ -49,6 +49,13 @@ int32_t NumberedCollectible::ParseIndex()
 void NumberedCollectible::SetUp()
 {
     index = ParseIndex();
+    Ref<LevelSession> session = LevelSession::get_instance();
+    // Refused before the spot is moved or a display is made for it.
+    Ref<LevelSession::Records> items = session->get_Items();
+    const int32_t count = items.Get() != nullptr ? items->Length() : 0;
+    if (index < 0 || index >= count)
+        Durnex::ThrowIndexOutOfRangeException("the item number %d of '%s' is not one of the level's %d items", index,
+                                              Std(get_ownerGameObject()->get_name()).c_str(), count);
     Ref<E::Transform> own = get_transform();
     startParent = own->get_parentTransform();
     const std::string number = std::to_string(index);
@@ -59,7 +66,6 @@ void NumberedCollectible::SetUp()
     holderTransform->set_position(at);
     own->SetParent(holderTransform);
 
-    Ref<LevelSession> session = LevelSession::get_instance();
     const std::string path = N::kItemPrefabPrefix + Std(session->get_AreaName()) + N::kItemPrefabLevelSeparator +
                              std::to_string(session->get_LevelNumber()) + "_" + number;
     Ref<E::Object> prefab = E::Resources::Load(S(path), Durnex::TypeOf<E::GameObject>());
@@ -94,12 +100,16 @@ void NumberedCollectible::ApplySavedState()
 
 void NumberedCollectible::RemoveFound()
 {
+    m_Gone = true;
     SendToDisplay(false);
     E::Object::Destroy(get_ownerGameObject());
 }
 
 void NumberedCollectible::Collect()
 {
+    if (m_Gone)
+        return;
+    m_Gone = true;
     SendToDisplay(true);
     LevelSession::get_instance()->MarkItemFound(index);
     E::Object::Destroy(get_ownerGameObject());

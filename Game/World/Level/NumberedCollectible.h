@@ -32,4 +32,7 @@ public:
 
 private:
     void SendToDisplay(bool collected);
+    // The spot is destroyed only at the end of the frame: a second Collect
+    // before then would mark and announce the same item again.
+    bool m_Gone = false;
 };

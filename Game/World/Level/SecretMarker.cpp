@@ -20,6 +20,9 @@ void SecretMarker::Start()
 
 void SecretMarker::Reveal()
 {
+    if (m_Revealed)
+        return;
+    m_Revealed = true;
     LevelSession::get_instance()->MarkSecretFound();
     DisableTrigger();
     spriteRenderer->set_displayedSprite(foundSprite);

@@ -26,4 +26,9 @@ public:
     void DisableTrigger();
     // By name, from the level data.
     void Reveal();
+
+private:
+    // Two contacts in one frame both reach Reveal before the trigger's
+    // switch-off takes effect: the secret is found once.
+    bool m_Revealed = false;
 };

@@ -1,4 +1,5 @@
 #include "Game/World/Level/TapTeleporter.h"
+#include <string>
 #include "Game/Core/InputMapper.h"
 #include "Game/Core/LevelSession.h"
 #include "Game/GameNames.h"
@@ -8,6 +9,7 @@
 #include "ScriptAPI/SceneClasses.h"
 #include "ScriptAPI/InputClasses.h"
 #include "ScriptAPI/PhysicsClasses.h"
+#include "ScriptAPI/EngineServices.h"
 
 using Durnex::Ref;
 namespace E = OrvelEngine;
@@ -150,6 +152,10 @@ void TapTeleporter::OnActivated(int32_t id)
 {
     if (busy || id != teleporterId)
         return;
+    // An answer announces the departure, which takes the player's controls
+    // until the arrival: without a way to arrive, do not answer at all.
+    if (!CanMovePlayer("does not answer"))
+        return;
     StartCoroutine(Durnex::NewString(N::kTeleportRoutine));
     Teleported.Raise(false);
 }
@@ -168,6 +174,20 @@ Durnex::Enumerator TapTeleporter::RearmRoutine()
 Durnex::Enumerator TapTeleporter::TeleportRoutine()
 {
     co_yield Durnex::New<E::WaitForSeconds>(moveDelay);
-    playerTransform->set_position(arrivalPoint->get_position());
+    // Gone during the delay: the player stays, but still arrives, so that the
+    // controls and the screen come back.
+    if (CanMovePlayer("leaves the player in place"))
+        playerTransform->set_position(arrivalPoint->get_position());
     Teleported.Raise(true);
+}
+
+bool TapTeleporter::CanMovePlayer(const char* outcome)
+{
+    const char* missing = !arrivalPoint ? "arrival point" : !playerTransform ? "player" : nullptr;
+    if (missing == nullptr)
+        return true;
+    const std::string message = "The teleporter '" + Durnex::StringToUtf8(get_ownerGameObject()->get_name()) +
+                                "' has no " + missing + " and " + outcome;
+    E::Debug::WriteErrorWithContext(Durnex::NewString(message.c_str()), Ref<E::Object>(this));
+    return false;
 }

@@ -71,6 +71,9 @@ public:
 private:
     void FadePrompt(float targetAlpha);
     bool HitsSelf() const;
+    // False, with a logged error naming what is missing, when there is no
+    // arrival point or no player to move.
+    bool CanMovePlayer(const char* outcome);
 
     Durnex::Ref<Durnex::Delegate<void(int32_t)>> m_ActivatedHandler;
     Durnex::Ref<Durnex::Delegate<void(bool)>> m_ConnectionHandler;
