@@ -1752,6 +1752,47 @@ TEST(GfxDeviceClientCompute, AListThatWritesABufferIsNotKept)
     SetActiveGfxDevice(previous);
 }
 
+// The render thread frees a record when it runs the destroying command: a
+// list kept with that command would free it again at its next play.
+TEST(GfxDeviceClientCompute, AListThatDestroysARecordIsNotKept)
+{
+    auto* real = new GfxClientComputeDevice();
+    GfxDeviceClient client(real, true, 65536);
+    GfxDevice* previous = GetActiveGfxDevice();
+    SetActiveGfxDevice(&client);
+    ComputeProgramHandle program = client.CreateComputeProgram(reinterpret_cast<const uint8_t*>("p"), 1);
+    const uint32_t sizes[2] = {16, 32};
+    ComputeBufferHandle buffers[2] = {};
+    client.CreateComputeConstantBuffers(2, sizes, buffers);
+    TextureCombinersHandle combiners = client.CreateTextureCombiners(1, nullptr, nullptr, false, false);
+    ASSERT_TRUE(combiners.IsValid());
+    client.FinishRendering();
+    const struct
+    {
+        const char* what;
+        std::function<void()> record;
+    } cases[] = {
+        {"program", [&] { client.DestroyComputeProgram(program); }},
+        {"constant buffers", [&] { client.DestroyComputeConstantBuffers(2, buffers); }},
+        {"combiners", [&] { client.DeleteTextureCombiners(combiners); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(client.BeginRecording());
+        c.record();
+        GfxDisplayList* list = nullptr;
+        EXPECT_FALSE(client.EndRecording(&list));
+        EXPECT_EQ(list, nullptr);
+        if (list != nullptr)
+            list->Release();
+        client.FinishRendering();
+    }
+    EXPECT_EQ(program, 0);
+    EXPECT_FALSE(combiners.IsValid());
+    SetActiveGfxDevice(previous);
+}
+
 // The display makes the back buffer again at another size (a resize, a
 // rotation): a threaded client's back-buffer records take the size at the
 // next frame, and a frame's target is the new size.

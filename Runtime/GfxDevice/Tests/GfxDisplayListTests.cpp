@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include "Runtime/Core/TestSupport/LogCapture.h"
@@ -123,6 +124,29 @@ protected:
 INSTANTIATE_TEST_SUITE_P(BothModes, GfxDisplayListTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Threaded" : "Direct"; });
 } // namespace
+
+// A buffer outlives the recording in which it is made or deleted: the
+// real buffer is made and deleted once, in both modes.
+TEST_P(GfxDisplayListTest, ABufferMadeOrDeletedWhileRecordingIsMadeAndDeletedOnce)
+{
+    const size_t liveAtStart = m_Real->m_LiveVBOs.size();
+    const auto recordAround = [&](const std::function<void()>& call) {
+        ASSERT_TRUE(m_Client->BeginRecording());
+        call();
+        GfxDisplayList* list = nullptr;
+        m_Client->EndRecording(&list);
+        if (list != nullptr)
+            list->Release();
+        Sync();
+    };
+    VBO* vbo = nullptr;
+    recordAround([&] { vbo = m_Client->CreateVBO(); });
+    ASSERT_NE(vbo, nullptr);
+    EXPECT_EQ(m_Real->m_LiveVBOs.size(), liveAtStart + 1);
+    EXPECT_NE(static_cast<ThreadedVBO*>(vbo)->GetRealBufferSlot()->load(), nullptr);
+    recordAround([&] { m_Client->DeleteVBO(vbo); });
+    EXPECT_EQ(m_Real->m_LiveVBOs.size(), liveAtStart);
+}
 
 TEST_P(GfxDisplayListTest, RecordedCallsRunOnceAtTheEndAndAgainWithCurrentGlobalValues)
 {

@@ -836,7 +836,9 @@ void GfxDeviceClient::DeleteTextureCombiners(TextureCombinersHandle& combiners)
     combiners = TextureCombinersHandle();
     if (m_Serializing)
     {
-        // The render thread deletes the real combiners and the record.
+        // The render thread deletes the real combiners and the record: a
+        // list that did so would free it again at its next play.
+        NoteDirectCallWhileRecording();
         m_Writer->WriteCommand(kGfxCmd_DeleteTextureCombiners);
         m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(record));
         return;
@@ -2294,7 +2296,9 @@ void GfxDeviceClient::DestroyComputeProgram(ComputeProgramHandle& program)
     program = 0;
     if (m_Serializing)
     {
-        // The render thread destroys the real program and frees the box.
+        // The render thread destroys the real program and frees the box
+        // (once: a list that does so is not kept).
+        NoteDirectCallWhileRecording();
         m_Writer->WriteCommand(kGfxCmd_DestroyComputeProgram);
         m_Writer->WriteValue<uint64_t>(reinterpret_cast<uintptr_t>(box));
         return;
@@ -2333,7 +2337,9 @@ void GfxDeviceClient::DestroyComputeConstantBuffers(int count, const ComputeBuff
     count = GfxClientComputeCount(count);
     if (m_Serializing)
     {
-        // The render thread takes the real buffers and frees the records.
+        // The render thread takes the real buffers and frees the records
+        // (once: a list that does so is not kept).
+        NoteDirectCallWhileRecording();
         m_Writer->WriteCommand(kGfxCmd_DestroyComputeConstantBuffers);
         m_Writer->WriteValue<int32_t>(count);
         for (int i = 0; i < count; ++i)

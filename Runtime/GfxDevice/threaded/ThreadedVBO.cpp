@@ -7,7 +7,9 @@
 
 ThreadedVBO::ThreadedVBO(GfxDeviceClient& client) : m_Client(client), m_Slot(new std::atomic<VBO*>(nullptr))
 {
-    if (m_Client.IsSerializing())
+    // Only a threaded client has a ring: one that records without a render
+    // thread makes the buffer at once.
+    if (m_Client.IsSerializing() && m_Client.IsThreaded())
     {
         // Made on the render thread; every later command names the slot.
         WriteRingSlotCommand(kGfxCmd_VBO_Create);
@@ -19,7 +21,7 @@ ThreadedVBO::ThreadedVBO(GfxDeviceClient& client) : m_Client(client), m_Slot(new
 
 ThreadedVBO::~ThreadedVBO()
 {
-    if (m_Client.IsSerializing())
+    if (m_Client.IsSerializing() && m_Client.IsThreaded())
     {
         // The worker deletes the real buffer and frees the slot.
         WriteRingSlotCommand(kGfxCmd_VBO_Destroy);
