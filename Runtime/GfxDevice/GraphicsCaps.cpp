@@ -17,16 +17,25 @@ GraphicsCapabilities& GetGraphicsCaps()
     return s_Caps;
 }
 
+namespace
+{
+// Some drivers pad or break their extension list with tabs or line ends.
+bool IsExtensionSeparator(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+} // namespace
+
 bool FindGLExtensionToken(const char* extensions, const char* name)
 {
-    if (name == nullptr || *name == '\0' || std::strchr(name, ' ') != nullptr || extensions == nullptr)
+    if (name == nullptr || *name == '\0' || std::strpbrk(name, " \t\n\r") != nullptr || extensions == nullptr)
         return false;
     const size_t length = std::strlen(name);
     for (const char* found = std::strstr(extensions, name); found != nullptr; found = std::strstr(found + 1, name))
     {
-        const bool startsToken = found == extensions || found[-1] == ' ';
+        const bool startsToken = found == extensions || IsExtensionSeparator(found[-1]);
         const char after = found[length];
-        if (startsToken && (after == ' ' || after == '\0'))
+        if (startsToken && (IsExtensionSeparator(after) || after == '\0'))
             return true;
     }
     return false;

@@ -289,6 +289,42 @@ TEST_F(GLSLProgramTest, CompileErrorsAreLoggedWithTheShaderNameAsAnArgument)
     EXPECT_EQ(log.CountContaining("Warning: Creation of shader 'Odd%s%nName' failed."), 1U);
 }
 
+TEST_F(GLSLProgramTest, AProgramThatFailedToBuildKeepsNoGLObjectsAndAppliesNothing)
+{
+    GpuProgramCreateStatus goodStatus;
+    GlslGpuProgramGLES good(GLSLTestPrograms::TexturedTinted(), goodStatus);
+    ASSERT_TRUE(good.IsSupported());
+    ApplyGLSLProgram(good, goodStatus.GetParameters(), nullptr);
+
+    // One that does not compile, one whose stages do not link.
+    const char* const failing[] = {
+        "#ifdef VERTEX\nattribute vec4 _glesVertex;\nvoid main() { gl_Position = undeclared; }\n#endif\n"
+        "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n",
+        "#ifdef VERTEX\nattribute vec4 _glesVertex;\nvarying vec4 v;\n"
+        "void main() { gl_Position = _glesVertex; v = _glesVertex; }\n"
+        "#endif\n#ifdef FRAGMENT\nvarying vec3 v;\nvoid main() { gl_FragColor = v.xyzx; }\n#endif\n",
+    };
+    for (const char* text : failing)
+    {
+        TestSupport::LogCapture log;
+        GpuProgramCreateStatus status;
+        GlslGpuProgramGLES failed(text, status);
+        EXPECT_FALSE(failed.IsSupported()) << text;
+        EXPECT_EQ(log.CountContaining("Warning: Creation of shader 'Tests/Program' failed."), 1U) << text;
+        EXPECT_EQ(failed.GetGLProgram(0), 0U) << text;
+        EXPECT_EQ(failed.GetVertexShader(0), 0U) << text;
+        EXPECT_EQ(failed.GetFragmentShader(0), 0U) << text;
+
+        log.Clear();
+        EXPECT_EQ(ApplyGLSLProgram(failed, status.GetParameters(), nullptr), 0) << text;
+        EXPECT_EQ(log.Errors(), std::vector<std::string>()) << text;
+        EXPECT_EQ(GetGL().GetError(), static_cast<GLenum>(GL_NO_ERROR)) << text;
+        GLint current = 0;
+        GetGL().GetIntegerv(GL_CURRENT_PROGRAM, &current);
+        EXPECT_EQ(static_cast<GLuint>(current), good.GetGLProgram(0)) << "the last good program stays: " << text;
+    }
+}
+
 TEST_F(GLSLProgramTest, TooManyVertexAttributesFailTheProgram)
 {
     GetGraphicsCaps().maxVertexAttribs = 3;

@@ -51,6 +51,13 @@ TEST(GraphicsCapsTest, ExtensionTokensAreWholeBlankSeparatedWords)
         {"GL_A", nullptr, false},
         {nullptr, "GL_A", false},
         {"gl_a", "GL_A", false},
+        // Drivers that pad or break their list with other blanks.
+        {"  GL_A   GL_B  ", "GL_B", true},
+        {"GL_A\tGL_B", "GL_B", true},
+        {"GL_A\tGL_B", "GL_A", true},
+        {"GL_A GL_B\n", "GL_B", true},
+        {"GL_A\r\nGL_B", "GL_A", true},
+        {"GL_A\tGL_B", "GL_A\tGL_B", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FindGLExtensionToken(c.text, c.name), c.found) << (c.text ? c.text : "(null)") << " / "

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Core/Files.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/GfxDevice/TestSupport/FakeGLDriver.h"
 #include "Runtime/GfxDevice/TestSupport/GLESTestContext.h"
@@ -117,6 +118,40 @@ TEST_F(ProgramBinaryCacheTest, ShortOrCorruptFilesAreCompiledAndRewritten)
         EXPECT_TRUE(BuildOnce(GLSLTestPrograms::TexturedTinted())) << variant;
         EXPECT_EQ(calls.Get().compileShader, 2) << variant;
         EXPECT_EQ(ReadAll(path), good) << "the file is written again: " << variant;
+    }
+}
+
+TEST_F(ProgramBinaryCacheTest, FilesThatDoNotMatchTheDriverAreRebuiltWithoutAMessage)
+{
+    InitGLES30Capabilities(GetGraphicsCaps());
+    ASSERT_TRUE(BuildOnce(GLSLTestPrograms::TexturedTinted()));
+    const std::string path = Folder() + FilesIn(Folder()).at(0);
+    const std::vector<char> good = ReadAll(path);
+    ASSERT_GT(good.size(), 8U);
+
+    struct Case
+    {
+        const char* what;
+        std::vector<char> contents;
+    };
+    std::vector<char> otherFormat = good;
+    otherFormat[0] = static_cast<char>(~otherFormat[0]);
+    const std::vector<char> formatOnly(good.begin(), good.begin() + 4);
+    const std::vector<char> truncated(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
+    const Case cases[] = {{"another format", otherFormat}, {"format only", formatOnly}, {"cut short", truncated}};
+    for (const Case& entry : cases)
+    {
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(entry.contents.data(), static_cast<std::streamsize>(entry.contents.size()));
+        }
+        TestSupport::LogCapture log;
+        GLCallCounter calls;
+        EXPECT_TRUE(BuildOnce(GLSLTestPrograms::TexturedTinted())) << entry.what;
+        EXPECT_EQ(calls.Get().compileShader, 2) << entry.what;
+        EXPECT_EQ(ReadAll(path), good) << "the file is written again: " << entry.what;
+        EXPECT_EQ(log.Errors(), std::vector<std::string>()) << entry.what;
+        EXPECT_EQ(GetGL().GetError(), static_cast<GLenum>(GL_NO_ERROR)) << entry.what;
     }
 }
 

@@ -282,6 +282,13 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(const char* text, GpuProgramCreateStatus&
     }
     LogGLSLError(m_Programs[0], 2, nullptr);
     WarningString(FormatString("Warning: Creation of shader '%s' failed.", GetLoadingShaderName()));
+    // Nothing unlinked may be kept: applying it would bind a program GL refuses.
+    if (m_VertexShaders[0] != 0)
+        gl.DeleteShader(m_VertexShaders[0]);
+    if (m_FragmentShaders[0] != 0)
+        gl.DeleteShader(m_FragmentShaders[0]);
+    gl.DeleteProgram(m_Programs[0]);
+    m_Programs[0] = m_VertexShaders[0] = m_FragmentShaders[0] = 0;
 }
 
 GlslGpuProgramGLES::~GlslGpuProgramGLES()

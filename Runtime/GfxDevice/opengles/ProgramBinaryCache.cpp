@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/opengles/ProgramBinaryCache.h"
 #include <sys/stat.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include "Platform/Foundation/Digest.h"
@@ -12,6 +13,19 @@ namespace
 {
 std::string s_CachePath;
 std::string s_BaseFolder;
+
+// A file from another driver may name a format this one does not know:
+// loading it would raise a GL error instead of just failing to link.
+bool IsDriverBinaryFormat(uint32_t format)
+{
+    GLint count = 0;
+    GetGL().GetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &count);
+    if (count <= 0)
+        return false;
+    std::vector<GLint> formats(static_cast<size_t>(count), 0);
+    GetGL().GetIntegerv(GL_PROGRAM_BINARY_FORMATS, formats.data());
+    return std::find(formats.begin(), formats.end(), static_cast<GLint>(format)) != formats.end();
+}
 } // namespace
 
 bool InitProgramBinaryCache()
@@ -80,7 +94,7 @@ bool ReadCachedProgramBinary(const std::string& key, uint32_t& format, std::vect
 bool LoadProgramBinary(unsigned program, uint32_t format, const std::vector<uint8_t>& binary)
 {
     const GLExtensionTable* table = GetCurrentGLExtensionTable();
-    if (table == nullptr || table->programBinary == nullptr || binary.empty())
+    if (table == nullptr || table->programBinary == nullptr || binary.empty() || !IsDriverBinaryFormat(format))
         return false;
     table->programBinary(program, format, binary.data(), static_cast<GLsizei>(binary.size()));
     GLint linked = GL_FALSE;
