@@ -40,7 +40,21 @@ Ref<System::String> EnumValueText(System::Object* boxed)
             return Durnex::NewString(Durnex::FieldName(field));
     }
     std::memcpy(&number, data, static_cast<size_t>(size > 0 && size <= 8 ? size : 0));
-    // Sign-extend the narrower underlying types.
+    // An unsigned underlying type prints its high values as they are.
+    const Durnex::Type* base = Durnex::EnumBaseType(klass);
+    switch (base != nullptr ? Durnex::TypeKindOf(base) : Durnex::kTypeI4)
+    {
+    case Durnex::kTypeU1:
+    case Durnex::kTypeU2:
+    case Durnex::kTypeU4:
+    case Durnex::kTypeU8:
+    case Durnex::kTypeChar:
+    case Durnex::kTypeBoolean:
+        return Durnex::NewString(std::to_string(static_cast<uint64_t>(number)).c_str());
+    default:
+        break;
+    }
+    // Sign-extend the narrower signed underlying types.
     if (size > 0 && size < 8 && (number >> (size * 8 - 1) & 1) != 0)
         number -= int64_t(1) << (size * 8);
     return Durnex::NewString(std::to_string(number).c_str());

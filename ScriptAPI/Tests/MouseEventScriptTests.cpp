@@ -208,6 +208,51 @@ TEST_F(MouseEventTest, AHitOnABodysColliderGoesToTheBodysObject)
     EXPECT_EQ(Frame(kCentreX, kCentreY, false), (Lines{"Cart enter", "Cart over"}));
 }
 
+// A press over nothing leaves no pressed object: holding over one later
+// drags nothing, and releasing over it neither clicks nor releases.
+TEST_F(MouseEventTest, HoldingWithoutAPressOverAnObjectDragsAndReleasesNothing)
+{
+    AddCamera("Eye", E::Vector3{0, 0, 0});
+    AddBox("A", E::Vector3{0, 0, 10}, E::Vector3{1, 1, 1});
+    const float overNothing = kCentreX + 200.0F;
+    EXPECT_EQ(Frame(overNothing, kCentreY, true), (Lines{}));
+    EXPECT_EQ(Frame(kCentreX, kCentreY, true), (Lines{"A enter", "A over"}));
+    EXPECT_EQ(Frame(kCentreX, kCentreY, true), (Lines{"A over"}));
+    EXPECT_EQ(Frame(kCentreX, kCentreY, false), (Lines{"A over"}));
+}
+
+// The pressed object, or the camera it was pressed through, destroyed while
+// the button is held: nothing more goes to it, and the next press over a
+// live object takes its place.
+TEST_F(MouseEventTest, APressedObjectOrCameraDestroyedBeforeTheReleaseGetsNoFurtherMessages)
+{
+    for (const bool destroyCamera : {false, true})
+    {
+        Ref<E::Camera> eye = AddCamera("Eye", E::Vector3{0, 0, 0});
+        Ref<E::BoxCollider> a = AddBox("A", E::Vector3{0, 0, 10}, E::Vector3{1, 1, 1});
+        AddBox("B", E::Vector3{2, 0, 10}, E::Vector3{1, 1, 1});
+        const float overB = kCentreX + 200.0F;
+        EXPECT_EQ(Frame(kCentreX, kCentreY, true), (Lines{"A press", "A enter", "A over"})) << destroyCamera;
+        Script([&] {
+            if (destroyCamera)
+                E::Object::DestroyImmediate(Ref<E::Object>(eye->get_ownerGameObject().Get()));
+            else
+                E::Object::DestroyImmediate(Ref<E::Object>(a->get_ownerGameObject().Get()));
+        });
+        if (destroyCamera)
+            eye = AddCamera("Eye", E::Vector3{0, 0, 0});
+        const Lines overAgain = destroyCamera ? Lines{"A enter", "A over"} : Lines{};
+        EXPECT_EQ(Frame(kCentreX, kCentreY, true), overAgain) << destroyCamera;
+        EXPECT_EQ(Frame(overB, kCentreY, false), (destroyCamera ? Lines{"A exit", "B enter", "B over"}
+                                                                : Lines{"B enter", "B over"}))
+            << destroyCamera;
+        EXPECT_EQ(Frame(overB, kCentreY, true), (Lines{"B press", "B over"})) << destroyCamera;
+        EXPECT_EQ(Frame(overB, kCentreY, false), (Lines{"B click", "B release", "B over"})) << destroyCamera;
+        Frame(overB + 200.0F, kCentreY, false);
+        DestroyScene();
+    }
+}
+
 TEST_F(MouseEventTest, OnceTheCameraCountIsStableAFrameAllocatesNothing)
 {
     AddCamera("Eye", E::Vector3{0, 0, 0});

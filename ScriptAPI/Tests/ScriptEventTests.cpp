@@ -393,6 +393,42 @@ TEST_F(ScriptEventTest, ObjectArgumentsFollowTheStoredTypeName)
     EXPECT_EQ(Durnex::ObjectClass(event->m_Calls->m_PersistentCalls->get_Item(3).Get()), made) << "made once";
 }
 
+// Stored values that are null or destroyed objects reach the method as they
+// are; a destroyed object of a class outside the parameter's fails the build.
+TEST_F(ScriptEventTest, NullAndDestroyedStoredValuesPassAsStored)
+{
+    Ref<Listener> x = NewListener("x");
+    Ref<Marker> marker;
+    Ref<Pinger> pinger;
+    Ref<E::ScriptEvent> event;
+    Script([&] {
+        marker = Durnex::New<E::GameObject>(S("m"))->AddComponent<Marker>();
+        pinger = Durnex::New<E::GameObject>(S("p"))->AddComponent<Pinger>();
+        event = Durnex::New<E::ScriptEvent>();
+        Stored(*event, x, "OnString", 5);                                          // no string stored
+        Stored(*event, x, "OnMarker", 2)->m_Arguments->m_ObjectArgumentAssemblyTypeName = S("Marker");
+        Ref<E::SerializedListener> destroyed = Stored(*event, x, "OnMarker", 2);
+        destroyed->m_Arguments->m_ObjectArgumentAssemblyTypeName = S("Marker");
+        destroyed->m_Arguments->m_ObjectArgument = Ref<E::Object>(marker.Get());
+        E::Object::DestroyImmediate(Ref<E::Object>(marker.Get()), false);
+        event->Raise();
+    });
+    EXPECT_EQ(s_Calls, (Strings{"x:string null", "x:marker null", "x:marker set"}));
+
+    s_Calls.clear();
+    Ref<E::ScriptEvent> mismatched;
+    Script([&] {
+        mismatched = Durnex::New<E::ScriptEvent>();
+        Stored(*mismatched, x, "A", 1);
+        Ref<E::SerializedListener> listener = Stored(*mismatched, x, "OnMarker", 2);
+        listener->m_Arguments->m_ObjectArgumentAssemblyTypeName = S("Marker");
+        listener->m_Arguments->m_ObjectArgument = Ref<E::Object>(pinger.Get());
+        E::Object::DestroyImmediate(Ref<E::Object>(pinger.Get()), false);
+    });
+    EXPECT_EQ(ClassNameOf(RaisedBy([&] { mismatched->Raise(); })), "System.ArgumentException");
+    EXPECT_EQ(s_Calls, (Strings{}));
+}
+
 TEST_F(ScriptEventTest, RemovingTakesEveryRuntimeCallOfTheTargetAndMethodButNoStoredOne)
 {
     Ref<Listener> x = NewListener("x");

@@ -26,6 +26,14 @@ enum class Tiny : int8_t
 {
     Low = -3,
 };
+enum class Level : uint8_t
+{
+    Top = 250,
+};
+enum class Mask : uint32_t
+{
+    None = 0,
+};
 
 class Annotated : public System::Object
 {
@@ -39,6 +47,8 @@ void RegisterSupportScripts(Durnex::Image* image)
     OpenImage("OrvelEngine.dll");
     ClassBuilder<Facing>(image, "", "Facing").Value("Left", Facing::Left).Value("Right", Facing::Right).Build();
     ClassBuilder<Tiny>(image, "", "Tiny").Value("Low", Tiny::Low).Build();
+    ClassBuilder<Level>(image, "", "Level").Value("Top", Level::Top).Build();
+    ClassBuilder<Mask>(image, "", "Mask").Value("None", Mask::None).Build();
     ClassBuilder<Annotated>(image, "", "Annotated")
         .Field("renamed", &Annotated::renamed,
                {.attributes = {Attr<E::Serialization::FormerlySerializedAsAttribute>(NewString("m_OldName"))}})
@@ -112,6 +122,11 @@ TEST_F(SupportClassScriptTest, RuleNamesComeFromTextsOrEnumerationValueNames)
         // A value without a name of its own: its number.
         EXPECT_EQ(Durnex::StringToUtf8(RuleNameFromEnumValue(Boxed(static_cast<Facing>(3)))->get_name()), "3");
         EXPECT_EQ(Durnex::StringToUtf8(RuleNameFromEnumValue(Boxed(static_cast<Tiny>(-9)))->get_name()), "-9");
+        // Unsigned underlying types keep their high values positive.
+        EXPECT_EQ(Durnex::StringToUtf8(RuleNameFromEnumValue(Boxed(Level::Top))->get_name()), "Top");
+        EXPECT_EQ(Durnex::StringToUtf8(RuleNameFromEnumValue(Boxed(static_cast<Level>(200)))->get_name()), "200");
+        EXPECT_EQ(Durnex::StringToUtf8(RuleNameFromEnumValue(Boxed(static_cast<Mask>(0xFFFFFFFFu)))->get_name()),
+                  "4294967295");
     });
 }
 
