@@ -1,5 +1,6 @@
 // Native bodies of OrvelEngine.Object: equality, copies, destruction,
 // finding, names, hide flags and the text form.
+#include <string>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
@@ -56,7 +57,10 @@ ScriptingStringPtr Object_get_name(ScriptingObjectPtr self)
 void Object_set_name(ScriptingObjectPtr self, ScriptingStringPtr name)
 {
     Object* native = ScriptObjectToNativeOrThrow<Object>(self);
-    native->SetName(ScriptStringToUtf8(name).c_str());
+    const EngineString converted = ScriptStringToUtf8(name);
+    std::string text(converted.c_str(), converted.size());
+    ReplaceLoneSurrogates(text);
+    native->SetName(text.c_str());
 }
 
 void Object_DontDestroyOnLoad(ScriptingObjectPtr object)

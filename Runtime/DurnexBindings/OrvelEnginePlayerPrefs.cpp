@@ -15,6 +15,15 @@ std::string Utf8(ScriptingStringPtr text)
     return std::string(converted.c_str(), converted.size());
 }
 
+// Keys stay byte for byte (they are only compared); values are read back,
+// so a lone surrogate half is kept as U+FFFD.
+std::string ValueUtf8(ScriptingStringPtr text)
+{
+    std::string utf8 = Utf8(text);
+    ReplaceLoneSurrogates(utf8);
+    return utf8;
+}
+
 bool PlayerPrefs_TrySetInt(ScriptingStringPtr key, int32_t value)
 {
     return PlayerPrefs::SetInt(Utf8(key), value);
@@ -27,7 +36,7 @@ bool PlayerPrefs_TrySetFloat(ScriptingStringPtr key, float value)
 
 bool PlayerPrefs_TrySetSetString(ScriptingStringPtr key, ScriptingStringPtr value)
 {
-    return PlayerPrefs::SetString(Utf8(key), Utf8(value));
+    return PlayerPrefs::SetString(Utf8(key), ValueUtf8(value));
 }
 
 int32_t PlayerPrefs_GetInt(ScriptingStringPtr key, int32_t defaultValue)
@@ -42,7 +51,11 @@ float PlayerPrefs_GetFloat(ScriptingStringPtr key, float defaultValue)
 
 ScriptingStringPtr PlayerPrefs_GetString(ScriptingStringPtr key, ScriptingStringPtr defaultValue)
 {
-    return NewScriptString(PlayerPrefs::GetString(Utf8(key), Utf8(defaultValue)).c_str());
+    // By length: a stored text may hold NULs. One stored before with the
+    // bytes of a lone surrogate half reads as U+FFFD too.
+    std::string text = PlayerPrefs::GetString(Utf8(key), ValueUtf8(defaultValue));
+    ReplaceLoneSurrogates(text);
+    return NewScriptStringWithLength(text.data(), static_cast<int32_t>(text.size()));
 }
 
 bool PlayerPrefs_HasKey(ScriptingStringPtr key)

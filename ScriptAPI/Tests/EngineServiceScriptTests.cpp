@@ -304,6 +304,44 @@ TEST_F(EngineServiceScriptTest, PreferencesKeepTheirKindAndSurviveReopening)
     });
 }
 
+// Texts come back whole: NULs inside them, and a half of a surrogate pair
+// standing alone (read back as U+FFFD, not as an empty text).
+TEST_F(EngineServiceScriptTest, PreferenceTextsComeBackWhole)
+{
+    struct Case
+    {
+        std::u16string stored;
+        std::u16string readBack;
+    };
+    const Case cases[] = {
+        {std::u16string(u"x\0y", 3), std::u16string(u"x\0y", 3)},
+        {u"a\xD800" u"b", u"a\xFFFD" u"b"},
+        {u"\xDC00\xD83D\xDE00\xD800", u"\xFFFD\xD83D\xDE00\xFFFD"},
+        {u"caf\x00E9", u"caf\x00E9"},
+    };
+    auto text = [](const std::u16string& units) {
+        return Durnex::NewStringUtf16(units.data(), static_cast<int32_t>(units.size()));
+    };
+    auto units = [](const Ref<System::String>& string) {
+        const auto length = static_cast<size_t>(Durnex::StringLength(string.Get()));
+        return std::u16string(Durnex::StringChars(string.Get()), length);
+    };
+    for (const Case& each : cases)
+    {
+        m_Log->Clear();
+        Script([&] {
+            E::PlayerPrefs::StoreString(S("svc.text"), text(each.stored));
+            EXPECT_EQ(units(E::PlayerPrefs::GetString(S("svc.text"), nullptr)), each.readBack);
+            EXPECT_EQ(units(E::PlayerPrefs::GetString(S("svc.absent"), text(each.stored))), each.readBack);
+        });
+        EXPECT_TRUE(m_Log->Messages().empty()) << m_Log->Messages()[0];
+    }
+    // A value stored before, as the three bytes of a lone surrogate.
+    UserDefaults::Standard().SetString("svc.text", "a\xED\xA0\x80" "b");
+    Script([&] { EXPECT_EQ(units(E::PlayerPrefs::GetString(S("svc.text"), nullptr)), u"a\xFFFD" u"b"); });
+    Script([] { E::PlayerPrefs::DeleteKey(S("svc.text")); });
+}
+
 // ---- Layers and device ----------------------------------------------------
 
 TEST_F(EngineServiceScriptTest, LayerNamesAndMasks)
@@ -610,3 +648,4 @@ TEST_F(RectTransformWarningTest, ParentSetterWarnsThroughTheDebugLogWithTheTrans
 }
 } // namespace
 } // namespace EngineServiceScriptTests
+

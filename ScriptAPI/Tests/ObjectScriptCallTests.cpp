@@ -103,6 +103,43 @@ TEST_F(ObjectScriptCallTest, TheEqualityOverrideIsReachedThroughItsScriptMethod)
     });
 }
 
+// A name read back is the name given, with a lone half of a surrogate pair
+// as U+FFFD rather than an empty name.
+TEST_F(ObjectScriptCallTest, NamesComeBackAsGiven)
+{
+    struct Case
+    {
+        std::u16string given;
+        std::u16string readBack;
+    };
+    const Case cases[] = {
+        {u"Hero", u"Hero"},
+        {u"H\x00E9ros \xD83D\xDE00", u"H\x00E9ros \xD83D\xDE00"},
+        {u"Hero\xD800", u"Hero\xFFFD"},
+        {u"\xDFFF" u"Hero\xDBFF" u"x", u"\xFFFD" u"Hero\xFFFD" u"x"},
+    };
+    auto text = [](const std::u16string& units) {
+        return Durnex::NewStringUtf16(units.data(), static_cast<int32_t>(units.size()));
+    };
+    auto units = [](const Ref<System::String>& string) {
+        const auto length = static_cast<size_t>(Durnex::StringLength(string.Get()));
+        return std::u16string(Durnex::StringChars(string.Get()), length);
+    };
+    Ref<E::GameObject> hero;
+    Script([&] { hero = Durnex::New<E::GameObject>(S("Hero")); });
+    for (const Case& each : cases)
+    {
+        m_Log->Clear();
+        Script([&] {
+            hero->set_name(text(each.given));
+            EXPECT_EQ(units(hero->get_name()), each.readBack);
+            EXPECT_EQ(units(hero->get_transform()->get_name()), each.readBack);
+        });
+        EXPECT_TRUE(m_Log->Messages().empty()) << m_Log->Messages()[0];
+    }
+    DestroyObjectImmediate(Native(hero));
+}
+
 TEST_F(ObjectScriptCallTest, NameAndHideFlagsOfADestroyedObjectRaiseTheEmptyNullReference)
 {
     Ref<E::GameObject> hero;
