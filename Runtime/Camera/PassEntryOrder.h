@@ -18,6 +18,11 @@ int Compare(T a, T b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
+inline int Compare(float a, float b)
+{
+    return SortDistanceLess(a, b) ? -1 : (SortDistanceLess(b, a) ? 1 : 0);
+}
+
 inline int CompareSortingPrefix(const RenderObject& a, const RenderObject& b)
 {
     if (int c = Compare(a.SortingLayerValue(), b.SortingLayerValue()))

@@ -199,8 +199,10 @@ bool PrePassObjectLess(const RenderObject& a, const RenderObject& b)
     const InstanceID materialB = b.material != nullptr ? b.material->GetInstanceID() : 0;
     if (materialA != materialB)
         return materialA < materialB;
-    if (a.sortDistance != b.sortDistance)
-        return a.sortDistance > b.sortDistance;
+    if (SortDistanceLess(b.sortDistance, a.sortDistance))
+        return true;
+    if (SortDistanceLess(a.sortDistance, b.sortDistance))
+        return false;
     return a.distanceSortingOrder > b.distanceSortingOrder;
 }
 

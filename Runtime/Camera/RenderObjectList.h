@@ -41,6 +41,15 @@ struct RenderObject
 
 typedef std::vector<RenderObject> RenderObjectList;
 
+// a < b for sort distances and depths, with NaN (a renderer whose bounds went
+// bad) after every number, so the draw sorts keep a strict weak order.
+inline bool SortDistanceLess(float a, float b)
+{
+    if (a != a)
+        return false;
+    return b != b || a < b;
+}
+
 // What classifying a camera's visible renderers needs of the camera.
 struct RenderObjectView
 {

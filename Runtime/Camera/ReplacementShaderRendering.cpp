@@ -151,8 +151,10 @@ struct ReplacementItemLess
             return orderA < orderB;
         if (a.subShaderIndex != b.subShaderIndex)
             return a.subShaderIndex < b.subShaderIndex;
-        if (a.depth != b.depth)
-            return a.depth > b.depth;
+        if (SortDistanceLess(b.depth, a.depth))
+            return true;
+        if (SortDistanceLess(a.depth, b.depth))
+            return false;
         return a.distanceSortingOrder > b.distanceSortingOrder;
     }
 };

@@ -379,7 +379,8 @@ uint64_t MakeShadowCasterSortKey(uint32_t casterStateKey, uint32_t meshKey, int 
     if (depth > 1.0F)
         quantised = 16383U;
     else
-        quantised = static_cast<uint32_t>(static_cast<int>(std::max(depth, 0.0F) * 16383.0F)) & 16383U;
+        // Written so that a NaN depth takes bucket 0 rather than an undefined conversion.
+        quantised = static_cast<uint32_t>(static_cast<int>((depth > 0.0F ? depth : 0.0F) * 16383.0F)) & 16383U;
     const uint32_t low = ((meshKey & 0xFFFFU) << 16) | ((static_cast<uint32_t>(transformType) << 14) & 0xC000U) | quantised;
     return (static_cast<uint64_t>(casterStateKey) << 32) | low;
 }

@@ -5,6 +5,7 @@
 #include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include <cmath>
+#include <functional>
 #include <limits>
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/Objects.h"
@@ -365,6 +366,64 @@ TEST(ForwardOrderTest, OpaqueAndTransparentOrdersAsTables)
     EXPECT_TRUE(ForwardOpaqueLess(same, {0, 0}, {1, 0}));
     EXPECT_FALSE(ForwardOpaqueLess(same, {1, 0}, {0, 0}));
     EXPECT_TRUE(ForwardTransparentLess(same, {0, 0}, {1, 0}));
+}
+
+// Renderers whose bounds went bad give NaN sort distances; the draw orders
+// must stay strict weak orders (std::sort may run off the range otherwise).
+TEST(ForwardOrderTest, NaNSortDistancesKeepTheDrawOrdersStrictWeak)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    RenderObjectList objects;
+    const float distances[] = {-3.0F, nan, -1.0F, -7.0F, nan, -2.0F};
+    for (int i = 0; i < 48; ++i)
+    {
+        RenderObject object = Base();
+        object.sortDistance = distances[i % 6] - static_cast<float>(i / 6);
+        objects.push_back(object);
+    }
+    struct Order
+    {
+        const char* what;
+        std::function<bool(size_t, size_t)> less;
+    };
+    const std::vector<Order> orders = {
+        {"forward opaque", [&](size_t a, size_t b) { return ForwardOpaqueLess(objects, {int(a), 0}, {int(b), 0}); }},
+        {"forward transparent",
+         [&](size_t a, size_t b) { return ForwardTransparentLess(objects, {int(a), 0}, {int(b), 0}); }},
+        {"prepass", [&](size_t a, size_t b) { return PrePassObjectLess(objects[a], objects[b]); }},
+    };
+    for (const Order& order : orders)
+    {
+        int faults = 0;
+        for (size_t a = 0; a < 12; ++a)
+            for (size_t b = 0; b < 12; ++b)
+                for (size_t c = 0; c < 12; ++c)
+                {
+                    // Transitivity of the order and of "neither comes first".
+                    const bool ab = order.less(a, b), ba = order.less(b, a), bc = order.less(b, c),
+                               cb = order.less(c, b), ac = order.less(a, c), ca = order.less(c, a);
+                    if ((ab && bc && !ac) || (!ab && !ba && !bc && !cb && (ac || ca)))
+                        ++faults;
+                }
+        EXPECT_EQ(faults, 0) << order.what;
+    }
+
+    for (bool opaque : {true, false})
+    {
+        std::vector<ForwardPassEntry> entries;
+        for (size_t i = 0; i < objects.size(); ++i)
+            entries.push_back({static_cast<int>(i), 0});
+        SortForwardPassEntries(objects, entries, opaque);
+        ASSERT_EQ(entries.size(), objects.size());
+        for (size_t i = 1; i < entries.size(); ++i)
+            EXPECT_FALSE(opaque ? ForwardOpaqueLess(objects, entries[i], entries[i - 1])
+                                : ForwardTransparentLess(objects, entries[i], entries[i - 1]))
+                << (opaque ? "opaque " : "transparent ") << i;
+    }
+    RenderObjectList sorted = objects;
+    SortPrePassObjects(sorted);
+    for (size_t i = 1; i < sorted.size(); ++i)
+        EXPECT_FALSE(PrePassObjectLess(sorted[i], sorted[i - 1])) << "prepass " << i;
 }
 
 TEST_F(RenderLoopTest, TwoUsablePassesGiveTwoEntriesAndFirstPassesOfAQueueComeFirst)

@@ -3,6 +3,9 @@
 // draws, and the order of the items.
 #include <gtest/gtest.h>
 #include <functional>
+#include <limits>
+#include <cmath>
+#include <algorithm>
 #include "Runtime/Camera/ReplacementShaderRendering.h"
 #include "Runtime/Camera/Tests/CameraTargetTestSupport.h"
 #include "Runtime/Shaders/RendererPropertyBlock.h"
@@ -174,6 +177,35 @@ TEST_F(ReplacementShaderTest, ItemsSortByLayerOrderSubshaderDepthAndDistanceOrde
         EXPECT_EQ(items[i].distanceSortingOrder, expected[i].second) << i;
     }
     EXPECT_EQ(items[6].subShaderIndex, 1);
+}
+
+// A renderer with bad bounds has a NaN depth; the other items must still come out deepest first.
+TEST_F(ReplacementShaderTest, NaNDepthsDoNotBreakTheDepthOrder)
+{
+    VisibleNode node;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float depths[] = {3.0F, nan, 9.0F, 1.0F, nan, 5.0F, 7.0F, 2.0F};
+    std::vector<ReplacementItem> items;
+    for (int i = 0; i < 64; ++i)
+    {
+        ReplacementItem item;
+        item.depth = depths[i % 8] + static_cast<float>(i / 8) * 0.5F;
+        item.visibleNode = &node;
+        items.push_back(item);
+    }
+    SortReplacementItems(items);
+    ASSERT_EQ(items.size(), 64u);
+    std::vector<float> numbers;
+    size_t nans = 0;
+    for (const ReplacementItem& item : items)
+    {
+        if (std::isnan(item.depth))
+            ++nans;
+        else
+            numbers.push_back(item.depth);
+    }
+    EXPECT_EQ(nans, 16u);
+    EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end(), std::greater<float>()));
 }
 
 TEST_F(ReplacementShaderTest, RenderObjectsTakeTheirSlotsMaterialAndSortDistance)
