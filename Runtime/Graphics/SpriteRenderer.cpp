@@ -1,4 +1,6 @@
 #include "Runtime/Graphics/SpriteRenderer.h"
+#include <cmath>
+#include <string>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/GameObjects.h"
@@ -156,7 +158,18 @@ void SpriteRenderer::UpdateSpriteProperties()
 void SpriteRenderer::ComputeLocalBounds()
 {
     const Sprite* sprite = m_Sprite.Get();
-    m_TransformInfo.localAABB = sprite != nullptr ? sprite->ComputeBounds(0.0F, 0.0F) : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    const AABB empty(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    m_TransformInfo.localAABB = sprite != nullptr ? sprite->ComputeBounds(0.0F, 0.0F) : empty;
+    // A sprite with pixels-to-units 0 (or a broken rect) gives an infinite or
+    // NaN box, which culling and depth sorting cannot cope with.
+    const Vector3f& centre = m_TransformInfo.localAABB.GetCenter();
+    const Vector3f& extent = m_TransformInfo.localAABB.GetExtent();
+    if (std::isfinite(centre.x) && std::isfinite(centre.y) && std::isfinite(centre.z) && std::isfinite(extent.x) &&
+        std::isfinite(extent.y) && std::isfinite(extent.z))
+        return;
+    ErrorString(std::string("Sprite '") + sprite->GetName() + "' has no finite bounds (pixels to units " +
+                std::to_string(sprite->GetPixelsToUnits()) + "); its renderer uses an empty box.");
+    m_TransformInfo.localAABB = empty;
 }
 
 void SpriteRenderer::RefreshTransformAndBounds()

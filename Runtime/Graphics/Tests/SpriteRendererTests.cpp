@@ -3,6 +3,7 @@
 // as streamed, single and batched draws on a recording device (chunk bytes,
 // groups, fences), and the animation binding of "m_Sprite".
 #include <gtest/gtest.h>
+#include <limits>
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Graphics/SpriteRendererAnimationBinding.h"
@@ -145,6 +146,47 @@ TEST_F(SpriteRendererPropertiesTest, NoSpriteKeepsThePropertiesDrawsNothingAndHa
     DestroyObjectImmediate(&sprite);
     renderer.Render(0, channels);
     EXPECT_TRUE(m_Sprites.m_Chunks.drawn.empty());
+}
+
+TEST_F(SpriteRendererPropertiesTest, ASpriteWithoutFiniteBoundsGetsAnEmptyBoxAndSaysSo)
+{
+    struct Case
+    {
+        float pixelsToUnits;
+        float rectSize;
+        bool broken;
+    };
+    const Case cases[] = {
+        {0.0F, 100.0F, true},                           // infinite extent
+        {0.0F, 0.0F, true},                             // 0 / 0
+        {std::numeric_limits<float>::quiet_NaN(), 100.0F, true},
+        {100.0F, 0.0F, false},                          // a point, but a finite one
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "pixels to units " << c.pixelsToUnits << ", rect " << c.rectSize);
+        m_Log.Clear();
+        Sprite& sprite = NewSprite(nullptr);
+        sprite.SetRect(Rectf(0, 0, c.rectSize, c.rectSize));
+        sprite.SetPixelsToUnits(c.pixelsToUnits);
+        SpriteRenderer& renderer = SpriteObject("unbounded", &sprite);
+        TransformOf(renderer.GetGameObject()).SetPosition(Vector3f(3, 4, 5));
+        renderer.RefreshTransformAndBounds();
+        const AABB& world = renderer.GetTransformInfo().worldAABB;
+        EXPECT_EQ(world.GetCenter(), Vector3f(3, 4, 5));
+        if (c.broken)
+        {
+            EXPECT_EQ(world.GetExtent(), Vector3f(0, 0, 0));
+            ASSERT_EQ(m_Log.Errors().size(), 1u);
+            EXPECT_NE(m_Log.Errors()[0].find("no finite bounds"), std::string::npos) << m_Log.Errors()[0];
+        }
+        else
+        {
+            EXPECT_EQ(world.GetExtent().x, 0.0F);
+            EXPECT_NEAR(world.GetExtent().z, 0.1F, 1e-6F);
+            EXPECT_TRUE(m_Log.Errors().empty());
+        }
+    }
 }
 
 TEST_F(SpriteRendererPropertiesTest, ASpriteWithoutTextureWritesIdZeroAndAZeroTexelSize)
