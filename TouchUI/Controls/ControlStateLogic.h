@@ -206,10 +206,23 @@ void JoinStartGroup(Radio& radio)
         radio.SetGroup(radio.radioGroupNumber);
 }
 
+// The copy takes the source's group as a member of it: left in its old
+// group it would stay selectable there, and the group it points at could
+// not deselect it.
 template<class Radio>
 void CopyRadioOptions(Radio& radio, const Radio& source)
 {
-    radio.group = source.group;
+    if (radio.group != source.group)
+    {
+        LeaveGroup(radio);
+        radio.group = source.group;
+        if (radio.group != nullptr)
+        {
+            radio.group->members.push_back(&radio);
+            if (radio.value)
+                radio.group->DeselectAllBut(&radio);
+        }
+    }
     radio.defaultValue = source.defaultValue;
 }
 

@@ -46,7 +46,9 @@ void RadioButton::ctor()
 
 void RadioButton::Finalize()
 {
-    // The group was left in OnDestroy; the groups may be gone by now.
+    // A button never woken gets no OnDestroy, so it may still be listed;
+    // its group pointer may be stale, only the registered groups are asked.
+    RadioGroup::ForgetMember(this);
     group = nullptr;
     StateAnimationList().swap(states);
     for (TransitionGroup& list : transitions)

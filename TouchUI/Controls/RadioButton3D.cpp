@@ -37,7 +37,9 @@ void RadioButton3D::ctor()
 
 void RadioButton3D::Finalize()
 {
-    // The group was left in OnDestroy; the groups may be gone by now.
+    // A button never woken gets no OnDestroy, so it may still be listed;
+    // its group pointer may be stale, only the registered groups are asked.
+    RadioGroup::ForgetMember(this);
     group = nullptr;
     ControlStateLogic::ReleaseStateLists(transitions, stateLabels, stateNames);
     std::string().swap(invokeMethod);

@@ -53,6 +53,13 @@ void RadioGroup::Remove(IRadioGroupMember* member)
         members.erase(found);
 }
 
+void RadioGroup::ForgetMember(IRadioGroupMember* member)
+{
+    for (const std::unique_ptr<RadioGroup>& group : groups)
+        if (group != nullptr)
+            group->Remove(member);
+}
+
 void RadioGroup::DeselectAllBut(IRadioGroupMember* selected)
 {
     // A copy: a member told may leave or join the group.

@@ -39,6 +39,8 @@ public:
     static IRadioGroupMember* GetSelectedMember(OrvelEngine::GameObject* gameObject);
     // The static set-up of a run: no groups, and no storage kept.
     static void ClearGroups();
+    // Takes the member out of every group still registered.
+    static void ForgetMember(IRadioGroupMember* member);
 
     void Remove(IRadioGroupMember* member);
     // Every member but `selected` set to false, in member order.

@@ -497,5 +497,42 @@ TEST_F(ButtonTest, AFingerOnTheTouchTablePressesAndTapsTheButton)
     EXPECT_EQ(Plays(click), 1);
     EXPECT_EQ(Invokes().size(), 1U);
 }
+
+// A change callback that destroys the control's object at once.
+struct DestroyOnChange
+{
+    OrvelEngine::GameObject* owner = nullptr;
+    int calls = 0;
+    static void Changed(void* self, IUIObject*)
+    {
+        auto* me = static_cast<DestroyOnChange*>(self);
+        ++me->calls;
+        if (me->owner != nullptr)
+            OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(me->owner));
+        me->owner = nullptr;
+    }
+    ChangeDelegate::Entry Entry() { return {this, &DestroyOnChange::Changed}; }
+};
+
+TEST_F(ButtonTest, AButtonDestroyedByItsOwnClickCallbackEndsTheTapCleanly)
+{
+    RemoveUIManager(uiManager);
+    uiManager = AddUIManager(true, PointerMode::Touch);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    Button& button = MakeButton();
+    ASSERT_NE(button.collider, nullptr);
+    DestroyOnChange destroyer;
+    destroyer.owner = button.get_ownerGameObject().Get();
+    button.AddChangeDelegate(destroyer.Entry());
+    for (int tap = 0; tap < 2; ++tap)
+    {
+        const int finger = m_Touches->Down(kit_player::kScreenWidth / 2, kit_player::kScreenHeight / 2);
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        m_Touches->Lift(finger);
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        ASSERT_NO_FATAL_FAILURE(Frame());
+    }
+    EXPECT_EQ(destroyer.calls, 1) << "the destroyed button hears no second tap";
+}
 } // namespace
 } // namespace kit_test

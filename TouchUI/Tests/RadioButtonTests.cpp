@@ -7,6 +7,7 @@
 // layers per pointer kind, missing layers, members of other classes and the
 // group queries.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "TouchUI/Controls/RadioButton.h"
@@ -286,6 +287,43 @@ TEST_F(RadioButtonTest, CopyTakesStateSettingsInvocationAndSound)
     EXPECT_TRUE(copy.get_Value());
     EXPECT_TRUE(copy.defaultValue);
     EXPECT_EQ(copy.group, source.group);
+}
+
+TEST_F(RadioButtonTest, ACopyTakingTheSourcesGroupMovesIntoItSoOneStaysSelected)
+{
+    RadioButton& source = MakeRadio("Source", row);
+    RadioButton& copy = MakeRadio("Copy", nullptr, false);
+    copy.groupByParent = false;
+    copy.radioGroupNumber = 9;
+    copy.Start();
+    RadioGroup* numbered = RadioGroup::GetGroup(9);
+    ASSERT_EQ(copy.group, numbered);
+    copy.CopyWithFlags(&source, kCopyOptions);
+    ASSERT_EQ(copy.group, source.group);
+    const std::vector<IRadioGroupMember*>& members = source.group->members;
+    EXPECT_EQ(std::count(members.begin(), members.end(), &copy), 1) << "a member of the group it points at";
+    EXPECT_TRUE(numbered->members.empty()) << "no longer a member of the group it left";
+
+    Tap(copy);
+    Tap(source);
+    EXPECT_TRUE(source.get_Value());
+    EXPECT_FALSE(copy.get_Value()) << "selecting the source deselects the copy";
+    copy.OnDestroy();
+    EXPECT_EQ(std::count(members.begin(), members.end(), &copy), 0);
+}
+
+TEST_F(RadioButtonTest, AButtonNeverWokenLeavesItsGroupWhenFinalized)
+{
+    // Put in a group by a script while its object was inactive, destroyed
+    // without waking: no OnDestroy reaches it.
+    RadioButton& sleeper = *NewControl<RadioButton>("Sleeper", 2.0F, 1.0F);
+    sleeper.SetGroup(5);
+    RadioGroup* group = RadioGroup::GetGroup(5);
+    ASSERT_EQ(group->members.size(), 1U);
+    OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(sleeper.get_ownerGameObject().Get()));
+    sleeper.Finalize();
+    EXPECT_TRUE(group->members.empty()) << "no member left behind for the group to reach";
+    EXPECT_EQ(sleeper.group, nullptr);
 }
 } // namespace
 } // namespace kit_test
