@@ -1,5 +1,6 @@
 #include "Runtime/Misc/InputAxis.h"
 #include <algorithm>
+#include <cmath>
 #include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/KeyNames.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
@@ -112,6 +113,11 @@ void InputAxis::Update(const InputManager& input, float deltaTime)
         else
             ApplyGravity(deltaTime);
     }
+
+    // A NaN in the data (or a dead zone of 1 at full deflection) would
+    // otherwise stick: no later step brings a NaN back.
+    if (std::isnan(value))
+        value = 0.0f;
 
     if (invert)
     {

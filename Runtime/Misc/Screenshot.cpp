@@ -93,7 +93,11 @@ bool WriteNewFile(const std::string& path, const std::vector<uint8_t>& bytes)
     if (file == nullptr)
         return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
+    if (std::fclose(file) == 0 && written)
+        return true;
+    // A cut-off PNG would pass for a screenshot: leave no file instead.
+    std::remove(path.c_str());
+    return false;
 }
 
 void* RunStoreJob(void* userData)

@@ -3,7 +3,9 @@
 // the time manager's fixed timestep and its ceiling, the input manager's
 // state, and the out-of-range values of the quality and player settings.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -67,11 +69,11 @@ protected:
     // Writes the global managers file with the four managers' stored forms
     // and loads the global managers from it as the player starts.
     void LoadGlobalManagers(const std::vector<uint8_t>& time, const std::vector<uint8_t>& quality,
-                            const std::vector<uint8_t>& player)
+                            const std::vector<uint8_t>& player, const std::vector<uint8_t>& input = InputStream({}))
     {
         SerializedFileWriter writer;
         writer.AddObject(kTimeManagerLocalId, TimeManager::kClassID, time);
-        writer.AddObject(kInputManagerLocalId, InputManager::kClassID, DefaultInputStream());
+        writer.AddObject(kInputManagerLocalId, InputManager::kClassID, input);
         writer.AddObject(kQualitySettingsLocalId, QualitySettings::kClassID, quality);
         writer.AddObject(kPlayerSettingsLocalId, PlayerSettings::kClassID, player);
         ASSERT_TRUE(writer.WriteFile(m_Folder.File(kGlobalManagersPath)));
@@ -97,14 +99,16 @@ protected:
             levels.push_back(QualitySettings::DefaultLevel(index));
         return levels;
     }
-    // The input manager's default axes as it writes them.
-    static std::vector<uint8_t> DefaultInputStream()
+    // The input manager as it writes itself: the default axes, then `extra`.
+    static std::vector<uint8_t> InputStream(const std::vector<InputAxis>& extra)
     {
         Object* input = CreateObjectOfClass(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
         EXPECT_NE(input, nullptr);
         if (input == nullptr)
             return {};
         input->ResetToDefaults();
+        std::vector<InputAxis>& axes = static_cast<InputManager*>(input)->GetAxes();
+        axes.insert(axes.end(), extra.begin(), extra.end());
         std::vector<uint8_t> bytes = WriteObjectBody(*input);
         DeleteObject(input);
         return bytes;
@@ -186,6 +190,54 @@ TEST_F(ManagersLoadedFromFile, AnInputManagerReadFromTheFileStartsFromAResetStat
     EXPECT_EQ(input->GetAxes().size(), static_cast<size_t>(InputManager::kDefaultAxisCount));
     for (const InputAxis& axis : input->GetAxes())
         EXPECT_EQ(axis.value, 0.0f) << axis.m_Name;
+}
+
+TEST_F(ManagersLoadedFromFile, AxesWithSettingsThatAreNotNumbersNeverHoldNaN)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    InputAxis keys; // "Horizontal"'s keys, gravity not a number
+    keys.m_Name = "Keys";
+    keys.positiveButton = KeyCodeFromName("d");
+    keys.negativeButton = KeyCodeFromName("a");
+    keys.sensitivity = 3.0f;
+    keys.gravity = nan;
+    InputAxis stick; // dead zone over the whole range
+    stick.m_Name = "Stick";
+    stick.type = InputAxis::kJoystickAxis;
+    stick.sensitivity = 1.0f;
+    stick.dead = 1.0f;
+    stick.invert = true;
+    InputAxis mouse;
+    mouse.m_Name = "Mouse";
+    mouse.type = InputAxis::kMouseMovement;
+    mouse.sensitivity = nan;
+    LoadGlobalManagers(TimeManagerStream(0.02f, 0.1f, 1.0f), QualitySettingsStream(3, DefaultLevels()),
+                       PlayerSettingsStream(), InputStream({keys, stick, mouse}));
+    InputManager* input = InputManager::Get();
+    ASSERT_NE(input, nullptr);
+    ASSERT_EQ(input->GetAxes().size(), static_cast<size_t>(InputManager::kDefaultAxisCount) + 3);
+
+    const int32_t left = KeyCodeFromName("a");
+    const int32_t right = KeyCodeFromName("d");
+    input->SetJoystickAxis(1, 0, 1.0f);
+    input->SetKeyState(left, true);
+    // Left to -1, then right from below 0: the gravity step adds NaN.
+    for (int frame = 0; frame < 8; ++frame)
+    {
+        if (frame == 4)
+        {
+            input->SetKeyState(left, false);
+            input->SetKeyState(right, true);
+        }
+        input->ProcessInput(0.1f);
+        for (const InputAxis& axis : input->GetAxes())
+            EXPECT_FALSE(std::isnan(axis.value)) << axis.m_Name << " frame " << frame;
+        input->EndFrame();
+    }
+    // Right held for four frames: the axis moved on past the bad step.
+    EXPECT_GT(input->GetAxis("Keys"), 0.0f);
+    EXPECT_EQ(input->GetAxis("Stick"), 0.0f);
+    EXPECT_EQ(input->GetAxis("Mouse"), 0.0f);
 }
 
 TEST_F(ManagersLoadedFromFile, QualityLevelsOutOfRangeAreClampedByTheLoad)

@@ -4,6 +4,9 @@
 // messages, and one store job at a time.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
+#include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 #include "Runtime/Core/TestSupport/LogCapture.h"
@@ -179,6 +182,24 @@ TEST_F(ScreenshotTest, AnUnwritablePathFailsTheStore)
     TestSupport::LogCapture log;
     Capture(m_Folder.File("missing-folder/shot.png"), 1);
     EXPECT_TRUE(log.HasError("Failed to store screen shot"));
+}
+
+TEST_F(ScreenshotTest, AFileCutShortByAFailedWriteIsRemoved)
+{
+    // The file system takes the first bytes and refuses the rest.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    void (*savedSignal)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string path = m_Folder.File("cut.png");
+    TestSupport::LogCapture log;
+    Capture(path, 1);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedSignal);
+    EXPECT_TRUE(log.HasError("Failed to store screen shot"));
+    EXPECT_FALSE(std::filesystem::exists(path)) << "no half-written file";
 }
 
 TEST_F(ScreenshotTest, ASecondCaptureWaitsForTheFirstStore)
