@@ -1,7 +1,10 @@
 #include "Classes/Orvel/WebViewController.h"
+#include <optional>
 #include "Classes/Orvel/Ads.h"
 #include "Classes/UI/ViewControllers.h"
+#include "Platform/Foundation/URL.h"
 #include "Platform/UIKit/UIWindow.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerState.h"
 
 namespace
@@ -25,6 +28,35 @@ std::string EscapeHTML(const std::string& text)
         }
     }
     return escaped;
+}
+
+// Why a URL must not be opened as a page, or null. The page is shown over
+// the game, so a "javascript:" URL would run outside code in it, and a URL
+// carrying a user name or password hands credentials to whatever serves it.
+// Web loaders drop tabs and line breaks anywhere and spaces and control
+// characters at either end before reading the scheme, so the same is done
+// here.
+const char* RefusalReason(const std::string& text)
+{
+    std::string cleaned;
+    for (const char c : text)
+        if (c != '\t' && c != '\n' && c != '\r')
+            cleaned += c;
+    const auto isEdge = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
+    size_t begin = 0;
+    size_t end = cleaned.size();
+    while (begin < end && isEdge(cleaned[begin]))
+        ++begin;
+    while (end > begin && isEdge(cleaned[end - 1]))
+        --end;
+    const std::optional<URL> url = URL::Parse(cleaned.substr(begin, end - begin));
+    if (!url)
+        return nullptr;
+    if (url->scheme == "javascript")
+        return "a javascript: URL would run its code in the page";
+    if (url->hasUserInfo)
+        return "the URL carries a user name or password";
+    return nullptr;
 }
 } // namespace
 
@@ -57,6 +89,11 @@ WebViewController::~WebViewController()
 
 void WebViewController::Load(const std::string& url)
 {
+    if (const char* reason = RefusalReason(url))
+    {
+        ErrorString(std::string("WebViewController: refusing to load the URL: ") + reason);
+        return;
+    }
     if (UIWindow* window = UIWindow::KeyWindow())
     {
         window->AddSubview(m_WebView.get());

@@ -7,6 +7,7 @@
 #include "Classes/Tests/HeadlessPlayerTestSupport.h"
 #include "Classes/UI/ViewControllers.h"
 #include "Platform/UIKit/UIWindow.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Misc/PlayerState.h"
 
 using shell_test::HeadlessPlayerTest;
@@ -150,4 +151,48 @@ TEST_F(WebViewControllerTest, AControllerThatGoesTakesItsViewsOffTheWindow)
         EXPECT_EQ(window->Subviews().size(), before + 2);
     }
     EXPECT_EQ(window->Subviews().size(), before);
+}
+
+TEST_F(WebViewControllerTest, AURLThatWouldRunCodeOrCarriesCredentialsIsRefusedWithAnError)
+{
+    Launch();
+    UIWindow* window = UIWindow::KeyWindow();
+    WebViewController controller;
+    UIWebView* web = controller.WebView();
+    const char* const refused[] = {
+        "javascript:alert(document.cookie)",
+        "JavaScript:void(0)",
+        "  javascript:alert(1)",
+        "java\tscript:alert(1)",
+        "\njavascript:alert(1)",
+        "https://user:secret@example.com/account",
+        "http://admin@example.com/",
+    };
+    for (const char* url : refused)
+    {
+        SCOPED_TRACE(url);
+        const TestSupport::LogCapture log;
+        controller.Load(url);
+        EXPECT_TRUE(web->Loads().empty()) << "nothing reaches the web view";
+        EXPECT_EQ(web->Superview(), nullptr);
+        EXPECT_EQ(controller.CloseButton()->Superview(), nullptr);
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_NE(log.Errors()[0].find("refusing to load the URL"), std::string::npos);
+    }
+    // Ordinary pages, including ones that only mention the words, still load.
+    const char* const loaded[] = {
+        "https://example.com/help?topic=javascript:basics",
+        "https://example.com/@news",
+        "http://example.com:8080/path",
+    };
+    for (const char* url : loaded)
+    {
+        SCOPED_TRACE(url);
+        const TestSupport::LogCapture log;
+        controller.Load(url);
+        EXPECT_TRUE(log.Errors().empty());
+        ASSERT_FALSE(web->Loads().empty());
+        EXPECT_EQ(web->Loads().back().url, url);
+        EXPECT_EQ(web->Superview(), window);
+    }
 }
