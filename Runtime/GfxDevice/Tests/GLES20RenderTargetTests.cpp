@@ -1,4 +1,5 @@
 #include <GLES2/gl2.h>
+#include "Runtime/Core/Memory/GpuMemoryRegister.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/GfxDevice/Tests/GLES20DeviceFixture.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
@@ -298,9 +299,11 @@ TEST_F(GLES20RenderTargetTest, RecoveryAsksTheShellAndARebuildForgetsTheGLObject
     s_Rebuild = false;
     EXPECT_TRUE(m_Device->RecoverFromInvalidState());
     EXPECT_FALSE(vbo->IsVertexBufferLost()) << "no rebuild: the GL objects stay";
+    const size_t trackedBefore = GetTrackedGpuAllocationCount();
     s_Rebuild = true;
     EXPECT_TRUE(m_Device->RecoverFromInvalidState());
     EXPECT_TRUE(vbo->IsVertexBufferLost());
+    EXPECT_EQ(GetTrackedGpuAllocationCount(), trackedBefore - 1) << "the lost buffer's memory record goes with it";
     m_Device->DeleteVBO(vbo);
 }
 

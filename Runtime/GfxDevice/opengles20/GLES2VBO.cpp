@@ -320,8 +320,16 @@ void GLES2VBO::UnmapVertexStream(unsigned stream)
 
 void GLES2VBO::MarkBuffersLost()
 {
+    // The names died with the context: their memory records go with them, or
+    // the totals would count them and a new buffer of a reused name would clash.
     for (GLuint& name : m_VertexBuffers)
+    {
+        if (name != 0)
+            UntrackGpuAllocation(GpuRecordKey(name));
         name = 0;
+    }
+    if (m_IndexBuffer != 0)
+        UntrackGpuAllocation(GpuRecordKey(m_IndexBuffer));
     m_IndexBuffer = 0;
     if (!m_UsesVertexBuffers)
     {
