@@ -1,5 +1,5 @@
 #include <GLES2/gl2.h>
-#include "Runtime/Core/Memory/GpuMemoryRegister.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/GfxDevice/Tests/GLES20DeviceFixture.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
