@@ -1,8 +1,10 @@
 #include "Runtime/Text/TextMesh.h"
+#include <cmath>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Core/Geometry.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
@@ -21,6 +23,9 @@ namespace
 {
 // Main thread only.
 InstanceID s_TextMeshDefaultFont = 0;
+
+constexpr const char* kTextMeshPlacementError =
+    "TextMesh character size, font pixel scale or offset is not a finite number; the text is not drawn.";
 
 void RefreshTextMesh(Object& object)
 {
@@ -162,8 +167,18 @@ void TextMesh::ApplyToMesh()
     else if (m_Alignment == 2)
         x += width;
     const float scale = font->GetPixelScale() * m_CharacterSize;
+    const Vector3f translation(x * scale, offset.y * scale, m_OffsetZ);
+    if (!std::isfinite(scale) || !std::isfinite(translation.x) || !std::isfinite(translation.y) ||
+        !std::isfinite(translation.z))
+    {
+        // NaN positions would poison the renderer's bounds and every sort by distance: draw nothing instead.
+        ErrorStringObject(kTextMeshPlacementError, GetInstanceID());
+        mesh->Clear(true);
+        mesh->SetBounds(AABB(Vector3f(0.0F, 0.0F, 0.0F), Vector3f(0.0F, 0.0F, 0.0F)));
+        return;
+    }
     Matrix4x4f matrix;
-    matrix.MakeTranslation(Vector3f(x * scale, offset.y * scale, m_OffsetZ));
+    matrix.MakeTranslation(translation);
     matrix.PostScale(Vector3f(scale, -scale, scale));
     mesh->CopyTransformed(*layout->GetMesh(), matrix);
     mesh->SetBounds(TransformAABBByMatrix(mesh->GetBounds(), matrix));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/Objects.h"
@@ -273,6 +275,48 @@ TEST_F(TextMeshTest, CharacterSizeZeroCollapsesEveryVertexOntoTheOffset)
     ASSERT_FALSE(positions.empty());
     for (const Vector3f& position : positions)
         EXPECT_EQ(position, Vector3f(0.0F, 0.0F, 2.5F));
+}
+
+TEST_F(TextMeshTest, NonFiniteSizesOrOffsetsLogAnErrorAndLeaveNoNaNGeometry)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float characterSize;
+        float pixelScale;
+        float offsetZ;
+    };
+    const Case cases[] = {
+        {nan, 1.0F, 0.0F}, {inf, 1.0F, 0.0F}, {1.0F, nan, 0.0F}, {1.0F, 1.0F, nan}, {1.0F, 1.0F, -inf}};
+    for (const Case& c : cases)
+    {
+        Font& font = NewBitmapFont();
+        TextMesh& textMesh = MakeTextMesh(font, "bad size");
+        textMesh.ApplyToMesh();
+        ASSERT_GT(textMesh.GetExistingMesh()->GetVertexCount(), 0u);
+        textMesh.SetCharacterSize(c.characterSize);
+        font.SetPixelScale(c.pixelScale);
+        textMesh.SetOffsetZ(c.offsetZ);
+        m_Log.Clear();
+        textMesh.ApplyToMesh();
+        EXPECT_EQ(m_Log.CountErrorsStartingWith("TextMesh character size"), 1u) << c.characterSize << " " << c.offsetZ;
+        Mesh& mesh = *textMesh.GetExistingMesh();
+        for (const Vector3f& position : Positions(mesh))
+            EXPECT_TRUE(std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z));
+        const AABB& bounds = mesh.GetBounds();
+        EXPECT_TRUE(std::isfinite(bounds.GetCenter().x) && std::isfinite(bounds.GetExtent().x) &&
+                    std::isfinite(bounds.GetCenter().y) && std::isfinite(bounds.GetExtent().y) &&
+                    std::isfinite(bounds.GetCenter().z) && std::isfinite(bounds.GetExtent().z));
+        // The settings stay as given: a later good value draws the text again.
+        EXPECT_TRUE(std::isnan(c.characterSize) ? std::isnan(textMesh.GetCharacterSize())
+                                                : textMesh.GetCharacterSize() == c.characterSize);
+        textMesh.SetCharacterSize(1.0F);
+        font.SetPixelScale(1.0F);
+        textMesh.SetOffsetZ(0.0F);
+        textMesh.ApplyToMesh();
+        EXPECT_GT(mesh.GetVertexCount(), 0u);
+    }
 }
 
 TEST_F(TextMeshTest, EmptyTextGivesFourVerticesAndNoTriangles)
