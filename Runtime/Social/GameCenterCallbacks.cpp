@@ -92,9 +92,11 @@ void DeliverQueuedGameCenterCallback()
     MutexLock lock(queue.mutex);
     if (queue.entries.empty())
         return;
-    // Copied: the method may queue, and a deque's push may move nothing but
-    // does invalidate references taken before it.
+    // Taken off before the call: the method runs under the (recursive) lock
+    // and may queue, clear or drain again, which must neither see this entry
+    // a second time nor lose the one behind it.
     const GameCenterCallbackEntry entry = queue.entries.front();
+    queue.entries.pop_front();
     if (entry.name != nullptr)
     {
         if (entry.value == kGameCenterNoArgument)
@@ -102,7 +104,6 @@ void DeliverQueuedGameCenterCallback()
         else
             InvokeGameCenterCallback(entry.name, entry.value);
     }
-    queue.entries.pop_front();
 }
 
 size_t PendingGameCenterCallbackCount()

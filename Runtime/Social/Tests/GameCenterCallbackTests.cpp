@@ -78,6 +78,37 @@ TEST_F(GameCenterQueueTest, AnEntryQueuedDuringADeliveryWaitsAFrameWithoutBlocki
     EXPECT_EQ(GameCenterQueueCallNames(TakeCalls()), std::vector<std::string>{"Answer(11)"});
 }
 
+TEST_F(GameCenterQueueTest, ACallbackThatDrainsOrClearsTheQueueSeesNoEntryTwiceAndLosesNone)
+{
+    struct Case
+    {
+        int action;
+        std::vector<std::string> calls;
+        size_t pendingAfter;
+    };
+    const Case cases[] = {
+        // A drain from inside the call delivers the next entry, not this one again.
+        {1, {"Reenter(5)", "Answer(6)"}, 1u},
+        // A clear from inside the call empties the queue; the delivery still ends cleanly.
+        {2, {"Reenter(5)"}, 0u},
+    };
+    for (const Case& c : cases)
+    {
+        Platform::s_ReenterAction = c.action;
+        QueueGameCenterCallback("Reenter", 5);
+        QueueGameCenterCallback("Answer", 6);
+        QueueGameCenterCallback("Answer", 7);
+        Drain(1);
+        EXPECT_EQ(GameCenterQueueCallNames(TakeCalls()), c.calls) << "action " << c.action;
+        EXPECT_EQ(PendingGameCenterCallbackCount(), c.pendingAfter) << "action " << c.action;
+        Drain(3);
+        const std::vector<std::string> rest = GameCenterQueueCallNames(TakeCalls());
+        EXPECT_EQ(rest, c.pendingAfter == 1u ? std::vector<std::string>{"Answer(7)"} : std::vector<std::string>{})
+            << "action " << c.action;
+        ClearGameCenterCallbacks();
+    }
+}
+
 TEST_F(GameCenterQueueTest, AnEmptyQueueOrAnUnknownNameDeliversNothing)
 {
     Drain(3);

@@ -124,6 +124,19 @@ struct Platform
         if (s_RequeueName != nullptr)
             QueueGameCenterCallback(s_RequeueName, value + 1);
     }
+    // What a queued method does to the queue while it runs: 1 drains once
+    // more, 2 clears it (0: nothing).
+    static inline int s_ReenterAction = 0;
+    static void Reenter(int32_t value)
+    {
+        Record("Reenter", value);
+        const int action = s_ReenterAction;
+        s_ReenterAction = 0;
+        if (action == 1)
+            DeliverQueuedGameCenterCallback();
+        else if (action == 2)
+            ClearGameCenterCallbacks();
+    }
     static void Raising(int32_t) { Durnex::ThrowInvalidOperationException("the callback failed"); }
     static void AuthenticateCallbackWrapper(int32_t result) { Record("AuthenticateCallbackWrapper", result); }
     static void ClearFriends(int32_t size) { Record("ClearFriends", size); }
@@ -238,6 +251,7 @@ inline void RegisterEngine(Durnex::Image* image)
         .Method<&Platform::NoArgument>("NoArgument")
         .Method<&Platform::Answer>("Answer")
         .Method<&Platform::Requeue>("Requeue")
+        .Method<&Platform::Reenter>("Reenter")
         .Method<&Platform::Raising>("Raising")
         .Method<&Platform::AuthenticateCallbackWrapper>("AuthenticateCallbackWrapper")
         .Method<&Platform::ClearFriends>("ClearFriends")
@@ -277,6 +291,7 @@ protected:
     {
         TakeCalls();
         Platform::s_RequeueName = nullptr;
+        Platform::s_ReenterAction = 0;
         ASSERT_TRUE(DurnexTest::StartRuntimeWithImages({{"OrvelEngine.dll", RegisterEngine}}));
         m_Manager = DurnexTest::InstallDurnexManager({"OrvelEngine.dll"});
         m_Log.emplace();
