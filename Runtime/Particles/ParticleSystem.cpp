@@ -487,7 +487,10 @@ void ParticleSystem::Resume()
     if (CanSimulateProcedurally())
     {
         // Fast-forward to where the cycle would be had it run all along.
-        const double away = GetActiveClockTime() - state.suspendTime;
+        // A clock set back while it slept (a new time source) means no time away,
+        // not a negative fast-forward that would only add to the start delay.
+        const double elapsed = GetActiveClockTime() - state.suspendTime;
+        const double away = elapsed > 0.0 ? elapsed : 0.0;
         const double cycleTime = static_cast<double>(state.loopCount) * m_Settings.lengthInSec + state.systemTime;
         Simulate(true, static_cast<float>(away + cycleTime));
         Play(true);

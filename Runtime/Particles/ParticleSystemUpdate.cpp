@@ -96,7 +96,9 @@ void ParticleSystem::Update(ParticleArrays& store, bool fixedStep, bool procedur
     state.collisionBudget = collisionBudget;
     const float scaled = std::max(m_Settings.speed, 0.0F) * delta;
     const float step = ComputeStepSize(fixedStep, scaled);
-    if (step < kMinStep)
+    // A NaN or infinite time would stay in the accumulated time for good (no
+    // step ever again, or steps without end), a negative one would hold it back.
+    if (!(scaled >= 0.0F) || scaled == std::numeric_limits<float>::infinity() || step < kMinStep)
         return;
     // A system that is not playing keeps its particles frozen.
     if (state.playing)

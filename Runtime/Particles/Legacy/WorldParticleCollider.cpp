@@ -137,13 +137,15 @@ bool WorldParticleCollider::UpdateParticleCollisions(LegacyParticleArray& partic
             if (i >= particles.size())
                 return true;
         }
-        p.energy -= collisionEnergyLoss;
-        if (p.energy <= 0.0F || SqrMagnitude(p.velocity) < killSpeedSquared)
+        // A handler that emitted may have moved the particles to a new block.
+        LegacyParticle& hitParticle = particles[i];
+        hitParticle.energy -= collisionEnergyLoss;
+        if (hitParticle.energy <= 0.0F || SqrMagnitude(hitParticle.velocity) < killSpeedSquared)
         {
             particles.RemoveSwapLast(i);
             continue;
         }
-        info.Encapsulate(p.position);
+        info.Encapsulate(hitParticle.position);
         ++i;
     }
     return true;

@@ -451,6 +451,20 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Colliding <- Wall", "Wall <- Colliding", "Colliding <- Wall", "Wall <- Colliding"}, 2}),
     [](const ::testing::TestParamInfo<HandlerCase>& info) { return std::string(info.param.name); });
 
+TEST_F(WorldColliderTest, AHandlerThatEmitsMoreLeavesTheImpactOnTheHitParticle)
+{
+    m_Collider->sendCollisionMessage = true;
+    m_Collider->collisionEnergyLoss = 1.0F;
+    Falling(4.0F);
+    // Far more than the array holds: the particles move to a new block.
+    m_Own->onHit = [this] { m_Emitter->Emit(200, 10.0F); };
+    LegacyFrame(0.1F);
+    const LegacyParticleArray& particles = m_Emitter->GetParticles();
+    ASSERT_GE(particles.size(), 201u);
+    EXPECT_NEAR(particles[0].energy, 4.0F, 1e-5F) << "the energy loss reaches the particle that hit";
+    EXPECT_NEAR(particles[0].velocity.y, 2.0F, 1e-5F);
+}
+
 TEST_F(WorldColliderTest, WithoutRayCastsNothingCollides)
 {
     IRaycast::Set(nullptr);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numeric>
 #include <vector>
 #include "Runtime/Particles/Modules/CollisionModule.h"
@@ -209,6 +210,44 @@ TEST_F(ProceduralTest, PlayOnASleepingSystemPutsItBackToSleepAtOnce)
     EXPECT_EQ(system.GetParticleCount(), 0u);
     EXPECT_EQ(system.GetPlayState().suspendTime, 7.0) << "asleep again from now";
     EXPECT_EQ(system.GetPlayState().systemTime, 0.0F) << "the restart happened";
+}
+
+TEST_F(ProceduralTest, AClockSetBackWhileAsleepResumesWhereTheCycleWasWithoutADelay)
+{
+    ParticleSystem& system = Fountain("Rewound");
+    system.Play();
+    Run(1.0F);
+    m_Clock.SetTime(50.0);
+    system.GetRenderer()->BecameInvisible();
+    ASSERT_TRUE(system.IsSuspended());
+    const float timeAtSleep = system.GetPlayState().systemTime;
+    m_Clock.SetTime(0.0);
+    system.GetRenderer()->BecameVisible();
+    EXPECT_EQ(system.GetPlayState().remainingStartDelay, 0.0F) << "no start delay out of a negative time away";
+    EXPECT_NEAR(system.GetPlayState().systemTime, timeAtSleep, 0.03F);
+    EXPECT_NEAR(static_cast<float>(system.GetParticleCount()), 10.0F, 1.0F) << "the second it had run";
+    Run(0.5F);
+    EXPECT_NEAR(static_cast<float>(system.GetParticleCount()), 15.0F, 1.0F) << "it goes on emitting";
+}
+
+TEST_F(ProceduralTest, AFrameOfNoSensibleTimeIsSkippedAndTheSystemRunsOn)
+{
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), -1.0F})
+    {
+        SCOPED_TRACE(bad);
+        ParticleSystem& system = Fountain("Odd frame");
+        system.Play();
+        Run(0.5F);
+        const float time = system.GetPlayState().systemTime;
+        RunFrame(bad);
+        EXPECT_EQ(system.GetPlayState().systemTime, time);
+        EXPECT_GE(system.GetPlayState().accumulatedStepTime, 0.0F) << "the bad time was not taken in";
+        Run(0.5F);
+        EXPECT_NEAR(system.GetPlayState().systemTime, time + 0.5F, 0.03F);
+        EXPECT_NEAR(static_cast<float>(system.GetParticleCount()), 10.0F, 1.0F);
+        system.Stop();
+        system.Clear(true);
+    }
 }
 
 TEST_F(ProceduralTest, TheEmissionSwitchForcesSteppingAndNoSleepUntilTheNextRestart)
