@@ -299,22 +299,38 @@ class DragThroughTheManagerTest : public DragBench
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartWith(true)); }
     void TearDown() override { StopDragBench(); }
+
+    // A card at (200, 200) that is left where a refused drop lets it fall,
+    // and a slot with a box at (500, 200) to drop it on.
+    struct CardAndSlot
+    {
+        DragCard* card = nullptr;
+        OrvelEngine::GameObject* cardObject = nullptr;
+        Placed slot;
+    };
+    void PlaceCardAndSlot(CardAndSlot& scene)
+    {
+        UIManager* manager = UIManager::get_instance();
+        ASSERT_NE(manager, nullptr);
+        manager->defaultDragLift = 0.0F;
+        scene.card = NewCard({200, 200, 0});
+        ASSERT_NE(scene.card, nullptr);
+        scene.cardObject = scene.card->get_gameObject();
+        ASSERT_NE(scene.card->handler, nullptr);
+        scene.card->handler->set_AnimateCancelReturn(false);
+        scene.slot = NewObject("slot", {500, 200, 5});
+        AddBox(scene.slot.AsGameObject(), {100, 100, 1}, false);
+        Frame();
+    }
 };
 
 TEST_F(DragThroughTheManagerTest, AFingerDragsTheControlOverADropTargetAndARefusedDropSendsItBack)
 {
-    UIManager* manager = UIManager::get_instance();
-    ASSERT_NE(manager, nullptr);
-    manager->defaultDragLift = 0.0F;
-    DragCard* card = NewCard({200, 200, 0});
-    ASSERT_NE(card, nullptr);
-    OrvelEngine::GameObject* cardObject = card->get_gameObject();
-    ASSERT_NE(card->handler, nullptr);
-    // The refused drop leaves the card where it fell.
-    card->handler->set_AnimateCancelReturn(false);
-    Placed slot = NewObject("slot", {500, 200, 5});
-    AddBox(slot.AsGameObject(), {100, 100, 1}, false);
-    Frame();
+    CardAndSlot scene;
+    ASSERT_NO_FATAL_FAILURE(PlaceCardAndSlot(scene));
+    DragCard* card = scene.card;
+    OrvelEngine::GameObject* cardObject = scene.cardObject;
+    const Placed slot = scene.slot;
 
     const int finger = m_Touches->Down(210, 200);
     Frame();
@@ -338,22 +354,17 @@ TEST_F(DragThroughTheManagerTest, AFingerDragsTheControlOverADropTargetAndARefus
     EXPECT_EQ(Messages().back(), (SentDragMessage{cardObject, D::Cancelled}));
     // No pointer targets the card any more.
     POINTER_INFO record{};
-    EXPECT_FALSE(manager->GetPointerFor(card, record));
+    EXPECT_FALSE(UIManager::get_instance()->GetPointerFor(card, record));
     EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
 
 TEST_F(DragThroughTheManagerTest, ADropTargetDestroyedMidDragIsLeftAndTheDropStillEndsTheDrag)
 {
-    UIManager* manager = UIManager::get_instance();
-    ASSERT_NE(manager, nullptr);
-    manager->defaultDragLift = 0.0F;
-    DragCard* card = NewCard({200, 200, 0});
-    ASSERT_NE(card, nullptr);
-    OrvelEngine::GameObject* cardObject = card->get_gameObject();
-    card->handler->set_AnimateCancelReturn(false);
-    Placed slot = NewObject("slot", {500, 200, 5});
-    AddBox(slot.AsGameObject(), {100, 100, 1}, false);
-    Frame();
+    CardAndSlot scene;
+    ASSERT_NO_FATAL_FAILURE(PlaceCardAndSlot(scene));
+    DragCard* card = scene.card;
+    OrvelEngine::GameObject* cardObject = scene.cardObject;
+    const Placed slot = scene.slot;
 
     const int finger = m_Touches->Down(210, 200);
     Frame();
