@@ -1,21 +1,48 @@
 #include "Platform/System/MonotonicClock.h"
+#include <cstdio>
 #include <ctime>
 #include "Platform/System/PlatformSystem.h"
 
 double MonotonicClock::Seconds()
 {
-    std::call_once(m_OriginTaken, [this] { m_Origin = m_Source(); });
+    if (!m_HasOrigin.load(std::memory_order_acquire))
+    {
+        // Taken before this call's own reading, so no thread reads earlier
+        // than the origin; a failed attempt leaves it to the next call.
+        std::lock_guard<std::mutex> lock(m_OriginMutex);
+        int64_t origin = 0;
+        if (!m_HasOrigin.load(std::memory_order_relaxed) && m_Source(origin))
+        {
+            m_Origin = origin;
+            m_HasOrigin.store(true, std::memory_order_release);
+        }
+    }
+    int64_t now = 0;
+    if (!m_HasOrigin.load(std::memory_order_acquire) || !m_Source(now))
+    {
+        // Going back to 0 would make every elapsed time downstream jump; the
+        // last good reading keeps the clock from going backwards.
+        if (!m_FailureReported.exchange(true))
+            std::fprintf(stderr, "MonotonicClock: the monotonic clock could not be read; its last reading stands\n");
+        return static_cast<double>(m_LastElapsed.load()) * 1e-9;
+    }
     // The difference is taken in integers so long uptimes keep nanosecond
     // precision.
-    return static_cast<double>(m_Source() - m_Origin) * 1e-9;
+    const int64_t elapsed = now - m_Origin;
+    int64_t last = m_LastElapsed.load();
+    while (last < elapsed && !m_LastElapsed.compare_exchange_weak(last, elapsed))
+    {
+    }
+    return static_cast<double>(elapsed) * 1e-9;
 }
 
-int64_t ReadMonotonicNanoseconds()
+bool ReadMonotonicNanoseconds(int64_t& nanoseconds)
 {
     timespec now;
     if (clock_gettime(CLOCK_MONOTONIC, &now) != 0)
-        return 0;
-    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+        return false;
+    nanoseconds = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+    return true;
 }
 
 double GetMonotonicSeconds()

@@ -10,15 +10,22 @@ namespace
 {
 // The source the MonotonicClock tests drive; a test sets it before use.
 std::atomic<int64_t> s_SourceNanoseconds{0};
+// While false the test source cannot be read.
+std::atomic<bool> s_SourceReadable{true};
 
-int64_t ReadTestSource()
+bool ReadTestSource(int64_t& nanoseconds)
 {
-    return s_SourceNanoseconds.load();
+    if (!s_SourceReadable.load())
+        return false;
+    nanoseconds = s_SourceNanoseconds.load();
+    return true;
 }
 
 double ClockSeconds()
 {
-    return static_cast<double>(ReadMonotonicNanoseconds()) * 1e-9;
+    int64_t nanoseconds = 0;
+    EXPECT_TRUE(ReadMonotonicNanoseconds(nanoseconds));
+    return static_cast<double>(nanoseconds) * 1e-9;
 }
 } // namespace
 
@@ -60,6 +67,36 @@ TEST(MonotonicClock, OneOriginForAllThreads)
     // Had this thread its own origin it would read 0 now.
     s_SourceNanoseconds = 1000 + 20000000;
     EXPECT_DOUBLE_EQ(clock.Seconds(), 0.02);
+}
+
+TEST(MonotonicClock, KeepsItsLastReadingWhileTheSourceFails)
+{
+    s_SourceNanoseconds = 7000000000;
+    s_SourceReadable = true;
+    MonotonicClock clock(&ReadTestSource);
+    clock.Seconds();
+    s_SourceNanoseconds = 7000000000 + 250000000;
+    EXPECT_DOUBLE_EQ(clock.Seconds(), 0.25);
+    s_SourceReadable = false;
+    s_SourceNanoseconds = 0;
+    EXPECT_DOUBLE_EQ(clock.Seconds(), 0.25);
+    EXPECT_DOUBLE_EQ(clock.Seconds(), 0.25);
+    // Once the source reads again the clock follows it from the same origin.
+    s_SourceReadable = true;
+    s_SourceNanoseconds = 7000000000 + 400000000;
+    EXPECT_DOUBLE_EQ(clock.Seconds(), 0.4);
+}
+
+TEST(MonotonicClock, TakesItsOriginFromTheFirstGoodReading)
+{
+    s_SourceReadable = false;
+    s_SourceNanoseconds = 3000000000;
+    MonotonicClock clock(&ReadTestSource);
+    EXPECT_EQ(clock.Seconds(), 0.0);
+    s_SourceReadable = true;
+    EXPECT_EQ(clock.Seconds(), 0.0);
+    s_SourceNanoseconds = 3000000000 + 10000000;
+    EXPECT_DOUBLE_EQ(clock.Seconds(), 0.01);
 }
 
 TEST(GetMonotonicSeconds, AdvancesWithTheMonotonicClock)
