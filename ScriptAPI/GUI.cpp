@@ -151,6 +151,10 @@ void GUIUtility::BeginGUI(int32_t skinMode, int32_t instanceId, int32_t useLayou
 {
     s_SkinMode = skinMode;
     s_OriginalID = instanceId;
+    // A pass that raised between a scroll view's open and close left its
+    // record behind; each pass starts with none open.
+    GUI::cctor();
+    GUI::scrollViewRecords->Clear();
     GUI::set_activeSkin(nullptr);
     if (useLayout != 0)
     {

@@ -220,6 +220,31 @@ public:
     }
 };
 
+// Opens a scroll view in every pass and closes it again, except at its first
+// pass, which raises between the two; notes how many records were open when
+// each pass began.
+std::vector<int32_t>& RecordsAtPassStart()
+{
+    static std::vector<int32_t> s_Counts;
+    return s_Counts;
+}
+
+class ThrowingScrollPanel : public E::DurnexBehaviour
+{
+public:
+    void OnGUI()
+    {
+        E::GUI::cctor();
+        RecordsAtPassStart().push_back(E::GUI::scrollViewRecords->get_Count());
+        const E::Rect frame{10.0F, 10.0F, 100.0F, 100.0F};
+        E::GUI::OpenScrollView(frame, E::Vector2{0.0F, 0.0F}, E::Rect{0.0F, 0.0F, 50.0F, 50.0F}, false, false,
+                               E::GUIStyle::get_none(), E::GUIStyle::get_none(), E::GUIStyle::get_none());
+        if (++Taps().clicks == 1)
+            Durnex::ThrowInvalidOperationException("the scroll panel failed");
+        E::GUI::CloseScrollView(false);
+    }
+};
+
 // A window laid out automatically: it starts at (30, 40) smaller than its
 // contents, and the layout writes the size they need back into the window list.
 constexpr E::Rect kLayoutWindowStart{30.0F, 40.0F, 10.0F, 10.0F};
@@ -266,6 +291,10 @@ void RegisterPressScripts(Durnex::Image* image)
     ClassBuilder<ThrowingPanel>(image, "", "ThrowingPanel")
         .Parent<E::DurnexBehaviour>()
         .Method<&ThrowingPanel::OnGUI>("OnGUI")
+        .Build();
+    ClassBuilder<ThrowingScrollPanel>(image, "", "ThrowingScrollPanel")
+        .Parent<E::DurnexBehaviour>()
+        .Method<&ThrowingScrollPanel::OnGUI>("OnGUI")
         .Build();
     ClassBuilder<PressPanel>(image, "", "PressPanel")
         .Parent<E::DurnexBehaviour>()
@@ -522,6 +551,26 @@ TEST_F(GUIEventPlayerLoopTest, AnOnGUIExceptionIsLoggedWhereTheCaptureSeesIt)
     EXPECT_EQ(exceptions, 1u) << "one entry for the one raising pass";
     EXPECT_TRUE(m_Log->ConsoleContains("the panel failed")) << "and the console prints it as before";
     EXPECT_NONFATAL_FAILURE(ExpectNoScriptException(*m_Log), "the panel failed");
+}
+
+// A pass that raised inside a scroll view leaves no record open for the
+// passes after it: each starts with none, and they do not pile up.
+TEST_F(GUIEventPlayerLoopTest, APassRaisingInsideAScrollViewLeavesNoRecordToTheNextPasses)
+{
+    Taps() = TapNotes();
+    RecordsAtPassStart().clear();
+    ASSERT_NO_FATAL_FAILURE(WriteAndLoadPanel("ThrowingScrollPanel"));
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_NO_FATAL_FAILURE(Frame());
+    ASSERT_GT(Taps().clicks, 2) << "the panel's OnGUI ran after the raising pass";
+    EXPECT_TRUE(m_Log->ConsoleContains("the scroll panel failed")) << "the raising pass was logged";
+    std::vector<int32_t> counts;
+    counts.swap(RecordsAtPassStart());
+    ASSERT_EQ(counts.size(), static_cast<size_t>(Taps().clicks));
+    for (size_t pass = 0; pass < counts.size(); ++pass)
+        EXPECT_EQ(counts[pass], 0) << "records open at the start of pass " << pass;
+    E::GUI::cctor();
+    EXPECT_EQ(E::GUI::scrollViewRecords->get_Count(), 0);
 }
 
 // The fixture for a test that starts the engine's graphics itself.
