@@ -37,6 +37,14 @@ uint16_t BorderCode(const Vector3f& va, const Vector3f& vb, const dtTileHeader& 
     return 0;
 }
 
+// The detail vertices of a source sub-mesh that are copied: its count comes
+// from the file, so only those the tile holds.
+int CarveDetailVertexCount(const dtMeshTile& tile, const dtDetailSubMesh& detail)
+{
+    const int64_t held = static_cast<int64_t>(tile.header->detailVertexCount) - detail.firstVertex;
+    return static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(detail.unused, held)));
+}
+
 // The tile data of a carved tile; null when the allocation fails.
 unsigned char* BuildCarvedTileData(const CarveMesh& carve, const dtMeshTile& tile, const Vector3f& centre, int* outSize)
 {
@@ -60,7 +68,7 @@ unsigned char* BuildCarvedTileData(const CarveMesh& carve, const dtMeshTile& til
         }
         if (detail != nullptr)
         {
-            DV += detail->unused;
+            DV += CarveDetailVertexCount(tile, *detail);
             DT += detail->triangleCount;
         }
     }
@@ -168,10 +176,11 @@ unsigned char* BuildCarvedTileData(const CarveMesh& carve, const dtMeshTile& til
         sub.firstTriangle = triangleCursor;
         if (detail == nullptr)
             continue;
-        sub.unused = detail->unused;
+        const int detailVertices = CarveDetailVertexCount(tile, *detail);
+        sub.unused = static_cast<uint16_t>(detailVertices);
         sub.triangleCount = detail->triangleCount;
         std::memcpy(outDetailVertices + 3 * vertexCursor, tile.detailVertices + 3 * detail->firstVertex,
-                    sizeof(float) * 3 * detail->unused);
+                    sizeof(float) * 3 * static_cast<size_t>(detailVertices));
         const uint16_t* fromTriangles = tile.detailTriangles + 4 * detail->firstTriangle;
         const int raise = heightMesh ? carved.vertexCount - from.vertexCount : 0;
         for (int t = 0; t < detail->triangleCount; ++t)
@@ -181,7 +190,7 @@ unsigned char* BuildCarvedTileData(const CarveMesh& carve, const dtMeshTile& til
                 triangle[w] = static_cast<uint16_t>(fromTriangles[4 * t + w] + raise);
             triangle[3] = heightMesh ? 0 : fromTriangles[4 * t + 3];
         }
-        vertexCursor += detail->unused;
+        vertexCursor += static_cast<uint32_t>(detailVertices);
         triangleCursor += detail->triangleCount;
     }
     dtOffMeshRecord* outRecords = reinterpret_cast<dtOffMeshRecord*>(at);

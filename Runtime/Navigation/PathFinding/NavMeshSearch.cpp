@@ -201,11 +201,23 @@ bool dtNavMeshQuery::passesFilter(dtPolyId ref, const dtQueryFilter& filter) con
     return (polygon->layerMask & filter.layerMask) != 0;
 }
 
+namespace
+{
+// A cost override stored in tile data comes from a file: only what setOffMeshCost
+// keeps (0 or more) overrides, anything else uses the layer cost, since a
+// negative or NaN cost keeps lowering or unordering the totals and the search
+// never ends.
+bool dtOverridesCost(float costOverride)
+{
+    return costOverride >= 0.0F;
+}
+} // namespace
+
 float dtNavMeshQuery::traversalCost(dtPolyId ref, const dtQueryFilter& filter) const
 {
     if (const dtRuntimeOffMeshLink* runtime = m_Mesh->runtimeLinkOfRef(ref))
-        return runtime->record.costOverride != -1.0F ? runtime->record.costOverride
-                                                     : filter.layerCosts[runtime->layer & 31];
+        return dtOverridesCost(runtime->record.costOverride) ? runtime->record.costOverride
+                                                             : filter.layerCosts[runtime->layer & 31];
     const dtMeshTile* tile = nullptr;
     const dtPolygon* polygon = nullptr;
     if (dtFailed(m_Mesh->resolvePolyRef(ref, &tile, &polygon)))
@@ -213,8 +225,12 @@ float dtNavMeshQuery::traversalCost(dtPolyId ref, const dtQueryFilter& filter) c
     if (polygon->type() == kDtConnectionPolygon)
     {
         const long index = (polygon - tile->polygons) - tile->header->firstOffMeshPolygon;
-        if (index >= 0 && index < tile->header->offMeshCount && tile->offMeshRecords[index].costOverride != -1.0F)
-            return tile->offMeshRecords[index].costOverride;
+        if (index >= 0 && index < tile->header->offMeshCount)
+        {
+            const float costOverride = tile->offMeshRecords[index].costOverride;
+            if (dtOverridesCost(costOverride))
+                return costOverride;
+        }
     }
     return filter.layerCosts[polygon->layer() & 31];
 }

@@ -197,6 +197,36 @@ TEST_F(NavCarvingTest, TooManyPolygonsLogTheCountAndLeaveTheTileAsBaked)
     EXPECT_LT(DistanceToSurface(Vector3f(5, 0, 5)), 0.01F);
 }
 
+TEST_F(NavCarvingTest, AnUncarvedPolygonCopiesOnlyTheDetailVerticesItsTileHolds)
+{
+    // One detail vertex per polygon, the last polygon's sub-mesh claiming far more than the tile holds.
+    NavTileSetLayout layout;
+    std::vector<NavSoupTile> soup = NavGridSoup(layout, 1, 1, 4, [](float, float) { return 0.0F; });
+    soup[0].detail = NavDetailKind::CentreVertex;
+    std::vector<uint8_t> tile = WriteNavTile(layout, soup[0]);
+    dtTileHeader header;
+    std::memcpy(&header, tile.data(), sizeof(header));
+    ASSERT_EQ(header.detailVertexCount, 16);
+    const size_t subMeshes = sizeof(dtTileHeader) + 12u * header.vertexCount + sizeof(dtPolygon) * header.polygonCount +
+                             sizeof(dtPolyLink) * header.linkCapacity;
+    const size_t last = subMeshes + sizeof(dtDetailSubMesh) * 15 + offsetof(dtDetailSubMesh, unused);
+    const uint16_t claimed = 0xFFFF;
+    std::memcpy(tile.data() + last, &claimed, sizeof(claimed));
+    Start(WriteNavTileSet(layout, std::vector<NavTileSetEntry>{{NavTileRef(layout, 0), tile}}));
+    MakeCarving(Vector3f(5, 0, 5));
+    Frame(1.0F / 30.0F);
+    ASSERT_EQ(Classes(), std::vector<int32_t>{2});
+    const dtMeshTile* carved = Runtime().tileAtIndex(0);
+    ASSERT_NE(carved->header, nullptr);
+    EXPECT_NE(PolygonCount(0), 16);
+    EXPECT_GT(DistanceToSurface(Vector3f(5, 0, 5)), 0.99F);
+    // Every uncarved polygon keeps its one vertex: the damaged claim is cut to the one its tile held.
+    EXPECT_LE(carved->header->detailVertexCount, 16);
+    for (int i = 0; i < carved->header->detailSubMeshCount; ++i)
+        EXPECT_LE(carved->detailSubMeshes[i].firstVertex + carved->detailSubMeshes[i].unused,
+                  static_cast<uint32_t>(carved->header->detailVertexCount));
+}
+
 TEST_F(NavCarvingTest, ATileTooWideToWeldOnIsLeftAsBakedWithAnError)
 {
     Start(GridBytes(1, 1, 20000.0F, 2));

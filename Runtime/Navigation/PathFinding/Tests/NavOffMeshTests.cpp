@@ -2,6 +2,7 @@
 // back, run-time ones placed, linked, grown, removed and searched through,
 // and the change counter.
 #include <algorithm>
+#include <limits>
 #include "Runtime/Navigation/PathFinding/Tests/NavTestHelpers.h"
 
 using namespace NavTest;
@@ -238,6 +239,47 @@ TEST_F(NavOffMeshTest, CostsUserIdsAndSwitchingOfStoredConnections)
     ASSERT_EQ(mesh->offMeshEndPoints(Ref(0, 0, 15), storedRef, first, second), kDtSuccess);
     EXPECT_FLOAT_EQ(first[0], 8.75F);
     EXPECT_EQ(mesh->offMeshEndPoints(Ref(0, 0, 0), Ref(0, 0, 3), first, second), kDtFailure);
+}
+
+TEST_F(NavOffMeshTest, StoredCostOverrideOfNoSettableValueUsesTheLayerCost)
+{
+    // A bidirectional connection along the near island, whose ground joins its two ends as well, and an end on
+    // the far island: the search has to empty its heap. A negative cost would make the round trip ever cheaper,
+    // and NaN leaves the totals unordered, so the heap would never empty.
+    NavSoupTile tile = Islands()[0];
+    NavSoupConnection stored;
+    stored.start = {1, 0, 1};
+    stored.end = {3, 0, 8.75F};
+    stored.bidirectional = true;
+    stored.layer = 2;
+    tile.connections.push_back(stored);
+    const std::vector<uint8_t> clean = WriteNavTile(layout, tile);
+    dtQueryFilter filter = NavAllLayers();
+    filter.layerCosts[2] = 0.5F;
+    const float a[3] = {1, 0, 1}, b[3] = {9, 0, 9};
+    for (const float cost : {-1.0F, -5.0F, -1e30F, std::numeric_limits<float>::quiet_NaN()})
+    {
+        SCOPED_TRACE(cost);
+        std::vector<uint8_t> data = clean;
+        NavPut<float>(data, NavSectionsOf(data).offMesh + 28, cost);
+        NavMeshOwner loaded;
+        const std::vector<NavTileSetEntry> entries{{NavTileRef(layout, 0), data}};
+        ASSERT_EQ(NavLoad(loaded.mesh, WriteNavTileSet(layout, entries)), kDtSuccess);
+        const dtPolyId storedRef = loaded->offMeshRefOf(0, 0);
+        const dtPolyId first = loaded->tileRefOf(loaded->tileAtCell(0, 0, 0));
+        NavQueryOwner query(loaded.mesh, 256);
+        EXPECT_EQ(query->traversalCost(storedRef, filter), 0.5F);
+        ASSERT_EQ(query->beginPathSearch(first, first | 7u, a, b, filter), kDtInProgress);
+        int done = 0;
+        EXPECT_EQ(query->stepPathSearch(100000, &done) & kDtInProgress, 0u);
+        EXPECT_LT(done, 100);
+        std::vector<dtPolyId> path(32);
+        int count = 0;
+        EXPECT_EQ(query->finishPathSearch(path.data(), &count, 32), kDtSuccess | kDtPartialResult);
+        path.resize(static_cast<size_t>(count));
+        // At the layer's half cost the connection is the cheapest way to the strip nearest the end.
+        EXPECT_EQ(path, (std::vector<dtPolyId>{first, storedRef, first | 3u}));
+    }
 }
 
 TEST_F(NavOffMeshTest, ChangeCounterWrapsToOneAndClearingLeavesIt)
