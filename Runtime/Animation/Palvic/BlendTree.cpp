@@ -33,14 +33,19 @@ void EvenWeights(float* weights, uint32_t count)
 bool AtOrigin(const Vector2f& p) { return p.x == 0 && p.y == 0; }
 
 
-// The float value of parameter `id`, when the definitions have it and its
-// slot lies inside the float group.
+// The float value of parameter `id`, when the definitions have it as a float
+// and its slot lies inside the float group. The slot of a parameter of
+// another type is a slot of its own group: in the float group it would name
+// some other parameter.
 bool ReadBlendParameter(const BlendTreeInput& input, uint32_t id, float& value)
 {
     const int32_t index = FindValueIndex(input.m_ParameterConstant, id);
     if (index < 0 || input.m_ParameterValues == nullptr)
         return false;
-    const uint32_t slot = input.m_ParameterConstant->m_ValueArray[static_cast<uint32_t>(index)].m_Index;
+    const ValueConstant& parameter = input.m_ParameterConstant->m_ValueArray[static_cast<uint32_t>(index)];
+    if (parameter.m_Type != kFloatType)
+        return false;
+    const uint32_t slot = parameter.m_Index;
     if (slot >= input.m_ParameterValues->m_FloatCount || input.m_ParameterValues->m_FloatValues.IsNull())
         return false;
     value = input.m_ParameterValues->m_FloatValues[slot];
@@ -219,7 +224,15 @@ bool ValidateBlendTreeConstant(const BlendTreeConstant& tree, const char*& reaso
             return false;
         }
         if (node->m_ClipID != kNoBlendTreeClip)
+        {
+            // The duration enters the state's duration, the offset the clip time.
+            if (!std::isfinite(node->m_Duration) || !std::isfinite(node->m_CycleOffset))
+            {
+                reason = "a blend tree leaf's duration or cycle offset is not a finite number";
+                return false;
+            }
             continue;
+        }
         const uint32_t n = ChildCount(*node);
         for (uint32_t c = 0; c < n; ++c)
         {
@@ -238,6 +251,12 @@ bool ValidateBlendTreeConstant(const BlendTreeConstant& tree, const char*& reaso
             if (data == nullptr || LinkedCount(data->m_ChildThresholdArray) != n)
             {
                 reason = "a 1D blend node has not one threshold per child";
+                return false;
+            }
+            const float* thresholds = data->m_ChildThresholdArray.Data();
+            if (!std::all_of(thresholds, thresholds + n, [](float t) { return std::isfinite(t); }))
+            {
+                reason = "a 1D blend node's threshold is not a finite number";
                 return false;
             }
             continue;

@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Palvic/ControllerBlocks.h"
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include "Runtime/Animation/Palvic/AnimationSet.h"
 #include "Runtime/Animation/Palvic/AvatarConstant.h"
@@ -363,6 +364,14 @@ bool ValidateControllerConstant(const ControllerConstant& controller, const Anim
         if (const char* fault = LayerFault(controller, *layer))
         {
             reason = fault;
+            return false;
+        }
+        // Layer 0 always plays at full weight; above it a weight that is no
+        // number would turn the layer's values, and the duration of the
+        // states it times, into no number either.
+        if (i > 0 && layer->m_StateMachineIndex != kNoStateMachine && !std::isfinite(layer->m_DefaultWeight))
+        {
+            reason = "a layer's default weight is not a finite number";
             return false;
         }
     }

@@ -116,8 +116,10 @@ void DestroyControllerWorkspace(ControllerWorkspace* workspace, memory::Allocato
 // The checks made once, when an Animator's controller runtime is built, of
 // every index the evaluation follows: layers naming state machines and
 // motion sets they have, and each state machine's states, transitions,
-// blend trees and clip-list ranges (against the clip table's clip count).
-// On a fault `reason` names it and the result is false.
+// blend trees and clip-list ranges (against the clip table's clip count),
+// and the weights, offsets, durations and thresholds that enter the
+// evaluation's times and weights being finite. On a fault `reason` names it
+// and the result is false.
 bool ValidateControllerConstant(const ControllerConstant& controller, const AnimationSet& clipTable,
                                 const char*& reason);
 

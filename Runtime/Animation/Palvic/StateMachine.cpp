@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Palvic/StateMachine.h"
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include "Runtime/Animation/Palvic/ChainedAllocator.h"
 #include "Runtime/Animation/Palvic/RecordArrays.h"
@@ -37,6 +38,11 @@ bool TransitionsFit(const OffsetArray<OffsetPtr<TransitionConstant>>& transition
             reason = "a transition leads to a state the machine does not have";
             return false;
         }
+        if (!std::isfinite(transition->m_TransitionOffset))
+        {
+            reason = "a transition's offset is not a finite number";
+            return false;
+        }
         for (uint32_t c = 0; c < LinkedCount(transition->m_ConditionConstantArray); ++c)
         {
             if (transition->m_ConditionConstantArray[c].IsNull())
@@ -53,6 +59,12 @@ bool StateFits(const StateConstant& state, uint32_t stateCount, uint32_t clipCou
 {
     if (!TransitionsFit(state.m_TransitionConstantArray, stateCount, reason))
         return false;
+    // It enters the time of every clip of the state.
+    if (!std::isfinite(state.m_CycleOffset))
+    {
+        reason = "a state's cycle offset is not a finite number";
+        return false;
+    }
     if (LinkedCount(state.m_TransitionConstantArray) >= kAnyStateTransitionBase)
     {
         reason = "a state has more transitions than their ids can name";

@@ -249,10 +249,17 @@ void EvaluateState(const ValueArrayConstant* parameters, const StateConstant& st
     // its clips, so a fade out of it still moves on and the seconds handed
     // to a destination stay finite (dividing by the speed would give an
     // infinite duration, or no number at all for a state without motion).
+    // A duration that overflows (a speed all but 0, or clips too long)
+    // holds the time still the same way; an infinite duration would hand a
+    // destination no number of seconds (0 times infinity), so it counts as
+    // none.
     const float treeDuration = EvaluateStateBlendTrees(state, result, workspace, parameters, input, clipTable, 1.0F);
     const float speed = std::fabs(state.m_Speed);
-    const bool moves = speed > 0;
-    const float duration = moves ? treeDuration / speed : treeDuration;
+    const float scaled = treeDuration / speed;
+    const bool moves = speed > 0 && std::isfinite(scaled);
+    float duration = moves ? scaled : treeDuration;
+    if (!std::isfinite(duration))
+        duration = 0;
     result.m_Duration = duration;
     const float span = duration == 0 ? 1.0F : duration;
     const float advance = moves ? input.m_DeltaTime / span : 0.0F;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 #include "Runtime/Animation/Palvic/AnimationSet.h"
@@ -510,6 +511,39 @@ TEST_F(PalvicStateMachine, AFadeOfNegativeLengthCompletesAtOnce)
     EXPECT_FALSE(Memory().m_InTransition);
 }
 
+TEST_F(PalvicStateMachine, ABlendDrivenByAParameterThatIsNoFloatSharesEvenlyAsForAMissingOne)
+{
+    // The float parameter would put all weight on the second clip; the
+    // others' slots in their own groups are also slots of the float group.
+    for (uint32_t parameter : {kMachineInt, kMachineTrigger, kMachineBool})
+    {
+        palvictest::StateMachineSpec spec;
+        spec.states = {palvictest::StatePlayingSpec(1, {palvictest::BlendOverClipsSpec(0, {10, 11}, parameter)})};
+        palvictest::ControllerSpec controller = ControllerOf(spec);
+        controller.parameters[3].floatValue = 1;
+        controller.parameters.push_back({60, palvic::kFloatType, false, 0, 1});
+        palvic::DestroyControllerRuntime(m_Runtime, m_Heap);
+        palvic::DestroyAnimationSet(m_Set, m_Allocator);
+        ASSERT_NE(Bind(controller), nullptr) << parameter;
+        Update(0.1F);
+        const palvic::MotionSetClipList& list = Output().m_CurrentStateOutput.m_MotionSetClipArray[0];
+        ASSERT_EQ(list.m_Count, 2u) << parameter;
+        EXPECT_FLOAT_EQ(list.m_WeightArray[0], 0.5F) << parameter;
+        EXPECT_FLOAT_EQ(list.m_WeightArray[1], 0.5F) << parameter;
+    }
+    palvictest::StateMachineSpec spec;
+    spec.states = {palvictest::StatePlayingSpec(1, {palvictest::BlendOverClipsSpec(0, {10, 11}, kMachineFloat)})};
+    palvictest::ControllerSpec controller = ControllerOf(spec);
+    controller.parameters[3].floatValue = 1;
+    palvic::DestroyControllerRuntime(m_Runtime, m_Heap);
+    palvic::DestroyAnimationSet(m_Set, m_Allocator);
+    ASSERT_NE(Bind(controller), nullptr);
+    Update(0.1F);
+    const palvic::MotionSetClipList& list = Output().m_CurrentStateOutput.m_MotionSetClipArray[0];
+    ASSERT_EQ(list.m_Count, 1u);
+    EXPECT_EQ(list.m_LeafIndexArray[0], 1) << "the float parameter drives the blend";
+}
+
 TEST_F(PalvicStateMachine, ALeafMissingFromTheIdListStopsTheCountingOfLaterLeaves)
 {
     palvictest::StateMachineSpec spec;
@@ -564,6 +598,117 @@ TEST_F(PalvicStateMachine, BadIndicesInTheConstantAreRefusedWithALoggedError)
         ASSERT_EQ(log.Entries().size(), 1u) << c.label;
         EXPECT_NE(log.Entries()[0].message.find("cannot be played"), std::string::npos) << log.Entries()[0].message;
         EXPECT_EQ(m_Heap.Live(), 0u) << c.label;
+    }
+}
+
+TEST_F(PalvicStateMachine, NumbersThatWouldTurnTimesOrWeightsIntoNoNumberAreRefusedWithALoggedError)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* label;
+        std::function<void(palvictest::ControllerSpec&)> damage;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"synced layer weight", [nan](palvictest::ControllerSpec& c) { c.layers[1].defaultWeight = nan; }, true},
+        {"infinite layer weight", [inf](palvictest::ControllerSpec& c) { c.layers[1].defaultWeight = inf; }, true},
+        {"state cycle offset", [nan](palvictest::ControllerSpec& c) { c.machines[0].states[1].cycleOffset = nan; },
+         true},
+        {"transition offset",
+         [nan](palvictest::ControllerSpec& c) { c.machines[0].states[0].transitions[0].offset = nan; }, true},
+        {"leaf duration", [nan](palvictest::ControllerSpec& c) { c.machines[0].states[1].trees[0][1].duration = nan; },
+         true},
+        {"leaf cycle offset",
+         [inf](palvictest::ControllerSpec& c) { c.machines[0].states[1].trees[0][2].cycleOffset = inf; }, true},
+        {"1D threshold",
+         [nan](palvictest::ControllerSpec& c) { c.machines[0].states[1].trees[0][0].thresholds[1] = nan; }, true},
+        // Layer 0 plays at full weight, and a layer without a machine is
+        // skipped: their weights are never read.
+        {"layer 0 weight", [nan](palvictest::ControllerSpec& c) { c.layers[0].defaultWeight = nan; }, false},
+        {"weight of a layer without machine",
+         [nan](palvictest::ControllerSpec& c) {
+             c.layers[1].stateMachineIndex = palvic::kNoStateMachine;
+             c.layers[1].defaultWeight = nan;
+         },
+         false},
+        // A speed that is no number holds the state's time, as speed 0 does.
+        {"state speed", [nan](palvictest::ControllerSpec& c) { c.machines[0].states[1].speed = nan; }, false},
+    };
+    for (const Case& c : cases)
+    {
+        palvictest::StateMachineSpec machine;
+        machine.states = {EmptyStateSpec(1),
+                          palvictest::StatePlayingSpec(2, {palvictest::BlendOverClipsSpec(0, {10, 11})})};
+        machine.states[0].transitions = {TransitionToSpec(1, {{1, kMachineBool}})};
+        machine.motionSetCount = 2;
+        machine.states[0].treeIndices = {-1, -1};
+        machine.states[0].leafInfos.resize(2);
+        machine.states[1].treeIndices.push_back(-1);
+        machine.states[1].leafInfos.resize(2);
+        palvictest::ControllerSpec controller = ControllerOf(machine);
+        controller.layers.resize(2);
+        controller.layers[1].motionSetIndex = 1;
+        controller.layers[1].syncedLayerAffectsTiming = true;
+        controller.parameters.push_back({0, palvic::kFloatType});
+        palvic::DestroyControllerRuntime(m_Runtime, m_Heap);
+        palvic::DestroyAnimationSet(m_Set, m_Allocator);
+        m_Runtime = nullptr;
+        m_Set = nullptr;
+        c.damage(controller);
+        TestSupport::LogCapture log;
+        palvic::ControllerRuntime* runtime = Bind(controller, 4);
+        if (!c.refused)
+        {
+            ASSERT_NE(runtime, nullptr) << c.label;
+            EXPECT_TRUE(log.Entries().empty()) << c.label;
+            Update(0.5F);
+            EXPECT_TRUE(std::isfinite(Output().m_CurrentStateOutput.m_StateTime)) << c.label;
+            EXPECT_TRUE(std::isfinite(Output().m_NextStateOutput.m_StateTime)) << c.label;
+            continue;
+        }
+        EXPECT_EQ(runtime, nullptr) << c.label;
+        ASSERT_EQ(log.Entries().size(), 1u) << c.label;
+        EXPECT_NE(log.Entries()[0].message.find("is not a finite number"), std::string::npos)
+            << log.Entries()[0].message;
+        EXPECT_EQ(m_Heap.Live(), 0u) << c.label;
+    }
+}
+
+// A speed so small, or clips so long, that the state's duration overflows:
+// the state holds its time as at speed 0, and a transition out of it hands
+// its destination a start time that is a number.
+TEST_F(PalvicStateMachine, AStateWhoseDurationOverflowsHoldsItsTimeAndHandsOnANumber)
+{
+    struct Case
+    {
+        const char* label;
+        float speed;
+        float leafDuration;
+    };
+    const Case cases[] = {{"tiny speed", 1e-38F, 10}, {"long leaf", 1, 3e38F}};
+    for (const Case& c : cases)
+    {
+        StateSpec slow = palvictest::StatePlayingSpec(1, {{palvictest::ClipLeafSpec(10, c.leafDuration)}});
+        slow.speed = c.speed;
+        slow.transitions = {TransitionToSpec(1, {{1, kMachineTrigger}}, 0.5F)};
+        palvictest::StateMachineSpec spec;
+        spec.states = {slow, palvictest::StatePlayingSpec(2, {{palvictest::ClipLeafSpec(11)}})};
+        spec.states[1].leafInfos[0].indexOffset = 1;
+        palvic::DestroyControllerRuntime(m_Runtime, m_Heap);
+        palvic::DestroyAnimationSet(m_Set, m_Allocator);
+        ASSERT_NE(Bind(ControllerOf(spec)), nullptr) << c.label;
+        Update(0.5F);
+        EXPECT_FLOAT_EQ(Output().m_CurrentStateOutput.m_StateTime, 0) << c.label;
+        EXPECT_TRUE(std::isfinite(Memory().m_CurrentStateDuration)) << c.label;
+        Values().m_BoolValues[0] = true;
+        Update(0.5F);
+        ASSERT_TRUE(Memory().m_InTransition) << c.label;
+        EXPECT_FLOAT_EQ(Output().m_NextStateOutput.m_StateTime, 0) << c.label << ": the destination starts at 0";
+        Update(0.5F);
+        EXPECT_TRUE(std::isfinite(Output().m_NextStateOutput.m_StateTime)) << c.label;
+        EXPECT_GT(Output().m_BlendFactor, 0) << c.label << ": the fade moves on in the clips' own time";
     }
 }
 
