@@ -291,6 +291,39 @@ TEST_F(MeshScriptClass, ADestroyedMeshRaisesBeforeAnythingIsLoggedExceptForNegat
     EXPECT_EQ(RaisedBy([&] { mesh->Optimize(); }), nullptr) << "Optimize never touches the mesh";
 }
 
+// A count far past any material list only logs: the mesh keeps its submeshes
+// and their triangles instead of reserving memory for the count.
+TEST_F(MeshScriptClass, AnOversizedSubmeshCountLogsAndLeavesTheMeshAlone)
+{
+    Ref<E::Mesh> mesh;
+    Script([&] {
+        mesh = Durnex::New<E::Mesh>();
+        mesh->set_vertices(ArrayOf<E::Vector3>({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
+        mesh->set_subMeshCount(2);
+        mesh->SetTriangles(ArrayOf<int32_t>({0, 1, 2}), 1);
+    });
+    ::Mesh& native = *Native<::Mesh>(mesh);
+    for (const int32_t count : {(1 << 16) + 1, 1 << 24, std::numeric_limits<int32_t>::max()})
+    {
+        SCOPED_TRACE(count);
+        m_Log->Clear();
+        EXPECT_EQ(RaisedBy([&] { mesh->set_subMeshCount(count); }), nullptr);
+        ASSERT_EQ(m_Log->Messages().size(), 1u);
+        EXPECT_EQ(m_Log->Messages()[0],
+                  "Mesh.subMeshCount is too large. A mesh may not have more than 65536 submeshes.");
+        ASSERT_EQ(native.GetSubMeshCount(), 2u);
+        std::vector<uint32_t> triangles;
+        native.GetSubMeshTriangles(triangles, 1);
+        EXPECT_EQ(triangles, (std::vector<uint32_t>{0, 1, 2}));
+    }
+
+    // The most a renderer's material list holds is still a count a mesh takes.
+    m_Log->Clear();
+    Script([&] { mesh->set_subMeshCount(1 << 16); });
+    EXPECT_EQ(native.GetSubMeshCount(), 65536u);
+    EXPECT_TRUE(m_Log->Messages().empty());
+}
+
 TEST_F(MeshScriptClass, BoneWeightsAndBindPosesReachTheMesh)
 {
     Script([&] {

@@ -511,6 +511,13 @@ void Mesh::RecalculateNormals()
 
 void Mesh::SetSubMeshCount(size_t count, bool notify)
 {
+    // A sub-mesh is drawn through one of its renderer's material slots, of
+    // which there are at most as many; a count past that is a caller's
+    // mistake and would only exhaust memory.
+    constexpr size_t kMaxSubMeshCount = 1 << 16;
+    ORVEL_GUARD_OBJECT(count <= kMaxSubMeshCount,
+                       "Mesh.subMeshCount is too large. A mesh may not have more than 65536 submeshes.",
+                       GetInstanceID());
     WaitForPendingUpload();
     if (count == 0)
     {
