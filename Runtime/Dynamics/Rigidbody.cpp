@@ -65,6 +65,11 @@ float UsableDrag(float drag, const char* what, InstanceID owner)
     ErrorStringObject(std::string("Rigidbody ") + what + " must be a finite number of 0 or more; 0 is used.", owner);
     return 0.0F;
 }
+
+// The kit refuses an infinite mass too, and a body made with one would get no
+// actor: it takes the default mass instead, with a message.
+constexpr const char* kInfiniteMassMessage = "Rigidbody mass must be a finite number; 1 is used.";
+constexpr float kDefaultMass = 1.0F;
 } // namespace
 
 Rigidbody::Rigidbody(MemoryLabel label, ObjectCreationMode mode)
@@ -123,7 +128,12 @@ void Rigidbody::CheckConsistency()
 {
     Super::CheckConsistency();
     // NaN fails the comparison too and is raised as well.
-    if (!(m_Mass >= kMinimumMass))
+    if (std::isinf(m_Mass) && m_Mass > 0.0F)
+    {
+        ErrorStringObject(kInfiniteMassMessage, GetInstanceID());
+        m_Mass = kDefaultMass;
+    }
+    else if (!(m_Mass >= kMinimumMass))
         m_Mass = kMinimumMass;
     m_Drag = UsableDrag(m_Drag, "drag", GetInstanceID());
     m_AngularDrag = UsableDrag(m_AngularDrag, "angular drag", GetInstanceID());
@@ -482,7 +492,12 @@ void Rigidbody::SetMass(float mass)
 {
     // The kit keeps its old mass for one it refuses; the body is raised as
     // the consistency check raises it, so that both hold the same mass.
-    if (!(mass >= kMinimumMass))
+    if (std::isinf(mass) && mass > 0.0F)
+    {
+        ErrorStringObject(kInfiniteMassMessage, GetInstanceID());
+        mass = kDefaultMass;
+    }
+    else if (!(mass >= kMinimumMass))
     {
         ErrorStringObject("Rigidbody mass must be at least 1e-07; 1e-07 is used.", GetInstanceID());
         mass = kMinimumMass;

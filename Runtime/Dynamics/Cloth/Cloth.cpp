@@ -48,24 +48,43 @@ ClothNoise& GetClothNoise()
 
 float ClothWakeCounter() { return FloatFromBits(kClothWakeCounterBits); }
 
+// The kit refuses an infinite setting, and a cloth described with one.
 float ClothCheckAbove0(float value)
 {
     ORVEL_GUARD(value > 0.0F, "value must be greater than 0", 0.0F);
+    ORVEL_GUARD(std::isfinite(value), "value must be a finite number", 0.0F);
     return value;
 }
 
 float ClothCheckAtLeast0(float value)
 {
     ORVEL_GUARD(value >= 0.0F, "value must be greater than or equal to 0", 0.0F);
+    ORVEL_GUARD(std::isfinite(value), "value must be a finite number", 0.0F);
     return value;
 }
 
 float ClothCheck01(float value)
 {
-    value = ClothCheckAtLeast0(value);
     ORVEL_GUARD(!(value > 1.0F), "value must be smaller than or equal to 1", 1.0F);
+    return ClothCheckAtLeast0(value);
+}
+
+float ClothCheckFinite(float value)
+{
+    ORVEL_GUARD(std::isfinite(value), "value must be a finite number", 0.0F);
     return value;
 }
+
+namespace
+{
+// A non-finite acceleration would be refused by the kit at every step.
+Vector3f ClothCheckFinite(const Vector3f& value)
+{
+    ORVEL_GUARD(std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z),
+                "acceleration must be finite", Vector3f(0, 0, 0));
+    return value;
+}
+} // namespace
 
 void Cloth::RegisterClass() { RegisterObjectClass<Cloth>(nullptr, true); }
 
@@ -123,6 +142,10 @@ bool Cloth::ActiveInHierarchy() const
     return gameObject != nullptr && gameObject->IsActiveInHierarchy();
 }
 
+void Cloth::SetExternalAcceleration(const Vector3f& value) { m_ExternalAcceleration = ClothCheckFinite(value); }
+
+void Cloth::SetRandomAcceleration(const Vector3f& value) { m_RandomAcceleration = ClothCheckFinite(value); }
+
 void Cloth::ReapplySharedSettings()
 {
     SetThickness(m_Thickness);
@@ -135,8 +158,11 @@ void Cloth::ReapplySharedSettings()
 
 void Cloth::AwakeAfterLoad(AwakeMode mode)
 {
-    if (m_KitCloth != nullptr)
-        ReapplySharedSettings();
+    // Also before the first creation: loaded values go into the description
+    // as they are, and the kit refuses a cloth with one out of range.
+    ReapplySharedSettings();
+    SetExternalAcceleration(m_ExternalAcceleration);
+    SetRandomAcceleration(m_RandomAcceleration);
     Super::AwakeAfterLoad(mode);
     if (ActiveInHierarchy())
     {
@@ -206,12 +232,12 @@ void Cloth::SetBendingStiffness(float value)
 
 void Cloth::SetStretchingStiffness(float value)
 {
-    value = ClothCheckAbove0(value);
     if (value > 1.0F)
     {
         ErrorString("value must be smaller than or equal to 1");
         value = 1.0F;
     }
+    value = ClothCheckAbove0(value);
     StoreSetting(m_StretchingStiffness, value, m_SettingsChanged);
     if (m_KitCloth != nullptr)
         m_KitCloth->SetStretchingStiffness(value);

@@ -79,9 +79,9 @@ public:
     bool GetUseGravity() const { return m_UseGravity; }
     void SetSelfCollision(bool value);
     bool GetSelfCollision() const { return m_SelfCollision; }
-    void SetExternalAcceleration(const Vector3f& value) { m_ExternalAcceleration = value; }
+    void SetExternalAcceleration(const Vector3f& value);
     const Vector3f& GetExternalAcceleration() const { return m_ExternalAcceleration; }
-    void SetRandomAcceleration(const Vector3f& value) { m_RandomAcceleration = value; }
+    void SetRandomAcceleration(const Vector3f& value);
     const Vector3f& GetRandomAcceleration() const { return m_RandomAcceleration; }
     void SetMesh(InstanceID mesh) { m_Mesh.SetInstanceID(mesh); }
     InstanceID GetMeshID() const { return m_Mesh.GetInstanceID(); }
@@ -154,3 +154,4 @@ private:
 float ClothCheckAbove0(float value);
 float ClothCheckAtLeast0(float value);
 float ClothCheck01(float value);
+float ClothCheckFinite(float value);

@@ -80,6 +80,10 @@ Vector3f SkinnedCloth::RootPosition(SkinnedMeshRenderer& renderer) const
 void SkinnedCloth::Create()
 {
     Release();
+    // Loaded as they are: a non-finite scale would make every frame's
+    // acceleration one the kit refuses.
+    SetWorldVelocityScale(m_WorldVelocityScale);
+    SetWorldAccelerationScale(m_WorldAccelerationScale);
     SkinnedMeshRenderer* renderer = FindRenderer();
     PhysicsManager* manager = GetPhysicsManager();
     if (renderer == nullptr || renderer->GetMesh() == nullptr || manager == nullptr)

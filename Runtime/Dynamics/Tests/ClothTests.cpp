@@ -140,6 +140,10 @@ TEST_F(ClothTest, SettersClampLogAndReachTheKit)
         {&Cloth::SetBendingStiffness, &Cloth::GetBendingStiffness, 1.5F, 1.0F, "value must be smaller than or equal to 1"},
         {&Cloth::SetDamping, &Cloth::GetDamping, -1.0F, 0.0F, "value must be greater than or equal to 0"},
         {&Cloth::SetStretchingStiffness, &Cloth::GetStretchingStiffness, 0.0F, 0.0F, "value must be greater than 0"},
+        {&Cloth::SetStretchingStiffness, &Cloth::GetStretchingStiffness, std::numeric_limits<float>::infinity(), 1.0F,
+         "value must be smaller than or equal to 1"},
+        {&Cloth::SetThickness, &Cloth::GetThickness, std::numeric_limits<float>::infinity(), 0.0F,
+         "value must be a finite number"},
     };
     for (const Case& c : cases)
     {
@@ -657,6 +661,54 @@ TEST_F(SkinnedClothTest, TheWorldMotionOfTheRootActsOnTheCloth)
     EXPECT_EQ(cloth.GetLastAcceleration(), Vector3f(0, 0, 0));
 }
 
+// A scale read from a file that is not a finite number would make every
+// frame's acceleration one the kit refuses; it becomes 0 when the cloth is made.
+TEST_F(SkinnedClothTest, AWorldScaleThatIsNotFiniteIsRepairedAndTheCapeStillFollowsItsRoot)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        size_t offset; // after the Cloth fields: velocity scale, acceleration scale
+        float value;
+    } cases[] = {{56, nan}, {60, std::numeric_limits<float>::infinity()}, {60, nan}};
+    int fileIndex = 0;
+    for (const auto& c : cases)
+    {
+        const std::string file = "cape" + std::to_string(fileIndex++) + ".assets";
+        {
+            SkinnedCloth& written = Make<SkinnedCloth>();
+            written.SetWorldVelocityScale(0.75F);
+            written.SetWorldAccelerationScale(1.25F);
+            std::vector<uint8_t> bytes = WriteObjectBody(written);
+            ASSERT_GE(bytes.size(), c.offset + 4);
+            float before;
+            std::memcpy(&before, bytes.data() + c.offset, 4);
+            ASSERT_EQ(before, c.offset == 56 ? 0.75F : 1.25F);
+            std::memcpy(bytes.data() + c.offset, &c.value, 4);
+            SerializedFileWriter writer;
+            writer.AddObject(1, SkinnedCloth::kClassID, bytes);
+            ASSERT_TRUE(writer.WriteFile(m_Folder.File(file)));
+            DeleteObject(&written);
+        }
+        auto* cloth = Load<SkinnedCloth>(file.c_str(), 1);
+        ASSERT_NE(cloth, nullptr) << c.offset;
+        SkinnedMeshRenderer& renderer = MakeCape();
+        m_Log.Clear();
+        renderer.GetGameObject().AddComponentInternal(cloth);
+        ASSERT_NE(cloth->GetKitCloth(), nullptr) << c.offset;
+        EXPECT_EQ(CountLogged("value must be a finite number"), 1) << c.offset;
+        EXPECT_EQ(c.offset == 56 ? cloth->GetWorldVelocityScale() : cloth->GetWorldAccelerationScale(), 0.0F);
+        m_Clock.SetFrameInverseDelta(50.0F);
+        LateFrame(*cloth);
+        TransformOf(*m_Bone).SetPosition(Vector3f(0.04F, 0, 0));
+        LateFrame(*cloth);
+        EXPECT_LT(cloth->GetKitCloth()->GetExternalAcceleration().x, 0.0F) << c.offset << " the cape lags behind";
+        EXPECT_EQ(CountLogged("not finite"), 0) << c.offset;
+        DestroyObjectImmediate(&renderer.GetGameObject());
+        m_Files->UnloadFile(file);
+    }
+}
+
 TEST_F(SkinnedClothTest, WrittenBackVerticesReachEveryMeshVertexOfTheirSimulatedVertex)
 {
     SkinnedMeshRenderer& renderer = MakeCape();
@@ -818,5 +870,97 @@ TEST_F(ClothSceneFileTest, AFlagLoadedFromASceneFileHangsBelowItsBox)
     for (uint32_t c = 0; c < 9; ++c)
         EXPECT_NEAR(cloth->positions[c].y, 4.0F, 1e-3F) << c;
     m_Files->UnloadFile("flag.scene");
+}
+
+// Settings out of range in a cloth's file are repaired, with the setters'
+// messages, before the cloth is first made: the kit refuses a cloth described
+// with one, and a non-finite acceleration at every step.
+TEST_F(ClothSceneFileTest, SettingsOutOfRangeFromAFileAreRepairedBeforeTheClothIsMade)
+{
+    {
+        Mesh& sheet = MakeClothSheet(4, 1.0F, true, false);
+        SerializedFileWriter assets;
+        assets.AddObject(1, sheet);
+        ASSERT_TRUE(assets.WriteFile(m_Folder.File("sheet.assets")));
+        DestroyObjectImmediate(&sheet);
+    }
+    Mesh* mesh = Load<Mesh>("sheet.assets", 1);
+    ASSERT_NE(mesh, nullptr);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    using Read = float (*)(const InteractiveCloth&);
+    const Read bending = [](const InteractiveCloth& c) { return c.GetBendingStiffness(); };
+    const Read stretching = [](const InteractiveCloth& c) { return c.GetStretchingStiffness(); };
+    const Read damping = [](const InteractiveCloth& c) { return c.GetDamping(); };
+    const Read thickness = [](const InteractiveCloth& c) { return c.GetThickness(); };
+    const Read externalY = [](const InteractiveCloth& c) { return c.GetExternalAcceleration().y; };
+    const Read randomX = [](const InteractiveCloth& c) { return c.GetRandomAcceleration().x; };
+    const Read pressure = [](const InteractiveCloth& c) { return c.GetPressure(); };
+    const Read tearFactor = [](const InteractiveCloth& c) { return c.GetTearFactor(); };
+    const struct
+    {
+        size_t offset; // in the cloth's body
+        Read read;
+        float value, kept;
+        const char* message;
+    } cases[] = {{12, bending, nan, 0.0F, "value must be greater than or equal to 0"},
+                 {12, bending, 1.5F, 1.0F, "value must be smaller than or equal to 1"},
+                 {16, stretching, infinity, 1.0F, "value must be smaller than or equal to 1"},
+                 {20, damping, nan, 0.0F, "value must be greater than or equal to 0"},
+                 {24, thickness, nan, 0.0F, "value must be greater than 0"},
+                 {24, thickness, infinity, 0.0F, "value must be a finite number"},
+                 {36, externalY, nan, 0.0F, "acceleration must be finite"},
+                 {44, randomX, infinity, 0.0F, "acceleration must be finite"},
+                 {72, pressure, infinity, 0.0F, "value must be a finite number"},
+                 {88, tearFactor, infinity, 0.0F, "value must be a finite number"}};
+    int fileIndex = 0;
+    for (const auto& c : cases)
+    {
+        const std::string file = "sheet" + std::to_string(fileIndex++) + ".scene";
+        {
+            SceneFileBuilder scene;
+            GameObject& holder = scene.MakeGameObject("Sheet", Vector3f(0, 4, 0));
+            auto* cloth = SceneFileBuilder::Make<InteractiveCloth>();
+            holder.AddComponentInternal(cloth);
+            cloth->SetMesh(mesh->GetInstanceID());
+            // Distinct values where the cases write, so that the offsets are checked.
+            cloth->SetBendingStiffness(0.25F);
+            cloth->SetExternalAcceleration(Vector3f(1, 2, 3));
+            cloth->SetRandomAcceleration(Vector3f(0.5F, 0.25F, 0.125F));
+            cloth->SetPressure(0.75F);
+            cloth->SetTearFactor(0.375F);
+            scene.ReferToFile("sheet.assets", {{mesh->GetInstanceID(), 1}});
+            PersistentReferenceMapper* previous = GetPersistentReferenceMapper();
+            SetPersistentReferenceMapper(&scene);
+            std::vector<uint8_t> bytes = WriteObjectBody(*cloth);
+            SetPersistentReferenceMapper(previous);
+            ASSERT_GE(bytes.size(), c.offset + 4);
+            float written;
+            std::memcpy(&written, bytes.data() + c.offset, 4);
+            ASSERT_EQ(written, c.read(*cloth)) << c.offset;
+            std::memcpy(bytes.data() + c.offset, &c.value, 4);
+            scene.AddWithBody(*cloth, bytes);
+            ASSERT_TRUE(scene.Write(m_Folder.File(file)));
+        }
+        m_Log.Clear();
+        std::vector<int32_t> pathIds;
+        std::vector<InstanceID> ids;
+        ASSERT_FALSE(m_Files->LoadFileOnLoadingThread(file, pathIds, ids, -1, true, nullptr));
+        AwakeAfterLoadQueue queue(kMemTempAlloc);
+        m_Files->ExtractIntegrationQueue(queue);
+        m_Files->AwakeIntegrationQueue(queue);
+        std::vector<Object*> cloths;
+        FindAllObjectsOfClass(InteractiveCloth::kClassID, &cloths, false);
+        ASSERT_EQ(cloths.size(), 1u) << c.offset << " " << c.value;
+        auto& loaded = *static_cast<InteractiveCloth*>(cloths[0]);
+        EXPECT_NE(loaded.GetKitCloth(), nullptr) << c.offset << " " << c.value;
+        EXPECT_EQ(c.read(loaded), c.kept) << c.offset << " " << c.value;
+        EXPECT_EQ(CountLogged(c.message), 1) << c.offset << " " << c.value;
+        for (int step = 0; step < 5; ++step)
+            FixedStep();
+        EXPECT_EQ(CountLogged("not finite"), 0) << c.offset << " " << c.value;
+        m_Files->UnloadFile(file);
+        DestroyObjectImmediate(&loaded.GetGameObject());
+    }
 }
 } // namespace

@@ -26,21 +26,25 @@ TEST_F(PhysicsFileTest, ATooSmallMassIsRaisedOnTheWayIn)
     EXPECT_EQ(loaded->GetMass(), 1e-7F);
 }
 
-// A damping the kit refuses would leave a loaded body without its actor:
-// its box would stand still as a static shape.
-TEST_F(PhysicsFileTest, ABodyWithAnUnusableDragFromItsFileStillFalls)
+// A damping or mass the kit refuses would leave a loaded body without its
+// actor: its box would stand still as a static shape.
+TEST_F(PhysicsFileTest, ABodyWithAnUnusableDragOrMassFromItsFileStillFalls)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const char* const dragMessage = "Rigidbody drag must be a finite number of 0 or more; 0 is used.";
+    const char* const angularMessage = "Rigidbody angular drag must be a finite number of 0 or more; 0 is used.";
     const struct
     {
         size_t offset; // after the game object reference: mass, drag, angular drag
         float value;
+        float kept;
         const char* message;
-    } cases[] = {{12, -1.0F, "Rigidbody drag must be a finite number of 0 or more; 0 is used."},
-                 {12, nan, "Rigidbody drag must be a finite number of 0 or more; 0 is used."},
-                 {16, -0.5F, "Rigidbody angular drag must be a finite number of 0 or more; 0 is used."},
-                 {16, std::numeric_limits<float>::infinity(),
-                  "Rigidbody angular drag must be a finite number of 0 or more; 0 is used."}};
+    } cases[] = {{12, -1.0F, 0.0F, dragMessage},
+                 {12, nan, 0.0F, dragMessage},
+                 {16, -0.5F, 0.0F, angularMessage},
+                 {16, infinity, 0.0F, angularMessage},
+                 {8, infinity, 1.0F, "Rigidbody mass must be a finite number; 1 is used."}};
     int fileIndex = 0;
     for (const auto& c : cases)
     {
@@ -73,8 +77,13 @@ TEST_F(PhysicsFileTest, ABodyWithAnUnusableDragFromItsFileStillFalls)
         auto& body = *static_cast<Rigidbody*>(bodies[0]);
         ASSERT_NE(body.GetActor(), nullptr) << c.offset << " " << c.value;
         EXPECT_TRUE(body.IsInMainScene());
-        EXPECT_EQ(c.offset == 12 ? body.GetDrag() : body.GetAngularDrag(), 0.0F);
-        EXPECT_EQ(c.offset == 12 ? body.GetActor()->GetLinearDamping() : body.GetActor()->GetAngularDamping(), 0.0F);
+        const PhysicsKitActor& actor = *body.GetActor();
+        const float stored = c.offset == 8 ? body.GetMass() : c.offset == 12 ? body.GetDrag() : body.GetAngularDrag();
+        const float simulated = c.offset == 8    ? actor.GetMass()
+                                : c.offset == 12 ? actor.GetLinearDamping()
+                                                 : actor.GetAngularDamping();
+        EXPECT_EQ(stored, c.kept) << c.offset << " " << c.value;
+        EXPECT_FLOAT_EQ(simulated, c.kept) << c.offset << " " << c.value;
         EXPECT_EQ(CountLogged(c.message), 1) << c.offset << " " << c.value;
         for (int step = 0; step < 10; ++step)
             CallModuleLoopHook(GetModuleLoopHooks().physicsFixedStep);

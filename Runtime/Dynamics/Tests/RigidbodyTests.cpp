@@ -95,6 +95,8 @@ TEST_F(PhysicsTest, UnusableMassOrDragLeavesTheBodyAndItsActorAgreed)
     const char* const massMessage = "Rigidbody mass must be at least 1e-07; 1e-07 is used.";
     const char* const dragMessage = "Rigidbody drag must be a finite number of 0 or more; 0 is used.";
     const char* const angularMessage = "Rigidbody angular drag must be a finite number of 0 or more; 0 is used.";
+    const float infinity = std::numeric_limits<float>::infinity();
+    const char* const infiniteMassMessage = "Rigidbody mass must be a finite number; 1 is used.";
     const struct
     {
         const char* field;
@@ -102,7 +104,8 @@ TEST_F(PhysicsTest, UnusableMassOrDragLeavesTheBodyAndItsActorAgreed)
         float kept;
         const char* message;
     } cases[] = {{"mass", 0.0F, 1e-7F, massMessage},          {"mass", -2.0F, 1e-7F, massMessage},
-                 {"mass", nan, 1e-7F, massMessage},           {"drag", -1.0F, 0.0F, dragMessage},
+                 {"mass", nan, 1e-7F, massMessage},           {"mass", infinity, 1.0F, infiniteMassMessage},
+                 {"mass", -infinity, 1e-7F, massMessage},     {"drag", -1.0F, 0.0F, dragMessage},
                  {"drag", nan, 0.0F, dragMessage},            {"angular", -0.5F, 0.0F, angularMessage},
                  {"angular", std::numeric_limits<float>::infinity(), 0.0F, angularMessage}};
     for (const auto& c : cases)
