@@ -344,6 +344,9 @@ void AnimationState::FireEventSpans(double delta, float oldWrapped, float newWra
                     return;
                 m_EventCursor = 0;
                 SetCursorState(kCursorValid);
+                // A range of no length ends where it starts: its events fired already.
+                if (!(length > 0))
+                    return;
                 FireEvents(forward, owner, false, newWrapped, start, length + offset);
             }
             else
@@ -353,6 +356,8 @@ void AnimationState::FireEventSpans(double delta, float oldWrapped, float newWra
                     return;
                 m_EventCursor = eventCount - 1;
                 SetCursorState(kCursorValid);
+                if (!(length > 0))
+                    return;
                 FireEvents(forward, owner, false, newWrapped, start, offset - length);
             }
             break;

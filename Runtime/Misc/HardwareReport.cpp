@@ -1,7 +1,9 @@
 #include "Runtime/Misc/HardwareReport.h"
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -65,6 +67,19 @@ std::optional<std::string> ReportURL()
 std::string Decimal(int64_t value)
 {
     return std::to_string(value);
+}
+
+// The video memory in whole MB, truncated toward zero. The device's figure is
+// not checked: NaN reports 0, and a figure beyond the integer range its limit.
+int64_t WholeMegabytes(float megabytes)
+{
+    if (std::isnan(megabytes))
+        return 0;
+    if (megabytes >= 9223372036854775808.0F)
+        return std::numeric_limits<int64_t>::max();
+    if (megabytes <= -9223372036854775808.0F)
+        return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(megabytes);
 }
 
 } // namespace
@@ -148,7 +163,7 @@ void SendHardwareReport(WWW*& handle)
         {"gfxdriver", caps.driverVersionString},
         {"cpucount", Decimal(GetCpuCount())},
         {"ram", Decimal(PhysicalMemoryMegabytes())},
-        {"vram", Decimal(static_cast<int64_t>(caps.videoMemoryMB))},
+        {"vram", Decimal(WholeMegabytes(caps.videoMemoryMB))},
         {"screen", screenText},
         {"platform", Decimal(PlayerPlatformCode())},
         {"flags", Decimal(HardwareReportFlags(caps.renderTextureFormat1NoColor, caps.renderTextureFormat3NoColor))},

@@ -113,10 +113,25 @@ Shader* FindDetailShader(const char* name)
     return mapper != nullptr ? mapper->FindShader(name) : nullptr;
 }
 
+// A far camera, a long distance or a terrain of no extent give patch
+// positions far beyond any patch, or NaN: they are held within ±2^24 patches
+// (NaN at 0), where a position and a range can still be added.
+float HeldPatchPosition(float value)
+{
+    constexpr float kLimit = 16777216.0F;
+    return std::isnan(value) ? 0.0F : std::clamp(value, -kLimit, kLimit);
+}
+
 // Floor that rounds negative values down as well.
 int FloorToInt(float value)
 {
+    value = HeldPatchPosition(value);
     return value >= 0.0F ? int(value) : int(value - 0.99999994F);
+}
+
+int CeilToInt(float value)
+{
+    return int(std::ceil(HeldPatchPosition(value)));
 }
 
 Vector3f NormalisedOrZero(const Vector3f& v)
@@ -266,8 +281,8 @@ void DetailRenderer::Render(Camera& camera, int layer, bool collectDetailPatches
     const float n = float(patches);
     const int cx = FloorToInt(n * camRel.x / m_TerrainSize.x + 0.5F);
     const int cy = FloorToInt(n * camRel.z / m_TerrainSize.z + 0.5F);
-    const int rx = int(std::ceil(n * d / m_TerrainSize.x)) + 1;
-    const int ry = int(std::ceil(n * d / m_TerrainSize.z)) + 1;
+    const int rx = CeilToInt(n * d / m_TerrainSize.x) + 1;
+    const int ry = CeilToInt(n * d / m_TerrainSize.z) + 1;
     auto clampPatch = [patches](int v) { return std::clamp(v, 0, patches - 1); };
     const int xFrom = clampPatch(cx - rx), xTo = clampPatch(cx + rx), yFrom = clampPatch(cy - ry), yTo = clampPatch(cy + ry);
     m_LastRange[0] = xFrom;

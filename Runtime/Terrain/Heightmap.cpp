@@ -8,6 +8,7 @@
 #include "Platform/ScriptRuntime/StaticDataExclusion.h"
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
@@ -48,6 +49,22 @@ int64_t HeightmapPatchTotal(int32_t levels)
 void Heightmap::ValidateAfterLoad()
 {
     m_HasPatches = false;
+    // Every normal divides by the sample steps and every patch height by the
+    // full height: a step that is zero or not finite is taken as one.
+    float* const scale[] = {&m_Scale.x, &m_Scale.y, &m_Scale.z};
+    bool scaleRepaired = false;
+    for (float* component : scale)
+    {
+        if (std::isfinite(*component) && *component != 0.0F)
+            continue;
+        if (!scaleRepaired)
+            ErrorStringObject(FormatString("Terrain heightmap scale (%g, %g, %g) has a zero or non-finite component: "
+                                           "such a component is taken as 1.",
+                                           m_Scale.x, m_Scale.y, m_Scale.z),
+                              m_Owner.GetInstanceID());
+        scaleRepaired = true;
+        *component = 1.0F;
+    }
     const bool emptyData = m_Width == 0 && m_Height == 0 && m_Heights.empty() && m_PrecomputedError.empty() &&
                            m_MinMaxPatchHeights.empty();
     if (emptyData)

@@ -1,6 +1,8 @@
 #include "Runtime/Terrain/SplatDatabase.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Objects.h"
@@ -21,6 +23,25 @@ struct SplatSampler
     int offsetX = 0;
     int row = 0;
 };
+
+// Truncated toward zero. A terrain or tile of no extent makes the tiling
+// infinite or NaN: NaN gives 0 and a value beyond the range its limit.
+int TruncatedInt(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483648.0F)
+        return std::numeric_limits<int>::max();
+    if (value <= -2147483648.0F)
+        return std::numeric_limits<int>::min();
+    return int(value);
+}
+
+// A 16.16 texel position moved by a step, wrapped by the mask as the 32-bit word it is.
+int WrappedStep(int position, int step, int mask)
+{
+    return int((uint32_t(position) + uint32_t(step)) & uint32_t(mask));
+}
 
 uint8_t SplatColourByte(float channel)
 {
@@ -215,7 +236,8 @@ void SplatDatabase::RecalculateBasemap(bool upload)
             colorSpace = 1;
         const float tilesX = terrainSize.x / prototype.tileSize.x;
         const float tilesZ = terrainSize.z / prototype.tileSize.y;
-        const int per = std::max(int(float(size) / tilesX), 1) * std::max(int(float(size) / tilesZ), 1);
+        const int64_t per = int64_t(std::max(TruncatedInt(float(size) / tilesX), 1)) *
+                            std::max(TruncatedInt(float(size) / tilesZ), 1);
         const int w = texture->GetDataWidth();
         const int h = texture->GetDataHeight();
         const int texelsPerTile = std::max(int(int64_t(w) * h / per), 1);
@@ -232,11 +254,12 @@ void SplatDatabase::RecalculateBasemap(bool upload)
         sampler.width = mipWidth;
         sampler.maskX = mipWidth * 65536 - 1;
         sampler.maskY = mipHeight * 65536 - 1;
-        sampler.stepX = int(tilesX * float(mipWidth) / float(size) * 65536.0F);
-        sampler.stepY = int(tilesZ * float(mipHeight) / float(size) * 65536.0F);
-        sampler.offsetX = int(tilesX * (prototype.tileOffset.x / terrainSize.x) * float(mipWidth) * 65536.0F);
-        const int offsetY = int(tilesZ * (prototype.tileOffset.y / terrainSize.z) * float(mipHeight) * 65536.0F);
-        sampler.row = (offsetY + sampler.stepY / 2) & sampler.maskY;
+        sampler.stepX = TruncatedInt(tilesX * float(mipWidth) / float(size) * 65536.0F);
+        sampler.stepY = TruncatedInt(tilesZ * float(mipHeight) / float(size) * 65536.0F);
+        sampler.offsetX = TruncatedInt(tilesX * (prototype.tileOffset.x / terrainSize.x) * float(mipWidth) * 65536.0F);
+        const int offsetY =
+            TruncatedInt(tilesZ * (prototype.tileOffset.y / terrainSize.z) * float(mipHeight) * 65536.0F);
+        sampler.row = WrappedStep(offsetY, sampler.stepY / 2, sampler.maskY);
     }
     basemap->SetColorSpace(colorSpace);
 
@@ -266,7 +289,7 @@ void SplatDatabase::RecalculateBasemap(bool upload)
                 const uint8_t* weight = weightRow + l;
                 const int stepX = sampler.stepX;
                 const int maskX = sampler.maskX;
-                int position = (sampler.offsetX + stepX / 2) & maskX;
+                int position = WrappedStep(sampler.offsetX, stepX / 2, maskX);
                 int ax = 0;
                 uint32_t* sum = sums.data();
                 for (int x = 0; x < size; ++x)
@@ -277,7 +300,7 @@ void SplatDatabase::RecalculateBasemap(bool upload)
                     sum[1] += (texel[1] * w) >> 8;
                     sum[2] += (texel[2] * w) >> 8;
                     sum += 3;
-                    position = (position + stepX) & maskX;
+                    position = WrappedStep(position, stepX, maskX);
                     ax += alphaStep;
                 }
             }
@@ -290,7 +313,7 @@ void SplatDatabase::RecalculateBasemap(bool upload)
                 out[4 * x + 3] = 0;
             }
             for (SplatSampler& sampler : samplers)
-                sampler.row = (sampler.row + sampler.stepY) & sampler.maskY;
+                sampler.row = WrappedStep(sampler.row, sampler.stepY, sampler.maskY);
             ay += alphaStep;
         }
     }

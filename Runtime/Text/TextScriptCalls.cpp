@@ -29,16 +29,6 @@ TextGeneratorData& Record(ScriptingObjectPtr self)
     return *RecordSlot(self);
 }
 
-// Colour channels to bytes: clamped to 0..1, scaled and rounded half up.
-PackedColorRGBA ToPackedColor(const ColorRGBA& color)
-{
-    auto channel = [](float value) {
-        const float clamped = value < 0.0F ? 0.0F : (value > 1.0F ? 1.0F : value);
-        return static_cast<uint8_t>(clamped * 255.0F + 0.5F);
-    };
-    return PackedColorRGBA(channel(color.r), channel(color.g), channel(color.b), channel(color.a));
-}
-
 const CommonScriptClasses* CommonClasses()
 {
     ScriptingManager* manager = ScriptingManagerInstance();
@@ -127,7 +117,7 @@ bool TextGenerator_Populate(ScriptingObjectPtr self, ScriptingStringPtr text, Sc
     const EngineString utf8 = ScriptStringToUtf8(text);
     TextGenerationRequest request;
     request.font = ScriptObjectToNative<Font>(font);
-    request.color = color != nullptr ? ToPackedColor(*color) : PackedColorRGBA(255, 255, 255, 255);
+    request.color = color != nullptr ? PackColor(*color) : PackedColorRGBA(255, 255, 255, 255);
     request.fontSize = fontSize;
     request.scaleFactor = scaleFactor;
     request.lineSpacing = lineSpacing;

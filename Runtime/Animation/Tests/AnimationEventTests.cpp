@@ -313,6 +313,36 @@ TEST_F(AnimationEventTest, RepeatFiresBothPartialSpansOnceAcrossTheEnd)
     EXPECT_EQ(TakeSteps(), (Steps{0.5f, 0.95f, 1.0f, 0.0f, 0.1f, 0.5f}));
 }
 
+TEST_F(AnimationEventTest, ARangeOfNoLengthFiresItsEventsOncePerUpdate)
+{
+    clip->m_CachedRangeStart = 0.5f;
+    clip->m_CachedRangeStop = 0.5f;
+    AddSteps({0.25f, 0.5f});
+    const struct
+    {
+        int32_t mode;
+        Steps first;
+        Steps later;
+    } cases[] = {
+        // Every update wraps over the range once.
+        {kWrapRepeat, {0.5f}, {0.25f, 0.5f}},
+        // Never leaves the one cycle.
+        {kWrapBackAndForth, {0.5f}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        Play(c.mode);
+        Advance(0.1);
+        EXPECT_EQ(TakeSteps(), c.first);
+        for (int update = 0; update < 3; ++update)
+        {
+            Advance(0.1);
+            EXPECT_EQ(TakeSteps(), c.later);
+        }
+    }
+}
+
 TEST_F(AnimationEventTest, BackAndForthTurnsAtTheEndFiringTheEndEventOnce)
 {
     AddSteps({0.2f, 0.6f, 1.0f});

@@ -1,6 +1,7 @@
 // The hardware statistics report: when it is made, and what it holds as the
 // shell is asked to post it.
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 #include "Platform/Foundation/BundleInfo.h"
 #include "Platform/Foundation/Digest.h"
@@ -232,6 +233,35 @@ TEST_F(HardwareReportTest, FlagsFollowTheRenderTextureFormats)
     const ReportConfiguration configuration("https://stats.example.com/", kSalt);
     SendHardwareReport(m_Report);
     EXPECT_NE(m_Shell.body.find("&flags=-1056962368&"), std::string::npos) << m_Shell.body;
+}
+
+TEST_F(HardwareReportTest, VideoMemoryIsTruncatedAndHeldWithinTheIntegerRange)
+{
+    const struct
+    {
+        float megabytes;
+        const char* text;
+    } cases[] = {
+        {256.7F, "256"},
+        {-3.5F, "-3"},
+        {std::numeric_limits<float>::quiet_NaN(), "0"},
+        {std::numeric_limits<float>::infinity(), "9223372036854775807"},
+        {1e30F, "9223372036854775807"},
+        {-std::numeric_limits<float>::infinity(), "-9223372036854775808"},
+    };
+    for (const auto& entry : cases)
+    {
+        GraphicsCapabilities sample = SampleCaps();
+        sample.videoMemoryMB = entry.megabytes;
+        const FakeGraphicsCaps caps(sample);
+        const ReportConfiguration configuration("https://stats.example.com/", kSalt);
+        WritePreferenceFlag("StatsDone", false);
+        ReleaseHardwareReport(m_Report);
+        m_Shell.body.clear();
+        SendHardwareReport(m_Report);
+        EXPECT_NE(m_Shell.body.find(std::string("&vram=") + entry.text + "&"), std::string::npos)
+            << entry.megabytes << ": " << m_Shell.body;
+    }
 }
 
 TEST_F(HardwareReportTest, NothingIsSentWhenAnyConditionFails)

@@ -3,6 +3,7 @@
 // wind values its renderers carry, its cache over density changes, and its
 // shader fallback.
 #include <cmath>
+#include <limits>
 #include "Runtime/Core/Math.h"
 #include "Runtime/Core/Memory.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -147,7 +148,12 @@ TEST_F(DetailRendererTest, AnyDistanceReachesTwoPatchesBeyondTheCentreClampedToT
     const Case cases[] = {{Vector3f(16, 5, 16), 0.01F, {2, 6, 2, 6}},
                           {Vector3f(16, 5, 16), 4.5F, {1, 7, 1, 7}},
                           {Vector3f(-50, 5, 100), 1.0F, {0, 0, 7, 7}},
-                          {Vector3f(2, 5, 30), 1.0F, {0, 3, 6, 7}}};
+                          {Vector3f(2, 5, 30), 1.0F, {0, 3, 6, 7}},
+                          // Far beyond a border, or a distance beyond every patch.
+                          {Vector3f(1e12F, 5, 16), 1.0F, {7, 7, 2, 6}},
+                          {Vector3f(-1e12F, 5, -3e11F), 1.0F, {0, 0, 0, 0}},
+                          {Vector3f(16, 5, 16), 1e30F, {0, 7, 0, 7}},
+                          {Vector3f(16, 5, 16), std::numeric_limits<float>::infinity(), {0, 7, 0, 7}}};
     for (const Case& c : cases)
     {
         Camera& camera = MakeCamera(c.camera);

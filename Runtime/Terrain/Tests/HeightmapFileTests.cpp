@@ -4,6 +4,7 @@
 #include <array>
 #include <initializer_list>
 #include <limits>
+#include <string>
 #include "Runtime/Terrain/TestSupport/TerrainBodyBuilder.h"
 
 namespace
@@ -188,4 +189,47 @@ TEST_F(HeightmapFileTest, FlatPatchesHaveNoErrorAtAnyLevel)
         for (int y = 0; y < (4 >> level); ++y)
             for (int x = 0; x < (4 >> level); ++x)
                 EXPECT_EQ(map.GetPatchError(x, y, level), 0.0F) << level;
+}
+
+TEST_F(HeightmapFileTest, AZeroOrNonFiniteScaleIsLoggedAndTakenAsOne)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        Vector3f scale;
+        Vector3f loaded;
+    };
+    const Case cases[] = {
+        {Vector3f(0.0F, 600.0F, 3.0F), Vector3f(1.0F, 600.0F, 3.0F)},
+        {Vector3f(2.0F, 600.0F, nan), Vector3f(2.0F, 600.0F, 1.0F)},
+        {Vector3f(2.0F, infinity, -infinity), Vector3f(2.0F, 1.0F, 1.0F)},
+        {Vector3f(nan, 0.0F, 0.0F), Vector3f(1.0F, 1.0F, 1.0F)},
+    };
+    int file = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.scale.x << ", " << c.scale.y << ", " << c.scale.z);
+        m_Log.Clear();
+        // A slope along both axes, so each step enters the normal.
+        TerrainHeightmapLayout layout = Grid(0, 0);
+        for (int x = 0; x < 17; ++x)
+            for (int z = 0; z < 17; ++z)
+                layout.heights[size_t(x) * 17 + size_t(z)] = int16_t(x * 900 + z * 300);
+        layout.scale = c.scale;
+        const std::string name = "scale" + std::to_string(file++) + ".assets";
+        TerrainData* terrain = WriteAndLoad(FullTerrainBody(layout), name.c_str());
+        ASSERT_NE(terrain, nullptr);
+        const Heightmap& map = terrain->GetHeightmap();
+        EXPECT_TRUE(Logged("Terrain heightmap scale"));
+        EXPECT_EQ(map.GetScale().x, c.loaded.x);
+        EXPECT_EQ(map.GetScale().y, c.loaded.y);
+        EXPECT_EQ(map.GetScale().z, c.loaded.z);
+        const Vector3f normal = map.GetInterpolatedNormal(0.4F, 0.6F);
+        EXPECT_TRUE(std::isfinite(normal.x) && std::isfinite(normal.y) && std::isfinite(normal.z));
+        EXPECT_TRUE(std::isfinite(map.GetInterpolatedHeight(0.4F, 0.6F)));
+    }
+    m_Log.Clear();
+    ASSERT_NE(WriteAndLoad(FullTerrainBody(Grid(0, 0)), "scale-valid.assets"), nullptr);
+    EXPECT_FALSE(Logged("Terrain heightmap scale"));
 }
