@@ -1,4 +1,6 @@
 #include "Game/Core/MusicPlayer.h"
+#include <algorithm>
+#include <cmath>
 #include "ScriptAPI/EngineServices.h"
 #include "Game/Core/GameText.h"
 #include "Game/Core/LevelSession.h"
@@ -25,6 +27,17 @@ Ref<E::Coroutine> StartFadeOn(E::DurnexBehaviour& owner, Ref<E::AudioSource> sou
 {
     Durnex::Enumerator fade = FadeSourceVolume(source, duration, target);
     return owner.StartCoroutine(Ref<System::Object>(fade.Object()));
+}
+
+// The stored music volume. A damaged entry is mended: no number counts as
+// none (the default), anything outside 0..1 is brought back into it, so a
+// fade back to it ends where the source can go.
+float SavedMusicVolume()
+{
+    const float saved = PrefsStore::GetFloat(N::kMusicVolumeKey, 1.0F);
+    if (std::isnan(saved))
+        return 1.0F;
+    return std::clamp(saved, 0.0F, 1.0F);
 }
 
 void StopFade(E::DurnexBehaviour& owner, Ref<E::Coroutine>& fadeRoutine)
@@ -131,7 +144,7 @@ void MusicPlayer::SelectAndPlay()
         if (const char* resource = MusicResourceFor(Std(area), session->get_LevelNumber()))
             clip = Durnex::As<E::AudioClip>(E::Resources::Load(Durnex::NewString(resource)));
     }
-    volume = PrefsStore::GetFloat(N::kMusicVolumeKey, 1.0F);
+    volume = SavedMusicVolume();
     source->set_volume(volume);
     if (!E::Object::op_Equality(source->get_clip(), clip))
     {
@@ -199,7 +212,7 @@ void MusicVolume::OnDisable()
 
 void MusicVolume::ApplySavedVolume()
 {
-    volume = PrefsStore::GetFloat(N::kMusicVolumeKey, 1.0F);
+    volume = SavedMusicVolume();
     source->set_volume(volume);
     source->Play();
 }

@@ -1,6 +1,7 @@
 // The level music across scene loads: the clip by area, the duck on level
 // completion, the long fade on an area boss's defeat, its end in the menu,
 // and the scene music source that follows the menu's music button.
+#include <cmath>
 #include "Game/Core/LevelSession.h"
 #include "Game/Core/MusicPlayer.h"
 #include "Game/Core/PrefsStore.h"
@@ -151,6 +152,40 @@ TEST_F(MusicTest, ASavedVolumeOfZeroKeepsTheLevelSilent)
     Script([&] { player->SetVolume(0.6F); });
     EXPECT_FLOAT_EQ(Volume(player), 0.6F);
     Script([] { EXPECT_EQ(PrefsStore::GetFloat("MusicVolumeKey", 1.0F), 0.6F); });
+}
+
+TEST_F(MusicTest, ADamagedSavedVolumeIsMendedBeforeItReachesTheSource)
+{
+    struct Case
+    {
+        float saved;
+        float expected;
+    };
+    const Case cases[] = {{std::nanf(""), 1.0F}, {5.0F, 1.0F}, {-2.0F, 0.0F}, {INFINITY, 1.0F}, {-INFINITY, 0.0F}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.saved);
+        Script([&] { PrefsStore::SetFloat("MusicVolumeKey", c.saved, false); });
+        Ref<MusicPlayer> player = StartMusic("FirstArea_4");
+        EXPECT_EQ(player->volume, c.expected);
+        EXPECT_EQ(Volume(player), c.expected);
+        // The duck fades back to the mended volume.
+        Script([] { LevelSession::get_instance()->CompleteLevel(); });
+        Run(2.5F);
+        EXPECT_EQ(Volume(player), c.expected);
+
+        Ref<MusicVolume> music;
+        Script([&] {
+            Ref<E::GameObject> holder = Durnex::New<E::GameObject>(S("SceneMusic"));
+            holder->AddComponent<E::AudioSource>();
+            music = holder->AddComponent<MusicVolume>();
+        });
+        EXPECT_EQ(music->volume, c.expected);
+        EXPECT_EQ(FakeAudioSources::Get().Find(IdOf(music->source))->volume, c.expected);
+        LoadScene("MainMenu");
+        Frame();
+        EXPECT_FALSE(player);
+    }
 }
 
 TEST_F(MusicTest, TheSceneMusicSourceFollowsTheMusicButton)

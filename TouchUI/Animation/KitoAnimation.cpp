@@ -1,5 +1,8 @@
 #include "TouchUI/Animation/KitoAnimation.h"
+#include <cmath>
+#include <string>
 #include "TouchUI/Animation/AnimationRunner.h"
+#include "TouchUI/KitScriptApi.h"
 
 namespace
 {
@@ -8,7 +11,19 @@ const char* const kKindNames[kAnimationKindCount] = {
     "WobblePosition", "SwingPosition", "Grow", "KickScale", "Spin", "KickRotation", "SwingRotation",
     "WobbleRotation", "SoundVolume", "SoundPitch", "ScreenSlide", "SpriteAlpha", "TextAlpha", "SpinEuler",
 };
+
+// A time that is no number or endless never runs out, and easing it gives
+// values that are no number: it counts as zero, with a warning.
+float FiniteTime(float seconds, const char* what, AnimationKind kind)
+{
+    if (std::isfinite(seconds))
+        return seconds;
+    KitScriptApi::LogWarning(std::string("A kit animation (") + AnimationKindName(kind) + ") was given " +
+                             (std::isnan(seconds) ? "no number" : "an endless time") + " as its " + what +
+                             ": it takes no time instead.");
+    return 0.0F;
 }
+} // namespace
 
 const char* AnimationKindName(AnimationKind kind)
 {
@@ -113,6 +128,8 @@ void KitoAnimation::ClearCallbacks()
 
 void KitoAnimation::ResetTiming()
 {
+    delay = FiniteTime(delay, "delay", kind);
+    duration = FiniteTime(duration, "duration", kind);
     wait = delay;
     if (wait == 0.0F)
         startDelegate.Invoke(this);

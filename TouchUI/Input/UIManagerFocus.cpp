@@ -10,6 +10,29 @@ namespace
 {
 // The forward-delete key the editor keyboard reads.
 constexpr int32_t kEditorDeleteKey = 127;
+
+// The caret and the buffer count bytes of UTF-8 text; a letter is its lead
+// byte and the continuation bytes after it, and is removed whole.
+bool IsContinuationByte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0U) == 0x80U;
+}
+
+size_t LetterStartBefore(const std::string& text, size_t at)
+{
+    size_t start = at - 1;
+    while (start > 0 && IsContinuationByte(text[start]))
+        --start;
+    return start;
+}
+
+size_t LetterEndAfter(const std::string& text, size_t at)
+{
+    size_t end = at + 1;
+    while (end < text.size() && IsContinuationByte(text[end]))
+        ++end;
+    return end;
+}
 } // namespace
 
 void UIManager::set_KeyTarget(IUIObject* control)
@@ -59,7 +82,7 @@ int32_t UIManager::FirstDifference(const std::string* oldText, const std::string
     const size_t common = std::min(oldText->size(), newText->size());
     for (size_t i = 0; i < common; ++i)
         if ((*oldText)[i] != (*newText)[i])
-            return static_cast<int32_t>(i) + 1;
+            return static_cast<int32_t>(LetterEndAfter(*newText, i)); // after the whole changed letter
     return static_cast<int32_t>(newText->size());
 }
 
@@ -122,9 +145,9 @@ void UIManager::PollEditorKeyboard()
         {
             if (caretIndex > 0)
             {
-                --caretIndex;
-                if (caretIndex < static_cast<int32_t>(textBuffer.size()))
-                    textBuffer.erase(static_cast<size_t>(caretIndex), 1);
+                const size_t start = LetterStartBefore(textBuffer, static_cast<size_t>(caretIndex));
+                textBuffer.erase(start, static_cast<size_t>(caretIndex) - start);
+                caretIndex = static_cast<int32_t>(start);
             }
         }
         else
@@ -134,6 +157,9 @@ void UIManager::PollEditorKeyboard()
         }
     }
     if (deletePressed && caretIndex < static_cast<int32_t>(textBuffer.size()))
-        textBuffer.erase(static_cast<size_t>(caretIndex), 1);
+    {
+        const size_t at = static_cast<size_t>(caretIndex);
+        textBuffer.erase(at, LetterEndAfter(textBuffer, at) - at);
+    }
     focusText = focused->WriteTextFromKeyboard(textBuffer, caretIndex);
 }

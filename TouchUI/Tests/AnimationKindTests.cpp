@@ -146,6 +146,49 @@ TEST_F(AnimationKindTest, ALoopingByMovesOnEachRepetitionUnlessItRestarts)
     EXPECT_NEAR(r.LocalPosition().x, 0.5F, 1e-4F);
 }
 
+TEST_F(AnimationKindTest, ADurationOfNoNumberOrEndlessEndsAtOnceWithAWarning)
+{
+    struct Case
+    {
+        float duration;
+        Interpolator ease;
+    };
+    const Case cases[] = {
+        {std::nanf(""), &KitoAnimation::Linear},
+        {INFINITY, &KitoAnimation::ElasticIn},
+        {-INFINITY, &KitoAnimation::Linear},
+    };
+    size_t warnings = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.duration);
+        AnimatedObject& o = NewObject("box");
+        const int before = done.count;
+        Slide::Do(o.AsGameObject(), AnimationMode::By, c.ease, {}, done.Delegate(), Vector3{1, 0, 0}, c.duration, 0.0F);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_NO_FATAL_FAILURE(FrameAfter(0.1F));
+        ExpectVector(o.LocalPosition(), Vector3{1, 0, 0});
+        EXPECT_EQ(done.count, before + 1);
+        EXPECT_EQ(AnimationRunner::get_Count(), 0);
+        const std::vector<std::string> logged = Logged(kLogKindWarning);
+        ASSERT_EQ(logged.size(), warnings + 1);
+        EXPECT_NE(logged.back().find("duration"), std::string::npos) << logged.back();
+        warnings = logged.size();
+    }
+
+    // A delay of no number is none: the start is told at once.
+    AnimatedObject& o = NewObject("late");
+    Completions started;
+    Slide::Do(o.AsGameObject(), AnimationMode::By, &KitoAnimation::Linear, started.Delegate(), done.Delegate(),
+              Vector3{1, 0, 0}, 0.2F, std::nanf(""));
+    EXPECT_EQ(started.count, 1);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(FrameAfter(0.1F));
+    ExpectVector(o.LocalPosition(), Vector3{1, 0, 0});
+    EXPECT_EQ(AnimationRunner::get_Count(), 0);
+    EXPECT_EQ(Logged(kLogKindWarning).size(), warnings + 1);
+}
+
 TEST_F(AnimationKindTest, ASpinPassesHalfTheTurnAtHalfTimeAndBroadcastsEachStep)
 {
     AnimatedObject& o = NewObject("wheel");

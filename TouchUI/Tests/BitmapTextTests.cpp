@@ -7,6 +7,7 @@
 // counted on the way (MeshUploadCounts.h).
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -397,6 +398,36 @@ TEST_F(BitmapTextTest, EqualOrShorterTextsReuseTheBuffersAndAllocateNothing)
     text->SetText(u"A much longer text than any before it");
     EXPECT_EQ(text->bufferChars, static_cast<int32_t>(text->get_DisplayText().size()));
     EXPECT_EQ(MeshUploadCounts::normals, 1);
+}
+
+TEST_F(BitmapTextTest, ATextBeyondTheMeshIndexLimitDrawsWhatFitsWithOneWarning)
+{
+    // Four vertices a character, 16-bit indices: 16383 characters fit.
+    constexpr size_t kFits = 16383;
+    BitmapText* text = Show(std::u16string(kFits, u'A'));
+    EXPECT_EQ(MeshContentsOf(*text).vertices.size(), kFits * 4);
+    EXPECT_TRUE(Logged(kLogKindWarning).empty());
+
+    for (const size_t length : {kFits + 1, size_t{40000}})
+    {
+        SCOPED_TRACE(length);
+        std::u16string tooLong(length, u'B');
+        tooLong[kFits - 1] = u'A';
+        text->SetText(tooLong);
+        EXPECT_EQ(text->get_DisplayText().size(), length);
+        const EngineMeshContents mesh = MeshContentsOf(*text);
+        ASSERT_EQ(mesh.vertices.size(), kFits * 4);
+        ASSERT_EQ(mesh.triangles.size(), kFits * 6);
+        EXPECT_EQ(*std::max_element(mesh.triangles.begin(), mesh.triangles.end()), kFits * 4 - 1);
+        // The last character that fits is drawn where it belongs.
+        const float pen = static_cast<float>(kFits - 1) * 10.0F * kTexel;
+        EXPECT_NEAR(mesh.vertices[(kFits - 1) * 4].x, pen, 0.01F);
+        EXPECT_NE(mesh.vertices[(kFits - 1) * 4 + 2].x, mesh.vertices[(kFits - 1) * 4].x);
+        EXPECT_TRUE(Logged(kLogKindError).empty());
+    }
+    const std::vector<std::string> warnings = Logged(kLogKindWarning);
+    ASSERT_EQ(warnings.size(), 1U);
+    EXPECT_NE(warnings[0].find("Label"), std::string::npos) << warnings[0];
 }
 
 TEST_F(BitmapTextTest, CharactersTheFontCannotDrawAreDroppedUnlessAsked)

@@ -71,6 +71,9 @@ TEST_F(UIManagerFocusTest, FirstDifferencePlacesTheCaretAfterTheFirstChangedChar
     };
     const Case cases[] = {
         {"abc", "axc", 2}, {"abc", "abc", 3}, {"abc", "abcd", 4}, {"abcd", "ab", 2}, {"", "x", 1}, {"abc", "", 0}, {"xbc", "abc", 1},
+        // In bytes of UTF-8: the caret goes after the whole changed letter.
+        {"ab", "a\xC3\xB1" "b", 3}, {"a\xE2\x82\xAC", "a\xE2\x84\x83", 4}, {"a\xC3\xA9", "a\xC3\xA8", 3},
+        {"a", "a\xF0\x9F\x98\x80", 5},
     };
     for (const Case& c : cases)
     {
@@ -142,6 +145,44 @@ TEST_F(UIManagerFocusTest, EditorTypingBackspaceAndDeleteEditAtTheCaret)
     Step();
     EXPECT_EQ(field.text, "ax");
     EXPECT_EQ(manager.get_caretIndex(), 1);
+}
+
+TEST_F(UIManagerFocusTest, EditorBackspaceAndDeleteRemoveWholeMultiByteLetters)
+{
+    // Texts and carets in bytes of UTF-8: n-tilde takes 2, the euro sign 3,
+    // the grinning face 4.
+    struct Case
+    {
+        const char* text;
+        int32_t caret;
+        const char* typed;
+        bool del;
+        const char* expectedText;
+        int32_t expectedCaret;
+    };
+    const Case cases[] = {
+        {"a\xC3\xB1", 3, "\b", false, "a", 1},
+        {"\xE2\x82\xAC" "b", 3, "\b", false, "b", 0},
+        {"x\xF0\x9F\x98\x80y", 5, "\b\b", false, "y", 0},
+        {"\xC3\xB1" "b", 0, "", true, "b", 0},
+        {"a\xE2\x82\xAC" "c", 1, "", true, "ac", 1},
+        {"a", 1, "\xC3\xB1\b", true, "a", 1},
+    };
+    m_IsEditor = true;
+    UIManager& manager = AddManager(PointerMode::Mouse);
+    FocusableControl& field = AddControl<FocusableControl>("field", 200, 200);
+    for (const Case& c : cases)
+    {
+        field.text = c.text;
+        field.settings.caretIndex = c.caret;
+        manager.set_KeyTarget(nullptr);
+        manager.set_KeyTarget(&field);
+        m_InputString = c.typed;
+        m_DeleteDown = c.del;
+        Step();
+        EXPECT_EQ(field.text, c.expectedText) << c.text;
+        EXPECT_EQ(manager.get_caretIndex(), c.expectedCaret) << c.text;
+    }
 }
 
 TEST_F(UIManagerFocusTest, SecureTextIsNeverLogged)

@@ -20,6 +20,10 @@ namespace
 {
 KitAnimationStopper g_AnimationStopper = nullptr;
 
+// A mesh indexes its vertices with 16 bits and each character takes four:
+// the characters after this many are not drawn.
+constexpr int32_t kMaxMeshChars = 65535 / 4;
+
 bool IsWhitespace(char16_t c)
 {
     return c == u' ' || (c >= u'\t' && c <= u'\r') || c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
@@ -768,9 +772,17 @@ void BitmapText::RebuildMesh()
     else
     {
         const int32_t length = static_cast<int32_t>(displayText.size());
-        if (bufferChars < length)
+        const int32_t quads = std::min(length, kMaxMeshChars);
+        if (length > kMaxMeshChars && !warnedMeshLimit)
         {
-            AllocateBuffers(length);
+            warnedMeshLimit = true;
+            KitScriptApi::LogWarning("The text on \"" + TextScriptCalls::ObjectName(*this) + "\" has " +
+                                     std::to_string(length) + " characters: only the first " +
+                                     std::to_string(kMaxMeshChars) + " are drawn.");
+        }
+        if (bufferChars < quads)
+        {
+            AllocateBuffers(quads);
             freshBuffers = true;
         }
         if (clipped)
@@ -927,6 +939,8 @@ void BitmapText::EmitLine(int32_t first, int32_t length, Vector3 origin)
 
 void BitmapText::EmitGlyph(int32_t index, const BitmapFontChar& glyph, Vector3 position)
 {
+    if (index >= bufferChars)
+        return; // beyond what the mesh can hold
     const float width = glyph.uv.width * uvToWorldX;
     const float height = glyph.uv.height * uvToWorldY;
     Vector3 corner[4];

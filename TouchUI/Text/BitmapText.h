@@ -164,6 +164,8 @@ public:
     // its tabs expanded.
     std::u16string filtered;
     std::u16string expanded;
+    // The text outgrew what one mesh can index and was told so once.
+    bool warnedMeshLimit = false;
 
     // The script constructor: the defaults of a new text, then the base's.
     void ctor();
