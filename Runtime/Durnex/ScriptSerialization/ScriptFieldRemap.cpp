@@ -2,6 +2,8 @@
 // objects, nested classes that contain such fields, and callbacks.
 #include <cstring>
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptArrayElementCursor.h"
@@ -44,6 +46,16 @@ void RemapReferenceField(const ScriptFieldCommand& command, ScriptTransferTarget
     const int32_t id = ScriptFieldTransfer::RemapInstanceId(transfer, GetScriptObjectInstanceId(held), command.metaFlags);
     // Resolved the way the transfer's thread may load objects.
     ScriptingObjectPtr resolved = ScriptObjectForFieldReference(id, transfer.GetOptions());
+    if (resolved != nullptr && !ScriptObjectIsInstanceOf(resolved, command.valueClass))
+    {
+        // The functor can hand out an object of another class; the field is
+        // stored past the runtime's type checks, and native calls take its
+        // object for the field's class: it is left empty instead.
+        ErrorString(FormatString("The field %s of type %s names instance id %d, which is a %s; it is left empty",
+                                 command.name, ScriptClassName(command.valueClass), id,
+                                 ScriptClassName(ScriptObjectClass(resolved))));
+        resolved = nullptr;
+    }
     std::memcpy(address, &resolved, sizeof(resolved));
 }
 

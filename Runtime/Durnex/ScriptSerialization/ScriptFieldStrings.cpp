@@ -1,4 +1,6 @@
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldStrings.h"
+#include <cstdint>
+#include <cstring>
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 
@@ -20,9 +22,40 @@ void ReadScriptString(BinaryReadTransfer& transfer, ScratchString& text)
     transfer.ReadBytes(text.data(), length);
 }
 
+namespace
+{
+// A script string can hold a lone surrogate, which its UTF-8 form carries as
+// ED A0..BF xx: no valid UTF-8 has those bytes (a paired surrogate becomes a
+// four-byte sequence), and a read refuses the whole string for them.
+bool IsEncodedSurrogate(const char* at, const char* end)
+{
+    return end - at >= 3 && static_cast<uint8_t>(at[1]) >= 0xA0;
+}
+} // namespace
+
 void WriteScriptString(BinaryWriteTransfer& transfer, const char* bytes, size_t length)
 {
     transfer.WriteValue(static_cast<int32_t>(length));
-    if (length > 0)
-        transfer.GetWriter().Write(bytes, length);
+    if (length == 0)
+        return;
+    // Each encoded lone surrogate goes out as U+FFFD, of the same length, so
+    // the rest of the text reads back.
+    static const char kReplacement[3] = {'\xEF', '\xBF', '\xBD'};
+    const char* const end = bytes + length;
+    const char* start = bytes;
+    for (const char* at = start; at < end; ++at)
+    {
+        at = static_cast<const char*>(std::memchr(at, 0xED, static_cast<size_t>(end - at)));
+        if (at == nullptr)
+            break;
+        if (!IsEncodedSurrogate(at, end))
+            continue;
+        if (at > start)
+            transfer.GetWriter().Write(start, static_cast<size_t>(at - start));
+        transfer.GetWriter().Write(kReplacement, sizeof(kReplacement));
+        at += 2;
+        start = at + 1;
+    }
+    if (end > start)
+        transfer.GetWriter().Write(start, static_cast<size_t>(end - start));
 }

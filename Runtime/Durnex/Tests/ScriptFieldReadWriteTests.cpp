@@ -327,4 +327,42 @@ TEST_F(ScriptFieldReadWriteTest, MissingScriptObjectIsReportedAndNothingMoves)
     ScriptFieldTransfer::RemapReferences(remap, nullptr, GameClass("Shooter"), nullptr);
     EXPECT_EQ(ErrorsContaining("Script fields cannot be transferred without a script object"), 3);
 }
+// A script string may hold a lone surrogate (text cut inside a pair). Its
+// bytes must still read back: the unit becomes U+FFFD and the rest of the
+// text stays, for single fields and string arrays alike.
+TEST_F(ScriptFieldReadWriteTest, LoneSurrogatesAreWrittenAsReplacementCharactersAndReadBack)
+{
+    const struct
+    {
+        std::u16string units;
+        const char* readBack;
+    } cases[] = {
+        {u"a\xD800" u"b", "a\xEF\xBF\xBD" "b"},
+        {u"\xDC00", "\xEF\xBF\xBD"},
+        {u"x\xDBFF", "x\xEF\xBF\xBD"},
+        {u"\xD83D\xDE00\xDE00!", "\xF0\x9F\x98\x80\xEF\xBF\xBD!"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.readBack);
+        Ref<System::String> text = Durnex::NewStringUtf16(c.units.data(), static_cast<int32_t>(c.units.size()));
+        Packet* packet = NewScript<Packet>("Packet");
+        packet->label = text;
+        Packet* copy = NewScript<Packet>("Packet");
+        ReadScript(WriteScript(packet, GameClass("Packet")), copy, GameClass("Packet"));
+        EXPECT_EQ(Utf8(copy->label), c.readBack);
+
+        ArrayHolder* holder = NewScript<ArrayHolder>("ArrayHolder");
+        holder->names = Durnex::Array<Ref<System::String>>::New(2);
+        (*holder->names)[0] = text;
+        (*holder->names)[1] = Durnex::NewString("ok");
+        ArrayHolder* arrays = NewScript<ArrayHolder>("ArrayHolder");
+        ReadScript(WriteScript(holder, GameClass("ArrayHolder")), arrays, GameClass("ArrayHolder"));
+        ASSERT_NE(arrays->names.Get(), nullptr);
+        ASSERT_EQ(arrays->names->Length(), 2);
+        EXPECT_EQ(Utf8((*arrays->names)[0]), c.readBack);
+        EXPECT_EQ(Utf8((*arrays->names)[1]), "ok");
+    }
+    EXPECT_TRUE(m_Log->Errors().empty());
+}
 } // namespace

@@ -1,5 +1,7 @@
 // The remap list over arrays and arrays of nested classes.
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/TestSupport/ScriptFieldTestImage.h"
 #include "Runtime/Serialize/TestSupport/OffsettingIdFunctor.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
@@ -121,5 +123,30 @@ TEST_F(ScriptFieldRemapTest, NestedClassArrayElementsAreRemappedAndNullOnesCreat
     // Cells hold no references: the remap list has only the waves.
     EXPECT_EQ(CommandNames(BuildList(GameClass("WaveSpawner"), kScriptFieldRemapKey)),
               (std::vector<std::string>{"waves", "target"}));
+}
+
+// A remap can point a reference field at an object its class cannot hold
+// (a functor mapping ids to the objects of another class). Stored as it
+// was, native calls on the field would take it for a Target.
+TEST_F(ScriptFieldRemapTest, ARemapToAnObjectOfAnotherClassLeavesTheFieldEmptyWithAnError)
+{
+    Object* other = CreateObjectOfClass(GameObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(GetOrCreateScriptObject(other), nullptr);
+    for (TransferOptions options : {kNoTransferOptions, kReadOnLoadingThread})
+    {
+        Shooter* shooter = NewScript<Shooter>("Shooter");
+        shooter->shots = 3;
+        OffsettingIdFunctor functor;
+        functor.offset = other->GetInstanceID();
+        ReferenceRemapTransfer transfer(options, true);
+        transfer.SetGenerateIDFunctor(&functor);
+        ScriptFieldTransfer::RemapReferences(transfer, shooter, GameClass("Shooter"), nullptr);
+        EXPECT_EQ(functor.seen, std::vector<int32_t>{0});
+        EXPECT_EQ(shooter->target.Get(), nullptr);
+        EXPECT_EQ(shooter->shots, 3);
+    }
+    EXPECT_EQ(ErrorsContaining("The field target of type Target names instance id"), 2);
+    DeleteObject(other);
 }
 } // namespace
