@@ -1,6 +1,7 @@
 // Network instantiation and destruction, and the batches of view
 // identifiers a server hands its clients: the four engine RPCs and their
 // sending side.
+#include <algorithm>
 #include <memory>
 #include "Platform/NetPeer/BitStream.h"
 #include "Runtime/BaseObject/Objects.h"
@@ -275,8 +276,16 @@ void NetworkManager::RPCNetworkDestroy(RpcParameters* call)
         return;
     BitStream parameters(call->input, ParameterBytes(*call), false);
     NetworkViewID viewID;
-    viewID.Unpack(parameters);
+    const bool named = viewID.Unpack(parameters);
     manager->NetLogFull(nullptr, "Network destroying view ID '%s'", viewID.ToString().c_str());
+    // The all-zero identifier is that of views not given one yet (and what a
+    // short parameter stream reads as): it names no view of the game.
+    if (!named || viewID == NetworkViewID())
+    {
+        manager->NetLogError(nullptr, "Network.Destroy from %s was refused: it names no view",
+                             call->sender.ToString().c_str());
+        return;
+    }
     // A peer without a player record destroys nothing (on a client only the
     // server has one); a server takes a client's destroy only for views that
     // client owns (an identifier of no batch has no owner either).
@@ -318,7 +327,17 @@ void NetworkManager::RPCRequestViewIDBatch(RpcParameters* call)
         manager->NetLogError(nullptr, "Failed to send RPC batch to because he is not in the player list!");
         return;
     }
-    const uint32_t batch = manager->m_ViewIDAllocator.AllocateBatch(static_cast<uint32_t>(player));
+    NetworkViewIDAllocator& allocator = manager->m_ViewIDAllocator;
+    const uint32_t batchSize = std::max(allocator.GetBatchSize(), 1u);
+    const uint32_t mostBatches = std::max(kMaxViewIDsPerPlayer / batchSize, 1u);
+    const uint32_t held = allocator.CountBatchesOf(static_cast<uint32_t>(player));
+    if (held >= mostBatches)
+    {
+        manager->NetLogError(nullptr, "Failed to send RPC batch to player %d: it already has its share of %u batches",
+                             player, held);
+        return;
+    }
+    const uint32_t batch = allocator.AllocateBatch(static_cast<uint32_t>(player));
     if (batch == NetworkViewIDAllocator::kNoBatch)
         return;
     BitStream answer;

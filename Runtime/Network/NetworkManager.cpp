@@ -1544,22 +1544,26 @@ void NetworkManager::RemoveRPCs(int32_t playerID, const NetworkViewID& viewID, u
         return;
     }
     const bool anyView = viewID == NetworkViewID();
-    int removed = 0;
-    for (size_t i = 0; i < m_RPCBuffer.size();)
+    // One pass that moves the kept entries up in order: erasing each match
+    // where it stands would move the rest of the buffer once per match.
+    size_t kept = 0;
+    for (size_t i = 0; i < m_RPCBuffer.size(); ++i)
     {
-        const BufferedRPC& entry = m_RPCBuffer[i];
+        BufferedRPC& entry = m_RPCBuffer[i];
         const bool matches = ((groupMask >> (entry.group % 32)) & 1) != 0 && (anyView || entry.viewID == viewID) &&
                              (playerID == -1 || entry.sender == playerID);
         if (!matches)
         {
-            ++i;
+            if (kept != i)
+                m_RPCBuffer[kept] = std::move(entry);
+            ++kept;
             continue;
         }
         NetLogInfo(nullptr, "RPC %s with %s, player ID %d and group %d, removed from RPC buffer.", entry.name.c_str(),
                    entry.viewID.ToString().c_str(), entry.sender, static_cast<int>(entry.group));
-        m_RPCBuffer.erase(m_RPCBuffer.begin() + static_cast<std::ptrdiff_t>(i));
-        ++removed;
     }
+    const int removed = static_cast<int>(m_RPCBuffer.size() - kept);
+    m_RPCBuffer.erase(m_RPCBuffer.begin() + static_cast<std::ptrdiff_t>(kept), m_RPCBuffer.end());
     NetLogInfo(nullptr, "%d RPC function were removed with RemoveRPC", removed);
 }
 

@@ -97,6 +97,10 @@ public:
     // Packets one NetworkUpdate takes at most: a peer that keeps sending
     // must not hold the frame. The rest wait in the peer, in order.
     static constexpr int kMaxPacketsPerUpdate = 1024;
+    // View identifiers one player may be given in all, in whole batches: a
+    // client that keeps asking must not use up the space every other peer
+    // draws from. Far more than a session spends on network instantiations.
+    static constexpr uint32_t kMaxViewIDsPerPlayer = 1u << 20;
 
     NetworkManager(MemoryLabel label, ObjectCreationMode mode);
     ~NetworkManager() override;

@@ -187,7 +187,7 @@ void NetworkView::ReceiveRPC(RpcParameters* call)
     const char* name = call->name != nullptr ? call->name : "";
     BitStream stream(call->input, call->input != nullptr ? (call->numberOfBitsOfData + 7) / 8 : 0, false);
     NetworkViewID viewID;
-    viewID.Unpack(stream);
+    const bool named = viewID.Unpack(stream);
     uint8_t mode = 0;
     if (!stream.ReadBits(&mode, 3, true))
         mode = 0;
@@ -199,6 +199,14 @@ void NetworkView::ReceiveRPC(RpcParameters* call)
     if (manager->IsServer() && manager->FindPlayerRecord(call->sender) == nullptr)
     {
         manager->NetLogError(nullptr, "RPC '%s' from %s was ignored: it is not a connected player.", name, call->sender.ToString().c_str());
+        return;
+    }
+    // The all-zero identifier is that of views not given one yet (and what a
+    // short call reads as): it names no view to run or pass the call on for.
+    if (!named || viewID == NetworkViewID())
+    {
+        manager->NetLogError(nullptr, "RPC '%s' from %s was refused: it names no view", name,
+                             call->sender.ToString().c_str());
         return;
     }
     bool relay = false;

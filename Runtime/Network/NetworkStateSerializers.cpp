@@ -1,9 +1,45 @@
 #include "Runtime/Network/NetworkStateSerializers.h"
+#include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Managers.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math.h"
+#include "Runtime/Core/Utilities.h"
+
+namespace
+{
+bool StateValuesFinite(std::initializer_list<float> values)
+{
+    for (float value : values)
+    {
+        if (!std::isfinite(value))
+            return false;
+    }
+    return true;
+}
+
+// A state cut short would be applied as the zeros it read in its place, one
+// with a value that is not finite would spoil the component: either leaves
+// the component as it was.
+bool StateMayBeApplied(const StateStreamPacker& packer, bool finite, const char* what, int32_t instanceID)
+{
+    if (!packer.IsReadOk())
+    {
+        ErrorStringObject(FormatString("Refused a %s state from the network: it was cut short", what), instanceID);
+        return false;
+    }
+    if (!finite)
+    {
+        ErrorStringObject(
+            FormatString("Refused a %s state from the network: it holds a value that is not finite", what), instanceID);
+        return false;
+    }
+    return true;
+}
+} // namespace
 
 bool SerializeTransformState(Transform& transform, StateStreamPacker& packer)
 {
@@ -24,8 +60,11 @@ bool DeserializeTransformState(Transform& transform, StateStreamPacker& packer)
     packer.Serialize(position, kNetworkPositionDelta);
     packer.Serialize(rotation, kNetworkRotationDelta);
     packer.Serialize(scale, kNetworkPositionDelta);
+    const bool finite = StateValuesFinite({position.x, position.y, position.z, rotation.x, rotation.y, rotation.z,
+                                           rotation.w, scale.x, scale.y, scale.z});
     // Normalised on the way in; an all-zero rotation becomes the identity.
-    transform.SetLocalTRS(position, rotation, scale);
+    if (StateMayBeApplied(packer, finite, "transform", transform.GetInstanceID()))
+        transform.SetLocalTRS(position, rotation, scale);
     return packer.HasWrittenChanges();
 }
 
@@ -42,7 +81,8 @@ bool SerializeRigidbodyState(Component& body, StateStreamPacker& packer)
     packer.Serialize(state.rotation, kNetworkRotationDelta);
     packer.Serialize(state.linearVelocity, kNetworkPositionDelta);
     packer.Serialize(state.angularVelocity, kNetworkPositionDelta);
-    if (packer.IsReading() && physics != nullptr)
+    // The physics module refuses values that are not finite itself.
+    if (packer.IsReading() && physics != nullptr && StateMayBeApplied(packer, true, "rigid body", body.GetInstanceID()))
         physics->ApplyBodySyncState(rigidbody, state);
     return packer.HasWrittenChanges();
 }
@@ -72,6 +112,7 @@ bool SerializeAnimationState(Component& animation, StateStreamPacker& packer)
     std::memset(records, 0, static_cast<size_t>(count) * kAnimationNetRecordSize);
     if (packer.IsWriting())
         provider->PackStates(animation, records, count);
+    bool finite = true;
     for (int32_t i = 0; i < count; ++i)
     {
         uint8_t* record = records + i * kAnimationNetRecordSize;
@@ -86,8 +127,9 @@ bool SerializeAnimationState(Component& animation, StateStreamPacker& packer)
         record[0] = enabled ? 1 : 0;
         std::memcpy(record + 4, &first, 4);
         std::memcpy(record + 8, &second, 4);
+        finite = finite && StateValuesFinite({first, second});
     }
-    if (packer.IsReading())
+    if (packer.IsReading() && StateMayBeApplied(packer, finite, "animation", animation.GetInstanceID()))
         provider->UnpackStates(animation, records, count);
     return packer.HasWrittenChanges();
 }

@@ -302,6 +302,14 @@ void NetworkView::SendState(const SystemAddress& target, bool broadcast)
     NetworkManager* manager = m_LinkedManager;
     if (manager == nullptr)
         return;
+    // Without the identifier a message would carry its state where the view
+    // belongs; nobody is marked as given the initial state either.
+    if (!m_ViewID.HasCompactForm())
+    {
+        manager->NetLogError(this, "State of view ID '%s' was not sent: the identifier has no compact form",
+                             m_ViewID.ToString().c_str());
+        return;
+    }
     // Sends run on the main thread one at a time; the scratch keeps its room
     // from send to send, and a receiver is only an address (a copy of the
     // player record would copy its GUID text every send).

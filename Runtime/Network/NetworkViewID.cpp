@@ -144,6 +144,7 @@ void NetworkViewIDAllocator::Initialize(uint32_t batchSize, uint32_t minimumAvai
     m_ServerPlayer = serverPlayer;
     m_ClientPlayer = clientPlayer;
     m_BatchOwners.clear();
+    m_BatchCounts.clear();
     m_ReceivedBatches.clear();
     m_AvailableRanges.clear();
     m_OutstandingRequests = 0;
@@ -169,7 +170,14 @@ uint32_t NetworkViewIDAllocator::AllocateBatch(uint32_t player)
         return kNoBatch;
     }
     m_BatchOwners.push_back(player);
+    ++m_BatchCounts[player];
     return batch;
+}
+
+uint32_t NetworkViewIDAllocator::CountBatchesOf(uint32_t player) const
+{
+    const auto found = m_BatchCounts.find(player);
+    return found != m_BatchCounts.end() ? found->second : 0;
 }
 
 bool NetworkViewIDAllocator::FeedAvailableBatch(uint32_t batch)

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class BitStream;
@@ -93,6 +94,8 @@ public:
     // Client side: a batch the server sent. False (logged, nothing fed) when
     // its identifiers would not all have a compact form.
     bool FeedAvailableBatch(uint32_t batch);
+    // Server side: how many batches `player` has been given.
+    uint32_t CountBatchesOf(uint32_t player) const;
     // The player owning an identifier; -1 when nobody does.
     int32_t FindOwner(uint32_t id, uint32_t type) const;
     // Client side: takes the first identifier of the received ranges; false
@@ -117,6 +120,9 @@ private:
     std::vector<uint32_t> m_BatchOwners;
     std::vector<uint32_t> m_ReceivedBatches;
     std::vector<AvailableRange> m_AvailableRanges;
+    // Batches per owner, so a request is checked against its player's share
+    // without walking the whole owner table.
+    std::unordered_map<uint32_t, uint32_t> m_BatchCounts;
     uint32_t m_BatchSize = 50;
     uint32_t m_MinimumAvailable = 100;
     uint32_t m_OutstandingRequests = 0;

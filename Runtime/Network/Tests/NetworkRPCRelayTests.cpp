@@ -288,3 +288,200 @@ TEST_F(NetworkRPCRelayTest, AClientTakesDestroysOnlyFromItsServer)
     DestroyGameObjectHierarchyImmediate(*serverView->GetGameObjectPtr());
     DestroyGameObjectHierarchyImmediate(*playerView->GetGameObjectPtr());
 }
+
+// A client asks for a batch when it runs low and gets one; a client that
+// keeps asking is given batches only up to its share of the identifiers, so
+// the rest of the space stays for the server and the other players.
+TEST_F(NetworkRPCRelayTest, BatchRequestsAreAnsweredUpToAShareOfTheIdsPerPlayer)
+{
+    NetworkManager& server = StartServer();
+    NetworkManager& greedy = JoinClient(server, "greedy");
+    NetworkManager& other = JoinClient(server, "other");
+    const NetworkViewIDAllocator& ids = server.GetViewIDAllocator();
+    const uint32_t greedyID = static_cast<uint32_t>(greedy.GetPlayerID());
+    const auto askForOneMore = [&](NetworkManager& client) {
+        const size_t received = client.GetViewIDAllocator().GetReceivedBatches().size();
+        NetworkViewID id;
+        AsCurrent(client, [&] { EXPECT_TRUE(client.AllocateViewID(id)); });
+        EXPECT_TRUE(PumpUntil([&] { return client.GetViewIDAllocator().GetReceivedBatches().size() == received + 1; },
+                              {&server, &client}));
+        EXPECT_EQ(client.GetViewIDAllocator().GetOutstandingRequests(), 0u);
+    };
+    askForOneMore(greedy);
+    ASSERT_EQ(ids.CountBatchesOf(greedyID), 3u) << "two at the join, one on request";
+
+    SystemAddress greedyAddress;
+    for (const PlayerRecord& record : server.GetPlayerRecords())
+        greedyAddress = record.playerID == greedy.GetPlayerID() ? record.address : greedyAddress;
+    const uint32_t share = NetworkManager::kMaxViewIDsPerPlayer / ids.GetBatchSize();
+    const std::vector<uint8_t> request = RelayRpcPacket("__RPCRequestViewIDBatch", BitStream());
+    {
+        LogCapture log;
+        while (ids.CountBatchesOf(greedyID) < share)
+            Inject(server, request, greedyAddress);
+        EXPECT_TRUE(log.Errors().empty());
+    }
+    const size_t handedOut = ids.GetBatchOwners().size();
+    const std::string refused = "Failed to send RPC batch to player " + std::to_string(greedyID) +
+                                ": it already has its share of " + std::to_string(share) + " batches";
+    for (int i = 0; i < 3; ++i)
+    {
+        LogCapture log;
+        Inject(server, request, greedyAddress);
+        EXPECT_EQ(log.Errors(), std::vector<std::string>{refused});
+    }
+    EXPECT_EQ(ids.GetBatchOwners().size(), handedOut);
+    EXPECT_EQ(ids.CountBatchesOf(greedyID), share);
+
+    askForOneMore(other);
+    const uint32_t otherBatch = other.GetViewIDAllocator().GetReceivedBatches().back();
+    EXPECT_EQ(ids.FindOwner(otherBatch * ids.GetBatchSize(), NetworkViewID::kAllocated), other.GetPlayerID());
+}
+
+// A view not given an identifier yet has the all-zero one, and identifier 0
+// lies in the first player's first batch: a destroy naming it, or one too
+// short to name anything, is refused rather than taking such a view away.
+TEST_F(NetworkRPCRelayTest, ADestroyThatNamesNoViewIsRefused)
+{
+    NetworkManager& server = StartServer();
+    NetworkManager& first = JoinClient(server, "first");
+    ASSERT_EQ(server.ViewIDOwner(NetworkViewID()), first.GetPlayerID());
+    NetworkView* unassigned = nullptr;
+    AsCurrent(server, [&] {
+        unassigned = MakeNetworkViewObject(1, NetworkView::kSyncOff);
+        unassigned->SetViewID(NetworkViewID());
+    });
+    SystemAddress firstAddress;
+    for (const PlayerRecord& record : server.GetPlayerRecords())
+        firstAddress = record.playerID == first.GetPlayerID() ? record.address : firstAddress;
+    BitStream zero;
+    NetworkViewID().Pack(zero);
+    BitStream tooShort;
+    tooShort.Write(static_cast<uint8_t>(0x40));
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> packet;
+    } cases[] = {
+        {"the all-zero identifier", RelayRpcPacket("__RPCNetworkDestroy", zero)},
+        {"a byte short of an identifier", RelayRpcPacket("__RPCNetworkDestroy", tooShort)},
+        {"no parameters", RelayRpcPacket("__RPCNetworkDestroy", BitStream())},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        Inject(server, c.packet, firstAddress);
+        const std::string refused =
+            "Network.Destroy from " + firstAddress.ToString() + " was refused: it names no view";
+        EXPECT_EQ(log.Errors(), std::vector<std::string>{refused});
+        EXPECT_TRUE(unassigned->GetEnabled());
+    }
+    DestroyGameObjectHierarchyImmediate(*unassigned->GetGameObjectPtr());
+}
+
+// A script call naming the all-zero identifier, or too short to name one,
+// reaches no view: not one still without an identifier, not the buffer, and
+// not the player a relayed call names.
+TEST_F(NetworkRPCRelayTest, AScriptCallThatNamesNoViewIsRefused)
+{
+    RegisterScriptRPC("RelayNoViewCall");
+    NetworkManager& server = StartServer();
+    NetworkManager& first = JoinClient(server, "first");
+    NetworkManager& second = JoinClient(server, "second");
+    NetworkView* unassigned = nullptr;
+    AsCurrent(server, [&] {
+        unassigned = MakeNetworkViewObject(1, NetworkView::kSyncOff);
+        unassigned->SetViewID(NetworkViewID());
+    });
+    SystemAddress firstAddress;
+    for (const PlayerRecord& record : server.GetPlayerRecords())
+        firstAddress = record.playerID == first.GetPlayerID() ? record.address : firstAddress;
+    const auto zeroWith = [](const std::vector<uint8_t>& after) {
+        BitStream parameters;
+        NetworkViewID().Pack(parameters);
+        for (uint8_t byte : after)
+            parameters.Write(byte);
+        return RelayRpcPacket("RelayNoViewCall", parameters);
+    };
+    const uint8_t secondID = static_cast<uint8_t>(second.GetPlayerID());
+    BitStream tooShort;
+    tooShort.Write(static_cast<uint8_t>(0x40));
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> packet;
+    } cases[] = {
+        {"for everyone, buffered", zeroWith({0xC0})},
+        {"for the server only", zeroWith({0x00})},
+        {"for one player",
+         zeroWith({0x70, 0, 0, static_cast<uint8_t>(secondID >> 4), static_cast<uint8_t>(secondID << 4)})},
+        {"a byte short of an identifier", RelayRpcPacket("RelayNoViewCall", tooShort)},
+        {"no parameters", RelayRpcPacket("RelayNoViewCall", BitStream())},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        Inject(server, c.packet, firstAddress);
+        const std::string refused =
+            "RPC 'RelayNoViewCall' from " + firstAddress.ToString() + " was refused: it names no view";
+        EXPECT_EQ(log.Errors(), std::vector<std::string>{refused});
+        EXPECT_TRUE(server.GetRPCBuffer().empty());
+        PumpFor(30);
+        EXPECT_EQ(log.Errors().size(), 1u) << "nothing reached a player";
+    }
+    DestroyGameObjectHierarchyImmediate(*unassigned->GetGameObjectPtr());
+}
+
+// Removal keeps the other buffered calls in their order of arrival, with
+// their parameters, whichever of them go.
+TEST_F(NetworkRPCRelayTest, RemovingBufferedCallsKeepsTheRestInOrder)
+{
+    NetworkManager& server = StartServer();
+    const struct
+    {
+        const char* name;
+        int32_t sender;
+        uint32_t view;
+        uint32_t group;
+    } entries[] = {
+        {"a", 1, 1, 0}, {"b", 2, 1, 0}, {"c", 1, 2, 1}, {"d", 1, 1, 0}, {"e", 2, 2, 1},
+        {"f", 1, 2, 0}, {"g", 2, 1, 1}, {"h", 1, 1, 1}, {"i", 2, 2, 0}, {"j", 1, 1, 0},
+    };
+    for (const auto& entry : entries)
+    {
+        BitStream parameters;
+        parameters.Write(static_cast<uint8_t>(entry.name[0]));
+        server.AddRPCToBuffer(entry.name, entry.sender, NetworkViewID::MakeSceneID(entry.view), entry.group,
+                              &parameters);
+    }
+    const auto remaining = [&server] {
+        std::string names;
+        for (const NetworkManager::BufferedRPC& entry : server.GetRPCBuffer())
+        {
+            names += entry.name;
+            EXPECT_EQ(entry.parameters, std::vector<uint8_t>{static_cast<uint8_t>(entry.name[0])}) << entry.name;
+        }
+        return names;
+    };
+    const struct
+    {
+        int32_t player;
+        NetworkViewID view;
+        uint32_t mask;
+        const char* left;
+    } steps[] = {
+        {-1, NetworkViewID(), 1u << 2, "abcdefghij"},
+        {2, NetworkViewID(), 0xFFFFFFFFu, "acdfhj"},
+        {-1, NetworkViewID::MakeSceneID(2), 1u << 0, "acdhj"},
+        {1, NetworkViewID::MakeSceneID(1), 1u << 0, "ch"},
+        {-1, NetworkViewID(), 0xFFFFFFFFu, ""},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.left);
+        server.RemoveRPCs(step.player, step.view, step.mask);
+        EXPECT_EQ(remaining(), step.left);
+    }
+}

@@ -4,10 +4,13 @@
 // the installed provider.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 #include "Platform/NetPeer/BitStream.h"
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Core/Math.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Network/NetworkStateSerializers.h"
 #include "Runtime/Network/TestSupport/NetworkTestSupport.h"
 
@@ -216,4 +219,73 @@ TEST_F(NetworkStateSerializerTest, AnimationStatesTravelThroughTheProvider)
     std::vector<uint8_t> nextImage;
     StateStreamPacker delta(next, &nextImage, image.data(), static_cast<int32_t>(image.size()), false);
     EXPECT_FALSE(SerializeAnimationState(animation, delta));
+}
+
+// A state that arrives cut short, or with a value that is not finite, leaves
+// the observed component as it was: applied, it would take the zeros read in
+// place of the missing values, or spoil the component.
+TEST_F(NetworkStateSerializerTest, AStateCutShortOrNotFiniteIsNotApplied)
+{
+    SerializerPhysicsRecorder physics;
+    IPhysics::Set(&physics);
+    SerializerAnimationRecorder provider;
+    IAnimationStateNetworkProvider::Set(&provider);
+    GameObject& object = MakeGameObject("Observed");
+    Transform& transform = *object.GetTransform();
+    const Vector3f position(1, 2, 3);
+    const Vector3f scale(2, 2, 2);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        const char* what;
+        std::vector<float> floats; // written as they come; bools where the kind has them
+        bool cut;                  // the last 20 bits are missing
+    };
+    const std::vector<float> transformState = {4, 5, 6, 0, 0, 0, 1, 1, 1, 1};
+    const std::vector<float> bodyState = {4, 5, 6, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
+    const Case cases[] = {
+        {"transform cut short", "transform", transformState, true},
+        {"transform position NaN", "transform", {nan, 5, 6, 0, 0, 0, 1, 1, 1, 1}, false},
+        {"transform rotation infinite", "transform", {4, 5, 6, 0, inf, 0, 1, 1, 1, 1}, false},
+        {"transform scale NaN", "transform", {4, 5, 6, 0, 0, 0, 1, 1, 1, nan}, false},
+        {"rigid body cut short", "rigid body", bodyState, true},
+        {"animation cut short", "animation", {0.5f, 2.0f}, true},
+        {"animation weight NaN", "animation", {nan, 2.0f}, false},
+        {"animation time infinite", "animation", {0.5f, -inf}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        transform.SetLocalTRS(position, Quaternionf::Identity(), scale);
+        physics.applyCount = 0;
+        provider.states.clear();
+        provider.AddState(true, 1.0f, 0.25f);
+        const std::vector<uint8_t> states = provider.states;
+        const std::string kind = c.what;
+        BitStream full;
+        if (kind == "animation")
+            full.Write(false);
+        for (float value : c.floats)
+            full.Write(value);
+        BitStream stream;
+        stream.WriteBits(full.GetData(), full.GetNumberOfBitsUsed() - (c.cut ? 20u : 0u), false);
+        TestSupport::LogCapture log;
+        StateStreamPacker reader(stream, true);
+        if (kind == "transform")
+            DeserializeTransformState(transform, reader);
+        else if (kind == "rigid body")
+            SerializeRigidbodyState(transform, reader);
+        else
+            SerializeAnimationState(transform, reader);
+        const std::string error = std::string("Refused a ") + c.what + " state from the network: " +
+                                  (c.cut ? "it was cut short" : "it holds a value that is not finite");
+        EXPECT_EQ(log.Errors(), std::vector<std::string>{error});
+        EXPECT_EQ(transform.GetLocalPosition(), position);
+        EXPECT_EQ(transform.GetLocalScale(), scale);
+        EXPECT_EQ(transform.GetLocalRotation().w, 1.0f);
+        EXPECT_EQ(physics.applyCount, 0);
+        EXPECT_EQ(provider.states, states);
+    }
 }

@@ -167,11 +167,16 @@ TEST(NetworkViewIDAllocatorTests, StartsWithItsDefaultsAndInitializeResets)
     EXPECT_EQ(allocator.GetServerPlayer(), 0u);
     EXPECT_EQ(allocator.AllocateBatch(4), 0u);
     EXPECT_EQ(allocator.AllocateBatch(5), 1u);
+    EXPECT_EQ(allocator.AllocateBatch(4), 2u);
+    EXPECT_EQ(allocator.CountBatchesOf(4), 2u);
+    EXPECT_EQ(allocator.CountBatchesOf(5), 1u);
+    EXPECT_EQ(allocator.CountBatchesOf(6), 0u);
     allocator.FeedAvailableBatch(7);
     allocator.SetOutstandingRequests(2);
     allocator.Initialize(20, 40, 0, 3);
     EXPECT_TRUE(allocator.GetBatchOwners().empty());
     EXPECT_TRUE(allocator.GetReceivedBatches().empty());
+    EXPECT_EQ(allocator.CountBatchesOf(4), 0u);
     EXPECT_TRUE(allocator.GetAvailableRanges().empty());
     EXPECT_EQ(allocator.GetOutstandingRequests(), 0u);
     EXPECT_EQ(allocator.GetBatchSize(), 20u);

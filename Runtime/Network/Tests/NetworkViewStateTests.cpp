@@ -312,6 +312,35 @@ TEST_F(NetworkViewStateTest, AViewDestroyedWhileTheFramesStateGoesOutIsPassedOve
     EXPECT_EQ(server.GetSynchronisedViews(), std::vector<NetworkView*>{&unsupported});
 }
 
+// A scene identifier past the compact forms (or a level prefix set past
+// them) cannot name the view in a state message: none goes out, and the
+// player still counts as not given the initial state.
+TEST_F(NetworkViewStateTest, AViewWhoseIdentifierHasNoCompactFormSendsNoState)
+{
+    NetworkManager& server = StartServer("server");
+    NetworkManager& client = JoinClient(server, "client");
+    server.SetSendRate(0.0f);
+    client.SetSendRate(0.0f);
+    NetworkViewID levelPrefixed = NetworkViewID::MakeSceneID(2);
+    levelPrefixed.SetLevelPrefix(NetworkViewID::kMaxLongLevelPrefix + 1);
+    const NetworkViewID ids[] = {NetworkViewID::MakeSceneID(NetworkViewID::kMaxLongSceneID + 1), levelPrefixed};
+    const int32_t slot = server.GetPlayerRecords().at(0).slotIndex;
+    for (const NetworkViewID& id : ids)
+    {
+        SCOPED_TRACE(id.ToString());
+        NetworkView& view = MakeView(server, "Unnamed", id);
+        LogCapture log;
+        AsCurrent(server, [&] { view.SendStateToAllButOwner(); });
+        EXPECT_TRUE(
+            log.HasError("State of view ID '" + id.ToString() + "' was not sent: the identifier has no compact form"));
+        EXPECT_FALSE(view.IsInitialStateSent(slot));
+        log.Clear();
+        PumpFor(50);
+        EXPECT_TRUE(log.Errors().empty()) << "nothing reached the client";
+        view.SetEnabled(false);
+    }
+}
+
 TEST_F(NetworkViewStateTest, ScopesGrowOnDemandAndStartInScope)
 {
     NetworkManager& server = StartServer("server");
