@@ -232,6 +232,23 @@ bool CheckFinitePoints(const b2Vec2* points, int count, const Object* owner, con
     return true;
 }
 
+bool CheckPointsInReach(const b2Vec2* points, int count, const Object* owner, const char* what, bool report)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        if (!(points[i].LengthSquared() <= kMaxShapeReach * kMaxShapeReach))
+        {
+            if (!report)
+                return false;
+            Report(owner, FormatString("A 2D collider cannot be built from %s farther than %g from its body (%g, %g); "
+                                       "it has no shape",
+                                       what, kMaxShapeReach, points[i].x, points[i].y));
+            return false;
+        }
+    }
+    return true;
+}
+
 bool CanMakePolygon(const b2Vec2* points, int count)
 {
     if (count < 3 || count > b2_maxPolygonVertices)

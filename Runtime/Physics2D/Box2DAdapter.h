@@ -88,6 +88,15 @@ private:
 // `what` when `report` is set.
 bool CheckFinitePoints(const b2Vec2* points, int count, const Object* owner, const char* what, bool report = true);
 
+// Farther than this from its body's origin a shape point is refused: the
+// library's collision loses all precision out there, and its time-of-impact
+// solver asserts on what it then computes.
+constexpr float kMaxShapeReach = 1000000.0f;
+
+// Every point within kMaxShapeReach of the body's origin; else false, with
+// one logged error naming `owner` and `what` when `report` is set.
+bool CheckPointsInReach(const b2Vec2* points, int count, const Object* owner, const char* what, bool report = true);
+
 // The library's own test of `b2PolygonShape::Set` repeated: welding below
 // half the linear slop, a hull of 3 to 8 points, edges longer than epsilon
 // and an area above epsilon. Only points that pass reach Set.

@@ -99,6 +99,8 @@ void BoxCollider2D::CreateShapes(const Rigidbody2D* ignore)
         return;
     if (!IsValidPolygonShape(points, 4))
         return;
+    if (!CheckGeometryInReach(vertices, 4, "a box corner"))
+        return;
     b2PolygonShape polygon;
     if (!box2d_adapter::MakePolygon(vertices, 4, physics2d_module::GetTuning().polygonRadius, polygon))
         return;

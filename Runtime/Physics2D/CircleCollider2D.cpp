@@ -91,6 +91,8 @@ void CircleCollider2D::CreateShapes(const Rigidbody2D* ignore)
     const b2Vec2 checked[3] = {center, b2Vec2(scale.x, scale.y), b2Vec2(radius, radius)};
     if (!CheckFiniteGeometry(checked, 3, "a circle centre, scale or radius"))
         return;
+    if (!CheckGeometryInReach(&center, 1, "a circle centre"))
+        return;
     b2CircleShape circle;
     circle.m_p = center;
     circle.m_radius = radius;

@@ -166,6 +166,14 @@ bool Collider2D::CheckFiniteGeometry(const b2Vec2* points, int count, const char
     return false;
 }
 
+bool Collider2D::CheckGeometryInReach(const b2Vec2* points, int count, const char* what)
+{
+    if (box2d_adapter::CheckPointsInReach(points, count, this, what, !m_RefusalReported))
+        return true;
+    m_RefusalReported = true;
+    return false;
+}
+
 bool Collider2D::CanBuildFixtures() const
 {
     return IsGameObjectActive() && GetEnabled();

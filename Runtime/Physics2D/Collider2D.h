@@ -82,6 +82,9 @@ protected:
     // All points finite; else false, reported once until a shape is made again
     // (adding a collider builds it more than once).
     bool CheckFiniteGeometry(const b2Vec2* points, int count, const char* what);
+    // All points (in the body's frame) near enough to its origin for the
+    // library; reported the same way.
+    bool CheckGeometryInReach(const b2Vec2* points, int count, const char* what);
     // Whether the collider may build now: a game object active in the hierarchy.
     bool IsGameObjectActive() const;
 

@@ -86,7 +86,7 @@ void EdgeCollider2D::CreateShapes(const Rigidbody2D* ignore)
     {
         const b2Vec2 placed(matrix[12] + point.x * matrix[0] + point.y * matrix[4],
                             matrix[13] + point.x * matrix[1] + point.y * matrix[5]);
-        if (!CheckFiniteGeometry(&placed, 1, "an edge point"))
+        if (!CheckFiniteGeometry(&placed, 1, "an edge point") || !CheckGeometryInReach(&placed, 1, "an edge point"))
             return;
         if (kept.size() > 0 && b2DistanceSquared(placed, kept[kept.size() - 1]) <= kEdgeWeldDistanceSquared)
             continue;

@@ -182,6 +182,69 @@ TEST_F(Physics2DTest, NonFiniteGeometryMakesNoFixtureWithOneErrorNamingTheObject
     Step();
 }
 
+TEST_F(Physics2DTest, GeometryTooFarFromItsBodyIsRefusedWithOneErrorAndTheWorldStepsOn)
+{
+    // Each case puts a small falling box over a floor; one of the two, or a
+    // collider of its own, reaches out farther than the library can collide.
+    const struct
+    {
+        const char* name;
+        Vector2f floorSize;
+        Vector2f fallerSize;
+        float edgeHalfLength; // an edge on the falling body when above 0
+        float circleOffset;   // a circle on a child of the falling body when above 0
+    } cases[] = {
+        {"FloorWideAsTheWorld", {1e30f, 1}, {1, 1}, 0, 0},
+        {"FallerWideAsTheWorld", {100, 1}, {5e17f, 1}, 0, 0},
+        {"FallerWithAnEndlessEdge", {100, 1}, {1, 1}, 1e30f, 0},
+        {"FallerWithAFarCircle", {100, 1}, {1, 1}, 0, 1e30f},
+        {"WithinReach", {1e6f, 1}, {1, 1}, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        GameObject& floor = MakeGameObject("Floor");
+        BoxCollider2D& floorBox = AddCollider<BoxCollider2D>(floor);
+        Rigidbody2D* body = nullptr;
+        GameObject& faller = MakeBodyObject("Faller", Vector3f(0.0f, 3.0f, 0.0f), &body);
+        BoxCollider2D& fallerBox = AddCollider<BoxCollider2D>(faller);
+        GameObject& child = MakeGameObject("FarChild");
+        TransformOf(child).SetParent(&TransformOf(faller));
+        const TestSupport::LogCapture log;
+        floorBox.SetSize(c.floorSize);
+        fallerBox.SetSize(c.fallerSize);
+        Collider2D* refused = c.floorSize.x > 1e6f ? static_cast<Collider2D*>(&floorBox)
+                            : c.fallerSize.x > 1e6f ? static_cast<Collider2D*>(&fallerBox) : nullptr;
+        if (c.edgeHalfLength > 0.0f)
+        {
+            EdgeCollider2D& edge = AddCollider<EdgeCollider2D>(faller);
+            const Vector2f ends[2] = {{-c.edgeHalfLength, 0.0f}, {c.edgeHalfLength, 0.0f}};
+            edge.SetPoints(ends, 2);
+            refused = &edge;
+        }
+        if (c.circleOffset > 0.0f)
+        {
+            TransformOf(child).SetLocalPosition(Vector3f(c.circleOffset, 0.0f, 0.0f));
+            refused = &AddCollider<CircleCollider2D>(child);
+        }
+        for (int i = 0; i < 100; ++i)
+            Step();
+        if (refused != nullptr)
+        {
+            EXPECT_EQ(refused->GetFixtures().size(), 0u) << c.name;
+            ASSERT_EQ(log.Errors().size(), 1u) << c.name;
+            const std::string owner = refused->GetGameObjectPtr()->GetName();
+            EXPECT_NE(log.Errors()[0].find(owner), std::string::npos) << log.Errors()[0];
+        }
+        else
+            EXPECT_TRUE(log.Errors().empty()) << c.name;
+        // The rest still collides: the falling box lands when both boxes stand.
+        const bool lands = refused != &floorBox && refused != &fallerBox;
+        EXPECT_EQ(TransformOf(faller).GetPosition().y > 0.9f, lands) << c.name;
+        for (GameObject* gameObject : {&child, &faller, &floor})
+            gameObject->SetActive(false);
+    }
+}
+
 TEST_F(ColliderFileTest, TheThreeKindsRoundTripByteForByteAndAreRepairedOnTheWayIn)
 {
     BoxCollider2D& box = Make<BoxCollider2D>();
