@@ -95,6 +95,12 @@ constexpr float kShortestSegment = 1e-6F;
 // Impact and normal; the first hit is not enough.
 constexpr uint32_t kSegmentHintFlags = 6;
 
+bool IsFiniteSegment(const RaycastSegment& segment)
+{
+    return std::isfinite(segment.start.x) && std::isfinite(segment.start.y) && std::isfinite(segment.start.z) &&
+           std::isfinite(segment.end.x) && std::isfinite(segment.end.y) && std::isfinite(segment.end.z);
+}
+
 IntersectionHit IntersectionFromRecord(const RaycastHitRecord& record)
 {
     IntersectionHit hit;
@@ -139,8 +145,22 @@ int32_t PhysicsRaycast::IntersectSegments(std::span<const RaycastSegment> segmen
     const PhysicsKitScene* scene = GetMainPhysicsScene();
     if (scene == nullptr || segments.empty() || output.empty())
         return 0;
+    // A segment with an end that is not finite never hits; in the batch box
+    // it would make the box unusable and hide every other segment.
     PhysicsKitBounds batchBox;
-    SegmentBatchBounds(segments, batchBox.min, batchBox.max);
+    bool anyFinite = false;
+    for (const RaycastSegment& segment : segments)
+    {
+        if (!IsFiniteSegment(segment))
+            continue;
+        Vector3f segmentMin, segmentMax;
+        SegmentBatchBounds(std::span<const RaycastSegment>(&segment, 1), segmentMin, segmentMax);
+        batchBox.min = anyFinite ? Min(batchBox.min, segmentMin) : segmentMin;
+        batchBox.max = anyFinite ? Max(batchBox.max, segmentMax) : segmentMax;
+        anyFinite = true;
+    }
+    if (!anyFinite)
+        return 0;
     const Vector3f growth(kSegmentBoxGrowth, kSegmentBoxGrowth, kSegmentBoxGrowth);
     batchBox.min = batchBox.min - growth;
     batchBox.max = batchBox.max + growth;

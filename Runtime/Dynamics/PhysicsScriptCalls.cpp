@@ -1,5 +1,7 @@
 // The native bodies of the 3D physics script calls.
 #include "Runtime/Dynamics/PhysicsScriptCalls.h"
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 #include "Platform/ScriptRuntime/StaticDataExclusion.h"
@@ -26,6 +28,27 @@ namespace
 {
 // Shorter directions give no ray.
 constexpr float kShortestDirection = 1e-5F;
+
+// The unit direction of a script ray; false when the direction is not above
+// the shortest or is not a number. One whose squared length leaves the float
+// range is scaled down first.
+bool UnitDirection(const Vector3f& direction, Vector3f& unit)
+{
+    const float length = Magnitude(direction);
+    if (std::isfinite(length) || std::isnan(length))
+    {
+        if (!(length > kShortestDirection))
+            return false;
+        unit = direction / length;
+        return true;
+    }
+    if (!std::isfinite(direction.x) || !std::isfinite(direction.y) || !std::isfinite(direction.z))
+        return false;
+    const float scale = std::max(std::fabs(direction.x), std::max(std::fabs(direction.y), std::fabs(direction.z)));
+    const Vector3f scaled = direction / scale;
+    unit = scaled / Magnitude(scaled);
+    return true;
+}
 
 Object* NativeOf(ScriptingObjectPtr self)
 {
@@ -64,12 +87,11 @@ ScriptClass EngineClassNamed(const char* name)
 bool Physics_Internal_Raycast(Vector3f* origin, Vector3f* direction, ScriptRaycastHit* hit, float distance, int32_t layerMask)
 {
     RequireNonNull(hit)->collider = nullptr;
-    const Vector3f& along = *RequireNonNull(direction);
-    const float length = Magnitude(along);
-    if (!(length > kShortestDirection))
+    Vector3f unit;
+    if (!UnitDirection(*RequireNonNull(direction), unit))
         return false;
     RaycastHitRecord record;
-    if (!RaycastClosest(*RequireNonNull(origin), along / length, distance, static_cast<uint32_t>(layerMask), record))
+    if (!RaycastClosest(*RequireNonNull(origin), unit, distance, static_cast<uint32_t>(layerMask), record))
         return false;
     *hit = ToScript(record, GetOrCreateScriptObject(record.collider));
     return true;
@@ -80,12 +102,11 @@ ScriptingArrayPtr Physics_RaycastAll(Vector3f* origin, Vector3f* direction, floa
     ScriptClass hitClass = EngineClassNamed("RaycastHit");
     if (hitClass == nullptr)
         ThrowNullReferenceException("The script class OrvelEngine.RaycastHit is missing");
-    const Vector3f& along = *RequireNonNull(direction);
-    const float length = Magnitude(along);
-    if (!(length > kShortestDirection))
+    Vector3f unit;
+    if (!UnitDirection(*RequireNonNull(direction), unit))
         return NewScriptArray(hitClass, 0);
     const std::vector<RaycastHitRecord>& hits =
-        RaycastAll(*RequireNonNull(origin), along / length, distance, static_cast<uint32_t>(layerMask));
+        RaycastAll(*RequireNonNull(origin), unit, distance, static_cast<uint32_t>(layerMask));
     ScriptingArrayPtr array = NewScriptArray(hitClass, static_cast<int32_t>(hits.size()));
     for (size_t i = 0; i < hits.size(); ++i)
     {

@@ -235,8 +235,13 @@ void CharacterController::Create(const Rigidbody*)
     GetGlobalExtents(desc.radius, desc.height);
     desc.climbingMode = 1;
     Cleanup();
-    // A description the kit refuses (a negative skin width or step offset
-    // from data) leaves no controller and no shape.
+    // A description the kit refuses (a negative skin width or step offset,
+    // or a size that is not a number, from data) leaves no controller and no
+    // shape, and says so about this collider as the other colliders do.
+    ORVEL_GUARD_OBJECT(desc.IsValid(),
+                       "This collider has some illegal parameters. Choose 'Reset' in the component popup menu to "
+                       "fix it.",
+                       GetInstanceID());
     m_Controller = s_ControllerManager->CreateController(*scene, desc);
     if (m_Controller == nullptr)
         return;

@@ -59,7 +59,6 @@ public:
 
 private:
     void WakeActor();
-    void ApplyCurves();
 
     Vector3f m_Center;
     float m_Radius = 1.0F;

@@ -3,10 +3,13 @@
 // upright capsule, a handler that takes the controller away, walls, steps,
 // root motion and a capsule caught inside a box.
 #include <cmath>
+#include <limits>
+#include <string>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace
 {
@@ -323,4 +326,68 @@ TEST_F(ControllerRendererTest, AShownRendererSizesTheControllerInTheObjectsOwnSp
     EXPECT_FLOAT_EQ(controller.GetRadius(), 1.0F) << "max(0.5 + 0.5, -0.25 + 1)";
     EXPECT_FLOAT_EQ(controller.GetHeight(), 6.0F);
     DeleteObject(&mesh);
+}
+
+// A controller whose data the kit refuses loads without a kit controller, as
+// a collider with illegal sizes does, and says so; its neighbour in the same
+// file is not touched.
+TEST_F(PhysicsFileTest, AControllerWithUnusableDataFromItsFileSaysSoAndStaysWithoutAKitController)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const char* const message =
+        "This collider has some illegal parameters. Choose 'Reset' in the component popup menu to fix it.";
+    const struct
+    {
+        const char* field;
+        std::function<void(CharacterController&)> spoil;
+    } cases[] = {{"m_SlopeLimit", [nan](CharacterController& c) { c.SetSlopeLimit(nan); }},
+                 {"m_SkinWidth", [nan](CharacterController& c) { c.SetSkinWidth(nan); }},
+                 {"m_StepOffset", [](CharacterController& c) { c.SetStepOffset(-0.3F); }},
+                 {"m_Radius", [infinity](CharacterController& c) { c.SetRadius(infinity); }},
+                 {"m_Height", [nan](CharacterController& c) { c.SetHeight(nan); }},
+                 {"m_Center", [nan](CharacterController& c) { c.SetCenter(Vector3f(0, nan, 0)); }}};
+    int fileIndex = 0;
+    for (const auto& c : cases)
+    {
+        const std::string file = "controllers" + std::to_string(fileIndex++) + ".scene";
+        {
+            SceneFileBuilder scene;
+            c.spoil(scene.AddComponent<CharacterController>(scene.MakeGameObject("Broken", Vector3f(0, 5, 0))));
+            scene.AddComponent<CharacterController>(scene.MakeGameObject("Sound", Vector3f(5, 5, 0)));
+            ASSERT_TRUE(scene.Write(m_Folder.File(file)));
+        }
+        m_Log.Clear();
+        std::vector<int32_t> pathIds;
+        std::vector<InstanceID> ids;
+        ASSERT_FALSE(m_Files->LoadFileOnLoadingThread(file, pathIds, ids, -1, true, nullptr));
+        AwakeAfterLoadQueue queue(kMemTempAlloc);
+        m_Files->ExtractIntegrationQueue(queue);
+        m_Files->AwakeIntegrationQueue(queue);
+        std::vector<Object*> controllers;
+        FindAllObjectsOfClass(CharacterController::kClassID, &controllers, false);
+        ASSERT_EQ(controllers.size(), 2u) << c.field;
+        InstanceID brokenId = 0;
+        for (Object* object : controllers)
+        {
+            auto& controller = *static_cast<CharacterController*>(object);
+            const bool broken = controller.GetGameObject().GetName() == std::string("Broken");
+            brokenId = broken ? controller.GetInstanceID() : brokenId;
+            EXPECT_EQ(controller.GetKitController() == nullptr, broken) << c.field;
+            EXPECT_EQ(controller.GetShape() == nullptr, broken) << c.field;
+            if (broken)
+            {
+                const Vector3f before = TransformOf(controller.GetGameObject()).GetPosition();
+                EXPECT_EQ(controller.Move(Vector3f(0, -0.1F, 0)), 0u) << c.field;
+                EXPECT_EQ(TransformOf(controller.GetGameObject()).GetPosition(), before) << c.field;
+            }
+        }
+        // Each creation attempt of the load says so, about the broken one only.
+        EXPECT_GE(CountLogged(message), 1) << c.field;
+        for (const TestSupport::LoggedEntry& entry : m_Log.Entries())
+            EXPECT_EQ(entry.instanceId, brokenId) << c.field << ": " << entry.message;
+        m_Files->UnloadFile(file);
+        for (Object* object : controllers)
+            DestroyObjectImmediate(&static_cast<CharacterController*>(object)->GetGameObject());
+    }
 }

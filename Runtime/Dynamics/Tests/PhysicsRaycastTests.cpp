@@ -1,6 +1,7 @@
 // The ray casts other modules reach through IRaycast, with colliders in a
 // scene, and the lock their shape tests take turns under.
 #include <atomic>
+#include <limits>
 #include <thread>
 #include <vector>
 #include "Runtime/BaseObject/Managers.h"
@@ -143,6 +144,33 @@ TEST_F(IRaycastTest, ABatchLooksAtNoMoreThan256Shapes)
     }
     std::vector<SegmentHit> hits(300);
     EXPECT_EQ(Raycast().IntersectSegments(segments, hits, ~0u, false), 256);
+}
+
+// Particles that flew off to infinity or NaN sit in the same batch as the
+// others: they hit nothing themselves and must not hide the rest.
+TEST_F(IRaycastTest, ANonFiniteSegmentInABatchLeavesTheOthersTheirHits)
+{
+    BoxCollider& box = MakeBox("Box", Vector3f(0, 0, 2));
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const Vector3f bad[] = {Vector3f(inf, 0, 0), Vector3f(0, -inf, 0), Vector3f(0, 0, nan), Vector3f(nan, nan, nan)};
+    for (size_t b = 0; b < std::size(bad); ++b)
+    {
+        for (int end = 0; end < 2; ++end)
+        {
+            const RaycastSegment broken =
+                end == 0 ? Segment(bad[b], Vector3f(0, 0, 1)) : Segment(Vector3f(0, 0, 1), bad[b]);
+            const RaycastSegment segments[] = {broken, Segment(Vector3f(0, 0, 0), Vector3f(0, 0, 10))};
+            std::vector<SegmentHit> hits(2);
+            ASSERT_EQ(Raycast().IntersectSegments(segments, hits, ~0u, false), 1)
+                << "bad point " << b << " at end " << end;
+            EXPECT_EQ(hits[0].segmentIndex, 1);
+            EXPECT_EQ(hits[0].hit.point, Vector3f(0, 0, 1.5F));
+            EXPECT_EQ(hits[0].hit.colliderInstanceID, box.GetInstanceID());
+        }
+    }
+    const RaycastSegment onlyBroken[] = {Segment(bad[0], Vector3f(0, 0, 1)), Segment(Vector3f(0, 0, 1), bad[3])};
+    std::vector<SegmentHit> hits(2);
+    EXPECT_EQ(Raycast().IntersectSegments(onlyBroken, hits, ~0u, false), 0);
 }
 
 TEST_F(IRaycastTest, FourThreadsAtOnceAgreeWithOne)

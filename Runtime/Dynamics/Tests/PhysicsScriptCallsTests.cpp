@@ -218,8 +218,9 @@ TEST_F(PhysicsScriptCallTest, ShortDirectionsGiveNoHitAndLongOnesAreNormalised)
     EXPECT_EQ(hit.collider, nullptr);
     EXPECT_EQ(ScriptArrayLength(CastAll(Vector3f(0, 0, 0), Vector3f(0, 0, 1e-5F))), 0);
     EXPECT_EQ(ScriptArrayLength(CastAll(Vector3f(0, 0, 0), Vector3f(0, 0, 0))), 0);
-    // Just above the limit, and a long direction: distances in world units.
-    for (float length : {2e-5F, 50.0F})
+    // Just above the limit, and long directions, also ones whose squared length
+    // is beyond the float range: distances in world units.
+    for (float length : {2e-5F, 50.0F, 1e20F, 3e38F})
     {
         ASSERT_TRUE(Cast(Vector3f(0, 0, 0), Vector3f(0, 0, length), hit)) << length;
         EXPECT_NEAR(hit.distance, 9.5F, 1e-4F) << length;
@@ -230,6 +231,17 @@ TEST_F(PhysicsScriptCallTest, ShortDirectionsGiveNoHitAndLongOnesAreNormalised)
     }
     // A finite distance short of the wall.
     EXPECT_FALSE(Cast(Vector3f(0, 0, 0), Vector3f(0, 0, 1), hit, 9.0F));
+    // Directions that are not numbers give no hit and no exception.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Vector3f unusable[] = {Vector3f(0, 0, nan), Vector3f(nan, nan, nan), Vector3f(0, 0, kInf),
+                                 Vector3f(kInf, 0, kInf)};
+    for (const Vector3f& direction : unusable)
+    {
+        hit = Sentinel();
+        EXPECT_FALSE(Cast(Vector3f(0, 0, 0), direction, hit)) << direction.z;
+        EXPECT_EQ(hit.collider, nullptr);
+        EXPECT_EQ(ScriptArrayLength(CastAll(Vector3f(0, 0, 0), direction)), 0) << direction.z;
+    }
 }
 
 TEST_F(PhysicsScriptCallTest, WithoutTriggerHitsRaysPassThroughTriggers)
