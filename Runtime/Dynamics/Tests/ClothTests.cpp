@@ -840,12 +840,7 @@ TEST_F(ClothSceneFileTest, AFlagLoadedFromASceneFileHangsBelowItsBox)
         scene.ReferToFile("flag.assets", {{mesh->GetInstanceID(), 1}});
         ASSERT_TRUE(scene.Write(m_Folder.File("flag.scene")));
     }
-    std::vector<int32_t> pathIds;
-    std::vector<InstanceID> ids;
-    ASSERT_FALSE(m_Files->LoadFileOnLoadingThread("flag.scene", pathIds, ids, -1, true, nullptr));
-    AwakeAfterLoadQueue queue(kMemTempAlloc);
-    m_Files->ExtractIntegrationQueue(queue);
-    m_Files->AwakeIntegrationQueue(queue);
+    ASSERT_TRUE(LoadAndAwake("flag.scene"));
 
     std::vector<Object*> cloths;
     FindAllObjectsOfClass(InteractiveCloth::kClassID, &cloths, false);
@@ -943,12 +938,7 @@ TEST_F(ClothSceneFileTest, SettingsOutOfRangeFromAFileAreRepairedBeforeTheClothI
             ASSERT_TRUE(scene.Write(m_Folder.File(file)));
         }
         m_Log.Clear();
-        std::vector<int32_t> pathIds;
-        std::vector<InstanceID> ids;
-        ASSERT_FALSE(m_Files->LoadFileOnLoadingThread(file, pathIds, ids, -1, true, nullptr));
-        AwakeAfterLoadQueue queue(kMemTempAlloc);
-        m_Files->ExtractIntegrationQueue(queue);
-        m_Files->AwakeIntegrationQueue(queue);
+        ASSERT_TRUE(LoadAndAwake(file));
         std::vector<Object*> cloths;
         FindAllObjectsOfClass(InteractiveCloth::kClassID, &cloths, false);
         ASSERT_EQ(cloths.size(), 1u) << c.offset << " " << c.value;

@@ -65,12 +65,7 @@ TEST_F(PhysicsFileTest, ABodyWithAnUnusableDragOrMassFromItsFileStillFalls)
             ASSERT_TRUE(scene.Write(m_Folder.File(file)));
         }
         m_Log.Clear();
-        std::vector<int32_t> pathIds;
-        std::vector<InstanceID> ids;
-        ASSERT_FALSE(m_Files->LoadFileOnLoadingThread(file, pathIds, ids, -1, true, nullptr));
-        AwakeAfterLoadQueue queue(kMemTempAlloc);
-        m_Files->ExtractIntegrationQueue(queue);
-        m_Files->AwakeIntegrationQueue(queue);
+        ASSERT_TRUE(LoadAndAwake(file));
         std::vector<Object*> bodies;
         FindAllObjectsOfClass(Rigidbody::kClassID, &bodies, false);
         ASSERT_EQ(bodies.size(), 1u) << c.offset << " " << c.value;

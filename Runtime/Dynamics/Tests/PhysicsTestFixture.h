@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <string>
+#include <vector>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Platform/PhysicsKit/TestSupport/PhysicsKitTestHooks.h"
 #include "Runtime/BaseObject/Managers.h"
@@ -251,6 +252,20 @@ protected:
     T* Load(const char* path, int32_t pathId)
     {
         return dynamic_cast<T*>(m_Files->LoadObject(m_Files->InstanceIdFromPathAndPathId(path, pathId)));
+    }
+
+    // Reads a scene file as the player's loading thread does and wakes its
+    // objects on this thread; false when the read fails.
+    bool LoadAndAwake(const std::string& file)
+    {
+        std::vector<int32_t> pathIds;
+        std::vector<InstanceID> ids;
+        if (m_Files->LoadFileOnLoadingThread(file, pathIds, ids, -1, true, nullptr))
+            return false;
+        AwakeAfterLoadQueue queue(kMemTempAlloc);
+        m_Files->ExtractIntegrationQueue(queue);
+        m_Files->AwakeIntegrationQueue(queue);
+        return true;
     }
 
     TestSupport::TempDirectory m_Folder{"physics3d-files"};
