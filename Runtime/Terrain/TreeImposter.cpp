@@ -43,6 +43,14 @@ int NearestPowerOfTwo(int value)
         e *= 2;
     return value - e / 2 < e - value ? e / 2 : e;
 }
+
+// The prototype's share of the atlas height, at most 1. A mesh without
+// height gives 0 / 0 and damaged bounds give NaN or a negative aspect: such
+// a prototype gets no strip rather than spoiling every other one.
+float AtlasAspect(const TreePrototypeData& prototype)
+{
+    return prototype.aspect > 0.0F ? std::min(prototype.aspect, 1.0F) : 0.0F;
+}
 } // namespace
 
 RenderTexture* TreeImposter::CreateTexture(int width, int height, bool mipMaps)
@@ -74,7 +82,7 @@ TreeImposter::TreeImposter(const TreeDatabase& database)
     const std::vector<TreePrototypeData>& prototypes = database.GetPrototypeData();
     float sum = 0.0F;
     for (const TreePrototypeData& prototype : prototypes)
-        sum += float(kAtlasHeight) * std::min(prototype.aspect, 1.0F) + 1.0F;
+        sum += float(kAtlasHeight) * AtlasAspect(prototype) + 1.0F;
     m_AreaSum = sum;
     const int rounded = int(sum + 0.5F);
     m_AtlasWidth = std::min(NearestPowerOfTwo(std::max(rounded, 1)), kMaximumAtlasWidth);
@@ -83,7 +91,7 @@ TreeImposter::TreeImposter(const TreeDatabase& database)
     m_Areas.reserve(prototypes.size());
     for (const TreePrototypeData& prototype : prototypes)
     {
-        const float share = float(kAtlasHeight) * std::min(prototype.aspect, 1.0F) / sum;
+        const float share = float(kAtlasHeight) * AtlasAspect(prototype) / sum;
         m_Areas.emplace_back(1.0F / width + t, 0.0F, share - 2.0F / width, 1.0F);
         t += share;
     }
@@ -194,14 +202,18 @@ void TreeImposter::RenderPrototype(const Rectf& area, const TreePrototypeData& p
     Mesh* mesh = PPtr<Mesh>::Dereference(prototype.mesh);
     if (prototype.billboardMaterials.empty() || mesh == nullptr)
         return;
+    // Nothing to frame: the camera would get a degenerate projection.
+    const float size = std::max(prototype.height, prototype.width);
+    if (AtlasAspect(prototype) <= 0.0F || !(size > 0.0F) || !std::isfinite(size) || !std::isfinite(prototype.top))
+        return;
     Transform* transform = m_Camera->GetGameObject().GetTransform();
     transform->SetPosition(Vector3f(0.0F, prototype.top - prototype.height * 0.5F, 0.0F));
     const Vector3f front = transform->TransformDirection(Vector3f(0, 0, 1));
     transform->SetPosition(transform->GetPosition() - front * (2.0F * (prototype.height + prototype.width)));
     m_Camera->SetClearFlags(Camera::kClearNothing);
     m_Camera->SetNormalizedViewportRect(area);
-    m_Camera->SetAspect(std::min(prototype.aspect, 1.0F));
-    m_Camera->SetOrthographicSize(std::max(prototype.height, prototype.width) * 0.5F);
+    m_Camera->SetAspect(AtlasAspect(prototype));
+    m_Camera->SetOrthographicSize(size * 0.5F);
     m_Camera->PrepareDeviceForRendering(Camera::kRenderFlagSetRenderTarget);
     for (size_t i = 0; i < prototype.billboardMaterials.size(); ++i)
     {

@@ -52,8 +52,12 @@ void TerrainCollider::RegisterClassCallbacks()
 
 TerrainCollider::~TerrainCollider()
 {
-    // The kit's actors go with the Collider part and the tree shapes' scene;
-    // here the storage of the tree list and the heightmap's list link.
+    // The main shape goes with the Collider part. The tree actors go here: a
+    // collider deleted without being deactivated (as at shutdown) would leave
+    // them in the scene with their user data pointing at freed memory. The
+    // physics module cleans every collider up before it releases its scenes,
+    // so a live entry here still has its scene.
+    ReleaseTreeShapes();
     std::vector<PhysicsKitShape*>().swap(m_TreeShapes);
     LeaveHeightmap();
 }

@@ -2,6 +2,7 @@
 // physics module running: the height-field shape and where it stands, its
 // material bits and holes, its life over "OnTerrainChanged", and the capsules
 // of tree prefabs.
+#include <algorithm>
 #include <cmath>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/Managers.h"
@@ -349,6 +350,37 @@ TEST_F(TerrainColliderTest, TreesWithCapsulePrefabsGetUprightCapsulesOnStaticAct
     collider.Cleanup();
     EXPECT_TRUE(collider.GetTreeShapes().empty());
     EXPECT_EQ(GetMainPhysicsScene()->RaycastClosestShape(across, kKitAllShapes, hit, ~0U, 100.0F, ~0U), nullptr);
+}
+
+// At shutdown objects are deleted without being deactivated first: the tree
+// actors must go with the collider, not stay in the scene pointing at it.
+TEST_F(TerrainColliderTest, DeletingAColliderWithoutDeactivatingItReleasesItsTreeActors)
+{
+    TerrainData* data = LoadHills();
+    ASSERT_NE(data, nullptr);
+    GameObject& prefab = MakeTreePrefab(0.5F, 4.0F, Vector3f(0, 0, 0));
+    TreeDatabase& trees = data->GetTreeDatabase();
+    trees.GetTreePrototypes().resize(1);
+    trees.GetTreePrototypes()[0].prefab = PPtr<GameObject>(&prefab);
+    trees.GetInstances() = {Tree(0.25F, 0.5F, 1, 1), Tree(0.75F, 0.25F, 1, 1)};
+    trees.RecalculateTreePositions();
+    PhysicsKitScene& scene = *GetMainPhysicsScene();
+    const uint32_t actorsBefore = scene.GetActorCount();
+
+    TerrainCollider& collider = MakeCollider(Vector3f(0, 0, 0), data);
+    ASSERT_EQ(collider.GetTreeShapes().size(), 2u);
+    const Vector3f size = data->GetHeightmap().GetSize();
+    const Vector3f firstAt(0.25F * size.x, trees.GetInstances()[0].position.y * size.y + 2, 0.5F * size.z);
+    const PhysicsKitRay across{firstAt - Vector3f(50, 0, 0), Vector3f(1, 0, 0)};
+    PhysicsKitRaycastHit hit;
+    ASSERT_NE(scene.RaycastClosestShape(across, kKitAllShapes, hit, ~0U, 100.0F, ~0U), nullptr);
+
+    GameObject& gameObject = collider.GetGameObject();
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), &gameObject));
+    DeleteGameObjectWithComponents(gameObject);
+    EXPECT_EQ(scene.GetActorCount(), actorsBefore);
+    EXPECT_EQ(scene.RaycastClosestShape(across, kKitAllShapes, hit, ~0U, 100.0F, ~0U), nullptr);
+    EXPECT_TRUE(data->GetHeightmap().GetColliders().empty());
 }
 
 // A tree the kit refuses (an endless width scale, as a damaged record gives)

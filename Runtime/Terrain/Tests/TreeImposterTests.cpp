@@ -1,6 +1,7 @@
 // The tree imposter over a terrain's prototypes: the atlas layout, the
 // hidden camera, when the atlas is drawn and into which texture, and the
 // billboard values of the last pitch.
+#include <cmath>
 #include "Runtime/Core/Math.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
@@ -90,6 +91,67 @@ TEST_F(TreeImposterTest, TheAtlasGivesEachPrototypeAStripOfItsAspectWithinTheNea
         EXPECT_FALSE(imposter.GetMovingTexture()->GetMipMap());
         EXPECT_TRUE(imposter.GetStillTexture()->GetMipMap());
         EXPECT_EQ(imposter.GetTexture(), imposter.GetStillTexture());
+    }
+}
+
+// A prototype whose mesh has no size (all its vertices on one point, or
+// bounds a damaged file made NaN) gets no strip; the other prototypes keep
+// theirs and the atlas its size.
+TEST_F(TreeImposterTest, APrototypeWithoutSizeGetsNoStripAndLeavesTheOthersTheirs)
+{
+    GameObject& tree = MakeTreePrefab();
+    TerrainData* data = LoadTreeTerrain(&tree);
+    ASSERT_NE(data, nullptr);
+    TreeDatabase& trees = data->GetTreeDatabase();
+    float aloneSum = 0.0F;
+    int aloneWidth = 0;
+    Rectf aloneArea;
+    {
+        TreeImposter alone(trees);
+        ASSERT_TRUE(alone.IsValid());
+        aloneSum = alone.GetAreaSum();
+        aloneWidth = alone.GetAtlasWidth();
+        aloneArea = alone.GetAreas()[0];
+    }
+
+    GameObject& point = MakeTreePrefab();
+    Mesh& mesh = *static_cast<MeshFilter*>(point.FindComponent(MeshFilter::kClassID))->GetSharedMesh();
+    const Vector3f onePoint[3] = {Vector3f(0, 0, 0), Vector3f(0, 0, 0), Vector3f(0, 0, 0)};
+    const uint32_t triangle[3] = {0, 1, 2};
+    mesh.SetTriangles(triangle, 3, 0);
+    mesh.SetVertices(onePoint, 3);
+    mesh.RecalculateBounds();
+    trees.GetTreePrototypes().resize(2);
+    trees.GetTreePrototypes()[1].prefab = PPtr<GameObject>(&point);
+    for (const float aspect : {-1.0F, NAN})
+    {
+        trees.RebuildPrototypeData();
+        auto& records = const_cast<std::vector<TreePrototypeData>&>(trees.GetPrototypeData());
+        ASSERT_EQ(records.size(), 2u);
+        if (std::isnan(aspect))
+            EXPECT_FALSE(records[1].aspect > 0.0F) << "a mesh on one point has no aspect";
+        else
+            records[1].aspect = aspect;
+        TreeImposter imposter(trees);
+        ASSERT_TRUE(imposter.IsValid());
+        // The empty prototype adds only its two free texels' worth.
+        EXPECT_FLOAT_EQ(imposter.GetAreaSum(), aloneSum + 1.0F) << aspect;
+        EXPECT_EQ(imposter.GetAtlasWidth(), aloneWidth) << aspect;
+        ASSERT_EQ(imposter.GetAreas().size(), 2u);
+        const Rectf& first = imposter.GetAreas()[0];
+        EXPECT_FLOAT_EQ(first.x, aloneArea.x) << aspect;
+        EXPECT_NEAR(first.width, (aloneSum - 1.0F) / (aloneSum + 1.0F) - 2.0F / float(aloneWidth), 1e-5F) << aspect;
+        const Rectf& second = imposter.GetAreas()[1];
+        EXPECT_TRUE(std::isfinite(second.x) && std::isfinite(second.width)) << aspect;
+        EXPECT_LE(second.width, 0.0F) << aspect;
+
+        // Drawing the atlas leaves the hidden camera framing the tree, not
+        // the prototype without size.
+        Camera& camera = MakeTreeCamera(Vector3f(0, 10, 0));
+        imposter.UpdateForCamera(camera);
+        Camera& hidden = *imposter.GetCamera();
+        EXPECT_EQ(hidden.GetNormalizedViewportRect().x, first.x) << aspect;
+        EXPECT_TRUE(std::isfinite(TransformOf(hidden.GetGameObject()).GetPosition().y)) << aspect;
     }
 }
 
