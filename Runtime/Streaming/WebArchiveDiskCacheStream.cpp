@@ -27,10 +27,18 @@ bool IsAcceptableDiskCacheDirectory(const std::vector<FileEntry>& entries)
     std::vector<std::pair<uint64_t, uint64_t>> ranges;
     for (const FileEntry& entry : entries)
     {
-        if (entry.name == kCacheEntryInfoFileName || entry.name == kCacheLockFileName ||
-            !names.insert(entry.name).second)
+        if (entry.name.empty() || entry.name.back() == '/' || entry.name == kCacheEntryInfoFileName ||
+            entry.name == kCacheLockFileName || !names.insert(entry.name).second)
             return false;
         ranges.emplace_back(entry.startOffset, entry.endOffset);
+    }
+    // Each entry is a file: none may also be the folder of another.
+    for (const std::string& name : names)
+    {
+        const std::string folder = name + '/';
+        const auto inside = names.lower_bound(folder);
+        if (inside != names.end() && inside->compare(0, folder.size(), folder) == 0)
+            return false;
     }
     std::sort(ranges.begin(), ranges.end());
     for (size_t i = 1; i < ranges.size(); ++i)
@@ -91,65 +99,67 @@ bool WebArchiveCacheWriter::WritePiece(const std::vector<FileEntry>& entries, ui
     if (m_WrittenUpTo.size() != entries.size())
     {
         m_WrittenUpTo.clear();
-        for (const FileEntry& entry : entries)
-            m_WrittenUpTo.push_back(entry.startOffset);
-    }
-    const uint64_t pieceEnd = position + length;
-    // An entry still wanting bytes of this piece.
-    auto wants = [&](size_t i) {
-        return m_WrittenUpTo[i] < entries[i].endOffset && m_WrittenUpTo[i] < pieceEnd &&
-               entries[i].startOffset < pieceEnd && entries[i].endOffset > position;
-    };
-    bool repeat = true;
-    while (repeat)
-    {
-        repeat = false;
+        m_BodyOrder.clear();
         for (size_t i = 0; i < entries.size(); ++i)
         {
-            const FileEntry& entry = entries[i];
-            if (!wants(i))
-                continue;
-            if (entry.name != m_OpenEntryName)
-            {
-                // Files are written front to back: an entry waits while a
-                // file is open or an earlier entry of the piece still wants bytes.
-                bool earlierWaiting = false;
-                for (size_t j = 0; j < entries.size(); ++j)
-                    earlierWaiting = earlierWaiting || (j != i && wants(j) && entries[j].startOffset < entry.startOffset);
-                if (!m_OpenEntryName.empty() || earlierWaiting)
-                {
-                    repeat = true;
-                    continue;
-                }
-                const std::string path = JoinPath(m_TempFolder, entry.name);
-                CreateDirectoryRecursive(PathParent(path));
-                if (!m_DataFile.Open(path, kFileWrite, kFileFlagSilent))
-                {
-                    error = kCacheWriteError;
-                    return false;
-                }
-                m_OpenEntryName = entry.name;
-            }
-            const uint64_t from = std::max(position, m_WrittenUpTo[i]);
-            const uint64_t to = std::min(pieceEnd, entry.endOffset);
-            const uint64_t fileOffset = from - entry.startOffset;
-            if (!m_DataFile.WriteAt(static_cast<int64_t>(fileOffset), bytes + (from - position),
-                                    static_cast<size_t>(to - from)))
+            m_WrittenUpTo.push_back(entries[i].startOffset);
+            m_BodyOrder.push_back(i);
+        }
+        std::stable_sort(m_BodyOrder.begin(), m_BodyOrder.end(),
+                         [&](size_t a, size_t b) { return entries[a].startOffset < entries[b].startOffset; });
+        m_FirstUnwritten = 0;
+    }
+    // Files are written front to back, one open at a time: in body order one
+    // walk over the entries of the piece writes them all, however the
+    // directory lists them.
+    auto written = [&](size_t i) { return m_WrittenUpTo[i] >= entries[i].endOffset; };
+    while (m_FirstUnwritten < m_BodyOrder.size() && written(m_BodyOrder[m_FirstUnwritten]))
+        ++m_FirstUnwritten;
+    const uint64_t pieceEnd = position + length;
+    for (size_t k = m_FirstUnwritten; k < m_BodyOrder.size(); ++k)
+    {
+        const size_t i = m_BodyOrder[k];
+        const FileEntry& entry = entries[i];
+        if (entry.startOffset >= pieceEnd)
+            break;
+        if (written(i) || m_WrittenUpTo[i] >= pieceEnd || entry.endOffset <= position)
+            continue;
+        if (entry.name != m_OpenEntryName)
+        {
+            // Another file still open here means overlapping entries.
+            if (!m_OpenEntryName.empty())
             {
                 error = kCacheWriteError;
                 return false;
             }
-            m_BytesWritten += to - from;
-            m_WrittenUpTo[i] = to;
-            if (to == entry.endOffset)
+            const std::string path = JoinPath(m_TempFolder, entry.name);
+            CreateDirectoryRecursive(PathParent(path));
+            if (!m_DataFile.Open(path, kFileWrite, kFileFlagSilent))
             {
-                if (!m_DataFile.Close())
-                {
-                    error = kCacheWriteError;
-                    return false;
-                }
-                m_OpenEntryName.clear();
+                error = kCacheWriteError;
+                return false;
             }
+            m_OpenEntryName = entry.name;
+        }
+        const uint64_t from = std::max(position, m_WrittenUpTo[i]);
+        const uint64_t to = std::min(pieceEnd, entry.endOffset);
+        const uint64_t fileOffset = from - entry.startOffset;
+        if (!m_DataFile.WriteAt(static_cast<int64_t>(fileOffset), bytes + (from - position),
+                                static_cast<size_t>(to - from)))
+        {
+            error = kCacheWriteError;
+            return false;
+        }
+        m_BytesWritten += to - from;
+        m_WrittenUpTo[i] = to;
+        if (to == entry.endOffset)
+        {
+            if (!m_DataFile.Close())
+            {
+                error = kCacheWriteError;
+                return false;
+            }
+            m_OpenEntryName.clear();
         }
     }
     return true;
@@ -173,7 +183,11 @@ bool WebArchiveCacheWriter::MoveIntoCache(const std::vector<FileEntry>& entries,
         if (entry.endOffset == entry.startOffset && !RegularFileExists(path))
         {
             CreateDirectoryRecursive(PathParent(path));
-            WriteBufferToNewFile("", 0, path);
+            if (!WriteBufferToNewFile("", 0, path))
+            {
+                error = kCacheWriteError;
+                return false;
+            }
         }
     }
     const size_t infoBytes = WriteEntryInfoNow(m_TempFolder, names);

@@ -17,9 +17,8 @@ public:
     // The temporary folder exists and its lock is held.
     bool IsOpen() const { return !m_TempFolder.empty() && m_LockFile.IsOpen(); }
     // Writes the body bytes [position, position + length) into the entries
-    // they belong to, one file open at a time, in passes over the directory
-    // until every entry in the piece has its bytes; false with `error` set on
-    // failure.
+    // they belong to, one file open at a time, front to back; false with
+    // `error` set on failure (entries that overlap among them).
     bool WritePiece(const std::vector<FileEntry>& entries, uint64_t position, const uint8_t* bytes, size_t length,
                     std::string& error);
     // Moves the files into the cache's entry folder and indexes it.
@@ -43,10 +42,15 @@ private:
     std::string m_FinalFolder;
     // Per entry, the body offset its file is written up to.
     std::vector<uint64_t> m_WrittenUpTo;
+    // The entries' indices by start offset, and the first of them whose file
+    // is not complete yet.
+    std::vector<size_t> m_BodyOrder;
+    size_t m_FirstUnwritten = 0;
 };
 
-// Extra rules of directories written to disk: distinct names that are not
-// the cache's own files, and byte ranges that do not overlap.
+// Extra rules of directories written to disk: distinct names of files (no
+// trailing '/', none the folder of another) that are not the cache's own
+// files, and byte ranges that do not overlap.
 bool IsAcceptableDiskCacheDirectory(const std::vector<FileEntry>& entries);
 
 class CompressedFileStreamDiskCache : public CompressedFileStream

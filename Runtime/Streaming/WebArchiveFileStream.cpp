@@ -227,7 +227,7 @@ std::string UrlWithoutCredentials(const std::string& url)
     return url.substr(0, hostStart) + url.substr(at + 1);
 }
 
-bool FileStream::ReadDirectory(const uint8_t* bytes, size_t length)
+bool FileStream::ParseDirectory(const uint8_t* bytes, size_t length, bool reportErrors)
 {
     std::lock_guard<std::recursive_mutex> lock(m_EntryMutex);
     m_Entries.clear();
@@ -237,7 +237,8 @@ bool FileStream::ReadDirectory(const uint8_t* bytes, size_t length)
     uint32_t count = 0;
     if (!ReadBigEndianU32(cursor, end, count))
     {
-        SetError(kWebArchiveDirectoryError);
+        if (reportErrors)
+            SetError(kWebArchiveDirectoryError);
         return false;
     }
     const uint64_t totalSize = TotalSize();
@@ -249,14 +250,16 @@ bool FileStream::ReadDirectory(const uint8_t* bytes, size_t length)
         if (!ReadCString(cursor, end, name) || !ReadBigEndianU32(cursor, end, offset) ||
             !ReadBigEndianU32(cursor, end, size))
         {
-            SetError(kWebArchiveDirectoryError);
+            if (reportErrors)
+                SetError(kWebArchiveDirectoryError);
             return false;
         }
         const std::string normalised = NormalizePath(name, kNormalizePathRelative);
         const uint64_t entryEnd = static_cast<uint64_t>(offset) + size;
         if (!IsAcceptableEntryName(normalised) || entryEnd > totalSize)
         {
-            SetError(kWebArchiveDirectoryError);
+            if (reportErrors)
+                SetError(kWebArchiveDirectoryError);
             return false;
         }
         AddFileEntry(normalised, offset, entryEnd);
@@ -279,12 +282,11 @@ bool FileStream::ReadDirectoryFromBlocks(bool streaming)
             SetError(kWebArchiveDirectoryError);
         return false;
     }
-    const bool healthyBefore = !HasError();
+    // While streaming, an incomplete directory is no error; setting one and
+    // clearing it again would let the decompression thread fail the download
+    // in between, or bury an error that it stored meanwhile.
     const size_t length = static_cast<size_t>(std::min<uint64_t>(available, WebArchiveBlocks::kBlockSize));
-    const bool read = ReadDirectory(blocks->FirstBlock(), length);
-    if (!read && streaming && healthyBefore)
-        SetError("");
-    return read;
+    return ParseDirectory(blocks->FirstBlock(), length, !streaming);
 }
 
 void FileStream::CheckCRC()

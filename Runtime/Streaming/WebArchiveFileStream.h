@@ -83,11 +83,11 @@ public:
     virtual bool TotalSizeKnown() const { return true; }
 
     // Parses the directory from bytes that start the uncompressed body.
-    bool ReadDirectory(const uint8_t* bytes, size_t length);
+    bool ReadDirectory(const uint8_t* bytes, size_t length) { return ParseDirectory(bytes, length, true); }
     // The memory streams' directory read over their first block. With
-    // `streaming`, a failure on a healthy stream leaves no error: the
-    // directory may still be arriving. Without, a body that never received a
-    // byte has no directory either.
+    // `streaming`, a failure leaves the error text as it was: the directory
+    // may still be arriving. Without, a body that never received a byte has
+    // no directory either.
     bool ReadDirectoryFromBlocks(bool streaming);
     // Compares the expected CRC (0 = none) with the entries' bytes.
     void CheckCRC();
@@ -115,6 +115,10 @@ protected:
     std::vector<uint32_t> m_EntryCrcs;
 
 private:
+    // Without `reportErrors` a failed read leaves the error text alone: the
+    // decompression thread tests and reports it while the main thread reads.
+    bool ParseDirectory(const uint8_t* bytes, size_t length, bool reportErrors);
+
     mutable std::mutex m_ErrorMutex;
     std::string m_ErrorText;
     std::atomic<bool> m_HasError{false};

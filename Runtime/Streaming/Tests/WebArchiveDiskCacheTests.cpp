@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
+#include <chrono>
 #include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Streaming/DownloadCache.h"
 #include "Runtime/Streaming/Tests/CacheTestSupport.h"
 #include "Runtime/Streaming/Tests/WebStreamTestArchive.h"
@@ -239,4 +241,122 @@ TEST_F(WebArchiveCacheIsolatedTest, ABodyWithoutItsDirectoryOrCutAfterTheHeaderC
         EXPECT_FALSE(DirectoryExists(FinalFolder()));
         EXPECT_TRUE(TempFolders().empty());
     }
+}
+
+TEST(WebArchiveDiskCacheDirectory, RefusesNamesThatCannotAllBeFiles)
+{
+    struct Case
+    {
+        std::vector<std::string> names;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {{"x", "x/y"}, false}, {{"x/y/z", "x"}, false}, {{"a/b", "a/b/c"}, false}, {{"dir/"}, false},
+        {{"x", "x.y", "x-y", "xy"}, true}, {{"x/y", "x/z", "x.y/z"}, true},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<FileEntry> entries;
+        for (const std::string& name : c.names)
+        {
+            FileEntry entry;
+            entry.name = name;
+            entry.startOffset = 10 * entries.size();
+            entry.endOffset = entry.startOffset + 10;
+            entries.push_back(entry);
+        }
+        EXPECT_EQ(IsAcceptableDiskCacheDirectory(entries), c.accepted) << testing::PrintToString(c.names);
+    }
+}
+
+TEST_F(WebArchiveCacheIsolatedTest, AnEmptyEntryWhoseFileCannotBeMadeCachesNothing)
+{
+    WebArchiveCacheWriter writer(kUrl, 0);
+    ASSERT_TRUE(writer.IsOpen());
+    const std::vector<uint8_t> body = PatternBytes(10, 12);
+    std::vector<FileEntry> entries(2);
+    entries[0].name = "x/y";
+    entries[0].startOffset = 0;
+    entries[0].endOffset = 10;
+    // Empty, and named like the folder the entry before it made.
+    entries[1].name = "x";
+    entries[1].startOffset = 10;
+    entries[1].endOffset = 10;
+    std::string error;
+    ASSERT_TRUE(writer.WritePiece(entries, 0, body.data(), body.size(), error)) << error;
+    EXPECT_FALSE(writer.MoveIntoCache(entries, error));
+    EXPECT_EQ(error, "Couldn't write to cache file!");
+    EXPECT_FALSE(DirectoryExists(FinalFolder()));
+}
+
+// An entry that is also the folder of a later one cannot be laid out as files:
+// the download is kept in memory instead, even when the later entry's bytes
+// arrive long after the first chunk.
+TEST_F(WebArchiveCacheIsolatedTest, AnEntryThatIsAlsoAFolderKeepsTheDownloadInMemory)
+{
+    const std::vector<DirectoryEntry> entries = {{"x", PatternBytes(400000, 13)}, {"x/y", PatternBytes(5000, 14)}};
+    for (const bool compressed : {true, false})
+    {
+        SCOPED_TRACE(compressed ? "compressed" : "stored");
+        const std::vector<uint8_t> bytes = ArchiveAroundBody(compressed, BodyBytes(entries));
+        TestSupport::LogCapture log;
+        Reader reader(0, kUrl);
+        reader.FeedAll(bytes, 4096);
+        reader.stream->Complete();
+        EXPECT_EQ(reader.stream->ErrorText(), "");
+        EXPECT_TRUE(reader.stream->IsReady());
+        EXPECT_TRUE(reader.stream->CacheLocation().empty());
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            std::vector<uint8_t> read;
+            ASSERT_TRUE(reader.stream->GetFileStream()->ReadEntry(entries[i].name, read)) << entries[i].name;
+            EXPECT_EQ(read, entries[i].data) << entries[i].name;
+        }
+        EXPECT_FALSE(DirectoryExists(FinalFolder()));
+    }
+}
+
+// A piece may hold a great many small entries listed in any order: writing
+// them must not cost more with each further entry waiting its turn.
+TEST_F(WebArchiveCacheIsolatedTest, APieceOfManyEntriesListedBackwardsIsWrittenPromptly)
+{
+    constexpr size_t kEntries = 4000;
+    WebArchiveCacheWriter writer(kUrl, 0);
+    ASSERT_TRUE(writer.IsOpen());
+    const std::vector<uint8_t> body = PatternBytes(kEntries, 15);
+    std::vector<FileEntry> entries(kEntries);
+    for (size_t i = 0; i < kEntries; ++i)
+    {
+        entries[i].name = FormatString("e%zu", i);
+        entries[i].startOffset = kEntries - 1 - i;
+        entries[i].endOffset = kEntries - i;
+    }
+    std::string error;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(writer.WritePiece(entries, 0, body.data(), body.size(), error)) << error;
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 5.0);
+    ASSERT_TRUE(writer.MoveIntoCache(entries, error)) << error;
+    for (const size_t i : {size_t(0), kEntries / 2, kEntries - 1})
+        EXPECT_EQ(FileBytes(FinalFolder() + "/" + entries[i].name),
+                  std::vector<uint8_t>(1, body[entries[i].startOffset])) << entries[i].name;
+}
+
+// Entries the directory check would refuse as overlapping never make the
+// writer wait for a file that stays open past the piece.
+TEST_F(WebArchiveCacheIsolatedTest, OverlappingEntriesFailInsteadOfWaiting)
+{
+    WebArchiveCacheWriter writer(kUrl, 0);
+    ASSERT_TRUE(writer.IsOpen());
+    const std::vector<uint8_t> body = PatternBytes(30, 16);
+    std::vector<FileEntry> entries(2);
+    entries[0].name = "long";
+    entries[0].startOffset = 0;
+    entries[0].endOffset = 30;
+    entries[1].name = "inside";
+    entries[1].startOffset = 5;
+    entries[1].endOffset = 10;
+    std::string error;
+    EXPECT_FALSE(writer.WritePiece(entries, 0, body.data(), 20, error));
+    EXPECT_EQ(error, "Couldn't write to cache file!");
 }

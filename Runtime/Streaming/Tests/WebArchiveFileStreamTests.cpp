@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/Utilities.h"
 #include "Runtime/Streaming/LzmaBodyDecoder.h"
@@ -261,6 +262,64 @@ TEST(FileStreamDirectory, PartialDirectoryWhileStreamingIsNoError)
     // At the end the same incomplete directory is a failure.
     stream.Finish();
     EXPECT_EQ(stream.ErrorText(), kWebArchiveDirectoryError);
+}
+
+// The main thread's level accounting reads the directory while the
+// decompression thread feeds the stream and fails the download on any error
+// it sees: a directory still arriving must never show as one, not even briefly.
+TEST(FileStreamDirectory, AStreamingReadNeverShowsAnErrorToTheFeedingThread)
+{
+    const std::vector<uint8_t> body = BodyBytes({{"first", {1}}, {"second", {2}}});
+    UncompressedFileStream stream;
+    stream.SetExpectedSize(body.size());
+    stream.Feed(body.data(), 10);
+    std::atomic<bool> reading{true};
+    std::atomic<bool> sawError{false};
+    std::thread feeder([&] {
+        while (reading.load())
+            if (stream.HasError())
+                sawError.store(true);
+    });
+    for (int i = 0; i < 20000; ++i)
+        stream.ReadDirectoryFromBlocks(true);
+    reading.store(false);
+    feeder.join();
+    EXPECT_FALSE(sawError.load());
+    EXPECT_EQ(stream.ErrorText(), "");
+}
+
+// A stream that failed while its directory was still arriving keeps the text
+// of that failure when the main thread reads the directory afterwards.
+TEST(FileStreamDirectory, AStreamingReadKeepsTheErrorThatCameBefore)
+{
+    std::vector<DirectoryEntry> entries;
+    for (int i = 0; i < 2000; ++i)
+        entries.push_back({FormatString("entry%04d/with/a/longer/name", i), {static_cast<uint8_t>(i)}});
+    const std::vector<uint8_t> body = BodyBytes(entries);
+    std::vector<uint8_t> compressed = XzLzmaAlone(body);
+    ASSERT_GT(compressed.size(), kWebArchiveLzmaHeaderSize) << "xz did not run";
+    SetLzmaAloneSize(compressed, body.size());
+    const size_t directorySize = body.size() - entries.size();
+
+    CompressedFileStreamMemory stream;
+    size_t fed = 0;
+    while (stream.AvailableSize() == 0 && fed < compressed.size())
+    {
+        const size_t piece = std::min<size_t>(64, compressed.size() - fed);
+        stream.Feed(compressed.data() + fed, piece);
+        fed += piece;
+    }
+    std::vector<uint8_t> corrupt(compressed.begin() + fed, compressed.end());
+    for (size_t i = 0; i < corrupt.size(); i += 7)
+        corrupt[i] ^= 0x5A;
+    for (size_t at = 0; at < corrupt.size() && !stream.HasError(); at += 64)
+        stream.Feed(corrupt.data() + at, std::min<size_t>(64, corrupt.size() - at));
+    ASSERT_EQ(stream.ErrorText(), kWebArchiveDecompressionError);
+    ASSERT_GT(stream.AvailableSize(), 0u);
+    ASSERT_LT(stream.AvailableSize(), directorySize);
+
+    EXPECT_FALSE(stream.ReadDirectoryFromBlocks(true));
+    EXPECT_EQ(stream.ErrorText(), kWebArchiveDecompressionError);
 }
 
 TEST(UncompressedFileStreamFeed, DataBeyondTheExpectedSizeIsDroppedAndLogged)
