@@ -1,6 +1,7 @@
 // GPU skinning by transform feedback on a real ES 3.0 context, driven the
 // way the skinned-mesh renderer drives it: describe the source, hand in
 // vertices and influences, then the bone matrices, then skin.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -381,4 +382,139 @@ TEST_F(GLES30SkinningTest, WithoutTheCapabilityThereIsNoSkinningInfo)
 {
     GetGraphicsCaps().gpuSkinning = false;
     EXPECT_EQ(m_Device->CreateGPUSkinningInfo(), nullptr);
+}
+
+namespace
+{
+// A skin of count random vertices by boneCount random bones, on the GPU and
+// by the reference, through an info that may already hold another layout.
+struct RedescribedSkin
+{
+    int bonesPerVertex;
+    bool normals;
+    int boneCount;
+};
+
+// Skins through info into destination and returns the largest difference
+// from the reference.
+float SkinThroughInfo(GfxDeviceGLES30& device, GPUSkinningInfo* info, GLES3VBO& destination,
+                      const RedescribedSkin& skin, int count, unsigned seed, std::vector<float> (*read)(unsigned, size_t))
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> unit(-1.0F, 1.0F);
+    const int floatsPerVertex = skin.normals ? 6 : 3;
+    std::vector<SkinVertex> vertices(static_cast<size_t>(count));
+    std::vector<float> source;
+    std::vector<uint8_t> influenceBytes;
+    std::vector<Influence4> influences(static_cast<size_t>(count));
+    for (int v = 0; v < count; ++v)
+    {
+        SkinVertex& vertex = vertices[static_cast<size_t>(v)];
+        for (int i = 0; i < 3; ++i)
+        {
+            vertex.position[i] = unit(random);
+            vertex.normal[i] = unit(random);
+        }
+        source.insert(source.end(), vertex.position, vertex.position + 3);
+        if (skin.normals)
+            source.insert(source.end(), vertex.normal, vertex.normal + 3);
+        Influence4& influence = influences[static_cast<size_t>(v)];
+        float total = 0.0F;
+        for (int b = 0; b < skin.bonesPerVertex; ++b)
+        {
+            influence.weights[b] = 0.1F + (unit(random) + 1.0F);
+            influence.indices[b] = static_cast<int32_t>(random() % static_cast<unsigned>(skin.boneCount));
+            total += influence.weights[b];
+        }
+        for (int b = 0; b < skin.bonesPerVertex; ++b)
+            influence.weights[b] /= total;
+        // The renderer's records: {weights[n], indices[n]}, or one index alone.
+        const size_t n = static_cast<size_t>(skin.bonesPerVertex);
+        const auto* weights = reinterpret_cast<const uint8_t*>(influence.weights);
+        const auto* indices = reinterpret_cast<const uint8_t*>(influence.indices);
+        if (skin.bonesPerVertex > 1)
+            influenceBytes.insert(influenceBytes.end(), weights, weights + n * 4);
+        influenceBytes.insert(influenceBytes.end(), indices, indices + n * 4);
+    }
+    std::vector<Matrix4x4f> matrices;
+    for (int b = 0; b < skin.boneCount; ++b)
+        matrices.push_back(BoneMatrix(random));
+
+    info->SetVertexCount(count);
+    info->SetChannelMask(skin.normals ? 3U : 1U);
+    info->SetStride(floatsPerVertex * 4);
+    info->SetDestVBO(&destination);
+    info->SetBonesPerVertex(skin.bonesPerVertex);
+    device.UpdateSkinSourceData(info, source.data(), influenceBytes.data(), true);
+    device.UpdateSkinBonePoses(info, skin.boneCount, matrices.data());
+    device.SkinOnGPU(info, true);
+
+    const std::vector<float> skinned =
+        read(destination.GetCurrentStreamBuffer(0)->GetName(), static_cast<size_t>(count * floatsPerVertex));
+    float worst = 0.0F;
+    for (int v = 0; v < count; ++v)
+    {
+        float position[3], normal[3];
+        const Influence4& influence = influences[static_cast<size_t>(v)];
+        SkinOnCPU(vertices[static_cast<size_t>(v)], influence.weights, influence.indices, skin.bonesPerVertex, matrices,
+                  position, normal);
+        for (int i = 0; i < 3; ++i)
+        {
+            const size_t at = static_cast<size_t>(v * floatsPerVertex + i);
+            worst = std::max(worst, std::fabs(skinned[at] - position[i]));
+            if (skin.normals)
+                worst = std::max(worst, std::fabs(skinned[at + 3] - normal[i]));
+        }
+    }
+    return worst;
+}
+} // namespace
+
+TEST_F(GLES30SkinningTest, ANewSourceLayoutIsSkinnedByItsOwnProgramAndVertexArray)
+{
+    // The renderer redescribes its info when its mesh or its bones per
+    // vertex change; the rounded bone count may stay the same.
+    const RedescribedSkin first{4, true, 20};
+    const RedescribedSkin changes[] = {{2, true, 22}, {4, false, 21}, {1, false, 23}, {2, false, 24}};
+    for (const RedescribedSkin& next : changes)
+    {
+        const int count = 29;
+        auto layout = [&](bool normals) -> GLES3VBO& {
+            if (normals)
+                return Destination(count);
+            auto& vbo = static_cast<GLES3VBO&>(NewVBO());
+            VertexBufferData data;
+            data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, 0, 3};
+            data.streams[0].channelMask = 1U << kShaderChannelVertex;
+            data.streams[0].stride = 12;
+            data.vertexCount = count;
+            vbo.UpdateVertexData(data);
+            return vbo;
+        };
+        GLES3VBO& before = layout(first.normals);
+        GPUSkinningInfo* info = Info(before, count, first.bonesPerVertex);
+        EXPECT_LT(SkinThroughInfo(*m_Device, info, before, first, count, 11, &ReadBuffer), 1e-4F);
+        GLES3VBO& after = layout(next.normals);
+        EXPECT_LT(SkinThroughInfo(*m_Device, info, after, next, count, 12, &ReadBuffer), 1e-4F)
+            << next.bonesPerVertex << " bones per vertex, normals " << next.normals;
+    }
+}
+
+TEST_F(GLES30SkinningTest, ATexturePaletteFollowsABoneCountThatShrinks)
+{
+    GetGraphicsCaps().maxVertexUniformComponents = 1024;
+    GetGraphicsCaps().uniformBufferSkinning = false;
+    const int count = 31;
+    GLES3VBO& destination = Destination(count);
+    GPUSkinningInfo* info = Info(destination, count, 4);
+    // Every one of the palette textures is used once at each count.
+    for (int boneCount : {100, 100, 100, 60, 60, 60})
+    {
+        EXPECT_LT(SkinThroughInfo(*m_Device, info, destination, RedescribedSkin{4, true, boneCount}, count,
+                                  static_cast<unsigned>(boneCount), &ReadBuffer),
+                  1e-4F)
+            << boneCount << " bones";
+        ASSERT_NE(TF(info).GetMethod(), nullptr);
+        EXPECT_EQ(TF(info).GetMethod()->GetKind(), TFMethod::kTexture);
+    }
 }

@@ -166,7 +166,9 @@ public:
     {
         GLESFunctions& gl = GetGL();
         BindCurrent();
-        if (m_Heights[m_Current] < m_BoneCount)
+        // The shader addresses rows as fractions of the palette's height:
+        // a taller texture left from a larger palette would be misread.
+        if (m_Heights[m_Current] != m_BoneCount)
         {
             gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
             gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -343,6 +345,35 @@ uint64_t TransformFeedbackSkinningInfo::ProgramKey() const
            kind * 524288ULL + static_cast<uint64_t>(m_BoneCount) * 33554432ULL;
 }
 
+// The setters may run on another thread than the context's (threaded
+// client): the GL objects are dropped by the next bone update.
+void TransformFeedbackSkinningInfo::ForgetLayout()
+{
+    m_SourceStale = true;
+    m_VertexArrayStale = true;
+}
+
+void TransformFeedbackSkinningInfo::SetChannelMask(uint32_t mask)
+{
+    if (mask != m_ChannelMask)
+        ForgetLayout();
+    GPUSkinningInfo::SetChannelMask(mask);
+}
+
+void TransformFeedbackSkinningInfo::SetStride(int stride)
+{
+    if (stride != m_Stride)
+        ForgetLayout();
+    GPUSkinningInfo::SetStride(stride);
+}
+
+void TransformFeedbackSkinningInfo::SetBonesPerVertex(int bones)
+{
+    if (bones != m_BonesPerVertex)
+        ForgetLayout();
+    GPUSkinningInfo::SetBonesPerVertex(bones);
+}
+
 bool TransformFeedbackSkinningInfo::EnsureSourceBuffer()
 {
     GLESFunctions& gl = GetGL();
@@ -368,8 +399,9 @@ void TransformFeedbackSkinningInfo::UpdateSourceData(const void* vertices, const
 {
     if (m_VertexCount <= 0 || vertices == nullptr || influences == nullptr)
         return;
-    if (!EnsureSourceBuffer() && !dirty)
+    if (!EnsureSourceBuffer() && !dirty && !m_SourceStale)
         return;
+    m_SourceStale = false;
     const int words = SourceWordsPerVertex();
     const size_t vertexBytes = static_cast<size_t>(m_Stride & ~3);
     const int bones = m_BonesPerVertex == 4 ? 4 : m_BonesPerVertex == 2 ? 2 : 1;
@@ -414,6 +446,13 @@ void TransformFeedbackSkinningInfo::UpdateSourceBones(int count, const Matrix4x4
     if (count <= 0 || matrices == nullptr)
         return;
     const int n = RoundUpTo8(count);
+    if (m_VertexArrayStale)
+    {
+        if (m_VertexArray != 0)
+            GetGLESStateShadow().DeleteVertexArrays(1, &m_VertexArray);
+        m_VertexArray = 0;
+        m_VertexArrayStale = false;
+    }
     if (n != m_BoneCount && m_Method != nullptr)
     {
         if (!m_Method->CanHold(n))
@@ -562,7 +601,8 @@ void TransformFeedbackSkinningInfo::SetupProgramAndVertexArray()
 void TransformFeedbackSkinningInfo::SkinMesh(bool last)
 {
     // Without a program (it failed to build) the info never draws.
-    if (m_Program != nullptr && m_VertexArray != 0 && dynamic_cast<GLES3VBO*>(m_DestVBO) != nullptr)
+    if (m_Program != nullptr && m_VertexArray != 0 && !m_VertexArrayStale &&
+        dynamic_cast<GLES3VBO*>(m_DestVBO) != nullptr)
     {
         if (m_TransformFeedback == 0)
             GetGL().GenTransformFeedbacks(1, &m_TransformFeedback);

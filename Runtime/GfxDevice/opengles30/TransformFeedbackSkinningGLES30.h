@@ -57,6 +57,11 @@ public:
     TransformFeedbackSkinningInfo() = default;
     ~TransformFeedbackSkinningInfo() override;
 
+    // A new layout of the source needs its own program and vertex array,
+    // and source records rebuilt in that layout.
+    void SetChannelMask(uint32_t mask) override;
+    void SetStride(int stride) override;
+    void SetBonesPerVertex(int bones) override;
     void UpdateSourceData(const void* vertices, const void* influences, bool dirty) override;
     void UpdateSourceBones(int boneCount, const Matrix4x4f* matrices) override;
     void SkinMesh(bool last) override;
@@ -78,6 +83,7 @@ private:
     bool EnsureSourceBuffer();
     void WriteBonePalette(int count, const Matrix4x4f* matrices);
     void SetupProgramAndVertexArray();
+    void ForgetLayout();
 
     unsigned m_SourceBuffer = 0;
     int m_SourceCapacity = 0;
@@ -86,6 +92,8 @@ private:
     unsigned m_VertexArray = 0;
     unsigned m_TransformFeedback = 0;
     const TFProgramGLES30* m_Program = nullptr;
+    bool m_SourceStale = false;      // the source buffer holds records of an older layout
+    bool m_VertexArrayStale = false; // program and vertex array are of an older layout
 };
 
 // Runs every queued skin, grouped by program.

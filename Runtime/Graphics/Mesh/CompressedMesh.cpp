@@ -228,6 +228,13 @@ const char* CompressedMesh::FindInconsistency() const
     }
     if (m_Weights.m_NumItems != 0)
     {
+        std::vector<uint32_t> weights(m_Weights.m_NumItems);
+        m_Weights.UnpackInts(weights.data(), weights.size());
+        for (uint32_t weight : weights)
+        {
+            if (weight > 31)
+                return "a compressed bone weight is above full weight";
+        }
         std::vector<uint32_t> bones(m_BoneIndices.m_NumItems);
         m_BoneIndices.UnpackInts(bones.data(), bones.size());
         for (uint32_t bone : bones)

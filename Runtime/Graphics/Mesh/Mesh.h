@@ -157,6 +157,8 @@ public:
     // and without skin.
     const void* GetBoneWeights(int quality);
     int GetMaxBoneIndex();
+    // The smallest bone index (0 without skin); cached with the largest.
+    int GetMinBoneIndex();
     const std::vector<MinMaxBox>& GetCachedBoneBounds();
     const std::vector<BoneInfluence>& GetSkin() const { return m_Skin; }
     const std::vector<Matrix4x4f>& GetBindposes() const { return m_BindPose; }
@@ -219,6 +221,7 @@ private:
     std::vector<BoneInfluence2> m_CachedSkin2;
     std::vector<int32_t> m_CachedSkin1;
     int32_t m_MaxBoneIndex = -1;
+    int32_t m_MinBoneIndex = 0; // valid while m_MaxBoneIndex is not -1
     AABB m_LocalAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     MeshCollisionCache m_CollisionCache;
     ListHead<Object> m_MessageUsers;

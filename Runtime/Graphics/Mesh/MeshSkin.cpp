@@ -86,14 +86,25 @@ int Mesh::GetMaxBoneIndex()
     if (m_MaxBoneIndex == -1)
     {
         int32_t largest = 0;
+        int32_t smallest = 0;
         for (const BoneInfluence& influence : m_Skin)
         {
             for (int32_t index : influence.boneIndex)
+            {
                 largest = std::max(largest, index);
+                smallest = std::min(smallest, index);
+            }
         }
         m_MaxBoneIndex = largest;
+        m_MinBoneIndex = smallest;
     }
     return m_MaxBoneIndex;
+}
+
+int Mesh::GetMinBoneIndex()
+{
+    GetMaxBoneIndex();
+    return m_MinBoneIndex;
 }
 
 const std::vector<MinMaxBox>& Mesh::GetCachedBoneBounds()

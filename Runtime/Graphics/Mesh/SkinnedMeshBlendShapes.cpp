@@ -47,7 +47,8 @@ int ComputeBlendShapeFrameFactors(float weight, const float* fullWeights, int fr
     int kept = 0;
     for (int i = 0; i < count; ++i)
     {
-        if (candidates[i].factor <= kNegligibleFactor)
+        // Not-a-number factors (full weights from damaged data) count as negligible.
+        if (!(candidates[i].factor > kNegligibleFactor))
             continue;
         out[kept].frame = candidates[i].frame;
         out[kept].factor = std::min(candidates[i].factor, 1.0F);

@@ -542,8 +542,9 @@ bool SkinnedMeshRenderer::PrepareSkin(uint32_t channelMask, int passFlags, SkinJ
     bool blend = m_BlendShapeCount > 0;
     if (boneCount > 0)
     {
-        ORVEL_GUARD_OBJECT(mesh->GetMaxBoneIndex() < boneCount, "Bone influences do not match bones.", GetInstanceID(),
-                           false);
+        // Negative indices come only from script-set weights; the load refuses them.
+        ORVEL_GUARD_OBJECT(mesh->GetMaxBoneIndex() < boneCount && mesh->GetMinBoneIndex() >= 0,
+                           "Bone influences do not match bones.", GetInstanceID(), false);
         if (HasBoneInfluences())
         {
             skin = true;
@@ -642,8 +643,11 @@ bool SkinnedMeshRenderer::PrepareSkin(uint32_t channelMask, int passFlags, SkinJ
     if (onGPU)
     {
         // The device's record learns the source's layout and the buffer it
-        // skins into whenever either may have changed.
-        if (m_SourceMeshDirty || m_GPUSkinningInfo->GetDestVBO() != m_VBO || m_GPUSkinningInfo->GetVertexCount() == 0)
+        // skins into whenever either may have changed; the bones per vertex
+        // follow the quality, which changes without the mesh.
+        const bool newInfluences = m_GPUSkinningInfo->GetBonesPerVertex() != job.bonesPerVertex;
+        if (m_SourceMeshDirty || newInfluences || m_GPUSkinningInfo->GetDestVBO() != m_VBO ||
+            m_GPUSkinningInfo->GetVertexCount() == 0)
         {
             m_GPUSkinningInfo->SetVertexCount(job.vertexCount);
             m_GPUSkinningInfo->SetChannelMask(stream.channelMask & kSkinnedStreamChannels);
@@ -651,7 +655,8 @@ bool SkinnedMeshRenderer::PrepareSkin(uint32_t channelMask, int passFlags, SkinJ
             m_GPUSkinningInfo->SetDestVBO(m_VBO);
             m_GPUSkinningInfo->SetBonesPerVertex(job.bonesPerVertex);
         }
-        device->UpdateSkinSourceData(m_GPUSkinningInfo, job.sourceVertices, job.influences, m_SourceMeshDirty);
+        device->UpdateSkinSourceData(m_GPUSkinningInfo, job.sourceVertices, job.influences,
+                                     m_SourceMeshDirty || newInfluences);
         job.gpuInfo = m_GPUSkinningInfo;
         m_SourceMeshDirty = false;
         return true;
@@ -844,7 +849,7 @@ bool SkinnedMeshRenderer::ComputeBoneBounds(const Matrix4x4f* base, MinMaxBox& o
     if (mesh == nullptr)
         return false;
     const int boneCount = static_cast<int>(mesh->GetBindposes().size());
-    if (mesh->GetMaxBoneIndex() >= boneCount)
+    if (mesh->GetMaxBoneIndex() >= boneCount || mesh->GetMinBoneIndex() < 0)
         return false;
     const std::vector<MinMaxBox>& boneBounds = mesh->GetCachedBoneBounds();
     if (boneBounds.size() < static_cast<size_t>(boneCount))

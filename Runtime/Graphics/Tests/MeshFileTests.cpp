@@ -402,6 +402,13 @@ TEST_F(MeshFileDamage, CorruptMeshesAreRefusedAndLeftEmpty)
              indices[4] = 4;
              b.compressed.m_Triangles.PackInts(indices.data(), indices.size());
          }},
+        // Stored weights are 31sts: a larger one would decode above full weight.
+        {"packed bone weight above 31", true, [](MeshBody& b) {
+             std::vector<uint32_t> weights(b.compressed.m_Weights.m_NumItems);
+             b.compressed.m_Weights.UnpackInts(weights.data());
+             weights[0] = 0xFFFFFFF0u;
+             b.compressed.m_Weights.PackInts(weights.data(), weights.size());
+         }},
         {"bind poses in the billions without bits", true, [](MeshBody& b) {
              b.compressed.m_BindPoses.m_NumItems = 0xFFFFFFF0u;
              b.compressed.m_BindPoses.m_BitSize = 0;

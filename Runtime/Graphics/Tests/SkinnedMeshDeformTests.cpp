@@ -261,6 +261,7 @@ TEST(BlendShapeFrames, WeightsPickFramesAndFactors)
 {
     const float twoFrames[] = {50.0F, 100.0F};
     const float oneFrame[] = {100.0F};
+    const float damagedFrame[] = {NAN}; // a full weight read from a damaged file
     struct Case
     {
         float weight;
@@ -277,6 +278,7 @@ TEST(BlendShapeFrames, WeightsPickFramesAndFactors)
         {150.0F, oneFrame, 1, {{0, 1.0F}}},   // capped
         {40.0F, oneFrame, 1, {{0, 0.4F}}},
         {0.005F, oneFrame, 1, {}},            // factor 0.00005 is negligible
+        {40.0F, damagedFrame, 1, {}},         // a factor that is not a number applies nothing
     };
     for (const Case& c : cases)
     {

@@ -325,6 +325,48 @@ TEST_P(SkinnedMeshDrawTest, GpuSkinningDrawsTheFrameTheProcessorDrawsAndBlendSha
     EXPECT_EQ(SkinnedDrawFeedbackPasses(), 0) << "blend shapes are applied on the processor";
 }
 
+// The bones per vertex change with the renderer's quality while its mesh
+// stays: the GPU skin follows, as the processor's does.
+TEST_P(SkinnedMeshDrawTest, TheGpuSkinFollowsAChangeOfBonesPerVertex)
+{
+    m_Program.reset(m_GL->CreateGpuProgram(texturetest::ProgramTextForLevel(kSolidRed, GetParam()).c_str(), m_Status));
+    ASSERT_NE(m_Program, nullptr);
+    Mesh& mesh = NewMesh();
+    FillFourInfluenceStrip(mesh);
+    GameObject& owner = NewGameObject("skinned");
+    SkinnedMeshRenderer& renderer = AddComponent<SkinnedMeshRenderer>(owner);
+    Transform* bones[2] = {&TransformOf(NewGameObject("bone0")), &TransformOf(NewGameObject("bone1"))};
+    PoseStripBones(*bones[0], *bones[1]);
+    renderer.SetMesh(&mesh);
+    renderer.SetBones({PPtr<Transform>(bones[0]), PPtr<Transform>(bones[1])});
+    renderer.AwakeAfterLoad(kAwakeInstantiated);
+    renderer.OnBecameVisibleHandler();
+
+    int drawCalls = 0;
+    auto frame = [&](bool gpu, int quality) {
+        SkinnedMeshRenderer::SetGPUSkinningAllowed(gpu);
+        renderer.SetQuality(quality);
+        std::vector<uint8_t> pixels = DrawFrame(renderer, drawCalls);
+        SkinnedMeshRenderer::SetGPUSkinningAllowed(false);
+        return pixels;
+    };
+    auto differing = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        int count = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            count += std::abs(a[i] - b[i]) > 1 ? 1 : 0;
+        return count;
+    };
+    const std::vector<uint8_t> processorFour = frame(false, 4);
+    const std::vector<uint8_t> processorOne = frame(false, 1);
+    ASSERT_GT(differing(processorFour, processorOne), 0) << "one bone per vertex draws another strip";
+    const std::vector<uint8_t> gpuFour = frame(true, 4);
+    const std::vector<uint8_t> gpuOne = frame(true, 1);
+    const std::vector<uint8_t> gpuFourAgain = frame(true, 4);
+    EXPECT_EQ(differing(gpuFour, processorFour), 0);
+    EXPECT_EQ(differing(gpuOne, processorOne), 0) << "down to one bone per vertex";
+    EXPECT_EQ(differing(gpuFourAgain, processorFour), 0) << "back to four";
+}
+
 // The same renderer as the player meets it: written into a scene file with
 // its mesh and bones and loaded back through the PersistentManager.
 TEST_P(SkinnedMeshDrawTest, ASkinnedRendererFromASceneFileDrawsTheSameOnTheGpu)

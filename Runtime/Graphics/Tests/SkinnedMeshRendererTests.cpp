@@ -182,12 +182,37 @@ TEST_F(SkinnedMeshRendererTest, ABoneListShorterThanTheBindPosesIsNotSkinned)
 
 TEST_F(SkinnedMeshRendererTest, InfluencesBeyondTheBindPosesAreRefused)
 {
-    Mesh& mesh = TwoQuadsOnTwoBones();
-    const Matrix4x4f pose;
-    mesh.SetBindposes(&pose, 1);
-    Rig rig = MakeRig(mesh);
-    EXPECT_FALSE(rig.renderer->SkinSingle(kSkinnedStreamMask));
-    EXPECT_EQ(m_Log.Errors(), std::vector<std::string>{"Bone influences do not match bones."});
+    // An index past the bind poses, or a negative one (weights set by a
+    // script), even in a slot without weight: no skin matrix is read for it.
+    struct Case
+    {
+        const char* what;
+        int bindPoses;
+        int vertex, slot, boneIndex;
+    };
+    for (const Case& c : {Case{"index 1 with one bind pose", 1, 5, 0, 1}, Case{"a negative index", 2, 5, 0, -1},
+                          Case{"a negative index without weight", 2, 2, 3, -7}})
+    {
+        m_Log.Clear();
+        Mesh& mesh = TwoQuadsOnTwoBones();
+        const Matrix4x4f poses[2];
+        mesh.SetBindposes(poses, static_cast<size_t>(c.bindPoses));
+        std::vector<BoneInfluence> skin = mesh.GetSkin();
+        skin[static_cast<size_t>(c.vertex)].boneIndex[c.slot] = c.boneIndex;
+        ASSERT_TRUE(mesh.SetBoneWeights(skin.data(), skin.size()));
+        for (int quality : {1, 2, 4})
+        {
+            SkinnedMeshRenderer::SetQualityBonesPerVertex(quality);
+            Rig rig = MakeRig(mesh);
+            EXPECT_FALSE(rig.renderer->SkinSingle(kSkinnedStreamMask)) << c.what << ", quality " << quality;
+            rig.renderer->OnBecameVisibleHandler();
+            std::vector<SkinnedMeshRenderer*> skinned;
+            SkinnedMeshRenderer::SkinAllRegistered(SkinnedMeshRenderer::kFramePass, &skinned);
+            EXPECT_TRUE(skinned.empty()) << c.what << ", quality " << quality;
+            rig.renderer->OnBecameInvisibleHandler();
+        }
+        EXPECT_EQ(m_Log.Errors(), std::vector<std::string>(6, "Bone influences do not match bones.")) << c.what;
+    }
 }
 
 TEST_F(SkinnedMeshRendererTest, WithoutBonesTheAnimatorIsAskedAndAnAbsentOneSkinsNothing)
