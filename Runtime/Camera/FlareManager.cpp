@@ -1,5 +1,6 @@
 #include "Runtime/Camera/FlareManager.h"
 #include <algorithm>
+#include <cmath>
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/Camera.h"
@@ -108,6 +109,9 @@ void FlareManager::UpdateBrightness()
         if (!entry.used || (entry.layerBit & ~entry.ignoreLayers) == 0)
             continue;
         const float step = entry.fadeSpeed * deltaTime;
+        // A NaN step would leave a NaN brightness that no later step undoes.
+        if (std::isnan(step))
+            continue;
         float target = 0.0F;
         const Vector3f p = camera->WorldToViewportPoint(entry.directional ? cameraPosition + entry.position : entry.position);
         const bool beyondFar = !entry.directional && !(p.z < camera->GetFar());

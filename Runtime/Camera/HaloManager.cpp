@@ -93,7 +93,9 @@ int HaloManager::WriteHaloVertices(const HaloEntry* entries, int count, const Ma
         const float s = entry.size;
         const Vector3f& p = entry.position;
         const float z = m.Get(2, 0) * p.x + m.Get(2, 1) * p.y + m.Get(2, 2) * p.z + m.Get(2, 3);
-        if (z > -s || (entry.layerBit & cullingMask) == 0)
+        // Written so that a NaN size or depth skips the halo instead of
+        // putting NaN corners into the shared strip.
+        if (!(z <= -s) || (entry.layerBit & cullingMask) == 0)
             continue;
         PackedColorRGBA color = entry.color;
         if (z > -2.0F * s)

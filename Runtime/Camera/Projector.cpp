@@ -28,6 +28,16 @@ float AwayFromZero(float value)
     return value;
 }
 
+bool IsFinite(const Matrix4x4f& m)
+{
+    for (int i = 0; i < 16; ++i)
+    {
+        if (!std::isfinite(m[i]))
+            return false;
+    }
+    return true;
+}
+
 bool ShaderIgnoresProjectors(const Shader* shader)
 {
     const Teolin::ParsedShader* parsed = shader != nullptr ? shader->GetParsedShader() : nullptr;
@@ -219,11 +229,15 @@ void Projector::DrawAtQueue(int, Camera& camera, const CameraCullOutput* cullOut
     GfxDevice* device = GetActiveGfxDevice();
     if (device == nullptr)
         return;
-    const Matrix4x4f savedView = device->GetViewMatrix();
-    const Matrix4x4f savedWorld = device->GetWorldMatrix();
-
     ProjectorMatrices matrices;
     ComputeMatrices(material, matrices);
+    // A NaN plane, angle, size or placement (damaged data, a script's division
+    // by zero) gives NaN clip planes, which let everything through: the
+    // material would go onto every visible renderer with meaningless coordinates.
+    if (!IsFinite(matrices.viewProjection) || !IsFinite(matrices.projector))
+        return;
+    const Matrix4x4f savedView = device->GetViewMatrix();
+    const Matrix4x4f savedWorld = device->GetWorldMatrix();
     Plane planes[kClipPlaneCount];
     ComputeClipPlanes(matrices.viewProjection, planes);
     static const BuiltinMatrixSlot kProjector("_Projector");

@@ -4,6 +4,7 @@
 // drawn on the real OpenGL ES 2.0 device: the read-back shows each effect.
 #include <gtest/gtest.h>
 #include <array>
+#include <cmath>
 #include <vector>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
@@ -233,5 +234,46 @@ TEST_F(LightEffectsScenePixelTest, HalosFlaresAndAProjectorOfALoadedSceneShowInT
     const int flareLater = Brightness(Pixel(later, 32, 32));
     EXPECT_GT(flareLater, flareAtFirst + 200) << "the flare's quad shows once it faded in";
     EXPECT_GT(flareLater, 600);
+}
+
+TEST_F(LightEffectsScenePixelTest, AProjectorWithANaNFieldOfViewInTheFileProjectsOntoNothing)
+{
+    {
+        SceneFileBuilder scene;
+        GameObject& cameraObject = scene.MakeGameObject("Main Camera", Vector3f(0, 0, -10));
+        Camera& camera = scene.AddComponent<Camera>(cameraObject);
+        camera.SetClearFlags(Camera::kClearSolidColor);
+        camera.SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
+
+        Shader& receiverShader = *SceneFileBuilder::Make<Shader>();
+        receiverShader.SetScriptText(kEffectsReceiverShader);
+        scene.Add(scene.Keep(receiverShader));
+        Material& receiverMaterial = *SceneFileBuilder::Make<Material>();
+        receiverMaterial.SetShader(&receiverShader);
+        scene.Add(scene.Keep(receiverMaterial));
+        Mesh& box = *SceneFileBuilder::Make<Mesh>();
+        FillBox(box, Vector3f(1.5F, 1.0F, 0.5F));
+        scene.Add(scene.Keep(box));
+        GameObject& receiverObject = scene.MakeGameObject("Receiver", Vector3f(0, -2, 0));
+        scene.AddComponent<MeshFilter>(receiverObject).SetSharedMesh(box.GetInstanceID());
+        scene.AddComponent<MeshRenderer>(receiverObject).SetMaterial(PPtr<Material>(&receiverMaterial), 0);
+
+        Shader& projectedShader = *SceneFileBuilder::Make<Shader>();
+        projectedShader.SetScriptText(kEffectsProjectedShader);
+        scene.Add(scene.Keep(projectedShader));
+        Material& projectedMaterial = *SceneFileBuilder::Make<Material>();
+        projectedMaterial.SetShader(&projectedShader);
+        scene.Add(scene.Keep(projectedMaterial));
+        // Facing the receiver's depth but far to its side: a sound angle would not reach it.
+        GameObject& projectorObject = scene.MakeGameObject("Projector", Vector3f(40, -2, -5));
+        Projector& projector = scene.AddComponent<Projector>(projectorObject);
+        projector.SetFieldOfView(std::nanf(""));
+        projector.SetMaterial(&projectedMaterial);
+        WriteAndLoad(scene, "damaged-projector-level");
+    }
+    const std::vector<uint8_t> frame = Frame();
+    const std::array<int, 3> receiver = Pixel(frame, kReceiverX, kReceiverY);
+    EXPECT_GT(receiver[0], 20) << "the receiver is drawn";
+    EXPECT_LE(receiver[2], receiver[0] + 5) << "no projected blue on it: " << receiver[2];
 }
 } // namespace

@@ -291,6 +291,32 @@ TEST_F(LightEffectsTest, HaloManagerDrawsAtQueue3000InOneStripOfAtMost3120Halos)
     EXPECT_EQ(DrawCalls(), beforeReplaced) << "no halos under a replacement shader";
 }
 
+TEST_F(LightEffectsTest, HaloOfNaNSizeOrPlaceIsLeftOutOfTheStrip)
+{
+    AddBuiltinShader("Internal-Halo.shader", kInternalHaloShaderText);
+    Camera& camera = MakeCamera("Main", 0.0F, Vector3f(0, 0, -10));
+    const float nan = std::nanf("");
+    struct Case
+    {
+        Vector3f position;
+        float size;
+    };
+    // Between two sound halos, so a damaged one would sit inside the strip.
+    const Case cases[] = {{Vector3f(0, 0, 0), 1.0F}, {Vector3f(0, 0, 0), nan}, {Vector3f(0, nan, 0), 1.0F},
+                          {Vector3f(0, 0, nan), 1.0F}, {Vector3f(1, 0, 0), 1.0F}};
+    for (const Case& c : cases)
+        m_Halos->UpdateHalo(m_Halos->AddHalo(), PackedColorRGBA(10, 20, 30, 40), 1U, c.position, c.size);
+    CameraCullOutput output;
+    m_Halos->DrawAtQueue(3000, camera, &output);
+    ASSERT_EQ(Chunks().GetChunkVertexCount(), 21u * 2u) << "only the two sound halos";
+    const std::vector<EffectsVertex> vertices = ChunkVertices();
+    for (size_t i = 0; i < vertices.size(); ++i)
+    {
+        EXPECT_TRUE(std::isfinite(vertices[i].x) && std::isfinite(vertices[i].y) && std::isfinite(vertices[i].z)) << i;
+    }
+    EXPECT_FLOAT_EQ(vertices[21].x, 1.0F) << "the second sound halo follows the first";
+}
+
 TEST_F(LightEffectsTest, LightsKeepTheirHalosAndFlaresInTheInstalledManagers)
 {
     InstallLightEffectManagers();
@@ -466,6 +492,67 @@ TEST_F(LightEffectsTest, ProjectorRedrawsRenderersInItsFrustumExceptIgnoredLayer
     EXPECT_TRUE(log.empty()) << "no material, nothing drawn";
 }
 
+TEST_F(LightEffectsTest, ProjectorWithANaNPlaneSizeOrAngleDrawsNothing)
+{
+    Material* projected = Material::CreateWithShader(&MakeShader("Shader \"Proj\" { SubShader { Pass { } } }"), 0);
+    Material* plain = Material::CreateWithShader(&MakeShader("Shader \"Plain\" { SubShader { Pass { } } }"), 0);
+    Camera& camera = MakeCamera("Main");
+    GetCameraRegistry().SetCurrentCamera(&camera);
+    std::vector<std::string> log;
+    EffectsLogRenderer inFront(log, "front", 0), behind(log, "behind", 0);
+    inFront.materials = {PPtr<Material>(plain)};
+    behind.materials = {PPtr<Material>(plain)};
+    CameraCullOutput output;
+    for (auto [renderer, z] : {std::pair<EffectsLogRenderer*, float>{&inFront, 5.0F}, {&behind, -5.0F}})
+    {
+        VisibleNode node;
+        node.renderer = renderer;
+        node.transform.worldAABB = AABB(Vector3f(0, 0, z), Vector3f(0.5F, 0.5F, 0.5F));
+        output.visibleNodes.push_back(node);
+    }
+    const float nan = std::nanf("");
+    struct Case
+    {
+        const char* what;
+        bool orthographic;
+        float near, far, fov, aspect, size;
+    };
+    const Case cases[] = {
+        {nullptr, false, 0.1F, 100.0F, 60.0F, 1.0F, 10.0F},
+        {"near", false, nan, 100.0F, 60.0F, 1.0F, 10.0F},
+        {"far", false, 0.1F, nan, 60.0F, 1.0F, 10.0F},
+        {"field of view", false, 0.1F, 100.0F, nan, 1.0F, 10.0F},
+        {"aspect", false, 0.1F, 100.0F, 60.0F, nan, 10.0F},
+        {"orthographic near", true, nan, 100.0F, 60.0F, 1.0F, 10.0F},
+        {"orthographic size", true, 0.1F, 100.0F, 60.0F, 1.0F, nan},
+    };
+    int projectorIndex = -1;
+    ASSERT_TRUE(FindBuiltinMatrixParam("_Projector", &projectorIndex));
+    for (const Case& c : cases)
+    {
+        GameObject& gameObject = MakeObject("P", Vector3f(0, 0, 0));
+        Projector& projector = AddComponent<Projector>(gameObject);
+        projector.SetMaterial(projected);
+        projector.SetOrthographic(c.orthographic);
+        projector.SetNearClipPlane(c.near);
+        projector.SetFarClipPlane(c.far);
+        projector.SetFieldOfView(c.fov);
+        projector.SetAspectRatio(c.aspect);
+        projector.SetOrthographicSize(c.size);
+        projector.CheckConsistency();
+        log.clear();
+        m_Device->GetBuiltinParamValues().GetMatrix(projectorIndex) = Matrix4x4f::Identity();
+        projector.DrawAtQueue(2501, camera, &output);
+        if (c.what == nullptr)
+        {
+            EXPECT_EQ(log, std::vector<std::string>{"front:0"}) << "a sound projector reaches what is in front only";
+            continue;
+        }
+        EXPECT_TRUE(log.empty()) << c.what;
+        EXPECT_TRUE(m_Device->GetBuiltinParamValues().GetMatrix(projectorIndex).IsIdentity()) << c.what;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Lens flares
 
@@ -516,6 +603,23 @@ TEST_F(LightEffectsTest, FlaresFadeInOverAThirdOfASecondAndOutOverTwoThirds)
         manager.UpdateBrightness();
         EXPECT_NEAR((*manager.GetBrightness(camera))[0], std::max(1.0F - frame / 20.0F, 0.0F), 1e-5F) << frame;
     }
+}
+
+TEST_F(LightEffectsTest, ANaNFadeSpeedLeavesTheBrightnessToFadeOnceTheSpeedIsSound)
+{
+    FlareManager& manager = FlareManager::Get();
+    Camera& camera = MakeCamera("Main");
+    GetCameraRegistry().SetCurrentCamera(&camera);
+    manager.AddCamera(camera);
+    const int slot = manager.AddFlare();
+    manager.UpdateFlare(slot, 0, Vector3f(0, 0, 20), false, ColorRGBA(1, 1, 1, 1), 1, 6, 1.0F, std::nanf(""));
+    s_EffectsDeltaTime = 1.0F / 30.0F;
+    for (int frame = 0; frame < 3; ++frame)
+        manager.UpdateBrightness();
+    EXPECT_EQ((*manager.GetBrightness(camera))[0], 0.0F);
+    manager.UpdateFlare(slot, 0, Vector3f(0, 0, 20), false, ColorRGBA(1, 1, 1, 1), 1, 6, 1.0F, 3.0F);
+    manager.UpdateBrightness();
+    EXPECT_NEAR((*manager.GetBrightness(camera))[0], 0.1F, 1e-5F) << "it fades in once the speed is sound";
 }
 
 TEST_F(LightEffectsTest, ARayCastHitHidesTheFlareAndDirectionalRaysRun10000Units)
