@@ -1,9 +1,25 @@
 #include "Runtime/Dynamics/ConstantForce.h"
+#include <cmath>
+#include <string>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
+
+namespace
+{
+// The kit drops a force or torque with a component that is not finite at
+// every step without a word; the component pushes with zero instead and says
+// so once, so that what it holds is what the body gets.
+Vector3f UsablePush(const Vector3f& v, const char* what, InstanceID owner)
+{
+    if (std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z))
+        return v;
+    ErrorStringObject(std::string("ConstantForce ") + what + " must be a finite vector; (0, 0, 0) is used.", owner);
+    return Vector3f(0, 0, 0);
+}
+} // namespace
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(ConstantForce, &ProduceObject<ConstantForce>, false)
 
@@ -32,6 +48,35 @@ void ConstantForce::ResetToDefaults()
 {
     Super::ResetToDefaults();
     m_Force = m_RelativeForce = m_Torque = m_RelativeTorque = Vector3f(0, 0, 0);
+}
+
+void ConstantForce::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_Force = UsablePush(m_Force, "force", GetInstanceID());
+    m_RelativeForce = UsablePush(m_RelativeForce, "relative force", GetInstanceID());
+    m_Torque = UsablePush(m_Torque, "torque", GetInstanceID());
+    m_RelativeTorque = UsablePush(m_RelativeTorque, "relative torque", GetInstanceID());
+}
+
+void ConstantForce::SetForce(const Vector3f& v)
+{
+    m_Force = UsablePush(v, "force", GetInstanceID());
+}
+
+void ConstantForce::SetRelativeForce(const Vector3f& v)
+{
+    m_RelativeForce = UsablePush(v, "relative force", GetInstanceID());
+}
+
+void ConstantForce::SetTorque(const Vector3f& v)
+{
+    m_Torque = UsablePush(v, "torque", GetInstanceID());
+}
+
+void ConstantForce::SetRelativeTorque(const Vector3f& v)
+{
+    m_RelativeTorque = UsablePush(v, "relative torque", GetInstanceID());
 }
 
 void ConstantForce::JoinUpdateLists()

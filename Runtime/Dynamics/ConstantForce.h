@@ -17,6 +17,7 @@ public:
     static void RegisterClassCallbacks();
 
     void ResetToDefaults() override;
+    void CheckConsistency() override;
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
@@ -24,10 +25,11 @@ public:
     void JoinUpdateLists() override;
     void LeaveUpdateLists() override;
 
-    void SetForce(const Vector3f& v) { m_Force = v; }
-    void SetRelativeForce(const Vector3f& v) { m_RelativeForce = v; }
-    void SetTorque(const Vector3f& v) { m_Torque = v; }
-    void SetRelativeTorque(const Vector3f& v) { m_RelativeTorque = v; }
+    // The kit refuses a push that is not finite: such a vector becomes zero, with a message.
+    void SetForce(const Vector3f& v);
+    void SetRelativeForce(const Vector3f& v);
+    void SetTorque(const Vector3f& v);
+    void SetRelativeTorque(const Vector3f& v);
     const Vector3f& GetForce() const { return m_Force; }
     const Vector3f& GetRelativeForce() const { return m_RelativeForce; }
     const Vector3f& GetTorque() const { return m_Torque; }

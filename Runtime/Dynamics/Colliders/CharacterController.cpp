@@ -278,14 +278,21 @@ void CharacterController::ScaleChanged()
     ApplyExtents();
 }
 
+// A size whose world value is not finite is refused, with a message: the kit
+// controller would keep its old size while the component held the new one.
 void CharacterController::SetRadius(float radius)
 {
+    const Vector3f s = LossyScale(*this);
+    ORVEL_GUARD_OBJECT(std::isfinite(std::max(radius * std::max(std::fabs(s.x), std::fabs(s.z)), kMinimumWorldSize)),
+                       "CharacterController radius must be a finite number; the old radius is kept.", GetInstanceID());
     m_Radius = radius;
     ApplyExtents();
 }
 
 void CharacterController::SetHeight(float height)
 {
+    ORVEL_GUARD_OBJECT(std::isfinite(std::fabs(height * LossyScale(*this).y)),
+                       "CharacterController height must be a finite number; the old height is kept.", GetInstanceID());
     m_Height = height;
     ApplyExtents();
 }
@@ -378,7 +385,15 @@ void CharacterController::OnAnimatorMoveBuiltin(RootMotionRecord& record)
     Vector3f motion = record.deltaPosition;
     motion.y = dt * m_FallSpeed * w + record.deltaPosition.y * (1.0F - w);
     Move(motion);
+    const Quaternionf& q = record.rotation;
     if (Transform* transform = GetGameObject().GetTransform())
-        transform->SetRotation(record.rotation);
+    {
+        // A broken rotation from the animation would spoil the Transform and every child of it.
+        if (std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w))
+            transform->SetRotation(q);
+        else
+            ErrorStringObject("Root motion rotation is not finite; the CharacterController keeps its rotation.",
+                              GetInstanceID());
+    }
     record.handled = true;
 }

@@ -1,6 +1,7 @@
 #include "Runtime/Dynamics/Colliders/WheelCollider.h"
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
@@ -15,6 +16,11 @@ constexpr uint32_t kWheelFlags = 6;
 // The scene's material without friction: grip comes from the tire curves alone.
 constexpr uint16_t kFrictionDisabledMaterial = 2;
 const WheelFrictionCurve kResetCurve{1.0F, 20000.0F, 2.0F, 10000.0F, 1.0F};
+constexpr const char* kUnusableCurve =
+    "friction needs finite numbers, an extremum slip above 0 and below the asymptote slip, extremum and asymptote "
+    "values above 0 and a stiffness factor of 0 or more; the old curve is kept.";
+// The kit's inverse mass of an infinite wheel would be 0, which it refuses.
+constexpr const char* kInfiniteMassMessage = "WheelCollider mass must be a finite number; 1 is used.";
 
 PhysicsKitTireFunction TireFunction(const WheelFrictionCurve& c)
 {
@@ -100,14 +106,26 @@ void WheelCollider::AwakeAfterLoad(AwakeMode mode)
     Super::AwakeAfterLoad(mode);
 }
 
+void WheelCollider::CheckConsistency()
+{
+    Super::CheckConsistency();
+    m_Mass = UsableMass(m_Mass);
+}
+
+float WheelCollider::ScaledSize(float size) const
+{
+    // A NaN stays NaN for the validity tests to catch.
+    return std::max(std::fabs(size * ScaleY(*this)), kMinimumWorldSize);
+}
+
 float WheelCollider::GetScaledRadius() const
 {
-    return std::max(std::fabs(m_Radius * ScaleY(*this)), kMinimumWorldSize);
+    return ScaledSize(m_Radius);
 }
 
 float WheelCollider::GetScaledSuspensionDistance() const
 {
-    return std::max(std::fabs(m_SuspensionDistance * ScaleY(*this)), kMinimumWorldSize);
+    return ScaledSize(m_SuspensionDistance);
 }
 
 void WheelCollider::CreateShape(const Rigidbody* ignored)
@@ -166,6 +184,8 @@ void WheelCollider::ScaleChanged()
 
 void WheelCollider::SetCenter(const Vector3f& center)
 {
+    ORVEL_GUARD_OBJECT(std::isfinite(center.x) && std::isfinite(center.y) && std::isfinite(center.z),
+                       "WheelCollider center must be a finite vector; the old center is kept.", GetInstanceID());
     if (!(center == m_Center))
         m_Center = center;
     if (m_Shape != nullptr)
@@ -174,6 +194,8 @@ void WheelCollider::SetCenter(const Vector3f& center)
 
 void WheelCollider::SetRadius(float radius)
 {
+    ORVEL_GUARD_OBJECT(std::isfinite(ScaledSize(radius)),
+                       "WheelCollider radius must be a finite number; the old radius is kept.", GetInstanceID());
     if (radius != m_Radius)
         m_Radius = radius;
     if (m_Shape == nullptr)
@@ -184,6 +206,9 @@ void WheelCollider::SetRadius(float radius)
 
 void WheelCollider::SetSuspensionDistance(float distance)
 {
+    ORVEL_GUARD_OBJECT(std::isfinite(ScaledSize(distance)),
+                       "WheelCollider suspension distance must be a finite number; the old distance is kept.",
+                       GetInstanceID());
     if (distance != m_SuspensionDistance)
         m_SuspensionDistance = distance;
     if (m_Shape == nullptr)
@@ -194,6 +219,11 @@ void WheelCollider::SetSuspensionDistance(float distance)
 
 void WheelCollider::SetSuspensionSpring(const JointSpring& spring)
 {
+    ORVEL_GUARD_OBJECT(std::isfinite(spring.spring) && spring.spring >= 0.0F && std::isfinite(spring.damper) &&
+                           spring.damper >= 0.0F && std::isfinite(spring.targetPosition),
+                       "WheelCollider suspension spring and damper must be finite numbers of 0 or more and its target "
+                       "position a finite number; the old spring is kept.",
+                       GetInstanceID());
     m_SuspensionSpring = spring;
     if (m_Shape == nullptr)
         return;
@@ -203,6 +233,8 @@ void WheelCollider::SetSuspensionSpring(const JointSpring& spring)
 
 void WheelCollider::SetForwardFriction(const WheelFrictionCurve& curve)
 {
+    ORVEL_GUARD_OBJECT(TireFunction(curve).IsValid(), std::string("WheelCollider forward ") + kUnusableCurve,
+                       GetInstanceID());
     m_ForwardFriction = curve;
     if (m_Shape == nullptr)
         return;
@@ -212,6 +244,8 @@ void WheelCollider::SetForwardFriction(const WheelFrictionCurve& curve)
 
 void WheelCollider::SetSidewaysFriction(const WheelFrictionCurve& curve)
 {
+    ORVEL_GUARD_OBJECT(TireFunction(curve).IsValid(), std::string("WheelCollider sideways ") + kUnusableCurve,
+                       GetInstanceID());
     m_SidewaysFriction = curve;
     if (m_Shape == nullptr)
         return;
@@ -219,11 +253,24 @@ void WheelCollider::SetSidewaysFriction(const WheelFrictionCurve& curve)
     WakeActor();
 }
 
+float WheelCollider::UsableMass(float mass) const
+{
+    // NaN fails the comparison and is raised as well.
+    if (!(mass >= kMinimumMass))
+        return kMinimumMass;
+    if (std::isinf(mass))
+    {
+        ErrorStringObject(kInfiniteMassMessage, GetInstanceID());
+        return 1.0F;
+    }
+    return mass;
+}
+
 void WheelCollider::SetMass(float mass)
 {
-    m_Mass = std::max(mass, kMinimumMass);
+    m_Mass = UsableMass(mass);
     if (m_Shape == nullptr)
         return;
-    m_Shape->SetInverseWheelMass(1.0F / m_Mass);
+    m_Shape->SetInverseWheelMass(GetInverseMass());
     WakeActor();
 }

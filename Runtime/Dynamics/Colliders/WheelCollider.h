@@ -22,6 +22,7 @@ public:
     void AwakeAfterLoad(AwakeMode mode) override;
     void ResetToDefaults() override;
     void ResetFromContext() override;
+    void CheckConsistency() override;
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
@@ -36,12 +37,15 @@ public:
     void CreateShape(const Rigidbody* ignored);
     void OnTransformChanged(int mask);
 
+    // A value the kit would refuse is refused here as well, with a message, so
+    // that the wheel holds what its shape simulates.
     void SetCenter(const Vector3f& center);
     void SetRadius(float radius);
     void SetSuspensionDistance(float distance);
     void SetSuspensionSpring(const JointSpring& spring);
     void SetForwardFriction(const WheelFrictionCurve& curve);
     void SetSidewaysFriction(const WheelFrictionCurve& curve);
+    // Raised to at least 1e-5 (a NaN too); an infinite mass becomes 1, with a message.
     void SetMass(float mass);
 
     const Vector3f& GetCenter() const { return m_Center; }
@@ -55,10 +59,12 @@ public:
     // The sizes the kit gets: |value x world scale y|, at least 1e-5.
     float GetScaledRadius() const;
     float GetScaledSuspensionDistance() const;
-    float GetInverseMass() const { return m_Mass < kMinimumMass ? 1e5F : 1.0F / m_Mass; }
+    float GetInverseMass() const { return !(m_Mass >= kMinimumMass) ? 1e5F : 1.0F / m_Mass; }
 
 private:
     void WakeActor();
+    float ScaledSize(float size) const;
+    float UsableMass(float mass) const;
 
     Vector3f m_Center;
     float m_Radius = 1.0F;

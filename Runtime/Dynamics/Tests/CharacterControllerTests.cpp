@@ -3,6 +3,7 @@
 // upright capsule, a handler that takes the controller away, walls, steps,
 // root motion and a capsule caught inside a box.
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include "Platform/PhysicsKit/PhysicsKit.h"
@@ -219,6 +220,80 @@ TEST_F(CharacterControllerTest, RootMotionInAFrameWithoutTimeGathersNoFall)
     EXPECT_TRUE(record.handled);
 }
 
+// The kit controller keeps its old size for one it refuses: the component
+// refuses it too, so that both keep the size the capsule has.
+TEST_F(CharacterControllerTest, ASizeThatIsNotFiniteIsRefusedAndTheKitAndTheComponentAgree)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const char* const radiusMessage = "CharacterController radius must be a finite number; the old radius is kept.";
+    const char* const heightMessage = "CharacterController height must be a finite number; the old height is kept.";
+    const struct
+    {
+        bool radius;
+        float value;
+        float scale; // of the object, on every axis
+    } cases[] = {{true, nan, 1.0F},  {true, infinity, 1.0F},  {true, 3e38F, 2.0F},
+                 {false, nan, 1.0F}, {false, -infinity, 1.0F}, {false, 3e38F, 2.0F}};
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        CharacterController& controller = Walker("Hero", 3.0F * static_cast<float>(index++), 0);
+        TransformOf(controller.GetGameObject()).SetLocalScale(Vector3f(c.scale, c.scale, c.scale));
+        ASSERT_NE(controller.GetKitController(), nullptr);
+        m_Log.Clear();
+        if (c.radius)
+            controller.SetRadius(c.value);
+        else
+            controller.SetHeight(c.value);
+        EXPECT_EQ(CountLogged(c.radius ? radiusMessage : heightMessage), 1) << c.radius << " " << c.value;
+        EXPECT_EQ(controller.GetRadius(), 0.3F) << c.radius << " " << c.value;
+        EXPECT_EQ(controller.GetHeight(), 2.0F) << c.radius << " " << c.value;
+        float radius, height;
+        controller.GetGlobalExtents(radius, height);
+        EXPECT_EQ(controller.GetKitController()->GetRadius(), radius) << c.radius << " " << c.value;
+        EXPECT_EQ(controller.GetKitController()->GetHeight(), height) << c.radius << " " << c.value;
+        // A usable size still goes through, and no other refusal was logged.
+        controller.SetRadius(0.5F);
+        EXPECT_FLOAT_EQ(controller.GetKitController()->GetRadius(), 0.5F * c.scale);
+        EXPECT_EQ(m_Log.Messages().size(), 1u) << c.radius << " " << c.value;
+    }
+}
+
+// The Animator's rotation is written to the Transform as it comes: one that
+// is not finite would spoil the Transform and every child of it.
+TEST_F(CharacterControllerTest, RootMotionWithARotationThatIsNotFiniteMovesButKeepsTheRotation)
+{
+    FakeTimeManager clock;
+    clock.SetDeltaTime(0.02F);
+    clock.SetFrameInverseDelta(50.0F);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const Quaternionf turned(0, 0.38268343F, 0, 0.92387953F);
+    for (const Quaternionf& rotation :
+         {Quaternionf(nan, 0, 0, 1), Quaternionf(0, 0, 0, infinity), Quaternionf(0, nan, 0, nan)})
+    {
+        CharacterController& hero = Walker("Hero", 0, 0);
+        Transform& transform = TransformOf(hero.GetGameObject());
+        transform.SetRotation(turned);
+        GameObject& hat = MakeObject("Hat", Vector3f(0, 2, 0), &hero.GetGameObject());
+        const Quaternionf hatRotation = TransformOf(hat).GetRotation();
+        m_Log.Clear();
+        const float x = Where(hero).x;
+        RootMotionRecord record{Vector3f(0.5F, 0, 0), rotation, 1.0F, false};
+        hero.GetGameObject().SendMessageToComponents(
+            kOnAnimatorMoveBuiltin,
+            MessageData(MessageIdentifier::kAnimatorMoveParameter, reinterpret_cast<intptr_t>(&record)));
+        EXPECT_NEAR(Where(hero).x, x + 0.5F, 1e-3F) << "the move itself is made";
+        EXPECT_TRUE(record.handled);
+        EXPECT_TRUE(CompareApproximately(transform.GetRotation(), turned));
+        EXPECT_TRUE(CompareApproximately(TransformOf(hat).GetRotation(), hatRotation));
+        EXPECT_TRUE(std::isfinite(TransformOf(hat).GetPosition().y));
+        EXPECT_EQ(CountLogged("Root motion rotation is not finite; the CharacterController keeps its rotation."), 1);
+        DestroyObjectImmediate(&hero.GetGameObject());
+    }
+}
+
 TEST_F(CharacterControllerTest, TheBoundsHoldTheUprightCapsule)
 {
     CharacterController& controller = Walker("Hero", 4, 5);
@@ -340,20 +415,30 @@ TEST_F(PhysicsFileTest, AControllerWithUnusableDataFromItsFileSaysSoAndStaysWith
     const struct
     {
         const char* field;
-        std::function<void(CharacterController&)> spoil;
-    } cases[] = {{"m_SlopeLimit", [nan](CharacterController& c) { c.SetSlopeLimit(nan); }},
-                 {"m_SkinWidth", [nan](CharacterController& c) { c.SetSkinWidth(nan); }},
-                 {"m_StepOffset", [](CharacterController& c) { c.SetStepOffset(-0.3F); }},
-                 {"m_Radius", [infinity](CharacterController& c) { c.SetRadius(infinity); }},
-                 {"m_Height", [nan](CharacterController& c) { c.SetHeight(nan); }},
-                 {"m_Center", [nan](CharacterController& c) { c.SetCenter(Vector3f(0, nan, 0)); }}};
+        size_t offset; // after the game object reference
+        float written; // the reset value found there
+        float value;
+    } cases[] = {{"m_SlopeLimit", 16, 45.0F, nan}, {"m_SkinWidth", 24, 0.08F, nan}, {"m_StepOffset", 20, 0.3F, -0.3F},
+                 {"m_Radius", 12, 0.3F, infinity},  {"m_Height", 8, 2.0F, nan},      {"m_Center", 36, 0.0F, nan}};
     int fileIndex = 0;
     for (const auto& c : cases)
     {
         const std::string file = "controllers" + std::to_string(fileIndex++) + ".scene";
         {
             SceneFileBuilder scene;
-            c.spoil(scene.AddComponent<CharacterController>(scene.MakeGameObject("Broken", Vector3f(0, 5, 0))));
+            GameObject& brokenObject = scene.MakeGameObject("Broken", Vector3f(0, 5, 0));
+            auto* spoiled = SceneFileBuilder::Make<CharacterController>();
+            brokenObject.AddComponentInternal(spoiled);
+            PersistentReferenceMapper* previous = GetPersistentReferenceMapper();
+            SetPersistentReferenceMapper(&scene);
+            std::vector<uint8_t> bytes = WriteObjectBody(*spoiled);
+            SetPersistentReferenceMapper(previous);
+            ASSERT_GE(bytes.size(), c.offset + 4) << c.field;
+            float written;
+            std::memcpy(&written, bytes.data() + c.offset, 4);
+            ASSERT_EQ(written, c.written) << c.field;
+            std::memcpy(bytes.data() + c.offset, &c.value, 4);
+            scene.AddWithBody(*spoiled, bytes);
             scene.AddComponent<CharacterController>(scene.MakeGameObject("Sound", Vector3f(5, 5, 0)));
             ASSERT_TRUE(scene.Write(m_Folder.File(file)));
         }
