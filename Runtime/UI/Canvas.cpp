@@ -30,6 +30,7 @@ namespace
 {
 const float kCanvasMinimumScale = 0.0001F;
 const float kCanvasLoadedMinimumScale = 0.001F;
+const float kCanvasDefaultPlaneDistance = 100.0F;
 const FieldMetaFlags kCanvasCameraFlags = 2048;
 const FieldMetaFlags kCanvasSortingFlags = 1;
 
@@ -66,7 +67,7 @@ Canvas* FindEnabledCanvasFrom(Transform* transform)
 Canvas::Canvas(MemoryLabel label, ObjectCreationMode mode)
     : Behaviour(label, mode),
       m_RenderMode(kRenderModeWorldSpace),
-      m_PlaneDistance(100.0F),
+      m_PlaneDistance(kCanvasDefaultPlaneDistance),
       m_PixelPerfect(false),
       m_ReceivesEvents(true),
       m_OverrideSorting(false),
@@ -179,6 +180,10 @@ void Canvas::CheckConsistency()
     // NaN counts as too small.
     if (!(m_ScaleFactor >= kCanvasLoadedMinimumScale))
         m_ScaleFactor = kCanvasLoadedMinimumScale;
+    // A distance that is not a finite number would place a camera canvas,
+    // and size it, at NaN every frame.
+    if (!std::isfinite(m_PlaneDistance))
+        m_PlaneDistance = kCanvasDefaultPlaneDistance;
     CanvasManager* manager = GetCanvasManagerPtr();
     if (m_ParentCanvas != nullptr && manager != nullptr)
     {

@@ -34,6 +34,17 @@ RectTransform* AsRectTransform(Transform* transform)
                : nullptr;
 }
 
+// Infinity or NaN read from a file becomes 0, as in the transform's own
+// values: any one of them would make the derived position and rectangle,
+// and everything drawn below them, not a number.
+void ReplaceNonFinite(Vector2f& value)
+{
+    if (!std::isfinite(value.x))
+        value.x = 0.0F;
+    if (!std::isfinite(value.y))
+        value.y = 0.0F;
+}
+
 void SendDimensionsChange(RectTransform& rectTransform)
 {
     if (rectTransform.GetGameObjectPtr() != nullptr)
@@ -109,6 +120,18 @@ void RectTransform::AwakeAfterLoad(AwakeMode mode)
     Super::AwakeAfterLoad(mode);
     UpdateRectAndNotify();
     SendReapplyDrivenProperties();
+}
+
+void RectTransform::CheckConsistency()
+{
+    // Before the transform's check, which may wake this transform's children
+    // and so have them read this rectangle.
+    ReplaceNonFinite(m_AnchorMin);
+    ReplaceNonFinite(m_AnchorMax);
+    ReplaceNonFinite(m_AnchoredPosition);
+    ReplaceNonFinite(m_SizeDelta);
+    ReplaceNonFinite(m_Pivot);
+    Super::CheckConsistency();
 }
 
 void RectTransform::ResetToDefaults()

@@ -60,6 +60,7 @@ public:
     void Transfer(TransferFunction& transfer);
 
     void AwakeAfterLoad(AwakeMode mode) override;
+    void CheckConsistency() override;
     void ResetToDefaults() override;
     // On a sprite renderer's object: the size of its sprite in world units,
     // and the pivot where the sprite's own pivot lies (1 x 1 without one).

@@ -114,16 +114,20 @@ void Scrollbar::RefreshHandle()
     drivenTracker.Add(Ref<E::Object>(this), handleRect, kBarDrivenAnchors);
     Vector2 anchorMin{0.0F, 0.0F};
     Vector2 anchorMax{1.0F, 1.0F};
-    const float m = SteppedValue() * (1.0F - handleSize);
+    // Taken as the setter takes it: a size read from a damaged file, out of
+    // range or not a number, would put the handle outside its container or
+    // make its anchors not a number.
+    const float size = Mathf::ClampToUnitRange(handleSize);
+    const float m = SteppedValue() * (1.0F - size);
     const int32_t a = Axis();
     if (!IsReversed())
     {
         BarAxis(anchorMin, a) = m;
-        BarAxis(anchorMax, a) = m + handleSize;
+        BarAxis(anchorMax, a) = m + size;
     }
     else
     {
-        BarAxis(anchorMin, a) = 1.0F - m - handleSize;
+        BarAxis(anchorMin, a) = 1.0F - m - size;
         BarAxis(anchorMax, a) = 1.0F - m;
     }
     handleRect->set_anchorMin(anchorMin);

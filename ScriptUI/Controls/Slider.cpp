@@ -88,7 +88,11 @@ float Slider::GetNormalizedValue()
 {
     if (Mathf::NearlyEqual(minValue, maxValue))
         return 0.0F;
-    return Mathf::InverseInterpolate(minValue, maxValue, GetValue());
+    // A value that is not a number (from a damaged file), or a range from
+    // -infinity to +infinity, shows empty, as an empty range does: a NaN
+    // here would go into the fill and handle anchors.
+    const float n = Mathf::InverseInterpolate(minValue, maxValue, GetValue());
+    return n >= 0.0F ? n : 0.0F;
 }
 
 void Slider::SetNormalizedValue(float n) { SetValue(minValue + (maxValue - minValue) * Mathf::ClampToUnitRange(n), true); }
