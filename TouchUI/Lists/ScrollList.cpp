@@ -1,5 +1,6 @@
 #include "TouchUI/Lists/ScrollList.h"
 #include <algorithm>
+#include <limits>
 #include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Controls/ControlScriptCalls.h"
 #include "TouchUI/Controls/ControlSceneFields.h"
@@ -293,9 +294,29 @@ void ScrollList::Update()
 
 // ---- layout ----------------------------------------------------------------
 
+// An edge that is not a finite number (a damaged size) counts as the
+// item's origin, so the item takes no room and the others keep theirs.
+namespace
+{
+Vector2 FiniteEdge(Vector2 edge)
+{
+    return Vector2{std::isfinite(edge.x) ? edge.x : 0.0F, std::isfinite(edge.y) ? edge.y : 0.0F};
+}
+} // namespace
+
+Vector2 ScrollList::TopLeftOf(IUIListObject* item)
+{
+    return FiniteEdge(item->GetTopLeftExtent());
+}
+
+Vector2 ScrollList::BottomRightOf(IUIListObject* item)
+{
+    return FiniteEdge(item->GetBottomRightExtent());
+}
+
 float ScrollList::AlignTop(IUIListObject* item)
 {
-    return worldViewSize.y * 0.5F - item->GetTopLeftExtent().y;
+    return worldViewSize.y * 0.5F - TopLeftOf(item).y;
 }
 float ScrollList::AlignCenter(IUIListObject*)
 {
@@ -303,15 +324,15 @@ float ScrollList::AlignCenter(IUIListObject*)
 }
 float ScrollList::AlignBottom(IUIListObject* item)
 {
-    return -worldViewSize.y * 0.5F - item->GetBottomRightExtent().y;
+    return -worldViewSize.y * 0.5F - BottomRightOf(item).y;
 }
 float ScrollList::AlignLeft(IUIListObject* item)
 {
-    return -worldViewSize.x * 0.5F - item->GetTopLeftExtent().x;
+    return -worldViewSize.x * 0.5F - TopLeftOf(item).x;
 }
 float ScrollList::AlignRight(IUIListObject* item)
 {
-    return worldViewSize.x * 0.5F - item->GetBottomRightExtent().x;
+    return worldViewSize.x * 0.5F - BottomRightOf(item).x;
 }
 
 void ScrollList::LayOutItems()
@@ -392,8 +413,8 @@ void ScrollList::LayOutHorizontally(bool recomputeEdges)
             item->ComputeEdges();
             item->UpdateCollider();
         }
-        Vector2 tl = item->GetTopLeftExtent();
-        Vector2 br = item->GetBottomRightExtent();
+        Vector2 tl = TopLeftOf(item);
+        Vector2 br = BottomRightOf(item);
         float x = forward ? edge - tl.x : edge - br.x;
         PlaceItem(item, Vector3{x, (this->*align)(item), 0.0F});
         float step = worldItemSpacing + (br.x - tl.x);
@@ -421,8 +442,8 @@ void ScrollList::LayOutVertically(bool recomputeEdges)
             item->ComputeEdges();
             item->UpdateCollider();
         }
-        Vector2 tl = item->GetTopLeftExtent();
-        Vector2 br = item->GetBottomRightExtent();
+        Vector2 tl = TopLeftOf(item);
+        Vector2 br = BottomRightOf(item);
         float y = forward ? edge - tl.y : edge - br.y;
         PlaceItem(item, Vector3{(this->*align)(item), y, 0.0F});
         float step = worldItemSpacing + (tl.y - br.y);
@@ -441,6 +462,20 @@ void ScrollList::LayOutNewItems()
     float halfH = worldViewSize.y * 0.5F;
     bool vertical = orientation == Vertical;
     bool forward = direction != Reverse;
+    // A destroyed item has no position to read or take: the full pass
+    // places the others around it.
+    for (IUIListObject* entry : newItems)
+    {
+        int32_t idx = entry != nullptr ? entry->GetIndex() : -1;
+        if (idx < 0 || idx >= Count())
+            continue;
+        if (IsGone(items[static_cast<size_t>(idx)]) || (idx > 0 && IsGone(items[static_cast<size_t>(idx - 1)])))
+        {
+            LayOutItems();
+            newItems.clear();
+            return;
+        }
+    }
     for (IUIListObject* entry : newItems)
     {
         if (entry == nullptr)
@@ -451,8 +486,8 @@ void ScrollList::LayOutNewItems()
         IUIListObject* item = items[static_cast<size_t>(idx)];
         item->ComputeEdges();
         item->UpdateCollider();
-        Vector2 tl = item->GetTopLeftExtent();
-        Vector2 br = item->GetBottomRightExtent();
+        Vector2 tl = TopLeftOf(item);
+        Vector2 br = BottomRightOf(item);
         float main;
         if (idx == 0)
         {
@@ -465,7 +500,7 @@ void ScrollList::LayOutNewItems()
         {
             IUIListObject* previous = items[static_cast<size_t>(idx - 1)];
             Vector3 p = ListScriptCalls::LocalPosition(previous->get_transform());
-            Vector2 pbr = previous->GetBottomRightExtent();
+            Vector2 pbr = BottomRightOf(previous);
             if (vertical)
                 main = forward ? p.y + pbr.y - worldItemSpacing - tl.y : p.y - pbr.y + worldItemSpacing + tl.y;
             else
@@ -520,9 +555,12 @@ void ScrollList::UpdateContentLength(float change)
 
 void ScrollList::ApplyScrollPosition(float position)
 {
-    if (std::isnan(position) || mover == nullptr)
+    // An endless position has no place either (overflow times it would put
+    // the mover nowhere).
+    if (!std::isfinite(position) || mover == nullptr)
         return;
-    float travel = std::max(overflowLength, 0.0F) * position;
+    // A length that is not a number (a damaged size) gives no travel.
+    float travel = std::isfinite(overflowLength) ? std::max(overflowLength, 0.0F) * position : 0.0F;
     Vector3 at{0.0F, 0.0F, 0.0F};
     if (orientation == Vertical)
         at.y = (direction == Reverse ? -1.0F : 1.0F) * travel;
@@ -546,8 +584,9 @@ void ScrollList::UpdateClipRect()
     clipRect = rect;
     // Item texts are clipped to the view wherever the item is.
     for (IUIListObject* item : items)
-        if (BitmapText* text = item->GetTextMesh())
-            text->SetClipRect(clipRect);
+        if (!IsGone(item))
+            if (BitmapText* text = item->GetTextMesh())
+                text->SetClipRect(clipRect);
 }
 
 // A moved, turned or scaled list has a new view rectangle in the world.
@@ -579,8 +618,8 @@ bool ScrollList::ReachesIntoView(IUIListObject* item, float low, float high)
 {
     Vector3 p = PositionOf(item);
     if (orientation == Vertical)
-        return direction == Reverse ? p.y + item->GetTopLeftExtent().y >= low : p.y + item->GetBottomRightExtent().y <= high;
-    return direction == Reverse ? p.x + item->GetTopLeftExtent().x <= high : p.x + item->GetBottomRightExtent().x >= low;
+        return direction == Reverse ? p.y + TopLeftOf(item).y >= low : p.y + BottomRightOf(item).y <= high;
+    return direction == Reverse ? p.x + TopLeftOf(item).x <= high : p.x + BottomRightOf(item).x >= low;
 }
 
 // Whether the item's edge facing the end of the list lies inside the view.
@@ -588,8 +627,22 @@ bool ScrollList::EndsInsideView(IUIListObject* item, float low, float high)
 {
     Vector3 p = PositionOf(item);
     if (orientation == Vertical)
-        return direction == Reverse ? p.y + item->GetTopLeftExtent().y < high : p.y + item->GetBottomRightExtent().y > low;
-    return direction == Reverse ? p.x + item->GetTopLeftExtent().x > low : p.x + item->GetBottomRightExtent().x < high;
+        return direction == Reverse ? p.y + TopLeftOf(item).y < high : p.y + BottomRightOf(item).y > low;
+    return direction == Reverse ? p.x + TopLeftOf(item).x > low : p.x + BottomRightOf(item).x < high;
+}
+
+// An item whose object was destroyed behind the list's back is left out
+// of the clipping: its transform can no longer be read or moved.
+bool ScrollList::IsGone(IUIListObject* item)
+{
+    return !KitScriptApi::IsLive(item->get_gameObject());
+}
+
+// Whether item i is live and reaches into the view.
+bool ScrollList::LiveAndInView(int32_t i, float low, float high)
+{
+    IUIListObject* item = items[static_cast<size_t>(i)];
+    return !IsGone(item) && ReachesIntoView(item, low, high);
 }
 
 void ScrollList::ShowItem(IUIListObject* item)
@@ -602,6 +655,8 @@ void ScrollList::ShowItem(IUIListObject* item)
 
 void ScrollList::HideItem(IUIListObject* item)
 {
+    if (IsGone(item))
+        return;
     item->Hide(true);
     if (!item->IsBatched())
         ListScriptCalls::SetActive(item->get_gameObject(), false);
@@ -620,17 +675,27 @@ void ScrollList::ClipVisibleItems()
     int32_t count = Count();
     int32_t g = static_cast<int32_t>(static_cast<float>(count - 1) * Clamp01(scrollPosition));
     g = std::min(std::max(g, 0), count - 1);
+    // A destroyed guess gives way to the live item before it.
+    while (g > 0 && IsGone(items[static_cast<size_t>(g)]))
+        --g;
     int32_t first = -1;
-    if (ReachesIntoView(items[static_cast<size_t>(g)], low, high))
+    if (LiveAndInView(g, low, high))
     {
         first = g;
-        while (first > 0 && ReachesIntoView(items[static_cast<size_t>(first - 1)], low, high))
-            --first;
+        // The walk back steps over destroyed items.
+        for (int32_t i = g - 1; i >= 0; --i)
+        {
+            if (IsGone(items[static_cast<size_t>(i)]))
+                continue;
+            if (!ReachesIntoView(items[static_cast<size_t>(i)], low, high))
+                break;
+            first = i;
+        }
     }
     else
     {
         for (int32_t i = g; i < count; ++i)
-            if (ReachesIntoView(items[static_cast<size_t>(i)], low, high))
+            if (LiveAndInView(i, low, high))
             {
                 first = i;
                 break;
@@ -648,6 +713,8 @@ void ScrollList::ClipVisibleItems()
         for (int32_t j = first + 1; j < count; ++j)
         {
             IUIListObject* item = items[static_cast<size_t>(j)];
+            if (IsGone(item))
+                continue;
             ShowItem(item);
             nextVisibleItems.push_back(item);
             if (!EndsInsideView(item, low, high))
@@ -869,16 +936,27 @@ void ScrollList::SnapToNearestItem()
         if (std::isfinite(frames))
             t = std::max(shortestSnapTime, fixedTimeStep * frames);
     }
+    int32_t count = Count();
     if (p >= 1.0F || p <= 0.0F)
     {
-        ScrollToItemAt(p <= 0.0F ? 0 : Count() - 1, settleEasing, t);
+        // The end item, or the nearest live one when the game destroyed it.
+        const int32_t step = p <= 0.0F ? 1 : -1;
+        for (int32_t i = p <= 0.0F ? 0 : count - 1; i >= 0 && i < count; i += step)
+            if (!IsGone(items[static_cast<size_t>(i)]))
+            {
+                ScrollToItemAt(i, settleEasing, t);
+                break;
+            }
         return;
     }
     if (!HasOverflow())
         return;
-    int32_t count = Count();
     int32_t g = std::min(std::max(static_cast<int32_t>(p * static_cast<float>(count - 1)), 0), count - 1);
-    auto distance = [&](int32_t i) { return std::fabs(p - ItemTarget(items[static_cast<size_t>(i)])); };
+    // A destroyed item has no place to glide to: it is never the nearest.
+    auto distance = [&](int32_t i) {
+        IUIListObject* item = items[static_cast<size_t>(i)];
+        return IsGone(item) ? std::numeric_limits<float>::infinity() : std::fabs(p - ItemTarget(item));
+    };
     int32_t best = g;
     float bestDistance = distance(g);
     int32_t step = (g + 1 < count && distance(g + 1) < bestDistance) ? 1 : -1;
@@ -890,6 +968,8 @@ void ScrollList::SnapToNearestItem()
         best = i;
         bestDistance = di;
     }
+    if (IsGone(items[static_cast<size_t>(best)]))
+        return;
     ScrollToItem(items[static_cast<size_t>(best)], settleEasing, t);
 }
 
@@ -1053,12 +1133,15 @@ void ScrollList::RemoveItem(int32_t index, bool destroy, bool ease)
         lastChosenControl = nullptr;
     visibleItems.erase(std::remove(visibleItems.begin(), visibleItems.end(), item), visibleItems.end());
     newItems.erase(std::remove(newItems.begin(), newItems.end(), item), newItems.end());
+    // A destroyed item only leaves the list: its object takes no more calls.
+    const bool gone = IsGone(item);
     if (destroy)
     {
         item->Delete();
-        ListScriptCalls::Destroy(item->get_gameObject());
+        if (!gone)
+            ListScriptCalls::Destroy(item->get_gameObject());
     }
-    else
+    else if (!gone)
     {
         ListScriptCalls::SetParent(item->get_transform(), nullptr, false);
         ListScriptCalls::SetActive(item->get_gameObject(), false);
@@ -1083,6 +1166,8 @@ void ScrollList::ClearList(bool destroy)
     lastChosenControl = nullptr;
     for (IUIListObject* item : items)
     {
+        if (IsGone(item))
+            continue;
         ListScriptCalls::SetParent(item->get_transform(), nullptr, false);
         ListScriptCalls::SetActive(item->get_gameObject(), false);
         if (destroy)

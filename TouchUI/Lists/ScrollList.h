@@ -354,6 +354,11 @@ private:
     float ItemTarget(IUIListObject* item);
     bool HasOverflow() const { return overflowLength != 0.0F && std::isfinite(overflowLength); }
     void HideItem(IUIListObject* item);
+    bool IsGone(IUIListObject* item);
+    void KeepSizesFinite();
+    OrvelEngine::Vector2 TopLeftOf(IUIListObject* item);
+    OrvelEngine::Vector2 BottomRightOf(IUIListObject* item);
+    bool LiveAndInView(int32_t index, float low, float high);
     void ShowItem(IUIListObject* item);
     OrvelEngine::Vector3 PositionOf(IUIListObject* item);
     bool ReachesIntoView(IUIListObject* item, float low, float high);

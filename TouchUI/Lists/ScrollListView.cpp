@@ -3,6 +3,8 @@
 // the view that lets a drag start on the list itself.
 #include "TouchUI/Lists/ListScriptCalls.h"
 #include "TouchUI/Lists/ScrollList.h"
+#include <cmath>
+#include "TouchUI/KitScriptApi.h"
 
 using OrvelEngine::Vector3;
 
@@ -23,10 +25,30 @@ void ScrollList::ApplyCameraAndSizes()
         worldItemSpacing = itemSpacing;
         worldEndPadding = endPadding;
     }
+    KeepSizesFinite();
     if (scrollByDrag)
         FitListCollider();
     for (IUIListObject* item : items)
         item->RefreshForCamera();
+}
+
+// A size that is not a finite number (a damaged setting, a camera that
+// measures nothing) becomes 0: the list stays in place with a view of no
+// size instead of moving its items nowhere.
+void ScrollList::KeepSizesFinite()
+{
+    float* sizes[] = {&worldViewSize.x, &worldViewSize.y, &worldItemSpacing, &worldEndPadding};
+    bool damaged = false;
+    for (float* size : sizes)
+        if (!std::isfinite(*size))
+        {
+            *size = 0.0F;
+            damaged = true;
+        }
+    if (damaged)
+        KitScriptApi::LogWarning("The scroll list \"" + get_name()
+                                 + "\" has a view size, spacing or padding that is not a finite number; "
+                                   "0 is used instead.");
 }
 
 // The box covers the view, a little behind the items so that they are hit
@@ -56,6 +78,7 @@ void ScrollList::SetViewPixelSize(OrvelEngine::Camera* camera, float width, floa
 {
     float measure = ComputeWorldUnitsPerPixel(camera);
     worldViewSize = OrvelEngine::Vector2{width * measure, height * measure};
+    KeepSizesFinite();
     UpdateClipRect();
     LayOutItems();
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -1033,5 +1034,116 @@ TEST_F(ScrollListTest, ADropNotificationReachesTheDragAndDropCallbacksAndNothing
     list->HandleDragDrop(KitoDragDropParams(DragDropEvent::Dropped, &dragged, ptr));
     EXPECT_EQ(log.seen.size(), 1U);
 }
+
+// ---- damaged sizes and items destroyed behind the list's back ----------------
+
+// An item whose edges are not finite numbers takes no room: the items after it
+// keep their places and the list keeps a scroll range and a finite mover.
+TEST_F(ScrollListTest, AnItemOfDamagedSizeTakesNoRoomAndTheListStillScrolls)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* what;
+        Vector2 topLeft, bottomRight;
+    } cases[] = {{"not numbers", {-5.0F, nan}, {5.0F, nan}},
+                 {"endless", {-5.0F, inf}, {5.0F, -inf}},
+                 {"both", {nan, nan}, {5.0F, -inf}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        items.clear();
+        MakeList(ScrollList::Vertical, ScrollList::Forward, 20.0F, 36.0F);
+        AddItems(3);
+        list->AddItem(&NewItem(c.topLeft, c.bottomRight));
+        AddItems(3);
+        EXPECT_FLOAT_EQ(list->GetOverflowLength(), 60.0F - 36.0F);
+        EXPECT_FLOAT_EQ(At(4).y, At(2).y - 10.0F) << "the item after it sits below the one before it";
+        list->RefreshLayout();
+        EXPECT_FLOAT_EQ(At(4).y, At(2).y - 10.0F) << "also after a full layout";
+        list->ScrollTo(1.0F);
+        EXPECT_FLOAT_EQ(Mover().y, list->GetOverflowLength());
+        EXPECT_TRUE(items[6]->clipped && !items[6]->hidden) << "the last item shows at the end";
+    }
+}
+
+// A view, spacing or padding that is not a number is taken as 0 with a
+// warning; the mover stays finite whatever position is asked for.
+TEST_F(ScrollListTest, ADamagedViewSizeIsTakenAsZeroAndTheMoverStaysFinite)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        Vector2 view;
+        float spacing;
+    } cases[] = {{"view", {nan, nan}, 0.0F}, {"spacing", {20.0F, 36.0F}, nan}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        items.clear();
+        const size_t warned = Logged(kLogKindWarning).size();
+        MakeList(ScrollList::Vertical, ScrollList::Forward, c.view.x, c.view.y, c.spacing);
+        AddItems(5);
+        EXPECT_EQ(Logged(kLogKindWarning).size(), warned + 1);
+        EXPECT_TRUE(std::isfinite(list->GetOverflowLength()));
+        for (float position : {0.5F, std::numeric_limits<float>::infinity(), nan})
+        {
+            list->ScrollTo(position);
+            EXPECT_TRUE(std::isfinite(Mover().y)) << position;
+        }
+        EXPECT_TRUE(std::isfinite(At(4).y));
+        list->OnInput(Move({0, 0, 0}, {0, 5.0F, 0}));
+        for (int i = 0; i < 5; ++i)
+            Frame();
+        EXPECT_TRUE(std::isfinite(Mover().y));
+        EXPECT_TRUE(std::isfinite(list->get_ScrollPosition()));
+    }
+}
+
+// Items whose objects the game destroyed without removing them: scrolling,
+// clipping, appending, removing and clearing go on past them with no
+// script exception, and the live items are still shown and hidden.
+TEST_F(ScrollListTest, ItemsDestroyedBehindTheListsBackAreSteppedOver)
+{
+    TallVerticalList();
+    list->SetSelectedItem(4);
+    auto destroy = [&](int i) {
+        OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(items[static_cast<size_t>(i)]->object));
+    };
+    destroy(0);
+    destroy(4);
+    destroy(9);
+    list->ScrollTo(0.5F);
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    EXPECT_FALSE(items[3]->hidden) << "the live items in view still show";
+    EXPECT_TRUE(items[1]->hidden) << "and those out of view are hidden";
+    list->ScrollTo(0.0F);
+    EXPECT_FALSE(items[1]->hidden) << "the walk back steps over the destroyed first item";
+    list->ScrollTo(0.0F);
+    list->SnapToNearestItem();
+    EXPECT_EQ(list->GetSnappedItem(), items[1].get()) << "snapping to the start passes the destroyed first item";
+    list->ScrollTo(1.0F);
+    list->SnapToNearestItem();
+    EXPECT_EQ(list->GetSnappedItem(), items[8].get()) << "and to the end the destroyed last one";
+    list->ScrollTo(4.0F / 9.0F);
+    list->SnapToNearestItem();
+    EXPECT_NE(list->GetSnappedItem(), items[4].get()) << "a destroyed item is never the nearest";
+    list->AddItem(&NewItem());
+    EXPECT_FLOAT_EQ(At(10).y, At(8).y - 20.0F) << "an item appended after a destroyed one takes its place";
+    list->RemoveItem(4, false);
+    EXPECT_EQ(list->get_SelectedItem(), nullptr);
+    list->RemoveItem(0, true);
+    EXPECT_EQ(list->Count(), 9);
+    list->ClearList(true);
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    EXPECT_EQ(list->Count(), 0);
+    EXPECT_TRUE(items[5]->Destroyed());
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
+
 } // namespace
 } // namespace kit_test
