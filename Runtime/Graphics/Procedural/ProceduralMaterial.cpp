@@ -267,6 +267,7 @@ void ProceduralMaterial::RequestRegeneration()
 
 void ProceduralMaterial::TakeOwnOutputs()
 {
+    ForgetDestroyedSharedOutputs();
     m_Flags &= ~kProceduralOwnOutputsPending;
     if (IsWorldPlaying() && m_LoadingBehavior == 3)
         return;
@@ -287,6 +288,17 @@ void ProceduralMaterial::TakeOwnOutputs()
 void ProceduralMaterial::ForgetOutput(ProceduralTexture* texture)
 {
     std::replace(m_OutputTextures.begin(), m_OutputTextures.end(), texture, static_cast<ProceduralTexture*>(nullptr));
+}
+
+void ProceduralMaterial::ForgetDestroyedSharedOutputs()
+{
+    if ((m_Flags & kProceduralOwnOutputsPending) == 0)
+        return;
+    for (size_t i = 0; i < m_OutputTextures.size(); ++i)
+    {
+        const InstanceID id = i < m_Textures.size() ? m_Textures[i].GetInstanceID() : 0;
+        m_OutputTextures[i] = id != 0 ? dynamic_cast<ProceduralTexture*>(FindLiveObject(id)) : nullptr;
+    }
 }
 
 void ProceduralMaterial::SetAllInputFlags(uint32_t flags)
@@ -324,6 +336,7 @@ void ReloadAllProceduralMaterials(bool unload, bool load)
         auto* material = dynamic_cast<ProceduralMaterial*>(FindLiveObject(id));
         if (material == nullptr)
             continue;
+        material->ForgetDestroyedSharedOutputs();
         bool regenerate = false;
         for (ProceduralTexture* texture : material->GetOutputTextures())
         {

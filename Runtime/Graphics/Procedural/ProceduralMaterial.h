@@ -42,6 +42,9 @@ public:
     void ReleaseLinkedData();
     // A destroyed output leaves the material's list (its entry becomes null).
     void ForgetOutput(ProceduralTexture* texture);
+    // A renderer copy's shared outputs are owned by its source, which alone hears of their
+    // destruction: the copy looks them up again by id before it uses them.
+    void ForgetDestroyedSharedOutputs();
 
     // Inputs.
     SubstanceInput* FindInput(const std::string& name);

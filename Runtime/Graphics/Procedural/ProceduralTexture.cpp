@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/Procedural/ProceduralTexture.h"
 #include <algorithm>
 #include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Graphics/Image/ImageSizes.h"
@@ -28,6 +29,9 @@ ProceduralTexture::~ProceduralTexture()
         material = dynamic_cast<ProceduralMaterial*>(FindLiveObject(m_SubstanceMaterial.GetInstanceID()));
     if (material != nullptr && (m_Material == nullptr || m_Material == material))
     {
+        // An earlier output's removal leaves the material marked removed, yet it may have been
+        // generated again since, with results for this texture: this removal must be whole too.
+        material->ClearFlags(kProceduralRemoved);
         if (SubstanceSystem* system = SubstanceSystem::Get())
             system->RemoveMaterial(material);
         material->ForgetOutput(this);
@@ -121,6 +125,16 @@ void ProceduralTexture::UploadBakedData()
         return;
     const TextureParameters& p = m_BakedParameters;
     const TextureFormat format = static_cast<TextureFormat>(p.textureFormat);
+    // The upload walks every level it is given: more than the size has would run past the data.
+    if (p.width > 0 && p.height > 0 && p.mipLevels > CountMipLevels(p.width, p.height, 1))
+    {
+        ErrorStringObject(FormatString("ProceduralTexture: baked data claims %d mip levels, more than %d x %d has; "
+                                       "it is not uploaded", p.mipLevels, p.width, p.height),
+                          GetInstanceID());
+        std::vector<uint8_t>().swap(m_BakedData);
+        UploadPlaceholder();
+        return;
+    }
     // Data shorter than its parameters' chain would be read past its end.
     const int levels = p.mipLevels > 0 ? p.mipLevels : CountMipLevels(p.width, p.height, 1);
     const int64_t needed = p.width > 0 && p.height > 0 ? ComputeMipOffset(p.width, p.height, format, levels) : -1;

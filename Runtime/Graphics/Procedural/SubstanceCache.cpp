@@ -32,7 +32,11 @@ uint32_t ChainBytes(const ProceduralTexture& texture, const SubstanceTextureResu
 {
     if (result.width == 0 || result.height == 0)
         return 0;
-    const int mips = result.mipCount != 0 ? result.mipCount : CountMipLevels(result.width, result.height, 1);
+    const int full = CountMipLevels(result.width, result.height, 1);
+    // More levels than the size has would have the upload walk past the pixels.
+    if (result.mipCount > full)
+        return 0;
+    const int mips = result.mipCount != 0 ? result.mipCount : full;
     const int bytes = ComputeMipOffset(result.width, result.height, texture.GetUploadFormat(), mips);
     return bytes > 0 ? static_cast<uint32_t>(bytes) : 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Graphics/Image/ImageSizes.h"
 #include "Runtime/Graphics/Procedural/SubstanceCache.h"
 #include "Runtime/Graphics/TestSupport/FakeDownloadCache.h"
 #include "Runtime/Graphics/Tests/ProceduralTestSupport.h"
@@ -134,6 +135,13 @@ TEST_F(ProceduralCacheTest, AFileWhoseCountDisagreesWithItsRecordIsDroppedAndRen
         {"width without pixels", [](std::vector<uint8_t>& b) { b[8] = 200; }},
         {"cut short", [](std::vector<uint8_t>& b) { b.resize(b.size() - 1); }},
         {"record only", [](std::vector<uint8_t>& b) { b.resize(10); }},
+        // Forty levels of a 4 x 4 image, with the count and pixels the capped chain of them gives.
+        {"more mips than the size has", [](std::vector<uint8_t>& b) {
+             b[14] = 40;
+             const uint32_t n = static_cast<uint32_t>(ComputeMipOffset(4, 4, RGBA32, 40));
+             std::memcpy(&b[16], &n, 4);
+             b.resize(20 + n, 0);
+         }},
     };
     for (const Damage& damage : damages)
     {

@@ -53,6 +53,28 @@ TEST_F(ProceduralInputTest, IntegersRoundHalfUpTowardZeroAndClampToTheirRange)
     }
 }
 
+TEST_F(ProceduralInputTest, IntegersAndRangesBeyondTheInt32RangeOrNaNSaturate)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        uint32_t flags;
+        float minimum, maximum, set, stored;
+    };
+    // A file's range may be the float limits (the defaults) or wider than int32.
+    const Case cases[] = {{kInputClamp, 0.0f, 3.0e9f, 5.0f, 5.0f},
+                          {kInputClamp, -3.4028235e38f, 3.4028235e38f, 7.0f, 7.0f},
+                          {kInputClamp, -3.4028235e38f, 3.4028235e38f, -1.0e20f, -2147483648.0f},
+                          {kInputClamp, 0.0f, 10.0f, nan, 0.0f},
+                          {0, 0.0f, 0.0f, 1.0e20f, 2147483648.0f},
+                          {0, 0.0f, 0.0f, nan, 0.0f}};
+    for (const Case& c : cases)
+    {
+        ProceduralMaterial& material = MaterialWith(Input(ptk::kInputInteger1, c.flags, c.minimum, c.maximum));
+        EXPECT_EQ(Set(material, c.set), c.stored) << c.set << " in [" << c.minimum << ", " << c.maximum << "]";
+    }
+}
+
 TEST_F(ProceduralInputTest, FloatsClampAndNaNStays)
 {
     ProceduralMaterial& material = MaterialWith(Input(ptk::kInputFloat1, kInputClamp, 0.0f, 1.0f));

@@ -172,6 +172,55 @@ TEST_F(ProceduralMaterialTest, OutputsAndMaterialsMayBeDestroyedInEitherOrder)
     EXPECT_EQ(second.GetOutputTextures()[0]->GetState(), ProceduralTexture::kGenerated);
 }
 
+TEST_F(ProceduralMaterialTest, ASecondOutputDestroyedAfterALaterGenerationTakesItsResultsAlong)
+{
+    SubstanceArchive& archive = NewArchive();
+    ProceduralMaterial& material =
+        NewMaterial(&archive, {&NewOutput(kCheckerUid), &NewOutput(kTintedUid), &NewOutput(kNoiseUid)});
+    Link({&material});
+    ASSERT_NE(material.GetKitHandle(), nullptr);
+    ProceduralTexture* first = material.GetOutputTextures()[2];
+    Forget(first);
+    DestroyObjectImmediate(first);
+
+    // Generated after the first removal: the finished request holds a result for the second output.
+    System().QueueGeneration(&material);
+    RunWorkerSteps(1);
+    ASSERT_EQ(System().GetFinishedCount(), 1u);
+    ProceduralTexture* second = material.GetOutputTextures()[1];
+    Forget(second);
+    DestroyObjectImmediate(second);
+    EXPECT_EQ(System().GetFinishedCount(), 0u);
+    System().Update(false);
+    EXPECT_EQ(material.GetOutputTextures()[1], nullptr);
+}
+
+TEST_F(ProceduralMaterialTest, ARendererCopyWhoseSharedOutputWasDestroyedCopiesOnlyTheLiveOnes)
+{
+    SubstanceArchive& archive = NewArchive();
+    ProceduralTexture& kept = NewOutput(kCheckerUid);
+    ProceduralTexture& gone = NewOutput(kTintedUid);
+    ProceduralMaterial& source = NewMaterial(&archive, {&kept, &gone});
+    Material* instance = Material::InstantiateForRenderer(&source, &archive, 1);
+    auto* copy = dynamic_cast<ProceduralMaterial*>(instance);
+    ASSERT_NE(copy, nullptr);
+    m_Objects.insert(m_Objects.begin(), copy);
+    // The copy shares the source's outputs; the source alone owns them.
+    Forget(&gone);
+    DestroyObjectImmediate(&gone);
+
+    Texture::ReloadAll(true, false, false);
+    MutexLock link(System().GetLinkLock());
+    copy->RequestRegeneration();
+    ASSERT_EQ(copy->GetTextureRefs().size(), 2u);
+    EXPECT_EQ(copy->GetTextureRefs()[1].GetInstanceID(), 0);
+    ProceduralTexture* own = copy->GetOutputTextures()[0];
+    ASSERT_NE(own, nullptr);
+    m_Objects.insert(m_Objects.begin(), own);
+    EXPECT_NE(own, &kept);
+    EXPECT_EQ(own->GetPackageUID(), kCheckerUid);
+}
+
 TEST_F(ProceduralMaterialTest, ReloadingAllWithUnloadAloneUnloadsAndWithBothRegenerates)
 {
     ProceduralMaterial& material = LinkedMaterial();

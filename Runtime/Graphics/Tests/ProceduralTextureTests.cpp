@@ -85,6 +85,22 @@ TEST_F(ProceduralTextureTest, BakedDataShorterThanItsParametersIsNotUploaded)
     EXPECT_EQ(m_Log.CountErrorsStartingWith("ProceduralTexture: baked data is shorter"), 1u);
 }
 
+TEST_F(ProceduralTextureTest, BakedDataWithMoreMipLevelsThanItsSizeHasIsNotUploaded)
+{
+    // Enough bytes for the capped chain of 40 levels of 2 x 2, so only the level count is wrong.
+    OutputFields fields;
+    fields.bakedWidth = fields.bakedHeight = 2;
+    fields.bakedMips = 40;
+    fields.bakedFormat = RGBA32;
+    fields.baked.assign(static_cast<size_t>(ComputeMipOffset(2, 2, RGBA32, 40)), 0x33);
+    ProceduralTexture* texture = LoadOutput(fields);
+    ASSERT_NE(texture, nullptr);
+    for (const UploadCall& call : UploadsOf(*texture))
+        EXPECT_LE(call.mipCount, CountMipLevels(2, 2, 1));
+    EXPECT_EQ(texture->GetState(), ProceduralTexture::kPlaceholder);
+    EXPECT_EQ(m_Log.CountErrorsStartingWith("ProceduralTexture: baked data claims 40 mip levels"), 1u);
+}
+
 TEST_F(ProceduralTextureTest, EqualResultsRefillTheTextureAndOtherSizesRecreateIt)
 {
     ProceduralTexture& texture = NewOutput(kCheckerUid);
