@@ -160,6 +160,24 @@ RenderTexture::RenderTexture(MemoryLabel label, ObjectCreationMode mode) : Textu
 RenderTexture::~RenderTexture()
 {
     Release();
+    // Release only clears a texture that is target 0; as another colour target
+    // it would stay recorded and be read when the targets change next.
+    if (GfxDevice* device = Device())
+    {
+        void* active[4] = {};
+        bool listed = false;
+        for (int i = 0; i < 4; ++i)
+        {
+            active[i] = device->GetActiveRenderTexture(i);
+            if (active[i] == this)
+            {
+                active[i] = nullptr;
+                listed = true;
+            }
+        }
+        if (listed)
+            device->SetActiveRenderTextures(active, device->GetActiveRenderTargetCount());
+    }
     Unlist(this);
     if (m_DepthTexID.m_ID != 0)
     {

@@ -14,6 +14,9 @@
 const char* const kSpriteOutlineReadFailedMessage =
     "Sprite outline generation failed - could not read texture pixel data. Did you forget to make the texture "
     "readable?";
+const char* const kSpriteOutlineBadInputMessage =
+    "Sprite outline generation failed - the sprite's rectangle, pivot or pixels per unit, or the detail or hole "
+    "tolerance, is not a usable number";
 
 namespace
 {
@@ -71,6 +74,32 @@ SpriteMeshGeneratorFactory& Factory()
 
 constexpr unsigned kMaxExtrude = 32;
 
+// Textures are far smaller; beyond this an edge would overflow the pixel arithmetic.
+constexpr float kMaxRectEdge = 16777216.0F;
+
+// Float to int without leaving the int range (NaN gives 0).
+int ToPixelEdge(double value)
+{
+    return std::isnan(value) ? 0 : static_cast<int>(std::clamp(value, -2147483648.0, 2147483647.0));
+}
+
+bool IsUsableRequest(const Rectf& rect, const Vector2f& pivotOffset, float detail, float pixelsPerUnit,
+                     float holeTolerance)
+{
+    for (float value : {rect.x, rect.y, rect.width, rect.height, pivotOffset.x, pivotOffset.y, detail, pixelsPerUnit,
+                        holeTolerance})
+    {
+        if (!std::isfinite(value))
+            return false;
+    }
+    for (float edge : {rect.x, rect.y, rect.x + rect.width, rect.y + rect.height})
+    {
+        if (!(std::fabs(edge) <= kMaxRectEdge))
+            return false;
+    }
+    return true;
+}
+
 // The unclipped left and bottom edges: the pivot is placed from them, so a
 // rectangle inside the texture keeps its exact pivot.
 struct CropEdges
@@ -79,7 +108,7 @@ struct CropEdges
 };
 CropEdges UnclippedEdges(const Rectf& rect)
 {
-    return {static_cast<int>(std::floor(rect.x)), static_cast<int>(std::floor(rect.y))};
+    return {ToPixelEdge(std::floor(rect.x)), ToPixelEdge(std::floor(rect.y))};
 }
 } // namespace
 
@@ -102,8 +131,8 @@ PixelBounds RectToPixelBounds(int textureWidth, int textureHeight, const Rectf& 
 {
     PixelBounds bounds;
     const CropEdges edges = UnclippedEdges(rect);
-    bounds.x1 = std::min(static_cast<int>(std::ceil(rect.x + rect.width)), textureWidth);
-    bounds.y1 = std::min(static_cast<int>(std::ceil(rect.y + rect.height)), textureHeight);
+    bounds.x1 = std::min(ToPixelEdge(std::ceil(rect.x + rect.width)), textureWidth);
+    bounds.y1 = std::min(ToPixelEdge(std::ceil(rect.y + rect.height)), textureHeight);
     // A rectangle that starts left of or below the texture reads from its edge.
     bounds.x0 = std::max(edges.x0, 0);
     bounds.y0 = std::max(edges.y0, 0);
@@ -118,6 +147,9 @@ void GenerateSpriteOutline(Texture2D* texture, const Rectf& rect, const Vector2f
 {
     if (texture == nullptr)
         return;
+    // A damaged sprite would give outline points that are not numbers.
+    ORVEL_GUARD_OBJECT(IsUsableRequest(rect, pivotOffset, detail, pixelsPerUnit, holeTolerance),
+                       kSpriteOutlineBadInputMessage, texture->GetInstanceID());
     const int width = texture->GetDataWidth();
     const int height = texture->GetDataHeight();
     const PixelBounds bounds = RectToPixelBounds(width, height, rect);

@@ -19,9 +19,11 @@ PixelBounds RectToPixelBounds(int textureWidth, int textureHeight, const Rectf& 
 
 // Fills paths with one path per outline the generator finds in the
 // rectangle's pixels. A null texture gives nothing; an unreadable one logs
-// and leaves the paths untouched.
+// and leaves the paths untouched, as does a rectangle, pivot, pixel density,
+// detail or tolerance that is not finite (or a rectangle far off the texture).
 void GenerateSpriteOutline(Texture2D* texture, const Rectf& rect, const Vector2f& pivotOffset, float detail,
                            uint8_t alphaTolerance, int extrude, int mode, OutlinePaths& paths, float pixelsPerUnit,
                            float holeTolerance);
 
 extern const char* const kSpriteOutlineReadFailedMessage;
+extern const char* const kSpriteOutlineBadInputMessage;

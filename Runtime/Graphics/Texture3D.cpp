@@ -94,6 +94,9 @@ bool Texture3D::InitTexture(int width, int height, int depth, TextureFormat form
         return false;
     }
     const uint32_t bytes = ComputeDataSize(width, height, depth, format, mipMaps);
+    // The device takes the byte count of a volume as an int.
+    ORVEL_GUARD_OBJECT(bytes <= static_cast<uint32_t>(INT32_MAX), "Texture3D is too large: its voxels exceed 2 GB",
+                       GetInstanceID(), false);
     const size_t spare = static_cast<size_t>(GetBytesPerPixel(format));
     auto* voxels = static_cast<uint8_t*>(AllocateWithLabel(static_cast<size_t>(bytes) + spare, 32, kMemTexture,
                                                            kAllocateOptionReturnNullIfOutOfMemory, "", __LINE__));

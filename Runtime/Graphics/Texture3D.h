@@ -39,7 +39,8 @@ public:
     void UploadToGfxDevice() override { UploadTexture(true); }
 
     // False (logged, nothing changed) for a size that is not a power of
-    // two or above 1024, or a format other than Alpha8 .. Alpha16.
+    // two or above 1024, a format other than Alpha8 .. Alpha16, or voxels
+    // above 2 GB.
     bool InitTexture(int width, int height, int depth, TextureFormat format, bool mipMaps);
     void Apply(bool updateMipMaps);
     void RebuildMipMap();

@@ -413,6 +413,13 @@ TEST_F(MeshFileDamage, CorruptMeshesAreRefusedAndLeftEmpty)
              b.compressed.m_BindPoses.m_NumItems = 0xFFFFFFF0u;
              b.compressed.m_BindPoses.m_BitSize = 0;
          }},
+        // Every decoded value would be NaN or infinite.
+        {"packed range NaN", true, [](MeshBody& b) { b.compressed.m_Vertices.m_Range = std::nanf(""); }},
+        {"packed start infinite", true, [](MeshBody& b) { b.compressed.m_UV.m_Start = -INFINITY; }},
+        {"packed range overflowing the start", true, [](MeshBody& b) {
+             b.compressed.m_Normals.m_Start = 3e38F;
+             b.compressed.m_Normals.m_Range = 3e38F;
+         }},
         {"too many packed vertices", true, [](MeshBody& b) {
              std::vector<float> many(3 * 70000, 1.0F);
              b.compressed.m_Vertices.PackFloats(many.data(), 3, 12, 70000, 1, false);

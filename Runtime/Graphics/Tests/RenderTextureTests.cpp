@@ -210,6 +210,35 @@ TEST_F(RenderTextureTest, MakingTheSameTargetCurrentTwiceReportsNoChange)
     EXPECT_EQ(GetCurrentRenderTexture(), nullptr);
 }
 
+TEST_F(RenderTextureTest, ATextureDestroyedWhileItIsAnyActiveTargetLeavesNoTargetPointingAtIt)
+{
+    // Two colour targets, as a camera with several target textures sets them.
+    for (int slot : {0, 1})
+    {
+        SCOPED_TRACE(slot);
+        RenderTexture& first = NewRenderTexture(64, 64);
+        RenderTexture& second = NewRenderTexture(64, 64);
+        ASSERT_TRUE(first.Create());
+        ASSERT_TRUE(second.Create());
+        RenderSurfaceHandle colors[2] = {first.GetColorSurface(), second.GetColorSurface()};
+        RenderTexture* textures[2] = {&first, &second};
+        ASSERT_TRUE(ActivateRenderTargets(2, colors, first.GetDepthSurface(), textures, 0, 0, 0));
+        RenderTexture* doomed = textures[slot];
+        RenderTexture* kept = textures[1 - slot];
+        Forget(doomed);
+        DestroyObjectImmediate(doomed);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NE(m_Targets.GetActiveRenderTexture(i), doomed) << "slot " << i;
+        if (slot == 1)
+        {
+            EXPECT_EQ(m_Targets.GetActiveRenderTexture(0), kept) << "the other target stays current";
+        }
+        // Leaving the targets afterwards must not touch the destroyed texture.
+        EXPECT_TRUE(RenderTexture::MakeCurrentTarget(nullptr));
+        EXPECT_EQ(GetCurrentRenderTexture(), nullptr);
+    }
+}
+
 TEST_F(RenderTextureTest, GrabsAreClippedToTheTextureAndStartAtTheEdge)
 {
     RenderTexture& texture = NewRenderTexture(256, 256);

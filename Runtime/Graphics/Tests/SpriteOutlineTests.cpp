@@ -2,6 +2,7 @@
 // its parameters, and the paths brought back into sprite units.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <limits>
 #include "Runtime/Graphics/Polygon2D.h"
 #include "Runtime/Graphics/SpriteOutline.h"
 #include "Runtime/Graphics/TestSupport/FakeSpriteMeshGenerator.h"
@@ -160,6 +161,50 @@ TEST_F(SpriteOutlineTest, AnUnreadableTextureLogsAndLeavesThePathsAlone)
 }
 
 // ---- Polygon2D -------------------------------------------------------------------
+TEST_F(SpriteOutlineTest, ADamagedSpriteOrNonFiniteRequestLogsAndLeavesThePathsAlone)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        Rectf rect;
+        Vector2f offset;
+        float pixelsPerUnit, detail, hole;
+    };
+    const Case cases[] = {
+        {"rectangle x not a number", Rectf(nan, 0, 8, 8), Vector2f(0, 0), 8.0F, 200.0F, 0.25F},
+        {"infinite rectangle height", Rectf(0, 0, 8, inf), Vector2f(0, 0), 8.0F, 200.0F, 0.25F},
+        {"rectangle far beyond the texture", Rectf(-1e10F, 0, 2e10F, 8), Vector2f(0, 0), 8.0F, 200.0F, 0.25F},
+        {"pivot not a number", Rectf(0, 0, 8, 8), Vector2f(0, nan), 8.0F, 200.0F, 0.25F},
+        {"pixels per unit not a number", Rectf(0, 0, 8, 8), Vector2f(0, 0), nan, 200.0F, 0.25F},
+        {"infinite pixels per unit", Rectf(0, 0, 8, 8), Vector2f(0, 0), inf, 200.0F, 0.25F},
+        {"detail not a number", Rectf(0, 0, 8, 8), Vector2f(0, 0), 8.0F, nan, 0.25F},
+        {"hole tolerance not a number", Rectf(0, 0, 8, 8), Vector2f(0, 0), 8.0F, 200.0F, nan},
+    };
+    Texture2D& texture = CoordinateTexture(8, 8);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const size_t errorsBefore = Errors().size();
+        FakeSpriteMeshGenerator::LastRequest() = FakeSpriteMeshRequest();
+        Sprite& sprite = SpriteOn(texture, c.rect, c.pixelsPerUnit);
+        sprite.SetOffset(c.offset);
+        OutlinePaths paths;
+        paths.ResizeInitialized(2);
+        sprite.GenerateOutline(c.detail, 1, paths, 0, c.hole);
+        ASSERT_EQ(Errors().size(), errorsBefore + 1);
+        EXPECT_EQ(Errors().back(), kSpriteOutlineBadInputMessage);
+        EXPECT_EQ(paths.size(), 2u);
+        EXPECT_EQ(Request().width, 0) << "the tracer is not run";
+
+        Polygon2D polygon;
+        polygon.GenerateFromSprite(sprite, Vector2f(0, 0), c.detail, 1, c.hole);
+        EXPECT_EQ(polygon.GetPathCount(), 0);
+        EXPECT_EQ(Errors().size(), errorsBefore + 2);
+    }
+}
+
 TEST_F(SpriteOutlineTest, ANewPolygonIsTheSquareAroundTheOrigin)
 {
     Polygon2D polygon;

@@ -101,7 +101,8 @@ TEST_F(Texture3DTest, SizesAndFormatsItCannotHoldAreRefusedAndChangeNothing)
     };
     for (const Case& c : {Case{12, 16, 16, RGBA32, "Texture3D has non-power of two size"},
                           Case{2048, 2, 2, RGBA32, "Texture3D has out of range width / height / depth"},
-                          Case{4, 4, 4, DXT1, "Invalid texture format for Texture3D"}})
+                          Case{4, 4, 4, DXT1, "Invalid texture format for Texture3D"},
+                          Case{1024, 1024, 1024, Alpha16, "Texture3D is too large: its voxels exceed 2 GB"}})
     {
         m_Log.Clear();
         EXPECT_FALSE(volume.InitTexture(c.width, c.height, c.depth, c.format, false));
