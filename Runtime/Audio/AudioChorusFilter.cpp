@@ -25,13 +25,13 @@ ORVEL_INSTANTIATE_TRANSFER(AudioChorusFilter);
 void AudioChorusFilter::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_DryMix = std::clamp(m_DryMix, 0.0F, 1.0F);
-    m_WetMix1 = std::clamp(m_WetMix1, 0.0F, 1.0F);
-    m_WetMix2 = std::clamp(m_WetMix2, 0.0F, 1.0F);
-    m_WetMix3 = std::clamp(m_WetMix3, 0.0F, 1.0F);
-    m_Delay = std::clamp(m_Delay, 0.1F, 100.0F);
-    m_Rate = std::clamp(m_Rate, 0.0F, 20.0F);
-    m_Depth = std::clamp(m_Depth, 0.0F, 1.0F);
+    m_DryMix = ClampOrDefault(m_DryMix, 0.0F, 1.0F, 0.5F);
+    m_WetMix1 = ClampOrDefault(m_WetMix1, 0.0F, 1.0F, 0.5F);
+    m_WetMix2 = ClampOrDefault(m_WetMix2, 0.0F, 1.0F, 0.5F);
+    m_WetMix3 = ClampOrDefault(m_WetMix3, 0.0F, 1.0F, 0.5F);
+    m_Delay = ClampOrDefault(m_Delay, 0.1F, 100.0F, 40.0F);
+    m_Rate = ClampOrDefault(m_Rate, 0.0F, 20.0F, 0.8F);
+    m_Depth = ClampOrDefault(m_Depth, 0.0F, 1.0F, 0.03F);
 }
 
 void AudioChorusFilter::ResetToDefaults()

@@ -19,7 +19,7 @@ ORVEL_INSTANTIATE_TRANSFER(AudioDistortionFilter);
 void AudioDistortionFilter::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_DistortionLevel = std::clamp(m_DistortionLevel, 0.0F, 1.0F);
+    m_DistortionLevel = ClampOrDefault(m_DistortionLevel, 0.0F, 1.0F, 0.5F);
 }
 
 void AudioDistortionFilter::ResetToDefaults()

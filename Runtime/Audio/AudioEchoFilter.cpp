@@ -23,9 +23,9 @@ void AudioEchoFilter::CheckConsistency()
 {
     Super::CheckConsistency();
     m_Delay = std::clamp<uint32_t>(m_Delay, 10, 5000);
-    m_DecayRatio = std::clamp(m_DecayRatio, 0.0F, 1.0F);
-    m_DryMix = std::clamp(m_DryMix, 0.0F, 1.0F);
-    m_WetMix = std::clamp(m_WetMix, 0.0F, 1.0F);
+    m_DecayRatio = ClampOrDefault(m_DecayRatio, 0.0F, 1.0F, 0.5F);
+    m_DryMix = ClampOrDefault(m_DryMix, 0.0F, 1.0F, 1.0F);
+    m_WetMix = ClampOrDefault(m_WetMix, 0.0F, 1.0F, 1.0F);
 }
 
 void AudioEchoFilter::ResetToDefaults()

@@ -1,7 +1,17 @@
 #pragma once
+#include <algorithm>
+#include <cmath>
 #include "Runtime/BaseObject/GameObjects.h"
 
 class AudioKitDSP;
+
+// The consistency clamp of a filter or zone field. A NaN from a damaged file
+// would pass the clamp and then be refused by the kit, leaving the unit at
+// the kit's own value: it takes the field's default instead.
+inline float ClampOrDefault(float value, float low, float high, float fallback)
+{
+    return std::isnan(value) ? fallback : std::clamp(value, low, high);
+}
 
 // The base of the built-in filter components: each owns one kit DSP unit of
 // its type and feeds it its parameters. A filter does nothing by itself: the

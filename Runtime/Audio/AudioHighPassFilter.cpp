@@ -20,8 +20,8 @@ ORVEL_INSTANTIATE_TRANSFER(AudioHighPassFilter);
 void AudioHighPassFilter::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_CutoffFrequency = std::clamp(m_CutoffFrequency, 10.0F, 22000.0F);
-    m_HighpassResonanceQ = std::clamp(m_HighpassResonanceQ, 1.0F, 10.0F);
+    m_CutoffFrequency = ClampOrDefault(m_CutoffFrequency, 10.0F, 22000.0F, 5000.0F);
+    m_HighpassResonanceQ = ClampOrDefault(m_HighpassResonanceQ, 1.0F, 10.0F, 1.0F);
 }
 
 void AudioHighPassFilter::ResetToDefaults()

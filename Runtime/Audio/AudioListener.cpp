@@ -1,4 +1,5 @@
 #include "Runtime/Audio/AudioListener.h"
+#include <cmath>
 #include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioKitVectors.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -88,7 +89,12 @@ void AudioListener::Update3D()
     const Vector3f position = transform->GetPosition();
     TimeSource* clock = GetTimeSource();
     const float inverseFrameTime = clock != nullptr ? clock->GetActiveInverseDeltaTime() : 0.0F;
-    const Vector3f velocity = (position - m_LastPosition) * inverseFrameTime;
+    Vector3f velocity = (position - m_LastPosition) * inverseFrameTime;
+    // The kit refuses the whole update for a velocity that is not finite (a
+    // jump from a non-finite place, or one too far for a float): the ear
+    // would stay where it was. It is still placed, without doppler.
+    if (!std::isfinite(velocity.x) || !std::isfinite(velocity.y) || !std::isfinite(velocity.z))
+        velocity = Vector3f(0, 0, 0);
     const Quaternionf rotation = transform->GetRotation();
     const Vector3f forward = RotateVectorByQuat(rotation, Vector3f(0, 0, 1));
     const Vector3f up = RotateVectorByQuat(rotation, Vector3f(0, 1, 0));

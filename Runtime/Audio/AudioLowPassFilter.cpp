@@ -22,8 +22,8 @@ ORVEL_INSTANTIATE_TRANSFER(AudioLowPassFilter);
 void AudioLowPassFilter::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_CutoffFrequency = std::clamp(m_CutoffFrequency, 10.0F, 22000.0F);
-    m_LowpassResonanceQ = std::clamp(m_LowpassResonanceQ, 1.0F, 10.0F);
+    m_CutoffFrequency = ClampOrDefault(m_CutoffFrequency, 10.0F, 22000.0F, 5000.0F);
+    m_LowpassResonanceQ = ClampOrDefault(m_LowpassResonanceQ, 1.0F, 10.0F, 1.0F);
     if (m_LevelCurve.KeyCount() == 0)
         m_LevelCurve.AddKey(Keyframe(0.0F, 1.0F - m_CutoffFrequency / 22000.0F));
 }

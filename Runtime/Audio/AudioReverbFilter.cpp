@@ -1,5 +1,6 @@
 #include "Runtime/Audio/AudioReverbFilter.h"
 #include <algorithm>
+#include <cmath>
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/Audio/ReverbPresets.h"
 #include "Runtime/BaseObject/Objects.h"
@@ -35,20 +36,23 @@ ORVEL_INSTANTIATE_TRANSFER(AudioReverbFilter);
 void AudioReverbFilter::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_DryLevel = std::clamp(m_DryLevel, -10000.0F, 0.0F);
-    m_Room = std::clamp(m_Room, -10000.0F, 0.0F);
-    m_RoomHF = std::clamp(m_RoomHF, -10000.0F, 0.0F);
-    m_RoomRolloff = std::clamp(m_RoomRolloff, -10000.0F, 0.0F);
-    m_DecayTime = std::clamp(m_DecayTime, 0.1F, 20.0F);
-    m_DecayHFRatio = std::clamp(m_DecayHFRatio, 0.1F, 2.0F);
-    m_ReflectionsLevel = std::clamp(m_ReflectionsLevel, -10000.0F, 1000.0F);
-    m_ReverbLevel = std::clamp(m_ReverbLevel, -10000.0F, 2000.0F);
-    m_ReverbDelay = std::clamp(m_ReverbDelay, 0.0F, 0.1F);
-    m_Diffusion = std::clamp(m_Diffusion, 0.0F, 100.0F);
-    m_Density = std::clamp(m_Density, 0.0F, 100.0F);
-    m_HFReference = std::clamp(m_HFReference, 20.0F, 20000.0F);
-    m_RoomLF = std::clamp(m_RoomLF, -10000.0F, 0.0F);
-    m_LFReference = std::clamp(m_LFReference, 20.0F, 10000.0F);
+    m_DryLevel = ClampOrDefault(m_DryLevel, -10000.0F, 0.0F, 0.0F);
+    m_Room = ClampOrDefault(m_Room, -10000.0F, 0.0F, 0.0F);
+    m_RoomHF = ClampOrDefault(m_RoomHF, -10000.0F, 0.0F, 0.0F);
+    m_RoomRolloff = ClampOrDefault(m_RoomRolloff, -10000.0F, 0.0F, 10.0F);
+    m_DecayTime = ClampOrDefault(m_DecayTime, 0.1F, 20.0F, 1.0F);
+    m_DecayHFRatio = ClampOrDefault(m_DecayHFRatio, 0.1F, 2.0F, 0.5F);
+    m_ReflectionsLevel = ClampOrDefault(m_ReflectionsLevel, -10000.0F, 1000.0F, -10000.0F);
+    m_ReverbLevel = ClampOrDefault(m_ReverbLevel, -10000.0F, 2000.0F, 0.0F);
+    m_ReverbDelay = ClampOrDefault(m_ReverbDelay, 0.0F, 0.1F, 0.04F);
+    m_Diffusion = ClampOrDefault(m_Diffusion, 0.0F, 100.0F, 100.0F);
+    m_Density = ClampOrDefault(m_Density, 0.0F, 100.0F, 100.0F);
+    m_HFReference = ClampOrDefault(m_HFReference, 20.0F, 20000.0F, 5000.0F);
+    m_RoomLF = ClampOrDefault(m_RoomLF, -10000.0F, 0.0F, 0.0F);
+    m_LFReference = ClampOrDefault(m_LFReference, 20.0F, 10000.0F, 250.0F);
+    // Kept as written, unclamped; only a NaN is repaired.
+    if (std::isnan(m_ReflectionsDelay))
+        m_ReflectionsDelay = 0;
 }
 
 void AudioReverbFilter::ResetToDefaults()

@@ -1,5 +1,7 @@
 #include "Runtime/Audio/AudioReverbZone.h"
 #include <algorithm>
+#include <cmath>
+#include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/ReverbPresets.h"
 #include "Runtime/BaseObject/Objects.h"
@@ -93,30 +95,33 @@ void AudioReverbZone::ApplyPresetToFields()
 void AudioReverbZone::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_MinDistance = std::max(m_MinDistance, 0.0F);
-    m_MaxDistance = std::max(m_MaxDistance, m_MinDistance);
+    // NaNs take the defaults (the preset a new zone starts with): the kit
+    // refuses them, and the zone would have no place or no properties at all.
+    const AudioKitReverbProperties& defaults = ReverbPreset(kDefaultPreset);
+    m_MinDistance = std::isnan(m_MinDistance) ? kDefaultMinDistance : std::max(m_MinDistance, 0.0F);
+    m_MaxDistance = std::max(std::isnan(m_MaxDistance) ? kDefaultMaxDistance : m_MaxDistance, m_MinDistance);
     m_Room = std::clamp(m_Room, -10000, 0);
     m_RoomHF = std::clamp(m_RoomHF, -10000, 0);
     m_RoomLF = std::clamp(m_RoomLF, -10000, 0);
-    m_DecayTime = std::clamp(m_DecayTime, 0.1F, 20.0F);
-    m_DecayHFRatio = std::clamp(m_DecayHFRatio, 0.1F, 2.0F);
+    m_DecayTime = ClampOrDefault(m_DecayTime, 0.1F, 20.0F, defaults.decayTime);
+    m_DecayHFRatio = ClampOrDefault(m_DecayHFRatio, 0.1F, 2.0F, defaults.decayHFRatio);
     m_Reflections = std::clamp(m_Reflections, -10000, 1000);
-    m_ReflectionsDelay = std::clamp(m_ReflectionsDelay, 0.0F, 0.3F);
+    m_ReflectionsDelay = ClampOrDefault(m_ReflectionsDelay, 0.0F, 0.3F, defaults.reflectionsDelay);
     m_Reverb = std::clamp(m_Reverb, -10000, 2000);
-    m_ReverbDelay = std::clamp(m_ReverbDelay, 0.0F, 0.1F);
-    m_HFReference = std::clamp(m_HFReference, 1000.0F, 20000.0F);
-    m_LFReference = std::clamp(m_LFReference, 20.0F, 1000.0F);
-    m_RoomRolloffFactor = std::clamp(m_RoomRolloffFactor, 0.0F, 10.0F);
-    m_Diffusion = std::clamp(m_Diffusion, 0.0F, 100.0F);
-    m_Density = std::clamp(m_Density, 0.0F, 100.0F);
+    m_ReverbDelay = ClampOrDefault(m_ReverbDelay, 0.0F, 0.1F, defaults.reverbDelay);
+    m_HFReference = ClampOrDefault(m_HFReference, 1000.0F, 20000.0F, defaults.hfReference);
+    m_LFReference = ClampOrDefault(m_LFReference, 20.0F, 1000.0F, defaults.lfReference);
+    m_RoomRolloffFactor = ClampOrDefault(m_RoomRolloffFactor, 0.0F, 10.0F, 0.0F);
+    m_Diffusion = ClampOrDefault(m_Diffusion, 0.0F, 100.0F, defaults.diffusion);
+    m_Density = ClampOrDefault(m_Density, 0.0F, 100.0F, defaults.density);
 }
 
 void AudioReverbZone::ResetToDefaults()
 {
     Super::ResetToDefaults();
-    m_MinDistance = 10.0F;
-    m_MaxDistance = 15.0F;
-    m_ReverbPreset = 1;
+    m_MinDistance = kDefaultMinDistance;
+    m_MaxDistance = kDefaultMaxDistance;
+    m_ReverbPreset = kDefaultPreset;
     ApplyPresetToFields();
 }
 

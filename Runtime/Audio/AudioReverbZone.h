@@ -37,9 +37,13 @@ public:
     void ApplyPresetToFields();
     AudioKitReverb* GetKitReverb() const { return m_KitReverb; }
 
-    float m_MinDistance = 10.0F;
-    float m_MaxDistance = 15.0F;
-    int32_t m_ReverbPreset = 1;
+    static constexpr float kDefaultMinDistance = 10.0F;
+    static constexpr float kDefaultMaxDistance = 15.0F;
+    static constexpr int32_t kDefaultPreset = 1;
+
+    float m_MinDistance = kDefaultMinDistance;
+    float m_MaxDistance = kDefaultMaxDistance;
+    int32_t m_ReverbPreset = kDefaultPreset;
     int32_t m_Room = 0;
     int32_t m_RoomHF = 0;
     int32_t m_RoomLF = 0;

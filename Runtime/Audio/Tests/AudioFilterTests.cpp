@@ -1,6 +1,7 @@
 // The built-in filters, the reverb presets and reverb zones: what reaches
 // the kit's units and reverbs, and what loading repairs.
 #include <functional>
+#include <limits>
 #include <sstream>
 #include "Runtime/Audio/AudioChorusFilter.h"
 #include "Runtime/Audio/AudioDistortionFilter.h"
@@ -351,4 +352,134 @@ TEST_F(AudioFilterTest, APresetZoneTakesTheTableRow)
     ASSERT_NE(zone.GetKitReverb(), nullptr);
     zone.GetKitReverb()->GetProperties(&handed);
     EXPECT_EQ(std::memcmp(&handed, &ReverbPreset(1), sizeof(handed)), 0);
+}
+
+TEST_F(AudioFilterTest, NaNFieldsOfADamagedFileTakeTheDefaultsAndReachTheUnits)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Expected
+    {
+        int index;
+        float value;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(SceneFile&, GameObject&)> add;
+        ClassID classId;
+        std::vector<Expected> parameters;
+    };
+    const Case cases[] = {
+        {"chorus",
+         [nan](SceneFile& scene, GameObject& g) {
+             auto& c = scene.AddComponent<AudioChorusFilter>(g);
+             c.SetDryMix(nan);
+             c.SetWetMix2(nan);
+             c.SetDelay(nan);
+             c.SetDepth(nan);
+         },
+         AudioChorusFilter::kClassID, {{0, 0.5F}, {2, 0.5F}, {4, 40.0F}, {6, 0.03F}}},
+        {"distortion",
+         [nan](SceneFile& scene, GameObject& g) {
+             scene.AddComponent<AudioDistortionFilter>(g).SetDistortionLevel(nan);
+         },
+         AudioDistortionFilter::kClassID, {{0, 0.5F}}},
+        {"high-pass",
+         [nan](SceneFile& scene, GameObject& g) {
+             auto& h = scene.AddComponent<AudioHighPassFilter>(g);
+             h.SetCutoffFrequency(nan);
+             h.SetHighpassResonanceQ(nan);
+         },
+         AudioHighPassFilter::kClassID, {{0, 5000.0F}, {1, 1.0F}}},
+        {"low-pass",
+         [nan](SceneFile& scene, GameObject& g) {
+             auto& l = scene.AddComponent<AudioLowPassFilter>(g);
+             l.SetCutoffFrequency(nan);
+             l.GetLevelCurve() = AnimationCurve();
+         },
+         AudioLowPassFilter::kClassID, {{0, 5000.0F}}},
+        {"reverb",
+         [nan](SceneFile& scene, GameObject& g) {
+             auto& r = scene.AddComponent<AudioReverbFilter>(g);
+             r.m_Room = nan;
+             r.m_DecayTime = nan;
+             r.m_ReflectionsDelay = nan;
+             r.m_LFReference = nan;
+         },
+         AudioReverbFilter::kClassID, {{1, 0.0F}, {3, 1.0F}, {6, 0.0F}, {13, 250.0F}}},
+    };
+    SceneFile scene;
+    for (const Case& c : cases)
+    {
+        GameObject& gameObject = scene.MakeGameObject(c.name, Vector3f(0, 0, 0));
+        scene.AddComponent<AudioSource>(gameObject).SetPlayOnAwake(false);
+        c.add(scene, gameObject);
+    }
+    WriteAndLoad(scene);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject* loaded = LoadedGameObject(c.name);
+        ASSERT_NE(loaded, nullptr);
+        auto* filter = static_cast<AudioFilter*>(loaded->FindComponent(c.classId));
+        ASSERT_NE(filter, nullptr);
+        ASSERT_NE(filter->PeekDSP(), nullptr);
+        for (const Expected& e : c.parameters)
+            EXPECT_FLOAT_EQ(Parameter(*filter, e.index), e.value) << "parameter " << e.index;
+    }
+    GameObject* lowPassObject = LoadedGameObject("low-pass");
+    auto* lowPass = static_cast<AudioLowPassFilter*>(lowPassObject->FindComponent(AudioLowPassFilter::kClassID));
+    EXPECT_EQ(lowPass->GetCutoffFrequency(), 5000.0F) << "the field itself, as it would be written again";
+    ASSERT_EQ(lowPass->GetLevelCurve().KeyCount(), 1);
+    EXPECT_FLOAT_EQ(lowPass->GetLevelCurve().GetKey(0).value, 1.0F - 5000.0F / 22000.0F);
+}
+
+TEST_F(AudioFilterTest, AZoneWithNaNDistancesOrValuesFromADamagedFileStillReachesTheKit)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    SceneFile scene;
+    struct Case
+    {
+        const char* name;
+        float minDistance;
+        float maxDistance;
+        float expectedMin;
+        float expectedMax;
+    };
+    const Case cases[] = {
+        {"no minimum", nan, 30.0F, 10.0F, 30.0F},
+        {"no maximum", 20.0F, nan, 20.0F, 20.0F},
+        {"neither", nan, nan, 10.0F, 15.0F},
+    };
+    for (const Case& c : cases)
+    {
+        auto& zone = scene.AddComponent<AudioReverbZone>(scene.MakeGameObject(c.name, Vector3f(1, 2, 3)));
+        zone.m_ReverbPreset = 27;
+        zone.m_MinDistance = c.minDistance;
+        zone.m_MaxDistance = c.maxDistance;
+        zone.m_Room = -1234;
+        zone.m_DecayTime = nan;
+        zone.m_Density = nan;
+    }
+    WriteAndLoad(scene);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject* loadedObject = LoadedGameObject(c.name);
+        ASSERT_NE(loadedObject, nullptr);
+        auto* loaded = static_cast<AudioReverbZone*>(loadedObject->FindComponent(AudioReverbZone::kClassID));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->m_MinDistance, c.expectedMin);
+        EXPECT_EQ(loaded->m_MaxDistance, c.expectedMax);
+        ASSERT_NE(loaded->GetKitReverb(), nullptr);
+        const AudioKitReverbState state = AudioKitGetReverbState(loaded->GetKitReverb());
+        EXPECT_EQ(state.position.y, 2.0F) << "placed";
+        EXPECT_EQ(state.minDistance, c.expectedMin);
+        EXPECT_EQ(state.maxDistance, c.expectedMax);
+        AudioKitReverbProperties handed{};
+        ASSERT_EQ(loaded->GetKitReverb()->GetProperties(&handed), kAudioKitOk);
+        EXPECT_EQ(handed.room, -1234) << "its own values reached the kit";
+        EXPECT_FLOAT_EQ(handed.decayTime, ReverbPreset(1).decayTime);
+        EXPECT_FLOAT_EQ(handed.density, ReverbPreset(1).density);
+    }
 }

@@ -2,6 +2,7 @@
 // file through the PersistentManager, driven through the audio module's
 // IAudio slots as the player loop drives them, heard in the capture sink.
 #include <cmath>
+#include <limits>
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/Audio/AudioReverbFilter.h"
@@ -239,6 +240,38 @@ TEST_F(AudioScene, AnEndedOneShotIsFreedAtTheNextUpdateAndAnEndedMainChannelStay
     EXPECT_TRUE(m_Manager->IsSourcePlayingListed(*m_Source)) << "until stopped, disabled or destroyed";
     m_Source->SetEnabled(false);
     EXPECT_FALSE(m_Manager->IsSourcePlayingListed(*m_Source));
+}
+
+TEST_F(AudioScene, AListenerWhoseVelocityIsNotFiniteIsStillPlacedWithoutDoppler)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        Vector3f from;
+        Vector3f to;
+    };
+    const Case cases[] = {
+        {"a jump too far for a float", Vector3f(-3e38F, 0, 0), Vector3f(3e38F, 0, 0)},
+        {"back from a place that was not a number", Vector3f(nan, 0, 0), Vector3f(2, 0, 0)},
+    };
+    LoadSpeakerScene(SpeakerOptions{.playOnAwake = false});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Camera->GetTransform()->SetPosition(Vector3f(0, 0, 0));
+        Frame();
+        m_Camera->GetTransform()->SetPosition(c.from);
+        Frame();
+        m_Camera->GetTransform()->SetPosition(c.to);
+        Frame();
+        const AudioKitListenerState state = AudioKitGetListenerState(m_Manager->GetKitSystem());
+        EXPECT_EQ(state.position.x, c.to.x);
+        EXPECT_EQ(state.velocity.x, 0.0F);
+        m_Camera->GetTransform()->SetPosition(c.to + Vector3f(0, 1, 0));
+        Frame();
+        EXPECT_FLOAT_EQ(AudioKitGetListenerState(m_Manager->GetKitSystem()).velocity.y, 60.0F) << "measured again";
+    }
 }
 
 TEST_F(AudioScene, DisabledAudioIgnoresPlayRequestsSilently)
