@@ -40,29 +40,71 @@ GameObject* CastToGameObject(Object* object)
     return static_cast<GameObject*>(object);
 }
 
-// Steps 1 and 2 of a hierarchy clone for one game object: the new game
-// object and a shell for each of its components, linked directly.
-GameObject* CloneGameObjectAndComponents(GameObject& source, TempRemapTable& table)
+// Binding a script shell runs script code, which may destroy anything.
+bool BindingMayRunScript(ClassID classId)
 {
+    return s_CloneScriptBinder != nullptr && IsClassDerivedFrom(classId, kDurnexBehaviourClassID);
+}
+
+template<class T>
+T* LiveOfClass(InstanceID id)
+{
+    Object* object = id != 0 ? FindLiveObject(id) : nullptr;
+    if (object == nullptr || !IsClassDerivedFrom(object->GetClassID(), T::kClassID))
+        return nullptr;
+    return static_cast<T*>(object);
+}
+
+// A clone not linked to anything yet, never serialized into nor awoken.
+void DeleteUnlinkedClone(GameObject& clone)
+{
+    for (int i = 0; i < clone.GetComponentCount(); ++i)
+        DeleteObject(clone.GetComponentAtIndex(i));
+    DeleteObject(&clone);
+}
+
+// Steps 1 and 2 of a hierarchy clone for one game object: the new game
+// object and a shell for each of its components, linked directly. Null
+// when the source or its clone went away meanwhile; the partial clone is
+// then deleted.
+GameObject* CloneGameObjectAndComponents(GameObject& sourceObject, TempRemapTable& table)
+{
+    GameObject* source = &sourceObject;
+    const InstanceID sourceId = source->GetInstanceID();
     GameObject* clone = CastToGameObject(CreateObjectOfClass(GameObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     if (clone == nullptr)
         return nullptr;
-    table.Insert(source.GetInstanceID(), clone->GetInstanceID());
+    const InstanceID cloneId = clone->GetInstanceID();
+    table.Insert(sourceId, cloneId);
 
-    GameObject::ComponentList& list = clone->GetComponentListInternal();
-    list.Reserve(static_cast<size_t>(source.GetComponentCount()));
+    clone->GetComponentListInternal().Reserve(static_cast<size_t>(source->GetComponentCount()));
     // Binding a script shell may run script code that changes the source's
     // list, so the count is read on every turn.
-    for (int i = 0; i < source.GetComponentCount(); ++i)
+    for (int i = 0; i < source->GetComponentCount(); ++i)
     {
-        Component* component = source.GetComponentAtIndex(i);
+        Component* component = source->GetComponentAtIndex(i);
         if (component == nullptr)
             continue;
-        const ClassID entryClass = source.GetComponentClassIDAtIndex(i);
+        const ClassID entryClass = source->GetComponentClassIDAtIndex(i);
+        const bool mayRunScript = BindingMayRunScript(component->GetClassID());
         Component* shell = CastToComponent(CreateCloneShell(*component));
+        if (mayRunScript)
+        {
+            source = LiveOfClass<GameObject>(sourceId);
+            GameObject* liveClone = LiveOfClass<GameObject>(cloneId);
+            if (source == nullptr || liveClone == nullptr)
+            {
+                // A copy of what no longer exists is not kept.
+                if (shell != nullptr)
+                    DeleteObject(shell);
+                if (liveClone != nullptr)
+                    DeleteUnlinkedClone(*liveClone);
+                return nullptr;
+            }
+        }
         if (shell == nullptr)
             continue;
-        list.PushBack(GameObject::ComponentEntry{entryClass, LazyRef<Component>(shell)});
+        clone->GetComponentListInternal().PushBack(GameObject::ComponentEntry{entryClass, LazyRef<Component>(shell)});
         GameObject::NoteComponentListChange();
         shell->SetGameObjectInternal(clone);
         table.Insert(component->GetInstanceID(), shell->GetInstanceID());
@@ -131,52 +173,68 @@ Object* CreateCloneShell(Object& source)
 Transform* CloneGameObjectHierarchy(GameObject& gameObject, Transform* transform, TempRemapTable& table)
 {
     // Depth first, children in order, with an explicit stack so that a deep
-    // hierarchy cannot exhaust the call stack.
+    // hierarchy cannot exhaust the call stack. Held by id: script code run
+    // while binding a shell may destroy sources and clones alike.
     struct Pending
     {
-        GameObject* source;
-        Transform* sourceTransform;
-        Transform* cloneFather;
+        InstanceID source;
+        InstanceID sourceTransform;
+        InstanceID cloneFather;
     };
     DynamicArray<Pending> pending(kMemTempAlloc);
-    pending.PushBack(Pending{&gameObject, transform, nullptr});
-    Transform* rootClone = nullptr;
+    pending.PushBack(Pending{gameObject.GetInstanceID(), transform != nullptr ? transform->GetInstanceID() : 0, 0});
+    InstanceID rootClone = 0;
     bool isRoot = true;
 
     while (!pending.Empty())
     {
         const Pending item = pending.Back();
         pending.PopBack();
+        const bool root = isRoot;
+        isRoot = false;
         // A game object met twice only comes from a damaged (cyclic) hierarchy.
-        if (!isRoot && table.Contains(item.source->GetInstanceID()))
+        if (!root && table.Contains(item.source))
+            continue;
+        GameObject* source = LiveOfClass<GameObject>(item.source);
+        Transform* cloneFather = LiveOfClass<Transform>(item.cloneFather);
+        if (source == nullptr || (!root && cloneFather == nullptr))
             continue;
 
-        GameObject* clone = CloneGameObjectAndComponents(*item.source, table);
-        Transform* cloneTransform = clone != nullptr && item.sourceTransform != nullptr ? clone->GetTransform() : nullptr;
-        if (isRoot)
-            rootClone = cloneTransform;
-        isRoot = false;
+        GameObject* clone = CloneGameObjectAndComponents(*source, table);
+        Transform* sourceTransform = LiveOfClass<Transform>(item.sourceTransform);
+        cloneFather = LiveOfClass<Transform>(item.cloneFather);
+        Transform* cloneTransform = clone != nullptr && sourceTransform != nullptr ? clone->GetTransform() : nullptr;
+        if (!root && (cloneTransform == nullptr || cloneFather == nullptr))
+        {
+            // Its place in the copy went away while it was made.
+            if (clone != nullptr)
+                DeleteUnlinkedClone(*clone);
+            continue;
+        }
         if (cloneTransform == nullptr)
             continue;
+        if (root)
+            rootClone = cloneTransform->GetInstanceID();
 
-        if (item.cloneFather != nullptr)
+        if (cloneFather != nullptr)
         {
-            cloneTransform->GetParentLinkInternal() = item.cloneFather;
-            item.cloneFather->GetChildrenInternal().PushBack(LazyRef<Transform>(cloneTransform));
+            cloneTransform->GetParentLinkInternal() = cloneFather;
+            cloneFather->GetChildrenInternal().PushBack(LazyRef<Transform>(cloneTransform));
         }
 
-        const int childCount = item.sourceTransform->GetChildrenCount();
+        const InstanceID cloneTransformId = cloneTransform->GetInstanceID();
+        const int childCount = sourceTransform->GetChildrenCount();
         cloneTransform->GetChildrenInternal().Reserve(static_cast<size_t>(childCount));
         // Pushed last to first so that they are cloned, and appended, first to last.
         for (int i = childCount - 1; i >= 0; --i)
         {
-            Transform* child = item.sourceTransform->GetChild(i);
+            Transform* child = sourceTransform->GetChild(i);
             GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
             if (childObject != nullptr)
-                pending.PushBack(Pending{childObject, child, cloneTransform});
+                pending.PushBack(Pending{childObject->GetInstanceID(), child->GetInstanceID(), cloneTransformId});
         }
     }
-    return rootClone;
+    return LiveOfClass<Transform>(rootClone);
 }
 
 void CollectAndCreateClones(Object& source, TempRemapTable& table)
@@ -194,14 +252,24 @@ void CollectAndCreateClones(Object& source, TempRemapTable& table)
         CloneGameObjectHierarchy(*gameObject, gameObject->GetTransform(), table);
         return;
     }
+    // Read first: binding a script shell may destroy the source.
+    const InstanceID sourceId = source.GetInstanceID();
     if (Object* shell = CreateCloneShell(source))
-        table.Insert(source.GetInstanceID(), shell->GetInstanceID());
+        table.Insert(sourceId, shell->GetInstanceID());
 }
 
 Object* CloneObjectImpl(Object& source, TempRemapTable& table)
 {
     const InstanceID sourceId = source.GetInstanceID();
     CollectAndCreateClones(source, table);
+    // Script code run while binding shells may have destroyed the source:
+    // there is then nothing to copy, and the shells made so far go.
+    if (FindLiveObject(sourceId) == nullptr)
+    {
+        for (const TempRemapTable::Pair& pair : table)
+            DeleteObject(FindLiveObject(pair.second));
+        return nullptr;
+    }
 
     // One writer for the whole clone: its blocks are reused from object to
     // object and grow only to the largest one.

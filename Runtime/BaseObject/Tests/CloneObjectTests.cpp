@@ -407,3 +407,117 @@ TEST_F(CloneTest, DeepAndDamagedHierarchiesAreClonedWithoutRunningAway)
     ASSERT_NE(CloneObject(&x), nullptr);
     EXPECT_EQ(InstanceIdTable::Size(), objectsBefore + 4);
 }
+
+namespace
+{
+// A script behaviour as the clone sees one: its shell is bound through the
+// script binder, which may run script code.
+class ScriptStandIn : public Behaviour
+{
+    ORVEL_OBJECT_CLASS(ScriptStandIn, Behaviour, 114)
+public:
+    ScriptStandIn(MemoryLabel label, ObjectCreationMode mode) : Behaviour(label, mode) {}
+    static void RegisterClass() { RegisterObjectClass<ScriptStandIn>(&ProduceObject<ScriptStandIn>, false); }
+    static void RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, nullptr, nullptr, nullptr); }
+    void JoinUpdateLists() override {}
+    void LeaveUpdateLists() override {}
+};
+
+class CloneWithScriptTest : public CloneTest
+{
+protected:
+    void RegisterExtraClassCallbacks() override
+    {
+        CloneTest::RegisterExtraClassCallbacks();
+        ScriptStandIn::RegisterClassCallbacks();
+    }
+
+    // What the binder destroys the first time it runs.
+    static InstanceID& Victim()
+    {
+        static InstanceID s_Victim = 0;
+        return s_Victim;
+    }
+
+    static void DestroyVictimWhileBinding(Object&, Object&)
+    {
+        const InstanceID victim = Victim();
+        Victim() = 0;
+        DestroyObjectImmediate(FindLiveObject(victim));
+    }
+};
+} // namespace
+
+TEST_F(CloneWithScriptTest, ScriptCodeThatDestroysSourcesWhileBindingLeavesThemOutOfTheClone)
+{
+    // A { B [script], C { E } }: B's script is bound while C waits its turn.
+    struct Case
+    {
+        const char* victim;
+        bool cloneMade;
+        std::vector<std::string> cloneChildren;
+    };
+    const Case cases[] = {
+        {"C", true, {"B"}},  // a subtree still waiting to be cloned
+        {"B", true, {"C"}},  // the game object whose components are being copied
+        {"A", false, {}},    // the whole source
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.victim);
+        const size_t objectsBefore = InstanceIdTable::Size();
+        GameObject& a = MakeGameObject("A");
+        const InstanceID aId = a.GetInstanceID();
+        GameObject& b = Child(a, "B");
+        AddComponent<ScriptStandIn>(b);
+        GameObject& c = Child(a, "C");
+        Child(c, "E");
+        const std::pair<std::string, InstanceID> victims[] = {
+            {"A", aId}, {"B", b.GetInstanceID()}, {"C", c.GetInstanceID()}};
+        for (const auto& candidate : victims)
+        {
+            if (candidate.first == test.victim)
+                Victim() = candidate.second;
+        }
+        SetCloneScriptBinder(&DestroyVictimWhileBinding);
+
+        Object* clone = CloneObject(&a);
+        SetCloneScriptBinder(nullptr);
+        EXPECT_EQ(Victim(), 0) << "the binder ran";
+        ASSERT_EQ(clone != nullptr, test.cloneMade);
+        if (clone != nullptr)
+        {
+            GameObject& aClone = GameObjectOf(clone);
+            EXPECT_STREQ(aClone.GetName(), "A(Clone)");
+            EXPECT_EQ(ChildNames(aClone), test.cloneChildren);
+            Transform& aCloneTransform = TransformOf(aClone);
+            for (int i = 0; i < aCloneTransform.GetChildrenCount(); ++i)
+            {
+                GameObject& child = aCloneTransform.GetChild(i)->GetGameObject();
+                EXPECT_EQ(TransformOf(child).GetParent(), &aCloneTransform);
+                if (std::string(child.GetName()) == "C")
+                {
+                    EXPECT_EQ(ChildNames(child), (std::vector<std::string>{"E"}));
+                }
+            }
+            DestroyObjectImmediate(&aClone);
+        }
+        DestroyObjectImmediate(FindLiveObject(aId));
+        // Nothing of a partial copy is left behind.
+        EXPECT_EQ(InstanceIdTable::Size(), objectsBefore);
+    }
+}
+
+TEST_F(CloneWithScriptTest, AScriptObjectWithoutGameObjectDestroyedWhileBindingGivesNoClone)
+{
+    const size_t objectsBefore = InstanceIdTable::Size();
+    ScriptStandIn& data = Make<ScriptStandIn>();
+    Victim() = data.GetInstanceID();
+    SetCloneScriptBinder(&DestroyVictimWhileBinding);
+
+    Object* clone = CloneObject(&data);
+    SetCloneScriptBinder(nullptr);
+    EXPECT_EQ(Victim(), 0) << "the binder ran";
+    EXPECT_EQ(clone, nullptr);
+    EXPECT_EQ(InstanceIdTable::Size(), objectsBefore) << "the shell made for it is gone too";
+}
