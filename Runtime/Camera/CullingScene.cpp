@@ -29,6 +29,8 @@ private:
 CullingScene::~CullingScene()
 {
     m_GlobalIntermediateRenderers.Clear(0);
+    // At shutdown the portals may be gone with the object table: leave them be.
+    m_LinkedPortals.clear();
     ClearOcclusion();
 }
 
@@ -163,6 +165,14 @@ void CullingScene::ClearOcclusion()
     m_GateStates.clear();
     m_OcclusionData = nullptr;
     m_OcclusionOwner = nullptr;
+    // A portal keeps its gate index otherwise, and would switch whatever gate
+    // has that index in the next data. Live ones only: none is loaded for this.
+    for (InstanceID id : m_LinkedPortals)
+    {
+        if (auto* portal = dynamic_cast<OcclusionPortal*>(FindLiveObject(id)))
+            portal->SetPortalIndex(-1);
+    }
+    m_LinkedPortals.clear();
     for (SceneNode& node : m_Nodes)
         node.occlusionIndex = -1;
     // Placeholder slots of the former data go; the others become dynamic.
@@ -267,6 +277,7 @@ void CullingScene::LinkPortals(const SceneSettings& settings)
         if (portal == nullptr)
             continue;
         portal->SetPortalIndex(gate);
+        m_LinkedPortals.push_back(portal->GetInstanceID());
         OcclusionKit::SetGateOpen(m_GateStates.data(), m_GateStates.size(), gate, portal->IsOpen());
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/CullingTypes.h"
 
 class SceneSettings;
@@ -101,6 +102,8 @@ private:
     std::unique_ptr<uint8_t[]> m_QueryBuffer;
     OcclusionKit::Query* m_Query = nullptr;
     std::vector<uint8_t> m_GateStates;
+    // The portals given a gate index, unlinked again when the data goes.
+    std::vector<InstanceID> m_LinkedPortals;
     int32_t m_IterationLock = 0;
     bool m_NeedsRebuild = false;
 };

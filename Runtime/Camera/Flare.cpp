@@ -110,7 +110,8 @@ void Flare::ImageRect(int layout, uint32_t k, float hx, float hy, float& ua, flo
         va = 0.5F + 0.125F * r + hy, vb = 0.5F + 0.125F * (r + 1.0F) - hy;
         return;
     }
-    const uint32_t n = static_cast<uint32_t>(layout - 1);
+    // Unsigned: a layout of INT_MIN from a file must not overflow.
+    const uint32_t n = static_cast<uint32_t>(layout) - 1U;
     const float col = static_cast<float>(k % n);
     const float row = static_cast<float>(k / n);
     const float cell = 1.0F / static_cast<float>(n);

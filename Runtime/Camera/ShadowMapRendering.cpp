@@ -544,7 +544,9 @@ RenderTexture* RenderShadowMap(ShadowCullData& data, const CulledLight& culled, 
     if (lightType == kLightPoint && !caps.hasRenderToCubemap)
         return nullptr;
 
-    data.resolutionShift = 3 - light.GetEffectiveShadowResolution();
+    // A light's own resolution comes from its file: far below 0 it shifts the
+    // whole size away all the same, without overflowing the subtraction.
+    data.resolutionShift = 3 - std::max(light.GetEffectiveShadowResolution(), -64);
     SetupShadowCascades(lightType, data);
     for (Vector4f& sphere : data.splitSpheres)
         sphere = Vector4f(0.0F, 0.0F, 0.0F, -std::numeric_limits<float>::infinity());

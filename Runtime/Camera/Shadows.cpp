@@ -299,6 +299,18 @@ int ShadowMapNextPowerOfTwo(int value)
     return static_cast<int>(v + 1U);
 }
 
+namespace
+{
+// Pixel sizes as int without an undefined conversion: NaN gives 0, sizes past
+// 2^30 stay at 2^30, whose power of two is still positive.
+int PixelsToInt(float pixels)
+{
+    if (!(pixels > 0.0F))
+        return 0;
+    return pixels >= 1073741824.0F ? 1073741824 : static_cast<int>(pixels);
+}
+} // namespace
+
 int CalculateShadowMapSize(int lightType, float viewWidth, float viewHeight, const Rectf& lightRect, int resolutionShift)
 {
     const GraphicsCapabilities& caps = GetGraphicsCaps();
@@ -309,18 +321,20 @@ int CalculateShadowMapSize(int lightType, float viewWidth, float viewHeight, con
     switch (lightType)
     {
     case kLightDirectional:
-        size = ShadowMapNextPowerOfTwo(static_cast<int>(static_cast<float>(static_cast<int>(std::max(viewWidth, viewHeight))) * 3.8F));
+        size = ShadowMapNextPowerOfTwo(
+            PixelsToInt(static_cast<float>(PixelsToInt(std::max(viewWidth, viewHeight))) * 3.8F));
         maximum = std::min(largeMemory ? 4096 : 2048, caps.maxRenderTextureSize);
         minimum = 32;
         break;
     case kLightSpot:
         size = ShadowMapNextPowerOfTwo(
-            static_cast<int>(2.0F * std::max(lightRect.width * viewWidth, lightRect.height * viewHeight)));
+            PixelsToInt(2.0F * std::max(lightRect.width * viewWidth, lightRect.height * viewHeight)));
         maximum = std::min(largeMemory ? 2048 : 1024, caps.maxRenderTextureSize);
         minimum = 16;
         break;
     case kLightPoint:
-        size = ShadowMapNextPowerOfTwo(static_cast<int>(std::max(lightRect.width * viewWidth, lightRect.height * viewHeight)));
+        size = ShadowMapNextPowerOfTwo(
+            PixelsToInt(std::max(lightRect.width * viewWidth, lightRect.height * viewHeight)));
         maximum = std::min(largeMemory ? 1024 : 512, caps.maxCubeMapSize);
         minimum = 16;
         break;

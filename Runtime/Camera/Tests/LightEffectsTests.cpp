@@ -2,6 +2,7 @@
 // manager's handles and strip, the projector's limits, queue and matrices
 // and what it redraws, the flare manager's slots, fades and quads.
 #include <gtest/gtest.h>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include "Runtime/BaseObject/Managers.h"
@@ -669,6 +670,13 @@ TEST_F(LightEffectsTest, FlareImagesComeFromTheTextureLayoutsCells)
     Flare::ImageRect(2, 0, 0.01F, 0.02F, ua, va, ub, vb);
     EXPECT_FLOAT_EQ(ua, 0.01F);
     EXPECT_FLOAT_EQ(vb, 1.0F - 0.02F) << "inset by the half texel";
+    // Layouts read from a file may be anything: the cell stays inside the texture.
+    for (int layout : {-1, INT_MIN, INT_MAX})
+    {
+        Flare::ImageRect(layout, 1, 0.0F, 0.0F, ua, va, ub, vb);
+        EXPECT_TRUE(0.0F <= ua && ua <= ub && ub <= 1.0F) << layout << ": " << ua << " " << ub;
+        EXPECT_TRUE(0.0F <= va && va <= vb && vb <= 1.0F) << layout << ": " << va << " " << vb;
+    }
 }
 
 TEST_F(LightEffectsTest, FlareElementsLieOnTheLineThroughTheScreenCentre)

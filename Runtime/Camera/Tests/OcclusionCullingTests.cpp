@@ -272,6 +272,32 @@ TEST_F(OcclusionTest, LinkedPortalsDriveTheirGate)
     EXPECT_TRUE(scene.IsPortalOpen(0));
 }
 
+TEST_F(OcclusionTest, APortalLeftOutOfNewDataNoLongerDrivesTheGateItHadBefore)
+{
+    BuildTwoRooms(false);
+    OcclusionPortal& newDoor = MakeDoor(false);
+    m_Settings->SetPVSPortals({PPtr<OcclusionPortal>(&newDoor)});
+    m_Settings->SetPVSData(TwoRoomsWriter().Build());
+    m_Settings->AwakeAfterLoad(kAwakeLoadedFromFile);
+    CullingScene& scene = GetCullingScene();
+    scene.BeginFrame();
+    ASSERT_EQ(newDoor.GetPortalIndex(), 0);
+    EXPECT_EQ(m_Door->GetPortalIndex(), -1) << "unlinked when its data went";
+    ASSERT_FALSE(scene.IsPortalOpen(0));
+
+    TestSupport::LogCapture log;
+    m_Door->SetOpen(true);
+    m_Door->AwakeAfterLoad(kAwakeLoadedFromFile);
+    EXPECT_FALSE(scene.IsPortalOpen(0)) << "the new door's gate";
+    m_Door->GetGameObject().Deactivate(kDeactivateWithGameObject);
+    EXPECT_FALSE(scene.IsPortalOpen(0)) << "the new door's gate";
+    EXPECT_TRUE(log.Entries().empty());
+
+    // Dropping the data alone unlinks too.
+    m_Settings->SetPVSData({});
+    EXPECT_EQ(newDoor.GetPortalIndex(), -1);
+}
+
 TEST_F(OcclusionTest, APortalOnAnInactiveGameObjectIsLinkedOpen)
 {
     BuildTwoRooms(false, false);

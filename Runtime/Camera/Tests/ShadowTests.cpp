@@ -3,6 +3,7 @@
 // viewports the casters draw into, keywords, fade values, the blur's
 // numbers and the point light's cube faces.
 #include <gtest/gtest.h>
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -221,6 +222,13 @@ TEST_F(ShadowTest, MapSizesByLightTypeResolutionAndScreenRectangle)
     GetGraphicsCaps().videoMemoryMB = 256.0F;
     EXPECT_EQ(CalculateShadowMapSize(kLightDirectional, 1024, 768, whole, 0), 2048);
     EXPECT_EQ(CalculateShadowMapSize(kLightPoint, 1024, 768, whole, 0), 512);
+    // Out-of-range sizes: NaN takes the minimum, sizes past any int the maximum.
+    const float nan = std::nanf("");
+    EXPECT_EQ(CalculateShadowMapSize(kLightSpot, nan, 768, whole, 0), 16);
+    EXPECT_EQ(CalculateShadowMapSize(kLightPoint, 1024, 768, Rectf(0, 0, nan, nan), 0), 16);
+    EXPECT_EQ(CalculateShadowMapSize(kLightDirectional, 1e9F, 768, whole, 0), 2048);
+    EXPECT_EQ(CalculateShadowMapSize(kLightSpot, 1e10F, 768, whole, 0), 1024);
+    EXPECT_EQ(CalculateShadowMapSize(kLightPoint, 1024, 768, Rectf(0, 0, 1e30F, 1), 0), 512);
     EXPECT_EQ(ShadowMapNextPowerOfTwo(3891), 4096);
     EXPECT_EQ(ShadowMapNextPowerOfTwo(4096), 4096);
 }
@@ -358,6 +366,37 @@ TEST_F(ShadowTest, CascadesShareOneAtlasSideBySideOrInAGridAndALoneCascadeKeepsA
             EXPECT_LE(uv.y, static_cast<float>(row + 1) / c.rows) << k;
         }
         EXPECT_FALSE(m_Shadow.GetWireframe());
+        RenderTexture::MakeCurrentTarget(nullptr);
+        TempRenderTexturePool::Get()->Release(map);
+    }
+}
+
+TEST_F(ShadowTest, ALightsOwnResolutionShrinksTheMapWhateverValueItHolds)
+{
+    Camera& camera = MakeShadowCamera(200.0F);
+    GetCameraRegistry().SetWindowRect(Rectf(0, 0, 64, 64));
+    camera.SetNormalizedViewportRect(Rectf(0, 0, 1, 1));
+    Light& sun = MakeLight("Sun", kLightDirectional);
+    sun.GetShadowsForWrite().m_Type = 1;
+    MakeCaster("Cube", Vector3f(0, 0, 5));
+    // 64 x 3.8 -> 256 at resolution 3; each step down halves it, never below 32.
+    const struct
+    {
+        int resolution;
+        int width;
+    } cases[] = {{3, 256}, {2, 128}, {7, 256}, {-5, 32}, {INT_MIN, 32}};
+    for (const auto& c : cases)
+    {
+        sun.GetShadowsForWrite().m_Resolution = c.resolution;
+        CameraCullOutput output;
+        camera.Cull(output);
+        ASSERT_FALSE(output.activeLights.lights.empty());
+        ShadowCullData working = output.shadowCullData;
+        Matrix4x4f matrices[4];
+        const MinMaxBox receivers(Vector3f(-1, -1, 4), Vector3f(1, 1, 6));
+        RenderTexture* map = RenderShadowMap(working, output.activeLights[0], receivers, matrices);
+        ASSERT_NE(map, nullptr) << c.resolution;
+        EXPECT_EQ(map->GetWidth(), c.width) << c.resolution;
         RenderTexture::MakeCurrentTarget(nullptr);
         TempRenderTexturePool::Get()->Release(map);
     }

@@ -35,6 +35,19 @@ bool IntsHold(const PackedIntVector& vector)
     return HoldsItsItems(vector, vector.m_BitSize);
 }
 
+// Decoded values lie between start and start + range (a range not above 0,
+// or no bits, decodes every item to start): both ends must be finite.
+bool FloatsDecodeFinite(const PackedFloatVector& vector)
+{
+    if (vector.m_NumItems == 0)
+        return true;
+    if (!std::isfinite(vector.m_Start))
+        return false;
+    if (!(vector.m_Range > 0.0F) || vector.m_BitSize == 0)
+        return true;
+    return std::isfinite(vector.m_Range) && std::isfinite(vector.m_Start + vector.m_Range);
+}
+
 // z from x and y of a unit vector; quantisation may push x, y past the unit disc.
 void RebuildZ(float& x, float& y, float& z, bool positive)
 {
@@ -207,6 +220,8 @@ const char* CompressedMesh::FindInconsistency() const
     {
         if (!FloatsHold(*vector))
             return "a packed vector holds fewer bytes than its items need, or a bit size above 32";
+        if (!FloatsDecodeFinite(*vector))
+            return "a packed vector's start or range is not a finite number";
     }
     for (const PackedIntVector* vector : ints)
     {

@@ -413,8 +413,8 @@ TEST_F(MeshFileDamage, CorruptMeshesAreRefusedAndLeftEmpty)
              b.compressed.m_BindPoses.m_NumItems = 0xFFFFFFF0u;
              b.compressed.m_BindPoses.m_BitSize = 0;
          }},
-        // Every decoded value would be NaN or infinite.
-        {"packed range NaN", true, [](MeshBody& b) { b.compressed.m_Vertices.m_Range = std::nanf(""); }},
+        // Decoded values would be NaN or infinite.
+        {"packed range infinite", true, [](MeshBody& b) { b.compressed.m_Vertices.m_Range = INFINITY; }},
         {"packed start infinite", true, [](MeshBody& b) { b.compressed.m_UV.m_Start = -INFINITY; }},
         {"packed range overflowing the start", true, [](MeshBody& b) {
              b.compressed.m_Normals.m_Start = 3e38F;
