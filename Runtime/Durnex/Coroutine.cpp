@@ -229,52 +229,56 @@ const char* Coroutine::NameSourceName() const
 
 void Coroutine::Run(Coroutine* coroutine)
 {
-    ++coroutine->referenceCount;
-    bool more = false;
-    bool raised = false;
-    ScriptingExceptionPtr exception = nullptr;
-    // An iterator method's enumerator answers unboxed: a coroutine yielding
-    // null each frame then steps without allocating; any other enumerator
-    // goes through the general call.
-    if (MoveNextWithoutBoxing(coroutine->moveNext, coroutine->enumerator, &more, &exception))
+    // A yield of a finished coroutine continues within this step: looped
+    // rather than recursed, so that a long run of them keeps to one frame of
+    // the stack.
+    do
     {
-        raised = exception != nullptr;
-        if (raised)
+        ++coroutine->referenceCount;
+        bool more = false;
+        bool raised = false;
+        ScriptingExceptionPtr exception = nullptr;
+        // An iterator method's enumerator answers unboxed: a coroutine
+        // yielding null each frame then steps without allocating; any other
+        // enumerator goes through the general call.
+        if (MoveNextWithoutBoxing(coroutine->moveNext, coroutine->enumerator, &more, &exception))
         {
-            more = false;
-            LogScriptException(exception, OwnerId(*coroutine), nullptr);
+            raised = exception != nullptr;
+            if (raised)
+            {
+                more = false;
+                LogScriptException(exception, OwnerId(*coroutine), nullptr);
+            }
         }
-    }
-    else
-    {
-        ScriptingInvocation moveNext(coroutine->moveNext);
-        moveNext.target = coroutine->enumerator;
-        moveNext.contextInstanceId = OwnerId(*coroutine);
-        moveNext.logException = true;
-        more = moveNext.CallReturningBool();
-        raised = moveNext.exception != nullptr;
-    }
-
-    const int32_t count = coroutine->referenceCount;
-    Release(coroutine);
-    // Nothing else held it (it is gone now), or it failed: it ends here.
-    if (count == 1 || raised)
-        return;
-
-    if (!more)
-    {
-        if (Coroutine* waiter = coroutine->waiter)
+        else
         {
-            waiter->waitingFor = nullptr;
-            coroutine->waiter = nullptr;
-            if (waiter->owner != nullptr)
-                Run(waiter);
-            Release(waiter);
+            ScriptingInvocation moveNext(coroutine->moveNext);
+            moveNext.target = coroutine->enumerator;
+            moveNext.contextInstanceId = OwnerId(*coroutine);
+            moveNext.logException = true;
+            more = moveNext.CallReturningBool();
+            raised = moveNext.exception != nullptr;
         }
-        return;
-    }
-    if (coroutine->owner != nullptr)
-        coroutine->ProcessCurrent();
+
+        const int32_t count = coroutine->referenceCount;
+        Release(coroutine);
+        // Nothing else held it (it is gone now), or it failed: it ends here.
+        if (count == 1 || raised)
+            return;
+
+        if (!more)
+        {
+            if (Coroutine* waiter = coroutine->waiter)
+            {
+                waiter->waitingFor = nullptr;
+                coroutine->waiter = nullptr;
+                if (waiter->owner != nullptr)
+                    Run(waiter);
+                Release(waiter);
+            }
+            return;
+        }
+    } while (coroutine->owner != nullptr && coroutine->ProcessCurrent());
 }
 
 void Coroutine::SetYieldedRequestWait(YieldedRequestWait wait, DelayedCallback poll)
@@ -293,7 +297,7 @@ void Coroutine::QueueContinuation(int32_t mode, float delay)
     ScheduleDelayedCall(&Continue, OwnerId(*this), this, &Release, mode, delay, 0.0f);
 }
 
-void Coroutine::ProcessCurrent()
+bool Coroutine::ProcessCurrent()
 {
     ScriptingInvocation getCurrent(current);
     getCurrent.target = enumerator;
@@ -303,7 +307,7 @@ void Coroutine::ProcessCurrent()
     // A raising Current queues nothing: the coroutine ends with its last
     // reference.
     if (getCurrent.exception != nullptr)
-        return;
+        return false;
 
     const CommonScriptClasses* common = LoadedCommonScriptClasses();
     ScriptClass klass = ScriptObjectClass(yielded);
@@ -311,56 +315,53 @@ void Coroutine::ProcessCurrent()
     {
         ++referenceCount;
         QueueContinuation(kNextFrameMode, 0.0f);
-        return;
+        return false;
     }
 
     if (IsOfClass(klass, common->waitForSeconds))
     {
         ++referenceCount;
         QueueContinuation(kNextFrameMode, ReadFirstField<float>(yielded));
-        return;
+        return false;
     }
     if (IsOfClass(klass, common->waitForFixedUpdate))
     {
         ++referenceCount;
         QueueContinuation(kFixedStepMode, 0.0f);
-        return;
+        return false;
     }
     if (IsOfClass(klass, common->waitForEndOfFrame))
     {
         ++referenceCount;
         QueueContinuation(kEndOfFrameMode, kEndOfFrameDelay);
-        return;
+        return false;
     }
     if (IsOfClass(klass, common->coroutine))
     {
         if (Coroutine* other = CoroutineFromHandle(yielded))
         {
             if (other->done)
-            {
-                Run(this);
-                return;
-            }
+                return true;
             if (other->waiter != nullptr)
             {
                 LogMessage(kAlreadyWaitedFor, 0, "", 0, kLogModeLog, OwnerId(*this), 0);
-                return;
+                return false;
             }
             ++referenceCount;
             other->waiter = this;
             waitingFor = other;
-            return;
+            return false;
         }
     }
     else if (IsOfClass(klass, common->www) && g_YieldedRequestWait != nullptr)
     {
         ++referenceCount;
         if (g_YieldedRequestWait(yielded, &Continue, owner, this, &Release))
-            return;
+            return false;
         // A disposed request will never be done: nothing is queued, and the
         // coroutine ends with its last reference.
         --referenceCount;
-        return;
+        return false;
     }
     else if (IsOfClass(klass, common->asyncOperation))
     {
@@ -386,12 +387,13 @@ void Coroutine::ProcessCurrent()
                 ErrorStringObject(kOperationAlreadyYielded, OwnerId(*this));
                 QueueContinuation(kNextFrameMode, 0.0f);
             }
-            return;
+            return false;
         }
     }
     // Anything else, and handles or operations without a native side.
     ++referenceCount;
     QueueContinuation(kNextFrameMode, 0.0f);
+    return false;
 }
 
 void Coroutine::Continue(Object* object, void* userData)

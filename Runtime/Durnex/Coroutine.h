@@ -99,7 +99,9 @@ struct Coroutine : CoroutineListNode
     static DelayedCallback YieldedRequestPoll();
 
 private:
-    void ProcessCurrent();
+    // True when the next step is to run now, within this one (a yield of a
+    // coroutine that has ended).
+    bool ProcessCurrent();
     // Queues the next step; the caller has added the reference it holds.
     void QueueContinuation(int32_t mode, float delay);
     static void Free(Coroutine* coroutine);

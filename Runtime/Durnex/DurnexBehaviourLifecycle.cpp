@@ -306,8 +306,10 @@ void DurnexBehaviour::JoinUpdateLists()
             return;
     }
     // The image filter joins the camera, and the script audio filter runs,
-    // while the behaviour is in its lists.
-    AttachFilters();
+    // while the behaviour is in its lists: an Awake or OnEnable that switched
+    // the game object off has taken it out of them again.
+    if (IsInUpdateLists())
+        AttachFilters();
 }
 
 void DurnexBehaviour::LeaveUpdateLists()

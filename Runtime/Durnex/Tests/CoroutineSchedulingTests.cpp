@@ -143,6 +143,25 @@ TEST_F(CoroutineSchedulingTest, YieldingAFinishedCoroutineContinuesAtOnce)
     EXPECT_EQ(Steps(), expected);
 }
 
+// Each yield of a finished coroutine continues within the same step, however
+// many there are in a row: a script that waits on a long list of coroutines
+// that have all ended must not use up the stack.
+TEST_F(CoroutineSchedulingTest, ManyYieldsOfAFinishedCoroutineInARowAllContinueAtOnce)
+{
+    DurnexBehaviour* behaviour = MakeScripted();
+    YieldNext(behaviour->StartCoroutineByName("YieldNull", nullptr));
+    RunFrames(3);
+    ASSERT_EQ(CoroutineFromHandle(ObjectHandleTarget(Yielded()))->done, 1);
+    Steps().clear();
+    int32_t count = 200000;
+    EXPECT_EQ(behaviour->StartCoroutineByName("WaitYieldedTimes",
+                                              Durnex::Detail::BoxForScript(Durnex::ClassOf<int32_t>(), &count)),
+              nullptr);
+    const std::vector<Step> expected = {{"R0", 3, "outside"}, {"R1", 3, "outside"}};
+    EXPECT_EQ(Steps(), expected);
+    EXPECT_TRUE(behaviour->GetCoroutines().IsEmpty());
+}
+
 TEST_F(CoroutineSchedulingTest, OnlyOneCoroutineCanWaitForAnother)
 {
     DurnexBehaviour* behaviour = MakeScripted();

@@ -222,6 +222,14 @@ public:
         co_yield nullptr;
         Note("X2");
     }
+    // Yields whatever the test put in Yielded() `count` times over.
+    Enumerator WaitYieldedTimes(int32_t count)
+    {
+        Note("R0");
+        for (int32_t i = 0; i < count; ++i)
+            co_yield Ref<System::Object>(ObjectHandleTarget(Yielded()));
+        Note("R1");
+    }
     Enumerator Throwing()
     {
         Note("T0");
@@ -297,6 +305,7 @@ inline void RegisterScriptImage(Durnex::Image* image)
         .Method<&Runner::WaitEndOfFrame>("WaitEndOfFrame")
         .Method<&Runner::WaitYielded>("WaitYielded")
         .Method<&Runner::WaitYieldedThenNull>("WaitYieldedThenNull")
+        .Method<&Runner::WaitYieldedTimes>("WaitYieldedTimes")
         .Method<&Runner::Throwing>("Throwing")
         .Method<&Runner::NoYield>("NoYield")
         .Method<&Runner::TakesCount>("TakesCount")

@@ -276,5 +276,76 @@ TEST_F(DurnexBehaviourLifecycleDestroyTest, DestroyWithoutDelayStopsAtGameObject
         OnEvent() = nullptr;
     }
 }
+// The image filter's camera hooks, counting what a camera would hold.
+int& FilterAttachments()
+{
+    static int s_Attached = 0;
+    return s_Attached;
+}
+constexpr InstanceID kFilterCamera = 77;
+InstanceID AttachFilter(DurnexBehaviour&, bool, bool)
+{
+    ++FilterAttachments();
+    return kFilterCamera;
+}
+void DetachFilter(DurnexBehaviour&, InstanceID camera)
+{
+    EXPECT_EQ(camera, kFilterCamera);
+    --FilterAttachments();
+}
+
+// An Awake or OnEnable that switches its game object off takes the behaviour
+// out of its lists again; its image filter must not stay on the camera,
+// where it would run for an inactive object.
+TEST_F(DurnexBehaviourLifecycleDestroyTest, AGameObjectSwitchedOffByAwakeOrOnEnableLeavesNoImageFilterBehind)
+{
+    struct Case
+    {
+        const char* switchingCall;
+        Names expected;
+    };
+    const Case cases[] = {
+        {"Awake", {"Awake", "OnDisable"}},
+        {"OnEnable", {"Awake", "OnEnable", "OnDisable"}},
+    };
+    DurnexBehaviour::ImageFilterHooks hooks;
+    hooks.attach = &AttachFilter;
+    hooks.detach = &DetachFilter;
+    DurnexBehaviour::SetImageFilterHooks(hooks);
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(each.switchingCall);
+        FilterAttachments() = 0;
+        GameObject& gameObject = MakeGameObject(each.switchingCall);
+        DurnexBehaviour* behaviour = AddScript(gameObject, ScriptFor("ImageFilter"));
+        const InstanceID id = behaviour->GetInstanceID();
+        bool switched = false;
+        OnEvent() = [&](int32_t instanceId, const std::string& name) {
+            if (instanceId == id && name == each.switchingCall && !switched)
+            {
+                switched = true;
+                gameObject.SetActive(false);
+            }
+        };
+        gameObject.Activate();
+        OnEvent() = nullptr;
+        ASSERT_TRUE(switched);
+        EXPECT_EQ(EventsOf(behaviour), each.expected);
+        EXPECT_FALSE(behaviour->IsInUpdateLists());
+        EXPECT_EQ(behaviour->GetImageFilterCamera(), 0);
+        EXPECT_EQ(FilterAttachments(), 0);
+
+        // Switched on again, the filter joins the camera once, and leaves it
+        // with the behaviour.
+        gameObject.SetActive(true);
+        EXPECT_TRUE(behaviour->IsInUpdateLists());
+        EXPECT_EQ(behaviour->GetImageFilterCamera(), kFilterCamera);
+        EXPECT_EQ(FilterAttachments(), 1);
+        gameObject.SetActive(false);
+        EXPECT_EQ(behaviour->GetImageFilterCamera(), 0);
+        EXPECT_EQ(FilterAttachments(), 0);
+    }
+    DurnexBehaviour::SetImageFilterHooks({});
+}
 } // namespace
 } // namespace LifecycleTest

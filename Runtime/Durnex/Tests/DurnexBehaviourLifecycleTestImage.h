@@ -54,6 +54,12 @@ inline std::function<void(int32_t instanceId, const std::string& name)>& OnEvent
     return s_Hook;
 }
 
+// The engine's render texture with a C++ type of its own, so that an image
+// filter's parameters name it.
+class RenderTextureLayout : public EngineObjectLayout
+{
+};
+
 class Script : public EngineObjectLayout
 {
 public:
@@ -68,6 +74,7 @@ public:
     void OnDisableInternal() { Note("OnDisableINTERNAL"); }
     void OnDestroy() { Note("OnDestroy"); }
     void OnDidApplyAnimationProperties() { Note("OnDidApplyAnimationProperties"); }
+    void OnRenderImage(Durnex::Ref<RenderTextureLayout>, Durnex::Ref<RenderTextureLayout>) { Note("OnRenderImage"); }
     void AwakeThrows()
     {
         Note("Awake");
@@ -95,6 +102,15 @@ private:
 };
 
 typedef Durnex::ClassBuilder<Script> Builder;
+
+inline void RegisterLifecycleEngineImage(Durnex::Image* image)
+{
+    CommonClassesTest::LeftOut().insert("OrvelEngine.RenderTexture");
+    CommonClassesTest::RegisterEngineImage(image);
+    CommonClassesTest::LeftOut().erase("OrvelEngine.RenderTexture");
+    Durnex::Class* object = Durnex::FindClass(image, "OrvelEngine", "Object");
+    Durnex::ClassBuilder<RenderTextureLayout>(image, "OrvelEngine", "RenderTexture").Parent(object).Build();
+}
 
 inline void RegisterLifecycleImage(Durnex::Image* image)
 {
@@ -131,6 +147,13 @@ inline void RegisterLifecycleImage(Durnex::Image* image)
         .Method<&Script::OnDisable>("OnDisable")
         .Method<&Script::OnDestroy>("OnDestroy")
         .Build();
+    Builder(image, "", "ImageFilter")
+        .Parent(behaviour)
+        .Method<&Script::Awake>("Awake")
+        .Method<&Script::OnEnable>("OnEnable")
+        .Method<&Script::OnRenderImage>("OnRenderImage")
+        .Method<&Script::OnDisable>("OnDisable")
+        .Build();
     Builder(image, "", "ThrowingUpdate").Parent(behaviour).Method<&Script::UpdateThrows>("Update").Build();
     Builder(image, "", "NativeFailingUpdate").Parent(behaviour).Method<&Script::UpdateFailsNatively>("Update").Build();
     Builder(image, "", "UpdateA").Parent(behaviour).Method<&Script::Update>("Update").Build();
@@ -162,7 +185,7 @@ class Fixture : public ScriptComponentTest::ScriptComponentFixture
 protected:
     void SetUp() override
     {
-        StartScripts(&CommonClassesTest::RegisterEngineImage, kImageName, &RegisterLifecycleImage);
+        StartScripts(&RegisterLifecycleEngineImage, kImageName, &RegisterLifecycleImage);
         if (HasFatalFailure())
             return;
         m_DelayedCalls = static_cast<DelayedCallManager*>(
