@@ -116,7 +116,9 @@ void TrailRenderer::RefreshSceneMembership()
 {
     Super::RefreshSceneMembership();
     const float now = static_cast<float>(GetActiveClockTime());
-    while (!m_Times.empty() && now > m_Times.back() + m_Time)
+    // Asked so that a lifetime that is not a number keeps no point past its
+    // frame instead of keeping every point for good.
+    while (!m_Times.empty() && !(now <= m_Times.back() + m_Time))
     {
         m_Times.pop_back();
         m_Points.pop_back();

@@ -307,6 +307,59 @@ TEST_F(LegacyEmitterTest, ThePlacementFollowsTheMeshFilterAndTheTransformScale)
     }
 }
 
+// Meshes of stream compression 1 and 2 keep their normals as halves or as
+// bytes, as a file of such a mesh loads them where the device takes them.
+TEST_F(LegacyEmitterTest, CompressedNormalsPushParticlesAlongTheirDecodedDirection)
+{
+    struct Case
+    {
+        const char* what;
+        uint8_t compression;
+        std::vector<uint8_t> normalBytes;
+    };
+    // (0, 0, 1, 0) as halves (1 is 0x3C00, little end first) and as bytes.
+    const Case cases[] = {
+        {"half normals", 1, {0, 0, 0, 0, 0x00, 0x3C, 0, 0}},
+        {"byte normals", 2, {128, 128, 255, 128}},
+    };
+    const Vector3f positions[3] = {Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1)};
+    for (const Case& c : cases)
+    {
+        Mesh& mesh = Make<Mesh>();
+        mesh.SetStreamCompression(c.compression);
+        VertexData& data = mesh.GetVertexDataForWriting();
+        data.Resize(3, 0x03, kVertexStreamsAllInOne, GetVertexFormatSet(c.compression));
+        const int normalFormat = data.GetChannel(kShaderChannelNormal).format;
+        ASSERT_EQ(normalFormat, c.compression == 1 ? kVertexFormatHalf : kVertexFormatByte) << c.what;
+        for (uint32_t v = 0; v < 3; ++v)
+        {
+            data.ChannelPointer<Vector3f>(kShaderChannelVertex)[v] = positions[v];
+            uint8_t* normal = data.ChannelPointer<uint8_t>(kShaderChannelNormal).address + v * data.GetStream(0).stride;
+            std::memcpy(normal, c.normalBytes.data(), c.normalBytes.size());
+        }
+        const uint16_t indices[3] = {0, 1, 2};
+        ASSERT_TRUE(mesh.SetIndices(indices, 3, 0, kMeshTopologyTriangles, kSetIndices16Bit)) << c.what;
+
+        for (const bool interpolate : {false, true})
+        {
+            GameObject& gameObject = MakeWith<MeshParticleEmitter>(c.what);
+            MeshParticleEmitter& emitter = Get<MeshParticleEmitter>(gameObject);
+            emitter.SetMesh(PPtr<Mesh>(&mesh));
+            emitter.SetInterpolateTriangles(interpolate);
+            emitter.SetNormalVelocity(2.0F, 2.0F);
+            emitter.Emit(6, 1.0F);
+            ASSERT_EQ(emitter.GetParticles().size(), 6u) << c.what;
+            for (const LegacyParticle& p : emitter.GetParticles())
+            {
+                EXPECT_NEAR(p.position.x + p.position.y + p.position.z, 1.0F, 1e-4F) << c.what;
+                EXPECT_NEAR(p.velocity.x, 0.0F, 0.02F) << c.what << (interpolate ? ", on triangles" : ", at vertices");
+                EXPECT_NEAR(p.velocity.y, 0.0F, 0.02F) << c.what << (interpolate ? ", on triangles" : ", at vertices");
+                EXPECT_NEAR(p.velocity.z, 2.0F, 1e-3F) << c.what << (interpolate ? ", on triangles" : ", at vertices");
+            }
+        }
+    }
+}
+
 TEST_F(LegacyEmitterTest, MeshesWithoutASampleableTriangleLeaveParticlesZeroFilled)
 {
     struct Case

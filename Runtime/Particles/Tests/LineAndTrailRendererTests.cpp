@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <list>
 #include <string>
 #include <vector>
@@ -197,6 +199,30 @@ TEST_F(TrailRendererTest, PointsOlderThanTheTrailTimeAreDroppedStrictly)
     EXPECT_EQ(trail.GetTimes(), (std::list<float>{2.0F, 1.0F})) << "6.0 is not greater than 1 + 5";
     StandStill(7.5);
     EXPECT_TRUE(trail.GetPoints().empty());
+}
+
+// A point lives no time when the stored lifetime is none, negative or not a
+// number: a moving trail then holds only the point of its current frame.
+TEST_F(TrailRendererTest, ALifetimeOfNoTimeKeepsOnlyTheNewestPoint)
+{
+    for (const float lifetime : {0.0F, -1.0F, std::numeric_limits<float>::quiet_NaN()})
+    {
+        SCOPED_TRACE(lifetime);
+        GameObject* object = nullptr;
+        TrailRenderer& trail = MakeTrail(object);
+        // The trail's own data with the lifetime stored, read back into it.
+        trail.SetTime(lifetime);
+        const std::vector<uint8_t> bytes = WriteObjectBytes(trail, 0);
+        trail.SetTime(5.0F);
+        ASSERT_TRUE(ReadBytes(bytes, 0, [&](BinaryReadTransfer& transfer) { trail.ReadObjectData(transfer); }));
+        const float read = trail.GetTime();
+        ASSERT_EQ(std::memcmp(&read, &lifetime, sizeof(float)), 0);
+        ASSERT_EQ(&trail.GetGameObject(), object);
+        for (int frame = 0; frame < 10; ++frame)
+            MoveTo(*object, Vector3f(static_cast<float>(frame), 0, 0), 0.1 * frame);
+        EXPECT_EQ(trail.GetPoints(), (std::list<Vector3f>{Vector3f(9, 0, 0)}));
+        EXPECT_EQ(trail.GetTimes().size(), 1u);
+    }
 }
 
 TEST_F(TrailRendererTest, APointIsRecordedOnlyBeyondTheMinimumDistance)
