@@ -1,5 +1,6 @@
 #include "ScriptAPI/SliderInput.h"
 #include <algorithm>
+#include <cmath>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptAPI/Event.h"
@@ -226,7 +227,12 @@ float SliderInput::Drag()
         return value;
     GUI::set_changed(true);
     SliderEvent()->Use();
-    return Clamp(state->grabValue + (PointerOffset() - state->grabPosition) / PixelsPerValue());
+    float moved = (PointerOffset() - state->grabPosition) / PixelsPerValue();
+    // A track with no travel left beside its thumb (or a range emptied while
+    // dragged) gives 0 / 0: no move, rather than a value that is no number.
+    if (std::isnan(moved))
+        moved = 0.0F;
+    return Clamp(state->grabValue + moved);
 }
 
 float SliderInput::Release()

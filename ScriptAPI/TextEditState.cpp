@@ -102,8 +102,13 @@ void TextEditState::Copy()
     if (cursorIndex == selectIndex)
         return;
     Ref<String> text = TextOf(content);
-    const int32_t low = std::min(cursorIndex, selectIndex);
-    const int32_t high = std::max(cursorIndex, selectIndex);
+    // The text may have become shorter since the selection was made: only
+    // what is left of the selection is copied.
+    const int32_t length = text->get_Length();
+    const int32_t low = std::min(std::min(cursorIndex, selectIndex), length);
+    const int32_t high = std::min(std::max(cursorIndex, selectIndex), length);
+    if (low == high)
+        return;
     GUIUtility::set_systemCopyBuffer(text->Substring(low, high - low));
 }
 

@@ -1058,6 +1058,37 @@ TEST_F(GUIControlInputTest, TheEditingStateCopiesPastesAndDeletesWithinItsText)
     EXPECT_EQ(raised, nullptr);
 }
 
+TEST_F(GUIControlInputTest, ASelectionPastAShortenedTextCopiesWhatIsLeftOfIt)
+{
+    // The text under edit became shorter after the selection was made.
+    struct Case
+    {
+        const char* name;
+        int32_t cursor;
+        int32_t select;
+        const char* copied;
+    };
+    const Case cases[] = {{"the selection's end past the text", 1, 5, "ey"},
+                          {"reversed, its start past the text", 9, 2, "y"},
+                          {"all of it past the text", 4, 7, "kept"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetControlCopyBuffer("kept");
+        System::Exception* raised = DurnexTest::RaisedBy([&] {
+            Ref<E::TextEditState> state = Durnex::New<E::TextEditState>();
+            state->content->m_Text = Durnex::NewString("hello");
+            state->cursorIndex = c.cursor;
+            state->selectIndex = c.select;
+            state->content->m_Text = Durnex::NewString("hey");
+            state->Copy();
+            EXPECT_EQ(Durnex::StringToUtf8(state->content->m_Text.Get()), "hey");
+        });
+        EXPECT_EQ(raised, nullptr);
+        EXPECT_EQ(ControlCopyBuffer(), c.copied);
+    }
+}
+
 TEST_F(GUIControlInputTest, TheScrollOffsetFollowsTheCaretAndNeverGoesAboveTheText)
 {
     Ref<E::Font> font;
@@ -1542,6 +1573,37 @@ TEST_F(GUIControlInputTest, AnEmptySliderDrawsItsTrackIgnoresPressesAndHandsTheT
     EXPECT_EQ(result, 5.0F);
     EXPECT_EQ(GetGUIIDState().hotControl, 0) << "an empty slider is never pressed";
     EXPECT_FALSE(m_UsedLast);
+}
+
+TEST_F(GUIControlInputTest, ASliderWithNoTravelBesideItsThumbKeepsANumberWhileDragged)
+{
+    // The track is exactly as long as the thumb: no pixel per value, so a
+    // drag that does not move, or a range that became empty meanwhile,
+    // divides nothing by nothing.
+    struct Case
+    {
+        const char* name;
+        bool emptiedWhileDragged;
+        float dragX;
+        float expected;
+    };
+    const Case cases[] = {{"drag without moving", false, 5.0F, 40.0F},
+                          {"range emptied while dragged", true, 7.0F, 5.0F}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SliderBench slider;
+        slider.rect = E::Rect{0.0F, 0.0F, 10.0F, 20.0F};
+        float result = 0.0F;
+        Run(kEventMouseDown, Vector2f(5, 10), [&] { result = slider.Call(40.0F); });
+        ASSERT_EQ(result, 40.0F) << "the thumb fills the track and is grabbed";
+        ASSERT_EQ(GetGUIIDState().hotControl, slider.id);
+        if (c.emptiedWhileDragged)
+            slider.start = slider.end = 5.0F;
+        Run(kEventMouseDrag, Vector2f(c.dragX, 10), [&] { result = slider.Call(40.0F); });
+        EXPECT_EQ(result, c.expected);
+        Run(kEventMouseUp, Vector2f(c.dragX, 10), [&] { slider.Call(result); });
+    }
 }
 
 // ---- Scroll views ----
