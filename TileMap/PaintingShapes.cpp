@@ -493,8 +493,10 @@ void PaintingUtility::FloodFill(Ref<TileSystem> system, TileIndex start, PaintAr
     // Each cell is looked at once: a paint that leaves a cell as it was
     // (a brush that paints nothing) must not bring the fill back to it.
     const int32_t columns = system->ColumnCount;
+    // Indexed with bounds tests: row and column counts read from a file can
+    // have a product no int holds, and the wrapped size is then too small.
     Ref<Durnex::Array<bool>> seen = Durnex::Array<bool>::New(system->RowCount * columns);
-    bool* seenCells = seen->Data();
+    Durnex::Array<bool>& seenCells = *seen;
     int32_t painted = 0;
     while (stack->get_Count() > 0)
     {

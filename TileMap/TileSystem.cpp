@@ -228,9 +228,10 @@ void TileSystem::Initialise(int32_t rows, int32_t columns, int32_t chunkWidth, i
     IsEditable = true;
     ChunkWidth = chunkWidth;
     ChunkHeight = chunkHeight;
-    // Rounded up: a partial chunk at the right or bottom edge counts.
-    ChunkColumns = Durnex::Divide(columns + chunkWidth - 1, chunkWidth);
-    ChunkRows = Durnex::Divide(rows + chunkHeight - 1, chunkHeight);
+    // Rounded up: a partial chunk at the right or bottom edge counts. Summed
+    // wide, so that a chunk size near the int limit still counts one chunk.
+    ChunkColumns = static_cast<int32_t>(Durnex::Divide<int64_t>(int64_t{columns} + chunkWidth - 1, chunkWidth));
+    ChunkRows = static_cast<int32_t>(Durnex::Divide<int64_t>(int64_t{rows} + chunkHeight - 1, chunkHeight));
     Chunks = Durnex::Array<Ref<Chunk>>::New(ChunkColumns * ChunkRows);
 }
 

@@ -3,6 +3,9 @@
 // tiles erased or painted while bulk editing are only marked dirty and
 // finished when the outermost bulk edit ends; chunk meshes are rebuilt only
 // while no procedural editing is in progress.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptAPI/EngineServices.h"
@@ -32,6 +35,25 @@ std::vector<TileIndex>& ErasedScratch()
     static std::vector<TileIndex> s_Erased;
     return s_Erased;
 }
+
+// The scratch list lent to one processing for its duration. A handler that
+// edits the map while tiles are processed runs a processing of its own; it
+// gets an empty list instead of clearing or moving the entries still walked.
+struct LentErasedList
+{
+    std::vector<TileIndex> cells;
+    LentErasedList()
+    {
+        cells.swap(ErasedScratch());
+        cells.clear();
+    }
+    ~LentErasedList()
+    {
+        cells.clear();
+        if (ErasedScratch().capacity() < cells.capacity())
+            ErasedScratch().swap(cells);
+    }
+};
 
 bool IsPresent(const Durnex::Ref<TileData>& tile)
 {
@@ -252,8 +274,8 @@ int32_t TileSystem::ProcessMarkedTiles(int32_t mode, bool onlyMarkedChunks)
     }
     if (Chunks.Get() == nullptr)
         return 0;
-    std::vector<TileIndex>& erased = ErasedScratch();
-    erased.clear();
+    LentErasedList lent;
+    std::vector<TileIndex>& erased = lent.cells;
     ++ProceduralEditDepth;
     int32_t count = 0;
     Ref<TileSystem> self(this);
@@ -484,26 +506,35 @@ bool TileSystem::FindTileInDirection(int32_t direction, TileIndex from, TileTest
         found = TileInfo{row, column, tile};
         return true;
     };
+    // A start beyond the grid walks in from its edge: the cells outside are
+    // no answer (not even the empty cell a null brush looks for), and a start
+    // far out would otherwise walk them by the billion.
+    auto before = [](int32_t start, int32_t count) {
+        return static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(int64_t{start} - 1, int64_t{count} - 1), -1));
+    };
+    auto after = [](int32_t start) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{start} + 1, 0, INT32_MAX));
+    };
     switch (direction)
     {
         case 0:
             if (static_cast<uint32_t>(from.column) >= static_cast<uint32_t>(ColumnCount))
                 return false;
-            for (int32_t row = from.row - 1; row >= 0; --row)
+            for (int32_t row = before(from.row, RowCount); row >= 0; --row)
                 if (check(row, from.column))
                     return true;
             return false;
         case 2:
             if (static_cast<uint32_t>(from.column) >= static_cast<uint32_t>(ColumnCount))
                 return false;
-            for (int32_t row = from.row + 1; row < RowCount; ++row)
+            for (int32_t row = after(from.row); row < RowCount; ++row)
                 if (check(row, from.column))
                     return true;
             return false;
         case 3:
             if (static_cast<uint32_t>(from.row) >= static_cast<uint32_t>(RowCount))
                 return false;
-            for (int32_t column = from.column - 1; column >= 0; --column)
+            for (int32_t column = before(from.column, ColumnCount); column >= 0; --column)
                 if (check(from.row, column))
                     return true;
             return false;
@@ -511,7 +542,7 @@ bool TileSystem::FindTileInDirection(int32_t direction, TileIndex from, TileTest
             // Right, for 1 and any direction not known.
             if (static_cast<uint32_t>(from.row) >= static_cast<uint32_t>(RowCount))
                 return false;
-            for (int32_t column = from.column + 1; column < ColumnCount; ++column)
+            for (int32_t column = after(from.column); column < ColumnCount; ++column)
                 if (check(from.row, column))
                     return true;
             return false;

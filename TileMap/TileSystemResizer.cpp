@@ -1,6 +1,6 @@
 #include "TileMap/TileSystemResizer.h"
 #include <climits>
-#include <vector>
+#include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptAPI/SceneClasses.h"
 #include "TileMap/Chunk.h"
 #include "TileMap/EditorHooks.h"
@@ -27,6 +27,28 @@ bool Survives(int32_t row, int32_t column, int32_t rows, int32_t columns, int32_
     const int32_t newRow = row + rowOffset;
     const int32_t newColumn = column + columnOffset;
     return newRow >= 0 && newRow < rows && newColumn >= 0 && newColumn < columns;
+}
+
+// The most references one script array holds.
+constexpr int64_t kMaxArrayReferences = (INT32_MAX - System::Array::kElementsOffset) / sizeof(void*);
+
+// Raises for a size the new grid cannot take, before anything is changed:
+// once the chunks are gone a failure would leave the tiles without a home.
+void CheckNewSize(int32_t rows, int32_t columns, int32_t chunkWidth, int32_t chunkHeight)
+{
+    if (rows < 0)
+        Durnex::ThrowArgumentOutOfRangeException("rows");
+    if (columns < 0)
+        Durnex::ThrowArgumentOutOfRangeException("columns");
+    if (chunkWidth < 0)
+        Durnex::ThrowArgumentOutOfRangeException("chunkWidth");
+    if (chunkHeight < 0)
+        Durnex::ThrowArgumentOutOfRangeException("chunkHeight");
+    // What counting the chunks of a zero-sized chunk would raise.
+    if (chunkWidth == 0 || chunkHeight == 0)
+        Durnex::ThrowDivideByZeroException();
+    if (int64_t{rows} * columns > kMaxArrayReferences || int64_t{chunkWidth} * chunkHeight > kMaxArrayReferences)
+        Durnex::ThrowOutOfMemoryException();
 }
 
 // ProgressEnabled on only in the editor outside play, put back (and the
@@ -64,6 +86,9 @@ void TileSystemResizer::Resize(Ref<TileSystem> system, int32_t rows, int32_t col
 void TileSystemResizer::Resize(Ref<TileSystem> system, int32_t rows, int32_t columns, int32_t rowOffset, int32_t columnOffset,
                                int32_t chunkWidth, int32_t chunkHeight, bool keepWorldPositions, bool eraseOutside)
 {
+    CheckNewSize(rows, columns, chunkWidth, chunkHeight);
+    // Made first too: the surviving records' new places.
+    Ref<Durnex::Array<Ref<TileData>>> grid = Durnex::Array<Ref<TileData>>::New(rows * columns);
     ProgressSwitch progress;
     TotalSteps = static_cast<float>(rows + system->RowCount);
     Progress = 0.0F;
@@ -88,7 +113,6 @@ void TileSystemResizer::Resize(Ref<TileSystem> system, int32_t rows, int32_t col
 
     // The surviving record objects at their new places.
     Report(kCollectingText);
-    std::vector<Ref<TileData>> grid(static_cast<size_t>(rows) * static_cast<size_t>(columns));
     for (int32_t row = 0; row < system->RowCount; ++row)
     {
         for (int32_t column = 0; column < system->ColumnCount; ++column)
@@ -97,7 +121,7 @@ void TileSystemResizer::Resize(Ref<TileSystem> system, int32_t rows, int32_t col
                 continue;
             Ref<TileData> tile = system->TryGetTile(row, column);
             if (tile.Get() != nullptr)
-                grid[static_cast<size_t>(row + rowOffset) * static_cast<size_t>(columns) + static_cast<size_t>(column + columnOffset)] = tile;
+                (*grid)[(row + rowOffset) * columns + column + columnOffset] = tile;
         }
     }
     for (int32_t i = 0; i < rows; ++i)
@@ -106,7 +130,7 @@ void TileSystemResizer::Resize(Ref<TileSystem> system, int32_t rows, int32_t col
         Report(kDetachingText);
         for (int32_t j = 0; j < columns; ++j)
         {
-            const Ref<TileData>& tile = grid[static_cast<size_t>(i) * static_cast<size_t>(columns) + static_cast<size_t>(j)];
+            const Ref<TileData>& tile = (*grid)[i * columns + j];
             if (tile.Get() != nullptr && tile->flags != 0 && tile->gameObject)
                 tile->gameObject->get_transform()->set_parentTransform(nullptr);
         }
@@ -139,7 +163,7 @@ void TileSystemResizer::Resize(Ref<TileSystem> system, int32_t rows, int32_t col
         Report(kStoringText);
         for (int32_t j = 0; j < columns; ++j)
         {
-            Ref<TileData> tile = grid[static_cast<size_t>(i) * static_cast<size_t>(columns) + static_cast<size_t>(j)];
+            Ref<TileData> tile = (*grid)[i * columns + j];
             if (tile.Get() == nullptr || tile->flags == 0)
                 continue;
             if (tile->get_Procedural())

@@ -260,6 +260,30 @@ TEST_F(PaintingUtilityTest, AFloodFillFromOutsideTheGridRaisesTheRangeErrorAndPa
     EXPECT_TRUE(Painted(system).empty());
 }
 
+// Counts read from a damaged file whose product no int holds: the wrapped
+// size of the cells looked at is too small, and the fill raises the index
+// error instead of marking cells outside it.
+TEST_F(PaintingUtilityTest, AFloodFillOverCountsWhoseProductWrapsRaisesTheIndexErrorAndPaintsNothing)
+{
+    Ref<TileSystem> system = MakeGrid(4, 4, 2, 2);
+    system->RowCount = 65536;
+    system->ColumnCount = 65537; // 65536 x 65537 wraps to 65536 cells
+    // The first start is past the wrapped size; the second inside it, with
+    // its neighbour below past it: only the start is painted.
+    const std::pair<TileIndex, Cells> cases[] = {{TileIndex{30000, 5}, Cells{}}, {TileIndex{0, 3}, Cells{{0, 3}}}};
+    for (const auto& [start, painted] : cases)
+    {
+        auto fill = [&] { PaintingUtility::FloodFill(system, start, Args(m_Brush)); };
+        EXPECT_EQ(RaisedName(fill), "IndexOutOfRangeException");
+        EXPECT_EQ(system->BulkEditDepth, 0);
+        system->RowCount = 4;
+        system->ColumnCount = 4;
+        EXPECT_EQ(Painted(system), painted);
+        system->RowCount = 65536;
+        system->ColumnCount = 65537;
+    }
+}
+
 TEST_F(PaintingUtilityTest, APaintThatRaisesStillEndsTheBulkEdit)
 {
     Ref<TileSystem> system = MakeGrid(4, 4, 4, 4);

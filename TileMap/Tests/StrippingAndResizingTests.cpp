@@ -261,6 +261,60 @@ TEST_F(StrippingAndResizingTest, ShrinkingErasesTheRowsOutsideAndRefreshesTheirN
     });
 }
 
+// A size the new grid cannot take raises before anything changes: the
+// tiles keep their cells, records, objects and chunks.
+TEST_F(StrippingAndResizingTest, ASizeTheNewGridCannotTakeRaisesWithEveryTileInPlace)
+{
+    Ref<TilesetBrush> brush = MakeBrush(1, false);
+    Ref<TileSystem> system = MakeGrid(4, 4, 2, 2);
+    Ref<TileData> tiles[2];
+    Script([&] {
+        tiles[0] = brush->Paint(system, 0, 0);
+        tiles[1] = brush->Paint(system, 3, 3);
+    });
+    Ref<WillEraseTileEventHandler> onErase = WillEraseTileEventHandler::Create<&OnWillErase>();
+    PaintingUtility::WillEraseTile += onErase;
+    struct Case
+    {
+        int32_t rows, columns, chunkWidth, chunkHeight;
+        const char* raised;
+        const char* param;
+    };
+    const Case cases[] = {
+        {-1, 4, 2, 2, "ArgumentOutOfRangeException", "rows"},
+        {4, -3, 2, 2, "ArgumentOutOfRangeException", "columns"},
+        {4, 4, -2, 2, "ArgumentOutOfRangeException", "chunkWidth"},
+        {4, 4, 2, -1, "ArgumentOutOfRangeException", "chunkHeight"},
+        {65536, 65536, 16, 16, "OutOfMemoryException", ""}, // more cells than an int counts
+        {4, 4, 65536, 65536, "OutOfMemoryException", ""},
+        {4, 4, INT32_MAX, INT32_MAX, "OutOfMemoryException", ""},
+    };
+    for (const Case& c : cases)
+    {
+        auto resize = [&] {
+            TileSystemResizer::Resize(system, c.rows, c.columns, 0, 0, c.chunkWidth, c.chunkHeight, false);
+        };
+        EXPECT_EQ(RaisedName(resize), c.raised)
+            << c.rows << " x " << c.columns << " in " << c.chunkWidth << " x " << c.chunkHeight;
+        EXPECT_EQ(RaisedParam(resize), c.param);
+        Script([&] {
+            EXPECT_EQ(system->RowCount, 4);
+            EXPECT_EQ(system->ChunkWidth, 2);
+            EXPECT_EQ(system->CountTiles(), 2) << c.rows << " x " << c.columns;
+            const TileIndex cells[2] = {{0, 0}, {3, 3}};
+            for (int i = 0; i < 2; ++i)
+            {
+                EXPECT_EQ(system->GetTile(cells[i]).Get(), tiles[i].Get());
+                ASSERT_TRUE(static_cast<bool>(tiles[i]->gameObject));
+                EXPECT_EQ(tiles[i]->gameObject->get_transform()->get_parentTransform().Get(),
+                          system->GetChunk(cells[i])->get_transform().Get());
+            }
+        });
+    }
+    PaintingUtility::WillEraseTile -= onErase;
+    EXPECT_EQ(Erased().size(), 0u) << "no tile was erased";
+}
+
 TEST_F(StrippingAndResizingTest, AnErrorEscapingTheResizePutsTheProgressSwitchBack)
 {
     Ref<TileSystem> system = MakeGrid(4, 4, 2, 2);

@@ -38,6 +38,19 @@ void ThrowingHandler(TilePaintedEventArgs)
     Durnex::ThrowInvalidOperationException("a handler that fails");
 }
 
+// On the first paint it hears, erases two tiles in a bulk edit of its own.
+bool s_NestedEditDone;
+void ErasingHandler(TilePaintedEventArgs args)
+{
+    if (s_NestedEditDone)
+        return;
+    s_NestedEditDone = true;
+    args.TileSystem->BeginBulkEdit();
+    args.TileSystem->EraseTile(1, 5);
+    args.TileSystem->EraseTile(1, 6);
+    args.TileSystem->EndBulkEdit();
+}
+
 class TileEditingTest : public TileSceneFixture
 {
 protected:
@@ -227,6 +240,46 @@ TEST_F(TileEditingTest, AnEraseInsideABulkEditIsFinishedAtItsEndAndRefreshesTheE
     });
 }
 
+// A handler that edits the map while the end of a bulk edit refreshes the
+// neighbours of the erased tiles runs a processing of its own: the outer
+// one still refreshes around every tile it erased.
+TEST_F(TileEditingTest, AHandlerEditingTheMapWhileErasedTilesAreFinishedLeavesNoErasedTileUnrefreshed)
+{
+    Ref<TileSystem> system = MakeGrid(3, 12, 4, 3);
+    Ref<Tileset> tileset = MakeTileset(2);
+    Ref<TilesetBrush> brush = MakeBrush(tileset, 3, false);
+    Script([&] {
+        for (int32_t column = 0; column < 12; ++column)
+        {
+            ASSERT_NE(brush->Paint(system, 1, column).Get(), nullptr);
+            system->GetTile(1, column)->tilesetIndex = 0; // stale: a refresh repaints it
+        }
+    });
+    s_NestedEditDone = false;
+    Ref<TilePaintedEventHandler> handler = TilePaintedEventHandler::Create<&ErasingHandler>();
+    PaintingUtility::TilePainted += handler;
+    Script([&] {
+        system->BeginBulkEdit();
+        EXPECT_TRUE(system->EraseTile(1, 1));
+        EXPECT_TRUE(system->EraseTile(1, 9));
+        EXPECT_EQ(system->EndBulkEdit(), 2);
+    });
+    PaintingUtility::TilePainted -= handler;
+    EXPECT_TRUE(s_NestedEditDone);
+    Script([&] {
+        EXPECT_EQ(system->CountTiles(), 8);
+        // Around the two outer cells and the handler's two.
+        const int32_t refreshed[] = {0, 2, 4, 7, 8, 10};
+        const int32_t stale[] = {3, 11};
+        for (int32_t column : refreshed)
+            EXPECT_EQ(system->GetTile(1, column)->tilesetIndex, 3) << "column " << column << " refreshed";
+        for (int32_t column : stale)
+            EXPECT_EQ(system->GetTile(1, column)->tilesetIndex, 0) << "column " << column << " not a neighbour";
+    });
+    EXPECT_EQ(system->BulkEditDepth, 0);
+    EXPECT_EQ(system->ProceduralEditDepth, 0);
+}
+
 TEST_F(TileEditingTest, UnbalancedEndsAndProcessingDuringABulkEditLogAnErrorAndChangeNothing)
 {
     Ref<TileSystem> system = MakeGrid(4, 4, 2, 2);
@@ -299,6 +352,45 @@ TEST_F(TileEditingTest, SearchesWalkFromTheCellAfterTheStartAndANullBrushFindsTh
         EXPECT_EQ(found.row, 2);
         EXPECT_FALSE(system->FindTileInDirection(2, TileIndex::Make(0, 6), found)) << "a column outside the grid";
     });
+}
+
+// A start beyond the grid, near or as far as an int goes, walks in from the
+// grid's edge: a cell outside is never tested nor answered.
+TEST_F(TileEditingTest, SearchesFromBeyondTheGridTestOnlyItsCells)
+{
+    Ref<TileSystem> system = MakeGrid(4, 6, 3, 2);
+    Ref<Tileset> tileset = MakeTileset(2);
+    PutTile(system, 1, 2, tileset, 0);
+    struct Case
+    {
+        int32_t direction;
+        TileIndex from;
+        TileIndex emptyFound; // the first empty cell, as a null brush finds it
+        int tested;           // cells a refusing test is given
+    };
+    const Case cases[] = {
+        {0, {9, 2}, {3, 2}, 4},          {0, {INT32_MIN, 2}, {-1, -1}, 0}, {0, {INT32_MAX, 0}, {3, 0}, 4},
+        {2, {-7, 2}, {0, 2}, 4},         {2, {INT32_MIN, 1}, {0, 1}, 4},   {2, {INT32_MAX, 2}, {-1, -1}, 0},
+        {3, {1, 40}, {1, 5}, 6},         {3, {1, INT32_MIN}, {-1, -1}, 0}, {1, {1, -3}, {1, 0}, 6},
+        {1, {1, INT32_MAX}, {-1, -1}, 0}, {1, {1, INT32_MIN}, {1, 0}, 6},
+    };
+    TileTest refusing = [](void* state, const Ref<TileData>&) {
+        ++*static_cast<int*>(state);
+        return false;
+    };
+    for (const Case& c : cases)
+    {
+        Script([&] {
+            TileInfo found{};
+            int tested = 0;
+            EXPECT_FALSE(system->FindTileInDirection(c.direction, c.from, refusing, &tested, found));
+            EXPECT_EQ(tested, c.tested) << c.direction << " from " << c.from.row << "," << c.from.column;
+            EXPECT_EQ(system->FindTileOfBrushInDirection(c.direction, c.from, nullptr, found), c.emptyFound.row >= 0);
+            EXPECT_EQ(found.row, c.emptyFound.row) << c.direction << " from " << c.from.row << "," << c.from.column;
+            EXPECT_EQ(found.column, c.emptyFound.column) << c.direction << " from " << c.from.column;
+            EXPECT_FALSE(system->FindTileInDirection(c.direction, c.from, found)) << "no solid tile";
+        });
+    }
 }
 
 // Along a line the cells run from `from` to `to` whichever end has the

@@ -115,6 +115,25 @@ TEST_F(TileSystemTest, InitialiseRoundsChunkCountsUpAndLocatesCellsInChunks)
     EXPECT_FALSE(system->InBounds(0, 10));
 }
 
+// A chunk wider or higher than the grid is one chunk, also when the size is
+// so large that adding it to the count passes the int limit.
+TEST_F(TileSystemTest, ChunksLargerThanTheGridCountOneChunkUpToTheIntLimit)
+{
+    struct Case
+    {
+        int32_t chunkWidth, chunkHeight;
+    };
+    for (const Case& c : {Case{16, 16}, Case{INT32_MAX, INT32_MAX}, Case{INT32_MAX - 2, 7}, Case{5, INT32_MAX}})
+    {
+        Ref<TileSystem> system = MakeGrid(3, 5, c.chunkWidth, c.chunkHeight);
+        EXPECT_EQ(system->ChunkColumns, 1) << c.chunkWidth << " x " << c.chunkHeight;
+        EXPECT_EQ(system->ChunkRows, 1) << c.chunkWidth << " x " << c.chunkHeight;
+        ASSERT_NE(system->Chunks.Get(), nullptr);
+        EXPECT_EQ(system->Chunks->Length(), 1);
+        EXPECT_EQ(system->ChunkIndexOf(2, 4), 0);
+    }
+}
+
 TEST_F(TileSystemTest, OutOfRangeCellsNameTheRowFirstForChunksAndTheColumnFirstForTileGetters)
 {
     Ref<TileSystem> system = MakeGrid(10, 10, 3, 4);
