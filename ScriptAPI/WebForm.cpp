@@ -1,6 +1,8 @@
 #include "ScriptAPI/WebForm.h"
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <functional>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/Core/Utilities/BlockCopy.h"
@@ -54,16 +56,46 @@ bool IsPngImage(const Ref<ByteArray>& bytes)
 }
 
 // A name or file name as the multipart body writes it: as it is when it is
-// printable ASCII without the encoded-word opener, else an encoded word.
+// printable ASCII without the encoded-word opener, else an encoded word. It
+// stands between quotes, so a quote or a backslash (which some readers take
+// as an escape) also makes an encoded word: either could end the quoted
+// text early and let the rest pass for further parameters.
 Ref<String> HeaderForm(const Ref<String>& text)
 {
     Ref<Encoding> utf8 = Encoding::get_UTF8();
-    if (WebTextEscaper::IsPrintableAscii(text, utf8) && text->IndexOf(LiteralText(kEncodedWordOpener).Get()) < 0)
+    if (WebTextEscaper::IsPrintableAscii(text, utf8) && text->IndexOf(LiteralText(kEncodedWordOpener).Get()) < 0 &&
+        text->IndexOf(u'"') < 0 && text->IndexOf(u'\\') < 0)
         return text;
     Ref<String> word = String::Concat(LiteralText(kEncodedWordOpener).Get(), utf8->get_WebName().Get());
     word = String::Concat(word.Get(), LiteralText(kEncodedWordMiddle).Get());
     word = String::Concat(word.Get(), WebTextEscaper::EscapeHeaderText(text, utf8).Get());
     return String::Concat(word.Get(), LiteralText(kEncodedWordClosing).Get());
+}
+
+// Whether the boundary occurs in the bytes: the body would then hold a
+// delimiter the form did not write.
+bool HoldsBoundary(const Ref<ByteArray>& bytes, const Ref<ByteArray>& boundary)
+{
+    const uint8_t* first = bytes->Data();
+    const uint8_t* last = first + bytes->Length();
+    const uint8_t* pattern = boundary->Data();
+    return std::search(first, last, std::boyer_moore_horspool_searcher(pattern, pattern + boundary->Length())) != last;
+}
+
+Ref<ByteArray> NewBoundary()
+{
+    Ref<ByteArray> boundary = ByteArray::New(kBoundaryLength);
+    for (int32_t i = 0; i < kBoundaryLength; ++i)
+    {
+        // 48..57 are digits, 58..83 become 'A'..'Z', 84..109 'a'..'z'.
+        int32_t r = Random::RangeInt(48, 110);
+        if (r >= 58)
+            r += 7;
+        if (r > 90)
+            r += 6;
+        boundary->Data()[i] = static_cast<uint8_t>(r);
+    }
+    return boundary;
 }
 } // namespace
 
@@ -82,6 +114,11 @@ public:
     {
         if (bytes == nullptr || bytes->Length() == 0)
             return;
+        // One array holds the body: its length must stay an array's length.
+        if (bytes->Length() > INT32_MAX - m_Length)
+            Durnex::ThrowException(nullptr, "System", "OutOfMemoryException",
+                                   "The form's body would be longer than %d bytes, the most an array holds.",
+                                   INT32_MAX);
         m_Pieces->Add(bytes);
         m_Length += bytes->Length();
     }
@@ -118,17 +155,7 @@ void WebForm::ctor()
     m_PartFileNames = Durnex::New<List<Ref<String>>>();
     m_PartContentTypes = Durnex::New<List<Ref<String>>>();
     m_HasBinaryParts = false;
-    m_Boundary = ByteArray::New(kBoundaryLength);
-    for (int32_t i = 0; i < kBoundaryLength; ++i)
-    {
-        // 48..57 are digits, 58..83 become 'A'..'Z', 84..109 'a'..'z'.
-        int32_t r = Random::RangeInt(48, 110);
-        if (r >= 58)
-            r += 7;
-        if (r > 90)
-            r += 6;
-        m_Boundary->Data()[i] = static_cast<uint8_t>(r);
-    }
+    m_Boundary = NewBoundary();
 }
 
 void WebForm::AddTextPart(Ref<String> name, Ref<String> value)
@@ -140,11 +167,18 @@ void WebForm::AddTextPart(Ref<String> name, Ref<String> value, Ref<Encoding> enc
 {
     if (encoding == nullptr)
         Durnex::ThrowNullReferenceException("encoding");
+    // A part without a name could never be written; it is refused here, while
+    // the form's lists are still in step, rather than in every later body.
+    if (name == nullptr)
+        Durnex::ThrowArgumentNullException("name");
+    // Everything that may raise comes before the lists grow.
+    Ref<ByteArray> bytes = encoding->GetBytes(value);
+    Ref<String> contentType = String::Concat(LiteralText(kTextContentTypePrefix).Get(), encoding->get_WebName().Get());
+    contentType = String::Concat(contentType.Get(), LiteralText(kClosingQuote).Get());
     m_PartNames->Add(name);
     m_PartFileNames->Add(nullptr);
-    m_PartBodies->Add(encoding->GetBytes(value));
-    Ref<String> contentType = String::Concat(LiteralText(kTextContentTypePrefix).Get(), encoding->get_WebName().Get());
-    m_PartContentTypes->Add(String::Concat(contentType.Get(), LiteralText(kClosingQuote).Get()));
+    m_PartBodies->Add(bytes);
+    m_PartContentTypes->Add(contentType);
 }
 
 void WebForm::AddBinaryPart(Ref<String> name, Ref<ByteArray> bytes)
@@ -156,6 +190,13 @@ void WebForm::AddBinaryPart(Ref<String> name, Ref<ByteArray> bytes, Ref<String> 
 {
     if (bytes == nullptr)
         Durnex::ThrowNullReferenceException("bytes");
+    if (name == nullptr)
+        Durnex::ThrowArgumentNullException("name");
+    // The content type is written into the part's headers as given: a line
+    // break in it would start headers (or a part) of the caller's making.
+    if (contentType != nullptr && (contentType->IndexOf(u'\r') >= 0 || contentType->IndexOf(u'\n') >= 0))
+        Durnex::ThrowArgumentException("The content type of the form part \"%s\" holds a line break; the part was not "
+                                       "added.", Durnex::StringToUtf8(name.Get()).c_str());
     m_HasBinaryParts = true;
     const bool image = IsPngImage(bytes);
     if (fileName == nullptr)
@@ -185,6 +226,17 @@ void WebForm::WriteBody(BodyWriter& body)
     const int32_t count = m_PartNames->get_Count();
     if (m_HasBinaryParts)
     {
+        // Bytes a part brings along may hold the boundary (a body of this
+        // very form, say): such a boundary is replaced, and kept, by one
+        // that no part holds.
+        for (int32_t i = 0; i < count; ++i)
+        {
+            if (HoldsBoundary(m_PartBodies->get_Item(i), m_Boundary))
+            {
+                m_Boundary = NewBoundary();
+                i = -1;
+            }
+        }
         Ref<ByteArray> lineBreak = SeparatorBytes(kLineBreak);
         Ref<ByteArray> delimiter = SeparatorBytes(kDelimiterPrefix);
         Ref<ByteArray> contentTypeHeader = SeparatorBytes(kContentTypeHeader);

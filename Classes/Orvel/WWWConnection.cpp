@@ -2,22 +2,54 @@
 #include <strings.h>
 #include <algorithm>
 #include "Platform/Foundation/HTTPStatusText.h"
+#include "Runtime/Core/Strings.h"
 #include "Runtime/Misc/WWW.h"
 
 namespace
 {
-// A URL written without "scheme://" is read by the transfer with a guessed
-// scheme, and whatever stands before an "@" up to the first "/", "?" or "#"
-// as its credentials, which it would then send unasked. They are dropped:
-// such a URL has no credentials of its own to answer a challenge with.
-std::string WithoutUnparsedUserInfo(const std::string& url)
+// A URL not written as "scheme://host" is read by the transfer with a
+// guessed scheme (none written), or with any number of slashes after a
+// network scheme ("http:/host", "http:///host"), and whatever stands before
+// an "@" up to the next "/", "?" or "#" as its credentials, which it would
+// then send unasked. They are dropped: such a URL has no credentials of its
+// own to answer a challenge with. `start` is where the host would begin.
+std::string WithoutUnparsedUserInfo(const std::string& url, size_t start)
 {
-    const size_t start = url.compare(0, 2, "//") == 0 ? 2 : 0;
+    while (start < url.size() && url[start] == '/')
+        ++start;
     const size_t end = std::min(url.find_first_of("/?#", start), url.size());
     const size_t at = url.rfind('@', end == 0 ? 0 : end - 1);
     if (at == std::string::npos || at < start || at >= end)
         return url;
     return url.substr(0, start) + url.substr(at + 1);
+}
+
+// The header text becomes a script string, which must be UTF-8. A field
+// that is not is read as Latin-1, HTTP's byte form of old, so none of its
+// bytes is lost (nor the whole text, which a string of bad UTF-8 would be).
+std::string AsUtf8(const std::string& text)
+{
+    if (IsWellFormedUtf8(text.data(), text.size()))
+        return text;
+    std::string converted;
+    converted.reserve(text.size() * 2);
+    for (char c : text)
+    {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x80)
+        {
+            converted += c;
+            continue;
+        }
+        converted += static_cast<char>(0xC0 | (byte >> 6));
+        converted += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+    return converted;
+}
+
+bool IsNetworkScheme(const std::string& scheme)
+{
+    return scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "ftps";
 }
 } // namespace
 
@@ -42,7 +74,14 @@ OrvelWWWConnectionDelegate::OrvelWWWConnectionDelegate(const char* url, iPhoneWW
     }
     else
     {
-        m_URL = m_ParsedURL && m_ParsedURL->hasAuthority ? std::string(url) : WithoutUnparsedUserInfo(url);
+        const bool hostWritten = m_ParsedURL && m_ParsedURL->hasAuthority &&
+                                 (!m_ParsedURL->hostAndPort.empty() || !IsNetworkScheme(m_ParsedURL->scheme));
+        if (hostWritten)
+            m_URL = url;
+        else if (m_ParsedURL && IsNetworkScheme(m_ParsedURL->scheme))
+            m_URL = WithoutUnparsedUserInfo(url, m_ParsedURL->scheme.size() + 1);
+        else
+            m_URL = WithoutUnparsedUserInfo(url, 0);
     }
 }
 
@@ -106,7 +145,7 @@ void OrvelWWWConnectionDelegate::ConnectionDidReceiveResponse(URLConnection& con
         m_ResponseHeader.clear();
         m_ResponseHeader.reserve(1024);
         for (const auto& header : response.headers)
-            m_ResponseHeader += header.first + ": " + header.second + "\n";
+            m_ResponseHeader += AsUtf8(header.first) + ": " + AsUtf8(header.second) + "\n";
         headerText = m_ResponseHeader.c_str();
         m_Status = response.status;
         m_EstimatedLength = response.expectedLength > 0 ? static_cast<uint64_t>(response.expectedLength) : 0;

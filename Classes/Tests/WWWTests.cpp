@@ -158,6 +158,28 @@ TEST_F(WWWRequestTest, HttpErrorStatusBecomesTheErrorWithHeadersKept)
     WWW::DropReference(request);
 }
 
+// Scripts get the header text as a string, which must be UTF-8: a field
+// sent in another byte form (Latin-1, as HTTP has it of old) is read as
+// Latin-1, one sent in UTF-8 is kept, and no field is lost either way.
+TEST_F(WWWRequestTest, ResponseHeadersReachTheEngineAsUtf8)
+{
+    LocalHttpServer server([](const HttpRequest&) {
+        HttpResponse response = Ok();
+        response.headers.emplace_back("X-Latin", "caf\xE9 \xA3""5");
+        response.headers.emplace_back("X-Utf8", "caf\xC3\xA9");
+        response.headers.emplace_back("X-Cut", "end\xC3");
+        response.headers.emplace_back("X-Plain", "kept");
+        return response;
+    });
+    WWW* request = Get(server.Url("/headers"));
+    ASSERT_TRUE(RunUntilDone(request));
+    const std::string text = request->ResponseHeaderText();
+    for (const char* line : {"X-Latin: caf\xC3\xA9 \xC2\xA3""5\n", "X-Utf8: caf\xC3\xA9\n", "X-Cut: end\xC3\x83\n",
+                             "X-Plain: kept\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in " << text;
+    WWW::DropReference(request);
+}
+
 TEST_F(WWWRequestTest, FileURLIsStatus200WithoutHeaders)
 {
     TestSupport::TempDirectory folder("www-file");
@@ -332,6 +354,13 @@ TEST_F(WWWRequestTest, ShellEntryPointFaultsAreMended)
     EXPECT_EQ(request->UploadFraction(), 0.0F);
     EngineWWWOnUploadProgress(concrete, 1, 4);
     EXPECT_EQ(request->UploadFraction(), 0.25F);
+    // An empty chunk of a body of unknown size leaves nothing to wait for,
+    // not a time of 0 / 0; with bytes announced and none received yet the
+    // wait is unbounded.
+    EngineWWWOnData(concrete, 0, 0);
+    EXPECT_EQ(request->EstimatedSecondsLeft(), 0.0);
+    EngineWWWOnData(concrete, 0, 100);
+    EXPECT_TRUE(std::isinf(request->EstimatedSecondsLeft()));
     // The status prefix has room for every int.
     EngineWWWOnHttpError(concrete, INT_MIN, "Odd");
     ASSERT_NE(request->ErrorText(), nullptr);
@@ -535,14 +564,17 @@ TEST_F(WWWCredentialsTest, OverHttpsCredentialsStayWithTheirOwnPort)
 
 TEST_F(WWWCredentialsTest, URLWithoutSchemeNeverSendsOrTellsItsCredentials)
 {
-    // Written without "scheme://", the user information still must not be
-    // sent unasked nor told back.
+    // Written without "scheme://" (no scheme, no slashes, one slash or
+    // three), the user information still must not be sent unasked nor told
+    // back: the transfer reads all of these as a host with credentials.
     LocalHttpServer server([](const HttpRequest&) { return Challenge(); });
     const std::string port = std::to_string(server.Port());
-    const std::string urls[] = {"user:secret@127.0.0.1:" + port + "/x", "//user:secret@127.0.0.1:" + port + "/x"};
+    const std::string urls[] = {"user:secret@127.0.0.1:" + port + "/x", "//user:secret@127.0.0.1:" + port + "/x",
+                                "http:/user:secret@127.0.0.1:" + port + "/x",
+                                "http:///user:secret@127.0.0.1:" + port + "/x"};
     for (const std::string& url : urls)
     {
-        SCOPED_TRACE(&url == &urls[0] ? "without a scheme" : "scheme-relative");
+        SCOPED_TRACE(url);
         const size_t before = server.Requests().size();
         WWW* request = Get(url);
         ASSERT_TRUE(RunUntilDone(request));

@@ -1,5 +1,6 @@
 #include "Runtime/Misc/WWW.h"
 #include <strings.h>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -276,7 +277,9 @@ void EngineWWWOnHttpError(iPhoneWWW* request, int32_t status, const char* status
 
 void EngineWWWOnData(iPhoneWWW* request, int32_t receivedLength, int32_t expectedLength)
 {
-    request->m_EstimatedSecondsLeft = DownloadTimeRemaining(receivedLength, expectedLength, request->m_StartTime);
+    // Nothing received of nothing announced is 0 / 0: nothing left to wait for.
+    const double estimate = DownloadTimeRemaining(receivedLength, expectedLength, request->m_StartTime);
+    request->m_EstimatedSecondsLeft = std::isnan(estimate) ? 0.0 : estimate;
     request->FeedWebStream(false);
 }
 

@@ -3,6 +3,7 @@
 // standing in for a finished download), the form body builder, the escaper
 // and the class library's encodings.
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -358,6 +359,140 @@ TEST_F(WebRequestScriptTest, OneBinaryPartMakesTheWholeFormMultipart)
     Ref<E::WebForm> empty = Durnex::New<E::WebForm>();
     empty->m_HasBinaryParts = true;
     EXPECT_EQ(Text(empty->get_body()), "\r\n--" + Text(empty->m_Boundary) + "--\r\n");
+}
+
+// Names and file names go between quotes in the part's headers: one that
+// holds a quote, a backslash or a line break is written as an encoded word,
+// so it can neither end its quoted text early nor start a header of its own.
+TEST_F(WebRequestScriptTest, NamesThatCouldEndTheirQuotesAreWrittenAsEncodedWords)
+{
+    struct Case
+    {
+        const char* name;
+        const char* fileName;
+        const char* disposition;
+    };
+    const Case cases[] = {
+        {"a\"; filename=\"evil", "f", "name=\"=?utf-8?Q?a=22=3B_filename=3D=22evil?=\"; filename=\"f\""},
+        {"n", "x.txt\"\r\nX-Extra: 1", "name=\"n\"; filename=\"=?utf-8?Q?x=2Etxt=22=0D=0AX-Extra=3A_1?=\""},
+        {"dir\\", "C:\\up\\", "name=\"=?utf-8?Q?dir=5C?=\"; filename=\"=?utf-8?Q?C=3A=5Cup=5C?=\""},
+        {"plain-name", "plain.bin", "name=\"plain-name\"; filename=\"plain.bin\""},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        Ref<E::WebForm> form = Durnex::New<E::WebForm>();
+        form->AddBinaryPart(S(test.name), Bytes("data"), S(test.fileName), S("application/x-test"));
+        const std::string boundary = Text(form->m_Boundary);
+        EXPECT_EQ(Text(form->get_body()), "\r\n--" + boundary + "\r\nContent-Type: application/x-test\r\n" +
+                                              "Content-disposition: form-data; " + test.disposition +
+                                              "\r\n\r\ndata\r\n--" + boundary + "--\r\n");
+    }
+}
+
+// A content type is written into the part's headers as it is given: one
+// holding a line break is refused before the part is added.
+TEST_F(WebRequestScriptTest, ContentTypesWithLineBreaksAreRefused)
+{
+    Ref<E::WebForm> form = Durnex::New<E::WebForm>();
+    form->AddBinaryPart(S("ok"), Bytes("1"), S("ok.bin"), S("text/x; a=b"));
+    for (const char* type : {"text/plain\r\nX-Injected: 1", "a\nb", "a\rb"})
+    {
+        SCOPED_TRACE(type);
+        const std::string raised =
+            ExceptionText(RaisedBy([&] { form->AddBinaryPart(S("bad"), Bytes("2"), S("bad.bin"), S(type)); }));
+        EXPECT_EQ(raised.rfind("System.ArgumentException: ", 0), 0u) << raised;
+        EXPECT_NE(raised.find("line break"), std::string::npos) << raised;
+    }
+    EXPECT_EQ(form->m_PartNames->get_Count(), 1);
+    EXPECT_EQ(form->m_PartBodies->get_Count(), 1);
+    EXPECT_EQ(form->m_PartFileNames->get_Count(), 1);
+    EXPECT_EQ(form->m_PartContentTypes->get_Count(), 1);
+    EXPECT_EQ(Text(form->get_body()).find("Injected"), std::string::npos);
+}
+
+// A part that cannot be added (no value, no name, no encoding) raises and
+// leaves the form as it was: its four lists stay in step and its body can
+// still be built, in both layouts.
+TEST_F(WebRequestScriptTest, ARefusedPartLeavesTheFormWhole)
+{
+    for (bool binary : {false, true})
+    {
+        SCOPED_TRACE(binary ? "multipart" : "url-encoded");
+        Ref<E::WebForm> form = Durnex::New<E::WebForm>();
+        form->AddTextPart(S("a"), S("1"));
+        if (binary)
+            form->AddBinaryPart(S("b"), Bytes("2"));
+        const std::string before = Text(form->get_body());
+        struct Refused
+        {
+            const char* what;
+            std::function<void()> add;
+            const char* exception;
+        };
+        const Refused refused[] = {
+            {"no value", [&] { form->AddTextPart(S("n"), nullptr); }, "System.ArgumentNullException"},
+            {"no text name", [&] { form->AddTextPart(nullptr, S("v")); }, "System.ArgumentNullException"},
+            {"no binary name", [&] { form->AddBinaryPart(nullptr, Bytes("x")); }, "System.ArgumentNullException"},
+            {"no encoding", [&] { form->AddTextPart(S("n"), S("v"), nullptr); }, "System.NullReferenceException"},
+            {"no bytes", [&] { form->AddBinaryPart(S("n"), nullptr); }, "System.NullReferenceException"},
+        };
+        for (const Refused& each : refused)
+        {
+            SCOPED_TRACE(each.what);
+            EXPECT_EQ(ClassNameOf(RaisedBy(each.add)), each.exception);
+            const int32_t parts = binary ? 2 : 1;
+            EXPECT_EQ(form->m_PartNames->get_Count(), parts);
+            EXPECT_EQ(form->m_PartFileNames->get_Count(), parts);
+            EXPECT_EQ(form->m_PartBodies->get_Count(), parts);
+            EXPECT_EQ(form->m_PartContentTypes->get_Count(), parts);
+            Ref<E::ByteArray> body;
+            EXPECT_EQ(RaisedBy([&] { body = form->get_body(); }), nullptr);
+            EXPECT_EQ(Text(body), before);
+        }
+    }
+}
+
+// A body longer than an array can be (the same large array added as many
+// parts) raises a clear error instead of being cut short or overrun.
+TEST_F(WebRequestScriptTest, ABodyTooLongForAnArrayRaises)
+{
+    Ref<E::WebForm> form = Durnex::New<E::WebForm>();
+    Ref<E::ByteArray> large = E::ByteArray::New(64 << 20);
+    for (int i = 0; i < 32; ++i)
+        form->AddBinaryPart(S("p"), large);
+    const std::string raised = ExceptionText(RaisedBy([&] { form->get_body(); }));
+    EXPECT_EQ(raised.rfind("System.OutOfMemoryException: ", 0), 0u) << raised;
+    EXPECT_NE(raised.find("2147483647"), std::string::npos) << raised;
+}
+
+// A part may carry bytes that hold the form's boundary (a body built from
+// the same form, say): the body is then built with a boundary found in no
+// part, so every delimiter in it is one the form wrote.
+TEST_F(WebRequestScriptTest, ABoundaryFoundInAPartIsReplacedBeforeTheBodyIsBuilt)
+{
+    Ref<E::WebForm> form = Durnex::New<E::WebForm>();
+    form->AddBinaryPart(S("first"), Bytes("one"));
+    const std::string before = Text(form->m_Boundary);
+    const std::string firstBody = Text(form->get_body());
+    form->AddBinaryPart(S("copy"), Bytes(firstBody));
+    form->AddBinaryPart(S("bare"), Bytes("x" + before + "y"));
+    const std::string body = Text(form->get_body());
+    const std::string boundary = Text(form->m_Boundary);
+    ASSERT_EQ(boundary.size(), 40u);
+    for (char c : boundary)
+        EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << boundary;
+    EXPECT_NE(boundary, before);
+    for (const std::string& part : {std::string("one"), firstBody, "x" + before + "y"})
+        EXPECT_EQ(part.find(boundary), std::string::npos);
+    // Three parts and the closing delimiter, nothing more.
+    size_t delimiters = 0;
+    const std::string delimiter = "\r\n--" + boundary;
+    for (size_t at = body.find(delimiter); at != std::string::npos; at = body.find(delimiter, at + 1))
+        ++delimiters;
+    EXPECT_EQ(delimiters, 4u);
+    EXPECT_NE(body.find(firstBody), std::string::npos) << "the copied body is sent unchanged";
+    EXPECT_EQ(Text(form->get_body()), body) << "the new boundary is kept";
 }
 
 // Parts of a megabyte and more, each starting at an odd place in the body

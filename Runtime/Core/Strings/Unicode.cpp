@@ -43,6 +43,20 @@ bool IsWellFormedSequence(const uint8_t* s, int continuationCount)
 }
 } // namespace
 
+bool IsWellFormedUtf8(const char* bytes, size_t byteCount)
+{
+    const uint8_t* s = reinterpret_cast<const uint8_t*>(bytes);
+    const uint8_t* const end = s + byteCount;
+    while (s < end)
+    {
+        const int extra = ContinuationCount(*s);
+        if (extra >= end - s || !IsWellFormedSequence(s, extra))
+            return false;
+        s += extra + 1;
+    }
+    return true;
+}
+
 bool Utf8ToUtf16(const char* bytes, size_t byteCount, UTF16* output, size_t& outputCount)
 {
     const uint8_t* s = reinterpret_cast<const uint8_t*>(bytes);

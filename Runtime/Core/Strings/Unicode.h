@@ -16,6 +16,11 @@ typedef BasicEngineString<kMemString> EngineString;
 // the input is ill-formed, else true with the number of units written.
 bool Utf8ToUtf16(const char* bytes, size_t byteCount, UTF16* output, size_t& outputCount);
 
+// True when every byte belongs to a well-formed UTF-8 sequence and none is
+// cut off by the end: no stray or overlong bytes, no encoded surrogates,
+// nothing above U+10FFFF.
+bool IsWellFormedUtf8(const char* bytes, size_t byteCount);
+
 // UTF-16 to UTF-8; a surrogate without its partner is encoded on its own
 // (three bytes). `output` must hold 4 bytes per unit. Always succeeds.
 bool Utf16ToUtf8(const UTF16* units, size_t unitCount, char* output, size_t& outputByteCount);

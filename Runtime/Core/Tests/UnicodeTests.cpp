@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -71,6 +72,7 @@ TEST(UnicodeTest, ConvertsWellFormedSequencesBothWays)
         EXPECT_TRUE(r.ok);
         EXPECT_EQ(c.utf16, r.units);
         EXPECT_EQ(c.utf8, ToUtf8(c.utf16));
+        EXPECT_TRUE(IsWellFormedUtf8(c.utf8.data(), c.utf8.size())) << testing::PrintToString(c.utf8);
     }
 }
 
@@ -100,6 +102,7 @@ TEST(UnicodeTest, IllFormedUtf8FailsWithCountZero)
         const Utf16Result r = ToUtf16(text);
         EXPECT_FALSE(r.ok) << testing::PrintToString(std::string(text));
         EXPECT_TRUE(r.units.empty());
+        EXPECT_FALSE(IsWellFormedUtf8(text, std::strlen(text))) << testing::PrintToString(std::string(text));
     }
 }
 
@@ -119,6 +122,8 @@ TEST(UnicodeTest, SequenceCutOffByTheEndKeepsTheTextBeforeIt)
         const Utf16Result r = ToUtf16(c.utf8);
         EXPECT_TRUE(r.ok) << testing::PrintToString(c.utf8);
         EXPECT_EQ(c.utf16, r.units);
+        // Converting keeps what came before; the text itself is not well formed.
+        EXPECT_FALSE(IsWellFormedUtf8(c.utf8.data(), c.utf8.size())) << testing::PrintToString(c.utf8);
     }
 }
 
