@@ -3,6 +3,7 @@
 #include <algorithm>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/Object.h"
 #include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
@@ -224,7 +225,14 @@ void ImageFilters::Run(RenderTexture* finalTarget, bool needsTarget, bool afterO
         s_Context = FilterContext{true, source, target};
         DiscardDestination(*device, source, target, last);
         if (filter.renderFunction != nullptr)
+        {
+            // The chain, its camera and the filters still to run must outlive
+            // the call: a filter may only destroy things at the end of the frame.
+            const bool wasForbidden = IsDestroyImmediateForbidden();
+            SetDestroyImmediateForbidden(true);
             filter.renderFunction(filter.behaviour, source, target);
+            SetDestroyImmediateForbidden(wasForbidden);
+        }
         s_Context.inside = false;
 
         if (filter.transformsToLDR && sourceWasHDR && source != nullptr)

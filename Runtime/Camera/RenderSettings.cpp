@@ -7,7 +7,9 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightRegistry.h"
 #include "Runtime/Camera/LightingSerialize.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Shaders.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -129,8 +131,36 @@ void RenderSettings::ResetToDefaults()
 void RenderSettings::CheckConsistency()
 {
     Super::CheckConsistency();
+    // A damaged file can hold values that no clamp orders; they would reach
+    // the fog of every shader and the brightness of every halo and flare.
+    const InstanceID id = GetInstanceID();
+    const auto finiteOr = [id](float& value, float fallback, const char* name) {
+        if (std::isfinite(value))
+            return;
+        ErrorStringObject(FormatString("RenderSettings: %s is not a finite number; %g is used instead", name,
+                                       static_cast<double>(fallback)),
+                          id);
+        value = fallback;
+    };
+    const auto colorOr = [id](ColorRGBA& color, const ColorRGBA& fallback, const char* name) {
+        if (std::isfinite(color.r) && std::isfinite(color.g) && std::isfinite(color.b) && std::isfinite(color.a))
+            return;
+        ErrorStringObject(FormatString("RenderSettings: %s is not a finite colour; the default is used instead", name),
+                          id);
+        color = fallback;
+    };
+    if (std::isnan(m_FogDensity))
+        finiteOr(m_FogDensity, 0.01F, "m_FogDensity");
+    if (std::isnan(m_HaloStrength))
+        finiteOr(m_HaloStrength, 0.5F, "m_HaloStrength");
     m_FogDensity = std::clamp(m_FogDensity, 0.0F, 1.0F);
     m_HaloStrength = std::clamp(m_HaloStrength, 0.0F, 1.0F);
+    finiteOr(m_LinearFogStart, 0.0F, "m_LinearFogStart");
+    finiteOr(m_LinearFogEnd, 300.0F, "m_LinearFogEnd");
+    finiteOr(m_FlareStrength, 1.0F, "m_FlareStrength");
+    finiteOr(m_FlareFadeSpeed, 3.0F, "m_FlareFadeSpeed");
+    colorOr(m_FogColor, ColorRGBA(0.5F, 0.5F, 0.5F, 1.0F), "m_FogColor");
+    colorOr(m_AmbientLight, ColorRGBA(0.2F, 0.2F, 0.2F, 1.0F), "m_AmbientLight");
 }
 
 void RenderSettings::AwakeAfterLoad(AwakeMode mode)

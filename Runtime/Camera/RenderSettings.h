@@ -55,7 +55,9 @@ public:
     float GetHaloStrength() const { return m_HaloStrength; }
     void SetHaloStrength(float strength) { m_HaloStrength = strength; }
     float GetFlareStrength() const { return m_FlareStrength; }
+    void SetFlareStrength(float strength) { m_FlareStrength = strength; }
     float GetFlareFadeSpeed() const { return m_FlareFadeSpeed; }
+    void SetFlareFadeSpeed(float speed) { m_FlareFadeSpeed = speed; }
     Material* GetSkyboxMaterial() const;
     void SetSkyboxMaterial(Material* material);
     void SetSpotCookie(Texture2D* cookie);

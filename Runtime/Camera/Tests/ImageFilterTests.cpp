@@ -3,6 +3,7 @@
 // camera with final filters draws and where the last filter writes, and
 // the grab of a camera that draws straight into the back buffer.
 #include <gtest/gtest.h>
+#include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/Tests/CameraTargetTestSupport.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
@@ -229,5 +230,35 @@ TEST_F(ImageFilterTest, TheWireframeStateAFilterInsideTheLoopChangesIsRestoredAf
         RenderCamera(camera);
         EXPECT_EQ(m_Device->GetWireframe(), before) << "started with wireframe " << before;
     }
+}
+TEST_F(ImageFilterTest, AFilterCannotDestroyItsCameraOrALaterFilterImmediately)
+{
+    static InstanceID s_Target = 0;
+    const auto destroying = +[](Behaviour*, RenderTexture* source, RenderTexture* destination) {
+        Record("D", source, destination);
+        if (Object* target = ObjectFromInstanceId(s_Target))
+            DestroyObjectImmediate(target);
+    };
+    enum Target { kLaterFilter, kCameraComponent, kCameraObject };
+    for (const Target kind : {kLaterFilter, kCameraComponent, kCameraObject})
+    {
+        Camera& camera = MakeCamera("Camera");
+        camera.SetClearFlags(Camera::kClearSolidColor);
+        camera.AddImageFilter(Filter(AddFilterBehaviour(camera), destroying));
+        FilterBehaviour& later = AddFilterBehaviour(camera);
+        camera.AddImageFilter(Filter(later, &FilterB));
+        s_Target = kind == kLaterFilter      ? later.GetInstanceID()
+                   : kind == kCameraComponent ? camera.GetInstanceID()
+                                              : camera.GetGameObject().GetInstanceID();
+        s_Calls.clear();
+        TestSupport::LogCapture log;
+        RenderCamera(camera);
+        EXPECT_NE(ObjectFromInstanceId(s_Target), nullptr) << "case " << kind;
+        EXPECT_EQ(CalledNames(), (std::vector<std::string>{"D", "B"})) << "case " << kind;
+        ASSERT_EQ(log.Errors().size(), 1u) << "case " << kind;
+        EXPECT_NE(log.Errors()[0].find("You must use Destroy instead."), std::string::npos) << log.Errors()[0];
+        EXPECT_FALSE(IsDestroyImmediateForbidden()) << "allowed again after the chain";
+    }
+    s_Target = 0;
 }
 } // namespace

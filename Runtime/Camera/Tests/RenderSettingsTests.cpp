@@ -6,11 +6,17 @@
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/Shaders.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Core/Utilities.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/TestSupport/FakeBuiltinResources.h"
 #include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace
 {
@@ -103,6 +109,113 @@ TEST_F(RenderSettingsTest, DensityAndHaloStrengthAreClampedOnLoad)
     m_RenderSettings->CheckConsistency();
     EXPECT_EQ(m_RenderSettings->GetFogDensity(), 1.0F);
     EXPECT_EQ(m_RenderSettings->GetHaloStrength(), 0.0F);
+}
+
+class RenderSettingsFileTest : public RenderSettingsTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderSettingsTest::SetUp();
+        SetBaseDirectory(m_Folder.Path());
+        m_Files = CreatePathNamePersistentManager();
+        ASSERT_NE(m_Files, nullptr);
+    }
+    void TearDown() override
+    {
+        DestroyPersistentManager();
+        ClearBaseDirectory();
+        RenderSettingsTest::TearDown();
+    }
+    // Writes the settings into a scene file and loads them back as a level
+    // load does: checked, then woken.
+    RenderSettings* WriteAndLoad(RenderSettings& settings, const char* fileName)
+    {
+        SceneFileBuilder scene;
+        scene.Add(scene.Keep(settings));
+        EXPECT_TRUE(scene.Write(m_Folder.File(fileName)));
+        std::vector<int32_t> pathIds;
+        std::vector<InstanceID> ids;
+        EXPECT_FALSE(m_Files->LoadFileOnLoadingThread(fileName, pathIds, ids, -1, true, nullptr));
+        AwakeAfterLoadQueue queue(kMemTempAlloc);
+        m_Files->ExtractIntegrationQueue(queue);
+        m_Files->AwakeIntegrationQueue(queue);
+        m_Files->UnloadFile(fileName);
+        for (InstanceID id : ids)
+        {
+            if (auto* loaded = dynamic_cast<RenderSettings*>(ObjectFromInstanceId(id)))
+                return loaded;
+        }
+        return nullptr;
+    }
+
+    TestSupport::TempDirectory m_Folder{"render-settings"};
+    PersistentManager* m_Files = nullptr;
+};
+
+TEST_F(RenderSettingsFileTest, NonFiniteValuesInTheFileFallBackToTheDefaultsWithAnError)
+{
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    struct Case
+    {
+        const char* field;
+        void (*damage)(RenderSettings&, float);
+        float bad;
+        float (*read)(const RenderSettings&);
+        float want;
+    };
+    const Case cases[] = {
+        {"m_FogDensity", [](RenderSettings& s, float v) { s.SetFogDensity(v); }, nan,
+         [](const RenderSettings& s) { return s.GetFogDensity(); }, 0.01F},
+        {"m_HaloStrength", [](RenderSettings& s, float v) { s.SetHaloStrength(v); }, nan,
+         [](const RenderSettings& s) { return s.GetHaloStrength(); }, 0.5F},
+        {"m_LinearFogStart", [](RenderSettings& s, float v) { s.SetLinearFogStart(v); }, -inf,
+         [](const RenderSettings& s) { return s.GetLinearFogStart(); }, 0.0F},
+        {"m_LinearFogEnd", [](RenderSettings& s, float v) { s.SetLinearFogEnd(v); }, nan,
+         [](const RenderSettings& s) { return s.GetLinearFogEnd(); }, 300.0F},
+        {"m_FlareStrength", [](RenderSettings& s, float v) { s.SetFlareStrength(v); }, inf,
+         [](const RenderSettings& s) { return s.GetFlareStrength(); }, 1.0F},
+        {"m_FlareFadeSpeed", [](RenderSettings& s, float v) { s.SetFlareFadeSpeed(v); }, nan,
+         [](const RenderSettings& s) { return s.GetFlareFadeSpeed(); }, 3.0F},
+        {"m_FogColor", [](RenderSettings& s, float v) { s.SetFogColor(ColorRGBA(0.1F, v, 0.1F, 1.0F)); }, nan,
+         [](const RenderSettings& s) { return s.GetFogColor().g; }, 0.5F},
+        {"m_AmbientLight", [](RenderSettings& s, float v) { s.SetAmbientLight(ColorRGBA(v, 0.1F, 0.1F, 1.0F)); },
+         nan, [](const RenderSettings& s) { return s.GetAmbientLight().r; }, 0.2F},
+    };
+    int file = 0;
+    for (const Case& c : cases)
+    {
+        RenderSettings& written = *SceneFileBuilder::Make<RenderSettings>();
+        written.SetFog(true);
+        written.SetFogMode(1);
+        c.damage(written, c.bad);
+        TestSupport::LogCapture log;
+        RenderSettings* loaded = WriteAndLoad(written, FormatString("damaged-settings-%d", file++).c_str());
+        ASSERT_NE(loaded, nullptr) << c.field;
+        EXPECT_EQ(c.read(*loaded), c.want) << c.field;
+        ASSERT_EQ(log.Errors().size(), 1u) << c.field;
+        EXPECT_NE(log.Errors()[0].find(c.field), std::string::npos) << log.Errors()[0];
+        // What the load pushed to the device is usable by every shader's fog.
+        for (const char* name : {"orvel_FogStart", "orvel_FogEnd", "orvel_FogDensity", "orvel_FogColor"})
+        {
+            const Vector4f value = Builtin(name);
+            EXPECT_TRUE(std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z) &&
+                        std::isfinite(value.w))
+                << c.field << " -> " << name;
+        }
+    }
+
+    // Out-of-range but ordered values are clamped as before, without a message.
+    RenderSettings& written = *SceneFileBuilder::Make<RenderSettings>();
+    written.SetFogDensity(inf);
+    written.SetHaloStrength(-inf);
+    TestSupport::LogCapture log;
+    RenderSettings* loaded = WriteAndLoad(written, "clamped-settings");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetFogDensity(), 1.0F);
+    EXPECT_EQ(loaded->GetHaloStrength(), 0.0F);
+    EXPECT_TRUE(log.Errors().empty());
 }
 
 TEST_F(RenderSettingsTest, SerializedLayoutAndFormerAmbientName)
