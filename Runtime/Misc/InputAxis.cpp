@@ -26,6 +26,9 @@ float MouseSource(const InputManager& input, int32_t axis)
 
 float DeadZoned(float v, float dead)
 {
+    // A dead zone below 0 is none: the formula below would move a stick at rest.
+    if (dead < 0.0f)
+        dead = 0.0f;
     if (v > 1.0f)
         return 1.0f;
     if (v < -1.0f)
@@ -112,6 +115,9 @@ void InputAxis::Update(const InputManager& input, float deltaTime)
         }
         else
             ApplyGravity(deltaTime);
+        // Speeds below 0 or without bound in the data would carry the axis
+        // past its range.
+        value = std::clamp(value, -1.0f, 1.0f);
     }
 
     // A NaN in the data (or a dead zone of 1 at full deflection) would

@@ -240,6 +240,68 @@ TEST_F(ManagersLoadedFromFile, AxesWithSettingsThatAreNotNumbersNeverHoldNaN)
     EXPECT_EQ(input->GetAxis("Mouse"), 0.0f);
 }
 
+// Speeds below 0 or without bound, and a dead zone below 0: key axes stay
+// within -1..1 and a stick at rest reads 0.
+TEST_F(ManagersLoadedFromFile, AxesWithSettingsOutOfRangeStayWithinTheirRange)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct KeySettings
+    {
+        const char* name;
+        float gravity, sensitivity;
+    };
+    const KeySettings keySettings[] = {
+        {"BackwardsGravity", -3.0f, 3.0f},
+        {"BackwardsSensitivity", 3.0f, -3.0f},
+        {"EndlessSensitivity", 3.0f, -inf},
+        {"BothBackwards", -1000.0f, -1000.0f},
+    };
+    std::vector<InputAxis> extra;
+    for (const KeySettings& settings : keySettings)
+    {
+        InputAxis keys;
+        keys.m_Name = settings.name;
+        keys.positiveButton = KeyCodeFromName("d");
+        keys.negativeButton = KeyCodeFromName("a");
+        keys.gravity = settings.gravity;
+        keys.sensitivity = settings.sensitivity;
+        extra.push_back(keys);
+    }
+    InputAxis stick;
+    stick.m_Name = "StickBelowZeroDead";
+    stick.type = InputAxis::kJoystickAxis;
+    stick.joyNum = 2;
+    stick.sensitivity = 1.0f;
+    stick.dead = -0.5f;
+    extra.push_back(stick);
+    LoadGlobalManagers(TimeManagerStream(0.02f, 0.1f, 1.0f), QualitySettingsStream(3, DefaultLevels()),
+                       PlayerSettingsStream(), InputStream(extra));
+    InputManager* input = InputManager::Get();
+    ASSERT_NE(input, nullptr);
+    ASSERT_EQ(input->GetAxes().size(), static_cast<size_t>(InputManager::kDefaultAxisCount) + extra.size());
+
+    // Right held, then left, then nothing: two seconds each.
+    const int32_t right = KeyCodeFromName("d");
+    const int32_t left = KeyCodeFromName("a");
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        input->SetKeyState(right, frame < 20);
+        input->SetKeyState(left, frame >= 20 && frame < 40);
+        input->ProcessInput(0.1f);
+        for (const KeySettings& settings : keySettings)
+        {
+            const float value = input->GetAxis(settings.name);
+            EXPECT_TRUE(value >= -1.0f && value <= 1.0f) << settings.name << " frame " << frame << ": " << value;
+        }
+        EXPECT_EQ(input->GetAxis("StickBelowZeroDead"), 0.0f) << "frame " << frame;
+        input->EndFrame();
+    }
+    // The stick still follows its value once moved.
+    input->SetJoystickAxis(2, 0, 0.5f);
+    input->ProcessInput(0.1f);
+    EXPECT_FLOAT_EQ(input->GetAxis("StickBelowZeroDead"), 0.5f);
+}
+
 TEST_F(ManagersLoadedFromFile, QualityLevelsOutOfRangeAreClampedByTheLoad)
 {
     QualitySetting wild = QualitySettings::DefaultLevel(3);
