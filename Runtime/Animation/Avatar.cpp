@@ -4,6 +4,8 @@
 #include "Runtime/Animation/Palvic/RecordTransfer.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/Messages.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(Avatar, &ProduceObject<Avatar>, false)
@@ -35,6 +37,9 @@ void Avatar::NotifyUsers()
 void Avatar::AwakeAfterLoad(AwakeMode mode)
 {
     Super::AwakeAfterLoad(mode);
+    // Damaged data is kept as stored; the evaluation steps around it.
+    if (const char* fault = m_Avatar != nullptr ? palvic::FindAvatarConstantFault(*m_Avatar) : nullptr)
+        ErrorStringObject(FormatString("The avatar '%s' is damaged: %s.", GetName(), fault), GetInstanceID());
     NotifyUsers();
 }
 

@@ -38,8 +38,45 @@ void MapNodes(int32_t* output, const Skeleton& from, const Skeleton* to)
     }
     SkeletonBuildIndexArray(output, from, *to);
 }
+
+bool HasMisplacedParent(const Skeleton* skeleton)
+{
+    return skeleton != nullptr && skeleton->m_Node.Get() != nullptr && SkeletonFindMisplacedParent(*skeleton) != -1;
+}
+
+const char* FindHumanFault(const Human& human)
+{
+    const uint32_t count = NodeCount(human.m_Skeleton.Get());
+    for (int bone = 0; bone < Human::kBoneCount; ++bone)
+    {
+        const int32_t node = human.m_HumanBoneIndex[bone];
+        if (node < -1 || (node >= 0 && static_cast<uint32_t>(node) >= count))
+            return "a human bone is mapped outside the nodes of the human skeleton (it is taken as missing)";
+        for (int other = 0; node >= 0 && other < bone; ++other)
+        {
+            if (human.m_HumanBoneIndex[other] == node)
+                return "two human bones are mapped onto one node of the human skeleton";
+        }
+    }
+    return nullptr;
+}
 } // namespace avatarops
 using namespace avatarops;
+
+const char* FindAvatarConstantFault(const AvatarConstant& avatar)
+{
+    if (HasMisplacedParent(avatar.m_AvatarSkeleton.Get()))
+        return "a node of the avatar skeleton has a parent that does not come before it (it is taken as a root)";
+    if (HasMisplacedParent(avatar.m_RootMotionSkeleton.Get()))
+        return "a node of the root-motion skeleton has a parent that does not come before it (it is taken as a root)";
+    // The human of a rig that is not humanoid is never evaluated.
+    if (!IsHumanoid(avatar))
+        return nullptr;
+    const Human* human = avatar.m_Human.Get();
+    if (HasMisplacedParent(human->m_Skeleton.Get()))
+        return "a node of the human skeleton has a parent that does not come before it (it is taken as a root)";
+    return FindHumanFault(*human);
+}
 
 AvatarConstant* CreateAvatarConstant(Skeleton* skeleton, SkeletonPose* skeletonPose, SkeletonPose* defaultPose,
                                      Human* human, Skeleton* rootMotionSkeleton, int32_t rootMotionBoneIndex,

@@ -124,6 +124,11 @@ struct AvatarConstant
 
 // Humanoid when it has a human whose skeleton has at least one node.
 bool IsHumanoid(const AvatarConstant& avatar);
+// What is damaged in a stored constant, or null when nothing is: a skeleton
+// node whose parent does not come before it (evaluated as a root), a human
+// bone mapped past the human skeleton (evaluated as missing), two human
+// bones mapped onto one node. The constant is not changed.
+const char* FindAvatarConstantFault(const AvatarConstant& avatar);
 
 // Links the given records (any may be null; the caller keeps owning them)
 // and builds the index maps. Null, with nothing left allocated, when a

@@ -65,9 +65,12 @@ ReportedOnce<Human>& HumanReports(HumanFault fault)
     return reports[fault];
 }
 
+// A bone mapped past the skeleton's nodes (damaged data) counts as missing.
 bool Has(const Human& human, int bone)
 {
-    return human.m_HumanBoneIndex[bone] >= 0;
+    const int32_t node = human.m_HumanBoneIndex[bone];
+    const Skeleton* skeleton = human.m_Skeleton.Get();
+    return node >= 0 && skeleton != nullptr && static_cast<uint32_t>(node) < skeleton->m_Count;
 }
 
 float4 P(const Human& human, const SkeletonPose& pose, int bone)

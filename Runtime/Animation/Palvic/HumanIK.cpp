@@ -1,6 +1,7 @@
 // The human IK pass: preparation on the human's skeleton, look-at and the
 // limb goals.
 #include "Runtime/Animation/Palvic/HumanIK.h"
+#include <algorithm>
 #include <cmath>
 #include "Runtime/Animation/Palvic/BoneDoF.h"
 #include "Runtime/Animation/Palvic/HumanBody.h"
@@ -57,7 +58,9 @@ struct IKSolve
     {
         const xform& headX = global.m_X[head];
         const SkeletonPose* defaults = human.m_SkeletonPose.Get();
-        if (leftEye < 0 || rightEye < 0 || defaults == nullptr)
+        // A stored default pose shorter than the skeleton may not reach the eyes.
+        if (leftEye < 0 || rightEye < 0 || defaults == nullptr ||
+            static_cast<uint32_t>(std::max(leftEye, rightEye)) >= defaults->m_X.Size())
             return Point(headX.t);
         const float4 eyes = (defaults->m_X[leftEye].t + defaults->m_X[rightEye].t) * 0.5F;
         return Point(headX.t + QuatRotate(headX.q, headX.s * eyes));

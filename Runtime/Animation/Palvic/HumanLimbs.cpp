@@ -21,7 +21,7 @@ bool ValidNode(const Skeleton& skeleton, int32_t node)
 
 int32_t Parent(const Skeleton& skeleton, int32_t node)
 {
-    return skeleton.m_Node[node].m_ParentId;
+    return SkeletonNodeParent(skeleton, node);
 }
 
 // The common frame of twist moves: the scratch rotations of the chain from

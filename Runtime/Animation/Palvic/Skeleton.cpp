@@ -8,10 +8,27 @@ namespace skeletonops
 {
 int32_t ParentOf(const Skeleton& skeleton, int32_t node)
 {
-    return skeleton.m_Node[node].m_ParentId;
+    return SkeletonNodeParent(skeleton, node);
 }
 } // namespace skeletonops
 using namespace skeletonops;
+
+int32_t SkeletonNodeParent(const Skeleton& skeleton, int32_t node)
+{
+    const int32_t parent = skeleton.m_Node[node].m_ParentId;
+    return parent >= 0 && parent < node ? parent : -1;
+}
+
+int32_t SkeletonFindMisplacedParent(const Skeleton& skeleton)
+{
+    for (uint32_t i = 0; i < skeleton.m_Count; ++i)
+    {
+        const int32_t parent = skeleton.m_Node[i].m_ParentId;
+        if (parent != -1 && (parent < 0 || static_cast<uint32_t>(parent) >= i))
+            return static_cast<int32_t>(i);
+    }
+    return -1;
+}
 
 Skeleton* CreateSkeleton(uint32_t nodeCount, uint32_t axesCount, memory::Allocator& allocator)
 {

@@ -102,6 +102,13 @@ void SkeletonPoseCopyIndexed(const SkeletonPose& source, SkeletonPose& destinati
                              const int32_t* index);
 
 int32_t SkeletonFindNode(const Skeleton& skeleton, uint32_t id);
+// A node's parent, -1 for a root. A stored parent that does not come before
+// its node (damaged data: a loop, a forward link, an index past the nodes)
+// counts as none, so no walk over the skeleton loops or leaves its poses.
+int32_t SkeletonNodeParent(const Skeleton& skeleton, int32_t node);
+// The first node whose stored parent is neither -1 nor a node before it; -1
+// when every node's is.
+int32_t SkeletonFindMisplacedParent(const Skeleton& skeleton);
 // output[i] = the first destination node with source node i's id, or -1.
 void SkeletonBuildIndexArray(int32_t* output, const Skeleton& source, const Skeleton& destination);
 // output[j] = the last source node i with index[i] == j, or -1.

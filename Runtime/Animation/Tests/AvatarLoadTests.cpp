@@ -3,6 +3,8 @@
 // constant in the one block its stored size reserves and equal to the one
 // written; one stored without its human index array is repaired on load.
 #include <gtest/gtest.h>
+#include <iterator>
+#include <string>
 #include <vector>
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Palvic/AvatarConstant.h"
@@ -10,6 +12,7 @@
 #include "Runtime/Animation/TestSupport/ClipLoadFixture.h"
 #include "Runtime/Animation/TestSupport/PalvicAvatarBuilder.h"
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 
 using namespace palvic;
 
@@ -118,4 +121,51 @@ TEST_F(AvatarLoad, HumanoidAndGenericAvatarsLoadOnTheLoadingThreadIntoOneBlockEa
     // Stored without the human index array: the load's consistency check rebuilt it.
     ExpectAvatarArraysEqual(loaded[2]->GetAvatarConstant()->m_HumanSkeletonIndexArray, source.m_HumanSkeletonIndexArray,
                             "repaired");
+}
+
+TEST_F(AvatarLoad, DamagedSkeletonsAndBoneMapsAreReportedOnLoadAndKeptAsStored)
+{
+    struct Case
+    {
+        const char* name;
+        void (*damage)(AvatarConstant&);
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"forward", [](AvatarConstant& c) { c.m_AvatarSkeleton->m_Node[2].m_ParentId = 4; },
+         "a node of the avatar skeleton has a parent that does not come before it"},
+        {"loop", [](AvatarConstant& c) { c.m_Human->m_Skeleton->m_Node[1].m_ParentId = 1; },
+         "a node of the human skeleton has a parent that does not come before it"},
+        {"past", [](AvatarConstant& c) { c.m_Human->m_HumanBoneIndex[kChest] = 5; },
+         "a human bone is mapped outside the nodes of the human skeleton"},
+        {"twice", [](AvatarConstant& c) { c.m_Human->m_HumanBoneIndex[kLeftFoot] = 3; },
+         "two human bones are mapped onto one node of the human skeleton"},
+    };
+    std::vector<Object*> stored;
+    for (const Case& c : cases)
+    {
+        Avatar& avatar = NewAvatar(c.name, &palvictest::BuildHumanoidAvatarConstant);
+        c.damage(*avatar.GetAvatarConstant());
+        stored.push_back(&avatar);
+    }
+    stored.push_back(&NewAvatar("whole", &palvictest::BuildHumanoidAvatarConstant));
+    stored.push_back(&NewAvatar("generic", &palvictest::BuildGenericAvatarConstant));
+    std::vector<std::vector<uint8_t>> written;
+    for (Object* avatar : stored)
+        written.push_back(ConstantBytes(static_cast<Avatar&>(*avatar)));
+
+    TestSupport::LogCapture log;
+    const std::vector<Avatar*> loaded = WriteAndLoadAs<Avatar>(stored);
+    ASSERT_EQ(loaded.size(), stored.size());
+    for (size_t i = 0; i < loaded.size(); ++i)
+    {
+        ASSERT_NE(loaded[i], nullptr);
+        EXPECT_EQ(ConstantBytes(*loaded[i]), written[i]) << loaded[i]->GetName() << ": kept as stored";
+    }
+    for (const Case& c : cases)
+    {
+        const std::string message = std::string("The avatar '") + c.name + "' is damaged: " + c.fault;
+        EXPECT_EQ(log.CountContaining(message.c_str()), 1u) << message;
+    }
+    EXPECT_EQ(log.CountContaining("is damaged"), std::size(cases));
 }

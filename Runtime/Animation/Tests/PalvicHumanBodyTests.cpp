@@ -261,6 +261,52 @@ TEST(PalvicHumanBody, PartsOfMissingBonesAndTheCentreOfMassFollowTheirRules)
     EXPECT_NEAR(ComputeCenterOfMass(human, *global).x, GetBodyPartPosition(human, *global, kLeftLowerArm).x, 1e-6F);
 }
 
+TEST(PalvicHumanBody, AnOptionalBoneMappedPastTheSkeletonCountsAsMissing)
+{
+    struct Case
+    {
+        int bone;
+        palvictest::HumanOptions without;
+    };
+    palvictest::HumanOptions noNeck;
+    noNeck.neck = false;
+    palvictest::HumanOptions noChest;
+    noChest.chest = false;
+    palvictest::HumanOptions noShoulders;
+    noShoulders.shoulders = false;
+    const Case cases[] = {{kNeck, noNeck}, {kChest, noChest}, {kLeftShoulder, noShoulders}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(GetBoneName(c.bone));
+        TestHuman damaged;
+        TestHuman missing(c.without);
+        Human& human = damaged.GetHuman();
+        human.m_HumanBoneIndex[c.bone] = static_cast<int32_t>(damaged.GetSkeleton().m_Count) + 40;
+        if (c.bone == kLeftShoulder)
+            human.m_HumanBoneIndex[kRightShoulder] = static_cast<int32_t>(damaged.GetSkeleton().m_Count);
+        HumanPose folded;
+        HumanPose expected;
+        for (int m = 0; m < HumanPose::kDoFCount; ++m)
+            folded.m_DoFArray[m] = expected.m_DoFArray[m] = 0.01F * static_cast<float>(m + 1);
+        FoldMissingBoneMuscles(human, folded);
+        FoldMissingBoneMuscles(missing.GetHuman(), expected);
+        for (int m = 0; m < HumanPose::kDoFCount; ++m)
+            EXPECT_EQ(folded.m_DoFArray[m], expected.m_DoFArray[m]) << "muscle " << m;
+        SkeletonPose* global = damaged.NewPose();
+        SkeletonPoseComputeGlobal(damaged.GetSkeleton(), *global, *global);
+        const Human& other = missing.GetHuman();
+        EXPECT_EQ(ComputeCenterOfMass(human, *global), ComputeCenterOfMass(other, *global));
+        // The parts whose rules test for the bone.
+        for (int part : {kSpine, kChest})
+        {
+            if (part != c.bone)
+            {
+                EXPECT_EQ(GetBodyPartPosition(human, *global, part), GetBodyPartPosition(other, *global, part));
+            }
+        }
+    }
+}
+
 TEST(PalvicHumanBody, GoalAxesKeepTheirStoredFloat)
 {
     const float4 leftHand = GetGoalAxisRotation(2);

@@ -455,6 +455,22 @@ TEST(PalvicHumanIK, HumansWithoutTheirOptionalBonesStillSolve)
     }
 }
 
+TEST(PalvicHumanIK, ADefaultPoseThatDoesNotReachTheEyesLooksFromTheHead)
+{
+    HumanIKBody body;
+    // Stored shorter than the skeleton: the eyes' default positions are not there.
+    body.rig.GetHuman().m_SkeletonPose->m_X.m_Count = static_cast<uint32_t>(body.rig.Node(kLeftEye));
+    const float4 head = body.Position(kHead);
+    const float yaw = 50 * kHumanIKDegree;
+    HumanPose pose;
+    pose.m_LookAtPosition = head + float4(std::sin(yaw), 0.6F, std::cos(yaw), 0) * 0.5F;
+    pose.m_LookAtWeight = float4(0, 0, 1, 0);
+    body.Solve(pose);
+    EXPECT_TRUE(HumanIKPoseFinite(*body.local));
+    const float4 look = body.FrameAxis(kHead, float4(0, -1, 0, 0));
+    EXPECT_LT(HumanIKVectorAngle(look, pose.m_LookAtPosition - body.Position(kHead)), 1e-4F);
+}
+
 TEST(PalvicHumanIK, AHumanLackingACoreBoneGetsNoIK)
 {
     TestSupport::LogCapture log;

@@ -310,6 +310,60 @@ TEST(PalvicSkeletonPose, GlobalAndLocalPosesConvertWholeAndAlongChains)
     EXPECT_EQ(rooted->m_X[0], global->m_X[0]);
 }
 
+TEST(PalvicSkeletonPose, AParentThatDoesNotComeBeforeItsNodeCountsAsNone)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<int32_t> stored;
+        std::vector<int32_t> taken;
+        int32_t firstMisplaced;
+    };
+    const Case cases[] = {
+        {"a forward link", {-1, 0, 3, 2}, {-1, 0, -1, 2}, 2},
+        {"past the nodes", {-1, 0, 9, 2}, {-1, 0, -1, 2}, 2},
+        {"below -1", {-1, -4, 1, 2}, {-1, -1, 1, 2}, 1},
+        {"its own parent", {-1, 1, 1, 2}, {-1, -1, 1, 2}, 1},
+        {"a loop", {-1, 2, 1, 2}, {-1, -1, 1, 2}, 1},
+        {"well formed", {-1, 0, 1, 1}, {-1, 0, 1, 1}, -1},
+    };
+    const std::vector<uint32_t> ids = {1, 2, 3, 4};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        memory::ChainedAllocator allocator(1 << 12);
+        Skeleton* damaged = PalvicSkeletonOf(c.stored, ids, allocator);
+        Skeleton* clean = PalvicSkeletonOf(c.taken, ids, allocator);
+        EXPECT_EQ(SkeletonFindMisplacedParent(*damaged), c.firstMisplaced);
+        SkeletonPose* local = CreateSkeletonPose(*damaged, allocator);
+        for (uint32_t i = 0; i < local->m_X.Size(); ++i)
+            local->m_X[i] = PalvicXform(float4(1.0F + i, 0, 0, 0), kPalvicQuarterTurnZ, float4(1, 2, 1, 1));
+        SkeletonPose* stale[2] = {CreateSkeletonPose(*damaged, allocator), CreateSkeletonPose(*clean, allocator)};
+        for (SkeletonPose* pose : stale)
+        {
+            for (uint32_t i = 0; i < pose->m_X.Size(); ++i)
+                pose->m_X[i].t = float4(100, 100, 100, 0);
+        }
+        SkeletonPose* global = stale[0];
+        SkeletonPose* expected = stale[1];
+        SkeletonPoseComputeGlobal(*damaged, *local, *global);
+        SkeletonPoseComputeGlobal(*clean, *local, *expected);
+        for (uint32_t i = 0; i < 4; ++i)
+            ExpectXformNear(global->m_X[i], expected->m_X[i]);
+        // The chain walks end, whichever node they start from.
+        for (int32_t start = 0; start < 4; ++start)
+        {
+            SkeletonPoseComputeGlobalChain(*damaged, *local, *global, start, 0);
+            SkeletonPoseComputeGlobalQChain(*damaged, *local, *global, start, 0);
+            SkeletonPoseComputeLocalChain(*damaged, *global, *local, start, 0);
+            SkeletonPoseComputeLocalQChain(*damaged, *global, *local, start, 0);
+        }
+        SkeletonPoseComputeGlobal(*damaged, *local, *global);
+        for (uint32_t i = 0; i < 4; ++i)
+            ExpectXformNear(global->m_X[i], expected->m_X[i], 1e-4F);
+    }
+}
+
 TEST(PalvicSkeletonPose, AZeroParentScaleLeavesThatLaneOfTheLocalUnchanged)
 {
     memory::ChainedAllocator allocator(4096);
