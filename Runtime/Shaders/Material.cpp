@@ -649,6 +649,18 @@ const ChannelAssigns* Material::ApplyCachedPass(Shader& shader, int passIndex, i
     if (device == nullptr || device->IsRecordingDisplayList())
         return pass->ApplyPass(stateKey, m_PropertySheet, &shader);
     const size_t slot = static_cast<size_t>(passIndex);
+    // Lists recorded from another form of the shader (new text, another
+    // shader standing in for a destroyed one) set state and hand back
+    // channels of passes that may have been freed: they all go.
+    const uint64_t formChanges = Teolin::ParsedShader::ChangeCount();
+    if (m_ListsShader != &shader || m_ListsParsed != parsed || m_ListsFormChanges != formChanges)
+    {
+        bool anyList = false;
+        for (const PassCache& kept : m_PassCaches)
+            anyList = anyList || !kept.entries.empty();
+        if (anyList)
+            ClearPassCaches();
+    }
     // A device that refused to record before has the pass's resolved state.
     if (const ResolvedPass* resolved = FindResolvedPass(shader, *pass, *device, slot, subShaderIndex, stateKey))
         return pass->ApplyResolved(*device, resolved->state, m_PropertySheet);
@@ -682,6 +694,9 @@ const ChannelAssigns* Material::ApplyCachedPass(Shader& shader, int passIndex, i
     GfxDisplayList* list = nullptr;
     if (device->EndRecording(&list) && list != nullptr)
     {
+        m_ListsShader = &shader;
+        m_ListsParsed = parsed;
+        m_ListsFormChanges = formChanges;
         PassCacheEntry entry;
         entry.list = list;
         entry.subShaderIndex = subShaderIndex;

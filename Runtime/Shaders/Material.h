@@ -211,6 +211,11 @@ private:
     Teolin::PropertySheet* m_PropertySheet = nullptr;
     bool m_PassCachesStale = false;
     std::vector<PassCache> m_PassCaches;
+    // The shader form every kept list was recorded from; a list of another
+    // form would play passes that may be gone.
+    const Shader* m_ListsShader = nullptr;
+    const Teolin::ParsedShader* m_ListsParsed = nullptr;
+    uint64_t m_ListsFormChanges = 0;
     std::vector<ResolvedPass> m_ResolvedPasses;
     int32_t m_CustomRenderQueue = -1;
     InstanceID m_OwnerRendererID = 0;

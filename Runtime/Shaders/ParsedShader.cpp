@@ -1,6 +1,8 @@
 #include "Runtime/Shaders/ParsedShader.h"
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -102,10 +104,14 @@ bool ParseRenderQueue(const char* text, int32_t& outValue)
         }
         const char* rest = upper.c_str() + length;
         char* end = nullptr;
-        const long offset = std::strtol(rest, &end, 10);
+        const long long offset = std::strtoll(rest, &end, 10);
         if (end == rest)
             return false;
-        outValue = queue.value + static_cast<int32_t>(offset);
+        // The offset comes from the text: a queue past the int range
+        // saturates instead of wrapping round to the other side.
+        constexpr long long kFarPastInt = 1LL << 33;
+        const long long sum = queue.value + std::clamp(offset, -kFarPastInt, kFarPastInt);
+        outValue = static_cast<int32_t>(std::clamp<long long>(sum, INT32_MIN, INT32_MAX));
         return true;
     }
     return false;
@@ -224,13 +230,15 @@ void ShaderPass::ComputeFixedFunctionChannels(const PropertySheet* sheet)
         channels.Bind(kShaderChannelNormal, kVertexCompNormal);
     if (state.colorMaterial != 0)
         channels.Bind(kShaderChannelColor, kVertexCompColor);
+    // Eight texture-coordinate slots: a stage past them gets no coordinates
+    // (the slots after them are generic attributes).
     for (size_t i = 0; i < stages.size(); ++i)
     {
         int dimension = 0, texGen = -1;
         PropertySheet::GetTexEnvInfo(sheet, PropertyFromID(stages[i].texture), &dimension, &texGen);
         if (texGen == kTexGenSphereMap || texGen == kTexGenCubeReflect || texGen == kTexGenCubeNormal)
             channels.Bind(kShaderChannelNormal, kVertexCompNormal);
-        else if (texGen != kTexGenObject && kVertexCompTexCoord0 + static_cast<int>(i) < kVertexCompCount)
+        else if (texGen != kTexGenObject && kVertexCompTexCoord0 + static_cast<int>(i) <= kVertexCompTexCoord7)
             channels.Bind(kShaderChannelTexCoord0, static_cast<VertexComponent>(kVertexCompTexCoord0 + i));
     }
     if (state.GetProgram(2) != nullptr && state.GetProgram(1) == nullptr)
@@ -256,7 +264,7 @@ uint32_t ShaderPass::GetChannelsNeeded(const PropertySheet* sheet)
                 if (env == nullptr && PropertySheet::GetGlobal() != nullptr)
                     env = PropertySheet::GetGlobal()->FindTexEnv(PropertyFromID(stages[i].texture));
                 if (env != nullptr && env->GetTexGen() == kTexGenDisabled &&
-                    kVertexCompTexCoord0 + static_cast<int>(i) < kVertexCompCount)
+                    kVertexCompTexCoord0 + static_cast<int>(i) <= kVertexCompTexCoord7)
                     channels.Bind(allStages, static_cast<VertexComponent>(kVertexCompTexCoord0 + i));
             }
             channels.Unbind(kVertexCompTexCoord);

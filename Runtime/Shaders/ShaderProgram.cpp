@@ -193,7 +193,7 @@ void Program::BindTextureChannels(ChannelAssigns& channels, const PropertySheet*
             GetTextureParamInfo(textures[p].name, sheet, &dimension, &texGen);
             if (texGen == kTexGenSphereMap || texGen == kTexGenCubeReflect || texGen == kTexGenCubeNormal)
                 channels.Bind(kShaderChannelNormal, kVertexCompNormal);
-            else if (texGen != kTexGenObject && kVertexCompTexCoord0 + static_cast<int>(p) < kVertexCompCount)
+            else if (texGen != kTexGenObject && kVertexCompTexCoord0 + static_cast<int>(p) <= kVertexCompTexCoord7)
                 channels.Bind(kShaderChannelTexCoord0, static_cast<VertexComponent>(kVertexCompTexCoord0 + p));
         }
     }

@@ -74,6 +74,65 @@ TEST_F(MaterialTest, PassCachesRecordOnceThroughAThreadedClientAndPlayAfterwards
     EXPECT_EQ(PassCacheLists(*plain), 0u);
 }
 
+// A list recorded for a shader form that is gone (the shader's text
+// replaced, the shader destroyed) is not played again: it would set the old
+// pass's state and hand back channels of a pass that no longer exists.
+TEST_F(MaterialTest, PassCachesRecordAgainWhenTheShaderFormTheyWereRecordedForIsGone)
+{
+    static const char kBlueText[] = "Shader \"Blue\" { SubShader { Pass { Color (0, 0, 1, 1) } } }";
+    static const char kGreenText[] = "Shader \"Green\" { SubShader { Pass { Color (0, 1, 0, 1) } } }";
+    auto* real = new RecordingGfxDevice();
+    auto client = std::make_unique<GfxDeviceClient>(real, true, 65536);
+    SetActiveGfxDevice(client.get());
+    // The error shader that stands in draws with passes made on this device,
+    // as it would on the one device of a real run; the shared form it gave
+    // stays with the fixture's device.
+    ASSERT_EQ(Shader::GetErrorShader(), m_Error);
+    ASSERT_TRUE(m_Error->SetScriptText(kErrorShaderText));
+    struct Case
+    {
+        const char* change;
+        std::function<void(Shader&)> apply;
+        Vector4f expected;
+    };
+    const std::vector<Case> cases = {
+        {"the shader's text", [&](Shader& s) { EXPECT_TRUE(s.SetScriptText(kGreenText)); }, Vector4f(0, 1, 0, 1)},
+        {"the shader destroyed (the error shader draws)", [](Shader& s) { DestroyObjectImmediate(&s); },
+         Vector4f(0, 0, 0, 1)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        Shader& shader = MakeShader(kBlueText);
+        const InstanceID shaderID = shader.GetInstanceID();
+        Material& material = MakeMaterial(shader);
+        material.SetPass(0, 0);
+        material.SetPass(0, 0);
+        ASSERT_EQ(PassCacheLists(material), 1u);
+        c.apply(shader);
+        ASSERT_FALSE(material.ArePassCachesStale());
+        const ChannelAssigns* channels = material.SetPass(0, 0);
+        client->FinishRendering();
+        ASSERT_FALSE(real->m_Colors.empty());
+        EXPECT_EQ(real->m_Colors.back(), c.expected);
+        Shader* drawn = material.GetShader();
+        ASSERT_NE(drawn, nullptr);
+        ASSERT_NE(drawn->GetParsedShader(), nullptr);
+        EXPECT_EQ(channels, &drawn->GetParsedShader()->subShaders[0]->GetPasses()[0]->channels);
+        DestroyObjectImmediate(&material);
+        if (Object* left = FindLiveObject(shaderID))
+            DestroyObjectImmediate(left);
+        client->FinishRendering();
+        real->m_Colors.clear();
+    }
+    // Its passes go while their device is there.
+    std::vector<InstanceID> unloaded;
+    Shader::UnloadAllParsed(unloaded);
+    client->FinishRendering();
+    SetActiveGfxDevice(m_Device.get());
+    client.reset();
+}
+
 // A draw looping over the passes resolves the shader once: the shader it got
 // counts the passes and applies each as SetPass does.
 TEST_F(MaterialTest, PassesAppliedThroughTheResolvedShaderReachTheDeviceAsSetPassDoes)

@@ -112,6 +112,29 @@ TEST_F(ShaderBuildTest, DefaultSheetHoldsTheDeclaredProperties)
     EXPECT_EQ(sheet.GetVector(FastPropertyName("_Main_ST")).x, 1.0F);
 }
 
+// Texture coordinates go to the eight texture-coordinate slots only: stages
+// past the eighth get none, rather than a generic attribute slot.
+TEST_F(ShaderBuildTest, StagesPastTheEighthBindNoGenericAttribute)
+{
+    std::string stages;
+    for (int i = 0; i < 10; ++i)
+        stages += " SetTexture [_T] { combine texture }";
+    Built& built = Build("Shader \"Many\" { Properties { _T (\"T\", 2D) = \"white\" { } } SubShader {\n"
+                         " Pass { Name \"FIXED\"" + stages + " }\n"
+                         " Pass { Name \"ALL\" BindChannels { Bind \"Vertex\", vertex Bind \"texcoord\", texcoord }" +
+                         stages + " }\n} }");
+    ASSERT_NE(built.shader, nullptr) << built.Messages();
+    for (ShaderPass* pass : built.shader->subShaders[0]->GetPasses())
+    {
+        SCOPED_TRACE(pass->name);
+        ASSERT_EQ(pass->stages.size(), 10u);
+        EXPECT_EQ(pass->channels.GetSourceForTarget(kVertexCompTexCoord7), kShaderChannelTexCoord0);
+        for (int target = kVertexCompAttrib0; target < kVertexCompCount; ++target)
+            EXPECT_EQ(pass->channels.GetSourceForTarget(static_cast<VertexComponent>(target)), kShaderChannelNone)
+                << target;
+    }
+}
+
 TEST_F(ShaderBuildTest, InvalidChannelBindingRefusesTheBuild)
 {
     Built& built = Build("Shader \"B\" { SubShader { Pass { BindChannels { Bind \"Vertex\", normal } } } }");

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cstdint>
 #include "Runtime/Shaders/Tests/ShaderBuildSupport.h"
 
 using namespace Teolin;
@@ -57,7 +58,10 @@ TEST_F(ShaderBuildTest, RenderQueueFromTheActiveSubShader)
         bool logged;
     } cases[] = {{"transparent+1", 3001, false}, {"Geometry-20", 1980, false}, {"OVERLAY", 4000, false},
                  {"Background", 1000, false},   {"AlphaTest+0", 2450, false}, {"GeometryX", 2000, true},
-                 {"Nothing", 2000, true}};
+                 {"Nothing", 2000, true},
+                 // Offsets past the int range saturate rather than wrap.
+                 {"Geometry+2147483647", INT32_MAX, false}, {"Geometry+3000000000", INT32_MAX, false},
+                 {"Background-99999999999999999999", INT32_MIN, false}};
     for (const Case& c : cases)
     {
         TestSupport::LogCapture log;
