@@ -1,10 +1,12 @@
 #include "GameServices/GameCenterBinding.h"
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include "Platform/GameServicePackage/GameServiceJson.h"
 #include "Platform/GameServicePackage/GameServicePackage.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "ScriptAPI/EngineServices.h"
 #include "ScriptAPI/ScriptBinding.h"
 
 namespace
@@ -225,6 +227,16 @@ void GameCenterBinding::ReportAchievement(const StringRef& identifier, float per
 {
     if (!IsGatedPlatform())
         return;
+    // The package would keep a percent that is no number in its cache, in
+    // place of the progress it had, and answer later loads with it as 0.
+    if (!std::isfinite(percent))
+    {
+        const std::string name = identifier.Get() != nullptr ? Durnex::StringToUtf8(identifier) : std::string();
+        const std::string line =
+            "Game Center: the achievement \"" + name + "\" is not reported: its percent is not a finite number";
+        OrvelEngine::Debug::WriteError(Durnex::NewString(line.c_str()));
+        return;
+    }
     TextArgument text(identifier);
     s_ReportAchievement.Get()(text.c_str(), percent);
 }

@@ -2,6 +2,7 @@
 // once, sign-in answers a frame later through the engine's queue, and the
 // achievements view pausing the engine.
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 #include "GameServices/TestSupport/GameServicesFixture.h"
@@ -225,6 +226,35 @@ TEST_F(GameCenterBindingTest, ScoreReportsAnswerWithTheLeaderboardEvenWhenTheyFa
     GameCenterBinding::ReportScore(1, Durnex::NewString("board.time"));
     Settle();
     EXPECT_EQ(Take(), (std::vector<std::string>{"scoreFailed:board.time"}));
+}
+
+void OnAchievementPercents(Ref<ScriptList<Ref<GameCenterAchievementRecord>>> list)
+{
+    for (int32_t i = 0; i < list->get_Count(); ++i)
+        Heard().push_back(Durnex::StringToUtf8(list->get_Item(i)->identifier) + ":" +
+                          std::to_string(list->get_Item(i)->percentComplete));
+}
+
+TEST_F(GameCenterBindingTest, AnAchievementPercentThatIsNoNumberIsLoggedAndNeverReachesThePackage)
+{
+    SocialKit::Get().ScriptSignIn(SocialKit::SignInOutcome::kAccepted);
+    GameCenterBinding::AuthenticateLocalPlayer(true);
+    GameCenterBinding::ReportAchievement(Durnex::NewString("kills"), 50.0f);
+    Settle();
+    Take();
+    for (float refused : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity()})
+        GameCenterBinding::ReportAchievement(Durnex::NewString("kills"), refused);
+    EXPECT_EQ(GameServiceEntryPointCalls("_gcsReportAchievement"), 1);
+    EXPECT_EQ(m_Log->CountContaining("Game Center: the achievement \"kills\" is not reported"), 3u);
+    // The package still holds the progress it was given.
+    GameCenterManager::add_achievementsLoadedEvent(
+        Durnex::Delegate<AchievementListEvent>::Create<&OnAchievementPercents>());
+    GameCenterBinding::GetAchievements();
+    Settle();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"achievements:1", "kills:" + std::to_string(50.0f)}));
+    ASSERT_EQ(SocialKit::Get().Reports().size(), 1u);
+    EXPECT_EQ(SocialKit::Get().Reports()[0].percent, 50.0);
 }
 
 TEST_F(GameCenterBindingTest, NotificationBannerCompletionOnlyLogs)

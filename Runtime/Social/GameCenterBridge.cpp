@@ -664,6 +664,17 @@ void ReportProgress(const std::string& identifier, double percent)
 {
     if (!HasKitClass(kAchievement))
         return;
+    // A percent that is no number would take the cached progress's place,
+    // and every later, lower report would pass the skip test: it is refused
+    // and answered as a skipped report. Others are held to 0-100.
+    if (!std::isfinite(percent))
+    {
+        ErrorString("Social: the progress reported for the achievement \"" + identifier +
+                    "\" is not a finite percent; nothing is reported");
+        QueueGameCenterCallback("ProgressCallbackWrapper", 0);
+        return;
+    }
+    percent = std::clamp(percent, 0.0, 100.0);
     BridgeState& state = SocialBridgeState();
     {
         std::lock_guard<std::mutex> lock(state.cacheMutex);

@@ -173,6 +173,48 @@ TEST_F(GameCenterBridgeTest, ProgressIsReportedOnlyAboveTheCachedPercent)
     }
 }
 
+TEST_F(GameCenterBridgeTest, AProgressThatIsNoNumberIsRefusedAndOthersAreHeldToAWholePercentRange)
+{
+    SignIn();
+    SocialKit::Achievement stored;
+    stored.identifier = "half";
+    stored.percentComplete = 50;
+    Kit().StoreAchievement(stored);
+    GameCenterBridge::LoadAchievements();
+    Settle();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    for (double refused : {nan, infinity, -infinity})
+    {
+        SCOPED_TRACE(refused);
+        m_Log->Clear();
+        GameCenterBridge::ReportProgress("half", refused);
+        EXPECT_EQ(Settle(), std::vector<std::string>{"ProgressCallbackWrapper(0)"});
+        EXPECT_TRUE(Kit().Reports().empty());
+        EXPECT_EQ(m_Log->CountErrorsStartingWith("Social: the progress reported for the achievement \"half\""), 1u);
+    }
+    // The cached 50 is still there: a lower report is skipped, a higher one goes.
+    GameCenterBridge::ReportProgress("half", 40);
+    EXPECT_EQ(Settle(), std::vector<std::string>{"ProgressCallbackWrapper(0)"});
+    EXPECT_TRUE(Kit().Reports().empty());
+
+    const struct
+    {
+        const char* identifier;
+        double reported;
+        double reaches;
+    } cases[] = {{"half", 250, 100}, {"below", -5, 0}, {"above", 1e300, 100}, {"inside", 12.5, 12.5}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.identifier);
+        const size_t before = Kit().Reports().size();
+        GameCenterBridge::ReportProgress(c.identifier, c.reported);
+        EXPECT_EQ(Settle(), std::vector<std::string>{"ProgressCallbackWrapper(1)"});
+        ASSERT_EQ(Kit().Reports().size(), before + 1);
+        EXPECT_EQ(Kit().Reports().back().percent, c.reaches);
+    }
+}
+
 TEST_F(GameCenterBridgeTest, TheFirstReportWaitsForTheLoadAndAFailedLoadNeverAnswers)
 {
     SignIn();
@@ -453,6 +495,7 @@ TEST_F(GameCenterBridgeTest, TheSystemLogDescribesEachLoadedAchievementAndScoreA
     };
     EXPECT_EQ(logged(&GameCenterBridge::LoadAchievements),
               (std::vector<std::string>{"Nr 0: dated - 1 - 1970-01-02 00:00:00 +0000\n", "Nr 1: undated - 0 - (null)\n"}));
+    // A score's player id stays out of the log.
     EXPECT_EQ(logged([] { GameCenterBridge::LoadCategoryScores("board"); }),
               std::vector<std::string>{"Nr 0: G:2 - 9 - 1970-01-01 00:00:20 +0000\n"});
     Ref<Leaderboard> owner = Durnex::New<Leaderboard>();
