@@ -41,12 +41,11 @@ void Camera_INTERNAL_get_pixelRect(ScriptingObjectPtr self, Rectf* rect)
 float Camera_get_pixelWidth(ScriptingObjectPtr self) { return Self(self).GetPixelRect(true).width; }
 float Camera_get_pixelHeight(ScriptingObjectPtr self) { return Self(self).GetPixelRect(true).height; }
 
+// Dereferenced as the camera's own render does: loaded when it is not yet,
+// and none when the reference names an object of another class.
 ScriptingObjectPtr Camera_get_targetTexture(ScriptingObjectPtr self)
 {
-    const InstanceID target = Self(self).GetTargetTextureInstanceID();
-    if (target == 0)
-        return nullptr;
-    return GetOrCreateScriptObject(ObjectFromInstanceId(target));
+    return GetOrCreateScriptObject(Self(self).GetTargetTexture());
 }
 
 Vector3f Camera_INTERNAL_CALL_WorldToScreenPoint(ScriptingObjectPtr self, const Vector3f* point)

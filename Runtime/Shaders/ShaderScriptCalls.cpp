@@ -115,14 +115,13 @@ bool Material_SetPass(ScriptingObjectPtr self, int32_t pass)
     }
     if (s_PassQualityCheck != nullptr && !s_PassQualityCheck(RequiredOptionsOfPass(material, pass)))
         return false;
-    const ChannelAssigns* channels = material.SetPass(pass, 0);
-    if (channels == nullptr)
-        return false;
-    // What an immediate mesh draw from script code draws with next.
+    // What an immediate mesh draw from script code draws with next. A pass
+    // that applied nothing (a grab pass, one the first subshader lacks)
+    // leaves no channels, so the draw refuses rather than reuse an earlier pass.
     ImmediatePassState& state = GetImmediatePassState();
     state.shader = PPtr<Shader>(material.GetShader());
-    state.channels = channels;
-    return true;
+    state.channels = material.SetPass(pass, 0);
+    return state.channels != nullptr;
 }
 
 template<class Function>

@@ -1,13 +1,21 @@
 // The camera script class on the player's start-up: script code makes
 // cameras, reads their settings, converts points through them and lists
 // them, each call reaching the engine camera and the camera registry.
+#include <algorithm>
 #include <cmath>
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Durnex/InternalCallManifest.h"
 #include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Core/Files.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 #include "ScriptAPI/Camera.h"
+#include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 
 namespace CameraScriptClassTests
@@ -220,6 +228,58 @@ TEST_F(CameraScriptClass, MainIsTheFirstEnabledCameraTaggedMainCamera)
     NativeCamera(later).GetGameObject().SetTag(kMainCameraTag);
     NativeCamera(tagged).SetEnabled(false);
     Script([&] { EXPECT_EQ(E::Camera::get_main().Get(), later.Get()) << "a later tagged object with an enabled camera"; });
+}
+
+// A damaged scene file whose camera names a plain texture as its target: the
+// target is a render texture reference, so scripts get none, as the camera
+// itself renders to the screen.
+TEST_F(CameraScriptClass, ATargetReferenceNamingAnotherClassGivesScriptsNoTargetTexture)
+{
+    TestSupport::TempDirectory folder{"camera-target"};
+    SetBaseDirectory(folder.Path());
+    PersistentManager* files = CreatePathNamePersistentManager();
+    ASSERT_NE(files, nullptr);
+    {
+        SceneFileBuilder scene;
+        GameObject& eye = scene.MakeGameObject("Eye", Vector3f(0, 0, -10));
+        ::Camera& camera = scene.AddComponent<::Camera>(eye);
+        auto& plain = static_cast<Texture2D&>(scene.Keep(*SceneFileBuilder::Make<Texture2D>()));
+        auto& target = static_cast<RenderTexture&>(scene.Keep(*SceneFileBuilder::Make<RenderTexture>()));
+        target.SetWidth(32);
+        target.SetHeight(32);
+        const int32_t plainPathId = scene.Add(plain);
+        const int32_t targetPathId = scene.Add(target);
+        camera.SetTargetTexture(&target);
+        // The reference is (file id 0, path id of the render texture) in the camera's body.
+        PersistentReferenceMapper* previous = GetPersistentReferenceMapper();
+        SetPersistentReferenceMapper(&scene);
+        const std::vector<uint8_t> body = WriteObjectBody(camera);
+        SetPersistentReferenceMapper(previous);
+        const uint8_t reference[8] = {0, 0, 0, 0, static_cast<uint8_t>(targetPathId), 0, 0, 0};
+        const auto found = std::search(body.begin(), body.end(), reference, reference + 8);
+        ASSERT_NE(found, body.end());
+        scene.RedirectReference(camera, static_cast<size_t>(found - body.begin()), plainPathId);
+        ASSERT_TRUE(scene.Write(folder.File("eye.scene")));
+    }
+    std::vector<GameObject*> loaded;
+    std::vector<InstanceID> others;
+    SceneLoadSupport::LoadSceneFileAtOnce(*files, "eye.scene", loaded, &others);
+    ASSERT_EQ(loaded.size(), 1u);
+    auto* camera = static_cast<::Camera*>(loaded[0]->FindComponent(::Camera::kClassID));
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(camera->GetTargetTextureInstanceID(), 0);
+    EXPECT_EQ(camera->GetTargetTexture(), nullptr);
+    Ref<E::Camera> script(static_cast<E::Camera*>(GetOrCreateScriptObject(camera)));
+    Script([&] {
+        EXPECT_EQ(script->get_targetTexture().Get(), nullptr);
+        EXPECT_EQ(script->get_pixelWidth(), 640.0F) << "the camera draws to the window";
+    });
+    DeleteGameObjectWithComponents(*loaded[0]);
+    for (InstanceID id : others)
+        if (::Object* live = FindLiveObject(id))
+            DeleteObject(live);
+    DestroyPersistentManager();
+    ClearBaseDirectory();
 }
 
 TEST_F(CameraScriptClass, ScreenPointToRayIgnoresTheDepthOfThePoint)

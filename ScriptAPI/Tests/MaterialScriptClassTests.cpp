@@ -9,9 +9,12 @@
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/TextAsset.h"
+#include "Runtime/GfxDevice/TestSupport/FakeGraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderScriptCalls.h"
+#include "ScriptAPI/Graphics.h"
 #include "ScriptAPI/Material.h"
 #include "ScriptAPI/TextAsset.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
@@ -213,6 +216,39 @@ TEST_F(MaterialScriptClass, SetPassLogsAnIndexPastTheEndAndRefusesAPassTheQualit
 
     Script([&] { prepared = material->SetPass(-1); });
     EXPECT_FALSE(prepared) << "a negative pass is out of range";
+}
+
+// A grab pass applies nothing and gives no channels: an immediate draw after
+// it is refused, not made with the pass prepared before.
+TEST_F(MaterialScriptClass, APassThatAppliesNothingLeavesNoPassForTheNextImmediateDraw)
+{
+    GraphicsCapabilities caps = GetGraphicsCaps();
+    caps.hasRenderToTexture = true;
+    caps.npotRenderTextures = 1;
+    caps.hasGrabPass = true;
+    const FakeGraphicsCaps grabbing(caps);
+    ::Shader& native = Make<::Shader>();
+    native.SetName("Grabs");
+    native.SetScriptText("Shader \"Grabs\" { SubShader { Pass { } GrabPass { } } }");
+    Ref<E::Material> material;
+    Script([&] { material = Durnex::New<E::Material>(ScriptOf<E::Shader>(native)); });
+    GetImmediatePassState() = ImmediatePassState();
+    bool prepared = false;
+    Script([&] { prepared = material->SetPass(0); });
+    ASSERT_TRUE(prepared);
+    ASSERT_NE(GetImmediatePassState().channels, nullptr);
+
+    Script([&] { prepared = material->SetPass(1); });
+    EXPECT_FALSE(prepared) << "the grab pass gives no channels";
+    EXPECT_EQ(GetImmediatePassState().channels, nullptr);
+    EXPECT_EQ(GetImmediatePassState().shader.GetInstanceID(), native.GetInstanceID());
+
+    // No pass: refused with its message before the (missing) mesh is looked at.
+    m_Log->Clear();
+    Script([&] { E::Graphics::DrawMeshNow(nullptr, E::Matrix4x4::get_identityMatrix()); });
+    ASSERT_EQ(m_Log->Messages().size(), 1u);
+    EXPECT_EQ(m_Log->Messages()[0], "DrawMesh requires material.SetPass before!");
+    GetImmediatePassState() = ImmediatePassState();
 }
 
 TEST_F(MaterialScriptClass, ANullShaderRaisesAndBindsNothing)
