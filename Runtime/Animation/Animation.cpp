@@ -229,7 +229,8 @@ bool BlendAndWrite(const BoundCurve& bound, size_t index, AnimationState* const*
                 return false;
             const float length = std::sqrt(sum.x * sum.x + sum.y * sum.y + sum.z * sum.z + sum.w * sum.w);
             Quaternionf& target = *static_cast<Quaternionf*>(bound.target);
-            if (length < 1e-5f)
+            // NaN keys (damaged data) blend to no direction either.
+            if (!(length >= 1e-5f))
                 target = Quaternionf(0, 0, 0, 1);
             else
                 target = Quaternionf(sum.x / length, sum.y / length, sum.z / length, sum.w / length);

@@ -20,10 +20,13 @@ ClipStateListHook s_StateListHook = nullptr;
 AnimationEventDispatcher s_EventDispatcher = nullptr;
 ClipEventFiring* s_InnermostFiring = nullptr;
 
+// A NaN time (damaged data) widens nothing.
 void Widen(float& start, float& stop, float first, float last)
 {
-    start = std::min(start, first);
-    stop = std::max(stop, last);
+    if (first < start)
+        start = first;
+    if (last > stop)
+        stop = last;
 }
 } // namespace
 
@@ -157,12 +160,14 @@ void AnimationClip::GetRange(float& start, float& stop)
         curve.curve.GetRange(first, last);
         Widen(start, stop, first, last);
     }
-    // An object-reference key holds its value for one sample.
+    // An object-reference key holds its value for one sample; a sample rate
+    // that is not a positive number gives no sample length to hold it for.
+    const float sampleLength = m_SampleRate > 0 && std::isfinite(1.0F / m_SampleRate) ? 1.0F / m_SampleRate : 0.0F;
     for (PPtrCurve& curve : m_PPtrCurves)
     {
         if (curve.curve.Empty())
             continue;
-        Widen(start, stop, curve.curve[0].time, curve.curve[curve.curve.Size() - 1].time + 1.0F / m_SampleRate);
+        Widen(start, stop, curve.curve[0].time, curve.curve[curve.curve.Size() - 1].time + sampleLength);
     }
     if (!m_Events.Empty())
         Widen(start, stop, m_Events[0].time, m_Events[m_Events.Size() - 1].time);
@@ -171,6 +176,11 @@ void AnimationClip::GetRange(float& start, float& stop)
         start = 0;
         stop = 1;
     }
+    // Only one end found (the other end's times were all NaN): the range is that one time.
+    else if (start == kInfiniteAnimationTime)
+        start = stop;
+    else if (stop == -kInfiniteAnimationTime)
+        stop = start;
     m_CachedRangeStart = start;
     m_CachedRangeStop = stop;
 }

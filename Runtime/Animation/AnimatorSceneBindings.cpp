@@ -208,7 +208,12 @@ Vector3f SceneVector(const palvic::float4& value)
 
 Quaternionf SceneRotation(const palvic::float4& value)
 {
-    const float inverse = 1.0F / std::sqrt(value.x * value.x + value.y * value.y + value.z * value.z + value.w * value.w);
+    // A zero, infinite or NaN value (damaged clip data) has no direction: the
+    // identity rather than NaN in the scene.
+    const float length = std::sqrt(value.x * value.x + value.y * value.y + value.z * value.z + value.w * value.w);
+    const float inverse = 1.0F / length;
+    if (!(length > 0) || !std::isfinite(length) || !std::isfinite(inverse))
+        return Quaternionf(0, 0, 0, 1);
     return Quaternionf(value.x * inverse, value.y * inverse, value.z * inverse, value.w * inverse);
 }
 

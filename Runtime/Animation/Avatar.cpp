@@ -5,7 +5,7 @@
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Core/Utilities/StringUtility.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(Avatar, &ProduceObject<Avatar>, false)

@@ -1,5 +1,6 @@
 #include "Runtime/Animation/CompressedAnimationCurve.h"
 #include <algorithm>
+#include <cmath>
 #include <vector>
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 
@@ -86,6 +87,11 @@ void CompressedAnimationCurve::Decompress(QuaternionCurve& target) const
     std::vector<float> slopes(8 * n, 0.0F);
     if (stored != 0)
         m_Slopes.UnpackFloats(slopes.data(), 1, 4, 0, static_cast<int>(stored));
+    // A range or start that is no number (damaged data) decodes to no slope:
+    // flat, so the curve still evaluates between its keys.
+    for (float& slope : slopes)
+        if (!std::isfinite(slope))
+            slope = 0.0F;
     for (size_t i = 0; i < n; ++i)
     {
         keys[i].value = rotations[i];

@@ -30,6 +30,10 @@ ChainedAllocator::Block* ChainedAllocator::AppendBlock(size_t capacity)
 
 void* ChainedAllocator::Allocate(size_t size, size_t alignment)
 {
+    if (alignment == 0)
+        alignment = 1;
+    if ((alignment & (alignment - 1)) != 0)
+        return nullptr;
     if (m_Head == nullptr && AppendBlock(m_BlockSize) == nullptr)
         return nullptr;
     // A request that does not fit after aligning the cursor gets a new
@@ -37,9 +41,15 @@ void* ChainedAllocator::Allocate(size_t size, size_t alignment)
     const uintptr_t mask = static_cast<uintptr_t>(alignment) - 1;
     const uintptr_t end = reinterpret_cast<uintptr_t>(m_Tail->data) + m_Tail->capacity;
     uintptr_t aligned = (reinterpret_cast<uintptr_t>(m_Cursor) + mask) & ~mask;
-    if (aligned > end || end - aligned < size)
+    if (aligned < reinterpret_cast<uintptr_t>(m_Cursor) || aligned > end || end - aligned < size)
     {
-        if (AppendBlock(size > m_BlockSize ? size : m_BlockSize) == nullptr)
+        // A block's data starts 16-byte aligned: a wider alignment may need
+        // that much more room in front of the request.
+        const size_t padding = alignment > 16 ? alignment - 16 : 0;
+        if (size > SIZE_MAX - padding)
+            return nullptr;
+        const size_t needed = size + padding;
+        if (AppendBlock(needed > m_BlockSize ? needed : m_BlockSize) == nullptr)
             return nullptr;
         aligned = (reinterpret_cast<uintptr_t>(m_Cursor) + mask) & ~mask;
     }
@@ -70,6 +80,18 @@ void ChainedAllocator::Reset()
     m_Head = nullptr;
     m_Tail = nullptr;
     m_Cursor = nullptr;
+}
+
+bool ChainedAllocator::HoldsRange(const void* p, size_t size) const
+{
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(p);
+    for (const Block* block = m_Head; block != nullptr; block = block->next)
+    {
+        const uintptr_t data = reinterpret_cast<uintptr_t>(block->data);
+        if (begin >= data && begin - data <= block->capacity && block->capacity - (begin - data) >= size)
+            return true;
+    }
+    return false;
 }
 
 size_t ChainedAllocator::BlockCount() const

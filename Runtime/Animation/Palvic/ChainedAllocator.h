@@ -17,7 +17,8 @@ public:
     ChainedAllocator(const ChainedAllocator&) = delete;
     ChainedAllocator& operator=(const ChainedAllocator&) = delete;
 
-    // Null when no block can hold the request (one too large for any is refused).
+    // Null when no block can hold the request (one too large for any is
+    // refused) or the alignment is not a power of two; 0 asks for none.
     void* Allocate(size_t size, size_t alignment) override;
     void Deallocate(void*) override {}
     // Starts a new block meant to hold a whole tree of `size` bytes (the
@@ -34,6 +35,8 @@ public:
     // Capacity of block `index` in chain order; 0 past the end.
     size_t BlockCapacity(size_t index) const;
     bool IsEmpty() const { return m_Head == nullptr; }
+    // Whether the `size` bytes at `p` lie within the data area of one block.
+    bool HoldsRange(const void* p, size_t size) const;
 
     // Header plus the worst-case padding up to the 16-byte aligned data area.
     static constexpr size_t kBlockOverhead = 39;

@@ -2,6 +2,7 @@
 // writer, read on the loading thread through the PersistentManager, taken
 // over on the main thread, and equal to the clips written.
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Palvic/ClipMuscleConstant.h"
@@ -104,4 +105,65 @@ TEST_F(AnimationClipLoad, AClipOfAnUnknownKindLoadsAsALegacyClip)
     EXPECT_EQ(loaded[0]->m_AnimationType, 1);
     EXPECT_EQ(loaded[0]->GetRuntimeClip(), nullptr);
     EXPECT_TRUE(loaded[0]->GetRuntimeAllocator().IsEmpty());
+}
+
+TEST_F(AnimationClipLoad, DamagedSampleRatesAndNaNKeyTimesStillGiveAnOrderedFiniteRange)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        float sampleRate;
+        std::vector<float> spriteTimes; // one object-reference curve when not empty
+        std::vector<float> floatTimes;  // one float curve when not empty
+        float start;
+        float stop;
+    };
+    const std::vector<Case> cases = {
+        {"rate 0", 0.0F, {2.0F}, {}, 2.0F, 2.0F},
+        {"rate NaN", nan, {2.0F}, {}, 2.0F, 2.0F},
+        {"rate below 0", -30.0F, {2.0F}, {}, 2.0F, 2.0F},
+        {"rate infinite", std::numeric_limits<float>::infinity(), {2.0F}, {}, 2.0F, 2.0F},
+        {"last key NaN", 30.0F, {}, {0.5F, nan}, 0.5F, 0.5F},
+        {"first key NaN", 30.0F, {}, {nan, 1.5F}, 1.5F, 1.5F},
+        {"NaN key beside a good curve", 30.0F, {3.0F}, {0.5F, nan}, 0.5F, 3.0F + 1.0F / 30},
+    };
+    std::vector<AnimationClip*> written;
+    for (const Case& c : cases)
+    {
+        AnimationClip& clip = Make<AnimationClip>(kMemAnimation);
+        clip.SetName(c.name);
+        clip.m_SampleRate = c.sampleRate;
+        if (!c.spriteTimes.empty())
+        {
+            PPtrCurve sprites;
+            for (float time : c.spriteTimes)
+                sprites.curve.PushBack(PPtrKeyframe{time, PPtr<Object>()});
+            clip.m_PPtrCurves.PushBack(sprites);
+        }
+        if (!c.floatTimes.empty())
+        {
+            FloatCurve curve;
+            curve.attribute = "m_A";
+            for (float time : c.floatTimes)
+            {
+                Keyframe key;
+                key.time = time;
+                curve.curve.m_Curve.PushBack(key);
+            }
+            clip.m_FloatCurves.PushBack(curve);
+        }
+        written.push_back(&clip);
+    }
+    const std::vector<AnimationClip*> loaded = WriteAndLoad(written);
+    ASSERT_EQ(loaded.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        ASSERT_NE(loaded[i], nullptr);
+        float start = -7, stop = -7;
+        loaded[i]->GetRange(start, stop);
+        EXPECT_FLOAT_EQ(start, cases[i].start);
+        EXPECT_FLOAT_EQ(stop, cases[i].stop);
+    }
 }

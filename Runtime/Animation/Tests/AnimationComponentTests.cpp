@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 #include "Runtime/Animation/Animation.h"
@@ -419,6 +420,45 @@ TEST_F(AnimationComponentTest, OppositeRotationsBlendToTheSameRotation)
     EXPECT_NEAR(std::fabs(result.z), 0.6f, 1e-5f);
     EXPECT_NEAR(std::fabs(result.w), 0.8f, 1e-5f);
     EXPECT_GT(result.z * result.w, 0.0f);
+}
+
+TEST_F(AnimationComponentTest, RotationsThatBlendToNoDirectionGiveTheIdentity)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Each case: the keys of two states blended 1 : 1.
+    const std::vector<std::pair<Quaternionf, Quaternionf>> cases = {
+        {Quaternionf(nan, 0, 0, 1), Quaternionf(0, 0, 0.6f, 0.8f)},
+        {Quaternionf(nan, nan, nan, nan), Quaternionf(nan, nan, nan, nan)},
+        {Quaternionf(0, 0, 0, 0), Quaternionf(0, 0, 0, 0)},
+    };
+    for (const auto& [first, second] : cases)
+    {
+        SCOPED_TRACE(testing::Message() << first.x << " " << first.w << " / " << second.x << " " << second.w);
+        GameObject& target = MakeGameObject("Target");
+        madeObjects.push_back(&target);
+        AnimationClip& one = MakeConstantClip("One", Vector3f(0, 0, 0));
+        AnimationClip& two = MakeConstantClip("Two", Vector3f(0, 0, 0));
+        for (auto [clip, value] : {std::pair{&one, first}, std::pair{&two, second}})
+        {
+            QuaternionCurve rotation;
+            for (float time : {0.0f, 1.0f})
+            {
+                QuaternionKeyframe key;
+                key.time = time;
+                key.value = value;
+                rotation.curve.m_Curve.PushBack(key);
+            }
+            clip->m_RotationCurves.PushBack(rotation);
+            clip->AwakeAfterLoad(kAwakeFromCode);
+        }
+        TransformOf(target).SetLocalRotation(Quaternionf(0, 0.6f, 0, 0.8f));
+        Animation& animation = AddAnimation(target, {&one, &two});
+        animation.Blend("One", 1, 0);
+        animation.Blend("Two", 1, 0);
+        Frame(0.1);
+        const Quaternionf& result = TransformOf(target).GetLocalRotation();
+        EXPECT_EQ(result, Quaternionf(0, 0, 0, 1));
+    }
 }
 
 TEST_F(AnimationComponentTest, MoreThanThirtyTwoStatesStillBlendPerCurve)

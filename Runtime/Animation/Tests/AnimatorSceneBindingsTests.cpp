@@ -5,6 +5,7 @@
 // objects.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -467,6 +468,45 @@ TEST_F(AnimatorSceneBindingsTest, DestroyedObjectsLeaveTheirRecordsAndTheCallbac
     // No callback is left: destroying bound objects afterwards touches nothing freed.
     DestroyObjectImmediate(m_Hips->GetGameObjectPtr());
     DestroyObjectImmediate(m_Model->GetGameObjectPtr());
+}
+
+TEST_F(AnimatorSceneBindingsTest, RotationsWithoutADirectionAreWrittenAsTheIdentity)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const std::vector<palvic::float4> undirected = {palvic::float4(0, 0, 0, 0), palvic::float4(nan, 0, 0, 1),
+                                                   palvic::float4(infinity, 0, 0, 1), palvic::float4(1e-30F, 0, 0, 0)};
+    const AnimationSetBindings& set = MakeSet({}, {});
+    palvic::AvatarConstant& avatar = MakeAvatar({2, -1});
+    AnimatorSceneBindings* bindings =
+        BindAnimationSetToHierarchy(set, *m_Model, avatar, *m_Controller, false, m_Memory);
+    ASSERT_NE(bindings, nullptr);
+    AvatarTransformBindings* skeleton = BindAvatarSkeletonTransforms(*m_Model, avatar, m_Memory);
+    ASSERT_NE(skeleton, nullptr);
+    palvic::ValueArray* values = palvic::CreateValueArray(*bindings->valueBindings->values, m_Memory);
+    palvic::CopyValueArray(*bindings->valueBindings->defaultValues, *values);
+    palvic::SkeletonPose* pose = palvictest::PoseOf(*avatar.m_AvatarSkeleton.Get(), m_Memory);
+    const Quaternionf identity(0, 0, 0, 1);
+    for (const palvic::float4& value : undirected)
+    {
+        SCOPED_TRACE(testing::Message() << value.x << " " << value.y << " " << value.z << " " << value.w);
+        // The write job: the hips' rotation is the set's only rotation value.
+        m_Hips->SetLocalRotation(Quaternionf(0, 0, 0.6F, 0.8F));
+        values->m_QuaternionValues.Get()[0] = value;
+        WriteTransformValues(*bindings, *values, m_Model);
+        EXPECT_EQ(m_Hips->GetLocalRotation(), identity);
+        // The skeleton pose, into the bound bones.
+        m_Hips->SetLocalRotation(Quaternionf(0, 0, 0.6F, 0.8F));
+        pose->m_X[1].q = value;
+        WriteSkeletonPoseToTransforms(*skeleton, *pose);
+        EXPECT_EQ(m_Hips->GetLocalRotation(), identity);
+        FlushAnimatedTransforms(*m_Model, bindings, skeleton);
+    }
+    palvic::DestroySkeletonPose(pose, m_Memory);
+    palvic::DestroyValueArray(values, m_Memory);
+    DestroyAvatarTransformBindings(skeleton, m_Memory);
+    DestroyAnimatorSceneBindings(bindings, m_Memory);
+    EXPECT_EQ(m_Memory.Live(), 0u);
 }
 
 TEST_F(AnimatorSceneBindingsTest, SkeletonSlotsBindTheHumanBonesAndTheirAncestorsOnly)

@@ -157,3 +157,43 @@ TEST(ChainedAllocator, ARequestNoBlockCouldHoldIsRefusedAndTheAllocatorStaysUsab
     allocator.Reserve(SIZE_MAX - 2);
     EXPECT_EQ(allocator.BlockCount(), 1u);
 }
+
+TEST(ChainedAllocator, AWideAlignmentFitsInsideTheBlockMadeForIt)
+{
+    struct Case
+    {
+        size_t size;
+        size_t alignment;
+    };
+    // Each request is larger than the block size, so it gets a block of its own.
+    for (const Case& c : {Case{5000, 32}, Case{5000, 64}, Case{4097, 256}, Case{8000, 4096}})
+    {
+        SCOPED_TRACE(testing::Message() << c.size << " at " << c.alignment);
+        ChainedAllocator allocator(4096);
+        ASSERT_NE(allocator.Allocate(24, 8), nullptr);
+        void* p = allocator.Allocate(c.size, c.alignment);
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(IsAligned(p, c.alignment));
+        EXPECT_TRUE(allocator.HoldsRange(p, c.size)) << "the request lies within its block";
+        std::memset(p, 0xAB, c.size);
+        void* next = allocator.Allocate(16, 16);
+        ASSERT_NE(next, nullptr);
+        EXPECT_TRUE(allocator.HoldsRange(next, 16));
+        EXPECT_TRUE(static_cast<uint8_t*>(next) >= static_cast<uint8_t*>(p) + c.size ||
+                    static_cast<uint8_t*>(next) + 16 <= static_cast<uint8_t*>(p))
+            << "and nothing after it overlaps it";
+    }
+}
+
+TEST(ChainedAllocator, AnAlignmentOfZeroAsksForNoneAndOneThatIsNoPowerOfTwoIsRefused)
+{
+    ChainedAllocator allocator(4096);
+    uint8_t* first = static_cast<uint8_t*>(allocator.Allocate(3, 1));
+    ASSERT_NE(first, nullptr);
+    uint8_t* unaligned = static_cast<uint8_t*>(allocator.Allocate(5, 0));
+    EXPECT_EQ(unaligned, first + 3);
+    for (size_t alignment : {size_t(3), size_t(12), size_t(48)})
+        EXPECT_EQ(allocator.Allocate(8, alignment), nullptr) << alignment;
+    EXPECT_EQ(static_cast<uint8_t*>(allocator.Allocate(1, 1)), first + 8) << "the refusals took nothing";
+    EXPECT_EQ(allocator.BlockCount(), 1u);
+}

@@ -2,6 +2,7 @@
 // and records whose counts disagree.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <limits>
 #include <vector>
 #include "Runtime/Animation/CompressedAnimationCurve.h"
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
@@ -211,4 +212,40 @@ TEST(CompressedAnimationCurve, StreamsPathThenTheThreeVectorsThenTheWrapModes)
     EXPECT_STREQ(back.m_Path.c_str(), "ab");
     EXPECT_EQ(back.m_PreInfinity, 1);
     EXPECT_EQ(back.m_PostInfinity, 2);
+}
+
+TEST(CompressedAnimationCurve, SlopesThatDecodeToNoNumberBecomeFlat)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        float range;
+        float start;
+    };
+    for (const Case& c : {Case{"infinite range", infinity, -1.0F}, Case{"NaN start", 2.0F, nan},
+                          Case{"infinite start", 2.0F, infinity}, Case{"NaN range", nan, nan}})
+    {
+        SCOPED_TRACE(c.name);
+        CompressedAnimationCurve record;
+        const Quaternionf slope(0.5F, -1.0F, 1.0F, 0);
+        record.Compress(Curve({Key(0, Quaternionf(0, 0, 0, 1), slope, slope), Key(1, Quaternionf(0, 0, 0.6F, 0.8F))}));
+        record.m_Slopes.m_Range = c.range; // damaged
+        record.m_Slopes.m_Start = c.start;
+        QuaternionCurve back;
+        record.Decompress(back);
+        ASSERT_EQ(back.curve.KeyCount(), 2);
+        for (const QuaternionKeyframe& key : back.curve.m_Curve)
+        {
+            for (int j = 0; j < 4; ++j)
+            {
+                EXPECT_TRUE(std::isfinite(key.inSlope[j])) << key.time << " " << j;
+                EXPECT_TRUE(std::isfinite(key.outSlope[j])) << key.time << " " << j;
+            }
+        }
+        EXPECT_NEAR(back.curve.m_Curve[1].value.z, 0.6F, 0.002F) << "the values are kept";
+        EXPECT_FLOAT_EQ(back.curve.m_Curve[1].time, 1.0F);
+        EXPECT_TRUE(std::isfinite(back.curve.ValueAtClamped(0.5F).w)) << "and the curve evaluates";
+    }
 }
