@@ -52,6 +52,13 @@ std::shared_ptr<MoviePlayerContext> MoviePlayerContext::InitAndPlay(const std::s
                                                                     bool cancelOnTouch)
 {
     std::shared_ptr<MoviePlayerContext> context(new MoviePlayerContext());
+    // One movie at a time: the new one takes over from the one playing, and
+    // the game stays paused in between.
+    if (const std::shared_ptr<MoviePlayerContext> previous = s_Current)
+    {
+        previous->m_Finished = true;
+        previous->EndMovie();
+    }
     s_Playing = true;
     s_Current = context;
     ChangePlayerState(kPlayerPaused);
@@ -93,6 +100,9 @@ void MoviePlayerContext::Stop()
 
 void MoviePlayerContext::ActuallyStartTheMovie(const std::string& url)
 {
+    // Stopped, or replaced by another movie, before its start came round.
+    if (m_Finished)
+        return;
     m_MoviePlayer = MoviePlayerController::Create(url);
     // Without a player the game stays paused until the movie is stopped.
     if (m_MoviePlayer == nullptr)
@@ -132,9 +142,22 @@ void MoviePlayerContext::AudioRouteChanged()
 
 void MoviePlayerContext::Finish()
 {
+    // A second stop, or one of a movie another has replaced, must not end
+    // the movie playing now nor resume the game under it.
+    if (m_Finished)
+        return;
+    m_Finished = true;
     // The context may be the last reference's holder: keep it alive to the end.
     std::shared_ptr<MoviePlayerContext> keep = s_Current.get() == this ? s_Current : nullptr;
-    s_Current.reset();
+    if (keep != nullptr)
+        s_Current.reset();
+    EndMovie();
+    ChangePlayerState(kPlayerRunning);
+    s_Playing = false;
+}
+
+void MoviePlayerContext::EndMovie()
+{
     if (m_MoviePlayer != nullptr)
     {
         m_MoviePlayer->Pause();
@@ -151,8 +174,6 @@ void MoviePlayerContext::Finish()
         m_MovieHolderView->RemoveFromSuperview();
         m_MovieHolderView.reset();
     }
-    ChangePlayerState(kPlayerRunning);
-    s_Playing = false;
 }
 
 void EngineStopFullScreenMovie()

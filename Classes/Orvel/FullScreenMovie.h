@@ -57,12 +57,14 @@ public:
     void AudioRouteChanged();
     void MoviePreloadDidFinish() {}
     // Ends the movie: the player paused, stopped and unobserved, the holder
-    // view gone, the game running again.
+    // view gone, the game running again. Only the first call does anything.
     void Finish();
 
 private:
     MoviePlayerContext() = default;
     void ActuallyStartTheMovie(const std::string& url);
+    // Takes the movie off the screen and leaves the player state alone.
+    void EndMovie();
 
     std::unique_ptr<MoviePlayerController> m_MoviePlayer;
     std::unique_ptr<MovieHolderView> m_MovieHolderView;
@@ -70,6 +72,7 @@ private:
     ViewColor m_BackgroundColor;
     int64_t m_ScalingMode = 0;
     bool m_CancelOnTouch = false;
+    bool m_Finished = false;
     int64_t m_Observers[3] = {0, 0, 0};
 };
 

@@ -1,4 +1,6 @@
 #include "Classes/Orvel/VideoPlayer.h"
+#include <algorithm>
+#include <cmath>
 #include "Classes/Orvel/SystemVersionFlags.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/URL.h"
@@ -292,7 +294,16 @@ void VideoPlayer::Rewind()
 
 void VideoPlayer::SeekTo(float seconds)
 {
-    SeekToTimestamp(CMTimeMake(static_cast<int64_t>(seconds), 1));
+    // A time that is no number has no whole second to go to; one too large
+    // for a media time is held at the largest the time can take.
+    if (std::isnan(seconds))
+    {
+        ErrorString("VideoPlayer: cannot seek to a time that is not a number");
+        return;
+    }
+    constexpr double kLongest = 9.0e18;
+    const double clamped = std::max(-kLongest, std::min(static_cast<double>(seconds), kLongest));
+    SeekToTimestamp(CMTimeMake(static_cast<int64_t>(clamped), 1));
 }
 
 bool VideoPlayer::SetAudioVolume(float volume)

@@ -233,3 +233,74 @@ TEST_F(FullScreenMovieTest, ADroppedContextKeepsPlayingUntilItEnds)
     EXPECT_EQ(PlayerState(), kPlayerRunning);
     EXPECT_TRUE(Root()->Subviews().empty());
 }
+
+TEST_F(FullScreenMovieTest, AMovieStartedWhileAnotherPlaysReplacesItAndTheGameStaysPaused)
+{
+    Launch();
+    // The first movie either on screen already or still waiting for its start.
+    for (const bool firstStarted : {true, false})
+    {
+        SCOPED_TRACE(firstStarted ? "first on screen" : "first not started yet");
+        std::shared_ptr<MoviePlayerContext> first =
+            MoviePlayerContext::InitAndPlay("file:///bundle/intro.mp4", kBlue, 2, 3, true);
+        if (firstStarted)
+            RunLoop::Main().RunOnce();
+        MoviePlayerController* firstPlayer = first->MoviePlayer();
+
+        m_Context = MoviePlayerContext::InitAndPlay("file:///bundle/credits.mp4", kBlue, 2, 3, true);
+        RunLoop::Main().RunOnce();
+        MoviePlayerController* second = m_Context->MoviePlayer();
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(second->URL(), "file:///bundle/credits.mp4");
+        EXPECT_EQ(MoviePlayerContext::CurrentPlayingContext(), m_Context.get());
+        EXPECT_EQ(first->HolderView(), nullptr) << "the first movie left the screen";
+        EXPECT_EQ(first->MoviePlayer(), firstPlayer) << "the first movie's start never ran once replaced";
+        if (firstPlayer != nullptr)
+        {
+            EXPECT_EQ(firstPlayer->State(), MoviePlayerController::kStopped);
+        }
+        ASSERT_EQ(Root()->Subviews().size(), 1u) << "one movie on screen";
+        EXPECT_EQ(Root()->Subviews().front(), m_Context->HolderView());
+        EXPECT_EQ(PlayerState(), kPlayerPaused);
+        EXPECT_TRUE(MoviePlayerContext::IsPlaying());
+
+        // Stopping the replaced movie leaves the playing one alone.
+        first->Stop();
+        first.reset();
+        EXPECT_EQ(MoviePlayerContext::CurrentPlayingContext(), m_Context.get());
+        EXPECT_EQ(PlayerState(), kPlayerPaused);
+        EXPECT_TRUE(HolderOnRoot());
+
+        second->FinishPlayback();
+        ExpectEnded(second);
+        m_Context.reset();
+    }
+}
+
+TEST_F(FullScreenMovieTest, AMovieStoppedTwiceOrBeforeItsStartLeavesTheNextOneAlone)
+{
+    Launch();
+    std::shared_ptr<MoviePlayerContext> early =
+        MoviePlayerContext::InitAndPlay("file:///bundle/intro.mp4", kBlue, 2, 3, false);
+    early->Stop();
+    EXPECT_EQ(PlayerState(), kPlayerRunning);
+    RunLoop::Main().RunOnce();
+    EXPECT_EQ(early->MoviePlayer(), nullptr) << "a stopped movie never starts";
+    EXPECT_TRUE(Root()->Subviews().empty());
+    EXPECT_EQ(PlayerState(), kPlayerRunning);
+
+    MoviePlayerController* player = StartMovie(false);
+    std::shared_ptr<MoviePlayerContext> stopped = m_Context;
+    stopped->Stop();
+    ExpectEnded(player);
+
+    player = StartMovie(false);
+    stopped->Stop();
+    early->Stop();
+    EXPECT_EQ(MoviePlayerContext::CurrentPlayingContext(), m_Context.get()) << "an old stop ends nothing";
+    EXPECT_TRUE(MoviePlayerContext::IsPlaying());
+    EXPECT_EQ(PlayerState(), kPlayerPaused);
+    EXPECT_TRUE(HolderOnRoot());
+    EngineStopFullScreenMovie();
+    ExpectEnded(player);
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <GLES2/gl2.h>
 #include <array>
+#include <limits>
 #include <string>
 #include <vector>
 #include "Classes/Orvel/DisplayInterface.h"
@@ -190,6 +191,34 @@ TEST_F(VideoPlayerTest, SeeksGoToWholeSecondsAndTheTransportFollowsReadiness)
     EXPECT_DOUBLE_EQ(CMTimeGetSeconds(m_Player.Player()->CurrentTime()), 2.0);
     m_Player.Rewind();
     EXPECT_EQ(m_Player.Player()->Seeks().back().value, 0);
+
+    // Times a script may compute: no number is refused, beyond the range goes to its end.
+    const struct
+    {
+        float seconds;
+        bool seeks;
+        int64_t value;
+    } unusual[] = {
+        {std::numeric_limits<float>::quiet_NaN(), false, 0},
+        {std::numeric_limits<float>::infinity(), true, 9000000000000000000LL},
+        {-std::numeric_limits<float>::infinity(), true, -9000000000000000000LL},
+        {1.0e30F, true, 9000000000000000000LL},
+        {-3.5F, true, -3},
+    };
+    for (const auto& c : unusual)
+    {
+        SCOPED_TRACE(c.seconds);
+        const size_t seeks = m_Player.Player()->Seeks().size();
+        const TestSupport::LogCapture log;
+        m_Player.SeekTo(c.seconds);
+        ASSERT_EQ(m_Player.Player()->Seeks().size(), seeks + (c.seeks ? 1 : 0));
+        EXPECT_EQ(log.HasError("VideoPlayer: cannot seek to a time that is not a number"), !c.seeks);
+        if (c.seeks)
+        {
+            EXPECT_EQ(m_Player.Player()->Seeks().back().value, c.value);
+        }
+    }
+    m_Player.Rewind();
 
     ASSERT_TRUE(m_Player.SetAudioVolume(0.5F));
     const std::vector<AVAudioMixInput>& mix = m_Player.PlayerItem()->AudioMix();
