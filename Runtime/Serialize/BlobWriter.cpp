@@ -77,17 +77,20 @@ void BlobWriter::WriteOffsetPointer(bool nonNull, BlobPointerRecord* record, siz
     if (m_Regions.empty())
         return;
     Region& region = m_Regions.back();
-    const size_t target = AlignUp(m_Output.Size(), alignment);
     const size_t position = region.start + region.cursor;
+    // On the player's own target the field also carries the pointee's
+    // address, which stays 0 in a blob.
+    const size_t fieldSize = (m_WideOffsets ? 8 : 4) + (IsNativeTarget() ? 8 : 0);
+    // A field past its structure's declared size still lands in the output,
+    // and the pointee must start after it, not on the field itself.
+    if (position + fieldSize > m_Output.Size())
+        m_Output.ResizeInitialized(position + fieldSize, 0, true);
+    const size_t target = AlignUp(m_Output.Size(), alignment);
     const int64_t value = nonNull ? static_cast<int64_t>(target) - static_cast<int64_t>(position) : 0;
     WriteValueAt(position, value);
     if (record != nullptr)
         *record = nonNull ? BlobPointerRecord{position, target, m_Output.Size()} : BlobPointerRecord{};
-    region.cursor += m_WideOffsets ? 8 : 4;
-    // On the player's own target the field also carries the pointee's
-    // address, which stays 0 in a blob.
-    if (IsNativeTarget())
-        region.cursor += 8;
+    region.cursor += fieldSize;
 }
 
 void BlobWriter::ShareIdenticalBlock(const BlobPointerRecord& record, size_t step)

@@ -76,10 +76,31 @@ void TypeTree::Reset()
     m_Father = nullptr;
 }
 
+namespace
+{
+bool LiesWithin(const TypeTree& node, const TypeTree& subtreeRoot)
+{
+    for (const TypeTree* walk = &node; walk != nullptr; walk = walk->m_Father)
+    {
+        if (walk == &subtreeRoot)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 void TypeTree::Assign(const TypeTree& other)
 {
     if (this == &other)
         return;
+    // From a node of its own subtree, or from an ancestor, the pairwise reuse
+    // below would free or grow the very nodes it is copying from.
+    if (LiesWithin(other, *this) || LiesWithin(*this, other))
+    {
+        const TypeTree copy(other);
+        Assign(copy);
+        return;
+    }
     auto mine = m_Children.begin();
     auto theirs = other.m_Children.begin();
     for (; mine != m_Children.end() && theirs != other.m_Children.end(); ++mine, ++theirs)

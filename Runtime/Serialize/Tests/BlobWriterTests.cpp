@@ -98,6 +98,30 @@ TEST(BlobWriter, NarrowPointerHoldsTheDistanceToWhereItsPointeeWillStart)
     EXPECT_EQ(writer.Top().start, 40u);
 }
 
+TEST(BlobWriter, APointerPastItsStructuresSizePointsBeyondItselfToThePointee)
+{
+    // A structure whose declared size leaves no room for its pointer field,
+    // on each width: the pointee must start after the field.
+    for (int32_t target : {kNarrowTarget, kWideTarget, kPlayerOwnTarget})
+    {
+        SCOPED_TRACE(target);
+        DynamicArray<uint8_t> output;
+        BlobWriter writer(0, output, target);
+        writer.Push(4, nullptr, 4);
+        writer.Top().cursor = 4;
+        BlobPointerRecord record;
+        writer.WriteOffsetPointer(true, &record, 4);
+        const size_t fieldEnd = writer.Top().start + writer.Top().cursor;
+        writer.Push(4, nullptr, 4);
+        const size_t pointee = writer.Top().start;
+        EXPECT_GE(pointee, fieldEnd) << "the pointee overlaps the pointer field";
+        const int64_t stored = writer.HasWideOffsets() ? Read64(output, 4) : Read32(output, 4);
+        EXPECT_EQ(stored, static_cast<int64_t>(pointee) - 4);
+        EXPECT_EQ(record.target, pointee);
+        EXPECT_EQ(record.sizeAtWrite, fieldEnd);
+    }
+}
+
 TEST(BlobWriter, NullPointerWritesZeroAndIsNeverShared)
 {
     DynamicArray<uint8_t> output;

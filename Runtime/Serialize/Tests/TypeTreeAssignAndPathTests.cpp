@@ -123,6 +123,54 @@ TEST(TypeTreeAssign, SelfAssignmentAndDestroyChildrenLeaveTheNodeItself)
 
 namespace
 {
+// "outer" { "mid" { "c0", "c1" }, "tail" }, with every parent link set.
+TypeTree Nested()
+{
+    TypeTree outer = Leaf("outer", "Outer", 24);
+    outer.m_Children.push_back(WithChildren("mid", 2));
+    outer.m_Children.push_back(Leaf("tail", "int", 4));
+    for (TypeTree& child : outer.m_Children)
+        child.m_Father = &outer;
+    return outer;
+}
+} // namespace
+
+TEST(TypeTreeAssign, ANodeMayBeAssignedFromItsOwnSubtreeOrAncestor)
+{
+    // Each case assigns one node of a nested tree from another node of the
+    // same tree, and expects what assigning from a separate copy gives.
+    struct Case
+    {
+        const char* target;
+        const char* source;
+    };
+    const Case cases[] = {
+        {"", "mid"},      // the root from its child
+        {"", "mid.c1"},   // the root from a grandchild
+        {"mid", "mid.c0"},
+        {"mid", ""},      // a child from the root
+        {"mid.c1", ""},   // a grandchild from the root
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(std::string(test.target) + " <- " + test.source);
+        TypeTree tree = Nested();
+        TypeTree* target = *test.target != 0 ? FindTypeTreeNodeByPath(tree, test.target) : &tree;
+        const TypeTree* source = *test.source != 0 ? FindTypeTreeNodeByPath(tree, test.source) : &tree;
+        ASSERT_NE(target, nullptr);
+        ASSERT_NE(source, nullptr);
+        const TypeTree expected(*source);
+        TypeTree* const parent = target->m_Father;
+
+        target->Assign(*source);
+
+        ExpectSameShape(*target, expected);
+        EXPECT_EQ(target->m_Father, parent) << "the assigned node keeps its place";
+    }
+}
+
+namespace
+{
 // A colour described the way the engine's colour fields are: a "ColorRGBA" of four floats.
 struct DescribedColour
 {
