@@ -11,6 +11,7 @@
 #include "Runtime/BaseObject/Messages.h"
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Camera/Blit.h"
+#include "Runtime/Camera/CameraLifeCheck.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/Camera/ImageFilters.h"
@@ -104,6 +105,8 @@ Camera::~Camera()
 {
     ReleaseDepthTextures();
     m_ImageFilters->ReleaseIntermediates();
+    // A camera destroyed inside its own render leaves its loop's textures.
+    ReleaseRenderLoopTempTextures(*this);
     m_IntermediateRenderers.Clear(0);
 }
 
@@ -897,7 +900,13 @@ RenderSurfaceHandle Camera::ActivateRenderTargets()
         colors[0] = device->GetBackBufferColorSurface();
     if (depth == nullptr && (colors[0] == nullptr || colors[0]->backBuffer))
         depth = device->GetBackBufferDepthSurface();
-    ::ActivateRenderTargets(count, colors, depth, m_TargetColorTextures, 0, -1, 0);
+    // A target texture destroyed since it was set leaves its entry dangling:
+    // the camera then draws to the screen and binds nothing of it.
+    RenderTexture* textures[4];
+    const bool targetGone = m_TargetTexture.GetInstanceID() != 0 && m_TargetTexture.Get() == nullptr;
+    for (int i = 0; i < 4; ++i)
+        textures[i] = targetGone ? nullptr : m_TargetColorTextures[i];
+    ::ActivateRenderTargets(count, colors, depth, textures, 0, -1, 0);
     return colors[0];
 }
 
@@ -1070,13 +1079,28 @@ void Camera::Render(CameraCullOutput& output, int flags)
         registry->SetCurrentCamera(this);
     RenderDepthTextures(output);
     PrepareDeviceForRendering(flags | kRenderFlagPrepareImageFilters);
+    // A script may destroy the camera from its callbacks; its destruction gave
+    // back what it held, and the render ends there.
+    const CameraLifeCheck life(*this);
     RenderScene(output, nullptr, flags);
+    if (!life.IsAlive())
+    {
+        Teolin::ReleaseGrabTextures();
+        return;
+    }
 
     const bool explicitRender = (flags & kRenderFlagExplicit) != 0;
     if (explicitRender || GetEnabled())
     {
         if (m_ReplacementShader.Get() == nullptr)
+        {
             RenderAfterScene();
+            if (!life.IsAlive())
+            {
+                Teolin::ReleaseGrabTextures();
+                return;
+            }
+        }
         DoImageFilters(*this, m_TargetTexture.Get(), false);
     }
     // A render that skipped its final filters gives the intermediates back here.
@@ -1105,7 +1129,12 @@ void Camera::RenderScene(CameraCullOutput& output, CameraRenderLoopFunction cust
         return;
     const bool callbacks = (flags & kRenderFlagNoCallbacks) == 0;
     if (callbacks)
+    {
+        const CameraLifeCheck life(*this);
         SendMessageToGameObject(kOnPreRender, MessageData());
+        if (!life.IsAlive())
+            return;
+    }
     const CameraRenderLoopFunction loop = customLoop != nullptr ? customLoop : s_RenderLoop;
     if (loop != nullptr)
         loop(*this, output, output.sceneCullParameters.renderingPath);
@@ -1145,6 +1174,8 @@ void Camera::RenderStereo(int flags)
 
     Matrix4x4f views[2], projections[2];
     CameraCullOutput outputs[2];
+    // Callbacks of the culls and renders may destroy the camera.
+    const CameraLifeCheck life(*this);
     for (int eye = 0; eye < 2; ++eye)
     {
         const float e = static_cast<float>(2 * eye - 1);
@@ -1156,6 +1187,8 @@ void Camera::RenderStereo(int flags)
         SetWorldToCameraMatrix(views[eye]);
         SetProjectionMatrix(projections[eye]);
         Cull(outputs[eye]);
+        if (!life.IsAlive())
+            return;
     }
     GfxDevice* device = GetActiveGfxDevice();
     if (GetEnabled())
@@ -1167,6 +1200,12 @@ void Camera::RenderStereo(int flags)
             SetWorldToCameraMatrix(views[eye]);
             SetProjectionMatrix(projections[eye]);
             Render(outputs[eye], flags | (eye == 0 ? kRenderFlagKeepIntermediateRenderers : 0));
+            if (!life.IsAlive())
+            {
+                if (device != nullptr)
+                    device->SetStereoTarget(0);
+                return;
+            }
         }
     }
     if (device != nullptr)

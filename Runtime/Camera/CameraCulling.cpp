@@ -6,6 +6,7 @@
 #include "Runtime/BaseObject/Messages.h"
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraLifeCheck.h"
 #include "Runtime/Camera/CullingScene.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/Camera/Light.h"
@@ -26,15 +27,23 @@ const char* const kRecursiveCullingMessage = "Recursive culling with the same ca
 
 namespace
 {
-// Clears the camera's culling flag however the cull ends.
+// Clears the camera's culling flag however the cull ends, unless a callback
+// of the cull destroyed the camera.
 class CullingFlagScope
 {
 public:
-    explicit CullingFlagScope(bool& flag) : m_Flag(flag) { m_Flag = true; }
-    ~CullingFlagScope() { m_Flag = false; }
+    CullingFlagScope(bool& flag, const CameraLifeCheck& life) : m_Flag(flag), m_Life(life) { m_Flag = true; }
+    ~CullingFlagScope()
+    {
+        if (m_Life.IsAlive())
+            m_Flag = false;
+    }
+    CullingFlagScope(const CullingFlagScope&) = delete;
+    CullingFlagScope& operator=(const CullingFlagScope&) = delete;
 
 private:
     bool& m_Flag;
+    const CameraLifeCheck& m_Life;
 };
 } // namespace
 
@@ -102,12 +111,16 @@ void Camera::CullScene(const CullingRequest& request, CameraCullOutput& output)
     ORVEL_GUARD_OBJECT(!m_IsCulling, kRecursiveCullingMessage, GetInstanceID());
     if (!IsValidToRender())
         return;
+    // "OnPreCull" and "OnWillRenderObject" scripts may destroy the camera.
+    const CameraLifeCheck life(*this);
     SendMessageToGameObject(kOnPreCull, MessageData());
+    if (!life.IsAlive())
+        return;
     const GameObject* gameObject = GetGameObjectPtr();
     const bool active = gameObject != nullptr && gameObject->IsActiveInHierarchy() && GetEnabled();
     if (!active && (request.flags & kCullFlagForceEvenIfDisabled) == 0)
         return;
-    CullingFlagScope culling(m_IsCulling);
+    CullingFlagScope culling(m_IsCulling, life);
     ITerrainManager* terrain = ITerrainManager::Get();
     if (m_CullingMask != 0 && terrain != nullptr)
         terrain->CullTerrains(m_CullingMask);

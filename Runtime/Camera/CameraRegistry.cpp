@@ -177,7 +177,9 @@ void CameraRegistry::RenderTargetTextureCameras()
         if (camera != nullptr && camera->GetEnabled())
         {
             camera->Cull(output);
-            if (camera->GetEnabled())
+            // The cull's callbacks may have destroyed the camera.
+            camera = Resolve(id);
+            if (camera != nullptr && camera->GetEnabled())
                 camera->Render(output, Camera::kRenderFlagSetRenderTarget);
         }
     }
@@ -206,7 +208,9 @@ void CameraRegistry::RenderScreenCameras()
                 if (camera->GetEnabled())
                 {
                     camera->Cull(output);
-                    if (camera->GetEnabled())
+                    // The cull's callbacks may have destroyed the camera.
+                    camera = Resolve(id);
+                    if (camera != nullptr && camera->GetEnabled())
                         camera->Render(output, Camera::kRenderFlagSetRenderTarget);
                 }
             }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Managers.h"
-#include "Runtime/BaseObject/Object.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/DeviceViewUtility.h"

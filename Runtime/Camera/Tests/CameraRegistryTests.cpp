@@ -217,3 +217,131 @@ TEST_F(CameraRegistryTest, ACameraDestroyedDuringAnotherCamerasRenderIsSkipped)
     EXPECT_EQ(Rendered(), (std::vector<std::string>{"First", "Last"}));
 }
 } // namespace
+
+namespace
+{
+// A camera destroyed by a script in one of its own callbacks: the steps of
+// the frame that still reach a camera log "<step> <name>", or
+// "<step> destroyed" when they reach the destroyed one. Plain globals, as the
+// callback that destroys may belong to the destroyed game object.
+struct DoomedCamera
+{
+    Camera* camera = nullptr;
+    GameObject* gameObject = nullptr;
+    InstanceID id = 0;
+    std::string trigger;
+    bool wholeObject = false;
+    bool destroyed = false;
+    std::vector<std::string> steps;
+};
+
+DoomedCamera& Doomed()
+{
+    static DoomedCamera s_Doomed;
+    return s_Doomed;
+}
+
+std::string StepTarget(const Camera& camera)
+{
+    return Doomed().destroyed && &camera == Doomed().camera ? "destroyed" : camera.GetName();
+}
+
+void DestroyDoomedOn(const std::string& message)
+{
+    DoomedCamera& doomed = Doomed();
+    if (message != doomed.trigger || doomed.destroyed)
+        return;
+    doomed.destroyed = true;
+    if (doomed.wholeObject)
+        DestroyObjectImmediate(doomed.gameObject);
+    else
+        DestroyObjectImmediate(doomed.camera);
+}
+
+void LoopStep(Camera& camera, CameraCullOutput&, int)
+{
+    Doomed().steps.push_back("loop " + StepTarget(camera));
+}
+
+void GUILayerStep(Camera& camera)
+{
+    Doomed().steps.push_back("gui " + StepTarget(camera));
+}
+
+void RenderObjectStep(Behaviour&)
+{
+    const bool forDoomed = GetCameraRegistry().GetCurrentCameraID() == Doomed().id;
+    Doomed().steps.push_back(forDoomed && Doomed().destroyed ? "render object destroyed" : "render object");
+    if (forDoomed)
+        DestroyDoomedOn("OnRenderObject");
+}
+
+TEST_F(CameraRegistryTest, ACameraDestroyedInItsOwnCallbacksStopsRenderingAndTheFrameGoesOn)
+{
+    struct Case
+    {
+        const char* trigger;
+        bool wholeObject;
+        std::vector<std::string> steps;
+    };
+    const std::vector<std::string> lastOnly = {"loop Last", "render object", "gui Last"};
+    const std::vector<std::string> doomedThenLast = {"loop Doomed", "loop Last", "render object", "gui Last"};
+    const Case cases[] = {
+        {"OnPreCull", false, lastOnly},
+        {"OnPreCull", true, lastOnly},
+        {"OnWillRenderObject", false, lastOnly},
+        {"OnWillRenderObject", true, lastOnly},
+        {"OnPreRender", false, lastOnly},
+        {"OnPreRender", true, lastOnly},
+        {"OnPostRender", false, doomedThenLast},
+        {"OnPostRender", true, doomedThenLast},
+        {"OnRenderObject", false, {"loop Doomed", "render object", "loop Last", "render object", "gui Last"}},
+        {"OnRenderObject", true, {"loop Doomed", "render object", "loop Last", "render object", "gui Last"}},
+    };
+    SetCameraRenderLoop(&LoopStep);
+    SetCameraGUILayerRenderer(&GUILayerStep);
+    SetRenderObjectCall(&RenderObjectStep);
+    GameObject& listenerObject = MakeGameObject("Listener");
+    m_Made.push_back(&listenerObject);
+    Camera& listener = AddComponent<Camera>(listenerObject);
+    listener.SetEnabled(false);
+    BehaviourListNode node(&listener);
+    GetCameraRegistry().AddRenderObjectListener(node);
+    MeshRenderer& renderer = MakeRenderer("Box", Vector3f(0, 0, 0));
+    AddRecorder(renderer).onMessage = &DestroyDoomedOn;
+    GetCullingScene().GetNodeForWrite(AddToScene(renderer)).wantsWillRenderObject = 1;
+    Camera& last = MakeCamera("Last", 1.0F, Vector3f(0, 0, -10));
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.trigger) +
+                     (c.wholeObject ? " destroying the game object" : " destroying the camera"));
+        Camera& camera = MakeCamera("Doomed", 0.0F, Vector3f(0, 0, -10));
+        AddRecorder(camera).onMessage = &DestroyDoomedOn;
+        DoomedCamera& doomed = Doomed();
+        doomed = DoomedCamera();
+        doomed.camera = &camera;
+        doomed.gameObject = &camera.GetGameObject();
+        doomed.id = camera.GetInstanceID();
+        doomed.trigger = c.trigger;
+        doomed.wholeObject = c.wholeObject;
+
+        RenderFrame();
+        EXPECT_TRUE(doomed.destroyed);
+        EXPECT_EQ(doomed.steps, c.steps);
+        EXPECT_EQ(Names(GetCameraRegistry().GetOnScreenCameras()), (std::vector<std::string>{"Last"}));
+        EXPECT_FALSE(last.IsRendering());
+        doomed.steps.clear();
+        RenderFrame();
+        EXPECT_EQ(doomed.steps, lastOnly);
+
+        // The camera's game object goes with the test when only the camera died.
+        if (c.wholeObject)
+            m_Made.erase(std::find(m_Made.begin(), m_Made.end(), doomed.gameObject));
+    }
+    node.RemoveFromList();
+    SetCameraGUILayerRenderer(nullptr);
+    SetRenderObjectCall(nullptr);
+    Doomed() = DoomedCamera();
+}
+} // namespace

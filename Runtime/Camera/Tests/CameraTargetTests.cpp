@@ -321,3 +321,29 @@ TEST_F(CameraTargetTest, PrepareDeviceAsCurrentMakesTheCameraCurrentAndBindsItsT
     EXPECT_EQ(viewport.height, 30);
 }
 } // namespace
+
+namespace
+{
+// A target texture destroyed between frames: the camera draws to the screen
+// and the device keeps no binding of the freed texture.
+TEST_F(CameraTargetTest, ACameraWhoseTargetTextureWasDestroyedBindsNothingOfIt)
+{
+    Camera& camera = MakeCamera("Offscreen");
+    camera.SetClearFlags(Camera::kClearSolidColor);
+    RenderTexture& target = MakeRenderTexture(40, 30);
+    camera.SetTargetTexture(&target);
+    camera.PrepareDeviceForRendering(Camera::kRenderFlagSetRenderTarget);
+    ASSERT_EQ(GetCurrentRenderTexture(), &target);
+    const void* freed = &target;
+    DestroyObjectImmediate(&target);
+    EXPECT_EQ(camera.GetTargetTexture(), nullptr);
+
+    RenderFrame();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(m_Device->GetActiveRenderTexture(i), freed) << "slot " << i;
+    EXPECT_EQ(camera.GetCurrentTargetTexture(), nullptr);
+    const Rectf pixels = camera.GetPixelRect();
+    EXPECT_EQ(pixels.width, 640.0F) << "the window's size once the texture is gone";
+    EXPECT_EQ(pixels.height, 480.0F);
+}
+} // namespace

@@ -3,7 +3,7 @@
 // camera with final filters draws and where the last filter writes, and
 // the grab of a camera that draws straight into the back buffer.
 #include <gtest/gtest.h>
-#include "Runtime/BaseObject/GameObjectUtility.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/Tests/CameraTargetTestSupport.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
