@@ -37,6 +37,16 @@ struct CVCacheTexture
     MTLTexture* metalTexture = nullptr;
 };
 
+namespace
+{
+// A GL cache is made over the main display's context: once that context is
+// gone (its display torn down) the cache's textures went with it.
+bool ContextGone(const CVTextureCache* cache)
+{
+    return cache->device == nullptr && cache->context != OrvelMainDisplayContextGLES();
+}
+} // namespace
+
 int32_t OrvelHasCVTextureCache()
 {
     return 1;
@@ -57,7 +67,10 @@ CVTextureCache* CreateCVTextureCache()
     }
     EAGLContext* context = OrvelMainDisplayContextGLES();
     if (context == nullptr)
+    {
+        std::printf("Error at CVOpenGLESTextureCacheCreate: %d\n", kCacheInvalidArgument);
         return nullptr;
+    }
     return new CVTextureCache{context, nullptr};
 }
 
@@ -76,6 +89,11 @@ CVCacheTexture* CreateTextureFromCVTextureCache(CVTextureCache* cache, CVPixelBu
         if (metal == nullptr)
             return nullptr;
         return new CVCacheTexture{cache, 0, metal};
+    }
+    if (ContextGone(cache))
+    {
+        std::printf("Error at CVOpenGLESTextureCacheCreateTextureFromImage: %d\n", kCacheInvalidArgument);
+        return nullptr;
     }
     EAGLContextScope scope(cache->context);
     CVCacheTexture* texture = new CVCacheTexture{cache, 0, nullptr};
@@ -151,8 +169,11 @@ void ReleaseCacheTexture(CVCacheTexture* texture)
         delete texture;
         return;
     }
-    EAGLContextScope scope(texture->cache->context);
-    glDeleteTextures(1, &texture->name);
+    if (!ContextGone(texture->cache))
+    {
+        EAGLContextScope scope(texture->cache->context);
+        glDeleteTextures(1, &texture->name);
+    }
     delete texture;
 }
 

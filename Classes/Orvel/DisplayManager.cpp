@@ -1,4 +1,5 @@
 #include "Classes/Orvel/DisplayManager.h"
+#include <GLES2/gl2.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,52 @@ DisplayManager* s_Instance = nullptr;
 bool SameSize(double a, uint32_t b)
 {
     return a == static_cast<double>(b);
+}
+
+// The largest side of a Metal texture on the devices this runs on.
+constexpr uint32_t kMetalMaxTextureSize = 16384;
+// The largest side a rendering buffer of the API may have (0: not known yet).
+int32_t s_RenderingSizeLimitAPI = apiNone;
+uint32_t s_RenderingSizeLimit = 0;
+
+uint32_t RenderingSizeLimit()
+{
+    return s_RenderingSizeLimitAPI == OrvelSelectedRenderingAPI() ? s_RenderingSizeLimit : 0;
+}
+
+void LearnRenderingSizeLimit(const OrvelDisplaySurfaceBase* surface)
+{
+    if (surface == nullptr || (s_RenderingSizeLimitAPI == surface->api && s_RenderingSizeLimit != 0))
+        return;
+    s_RenderingSizeLimitAPI = surface->api;
+    s_RenderingSizeLimit = 0;
+    if (surface->api == apiMetal)
+    {
+        s_RenderingSizeLimit = kMetalMaxTextureSize;
+        return;
+    }
+    if (static_cast<const OrvelDisplaySurfaceGLES*>(surface)->context == nullptr)
+        return;
+    // The target is a texture and the depth a renderbuffer: both must fit.
+    EAGLContextScope scope(surface);
+    GLint texture = 0;
+    GLint renderbuffer = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    if (texture > 0 && renderbuffer > 0)
+        s_RenderingSizeLimit = static_cast<uint32_t>(std::min(texture, renderbuffer));
+}
+
+// A wanted rendering side beyond what the GPU can make would leave the
+// display without buffers (or bring the driver down): it gets the largest.
+int32_t BoundedRenderingSide(int32_t wanted, const char* side)
+{
+    const uint32_t limit = RenderingSizeLimit();
+    if (limit == 0 || wanted <= 0 || static_cast<uint32_t>(wanted) <= limit)
+        return wanted;
+    std::fprintf(stderr, "Rendering %s %d is more than the largest buffer of %u pixels: %u is used\n", side, wanted,
+                 limit, limit);
+    return static_cast<int32_t>(limit);
 }
 
 void DestroySurface(OrvelDisplaySurfaceBase* surface)
@@ -51,6 +98,12 @@ void DestroySurface(OrvelDisplaySurfaceBase* surface)
     delete metal;
 }
 } // namespace
+
+uint32_t BoundRenderingSize(uint32_t size)
+{
+    const uint32_t limit = RenderingSizeLimit();
+    return limit != 0 ? std::min(size, limit) : size;
+}
 
 DisplayConnection::DisplayConnection(UIScreen* screen) : m_Screen(screen)
 {
@@ -161,10 +214,14 @@ void DisplayConnection::InitRendering()
         m_Surface = surface;
     }
     m_Surface->api = api;
+    LearnRenderingSizeLimit(m_Surface);
 }
 
-void DisplayConnection::RecreateSurface(const RenderingSurfaceParams& params)
+void DisplayConnection::RecreateSurface(const RenderingSurfaceParams& wanted)
 {
+    RenderingSurfaceParams params = wanted;
+    params.renderWidth = BoundedRenderingSide(params.renderWidth, "width");
+    params.renderHeight = BoundedRenderingSide(params.renderHeight, "height");
     InitRendering();
     UpdateScreenSize();
     OrvelDisplaySurfaceBase* surface = m_Surface;
@@ -304,9 +361,22 @@ void DisplayManager::RegisterScreen(UIScreen* screen)
 {
     if (screen == nullptr)
         return;
-    if (m_Connections.count(screen) == 0)
+    // The main display keeps its connection for the whole process: its view
+    // is the main view and the engine renders into its record.
+    if (m_MainDisplay != nullptr && screen == m_MainDisplay->Screen())
+        return;
+    auto found = m_Connections.find(screen);
+    if (found == m_Connections.end())
+    {
         m_Order.push_back(screen);
-    m_Connections[screen] = std::make_unique<DisplayConnection>(screen);
+        m_Connections[screen] = std::make_unique<DisplayConnection>(screen);
+        return;
+    }
+    // A screen reported again gets a new connection; cameras that render
+    // into the old one's buffers are given back to the back buffer first.
+    if (const OrvelDisplaySurfaceBase* surface = found->second->Surface())
+        EngineScreenDidDisconnect(surface->renderColorBuffer, surface->renderDepthBuffer);
+    found->second = std::make_unique<DisplayConnection>(screen);
 }
 
 DisplayConnection* DisplayManager::Display(UIScreen* screen) const
@@ -385,6 +455,11 @@ void DisplayManager::ScreenDidConnect(UIScreen* screen)
 void DisplayManager::ScreenDidDisconnect(UIScreen* screen)
 {
     DisplayConnection* connection = Display(screen);
+    if (connection != nullptr && connection == m_MainDisplay)
+    {
+        std::fprintf(stderr, "A disconnect of the main screen is ignored: its display stays\n");
+        return;
+    }
     if (connection != nullptr && connection->Surface() != nullptr)
         EngineScreenDidDisconnect(connection->Surface()->renderColorBuffer, connection->Surface()->renderDepthBuffer);
     if (connection != nullptr)

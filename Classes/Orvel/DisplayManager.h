@@ -11,6 +11,10 @@ class UIView;
 class OrvelRenderingView;
 struct UIWindowRecord;
 
+// A rendering size no larger than the GPU's largest buffer side (once a
+// display has rendering set up; unchanged before).
+uint32_t BoundRenderingSize(uint32_t size);
+
 // One physical screen: its window, the view drawn on it and its drawing
 // surface (made by InitRendering, rebuilt by RecreateSurface).
 class DisplayConnection

@@ -18,7 +18,9 @@ using CVTextureCacheTest = HeadlessPlayerTest;
 
 TEST_F(CVTextureCacheTest, APixelBufferBecomesATextureOfItsBytes)
 {
+    testing::internal::CaptureStdout();
     EXPECT_EQ(CreateCVTextureCache(), nullptr) << "no main display context yet";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error at CVOpenGLESTextureCacheCreate: -6661\n");
     Launch();
     EXPECT_EQ(OrvelHasCVTextureCache(), 1);
     CVTextureCache* cache = CreateCVTextureCache();
@@ -90,4 +92,36 @@ TEST_F(CVTextureCacheTest, ACacheBackedTargetRendersIntoTheCachesTexture)
     main->RecreateSurface(params);
     EXPECT_EQ(MainSurface().textureCache, nullptr);
     EXPECT_EQ(MainSurface().targetFramebuffer, 0u);
+}
+
+// A cache outliving the context it was made over (the displays torn down
+// at shutdown) gives no more textures, and what it gave goes without GL.
+TEST_F(CVTextureCacheTest, ACacheWhoseContextIsGoneGivesNoTexture)
+{
+    Launch();
+    CVTextureCache* cache = CreateCVTextureCache();
+    ASSERT_NE(cache, nullptr);
+    CVPixelBuffer* buffer = nullptr;
+    CVCacheTexture* before = CreateCacheTextureWithPixelBuffer(cache, 4, 4, &buffer);
+    ASSERT_NE(before, nullptr);
+    {
+        const TestSupport::LogCapture stopping;
+        ShutdownPlayer(true, true);
+    }
+    engine_test::FakeGfxDevice::DestroyActive();
+    DisplayManager::Destroy();
+    EAGLContext::SetCurrentContext(nullptr);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(CreateTextureFromCVTextureCache(cache, buffer, 4, 4), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error at CVOpenGLESTextureCacheCreateTextureFromImage: -6661\n");
+    ReleaseCacheTexture(before);
+    ReleasePixelBuffer(buffer);
+    ReleaseCVTextureCache(cache);
+    EXPECT_EQ(EAGLContext::CurrentContext(), nullptr);
+    // The rest of the shutdown, as the fixture makes it.
+    m_Launched = false;
+    DisplayManager::Destroy();
+    m_Controller.reset();
+    RunLoop::Main().Reset();
+    ShutdownRuntime();
 }

@@ -2,11 +2,17 @@
 // that come and go, secondary displays built on first use, and the small
 // display services.
 #include <gtest/gtest.h>
+#include <GLES2/gl2.h>
+#include <algorithm>
+#include <climits>
 #include <functional>
 #include <string>
 #include "Classes/Orvel/DisplayInterface.h"
+#include "Classes/Orvel/GlesHelper.h"
+#include "Classes/Orvel/RenderPluginDelegate.h"
 #include "Classes/Tests/HeadlessPlayerTestSupport.h"
 #include "Classes/UI/OrvelView.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
@@ -206,6 +212,120 @@ TEST_F(DisplayManagerTest, AQueryOfAScreenWithoutADisplayIsReportedAndChangesNot
     OrvelDisplaySurfaceSize(nullptr, &width, &height);
     EXPECT_EQ(width, static_cast<int32_t>(MainSurface().systemWidth));
     EXPECT_EQ(height, static_cast<int32_t>(MainSurface().systemHeight));
+}
+
+// A screen reported again: the main display keeps its connection (its view
+// is the main view); a secondary screen's new connection frees its old
+// buffers only after the cameras drawing into them were given back.
+TEST_F(DisplayManagerTest, AScreenReportedAgainLeavesNoneHoldingItsOldBuffers)
+{
+    Launch();
+    DisplayConnection* main = DisplayManager::Instance().MainDisplay();
+    const OrvelDisplaySurfaceBase* mainSurface = main->Surface();
+    UIScreen::Connect(UIScreen::MainScreen());
+    NotificationCenter::Default().Post(kUIScreenDidDisconnectNotification, UIScreen::MainScreen());
+    EXPECT_EQ(DisplayManager::Instance().MainDisplay(), main);
+    EXPECT_EQ(DisplayManager::Instance().Display(UIScreen::MainScreen()), main);
+    EXPECT_EQ(main->Surface(), mainSurface);
+    EXPECT_EQ(OrvelCountDisplays(), 1);
+    m_Controller->Repaint();
+
+    UIScreen second(800, 600, 1);
+    UIScreen::Connect(&second);
+    RenderSurfaceBase* color = nullptr;
+    RenderSurfaceBase* depth = nullptr;
+    OrvelDisplayRenderBuffers(&second, &color, &depth);
+    ASSERT_NE(color, nullptr);
+    GameObject& object = CreateGameObjectWithComponents("on the second screen", {"Transform", "Camera"});
+    Camera* camera = static_cast<Camera*>(object.FindComponent(Camera::kClassID));
+    ASSERT_NE(camera, nullptr);
+    RenderTexture* noTexture[1] = {nullptr};
+    camera->SetTargetSurfaces(nullptr, 1, &color, depth, noTexture);
+    UIScreen::Connect(&second);
+    EXPECT_EQ(OrvelCountDisplays(), 2);
+    EXPECT_EQ(DisplayManager::Instance().Display(&second)->Surface(), nullptr) << "a new connection";
+    EXPECT_EQ(camera->GetTargetColorSurface(0), GetActiveGfxDevice()->GetBackBufferColorSurface());
+    EXPECT_EQ(camera->GetTargetDepthSurface(), GetActiveGfxDevice()->GetBackBufferDepthSurface());
+    m_Controller->Repaint();
+    DestroyObjectImmediate(camera->GetGameObjectPtr());
+    UIScreen::Disconnect(&second);
+}
+
+namespace
+{
+// Counts the main surface's rebuilds.
+class RebuildCounter : public RenderPluginDelegate
+{
+public:
+    bool RespondsTo(RenderPluginSelector selector) const override
+    {
+        return selector == RenderPluginSelector::kOnAfterMainDisplaySurfaceRecreate;
+    }
+    using RenderPluginDelegate::RespondsTo;
+    void OnAfterMainDisplaySurfaceRecreate() override { ++rebuilds; }
+    int rebuilds = 0;
+};
+
+uint32_t LargestBufferSide()
+{
+    EAGLContextScope scope(OrvelMainDisplayContextGLES());
+    GLint texture = 0;
+    GLint renderbuffer = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    return static_cast<uint32_t>(std::min(texture, renderbuffer));
+}
+} // namespace
+
+// A script may ask any display for any rendering size: a side beyond the
+// GPU's largest buffer is rendered at the largest, said once per rebuild, and
+// the main display is not rebuilt again at every frame for it.
+TEST_F(DisplayManagerTest, ARenderingSizeBeyondTheLargestBufferIsRenderedAtTheLargest)
+{
+    RebuildCounter counter;
+    Launch([&] { m_Controller->SetRenderDelegate(&counter); });
+    const uint32_t largest = LargestBufferSide();
+    ASSERT_GT(largest, 0u);
+    UIScreen second(800, 600, 1);
+    UIScreen::Connect(&second);
+    OrvelDisplaySurfaceSize(&second, nullptr, nullptr);
+    const OrvelDisplaySurfaceGLES* secondary = DisplayManager::Instance().Display(&second)->SurfaceGLES();
+    const struct
+    {
+        int32_t width, height;
+        uint32_t wantWidth, wantHeight;
+    } requests[] = {
+        {static_cast<int32_t>(largest) + 1, 64, largest, 64},
+        {48, INT32_MAX, 48, largest},
+        {static_cast<int32_t>(largest), 32, largest, 32},
+    };
+    for (const auto& r : requests)
+    {
+        SCOPED_TRACE(std::to_string(r.width) + "x" + std::to_string(r.height));
+        testing::internal::CaptureStderr();
+        OrvelDisplayRequestRenderingResolution(&second, r.width, r.height);
+        DisplayManager::Instance().Present();
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(secondary->targetWidth, r.wantWidth);
+        EXPECT_EQ(secondary->targetHeight, r.wantHeight);
+        EXPECT_NE(secondary->targetFramebuffer, 0u);
+        const bool bounded =
+            r.wantWidth != static_cast<uint32_t>(r.width) || r.wantHeight != static_cast<uint32_t>(r.height);
+        EXPECT_EQ(printed.find("is more than the largest buffer of") != std::string::npos, bounded) << printed;
+    }
+    UIScreen::Disconnect(&second);
+
+    // The main display, held in portrait: the taller side is the height.
+    OrvelDisplayRequestRenderingResolution(UIScreen::MainScreen(), 64, INT32_MAX);
+    OrvelFrameStep();
+    m_Controller->Repaint();
+    EXPECT_EQ(MainSurface().targetWidth, 64u);
+    EXPECT_EQ(MainSurface().targetHeight, largest);
+    const int rebuilds = counter.rebuilds;
+    m_Controller->Repaint();
+    m_Controller->Repaint();
+    EXPECT_EQ(counter.rebuilds, rebuilds) << "the bounded size is the one asked for from then on";
+    m_Controller->SetRenderDelegate(nullptr);
 }
 
 using DisplayManagerDeathTest = DisplayManagerTest;

@@ -102,6 +102,9 @@ void OrvelView::RecreateGLESSurfaceIfNeeded()
 {
     uint32_t width = 0, height = 0, surfaceWidth = 0, surfaceHeight = 0;
     EngineRenderingResolution(&width, &height);
+    // The rebuild makes no more than that: it is what the surface will have.
+    width = BoundRenderingSize(width);
+    height = BoundRenderingSize(height);
     EngineGetSurfaceSize(&surfaceWidth, &surfaceHeight);
     const int32_t samples = EngineAntiAliasingSamples(0);
     DisplayConnection* main = DisplayManager::Instance().MainDisplay();
