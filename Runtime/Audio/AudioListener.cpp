@@ -89,12 +89,7 @@ void AudioListener::Update3D()
     const Vector3f position = transform->GetPosition();
     TimeSource* clock = GetTimeSource();
     const float inverseFrameTime = clock != nullptr ? clock->GetActiveInverseDeltaTime() : 0.0F;
-    Vector3f velocity = (position - m_LastPosition) * inverseFrameTime;
-    // The kit refuses the whole update for a velocity that is not finite (a
-    // jump from a non-finite place, or one too far for a float): the ear
-    // would stay where it was. It is still placed, without doppler.
-    if (!std::isfinite(velocity.x) || !std::isfinite(velocity.y) || !std::isfinite(velocity.z))
-        velocity = Vector3f(0, 0, 0);
+    const Vector3f velocity = DopplerVelocity((position - m_LastPosition) * inverseFrameTime);
     const Quaternionf rotation = transform->GetRotation();
     const Vector3f forward = RotateVectorByQuat(rotation, Vector3f(0, 0, 1));
     const Vector3f up = RotateVectorByQuat(rotation, Vector3f(0, 1, 0));

@@ -905,7 +905,7 @@ bool AudioSource::Update3D(AudioKitChannel channel, OneShotChannel*)
 
     // Under a rigid body the doppler velocity is the body's own, whatever the
     // interpolation does to the transform; elsewhere it is measured.
-    const Vector3f velocity = RigidbodyVelocityOr((position - m_LastPosition) * InverseFrameTime());
+    const Vector3f velocity = DopplerVelocity(RigidbodyVelocityOr((position - m_LastPosition) * InverseFrameTime()));
 
     Vector3f orientation = EulerFromQuaternion(transform->GetRotation());
     const float length = Magnitude(orientation);

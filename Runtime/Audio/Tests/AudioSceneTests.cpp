@@ -274,6 +274,41 @@ TEST_F(AudioScene, AListenerWhoseVelocityIsNotFiniteIsStillPlacedWithoutDoppler)
     }
 }
 
+TEST_F(AudioScene, ASourceWhoseVelocityIsNotFiniteIsStillPlacedWithoutDoppler)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        Vector3f from;
+        Vector3f to;
+    };
+    const Case cases[] = {
+        {"a jump too far for a float", Vector3f(-3e38F, 0, 0), Vector3f(3e38F, 0, 0)},
+        {"back from a place that was not a number", Vector3f(nan, 0, 0), Vector3f(2, 0, 0)},
+    };
+    LoadSpeakerScene(SpeakerOptions{.loop = true});
+    ASSERT_TRUE(m_Source->IsPlaying());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Transform& speaker = *m_Speaker->GetTransform();
+        speaker.SetPosition(Vector3f(0, 0, 0));
+        Frame();
+        speaker.SetPosition(c.from);
+        Frame();
+        speaker.SetPosition(c.to);
+        Frame();
+        const AudioKitChannelState state = AudioKitGetChannelState(m_Source->GetMainChannel());
+        ASSERT_TRUE(state.valid);
+        EXPECT_EQ(state.position.x, c.to.x);
+        EXPECT_EQ(state.velocity.x, 0.0F);
+        speaker.SetPosition(c.to + Vector3f(0, 1, 0));
+        Frame();
+        EXPECT_FLOAT_EQ(AudioKitGetChannelState(m_Source->GetMainChannel()).velocity.y, 60.0F) << "measured again";
+    }
+}
+
 TEST_F(AudioScene, DisabledAudioIgnoresPlayRequestsSilently)
 {
     StopManager();
