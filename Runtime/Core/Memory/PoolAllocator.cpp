@@ -82,6 +82,9 @@ void PoolAllocator::Deallocate(void* block)
 {
     if (block == nullptr)
         return;
+    // Pushing the head again would link it to itself: every later allocation
+    // would hand out that one block.
+    ORVEL_GUARD(block != m_FreeList, FormatString("PoolAllocator '%s': block freed twice", m_Name));
     SetNextFree(block, m_FreeList);
     m_FreeList = block;
     PoisonMemoryRegion(block, m_BlockSize);

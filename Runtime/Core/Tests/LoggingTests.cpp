@@ -396,3 +396,29 @@ TEST_F(LoggingTest, PrintLinesToConsoleSplitsLines)
     PrintLinesToConsole(nullptr, -1);
     EXPECT_TRUE(g_Console.empty());
 }
+
+TEST_F(LoggingTest, PrintLinesToConsoleKeepsLettersWhole)
+{
+    // "\xC3\xA9" is one two-byte letter, "\xE2\x82\xAC" one three-byte letter.
+    struct Case { std::string text; int maxLength; std::vector<std::string> lines; };
+    const std::string ascii1022(1022, 'a');
+    const Case cases[] = {
+        {ascii1022 + "\xC3\xA9z", -1, {ascii1022 + "\n", "\xC3\xA9z\n"}},
+        {ascii1022 + "\xE2\x82\xAC", -1, {ascii1022 + "\n", "\xE2\x82\xAC\n"}},
+        {"ab\xE2\x82\xAC", 4, {"ab\n", "\xE2\x82\xAC\n"}},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9", 3, {"\xC3\xA9\n", "\xC3\xA9\n", "\xC3\xA9\n"}},
+        // A letter longer than the limit, and stray continuation bytes, are
+        // still cut at the limit rather than stalling.
+        {"\xE2\x82\xAC", 2, {"\xE2\x82\n", "\xAC\n"}},
+        {"\x82\x82\x82\x82x", 3, {"\x82\x82\x82\n", "\x82x\n"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.text.substr(c.text.size() > 8 ? c.text.size() - 8 : 0)));
+        g_Console.clear();
+        PrintLinesToConsole(c.text.c_str(), c.maxLength);
+        ASSERT_EQ(c.lines.size(), g_Console.size());
+        for (size_t i = 0; i < c.lines.size(); ++i)
+            EXPECT_EQ(c.lines[i], g_Console[i].text) << i;
+    }
+}

@@ -131,6 +131,22 @@ TEST_F(PoolAllocatorTest, FreedBlocksComeBackLastInFirstOut)
     EXPECT_NE(pool.Allocate(), c);
 }
 
+TEST_F(PoolAllocatorTest, FreeingTheLastFreedBlockAgainIsRefused)
+{
+    TestSupport::LogCapture capture;
+    PoolAllocator pool(false, "twice", 32, 4096, kCountedLabel);
+    void* a = pool.Allocate();
+    void* b = pool.Allocate();
+    pool.Deallocate(a);
+    pool.Deallocate(a);
+    EXPECT_TRUE(capture.HasError("PoolAllocator 'twice': block freed twice"));
+    void* first = pool.Allocate();
+    void* second = pool.Allocate();
+    EXPECT_EQ(first, a);
+    EXPECT_NE(second, a) << "the block went onto the free list once";
+    EXPECT_NE(second, b);
+}
+
 TEST_F(PoolAllocatorTest, RequestsUpToTheBlockSizeAreServedLargerOnesRefused)
 {
     TestSupport::LogCapture capture;

@@ -219,6 +219,10 @@ TEST(PlatformThreadName, KeepsAtMost15Characters)
         {"FifteenCharName", "FifteenCharName"},
         {"SixteenCharNames", "SixteenCharName"},
         {"A name of far more than fifteen characters", "A name of far m"},
+        // A letter that would not fit whole is left out rather than cut.
+        {"fourteen chars\xC3\xA9", "fourteen chars"},
+        {"thirteen char\xE2\x82\xACx", "thirteen char"},
+        {"thirteen char\xC3\xA9x", "thirteen char\xC3\xA9"},
     };
     for (const Case& c : cases)
     {

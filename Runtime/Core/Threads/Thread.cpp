@@ -51,7 +51,17 @@ void PlatformThreadName(const char* name, char (&out)[kPlatformThreadNameCapacit
 {
     if (name == nullptr)
         name = "";
-    const size_t length = strnlen(name, kPlatformThreadNameCapacity - 1);
+    size_t length = strnlen(name, kPlatformThreadNameCapacity - 1);
+    // A cut name ends before a UTF-8 letter that would not fit whole.
+    const auto isContinuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+    if (isContinuation(name[length]))
+    {
+        size_t start = length;
+        while (start > 0 && isContinuation(name[start]))
+            --start;
+        if (static_cast<unsigned char>(name[start]) >= 0xC0)
+            length = start;
+    }
     std::memcpy(out, name, length);
     out[length] = '\0';
 }
