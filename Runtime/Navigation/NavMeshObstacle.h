@@ -36,7 +36,8 @@ public:
     float GetRadius() const { return m_Radius; }
     float GetHeight() const { return m_Height; }
     void SetCarving(bool on) { m_Carve = on; }
-    void SetMoveThreshold(float value) { m_MoveThreshold = value; }
+    // Not above 0 (or not a number): every move asks for a new carve.
+    void SetMoveThreshold(float value) { m_MoveThreshold = value > 0.0F ? value : 0.0F; }
 
     // Radius and height of the crowd cylinder under the lossy scale.
     void ScaledShape(float& radius, float& height) const;

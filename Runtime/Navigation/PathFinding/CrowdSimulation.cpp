@@ -1044,7 +1044,10 @@ void CrowdSimulation::AnimateLinkTraversals(float dt)
         {
             from = t.linkStart;
             to = t.linkEnd;
-            dtLerp3(member.position.GetPtr(), from.GetPtr(), to.GetPtr(), (t.progress - c) / (t.length - c));
+            // A link of no xz length (a ladder) has c = 0: a member without
+            // speed stays at its start instead of taking 0 / 0.
+            const float span = t.length - c;
+            dtLerp3(member.position.GetPtr(), from.GetPtr(), to.GetPtr(), span > 0.0F ? (t.progress - c) / span : 0.0F);
         }
         Vector3f direction(to.x - from.x, 0.0F, to.z - from.z);
         const float length = CrowdLength2D(direction);

@@ -123,6 +123,23 @@ TEST_F(NavObstacleTest, AMoveBelowTheThresholdAsksForNoNewCarve)
     EXPECT_TRUE(obstacle.NeedsCarveUpdate());
 }
 
+TEST_F(NavObstacleTest, AThresholdNotAboveZeroMakesEveryMoveAskForACarve)
+{
+    NavMeshObstacle& obstacle = MakeAt<NavMeshObstacle>("obstacle", Vector3f(5, 0, 5));
+    Transform& transform = TransformOf(obstacle.GetGameObject());
+    Matrix4x4f matrix;
+    Vector3f halfExtents;
+    float x = 5.0F;
+    for (float threshold : {std::numeric_limits<float>::quiet_NaN(), -1.0F, -std::numeric_limits<float>::infinity()})
+    {
+        obstacle.SetMoveThreshold(threshold);
+        obstacle.RecordCarveState(matrix, halfExtents);
+        x += 0.3F;
+        transform.SetPosition(Vector3f(x, 0, 5));
+        EXPECT_TRUE(obstacle.NeedsCarveUpdate()) << threshold;
+    }
+}
+
 TEST_F(NavObstacleTest, ATurnCountsByTheAngleTimesTheShapeSize)
 {
     NavMeshObstacle& obstacle = MakeAt<NavMeshObstacle>("obstacle", Vector3f(5, 0, 5));

@@ -215,6 +215,66 @@ TEST_F(CrowdTest, AMemberCrossesTheConnectionInLengthOverTwiceItsSpeedAndTheSeco
     EXPECT_EQ(m_Crowd.OccupiedLinkCount(), 0);
 }
 
+namespace
+{
+// A ladder: a vertical connection, its two ends at one point of the xz
+// plane, from the floor at height 0 up to the deck at height 3.
+std::vector<uint8_t> CrowdLadderSet()
+{
+    NavTileSetLayout layout;
+    layout.tileSizeX = layout.tileSizeZ = 20.0F;
+    NavSoupTile tile = NavTileOf(0, 0, {NavSquare(0, 0, 4, 4), NavSquare(3, 0, 7, 4, 3.0F)});
+    NavSoupConnection link;
+    link.start = {3.5F, 0, 2};
+    link.end = {3.5F, 3, 2};
+    link.radius = 0.4F;
+    tile.connections = {link};
+    return WriteNavTileSet(layout, std::vector<NavSoupTile>{tile});
+}
+} // namespace
+
+TEST_F(CrowdTest, AStandingMemberOnALinkOfNoLengthStaysAtItsStart)
+{
+    Build(CrowdLadderSet());
+    CrowdMemberParams params;
+    params.radius = 0.5F;
+    params.speed = 0.0F;
+    const int h = Add(1.0F, 2.0F, params);
+    const float centre[3] = {6, 3, 2}, extents[3] = {0.1F, 1, 0.1F};
+    dtPolyId deck = 0;
+    Vector3f point;
+    m_Crowd.GetQuery()->findNearestPoly(centre, extents, NavAllLayers(), &deck, point.GetPtr());
+    ASSERT_NE(deck, 0u);
+    ASSERT_TRUE(m_Crowd.RequestTarget(h, deck, point));
+    CrowdMember& member = m_Crowd.GetMember(h);
+    for (int i = 0; i < 10; ++i)
+        m_Crowd.Update(nullptr, 0.02F);
+    ASSERT_GT(member.cornerCount, 0);
+    ASSERT_NE(member.cornerFlags[member.cornerCount - 1] & kDtStraightPathOffMesh, 0);
+    member.position = member.corners[member.cornerCount - 1];
+    m_Crowd.CollectActive();
+    m_Crowd.TriggerLinkTraversals();
+    ASSERT_EQ(member.state, kCrowdOnLink);
+    const LinkTraversal traversal = m_Crowd.GetLinkTraversal(h);
+    ASSERT_EQ(traversal.length, 0.0F);
+    // Without speed the progress stays 0: neither end is reached, and the
+    // member waits at the link's start with no velocity.
+    for (int i = 0; i < 3; ++i)
+        m_Crowd.AnimateLinkTraversals(0.02F);
+    EXPECT_EQ(member.state, kCrowdOnLink);
+    EXPECT_EQ(member.position.x, traversal.linkStart.x);
+    EXPECT_EQ(member.position.y, traversal.linkStart.y);
+    EXPECT_EQ(member.position.z, traversal.linkStart.z);
+    EXPECT_EQ(member.velocity.x, 0.0F);
+    EXPECT_EQ(member.velocity.z, 0.0F);
+    // With speed it climbs in the next step and stands on the deck.
+    member.params.speed = 3.5F;
+    m_Crowd.AnimateLinkTraversals(0.02F);
+    EXPECT_EQ(member.state, kCrowdMoving);
+    EXPECT_EQ(member.position.y, traversal.linkEnd.y);
+    EXPECT_TRUE(std::isfinite(member.position.x) && std::isfinite(member.position.z));
+}
+
 TEST_F(CrowdTest, NineRequestsInAFrameGiveEightTicketsAndOnePending)
 {
     Build(CrowdGridSet(4, 8));
