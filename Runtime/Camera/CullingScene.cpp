@@ -343,15 +343,17 @@ void CullingScene::NotifyInvisible()
         visibility = static_cast<uint8_t>((visibility & kVisibleThisFrame) << 1);
 }
 
-void CullingScene::SendWillRenderObject(const std::vector<BaseRenderer*>& renderers)
+void CullingScene::SendWillRenderObject(const std::vector<WillRenderTarget>& targets, uint64_t withdrawals)
 {
-    if (renderers.empty())
+    if (targets.empty())
         return;
     IterationScope lock(*this);
-    for (BaseRenderer* renderer : renderers)
+    for (const WillRenderTarget& target : targets)
     {
-        if (auto* component = dynamic_cast<Renderer*>(renderer))
-            component->SendMessageToGameObject(kOnWillRenderObject, MessageData());
+        // Only once something left the object table can a target be gone.
+        if (CountObjectWithdrawals() != withdrawals && FindLiveObject(target.id) != target.renderer)
+            continue;
+        target.renderer->SendMessageToGameObject(kOnWillRenderObject, MessageData());
     }
 }
 

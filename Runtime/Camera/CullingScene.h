@@ -4,7 +4,16 @@
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/CullingTypes.h"
 
+class Renderer;
 class SceneSettings;
+
+// A renderer to send "OnWillRenderObject" to, with its id taken while it was
+// certainly alive: an earlier callback of the pass may destroy it.
+struct WillRenderTarget
+{
+    Renderer* renderer = nullptr;
+    InstanceID id = 0;
+};
 
 // The registry of everything a camera can see: one node per active
 // renderer, with its world bounds and visibility history, in flat parallel
@@ -57,8 +66,10 @@ public:
     // Once per rendered frame: tells renderers not seen in the last frame
     // that were seen before it, and ages every node's history.
     void NotifyInvisible();
-    // "OnWillRenderObject" to the game object of each renderer, under the lock.
-    void SendWillRenderObject(const std::vector<BaseRenderer*>& renderers);
+    // "OnWillRenderObject" to the game object of each renderer, under the
+    // lock; a renderer destroyed since the object table's withdrawal count
+    // was `withdrawals` is passed over without being read.
+    void SendWillRenderObject(const std::vector<WillRenderTarget>& targets, uint64_t withdrawals);
 
     IntermediateRendererList& GetGlobalIntermediateRenderers() { return m_GlobalIntermediateRenderers; }
     void ClearGlobalIntermediateRenderers() { m_GlobalIntermediateRenderers.Clear(0); }

@@ -91,6 +91,108 @@ TEST_F(CullingSceneTest, RemovalInsideWillRenderObjectWaitsForTheCameraAndAdditi
     EXPECT_EQ(scene.GetNodeCount(), 0);
 }
 
+// What the camera hands its render loop; compared by address only, as a
+// renderer in it may have been freed.
+struct HandedToLoop
+{
+    std::vector<const BaseRenderer*> renderers;
+    bool lightOffsetsMatch = true;
+};
+
+HandedToLoop& Handed()
+{
+    static HandedToLoop s_Handed;
+    return s_Handed;
+}
+
+void RecordHandedNodes(Camera&, CameraCullOutput& output, int)
+{
+    for (const VisibleNode& node : output.visibleNodes)
+        Handed().renderers.push_back(node.renderer);
+    Handed().lightOffsetsMatch = Handed().lightOffsetsMatch &&
+                                 output.lightOffsets.size() == output.visibleNodes.size() + 1;
+}
+
+// A script on the first renderer disables or destroys the second (or its game
+// object) in its "OnWillRenderObject": the second gets no notice once freed and
+// is never drawn; the frame, and the next, go on with the others.
+TEST_F(CullingSceneTest, ARendererRemovedByAnEarlierWillRenderObjectIsNeitherToldNorDrawn)
+{
+    enum Action
+    {
+        kDisable,
+        kDestroyRenderer,
+        kDestroyGameObject
+    };
+    struct Case
+    {
+        const char* name;
+        Action action;
+        std::vector<std::string> notices;
+    };
+    const Case cases[] = {
+        {"disabling the renderer", kDisable, {"OnWillRenderObject A", "OnWillRenderObject B"}},
+        {"destroying the renderer", kDestroyRenderer, {"OnWillRenderObject A"}},
+        {"destroying the game object", kDestroyGameObject, {"OnWillRenderObject A"}},
+    };
+    for (const bool realLoop : {false, true})
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (realLoop ? " with the render loop" : " with a recording loop"));
+            SetCameraRenderLoop(realLoop ? nullptr : &RecordHandedNodes);
+            Handed() = HandedToLoop();
+            SceneLog().clear();
+            MakeCamera("Cam", 0.0F, Vector3f(0, 0, -10));
+            MeshRenderer& a = MakeRenderer("A", Vector3f(0, 0, 0));
+            MeshRenderer& b = MakeRenderer("B", Vector3f(1, 0, 0));
+            MeshRenderer& after = MakeRenderer("C", Vector3f(-1, 0, 0));
+            CullingScene& scene = GetCullingScene();
+            for (MeshRenderer* renderer : {&a, &b})
+                scene.GetNodeForWrite(AddToScene(*renderer)).wantsWillRenderObject = 1;
+            AddToScene(after);
+            AddRecorder(b);
+            GameObject* bObject = &b.GetGameObject();
+            bool acted = false;
+            AddRecorder(a).onMessage = [&](const std::string& message) {
+                if (message != "OnWillRenderObject" || acted)
+                    return;
+                acted = true;
+                if (c.action == kDisable)
+                    b.SetEnabled(false);
+                else if (c.action == kDestroyRenderer)
+                    DestroyObjectImmediate(&b);
+                else
+                {
+                    m_Made.erase(std::find(m_Made.begin(), m_Made.end(), bObject));
+                    DestroyObjectImmediate(bObject);
+                }
+            };
+            RenderFrame();
+            EXPECT_TRUE(acted);
+            EXPECT_EQ(SceneLogStartingWith("OnWillRenderObject"), c.notices);
+            const std::vector<const BaseRenderer*> drawn = {&a, &after};
+            if (!realLoop)
+                EXPECT_EQ(Handed().renderers, drawn);
+            ASSERT_EQ(scene.GetNodeCount(), 2);
+            EXPECT_EQ(scene.GetNode(1).renderer, &after);
+            EXPECT_EQ(after.GetSceneHandle(), 1);
+
+            Handed().renderers.clear();
+            SceneLog().clear();
+            RenderFrame();
+            EXPECT_EQ(SceneLogStartingWith("OnWillRenderObject"), (std::vector<std::string>{"OnWillRenderObject A"}));
+            if (!realLoop)
+            {
+                EXPECT_EQ(Handed().renderers, drawn);
+                EXPECT_TRUE(Handed().lightOffsetsMatch);
+            }
+            DeleteMadeObjects();
+        }
+    }
+    SetCameraRenderLoop(nullptr);
+}
+
 TEST_F(CullingSceneTest, AHandleRemovedTwiceWhileIteratingLeavesTheMovedNodeAlone)
 {
     std::vector<MeshRenderer*> renderers;
