@@ -30,12 +30,12 @@ bool ReadParticleMeshSource(const Mesh& mesh, ParticleMeshSource& out)
     const VertexData& vertices = mesh.GetVertexData();
     if (!vertices.HasChannel(kShaderChannelVertex) ||
         !ChannelReadable(vertices, kShaderChannelVertex, kVertexFormatFloat, 3) ||
-        !ChannelReadable(vertices, kShaderChannelNormal, kVertexFormatFloat, 3) ||
         !ChannelReadable(vertices, kShaderChannelColor, kVertexFormatColor, 1))
         return false;
     const SubMesh& subMesh = mesh.GetSubMesh(0);
     out.positions = ReadOnly(vertices.ChannelPointer<Vector3f>(kShaderChannelVertex));
-    out.normals = ReadOnly(vertices.ChannelPointer<Vector3f>(kShaderChannelNormal));
+    // Compressed meshes keep their normals as halves or bytes; any other form reads as none.
+    out.normals = MeshNormalReader(vertices);
     out.colors = ReadOnly(vertices.ChannelPointer<PackedColorRGBA>(kShaderChannelColor));
     out.vertexCount = vertices.GetVertexCount();
     out.indices = mesh.GetSubMeshIndexPointer(0);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include "Runtime/Core/Math.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Particles/MeshNormalReader.h"
 
 class Mesh;
 
@@ -19,7 +20,7 @@ struct ParticleMeshSource
     };
 
     StridedPointer<const Vector3f> positions;
-    StridedPointer<const Vector3f> normals;        // null: no normals
+    MeshNormalReader normals;                      // false: no normals
     StridedPointer<const PackedColorRGBA> colors;  // null: no colours
     size_t vertexCount = 0;
     const uint16_t* indices = nullptr;
@@ -28,5 +29,5 @@ struct ParticleMeshSource
 };
 
 // False when the mesh has no sub-mesh, no positions, or channels in a form
-// emission cannot read (compressed positions or normals, colours not in bytes).
+// emission cannot read (compressed positions, colours not in bytes).
 bool ReadParticleMeshSource(const Mesh& mesh, ParticleMeshSource& out);

@@ -6,6 +6,7 @@
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Particles/MeshNormalReader.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
 namespace
@@ -33,52 +34,6 @@ bool Degenerate(const uint16_t* strip, uint32_t k)
     const uint16_t a = strip[k - 2], b = strip[k - 1], c = strip[k];
     return a == b || b == c || a == c;
 }
-
-// The normal channel in whichever form the mesh keeps it: floats, or the
-// halves and bytes of stream-compressed meshes (decoded as the vertex data
-// widens them). Absent for any other form or fewer than three components.
-class NormalReader
-{
-public:
-    explicit NormalReader(const VertexData& data)
-    {
-        if (data.GetDataPtr() == nullptr || !data.HasChannel(kShaderChannelNormal))
-            return;
-        const ChannelInfo& channel = data.GetChannel(kShaderChannelNormal);
-        if (channel.dimension < 3 || (channel.format != kVertexFormatFloat && channel.format != kVertexFormatHalf &&
-                                      channel.format != kVertexFormatByte))
-            return;
-        m_Pointer = data.ChannelPointer<uint8_t>(kShaderChannelNormal);
-        m_Format = channel.format;
-    }
-
-    explicit operator bool() const { return static_cast<bool>(m_Pointer); }
-
-    Vector3f operator[](uint32_t v) const
-    {
-        const uint8_t* in = &m_Pointer[v];
-        if (m_Format == kVertexFormatFloat)
-        {
-            Vector3f n;
-            std::memcpy(&n.x, in, sizeof(float));
-            std::memcpy(&n.y, in + 4, sizeof(float));
-            std::memcpy(&n.z, in + 8, sizeof(float));
-            return n;
-        }
-        if (m_Format == kVertexFormatHalf)
-        {
-            uint16_t h[3];
-            std::memcpy(h, in, sizeof(h));
-            return Vector3f(HalfToFloat(h[0]), HalfToFloat(h[1]), HalfToFloat(h[2]));
-        }
-        const auto unpack = [](uint8_t b) { return static_cast<float>(b) / 255.0F * 2.0F - 1.0F; };
-        return Vector3f(unpack(in[0]), unpack(in[1]), unpack(in[2]));
-    }
-
-private:
-    StridedPointer<uint8_t> m_Pointer;
-    uint8_t m_Format = kVertexFormatFloat;
-};
 } // namespace
 
 // What every particle of one call shares.
@@ -197,7 +152,7 @@ void MeshParticleEmitter::InitParticles(LegacyParticleArray& particles, const Ve
     }
 
     const StridedPointer<Vector3f> positions = mesh->GetVertexData().ChannelPointer<Vector3f>(0);
-    const NormalReader normals(mesh->GetVertexData());
+    const MeshNormalReader normals(mesh->GetVertexData());
     const bool hasNormals = static_cast<bool>(normals);
     const uint16_t* indices = mesh->GetSubMeshIndexPointer(0);
     const uint32_t indexCount = mesh->GetSubMesh(0).indexCount;

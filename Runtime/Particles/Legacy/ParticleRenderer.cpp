@@ -153,6 +153,17 @@ void ParticleRenderer::GenerateUVTiles()
     const uint64_t count = static_cast<uint64_t>(uv.xTile) * static_cast<uint64_t>(uv.yTile);
     if (count <= 1)
         return;
+    // Past a 1024 x 1024 sheet the tiles are finer than a texture's pixels; a grid read from a file
+    // that large would only cost gigabytes and a long loop.
+    constexpr uint64_t kMaxTiles = uint64_t(1) << 20;
+    if (count > kMaxTiles)
+    {
+        ErrorStringObject(FormatString("ParticleRenderer: a %d x %d tile grid has more than %d tiles; "
+                                       "the whole texture is used",
+                                       uv.xTile, uv.yTile, static_cast<int>(kMaxTiles)),
+                          GetInstanceID());
+        return;
+    }
     if (count > std::numeric_limits<size_t>::max() / sizeof(Rectf) ||
         (m_Tiles = static_cast<Rectf*>(AllocateWithLabel(static_cast<size_t>(count) * sizeof(Rectf), 16, kMemParticles,
                                                          kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__))) == nullptr)

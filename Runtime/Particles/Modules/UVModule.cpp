@@ -28,7 +28,8 @@ void UVModule::CheckConsistency()
     const int32_t whole = cycles >= 2.0F && cycles < 2147483520.0F ? static_cast<int32_t>(cycles) : 1;
     cycles = static_cast<float>(whole);
     rowIndex = std::clamp<int32_t>(rowIndex, 0, tilesY - 1);
-    frameOverTime.SetScalar(std::clamp(frameOverTime.scalar, 0.0F, 1.0F));
+    // A NaN passes std::clamp unchanged; it takes the lower bound.
+    frameOverTime.SetScalar(frameOverTime.scalar >= 0.0F ? std::min(frameOverTime.scalar, 1.0F) : 0.0F);
 }
 
 void UVModule::Update(const ParticleArrays& store, float* sheetValues, size_t first, size_t end)

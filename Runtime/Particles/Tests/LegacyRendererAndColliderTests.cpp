@@ -160,6 +160,37 @@ TEST_F(LegacyRendererTest, ATileGridTooLargeToHoldFallsBackToTheWholeTextureWith
     EXPECT_EQ(v[0].v, 1.0F);
 }
 
+// A grid read from a file past 1024 x 1024 tiles is refused before any table is built.
+TEST_F(LegacyRendererTest, AFileTileGridPastTheLimitUsesTheWholeTextureWithOneError)
+{
+    struct Case
+    {
+        int xTile, yTile;
+        size_t tiles;
+        size_t errors;
+    };
+    const Case cases[] = {{1024, 1024, 1048576u, 0u}, {1025, 1024, 0u, 1u}, {20000, 20000, 0u, 1u}};
+    Add(Vector3f(0, 0, 10));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.xTile << " x " << c.yTile);
+        m_Renderer->GetUVAnimation().xTile = c.xTile;
+        m_Renderer->GetUVAnimation().yTile = c.yTile;
+        m_Renderer->CheckConsistency();
+        {
+            TestSupport::LogCapture log;
+            m_Renderer->AwakeAfterLoad(kAwakeLoadedFromFile);
+            EXPECT_EQ(log.Count(), c.errors);
+        }
+        ASSERT_EQ(m_Renderer->GetTileCount(), c.tiles);
+        // The grid stays as read; only the table is left out.
+        EXPECT_EQ(m_Renderer->GetUVAnimation().xTile, c.xTile);
+        const std::vector<LegacyParticleVertex> v = DrawQuads();
+        ASSERT_EQ(v.size(), 4u);
+        EXPECT_EQ(v[1].u - v[0].u, c.tiles != 0 ? 1.0F / static_cast<float>(c.xTile) : 1.0F);
+    }
+}
+
 TEST_F(LegacyRendererTest, TheFileFormChecksTilesAndSizesAfterReading)
 {
     m_Renderer->SetRenderMode(kLegacyStretchedBackward);

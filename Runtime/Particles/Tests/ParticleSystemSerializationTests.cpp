@@ -201,6 +201,8 @@ TEST_F(ParticleSystemFileTest, OutOfRangeValuesInAFileAreClampedOnRead)
              EXPECT_EQ(uv.animationType, 1);
              EXPECT_EQ(uv.frameOverTime.scalar, 1.0F);
          }},
+        {"UV frameOverTime NaN", [](ParticleSystem& s) { s.GetUVModule().frameOverTime.scalar = kNaN; },
+         [](ParticleSystem& s) { EXPECT_EQ(s.GetUVModule().frameOverTime.scalar, 0.0F); }},
         {"collision ranges",
          [](ParticleSystem& s) {
              CollisionModule& collision = s.GetCollisionModule();

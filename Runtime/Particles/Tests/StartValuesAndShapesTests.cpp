@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
@@ -484,5 +485,59 @@ TEST_F(MeshEmissionTest, ALineMeshPlacesNothingAndADeletedMeshStopsMeshEmission)
     EXPECT_EQ(onOther->GetShapeModule().GetResolvedMesh(), nullptr);
     Emit(*onOther, 5);
     EXPECT_TRUE(CompareApproximately(onOther->GetParticles().position[4], Vector3f(0, 0, 10), 0));
+}
+
+// Meshes of stream compression 1 and 2, as files keep them, hold their normals
+// as halves or bytes; emission reads them as the legacy mesh emitter does.
+TEST_F(MeshEmissionTest, CompressedNormalsGiveTheDirectionOfTravel)
+{
+    struct Case
+    {
+        const char* what;
+        uint8_t compression;
+        std::vector<uint8_t> normalBytes;
+    };
+    // (1, 0, 0, 0) as halves (1 is 0x3C00, little end first) and as bytes.
+    const Case cases[] = {
+        {"half normals", 1, {0x00, 0x3C, 0, 0, 0, 0, 0, 0}},
+        {"byte normals", 2, {255, 128, 128, 128}},
+    };
+    const Vector3f positions[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+    for (const Case& c : cases)
+    {
+        Mesh* mesh = Create<Mesh>();
+        mesh->SetStreamCompression(c.compression);
+        VertexData& data = mesh->GetVertexDataForWriting();
+        data.Resize(3, 0x03, kVertexStreamsAllInOne, GetVertexFormatSet(c.compression));
+        const int expectedFormat = c.compression == 1 ? kVertexFormatHalf : kVertexFormatByte;
+        ASSERT_EQ(data.GetChannel(kShaderChannelNormal).format, expectedFormat) << c.what;
+        for (uint32_t v = 0; v < 3; ++v)
+        {
+            data.ChannelPointer<Vector3f>(kShaderChannelVertex)[v] = positions[v];
+            uint8_t* normal = data.ChannelPointer<uint8_t>(kShaderChannelNormal).address + v * data.GetStream(0).stride;
+            std::memcpy(normal, c.normalBytes.data(), c.normalBytes.size());
+        }
+        const uint16_t indices[3] = {0, 1, 2};
+        ASSERT_TRUE(mesh->SetIndices(indices, 3, 0, kMeshTopologyTriangles, kSetIndices16Bit)) << c.what;
+        for (int32_t placement : {ShapeModule::kVertex, ShapeModule::kTriangle})
+        {
+            const char* where = placement == ShapeModule::kVertex ? ", at vertices" : ", on triangles";
+            SCOPED_TRACE(std::string(c.what) + where);
+            ParticleSystem* system = SystemOnMesh(*mesh, placement);
+            ASSERT_EQ(system->GetShapeModule().GetMeshTriangleCount(), 1u);
+            Emit(*system, 50);
+            const ParticleArrays& store = system->GetParticles();
+            for (size_t i = 0; i < 50; ++i)
+            {
+                const Vector3f p = store.position[i] - Vector3f(0, 0, 10);
+                ASSERT_TRUE(p.x >= -1e-5F && p.y >= -1e-5F && p.x + p.y <= 1.0F + 1e-5F) << p.x << ", " << p.y;
+                const float speed = Magnitude(store.velocity[i]);
+                ASSERT_GT(speed, 0.0F);
+                ASSERT_TRUE(CompareApproximately(store.velocity[i] / speed, Vector3f(1, 0, 0), 0.01F))
+                    << store.velocity[i].x << ", " << store.velocity[i].y << ", " << store.velocity[i].z;
+            }
+            DeleteObject(system);
+        }
+    }
 }
 } // namespace
