@@ -1,4 +1,5 @@
 #include "Classes/Orvel/MotionSensors.h"
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include "Platform/DeviceInput/MotionManager.h"
@@ -15,7 +16,8 @@ struct MotionState
     std::unique_ptr<MotionManager> manager;
     bool gyroOn = false;
     float gyroInterval = 0.0F;
-    bool correction = true;
+    // Read by the accelerometer handler on the sample queue's thread.
+    std::atomic<bool> correction{true};
     void (*pollObserver)() = nullptr;
 };
 MotionState& SensorState()
@@ -39,7 +41,7 @@ Turned CorrectAxes(double x, double y, double z)
 
 void OrvelCorrectAxes(float& x, float& y)
 {
-    if (!SensorState().correction)
+    if (!SensorState().correction.load(std::memory_order_relaxed))
         return;
     const float inX = x;
     const float inY = y;
@@ -54,7 +56,7 @@ void OrvelCorrectAxes(float& x, float& y)
 
 bool MotionOrientationCorrection()
 {
-    return SensorState().correction;
+    return SensorState().correction.load(std::memory_order_relaxed);
 }
 
 void ClearGyroStartFlag()
@@ -70,7 +72,7 @@ void SetGyroStartFlag(bool on, float interval)
 
 void SetMotionOrientationCorrection(bool on)
 {
-    SensorState().correction = on;
+    SensorState().correction.store(on, std::memory_order_relaxed);
 }
 
 void SetMotionPollObserver(void (*observer)())
@@ -158,7 +160,7 @@ void OrvelPollGyroAndMotion()
 
     Quaternionf attitude(static_cast<float>(motion.attitude.x), static_cast<float>(motion.attitude.y),
                          static_cast<float>(motion.attitude.z), static_cast<float>(motion.attitude.w));
-    if (state.correction)
+    if (state.correction.load(std::memory_order_relaxed))
     {
         // The device attitude turned into the screen's frame: q x c.
         constexpr float kHalf = 0.70710677F;

@@ -2,6 +2,7 @@
 // launched headless player: samples of the synthetic device and SDL virtual
 // pads reach the engine's stores turned to follow the screen.
 #include <gtest/gtest.h>
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -87,6 +88,38 @@ TEST_F(MotionSensorsTest, AccelerationFollowsTheScreenAndComesAtTheSettingsFrequ
     const std::vector<AccelerationSample> samples = Samples(1);
     ASSERT_EQ(samples.size(), 1u);
     EXPECT_FLOAT_EQ(samples[0].x, 0.1F);
+}
+
+TEST_F(MotionSensorsTest, SamplesArrivingWhileTheScreenTurnsAreEachTurnedWhole)
+{
+    // The sample queue's thread turns each sample while the main thread
+    // rotates the content and switches the correction.
+    Launch();
+    ClearAccelerationQueue();
+    constexpr int kSamples = 100;
+    std::atomic<bool> fed{false};
+    std::thread feeder([&fed] {
+        for (int i = 0; i < kSamples; ++i)
+            SyntheticMotionDevice::FeedAcceleration({{0.1, 0.9, -0.2}, 20.0 + i / 50.0});
+        fed = true;
+    });
+    for (int turn = 0; !fed; ++turn)
+    {
+        Show(1 + turn % 4);
+        SetMotionOrientationCorrection(turn % 3 != 0);
+    }
+    feeder.join();
+    const std::vector<AccelerationSample> samples = Samples(kSamples);
+    ASSERT_EQ(samples.size(), static_cast<size_t>(kSamples));
+    const float turned[][2] = {{0.1F, 0.9F}, {-0.9F, 0.1F}, {0.9F, -0.1F}, {-0.1F, -0.9F}};
+    for (const AccelerationSample& sample : samples)
+    {
+        bool whole = false;
+        for (const float* xy : turned)
+            whole = whole || (sample.x == xy[0] && sample.y == xy[1]);
+        EXPECT_TRUE(whole) << "(" << sample.x << ", " << sample.y << ")";
+        EXPECT_FLOAT_EQ(sample.z, -0.2F);
+    }
 }
 
 TEST_F(MotionSensorsTest, AFrequencyOfZeroStartsNoAccelerometerUpdates)

@@ -4,6 +4,7 @@
 // status bar from the information dictionary, the rotation to the device
 // orientation, and the transforms that turn a view into an orientation.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,11 +13,13 @@
 #include "Classes/UI/OrientationTransforms.h"
 #include "Classes/UI/OrvelView.h"
 #include "Classes/UI/OrvelViewController.h"
+#include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/ViewControllers.h"
 #include "Platform/Foundation/BundleInfo.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
 #include "Platform/UIKit/UIView.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/Utilities.h"
 #include "Runtime/Misc/ScreenManager.h"
 
@@ -370,6 +373,35 @@ TEST_F(ViewControllerTest, ApplicationsMayBuildTheirOwnMainViewAndHierarchy)
     stock.CreateViewHierarchy();
     EXPECT_EQ(stock.RootView(), stock.MainView());
     stock.ReleaseViewHierarchy();
+}
+
+TEST_F(ViewControllerTest, AnIndicatorStyleNoInt32HoldsShowsNoIndicatorAndIsReported)
+{
+    Engine(5, 15);
+    // Their low 32 bits alone would name the styles 0 and 2.
+    const PropertyValue unheld[] = {PropertyValue::Integer(int64_t{1} << 32), PropertyValue::String("4294967298"),
+                                    PropertyValue::String("99999999999999999999"), PropertyValue::Double(1e20),
+                                    PropertyValue::Double(std::nan("")), PropertyValue::Float(-INFINITY)};
+    for (const PropertyValue& style : unheld)
+    {
+        MainBundleInfo()["Orvel_LoadingActivityIndicatorStyle"] = style;
+        OrvelAppController controller;
+        controller.InitOrvelView();
+        const TestSupport::LogCapture log;
+        controller.CreateViewHierarchy();
+        EXPECT_EQ(ActivityIndicator::Instance(), nullptr) << style.text << style.integer << " " << style.number;
+        EXPECT_EQ(log.CountContaining("is no activity indicator style"), 1u) << style.text << style.number;
+        controller.ReleaseViewHierarchy();
+    }
+    // A style an int32 holds still shows.
+    MainBundleInfo()["Orvel_LoadingActivityIndicatorStyle"] = PropertyValue::Double(1.0);
+    OrvelAppController controller;
+    controller.InitOrvelView();
+    controller.CreateViewHierarchy();
+    ASSERT_NE(ActivityIndicator::Instance(), nullptr);
+    EXPECT_EQ(ActivityIndicator::Instance()->Style(), 1);
+    controller.ReleaseViewHierarchy();
+    MainBundleInfo().erase("Orvel_LoadingActivityIndicatorStyle");
 }
 
 TEST_F(ViewControllerTest, AHierarchyWithoutRootViewOrRootControllerIsAnAssertionFailure)

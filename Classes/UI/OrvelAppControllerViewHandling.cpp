@@ -1,8 +1,11 @@
 // The application delegate's view handling: the hierarchy around the main
 // view at launch, the game shown once the engine is ready, and the root
 // controller following the engine's orientation requests.
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <utility>
 #include "Classes/Orvel/ShellAssert.h"
 #include "Classes/Orvel/SystemVersionFlags.h"
@@ -17,6 +20,7 @@
 #include "Platform/Foundation/BundleInfo.h"
 #include "Platform/UIKit/UIScreen.h"
 #include "Platform/UIKit/UIWindow.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
 #include "Runtime/Misc/Screenshot.h"
 
@@ -24,6 +28,19 @@ namespace
 {
 constexpr int32_t kAutorotationRequest = 5;
 constexpr const char* kActivityIndicatorStyleKey = "Orvel_LoadingActivityIndicatorStyle";
+
+// A style the info file gives that no int32 holds shows no indicator: its
+// low bits would name some unrelated style.
+int32_t StyleInRange(double style)
+{
+    if (!(style > -2147483649.0 && style < 2147483648.0))
+    {
+        ErrorString(std::string("The info file's \"") + kActivityIndicatorStyleKey +
+                    "\" is no activity indicator style: no indicator is shown");
+        return -1;
+    }
+    return static_cast<int32_t>(style);
+}
 
 // The information dictionary's style, -1 when absent or not a number.
 int32_t ActivityIndicatorStyle()
@@ -34,10 +51,15 @@ int32_t ActivityIndicatorStyle()
     switch (value->kind)
     {
     case PropertyValue::kInteger:
-    case PropertyValue::kBool: return static_cast<int32_t>(value->integer);
+    case PropertyValue::kBool: return StyleInRange(static_cast<double>(value->integer));
     case PropertyValue::kFloat:
-    case PropertyValue::kDouble: return static_cast<int32_t>(value->number);
-    case PropertyValue::kString: return static_cast<int32_t>(std::strtol(value->text.c_str(), nullptr, 10));
+    case PropertyValue::kDouble: return StyleInRange(value->number);
+    case PropertyValue::kString:
+    {
+        errno = 0;
+        const long long style = std::strtoll(value->text.c_str(), nullptr, 10);
+        return StyleInRange(errno == ERANGE ? HUGE_VAL : static_cast<double>(style));
+    }
     default: return -1;
     }
 }

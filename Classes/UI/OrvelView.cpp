@@ -83,7 +83,7 @@ void OrvelView::OnUpdateSurfaceSize(float width, float height)
     const float pixelWidth = width * ContentScaleFactor();
     const float pixelHeight = height * ContentScaleFactor();
     EngineSetSurfaceSizeAndOrientation(static_cast<uint32_t>(pixelWidth), static_cast<uint32_t>(pixelHeight),
-                                       m_CurOrientation);
+                                       ContentOrientation());
     if (MetalLayer() != nullptr)
     {
         MetalLayer()->drawableWidth = static_cast<uint32_t>(pixelWidth);
@@ -154,7 +154,7 @@ const char* const kOrvelViewDidRotate = "kOrvelViewDidRotate";
 
 void OrvelView::WillRotateTo(int orientation)
 {
-    m_CurOrientation = orientation;
+    SetContentOrientation(orientation);
     RenderDelegateOrientationChange(orientation);
     NotificationCenter::Default().Post(kOrvelViewWillRotate, this);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <memory>
 #include "Platform/EGL/EAGLContext.h"
 #include "Platform/Metal/Metal.h"
@@ -53,8 +54,9 @@ public:
     void OnUpdateSurfaceSize(float width, float height);
     // A new layout: a changed size asks for a rebuild at the next check.
     void LayoutSubviews() override;
-    int ContentOrientation() const { return m_CurOrientation; }
-    void SetContentOrientation(int orientation) { m_CurOrientation = orientation; }
+    // Also read from the sensors' sample thread.
+    int ContentOrientation() const { return m_CurOrientation.load(std::memory_order_relaxed); }
+    void SetContentOrientation(int orientation) { m_CurOrientation.store(orientation, std::memory_order_relaxed); }
     // Around a rotation: the orientation the content turns to is stored and
     // "kOrvelViewWillRotate" posted; after the new layout a changed size
     // rebuilds the surface (one frame drawn unshown) and, once the engine is
@@ -79,6 +81,6 @@ public:
 private:
     float m_SurfaceWidth = 0;
     float m_SurfaceHeight = 0;
-    int m_CurOrientation = 1;
+    std::atomic<int> m_CurOrientation{1};
     bool m_RecreateView = false;
 };
