@@ -1,6 +1,7 @@
 #include "Runtime/UI/Canvas.h"
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
@@ -33,6 +34,37 @@ const float kCanvasLoadedMinimumScale = 0.001F;
 const float kCanvasDefaultPlaneDistance = 100.0F;
 const FieldMetaFlags kCanvasCameraFlags = 2048;
 const FieldMetaFlags kCanvasSortingFlags = 1;
+
+// The handlers of the messages a fit sends may destroy the canvas, its rect
+// or its game object at once; the fit asks this before it goes on. Never
+// reads the objects: they may be freed.
+class CanvasLifeCheck
+{
+public:
+    explicit CanvasLifeCheck(const Object& object, const Object* other = nullptr)
+        : m_Object(&object),
+          m_Other(other),
+          m_ID(object.GetInstanceID()),
+          m_OtherID(other != nullptr ? other->GetInstanceID() : 0),
+          m_Withdrawals(CountObjectWithdrawals())
+    {
+    }
+
+    bool IsAlive() const
+    {
+        // Nothing left the id table since: no lookup needed.
+        if (CountObjectWithdrawals() == m_Withdrawals)
+            return true;
+        return FindLiveObject(m_ID) == m_Object && (m_Other == nullptr || FindLiveObject(m_OtherID) == m_Other);
+    }
+
+private:
+    const Object* m_Object;
+    const Object* m_Other;
+    InstanceID m_ID;
+    InstanceID m_OtherID;
+    uint64_t m_Withdrawals;
+};
 
 // The nearest canvas on `transform`'s game object or above it that is active
 // and enabled.
@@ -167,7 +199,10 @@ void Canvas::AwakeAfterLoad(AwakeMode mode)
     // its elements re-measure, before the next frame's fit would.
     if (mode == kAwakeFromCode && IsActiveAndEnabled())
     {
+        const CanvasLifeCheck life(*this);
         FitToScreen(true);
+        if (!life.IsAlive())
+            return;
         SendToHierarchy(kOnRectTransformDimensionsChange);
     }
     if ((mode & (kAwakeLoadedFromFile | kAwakeInstantiated | kAwakeActivated)) != 0)
@@ -295,21 +330,25 @@ int Canvas::GetRenderOrder() const
 void Canvas::SetScaleFactor(float scaleFactor)
 {
     // NaN is refused before the floor, which would otherwise turn it into
-    // the floor value.
-    if (std::isnan(scaleFactor))
+    // the floor value; so is infinity (a zero reference size divided into the
+    // screen), which would size the canvas to nothing at an infinite scale.
+    if (std::isnan(scaleFactor) || scaleFactor == std::numeric_limits<float>::infinity())
         return;
     Canvas& root = GetRootCanvas();
     scaleFactor = std::max(scaleFactor, kCanvasMinimumScale);
     if (scaleFactor == root.m_ScaleFactor)
         return;
     root.m_ScaleFactor = scaleFactor;
+    const CanvasLifeCheck life(root);
     root.FitToScreen(true);
+    if (!life.IsAlive())
+        return;
     root.SendToHierarchy(kOnRectTransformDimensionsChange);
 }
 
 void Canvas::SetReferencePixelsPerUnit(float pixelsPerUnit)
 {
-    if (std::isnan(pixelsPerUnit))
+    if (std::isnan(pixelsPerUnit) || pixelsPerUnit == std::numeric_limits<float>::infinity())
         return;
     Canvas& root = GetRootCanvas();
     pixelsPerUnit = std::max(pixelsPerUnit, kCanvasMinimumScale);
@@ -338,14 +377,21 @@ void Canvas::FitToScreen(bool placeCamera)
     const bool screenSpace = m_RenderMode == kRenderModeScreenSpaceOverlay || m_RenderMode == kRenderModeScreenSpaceCamera;
     // Without a camera registry there is no screen to fit to.
     const CameraRegistry* registry = GetCameraRegistryPtr();
+    const CanvasLifeCheck life(*this, transform);
     if (m_ParentCanvas == nullptr && screenSpace && transform != nullptr &&
         transform->GetClassID() == RectTransform::kClassID &&
         (registry != nullptr || GetRenderMode() == kRenderModeScreenSpaceCamera))
     {
         RectTransform& rect = *static_cast<RectTransform*>(transform);
         rect.SetAnchorMin(Vector2f(0, 0));
+        if (!life.IsAlive())
+            return;
         rect.SetAnchorMax(Vector2f(0, 0));
+        if (!life.IsAlive())
+            return;
         rect.SetPivot(Vector2f(0.5F, 0.5F));
+        if (!life.IsAlive())
+            return;
         const int mode = GetRenderMode();
         float width = 0.0F;
         float height = 0.0F;
@@ -373,7 +419,11 @@ void Canvas::FitToScreen(bool placeCamera)
         }
         const Vector2f size(width / m_ScaleFactor, height / m_ScaleFactor);
         if (!(rect.GetSizeDelta() == size))
+        {
             rect.SetSizeDelta(size);
+            if (!life.IsAlive())
+                return;
+        }
         int mask = 0;
         const Vector3f& localScale = rect.GetLocalScale();
         if (localScale.x != scale || localScale.y != scale || localScale.z != scale)
@@ -384,6 +434,8 @@ void Canvas::FitToScreen(bool placeCamera)
         if (mode == kRenderModeScreenSpaceOverlay)
         {
             rect.SetAnchoredPosition(Vector2f(width * 0.5F, height * 0.5F));
+            if (!life.IsAlive())
+                return;
             const Quaternionf rotation = rect.GetRotation();
             const Quaternionf identity = Quaternionf::Identity();
             if (rotation.x != identity.x || rotation.y != identity.y || rotation.z != identity.z ||
@@ -396,12 +448,26 @@ void Canvas::FitToScreen(bool placeCamera)
         else if (placeCamera)
         {
             PlaceInFrontOfCamera(mask);
+            if (!life.IsAlive())
+                return;
         }
         if (mask != 0)
+        {
             rect.SendTransformChanged(mask);
+            if (!life.IsAlive())
+                return;
+        }
     }
-    for (Canvas* nested : m_NestedCanvases)
+    // A nested canvas's fit may change the list, or end this canvas.
+    const std::vector<Canvas*> nestedCanvases = m_NestedCanvases;
+    for (Canvas* nested : nestedCanvases)
+    {
+        if (std::find(m_NestedCanvases.begin(), m_NestedCanvases.end(), nested) == m_NestedCanvases.end())
+            continue;
         nested->FitToScreen(true);
+        if (!life.IsAlive())
+            return;
+    }
 }
 
 void Canvas::PlaceInFrontOfCamera(int& mask)

@@ -40,6 +40,30 @@ public:
     void OnRectTransformDimensionsChange() { ++changes; }
 };
 
+// Destroys the object it is given at the first dimension message it hears.
+class DimensionsDestroyer : public E::DurnexBehaviour
+{
+public:
+    static Ref<E::Object>& Doomed()
+    {
+        static Ref<E::Object> s_Doomed;
+        return s_Doomed;
+    }
+    static int& Heard()
+    {
+        static int s_Heard = 0;
+        return s_Heard;
+    }
+    void OnRectTransformDimensionsChange()
+    {
+        ++Heard();
+        Ref<E::Object> doomed = Doomed();
+        Doomed() = Ref<E::Object>();
+        if (doomed)
+            E::Object::DestroyImmediate(doomed);
+    }
+};
+
 // What the static notifications reached.
 struct NotificationNotes
 {
@@ -76,6 +100,10 @@ void RegisterMemberScripts(Durnex::Image* image)
         .Field("changes", &DimensionsWatcher::changes)
         .Method<&DimensionsWatcher::OnRectTransformDimensionsChange>("OnRectTransformDimensionsChange")
         .Build();
+    ClassBuilder<DimensionsDestroyer>(image, "", "DimensionsDestroyer")
+        .Parent<E::DurnexBehaviour>()
+        .Method<&DimensionsDestroyer::OnRectTransformDimensionsChange>("OnRectTransformDimensionsChange")
+        .Build();
 }
 
 namespace
@@ -95,6 +123,7 @@ protected:
     {
         E::Canvas::willRenderCanvases = Ref<E::WillRenderCanvasesHandler>();
         E::RectTransform::reapplyDrivenProperties = Ref<E::ReapplyDrivenPropertiesHandler>();
+        DimensionsDestroyer::Doomed() = Ref<E::Object>();
         std::vector<E::RectTransform*>().swap(Notes().reapplied);
         std::vector<std::string>().swap(Notes().loggedExceptions);
         SceneTest::Fixture::TearDown();
@@ -549,6 +578,63 @@ TEST_F(CanvasMemberTest, TheWillRenderNotificationRunsItsHandlersUntilOneRaises)
     willRender();
     EXPECT_EQ(Notes().firstRuns, 3);
     EXPECT_EQ(Notes().secondRuns, 3);
+}
+
+TEST_F(CanvasMemberTest, ACanvasDestroyedByTheMessagesOfItsFittingStopsFittingAndTheFrameGoesOn)
+{
+    ModuleLoopHook fitHook = GetModuleLoopHooks().canvasFitScreenRects;
+    ASSERT_NE(fitHook, nullptr);
+    struct Case
+    {
+        const char* name;
+        bool wholeObject;     // the game object goes, else only the canvas
+        bool bySetScaleFactor; // the script's scale factor fits, else the frame's fit
+    };
+    const Case cases[] = {
+        {"canvas, by the scale factor", false, true},
+        {"game object, by the scale factor", true, true},
+        {"canvas, by the frame's fit", false, false},
+        {"game object, by the frame's fit", true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ref<E::RectTransform> rect = MakeRect("Doomed");
+        Ref<E::Canvas> canvas = Add<E::Canvas>(rect);
+        ASSERT_TRUE(static_cast<bool>(canvas));
+        Native<::Canvas>(canvas)->SetRenderMode(::Canvas::kRenderModeScreenSpaceOverlay);
+        // A child canvas of its own and a canvas fitted after it.
+        Ref<E::RectTransform> nestedRect = MakeRect("Nested", rect);
+        Add<E::Canvas>(nestedRect);
+        Ref<E::RectTransform> laterRect = MakeRect("Later");
+        Ref<E::Canvas> later = Add<E::Canvas>(laterRect);
+        Native<::Canvas>(later)->SetRenderMode(::Canvas::kRenderModeScreenSpaceOverlay);
+        Add<DimensionsDestroyer>(rect);
+        ::RectTransform* native = Native<::RectTransform>(rect);
+        DimensionsDestroyer::Heard() = 0;
+        if (c.wholeObject)
+            Script([&] { DimensionsDestroyer::Doomed() = Ref<E::Object>(rect->get_ownerGameObject().Get()); });
+        else
+            DimensionsDestroyer::Doomed() = Ref<E::Object>(canvas.Get());
+
+        if (c.bySetScaleFactor)
+            Script([&] { canvas->set_scaleFactor(2.0F); });
+        else
+            fitHook();
+        EXPECT_EQ(DimensionsDestroyer::Heard(), 1);
+        EXPECT_FALSE(static_cast<bool>(DimensionsDestroyer::Doomed())) << "destroyed";
+        if (!c.wholeObject)
+        {
+            // The size that raised the message stays; nothing after it reaches the rect.
+            EXPECT_EQ(native->GetLocalScale(), Vector3f(1, 1, 1));
+            EXPECT_EQ(native->GetAnchoredPosition(), Vector2f(0, 0));
+        }
+        fitHook();
+        EXPECT_EQ(Native<::RectTransform>(laterRect)->GetSizeDelta(), Vector2f(640, 480)) << "the frame goes on";
+        if (!c.wholeObject)
+            DestroyObjectImmediate(&native->GetGameObject());
+        DestroyObjectImmediate(&Native<::RectTransform>(laterRect)->GetGameObject());
+    }
 }
 
 TEST_F(CanvasMemberTest, TheReapplyNotificationReachesItsHandlersWhenARectTransformWakesOrIsDeactivated)

@@ -6,6 +6,7 @@
 // enabling leaves the canvas's own factor alone.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <limits>
 #include "Runtime/Core/Utilities.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "ScriptUI/TestSupport/LayoutTestSupport.h"
@@ -169,6 +170,59 @@ TEST_F(CanvasScalerTest, AFactorOfOneRightAfterEnablingLeavesTheCanvasFactorAlon
     });
     EXPECT_EQ(ScaleFactor(), 1.0F);
     EXPECT_EQ(ReferencePixelsPerUnit(), 100.0F);
+}
+
+TEST_F(CanvasScalerTest, AnInfiniteFactorOrDensityFromZeroSettingsLeavesTheCanvasAsItWas)
+{
+    Ref<ScriptUI::CanvasScaler> scaler = AddScaler(ScriptUI::CanvasScaleMode::FixedPixels);
+    OrvelSetConfiguredScreenDpi(0.0F); // unknown: the fallback of 96
+    const float infinity = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        ScriptUI::CanvasScaleMode mode;
+        ScriptUI::ScreenMatchMode match;
+        E::Vector2 reference;
+        float fixedFactor;
+        float spriteDpi;
+        float factor; // what the canvas keeps or takes
+    };
+    const Case cases[] = {
+        {"shrink to a zero reference width", ScriptUI::CanvasScaleMode::ScreenRelative,
+         ScriptUI::ScreenMatchMode::ShrinkCanvas, E::Vector2{0.0F, 600.0F}, 2.0F, 96.0F, 2.0F},
+        {"width matched to a zero reference width", ScriptUI::CanvasScaleMode::ScreenRelative,
+         ScriptUI::ScreenMatchMode::BlendLog, E::Vector2{0.0F, 600.0F}, 2.0F, 96.0F, 2.0F},
+        {"an infinite fixed factor", ScriptUI::CanvasScaleMode::FixedPixels, ScriptUI::ScreenMatchMode::BlendLog,
+         E::Vector2{800.0F, 600.0F}, infinity, 96.0F, 2.0F},
+        {"a zero sprite density", ScriptUI::CanvasScaleMode::PhysicalSize, ScriptUI::ScreenMatchMode::BlendLog,
+         E::Vector2{800.0F, 600.0F}, 2.0F, 0.0F, 96.0F / 72.0F},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Script([&] {
+            scaler->set_scaleMode(static_cast<int32_t>(ScriptUI::CanvasScaleMode::FixedPixels));
+            scaler->set_scaleFactor(2.0F);
+            scaler->set_referenceResolution(E::Vector2{800.0F, 600.0F});
+            scaler->set_defaultSpriteDpi(96.0F);
+            scaler->Update();
+        });
+        ASSERT_EQ(ScaleFactor(), 2.0F);
+        ASSERT_EQ(ReferencePixelsPerUnit(), 100.0F);
+        Script([&] {
+            scaler->set_scaleMode(static_cast<int32_t>(c.mode));
+            scaler->set_screenMatchMode(static_cast<int32_t>(c.match));
+            scaler->set_widthHeightBlend(0.0F);
+            scaler->set_referenceResolution(c.reference);
+            scaler->set_scaleFactor(c.fixedFactor);
+            scaler->set_defaultSpriteDpi(c.spriteDpi);
+            scaler->Update();
+        });
+        EXPECT_NEAR(ScaleFactor(), c.factor, 1e-5F);
+        EXPECT_EQ(ReferencePixelsPerUnit(), 100.0F);
+        const Vector3f scale = NativeCanvas().GetGameObject().GetTransform()->GetLocalScale();
+        EXPECT_TRUE(std::isfinite(scale.x) && std::isfinite(scale.y) && std::isfinite(scale.z));
+    }
 }
 
 TEST_F(CanvasScalerTest, AWorldCanvasUsesItsDynamicPixelsPerUnitAndANestedCanvasIsLeftAlone)

@@ -62,7 +62,8 @@ TEST_F(CanvasTest, ScaleFactorKeepsAFloorIgnoresNaNAndLivesOnTheRoot)
     {
         float set;
         float stored;
-    } cases[] = {{2.0F, 2.0F}, {0.0F, 0.0001F}, {-3.0F, 0.0001F}, {NAN, 0.0001F}, {1.5F, 1.5F}, {NAN, 1.5F}};
+    } cases[] = {{2.0F, 2.0F}, {0.0F, 0.0001F}, {-3.0F, 0.0001F}, {NAN, 0.0001F},
+                 {1.5F, 1.5F}, {NAN, 1.5F},     {INFINITY, 1.5F}, {-INFINITY, 0.0001F}};
     for (const auto& entry : cases)
     {
         root.SetScaleFactor(entry.set);
@@ -80,6 +81,8 @@ TEST_F(CanvasTest, ScaleFactorKeepsAFloorIgnoresNaNAndLivesOnTheRoot)
     EXPECT_TRUE(CanvasHeard().empty());
 
     nested.SetReferencePixelsPerUnit(0.0F);
+    EXPECT_EQ(root.GetReferencePixelsPerUnit(), 0.0001F);
+    nested.SetReferencePixelsPerUnit(INFINITY);
     EXPECT_EQ(root.GetReferencePixelsPerUnit(), 0.0001F);
 }
 
