@@ -2,7 +2,9 @@
 // file through the PersistentManager, driven through the audio module's
 // IAudio slots as the player loop drives them, heard in the capture sink.
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <string>
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/Audio/AudioReverbFilter.h"
@@ -242,70 +244,58 @@ TEST_F(AudioScene, AnEndedOneShotIsFreedAtTheNextUpdateAndAnEndedMainChannelStay
     EXPECT_FALSE(m_Manager->IsSourcePlayingListed(*m_Source));
 }
 
-TEST_F(AudioScene, AListenerWhoseVelocityIsNotFiniteIsStillPlacedWithoutDoppler)
+// The kit refuses a whole placement whose velocity is not finite; the ear
+// and the sound are both still placed, without doppler for that frame.
+TEST_F(AudioScene, AListenerOrSourceWhoseVelocityIsNotFiniteIsStillPlacedWithoutDoppler)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    struct Case
+    struct Move
     {
         const char* name;
         Vector3f from;
         Vector3f to;
     };
-    const Case cases[] = {
-        {"a jump too far for a float", Vector3f(-3e38F, 0, 0), Vector3f(3e38F, 0, 0)},
-        {"back from a place that was not a number", Vector3f(nan, 0, 0), Vector3f(2, 0, 0)},
-    };
-    LoadSpeakerScene(SpeakerOptions{.playOnAwake = false});
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        m_Camera->GetTransform()->SetPosition(Vector3f(0, 0, 0));
-        Frame();
-        m_Camera->GetTransform()->SetPosition(c.from);
-        Frame();
-        m_Camera->GetTransform()->SetPosition(c.to);
-        Frame();
-        const AudioKitListenerState state = AudioKitGetListenerState(m_Manager->GetKitSystem());
-        EXPECT_EQ(state.position.x, c.to.x);
-        EXPECT_EQ(state.velocity.x, 0.0F);
-        m_Camera->GetTransform()->SetPosition(c.to + Vector3f(0, 1, 0));
-        Frame();
-        EXPECT_FLOAT_EQ(AudioKitGetListenerState(m_Manager->GetKitSystem()).velocity.y, 60.0F) << "measured again";
-    }
-}
-
-TEST_F(AudioScene, ASourceWhoseVelocityIsNotFiniteIsStillPlacedWithoutDoppler)
-{
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    struct Case
-    {
-        const char* name;
-        Vector3f from;
-        Vector3f to;
-    };
-    const Case cases[] = {
+    const Move moves[] = {
         {"a jump too far for a float", Vector3f(-3e38F, 0, 0), Vector3f(3e38F, 0, 0)},
         {"back from a place that was not a number", Vector3f(nan, 0, 0), Vector3f(2, 0, 0)},
     };
     LoadSpeakerScene(SpeakerOptions{.loop = true});
     ASSERT_TRUE(m_Source->IsPlaying());
-    for (const Case& c : cases)
+    struct Placed
     {
-        SCOPED_TRACE(c.name);
-        Transform& speaker = *m_Speaker->GetTransform();
-        speaker.SetPosition(Vector3f(0, 0, 0));
+        const char* name;
+        Transform* mover;
+        std::function<AudioKitVector()> position;
+        std::function<AudioKitVector()> velocity;
+    };
+    const Placed placed[] = {
+        {"listener", m_Camera->GetTransform(),
+         [&] { return AudioKitGetListenerState(m_Manager->GetKitSystem()).position; },
+         [&] { return AudioKitGetListenerState(m_Manager->GetKitSystem()).velocity; }},
+        {"source", m_Speaker->GetTransform(),
+         [&] { return AudioKitGetChannelState(m_Source->GetMainChannel()).position; },
+         [&] { return AudioKitGetChannelState(m_Source->GetMainChannel()).velocity; }},
+    };
+    for (const Placed& p : placed)
+    {
+        const Vector3f home = p.mover->GetPosition();
+        for (const Move& m : moves)
+        {
+            SCOPED_TRACE(std::string(p.name) + ": " + m.name);
+            p.mover->SetPosition(Vector3f(0, 0, 0));
+            Frame();
+            p.mover->SetPosition(m.from);
+            Frame();
+            p.mover->SetPosition(m.to);
+            Frame();
+            EXPECT_EQ(p.position().x, m.to.x);
+            EXPECT_EQ(p.velocity().x, 0.0F);
+            p.mover->SetPosition(m.to + Vector3f(0, 1, 0));
+            Frame();
+            EXPECT_FLOAT_EQ(p.velocity().y, 60.0F) << "measured again";
+        }
+        p.mover->SetPosition(home);
         Frame();
-        speaker.SetPosition(c.from);
-        Frame();
-        speaker.SetPosition(c.to);
-        Frame();
-        const AudioKitChannelState state = AudioKitGetChannelState(m_Source->GetMainChannel());
-        ASSERT_TRUE(state.valid);
-        EXPECT_EQ(state.position.x, c.to.x);
-        EXPECT_EQ(state.velocity.x, 0.0F);
-        speaker.SetPosition(c.to + Vector3f(0, 1, 0));
-        Frame();
-        EXPECT_FLOAT_EQ(AudioKitGetChannelState(m_Source->GetMainChannel()).velocity.y, 60.0F) << "measured again";
     }
 }
 
