@@ -83,6 +83,35 @@ protected:
         LitPixelTest::TearDown();
     }
 
+    // A grey receiver box below the centre and a projector of blue at
+    // `projectorPosition`, facing along +z; the caller sets its lens.
+    Projector& AddReceiverAndProjector(SceneFileBuilder& scene, const Vector3f& projectorPosition)
+    {
+        Shader& receiverShader = *SceneFileBuilder::Make<Shader>();
+        receiverShader.SetScriptText(kEffectsReceiverShader);
+        scene.Add(scene.Keep(receiverShader));
+        Material& receiverMaterial = *SceneFileBuilder::Make<Material>();
+        receiverMaterial.SetShader(&receiverShader);
+        scene.Add(scene.Keep(receiverMaterial));
+        Mesh& box = *SceneFileBuilder::Make<Mesh>();
+        FillBox(box, Vector3f(1.5F, 1.0F, 0.5F));
+        scene.Add(scene.Keep(box));
+        GameObject& receiverObject = scene.MakeGameObject("Receiver", Vector3f(0, -2, 0));
+        scene.AddComponent<MeshFilter>(receiverObject).SetSharedMesh(box.GetInstanceID());
+        scene.AddComponent<MeshRenderer>(receiverObject).SetMaterial(PPtr<Material>(&receiverMaterial), 0);
+
+        Shader& projectedShader = *SceneFileBuilder::Make<Shader>();
+        projectedShader.SetScriptText(kEffectsProjectedShader);
+        scene.Add(scene.Keep(projectedShader));
+        Material& projectedMaterial = *SceneFileBuilder::Make<Material>();
+        projectedMaterial.SetShader(&projectedShader);
+        scene.Add(scene.Keep(projectedMaterial));
+        GameObject& projectorObject = scene.MakeGameObject("Projector", projectorPosition);
+        Projector& projector = scene.AddComponent<Projector>(projectorObject);
+        projector.SetMaterial(&projectedMaterial);
+        return projector;
+    }
+
     // Writes the scene, reads it back, puts its halo manager into its slot
     // and wakes the objects, as loading a level does.
     void WriteAndLoad(SceneFileBuilder& scene, const char* fileName)
@@ -184,32 +213,11 @@ TEST_F(LightEffectsScenePixelTest, HalosFlaresAndAProjectorOfALoadedSceneShowInT
         lensFlare.SetFlare(&flare);
 
         // A receiver box below the centre with a projector above its face.
-        Shader& receiverShader = *SceneFileBuilder::Make<Shader>();
-        receiverShader.SetScriptText(kEffectsReceiverShader);
-        scene.Add(scene.Keep(receiverShader));
-        Material& receiverMaterial = *SceneFileBuilder::Make<Material>();
-        receiverMaterial.SetShader(&receiverShader);
-        scene.Add(scene.Keep(receiverMaterial));
-        Mesh& box = *SceneFileBuilder::Make<Mesh>();
-        FillBox(box, Vector3f(1.5F, 1.0F, 0.5F));
-        scene.Add(scene.Keep(box));
-        GameObject& receiverObject = scene.MakeGameObject("Receiver", Vector3f(0, -2, 0));
-        scene.AddComponent<MeshFilter>(receiverObject).SetSharedMesh(box.GetInstanceID());
-        scene.AddComponent<MeshRenderer>(receiverObject).SetMaterial(PPtr<Material>(&receiverMaterial), 0);
-
-        Shader& projectedShader = *SceneFileBuilder::Make<Shader>();
-        projectedShader.SetScriptText(kEffectsProjectedShader);
-        scene.Add(scene.Keep(projectedShader));
-        Material& projectedMaterial = *SceneFileBuilder::Make<Material>();
-        projectedMaterial.SetShader(&projectedShader);
-        scene.Add(scene.Keep(projectedMaterial));
-        GameObject& projectorObject = scene.MakeGameObject("Projector", Vector3f(0, -2, -5));
-        Projector& projector = scene.AddComponent<Projector>(projectorObject);
+        Projector& projector = AddReceiverAndProjector(scene, Vector3f(0, -2, -5));
         projector.SetOrthographic(true);
         projector.SetOrthographicSize(4.0F);
         projector.SetNearClipPlane(0.1F);
         projector.SetFarClipPlane(20.0F);
-        projector.SetMaterial(&projectedMaterial);
         WriteAndLoad(scene, "effects-level");
     }
     HaloManager* manager = GetHaloManager();
@@ -245,30 +253,8 @@ TEST_F(LightEffectsScenePixelTest, AProjectorWithANaNFieldOfViewInTheFileProject
         camera.SetClearFlags(Camera::kClearSolidColor);
         camera.SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
 
-        Shader& receiverShader = *SceneFileBuilder::Make<Shader>();
-        receiverShader.SetScriptText(kEffectsReceiverShader);
-        scene.Add(scene.Keep(receiverShader));
-        Material& receiverMaterial = *SceneFileBuilder::Make<Material>();
-        receiverMaterial.SetShader(&receiverShader);
-        scene.Add(scene.Keep(receiverMaterial));
-        Mesh& box = *SceneFileBuilder::Make<Mesh>();
-        FillBox(box, Vector3f(1.5F, 1.0F, 0.5F));
-        scene.Add(scene.Keep(box));
-        GameObject& receiverObject = scene.MakeGameObject("Receiver", Vector3f(0, -2, 0));
-        scene.AddComponent<MeshFilter>(receiverObject).SetSharedMesh(box.GetInstanceID());
-        scene.AddComponent<MeshRenderer>(receiverObject).SetMaterial(PPtr<Material>(&receiverMaterial), 0);
-
-        Shader& projectedShader = *SceneFileBuilder::Make<Shader>();
-        projectedShader.SetScriptText(kEffectsProjectedShader);
-        scene.Add(scene.Keep(projectedShader));
-        Material& projectedMaterial = *SceneFileBuilder::Make<Material>();
-        projectedMaterial.SetShader(&projectedShader);
-        scene.Add(scene.Keep(projectedMaterial));
         // Facing the receiver's depth but far to its side: a sound angle would not reach it.
-        GameObject& projectorObject = scene.MakeGameObject("Projector", Vector3f(40, -2, -5));
-        Projector& projector = scene.AddComponent<Projector>(projectorObject);
-        projector.SetFieldOfView(std::nanf(""));
-        projector.SetMaterial(&projectedMaterial);
+        AddReceiverAndProjector(scene, Vector3f(40, -2, -5)).SetFieldOfView(std::nanf(""));
         WriteAndLoad(scene, "damaged-projector-level");
     }
     const std::vector<uint8_t> frame = Frame();
