@@ -50,14 +50,18 @@ void QuadTreeNodeRenderer::Render(int, const ChannelAssigns& channels)
 {
     if (m_TerrainRenderer == nullptr || m_Node == nullptr)
         return;
+    // Data destroyed after the cull: the terrain is gone, and a patch whose
+    // vertices were never written would draw its strip over an empty buffer.
+    const TerrainData* data = m_TerrainRenderer->GetTerrainData();
+    if (data == nullptr)
+        return;
     QuadTreeNode& node = *m_Node;
     if (node.vertexBuffer == nullptr)
         node.vertexBuffer = m_TerrainRenderer->AcquireBuffer();
     // No buffer from the device: the patch is skipped this frame and tried again the next.
     if (node.vertexBuffer == nullptr)
         return;
-    const TerrainData* data = m_TerrainRenderer->GetTerrainData();
-    if ((node.flags & QuadTreeNode::kRebuildVertices) != 0 && data != nullptr)
+    if ((node.flags & QuadTreeNode::kRebuildVertices) != 0)
     {
         const Heightmap& heightmap = data->GetHeightmap();
         heightmap.UpdatePatchMesh(*node.vertexBuffer, node.drawRange, node.x, node.y, node.level, m_TerrainRenderer);

@@ -303,6 +303,30 @@ TEST_F(TerrainRendererTest, APatchWithoutABufferSkipsTheFrameAndIsBuiltWhenOneCo
     EXPECT_EQ(dynamic_cast<RecordingVBO*>(root.vertexBuffer)->m_VertexUploads.size(), 1u);
 }
 
+// Data destroyed between the cull and the draw: the listed patches draw
+// nothing, neither a strip over a buffer never filled nor old geometry.
+TEST_F(TerrainRendererTest, PatchesListedBeforeTheirDataIsDestroyedDrawNothing)
+{
+    TerrainData* data = LoadPyramid(1, &TerrainLODErrorByLevel);
+    ASSERT_NE(data, nullptr);
+    TerrainInstance& terrain = MakeTerrain(data);
+    Camera& camera = MakeCamera(Vector3f(16, 0, -5000));
+    Cull(camera);
+    ASSERT_EQ(PatchRenderers(camera).size(), 1u);
+    const QuadTreeNode& root = RendererOf(terrain).GetNodes().back();
+    const int created = m_Device->m_CreatedVBOs;
+    DestroyObjectImmediate(data);
+    DrawPatches(camera);
+    EXPECT_EQ(root.vertexBuffer, nullptr);
+    EXPECT_EQ(m_Device->m_CreatedVBOs, created);
+    EXPECT_EQ(root.flags & (QuadTreeNode::kRebuildVertices | QuadTreeNode::kRebuildIndices),
+              QuadTreeNode::kRebuildVertices | QuadTreeNode::kRebuildIndices);
+    // The next pass drops the set of the gone data and lists no patch.
+    Cull(camera);
+    EXPECT_TRUE(terrain.GetRendererSets().empty());
+    EXPECT_TRUE(PatchRenderers(camera).empty());
+}
+
 TEST_F(TerrainRendererTest, SteadyFramesOverFourLinkedLargeTerrainsAllocateNothing)
 {
     // 513 x 513 samples over 1000 x 1000 units, shared by four terrains in a square.
