@@ -130,7 +130,18 @@ void CanvasRebuildRegistry::RunStage(Ref<RebuildQueue> queue, RebuildStage stage
             Ref<System::Exception> exception(raised.Exception());
             Ref<System::Object> current = queue->get_Item(i);
             IRebuildableElement* failed = AsRebuildableElement(current.Get());
-            Ref<E::Transform> context = failed != nullptr ? failed->ElementTransform() : Ref<E::Transform>();
+            Ref<E::Transform> context;
+            // An element that destroyed itself before raising has no transform
+            // left to give: its exception is logged without a context rather
+            // than a second one escaping the pass with its flags still set.
+            try
+            {
+                if (failed != nullptr)
+                    context = failed->ElementTransform();
+            }
+            catch (const DurnexExceptionWrapper&)
+            {
+            }
             E::Debug::WriteExceptionWithContext(exception, Ref<E::Object>(context));
         }
     }

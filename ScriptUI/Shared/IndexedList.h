@@ -109,7 +109,8 @@ public:
         if (array.Get() == nullptr)
             Durnex::ThrowArgumentNullException("array");
         const int32_t count = m_List->get_Count();
-        if (arrayIndex < 0 || arrayIndex + count > array->Length())
+        // Compared without adding to the start index, which could overflow.
+        if (arrayIndex < 0 || arrayIndex > array->Length() - count)
             Durnex::ThrowArgumentOutOfRangeException("arrayIndex");
         for (int32_t i = 0; i < count; ++i)
             array->Data()[arrayIndex + i] = m_List->get_Item(i);

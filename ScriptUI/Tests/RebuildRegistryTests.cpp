@@ -3,6 +3,7 @@
 // elements, registrations refused during a pass, and an idle pass.
 #include <gtest/gtest.h>
 #include <functional>
+#include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "ScriptUI/Graphics/CanvasRebuildRegistry.h"
 #include "ScriptUI/TestSupport/ScriptUITestScene.h"
@@ -85,6 +86,52 @@ TEST_F(RebuildRegistryTest, AFailingElementIsLoggedWithItsTransformAndStillRunsI
     EXPECT_EQ(LoggedUIExceptions()[0].instanceId, holder->get_transform()->m_InstanceID) << "the element's transform is the context";
     EXPECT_FALSE(CanvasRebuildRegistry::IsRebuildingLayout());
     EXPECT_FALSE(CanvasRebuildRegistry::IsRebuildingGraphics());
+}
+
+// A component that destroys itself in its rebuild and then raises: the
+// transform it would give as the context of the logged exception is gone.
+class SelfDestroyingComponent : public ScriptUI::UIComponentBase, public ScriptUI::IRebuildableElement
+{
+public:
+    void ctor() { UIComponentBase::ctor(); }
+    void RebuildAt(ScriptUI::RebuildStage stage) override
+    {
+        RebuildCalls().push_back({"s", stage});
+        E::Object::DestroyImmediate(Ref<E::Object>(this));
+        Durnex::ThrowInvalidOperationException("%s", "element failed after destroying itself");
+    }
+    Ref<E::Transform> ElementTransform() override { return get_transform(); }
+    bool IsElementDestroyed() override { return IsGone(); }
+};
+
+TEST_F(RebuildRegistryTest, AnElementDestroyedInItsFailingRebuildIsLoggedAndThePassGoesOn)
+{
+    if (Durnex::ClassOf<SelfDestroyingComponent>() == nullptr)
+    {
+        Durnex::Image* image = Durnex::ClassImage(Durnex::ClassOf<RebuildableComponent>());
+        Durnex::ClassBuilder<SelfDestroyingComponent>(image, "", "SelfDestroyingComponent")
+            .Parent(Durnex::FindClass(image, kScriptUINamespace, "UIComponentBase"))
+            .Implements(Durnex::FindClass(image, kScriptUINamespace, "IRebuildableElement"))
+            .Constructor<&SelfDestroyingComponent::ctor>()
+            .Build();
+    }
+    Ref<E::GameObject> holder = MakeRect("Holder");
+    Ref<SelfDestroyingComponent> failing = holder->AddComponent<SelfDestroyingComponent>();
+    Ref<RecordingElement> other = Element("o", holder), drawn = Element("d", holder);
+    CanvasRebuildRegistry::RegisterForLayoutRebuild(Ref<System::Object>(failing.Get()));
+    CanvasRebuildRegistry::RegisterForLayoutRebuild(AsObject(other));
+    CanvasRebuildRegistry::RegisterForGraphicRebuild(AsObject(drawn));
+    SendWillRender();
+    ASSERT_EQ(LoggedUIExceptions().size(), 1u);
+    EXPECT_NE(LoggedUIExceptions()[0].message.find("after destroying itself"), std::string::npos);
+    const std::string calls = Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), 's'), 1) << "skipped once destroyed: " << calls;
+    EXPECT_NE(calls.find("o2"), std::string::npos) << "the other layout element's stages ran: " << calls;
+    EXPECT_NE(calls.find("d4"), std::string::npos) << "the graphic pass ran: " << calls;
+    EXPECT_FALSE(CanvasRebuildRegistry::IsRebuildingLayout());
+    EXPECT_FALSE(CanvasRebuildRegistry::IsRebuildingGraphics());
+    EXPECT_EQ(CanvasRebuildRegistry::get_Instance()->m_LayoutRebuildQueue->get_Count(), 0);
+    EXPECT_EQ(CanvasRebuildRegistry::get_Instance()->m_GraphicRebuildQueue->get_Count(), 0);
 }
 
 TEST_F(RebuildRegistryTest, DestroyedElementsAreNeverCalled)

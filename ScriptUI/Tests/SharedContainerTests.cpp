@@ -105,7 +105,10 @@ TEST_F(SharedContainerTest, AnIndexedListRefusesInsertingEnumeratingAndASecondPl
     list->CopyTo(copy, 1);
     EXPECT_EQ((*copy)[1].Get(), a.Get());
     EXPECT_EQ((*copy)[2].Get(), c.Get());
-    EXPECT_EQ(Raised([&] { list->CopyTo(copy, 2); }).rfind("System.ArgumentOutOfRangeException", 0), 0u);
+    for (int32_t start : {2, -1, INT32_MAX, INT32_MAX - 1})
+        EXPECT_EQ(Raised([&] { list->CopyTo(copy, start); }).rfind("System.ArgumentOutOfRangeException", 0), 0u)
+            << "start " << start;
+    EXPECT_EQ((*copy)[0].Get(), nullptr) << "a refused copy writes nothing";
     // The script class of the list answers to its generic definition.
     EXPECT_NE(Durnex::ClassOf<Items>(), nullptr);
 }
