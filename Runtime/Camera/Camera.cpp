@@ -13,6 +13,7 @@
 #include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/CameraLifeCheck.h"
 #include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/CullingScene.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/InternalShaders.h"
@@ -1131,7 +1132,19 @@ void Camera::RenderScene(CameraCullOutput& output, CameraRenderLoopFunction cust
     if (callbacks)
     {
         const CameraLifeCheck life(*this);
+        // The cull's nodes are drawn next: renderers the script disables or
+        // destroys leave the scene only after this camera, and are not drawn.
+        CullingScene* scene = GetCullingScenePtr();
+        const size_t pendingBefore = scene != nullptr ? scene->GetPendingRemovals().size() : 0;
+        if (scene != nullptr)
+            scene->SetIterating(true);
         SendMessageToGameObject(kOnPreRender, MessageData());
+        if (scene != nullptr)
+        {
+            scene->SetIterating(false);
+            if (scene->GetPendingRemovals().size() != pendingBefore)
+                DropRemovedVisibleNodes(*scene, output);
+        }
         if (!life.IsAlive())
             return;
     }

@@ -46,48 +46,6 @@ private:
     const CameraLifeCheck& m_Life;
 };
 
-// Drops the visible nodes of lists 0 and 1 whose scene nodes a notice
-// callback removed (a disabled or destroyed renderer is not drawn), with
-// their per-object lights. Reads only the scene nodes, never the renderers.
-void DropRemovedVisibleNodes(const CullingScene& scene, CameraCullOutput& output)
-{
-    std::vector<VisibleNode>& nodes = output.visibleNodes;
-    std::vector<uint32_t>& offsets = output.lightOffsets;
-    std::vector<uint32_t>& indices = output.lightIndices;
-    const bool hasLights = offsets.size() == nodes.size() + 1;
-    size_t read = 0;
-    size_t write = 0;
-    uint32_t lightWrite = 0;
-    for (int list = 0; list < kCullingListCount; ++list)
-    {
-        const IndexList& visible = output.visibleIndices[list];
-        const SceneHandle base = list == kStaticRenderers ? 0 : scene.GetStaticNodeCount();
-        for (int32_t i = 0; i < visible.count; ++i, ++read)
-        {
-            const bool removed =
-                list <= kDynamicRenderers && scene.GetNode(base + visible.indices[i]).removalPending != 0;
-            if (removed)
-                continue;
-            if (hasLights)
-            {
-                // Entries only move towards the front: nothing still to read is overwritten.
-                const uint32_t begin = offsets[read];
-                const uint32_t end = offsets[read + 1];
-                std::copy(indices.begin() + begin, indices.begin() + end, indices.begin() + lightWrite);
-                offsets[write] = lightWrite;
-                lightWrite += end - begin;
-            }
-            nodes[write++] = nodes[read];
-        }
-    }
-    nodes.resize(write);
-    if (hasLights)
-    {
-        offsets[write] = lightWrite;
-        offsets.resize(write + 1);
-        indices.resize(lightWrite);
-    }
-}
 } // namespace
 
 void Camera::Cull(CameraCullOutput& output)

@@ -14,6 +14,12 @@ namespace
 CullingScene* s_CullingScene = nullptr;
 CullingSceneRendererLink* s_RendererLink = nullptr;
 
+// A node whose renderer may be read: neither an empty slot nor removed under the lock.
+bool IsLiveNode(const SceneNode& node)
+{
+    return node.renderer != nullptr && node.removalPending == 0;
+}
+
 // Holds the iteration lock for a scope.
 class IterationScope
 {
@@ -322,7 +328,8 @@ void CullingScene::NotifyVisibility(const IndexList lists[2])
     IterationScope lock(*this);
     for (size_t i = 0; i < m_Nodes.size(); ++i)
     {
-        if (m_Visibility[i] != kVisibleThisFrame || m_Nodes[i].renderer == nullptr)
+        // An earlier notice may have removed (and freed) the renderer: its node only waits for the flush.
+        if (m_Visibility[i] != kVisibleThisFrame || !IsLiveNode(m_Nodes[i]))
             continue;
         m_Visibility[i] |= kBecameVisibleSent;
         m_Nodes[i].renderer->BecameVisible();
@@ -335,7 +342,7 @@ void CullingScene::NotifyInvisible()
         IterationScope lock(*this);
         for (size_t i = 0; i < m_Nodes.size(); ++i)
         {
-            if (m_Visibility[i] == kVisibleLastFrame && m_Nodes[i].renderer != nullptr)
+            if (m_Visibility[i] == kVisibleLastFrame && IsLiveNode(m_Nodes[i]))
                 m_Nodes[i].renderer->BecameInvisible();
         }
     }
@@ -354,6 +361,54 @@ void CullingScene::SendWillRenderObject(const std::vector<WillRenderTarget>& tar
         if (CountObjectWithdrawals() != withdrawals && FindLiveObject(target.id) != target.renderer)
             continue;
         target.renderer->SendMessageToGameObject(kOnWillRenderObject, MessageData());
+    }
+}
+
+void DropRemovedVisibleNodes(const CullingScene& scene, CameraCullOutput& output)
+{
+    std::vector<VisibleNode>& nodes = output.visibleNodes;
+    std::vector<uint32_t>& offsets = output.lightOffsets;
+    std::vector<uint32_t>& indices = output.lightIndices;
+    const bool hasLights = offsets.size() == nodes.size() + 1;
+    size_t read = 0;
+    size_t write = 0;
+    uint32_t lightWrite = 0;
+    for (int list = 0; list < kCullingListCount; ++list)
+    {
+        const IndexList& visible = output.visibleIndices[list];
+        const SceneHandle base = list == kStaticRenderers ? 0 : scene.GetStaticNodeCount();
+        for (int32_t i = 0; i < visible.count && read < nodes.size(); ++i)
+        {
+            if (list <= kDynamicRenderers)
+            {
+                const SceneNode& node = scene.GetNode(base + visible.indices[i]);
+                // A node removed before an earlier drop has no entry left; its
+                // renderer's address (compared, never read) tells.
+                if (node.removalPending != 0)
+                {
+                    if (nodes[read].renderer == node.renderer)
+                        ++read;
+                    continue;
+                }
+            }
+            if (hasLights)
+            {
+                // Entries only move towards the front: nothing still to read is overwritten.
+                const uint32_t begin = offsets[read];
+                const uint32_t end = offsets[read + 1];
+                std::copy(indices.begin() + begin, indices.begin() + end, indices.begin() + lightWrite);
+                offsets[write] = lightWrite;
+                lightWrite += end - begin;
+            }
+            nodes[write++] = nodes[read++];
+        }
+    }
+    nodes.resize(write);
+    if (hasLights)
+    {
+        offsets[write] = lightWrite;
+        offsets.resize(write + 1);
+        indices.resize(lightWrite);
     }
 }
 

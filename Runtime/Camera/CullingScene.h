@@ -119,6 +119,12 @@ private:
     bool m_NeedsRebuild = false;
 };
 
+// Drops the visible nodes of lists 0 and 1 whose scene nodes script callbacks
+// removed since the cull (a disabled or destroyed renderer is not drawn), with
+// their per-object lights; again after an earlier drop, only the new removals.
+// Reads only the scene nodes, never the renderers.
+void DropRemovedVisibleNodes(const CullingScene& scene, CameraCullOutput& output);
+
 // The scene's culling registry; null outside its owner's lifetime.
 CullingScene* GetCullingScenePtr();
 CullingScene& GetCullingScene();

@@ -173,7 +173,9 @@ TEST_F(CullingSceneTest, ARendererRemovedByAnEarlierWillRenderObjectIsNeitherTol
             EXPECT_EQ(SceneLogStartingWith("OnWillRenderObject"), c.notices);
             const std::vector<const BaseRenderer*> drawn = {&a, &after};
             if (!realLoop)
+            {
                 EXPECT_EQ(Handed().renderers, drawn);
+            }
             ASSERT_EQ(scene.GetNodeCount(), 2);
             EXPECT_EQ(scene.GetNode(1).renderer, &after);
             EXPECT_EQ(after.GetSceneHandle(), 1);
@@ -187,6 +189,142 @@ TEST_F(CullingSceneTest, ARendererRemovedByAnEarlierWillRenderObjectIsNeitherTol
                 EXPECT_EQ(Handed().renderers, drawn);
                 EXPECT_TRUE(Handed().lightOffsetsMatch);
             }
+            DeleteMadeObjects();
+        }
+    }
+    SetCameraRenderLoop(nullptr);
+}
+
+// A visibility notice to the first renderer disables or destroys the second:
+// from its removal on the second is told nothing more by the scene (once
+// freed it is not even read), and the next frames go on with the first.
+TEST_F(CullingSceneTest, ARendererRemovedByAnEarlierVisibilityNoticeIsToldNothingMore)
+{
+    struct Counts
+    {
+        int visible = 0, invisible = 0;
+    };
+    struct Trigger
+    {
+        int event;
+        bool destroy;
+        MeshRenderer* other;
+        Counts* otherCounts;
+        bool acted;
+    };
+    const ObjectEventCallback countEvents = [](void* userData, Object*, int event) {
+        auto* c = static_cast<Counts*>(userData);
+        (event == Renderer::kBecameVisibleEvent ? c->visible : c->invisible)++;
+    };
+    const ObjectEventCallback act = [](void* userData, Object*, int event) {
+        auto* t = static_cast<Trigger*>(userData);
+        if (event != t->event || t->acted)
+            return;
+        t->acted = true;
+        if (t->destroy)
+            DestroyObjectImmediate(t->other);
+        else
+            t->other->SetEnabled(false);
+        // What the removal itself told it is not the scene's notice.
+        *t->otherCounts = Counts();
+    };
+    struct Case
+    {
+        const char* name;
+        int event;
+        bool destroy;
+    };
+    const Case cases[] = {
+        {"disabled when the first becomes visible", Renderer::kBecameVisibleEvent, false},
+        {"destroyed when the first becomes visible", Renderer::kBecameVisibleEvent, true},
+        {"disabled when the first becomes invisible", Renderer::kBecameInvisibleEvent, false},
+        {"destroyed when the first becomes invisible", Renderer::kBecameInvisibleEvent, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Camera& camera = MakeCamera("Cam", 0.0F, Vector3f(0, 0, -10));
+        MeshRenderer& a = MakeRenderer("A", Vector3f(0, 0, 0));
+        MeshRenderer& b = MakeRenderer("B", Vector3f(1, 0, 0));
+        AddToScene(a);
+        AddToScene(b);
+        Counts bCounts;
+        Trigger trigger{c.event, c.destroy, &b, &bCounts, false};
+        a.AddEvent(act, &trigger);
+        b.AddEvent(countEvents, &bCounts);
+        if (c.event == Renderer::kBecameInvisibleEvent)
+        {
+            RenderFrame();
+            camera.SetCullingMask(0);
+            RenderFrame();
+        }
+        RenderFrame();
+        ASSERT_TRUE(trigger.acted);
+        if (!c.destroy)
+        {
+            EXPECT_EQ(bCounts.visible, 0);
+            EXPECT_EQ(bCounts.invisible, 0);
+            EXPECT_FALSE(b.IsVisibleInScene());
+            b.RemoveEvent(countEvents, &bCounts);
+        }
+        camera.SetCullingMask(~0u);
+        RenderFrame();
+        CullingScene& scene = GetCullingScene();
+        ASSERT_EQ(scene.GetNodeCount(), 1);
+        EXPECT_EQ(scene.GetNode(0).renderer, &a);
+        EXPECT_TRUE(a.IsVisibleInScene());
+        a.RemoveEvent(act, &trigger);
+        DeleteMadeObjects();
+    }
+}
+
+// The camera's "OnPreRender" destroys a renderer its cull found visible (after
+// an earlier "OnWillRenderObject" maybe removed another): the freed renderer
+// is not drawn, the others are, and the scene drops it once the camera is done.
+TEST_F(CullingSceneTest, ARendererDestroyedInOnPreRenderIsNotDrawn)
+{
+    for (const bool realLoop : {false, true})
+    {
+        for (const bool earlierRemoval : {false, true})
+        {
+            SCOPED_TRACE(std::string(earlierRemoval ? "after a removal in the cull" : "alone") +
+                         (realLoop ? " with the render loop" : " with a recording loop"));
+            SetCameraRenderLoop(realLoop ? nullptr : &RecordHandedNodes);
+            Handed() = HandedToLoop();
+            Camera& camera = MakeCamera("Cam", 0.0F, Vector3f(0, 0, -10));
+            MeshRenderer& a = MakeRenderer("A", Vector3f(0, 0, 0));
+            MeshRenderer& b = MakeRenderer("B", Vector3f(1, 0, 0));
+            MeshRenderer& c = MakeRenderer("C", Vector3f(-1, 0, 0));
+            MeshRenderer& d = MakeRenderer("D", Vector3f(0, 1, 0));
+            CullingScene& scene = GetCullingScene();
+            scene.GetNodeForWrite(AddToScene(a)).wantsWillRenderObject = earlierRemoval ? 1 : 0;
+            for (MeshRenderer* renderer : {&b, &c, &d})
+                AddToScene(*renderer);
+            AddRecorder(a).onMessage = [&](const std::string& message) {
+                if (message == "OnWillRenderObject")
+                    c.SetEnabled(false);
+            };
+            bool destroyed = false;
+            AddRecorder(camera).onMessage = [&](const std::string& message) {
+                if (message != "OnPreRender" || destroyed)
+                    return;
+                destroyed = true;
+                DestroyObjectImmediate(&b);
+            };
+            RenderFrame();
+            ASSERT_TRUE(destroyed);
+            std::vector<const BaseRenderer*> drawn = {&a, &c, &d};
+            if (earlierRemoval)
+                drawn.erase(drawn.begin() + 1);
+            if (!realLoop)
+            {
+                EXPECT_EQ(Handed().renderers, drawn);
+                EXPECT_TRUE(Handed().lightOffsetsMatch);
+            }
+            EXPECT_TRUE(scene.GetPendingRemovals().empty());
+            ASSERT_EQ(scene.GetNodeCount(), static_cast<int32_t>(drawn.size()));
+            for (SceneHandle handle = 0; handle < scene.GetNodeCount(); ++handle)
+                EXPECT_EQ(scene.GetNode(handle).renderer->GetSceneHandle(), handle);
             DeleteMadeObjects();
         }
     }
