@@ -182,6 +182,12 @@ void CameraRegistry::RenderTargetTextureCameras()
             if (camera != nullptr && camera->GetEnabled())
                 camera->Render(output, Camera::kRenderFlagSetRenderTarget);
         }
+        // Nodes whose renderers this camera's callbacks freed leave now: the
+        // next camera's bounds refresh, an immediate removal moving the last
+        // node or an occlusion rebuild would otherwise reach those renderers
+        // (and with no on-screen camera nothing would ever flush them).
+        if (CullingScene* scene = GetCullingScenePtr())
+            scene->FlushPendingRemovals();
     }
     m_CurrentViewport = savedViewport;
     m_Rendering = false;

@@ -344,4 +344,80 @@ TEST_F(CameraRegistryTest, ACameraDestroyedInItsOwnCallbacksStopsRenderingAndThe
     SetRenderObjectCall(nullptr);
     Doomed() = DoomedCamera();
 }
+
+// An off-screen camera's "OnPreRender" destroys a renderer (its node waits for
+// the flush); then another camera's "OnPostRender" destroys a second renderer,
+// whose immediate removal moves the last node, or no camera follows at all.
+// The freed renderer's node is gone after the frame and every handle matches.
+TEST_F(CameraRegistryTest, NodesOfRenderersFreedByAnOffScreenCameraLeaveTheScene)
+{
+    enum Follower
+    {
+        kNone,
+        kOffScreen,
+        kOnScreen
+    };
+    struct Case
+    {
+        const char* name;
+        Follower follower;
+        int32_t nodesLeft;
+    };
+    const Case cases[] = {
+        {"no other camera", kNone, 1},
+        {"a later off-screen camera destroys another", kOffScreen, 0},
+        {"the screen camera destroys another", kOnScreen, 0},
+    };
+    SetCameraRenderLoop(&RecordRender);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rendered().clear();
+        RenderTexture& texture = Make<RenderTexture>();
+        Camera& first = MakeCamera("First", 0.0F, Vector3f(0, 0, -10));
+        first.SetTargetTexture(&texture);
+        MeshRenderer& kept = MakeRenderer("Kept", Vector3f(0, 0, 0));
+        MeshRenderer& doomed = MakeRenderer("Doomed", Vector3f(1, 0, 0));
+        CullingScene& scene = GetCullingScene();
+        AddToScene(kept);
+        const SceneHandle doomedHandle = AddToScene(doomed);
+        bool doomedGone = false;
+        AddRecorder(first).onMessage = [&](const std::string& message) {
+            if (message != "OnPreRender" || doomedGone)
+                return;
+            doomedGone = true;
+            // Bounds still to refresh: the next cull must not reach the freed renderer.
+            scene.MarkBoundsDirty(doomedHandle);
+            DestroyObjectImmediate(&doomed);
+        };
+        bool keptGone = false;
+        if (c.follower != kNone)
+        {
+            Camera& second = MakeCamera("Second", 1.0F, Vector3f(0, 0, -10));
+            if (c.follower == kOffScreen)
+                second.SetTargetTexture(&texture);
+            AddRecorder(second).onMessage = [&](const std::string& message) {
+                if (message != "OnPostRender" || keptGone)
+                    return;
+                keptGone = true;
+                DestroyObjectImmediate(&kept);
+            };
+        }
+        RenderFrame();
+        EXPECT_TRUE(doomedGone);
+        EXPECT_EQ(keptGone, c.follower != kNone);
+        EXPECT_TRUE(scene.GetPendingRemovals().empty());
+        ASSERT_EQ(scene.GetNodeCount(), c.nodesLeft);
+        for (SceneHandle handle = 0; handle < scene.GetNodeCount(); ++handle)
+        {
+            ASSERT_EQ(scene.GetNode(handle).renderer, &kept);
+            EXPECT_EQ(kept.GetSceneHandle(), handle);
+        }
+        // The next frame runs over the same scene.
+        RenderFrame();
+        EXPECT_EQ(scene.GetNodeCount(), c.nodesLeft);
+        DeleteMadeObjects();
+        DeleteObject(&texture);
+    }
+}
 } // namespace
