@@ -235,3 +235,49 @@ TEST_F(GLES30RenderTargetTest, CubeFacesAttachTheirOwnTarget)
     m_Device->SetRenderTargets(1, &cube, nullptr, 0, 9);
     EXPECT_EQ(log.Named("FramebufferTexture2D").back().args[2], GL_TEXTURE_CUBE_MAP_NEGATIVE_Z) << "faces clamp to 5";
 }
+
+TEST_F(GLES30RenderTargetTest, ADisplayHandedInAgainLeavesTheDeviceNoFreedFramebuffer)
+{
+    // The shell hands its display in again (same records, or a rebuilt
+    // framebuffer over them) while the device has the back buffer bound.
+    struct Case
+    {
+        const char* name;
+        bool rebuiltFramebuffer;
+    };
+    const Case cases[] = {{"colour record handed in again", false}, {"framebuffer rebuilt", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Platform->HandInDisplay();
+        BindBackBuffer();
+        RenderSurfaceHandle color = m_Platform->ColorSurface();
+        RenderSurfaceHandle depth = m_Platform->DepthSurface();
+        ASSERT_NE(GetBackBufferFramebufferGLES30(), nullptr);
+        ASSERT_EQ(m_Device->GetBoundFramebuffer(), GetBackBufferFramebufferGLES30());
+        GLuint rebuilt = 0;
+        if (c.rebuiltFramebuffer)
+        {
+            GetGL().GenFramebuffers(1, &rebuilt);
+            RegisterDisplayFramebufferGLES30(color, depth, rebuilt);
+        }
+        else
+        {
+            EXPECT_EQ(CreateDisplayColorSurfaceGLES30(color, 0, color->renderbuffer, kWidth, kHeight, true, 1, true),
+                      color);
+        }
+        // The object the device had bound is gone with the old records.
+        FramebufferObjectGLES30* bound = m_Device->GetBoundFramebuffer();
+        EXPECT_TRUE(bound == nullptr || bound == GetBackBufferFramebufferGLES30());
+        EXPECT_EQ(m_Device->GetActiveRenderColorSurface(0), bound != nullptr ? color : nullptr);
+
+        // The next hand-in and switch to the back buffer bind the display again.
+        m_Platform->HandInDisplay();
+        BindBackBuffer();
+        EXPECT_EQ(m_Device->GetBoundFramebuffer(), GetBackBufferFramebufferGLES30());
+        EXPECT_EQ(m_Device->GetActiveRenderColorSurface(0), color);
+        EXPECT_EQ(BoundFramebuffer(), static_cast<GLint>(m_Platform->Framebuffer()));
+        if (rebuilt != 0)
+            GetGL().DeleteFramebuffers(1, &rebuilt);
+    }
+}

@@ -113,6 +113,12 @@ void GfxDeviceGLES30::RebindCurrentFramebuffer()
     GetGL().BindFramebuffer(GL_FRAMEBUFFER, m_BoundFramebuffer != nullptr ? m_BoundFramebuffer->GetName() : 0);
 }
 
+void GfxDeviceGLES30::ForgetFramebuffer(const FramebufferObjectGLES30* object)
+{
+    if (object != nullptr && m_BoundFramebuffer == object)
+        m_BoundFramebuffer = nullptr;
+}
+
 void GfxDeviceGLES30::SetRenderTargets(int count, const RenderSurfaceHandle* colors, RenderSurfaceHandle depth,
                                        int, int cubeFace)
 {

@@ -111,6 +111,8 @@ public:
     void BindBackBuffer();
     // Binds it again after a read or a blit left another bound.
     void RebindCurrentFramebuffer();
+    // The cache frees this framebuffer object: the device stops recording it as bound.
+    void ForgetFramebuffer(const FramebufferObjectGLES30* object);
     const UniformBufferCacheGLES& GetConstantBuffers() const { return m_ConstantBuffers; }
     FixedFunctionCacheGLES& GetFixedFunctionCacheGLES30() { return m_FixedFunctionCache; }
     size_t GetImmediateVertexCount() const { return m_ImmediateVertices.size(); }

@@ -427,6 +427,9 @@ void FramebufferCacheGLES30::RemoveSurface(const RenderSurfaceGLES30* surface)
         FramebufferObjectGLES30* object = it->second.get();
         if (g_BackBufferFramebuffer == object)
             g_BackBufferFramebuffer = nullptr;
+        // The shell re-hands its display while the device may have it bound.
+        if (auto* device = dynamic_cast<GfxDeviceGLES30*>(GetBackendGfxDevice()))
+            device->ForgetFramebuffer(object);
         const GLuint name = object->GetName();
         if (name != 0 && !object->IsWrapped())
             GetGL().DeleteFramebuffers(1, &name);
