@@ -2,7 +2,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Strings.h"
 #include "Runtime/Core/Threads.h"
 #include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/DurnexManager.h"
@@ -55,6 +57,44 @@ std::string WithSourcePlace(const std::string& trace, const std::string& file, i
     std::string text(static_cast<size_t>(length), '\0');
     std::snprintf(text.data(), text.size() + 1, format, trace.c_str(), file.c_str(), line);
     return text;
+}
+
+// A lone surrogate of a script string comes out of the conversion encoded on
+// its own, and a log line's file may be in another encoding. A script string
+// made from such bytes would be empty, and the whole trace lost with it: the
+// surrogates go back as they were, any other stray byte becomes U+FFFD.
+std::u16string TraceUnits(const std::string& text)
+{
+    std::u16string units;
+    units.reserve(text.size());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t size = text.size();
+    for (size_t i = 0; i < size;)
+    {
+        const unsigned char lead = bytes[i];
+        const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        const char* sequence = text.data() + i;
+        if (length != 0 && length <= size - i && IsWellFormedUtf8(sequence, length))
+        {
+            UTF16 decoded[2];
+            size_t count = 0;
+            Utf8ToUtf16(sequence, length, decoded, count);
+            units.append(reinterpret_cast<const char16_t*>(decoded), count);
+            i += length;
+        }
+        else if (length == 3 && size - i >= 3 && lead == 0xED && (bytes[i + 1] & 0xE0) == 0xA0 &&
+                 (bytes[i + 2] & 0xC0) == 0x80)
+        {
+            units.push_back(static_cast<char16_t>(0xD000 | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F)));
+            i += 3;
+        }
+        else
+        {
+            units.push_back(u'\uFFFD');
+            ++i;
+        }
+    }
+    return units;
 }
 } // namespace
 
@@ -132,7 +172,13 @@ void PostprocessStackTrace(const std::string& rawTrace, std::string& trace)
         return;
     ScriptingInvocation invocation(postprocess);
     invocation.logException = false;
-    invocation.arguments.PushString(rawTrace.c_str());
+    if (IsWellFormedUtf8(rawTrace.data(), rawTrace.size()))
+        invocation.arguments.PushString(rawTrace.c_str());
+    else
+    {
+        const std::u16string units = TraceUnits(rawTrace);
+        invocation.arguments.PushStringUtf16(units.data(), static_cast<int32_t>(units.size()));
+    }
     invocation.arguments.PushBool(true);
     ScriptingExceptionPtr raised = nullptr;
     ScriptingObjectPtr result = invocation.CallWithException(&raised);

@@ -96,6 +96,13 @@ bool ScriptArgumentList::PushString(const char* utf8)
     return PushPointer(kScriptArgumentString, NewScriptString(utf8 != nullptr ? utf8 : ""));
 }
 
+bool ScriptArgumentList::PushStringUtf16(const char16_t* units, int32_t unitCount)
+{
+    if (!HasRoom("string"))
+        return false;
+    return PushPointer(kScriptArgumentString, NewScriptStringFromUtf16(units, unitCount));
+}
+
 bool ScriptArgumentList::PushObject(ScriptingObjectPtr reference)
 {
     return PushPointer(kScriptArgumentObject, reference);

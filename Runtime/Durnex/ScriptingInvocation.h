@@ -53,6 +53,8 @@ struct ScriptArgumentList
     bool PushFloat(float value);
     // A new script string made from the UTF-8 text (null gives "").
     bool PushString(const char* utf8);
+    // A new script string of the UTF-16 units as they stand.
+    bool PushStringUtf16(const char16_t* units, int32_t unitCount);
     bool PushObject(ScriptingObjectPtr reference);
     bool PushValuePointer(void* address);
     bool PushArray(ScriptingArrayPtr reference);

@@ -241,6 +241,8 @@ private:
 };
 ScriptingStringPtr NewScriptString(const char* utf8);
 ScriptingStringPtr NewScriptStringWithLength(const char* utf8, int32_t byteCount);
+// A string of UTF-16 units as they stand, lone surrogates included.
+ScriptingStringPtr NewScriptStringFromUtf16(const char16_t* units, int32_t unitCount);
 // A negative length raises the runtime's overflow exception.
 ScriptingArrayPtr NewScriptArray(ScriptClass elementClass, int32_t length);
 // For a caller that writes every element at once: plain-data elements are

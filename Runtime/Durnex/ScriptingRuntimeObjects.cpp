@@ -173,6 +173,13 @@ ScriptingStringPtr NewScriptStringWithLength(const char* utf8, int32_t byteCount
     return Durnex::NewStringWithLength(utf8, byteCount).Get();
 }
 
+ScriptingStringPtr NewScriptStringFromUtf16(const char16_t* units, int32_t unitCount)
+{
+    if (units == nullptr || unitCount <= 0)
+        return Durnex::NewString("").Get();
+    return Durnex::NewStringUtf16(units, unitCount).Get();
+}
+
 // ---- Arrays ----------------------------------------------------------------
 ScriptingArrayPtr NewScriptArray(ScriptClass elementClass, int32_t length)
 {

@@ -48,11 +48,15 @@ struct TraceScript
             (std::string(Durnex::ClassName(Durnex::ObjectClass(raised))) + ": " + Durnex::StringToUtf8(raised->_message)).c_str());
         stackTrace = raised->_stackTraceString;
     }
+    // Works on the units, as script code does: a lone surrogate stays one.
     static Ref<System::String> PostprocessStacktrace(Ref<System::String> trace, bool stripEngineFrames)
     {
         if (s_FailPostprocess)
             Durnex::ThrowInvalidOperationException("cannot clean");
-        return Durnex::NewString(("<" + Durnex::StringToUtf8(trace) + (stripEngineFrames ? "" : "!") + ">").c_str());
+        std::u16string units = u"<";
+        units.append(Durnex::StringChars(trace.Get()), static_cast<size_t>(Durnex::StringLength(trace.Get())));
+        units += stripEngineFrames ? u">" : u"!>";
+        return Durnex::NewStringUtf16(units.data(), static_cast<int32_t>(units.size()));
     }
     static void SetProjectFolder(Ref<System::String> folder)
     {
@@ -304,6 +308,41 @@ TEST_F(ScriptExceptionLoggingTest, AFailingPostprocessKeepsTheRawTraceOnly)
     std::string trace = "before";
     PostprocessStackTrace("raw", trace);
     EXPECT_EQ(trace, "before");
+}
+
+TEST_F(ScriptExceptionLoggingTest, ATraceThatIsNotValidUtf8IsPostprocessedWhole)
+{
+    const struct
+    {
+        const char* name;
+        std::string raw;
+        std::string trace; // expected
+    } cases[] = {
+        // A script string's lone surrogate comes out of the conversion on its own.
+        {"lone surrogate", "Game:\xED\xA0\x80Update ()\n", "<Game:\xED\xA0\x80Update ()\n>"},
+        {"low surrogate at the end", "Game:Update ()\xED\xBF\xBF", "<Game:Update ()\xED\xBF\xBF>"},
+        // A file name of another encoding appended to the trace.
+        {"stray byte", "Game:Update ()\n[Th\xE9ing.cpp line 3]", "<Game:Update ()\n[Th\xEF\xBF\xBDing.cpp line 3]>"},
+        {"cut sequence", "Game:Update () \xE2\x82", "<Game:Update () \xEF\xBF\xBD\xEF\xBF\xBD>"},
+        {"well formed", "Game:\xE2\x82\xAC ()", "<Game:\xE2\x82\xAC ()>"},
+    };
+    for (const auto& c : cases)
+    {
+        m_Log->Clear();
+        std::string trace = "kept";
+        PostprocessStackTrace(c.raw, trace);
+        EXPECT_EQ(trace, c.trace) << c.name;
+        EXPECT_FALSE(m_Log->HasError("A script string was made from invalid UTF-8; it is empty")) << c.name;
+    }
+
+    // A log line whose file name is in another encoding keeps its trace.
+    TraceScript::s_Current = "Game:Update ()\n";
+    std::string trace, raw, file = "Th\xE9ing.cpp";
+    int line = 3;
+    ExtractStackTraceForLog("message", trace, raw, 0, file, line, kLogModeLog, 0);
+    EXPECT_EQ(raw, "Game:Update ()\n\n[Th\xE9ing.cpp line 3]");
+    EXPECT_EQ(trace, "<Game:Update ()\n\n[Th\xEF\xBF\xBDing.cpp line 3]>");
+    EXPECT_EQ(file, "Th\xE9ing.cpp");
 }
 
 TEST_F(ScriptExceptionLoggingTest, TheProjectFolderIsSetOnceWithThePlaceholder)
