@@ -1,6 +1,7 @@
 #include "ScriptUI/Graphics/CanvasRebuildRegistry.h"
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptAPI/EngineServices.h"
@@ -24,6 +25,36 @@ const char* const kRefusedGraphicText =
     "Trying to add an element for graphic rebuild while the graphics are being rebuilt (not supported): ";
 const char* const kRefusedUnregisterText =
     "Trying to remove an element from rebuild while it is being rebuilt (not supported): ";
+
+// Each element is asked for its transform once, before the sort: one that
+// raises is logged and sorts as a root, so no exception leaves the sort with
+// the queue half moved and the layout flag set.
+void SortByDepth(RebuildQueue& queue)
+{
+    const int32_t count = queue.get_Count();
+    if (count < 2)
+        return;
+    std::unordered_map<System::Object*, int32_t> depths;
+    depths.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Ref<System::Object> element = queue.get_Item(i);
+        int32_t depth = 0;
+        try
+        {
+            if (IRebuildableElement* rebuildable = AsRebuildableElement(element.Get()))
+                depth = CanvasRebuildRegistry::CountParents(rebuildable->ElementTransform());
+        }
+        catch (const DurnexExceptionWrapper& raised)
+        {
+            E::Debug::WriteExceptionWithContext(Ref<System::Exception>(raised.Exception()), Ref<E::Object>());
+        }
+        depths[element.Get()] = depth;
+    }
+    queue.Sort([&depths](const Ref<System::Object>& a, const Ref<System::Object>& b) {
+        return depths[a.Get()] - depths[b.Get()];
+    });
+}
 } // namespace
 
 Ref<CanvasRebuildRegistry> CanvasRebuildRegistry::s_Instance;
@@ -119,11 +150,14 @@ void CanvasRebuildRegistry::RunStage(Ref<RebuildQueue> queue, RebuildStage stage
     for (int32_t i = 0; i < queue->get_Count(); ++i)
     {
         Ref<System::Object> element = queue->get_Item(i);
-        if (!IsValidForRebuild(element))
+        // Any object can be queued during a pass, after the drop of those
+        // that are no element: one is passed over here the same way.
+        IRebuildableElement* rebuildable = AsRebuildableElement(element.Get());
+        if (rebuildable == nullptr || !IsValidForRebuild(element))
             continue;
         try
         {
-            AsRebuildableElement(element.Get())->RebuildAt(stage);
+            rebuildable->RebuildAt(stage);
         }
         catch (const DurnexExceptionWrapper& raised)
         {
@@ -156,7 +190,7 @@ void CanvasRebuildRegistry::PerformUpdate()
     graphics->RemoveAll([](const Ref<System::Object>& element) { return IsGoneElement(element); });
 
     m_PerformingLayoutUpdate = true;
-    layout->Sort(&CompareByDepth);
+    SortByDepth(*layout);
     for (int32_t stage = 0; stage <= static_cast<int32_t>(RebuildStage::LayoutFinish); ++stage)
         RunStage(layout, static_cast<RebuildStage>(stage));
     layout->Clear();

@@ -134,6 +134,91 @@ TEST_F(RebuildRegistryTest, AnElementDestroyedInItsFailingRebuildIsLoggedAndTheP
     EXPECT_EQ(CanvasRebuildRegistry::get_Instance()->m_GraphicRebuildQueue->get_Count(), 0);
 }
 
+// An element that cannot give its transform: it raises when asked for it.
+class TransformlessElement : public System::Object, public ScriptUI::IRebuildableElement
+{
+public:
+    void RebuildAt(ScriptUI::RebuildStage stage) override { RebuildCalls().push_back({"t", stage}); }
+    Ref<E::Transform> ElementTransform() override
+    {
+        Durnex::ThrowInvalidOperationException("%s", "no transform to give");
+    }
+    bool IsElementDestroyed() override { return false; }
+};
+
+TEST_F(RebuildRegistryTest, AnElementRaisingForItsTransformInTheDepthSortIsLoggedOnceAndThePassGoesOn)
+{
+    if (Durnex::ClassOf<TransformlessElement>() == nullptr)
+    {
+        Durnex::Image* image = Durnex::ClassImage(Durnex::ClassOf<RecordingElement>());
+        Durnex::ClassBuilder<TransformlessElement>(image, "", "TransformlessElement")
+            .Implements(Durnex::FindClass(image, kScriptUINamespace, "IRebuildableElement"))
+            .Build();
+    }
+    Ref<E::GameObject> root = MakeRect("Root");
+    Ref<E::GameObject> child = MakeRect("Child", root);
+    Ref<E::GameObject> grandchild = MakeRect("Grandchild", child);
+    Ref<RecordingElement> deep = Element("g", grandchild), middle = Element("c", child), drawn = Element("d", root);
+    Ref<TransformlessElement> raising = Durnex::New<TransformlessElement>();
+    CanvasRebuildRegistry::RegisterForLayoutRebuild(AsObject(deep));
+    CanvasRebuildRegistry::RegisterForLayoutRebuild(Ref<System::Object>(raising.Get()));
+    CanvasRebuildRegistry::RegisterForLayoutRebuild(AsObject(middle));
+    CanvasRebuildRegistry::RegisterForGraphicRebuild(AsObject(drawn));
+    SendWillRender();
+
+    ASSERT_EQ(LoggedUIExceptions().size(), 1u) << "logged once, however often the sort compares it";
+    EXPECT_NE(LoggedUIExceptions()[0].message.find("no transform to give"), std::string::npos);
+    const std::string calls = Calls();
+    for (const char* stage : {"0", "1", "2"})
+    {
+        const size_t parent = calls.find(std::string("c") + stage), below = calls.find(std::string("g") + stage);
+        ASSERT_NE(below, std::string::npos) << calls;
+        EXPECT_LT(parent, below) << "the others are still sorted parents first: " << calls;
+        EXPECT_NE(calls.find(std::string("t") + stage), std::string::npos) << "it is still rebuilt: " << calls;
+    }
+    EXPECT_NE(calls.find("d4"), std::string::npos) << "the graphic pass ran: " << calls;
+    EXPECT_FALSE(CanvasRebuildRegistry::IsRebuildingLayout());
+    EXPECT_FALSE(CanvasRebuildRegistry::IsRebuildingGraphics());
+    EXPECT_EQ(CanvasRebuildRegistry::get_Instance()->m_LayoutRebuildQueue->get_Count(), 0);
+    EXPECT_EQ(CanvasRebuildRegistry::get_Instance()->m_GraphicRebuildQueue->get_Count(), 0);
+
+    RebuildCalls().clear();
+    CanvasRebuildRegistry::RegisterForLayoutRebuild(AsObject(deep));
+    CanvasRebuildRegistry::RegisterForLayoutRebuild(AsObject(middle));
+    SendWillRender();
+    EXPECT_EQ(Calls(), "c0 g0 c1 g1 c2 g2 ") << "the next pass runs on a sound queue";
+}
+
+TEST_F(RebuildRegistryTest, AnObjectThatIsNoElementQueuedDuringAPassIsSkipped)
+{
+    Ref<E::GameObject> holder = MakeRect("Holder");
+    Ref<RecordingElement> marking = Element("m", holder), other = Element("o", holder);
+    Ref<System::Object> notAnElement(S("not an element").Get());
+    std::function<void(RecordingElement&, RebuildStage)> queueIt = [&](RecordingElement&, RebuildStage stage) {
+        if (stage == RebuildStage::LayoutPrepare)
+        {
+            CanvasRebuildRegistry::RegisterForLayoutRebuild(notAnElement);
+            CanvasRebuildRegistry::RegisterForGraphicRebuild(notAnElement);
+        }
+    };
+    marking->during = &queueIt;
+    CanvasRebuildRegistry::RegisterForLayoutRebuild(AsObject(marking));
+    CanvasRebuildRegistry::RegisterForLayoutRebuild(AsObject(other));
+    CanvasRebuildRegistry::RegisterForGraphicRebuild(AsObject(other));
+    SendWillRender();
+
+    const std::string calls = Calls();
+    EXPECT_NE(calls.find("o2"), std::string::npos) << calls;
+    EXPECT_NE(calls.find("o4"), std::string::npos) << calls;
+    EXPECT_EQ(ErrorsContaining(""), 0u) << "dropped without a word, as before a pass";
+    EXPECT_TRUE(LoggedUIExceptions().empty());
+    EXPECT_FALSE(CanvasRebuildRegistry::IsRebuildingLayout());
+    EXPECT_FALSE(CanvasRebuildRegistry::IsRebuildingGraphics());
+    EXPECT_EQ(CanvasRebuildRegistry::get_Instance()->m_LayoutRebuildQueue->get_Count(), 0);
+    EXPECT_EQ(CanvasRebuildRegistry::get_Instance()->m_GraphicRebuildQueue->get_Count(), 0);
+    marking->during = nullptr;
+}
+
 TEST_F(RebuildRegistryTest, DestroyedElementsAreNeverCalled)
 {
     Ref<E::GameObject> holder = MakeRect("Holder");
