@@ -15,6 +15,11 @@ namespace
 {
 constexpr float kDeathEmissionStep = 1e-4F;
 
+bool IsFinite(const Vector3f& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 float FixedTimestep()
 {
     const TimeSource* clock = GetTimeSource();
@@ -103,6 +108,11 @@ void ParticleSystem::EmitSubEmitter(ParticleArrays& store, size_t i, SubEmitterK
     if (index >= records.size())
         return;
     SubEmitterRecord& record = records[index];
+    // A target that is this very system, emitting from a request into the
+    // store being filled, would feed that store from inside its own start
+    // without end.
+    if (record.target != nullptr && &record.target->m_StagedParticles == &store)
+        return;
     Vector3f position = store.position[i];
     Vector3f velocity = store.velocity[i];
     if (m_Settings.moveWithTransform)
@@ -110,6 +120,12 @@ void ParticleSystem::EmitSubEmitter(ParticleArrays& store, size_t i, SubEmitterK
         position = state.localToWorld.MultiplyPoint3(position);
         velocity = Matrix3x3f(state.localToWorld).MultiplyVector3(velocity);
     }
+    // A particle that is nowhere emits nothing; one without a usable velocity
+    // hands over none (even a zero inheritance of NaN is NaN).
+    if (!IsFinite(position))
+        return;
+    if (!IsFinite(velocity))
+        velocity = Vector3f(0.0F, 0.0F, 0.0F);
     EmissionAccumulator accumulator;
     accumulator.carry = carry != nullptr ? *carry : 0.0F;
     int total = 0, rateCount = 0;
@@ -197,7 +213,10 @@ void ParticleSystem::EmitFromRequest(const SubEmitterRequest& request, bool into
 
     const size_t old = store.GetCount();
     const size_t cap = static_cast<size_t>(std::max(m_InitialModule.maxNumParticles, 0));
-    const size_t newCount = std::min(cap, old + static_cast<size_t>(std::max(request.totalCount, 0)));
+    // Both stores count: the staging one is merged into the main one later.
+    const size_t held = m_Particles.GetCount() + m_StagedParticles.GetCount();
+    const size_t room = cap > held ? cap - held : 0;
+    const size_t newCount = old + std::min(room, static_cast<size_t>(std::max(request.totalCount, 0)));
     if (newCount <= old || !store.Resize(newCount))
         return;
     EmissionAccumulator emission;

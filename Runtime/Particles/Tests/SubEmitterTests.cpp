@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include "Runtime/Particles/Modules/CollisionModule.h"
 #include "Runtime/Particles/Modules/SubModule.h"
 #include "Runtime/Particles/Tests/ParticleSceneFixture.h"
@@ -229,5 +230,90 @@ TEST_F(SubEmitterTest, ADestroyedTargetDropsOutOfItsKindWithoutAnError)
         RunFrame(0.02F);
     EXPECT_GT(kept.GetParticleCount(), before) << "the live target takes the first record now";
     EXPECT_EQ(parent.GetParticles().GetAccumulatorCount(), 1);
+}
+
+TEST_F(SubEmitterTest, AParentParticleWithoutAFiniteVelocityOrPositionHandsOverNoNaN)
+{
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        Vector3f position, velocity;
+        size_t emitted;
+    };
+    const Case cases[] = {
+        {Vector3f(1, 2, 3), Vector3f(nan, 0, 0), 4},
+        {Vector3f(1, 2, 3), Vector3f(0, inf, 0), 4},
+        {Vector3f(1, 2, 3), Vector3f(0, 0, -inf), 4},
+        {Vector3f(nan, 2, 3), Vector3f(0, 1, 0), 0},
+    };
+    for (const Case& c : cases)
+    {
+        ParticleSystem& parent = MakeParent(1, 5.0F);
+        ParticleSystem& onDeath = MakeTarget(0.0F, 0.0F, 5.0F, true, 4);
+        parent.GetSubModule().subEmitterDeath = &onDeath;
+        parent.Play();
+        RunFrame(0.02F);
+        ASSERT_EQ(parent.GetParticleCount(), 1u);
+        // It dies in the next step, before it moves.
+        parent.GetParticles().position[0] = c.position;
+        parent.GetParticles().velocity[0] = c.velocity;
+        parent.GetParticles().lifetime[0] = 0.001F;
+        RunFrame(0.02F);
+        RunFrame(0.02F);
+        EXPECT_EQ(parent.GetParticleCount(), 0u);
+        ASSERT_EQ(onDeath.GetParticleCount(), c.emitted);
+        for (size_t i = 0; i < onDeath.GetParticleCount(); ++i)
+        {
+            const Vector3f& position = onDeath.GetParticles().position[i];
+            const Vector3f& moving = onDeath.GetParticles().velocity[i];
+            EXPECT_TRUE(std::isfinite(moving.x) && std::isfinite(moving.y) && std::isfinite(moving.z));
+            EXPECT_LT(Magnitude(position - c.position), 1.0F) << "emitted where the particle died";
+        }
+        const ParticleSystemPlayState& state = onDeath.GetPlayState();
+        if (c.emitted > 0)
+        {
+            EXPECT_TRUE(std::isfinite(state.boundsMin.x) && std::isfinite(state.boundsMax.x));
+        }
+    }
+}
+
+TEST_F(SubEmitterTest, ASystemThatIsItsOwnBirthTargetIsSimulatedWithoutEndlessNesting)
+{
+    SystemSpec spec;
+    spec.lifetime = 10.0F;
+    spec.rate = 2000.0F;
+    spec.maxParticles = 200000;
+    ParticleSystem& system = MakeSystem("Self", spec);
+    system.Play();
+    RunFrame(0.02F);
+    const size_t alive = system.GetParticleCount();
+    ASSERT_GT(alive, 10u);
+    // Its live particles now feed the system itself.
+    SubModule& sub = system.GetSubModule();
+    sub.SetEnabled(true);
+    sub.subEmitterBirth = &system;
+    system.Simulate(false, 0.02F);
+    RunFrame(0.02F);
+    const size_t count = system.GetParticleCount();
+    EXPECT_LE(count, 200000u);
+    EXPECT_GT(count, alive + alive * 20) << "each live particle gave about 40 in the step";
+}
+
+TEST_F(SubEmitterTest, ATargetFedBySimulatedParentsNeverHoldsMoreThanItsMaximum)
+{
+    ParticleSystem& parent = MakeParent(20, 0.01F);
+    SystemSpec spec;
+    spec.lifetime = 100.0F;
+    spec.maxParticles = 50;
+    spec.bursts = {{0.0F, 10}};
+    ParticleSystem& onDeath = MakeSystem("Target", spec);
+    parent.GetSubModule().subEmitterDeath = &onDeath;
+    for (int round = 0; round < 4; ++round)
+    {
+        parent.Simulate(true, 0.1F);
+        RunFrame(0.02F);
+        EXPECT_EQ(onDeath.GetParticleCount(), 50u) << "round " << round;
+    }
 }
 } // namespace
