@@ -96,10 +96,19 @@ void CullingScene::RemoveNow(SceneHandle handle)
         m_Bounds[index] = m_Bounds[last];
         m_Visibility[index] = m_Visibility[last] != 0 ? 1 : 0;
         SceneNode& moved = m_Nodes[index];
-        if (moved.needsBoundsUpdate != 0)
-            m_DirtyHandles.push_back(handle);
-        if (moved.renderer != nullptr)
-            moved.renderer->SetSceneHandle(handle);
+        if (moved.removalPending != 0)
+        {
+            // Its queued removal follows it; its renderer (maybe freed, else
+            // already out of the scene) is neither told nor refreshed.
+            std::replace(m_PendingRemovals.begin(), m_PendingRemovals.end(), static_cast<SceneHandle>(last), handle);
+        }
+        else
+        {
+            if (moved.needsBoundsUpdate != 0)
+                m_DirtyHandles.push_back(handle);
+            if (moved.renderer != nullptr)
+                moved.renderer->SetSceneHandle(handle);
+        }
     }
     m_Nodes.pop_back();
     m_Bounds.pop_back();

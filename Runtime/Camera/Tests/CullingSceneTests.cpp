@@ -331,6 +331,55 @@ TEST_F(CullingSceneTest, ARendererDestroyedInOnPreRenderIsNotDrawn)
     SetCameraRenderLoop(nullptr);
 }
 
+// "OnPreRender" disables or destroys the last node's renderer (its removal
+// waits for the camera), then "OnPostRender" destroys the first, removed at
+// once: the waiting node moved into the hole still leaves with the camera, and
+// its renderer is not handed the hole's handle.
+TEST_F(CullingSceneTest, AWaitingRemovalMovedByAnImmediateOneStillLeaves)
+{
+    for (const bool destroyWaiting : {false, true})
+    {
+        SCOPED_TRACE(destroyWaiting ? "waiting renderer destroyed" : "waiting renderer disabled");
+        Camera& camera = MakeCamera("Cam", 0.0F, Vector3f(0, 0, -10));
+        MeshRenderer& first = MakeRenderer("First", Vector3f(0, 0, 0));
+        MeshRenderer& kept = MakeRenderer("Kept", Vector3f(1, 0, 0));
+        MeshRenderer& waiting = MakeRenderer("Waiting", Vector3f(-1, 0, 0));
+        for (MeshRenderer* renderer : {&first, &kept, &waiting})
+            AddToScene(*renderer);
+        CullingScene& scene = GetCullingScene();
+        bool queuedBeforePostRender = false;
+        int postRenders = 0;
+        AddRecorder(camera).onMessage = [&](const std::string& message) {
+            if (message == "OnPreRender" && postRenders == 0)
+            {
+                if (destroyWaiting)
+                    DestroyObjectImmediate(&waiting);
+                else
+                    waiting.SetEnabled(false);
+            }
+            if (message != "OnPostRender" || postRenders++ != 0)
+                return;
+            queuedBeforePostRender = scene.GetPendingRemovals().size() == 1;
+            DestroyObjectImmediate(&first);
+        };
+        RenderFrame();
+        EXPECT_TRUE(queuedBeforePostRender);
+        EXPECT_TRUE(scene.GetPendingRemovals().empty());
+        ASSERT_EQ(scene.GetNodeCount(), 1);
+        EXPECT_EQ(scene.GetNode(0).renderer, &kept);
+        EXPECT_EQ(kept.GetSceneHandle(), 0);
+        if (!destroyWaiting)
+        {
+            EXPECT_EQ(waiting.GetSceneHandle(), kInvalidSceneHandle);
+        }
+        RenderFrame();
+        EXPECT_EQ(postRenders, 2);
+        ASSERT_EQ(scene.GetNodeCount(), 1);
+        EXPECT_EQ(scene.GetNode(0).renderer, &kept);
+        DeleteMadeObjects();
+    }
+}
+
 TEST_F(CullingSceneTest, AHandleRemovedTwiceWhileIteratingLeavesTheMovedNodeAlone)
 {
     std::vector<MeshRenderer*> renderers;
