@@ -3,29 +3,11 @@
 #include <cstring>
 #include <string>
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities/StringUtility.h"
 
 namespace
 {
 std::atomic<ConsolePrintHook> s_ConsolePrintHook{nullptr};
-
-// Where a cut at `cut` bytes falls inside a UTF-8 letter, the length up to
-// that letter's first byte; otherwise `cut`. A letter longer than the whole
-// cut, or malformed text, keeps the byte cut so a line is never empty.
-size_t Utf8LetterBoundary(const char* text, size_t cut)
-{
-    const auto isContinuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
-    if (!isContinuation(static_cast<unsigned char>(text[cut])))
-        return cut;
-    size_t start = cut;
-    while (start > 0 && cut - start < 3 && isContinuation(static_cast<unsigned char>(text[start])))
-        --start;
-    const unsigned char lead = static_cast<unsigned char>(text[start]);
-    const size_t letterLength = lead >= 0xF0 && lead <= 0xF7 ? 4 : lead >= 0xE0 && lead < 0xF0 ? 3
-                              : lead >= 0xC0 && lead < 0xE0 ? 2 : 0;
-    if (start == 0 || letterLength == 0 || start + letterLength <= cut)
-        return cut;
-    return start;
-}
 
 // Standard output, taken on first use.
 FILE* ConsoleStream()

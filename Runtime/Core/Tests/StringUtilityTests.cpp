@@ -40,6 +40,41 @@ TEST(StringUtilityTest, FormatStringVTakesAnArgumentList)
     EXPECT_EQ(10239u, CallFormatStringV("%s", longText.c_str()).size());
 }
 
+TEST(StringUtilityTest, FormatStringCutsLongOutputBeforeAWholeLetter)
+{
+    // The kept length is 10,239 bytes; each text is padded so that its letter starts `lead` bytes before the cut.
+    struct Case
+    {
+        const char* name;
+        std::string letter;
+        size_t lead;
+        size_t keptLength;
+    };
+    const Case cases[] = {
+        {"2-byte letter split after 1", "\xC3\xA9", 1, 10238},
+        {"3-byte letter split after 1", "\xE2\x82\xAC", 1, 10238},
+        {"3-byte letter split after 2", "\xE2\x82\xAC", 2, 10237},
+        {"4-byte letter split after 1", "\xF0\x9F\x98\x80", 1, 10238},
+        {"4-byte letter split after 2", "\xF0\x9F\x98\x80", 2, 10237},
+        {"4-byte letter split after 3", "\xF0\x9F\x98\x80", 3, 10236},
+        {"2-byte letter ending at the cut", "\xC3\xA9", 2, 10239},
+        {"4-byte letter ending at the cut", "\xF0\x9F\x98\x80", 4, 10239},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string padding(10239 - c.lead, 'a');
+        const std::string tail(500, 'b');
+        const std::string full = padding + c.letter + tail;
+        const std::string result = FormatString("%s%s%s", padding.c_str(), c.letter.c_str(), tail.c_str());
+        EXPECT_EQ(full.substr(0, c.keptLength), result);
+        EXPECT_EQ(full.substr(0, c.keptLength), CallFormatStringV("%s", full.c_str()));
+    }
+
+    const std::string shortText = "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80";
+    EXPECT_EQ(shortText, FormatString("%s", shortText.c_str()));
+}
+
 TEST(StringUtilityTest, JoinsTexts)
 {
     EXPECT_EQ("foobar", JoinCStrings("foo", "bar"));

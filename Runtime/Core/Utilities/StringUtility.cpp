@@ -3,16 +3,37 @@
 #include <cstdlib>
 #include <cstring>
 
+size_t Utf8LetterBoundary(const char* text, size_t cut)
+{
+    const auto isContinuation = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+    if (!isContinuation(static_cast<unsigned char>(text[cut])))
+        return cut;
+    size_t start = cut;
+    while (start > 0 && cut - start < 3 && isContinuation(static_cast<unsigned char>(text[start])))
+        --start;
+    const unsigned char lead = static_cast<unsigned char>(text[start]);
+    const size_t letterLength = lead >= 0xF0 && lead <= 0xF7 ? 4 : lead >= 0xE0 && lead < 0xF0 ? 3
+                              : lead >= 0xC0 && lead < 0xE0 ? 2 : 0;
+    if (start == 0 || letterLength == 0 || start + letterLength <= cut)
+        return cut;
+    return start;
+}
+
 std::string FormatStringV(const char* format, va_list args)
 {
-    char buffer[kFormatStringBufferSize];
+    // One byte beyond the kept length shows whether the cut splits a letter.
+    char buffer[kFormatStringBufferSize + 1];
     va_list copy;
     va_copy(copy, args);
     const int written = std::vsnprintf(buffer, sizeof(buffer), format, copy);
     va_end(copy);
     if (written < 0)
         return std::string();
-    return std::string(buffer);
+    std::string result(buffer);
+    const size_t kept = kFormatStringBufferSize - 1;
+    if (result.size() > kept)
+        result.resize(Utf8LetterBoundary(buffer, kept));
+    return result;
 }
 
 std::string FormatString(const char* format, ...)

@@ -6,11 +6,17 @@
 #include <string_view>
 
 // Formatted texts are built in a 10,240-byte buffer: longer output is cut
-// at 10,239 characters.
+// at 10,239 characters, or before the UTF-8 letter that cut would split.
 enum { kFormatStringBufferSize = 10240 };
 
 std::string FormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string FormatStringV(const char* format, va_list args);
+
+// Where a cut at `cut` bytes falls inside a UTF-8 letter, the length up to
+// that letter's first byte; otherwise `cut`. A letter longer than the whole
+// cut, or malformed text, keeps the byte cut so a line is never empty.
+// Reads text[cut] and at most the three bytes before it.
+size_t Utf8LetterBoundary(const char* text, size_t cut);
 
 std::string JoinCStrings(const char* a, const char* b);
 std::string StringPlusCString(const std::string& text, const char* suffix);
