@@ -76,6 +76,9 @@ bool ReadCachedOutput(ProceduralTexture& texture, const std::string& folder,
                       std::map<ProceduralTexture*, SubstanceTextureResult>& results)
 {
     const std::string path = folder + "/" + SubstanceCacheFileName(texture);
+    // A pipe under the entry's name would block the worker in the open: only a regular file is a cached output.
+    if (!RegularFileExists(path))
+        return false;
     FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr)
         return false;

@@ -2,6 +2,9 @@
 // serve some or all outputs, writes within the cache's room, and damaged
 // files treated as misses.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
@@ -156,6 +159,43 @@ TEST_F(ProceduralCacheTest, AFileWhoseCountDisagreesWithItsRecordIsDroppedAndRen
         EXPECT_EQ(Rendered(), rendered + 1) << damage.what;
         EXPECT_EQ(material.GetOutputTextures()[0]->GetState(), ProceduralTexture::kGenerated) << damage.what;
         EXPECT_EQ(FileSizeOfPath(FileOf(kCheckerUid)), 20 + 21 * 4) << damage.what;
+    }
+}
+TEST_F(ProceduralCacheTest, AnEntryThatIsNotARegularFileIsDroppedAndRenderedWithoutBlocking)
+{
+    struct Stand
+    {
+        const char* what;
+        std::function<int(const std::string&)> make;
+    };
+    const Stand stands[] = {
+        {"pipe", [](const std::string& path) { return mkfifo(path.c_str(), 0600); }},
+        {"directory", [](const std::string& path) { return mkdir(path.c_str(), 0700); }},
+    };
+    Generate(CachingMaterial());
+    for (const Stand& stand : stands)
+    {
+        ASSERT_EQ(std::remove(FileOf(kCheckerUid).c_str()), 0) << stand.what;
+        ASSERT_EQ(stand.make(FileOf(kCheckerUid)), 0) << stand.what;
+        ProceduralMaterial& material = CachingMaterial();
+        const uint64_t rendered = Rendered();
+        // The generation worker reads the cache itself: a read stuck on the pipe keeps it awake.
+        System().QueueGeneration(&material);
+        const bool finished = TestSupport::WaitUntil([&] { return !System().IsWorkerAwake(); });
+        EXPECT_TRUE(finished) << stand.what;
+        if (!finished)
+        {
+            // Give a reader stuck on the pipe its end of file so the test can go on.
+            const int writer = open(FileOf(kCheckerUid).c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                close(writer);
+        }
+        RunWorkerSteps(1);
+        System().Update(false);
+        EXPECT_EQ(Rendered(), rendered + 1) << stand.what;
+        EXPECT_EQ(material.GetOutputTextures()[0]->GetState(), ProceduralTexture::kGenerated) << stand.what;
+        EXPECT_TRUE(RegularFileExists(FileOf(kCheckerUid))) << stand.what;
+        EXPECT_EQ(FileSizeOfPath(FileOf(kCheckerUid)), 20 + 21 * 4) << stand.what;
     }
 }
 } // namespace
