@@ -12,6 +12,7 @@
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Core/Utilities.h"
 #include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/TestSupport/SceneFileLoad.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/TestSupport/FakeBuiltinResources.h"
@@ -134,12 +135,8 @@ protected:
         SceneFileBuilder scene;
         scene.Add(scene.Keep(settings));
         EXPECT_TRUE(scene.Write(m_Folder.File(fileName)));
-        std::vector<int32_t> pathIds;
         std::vector<InstanceID> ids;
-        EXPECT_FALSE(m_Files->LoadFileOnLoadingThread(fileName, pathIds, ids, -1, true, nullptr));
-        AwakeAfterLoadQueue queue(kMemTempAlloc);
-        m_Files->ExtractIntegrationQueue(queue);
-        m_Files->AwakeIntegrationQueue(queue);
+        EXPECT_TRUE(LoadAndAwakeSceneFile(*m_Files, fileName, &ids));
         m_Files->UnloadFile(fileName);
         for (InstanceID id : ids)
         {

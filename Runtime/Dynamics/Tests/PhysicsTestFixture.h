@@ -230,6 +230,7 @@ protected:
 #include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Persistence/PersistentManager.h"
+#include "Runtime/Persistence/TestSupport/SceneFileLoad.h"
 
 class PhysicsFileTest : public PhysicsTest
 {
@@ -256,17 +257,7 @@ protected:
 
     // Reads a scene file as the player's loading thread does and wakes its
     // objects on this thread; false when the read fails.
-    bool LoadAndAwake(const std::string& file)
-    {
-        std::vector<int32_t> pathIds;
-        std::vector<InstanceID> ids;
-        if (m_Files->LoadFileOnLoadingThread(file, pathIds, ids, -1, true, nullptr))
-            return false;
-        AwakeAfterLoadQueue queue(kMemTempAlloc);
-        m_Files->ExtractIntegrationQueue(queue);
-        m_Files->AwakeIntegrationQueue(queue);
-        return true;
-    }
+    bool LoadAndAwake(const std::string& file) { return LoadAndAwakeSceneFile(*m_Files, file); }
 
     TestSupport::TempDirectory m_Folder{"physics3d-files"};
     PersistentManager* m_Files = nullptr;
