@@ -161,7 +161,21 @@ void ComputeWeights(AnimationState* const* states, int32_t count, TakesPart&& ta
     float remaining = 1.0f;
     for (int32_t g = 0; g <= group; ++g)
     {
-        const float sum = groupSums[static_cast<size_t>(g)];
+        float sum = groupSums[static_cast<size_t>(g)];
+        if (std::isinf(sum))
+        {
+            // Finite weights whose sum does not fit: the group's share only
+            // depends on their ratios, so they are summed again scaled down
+            // by an exact power of two.
+            constexpr float kDownScale = 0x1p-64f;
+            sum = 0;
+            for (int32_t k = 0; k < count; ++k)
+                if (takesPart(k) && groups[static_cast<size_t>(k)] == g)
+                {
+                    weights[k] *= kDownScale;
+                    sum += weights[k];
+                }
+        }
         groupSums[static_cast<size_t>(g)] = remaining / std::max(sum, 1.0f);
         remaining = std::max(remaining - remaining * sum, 0.0f);
     }
@@ -171,9 +185,11 @@ void ComputeWeights(AnimationState* const* states, int32_t count, TakesPart&& ta
         weights[k] *= groupSums[static_cast<size_t>(groups[static_cast<size_t>(k)])];
         total += weights[k];
     }
-    const float scale = total > kWeightEpsilon ? 1.0f / total : 0.0f;
+    // Not multiplied by 0: a weight that is not finite must not reach the pose.
+    const bool normalise = total > kWeightEpsilon;
+    const float scale = normalise ? 1.0f / total : 0.0f;
     for (int32_t k = 0; k < count; ++k)
-        weights[k] *= scale;
+        weights[k] = normalise ? weights[k] * scale : 0.0f;
 }
 
 // Blends bound curve `index` over the states for which `contributes` holds
@@ -271,6 +287,14 @@ void FlushAwake(Object*& pendingAwake)
     pendingAwake = nullptr;
 }
 
+void ReportRefusedRecordValue(Animation& animation, const AnimationState& state, const char* field, float value)
+{
+    ErrorStringObject(FormatString("The network record of the animation state %s: its %s %g is not a finite number "
+                                   "and was not applied.",
+                                   state.GetName(), field, static_cast<double>(value)),
+                      animation.GetInstanceID());
+}
+
 // Network views read and write the states through this.
 class AnimationStateNetworkProvider : public IAnimationStateNetworkProvider
 {
@@ -309,9 +333,16 @@ public:
             std::memcpy(&weight, record + 4, 4);
             std::memcpy(&time, record + 8, 4);
             state->SetEnabled(record[0] != 0);
-            // Stored as is: a running fade goes on from there.
-            state->StoreWeight(weight);
-            state->SetTime(time);
+            // Records come from the network: a value that is not finite
+            // would spread into the pose, so the state keeps its own.
+            if (std::isfinite(weight))
+                state->StoreWeight(weight); // as is: a running fade goes on from there
+            else
+                ReportRefusedRecordValue(animation, *state, "weight", weight);
+            if (std::isfinite(time))
+                state->SetTime(time);
+            else
+                ReportRefusedRecordValue(animation, *state, "time", time);
         }
     }
 };
@@ -766,6 +797,14 @@ void Animation::Blend(const char* name, float targetWeight, float fadeLength)
                                        "Please attach an animation clip with the name '%s' or call this function only "
                                        "for existing animations.",
                                        name, name),
+                          GetInstanceID());
+        return;
+    }
+    if (!std::isfinite(targetWeight) || !std::isfinite(fadeLength))
+    {
+        ErrorStringObject(FormatString("Animation.Blend of the state %s was refused: the target weight %g and the fade "
+                                       "length %g must be finite numbers.",
+                                       name, static_cast<double>(targetWeight), static_cast<double>(fadeLength)),
                           GetInstanceID());
         return;
     }

@@ -234,7 +234,9 @@ bool AnimationState::UpdateFading(float dt)
 
 bool AnimationState::UpdateFade(bool instant, float step)
 {
-    m_Weight += m_FadeSpeed * step;
+    // An infinite speed (a fade to a huge target) would give NaN times 0.
+    if (step != 0 || std::isfinite(m_FadeSpeed))
+        m_Weight += m_FadeSpeed * step;
     const bool arrived = instant || (m_FadeSpeed > 0 && m_Weight > m_FadeTarget) || (m_FadeSpeed <= 0 && m_Weight < m_FadeTarget);
     if (!arrived)
         return false;

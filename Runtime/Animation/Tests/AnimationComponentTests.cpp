@@ -394,6 +394,77 @@ TEST_F(AnimationComponentTest, WeightsBlendByLayerAndAreRenormalised)
     EXPECT_FLOAT_EQ(TransformOf(layered).GetLocalPosition().x, 1.0f);
 }
 
+TEST_F(AnimationComponentTest, WeightsThatAreNotFiniteAreRefusedAndHugeOnesStillBlend)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    AnimationClip& low = MakeConstantClip("Low", Vector3f(0, 0, 0));
+    AnimationClip& high = MakeConstantClip("High", Vector3f(4, 0, 0));
+    Animation& animation = AddAnimation(*root, {&low, &high});
+    ASSERT_EQ(animation.GetStateCount(), 2);
+    AnimationState& highState = *animation.FindState("High");
+
+    // A refused blend leaves the state as it was; the other keeps sampling.
+    struct Refused
+    {
+        const char* label;
+        float weight;
+        float length;
+    };
+    const Refused refusals[] = {
+        {"infinite weight", infinity, 0},
+        {"weight not a number", nan, 0},
+        {"fade length not a number", 1, nan},
+        {"infinite fade length", 1, infinity},
+    };
+    for (const Refused& refused : refusals)
+    {
+        SCOPED_TRACE(refused.label);
+        TestSupport::LogCapture log;
+        animation.StopAll();
+        animation.Blend("Low", 1, 0);
+        animation.Blend("High", refused.weight, refused.length);
+        EXPECT_EQ(log.CountContaining("Animation.Blend of the state High was refused"), 1u);
+        EXPECT_FALSE(highState.IsEnabled());
+        Frame(0.1);
+        EXPECT_EQ(X(), 0.0f);
+    }
+
+    // Weights whose sum does not fit a float still blend by their ratio,
+    // also across a frame in which no time passes.
+    animation.StopAll();
+    animation.Blend("Low", 3e38f, 0);
+    animation.Blend("High", 3e38f, 0);
+    Frame(0.0);
+    EXPECT_FALSE(std::isnan(highState.GetWeight()));
+    Frame(0.1);
+    EXPECT_EQ(highState.GetWeight(), 3e38f);
+    EXPECT_FLOAT_EQ(X(), 2.0f);
+
+    // A network record with a weight or a time that is not finite keeps the
+    // state's own; the rest of the record still arrives.
+    IAnimationStateNetworkProvider* provider = IAnimationStateNetworkProvider::Get();
+    ASSERT_NE(provider, nullptr);
+    highState.SetTime(0.5f);
+    std::vector<uint8_t> buffer(24, 0);
+    const float records[][2] = {{infinity, 0.25f}, {0.5f, nan}};
+    for (int i = 0; i < 2; ++i)
+    {
+        std::memcpy(&buffer[i * 12 + 4], &records[i][0], 4);
+        std::memcpy(&buffer[i * 12 + 8], &records[i][1], 4);
+    }
+    TestSupport::LogCapture log;
+    provider->UnpackStates(animation, buffer.data(), 2);
+    EXPECT_EQ(log.CountContaining("is not a finite number and was not applied"), 2u);
+    AnimationState& first = *animation.GetStateAt(0);
+    AnimationState& second = *animation.GetStateAt(1);
+    EXPECT_FALSE(first.IsEnabled());
+    EXPECT_EQ(first.GetWeight(), 3e38f);
+    EXPECT_FLOAT_EQ(static_cast<float>(first.GetTime()), 0.25f);
+    EXPECT_EQ(second.GetWeight(), 0.5f);
+    EXPECT_FALSE(std::isnan(second.GetTime()));
+}
+
 TEST_F(AnimationComponentTest, OppositeRotationsBlendToTheSameRotation)
 {
     const Quaternionf q(0, 0, 0.6f, 0.8f);
