@@ -1,8 +1,10 @@
 #include "Runtime/Terrain/SplatMaterials.h"
+#include <cmath>
 #include <string>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Shaders.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -208,12 +210,31 @@ void SplatMaterials::SetSplatLayer(Material& material, int slot, int layer, bool
     if (hasSplat)
     {
         const Vector3f size = terrain->GetHeightmap().GetSize();
-        const float scaleX = size.x / prototype.tileSize.x;
-        const float scaleY = size.z / prototype.tileSize.y;
+        float scaleX = size.x / prototype.tileSize.x;
+        float scaleY = size.z / prototype.tileSize.y;
+        float offsetX = prototype.tileOffset.x / size.x * scaleX;
+        float offsetY = prototype.tileOffset.y / size.z * scaleY;
+        // A tile of no extent (or damaged numbers) gives an endless or NaN
+        // tiling, which no sampler can use: the layer then spans the terrain once.
+        if (!std::isfinite(scaleX) || !std::isfinite(scaleY) || !std::isfinite(offsetX) || !std::isfinite(offsetY))
+        {
+            if (!m_ReportedTiling[size_t(layer)])
+            {
+                m_ReportedTiling[size_t(layer)] = true;
+                ErrorStringObject(FormatString("Terrain splat %d has an invalid tile size (%g, %g) or offset (%g, %g); "
+                                               "it is drawn once across the terrain.",
+                                               layer, double(prototype.tileSize.x), double(prototype.tileSize.y),
+                                               double(prototype.tileOffset.x), double(prototype.tileOffset.y)),
+                                  terrain->GetInstanceID());
+            }
+            scaleX = scaleY = 1.0F;
+            offsetX = offsetY = 0.0F;
+        }
+        else
+            m_ReportedTiling[size_t(layer)] = false;
         material.SetTexture(splatName, prototype.texture.Get());
         material.SetTextureScale(splatName, scaleX, scaleY);
-        material.SetTextureOffset(splatName, prototype.tileOffset.x / size.x * scaleX,
-                                  prototype.tileOffset.y / size.z * scaleY);
+        material.SetTextureOffset(splatName, offsetX, offsetY);
     }
     if (hasNormal)
         material.SetTexture(normalName, prototype.normalMap.Get());

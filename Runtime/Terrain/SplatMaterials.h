@@ -1,4 +1,5 @@
 #pragma once
+#include <bitset>
 #include "Runtime/BaseObject/Objects.h"
 
 class Material;
@@ -45,4 +46,6 @@ private:
     PPtr<Material> m_BasemapMaterial;
     PPtr<Material> m_Template;
     bool m_ShadersLoaded = false;
+    // Layers whose tiling was reported unusable: told once, not every frame.
+    std::bitset<kMaxMaterials * 4> m_ReportedTiling;
 };

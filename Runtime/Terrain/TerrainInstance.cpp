@@ -1,9 +1,12 @@
 #include "Runtime/Terrain/TerrainInstance.h"
 #include <algorithm>
+#include <cmath>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -81,6 +84,13 @@ void TerrainInstance::SetLightmapIndex(int index)
 
 void TerrainInstance::SetDetailObjectDensity(float density)
 {
+    // A clamp keeps NaN, which the detail counts would truncate to garbage.
+    if (std::isnan(density))
+    {
+        ErrorString(
+            FormatString("Detail object density must be a number; it stays %g.", double(m_DetailObjectDensity)));
+        return;
+    }
     density = std::clamp(density, 0.0F, 1.0F);
     const bool changed = density != m_DetailObjectDensity;
     m_DetailObjectDensity = density;

@@ -96,6 +96,8 @@ struct TerrainSplatLayout
     std::vector<int32_t> layerTextures{7};
     Vector2f tileSize = Vector2f(10.0F, 12.0F);
     Vector2f tileOffset = Vector2f(0.5F, 0.25F);
+    // Per layer, in place of `tileSize` for the first ones when set.
+    std::vector<Vector2f> layerTileSizes;
     std::vector<int32_t> alphaMaps{8, 9};
     int32_t alphamapResolution = 256;
     int32_t baseMapResolution = 128;
@@ -123,12 +125,14 @@ inline std::vector<uint8_t> FullTerrainBody(const TerrainHeightmapLayout& height
     auto reference = [&body, references](int32_t pathId) { body.Reference(0, references ? pathId : 0); };
     body.String("Hills");
     body.Int(int32_t(splats.layerTextures.size()));
-    for (int32_t texture : splats.layerTextures)
+    for (size_t layer = 0; layer < splats.layerTextures.size(); ++layer)
     {
-        reference(texture);
+        reference(splats.layerTextures[layer]);
         body.Reference(0, 0);
-        body.Float(splats.tileSize.x);
-        body.Float(splats.tileSize.y);
+        const Vector2f& tileSize =
+            layer < splats.layerTileSizes.size() ? splats.layerTileSizes[layer] : splats.tileSize;
+        body.Float(tileSize.x);
+        body.Float(tileSize.y);
         body.Float(splats.tileOffset.x);
         body.Float(splats.tileOffset.y);
     }

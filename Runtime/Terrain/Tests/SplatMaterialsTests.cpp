@@ -1,5 +1,7 @@
 // The splat and base-map materials of a loaded TerrainData, built from the
 // shaders the script mapper knows or the template material names.
+#include <limits>
+#include <string>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/Tests/SplatTestSupport.h"
@@ -14,9 +16,10 @@ protected:
         m_Materials.reset();
         TerrainShaderTest::TearDown();
     }
-    TerrainData* LoadSplatLayers(int layers)
+    TerrainData* LoadSplatLayers(int layers, const std::vector<Vector2f>& tileSizes = {},
+                                 const std::string& name = "splat.assets")
     {
-        TerrainData* terrain = LoadLayers(layers);
+        TerrainData* terrain = LoadLayers(layers, name.c_str(), tileSizes);
         if (terrain != nullptr)
             m_Materials = std::make_unique<SplatMaterials>(PPtr<TerrainData>(terrain));
         return terrain;
@@ -183,4 +186,50 @@ TEST_F(SplatMaterialsTest, MissingPassShadersFallBackToDiffuseWithOneError)
     m_Materials->Cleanup();
     m_Materials->GetSplatMaterials(nullptr, count);
     EXPECT_EQ(errors(), first);
+}
+
+// A layer whose stored tile size cannot tile the 32 x 32 terrain (none, or
+// damaged numbers) is drawn once across it and said so once; the layer
+// beside it keeps its own tiling.
+TEST_F(SplatMaterialsTest, ALayerWithAnUnusableTileSizeSpansTheTerrainOnceWithOneError)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Vector2f unusable[] = {Vector2f(0.0F, 0.0F), Vector2f(0.0F, 12.0F), Vector2f(10.0F, -0.0F),
+                                 Vector2f(nan, 12.0F), Vector2f(1e-39F, 12.0F)};
+    const FastPropertyName splat0("_Splat0"), splat1("_Splat1");
+    AddDefaultShaders();
+    int file = 0;
+    for (const Vector2f& tileSize : unusable)
+    {
+        SCOPED_TRACE(::testing::PrintToString(std::vector<float>{tileSize.x, tileSize.y}));
+        const std::string name = "tiles" + std::to_string(file++) + ".assets";
+        TerrainData* terrain = LoadSplatLayers(2, {tileSize, Vector2f(10.0F, 12.0F)}, name);
+        ASSERT_NE(terrain, nullptr);
+        m_Log.Clear();
+        int count = 0;
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            Material* const* materials = m_Materials->GetSplatMaterials(nullptr, count);
+            ASSERT_EQ(count, 1);
+            ASSERT_NE(materials[0], nullptr);
+            Material& first = *materials[0];
+            EXPECT_EQ(TextureOf(first, "_Splat0"), terrain->GetSplatDatabase().GetSplatPrototypes()[0].texture.Get());
+            const float once[] = {1.0F, 1.0F, 0.0F, 0.0F};
+            const float tiled[] = {32.0F / 10.0F, 32.0F / 12.0F, 0.5F / 10.0F, 0.25F / 12.0F};
+            for (int c = 0; c < 4; ++c)
+            {
+                EXPECT_EQ(first.GetTextureScaleOffsetComponent(splat0, c), once[c]) << c;
+                EXPECT_FLOAT_EQ(first.GetTextureScaleOffsetComponent(splat1, c), tiled[c]) << c;
+            }
+        }
+        int said = 0;
+        for (const TestSupport::LoggedEntry& entry : m_Log.Entries())
+        {
+            if (entry.message.find("Terrain splat 0 has an invalid tile size") == std::string::npos)
+                continue;
+            ++said;
+            EXPECT_EQ(entry.instanceId, terrain->GetInstanceID());
+        }
+        EXPECT_EQ(said, 1) << ::testing::PrintToString(m_Log.Messages());
+    }
 }

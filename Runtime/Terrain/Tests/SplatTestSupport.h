@@ -117,9 +117,10 @@ protected:
                                "Diffuse");
     }
     // `layers` layers of distinct colours over 8-texel alpha maps (one per four layers).
-    TerrainData* LoadLayers(int layers, const char* name = "splat.assets")
+    TerrainData* LoadLayers(int layers, const char* name = "splat.assets", const std::vector<Vector2f>& tileSizes = {})
     {
         TerrainSplatLayout splats;
+        splats.layerTileSizes = tileSizes;
         splats.layerTextures.clear();
         splats.alphaMaps.clear();
         splats.alphamapResolution = 8;

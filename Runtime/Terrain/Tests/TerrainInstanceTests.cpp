@@ -1,7 +1,9 @@
 // Terrain instances registered with the terrain manager: their renderer
 // sets per camera and how long they live, their settings, change messages
 // and the manager's registry and height queries.
+#include <cmath>
 #include <limits>
+#include <string>
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/TreeRenderer.h"
 #include "Runtime/Terrain/Tests/TerrainSceneSupport.h"
@@ -128,12 +130,19 @@ TEST_F(TerrainInstanceTest, SettingsKeepTheirRangesAndDefaults)
         float stored;
         int reloads;
     };
-    const Case cases[] = {{1.5F, 1.0F, 0}, {0.25F, 0.25F, 1}, {0.25F, 0.25F, 1}, {-2.0F, 0.0F, 2}};
+    // NaN cannot be kept within 0 to 1: the density stays, with an error.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {{1.5F, 1.0F, 0}, {0.25F, 0.25F, 1}, {0.25F, 0.25F, 1}, {-2.0F, 0.0F, 2}, {nan, 0.0F, 2}};
     for (const Case& c : cases)
     {
+        m_Log.Clear();
         terrain.SetDetailObjectDensity(c.set);
         EXPECT_EQ(terrain.GetDetailObjectDensity(), c.stored) << c.set;
         EXPECT_EQ(details.GetForgetAllCount(), c.reloads) << c.set;
+        int said = 0;
+        for (const std::string& line : m_Log.Messages())
+            said += line.find("Detail object density must be a number; it stays 0.") != std::string::npos;
+        EXPECT_EQ(said, std::isnan(c.set) ? 1 : 0) << c.set;
     }
 
     terrain.SetLightmapIndex(7);
