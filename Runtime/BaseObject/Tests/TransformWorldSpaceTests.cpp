@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <string>
 #include "Runtime/BaseObject/Tests/TransformTestSupport.h"
 #include "Runtime/Core/Math.h"
 
@@ -208,6 +210,42 @@ TEST_F(TransformWorldSpace, TheDeepWalkStopsAtACachedAncestor)
         const bool expected = level <= 5 || level >= 48;
         EXPECT_EQ(chain[level]->HasValidMatrixCache(), expected) << "level " << level;
     }
+}
+
+// One unit apart along y, the root scaled by 2: every world value of the
+// chain is an exact float however deep it is.
+void UnitStepLevel(int level, Vector3f& position, Quaternionf& rotation, Vector3f& scale)
+{
+    position = Vector3f(0, 1, 0);
+    rotation = Quaternionf::Identity();
+    scale = level == 0 ? Vector3f(2, 2, 2) : Vector3f::one;
+}
+
+// A script or a scene file may build a hierarchy far deeper than any stack
+// frame per level would allow: every walk up the chain must be a loop.
+TEST_F(TransformWorldSpace, AHierarchyAHundredThousandDeepIsWalkedWithoutExhaustingTheStack)
+{
+    const int kDepth = 100000;
+    const std::vector<Transform*> chain = MakeChain(kDepth, UnitStepLevel);
+    const Transform& deepest = *chain.back();
+    const float deepestY = 1.0F + 2.0F * (kDepth - 1);
+    EXPECT_EQ(deepest.GetPosition(), Vector3f(0, deepestY, 0));
+    EXPECT_EQ(deepest.InverseTransformPoint(Vector3f(0, deepestY + 4, 0)), Vector3f(0, 2, 0));
+    EXPECT_EQ(deepest.GetWorldToLocalMatrix().MultiplyPoint3(Vector3f(2, deepestY, 0)), Vector3f(1, 0, 0));
+    EXPECT_EQ(deepest.GetLossyScale(), Vector3f(2, 2, 2));
+    EXPECT_EQ(deepest.GetLocalToWorldMatrix().GetPosition(), Vector3f(0, deepestY, 0));
+
+    // Hung below it with its world placement kept, the way scripts reparent.
+    Transform& leaf = MakeNode("Leaf");
+    leaf.SetLocalPosition(Vector3f(5, 0, 0));
+    ASSERT_TRUE(leaf.SetParent(chain.back()));
+    EXPECT_EQ(leaf.GetParent(), chain.back());
+    EXPECT_EQ(leaf.GetLocalPosition(), Vector3f(2.5F, -0.5F - (kDepth - 1), 0));
+    EXPECT_EQ(leaf.GetLocalScale(), Vector3f(0.5F, 0.5F, 0.5F));
+    EXPECT_EQ(leaf.GetPosition(), Vector3f(5, 0, 0));
+    EXPECT_EQ(leaf.GetLossyScale(), Vector3f::one);
+    leaf.SetPosition(Vector3f(1, 3, 7));
+    EXPECT_EQ(leaf.GetPosition(), Vector3f(1, 3, 7));
 }
 
 TEST_F(TransformWorldSpace, ACachedMatrixIsReusedUntilItsSubtreeChanges)
@@ -453,6 +491,101 @@ TEST_F(TransformWorldSpace, AnUnheardWriteIsTheSilentWriteThatDropsTheCachedMatr
                 EXPECT_FALSE(below[1]->HasValidMatrixCache()) << place.what;
             }
             ExpectNearVector(written[1]->GetPosition(), position, 1e-4F, place.what);
+        }
+    }
+}
+
+// Values a script may write are stored as given, however meaningless; what
+// they spoil must stay below the transform written, and a finite write must
+// bring the subtree back.
+TEST_F(TransformWorldSpace, NonFiniteWritesStayInTheSubtreeAndAFiniteWriteRecovers)
+{
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const float kInf = std::numeric_limits<float>::infinity();
+    struct Write
+    {
+        const char* what;
+        std::function<void(Transform&, float)> apply;
+    };
+    const Write writes[] = {
+        {"SetLocalPosition", [](Transform& t, float v) { t.SetLocalPosition(Vector3f(v, 1, 2)); }},
+        {"SetLocalRotation", [](Transform& t, float v) { t.SetLocalRotation(Quaternionf(v, 0, 0, 1)); }},
+        {"SetLocalEulerAngles", [](Transform& t, float v) { t.SetLocalEulerAngles(Vector3f(0, v, 0)); }},
+        {"SetLocalScale", [](Transform& t, float v) { t.SetLocalScale(Vector3f(v, v, v)); }},
+        {"SetLocalTRS",
+         [](Transform& t, float v) { t.SetLocalTRS(Vector3f(v, 0, 0), Quaternionf(0, v, 0, 1), Vector3f(1, v, 1)); }},
+        {"SetPosition", [](Transform& t, float v) { t.SetPosition(Vector3f(0, 0, v)); }},
+        {"SetRotation", [](Transform& t, float v) { t.SetRotation(Quaternionf(0, 0, v, v)); }},
+        {"SetRotationUnnormalized", [](Transform& t, float v) { t.SetRotationUnnormalized(Quaternionf(v, v, 0, 1)); }},
+        {"SetPositionAndRotation",
+         [](Transform& t, float v) { t.SetPositionAndRotation(Vector3f(v, v, v), Quaternionf(0, 0, 0, v)); }},
+        {"MoveLocalPointTo", [](Transform& t, float v) { t.MoveLocalPointTo(Vector3f(v, 0, 0), Vector3f(1, 1, 1)); }},
+        {"SetWorldRotationAndScale",
+         [](Transform& t, float v) {
+             Matrix3x3f m;
+             m.SetScale(Vector3f(v, 1, v));
+             t.SetWorldRotationAndScale(m);
+             t.SendTransformChanged(kScaleChanged);
+         }},
+        {"animation writes",
+         [](Transform& t, float v) {
+             t.SetLocalPositionIfChanged(Vector3f(v, 0, 0));
+             t.SetLocalRotationIfChanged(Quaternionf(0, v, 0, 1));
+             t.SetLocalScaleIfChanged(Vector3f(1, 1, v));
+             t.SendPendingTransformChanges();
+         }},
+    };
+    Transform& root = MakeNode("Root");
+    Transform& middle = MakeNode("Middle", true);
+    Transform& leaf = MakeNode("Leaf", true);
+    Transform& sibling = MakeNode("Sibling", true);
+    Link(root, middle);
+    Link(middle, leaf);
+    Link(root, sibling);
+    root.SetLocalTRS(Vector3f(1, 2, 3), AxisAngle(Vector3f::yAxis, 0.4F), Vector3f(2, 2, 2));
+    sibling.SetLocalTRS(Vector3f(-1, 0, 0), AxisAngle(Vector3f::xAxis, 0.2F), Vector3f(1, 3, 1));
+    leaf.SetLocalPosition(Vector3f(0, 1, 0));
+    const Matrix4x4f rootWorld = root.GetLocalToWorldMatrix();
+    const Matrix4x4f siblingWorld = sibling.GetLocalToWorldMatrix();
+
+    for (const Write& write : writes)
+    {
+        for (const float value : {kNaN, kInf, -kInf})
+        {
+            const std::string what = std::string(write.what) + " " + std::to_string(value);
+            write.apply(middle, value);
+            // Every read below the write runs to its end, whatever it yields.
+            const Vector3f leafPosition = leaf.GetPosition();
+            leaf.InverseTransformPoint(leafPosition);
+            leaf.GetWorldToLocalMatrix();
+            leaf.GetLossyScale();
+            leaf.GetLocalEulerAngles();
+            Matrix4x4f positionRotation, residual;
+            float uniformScale = 0;
+            leaf.CalculateWorldMatrixAndScaleDelta(positionRotation, residual, uniformScale);
+            leaf.CalculateWorldScaleMatrix(residual);
+            leaf.GetLocalToWorldMatrix();
+            // A move out and back with the world placement kept, the way scripts reparent.
+            ASSERT_TRUE(leaf.SetParent(&sibling)) << what;
+            ASSERT_TRUE(leaf.SetParent(&middle)) << what;
+            leaf.SetLocalTRS(Vector3f(0, 1, 0), Quaternionf::Identity(), Vector3f::one);
+
+            EXPECT_TRUE(root.HasValidMatrixCache()) << what;
+            EXPECT_TRUE(sibling.HasValidMatrixCache()) << what;
+            EXPECT_EQ(std::memcmp(&root.GetLocalToWorldMatrix(), &rootWorld, sizeof(Matrix4x4f)), 0) << what;
+            EXPECT_EQ(std::memcmp(&sibling.GetLocalToWorldMatrix(), &siblingWorld, sizeof(Matrix4x4f)), 0) << what;
+            ASSERT_EQ(root.GetChildrenCount(), 2) << what;
+            EXPECT_EQ(root.GetChild(0), &middle) << what;
+            EXPECT_EQ(root.GetChild(1), &sibling) << what;
+            EXPECT_EQ(sibling.GetChildrenCount(), 0) << what;
+            ASSERT_EQ(middle.GetChildrenCount(), 1) << what;
+            EXPECT_EQ(leaf.GetParent(), &middle) << what;
+
+            middle.SetLocalTRS(Vector3f(0, 0, 1), Quaternionf::Identity(), Vector3f::one);
+            ExpectNearVector(leaf.GetPosition(), root.TransformPoint(Vector3f(0, 1, 1)), 1e-4F, what.c_str());
+            const std::vector<Transform*> recovered = {&root, &middle, &leaf};
+            ExpectNearMatrix(leaf.GetLocalToWorldMatrix(), ChainMatrixOneLevelAtATime(recovered, 2), 1e-4F,
+                             what.c_str());
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include <cmath>
+#include <vector>
 #include "Runtime/Core/Math.h"
 
 // World placement is never stored: positions and rotations are folded up the
@@ -50,6 +51,35 @@ void ScaleResidual(const Matrix4x4f& world, const Vector3f& position, const Quat
     inversePositionRotation.MakeInversePositionRotation(position, rotation);
     MultiplyMatrices4x4(inversePositionRotation, world, out);
     ClearTranslation(out);
+}
+
+// Visits the chain from the root down to `bottom`, the order in which the
+// inverse conversions fold it. A loop rather than a recursion: a hierarchy
+// built by a script or read from a file may be any depth deep.
+template <class Visit>
+void VisitChainFromRoot(const Transform& bottom, Visit&& visit)
+{
+    const int kInlineChain = 32;
+    const Transform* inlineChain[kInlineChain];
+    std::vector<const Transform*> deepChain;
+    int count = 0;
+    for (const Transform* t = &bottom; t != nullptr; t = t->GetParent())
+    {
+        if (count < kInlineChain)
+        {
+            inlineChain[count] = t;
+        }
+        else
+        {
+            if (deepChain.empty())
+                deepChain.assign(inlineChain, inlineChain + kInlineChain);
+            deepChain.push_back(t);
+        }
+        ++count;
+    }
+    const Transform* const* chain = count <= kInlineChain ? inlineChain : deepChain.data();
+    for (int i = count - 1; i >= 0; --i)
+        visit(*chain[i]);
 }
 } // namespace
 
@@ -110,14 +140,14 @@ TransformType Transform::CombineTransformType() const
 Matrix3x3f Transform::GetWorldRotationAndScale() const
 {
     Matrix3x3f result;
-    if (const Transform* father = GetParent())
-        result = father->GetWorldRotationAndScale();
-    Matrix3x3f rotation;
-    RotationMatrix3x3FromQuaternion(m_LocalRotation, rotation);
-    Matrix3x3f scale;
-    scale.SetScale(m_LocalScale);
-    result *= rotation;
-    result *= scale;
+    VisitChainFromRoot(*this, [&result](const Transform& member) {
+        Matrix3x3f rotation;
+        RotationMatrix3x3FromQuaternion(member.m_LocalRotation, rotation);
+        Matrix3x3f scale;
+        scale.SetScale(member.m_LocalScale);
+        result *= rotation;
+        result *= scale;
+    });
     return result;
 }
 
@@ -145,11 +175,12 @@ Vector3f Transform::TransformPoint(const Vector3f& point) const
 
 Vector3f Transform::InverseTransformPoint(const Vector3f& point) const
 {
-    const Transform* father = GetParent();
-    Vector3f result = father != nullptr ? father->InverseTransformPoint(point) : point;
-    result = RotateVectorByQuat(Conjugate(m_LocalRotation), result - m_LocalPosition);
-    if (m_ScaleType != kNoScaleTransform)
-        result = Scale(result, InverseScale(m_LocalScale));
+    Vector3f result = point;
+    VisitChainFromRoot(*this, [&result](const Transform& member) {
+        result = RotateVectorByQuat(Conjugate(member.m_LocalRotation), result - member.m_LocalPosition);
+        if (member.m_ScaleType != kNoScaleTransform)
+            result = Scale(result, InverseScale(member.m_LocalScale));
+    });
     return result;
 }
 
@@ -299,18 +330,26 @@ TransformType Transform::CalculateWorldMatrixAndScaleDelta(Matrix4x4f& positionR
 
 Matrix4x4f Transform::GetWorldToLocalMatrix() const
 {
+    // Each member's inverse local matrix times the product of those above it.
     Matrix4x4f result;
-    result.MakeInversePositionRotation(m_LocalPosition, m_LocalRotation);
-    if (m_ScaleType != kNoScaleTransform)
-    {
-        // S^-1 x L: row r scaled by the inverse of scale component r.
-        const Vector3f inverse = InverseScale(m_LocalScale);
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 4; ++c)
-                result.Get(r, c) *= inverse[r];
-    }
-    if (const Transform* father = GetParent())
-        MultiplyMatrices4x4(result, father->GetWorldToLocalMatrix(), result);
+    bool atRoot = true;
+    VisitChainFromRoot(*this, [&result, &atRoot](const Transform& member) {
+        Matrix4x4f local;
+        local.MakeInversePositionRotation(member.m_LocalPosition, member.m_LocalRotation);
+        if (member.m_ScaleType != kNoScaleTransform)
+        {
+            // S^-1 x L: row r scaled by the inverse of scale component r.
+            const Vector3f inverse = InverseScale(member.m_LocalScale);
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 4; ++c)
+                    local.Get(r, c) *= inverse[r];
+        }
+        if (atRoot)
+            result = local;
+        else
+            MultiplyMatrices4x4(local, result, result);
+        atRoot = false;
+    });
     return result;
 }
 
