@@ -2,6 +2,7 @@
 // identifiers a server hands its clients: the four engine RPCs and their
 // sending side.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include "Platform/NetPeer/BitStream.h"
 #include "Runtime/BaseObject/Objects.h"
@@ -253,6 +254,16 @@ bool NetworkManager::AcceptsInstantiateFrom(BitStream& parameters, const SystemA
     if (!ReadInstantiateCall(parameters, call))
     {
         NetLogError(nullptr, "Network.Instantiate from player %d was refused: its parameters end before the view IDs they name", senderID);
+        return false;
+    }
+    // A copy placed at a value that is not finite would spoil every peer's
+    // scene, and the buffer would hand it to each late joiner.
+    const float placement[] = {call.position.x, call.position.y, call.position.z, call.rotation.x,
+                               call.rotation.y, call.rotation.z, call.rotation.w};
+    if (!std::all_of(std::begin(placement), std::end(placement), [](float value) { return std::isfinite(value); }))
+    {
+        NetLogError(nullptr, "Network.Instantiate from player %d was refused: its position or rotation is not finite",
+                    senderID);
         return false;
     }
     // Only identifiers of the client's own batches, or it would take over

@@ -484,6 +484,9 @@ void NetworkManager::CloseAllConnections(uint32_t timeoutMs, bool resetSecurity)
     m_PlayerSlots.clear();
     m_PlayerSlots.shrink_to_fit();
     m_RPCBuffer.clear();
+    m_RPCBufferUsage.clear();
+    m_RPCBufferBytes = 0;
+    m_RPCBufferFullLogged = false;
     m_OwnNextID = 0;
     m_OwnIDsLeft = 0;
     for (NetworkView* view : m_AllViews)
@@ -1475,8 +1478,74 @@ void NetworkManager::RelayRPC(const char* name, int mode, const NetworkViewID& v
     const int receivers = mode & 3;
     if (receivers == 1 || receivers == 2)
         BroadcastRPC(name, parameters, 1, sender, timestamp, group);
-    if ((mode & 4) != 0)
-        AddRPCToBuffer(name, GetPlayerIDForAddress(sender), viewID, group, parameters);
+    if ((mode & 4) == 0)
+        return;
+    const int32_t senderPlayerID = GetPlayerIDForAddress(sender);
+    if (MayBufferRPCOf(senderPlayerID, name, parameters))
+        AddRPCToBuffer(name, senderPlayerID, viewID, group, parameters);
+}
+
+namespace
+{
+size_t BufferedRPCBytes(size_t nameBytes, size_t parameterBytes)
+{
+    return sizeof(NetworkManager::BufferedRPC) + nameBytes + parameterBytes;
+}
+} // namespace
+
+size_t NetworkManager::GetBufferedRPCBytesOf(int32_t senderPlayerID) const
+{
+    const auto found = m_RPCBufferUsage.find(senderPlayerID);
+    return found != m_RPCBufferUsage.end() ? found->second.bytes : 0;
+}
+
+bool NetworkManager::MayBufferRPCOf(int32_t senderPlayerID, const char* name, const BitStream* parameters)
+{
+    // A player's buffered calls stay until removed and go to every late
+    // joiner: without a bound one peer could make the server keep calls
+    // until its memory runs out.
+    const size_t parameterBytes = parameters != nullptr ? parameters->GetNumberOfBytesUsed() : 0;
+    const size_t bytes = BufferedRPCBytes(std::strlen(name), parameterBytes);
+    BufferUsage& usage = m_RPCBufferUsage[senderPlayerID];
+    const size_t ofPlayers = m_RPCBufferBytes - GetBufferedRPCBytesOf(m_PlayerID);
+    if (usage.bytes + bytes > m_MaxBufferedRPCBytesPerPlayer)
+    {
+        if (!usage.refusalLogged)
+            NetLogError(nullptr,
+                        "RPC '%s' of player %d was not added to the RPC buffer: the player's buffered calls would "
+                        "exceed %llu bytes. Its later buffered calls are not kept either until some of its calls are "
+                        "removed from the buffer.",
+                        name, senderPlayerID, static_cast<unsigned long long>(m_MaxBufferedRPCBytesPerPlayer));
+        usage.refusalLogged = true;
+        return false;
+    }
+    if (ofPlayers + bytes > m_MaxBufferedRPCBytes)
+    {
+        if (!m_RPCBufferFullLogged)
+            NetLogError(nullptr,
+                        "RPC '%s' of player %d was not added to the RPC buffer: the buffered calls of all players "
+                        "would exceed %llu bytes. Later buffered calls of players are not kept either until some calls "
+                        "are removed from the buffer.",
+                        name, senderPlayerID, static_cast<unsigned long long>(m_MaxBufferedRPCBytes));
+        m_RPCBufferFullLogged = true;
+        return false;
+    }
+    return true;
+}
+
+void NetworkManager::ForgetBufferedRPC(const BufferedRPC& entry)
+{
+    const size_t bytes = BufferedRPCBytes(entry.name.size(), entry.parameters.size());
+    const auto found = m_RPCBufferUsage.find(entry.sender);
+    if (found != m_RPCBufferUsage.end())
+    {
+        found->second.bytes -= std::min(found->second.bytes, bytes);
+        found->second.refusalLogged = false;
+        if (found->second.bytes == 0)
+            m_RPCBufferUsage.erase(found);
+    }
+    m_RPCBufferBytes -= std::min(m_RPCBufferBytes, bytes);
+    m_RPCBufferFullLogged = false;
 }
 
 void NetworkManager::RelayRPCToPlayer(const char* name, const BitStream* parameters, int32_t playerID)
@@ -1514,6 +1583,9 @@ void NetworkManager::AddRPCToBuffer(const char* name, int32_t senderPlayerID, co
     // Whole bytes: a call replayed from the buffer carries its last byte's padding.
     if (parameters != nullptr)
         entry.parameters.assign(parameters->GetData(), parameters->GetData() + parameters->GetNumberOfBytesUsed());
+    const size_t bytes = BufferedRPCBytes(entry.name.size(), entry.parameters.size());
+    m_RPCBufferUsage[senderPlayerID].bytes += bytes;
+    m_RPCBufferBytes += bytes;
     NetLogInfo(nullptr, "Added RPC '%s' to buffer.", name);
 }
 
@@ -1561,6 +1633,7 @@ void NetworkManager::RemoveRPCs(int32_t playerID, const NetworkViewID& viewID, u
         }
         NetLogInfo(nullptr, "RPC %s with %s, player ID %d and group %d, removed from RPC buffer.", entry.name.c_str(),
                    entry.viewID.ToString().c_str(), entry.sender, static_cast<int>(entry.group));
+        ForgetBufferedRPC(entry);
     }
     const int removed = static_cast<int>(m_RPCBuffer.size() - kept);
     m_RPCBuffer.erase(m_RPCBuffer.begin() + static_cast<std::ptrdiff_t>(kept), m_RPCBuffer.end());

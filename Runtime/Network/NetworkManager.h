@@ -271,6 +271,17 @@ public:
     void SendBufferedRPCsTo(const PlayerRecord& record);
     void RemoveRPCs(int32_t playerID, const NetworkViewID& viewID, uint32_t groupMask);
     const std::vector<BufferedRPC>& GetRPCBuffer() const { return m_RPCBuffer; }
+    // What a server keeps of the buffered calls its players relay, in bytes
+    // (an entry counts its parameters, its name and its own size): for one
+    // player, and for all players together. A call over either limit still
+    // runs and is relayed but is not kept for late joiners. The server's
+    // own calls are not counted.
+    size_t GetMaxBufferedRPCBytesPerPlayer() const { return m_MaxBufferedRPCBytesPerPlayer; }
+    void SetMaxBufferedRPCBytesPerPlayer(size_t bytes) { m_MaxBufferedRPCBytesPerPlayer = bytes; }
+    size_t GetMaxBufferedRPCBytes() const { return m_MaxBufferedRPCBytes; }
+    void SetMaxBufferedRPCBytes(size_t bytes) { m_MaxBufferedRPCBytes = bytes; }
+    // The bytes the buffer holds of one sender's calls.
+    size_t GetBufferedRPCBytesOf(int32_t senderPlayerID) const;
 
     typedef std::map<GUID, PPtr<GameObject>> AssetToPrefab;
     const AssetToPrefab& GetAssetToPrefab() const { return m_AssetToPrefab; }
@@ -334,6 +345,10 @@ private:
     void HandleClientInit();
     void HandleStateUpdate(const SystemAddress& sender);
     void HandleRemoveRPCs();
+    // Whether a relayed call of a player may join the buffer (logs once
+    // when it may not).
+    bool MayBufferRPCOf(int32_t senderPlayerID, const char* name, const BitStream* parameters);
+    void ForgetBufferedRPC(const BufferedRPC& entry);
     // Server side: whether a client's instantiate call may run and be passed
     // on; logged when not.
     bool AcceptsInstantiateFrom(BitStream& parameters, const SystemAddress& sender) const;
@@ -375,6 +390,18 @@ private:
     uint32_t m_SendGroupMask = 0;
     std::vector<bool> m_PlayerSlots;
     std::vector<BufferedRPC> m_RPCBuffer;
+    // The buffer's bytes by sender, and whether a refusal to buffer more of
+    // that sender's calls was logged since its calls last shrank.
+    struct BufferUsage
+    {
+        size_t bytes = 0;
+        bool refusalLogged = false;
+    };
+    std::map<int32_t, BufferUsage> m_RPCBufferUsage;
+    size_t m_RPCBufferBytes = 0;
+    bool m_RPCBufferFullLogged = false;
+    size_t m_MaxBufferedRPCBytesPerPlayer = 16u * 1024u * 1024u;
+    size_t m_MaxBufferedRPCBytes = 256u * 1024u * 1024u;
     std::vector<NetworkView*> m_AllViews;
     std::vector<NetworkView*> m_SynchronisedViews;
     std::vector<NetworkView*> m_UnsynchronisedViews;

@@ -4,8 +4,11 @@
 // with the identifiers the server gave, over 127.0.0.1.
 #include <gtest/gtest.h>
 #include <functional>
+#include <limits>
+#include <vector>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Messages.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Persistence/TestSupport/GlobalManagersFileFixture.h"
@@ -56,6 +59,36 @@ protected:
         return done();
     }
 
+    // Writes the global managers file with a "Ship" prefab of a view under
+    // `asset` in the manager's table and loads it as the player does.
+    void LoadManagersWithShipPrefab(const GUID& asset)
+    {
+        {
+            SceneFileBuilder file;
+            for (int slot = 0; slot < kFirstLevelManagerSlot; ++slot)
+            {
+                const ClassID classId = GetManagerContext().classIds[slot];
+                if (classId == -1 || classId == NetworkManager::kClassID)
+                    continue;
+                Object* manager = SceneFileBuilder::Make(classId);
+                ASSERT_NE(manager, nullptr) << classId;
+                file.Keep(*manager);
+                file.AddAt(LocalIdOfSlot(slot), *manager);
+            }
+            NetworkManager* written = SceneFileBuilder::Make<NetworkManager>();
+            file.Keep(*written);
+            file.AddAt(LocalIdOfSlot(kNetworkManagerSlot), *written);
+            file.ContinueAt(100);
+            GameObject& ship = file.MakeGameObject("Ship");
+            NetworkView& view = file.AddComponent<NetworkView>(ship);
+            view.SetObserved(ship.GetTransform());
+            view.SetStateSynchronization(NetworkView::kSyncReliableDeltaCompressed);
+            written->AddPrefab(asset, ship);
+            ASSERT_TRUE(file.Write(m_Folder.File(kGlobalManagersPath)));
+        }
+        ASSERT_EQ(PlayerLoadGlobalManagers(kGlobalManagersPath), "");
+    }
+
     NetworkManager* m_Client = nullptr;
 };
 
@@ -64,30 +97,7 @@ TEST_F(NetworkInstantiateFromFileTest, TheClientGetsACopyOfThePrefabTheServerRea
     GUID asset;
     asset.data[0] = 0xA55E7u;
     asset.data[2] = 42;
-    {
-        SceneFileBuilder file;
-        for (int slot = 0; slot < kFirstLevelManagerSlot; ++slot)
-        {
-            const ClassID classId = GetManagerContext().classIds[slot];
-            if (classId == -1 || classId == NetworkManager::kClassID)
-                continue;
-            Object* manager = SceneFileBuilder::Make(classId);
-            ASSERT_NE(manager, nullptr) << classId;
-            file.Keep(*manager);
-            file.AddAt(LocalIdOfSlot(slot), *manager);
-        }
-        NetworkManager* written = SceneFileBuilder::Make<NetworkManager>();
-        file.Keep(*written);
-        file.AddAt(LocalIdOfSlot(kNetworkManagerSlot), *written);
-        file.ContinueAt(100);
-        GameObject& ship = file.MakeGameObject("Ship");
-        NetworkView& view = file.AddComponent<NetworkView>(ship);
-        view.SetObserved(ship.GetTransform());
-        view.SetStateSynchronization(NetworkView::kSyncReliableDeltaCompressed);
-        written->AddPrefab(asset, ship);
-        ASSERT_TRUE(file.Write(m_Folder.File(kGlobalManagersPath)));
-    }
-    ASSERT_EQ(PlayerLoadGlobalManagers(kGlobalManagersPath), "");
+    ASSERT_NO_FATAL_FAILURE(LoadManagersWithShipPrefab(asset));
     NetworkManager* server = GetNetworkManager();
     ASSERT_NE(server, nullptr);
     ASSERT_EQ(server->GetAssetToPrefab().size(), 1u);
@@ -129,5 +139,67 @@ TEST_F(NetworkInstantiateFromFileTest, TheClientGetsACopyOfThePrefabTheServerRea
     EXPECT_TRUE(PumpUntil(*server, [&] { return arrived.GetGameObjectPtr()->GetTransform()->GetPosition().x == 7.0f; }));
     DestroyObjectImmediate(arrived.GetGameObjectPtr());
     DestroyObjectImmediate(&serverCopy);
+}
+// A client's copy placed at a value that is not finite is refused by the
+// server: not made there, not passed on, not buffered; a finite one behind
+// it is taken.
+TEST_F(NetworkInstantiateFromFileTest, TheServerRefusesAClientsCopyPlacedAtAValueThatIsNotFinite)
+{
+    GUID asset;
+    asset.data[0] = 0xA55E7u;
+    asset.data[2] = 43;
+    ASSERT_NO_FATAL_FAILURE(LoadManagersWithShipPrefab(asset));
+    NetworkManager* server = GetNetworkManager();
+    ASSERT_NE(server, nullptr);
+    ASSERT_EQ(server->GetAssetToPrefab().size(), 1u);
+    GameObject* prefab = server->GetAssetToPrefab().begin()->second.Get();
+    ASSERT_NE(prefab, nullptr);
+    ASSERT_TRUE(server->InitializeServer(2, 0, nullptr, "127.0.0.1"));
+    m_Client = static_cast<NetworkManager*>(
+        CreateObjectOfClass(NetworkManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Client->AddPrefab(asset, *prefab);
+    ASSERT_EQ(m_Client->OpenConnection("127.0.0.1", server->GetPort(), nullptr), 0);
+    ASSERT_TRUE(PumpUntil(*server, [&] { return m_Client->IsClient(); }));
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Placement
+    {
+        Vector3f position;
+        Quaternionf rotation;
+    };
+    const Placement placements[] = {
+        {Vector3f(nan, 0, 0), Quaternionf::Identity()},
+        {Vector3f(0, 0, -inf), Quaternionf::Identity()},
+        {Vector3f(1, 2, 3), Quaternionf(0, nan, 0, 1)},
+        {Vector3f(1, 2, 3), Quaternionf::Identity()},
+    };
+    TestSupport::LogCapture log;
+    std::vector<Object*> clientCopies;
+    SetManagerInContext(kNetworkManagerSlot, m_Client);
+    for (const Placement& placement : placements)
+        clientCopies.push_back(m_Client->NetworkInstantiate(*prefab, placement.position, placement.rotation, 0));
+    SetManagerInContext(kNetworkManagerSlot, server);
+
+    auto serverCopies = [&] {
+        std::vector<NetworkView*> copies;
+        for (NetworkView* view : server->GetAllViews())
+            if (!view->GetViewID().IsSceneID() && view->GetGameObjectPtr() != prefab)
+                copies.push_back(view);
+        return copies;
+    };
+    ASSERT_TRUE(PumpUntil(*server, [&] { return !serverCopies().empty(); }));
+    const std::vector<NetworkView*> copies = serverCopies();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0]->GetGameObjectPtr()->GetTransform()->GetPosition(), Vector3f(1, 2, 3));
+    EXPECT_EQ(log.CountContaining("was refused: its position or rotation is not finite"), 3u);
+    EXPECT_EQ(server->GetRPCBuffer().size(), 1u);
+
+    DestroyObjectImmediate(copies[0]->GetGameObjectPtr());
+    SetManagerInContext(kNetworkManagerSlot, m_Client);
+    for (Object* copy : clientCopies)
+        if (copy != nullptr)
+            DestroyObjectImmediate(static_cast<GameObject*>(copy));
+    SetManagerInContext(kNetworkManagerSlot, server);
 }
 } // namespace

@@ -196,6 +196,76 @@ TEST_F(NetworkRPCRelayTest, AClientsRemoveRequestRemovesOnlyItsOwnCalls)
 
 namespace
 {
+size_t CountErrorsWith(const LogCapture& log, const std::string& part)
+{
+    const std::vector<std::string> errors = log.Errors();
+    const auto mentions = [&](const std::string& error) { return error.find(part) != std::string::npos; };
+    return static_cast<size_t>(std::count_if(errors.begin(), errors.end(), mentions));
+}
+} // namespace
+
+// A player's buffered calls are kept up to a limit of its own and one of all
+// players together; over it a call still runs and is passed on but is not
+// kept, logged once until calls are removed. The server's own calls count
+// for neither limit.
+TEST_F(NetworkRPCRelayTest, BufferedCallsOfPlayersAreKeptUpToTheirLimits)
+{
+    NetworkManager& server = Register(StartServer());
+    NetworkManager& first = Register(JoinClient(server, "first"));
+    NetworkManager& second = Register(JoinClient(server, "second"));
+    EXPECT_GE(server.GetMaxBufferedRPCBytesPerPlayer(), 1024u * 1024u);
+    EXPECT_GE(server.GetMaxBufferedRPCBytes(), server.GetMaxBufferedRPCBytesPerPlayer());
+    Call(first, 4, 1);
+    ASSERT_TRUE(PumpUntil([&] { return server.GetRPCBuffer().size() == 1; }));
+    const size_t entryBytes = server.GetBufferedRPCBytesOf(first.GetPlayerID());
+    ASSERT_GT(entryBytes, 8u);
+    server.SetMaxBufferedRPCBytesPerPlayer(3 * entryBytes);
+
+    LogCapture log;
+    for (int32_t value = 2; value <= 5; ++value)
+        Call(first, 6, value);
+    ASSERT_TRUE(PumpUntil([&] { return RelaySidesOf(5).size() == 2; }));
+    EXPECT_EQ(RelaySidesOf(5), (std::vector<std::string>{"server", "second"}))
+        << "a call over the limit is still passed on";
+    EXPECT_EQ(server.GetRPCBuffer().size(), 3u);
+    EXPECT_EQ(server.GetBufferedRPCBytesOf(first.GetPlayerID()), 3 * entryBytes);
+    EXPECT_EQ(CountErrorsWith(log, "RPC 'RelayTestCall' of player " + std::to_string(first.GetPlayerID()) +
+                                       " was not added to the RPC buffer: the player's buffered calls would exceed " +
+                                       std::to_string(3 * entryBytes) + " bytes."),
+              1u);
+
+    // The server's own calls are not counted; the other player has a limit
+    // of its own until all players together reach theirs.
+    server.SetMaxBufferedRPCBytes(4 * entryBytes);
+    BitStream own;
+    own.Write(int32_t{0});
+    own.Write(int32_t{0});
+    for (int i = 0; i < 8; ++i)
+        server.AddRPCToBuffer("RelayTestCall", server.GetPlayerID(), NetworkViewID::MakeSceneID(1), 0, &own);
+    Call(second, 4, 10);
+    Call(second, 4, 11);
+    Call(second, 4, 12);
+    ASSERT_TRUE(PumpUntil([&] { return RelaySidesOf(12).size() == 1; }));
+    PumpFor(30);
+    EXPECT_EQ(server.GetRPCBuffer().size(), 12u);
+    EXPECT_EQ(server.GetBufferedRPCBytesOf(second.GetPlayerID()), entryBytes);
+    EXPECT_EQ(CountErrorsWith(log, "the buffered calls of all players would exceed " + std::to_string(4 * entryBytes) +
+                                       " bytes."),
+              1u);
+
+    // Removed calls make room again.
+    first.RemoveRPCs(first.GetPlayerID(), NetworkViewID(), 0xFFFFFFFFu);
+    ASSERT_TRUE(PumpUntil([&] { return server.GetBufferedRPCBytesOf(first.GetPlayerID()) == 0; }));
+    Call(first, 4, 20);
+    ASSERT_TRUE(PumpUntil([&] { return server.GetBufferedRPCBytesOf(first.GetPlayerID()) == entryBytes; }));
+    EXPECT_EQ(server.GetRPCBuffer().back().sender, first.GetPlayerID());
+    server.RemoveRPCs(-1, NetworkViewID(), 0xFFFFFFFFu);
+    EXPECT_EQ(server.GetBufferedRPCBytesOf(second.GetPlayerID()), 0u);
+    EXPECT_EQ(server.GetBufferedRPCBytesOf(server.GetPlayerID()), 0u);
+}
+
+namespace
+{
 const SystemAddress kRelayStranger = SystemAddress::FromText("127.0.0.1", 4301);
 
 // An RPC packet as the peer layer delivers it: no timestamp, the name, the
