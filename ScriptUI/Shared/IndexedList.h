@@ -136,15 +136,26 @@ public:
         }
     }
     // Sorts by the comparison (negative: first before second; not stable)
-    // and renumbers the dictionary.
+    // and renumbers the dictionary. The items are sorted in a copy and
+    // written back only once the sort is done: a comparison that raises
+    // would otherwise leave a sort's half-moved items behind (one item
+    // twice, another gone), and the list is left as it was instead. A
+    // comparison that changes the list makes the sorted copy stale: it is
+    // dropped with the collection-modified error.
     template<class Comparison>
     void Sort(Comparison&& compare)
     {
         const int32_t count = m_List->get_Count();
         if (count > 1)
         {
-            T* items = m_List->_items->Data();
-            std::sort(items, items + count, [&](const T& a, const T& b) { return compare(a, b) < 0; });
+            const int32_t version = m_List->_version;
+            // A script array, so the collector still sees every item while the comparison runs.
+            Ref<Durnex::Array<T>> copy = m_List->ToArray();
+            T* sorted = copy->Data();
+            std::sort(sorted, sorted + count, [&](const T& a, const T& b) { return compare(a, b) < 0; });
+            if (m_List->_version != version)
+                Durnex::Detail::ThrowCollectionModified();
+            std::copy(sorted, sorted + count, m_List->_items->Data());
             ++m_List->_version;
         }
         for (int32_t i = 0; i < count; ++i)

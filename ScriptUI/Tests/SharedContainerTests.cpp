@@ -2,7 +2,11 @@
 // indexed list, the object and list pools, the set-if-changed operations and
 // the destroy utility.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "ScriptAPI/EngineServices.h"
 #include "ScriptUI/Shared/IndexedList.h"
@@ -81,6 +85,90 @@ TEST_F(SharedContainerTest, AnIndexedListHoldsEachItemOnceAndRemovesBySwappingTh
     EXPECT_EQ(sorted->get_Count(), 0);
     EXPECT_FALSE(sorted->Contains(a));
     EXPECT_FALSE(sorted->get_IsReadOnly());
+}
+
+TEST_F(SharedContainerTest, AnIndexedListSortWhoseComparisonRaisesOrChangesTheListKeepsItConsistent)
+{
+    const std::string letters = "hgfedcbaponmlkjiqrstuvwxyz";
+    const auto makeList = [&](std::vector<Ref<System::Object>>& items) {
+        Ref<Items> list = Durnex::New<Items>();
+        for (char letter : letters)
+        {
+            items.push_back(Item(std::string(1, letter).c_str()));
+            EXPECT_TRUE(list->Add(items.back()));
+        }
+        return list;
+    };
+    // Raises at the given comparison; 0 never raises.
+    const auto sortRaisingAt = [](Ref<Items> list, int raiseAt) {
+        int calls = 0;
+        const std::string raised = Raised([&] {
+            list->Sort([&](const Ref<System::Object>& x, const Ref<System::Object>& y) {
+                if (++calls == raiseAt)
+                    Durnex::ThrowInvalidOperationException("comparison failed");
+                return Durnex::StringToUtf8(x->ToString()).compare(Durnex::StringToUtf8(y->ToString()));
+            });
+        });
+        return std::make_pair(calls, raised);
+    };
+    std::vector<Ref<System::Object>> unused;
+    const int total = sortRaisingAt(makeList(unused), 0).first;
+    ASSERT_GT(total, 40) << "enough items for the sort to partition";
+
+    std::string expected = letters;
+    std::sort(expected.begin(), expected.end());
+    for (int raiseAt : {1, 2, 5, total / 4, total / 2, total - 1, total})
+    {
+        SCOPED_TRACE("raise at comparison " + std::to_string(raiseAt) + " of " + std::to_string(total));
+        std::vector<Ref<System::Object>> items;
+        Ref<Items> list = makeList(items);
+        EXPECT_EQ(sortRaisingAt(list, raiseAt).second.rfind("System.InvalidOperationException: ", 0), 0u);
+        ASSERT_EQ(list->get_Count(), static_cast<int32_t>(items.size()));
+        std::string order = Order(list);
+        std::sort(order.begin(), order.end());
+        EXPECT_EQ(order, expected) << "every item once";
+        for (const Ref<System::Object>& item : items)
+            EXPECT_TRUE(list->Contains(item));
+        ExpectIndicesMatch(list);
+    }
+
+    // A comparison that changes the list: the sort is dropped with an error and the change stands.
+    struct Change
+    {
+        const char* name;
+        std::function<void(Ref<Items>)> change;
+        int32_t countAfter;
+    };
+    const int32_t count = static_cast<int32_t>(letters.size());
+    const Change changes[] = {
+        {"removes an item", [](Ref<Items> list) { list->RemoveAt(0); }, count - 1},
+        {"adds beyond the capacity",
+         [](Ref<Items> list) {
+             for (int i = 0; i < 40; ++i)
+                 list->Add(Item(("new" + std::to_string(i)).c_str()));
+         },
+         count + 40},
+    };
+    for (const Change& c : changes)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<Ref<System::Object>> items;
+        Ref<Items> list = makeList(items);
+        bool changed = false;
+        const std::string raised = Raised([&] {
+            list->Sort([&](const Ref<System::Object>& x, const Ref<System::Object>& y) {
+                if (!changed)
+                {
+                    changed = true;
+                    c.change(list);
+                }
+                return Durnex::StringToUtf8(x->ToString()).compare(Durnex::StringToUtf8(y->ToString()));
+            });
+        });
+        EXPECT_EQ(raised.rfind("System.InvalidOperationException: Collection was modified", 0), 0u) << raised;
+        EXPECT_EQ(list->get_Count(), c.countAfter);
+        ExpectIndicesMatch(list);
+    }
 }
 
 TEST_F(SharedContainerTest, AnIndexedListRefusesInsertingEnumeratingAndASecondPlaceForOneItem)

@@ -304,7 +304,8 @@ typedef BasicEngineString<kMemStaticString> StaticEngineString;
 // thread that made it, in the reverse order of creation where possible.
 typedef BasicEngineString<kMemTempAlloc> ScratchString;
 
-// printf-style into a 10,240-byte buffer; longer output is cut at 10,239 characters.
+// printf-style into a 10,240-byte buffer; longer output is cut at 10,239 bytes,
+// or before the UTF-8 letter a cut there would split.
 ScratchString FormatScratchString(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 template<MemoryLabel Label>

@@ -354,3 +354,34 @@ TEST_F(EngineStringTest, FormatScratchStringCutsAt10239Characters)
     EXPECT_EQ(std::string_view(longText).substr(0, 10239), std::string_view(cut));
     EXPECT_TRUE(FormatScratchString("%s", "").empty());
 }
+
+TEST_F(EngineStringTest, FormatScratchStringCutsLongOutputBeforeAWholeLetter)
+{
+    // The kept length is 10,239 bytes; each letter starts `lead` bytes before the cut.
+    struct Case
+    {
+        const char* name;
+        std::string letter;
+        size_t lead;
+        size_t tailLength;
+        size_t keptLength;
+    };
+    const Case cases[] = {
+        {"2-byte letter split after 1", "\xC3\xA9", 1, 500, 10238},
+        {"2-byte letter split after 1, nothing after it", "\xC3\xA9", 1, 0, 10238},
+        {"3-byte letter split after 2", "\xE2\x82\xAC", 2, 500, 10237},
+        {"4-byte letter split after 1", "\xF0\x9F\x98\x80", 1, 500, 10238},
+        {"4-byte letter split after 3", "\xF0\x9F\x98\x80", 3, 500, 10236},
+        {"4-byte letter ending at the cut", "\xF0\x9F\x98\x80", 4, 500, 10239},
+        {"4-byte letter ending the whole text at the cut", "\xF0\x9F\x98\x80", 4, 0, 10239},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string padding(10239 - c.lead, 'a');
+        const std::string tail(c.tailLength, 'b');
+        const std::string full = padding + c.letter + tail;
+        const ScratchString cut = FormatScratchString("%s%s%s", padding.c_str(), c.letter.c_str(), tail.c_str());
+        EXPECT_EQ(full.substr(0, c.keptLength), std::string_view(cut));
+    }
+}
