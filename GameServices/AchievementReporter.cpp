@@ -156,6 +156,7 @@ void AchievementReporter::Setup()
         s_Parenting(get_transform());
     EnsureSignedIn();
     BuildTable();
+    m_SetUp = true;
     if (InMenuScene())
         return;
     defeatCount = Entry(13).Progress();
@@ -305,8 +306,12 @@ void AchievementReporter::OnReportFailed(Ref<String>)
 }
 
 // ---- Counters ------------------------------------------------------------------------------
+// The level handlers are subscribed on enable, before Start loads the counters from the store: an event
+// from another component's start would otherwise count from zero and save that over the stored progress.
 void AchievementReporter::OnEnemyDefeated()
 {
+    if (!m_SetUp)
+        return;
     ++defeatCount;
     if (defeatCount == Entry(13).target)
         UpdateAchievement(Entry(13), defeatCount);
@@ -314,6 +319,8 @@ void AchievementReporter::OnEnemyDefeated()
 
 void AchievementReporter::OnObjectBroken()
 {
+    if (!m_SetUp)
+        return;
     ++brokenCount;
     if (brokenCount == Entry(14).target)
         UpdateAchievement(Entry(14), brokenCount);
@@ -321,11 +328,15 @@ void AchievementReporter::OnObjectBroken()
 
 void AchievementReporter::OnSecretFound()
 {
+    if (!m_SetUp)
+        return;
     ++levelSecrets;
 }
 
 void AchievementReporter::OnItemFound()
 {
+    if (!m_SetUp)
+        return;
     ++levelItems;
 }
 
@@ -337,18 +348,24 @@ void AchievementReporter::SaveCounters()
 
 void AchievementReporter::OnPauseChanged(bool paused)
 {
+    if (!m_SetUp)
+        return;
     if (paused)
         SaveCounters();
 }
 
 void AchievementReporter::OnLevelLeft()
 {
+    if (!m_SetUp)
+        return;
     SaveCounters();
 }
 
 // ---- Level completion -------------------------------------------------------------------------
 void AchievementReporter::OnLevelCompleted()
 {
+    if (!m_SetUp)
+        return;
     std::string area = s_Source != nullptr ? s_Source->AreaName() : std::string();
     int index = AreaIndex(area);
     if (index >= 0)

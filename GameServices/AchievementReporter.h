@@ -78,6 +78,7 @@ public:
     int32_t fourthAreaCompletions;
     int32_t fourthAreaRatings;
     bool levelAlreadyRated;
+    // Set by Setup; until then the level handlers ignore their events.
     bool m_SetUp;
 
     // The handlers as delegates, kept so that removing finds them.

@@ -219,6 +219,41 @@ TEST_F(AchievementReporterTest, TheFiveHundredthDefeatReportsAtOnceEarlierOnesWa
     }
 }
 
+TEST_F(AchievementReporterTest, LevelEventsBeforeStartLeaveTheStoredProgressAlone)
+{
+    // Enabled reporters hear events from the scene's other starts (a pause on lost focus, say) before their own.
+    SignIn();
+    const GameEvent events[] = {GameEvent::kLevelCompleted, GameEvent::kMainMenuRequested, GameEvent::kDeathReload,
+                                GameEvent::kGuardedEnemyKilled, GameEvent::kObjectBroken, GameEvent::kSecretFound,
+                                GameEvent::kItemFound};
+    PlayerPrefs::SetInt(Key(13, AchievementTexts::kProgressSuffix), 300);
+    PlayerPrefs::SetInt(Key(14, AchievementTexts::kProgressSuffix), 700);
+    PlayerPrefs::SetInt(Key(11, AchievementTexts::kProgressSuffix), 4);
+    PlayerPrefs::SetInt(Key(8, AchievementTexts::kProgressSuffix), 12);
+    const std::map<std::string, int32_t> stored = StoredEntries();
+    m_Events.areaName = "Caves";
+    Engine().loadedLevelName = "Caves_3";
+    m_Behaviour = AddGameScript("Reporter", "AchievementReporter");
+    TakeReports();
+    m_Events.RaisePauseChanged(true);
+    for (GameEvent event : events)
+        m_Events.Raise(event);
+    EXPECT_EQ(StoredEntries(), stored);
+    EXPECT_TRUE(TakeReports().empty());
+
+    m_Behaviour->CallStartOnce();
+    m_Events.Raise(GameEvent::kGuardedEnemyKilled);
+    m_Events.Raise(GameEvent::kSecretFound);
+    m_Events.Raise(GameEvent::kLevelCompleted);
+    EXPECT_EQ(Progress(13), 301);
+    EXPECT_EQ(Progress(14), 700);
+    EXPECT_EQ(Progress(11), 6) << "stored 4, this level's completion and one secret";
+    EXPECT_EQ(Progress(8), 12);
+    EXPECT_FALSE(Completed(4)) << "a guarded enemy was defeated in this level";
+    EXPECT_TRUE(Completed(5));
+    EndScene();
+}
+
 TEST_F(AchievementReporterTest, SignedOutCompletionIsSentAgainAtStartAndMarkedOnConfirmation)
 {
     m_Events.areaName = "Forest";

@@ -1,4 +1,7 @@
 #include "Runtime/Graphics/Procedural/SubstanceCache.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -41,6 +44,29 @@ uint32_t ChainBytes(const ProceduralTexture& texture, const SubstanceTextureResu
     return bytes > 0 ? static_cast<uint32_t>(bytes) : 0;
 }
 
+// Opens an entry file without waiting and keeps it only when it is a regular file. Whatever looked at the path
+// before, another process can have put a pipe under the name since: opened the usual way, a pipe would block
+// the worker in the open (or its reads and writes) for good. The check is made on what was opened.
+FILE* OpenRegularFile(const std::string& path, bool forWriting)
+{
+    const int access = forWriting ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
+    const int fd = open(MakeAbsolutePath(path).c_str(), access | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    const int status = fcntl(fd, F_GETFL);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || status == -1 ||
+        fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
+    {
+        close(fd);
+        return nullptr;
+    }
+    FILE* file = fdopen(fd, forWriting ? "wb" : "rb");
+    if (file == nullptr)
+        close(fd);
+    return file;
+}
+
 void Drop(std::vector<std::string>& paths, const std::string& path)
 {
     paths.erase(std::remove(paths.begin(), paths.end(), path), paths.end());
@@ -76,10 +102,8 @@ bool ReadCachedOutput(ProceduralTexture& texture, const std::string& folder,
                       std::map<ProceduralTexture*, SubstanceTextureResult>& results)
 {
     const std::string path = folder + "/" + SubstanceCacheFileName(texture);
-    // A pipe under the entry's name would block the worker in the open: only a regular file is a cached output.
-    if (!RegularFileExists(path))
-        return false;
-    FILE* file = std::fopen(path.c_str(), "rb");
+    // Only a regular file is a cached output; the open itself tells, so the file cannot change in between.
+    FILE* file = OpenRegularFile(path, false);
     if (file == nullptr)
         return false;
     SubstanceTextureResult& result = results[&texture];
@@ -117,7 +141,7 @@ bool WriteCachedOutput(ProceduralTexture& texture, const SubstanceTextureResult&
     SubstanceCacheStore* store = GetSubstanceCacheStore();
     if (store == nullptr || !store->ReserveSpace(static_cast<uint64_t>(n) + 20))
         return false;
-    FILE* file = std::fopen(path.c_str(), "wb");
+    FILE* file = OpenRegularFile(path, true);
     if (file == nullptr)
         return false;
     const bool ok = std::fwrite(&result, sizeof(result), 1, file) == 1 && std::fwrite(&n, 4, 1, file) == 1 &&

@@ -5,7 +5,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <thread>
 #include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Graphics/Image/ImageSizes.h"
@@ -197,5 +201,98 @@ TEST_F(ProceduralCacheTest, AnEntryThatIsNotARegularFileIsDroppedAndRenderedWith
         EXPECT_TRUE(RegularFileExists(FileOf(kCheckerUid))) << stand.what;
         EXPECT_EQ(FileSizeOfPath(FileOf(kCheckerUid)), 20 + 21 * 4) << stand.what;
     }
+}
+TEST_F(ProceduralCacheTest, APipeLeftUnderAnOutputNameWithoutAnEntryIsNotWrittenThroughAndDoesNotBlock)
+{
+    // The folder exists but records nothing, so the read leaves its files alone and the write meets the pipe.
+    ASSERT_EQ(m_Cache.GetFolderPath("77" + std::string(14, '0')), Folder());
+    ASSERT_EQ(mkfifo(FileOf(kCheckerUid).c_str(), 0600), 0);
+    ProceduralMaterial& material = CachingMaterial();
+    System().QueueGeneration(&material);
+    EXPECT_TRUE(TestSupport::WaitUntil([&] { return !System().IsWorkerAwake(); }));
+    // The worker's step on a thread of its own, so that a write stuck on the pipe can be seen and let go.
+    std::atomic<bool> stepped{false};
+    std::thread step([&] {
+        System().ProcessNextRequest();
+        stepped = true;
+    });
+    const bool finished = TestSupport::WaitUntil([&] { return stepped.load(); });
+    EXPECT_TRUE(finished);
+    if (!finished)
+    {
+        // Give a writer stuck on the pipe a reader, kept open until the step is done so its writes land.
+        const int reader = open(FileOf(kCheckerUid).c_str(), O_RDONLY | O_NONBLOCK);
+        TestSupport::WaitUntil([&] { return stepped.load(); });
+        if (reader >= 0)
+            close(reader);
+    }
+    step.join();
+    System().Update(false);
+    EXPECT_EQ(material.GetOutputTextures()[0]->GetState(), ProceduralTexture::kGenerated);
+    struct stat info;
+    EXPECT_NE(lstat(FileOf(kCheckerUid).c_str(), &info), 0) << "the pipe is dropped from the entry";
+    EXPECT_EQ(FileSizeOfPath(FileOf(kTintedUid)), 20 + 21 * 4);
+    std::vector<std::string> paths;
+    ASSERT_TRUE(m_Cache.ReadEntryInfo(Folder(), paths));
+    EXPECT_EQ(std::set<std::string>(paths.begin(), paths.end()),
+              (std::set<std::string>{FileOf(kTintedUid), FileOf(kNoiseUid)}));
+}
+
+TEST_F(ProceduralCacheTest, AnOutputSwappedForAPipeWhileBeingReadIsAMissAndNeverBlocks)
+{
+    ProceduralMaterial& written = CachingMaterial();
+    Generate(written);
+    ProceduralTexture& texture = *written.GetOutputTextures()[0];
+    const std::string path = FileOf(kCheckerUid);
+    const std::string race = m_CacheRoot.Path() + "/race";
+    ASSERT_EQ(mkdir(race.c_str(), 0700), 0);
+    std::string pristine;
+    ASSERT_TRUE(ReadWholeFileToString(pristine, path));
+    ASSERT_EQ(link(path.c_str(), (race + "/pristine").c_str()), 0);
+
+    // Another process keeps putting a pipe under the name and the file back, while the worker reads.
+    std::atomic<bool> done{false};
+    int served = 0, wrong = 0;
+    std::thread reader([&] {
+        for (int i = 0; i < 20000; ++i)
+        {
+            std::map<ProceduralTexture*, SubstanceTextureResult> results;
+            if (!ReadCachedOutput(texture, Folder(), results))
+                continue;
+            ++served;
+            const SubstanceTextureResult& result = results[&texture];
+            if (std::memcmp(result.buffer, pristine.data() + 20, pristine.size() - 20) != 0)
+                ++wrong;
+            SubstanceSystem::OnFree(result.buffer);
+        }
+        done = true;
+    });
+    std::vector<std::string> pipes;
+    bool swapped = true;
+    for (int cycle = 0; cycle < 5000 && swapped && !done; ++cycle)
+    {
+        // Each pipe keeps a second name, so that a reader stuck on it can be let go.
+        pipes.push_back(race + "/pipe" + std::to_string(cycle));
+        swapped = mkfifo(pipes.back().c_str(), 0600) == 0 &&
+                  link(pipes.back().c_str(), (race + "/next").c_str()) == 0 &&
+                  rename((race + "/next").c_str(), path.c_str()) == 0 &&
+                  link((race + "/pristine").c_str(), (race + "/next").c_str()) == 0 &&
+                  rename((race + "/next").c_str(), path.c_str()) == 0;
+    }
+    EXPECT_TRUE(swapped);
+    EXPECT_TRUE(TestSupport::WaitUntil([&] { return done.load(); })) << "a read was left waiting on a pipe";
+    while (!done)
+    {
+        for (const std::string& pipe : pipes)
+        {
+            const int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                close(writer);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    reader.join();
+    EXPECT_GT(served, 0);
+    EXPECT_EQ(wrong, 0);
 }
 } // namespace
