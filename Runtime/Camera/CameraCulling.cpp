@@ -345,7 +345,8 @@ bool Camera::MarkRenderersNeedingForward(const CullingParameters& parameters)
         for (int32_t i = 0; i < list.count; ++i)
         {
             BaseRenderer* renderer = list.nodes[i].renderer;
-            if (renderer == nullptr)
+            // A node waiting for its removal is never drawn; its renderer may be freed.
+            if (renderer == nullptr || list.nodes[i].removalPending != 0)
                 continue;
             bool forward = false;
             for (int slot = 0; slot < renderer->GetMaterialCount() && !forward; ++slot)

@@ -149,7 +149,9 @@ void CullingScene::RefreshDirtyBounds()
         SceneNode& node = m_Nodes[static_cast<size_t>(handle)];
         if (node.needsBoundsUpdate == 0)
             continue;
-        if (node.renderer != nullptr)
+        // A node waiting for its removal keeps its old bounds: its renderer
+        // has left the scene and may already be freed.
+        if (IsLiveNode(node))
         {
             node.renderer->SetBoundsDirty();
             node.renderer->GetWorldBounds(m_Bounds[static_cast<size_t>(handle)]);
@@ -265,8 +267,14 @@ void CullingScene::ReorderForOcclusion()
         nodes[target[i]] = m_Nodes[i];
         bounds[target[i]] = m_Bounds[i];
         visibility[target[i]] = m_Visibility[i];
-        if (target[i] != i && m_Nodes[i].renderer != nullptr)
+        if (target[i] != i && IsLiveNode(m_Nodes[i]))
             m_Nodes[i].renderer->SetSceneHandle(static_cast<SceneHandle>(target[i]));
+    }
+    // Queued removals follow their nodes; their renderers (maybe freed) are not told.
+    for (SceneHandle& pending : m_PendingRemovals)
+    {
+        if (pending >= 0 && static_cast<size_t>(pending) < count)
+            pending = static_cast<SceneHandle>(target[static_cast<size_t>(pending)]);
     }
     m_Nodes.swap(nodes);
     m_Bounds.swap(bounds);
@@ -450,10 +458,13 @@ void DestroyCullingScene()
     // take their old handles for its own.
     if (s_CullingScene != nullptr)
     {
+        // A node waiting for its removal is passed over: its renderer already
+        // has no handle, or is freed.
         for (SceneHandle handle = 0; handle < s_CullingScene->GetNodeCount(); ++handle)
         {
-            if (BaseRenderer* renderer = s_CullingScene->GetNode(handle).renderer)
-                renderer->SetSceneHandle(kInvalidSceneHandle);
+            const SceneNode& node = s_CullingScene->GetNode(handle);
+            if (IsLiveNode(node))
+                node.renderer->SetSceneHandle(kInvalidSceneHandle);
         }
     }
     delete s_RendererLink;

@@ -218,6 +218,53 @@ TEST_F(CameraCullLightsTest, TheDeferredPathListsLightsOnlyForObjectsDrawnForwar
     }
 }
 
+// A cull run while the scene is iterated (from a script's notice) passes over a
+// node waiting for its removal: its renderer, maybe freed, is not asked for
+// its materials and does not make the deferred camera list lights.
+TEST_F(CameraCullLightsTest, TheDeferredPathPassesOverANodeWaitingForItsRemoval)
+{
+    GraphicsCapabilities& caps = GetGraphicsCaps();
+    caps.canRunHighEndPath = true;
+    caps.hasRenderToTexture = true;
+    caps.shaderCapsLevel = 30;
+    Material& deferred = MakeMaterial("Shader \"D\" { SubShader {\n"
+                                      " Pass { Tags { \"LightMode\" = \"PrepassBase\" } }\n"
+                                      " Pass { Tags { \"LightMode\" = \"PrepassFinal\" } }\n"
+                                      "} }");
+    Material& forward =
+        MakeMaterial("Shader \"F\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } } } }");
+    for (const bool destroy : {false, true})
+    {
+        SCOPED_TRACE(destroy ? "destroyed" : "disabled");
+        DeleteMadeObjects();
+        m_Camera = &MakeCamera("Camera", 0.0F, Vector3f(0, 0, -10));
+        m_Camera->SetRenderingPath(Camera::kRenderPathDeferredLighting);
+        MakeLight("Point", kLightPoint, Vector3f(0, 0, 0)).SetRange(10.0F);
+        MeshRenderer& kept = MakeRenderer("Deferred", Vector3f(-1, 0, 0));
+        kept.SetMaterial(PPtr<Material>(&deferred), 0);
+        MeshRenderer& leaving = MakeRenderer("Forward", Vector3f(1, 0, 0));
+        leaving.SetMaterial(PPtr<Material>(&forward), 0);
+        AddToScene(kept);
+        AddToScene(leaving);
+        ASSERT_EQ(Cull().lightOffsets.size(), 3u);
+
+        CullingScene& scene = GetCullingScene();
+        scene.SetIterating(true);
+        if (destroy)
+            DestroyObjectImmediate(&leaving);
+        else
+            leaving.SetEnabled(false);
+        const CameraCullOutput& output = Cull();
+        scene.SetIterating(false);
+        scene.FlushPendingRemovals();
+        ASSERT_EQ(output.visibleNodes.size(), 1u);
+        EXPECT_EQ(output.visibleNodes[0].renderer, &kept);
+        EXPECT_FALSE(output.sceneCullParameters.needsPerObjectLights);
+        EXPECT_TRUE(output.lightOffsets.empty());
+        EXPECT_EQ(scene.GetNodeCount(), 1);
+    }
+}
+
 TEST_F(CameraCullLightsTest, LightmapsBakeAllForwardLightsUnlessDualLightmapsServeTheForwardPath)
 {
     struct Case

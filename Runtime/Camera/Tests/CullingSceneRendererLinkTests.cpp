@@ -56,4 +56,26 @@ TEST_F(RendererLinkTest, RenderersLeaveAFinishedSceneWithoutHandles)
     EXPECT_EQ(GetCullingScene().GetNodeCount(), 1);
     EXPECT_EQ(renderer.GetSceneHandle(), 0);
 }
+
+// A renderer destroyed while the scene was iterated, with no camera since to
+// flush its node, is not written to when the scene finishes.
+TEST_F(RendererLinkTest, AFinishedSceneLeavesARendererFreedWhileIteratedAlone)
+{
+    MeshRenderer& kept = MakeRenderer("Kept", Vector3f(0, 0, 0));
+    MeshRenderer& freed = MakeRenderer("Freed", Vector3f(1, 0, 0));
+    UpdateAllRenderers();
+    CullingScene& scene = GetCullingScene();
+    ASSERT_EQ(scene.GetNodeCount(), 2);
+    scene.SetIterating(true);
+    DestroyObjectImmediate(&freed);
+    scene.SetIterating(false);
+    ASSERT_EQ(scene.GetPendingRemovals().size(), 1u);
+    DestroyCullingScene();
+    EXPECT_EQ(kept.GetSceneHandle(), -1);
+    CreateCullingScene();
+    kept.SetUpdateQueued(true);
+    UpdateAllRenderers();
+    EXPECT_EQ(GetCullingScene().GetNodeCount(), 1);
+    EXPECT_EQ(kept.GetSceneHandle(), 0);
+}
 } // namespace

@@ -399,6 +399,56 @@ TEST_F(CullingSceneTest, AHandleRemovedTwiceWhileIteratingLeavesTheMovedNodeAlon
     EXPECT_EQ(scene.GetNode(1).renderer, renderers[1]);
 }
 
+// "OnWillRenderObject" moves the second renderer, disables or destroys it and
+// then culls another camera (a reflection, say): that cull's bounds refresh
+// must not reach the renderer whose node only waits for its removal.
+TEST_F(CullingSceneTest, ABoundsRefreshPassesOverANodeWaitingForItsRemoval)
+{
+    for (const bool destroy : {false, true})
+    {
+        SCOPED_TRACE(destroy ? "destroyed" : "disabled");
+        MakeCamera("Cam", 0.0F, Vector3f(0, 0, -10));
+        Camera& mirror = MakeCamera("Mirror", 1.0F, Vector3f(0, 0, -10));
+        MeshRenderer& a = MakeRenderer("A", Vector3f(0, 0, 0));
+        MeshRenderer& b = MakeRenderer("B", Vector3f(1, 0, 0));
+        CullingScene& scene = GetCullingScene();
+        scene.GetNodeForWrite(AddToScene(a)).wantsWillRenderObject = 1;
+        const SceneHandle bHandle = AddToScene(b);
+        bool acted = false;
+        bool mirrorCulled = false;
+        Vector3f waitingCenter;
+        bool leftDirty = false;
+        AddRecorder(a).onMessage = [&](const std::string& message) {
+            if (message != "OnWillRenderObject" || acted)
+                return;
+            acted = true;
+            TransformOf(b.GetGameObject()).SetLocalPosition(Vector3f(5, 0, 0));
+            if (destroy)
+                DestroyObjectImmediate(&b);
+            else
+                b.SetEnabled(false);
+            CameraCullOutput output;
+            mirror.Cull(output);
+            mirrorCulled = output.isCulled;
+            waitingCenter = scene.GetBounds(bHandle).GetCenter();
+            leftDirty = !destroy && b.IsTransformOrBoundsDirty();
+        };
+        RenderFrame();
+        ASSERT_TRUE(acted);
+        EXPECT_TRUE(mirrorCulled);
+        EXPECT_EQ(waitingCenter, Vector3f(1, 0, 0));
+        if (!destroy)
+        {
+            EXPECT_TRUE(leftDirty);
+            EXPECT_EQ(b.GetSceneHandle(), kInvalidSceneHandle);
+        }
+        EXPECT_TRUE(scene.GetPendingRemovals().empty());
+        ASSERT_EQ(scene.GetNodeCount(), 1);
+        EXPECT_EQ(scene.GetNode(0).renderer, &a);
+        DeleteMadeObjects();
+    }
+}
+
 TEST_F(CullingSceneTest, VisibilityNoticesOncePerRunOfVisibleFrames)
 {
     Camera& camera = MakeCamera("Cam", 0.0F, Vector3f(0, 0, -10));

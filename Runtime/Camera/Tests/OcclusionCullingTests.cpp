@@ -247,6 +247,53 @@ TEST_F(OcclusionTest, TheRebuildPutsObjectIInNodeIWithPlaceholdersForAbsentRende
     EXPECT_EQ(scene.GetNodeCount(), 3) << "placeholders and emptied slots go";
 }
 
+// A renderer disabled or destroyed while the scene was iterated (a visibility
+// notice at the frame start, say) still waits for its removal when the frame's
+// first camera rebuilds against new data: the removal follows its node, and
+// neither it nor the renderer moved into its old slot is lost or misplaced.
+TEST_F(OcclusionTest, ARemovalQueuedBeforeTheRebuildFollowsItsNode)
+{
+    for (const bool destroy : {false, true})
+    {
+        SCOPED_TRACE(destroy ? "destroyed" : "disabled");
+        MeshRenderer& leaving = MakeRenderer("Leaving", Vector3f(20, 0, 0));
+        MeshRenderer& b = MakeRenderer("B", Vector3f(20, 0, 5));
+        MeshRenderer& near = MakeRenderer("Near", Vector3f(2, 0, 0));
+        MeshRenderer& a = MakeRenderer("A", Vector3f(0, 0, 5));
+        for (MeshRenderer* renderer : {&leaving, &b, &near, &a})
+            AddToScene(*renderer);
+        CullingScene& scene = GetCullingScene();
+        scene.SetIterating(true);
+        if (destroy)
+            DestroyObjectImmediate(&leaving);
+        else
+            leaving.SetEnabled(false);
+        scene.SetIterating(false);
+        ASSERT_EQ(scene.GetPendingRemovals().size(), 1u);
+        FillTwoRooms(*m_Settings, a, b, nullptr);
+        m_Settings->AwakeAfterLoad(kAwakeLoadedFromFile);
+        scene.BeginFrame();
+        scene.FlushPendingRemovals();
+
+        ASSERT_EQ(scene.GetStaticNodeCount(), 4);
+        ASSERT_EQ(scene.GetNodeCount(), 5);
+        EXPECT_EQ(scene.GetNode(0).renderer, &a);
+        EXPECT_EQ(scene.GetNode(1).renderer, &b);
+        EXPECT_EQ(scene.GetNode(4).renderer, &near);
+        for (MeshRenderer* renderer : {&a, &b, &near})
+            EXPECT_EQ(scene.GetNode(renderer->GetSceneHandle()).renderer, renderer) << renderer->GetName();
+        if (!destroy)
+        {
+            EXPECT_EQ(leaving.GetSceneHandle(), kInvalidSceneHandle);
+        }
+        m_Settings->SetPVSData({});
+        m_Settings->AwakeAfterLoad(kAwakeLoadedFromFile);
+        scene.BeginFrame();
+        DeleteMadeObjects();
+        EXPECT_EQ(scene.GetNodeCount(), 0);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Portals
 

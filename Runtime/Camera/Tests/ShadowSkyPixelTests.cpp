@@ -1,8 +1,10 @@
 // Shadows and the sky on the real OpenGL ES 2.0 device over a headless EGL
 // context: a directional light's hard shadow darkens the ground under a
-// cube (the map sampled directly: no screen-space collection on GLES), and
-// a six-pass sky fills the background around it.
+// cube (the map sampled directly: no screen-space collection on GLES), a
+// caster that a visibility notice removes stays out of the map, and a
+// six-pass sky fills the background around it.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <array>
 #include <vector>
 #include "Runtime/Camera/LitDiffuseShader.h"
@@ -77,7 +79,7 @@ protected:
         LitPixelTest::TearDown();
     }
 
-    void MakeLitObject(const char* name, Material& material, Mesh& mesh, const Vector3f& position)
+    MeshRenderer& MakeLitObject(const char* name, Material& material, Mesh& mesh, const Vector3f& position)
     {
         GameObject& gameObject = MakeGameObject(name, false);
         TransformOf(gameObject).SetLocalPosition(position);
@@ -87,6 +89,7 @@ protected:
         m_Made.push_back(&gameObject);
         gameObject.Activate();
         AddToScene(renderer);
+        return renderer;
     }
     // Ground (a flat box) and a cube above it, seen from above and behind;
     // the sun shines down and a little forward.
@@ -94,7 +97,8 @@ protected:
     {
         Shader& shader = Make<Shader>();
         EXPECT_TRUE(shader.SetScriptText(kLitDiffuseShaderText));
-        Material* material = Material::CreateWithShader(&shader, 0);
+        m_Material = Material::CreateWithShader(&shader, 0);
+        Material* material = m_Material;
         MakeLitObject("Ground", *material, MakeBox(Vector3f(6, 0.05F, 6)), Vector3f(0, 0, 0));
         MakeLitObject("Cube", *material, MakeBox(Vector3f(1, 1, 1)), Vector3f(0, 2, 0));
         Camera& camera = MakeCamera("Main", 0.0F, Vector3f(0, 7, -7));
@@ -106,6 +110,16 @@ protected:
         sun.SetColor(ColorRGBA(1, 1, 1, 1));
         return sun;
     }
+    // Casters drawn with the scene's material since the last call.
+    int CastersDrawnSince(int& before) const
+    {
+        const int now = m_Device20->GetStats().shadowCasters;
+        const int drawn = now - before;
+        before = now;
+        return drawn;
+    }
+
+    Material* m_Material = nullptr;
 };
 
 TEST_F(ShadowSkyPixelTest, AHardDirectionalShadowDarkensTheGroundUnderTheCube)
@@ -154,6 +168,87 @@ TEST_F(ShadowSkyPixelTest, AHardDirectionalShadowDarkensTheGroundUnderTheCube)
     for (size_t i = 0; i < off.size(); ++i)
         differing += std::abs(static_cast<int>(off[i]) - static_cast<int>(unshadowed[i])) > 3 ? 1 : 0;
     EXPECT_EQ(differing, 0);
+}
+
+// Two casters left of the view and above it throw their shadows into it: the
+// camera does not see them, only the shadow pass finds them and tells them
+// they became visible. The first one's notice disables or destroys the
+// second (or its game object): the map is drawn without it, the frame is
+// the one drawn once it is gone.
+TEST_F(ShadowSkyPixelTest, ACasterRemovedByAnotherCastersVisibilityNoticeIsNotDrawn)
+{
+    enum class Act
+    {
+        kDisable,
+        kDestroyRenderer,
+        kDestroyGameObject
+    };
+    struct Trigger
+    {
+        Act act;
+        bool armed;
+        bool acted;
+        MeshRenderer* other;
+        std::vector<GameObject*>* made;
+    };
+    const ObjectEventCallback act = [](void* data, Object*, int event) {
+        auto* t = static_cast<Trigger*>(data);
+        if (event != Renderer::kBecameVisibleEvent || !t->armed || t->acted)
+            return;
+        t->acted = true;
+        if (t->act == Act::kDisable)
+            t->other->SetEnabled(false);
+        else if (t->act == Act::kDestroyRenderer)
+            DestroyObjectImmediate(t->other);
+        else
+        {
+            GameObject* gameObject = &t->other->GetGameObject();
+            t->made->erase(std::find(t->made->begin(), t->made->end(), gameObject));
+            DestroyObjectImmediate(gameObject);
+        }
+    };
+    struct Case
+    {
+        const char* name;
+        Act act;
+    };
+    const Case cases[] = {{"disabled", Act::kDisable},
+                          {"renderer destroyed", Act::kDestroyRenderer},
+                          {"game object destroyed", Act::kDestroyGameObject}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Light& sun = MakeShadowScene();
+        sun.GetShadowsForWrite().m_Type = 1;
+        sun.GetShadowsForWrite().m_Strength = 1.0F;
+        sun.GetShadowsForWrite().m_Bias = 0.2F;
+        Mesh& box = MakeBox(Vector3f(0.5F, 0.5F, 0.5F));
+        MeshRenderer& first = MakeLitObject("First", *m_Material, box, Vector3f(-8, 5, 0));
+        MeshRenderer& second = MakeLitObject("Second", *m_Material, box, Vector3f(-8, 5, -2));
+        Trigger trigger{c.act, false, false, &second, &m_Made};
+        first.AddEvent(act, &trigger);
+        int casters = m_Device20->GetStats().shadowCasters;
+
+        Frame();
+        const int withBoth = CastersDrawnSince(casters);
+        // A frame without shadows: the next one tells the casters again.
+        s_Shadows = 0;
+        Frame();
+        s_Shadows = 1;
+        trigger.armed = true;
+        const std::vector<uint8_t> acted = Frame();
+        const int actedCasters = CastersDrawnSince(casters);
+        ASSERT_TRUE(trigger.acted);
+        const std::vector<uint8_t> gone = Frame();
+        const int goneCasters = CastersDrawnSince(casters);
+
+        EXPECT_LT(goneCasters, withBoth) << "the second caster was drawn into the map";
+        EXPECT_EQ(actedCasters, goneCasters);
+        EXPECT_TRUE(acted == gone);
+        EXPECT_EQ(GetCullingScene().GetNodeCount(), 3);
+        first.RemoveEvent(act, &trigger);
+        DestroyScene();
+    }
 }
 
 TEST_F(ShadowSkyPixelTest, ASixPassSkyFillsTheBackground)

@@ -374,7 +374,9 @@ void Renderer::RefreshTransformAndBounds()
 {
     TransformInfo& info = m_TransformInfo;
     const Transform* transform = GetRenderTransform();
-    if (m_TransformDirty != 0)
+    // With non-uniform scale the stored matrix is the drawing one, its scale
+    // split off: world bounds need the full matrix again.
+    if (m_TransformDirty != 0 || (info.transformType & kNonUniformScaleTransform) != 0)
     {
         info.invScale = 1.0F;
         if (transform != nullptr)

@@ -328,6 +328,31 @@ TEST_F(RendererSceneTest, NonUniformScaleKeepsWorldBoundsButDrawsWithoutScale)
     EXPECT_EQ(info.invScale, 1.0F);
     EXPECT_EQ(info.localAABB.GetExtent(), Vector3f(0.5F, 1.0F, 0.0F)) << "local bounds of the pre-scaled geometry";
 }
+
+// A later change of the geometry alone (materials, mesh) recomputes the bounds
+// of a stretched renderer from its full matrix again, not its drawing matrix.
+TEST_F(RendererSceneTest, ABoundsOnlyRefreshOfAStretchedRendererKeepsItsScale)
+{
+    MeshRenderer& renderer = QuadRenderer("stretched");
+    Transform& transform = TransformOf(renderer.GetGameObject());
+    transform.SetPosition(Vector3f(1, 0, 0));
+    transform.SetLocalScale(Vector3f(1, 2, 1));
+    AABB first;
+    renderer.GetWorldBounds(first);
+    for (int refresh = 0; refresh < 2; ++refresh)
+    {
+        SCOPED_TRACE(refresh);
+        renderer.MarkBoundsDirty();
+        AABB again;
+        renderer.GetWorldBounds(again);
+        EXPECT_EQ(again.GetCenter(), first.GetCenter());
+        EXPECT_EQ(again.GetExtent(), first.GetExtent());
+        const TransformInfo& info = renderer.GetTransformInfo();
+        EXPECT_EQ(info.worldMatrix.GetPosition(), Vector3f(1, 0, 0));
+        EXPECT_FLOAT_EQ(info.worldMatrix.Get(1, 1), 1.0F);
+        EXPECT_EQ(info.localAABB.GetExtent(), Vector3f(0.5F, 1.0F, 0.0F));
+    }
+}
 } // namespace
 
 TEST(RendererPropertyBlockHash, IsMurmurHash2OfTheValuesWithItsSeed)
