@@ -101,6 +101,10 @@ std::string SubstanceCacheFileName(const ProceduralTexture& texture)
 bool ReadCachedOutput(ProceduralTexture& texture, const std::string& folder,
                       std::map<ProceduralTexture*, SubstanceTextureResult>& results)
 {
+    // An output a material lists twice is read once: a second read would
+    // drop the first one's pixels without freeing them.
+    if (results.count(&texture) != 0)
+        return true;
     const std::string path = folder + "/" + SubstanceCacheFileName(texture);
     // Only a regular file is a cached output; the open itself tells, so the file cannot change in between.
     FILE* file = OpenRegularFile(path, false);

@@ -103,6 +103,26 @@ TEST_F(ProceduralCacheTest, TwoOfThreeFilesServeTheirOutputsAndOnlyTheThirdIsRen
     EXPECT_EQ(paths.size(), 3u);
 }
 
+// An output a material lists twice is read once: a second read would drop
+// the first one's pixels without freeing them, or on a failure lose them.
+TEST_F(ProceduralCacheTest, AnOutputReadTwiceKeepsItsFirstPixels)
+{
+    ProceduralMaterial& material = CachingMaterial();
+    Generate(material);
+    ProceduralTexture& checker = *material.GetOutputTextures()[0];
+    std::map<ProceduralTexture*, SubstanceTextureResult> results;
+    ASSERT_TRUE(ReadCachedOutput(checker, Folder(), results));
+    void* const first = results[&checker].buffer;
+    ASSERT_NE(first, nullptr);
+    // Even with the file gone the second read answers from what was read.
+    ASSERT_EQ(std::remove(FileOf(kCheckerUid).c_str()), 0);
+    EXPECT_TRUE(ReadCachedOutput(checker, Folder(), results));
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[&checker].buffer, first);
+    for (auto& entry : results)
+        SubstanceSystem::OnFree(entry.second.buffer);
+}
+
 TEST_F(ProceduralCacheTest, ACacheWithoutRoomWritesNothing)
 {
     m_Cache.SetLimit(100);
