@@ -523,6 +523,24 @@ LightFrame GetLightFrame(const Light& light)
     frame.forward = RotateVectorByQuat(frame.rotation, Vector3f(0, 0, 1));
     return frame;
 }
+
+// Keeps the order of the others; a removed caster's renderer may be freed and is not read.
+void DropCastersWaitingForRemoval(const CullingParameters& parameters, IndexList lists[kCullingListCount])
+{
+    for (int l = 0; l < kCullingListCount; ++l)
+    {
+        const SceneNode* nodes = parameters.renderers[l].nodes;
+        IndexList& list = lists[l];
+        int32_t kept = 0;
+        for (int32_t i = 0; i < list.count; ++i)
+        {
+            const SceneNode& node = nodes[list.indices[i]];
+            if (node.renderer != nullptr && node.removalPending == 0)
+                list.indices[kept++] = list.indices[i];
+        }
+        list.count = kept;
+    }
+}
 } // namespace
 
 bool ShadowCasterRecordsFitOnStack(size_t partCount)
@@ -586,7 +604,14 @@ RenderTexture* RenderShadowMap(ShadowCullData& data, const CulledLight& culled, 
     }
     CullShadowCasters(light, data, data.sceneCullParameters->lightmapsBakeAllForwardLights, lists);
     if (CullingScene* scene = GetCullingScenePtr())
+    {
+        // The notices run scripts, which may disable or destroy casters kept
+        // above; their nodes then only wait for their removal.
+        const size_t pendingBefore = scene->GetPendingRemovals().size();
         scene->NotifyVisibility(lists);
+        if (scene->GetPendingRemovals().size() != pendingBefore)
+            DropCastersWaitingForRemoval(*data.sceneCullParameters, lists);
+    }
     std::vector<ShadowCasterEntry> entries;
     std::vector<ShadowCasterPart> parts;
     entries.reserve(64);
