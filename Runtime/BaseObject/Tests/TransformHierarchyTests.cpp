@@ -651,4 +651,49 @@ TEST_F(TransformHierarchy, MovingATransformOutOfALoadedLoopBreaksIt)
                 << name;
     }
 }
+
+// A script can build a chain far deeper than a stack frame per level allows
+// (SetParent in a loop): every walk down it must be a loop too.
+TEST_F(TransformHierarchy, ATwoHundredThousandDeepChainIsMovedReparentedAndToldToTheBottom)
+{
+    const int kDepth = 200000;
+    const std::vector<Transform*> chain =
+        MakeChain(kDepth, [](int, Vector3f& position, Quaternionf& rotation, Vector3f& scale) {
+            position = Vector3f(0, 1, 0);
+            rotation = Quaternionf::Identity();
+            scale = Vector3f::one;
+        });
+    Transform& root = *chain.front();
+    Transform& deepest = *chain.back();
+    AddComponent<ChangeListener>(deepest.GetGameObject());
+    AddComponent<RecordingScriptForwarder>(deepest.GetGameObject()).label = "Deepest";
+    root.SendPendingTransformChanges();
+    ASSERT_TRUE(deepest.HasChangeInterest());
+
+    StartLog();
+    root.SetLocalPosition(Vector3f(3, 1, 0));
+    EXPECT_EQ(Messages(), (std::vector<std::string>{ChangedLine("level199999", kPositionChanged | kInheritedChange)}));
+    EXPECT_FALSE(deepest.HasValidMatrixCache());
+    EXPECT_EQ(deepest.GetPosition(), Vector3f(3, kDepth, 0));
+
+    // What a father change tells the subtree before the move, then the move
+    // itself, local values kept; the change notice after it also runs the
+    // activation pass, which is not what is looked at here.
+    Transform& other = MakeNode("Other");
+    other.SetLocalPosition(Vector3f(10, 0, 0));
+    StartLog();
+    ASSERT_TRUE(chain[1]->SendBeforeParentChanged());
+    EXPECT_EQ(SceneLog(), (std::vector<std::string>{"Script Deepest OnBeforeTransformParentChanged"}));
+    EXPECT_EQ(deepest.GetLocalToWorldMatrix().GetPosition(), Vector3f(3, kDepth, 0));
+    ASSERT_TRUE(chain[1]->SetParent(&other, kLocalPositionStays | kDisableTransformMessage));
+    EXPECT_EQ(chain[1]->GetParent(), &other);
+    EXPECT_EQ(root.GetChildrenCount(), 0);
+    EXPECT_FALSE(deepest.HasValidMatrixCache());
+    EXPECT_EQ(deepest.GetPosition(), Vector3f(10, kDepth - 1, 0));
+
+    StartLog();
+    MessageData data;
+    other.SendMessageToHierarchy(kOnTransformChildrenChanged, data);
+    EXPECT_EQ(SceneLog(), (std::vector<std::string>{"Script Deepest OnTransformChildrenChanged"}));
+}
 } // namespace

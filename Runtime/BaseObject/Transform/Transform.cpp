@@ -10,6 +10,7 @@
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/ObjectDefines.h"
+#include "Runtime/BaseObject/Transform/TransformWalkStack.h"
 #include "Runtime/Core/Math.h"
 
 namespace
@@ -289,55 +290,117 @@ void Transform::PrefetchMatrixFields() const
     __builtin_prefetch(&m_Father);
 }
 
-template <class Visit>
-void Transform::WalkChildrenFrom(const Transform& origin, Visit&& visit)
+namespace
 {
-    if (m_Children.Empty())
+// A transform on a walk down whose children are being visited.
+template <class Step>
+struct DownWalkFrame
+{
+    Transform* father;
+    // The child being visited (with its subtree), until it is done.
+    Transform* child;
+    size_t index;
+    uint64_t withdrawals;
+    InstanceID fatherId;
+    InstanceID childId;
+    bool fatherTracked;
+    // What the children are entered with.
+    Step step;
+};
+
+template <class Step>
+DownWalkFrame<Step> StartDownWalkFrame(Transform& father, const Step& step)
+{
+    const InstanceID fatherId = father.GetInstanceID();
+    return {&father, nullptr, 0, 0, fatherId, 0, LiveObjectPages::Find(fatherId) == &father, step};
+}
+} // namespace
+
+template <class Step, class Enter>
+void Transform::WalkDown(Step step, Enter&& enter)
+{
+    if (!enter(*this, step) || m_Children.Empty())
         return;
-    const InstanceID selfId = GetInstanceID();
-    const bool selfTracked = LiveObjectPages::Find(selfId) == this;
-    for (size_t i = 0; i < m_Children.Size();)
+    TransformWalkStack<DownWalkFrame<Step>> stack;
+    stack.Push(StartDownWalkFrame(*this, step));
+    while (!stack.Empty())
     {
-        Transform* child = ChildOnWalkFrom(i, origin);
+        DownWalkFrame<Step>& frame = stack.Top();
+        Transform& father = *frame.father;
+        if (frame.child != nullptr)
+        {
+            const Transform& done = *frame.child;
+            frame.child = nullptr;
+            // The common case, without looking anything up: nothing left the
+            // id table (the father lives) and the child is still at its place.
+            const bool inPlace = frame.fatherTracked && LiveObjectPages::WithdrawalCount() == frame.withdrawals &&
+                                 frame.index < father.m_Children.Size() &&
+                                 father.m_Children[frame.index].GetRawWord() == reinterpret_cast<uintptr_t>(&done);
+            if (inPlace)
+                ++frame.index;
+            else if (!NextOnWalkAfterChild(father, frame.fatherId, frame.index, done, frame.childId))
+            {
+                stack.Pop();
+                continue;
+            }
+        }
+        Transform* child = nullptr;
+        for (; frame.index < father.m_Children.Size(); ++frame.index)
+            if ((child = father.ChildOnWalkFrom(frame.index, *this)) != nullptr)
+                break;
         if (child == nullptr)
         {
-            ++i;
+            stack.Pop();
             continue;
         }
-        const InstanceID childId = child->GetInstanceID();
-        const uint64_t withdrawals = LiveObjectPages::WithdrawalCount();
-        visit(*child);
-        // The common case, without looking anything up: nothing left the id
-        // table (this transform lives) and the child is still at its place.
-        if (selfTracked && LiveObjectPages::WithdrawalCount() == withdrawals && i < m_Children.Size() &&
-            m_Children[i].GetRawWord() == reinterpret_cast<uintptr_t>(child))
-        {
-            ++i;
-            continue;
-        }
-        if (!NextOnWalkAfterChild(*this, selfId, i, *child, childId))
-            return;
+        frame.child = child;
+        frame.childId = child->GetInstanceID();
+        frame.withdrawals = LiveObjectPages::WithdrawalCount();
+        Step childStep = frame.step;
+        // `frame` is not used past the push.
+        if (enter(*child, childStep) && !child->m_Children.Empty())
+            stack.Push(StartDownWalkFrame(*child, childStep));
     }
 }
+
+namespace
+{
+// A transform on a walk down without guards, and its next child entry.
+struct PlainWalkFrame
+{
+    Transform* father;
+    size_t index;
+};
+} // namespace
 
 void Transform::SendPendingTransformChanges()
 {
-    SendPendingTransformChangesFrom(*this);
-}
-
-void Transform::SendPendingTransformChangesFrom(const Transform& origin)
-{
+    // A change sent covers its whole subtree, pending bits below included.
     if (m_PendingMask != 0)
     {
-        // Covers the whole subtree, pending bits below included.
         SendTransformChanged(m_PendingMask);
         return;
     }
-    // Sizes are read again each step: a message handler may change the children.
-    for (size_t i = 0; i < m_Children.Size(); ++i)
+    if (m_Children.Empty())
+        return;
+    TransformWalkStack<PlainWalkFrame> stack;
+    stack.Push({this, 0});
+    while (!stack.Empty())
     {
-        if (Transform* child = ChildOnWalkFrom(i, origin))
-            child->SendPendingTransformChangesFrom(origin);
+        PlainWalkFrame& frame = stack.Top();
+        // Sizes are read again each step: a message handler may change the children.
+        if (frame.index >= frame.father->m_Children.Size())
+        {
+            stack.Pop();
+            continue;
+        }
+        Transform* child = frame.father->ChildOnWalkFrom(frame.index++, *this);
+        if (child == nullptr)
+            continue;
+        if (child->m_PendingMask != 0)
+            child->SendTransformChanged(child->m_PendingMask);
+        else if (!child->m_Children.Empty())
+            stack.Push({child, 0});
     }
 }
 
@@ -425,16 +488,26 @@ bool Transform::SendChangedUnheardFrom(int mask, const Transform& origin)
 void Transform::SendTransformChanged(int mask)
 {
     s_ChangeWalkSerial.fetch_add(1, std::memory_order_relaxed);
-    SendTransformChangedFrom(mask, *this);
+    WalkDown(ChangeStep{mask, false}, [this](Transform& transform, ChangeStep& step) {
+        return transform.EnterOnChangeWalk(step, *this);
+    });
 }
 
-void Transform::SendTransformChangedFrom(int mask, const Transform& origin)
+bool Transform::EnterOnChangeWalk(ChangeStep& step, const Transform& origin)
 {
+    // Bits of its own waiting, or a component that must hear the move: a
+    // taken-over move is sent on from here the ordinary way.
+    if (step.takenOver && PassesTakenOverMoveBy())
+    {
+        m_CacheValid = 0;
+        return DropLeafCachesOnTakenOverMove(origin);
+    }
+
     const int pending = m_PendingMask;
     m_PendingMask = 0;
     m_CacheValid = 0;
 
-    const int combined = mask | pending;
+    const int combined = step.mask | pending;
     const int own = pending != 0 ? combined & ~kInheritedChange : combined;
     bool takenOver = false;
     if (m_InterestFlag != 0 || (own & kParentChanged) != 0)
@@ -445,12 +518,12 @@ void Transform::SendTransformChangedFrom(int mask, const Transform& origin)
             // with it: the walk ends there.
             if (m_InterestFlag != 0 &&
                 !gameObject->SendMessageToComponents(kOnTransformChanged, MessageData::FromInt(own)))
-                return;
+                return false;
             if ((own & (kParentChanged | kSiblingOrderChanged)) != 0)
             {
                 gameObject->RefreshActiveState();
                 if (!gameObject->SendMessageToComponents(kOnTransformParentChanged, MessageData()))
-                    return;
+                    return false;
             }
             // Asked after the handlers ran: they decide what they took over.
             takenOver = (m_PlainMoveKinds & kPlainMoveTakerHere) != 0 && IsPlainMove(combined) &&
@@ -458,32 +531,16 @@ void Transform::SendTransformChangedFrom(int mask, const Transform& origin)
         }
     }
 
-    const int inherited = combined | kPositionChanged | kInheritedChange;
-    if (takenOver)
-        SendTakenOverMoveToChildrenFrom(inherited, origin);
-    else
-        WalkChildrenFrom(origin, [&](Transform& child) { child.SendTransformChangedFrom(inherited, origin); });
+    step.mask = combined | kPositionChanged | kInheritedChange;
+    step.takenOver = takenOver;
+    return !takenOver || DropLeafCachesOnTakenOverMove(origin);
 }
 
-void Transform::SendTakenOverMoveFrom(int mask, const Transform& origin)
+bool Transform::DropLeafCachesOnTakenOverMove(const Transform& origin)
 {
-    // Bits of its own waiting, or a component that must hear the move: the
-    // ordinary walk from here, which sends them.
-    if (!PassesTakenOverMoveBy())
-    {
-        SendTransformChangedFrom(mask, origin);
-        return;
-    }
-    m_CacheValid = 0;
-    SendTakenOverMoveToChildrenFrom(mask, origin);
-}
-
-void Transform::SendTakenOverMoveToChildrenFrom(int mask, const Transform& origin)
-{
-    // Children that pass the move by and have no children of their own (the
-    // many leaves of a panel) only drop their cached matrices, in one pass
-    // that calls nothing and so can lose nothing; the others then get the
-    // guarded walk, in which the leaves done already are quickly passed.
+    // The leaves (the many of a panel) only drop their cached matrices, in
+    // one pass that calls nothing and so can lose nothing; the others then
+    // get the guarded walk, in which the leaves done already are quickly passed.
     bool others = false;
     for (size_t i = 0; i < m_Children.Size(); ++i)
     {
@@ -500,36 +557,39 @@ void Transform::SendTakenOverMoveToChildrenFrom(int mask, const Transform& origi
         else
             others = true;
     }
-    if (others)
-        WalkChildrenFrom(origin, [&](Transform& child) { child.SendTakenOverMoveFrom(mask, origin); });
+    return others;
 }
 
 void Transform::InvalidateCachedMatrices()
 {
-    InvalidateCachedMatricesFrom(*this);
-}
-
-void Transform::InvalidateCachedMatricesFrom(const Transform& origin)
-{
     m_CacheValid = 0;
-    for (size_t i = 0; i < m_Children.Size(); ++i)
+    if (m_Children.Empty())
+        return;
+    TransformWalkStack<PlainWalkFrame> stack;
+    stack.Push({this, 0});
+    while (!stack.Empty())
     {
-        if (Transform* child = ChildOnWalkFrom(i, origin))
-            child->InvalidateCachedMatricesFrom(origin);
+        PlainWalkFrame& frame = stack.Top();
+        if (frame.index >= frame.father->m_Children.Size())
+        {
+            stack.Pop();
+            continue;
+        }
+        Transform* child = frame.father->ChildOnWalkFrom(frame.index++, *this);
+        if (child == nullptr)
+            continue;
+        child->m_CacheValid = 0;
+        if (!child->m_Children.Empty())
+            stack.Push({child, 0});
     }
 }
 
 void Transform::SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data)
 {
-    SendMessageToHierarchyFrom(message, data, *this);
-}
-
-void Transform::SendMessageToHierarchyFrom(const MessageIdentifier& message, MessageData& data, const Transform& origin)
-{
     // A handler that destroys the game object takes this transform and its
     // children with it: nothing below is sent to.
-    if (GameObject* gameObject = GetGameObjectPtr())
-        if (!gameObject->SendMessageToComponents(message, data))
-            return;
-    WalkChildrenFrom(origin, [&](Transform& child) { child.SendMessageToHierarchyFrom(message, data, origin); });
+    WalkDown(0, [&](Transform& transform, int&) {
+        GameObject* gameObject = transform.GetGameObjectPtr();
+        return gameObject == nullptr || gameObject->SendMessageToComponents(message, data);
+    });
 }

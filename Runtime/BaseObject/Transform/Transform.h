@@ -292,11 +292,12 @@ private:
 
     // The walks down the hierarchy, from `origin` (see Transform.cpp).
     Transform* ChildOnWalkFrom(size_t index, const Transform& origin) const;
-    // Visits every child in order through visits that may destroy this
-    // transform, the child or its siblings; stops once this transform went.
-    template <class Visit>
-    void WalkChildrenFrom(const Transform& origin, Visit&& visit);
-    void SendPendingTransformChangesFrom(const Transform& origin);
+    // Runs `enter(transform, step)` on this transform, then depth first in
+    // child order on the children of every transform whose enter answered
+    // true, each with the step its father's enter left. Enters may destroy
+    // transforms or move them; a father's children are left once it went.
+    template <class Step, class Enter>
+    void WalkDown(Step step, Enter&& enter);
     // The walks of SendPendingTransformChangesUnheard: with kApply false they
     // only check, with kApply true they clear what the notices would.
     template <bool kApply>
@@ -305,12 +306,23 @@ private:
     bool SendChangedUnheardFrom(int mask, const Transform& origin);
     // ChildOnWalkFrom without resolving: false for an unresolved link.
     bool ResolvedChildOnWalkFrom(size_t index, const Transform& origin, Transform*& child) const;
-    void SendTransformChangedFrom(int mask, const Transform& origin);
-    // The walk below a transform whose component took over a plain move:
-    // transforms whose components all leave it only drop their cached
-    // matrices; any other gets the ordinary walk from there.
-    void SendTakenOverMoveFrom(int mask, const Transform& origin);
-    void SendTakenOverMoveToChildrenFrom(int mask, const Transform& origin);
+    // How a change reaches a transform on the change walk: its bits, and
+    // whether a component above took the plain move over.
+    struct ChangeStep
+    {
+        int mask;
+        bool takenOver;
+    };
+    // What one transform of the change walk does itself: sends its notices
+    // and leaves in `step` what its children get. False when its children
+    // are not walked (a handler destroyed it, or nothing below needs it).
+    bool EnterOnChangeWalk(ChangeStep& step, const Transform& origin);
+    // Below a transform whose component took over a plain move: transforms
+    // whose components all leave it only drop their cached matrices; any
+    // other gets the ordinary walk from there. The children that pass the
+    // move by and have no children of their own are done at once; true
+    // when any other child is left for the walk.
+    bool DropLeafCachesOnTakenOverMove(const Transform& origin);
     // No bits of its own waiting, and every component hearing changes
     // leaves a taken-over move.
     bool PassesTakenOverMoveBy() const
@@ -318,8 +330,6 @@ private:
         return m_PendingMask == 0 && (m_InterestFlag == 0 || (m_PlainMoveKinds & kPlainMovesLeft) != 0);
     }
     bool PlainMoveTakenOverHere(GameObject& gameObject) const;
-    void InvalidateCachedMatricesFrom(const Transform& origin);
-    void SendMessageToHierarchyFrom(const MessageIdentifier& message, MessageData& data, const Transform& origin);
     static void CountPendingRaised();
 };
 

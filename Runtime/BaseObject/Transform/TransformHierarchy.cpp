@@ -4,6 +4,7 @@
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/PPtr.h"
+#include "Runtime/BaseObject/Transform/TransformWalkStack.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 namespace
@@ -84,28 +85,64 @@ void SendChildrenChanged(InstanceID transformId)
         gameObject->SendMessageToComponents(kOnTransformChildrenChanged, MessageData());
 }
 
+// A transform on the walk below, and the child being visited (with its subtree).
+struct BeforeParentChangedFrame
+{
+    Transform* father;
+    Transform* child;
+    size_t index;
+    InstanceID fatherId;
+    InstanceID childId;
+};
+
 // Every child whose father link names `father`, below `father` and never the
 // transform the descent started from: a child listed under a transform it does
 // not belong to is not part of that subtree, and with that rule a father
 // cycle in loaded data can only lead back to the start.
-// False when a handler destroyed `father`.
-bool SendBeforeParentChangedBelow(Transform& father, const Transform& origin)
+// False when a handler destroyed `top`.
+bool SendBeforeParentChangedBelow(Transform& top, const Transform& origin)
 {
-    const InstanceID fatherId = father.GetInstanceID();
-    for (size_t i = 0; i < static_cast<size_t>(father.GetChildrenCount());)
+    TransformWalkStack<BeforeParentChangedFrame> stack;
+    stack.Push({&top, nullptr, 0, top.GetInstanceID(), 0});
+    while (!stack.Empty())
     {
-        Transform* child = father.GetChild(static_cast<int>(i));
-        if (child == nullptr || child == &origin || child->GetParent() != &father)
+        BeforeParentChangedFrame& frame = stack.Top();
+        Transform& father = *frame.father;
+        if (frame.child != nullptr)
         {
-            ++i;
+            const Transform& done = *frame.child;
+            frame.child = nullptr;
+            if (!Transform::NextOnWalkAfterChild(father, frame.fatherId, frame.index, done, frame.childId))
+            {
+                if (stack.Depth() == 1)
+                    return false;
+                stack.Pop();
+                continue;
+            }
+        }
+        Transform* child = nullptr;
+        for (; frame.index < static_cast<size_t>(father.GetChildrenCount()); ++frame.index)
+        {
+            Transform* candidate = father.GetChild(static_cast<int>(frame.index));
+            if (candidate != nullptr && candidate != &origin && candidate->GetParent() == &father)
+            {
+                child = candidate;
+                break;
+            }
+        }
+        if (child == nullptr)
+        {
+            stack.Pop();
             continue;
         }
-        const InstanceID childId = child->GetInstanceID();
+        frame.child = child;
+        frame.childId = child->GetInstanceID();
         GameObject* gameObject = child->GetGameObjectPtr();
-        if (gameObject == nullptr || gameObject->SendMessageToComponents(kOnBeforeTransformParentChanged, MessageData()))
-            SendBeforeParentChangedBelow(*child, origin);
-        if (!Transform::NextOnWalkAfterChild(father, fatherId, i, *child, childId))
-            return false;
+        // `frame` is not used past the push.
+        if ((gameObject == nullptr ||
+             gameObject->SendMessageToComponents(kOnBeforeTransformParentChanged, MessageData())) &&
+            child->GetChildrenCount() != 0)
+            stack.Push({child, nullptr, 0, child->GetInstanceID(), 0});
     }
     return true;
 }
