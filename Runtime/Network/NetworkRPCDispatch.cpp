@@ -5,6 +5,7 @@
 #include "Platform/NetPeer/BitStream.h"
 #include "Platform/NetPeer/StringCompressor.h"
 #include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math.h"
 #include "Runtime/Core/Utilities.h"
@@ -257,22 +258,45 @@ bool InvokeRPCOnGameObject(GameObject& gameObject, const char* name, BitStream& 
                            const NetworkViewID& viewID, uint64_t timestamp, NetworkView* view)
 {
     const uint32_t start = stream.GetReadOffset();
+    // A called method may destroy its behaviour, the view or the whole game
+    // object: after each call they are found again by their ids.
+    const InstanceID gameObjectID = gameObject.GetInstanceID();
+    const InstanceID viewInstanceID = view != nullptr ? view->GetInstanceID() : 0;
+    GameObject* holder = &gameObject;
     bool found = false;
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    for (int i = 0; i < holder->GetComponentCount(); ++i)
     {
-        if (gameObject.GetComponentClassIDAtIndex(i) != DurnexBehaviour::kClassID)
+        if (holder->GetComponentClassIDAtIndex(i) != DurnexBehaviour::kClassID)
             continue;
-        DurnexBehaviour* behaviour = static_cast<DurnexBehaviour*>(gameObject.GetComponentAtIndex(i));
+        DurnexBehaviour* behaviour = static_cast<DurnexBehaviour*>(holder->GetComponentAtIndex(i));
         ScriptMethodRef method;
         const int answer = FindRPCMethod(behaviour, name, method, view);
         if (answer < 0)
             return false;
         if (answer == 0)
             continue;
+        const InstanceID behaviourID = behaviour->GetInstanceID();
         stream.SetReadOffset(start);
         if (UnpackAndInvokeRPC(*behaviour, method, stream, sender, viewID, timestamp, view))
             return true;
         found = true;
+        holder = static_cast<GameObject*>(FindLiveObject(gameObjectID));
+        if (holder == nullptr)
+            return false;
+        view = viewInstanceID != 0 ? static_cast<NetworkView*>(FindLiveObject(viewInstanceID)) : nullptr;
+        // Go on after the behaviour, or from the one that took its place.
+        const int count = holder->GetComponentCount();
+        int next = i;
+        for (int j = 0; j < count; ++j)
+        {
+            const Component* component = holder->GetComponentAtIndex(j);
+            if (component != nullptr && component->GetInstanceID() == behaviourID)
+            {
+                next = j + 1;
+                break;
+            }
+        }
+        i = next - 1;
     }
     if (found)
         return false;
@@ -339,14 +363,16 @@ bool UnpackAndInvokeRPC(DurnexBehaviour& behaviour, ScriptMethodRef method, BitS
                     view);
         return false;
     }
+    // The method may destroy its behaviour: only its id is used afterwards.
+    const InstanceID behaviourID = behaviour.GetInstanceID();
     ScriptingExceptionPtr exception = nullptr;
     ScriptingObjectPtr result = InvokeScriptMethod(method, behaviour.GetInstance(), slots, count, &exception, false);
     if (exception != nullptr)
     {
-        LogScriptException(exception, behaviour.GetInstanceID(), "");
+        LogScriptException(exception, behaviourID, "");
         return false;
     }
-    if (result != nullptr)
+    if (result != nullptr && FindLiveObject(behaviourID) != nullptr)
         behaviour.TryStartCoroutineForMethod(method, result);
     return true;
 }
@@ -372,10 +398,11 @@ bool SerializeScriptState(Component& component, StateStreamPacker& packer, const
     *pointer = &packer;
     NetworkMessageInfo record = info;
     void* arguments[2] = {bitStream, &record};
+    const InstanceID behaviourID = behaviour.GetInstanceID();
     ScriptingExceptionPtr exception = nullptr;
     InvokeScriptMethod(method, behaviour.GetInstance(), arguments, std::min<int32_t>(ScriptMethodParamCount(method), 2), &exception, false);
     if (exception != nullptr)
-        LogScriptException(exception, behaviour.GetInstanceID(), "");
+        LogScriptException(exception, behaviourID, "");
     *pointer = nullptr;
     return packer.HasWrittenChanges();
 }

@@ -102,14 +102,67 @@ public:
     void Raises() { Hear("Second Raises"); }
 };
 
+// What a vanishing script takes away in its call before it raises.
+enum VanishTarget : int32_t
+{
+    kVanishGameObject,
+    kVanishItself,
+    kVanishView,
+};
+
+Durnex::Enumerator StepsAfterVanishing()
+{
+    Hear("Steps first step");
+    co_yield nullptr;
+}
+
+// Destroys its game object, itself or the object's network view at once,
+// then raises; or hands back a coroutine once its game object is gone.
+class Vanisher : public E::DurnexBehaviour
+{
+public:
+    int32_t target;
+    void Vanish()
+    {
+        Hear("Vanish");
+        Ref<E::GameObject> holder = get_ownerGameObject();
+        if (target == kVanishGameObject)
+            E::Object::DestroyImmediate(Ref<E::Object>(holder.Get()));
+        else if (target == kVanishItself)
+            E::Object::DestroyImmediate(Ref<E::Object>(this));
+        else
+            E::Object::DestroyImmediate(Ref<E::Object>(holder->GetComponent(SceneTest::S("NetworkView")).Get()));
+        Durnex::ThrowInvalidOperationException("vanished");
+    }
+    Durnex::Enumerator VanishWithSteps()
+    {
+        E::Object::DestroyImmediate(Ref<E::Object>(get_ownerGameObject().Get()));
+        return StepsAfterVanishing();
+    }
+};
+
+// Scripts after a vanishing one on the same object: one whose Vanish
+// carries the attribute, one whose does not.
+class LaterReceiver : public E::DurnexBehaviour
+{
+public:
+    void Vanish() { Hear("Later Vanish"); }
+};
+class UnmarkedLater : public E::DurnexBehaviour
+{
+public:
+    void Vanish() { Hear("Unmarked Later Vanish"); }
+};
+
 // Packs one int and one float through the engine's stream, then raises
-// when told to.
+// when told to (after destroying itself when told that too).
 class StateWriter : public E::DurnexBehaviour
 {
 public:
     int32_t number;
     float value;
     bool raise;
+    bool vanish;
     void OnSerializeNetworkView(Ref<E::BitStream> stream, E::NetworkMessageInfo)
     {
         lastStream = stream;
@@ -117,6 +170,8 @@ public:
         if (packer == nullptr)
             return;
         packer->Serialize(number);
+        if (vanish)
+            E::Object::DestroyImmediate(Ref<E::Object>(this));
         if (raise)
             Durnex::ThrowInvalidOperationException("state failed");
         packer->Serialize(value, kNetworkPositionDelta);
@@ -145,11 +200,26 @@ void RegisterRPCScripts(Durnex::Image* image)
         .Method<&SecondReceiver::Unmarked>("Unmarked", remote)
         .Method<&SecondReceiver::Raises>("Raises", remote)
         .Build();
+    ClassBuilder<Vanisher>(image, "", "Vanisher")
+        .Parent<E::DurnexBehaviour>()
+        .Field("target", &Vanisher::target)
+        .Method<&Vanisher::Vanish>("Vanish", remote)
+        .Method<&Vanisher::VanishWithSteps>("VanishWithSteps", remote)
+        .Build();
+    ClassBuilder<LaterReceiver>(image, "", "LaterReceiver")
+        .Parent<E::DurnexBehaviour>()
+        .Method<&LaterReceiver::Vanish>("Vanish", remote)
+        .Build();
+    ClassBuilder<UnmarkedLater>(image, "", "UnmarkedLater")
+        .Parent<E::DurnexBehaviour>()
+        .Method<&UnmarkedLater::Vanish>("Vanish")
+        .Build();
     ClassBuilder<StateWriter>(image, "", "StateWriter")
         .Parent<E::DurnexBehaviour>()
         .Field("number", &StateWriter::number)
         .Field("value", &StateWriter::value)
         .Field("raise", &StateWriter::raise)
+        .Field("vanish", &StateWriter::vanish)
         .Field("lastStream", &StateWriter::lastStream)
         .Method<&StateWriter::OnSerializeNetworkView>("OnSerializeNetworkView")
         .Build();
@@ -482,6 +552,7 @@ TEST_F(NetworkRPCScriptTest, ScriptStateGoesThroughTheEngineBitStreamWhichLosesI
                   writer->number = 11;
                   writer->value = 2.5f;
                   writer->raise = false;
+                  writer->vanish = false;
               }),
               nullptr);
     Component* behaviour = static_cast<Component*>(NativeOf(writer.Get()));
@@ -524,6 +595,116 @@ TEST_F(NetworkRPCScriptTest, ScriptStateGoesThroughTheEngineBitStreamWhichLosesI
         EXPECT_FALSE(SerializeScriptState(*behaviour, packer, info));
     }
     EXPECT_EQ(none.GetNumberOfBitsUsed(), 0u);
+}
+// A called script that destroys its game object, itself or the view before
+// it raises: the exception is logged against the script that raised, and
+// the walk over the object's scripts goes on only while the object lives.
+TEST_F(NetworkRPCScriptTest, AScriptThatDestroysItsObjectInTheCallEndsTheWalkAndIsLoggedByItsID)
+{
+    Side& server = AddSide("server", true);
+    Side& client = AddSide("client", false);
+    struct Case
+    {
+        const char* label;
+        VanishTarget target;
+        bool laterMarked;
+        size_t laterHeard;
+        bool objectLives;
+    };
+    const Case cases[] = {
+        {"its game object", kVanishGameObject, true, 0, false},
+        {"itself", kVanishItself, true, 1, true},
+        {"the view", kVanishView, false, 0, true},
+    };
+    uint32_t sceneID = 2;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        Heard().clear();
+        ScriptComponentTest::LoggedExceptions().clear();
+        m_Log->Clear();
+        ++sceneID;
+        Ref<E::GameObject> object;
+        InstanceID vanisherID = 0;
+        InstanceID objectID = 0;
+        AsCurrent(server, [&] {
+            ASSERT_EQ(DurnexTest::RaisedBy([&] {
+                          object = Durnex::New<E::GameObject>(SceneTest::S("Doomed"));
+                          Ref<Vanisher> vanisher = object->AddComponent<Vanisher>();
+                          vanisher->target = c.target;
+                          vanisherID = NativeOf(vanisher.Get())->GetInstanceID();
+                          if (c.laterMarked)
+                              object->AddComponent<LaterReceiver>();
+                          else
+                              object->AddComponent<UnmarkedLater>();
+                      }),
+                      nullptr);
+            GameObject* native = static_cast<GameObject*>(NativeOf(object.Get()));
+            objectID = native->GetInstanceID();
+            Object* made = CreateObjectOfClass(NetworkView::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+            NetworkView* view = static_cast<NetworkView*>(made);
+            native->AddComponentInternal(view);
+            view->ResetToDefaults();
+            view->SetStateSynchronization(NetworkView::kSyncOff);
+            view->AwakeAfterLoad(kAwakeFromCode);
+            view->SetViewID(NetworkViewID::MakeSceneID(sceneID));
+        });
+        BitStream vanish;
+        WriteRPCHeader(vanish, sceneID, 0);
+        Call(client, "Vanish", vanish);
+        EXPECT_TRUE(PumpUntil([&] { return CountExceptions("vanished") == 1; }));
+        PumpFor(20);
+        EXPECT_EQ(CountHeard("server: Vanish"), 1u);
+        ASSERT_EQ(ScriptComponentTest::LoggedExceptions().size(), 1u);
+        EXPECT_EQ(ScriptComponentTest::LoggedExceptions()[0].instanceId, vanisherID);
+        EXPECT_EQ(CountHeard("server: Later Vanish"), c.laterHeard);
+        EXPECT_EQ(CountHeard("server: Unmarked Later Vanish"), 0u);
+        EXPECT_EQ(FindLiveObject(objectID) != nullptr, c.objectLives);
+        const bool viewLives = server.manager->FindNetworkView(NetworkViewID::MakeSceneID(sceneID)) != nullptr;
+        EXPECT_EQ(viewLives, c.target == kVanishItself);
+        if (!c.laterMarked)
+            EXPECT_TRUE(m_Log->HasError("RPC call failed because the function 'Vanish' in 'UnmarkedLater' does not "
+                                        "have the RPC attribute. You need to add the RPC attribute in front of the "
+                                        "function declaration"));
+    }
+
+    // A call that destroys its object and hands back a coroutine: nothing starts.
+    Heard().clear();
+    InstanceID objectID = 0;
+    AsCurrent(server, [&] {
+        GameObject* native = static_cast<GameObject*>(NativeOf(server.object.Get()));
+        objectID = native->GetInstanceID();
+        ASSERT_EQ(DurnexTest::RaisedBy([&] { server.object->AddComponent<Vanisher>(); }), nullptr);
+        BitStream none;
+        const NetworkViewID viewID = server.view->GetViewID();
+        EXPECT_TRUE(InvokeRPCOnGameObject(*native, "VanishWithSteps", none, SystemAddress(), viewID, 0, server.view));
+    });
+    server.view = nullptr;
+    EXPECT_EQ(FindLiveObject(objectID), nullptr);
+    EXPECT_EQ(CountHeard("server: Steps first step"), 0u);
+
+    // An observed script that destroys itself in its serializer, then raises.
+    ScriptComponentTest::LoggedExceptions().clear();
+    Ref<StateWriter> writer;
+    Ref<E::GameObject> holder;
+    ASSERT_EQ(DurnexTest::RaisedBy([&] {
+                  holder = Durnex::New<E::GameObject>(SceneTest::S("Writer"));
+                  writer = holder->AddComponent<StateWriter>();
+                  writer->number = 4;
+                  writer->raise = true;
+                  writer->vanish = true;
+              }),
+              nullptr);
+    Component* behaviour = static_cast<Component*>(NativeOf(writer.Get()));
+    const InstanceID writerID = behaviour->GetInstanceID();
+    BitStream stream;
+    {
+        StateStreamPacker packer(stream, false);
+        EXPECT_TRUE(SerializeScriptState(*behaviour, packer, NetworkMessageInfo()));
+    }
+    EXPECT_EQ(FindLiveObject(writerID), nullptr);
+    ASSERT_EQ(CountExceptions("state failed"), 1u);
+    EXPECT_EQ(ScriptComponentTest::LoggedExceptions()[0].instanceId, writerID);
 }
 // A prefab of the managers' table: a script and a view on its root, a
 // second view on a child.
