@@ -1,6 +1,7 @@
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkRPCDispatch.h"
@@ -338,31 +339,49 @@ void NetworkView::SendState(const SystemAddress& target, bool broadcast)
 
     const bool delta = m_StateSynchronization == kSyncReliableDeltaCompressed;
     const bool tracing = manager->GetDebugLevel() >= 2;
+    // A script packing the state (or a log handler) may destroy the view or
+    // its game object: the images are built outside the view, which is found
+    // again by its id after each call out before it is touched.
+    const InstanceID selfID = GetInstanceID();
+    std::vector<uint8_t> next;
+    next.swap(m_NextState);
+    std::vector<uint8_t> last;
+    last.swap(m_LastSentState);
     if (!updates.empty())
     {
-        m_NextState.clear();
-        const bool wrote = PackState(stream, delta ? &m_NextState : nullptr, delta ? m_LastSentState.data() : nullptr,
-                                     delta ? static_cast<int32_t>(m_LastSentState.size()) : 0, kNetMsgStateUpdate);
+        next.clear();
+        const bool wrote = PackState(stream, delta ? &next : nullptr, delta ? last.data() : nullptr,
+                                     delta ? static_cast<int32_t>(last.size()) : 0, kNetMsgStateUpdate);
+        if (FindLiveObject(selfID) != this)
+            return;
         if (wrote)
         {
             SendToPlayers(stream, updates, delta ? kNetReliableOrdered : kNetUnreliableSequenced, false);
             if (tracing)
                 manager->NetLogFull(this, "Sending generic state update, broadcast %s, view ID '%s'\n", broadcast ? "on" : "off",
                                     m_ViewID.ToString().c_str());
-            m_LastSentState.swap(m_NextState);
+            if (FindLiveObject(selfID) != this)
+                return;
+            last.swap(next);
         }
     }
     if (!initials.empty())
     {
-        m_NextState.clear();
-        PackState(stream, delta ? &m_NextState : nullptr, nullptr, 0, kNetMsgInitialState);
+        next.clear();
+        PackState(stream, delta ? &next : nullptr, nullptr, 0, kNetMsgInitialState);
+        if (FindLiveObject(selfID) != this)
+            return;
         SendToPlayers(stream, initials, kNetReliableOrdered, true);
         if (tracing)
             manager->NetLogFull(this, "Sending generic initial state update, broadcast %s, view ID '%s'\n", broadcast ? "on" : "off",
                                 m_ViewID.ToString().c_str());
-        m_LastSentState.swap(m_NextState);
+        if (FindLiveObject(selfID) != this)
+            return;
+        last.swap(next);
     }
-    m_NextState.clear();
+    m_LastSentState.swap(last);
+    next.clear();
+    m_NextState.swap(next);
 }
 
 void NetworkView::ReceiveState(BitStream& stream, const NetworkMessageInfo& info, uint8_t messageId)
@@ -394,11 +413,18 @@ void NetworkView::ReceiveState(BitStream& stream, const NetworkMessageInfo& info
                    GetInstanceID(), 0);
         return;
     }
-    std::vector<uint8_t>& newState = m_NextReceivedState;
+    // The serializer (a script) may destroy the view or its game object: the
+    // images it reads and writes stay outside the view until it is found
+    // alive again by its id.
+    const InstanceID selfID = GetInstanceID();
+    std::vector<uint8_t> newState;
+    newState.swap(m_NextReceivedState);
     newState.clear();
+    std::vector<uint8_t> last;
+    last.swap(m_LastReceivedState);
     if (delta)
     {
-        StateStreamPacker packer(stream, &newState, m_LastReceivedState.data(), static_cast<int32_t>(m_LastReceivedState.size()), true);
+        StateStreamPacker packer(stream, &newState, last.data(), static_cast<int32_t>(last.size()), true);
         RunSerializer(kind, *observed, packer, true, info);
     }
     else
@@ -406,9 +432,12 @@ void NetworkView::ReceiveState(BitStream& stream, const NetworkMessageInfo& info
         StateStreamPacker packer(stream, true);
         RunSerializer(kind, *observed, packer, true, info);
     }
+    if (FindLiveObject(selfID) != this)
+        return;
+    m_LastReceivedState.swap(newState);
+    m_NextReceivedState.swap(last);
     if (manager != nullptr && manager->GetDebugLevel() >= 2)
         manager->NetLogFull(this, "Received state update for view ID %s\n", m_ViewID.ToString().c_str());
-    m_LastReceivedState.swap(newState);
 }
 
 namespace

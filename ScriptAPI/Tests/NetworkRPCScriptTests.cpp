@@ -118,6 +118,17 @@ Durnex::Enumerator StepsAfterVanishing()
 
 // Destroys its game object, itself or the object's network view at once,
 // then raises; or hands back a coroutine once its game object is gone.
+void VanishNow(E::DurnexBehaviour* script, int32_t target)
+{
+    Ref<E::GameObject> holder = script->get_ownerGameObject();
+    if (target == kVanishGameObject)
+        E::Object::DestroyImmediate(Ref<E::Object>(holder.Get()));
+    else if (target == kVanishItself)
+        E::Object::DestroyImmediate(Ref<E::Object>(script));
+    else
+        E::Object::DestroyImmediate(Ref<E::Object>(holder->GetComponent(SceneTest::S("NetworkView")).Get()));
+}
+
 class Vanisher : public E::DurnexBehaviour
 {
 public:
@@ -125,13 +136,7 @@ public:
     void Vanish()
     {
         Hear("Vanish");
-        Ref<E::GameObject> holder = get_ownerGameObject();
-        if (target == kVanishGameObject)
-            E::Object::DestroyImmediate(Ref<E::Object>(holder.Get()));
-        else if (target == kVanishItself)
-            E::Object::DestroyImmediate(Ref<E::Object>(this));
-        else
-            E::Object::DestroyImmediate(Ref<E::Object>(holder->GetComponent(SceneTest::S("NetworkView")).Get()));
+        VanishNow(this, target);
         Durnex::ThrowInvalidOperationException("vanished");
     }
     Durnex::Enumerator VanishWithSteps()
@@ -154,8 +159,9 @@ public:
     void Vanish() { Hear("Unmarked Later Vanish"); }
 };
 
-// Packs one int and one float through the engine's stream, then raises
-// when told to (after destroying itself when told that too).
+// Packs (or unpacks) one int and one float through the engine's stream,
+// then raises when told to; when told to vanish it destroys its target
+// (itself, its game object or its view) between the two.
 class StateWriter : public E::DurnexBehaviour
 {
 public:
@@ -163,6 +169,7 @@ public:
     float value;
     bool raise;
     bool vanish;
+    int32_t target;
     void OnSerializeNetworkView(Ref<E::BitStream> stream, E::NetworkMessageInfo)
     {
         lastStream = stream;
@@ -171,7 +178,7 @@ public:
             return;
         packer->Serialize(number);
         if (vanish)
-            E::Object::DestroyImmediate(Ref<E::Object>(this));
+            VanishNow(this, target);
         if (raise)
             Durnex::ThrowInvalidOperationException("state failed");
         packer->Serialize(value, kNetworkPositionDelta);
@@ -220,6 +227,7 @@ void RegisterRPCScripts(Durnex::Image* image)
         .Field("value", &StateWriter::value)
         .Field("raise", &StateWriter::raise)
         .Field("vanish", &StateWriter::vanish)
+        .Field("target", &StateWriter::target)
         .Field("lastStream", &StateWriter::lastStream)
         .Method<&StateWriter::OnSerializeNetworkView>("OnSerializeNetworkView")
         .Build();
@@ -553,6 +561,7 @@ TEST_F(NetworkRPCScriptTest, ScriptStateGoesThroughTheEngineBitStreamWhichLosesI
                   writer->value = 2.5f;
                   writer->raise = false;
                   writer->vanish = false;
+                  writer->target = kVanishItself;
               }),
               nullptr);
     Component* behaviour = static_cast<Component*>(NativeOf(writer.Get()));
@@ -693,6 +702,7 @@ TEST_F(NetworkRPCScriptTest, AScriptThatDestroysItsObjectInTheCallEndsTheWalkAnd
                   writer->number = 4;
                   writer->raise = true;
                   writer->vanish = true;
+                  writer->target = kVanishItself;
               }),
               nullptr);
     Component* behaviour = static_cast<Component*>(NativeOf(writer.Get()));
@@ -705,6 +715,112 @@ TEST_F(NetworkRPCScriptTest, AScriptThatDestroysItsObjectInTheCallEndsTheWalkAnd
     EXPECT_EQ(FindLiveObject(writerID), nullptr);
     ASSERT_EQ(CountExceptions("state failed"), 1u);
     EXPECT_EQ(ScriptComponentTest::LoggedExceptions()[0].instanceId, writerID);
+}
+// An observed script that destroys its view's game object, the view or
+// itself while it packs the state on the server or unpacks it on a client:
+// a gone view sends or takes nothing more, a living one goes on, and the
+// views sent after it in the same frame still arrive.
+TEST_F(NetworkRPCScriptTest, AStateSerializerThatDestroysItsViewEndsThatViewsSendOrReceiveOnly)
+{
+    Side& server = AddSide("server", true);
+    Side& client = AddSide("client", false);
+    server.manager->SetSendRate(200.0f);
+    // The client traces every state it takes.
+    client.manager->SetDebugLevel(2);
+    const auto takenLines = [&](uint32_t id) {
+        const std::string line =
+            "Received state update for view ID " + NetworkViewID::MakeSceneID(id).ToString() + "\n";
+        const std::vector<std::string> messages = m_Log->Messages();
+        return std::count(messages.begin(), messages.end(), line);
+    };
+    struct Synced
+    {
+        Ref<StateWriter> writer;
+        NetworkView* view;
+        InstanceID viewID;
+    };
+    // A game object whose delta compressed view observes a StateWriter.
+    const auto addSynced = [&](Side& side, uint32_t sceneID, int32_t number, bool vanish, VanishTarget target) {
+        Synced synced{Ref<StateWriter>(), nullptr, 0};
+        AsCurrent(side, [&] {
+            Ref<E::GameObject> object;
+            ASSERT_EQ(DurnexTest::RaisedBy([&] {
+                          object = Durnex::New<E::GameObject>(SceneTest::S("Synced"));
+                          synced.writer = object->AddComponent<StateWriter>();
+                          synced.writer->number = number;
+                          synced.writer->value = 1.5f;
+                          synced.writer->raise = false;
+                          synced.writer->vanish = vanish;
+                          synced.writer->target = target;
+                      }),
+                      nullptr);
+            GameObject* native = static_cast<GameObject*>(NativeOf(object.Get()));
+            Object* made = CreateObjectOfClass(NetworkView::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+            synced.view = static_cast<NetworkView*>(made);
+            native->AddComponentInternal(synced.view);
+            synced.view->ResetToDefaults();
+            synced.view->SetObserved(static_cast<Component*>(NativeOf(synced.writer.Get())));
+            synced.view->SetStateSynchronization(NetworkView::kSyncReliableDeltaCompressed);
+            synced.view->AwakeAfterLoad(kAwakeFromCode);
+            synced.view->SetViewID(NetworkViewID::MakeSceneID(sceneID));
+            synced.viewID = synced.view->GetInstanceID();
+        });
+        return synced;
+    };
+    struct Case
+    {
+        const char* label;
+        bool onServer;
+        VanishTarget target;
+    };
+    const Case cases[] = {
+        {"the server's game object", true, kVanishGameObject},
+        {"the server's view", true, kVanishView},
+        {"the server's script", true, kVanishItself},
+        {"the client's game object", false, kVanishGameObject},
+        {"the client's view", false, kVanishView},
+        {"the client's script", false, kVanishItself},
+    };
+    uint32_t sceneID = 10;
+    int32_t number = 100;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        m_Log->Clear();
+        ScriptComponentTest::LoggedExceptions().clear();
+        sceneID += 2;
+        number += 10;
+        // The steady pair is linked first: the vanishing view sends before it.
+        const Synced steadySent = addSynced(server, sceneID + 1, number + 1, false, kVanishItself);
+        const Synced steadyCopy = addSynced(client, sceneID + 1, 0, false, kVanishItself);
+        const Synced sent = addSynced(server, sceneID, number, c.onServer, c.target);
+        const Synced copy = addSynced(client, sceneID, 0, !c.onServer, c.target);
+        ASSERT_EQ(server.manager->GetSynchronisedViews().front(), sent.view);
+
+        EXPECT_TRUE(PumpUntil([&] { return steadyCopy.writer->number == number + 1; }));
+        PumpFor(30);
+        EXPECT_TRUE(steadyCopy.view->HasReceivedInitialState());
+        const bool viewLives = c.target == kVanishItself;
+        const Synced& vanishing = c.onServer ? sent : copy;
+        EXPECT_EQ(FindLiveObject(vanishing.viewID) != nullptr, viewLives);
+        // What the copy's script read: nothing when the server's view went
+        // while packing its first state.
+        const bool stateWent = viewLives || !c.onServer;
+        EXPECT_EQ(copy.writer->number, stateWent ? number : 0);
+        EXPECT_GT(takenLines(sceneID + 1), 0);
+        // Only a living copy takes (and traces) the state.
+        EXPECT_EQ(takenLines(sceneID) > 0, viewLives);
+        if (c.onServer || viewLives)
+        {
+            EXPECT_EQ(copy.view->HasReceivedInitialState(), stateWent);
+        }
+        EXPECT_TRUE(m_Log->Errors().empty()) << m_Log->Errors().front();
+        EXPECT_TRUE(ScriptComponentTest::LoggedExceptions().empty());
+        // The pair is done with: its views leave the sending.
+        for (const Synced* synced : {&steadySent, &steadyCopy, &sent, &copy})
+            if (FindLiveObject(synced->viewID) != nullptr)
+                synced->view->SetEnabled(false);
+    }
 }
 // A prefab of the managers' table: a script and a view on its root, a
 // second view on a child.

@@ -312,6 +312,39 @@ TEST_F(NetworkViewStateTest, AViewDestroyedWhileTheFramesStateGoesOutIsPassedOve
     EXPECT_EQ(server.GetSynchronisedViews(), std::vector<NetworkView*>{&unsupported});
 }
 
+// A log handler that destroys the game object of the view whose packing it
+// hears about: that view sends nothing, and the views after it still do.
+TEST_F(NetworkViewStateTest, AViewDestroyedWhilePackingItsOwnStateSendsNothing)
+{
+    NetworkManager& server = StartServer("server", 8, nullptr, 2);
+    server.SetSendRate(500.0f);
+    NetworkManager& client = JoinClient(server, "client");
+    NetworkView& steady = MakeView(server, "Steady", NetworkViewID::MakeSceneID(2));
+    NetworkView& steadyCopy = MakeView(client, "SteadyCopy", NetworkViewID::MakeSceneID(2));
+    NetworkView& doomedCopy = MakeView(client, "DoomedCopy", NetworkViewID::MakeSceneID(3));
+    NetworkView& doomed = MakeView(server, "Doomed", NetworkViewID::MakeSceneID(3));
+    doomed.SetObserved(&doomed);
+    const InstanceID doomedID = doomed.GetInstanceID();
+    ASSERT_EQ(server.GetSynchronisedViews(), (std::vector<NetworkView*>{&doomed, &steady}));
+    TransformOfView(steady).SetLocalPosition(Vector3f(6, 0, 0));
+    LogCapture log;
+    s_ViewStateDoomed = doomed.GetGameObjectPtr();
+    s_ViewStateUnsupportedLines = 0;
+    SetLogPreprocessHook(&ViewStateDestroyOnUnsupported);
+    const bool arrived = PumpUntil([&] { return TransformOfView(steadyCopy).GetLocalPosition().x == 6.0f; });
+    PumpRounds(3);
+    SetLogPreprocessHook(nullptr);
+    EXPECT_TRUE(arrived);
+    EXPECT_EQ(s_ViewStateDoomed, nullptr);
+    EXPECT_EQ(FindLiveObject(doomedID), nullptr);
+    EXPECT_EQ(s_ViewStateUnsupportedLines, 1);
+    EXPECT_EQ(server.GetSynchronisedViews(), std::vector<NetworkView*>{&steady});
+    EXPECT_EQ(ViewStateCountLines(log, "Sending generic initial state update, broadcast on, view ID 'SceneID: 3"), 0u);
+    EXPECT_EQ(ViewStateCountLines(log, "Sending generic initial state update, broadcast on, view ID 'SceneID: 2"), 1u);
+    EXPECT_FALSE(doomedCopy.HasReceivedInitialState());
+    EXPECT_TRUE(steadyCopy.HasReceivedInitialState());
+}
+
 // A scene identifier past the compact forms (or a level prefix set past
 // them) cannot name the view in a state message: none goes out, and the
 // player still counts as not given the initial state.
