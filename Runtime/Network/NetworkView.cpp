@@ -1,7 +1,6 @@
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
-#include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkRPCDispatch.h"
