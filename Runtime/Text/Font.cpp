@@ -147,12 +147,16 @@ void SetTextMeshRefresher(TextMeshRefresher refresher)
 
 void RefreshAllTextMeshes()
 {
-    std::vector<Object*> meshes;
-    FindAllObjectsOfClass(kTextMeshClassID, &meshes, false);
+    std::vector<InstanceID> meshes;
+    FindAllObjectIdsOfClass(kTextMeshClassID, &meshes, false);
     if (s_TextMeshRefresher == nullptr)
         return;
-    for (Object* mesh : meshes)
-        s_TextMeshRefresher(*mesh);
+    // A refresh may rebuild a font texture, whose script event may destroy text meshes still to come.
+    for (InstanceID id : meshes)
+    {
+        if (Object* mesh = FindLiveObject(id))
+            s_TextMeshRefresher(*mesh);
+    }
 }
 
 void SetFontTextureRebuiltHandler(FontTextureRebuiltHandler handler)

@@ -119,6 +119,13 @@ bool TextGeneratorData::Populate(const char* utf8, const TextGenerationRequest& 
         TextLayoutBuilder builder;
         builder.Init(text, font, settings, vertices);
         bool fits = builder.Prepare();
+        if (builder.FontLost())
+        {
+            vertexCount = 0;
+            vertices.Clear();
+            text.Release();
+            return false;
+        }
         if (fits)
             fits = builder.Run();
 

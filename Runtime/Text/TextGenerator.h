@@ -42,7 +42,8 @@ class TextGeneratorData
 public:
     static constexpr int32_t kMaxFontSize = 1000;
 
-    // Generates `utf8`; false (and the lists as they were) without a font.
+    // Generates `utf8`; false (and the lists as they were) without a font, or with
+    // no vertices when the font's texture-rebuilt event destroyed the font.
     bool Populate(const char* utf8, const TextGenerationRequest& request);
 
     // n × 4 + 4 vertices: added slots get the default vertex, others keep theirs.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities.h"
 #include "Runtime/Text/Font.h"
@@ -30,6 +31,7 @@ void TextLayoutBuilder::Init(const UTF16String& text, Font& font, const Settings
 {
     m_Text.Assign(text);
     m_Font = &font;
+    m_FontLost = false;
     m_Output = &output;
     m_Color = settings.color;
     m_Extents = settings.extents;
@@ -107,8 +109,22 @@ bool TextLayoutBuilder::Prepare()
         }
     }
 
+    // A rebuilt texture raises a script event, which may destroy the font.
+    const InstanceID fontId = m_Font->GetInstanceID();
+    const uint64_t withdrawals = CountObjectWithdrawals();
     m_Font->RequestCharacters(kSpaceText, 1, m_PixelSize, m_Style);
     m_Font->RequestCharacters(m_Text.Characters(), length, m_PixelSize, m_Style, m_FormatChanges);
+    if (CountObjectWithdrawals() != withdrawals && FindLiveObject(fontId) != m_Font)
+    {
+        m_Font = nullptr;
+        m_FontLost = true;
+        m_FormatChanges.clear();
+        m_CharacterLimit = 0;
+        m_Positions.ResizeInitialized(1, Vector2f());
+        m_Advances.ResizeInitialized(1, 0.0F);
+        m_Fits = false;
+        return false;
+    }
 
     float spaceAdvance = m_Font->GlyphAdvance(kSpace, m_PixelSize, m_Style);
     if (spaceAdvance == 0.0F)
@@ -134,6 +150,8 @@ bool TextLayoutBuilder::Prepare()
 
 bool TextLayoutBuilder::Run()
 {
+    if (m_Font == nullptr)
+        return false;
     const uint16_t* text = m_Text.Characters();
     for (int32_t i = 0; i <= m_CharacterLimit; ++i)
     {

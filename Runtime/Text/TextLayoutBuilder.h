@@ -62,6 +62,9 @@ public:
     float GetLineHeight() const { return m_LineHeight; }
     // Quads written: the output's first GetQuadCount() * 4 vertices hold the text.
     int32_t GetQuadCount() const { return m_WriteQuad; }
+    // The font was destroyed while its glyphs were requested (a texture-rebuilt
+    // event may destroy it): nothing was laid out and the font must not be used.
+    bool FontLost() const { return m_FontLost; }
     const DynamicArray<Vector2f>& GetPositions() const { return m_Positions; }
     const DynamicArray<float>& GetAdvances() const { return m_Advances; }
     const DynamicArray<int32_t>& GetLineStarts() const { return m_LineStarts; }
@@ -92,6 +95,7 @@ private:
     DynamicArray<uint16_t> m_Indices[kMaxMaterials];
     DynamicArray<UIVertex>* m_Output = nullptr;
     Font* m_Font = nullptr;
+    bool m_FontLost = false;
     int32_t m_PixelSize = 0;
     float m_ScaleFactor = 1.0F;
     UTF16String m_Text;

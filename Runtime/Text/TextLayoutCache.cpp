@@ -66,11 +66,11 @@ TextLayout::~TextLayout()
         DestroyObjectImmediate(m_Mesh);
 }
 
-void TextLayout::Generate()
+bool TextLayout::Generate()
 {
     Font* font = PPtr<Font>(m_Key.font).Get();
     if (font == nullptr)
-        return;
+        return true;
     TextLayoutBuilder::Settings settings;
     settings.color = m_Key.color;
     settings.size = m_Key.fontSize;
@@ -89,11 +89,14 @@ void TextLayout::Generate()
     TextLayoutBuilder builder;
     builder.Init(m_Text, *font, settings, vertices);
     builder.Prepare();
+    if (builder.FontLost())
+        return false;
     // Material 0 takes six indices a character: room for all of them at once.
     builder.GetIndicesForWriting(0).Reserve(static_cast<size_t>(builder.GetCharacterLimit()) * 6);
     builder.Run();
     m_TextRect = builder.GetTextRect();
     FillMesh(builder, vertices);
+    return true;
 }
 
 void TextLayout::FillMesh(const TextLayoutBuilder& builder, const DynamicArray<UIVertex>& vertices)
@@ -263,7 +266,11 @@ TextLayout* TextLayoutCache::Get(const UTF16String& text, Font* font, int32_t an
     entry->m_Key = key;
     entry->m_Text.Copy(text);
     entry->m_LastUsedFrame = 0;
-    entry->Generate();
+    if (!entry->Generate())
+    {
+        delete entry;
+        return nullptr;
+    }
     s_Entries.push_back(entry);
     return entry;
 }

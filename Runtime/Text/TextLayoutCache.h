@@ -52,7 +52,8 @@ public:
 private:
     friend class TextLayoutCache;
 
-    void Generate();
+    // False when the font was destroyed while the text was laid out.
+    bool Generate();
     void FillMesh(const TextLayoutBuilder& builder, const DynamicArray<struct UIVertex>& vertices);
 
     Key m_Key;

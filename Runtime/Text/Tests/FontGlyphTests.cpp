@@ -1,7 +1,12 @@
 #include <algorithm>
 #include <map>
 #include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Text/RichText.h"
+#include "Runtime/Text/TextGenerator.h"
+#include "Runtime/Text/TextLayoutCache.h"
 #include "Runtime/Text/TextMesh.h"
 #include "Runtime/Text/Tests/FontTestSupport.h"
 
@@ -398,4 +403,147 @@ TEST_F(FontGlyphs, ABitmapFontNeedsNothingRendered)
     untextured.SetConvertCase(Font::kDynamicFont);
     untextured.GetFontNames().push_back("Stub");
     EXPECT_FALSE(Request(untextured, {'a'})) << "a dynamic font without a texture";
+}
+
+namespace
+{
+// The texture-rebuilt event runs scripts, which may destroy what the text
+// being laid out is made of.
+Object*& DestroyedByEvent()
+{
+    static Object* object = nullptr;
+    return object;
+}
+
+void DestroyOnRebuild(Font&)
+{
+    if (Object* object = DestroyedByEvent())
+    {
+        DestroyedByEvent() = nullptr;
+        DestroyObjectImmediate(object);
+    }
+}
+
+// Twenty glyphs of 60 x 60 overflow a fresh texture: the request rebuilds it.
+std::string OverflowingText()
+{
+    std::string utf8;
+    for (uint16_t c : Characters(20))
+    {
+        utf8.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+    return utf8;
+}
+} // namespace
+
+class FontRebuildEvents : public FontGlyphs
+{
+protected:
+    void RegisterExtraClassCallbacks() override
+    {
+        FontGlyphs::RegisterExtraClassCallbacks();
+        Mesh::RegisterClassCallbacks();
+        MeshRenderer::RegisterClassCallbacks();
+    }
+    void SetUp() override
+    {
+        FontGlyphs::SetUp();
+        Stub().otherGlyph = {60, 60};
+        DestroyedByEvent() = nullptr;
+        SetFontTextureRebuiltHandler(&DestroyOnRebuild);
+    }
+    void TearDown() override
+    {
+        TextLayoutCache::Clear();
+        FontGlyphs::TearDown();
+    }
+    // A stub font that the event destroys: the fixture does not destroy it again.
+    Font& FontDestroyedByItsEvent()
+    {
+        Font& font = NewStubFont(16);
+        m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), &font));
+        DestroyedByEvent() = &font;
+        return font;
+    }
+};
+
+TEST_F(FontRebuildEvents, AFontDestroyedByItsEventWhileLaidOutGivesNoLayout)
+{
+    UTF16String text;
+    text.FromUtf8(OverflowingText().c_str());
+    const PackedColorRGBA white(255, 255, 255, 255);
+    {
+        Font& font = FontDestroyedByItsEvent();
+        const InstanceID id = font.GetInstanceID();
+        EXPECT_EQ(TextLayoutCache::Get(text, &font, 0, 0, false, false, white, 0, 0.0F, 4.0F, 1.0F, 0), nullptr);
+        EXPECT_EQ(FindLiveObject(id), nullptr);
+        EXPECT_EQ(TextLayoutCache::GetEntryCount(), 0u);
+    }
+    {
+        Font& font = FontDestroyedByItsEvent();
+        TextGeneratorData generator;
+        TextGenerationRequest request;
+        request.font = &font;
+        request.extents = Vector2f(1000.0F, 1000.0F);
+        // Best fit lays the text out again with the same font after the first try.
+        request.bestFit = true;
+        request.fontSize = 16;
+        request.bestFitMinSize = 4;
+        request.bestFitMaxSize = 16;
+        EXPECT_FALSE(generator.Populate(OverflowingText().c_str(), request));
+        EXPECT_EQ(generator.vertexCount, 0);
+    }
+    text.Release();
+}
+
+TEST_F(FontRebuildEvents, TextMeshesDestroyedDuringTheRefreshAreNotRefreshed)
+{
+    static std::vector<Object*> s_Refreshed;
+    static std::vector<Object*> s_Others;
+    s_Refreshed.clear();
+    s_Others.clear();
+    for (int i = 0; i < 3; ++i)
+        s_Others.push_back(&Make<TextMesh>());
+    // The first refresh destroys the text meshes still to come, as a script
+    // behind the event of a texture it rebuilt may.
+    SetTextMeshRefresher([](Object& textMesh) {
+        s_Refreshed.push_back(&textMesh);
+        if (s_Refreshed.size() > 1)
+            return;
+        for (Object* other : s_Others)
+        {
+            if (other != &textMesh)
+                DestroyObjectImmediate(other);
+        }
+    });
+    RefreshAllTextMeshes();
+    ASSERT_EQ(s_Refreshed.size(), 1u);
+    DestroyObjectImmediate(s_Refreshed[0]);
+}
+
+TEST_F(FontRebuildEvents, ATextMeshDestroyedByTheEventOfItsOwnLayoutLeavesTheRendererAlone)
+{
+    Font& font = NewStubFont(16);
+    GameObject& holder = Keep(MakeGameObject("Text"));
+    auto& renderer = Make<MeshRenderer>();
+    holder.AddComponentInternal(&renderer);
+    auto& textMesh = Make<TextMesh>();
+    holder.AddComponentInternal(&textMesh);
+    textMesh.SetFont(PPtr<Font>(&font));
+    textMesh.SetText(OverflowingText().c_str());
+    static MeshRenderer* s_Renderer = nullptr;
+    static InstanceID s_Marker = 0;
+    s_Renderer = &renderer;
+    s_Marker = Keep(Make<Mesh>()).GetInstanceID();
+    DestroyedByEvent() = &textMesh;
+    SetFontTextureRebuiltHandler([](Font& rebuilt) {
+        DestroyOnRebuild(rebuilt);
+        s_Renderer->SetSharedMesh(s_Marker);
+    });
+    const InstanceID id = textMesh.GetInstanceID();
+    textMesh.ApplyToMesh();
+    EXPECT_EQ(FindLiveObject(id), nullptr);
+    EXPECT_EQ(renderer.GetSharedMeshInstanceID(), s_Marker) << "the destroyed text mesh handed out no mesh";
 }
