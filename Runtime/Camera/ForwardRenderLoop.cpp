@@ -8,6 +8,7 @@
 #include "Runtime/Camera/BatchRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/CullingScene.h"
 #include "Runtime/Camera/CullingTypes.h"
 #include "Runtime/Camera/DeviceBuiltinValues.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
@@ -381,6 +382,48 @@ const uint32_t* ObjectLightIndices(const CameraCullOutput* output, const RenderO
     return output->lightIndices.data() + begin;
 }
 
+int ClearRemovedVisibleRenderers(const CullingScene& scene, CameraCullOutput& output, size_t firstPending)
+{
+    // Only removals queued since the pass began: their renderers were alive at
+    // the cull, so no other visible node shares their address.
+    const std::vector<SceneHandle>& pending = scene.GetPendingRemovals();
+    std::vector<const BaseRenderer*> removed;
+    for (size_t i = firstPending; i < pending.size(); ++i)
+    {
+        if (pending[i] >= 0 && pending[i] < scene.GetNodeCount() && scene.GetNode(pending[i]).renderer != nullptr)
+            removed.push_back(scene.GetNode(pending[i]).renderer);
+    }
+    if (removed.empty())
+        return 0;
+    std::sort(removed.begin(), removed.end());
+    int cleared = 0;
+    for (VisibleNode& node : output.visibleNodes)
+    {
+        if (node.renderer != nullptr && std::binary_search(removed.begin(), removed.end(), node.renderer))
+        {
+            node.renderer = nullptr;
+            ++cleared;
+        }
+    }
+    return cleared;
+}
+
+bool HasObjectWithoutRenderer(const RenderObjectList& objects)
+{
+    return std::any_of(objects.begin(), objects.end(), [](const RenderObject& object) {
+        return object.visibleNode != nullptr && object.visibleNode->renderer == nullptr;
+    });
+}
+
+void DropObjectsWithoutRenderer(RenderObjectList& objects)
+{
+    objects.erase(std::remove_if(objects.begin(), objects.end(),
+                                 [](const RenderObject& object) {
+                                     return object.visibleNode != nullptr && object.visibleNode->renderer == nullptr;
+                                 }),
+                  objects.end());
+}
+
 void SetShadowSamplingConstants(const Camera& camera, const Light& light, RenderTexture& shadowMap,
                                 const Matrix4x4f& worldToShadow, bool zeroFade)
 {
@@ -433,6 +476,16 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
     if (devicePtr == nullptr)
         return;
     GfxDevice& device = *devicePtr;
+    // An earlier pass's shadow notices may have removed renderers listed here.
+    CullingScene* scene = settings.cullOutput != nullptr ? GetCullingScenePtr() : nullptr;
+    if (scene != nullptr && !scene->GetPendingRemovals().empty() && HasObjectWithoutRenderer(objects))
+    {
+        RenderObjectList kept(objects);
+        DropObjectsWithoutRenderer(kept);
+        RenderForward(settings, kept, opaque, clearFirst, statsOut);
+        return;
+    }
+    const size_t pendingBeforeShadows = scene != nullptr ? scene->GetPendingRemovals().size() : 0;
 
     // Preparation: the subshader and the light block of every object, then
     // the usable passes as entries.
@@ -576,6 +629,18 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
         // The maps drew elsewhere: the camera's target and view come back.
         settings.camera->PrepareDeviceForRendering(2);
         SetNoShadowsKeywords();
+    }
+    // The maps' visibility notices ran scripts, which may have disabled or
+    // destroyed renderers drawn below: those are left out, never read.
+    if (scene != nullptr && scene->GetPendingRemovals().size() != pendingBeforeShadows &&
+        ClearRemovedVisibleRenderers(*scene, *settings.cullOutput, pendingBeforeShadows) > 0)
+    {
+        entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                     [&](const ForwardPassEntry& entry) {
+                                         const RenderObject& object = objects[static_cast<size_t>(entry.objectIndex)];
+                                         return object.visibleNode->renderer == nullptr;
+                                     }),
+                      entries.end());
     }
 
     // Drawing.

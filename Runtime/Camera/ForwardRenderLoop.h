@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -12,6 +13,7 @@ class GfxDevice;
 class BaseRenderer;
 class BatchRenderer;
 class CameraCullOutput;
+class CullingScene;
 class Light;
 class RenderTexture;
 
@@ -123,8 +125,9 @@ struct ForwardLoopScratch
 struct ForwardLoopSettings
 {
     Camera* camera = nullptr;
-    // The cull whose lights light the objects; none: ambient only.
-    const CameraCullOutput* cullOutput = nullptr;
+    // The cull whose lights light the objects; none: ambient only. Writable:
+    // renderers a shadow pass's script notices remove are cleared from it.
+    CameraCullOutput* cullOutput = nullptr;
     Matrix4x4f viewMatrix;
     int firstQueue = 0;
     int endQueue = kLastOpaqueQueue + 1;
@@ -166,6 +169,15 @@ void DrawRenderablesUpTo(const ForwardLoopSettings& settings, int upToInclusive)
 // The culled light indices of the object's visible node; none when the
 // cull collected no per-object lights.
 const uint32_t* ObjectLightIndices(const CameraCullOutput* output, const RenderObject& object, int& count);
+
+// Clears the renderer of each visible node whose scene node was queued for
+// removal at or after pending entry `firstPending` (a script callback
+// disabled or destroyed it): later passes skip such nodes. Renderers are
+// compared by address, never read. Answers how many were cleared.
+int ClearRemovedVisibleRenderers(const CullingScene& scene, CameraCullOutput& output, size_t firstPending);
+bool HasObjectWithoutRenderer(const RenderObjectList& objects);
+// Keeps the objects whose visible node still has its renderer, in their order.
+void DropObjectsWithoutRenderer(RenderObjectList& objects);
 
 // The shader values that sample a shadow map: its matrix and texture, the
 // fade of the shadow range and the four filter offsets.

@@ -205,8 +205,9 @@ RenderTexture* RenderPrePassLighting(const PrePassLightingSettings& settings, co
 struct PrePassSettings
 {
     Camera* camera = nullptr;
-    // The camera's cull: its lights and shadow culling record.
-    const CameraCullOutput* cullOutput = nullptr;
+    // The camera's cull: its lights and shadow culling record. Writable:
+    // renderers a shadow pass's script notices remove are cleared from it.
+    CameraCullOutput* cullOutput = nullptr;
     Matrix4x4f viewMatrix;
     bool linearColorSpace = false;
     // Keeps the textures the prepass borrows until the camera is done.

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/BatchRenderer.h"
 #include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CullingScene.h"
 #include "Runtime/Camera/CullingTypes.h"
 #include "Runtime/Camera/DeviceBuiltinValues.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
@@ -705,8 +706,18 @@ void RenderPrePass(const PrePassSettings& settings, RenderObjectList& opaque, Re
         lighting.fade = fade;
         lighting.shadowCullData = settings.cullOutput != nullptr ? &settings.cullOutput->shadowCullData : nullptr;
         static const CulledLightList kNoLights;
+        CullingScene* scene = settings.cullOutput != nullptr ? GetCullingScenePtr() : nullptr;
+        const size_t pendingBeforeShadows = scene != nullptr ? scene->GetPendingRemovals().size() : 0;
         lightBuffer = RenderPrePassLighting(lighting, lights != nullptr ? *lights : kNoLights, depth, normals, receivers,
                                             &result.mainScreenShadow, stats != nullptr ? &stats->lighting : nullptr);
+        // The shadow maps' visibility notices ran scripts, which may have
+        // disabled or destroyed renderers still to draw: those are left out.
+        if (scene != nullptr && scene->GetPendingRemovals().size() != pendingBeforeShadows &&
+            ClearRemovedVisibleRenderers(*scene, *settings.cullOutput, pendingBeforeShadows) > 0)
+        {
+            DropObjectsWithoutRenderer(opaque);
+            DropObjectsWithoutRenderer(withoutPrePass);
+        }
     }
     result.lightBuffer = lightBuffer;
     device.SetViewport(viewport);

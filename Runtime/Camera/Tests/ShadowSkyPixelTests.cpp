@@ -251,6 +251,80 @@ TEST_F(ShadowSkyPixelTest, ACasterRemovedByAnotherCastersVisibilityNoticeIsNotDr
     }
 }
 
+// A caster left of the view throws its shadow into it: only the shadow pass
+// tells it it became visible. Its notice disables or destroys the cube the
+// camera sees (or its game object) after the cull: the frame is drawn without
+// the cube, as the one drawn once it is gone.
+TEST_F(ShadowSkyPixelTest, ARendererTheCameraSeesRemovedByAShadowCastersNoticeIsNotDrawn)
+{
+    enum class Act
+    {
+        kDisable,
+        kDestroyRenderer,
+        kDestroyGameObject
+    };
+    struct Trigger
+    {
+        Act act;
+        bool armed;
+        bool acted;
+        MeshRenderer* seen;
+        std::vector<GameObject*>* made;
+    };
+    const ObjectEventCallback act = [](void* data, Object*, int event) {
+        auto* t = static_cast<Trigger*>(data);
+        if (event != Renderer::kBecameVisibleEvent || !t->armed || t->acted)
+            return;
+        t->acted = true;
+        if (t->act == Act::kDisable)
+            t->seen->SetEnabled(false);
+        else if (t->act == Act::kDestroyRenderer)
+            DestroyObjectImmediate(t->seen);
+        else
+        {
+            GameObject* gameObject = &t->seen->GetGameObject();
+            t->made->erase(std::find(t->made->begin(), t->made->end(), gameObject));
+            DestroyObjectImmediate(gameObject);
+        }
+    };
+    struct Case
+    {
+        const char* name;
+        Act act;
+    };
+    const Case cases[] = {{"disabled", Act::kDisable},
+                          {"renderer destroyed", Act::kDestroyRenderer},
+                          {"game object destroyed", Act::kDestroyGameObject}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Light& sun = MakeShadowScene();
+        sun.GetShadowsForWrite().m_Type = 1;
+        sun.GetShadowsForWrite().m_Strength = 1.0F;
+        sun.GetShadowsForWrite().m_Bias = 0.2F;
+        Mesh& box = MakeBox(Vector3f(0.5F, 0.5F, 0.5F));
+        MeshRenderer& caster = MakeLitObject("Caster", *m_Material, box, Vector3f(-8, 5, 0));
+        MeshRenderer& seen = MakeLitObject("Seen", *m_Material, box, Vector3f(2, 1, -2));
+        Trigger trigger{c.act, false, false, &seen, &m_Made};
+        caster.AddEvent(act, &trigger);
+
+        const std::vector<uint8_t> withSeen = Frame();
+        // A frame without shadows: the next one tells the caster again.
+        s_Shadows = 0;
+        Frame();
+        s_Shadows = 1;
+        trigger.armed = true;
+        const std::vector<uint8_t> acted = Frame();
+        ASSERT_TRUE(trigger.acted);
+        const std::vector<uint8_t> gone = Frame();
+
+        EXPECT_FALSE(withSeen == gone) << "the seen cube shows in the frame";
+        EXPECT_TRUE(acted == gone) << "the removed cube was drawn";
+        caster.RemoveEvent(act, &trigger);
+        DestroyScene();
+    }
+}
+
 TEST_F(ShadowSkyPixelTest, ASixPassSkyFillsTheBackground)
 {
     Shader& sky = Make<Shader>();
