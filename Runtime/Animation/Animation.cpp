@@ -194,10 +194,12 @@ void ComputeWeights(AnimationState* const* states, int32_t count, TakesPart&& ta
 
 // Blends bound curve `index` over the states for which `contributes` holds
 // and writes it. False when nothing was written. Script targets are woken
-// once per run of curves with the same target (`pendingAwake`).
+// once per run of curves with the same target (`pendingAwake`): when a run
+// ends, its target comes back in `toWake` for the caller to wake.
 template<class Contributes>
 bool BlendAndWrite(const BoundCurve& bound, size_t index, AnimationState* const* states, const float* weights,
-                   int32_t count, Contributes&& contributes, Object*& pendingAwake)
+                   int32_t count, Contributes&& contributes, AnimationWakeTarget& pendingAwake,
+                   AnimationWakeTarget& toWake)
 {
     const int32_t kind = bound.Kind();
     if (kind == kBoundUnbound)
@@ -268,23 +270,15 @@ bool BlendAndWrite(const BoundCurve& bound, size_t index, AnimationState* const*
             ClipCurveBinder::WriteFloat(bound, sum);
             if (kind == kBoundFloat || kind == kBoundBool)
             {
-                if (bound.object != pendingAwake)
+                if (bound.object != pendingAwake.object)
                 {
-                    if (pendingAwake != nullptr)
-                        pendingAwake->AwakeAfterLoad(kAwakeFromCode);
-                    pendingAwake = bound.object;
+                    toWake = pendingAwake;
+                    pendingAwake = AnimationWakeTarget{bound.object, bound.object->GetInstanceID()};
                 }
             }
             return true;
         }
     }
-}
-
-void FlushAwake(Object*& pendingAwake)
-{
-    if (pendingAwake != nullptr)
-        pendingAwake->AwakeAfterLoad(kAwakeFromCode);
-    pendingAwake = nullptr;
 }
 
 void ReportRefusedRecordValue(Animation& animation, const AnimationState& state, const char* field, float value)
@@ -895,7 +889,9 @@ void Animation::Advance(double time)
     }
     if (!needSample)
         return;
-    Sample();
+    // A script woken by the sample may have destroyed this component.
+    if (!Sample())
+        return;
     for (size_t i = 0; i < stoppedCount; ++i)
         stopped[i]->EndStopSample();
 }
@@ -1011,14 +1007,40 @@ bool Animation::CollectActiveStates()
     return true;
 }
 
-void Animation::BlendActiveStates()
+Animation::WriteOutcome Animation::AfterScripts(Animation* animation, InstanceID self, size_t boundCount)
+{
+    if (FindLiveObject(self) != animation)
+        return kComponentGone;
+    // Switched off, or a target destroyed: the curves bind again at the next sample.
+    if (animation->m_BoundCurves.Size() != boundCount)
+        return kWritesStop;
+    animation->ValidateBindings();
+    return animation->m_BoundCurves.Size() == boundCount ? kWritesGoOn : kWritesStop;
+}
+
+// A write that switches a game object on or off, and the waking of a
+// script target, run scripts: those may destroy this component or what it
+// writes to, so the writing goes on only while both are there.
+Animation::WriteOutcome Animation::AfterWrite(Animation* animation, int32_t kind, const AnimationWakeTarget& toWake,
+                                              InstanceID self, size_t boundCount)
+{
+    if (toWake.object != nullptr && FindLiveObject(toWake.id) == toWake.object)
+        toWake.object->AwakeAfterLoad(kAwakeFromCode);
+    if (kind != kBoundGameObjectActive && toWake.object == nullptr)
+        return kWritesGoOn;
+    return AfterScripts(animation, self, boundCount);
+}
+
+Animation::WriteOutcome Animation::BlendActiveStates()
 {
     float weights[kMaxActiveStates];
     uint32_t weightsMask = 0;
     bool haveWeights = false;
-    Object* pendingAwake = nullptr;
+    AnimationWakeTarget pendingAwake;
     AnimationState* const* states = m_ActiveStates;
     const int32_t count = m_ActiveStateCount;
+    const InstanceID self = GetInstanceID();
+    const size_t boundCount = m_BoundCurves.Size();
     for (size_t i = 0; i < m_BoundCurves.Size(); ++i)
     {
         const BoundCurve& bound = m_BoundCurves[i];
@@ -1031,13 +1053,18 @@ void Animation::BlendActiveStates()
             weightsMask = mask;
             haveWeights = true;
         }
+        const int32_t kind = bound.Kind();
+        AnimationWakeTarget toWake;
         BlendAndWrite(bound, i, states, weights, count, [mask](int32_t k) { return (mask & (1u << k)) != 0; },
-                      pendingAwake);
+                      pendingAwake, toWake);
+        const WriteOutcome outcome = AfterWrite(this, kind, toWake, self, boundCount);
+        if (outcome != kWritesGoOn)
+            return outcome;
     }
-    FlushAwake(pendingAwake);
+    return AfterWrite(this, kBoundUnbound, pendingAwake, self, boundCount);
 }
 
-void Animation::BlendAllStates()
+Animation::WriteOutcome Animation::BlendAllStates()
 {
     std::vector<AnimationState*> candidates;
     for (AnimationState* state : m_States)
@@ -1045,7 +1072,9 @@ void Animation::BlendAllStates()
             candidates.push_back(state);
     const int32_t count = static_cast<int32_t>(candidates.size());
     ScratchArray<float> weights(candidates.size());
-    Object* pendingAwake = nullptr;
+    AnimationWakeTarget pendingAwake;
+    const InstanceID self = GetInstanceID();
+    const size_t boundCount = m_BoundCurves.Size();
     for (size_t i = 0; i < m_BoundCurves.Size(); ++i)
     {
         auto hasEntry = [&](int32_t k) {
@@ -1054,10 +1083,15 @@ void Animation::BlendAllStates()
         };
         ComputeWeights(candidates.data(), count, hasEntry, weights.Data());
         const float* w = weights.Data();
+        const int32_t kind = m_BoundCurves[i].Kind();
+        AnimationWakeTarget toWake;
         BlendAndWrite(m_BoundCurves[i], i, candidates.data(), w, count,
-                      [&](int32_t k) { return hasEntry(k) && w[k] > kWeightEpsilon; }, pendingAwake);
+                      [&](int32_t k) { return hasEntry(k) && w[k] > kWeightEpsilon; }, pendingAwake, toWake);
+        const WriteOutcome outcome = AfterWrite(this, kind, toWake, self, boundCount);
+        if (outcome != kWritesGoOn)
+            return outcome;
     }
-    FlushAwake(pendingAwake);
+    return AfterWrite(this, kBoundUnbound, pendingAwake, self, boundCount);
 }
 
 void Animation::NotifyTransforms()
@@ -1067,7 +1101,7 @@ void Animation::NotifyTransforms()
         transform->SendTransformChanged(mask);
 }
 
-void Animation::Sample()
+bool Animation::Sample()
 {
     ValidateBindings();
     if ((m_DirtyFlags & kDirtyRebind) != 0)
@@ -1075,15 +1109,21 @@ void Animation::Sample()
     if ((m_DirtyFlags & kDirtyResort) != 0)
         SortStates();
     if (m_BoundCurves.Empty())
-        return;
+        return true;
+    WriteOutcome outcome = kWritesGoOn;
     if (CollectActiveStates())
     {
         if (m_ActiveStateCount > 0)
-            BlendActiveStates();
+            outcome = BlendActiveStates();
     }
     else
-        BlendAllStates();
-    NotifyTransforms();
+        outcome = BlendAllStates();
+    if (outcome == kComponentGone)
+        return false;
+    // Stopped early, the affected transforms may be gone: they are made again with the bindings.
+    if (outcome == kWritesGoOn)
+        NotifyTransforms();
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -23,6 +23,14 @@ enum PlayMode : int32_t
 // one state per clip, a queue of clone states, per-frame (or per fixed step)
 // advance with events and fades, and the blend of all playing states written
 // through the curve bindings. Main thread only.
+// A script target an Animation wakes once its run of curves ends, with its
+// id: the scripts an earlier write ran may have destroyed it meanwhile.
+struct AnimationWakeTarget
+{
+    Object* object = nullptr;
+    InstanceID id = 0;
+};
+
 class Animation : public Behaviour
 {
     ORVEL_OBJECT_CLASS(Animation, Behaviour, 111)
@@ -81,8 +89,9 @@ public:
 
     // One step at global time `time`: states, queue, then the sample.
     void Advance(double time);
-    // Writes the blend of the playing states.
-    void Sample();
+    // Writes the blend of the playing states. False when a script it ran
+    // destroyed this component: nothing of it may be touched then.
+    bool Sample();
 
     // Culling by renderer visibility.
     void RebuildCullingRenderers();
@@ -140,8 +149,19 @@ private:
     void RebuildBindings();
     void SortStates();
     bool CollectActiveStates();
-    void BlendActiveStates();
-    void BlendAllStates();
+    enum WriteOutcome
+    {
+        kWritesGoOn,
+        kWritesStop,
+        kComponentGone,
+    };
+    // Static: the scripts may have destroyed `animation`, which is used only
+    // once its id still finds it.
+    static WriteOutcome AfterScripts(Animation* animation, InstanceID self, size_t boundCount);
+    static WriteOutcome AfterWrite(Animation* animation, int32_t kind, const AnimationWakeTarget& toWake,
+                                   InstanceID self, size_t boundCount);
+    WriteOutcome BlendActiveStates();
+    WriteOutcome BlendAllStates();
     void NotifyTransforms();
 
     int32_t m_WrapMode = 0;

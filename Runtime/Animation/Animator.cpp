@@ -445,6 +445,7 @@ void Animator::ReleaseEvaluationState()
         palvic::DestroyAvatarConstant(e.avatarConstant, m_Allocator);
     m_EvaluationArena.Reset();
     e = AnimatorEvaluationState();
+    ++m_EvaluationReleases;
     m_ControllerNode.Unlink();
     m_AvatarNode.Unlink();
 }
@@ -725,8 +726,22 @@ void Animator::FinishWrite(float deltaTime, uint32_t pendingRaisedCount)
         WriteExposedTransforms(*e.avatarBindings, *e.output->m_OutputSkeletonPose);
     if (e.sceneBindings != nullptr && e.output->m_OutputValues != nullptr)
     {
-        ApplyFloatValues(*e.sceneBindings, *e.output->m_OutputValues);
-        ApplyReferenceValues(*e.sceneBindings, *e.output->m_OutputValues);
+        // The writes may run scripts that destroy this Animator or release what it built.
+        struct Owner
+        {
+            const Animator* animator;
+            InstanceID id;
+            uint32_t releases;
+        } owner{this, GetInstanceID(), m_EvaluationReleases};
+        BoundWriteCheck check;
+        check.owner = &owner;
+        check.stillBound = [](const void* data) {
+            const Owner& o = *static_cast<const Owner*>(data);
+            return FindLive(o.id) == o.animator && o.animator->m_EvaluationReleases == o.releases;
+        };
+        if (!ApplyFloatValues(*e.sceneBindings, *e.output->m_OutputValues, check) ||
+            !ApplyReferenceValues(*e.sceneBindings, *e.output->m_OutputValues, check))
+            return;
     }
     if (deltaTime != 0)
         e.memory->m_FirstEval = false;

@@ -257,4 +257,7 @@ private:
     bool m_HasTransformHierarchy = true;
     // Set by SendUnheardTransformNoticesJob, cleared by WriteJob and FinishWrite.
     bool m_TransformNoticesSent = false;
+    // Counts the releases of the evaluation state: a script run in the middle
+    // of a step tells by it whether what the step holds is still there.
+    uint32_t m_EvaluationReleases = 0;
 };

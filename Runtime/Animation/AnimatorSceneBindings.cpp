@@ -853,37 +853,57 @@ namespace
 {
 // Writes value i into bound record i; consecutive changed records of one
 // object cause one notice, sent when the next changed object comes or at the end.
+// The pending object is known by its record: a script that destroys it clears that.
 template<class Value, class Write>
-void ApplyBoundValues(const BoundBinding* records, uint32_t count, const Value* values, uint32_t valueCount, Write write)
+bool ApplyBoundValues(const BoundBinding* records, uint32_t count, const Value* values, uint32_t valueCount,
+                      Write write, const BoundWriteCheck& check)
 {
-    Object* pending = nullptr;
+    constexpr uint32_t kNonePending = ~0u;
+    uint32_t pending = kNonePending;
+    auto pendingObject = [&]() { return pending != kNonePending ? records[pending].object : nullptr; };
     for (uint32_t i = 0; values != nullptr && i < count && i < valueCount; ++i)
     {
         const BoundBinding& record = records[i];
         if (record.kind == kUnboundBinding)
             continue;
-        if (write(record, values[i]) && record.object != pending)
+        const bool mayRunScripts = record.kind == kGameObjectActiveBinding || record.customBinding != nullptr;
+        const bool changed = write(record, values[i]);
+        if (mayRunScripts && !check.StillBound())
+            return false;
+        if (!changed || record.object == pendingObject())
+            continue;
+        if (Object* object = pendingObject())
         {
-            if (pending != nullptr)
-                NotifyAnimatedObject(*pending);
-            pending = record.object;
+            NotifyAnimatedObject(*object);
+            if (!check.StillBound())
+                return false;
         }
+        pending = i;
     }
-    if (pending != nullptr)
-        NotifyAnimatedObject(*pending);
+    if (Object* object = pendingObject())
+    {
+        NotifyAnimatedObject(*object);
+        if (!check.StillBound())
+            return false;
+    }
+    return true;
 }
 } // namespace
 
-void ApplyFloatValues(const AnimatorSceneBindings& bindings, const palvic::ValueArray& values)
+bool ApplyFloatValues(const AnimatorSceneBindings& bindings, const palvic::ValueArray& values,
+                      const BoundWriteCheck& check)
 {
-    ApplyBoundValues(bindings.floats, bindings.floatCount, values.m_FloatValues.Get(), values.m_FloatCount,
-                     [](const BoundBinding& record, float value) { return WriteFloatValue(record, value); });
+    auto write = [](const BoundBinding& record, float value) { return WriteFloatValue(record, value); };
+    return ApplyBoundValues(bindings.floats, bindings.floatCount, values.m_FloatValues.Get(), values.m_FloatCount,
+                            write, check);
 }
 
-void ApplyReferenceValues(const AnimatorSceneBindings& bindings, const palvic::ValueArray& values)
+bool ApplyReferenceValues(const AnimatorSceneBindings& bindings, const palvic::ValueArray& values,
+                          const BoundWriteCheck& check)
 {
-    ApplyBoundValues(bindings.references, bindings.referenceCount, values.m_IntValues.Get(), values.m_IntCount,
-                     [](const BoundBinding& record, int32_t value) { return WriteReferenceValue(record, value); });
+    auto write = [](const BoundBinding& record, int32_t value) { return WriteReferenceValue(record, value); };
+    return ApplyBoundValues(bindings.references, bindings.referenceCount, values.m_IntValues.Get(), values.m_IntCount,
+                            write, check);
 }
 
 bool HasRootTransformChannels(const AnimatorSceneBindings& bindings)

@@ -160,8 +160,19 @@ bool HasAnimatedTransforms(const AnimatorSceneBindings* bindings, const AvatarTr
 void FlushAnimatedTransforms(Transform& animatorTransform, const AnimatorSceneBindings* bindings,
                              const AvatarTransformBindings* avatarBindings);
 void WriteExposedTransforms(const AvatarTransformBindings& bindings, const palvic::SkeletonPose& pose);
-void ApplyFloatValues(const AnimatorSceneBindings& bindings, const palvic::ValueArray& values);
-void ApplyReferenceValues(const AnimatorSceneBindings& bindings, const palvic::ValueArray& values);
+// Some writes run scripts (an active flag, an enabled flag, a woken component) that may destroy the
+// Animator or release its bindings: the check is asked after each of them, and false ends the writing
+// at once. False when it ended so.
+struct BoundWriteCheck
+{
+    bool (*stillBound)(const void* owner) = nullptr;
+    const void* owner = nullptr;
+    bool StillBound() const { return stillBound == nullptr || stillBound(owner); }
+};
+bool ApplyFloatValues(const AnimatorSceneBindings& bindings, const palvic::ValueArray& values,
+                      const BoundWriteCheck& check = BoundWriteCheck());
+bool ApplyReferenceValues(const AnimatorSceneBindings& bindings, const palvic::ValueArray& values,
+                          const BoundWriteCheck& check = BoundWriteCheck());
 bool HasRootTransformChannels(const AnimatorSceneBindings& bindings);
 void WriteRootTransformValues(const AnimatorSceneBindings& bindings, const palvic::ValueArray& values,
                               Transform& transform);

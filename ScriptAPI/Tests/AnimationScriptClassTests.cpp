@@ -1,12 +1,16 @@
 // The clip animation script class on the player's start-up: script code
 // finds the engine's clip animation on a game object by its class and plays,
-// blends and stops its clips by name.
+// blends and stops its clips by name; a script that a clip switches off and
+// that destroys what the clip animation writes to does not break its sample.
+#include <string>
 #include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Durnex/InternalCallManifest.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "ScriptAPI/Animation.h"
+#include "ScriptAPI/DurnexBehaviour.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 
 namespace AnimationScriptClassTests
@@ -105,6 +109,171 @@ TEST_F(AnimationScriptClass, ADestroyedAnimationRaisesTheNullReferenceException)
     DestroyObjectImmediate(native);
     System::Exception* raised = RaisedBy([&] { animation->Play(S("Wave")); });
     EXPECT_EQ(ClassNameOf(raised), "System.NullReferenceException");
+}
+
+// What a lamp's script does when a clip switches it off (its game object or
+// the script itself): the clip animation is in the middle of its writes then.
+enum class Wreck
+{
+    kNothing,
+    kDestroyAnimation,
+    kDestroyArm,
+};
+Wreck s_Wreck = Wreck::kNothing;
+int32_t s_Wrecks = 0;
+
+class WreckingLamp : public E::DurnexBehaviour
+{
+public:
+    void OnDisable()
+    {
+        const Wreck wreck = s_Wreck;
+        s_Wreck = Wreck::kNothing;
+        if (wreck == Wreck::kNothing)
+            return;
+        ++s_Wrecks;
+        Ref<E::Transform> root = get_transform()->get_parentTransform();
+        if (wreck == Wreck::kDestroyAnimation)
+            E::Object::DestroyImmediate(root->GetComponent<E::Animation>());
+        else
+            E::Object::DestroyImmediate(root->Find(S("Arm"))->get_ownerGameObject());
+    }
+};
+
+constexpr const char* kWreckImage = "WreckScripts.dll";
+
+void RegisterWreckScripts(Durnex::Image* image)
+{
+    RegisterSceneScripts(image);
+    Durnex::ClassBuilder<WreckingLamp>(image, "", "WreckingLamp")
+        .Parent<E::DurnexBehaviour>()
+        .Method<&WreckingLamp::OnDisable>("OnDisable")
+        .Build();
+}
+
+// Root (clip animation) > Lamp (WreckingLamp), Arm. The clip moves the arm
+// along x over [0, 1] and switches the lamp off from 0.31 s.
+class WreckedSampleTest : public Fixture
+{
+protected:
+    void SetUp() override
+    {
+        s_Wreck = Wreck::kNothing;
+        s_Wrecks = 0;
+        ASSERT_NO_FATAL_FAILURE(StartWithGameImage(kWreckImage, &RegisterWreckScripts));
+        RegisterDefaultTagsAndLayers();
+        m_Clip = static_cast<::AnimationClip*>(
+            CreateObjectOfClass(::AnimationClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_NE(m_Clip, nullptr);
+        m_Clip->SetName("Blink");
+        m_Clip->m_AnimationType = 1;
+        Vector3Curve arm;
+        arm.path = "Arm";
+        for (float t : {0.0F, 1.0F})
+        {
+            Vector3Keyframe key;
+            key.time = t;
+            key.value = Vector3f(t, 0, 0);
+            key.inSlope = key.outSlope = Vector3f(1, 0, 0);
+            arm.curve.m_Curve.PushBack(key);
+        }
+        m_Clip->m_PositionCurves.PushBack(arm);
+        m_Clip->AwakeAfterLoad(kAwakeFromCode);
+    }
+    void TearDown() override
+    {
+        m_Root = m_Lamp = m_Arm = Ref<E::GameObject>();
+        DestroyScene();
+        if (m_Clip != nullptr)
+            DestroyObjectImmediate(m_Clip);
+        Fixture::TearDown();
+    }
+
+    // The lamp is switched off through its game object's active flag, or
+    // through its script's enabled flag.
+    void BuildScene(bool throughScript)
+    {
+        Ref<WreckingLamp> script;
+        Script([&] {
+            m_Root = Durnex::New<E::GameObject>(S("Root"));
+            m_Lamp = Durnex::New<E::GameObject>(S("Lamp"));
+            m_Arm = Durnex::New<E::GameObject>(S("Arm"));
+            m_Lamp->get_transform()->set_parentTransform(m_Root->get_transform());
+            m_Arm->get_transform()->set_parentTransform(m_Root->get_transform());
+            script = m_Lamp->AddComponent<WreckingLamp>();
+        });
+        m_LampScript = Native<DurnexBehaviour>(script);
+        ASSERT_NE(m_LampScript, nullptr);
+        FloatCurve lamp;
+        lamp.path = "Lamp";
+        lamp.classID = throughScript ? DurnexBehaviour::kClassID : ::GameObject::kClassID;
+        lamp.attribute = throughScript ? "m_Enabled" : "m_IsActive";
+        if (throughScript)
+            lamp.script = m_LampScript->GetScript();
+        for (const auto& [t, value] : {std::pair{0.0F, 1.0F}, {0.3F, 1.0F}, {0.31F, 0.0F}, {1.0F, 0.0F}})
+            lamp.curve.m_Curve.PushBack(Keyframe(t, value));
+        m_Clip->m_FloatCurves.Clear();
+        m_Clip->m_FloatCurves.PushBack(lamp);
+        m_Clip->AwakeAfterLoad(kAwakeFromCode);
+        std::string error;
+        m_Animation = static_cast<::Animation*>(AddComponentByName(*Native<::GameObject>(m_Root), "Animation", &error));
+        ASSERT_NE(m_Animation, nullptr) << error;
+        DynamicArray<::AnimationClip*> clips;
+        clips.PushBack(m_Clip);
+        m_Animation->SetClips(clips);
+    }
+    float ArmX() { return Native<::GameObject>(m_Arm)->GetTransform()->GetLocalPosition().x; }
+
+    ::AnimationClip* m_Clip = nullptr;
+    ::Animation* m_Animation = nullptr;
+    DurnexBehaviour* m_LampScript = nullptr;
+    Ref<E::GameObject> m_Root;
+    Ref<E::GameObject> m_Lamp;
+    Ref<E::GameObject> m_Arm;
+};
+
+TEST_F(WreckedSampleTest, ALampThatDestroysTheClipAnimationOrItsArmWhenSwitchedOffEndsTheSample)
+{
+    const struct
+    {
+        bool throughScript;
+        Wreck wreck;
+    } cases[] = {{false, Wreck::kDestroyAnimation}, {false, Wreck::kDestroyArm}, {true, Wreck::kDestroyAnimation},
+                 {true, Wreck::kDestroyArm}};
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(std::to_string(each.throughScript) + " " + std::to_string(static_cast<int>(each.wreck)));
+        s_Wrecks = 0;
+        ASSERT_NO_FATAL_FAILURE(BuildScene(each.throughScript));
+        ::GameObject* lamp = Native<::GameObject>(m_Lamp);
+        auto lampOn = [&] { return each.throughScript ? m_LampScript->GetEnabled() : lamp->IsActive(); };
+        const InstanceID animationId = m_Animation->GetInstanceID();
+        const InstanceID armId = Native<::GameObject>(m_Arm)->GetInstanceID();
+        ASSERT_TRUE(m_Animation->Play("Blink", 0));
+        const double start = m_Animation->GetStateAt(0)->GetLastGlobalTime();
+        m_Animation->Advance(start + 0.2);
+        EXPECT_TRUE(lampOn());
+        EXPECT_NEAR(ArmX(), 0.2F, 1e-4F);
+
+        s_Wreck = each.wreck;
+        m_Animation->Advance(start + 0.5);
+        EXPECT_EQ(s_Wrecks, 1) << "switched off by the curve";
+        EXPECT_FALSE(lampOn());
+        if (each.wreck == Wreck::kDestroyAnimation)
+            EXPECT_EQ(FindLiveObject(animationId), nullptr);
+        else
+        {
+            ASSERT_EQ(FindLiveObject(animationId), m_Animation);
+            EXPECT_EQ(FindLiveObject(armId), nullptr);
+            // The next sample binds what is left and goes on.
+            m_Animation->Advance(start + 0.8);
+            EXPECT_FALSE(lampOn());
+            EXPECT_TRUE(m_Animation->IsPlaying("Blink"));
+        }
+        EXPECT_EQ(s_Wrecks, 1);
+        Script([&] { E::Object::DestroyImmediate(m_Root); });
+        m_Root = m_Lamp = m_Arm = Ref<E::GameObject>();
+    }
 }
 } // namespace
 } // namespace AnimationScriptClassTests

@@ -4,7 +4,9 @@
 // the PersistentManager and the player loop runs it. The idle clip's float
 // curve on the lamp's "m_Enabled" (class 114, custom type 24) switches the
 // lamp off and on again at its keys; a script of the button calls
-// Animator.SetTrigger("Pressed") and the Animator reaches "Pressed".
+// Animator.SetTrigger("Pressed") and the Animator reaches "Pressed". A lamp
+// script that destroys the Animator, or switches the button off, when the
+// curve switches it off ends the Animator's writes there.
 #include <optional>
 #include <string>
 #include "Runtime/Animation/TestSupport/TriggerControllerRig.h"
@@ -33,13 +35,53 @@ using animatedbutton::PresserNotes;
 constexpr const char* kButtonScene = "button.scene";
 constexpr double kFrame = 0.02;
 
+// What the wrecking lamp does to the button's Animator when the idle clip
+// switches it off: the Animator is in the middle of writing its values then.
+enum class Wreck
+{
+    kNothing,
+    kDestroyAnimator,
+    kDeactivateButton,
+};
+Wreck s_Wreck = Wreck::kNothing;
+int32_t s_Wrecks = 0;
+
+class WreckingLamp : public E::DurnexBehaviour
+{
+public:
+    void OnDisable()
+    {
+        const Wreck wreck = s_Wreck;
+        s_Wreck = Wreck::kNothing;
+        if (wreck == Wreck::kNothing)
+            return;
+        Ref<E::Transform> button = get_transform()->get_parentTransform();
+        ++s_Wrecks;
+        if (wreck == Wreck::kDestroyAnimator)
+            E::Object::DestroyImmediate(button->GetComponent<E::Animator>());
+        else
+            button->get_ownerGameObject()->SetActive(false);
+    }
+};
+
+void RegisterButtonAndWreckingScripts(Durnex::Image* image)
+{
+    animatedbutton::RegisterButtonScripts(image);
+    Durnex::ClassBuilder<WreckingLamp>(image, "", "WreckingLamp")
+        .Parent<E::DurnexBehaviour>()
+        .Method<&WreckingLamp::OnDisable>("OnDisable")
+        .Build();
+}
+
 class AnimatorSceneScriptTest : public Fixture
 {
 protected:
     void SetUp() override
     {
         Notes() = PresserNotes();
-        ASSERT_NO_FATAL_FAILURE(StartWithGameImage(kButtonImage, &animatedbutton::RegisterButtonScripts));
+        s_Wreck = Wreck::kNothing;
+        s_Wrecks = 0;
+        ASSERT_NO_FATAL_FAILURE(StartWithGameImage(kButtonImage, &RegisterButtonAndWreckingScripts));
         RegisterDefaultTagsAndLayers();
         // The player's own time manager paces the frames.
         m_Clock.reset();
@@ -68,15 +110,15 @@ protected:
         Fixture::TearDown();
     }
 
-    // Button (Animator, ButtonPresser) > Lamp (ButtonLamp), the controller,
+    // Button (Animator, ButtonPresser) > Lamp (`lampClass`), the controller,
     // its two clips and the scripts, all in one scene file.
-    void WriteButtonScene()
+    void WriteButtonScene(const char* lampClass = "ButtonLamp")
     {
         SceneFileBuilder scene;
         GameObject& button = scene.MakeGameObject("Button");
         GameObject& lamp = scene.MakeGameObject("Lamp");
         SceneFileBuilder::SetParent(lamp, button);
-        DurnexBehaviour* lampScript = SceneLoadSupport::AddWrittenScriptComponent(scene, lamp, kButtonImage, "ButtonLamp");
+        DurnexBehaviour* lampScript = SceneLoadSupport::AddWrittenScriptComponent(scene, lamp, kButtonImage, lampClass);
         ASSERT_NE(lampScript, nullptr);
         auto* idle = SceneFileBuilder::Make<AnimationClip>();
         auto* pressed = SceneFileBuilder::Make<AnimationClip>();
@@ -110,6 +152,8 @@ protected:
             m_Elapsed += kFrame;
         }
     }
+
+    void RunLampThatWrecksTheAnimator(Wreck wreck);
 
     static Animator* LoadedAnimator()
     {
@@ -187,5 +231,48 @@ TEST_F(AnimatorSceneScriptTest, TheIdleClipSwitchesTheLampOffAndOnAtItsKeysAndTh
         EXPECT_EQ(message.find("Exception"), std::string::npos) << message;
         EXPECT_EQ(message.find("Parameter"), std::string::npos) << message;
     }
+}
+
+// A script switched off by the Animator's value writes that destroys that
+// Animator or switches its game object off ends the writing; the frame and the next ones run on.
+void AnimatorSceneScriptTest::RunLampThatWrecksTheAnimator(Wreck wreck)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteButtonScene("WreckingLamp"));
+    ASSERT_NO_FATAL_FAILURE(SceneLoadSupport::LoadSceneFile(kButtonScene, LevelLoadMode::kAdditive));
+    Animator* animator = LoadedAnimator();
+    ASSERT_NE(animator, nullptr);
+    const InstanceID animatorId = animator->GetInstanceID();
+    DurnexBehaviour* lamp = SceneLoadSupport::LoadedBehaviour("WreckingLamp");
+    ASSERT_NE(lamp, nullptr);
+    m_Time->ClearClock();
+    ASSERT_TRUE(PlayerLoop());
+    ASSERT_TRUE(animator->IsReady());
+
+    s_Wreck = wreck;
+    ASSERT_NO_FATAL_FAILURE(RunUntil(0.5));
+    EXPECT_EQ(s_Wrecks, 1) << "switched off by the curve";
+    EXPECT_FALSE(lamp->GetEnabled());
+    if (wreck == Wreck::kDestroyAnimator)
+        EXPECT_EQ(FindLiveObject(animatorId), nullptr);
+    else
+    {
+        ASSERT_EQ(FindLiveObject(animatorId), animator);
+        EXPECT_FALSE(animator->GetGameObject().IsActiveInHierarchy());
+        EXPECT_FALSE(animator->HasControllerMemory()) << "what it had built went with the switch";
+    }
+    // Nothing animates the lamp any more: it stays off.
+    ASSERT_NO_FATAL_FAILURE(RunUntil(0.8));
+    EXPECT_FALSE(lamp->GetEnabled());
+    EXPECT_EQ(s_Wrecks, 1);
+}
+
+TEST_F(AnimatorSceneScriptTest, ALampThatDestroysTheAnimatorWhenSwitchedOffEndsItsWritesAndTheLoopRunsOn)
+{
+    RunLampThatWrecksTheAnimator(Wreck::kDestroyAnimator);
+}
+
+TEST_F(AnimatorSceneScriptTest, ALampThatSwitchesTheButtonOffWhenSwitchedOffEndsItsWritesAndTheLoopRunsOn)
+{
+    RunLampThatWrecksTheAnimator(Wreck::kDeactivateButton);
 }
 } // namespace AnimatorSceneScriptTests
