@@ -154,6 +154,12 @@ public:
 private:
     [[gnu::cold, gnu::noinline]] Component* LogComponentIndexOutOfRange(int index) const;
     bool ComputeActiveInHierarchy() const;
+    // What the activation pass does for one object once its children are done.
+    void FinishActivationStep(bool active, bool changed, DeactivateMode deactivationMode, AwakeAfterLoadQueue& queue);
+    // True when the last pass visited this object and its father, nothing
+    // has switched anything since, and this object agrees with its father:
+    // a refresh would then find the whole subtree as it is.
+    bool SettledByLastPass() const;
 
     // Starts at 1, so that a count kept as 0 never matches. Objects read on
     // the loading thread count their lists too.
@@ -171,6 +177,8 @@ private:
     uint16_t m_Tag;
     InternedName m_Name;
     ListNode<GameObject> m_ActiveListNode;
+    // The number of the last activation pass that visited this object.
+    uint64_t m_ActivationPass = 0;
 };
 
 // The two lists of active game objects: tagged (tag != 0) and untagged,

@@ -2,6 +2,7 @@
 #include "Runtime/BaseObject/BehaviourManager.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/Transform/TransformWalkStack.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 namespace
@@ -9,6 +10,23 @@ namespace
 // Marks an object whose answer is being worked out further down the father
 // chain; meeting the mark again means the chain loops.
 constexpr uint8_t kActiveCacheComputing = 254;
+
+// Counts the passes and the switch changes: the last pass's answers are
+// known to hold while the count is still that pass's own.
+std::atomic<uint64_t> s_ActivationChanges{0};
+
+// The last pass that ran untouched to its end (0: none since a change).
+struct SettledPass
+{
+    uint64_t pass;
+    uint64_t behaviourEpoch;
+};
+SettledPass s_SettledPass{0, 0};
+
+void NoteActiveSwitchChanged()
+{
+    s_ActivationChanges.fetch_add(1, std::memory_order_relaxed);
+}
 
 GameObject* FatherGameObject(const GameObject& gameObject)
 {
@@ -70,31 +88,64 @@ bool GameObject::ComputeActiveInHierarchy() const
 
 void GameObject::UpdateActiveStateRecursive(DeactivateMode deactivationMode, AwakeAfterLoadQueue& queue)
 {
+    // Any pass, even a refused one, ends what the last one settled.
+    const uint64_t pass = s_ActivationChanges.fetch_add(1, std::memory_order_relaxed) + 1;
     ORVEL_GUARD_OBJECT(!m_IsActivating, "GameObject is already being activated or deactivated.", GetInstanceID());
-    m_IsActivating = true;
-    // The update passes copy the active state of behaviours' game objects.
-    NoteBehaviourListsChanged();
 
-    const uint8_t oldCache = m_IsActiveCached;
-    m_IsActiveCached = kActiveCacheUnknown;
-    const bool active = IsActiveInHierarchy();
-    const bool changed = oldCache == kActiveCacheUnknown || (oldCache != 0) != active;
-
-    // Children first, so that a subtree's components are all attached and
-    // queued (or all told) before this object's own.
-    if (Transform* transform = GetTransform())
+    // A loop over an explicit stack, not a call per level: scripts can hang
+    // objects deeper than the thread's stack allows. Children first, so that
+    // a subtree's components are all attached and queued (or all told)
+    // before its top's own.
+    struct Frame
     {
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        GameObject* gameObject;
+        Transform* transform;
+        int nextChild;
+        bool active;
+        bool changed;
+    };
+    auto enter = [pass](GameObject& gameObject) {
+        gameObject.m_IsActivating = true;
+        gameObject.m_ActivationPass = pass;
+        // The update passes copy the active state of behaviours' game objects.
+        NoteBehaviourListsChanged();
+        const uint8_t oldCache = gameObject.m_IsActiveCached;
+        gameObject.m_IsActiveCached = kActiveCacheUnknown;
+        const bool active = gameObject.IsActiveInHierarchy();
+        const bool changed = oldCache == kActiveCacheUnknown || (oldCache != 0) != active;
+        return Frame{&gameObject, gameObject.GetTransform(), 0, active, changed};
+    };
+
+    TransformWalkStack<Frame> stack;
+    stack.Push(enter(*this));
+    while (!stack.Empty())
+    {
+        // The count is asked again each time: a component told to deactivate
+        // may have changed the children.
+        Frame& frame = stack.Top();
+        if (frame.transform != nullptr && frame.nextChild < frame.transform->GetChildrenCount())
         {
-            Transform* child = transform->GetChild(i);
+            Transform* child = frame.transform->GetChild(frame.nextChild++);
             GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
             // A child already in this pass can only be reached through a
             // cycle in loaded data: it is not visited twice.
             if (childObject != nullptr && !childObject->m_IsActivating)
-                childObject->UpdateActiveStateRecursive(deactivationMode, queue);
+                stack.Push(enter(*childObject));
+            continue;
         }
+        const Frame done = frame;
+        stack.Pop();
+        done.gameObject->FinishActivationStep(done.active, done.changed, deactivationMode, queue);
     }
 
+    // Untouched since, every object of the subtree agrees with its father.
+    if (s_ActivationChanges.load(std::memory_order_relaxed) == pass)
+        s_SettledPass = SettledPass{pass, BehaviourListsEpoch()};
+}
+
+void GameObject::FinishActivationStep(bool active, bool changed, DeactivateMode deactivationMode,
+                                      AwakeAfterLoadQueue& queue)
+{
     if (changed)
     {
         // By index: a component told to deactivate may change the list.
@@ -122,6 +173,22 @@ void GameObject::UpdateActiveStateRecursive(DeactivateMode deactivationMode, Awa
     m_IsActivating = false;
 }
 
+bool GameObject::SettledByLastPass() const
+{
+    const SettledPass settled = s_SettledPass;
+    if (settled.pass == 0 || m_ActivationPass != settled.pass ||
+        s_ActivationChanges.load(std::memory_order_relaxed) != settled.pass ||
+        BehaviourListsEpoch() != settled.behaviourEpoch || m_IsActivating || m_IsActiveCached > 1)
+        return false;
+    // Visited by that pass, and agreeing with a father it visited too: the
+    // pass again would find every answer below unchanged and tell nobody.
+    const GameObject* father = FatherGameObject(*this);
+    if (father == nullptr || father->m_ActivationPass != settled.pass || father->m_IsActiveCached > 1)
+        return false;
+    const bool active = m_IsActive && !IsPersistent() && father->m_IsActiveCached != 0;
+    return m_IsActiveCached == (active ? 1 : 0);
+}
+
 void GameObject::ActivateHierarchy(DeactivateMode deactivationMode)
 {
     AwakeAfterLoadQueue queue(kMemTempAlloc);
@@ -133,12 +200,14 @@ void GameObject::Activate()
 {
     if (IsActiveInHierarchy())
         return;
+    NoteActiveSwitchChanged();
     m_IsActive = true;
     ActivateHierarchy(kDeactivateWithGameObject);
 }
 
 void GameObject::Deactivate(DeactivateMode deactivationMode)
 {
+    NoteActiveSwitchChanged();
     if (!IsActiveInHierarchy())
     {
         m_IsActive = false;
@@ -159,11 +228,22 @@ void GameObject::SetActive(bool active)
 void GameObject::SetActiveFlagInternal(bool active)
 {
     NoteBehaviourListsChanged();
+    NoteActiveSwitchChanged();
     m_IsActive = active;
 }
 
 void GameObject::RefreshActiveState()
 {
-    if (m_IsActiveCached != kActiveCacheUnknown)
-        ActivateHierarchy(kDeactivateWithGameObject);
+    if (m_IsActiveCached == kActiveCacheUnknown)
+        return;
+    // The change notice of a father change refreshes every object below the
+    // moved one, right after the pass the moved one's own refresh ran over
+    // them all: passing it again per object would cost the square of the depth.
+    if (SettledByLastPass())
+    {
+        NoteBehaviourListsChanged();
+        s_SettledPass.behaviourEpoch = BehaviourListsEpoch();
+        return;
+    }
+    ActivateHierarchy(kDeactivateWithGameObject);
 }

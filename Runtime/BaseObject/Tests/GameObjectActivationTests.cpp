@@ -1,6 +1,7 @@
 // Activation: the active-in-hierarchy answer, the activation pass over a
 // subtree, its order, its refusal of re-entry, and damaged father chains.
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
@@ -312,4 +313,125 @@ TEST_F(GameObjectActivation, ActivationAndDeactivationMoveTheSubtreeInAndOutOfTh
     chain.child->Deactivate(kDeactivateWithGameObject);
     EXPECT_EQ(GetActiveUntaggedGameObjects().Count(), 1u);
     EXPECT_EQ(GetActiveUntaggedGameObjects().First()->GetOwner(), chain.parent);
+}
+
+TEST_F(GameObjectActivation, AFatherChangeTellsTheMovedSubtreeOnceChildrenFirst)
+{
+    // A -> P -> C -> G moved below the inactive B and back; the change notice
+    // reaches every transform below P, and each object is told only once.
+    GameObject& activeFather = MakeGameObject("A");
+    GameObject& inactiveFather = MakeGameObject("B", false);
+    Chain chain = MakeChain(true);
+    LinkChildRaw(activeFather, *chain.parent);
+    Transform& moved = TransformOf(*chain.parent);
+    struct Move
+    {
+        GameObject* father;
+        std::vector<std::string> expected;
+        bool active;
+    };
+    const Move moves[] = {
+        {&inactiveFather, {"Deactivate G 0", "Deactivate C 0", "Deactivate P 0"}, false},
+        {&activeFather, {"Awake G 8", "Awake C 8", "Awake P 8"}, true},
+        {&activeFather, {}, true},
+    };
+    for (const Move& move : moves)
+    {
+        SCOPED_TRACE(move.father->GetName());
+        SceneLog().clear();
+        ASSERT_TRUE(moved.SetParent(&TransformOf(*move.father)));
+        EXPECT_EQ(SceneLog(), move.expected);
+        for (GameObject* gameObject : {chain.parent, chain.child, chain.grandchild})
+        {
+            EXPECT_EQ(gameObject->IsActiveInHierarchy(), move.active) << gameObject->GetName();
+            EXPECT_EQ(InAnyActiveList(*gameObject), move.active) << gameObject->GetName();
+        }
+    }
+}
+
+TEST_F(GameObjectActivation, ASwitchFlippedBelowDuringAFatherChangeIsStillApplied)
+{
+    // P -> C -> G -> H moved from the inactive B below the active A. P wakes
+    // after the pass of its own refresh, and flips G's switch without a pass:
+    // the refresh the change notice then brings to C must still reach G and H.
+    GameObject& activeFather = MakeGameObject("A");
+    GameObject& inactiveFather = MakeGameObject("B", false);
+    Chain chain = MakeChain(true);
+    GameObject& below = MakeGameObject("H");
+    AddRecorder(below);
+    LinkChildRaw(*chain.grandchild, below);
+    LinkChildRaw(inactiveFather, *chain.parent);
+    GameObject* grandchild = chain.grandchild;
+    chain.recorders[0]->onAwake = [grandchild](RecordingComponent&, int) { grandchild->SetActiveFlagInternal(false); };
+    SceneLog().clear();
+    ASSERT_TRUE(TransformOf(*chain.parent).SetParent(&TransformOf(activeFather)));
+    EXPECT_EQ(SceneLog(), (std::vector<std::string>{"Awake H 8", "Awake G 8", "Awake C 8", "Awake P 8",
+                                                    "Deactivate H 0", "Deactivate G 0"}));
+    EXPECT_TRUE(chain.child->IsActiveInHierarchy());
+    for (GameObject* gameObject : {grandchild, &below})
+    {
+        EXPECT_FALSE(gameObject->IsActiveInHierarchy()) << gameObject->GetName();
+        EXPECT_FALSE(InAnyActiveList(*gameObject)) << gameObject->GetName();
+    }
+}
+
+// Scripts can hang objects far deeper than a call per level survives: the
+// pass over such a chain, and the refresh that a father change notice brings
+// to each object below, must both stay loops of bounded cost.
+TEST_F(GameObjectActivation, ATwoHundredThousandDeepChainIsSwitchedAndMovedToTheBottom)
+{
+    const int kDepth = 200000;
+    std::vector<GameObject*> chain;
+    chain.reserve(kDepth);
+    for (int i = 0; i < kDepth; ++i)
+    {
+        chain.push_back(&MakeGameObject(i == 0 ? "Root" : (i == kDepth - 1 ? "Deepest" : "Level")));
+        if (i > 0)
+            LinkChildRaw(*chain[i - 1], *chain[i]);
+    }
+    GameObject& root = *chain.front();
+    GameObject& deepest = *chain.back();
+    RecordingComponent& recorder = AddRecorder(deepest);
+    AddRecorder(root);
+    GameObject& inactive = MakeGameObject("Inactive", false);
+    Transform& top = TransformOf(*chain[1]);
+    // Woken, each transform of an activated chain tells its own subtree of
+    // the change, which costs the square of the depth: the activation pass
+    // is checked here by itself, with what it queued left asleep.
+    AwakeAfterLoadQueue queue(kMemTempAlloc);
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::string> expected;
+        bool deepestActive;
+    };
+    const Step steps[] = {
+        {"SetActive(false)", [&] { root.SetActive(false); }, {"Deactivate Deepest 0", "Deactivate Root 0"}, false},
+        {"the activation pass",
+         [&] {
+             root.SetActiveFlagInternal(true);
+             root.UpdateActiveStateRecursive(kDeactivateWithGameObject, queue);
+             // A transform per object, and the two recorders.
+             EXPECT_EQ(queue.Size(), static_cast<size_t>(kDepth) + 2u);
+         },
+         {},
+         true},
+        {"below the inactive", [&] { ASSERT_TRUE(top.SetParent(&TransformOf(inactive))); },
+         {"Deactivate Deepest 0"},
+         false},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        SceneLog().clear();
+        step.act();
+        EXPECT_EQ(SceneLog(), step.expected);
+        EXPECT_EQ(deepest.IsActiveInHierarchy(), step.deepestActive);
+        EXPECT_EQ(InAnyActiveList(deepest), step.deepestActive);
+        EXPECT_EQ(recorder.GetGameObjectPtr(), &deepest);
+        EXPECT_FALSE(deepest.IsActivating());
+    }
+    EXPECT_TRUE(chain[1]->IsActive()) << "the move leaves the switches as they were";
 }
