@@ -676,6 +676,44 @@ TEST_F(TransformHierarchy, ATwoHundredThousandDeepChainIsMovedReparentedAndToldT
     EXPECT_FALSE(deepest.HasValidMatrixCache());
     EXPECT_EQ(deepest.GetPosition(), Vector3f(3, kDepth, 0));
 
+    // The quiet walk of pending moves (the animation's), down the whole chain
+    // from a move of the root or to the only move at the bottom: it gives up
+    // on the listener there untouched, and without one it drops every cache.
+    struct QuietCase
+    {
+        Transform* moved;
+        bool listening;
+        Vector3f deepestAfter;
+    };
+    const QuietCase quietCases[] = {
+        {&root, true, Vector3f(4, kDepth, 0)},
+        {&deepest, true, Vector3f(5, kDepth, 0)},
+        {&root, false, Vector3f(6, kDepth, 0)},
+        {&deepest, false, Vector3f(7, kDepth, 0)},
+    };
+    for (const QuietCase& c : quietCases)
+    {
+        const std::string what = std::string(c.moved == &root ? "root" : "deepest") +
+                                 (c.listening ? " moved, listened to" : " moved, unheard");
+        deepest.SetChangeInterestInternal(c.listening ? 8 : 0);
+        deepest.GetLocalToWorldMatrix();
+        c.moved->SetLocalPositionPending(c.moved->GetLocalPosition() + Vector3f(1, 0, 0));
+        StartLog();
+        EXPECT_EQ(root.SendPendingTransformChangesUnheard(), !c.listening) << what;
+        EXPECT_TRUE(Messages().empty()) << what;
+        EXPECT_EQ(c.moved->GetPendingMask(), c.listening ? kPositionChanged : 0) << what;
+        EXPECT_EQ(deepest.HasValidMatrixCache(), c.listening) << what;
+        root.SendPendingTransformChanges();
+        const int told = c.moved == &root ? kPositionChanged | kInheritedChange : kPositionChanged;
+        EXPECT_EQ(Messages(), c.listening ? std::vector<std::string>{ChangedLine("level199999", told)}
+                                          : std::vector<std::string>{})
+            << what;
+        EXPECT_EQ(deepest.GetPosition(), c.deepestAfter) << what;
+    }
+    deepest.SetChangeInterestInternal(8);
+    root.SetLocalPosition(Vector3f(3, 1, 0));
+    deepest.SetLocalPosition(Vector3f(0, 1, 0));
+
     // What a father change tells the subtree before the move, then the move
     // itself, local values kept; the change notice after it also runs the
     // activation pass, which is not what is looked at here.

@@ -450,37 +450,77 @@ bool Transform::SendPendingUnheardFrom(const Transform& origin)
 {
     if (m_PendingMask != 0)
         return SendChangedUnheardFrom<kApply>(m_PendingMask, *this);
-    for (size_t i = 0; i < m_Children.Size(); ++i)
+    if (m_Children.Empty())
+        return true;
+    TransformWalkStack<PlainWalkFrame> stack;
+    stack.Push({this, 0});
+    while (!stack.Empty())
     {
+        PlainWalkFrame& frame = stack.Top();
+        if (frame.index >= frame.father->m_Children.Size())
+        {
+            stack.Pop();
+            continue;
+        }
         Transform* child = nullptr;
-        if (!ResolvedChildOnWalkFrom(i, origin, child))
+        if (!frame.father->ResolvedChildOnWalkFrom(frame.index++, origin, child))
             return false;
-        if (child != nullptr && !child->SendPendingUnheardFrom<kApply>(origin))
-            return false;
+        if (child == nullptr)
+            continue;
+        if (child->m_PendingMask != 0)
+        {
+            if (!child->SendChangedUnheardFrom<kApply>(child->m_PendingMask, *child))
+                return false;
+        }
+        else if (!child->m_Children.Empty())
+            stack.Push({child, 0});
     }
     return true;
 }
 
+namespace
+{
+// A transform on an unheard change walk, its next child entry and the bits
+// its children are entered with.
+struct MaskWalkFrame
+{
+    Transform* father;
+    size_t index;
+    int inherited;
+};
+} // namespace
+
 template <bool kApply>
 bool Transform::SendChangedUnheardFrom(int mask, const Transform& origin)
 {
-    // The bits SendTransformChangedFrom would send and pass down.
-    const int combined = mask | m_PendingMask;
-    if (m_InterestFlag != 0 || (combined & (kParentChanged | kSiblingOrderChanged)) != 0)
-        return false;
-    if (kApply)
+    TransformWalkStack<MaskWalkFrame> stack;
+    Transform* transform = this;
+    while (transform != nullptr)
     {
-        m_PendingMask = 0;
-        m_CacheValid = 0;
-    }
-    const int inherited = combined | kPositionChanged | kInheritedChange;
-    for (size_t i = 0; i < m_Children.Size(); ++i)
-    {
-        Transform* child = nullptr;
-        if (!ResolvedChildOnWalkFrom(i, origin, child))
+        // The bits SendTransformChangedFrom would send and pass down.
+        const int combined = mask | transform->m_PendingMask;
+        if (transform->m_InterestFlag != 0 || (combined & (kParentChanged | kSiblingOrderChanged)) != 0)
             return false;
-        if (child != nullptr && !child->SendChangedUnheardFrom<kApply>(inherited, origin))
-            return false;
+        if (kApply)
+        {
+            transform->m_PendingMask = 0;
+            transform->m_CacheValid = 0;
+        }
+        if (!transform->m_Children.Empty())
+            stack.Push({transform, 0, combined | kPositionChanged | kInheritedChange});
+        transform = nullptr;
+        while (transform == nullptr && !stack.Empty())
+        {
+            MaskWalkFrame& frame = stack.Top();
+            if (frame.index >= frame.father->m_Children.Size())
+            {
+                stack.Pop();
+                continue;
+            }
+            if (!frame.father->ResolvedChildOnWalkFrom(frame.index++, origin, transform))
+                return false;
+            mask = frame.inherited;
+        }
     }
     return true;
 }
