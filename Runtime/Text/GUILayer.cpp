@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <utility>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Camera/Camera.h"
@@ -33,6 +34,16 @@ GUIElementRegistry* s_Registry = nullptr;
 GUIElement* LiveElement(InstanceID id)
 {
     Object* object = ObjectFromInstanceId(id);
+    if (object == nullptr || !IsClassDerivedFrom(object->GetClassID(), GUIElement::kClassID))
+        return nullptr;
+    auto* element = static_cast<GUIElement*>(object);
+    return element->GetGameObjectPtr() != nullptr ? element : nullptr;
+}
+
+// The element still alive under an id met before, else null: never loads.
+GUIElement* StillLiveElement(InstanceID id)
+{
+    Object* object = FindLiveObject(id);
     if (object == nullptr || !IsClassDerivedFrom(object->GetClassID(), GUIElement::kClassID))
         return nullptr;
     auto* element = static_cast<GUIElement*>(object);
@@ -159,8 +170,29 @@ void GUILayer::Render()
     if (camera == nullptr)
         return;
     const Rectf cameraRect = camera->GetPixelRect(true);
-    for (GUIElement* element : ElementsToDraw())
+    const InstanceID selfId = GetInstanceID();
+    const InstanceID cameraId = camera->GetInstanceID();
+    const std::vector<GUIElement*> elements = ElementsToDraw();
+    std::vector<InstanceID> ids;
+    ids.reserve(elements.size());
+    for (const GUIElement* element : elements)
+        ids.push_back(element->GetInstanceID());
+    // Drawing a text may rebuild its font's texture, whose script event may
+    // destroy the elements still to come, the camera or this layer.
+    const uint64_t withdrawals = CountObjectWithdrawals();
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        GUIElement* element = elements[i];
+        if (CountObjectWithdrawals() != withdrawals)
+        {
+            if (FindLiveObject(selfId) != this || FindLiveObject(cameraId) != camera)
+                return;
+            element = StillLiveElement(ids[i]);
+            if (element == nullptr)
+                continue;
+        }
         element->DrawElement(cameraRect);
+    }
 }
 
 GUIElement* GUILayer::HitTest(const Vector2f& screenPoint)
@@ -176,16 +208,31 @@ GUIElement* GUILayer::HitTest(const Vector2f& screenPoint)
     const Rectf& window = registry->GetWindowRect();
     const Vector2f point(window.width * viewport.x, window.height * viewport.y);
     const uint32_t mask = camera->GetCullingMask() & ~kNotHitLayers;
-    GUIElement* best = nullptr;
-    float bestZ = 0.0F;
-    for (InstanceID id : s_Registry->elements)
+    // Measuring a text may rebuild its font's texture, whose script event may
+    // destroy any element (or change the registry): the ids are taken first,
+    // and the elements hit are looked up again once objects went.
+    const std::vector<InstanceID> ids(s_Registry->elements.begin(), s_Registry->elements.end());
+    const uint64_t withdrawals = CountObjectWithdrawals();
+    std::vector<std::pair<InstanceID, float>> hits;
+    for (InstanceID id : ids)
     {
         GUIElement* element = LiveElement(id);
-        if (element == nullptr || !RendersLayerOf(mask, *element) || !element->ContainsPoint(point, cameraRect))
+        if (element == nullptr || !RendersLayerOf(mask, *element))
             continue;
-        const float z = LocalZ(*element);
+        const bool contains = element->ContainsPoint(point, cameraRect);
+        if (CountObjectWithdrawals() != withdrawals && StillLiveElement(id) != element)
+            continue;
+        if (contains)
+            hits.push_back({id, LocalZ(*element)});
+    }
+    GUIElement* best = nullptr;
+    float bestZ = 0.0F;
+    for (const auto& [id, z] : hits)
+    {
         // Among equal z the first met, the lowest id, stays.
-        if (best == nullptr || z > bestZ)
+        if (best != nullptr && z <= bestZ)
+            continue;
+        if (GUIElement* element = StillLiveElement(id))
         {
             best = element;
             bestZ = z;

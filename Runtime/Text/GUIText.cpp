@@ -140,7 +140,15 @@ void GUIText::DrawElement(const Rectf& cameraRect)
         return;
     float w = 0, h = 0;
     Vector2f origin;
+    const InstanceID selfId = GetInstanceID();
+    const InstanceID fontId = font->GetInstanceID();
+    const InstanceID materialId = material->GetInstanceID();
+    const uint64_t withdrawals = CountObjectWithdrawals();
     TextLayout* layout = Layout(*font, w, h, origin);
+    // A rebuilt font texture raises a script event, which may destroy this text, its font or its material.
+    if (CountObjectWithdrawals() != withdrawals &&
+        (FindLiveObject(selfId) != this || FindLiveObject(fontId) != font || FindLiveObject(materialId) != material))
+        return;
     if (layout == nullptr || layout->GetMesh() == nullptr || layout->GetMesh()->GetVertexCount() == 0)
         return;
     DeviceMatricesScope matrices(*device);
@@ -184,7 +192,16 @@ Rectf GUIText::ComputeScreenRect(const Rectf&)
     GetFontAndMaterial(font, material);
     float w = 0, h = 0;
     Vector2f origin;
-    if (font == nullptr || Layout(*font, w, h, origin) == nullptr)
+    if (font == nullptr)
+        return Rectf(0, 0, 0, 0);
+    const InstanceID selfId = GetInstanceID();
+    const InstanceID fontId = font->GetInstanceID();
+    const uint64_t withdrawals = CountObjectWithdrawals();
+    const TextLayout* layout = Layout(*font, w, h, origin);
+    // As when drawing: the font texture's rebuild event may destroy this text or its font.
+    if (CountObjectWithdrawals() != withdrawals && (FindLiveObject(selfId) != this || FindLiveObject(fontId) != font))
+        return Rectf(0, 0, 0, 0);
+    if (layout == nullptr)
         return Rectf(0, 0, 0, 0);
     const CameraRegistry* registry = GetCameraRegistryPtr();
     const Rectf window = registry != nullptr ? registry->GetWindowRect() : Rectf(0, 0, 0, 0);

@@ -2,8 +2,16 @@
 #include <map>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Text/GUILayer.h"
+#include "Runtime/Text/GUIText.h"
 #include "Runtime/Text/RichText.h"
 #include "Runtime/Text/TextGenerator.h"
 #include "Runtime/Text/TextLayoutCache.h"
@@ -546,4 +554,204 @@ TEST_F(FontRebuildEvents, ATextMeshDestroyedByTheEventOfItsOwnLayoutLeavesTheRen
     textMesh.ApplyToMesh();
     EXPECT_EQ(FindLiveObject(id), nullptr);
     EXPECT_EQ(renderer.GetSharedMeshInstanceID(), s_Marker) << "the destroyed text mesh handed out no mesh";
+}
+
+// GUI texts on a camera's GUI layer whose layout rebuilds a font texture: the
+// event's script destroys one object of the scene while the layer draws or
+// hit-tests. The first text, at z 0, lays out the overflowing text with its
+// own font; the second, at z 1, shows "Z" in another font.
+class GUIRebuildEvents : public FontRebuildEvents
+{
+protected:
+    void RegisterExtraClassCallbacks() override
+    {
+        FontRebuildEvents::RegisterExtraClassCallbacks();
+        Camera::RegisterClassCallbacks();
+        GraphicsSettings::RegisterClassCallbacks();
+        RenderTexture::RegisterClassCallbacks();
+        Shader::RegisterClassCallbacks();
+        Material::RegisterClassCallbacks();
+        GUIElement::RegisterClassCallbacks();
+        GUILayer::RegisterClassCallbacks();
+        GUIText::RegisterClassCallbacks();
+    }
+    void SetUp() override
+    {
+        FontRebuildEvents::SetUp();
+        GetCameraRegistry().SetWindowRect(Rectf(0, 0, 640, 480));
+    }
+    void TearDown() override
+    {
+        ClearScene();
+        FontRebuildEvents::TearDown();
+    }
+
+    // A fresh camera with its GUI layer, and no texts.
+    void ResetScene()
+    {
+        ClearScene();
+        GameObject& cameraObject = Made(MakeGameObject("Camera", false));
+        m_Camera = &AddComponent<Camera>(cameraObject);
+        m_Layer = &AddComponent<GUILayer>(cameraObject);
+        cameraObject.Activate();
+    }
+    void ClearScene()
+    {
+        // What the event destroyed is gone already.
+        for (InstanceID id : m_Made)
+        {
+            if (auto* gameObject = static_cast<GameObject*>(FindLiveObject(id)))
+            {
+                gameObject->Deactivate(kDeactivateWithGameObject);
+                DeleteGameObjectForTest(*gameObject);
+            }
+        }
+        m_Made.clear();
+        GUILayer::ApplyPendingChanges();
+        EXPECT_EQ(GUILayer::GetElementCount(), 0u);
+        TextLayoutCache::Clear();
+        DestroyedByEvent() = nullptr;
+    }
+
+    GameObject& Made(GameObject& gameObject)
+    {
+        m_Made.push_back(gameObject.GetInstanceID());
+        return gameObject;
+    }
+    GUIText& MakeText(const char* name, const std::string& text, float z)
+    {
+        GameObject& gameObject = Made(MakeGameObject(name, false));
+        TransformOf(gameObject).SetLocalPosition(Vector3f(0, 0, z));
+        GUIText& element = AddComponent<GUIText>(gameObject);
+        element.SetText(text);
+        element.SetPixelOffset(Vector2f(100, 400));
+        Font& font = NewStubFont(16);
+        font.SetLineSpacing(16.0F);
+        font.SetMaterial(PPtr<Material>(&Keep(Make<Material>())));
+        element.SetFont(PPtr<Font>(&font));
+        gameObject.Activate();
+        return element;
+    }
+    // The object the event destroys, no longer the fixture's to destroy.
+    void DestroyedOnRebuild(Object& object)
+    {
+        const auto kept = std::find(m_Objects.begin(), m_Objects.end(), &object);
+        if (kept != m_Objects.end())
+            m_Objects.erase(kept);
+        DestroyedByEvent() = &object;
+    }
+    static bool Requested(uint16_t character)
+    {
+        const auto& calls = Stub().calls;
+        return std::any_of(calls.begin(), calls.end(),
+                           [character](const auto& call) { return call.first == character; });
+    }
+
+    std::vector<InstanceID> m_Made;
+    Camera* m_Camera = nullptr;
+    GUILayer* m_Layer = nullptr;
+};
+
+TEST_F(GUIRebuildEvents, TheLayerDrawsOnlyWhatTheEventOfATextsLayoutLeaves)
+{
+    enum Target
+    {
+        kFirstText,
+        kFirstFont,
+        kFirstFontsMaterial,
+        kSecondText,
+        kSecondGameObject,
+        kLayer,
+        kCameraGameObject,
+    };
+    const struct
+    {
+        Target target;
+        const char* name;
+        bool secondDrawn;
+    } cases[] = {
+        {kFirstText, "the text laid out", true},
+        {kFirstFont, "its font", true},
+        {kFirstFontsMaterial, "its font's material", true},
+        {kSecondText, "the text still to draw", false},
+        {kSecondGameObject, "the game object of the text still to draw", false},
+        {kLayer, "the GUI layer", false},
+        {kCameraGameObject, "the camera's game object", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ResetScene();
+        GUIText& first = MakeText("First", OverflowingText(), 0);
+        GUIText& second = MakeText("Second", "Z", 1);
+        ASSERT_EQ(m_Layer->ElementsToDraw(), (std::vector<GUIElement*>{&first, &second}));
+        Object* targets[] = {&first, first.GetFont().Get(), first.GetFont()->GetMaterial().Get(), &second,
+                             second.GetGameObjectPtr(), m_Layer, m_Camera->GetGameObjectPtr()};
+        Object& target = *targets[c.target];
+        const InstanceID targetId = target.GetInstanceID();
+        DestroyedOnRebuild(target);
+        Stub().calls.clear();
+        GUILayer::RenderForCamera(*m_Camera);
+        EXPECT_EQ(FindLiveObject(targetId), nullptr) << "the first text's layout raised the event";
+        EXPECT_EQ(Requested('Z'), c.secondDrawn) << "the second text laid out for drawing";
+    }
+}
+
+TEST_F(GUIRebuildEvents, TheHitTestHitsOnlyWhatTheEventOfATextsMeasureLeaves)
+{
+    // The top text, met first, is measured without an event; the second
+    // one's measure raises it. Both lie under the point.
+    enum Target
+    {
+        kNothingOfTheScene,
+        kTopText,
+        kMeasuredText,
+        kMeasuredGameObject,
+        kMeasuredFont,
+    };
+    const struct
+    {
+        Target target;
+        const char* name;
+        bool hitTop;
+    } cases[] = {
+        {kNothingOfTheScene, "a material of nothing", true},
+        {kTopText, "the text hit before", false},
+        {kMeasuredText, "the text measured", true},
+        {kMeasuredGameObject, "the game object of the text measured", true},
+        {kMeasuredFont, "the font of the text measured", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ResetScene();
+        GUIText* first = &MakeText("Top", "ab", 1);
+        GUIText* second = &MakeText("Measured", OverflowingText(), 0);
+        // The hit test meets the elements in ascending id.
+        if (second->GetInstanceID() < first->GetInstanceID())
+        {
+            std::swap(first, second);
+            first->SetText("ab");
+            TransformOf(first->GetGameObject()).SetLocalPosition(Vector3f(0, 0, 1));
+            second->SetText(OverflowingText());
+            TransformOf(second->GetGameObject()).SetLocalPosition(Vector3f(0, 0, 0));
+        }
+        GUIText& top = *first;
+        GUIText& measured = *second;
+        m_Layer->ElementsToDraw();
+        const Rectf rect = top.ComputeScreenRect(Rectf(0, 0, 640, 480));
+        ASSERT_GT(rect.width, 0.0F);
+        ASSERT_GT(rect.height, 0.0F);
+        const Vector2f point(rect.x + rect.width / 2, rect.y + rect.height / 2);
+        Object* targets[] = {&Keep(Make<Material>()), &top, &measured, measured.GetGameObjectPtr(),
+                             measured.GetFont().Get()};
+        Object& target = *targets[c.target];
+        const InstanceID targetId = target.GetInstanceID();
+        DestroyedOnRebuild(target);
+        const InstanceID expected = c.hitTop ? top.GetInstanceID() : measured.GetInstanceID();
+        const Object* hit = m_Layer->HitTest(point);
+        EXPECT_EQ(FindLiveObject(targetId), nullptr) << "the measure raised the event";
+        EXPECT_NE(hit, nullptr);
+        EXPECT_EQ(hit, FindLiveObject(expected)) << (c.hitTop ? "the top text" : "the text measured");
+    }
 }
