@@ -99,6 +99,9 @@ void RankLightsForObject(std::vector<RankedLight>& out, const uint32_t* lightInd
     for (int i = 0; i < count; ++i)
     {
         const CulledLight& culled = lights[lightIndices[i]];
+        // A light destroyed by a script since the cull is left out.
+        if (culled.light == nullptr)
+            continue;
         const Light& light = *culled.light;
         float importance = light.GetIntensity() * LightColorLuminance(light.GetColor());
         if (light.GetType() == kLightDirectional)
@@ -196,6 +199,7 @@ size_t BuildForwardLightBlock(ForwardLightBuffer& buffer, const uint32_t* lightI
     thread_local std::vector<RankedLight> ranked;
     const Vector3f center = node.transform.worldAABB.GetCenter();
     RankLightsForObject(ranked, lightIndices, count, lights, center);
+    count = static_cast<int>(ranked.size());
 
     // Room for every light: pixel lights go straight into the block, vertex
     // lights (at most 8) wait in a small array and follow them at the end.
@@ -218,7 +222,8 @@ size_t BuildForwardLightBlock(ForwardLightBuffer& buffer, const uint32_t* lightI
     {
         const CulledLight* listMain = lights.GetMainLight();
         const uint32_t layerMask = baseRenderer != nullptr ? 1U << (baseRenderer->GetLayer() & 31) : 0U;
-        if (listMain != nullptr && (listMain->cullingMask & layerMask) != 0 && listMain->hasCookie == 0 &&
+        if (listMain != nullptr && listMain->light != nullptr && (listMain->cullingMask & layerMask) != 0 &&
+            listMain->hasCookie == 0 &&
             !(usesProbes && !request.dualLightmaps && listMain->lightmapMode == 1))
             block.mainLight = listMain;
         for (int c = 0; c < 3; ++c)
@@ -309,7 +314,7 @@ size_t BuildVertexLitLightList(ForwardLightBuffer& buffer, const uint32_t* light
 {
     std::vector<RankedLight> ranked;
     RankLightsForObject(ranked, lightIndices, count, lights, node.transform.worldAABB.GetCenter());
-    const int n = std::min(MaxFixedFunctionLights(), count);
+    const int n = std::min(MaxFixedFunctionLights(), static_cast<int>(ranked.size()));
     const size_t offset = buffer.size();
     // The count is padded to the pointer size so that the pointers stay aligned.
     buffer.resize(offset + sizeof(const CulledLight*) * static_cast<size_t>(n + 1));

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/BatchRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
@@ -464,6 +465,28 @@ void SetShadowSamplingConstants(const Camera& camera, const Light& light, Render
     kOffsets[3].Set(*device, Vector4f(u, v, 0.0F, 0.0F));
 }
 
+namespace
+{
+void ReleaseForwardShadowMaps(RenderTexture* mainShadowMap, const RenderTexture* screenShadowTexture,
+                              std::vector<ForwardShadowedLight>& addShadows)
+{
+    if (mainShadowMap != nullptr && mainShadowMap != screenShadowTexture)
+    {
+        if (TempRenderTexturePool* pool = TempRenderTexturePool::Get())
+            pool->Release(mainShadowMap);
+    }
+    for (ForwardShadowedLight& shadowed : addShadows)
+    {
+        if (shadowed.texture != nullptr)
+        {
+            if (TempRenderTexturePool* pool = TempRenderTexturePool::Get())
+                pool->Release(shadowed.texture);
+        }
+        shadowed.texture = nullptr;
+    }
+}
+} // namespace
+
 ForwardLoopScratch::ForwardLoopScratch() : batch(std::make_unique<BatchRenderer>()) {}
 ForwardLoopScratch::~ForwardLoopScratch() = default;
 
@@ -486,6 +509,7 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
         return;
     }
     const size_t pendingBeforeShadows = scene != nullptr ? scene->GetPendingRemovals().size() : 0;
+    const ForwardLoopStats statsAtStart = stats;
 
     // Preparation: the subshader and the light block of every object, then
     // the usable passes as entries.
@@ -582,6 +606,16 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
     Matrix4x4f mainMatrices[kMaxShadowCascades];
     bool mainCascades = false;
     bool drewMaps = false;
+    // The maps' visibility notices may destroy lights of the list (or their
+    // game objects): those are cleared before the next map reads them.
+    uint64_t withdrawals = CountObjectWithdrawals();
+    int droppedLights = 0;
+    const auto dropDestroyedLights = [&] {
+        if (CountObjectWithdrawals() == withdrawals)
+            return;
+        withdrawals = CountObjectWithdrawals();
+        droppedLights += DropDestroyedLights(settings.cullOutput->activeLights);
+    };
     if (screenSpaceShadows)
     {
         mainShadowMap = settings.screenShadowTexture;
@@ -598,6 +632,7 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
         SetShadowKeywords(light.GetType(), light.GetShadowType(), false, softAllowed);
         device.SetViewMatrix(settings.viewMatrix);
         mainShadowMap = RenderShadowMap(working, *mainShadowed, mainReceivers, mainMatrices);
+        dropDestroyedLights();
         mainShadowMatrix = mainMatrices[0];
         mainCascades = mainShadowMap != nullptr && light.GetType() == kLightDirectional;
         stats.shadowMaps += mainShadowMap != nullptr ? 1 : 0;
@@ -612,12 +647,15 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
     {
         const Vector3f grow(0.01F, 0.01F, 0.01F);
         shadowed.receivers = MinMaxBox(shadowed.receivers.GetMin() - grow, shadowed.receivers.GetMax() + grow);
+        if (shadowed.culled->light == nullptr)
+            continue;
         const Light& light = *shadowed.culled->light;
         SetShadowKeywords(light.GetType(), light.GetShadowType(), false, softAllowed);
         device.SetViewMatrix(settings.viewMatrix);
         ShadowCullData working = *cameraShadowData;
         Matrix4x4f matrices[kMaxShadowCascades];
         shadowed.texture = RenderShadowMap(working, *shadowed.culled, shadowed.receivers, matrices);
+        dropDestroyedLights();
         shadowed.worldToShadow = matrices[0];
         stats.shadowMaps += shadowed.texture != nullptr ? 1 : 0;
     }
@@ -641,6 +679,15 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
                                          return object.visibleNode->renderer == nullptr;
                                      }),
                       entries.end());
+    }
+    // ... and lights, which the objects' light blocks point at: the loop runs
+    // again, choosing every object's lights without them.
+    if (droppedLights > 0)
+    {
+        ReleaseForwardShadowMaps(mainShadowMap, settings.screenShadowTexture, addShadows);
+        stats = statsAtStart;
+        RenderForward(settings, objects, opaque, clearFirst, statsOut);
+        return;
     }
 
     // Drawing.
@@ -785,20 +832,7 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
     }
     run.Flush();
     stats.flushes += run.GetFlushedRuns() - flushedBefore;
-    if (mainShadowMap != nullptr && mainShadowMap != settings.screenShadowTexture)
-    {
-        if (TempRenderTexturePool* pool = TempRenderTexturePool::Get())
-            pool->Release(mainShadowMap);
-    }
-    for (ForwardShadowedLight& shadowed : addShadows)
-    {
-        if (shadowed.texture != nullptr)
-        {
-            if (TempRenderTexturePool* pool = TempRenderTexturePool::Get())
-                pool->Release(shadowed.texture);
-        }
-        shadowed.texture = nullptr;
-    }
+    ReleaseForwardShadowMaps(mainShadowMap, settings.screenShadowTexture, addShadows);
     DrawRenderablesUpTo(settings, settings.endQueue - 1);
     if (settings.linearColorSpace)
         device.SetLinearToSRGBWrite(false);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/CullingTypes.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/Camera/Light.h"
@@ -73,6 +74,7 @@ void FillDirectional(Light& light, CulledLight& out)
 {
     out = CulledLight();
     out.light = &light;
+    out.lightID = light.GetInstanceID();
     out.castsShadows = true;
     out.onScreen = true;
     out.lightmapMode = light.GetEffectiveLightmapMode();
@@ -93,6 +95,7 @@ void FillLocal(const LocalLight& local, bool onScreen, const Rectf& rect, const 
     Light& light = *local.light;
     out = CulledLight();
     out.light = &light;
+    out.lightID = light.GetInstanceID();
     out.onScreen = onScreen;
     out.screenRect = rect;
     out.fade = local.fade;
@@ -232,6 +235,25 @@ bool ComputeLightScreenRect(const Light& light, const Matrix4x4f& lightToWorld, 
         return false;
     out = Rectf((minX + 1.0F) * 0.5F, (minY + 1.0F) * 0.5F, (maxX - minX) * 0.5F, (maxY - minY) * 0.5F);
     return true;
+}
+
+bool CulledLightAlive(const CulledLight& culled)
+{
+    return culled.light != nullptr && culled.lightID != 0 && FindLiveObject(culled.lightID) == culled.light;
+}
+
+int DropDestroyedLights(CulledLightList& lights)
+{
+    int cleared = 0;
+    for (CulledLight& culled : lights.lights)
+    {
+        if (culled.light != nullptr && !CulledLightAlive(culled))
+        {
+            culled.light = nullptr;
+            ++cleared;
+        }
+    }
+    return cleared;
 }
 
 void CullCameraLights(const CullingParameters& parameters, const LightCullState& state, CulledLightList& out)

@@ -13,6 +13,8 @@ struct CullingParameters;
 struct CulledLight
 {
     Light* light = nullptr;
+    // The light's instance id: a light destroyed since the cull is told by it, never read.
+    int32_t lightID = 0;
     // Entry in the camera's shadow-casting lights; null when it has none.
     void* shadowedLight = nullptr;
     bool castsShadows = false;
@@ -77,6 +79,13 @@ struct LightCullState
 // The main light's weight among directional lights: intensity x luminance,
 // x16 with shadows; 0 for lights that can never be the main light.
 float DirectionalLightImportance(const Light& light);
+
+// Scripts run by visibility notices may destroy a light (or its game object)
+// while the frame still lists it: clears the light of every entry whose light
+// is gone, looking up ids only. Answers how many were cleared.
+int DropDestroyedLights(CulledLightList& lights);
+// The light of a culled entry is still the live object it was at the cull.
+bool CulledLightAlive(const CulledLight& culled);
 
 // Turns the registry into the camera's culled light list.
 void CullCameraLights(const CullingParameters& parameters, const LightCullState& state, CulledLightList& out);

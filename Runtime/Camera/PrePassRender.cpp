@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/BatchRenderer.h"
 #include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/Camera.h"
@@ -360,7 +361,16 @@ RenderTexture* RenderPrePassLight(LightingContext& c, const CulledLight& culled,
     SetGlobalVector("_LightColor", Vector4f(color.r, color.g, color.b, color.a));
     SetGlobalTexture(Name("_LightTextureB0"), GetBuiltinAttenuationTexture());
 
+    const uint64_t withdrawals = CountObjectWithdrawals();
     RenderTexture* shadows = SetupLightShadows(c, culled);
+    // Its map's visibility notices may have destroyed the light itself (or
+    // its game object): nothing more of it is read or drawn then.
+    if (CountObjectWithdrawals() != withdrawals && !CulledLightAlive(culled))
+    {
+        if (shadows != nullptr)
+            ReleaseToPool(shadows);
+        return nullptr;
+    }
 
     const uint32_t cullingMask = light.GetCullingMask();
     const uint32_t layerBits = LightExcludedStencilBits(cullingMask, c.layerTable);
@@ -492,13 +502,19 @@ RenderTexture* RenderPrePassLighting(const PrePassLightingSettings& settings, co
         }
         else
         {
+            // A light's shadow map notices may destroy lights still to draw:
+            // those are left out.
+            const uint64_t withdrawals = CountObjectWithdrawals();
+            const auto drawable = [&](const CulledLight& culled) {
+                return culled.light != nullptr && (CountObjectWithdrawals() == withdrawals || CulledLightAlive(culled));
+            };
             const CulledLight* main = lights.GetMainLight();
             for (const CulledLight& culled : lights.lights)
             {
-                if (&culled != main && culled.onScreen && culled.light != nullptr)
+                if (&culled != main && culled.onScreen && drawable(culled))
                     RenderPrePassLight(c, culled, false);
             }
-            if (main != nullptr && main->light != nullptr)
+            if (main != nullptr && drawable(*main))
             {
                 RenderTexture* shadow = RenderPrePassLight(c, *main, true);
                 if (shadow != nullptr)
@@ -708,6 +724,7 @@ void RenderPrePass(const PrePassSettings& settings, RenderObjectList& opaque, Re
         static const CulledLightList kNoLights;
         CullingScene* scene = settings.cullOutput != nullptr ? GetCullingScenePtr() : nullptr;
         const size_t pendingBeforeShadows = scene != nullptr ? scene->GetPendingRemovals().size() : 0;
+        const uint64_t withdrawals = CountObjectWithdrawals();
         lightBuffer = RenderPrePassLighting(lighting, lights != nullptr ? *lights : kNoLights, depth, normals, receivers,
                                             &result.mainScreenShadow, stats != nullptr ? &stats->lighting : nullptr);
         // The shadow maps' visibility notices ran scripts, which may have
@@ -718,6 +735,9 @@ void RenderPrePass(const PrePassSettings& settings, RenderObjectList& opaque, Re
             DropObjectsWithoutRenderer(opaque);
             DropObjectsWithoutRenderer(withoutPrePass);
         }
+        // ... and lights, which the forward objects after this pass leave out.
+        if (settings.cullOutput != nullptr && CountObjectWithdrawals() != withdrawals)
+            DropDestroyedLights(settings.cullOutput->activeLights);
     }
     result.lightBuffer = lightBuffer;
     device.SetViewport(viewport);

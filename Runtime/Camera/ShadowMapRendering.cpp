@@ -608,7 +608,14 @@ RenderTexture* RenderShadowMap(ShadowCullData& data, const CulledLight& culled, 
         // The notices run scripts, which may disable or destroy casters kept
         // above; their nodes then only wait for their removal.
         const size_t pendingBefore = scene->GetPendingRemovals().size();
+        const uint64_t withdrawals = CountObjectWithdrawals();
         scene->NotifyVisibility(lists);
+        // ... or the light itself (or its game object): no map for it then.
+        if (CountObjectWithdrawals() != withdrawals && !CulledLightAlive(culled))
+        {
+            pool->Release(map);
+            return nullptr;
+        }
         if (scene->GetPendingRemovals().size() != pendingBefore)
             DropCastersWaitingForRemoval(*data.sceneCullParameters, lists);
     }

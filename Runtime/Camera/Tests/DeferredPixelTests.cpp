@@ -3,6 +3,7 @@
 // pass, depth copied from the depth buffer, light volumes into the light
 // buffer, final pass), reads back alike.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -414,7 +415,8 @@ protected:
     }
     static int s_DeferredCascades;
     bool m_ScreenSpaceShadows = false;
-    void MakeLitObject(const char* name, Material& material, Mesh& mesh, const Vector3f& position)
+    Material* m_Material = nullptr;
+    MeshRenderer& MakeLitObject(const char* name, Material& material, Mesh& mesh, const Vector3f& position)
     {
         GameObject& gameObject = MakeGameObject(name, false);
         TransformOf(gameObject).SetLocalPosition(position);
@@ -424,12 +426,14 @@ protected:
         m_Made.push_back(&gameObject);
         gameObject.Activate();
         AddToScene(renderer);
+        return renderer;
     }
     Light& MakeShadowScene()
     {
         Shader& shader = Make<Shader>();
         EXPECT_TRUE(shader.SetScriptText(WithGles3Programs(kLitDiffuseShaderText).c_str()));
         Material* material = Material::CreateWithShader(&shader, 0);
+        m_Material = material;
         MakeLitObject("Ground", *material, MakeBox(Vector3f(6, 0.05F, 6)), Vector3f(0, 0, 0));
         MakeLitObject("Cube", *material, MakeBox(Vector3f(1, 1, 1)), Vector3f(0, 2, 0));
         Camera& camera = MakeCamera("Main", 0.0F, Vector3f(0, 7, -7));
@@ -1012,5 +1016,92 @@ TEST_F(DeferredPixelTest, OpaqueQueueRenderablesDrawWhenEveryObjectWentThroughTh
     GetCameraRegistry().RemoveRenderable(&recorder);
     EXPECT_EQ(GetOutermostRenderLoop().GetLastWithoutPrePassCount(), 0u);
     EXPECT_EQ(recorder.queues, std::vector<int>{2000});
+}
+} // namespace
+
+namespace
+{
+// A caster left of the view throws its shadow into it: only the sun's map
+// tells it it became visible. Its notice destroys a light the camera culled
+// (the sun itself, a lamp or a shadowed spot, or the light's game object)
+// while the deferred lighting still lists it: nothing reads the freed light,
+// every map goes back, and the frames after it are drawn without the light.
+TEST_F(DeferredShadowPixelTest, ALightDestroyedByAShadowCastersNoticeIsLeftOut)
+{
+    struct Trigger
+    {
+        bool armed;
+        bool acted;
+        bool wholeObject;
+        Light* light;
+        std::vector<GameObject*>* made;
+    };
+    const ObjectEventCallback act = [](void* data, Object*, int event) {
+        auto* t = static_cast<Trigger*>(data);
+        if (event != Renderer::kBecameVisibleEvent || !t->armed || t->acted)
+            return;
+        t->acted = true;
+        if (!t->wholeObject)
+        {
+            DestroyObjectImmediate(t->light);
+            return;
+        }
+        GameObject* gameObject = &t->light->GetGameObject();
+        t->made->erase(std::find(t->made->begin(), t->made->end(), gameObject));
+        DestroyObjectImmediate(gameObject);
+    };
+    struct Case
+    {
+        const char* name;
+        int target;
+        bool wholeObject;
+        // The main light draws last: the others are in the light buffer
+        // already when its map's notices destroy them.
+        bool leftOutAtOnce;
+    };
+    // Targets: 0 the sun, 1 the lamp, 2 the spot.
+    const Case cases[] = {{"the shadowed sun", 0, false, true},      {"the shadowed sun's game object", 0, true, true},
+                          {"a lamp", 1, false, false},               {"a lamp's game object", 1, true, false},
+                          {"a shadowed spot", 2, false, false},      {"a shadowed spot's game object", 2, true, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Light& sun = MakeShadowScene();
+        CastHardShadows(sun);
+        m_RenderSettings->SetSpotCookie(GetBuiltinWhiteTexture());
+        Light& lamp = MakeLight("Lamp", kLightPoint, Vector3f(1, 2.5F, -1.5F));
+        lamp.SetColor(ColorRGBA(1, 0, 0, 1));
+        lamp.SetRange(8.0F);
+        lamp.SetRenderMode(kLightRenderImportant);
+        Light& spot =
+            MakeLight("Spot", kLightSpot, Vector3f(0, 6, -1), QuaternionFromEuler(Vector3f(1.5707964F, 0, 0)));
+        spot.SetColor(ColorRGBA(0, 0, 1, 1));
+        spot.SetRange(12.0F);
+        spot.SetRenderMode(kLightRenderImportant);
+        CastHardShadows(spot);
+        Light* targets[] = {&sun, &lamp, &spot};
+        MeshRenderer& caster =
+            MakeLitObject("Caster", *m_Material, MakeBox(Vector3f(0.5F, 0.5F, 0.5F)), Vector3f(-8, 5, 0));
+        Trigger trigger{false, false, c.wholeObject, targets[c.target], &m_Made};
+        caster.AddEvent(act, &trigger);
+
+        const std::vector<uint8_t> withLight = Frame();
+        // A frame without shadows: the next one tells the caster again.
+        s_DeferredShadows = 0;
+        Frame();
+        s_DeferredShadows = 1;
+        trigger.armed = true;
+        const std::vector<uint8_t> acted = Frame();
+        ASSERT_TRUE(trigger.acted);
+        EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0) << "every map went back to the pool";
+        const std::vector<uint8_t> gone = Frame();
+
+        EXPECT_FALSE(withLight == gone) << "the light shows in the frame";
+        EXPECT_EQ(acted == gone, c.leftOutAtOnce) << "the frame of the notice";
+        EXPECT_TRUE(gone == Frame()) << "the frames after it are alike";
+        caster.RemoveEvent(act, &trigger);
+        // The scene's objects only: the builtin shaders stay for the next case.
+        DeleteMadeObjects();
+    }
 }
 } // namespace

@@ -325,6 +325,97 @@ TEST_F(ShadowSkyPixelTest, ARendererTheCameraSeesRemovedByAShadowCastersNoticeIs
     }
 }
 
+// A caster left of the view throws its shadow into it: only the shadow pass
+// tells it it became visible. Its notice destroys a light the camera culled
+// (the shadowed sun, a pixel lamp or a shadowed spot, or the light's game
+// object) while the frame still lists it: the frame is drawn without the
+// light, as the one drawn once it is gone.
+TEST_F(ShadowSkyPixelTest, ALightDestroyedByAShadowCastersNoticeIsNotDrawn)
+{
+    enum class Target
+    {
+        kSun,
+        kLamp,
+        kSpot
+    };
+    struct Trigger
+    {
+        bool armed;
+        bool acted;
+        bool wholeObject;
+        Light* light;
+        std::vector<GameObject*>* made;
+    };
+    const ObjectEventCallback act = [](void* data, Object*, int event) {
+        auto* t = static_cast<Trigger*>(data);
+        if (event != Renderer::kBecameVisibleEvent || !t->armed || t->acted)
+            return;
+        t->acted = true;
+        if (!t->wholeObject)
+        {
+            DestroyObjectImmediate(t->light);
+            return;
+        }
+        GameObject* gameObject = &t->light->GetGameObject();
+        t->made->erase(std::find(t->made->begin(), t->made->end(), gameObject));
+        DestroyObjectImmediate(gameObject);
+    };
+    struct Case
+    {
+        const char* name;
+        Target target;
+        bool wholeObject;
+    };
+    const Case cases[] = {{"the shadowed sun", Target::kSun, false},
+                          {"the shadowed sun's game object", Target::kSun, true},
+                          {"a pixel lamp", Target::kLamp, false},
+                          {"a pixel lamp's game object", Target::kLamp, true},
+                          {"a shadowed spot", Target::kSpot, false},
+                          {"a shadowed spot's game object", Target::kSpot, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Light& sun = MakeShadowScene();
+        sun.GetShadowsForWrite().m_Type = 1;
+        sun.GetShadowsForWrite().m_Strength = 1.0F;
+        sun.GetShadowsForWrite().m_Bias = 0.2F;
+        Light& lamp = MakeLight("Lamp", kLightPoint, Vector3f(1, 2.5F, -1.5F));
+        lamp.SetColor(ColorRGBA(1, 0, 0, 1));
+        lamp.SetRange(8.0F);
+        lamp.SetRenderMode(kLightRenderImportant);
+        Light& spot =
+            MakeLight("Spot", kLightSpot, Vector3f(0, 6, -1), QuaternionFromEuler(Vector3f(1.5707964F, 0, 0)));
+        spot.SetColor(ColorRGBA(0, 0, 1, 1));
+        spot.SetRange(12.0F);
+        spot.SetRenderMode(kLightRenderImportant);
+        spot.GetShadowsForWrite().m_Type = 1;
+        spot.GetShadowsForWrite().m_Strength = 1.0F;
+        spot.GetShadowsForWrite().m_Bias = 0.2F;
+        Light* targets[] = {&sun, &lamp, &spot};
+        Mesh& box = MakeBox(Vector3f(0.5F, 0.5F, 0.5F));
+        MeshRenderer& caster = MakeLitObject("Caster", *m_Material, box, Vector3f(-8, 5, 0));
+        Trigger trigger{false, false, c.wholeObject, targets[static_cast<int>(c.target)], &m_Made};
+        caster.AddEvent(act, &trigger);
+
+        const std::vector<uint8_t> withLight = Frame();
+        // A frame without shadows: the next one tells the caster again.
+        s_Shadows = 0;
+        Frame();
+        s_Shadows = 1;
+        trigger.armed = true;
+        const std::vector<uint8_t> acted = Frame();
+        ASSERT_TRUE(trigger.acted);
+        const std::vector<uint8_t> gone = Frame();
+
+        EXPECT_FALSE(withLight == gone) << "the light shows in the frame";
+        EXPECT_TRUE(acted == gone) << "the destroyed light was drawn";
+        EXPECT_TRUE(gone == Frame()) << "the frames after it are alike";
+        EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0) << "every map went back to the pool";
+        caster.RemoveEvent(act, &trigger);
+        DestroyScene();
+    }
+}
+
 TEST_F(ShadowSkyPixelTest, ASixPassSkyFillsTheBackground)
 {
     Shader& sky = Make<Shader>();
