@@ -262,6 +262,9 @@ void Camera::CullLists(const CullingRequest& request, CameraCullOutput& output)
         scene->SendWillRenderObject(willRender, withdrawals);
         if (scene->GetPendingRemovals().size() != pendingBefore)
             DropRemovedVisibleNodes(*scene, output);
+        // The lights were listed before the notices, which may destroy them.
+        if (CountObjectWithdrawals() != withdrawals)
+            DropDestroyedLights(output.activeLights);
     }
 }
 

@@ -416,6 +416,72 @@ TEST_F(ShadowSkyPixelTest, ALightDestroyedByAShadowCastersNoticeIsNotDrawn)
     }
 }
 
+// A renderer that comes into the camera's view is told so by the camera's
+// cull, after the cull listed the lights; its notice destroys one of them
+// (a pixel lamp or the sun, or the light's game object): the frame is drawn
+// without the light, as the one drawn once it is gone.
+TEST_F(ShadowSkyPixelTest, ALightDestroyedByACameraCullsNoticeIsNotDrawn)
+{
+    struct Trigger
+    {
+        bool armed;
+        bool acted;
+        bool wholeObject;
+        Light* light;
+        std::vector<GameObject*>* made;
+    };
+    const ObjectEventCallback act = [](void* data, Object*, int event) {
+        auto* t = static_cast<Trigger*>(data);
+        if (event != Renderer::kBecameVisibleEvent || !t->armed || t->acted)
+            return;
+        t->acted = true;
+        if (!t->wholeObject)
+        {
+            DestroyObjectImmediate(t->light);
+            return;
+        }
+        GameObject* gameObject = &t->light->GetGameObject();
+        t->made->erase(std::find(t->made->begin(), t->made->end(), gameObject));
+        DestroyObjectImmediate(gameObject);
+    };
+    struct Case
+    {
+        const char* name;
+        bool sun;
+        bool wholeObject;
+    };
+    const Case cases[] = {{"a pixel lamp", false, false},
+                          {"a pixel lamp's game object", false, true},
+                          {"the sun", true, false},
+                          {"the sun's game object", true, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        s_Shadows = 0;
+        Light& sun = MakeShadowScene();
+        Light& lamp = MakeLight("Lamp", kLightPoint, Vector3f(1, 2.5F, -1.5F));
+        lamp.SetColor(ColorRGBA(1, 0, 0, 1));
+        lamp.SetRange(8.0F);
+        lamp.SetRenderMode(kLightRenderImportant);
+        // Out of view at first, then moved into it.
+        MeshRenderer& comer = MakeLitObject("Comer", *m_Material, MakeBox(Vector3f(0.3F, 0.3F, 0.3F)), Vector3f(0, 40, -40));
+        Trigger trigger{false, false, c.wholeObject, c.sun ? &sun : &lamp, &m_Made};
+        comer.AddEvent(act, &trigger);
+
+        const std::vector<uint8_t> withLight = Frame();
+        TransformOf(comer.GetGameObject()).SetLocalPosition(Vector3f(2, 1, 0));
+        trigger.armed = true;
+        const std::vector<uint8_t> acted = Frame();
+        ASSERT_TRUE(trigger.acted);
+        const std::vector<uint8_t> gone = Frame();
+
+        EXPECT_FALSE(withLight == gone) << "the light shows in the frame";
+        EXPECT_TRUE(acted == gone) << "the destroyed light was drawn";
+        comer.RemoveEvent(act, &trigger);
+        DestroyScene();
+    }
+}
+
 TEST_F(ShadowSkyPixelTest, ASixPassSkyFillsTheBackground)
 {
     Shader& sky = Make<Shader>();
