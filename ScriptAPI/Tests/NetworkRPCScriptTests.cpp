@@ -672,9 +672,11 @@ TEST_F(NetworkRPCScriptTest, AScriptThatDestroysItsObjectInTheCallEndsTheWalkAnd
         const bool viewLives = server.manager->FindNetworkView(NetworkViewID::MakeSceneID(sceneID)) != nullptr;
         EXPECT_EQ(viewLives, c.target == kVanishItself);
         if (!c.laterMarked)
+        {
             EXPECT_TRUE(m_Log->HasError("RPC call failed because the function 'Vanish' in 'UnmarkedLater' does not "
                                         "have the RPC attribute. You need to add the RPC attribute in front of the "
                                         "function declaration"));
+        }
     }
 
     // A call that destroys its object and hands back a coroutine: nothing starts.
