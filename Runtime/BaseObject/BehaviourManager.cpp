@@ -266,15 +266,17 @@ void BaseBehaviourManager::RunQueue(Queue& queue)
             pass.visited = ++index;
             if (invoker != nullptr)
             {
-                // The entry may be gone once the call returns.
+                // The entry may be gone once the call returns, and the
+                // behaviour too when the call destroyed it.
                 const Durnex::Method* method = entry.direct.method;
+                void* const target = entry.direct.target;
                 try
                 {
-                    invoker(method, entry.direct.target, nullptr);
+                    invoker(method, target, nullptr);
                 }
                 catch (...)
                 {
-                    failure(*behaviour, method);
+                    failure(target, method);
                 }
                 continue;
             }

@@ -82,8 +82,9 @@ struct DirectBehaviourCall
 typedef bool (*DirectBehaviourCallDescriber)(Behaviour& behaviour, BehaviourPassKind kind, DirectBehaviourCall& call);
 // Runs inside the pass's catch block when a described call threw: deals
 // with what is in flight (a script exception is logged) so that the pass
-// goes on with the next behaviour, or throws to end the pass.
-typedef void (*DirectBehaviourCallFailure)(Behaviour& behaviour, const Durnex::Method* method);
+// goes on with the next behaviour, or throws to end the pass. The call may
+// have destroyed the behaviour: only the call's target is given.
+typedef void (*DirectBehaviourCallFailure)(void* target, const Durnex::Method* method);
 // One describer and failure handler per process (the scripting bridge
 // installs its own); null removes them.
 void SetDirectBehaviourCalls(DirectBehaviourCallDescriber describer, DirectBehaviourCallFailure failure);

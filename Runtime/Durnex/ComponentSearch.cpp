@@ -383,6 +383,27 @@ bool SendScriptMessage(GameObject& gameObject, const char* methodName, Scripting
     return SendScriptMessage(gameObject, ScriptMethodNameKey(methodName), argument);
 }
 
+namespace
+{
+// Where the walk goes on after the receiver at `index` ran: after the
+// receiver wherever it now is; when it left the list (destroyed or removed),
+// at the entry that took its place. A destroyed receiver is only compared by
+// address, never followed.
+int IndexAfterReceiver(GameObject& gameObject, int index, const DurnexBehaviour* receiver, bool destroyed)
+{
+    const GameObject::ComponentList& components = gameObject.GetComponentListInternal();
+    const uintptr_t word = reinterpret_cast<uintptr_t>(receiver);
+    const bool atIndex =
+        index < static_cast<int>(components.Size()) && components[index].component.GetRawWord() == word;
+    if (atIndex)
+        return index + 1;
+    if (destroyed)
+        return index;
+    const int now = gameObject.IndexOfComponent(receiver);
+    return now >= 0 ? now + 1 : index;
+}
+} // namespace
+
 bool SendScriptMessage(GameObject& gameObject, const ScriptMethodNameKey& name, ScriptingObjectPtr argument)
 {
     if (!gameObject.IsActiveInHierarchy() || gameObject.GetComponentCount() == 0)
@@ -390,21 +411,37 @@ bool SendScriptMessage(GameObject& gameObject, const ScriptMethodNameKey& name, 
     const InstanceID gameObjectId = gameObject.GetInstanceID();
     bool found = false;
     // The list is read afresh at each step: receivers may add or remove components.
-    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    int i = 0;
+    while (i < gameObject.GetComponentCount())
     {
         if (gameObject.GetComponentClassIDAtIndex(i) != DurnexBehaviour::kClassID)
+        {
+            ++i;
             continue;
+        }
         DurnexBehaviour* behaviour = static_cast<DurnexBehaviour*>(gameObject.GetComponentAtIndex(i));
-        if (behaviour == nullptr || behaviour->GetInstance() == nullptr)
-            continue;
-        ScriptMethodRef method = behaviour->FindScriptMethod(name);
+        ScriptMethodRef method;
+        if (behaviour != nullptr && behaviour->GetInstance() != nullptr)
+            method = behaviour->FindScriptMethod(name);
         if (method.IsNull())
+        {
+            ++i;
             continue;
+        }
         found = true;
+        const InstanceID behaviourId = behaviour->GetInstanceID();
+        const bool tracked = FindLiveObject(behaviourId) == behaviour;
+        const uint64_t listChanges = GameObject::GetComponentListChangeCount();
         behaviour->CallMethodMaybeCoroutine(method, argument);
         // A receiver that destroyed the game object ends the delivery.
         if (FindLiveObject(gameObjectId) == nullptr)
             return true;
+        // A receiver that took itself or an earlier component off the list
+        // must not make the next one miss the message.
+        if (GameObject::GetComponentListChangeCount() == listChanges)
+            ++i;
+        else
+            i = IndexAfterReceiver(gameObject, i, behaviour, tracked && FindLiveObject(behaviourId) != behaviour);
     }
     return found;
 }

@@ -274,7 +274,7 @@ private:
     static bool DescribeDirectCall(Behaviour& behaviour, BehaviourPassKind kind, DirectBehaviourCall& call);
     // Inside the pass's catch block: logs the script exception against the
     // behaviour, and the pass goes on.
-    static void LogDirectCallFailure(Behaviour& behaviour, const Durnex::Method* method);
+    static void LogDirectCallFailure(void* target, const Durnex::Method* method);
 
     PPtr<DurnexScript> m_Script;
     EngineString m_Name;

@@ -155,10 +155,12 @@ void DurnexBehaviour::CallCachedMethod(int slot)
     // The per-frame calls go straight to the runtime: caching took only
     // methods without parameters for these slots, so there is nothing to
     // marshal or check per call.
+    // Read before the call: the script may destroy this behaviour and then raise.
+    const InstanceID instanceId = GetInstanceID();
     ScriptingExceptionPtr exception = nullptr;
     InvokeParameterlessScriptMethod(m_Methods[slot], instance, &exception);
     if (exception != nullptr)
-        LogScriptException(exception, GetInstanceID(), nullptr);
+        LogScriptException(exception, instanceId, nullptr);
 }
 
 void DurnexBehaviour::InitializeClass()

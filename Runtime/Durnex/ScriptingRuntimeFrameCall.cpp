@@ -23,11 +23,12 @@ ScriptingObjectPtr CallScriptMethodDirectly(ScriptMethodRef method, void* target
     return Durnex::InvokeDirect(method.method, target, arguments, exception);
 }
 
-void DurnexBehaviour::LogDirectCallFailure(Behaviour& behaviour, const Durnex::Method* method)
+void DurnexBehaviour::LogDirectCallFailure(void* target, const Durnex::Method* method)
 {
     // The pass described this call after the first start, with the method
     // cached and the game object active; what it raised is logged against
-    // the behaviour and the pass goes on.
+    // the behaviour and the pass goes on. The call may have destroyed the
+    // behaviour: its script instance still carries its instance id.
     System::Object* exception = Durnex::CaughtInvokeException(method);
-    LogScriptException(exception, behaviour.GetInstanceID(), nullptr);
+    LogScriptException(exception, GetScriptObjectInstanceId(static_cast<ScriptingObjectPtr>(target)), nullptr);
 }
