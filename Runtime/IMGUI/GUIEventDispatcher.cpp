@@ -188,6 +188,10 @@ void GUIEventDispatcher::DoGUIEvent(NativeEvent& event, bool input)
 {
     GUIState& state = *m_State;
     state.SetEvent(event);
+    // Windows a script declared between events, before any event had a
+    // window, would be lost to the lend below: they join the kept list.
+    if (m_KeyboardState.windows == nullptr)
+        m_KeyboardState.windows = state.windows;
     state.LendKeyboardState(m_KeyboardState);
     const GUIPlayerHooks& hooks = GetGUIPlayerHooks();
     DurnexBehaviour* dialog = hooks.userAuthorizationDialog != nullptr ? hooks.userAuthorizationDialog() : nullptr;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <map>
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
@@ -300,6 +301,48 @@ TEST_F(GUIWindowTest, TheWindowRectCallsAndAMovedRectKeptByTheNextDeclaration)
     // the script's again.
     EXPECT_EQ(m_Declared[0].answers, (std::vector<Rectf>{elsewhere, Rectf(0, 0, 100, 100)}));
     EXPECT_FALSE(Manager().GetWindows()[0]->moved);
+}
+
+// A script outside OnGUI (its Update) declares and moves a window before
+// any event had one: the list it made is the one the events go on with.
+TEST_F(GUIWindowTest, AWindowDeclaredOutsideAnEventIsKeptForTheNextEvent)
+{
+    auto* move =
+        ResolveTypedInternalCall<void(int32_t, Rectf*)>("OrvelEngine.GUILayoutUtility::INTERNAL_CALL_Internal_MoveWindow");
+    ASSERT_NE(move, nullptr);
+    Rectf declared(0, 0, 100, 100);
+    m_DoWindow(1, &declared, m_Function, m_Title, m_Style, m_Skin, false);
+    GUIWindowManager* outside = GetGUIState().windows;
+    ASSERT_NE(outside, nullptr);
+    Rectf elsewhere(5, 6, 7, 8);
+    move(1, &elsewhere);
+    m_Declared = {{1, declared, {}}};
+    Dispatch(kEventMouseDown, 400, 400);
+    EXPECT_EQ(m_Dispatcher->GetKeyboardState().windows, outside) << "the list is kept, not lost";
+    ASSERT_FALSE(m_Declared[0].answers.empty());
+    EXPECT_EQ(m_Declared[0].answers.front(), elsewhere) << "the layout pass's declaration answers the moved rect";
+    ASSERT_EQ(Order(), (std::vector<int32_t>{1}));
+    EXPECT_EQ(Manager().GetWindows()[0]->function, 0u) << "its handles go at the end of the event";
+}
+
+// The window function destroys the game object of the script that declares
+// the windows: the other window still runs and the repaint still draws both.
+TEST_F(GUIWindowTest, AWindowFunctionThatDestroysItsDeclarerLeavesTheWindowsRunning)
+{
+    m_Declared = {{1, Rectf(0, 0, 100, 100), {}}, {2, Rectf(200, 0, 100, 100), {}}};
+    GameObject* owner = static_cast<DurnexBehaviour*>(FindLiveObject(m_Behaviour))->GetGameObjectPtr();
+    ForgetGameObject(*owner);
+    const InstanceID ownerId = owner->GetInstanceID();
+    Recorded().windowRoles[1].more = [ownerId](NativeEvent& event) {
+        if (event.type == kEventLayout)
+            if (Object* object = FindLiveObject(ownerId))
+                DestroyObjectImmediate(object, 0);
+    };
+    EXPECT_EQ(Dispatch(kEventRepaint, 500, 500), (Lines{"A 8", "W1 8", "W2 8", "W2 7", "W1 7"}));
+    EXPECT_EQ(FindLiveObject(m_Behaviour), nullptr);
+    EXPECT_EQ(GetGUIState().onGUIDepth, 0);
+    EXPECT_EQ(m_Dispatcher->GetBehaviourCount(), 0u);
+    EXPECT_EQ(Dispatch(kEventMouseDown, 10, 10), Lines{}) << "no receiver left";
 }
 
 TEST_F(GUIWindowTest, AWindowRunsInTheLookAndMatrixOfItsDeclarationAndGivesTheStateBack)
