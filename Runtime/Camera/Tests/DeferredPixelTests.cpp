@@ -14,6 +14,7 @@
 #include "Runtime/Camera/PrePassShaders.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/Tests/LitPixelFixture.h"
+#include "Runtime/Camera/Tests/VisibilityNoticeTrigger.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
@@ -1028,28 +1029,6 @@ namespace
 // every map goes back, and the frames after it are drawn without the light.
 TEST_F(DeferredShadowPixelTest, ALightDestroyedByAShadowCastersNoticeIsLeftOut)
 {
-    struct Trigger
-    {
-        bool armed;
-        bool acted;
-        bool wholeObject;
-        Light* light;
-        std::vector<GameObject*>* made;
-    };
-    const ObjectEventCallback act = [](void* data, Object*, int event) {
-        auto* t = static_cast<Trigger*>(data);
-        if (event != Renderer::kBecameVisibleEvent || !t->armed || t->acted)
-            return;
-        t->acted = true;
-        if (!t->wholeObject)
-        {
-            DestroyObjectImmediate(t->light);
-            return;
-        }
-        GameObject* gameObject = &t->light->GetGameObject();
-        t->made->erase(std::find(t->made->begin(), t->made->end(), gameObject));
-        DestroyObjectImmediate(gameObject);
-    };
     struct Case
     {
         const char* name;
@@ -1082,8 +1061,8 @@ TEST_F(DeferredShadowPixelTest, ALightDestroyedByAShadowCastersNoticeIsLeftOut)
         Light* targets[] = {&sun, &lamp, &spot};
         MeshRenderer& caster =
             MakeLitObject("Caster", *m_Material, MakeBox(Vector3f(0.5F, 0.5F, 0.5F)), Vector3f(-8, 5, 0));
-        Trigger trigger{false, false, c.wholeObject, targets[c.target], &m_Made};
-        caster.AddEvent(act, &trigger);
+        VisibilityNoticeTrigger trigger(VisibilityNoticeTrigger::Destroying(c.wholeObject), *targets[c.target], m_Made);
+        trigger.Hook(caster);
 
         const std::vector<uint8_t> withLight = Frame();
         // A frame without shadows: the next one tells the caster again.
@@ -1099,7 +1078,7 @@ TEST_F(DeferredShadowPixelTest, ALightDestroyedByAShadowCastersNoticeIsLeftOut)
         EXPECT_FALSE(withLight == gone) << "the light shows in the frame";
         EXPECT_EQ(acted == gone, c.leftOutAtOnce) << "the frame of the notice";
         EXPECT_TRUE(gone == Frame()) << "the frames after it are alike";
-        caster.RemoveEvent(act, &trigger);
+        trigger.Unhook();
         // The scene's objects only: the builtin shaders stay for the next case.
         DeleteMadeObjects();
     }

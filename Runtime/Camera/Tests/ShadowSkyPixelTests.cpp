@@ -12,6 +12,7 @@
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/Tests/LitPixelFixture.h"
+#include "Runtime/Camera/Tests/VisibilityNoticeTrigger.h"
 #include "Runtime/Core/Math.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/TestSupport/ES2DeviceScope.h"
@@ -177,44 +178,14 @@ TEST_F(ShadowSkyPixelTest, AHardDirectionalShadowDarkensTheGroundUnderTheCube)
 // the one drawn once it is gone.
 TEST_F(ShadowSkyPixelTest, ACasterRemovedByAnotherCastersVisibilityNoticeIsNotDrawn)
 {
-    enum class Act
-    {
-        kDisable,
-        kDestroyRenderer,
-        kDestroyGameObject
-    };
-    struct Trigger
-    {
-        Act act;
-        bool armed;
-        bool acted;
-        MeshRenderer* other;
-        std::vector<GameObject*>* made;
-    };
-    const ObjectEventCallback act = [](void* data, Object*, int event) {
-        auto* t = static_cast<Trigger*>(data);
-        if (event != Renderer::kBecameVisibleEvent || !t->armed || t->acted)
-            return;
-        t->acted = true;
-        if (t->act == Act::kDisable)
-            t->other->SetEnabled(false);
-        else if (t->act == Act::kDestroyRenderer)
-            DestroyObjectImmediate(t->other);
-        else
-        {
-            GameObject* gameObject = &t->other->GetGameObject();
-            t->made->erase(std::find(t->made->begin(), t->made->end(), gameObject));
-            DestroyObjectImmediate(gameObject);
-        }
-    };
     struct Case
     {
         const char* name;
-        Act act;
+        VisibilityNoticeTrigger::Act act;
     };
-    const Case cases[] = {{"disabled", Act::kDisable},
-                          {"renderer destroyed", Act::kDestroyRenderer},
-                          {"game object destroyed", Act::kDestroyGameObject}};
+    const Case cases[] = {{"disabled", VisibilityNoticeTrigger::kDisableRenderer},
+                          {"renderer destroyed", VisibilityNoticeTrigger::kDestroy},
+                          {"game object destroyed", VisibilityNoticeTrigger::kDestroyGameObject}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -225,8 +196,8 @@ TEST_F(ShadowSkyPixelTest, ACasterRemovedByAnotherCastersVisibilityNoticeIsNotDr
         Mesh& box = MakeBox(Vector3f(0.5F, 0.5F, 0.5F));
         MeshRenderer& first = MakeLitObject("First", *m_Material, box, Vector3f(-8, 5, 0));
         MeshRenderer& second = MakeLitObject("Second", *m_Material, box, Vector3f(-8, 5, -2));
-        Trigger trigger{c.act, false, false, &second, &m_Made};
-        first.AddEvent(act, &trigger);
+        VisibilityNoticeTrigger trigger(c.act, second, m_Made);
+        trigger.Hook(first);
         int casters = m_Device20->GetStats().shadowCasters;
 
         Frame();
@@ -246,7 +217,7 @@ TEST_F(ShadowSkyPixelTest, ACasterRemovedByAnotherCastersVisibilityNoticeIsNotDr
         EXPECT_EQ(actedCasters, goneCasters);
         EXPECT_TRUE(acted == gone);
         EXPECT_EQ(GetCullingScene().GetNodeCount(), 3);
-        first.RemoveEvent(act, &trigger);
+        trigger.Unhook();
         DestroyScene();
     }
 }
@@ -257,44 +228,14 @@ TEST_F(ShadowSkyPixelTest, ACasterRemovedByAnotherCastersVisibilityNoticeIsNotDr
 // the cube, as the one drawn once it is gone.
 TEST_F(ShadowSkyPixelTest, ARendererTheCameraSeesRemovedByAShadowCastersNoticeIsNotDrawn)
 {
-    enum class Act
-    {
-        kDisable,
-        kDestroyRenderer,
-        kDestroyGameObject
-    };
-    struct Trigger
-    {
-        Act act;
-        bool armed;
-        bool acted;
-        MeshRenderer* seen;
-        std::vector<GameObject*>* made;
-    };
-    const ObjectEventCallback act = [](void* data, Object*, int event) {
-        auto* t = static_cast<Trigger*>(data);
-        if (event != Renderer::kBecameVisibleEvent || !t->armed || t->acted)
-            return;
-        t->acted = true;
-        if (t->act == Act::kDisable)
-            t->seen->SetEnabled(false);
-        else if (t->act == Act::kDestroyRenderer)
-            DestroyObjectImmediate(t->seen);
-        else
-        {
-            GameObject* gameObject = &t->seen->GetGameObject();
-            t->made->erase(std::find(t->made->begin(), t->made->end(), gameObject));
-            DestroyObjectImmediate(gameObject);
-        }
-    };
     struct Case
     {
         const char* name;
-        Act act;
+        VisibilityNoticeTrigger::Act act;
     };
-    const Case cases[] = {{"disabled", Act::kDisable},
-                          {"renderer destroyed", Act::kDestroyRenderer},
-                          {"game object destroyed", Act::kDestroyGameObject}};
+    const Case cases[] = {{"disabled", VisibilityNoticeTrigger::kDisableRenderer},
+                          {"renderer destroyed", VisibilityNoticeTrigger::kDestroy},
+                          {"game object destroyed", VisibilityNoticeTrigger::kDestroyGameObject}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -305,8 +246,8 @@ TEST_F(ShadowSkyPixelTest, ARendererTheCameraSeesRemovedByAShadowCastersNoticeIs
         Mesh& box = MakeBox(Vector3f(0.5F, 0.5F, 0.5F));
         MeshRenderer& caster = MakeLitObject("Caster", *m_Material, box, Vector3f(-8, 5, 0));
         MeshRenderer& seen = MakeLitObject("Seen", *m_Material, box, Vector3f(2, 1, -2));
-        Trigger trigger{c.act, false, false, &seen, &m_Made};
-        caster.AddEvent(act, &trigger);
+        VisibilityNoticeTrigger trigger(c.act, seen, m_Made);
+        trigger.Hook(caster);
 
         const std::vector<uint8_t> withSeen = Frame();
         // A frame without shadows: the next one tells the caster again.
@@ -320,7 +261,7 @@ TEST_F(ShadowSkyPixelTest, ARendererTheCameraSeesRemovedByAShadowCastersNoticeIs
 
         EXPECT_FALSE(withSeen == gone) << "the seen cube shows in the frame";
         EXPECT_TRUE(acted == gone) << "the removed cube was drawn";
-        caster.RemoveEvent(act, &trigger);
+        trigger.Unhook();
         DestroyScene();
     }
 }
@@ -337,28 +278,6 @@ TEST_F(ShadowSkyPixelTest, ALightDestroyedByAShadowCastersNoticeIsNotDrawn)
         kSun,
         kLamp,
         kSpot
-    };
-    struct Trigger
-    {
-        bool armed;
-        bool acted;
-        bool wholeObject;
-        Light* light;
-        std::vector<GameObject*>* made;
-    };
-    const ObjectEventCallback act = [](void* data, Object*, int event) {
-        auto* t = static_cast<Trigger*>(data);
-        if (event != Renderer::kBecameVisibleEvent || !t->armed || t->acted)
-            return;
-        t->acted = true;
-        if (!t->wholeObject)
-        {
-            DestroyObjectImmediate(t->light);
-            return;
-        }
-        GameObject* gameObject = &t->light->GetGameObject();
-        t->made->erase(std::find(t->made->begin(), t->made->end(), gameObject));
-        DestroyObjectImmediate(gameObject);
     };
     struct Case
     {
@@ -394,8 +313,9 @@ TEST_F(ShadowSkyPixelTest, ALightDestroyedByAShadowCastersNoticeIsNotDrawn)
         Light* targets[] = {&sun, &lamp, &spot};
         Mesh& box = MakeBox(Vector3f(0.5F, 0.5F, 0.5F));
         MeshRenderer& caster = MakeLitObject("Caster", *m_Material, box, Vector3f(-8, 5, 0));
-        Trigger trigger{false, false, c.wholeObject, targets[static_cast<int>(c.target)], &m_Made};
-        caster.AddEvent(act, &trigger);
+        VisibilityNoticeTrigger trigger(VisibilityNoticeTrigger::Destroying(c.wholeObject),
+                                        *targets[static_cast<int>(c.target)], m_Made);
+        trigger.Hook(caster);
 
         const std::vector<uint8_t> withLight = Frame();
         // A frame without shadows: the next one tells the caster again.
@@ -411,7 +331,7 @@ TEST_F(ShadowSkyPixelTest, ALightDestroyedByAShadowCastersNoticeIsNotDrawn)
         EXPECT_TRUE(acted == gone) << "the destroyed light was drawn";
         EXPECT_TRUE(gone == Frame()) << "the frames after it are alike";
         EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0) << "every map went back to the pool";
-        caster.RemoveEvent(act, &trigger);
+        trigger.Unhook();
         DestroyScene();
     }
 }
@@ -422,28 +342,6 @@ TEST_F(ShadowSkyPixelTest, ALightDestroyedByAShadowCastersNoticeIsNotDrawn)
 // without the light, as the one drawn once it is gone.
 TEST_F(ShadowSkyPixelTest, ALightDestroyedByACameraCullsNoticeIsNotDrawn)
 {
-    struct Trigger
-    {
-        bool armed;
-        bool acted;
-        bool wholeObject;
-        Light* light;
-        std::vector<GameObject*>* made;
-    };
-    const ObjectEventCallback act = [](void* data, Object*, int event) {
-        auto* t = static_cast<Trigger*>(data);
-        if (event != Renderer::kBecameVisibleEvent || !t->armed || t->acted)
-            return;
-        t->acted = true;
-        if (!t->wholeObject)
-        {
-            DestroyObjectImmediate(t->light);
-            return;
-        }
-        GameObject* gameObject = &t->light->GetGameObject();
-        t->made->erase(std::find(t->made->begin(), t->made->end(), gameObject));
-        DestroyObjectImmediate(gameObject);
-    };
     struct Case
     {
         const char* name;
@@ -464,9 +362,10 @@ TEST_F(ShadowSkyPixelTest, ALightDestroyedByACameraCullsNoticeIsNotDrawn)
         lamp.SetRange(8.0F);
         lamp.SetRenderMode(kLightRenderImportant);
         // Out of view at first, then moved into it.
-        MeshRenderer& comer = MakeLitObject("Comer", *m_Material, MakeBox(Vector3f(0.3F, 0.3F, 0.3F)), Vector3f(0, 40, -40));
-        Trigger trigger{false, false, c.wholeObject, c.sun ? &sun : &lamp, &m_Made};
-        comer.AddEvent(act, &trigger);
+        MeshRenderer& comer =
+            MakeLitObject("Comer", *m_Material, MakeBox(Vector3f(0.3F, 0.3F, 0.3F)), Vector3f(0, 40, -40));
+        VisibilityNoticeTrigger trigger(VisibilityNoticeTrigger::Destroying(c.wholeObject), c.sun ? sun : lamp, m_Made);
+        trigger.Hook(comer);
 
         const std::vector<uint8_t> withLight = Frame();
         TransformOf(comer.GetGameObject()).SetLocalPosition(Vector3f(2, 1, 0));
@@ -477,7 +376,7 @@ TEST_F(ShadowSkyPixelTest, ALightDestroyedByACameraCullsNoticeIsNotDrawn)
 
         EXPECT_FALSE(withLight == gone) << "the light shows in the frame";
         EXPECT_TRUE(acted == gone) << "the destroyed light was drawn";
-        comer.RemoveEvent(act, &trigger);
+        trigger.Unhook();
         DestroyScene();
     }
 }
