@@ -373,6 +373,27 @@ struct PlainWalkFrame
 };
 } // namespace
 
+template <class Visit>
+void Transform::WalkBelow(Visit&& visit)
+{
+    if (m_Children.Empty())
+        return;
+    TransformWalkStack<PlainWalkFrame> stack;
+    stack.Push({this, 0});
+    while (!stack.Empty())
+    {
+        PlainWalkFrame& frame = stack.Top();
+        if (frame.index >= frame.father->m_Children.Size())
+        {
+            stack.Pop();
+            continue;
+        }
+        Transform* child = frame.father->ChildOnWalkFrom(frame.index++, *this);
+        if (child != nullptr && visit(*child) && !child->m_Children.Empty())
+            stack.Push({child, 0});
+    }
+}
+
 void Transform::SendPendingTransformChanges()
 {
     // A change sent covers its whole subtree, pending bits below included.
@@ -381,27 +402,12 @@ void Transform::SendPendingTransformChanges()
         SendTransformChanged(m_PendingMask);
         return;
     }
-    if (m_Children.Empty())
-        return;
-    TransformWalkStack<PlainWalkFrame> stack;
-    stack.Push({this, 0});
-    while (!stack.Empty())
-    {
-        PlainWalkFrame& frame = stack.Top();
-        // Sizes are read again each step: a message handler may change the children.
-        if (frame.index >= frame.father->m_Children.Size())
-        {
-            stack.Pop();
-            continue;
-        }
-        Transform* child = frame.father->ChildOnWalkFrom(frame.index++, *this);
-        if (child == nullptr)
-            continue;
-        if (child->m_PendingMask != 0)
-            child->SendTransformChanged(child->m_PendingMask);
-        else if (!child->m_Children.Empty())
-            stack.Push({child, 0});
-    }
+    WalkBelow([](Transform& child) {
+        if (child.m_PendingMask == 0)
+            return true;
+        child.SendTransformChanged(child.m_PendingMask);
+        return false;
+    });
 }
 
 namespace
@@ -603,25 +609,10 @@ bool Transform::DropLeafCachesOnTakenOverMove(const Transform& origin)
 void Transform::InvalidateCachedMatrices()
 {
     m_CacheValid = 0;
-    if (m_Children.Empty())
-        return;
-    TransformWalkStack<PlainWalkFrame> stack;
-    stack.Push({this, 0});
-    while (!stack.Empty())
-    {
-        PlainWalkFrame& frame = stack.Top();
-        if (frame.index >= frame.father->m_Children.Size())
-        {
-            stack.Pop();
-            continue;
-        }
-        Transform* child = frame.father->ChildOnWalkFrom(frame.index++, *this);
-        if (child == nullptr)
-            continue;
-        child->m_CacheValid = 0;
-        if (!child->m_Children.Empty())
-            stack.Push({child, 0});
-    }
+    WalkBelow([](Transform& child) {
+        child.m_CacheValid = 0;
+        return true;
+    });
 }
 
 void Transform::SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data)

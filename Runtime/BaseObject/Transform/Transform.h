@@ -292,6 +292,11 @@ private:
 
     // The walks down the hierarchy, from `origin` (see Transform.cpp).
     Transform* ChildOnWalkFrom(size_t index, const Transform& origin) const;
+    // Every transform below this one, fathers before children, children in
+    // order; `visit(child)` says whether to go below the child. The child
+    // lists are read again at each step, as a visit may change them.
+    template <class Visit>
+    void WalkBelow(Visit&& visit);
     // Runs `enter(transform, step)` on this transform, then depth first in
     // child order on the children of every transform whose enter answered
     // true, each with the step its father's enter left. Enters may destroy
