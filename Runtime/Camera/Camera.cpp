@@ -1083,12 +1083,14 @@ void Camera::Render(CameraCullOutput& output, int flags)
     // A script may destroy the camera from its callbacks; its destruction gave
     // back what it held, and the render ends there.
     const CameraLifeCheck life(*this);
+    RenderTexture* const target = m_TargetTexture.Get();
     RenderScene(output, nullptr, flags);
     if (!life.IsAlive())
     {
         Teolin::ReleaseGrabTextures();
         return;
     }
+    ForgetDestroyedTarget(target, flags);
 
     const bool explicitRender = (flags & kRenderFlagExplicit) != 0;
     if (explicitRender || GetEnabled())
@@ -1115,9 +1117,14 @@ void Camera::Render(CameraCullOutput& output, int flags)
     Teolin::ReleaseGrabTextures();
 
     // The GUI layer draws over everything, unless the caller asked for no
-    // callbacks; an implicit render only for an enabled camera.
+    // callbacks; an implicit render only for an enabled camera. Its scripts
+    // (a font rebuild) may destroy the camera, which then gave back the rest.
     if (s_GUILayerRenderer != nullptr && (flags & kRenderFlagNoCallbacks) == 0 && (explicitRender || GetEnabled()))
+    {
         s_GUILayerRenderer(*this);
+        if (!life.IsAlive())
+            return;
+    }
 
     if ((flags & kRenderFlagKeepIntermediateRenderers) == 0)
         m_IntermediateRenderers.Clear(0);
@@ -1129,9 +1136,10 @@ void Camera::RenderScene(CameraCullOutput& output, CameraRenderLoopFunction cust
     if (!IsValidToRender())
         return;
     const bool callbacks = (flags & kRenderFlagNoCallbacks) == 0;
+    RenderTexture* const target = m_TargetTexture.Get();
+    const CameraLifeCheck life(*this);
     if (callbacks)
     {
-        const CameraLifeCheck life(*this);
         // The cull's nodes are drawn next: renderers the script disables or
         // destroys leave the scene only after this camera, and are not drawn.
         CullingScene* scene = GetCullingScenePtr();
@@ -1147,14 +1155,28 @@ void Camera::RenderScene(CameraCullOutput& output, CameraRenderLoopFunction cust
         }
         if (!life.IsAlive())
             return;
+        ForgetDestroyedTarget(target, flags);
     }
     const CameraRenderLoopFunction loop = customLoop != nullptr ? customLoop : s_RenderLoop;
     if (loop != nullptr)
         loop(*this, output, output.sceneCullParameters.renderingPath);
-    if (callbacks)
+    // The loop runs scripts too (the shadow casters' visibility notices),
+    // which may have destroyed the camera.
+    if (callbacks && life.IsAlive())
         SendMessageToGameObject(kOnPostRender, MessageData());
     // Shaders whose passes failed this frame draw with the error shader from now on.
     Shader::ReplaceFailedShaders();
+}
+
+void Camera::ForgetDestroyedTarget(const RenderTexture* target, int flags)
+{
+    // Only the pointer is compared: the texture may be freed.
+    if (target == nullptr || m_TargetTexture.Get() != nullptr || m_CurrentTargetTexture != target)
+        return;
+    // A script destroyed the target the camera draws into: the rest goes to
+    // the screen, as after a target destroyed between frames.
+    m_CurrentTargetTexture = nullptr;
+    PrepareDeviceForRendering(flags & kRenderFlagSetRenderTarget);
 }
 
 void Camera::RenderAfterScene()
@@ -1189,6 +1211,10 @@ void Camera::RenderStereo(int flags)
     CameraCullOutput outputs[2];
     // Callbacks of the culls and renders may destroy the camera.
     const CameraLifeCheck life(*this);
+    // ... and renderers the other eye's output lists: their nodes wait for
+    // the flush after this camera, and leave an eye's output before it draws.
+    CullingScene* scene = GetCullingScenePtr();
+    size_t pendingAfterCull[2] = {0, 0};
     for (int eye = 0; eye < 2; ++eye)
     {
         const float e = static_cast<float>(2 * eye - 1);
@@ -1202,6 +1228,7 @@ void Camera::RenderStereo(int flags)
         Cull(outputs[eye]);
         if (!life.IsAlive())
             return;
+        pendingAfterCull[eye] = scene != nullptr ? scene->GetPendingRemovals().size() : 0;
     }
     GfxDevice* device = GetActiveGfxDevice();
     if (GetEnabled())
@@ -1212,6 +1239,8 @@ void Camera::RenderStereo(int flags)
                 device->SetStereoTarget(eye);
             SetWorldToCameraMatrix(views[eye]);
             SetProjectionMatrix(projections[eye]);
+            if (scene != nullptr && scene->GetPendingRemovals().size() != pendingAfterCull[eye])
+                DropRemovedVisibleNodes(*scene, outputs[eye]);
             Render(outputs[eye], flags | (eye == 0 ? kRenderFlagKeepIntermediateRenderers : 0));
             if (!life.IsAlive())
             {

@@ -254,6 +254,8 @@ public:
 private:
     void SetDirty();
     void ClearWithBits(uint32_t bits);
+    // After callbacks: a target texture they destroyed stops being drawn into.
+    void ForgetDestroyedTarget(const RenderTexture* target, int flags);
     void ReAddToRegistry();
     bool IsInRegistry() const;
     static void OnTransformChanged(Object* receiver, int messageID, MessageData& data);

@@ -3,8 +3,9 @@
 #include "Runtime/BaseObject/Objects.h"
 
 // Script callbacks of a cull or a render may destroy the camera (or its game
-// object) at once; the code after them asks this before it touches the camera
-// again. Never reads the object: it may be freed.
+// object, or the texture it draws into) at once; the code after them asks
+// this before it touches the object again. Never reads the object: it may be
+// freed.
 class CameraLifeCheck
 {
 public:

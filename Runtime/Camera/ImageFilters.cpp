@@ -1,11 +1,13 @@
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/ImageFilterErrorReset.h"
 #include <algorithm>
+#include <optional>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraLifeCheck.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -191,9 +193,24 @@ void ImageFilters::Run(RenderTexture* finalTarget, bool needsTarget, bool afterO
         ReleaseToPool(texture);
     };
     const GfxIntRect pixels = RoundRectToPixels(m_Camera.GetPixelRect());
+    // A filter may destroy the camera's target texture; the filters after it
+    // then write to the screen, never to the freed texture.
+    std::optional<CameraLifeCheck> finalTargetLife;
+    if (finalTarget != nullptr)
+        finalTargetLife.emplace(*finalTarget);
+    const auto forgetDestroyedTarget = [&]() {
+        if (finalTarget == nullptr || finalTargetLife->IsAlive())
+            return;
+        if (destination == finalTarget)
+            destination = nullptr;
+        if (m_FinalTarget == finalTarget)
+            m_FinalTarget = nullptr;
+        finalTarget = nullptr;
+    };
     RenderTexture* spare = nullptr;
     for (size_t i = 0; i < chain.size(); ++i)
     {
+        forgetDestroyedTarget();
         const ImageFilter& filter = chain[i];
         const bool last = i + 1 == chain.size();
         const bool sourceWasHDR = hdr;
@@ -255,6 +272,7 @@ void ImageFilters::Run(RenderTexture* finalTarget, bool needsTarget, bool afterO
         source = target;
     }
 
+    forgetDestroyedTarget();
     if (chain.empty() && !afterOpaque && needsTarget && source != nullptr)
         BlitWithMaterial(source, destination);
     for (RenderTexture* texture : spares)

@@ -258,14 +258,20 @@ void DestroyDoomedOn(const std::string& message)
         DestroyObjectImmediate(doomed.camera);
 }
 
+// As the loop's visibility notices run scripts: "RenderLoop" destroys there.
 void LoopStep(Camera& camera, CameraCullOutput&, int)
 {
     Doomed().steps.push_back("loop " + StepTarget(camera));
+    if (&camera == Doomed().camera)
+        DestroyDoomedOn("RenderLoop");
 }
 
+// As the GUI layer's font rebuild runs scripts: "GUILayer" destroys there.
 void GUILayerStep(Camera& camera)
 {
     Doomed().steps.push_back("gui " + StepTarget(camera));
+    if (&camera == Doomed().camera)
+        DestroyDoomedOn("GUILayer");
 }
 
 void RenderObjectStep(Behaviour&)
@@ -293,10 +299,14 @@ TEST_F(CameraRegistryTest, ACameraDestroyedInItsOwnCallbacksStopsRenderingAndThe
         {"OnWillRenderObject", true, lastOnly},
         {"OnPreRender", false, lastOnly},
         {"OnPreRender", true, lastOnly},
+        {"RenderLoop", false, doomedThenLast},
+        {"RenderLoop", true, doomedThenLast},
         {"OnPostRender", false, doomedThenLast},
         {"OnPostRender", true, doomedThenLast},
         {"OnRenderObject", false, {"loop Doomed", "render object", "loop Last", "render object", "gui Last"}},
         {"OnRenderObject", true, {"loop Doomed", "render object", "loop Last", "render object", "gui Last"}},
+        {"GUILayer", false, {"loop Doomed", "render object", "gui Doomed", "loop Last", "render object", "gui Last"}},
+        {"GUILayer", true, {"loop Doomed", "render object", "gui Doomed", "loop Last", "render object", "gui Last"}},
     };
     SetCameraRenderLoop(&LoopStep);
     SetCameraGUILayerRenderer(&GUILayerStep);
@@ -419,5 +429,85 @@ TEST_F(CameraRegistryTest, NodesOfRenderersFreedByAnOffScreenCameraLeaveTheScene
         DeleteMadeObjects();
         DeleteObject(&texture);
     }
+}
+} // namespace
+
+namespace
+{
+// A stereo camera culls both eyes before it draws either: a renderer the one
+// eye's callbacks destroy is still listed in the other eye's output. Neither
+// eye's loop may meet it (its address is compared, never read).
+struct StereoDoomedRenderer
+{
+    GameObject* gameObject = nullptr;
+    const BaseRenderer* address = nullptr;
+    std::string trigger;
+    int heard = 0;
+    int triggerCall = 0;
+    bool destroyed = false;
+    std::vector<bool> loopSawFreed;
+};
+
+StereoDoomedRenderer& StereoDoomed()
+{
+    static StereoDoomedRenderer s_StereoDoomed;
+    return s_StereoDoomed;
+}
+
+void DestroyStereoDoomedOn(const std::string& message)
+{
+    StereoDoomedRenderer& doomed = StereoDoomed();
+    if (message != doomed.trigger || doomed.destroyed || ++doomed.heard != doomed.triggerCall)
+        return;
+    doomed.destroyed = true;
+    DestroyObjectImmediate(doomed.gameObject);
+}
+
+void StereoLoopStep(Camera&, CameraCullOutput& output, int)
+{
+    const StereoDoomedRenderer& doomed = StereoDoomed();
+    bool sawFreed = false;
+    for (const VisibleNode& node : output.visibleNodes)
+        sawFreed = sawFreed || (doomed.destroyed && node.renderer == doomed.address);
+    StereoDoomed().loopSawFreed.push_back(sawFreed);
+}
+
+TEST_F(CameraRegistryTest, ARendererDestroyedByOneEyesCallbacksIsNotDrawnByTheOther)
+{
+    struct Case
+    {
+        const char* trigger;
+        int call;        // the trigger's call that destroys
+        bool fromCamera; // the camera hears the trigger, else the renderer
+    };
+    // The second eye's cull destroys after the first eye's output listed it;
+    // the first eye's "OnPreRender" after the second eye's output listed it.
+    const Case cases[] = {{"OnWillRenderObject", 2, false}, {"OnPreRender", 1, true}};
+    RenderEnvironment environment = GetRenderEnvironment();
+    environment.stereoEnabled = [] { return true; };
+    SetRenderEnvironment(environment);
+    SetCameraRenderLoop(&StereoLoopStep);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.trigger);
+        Camera& camera = MakeCamera("Stereo", 0.0F, Vector3f(0, 0, -10));
+        MeshRenderer& renderer = MakeRenderer("Box", Vector3f(0, 0, 0));
+        GetCullingScene().GetNodeForWrite(AddToScene(renderer)).wantsWillRenderObject = 1;
+        StereoDoomedRenderer& doomed = StereoDoomed();
+        doomed = StereoDoomedRenderer();
+        doomed.gameObject = &renderer.GetGameObject();
+        doomed.address = static_cast<const BaseRenderer*>(&renderer);
+        doomed.trigger = c.trigger;
+        doomed.triggerCall = c.call;
+        AddRecorder(c.fromCamera ? static_cast<Component&>(camera) : renderer).onMessage = &DestroyStereoDoomedOn;
+
+        RenderFrame();
+        ASSERT_TRUE(doomed.destroyed);
+        m_Made.erase(std::find(m_Made.begin(), m_Made.end(), doomed.gameObject));
+        EXPECT_EQ(doomed.loopSawFreed, (std::vector<bool>{false, false})) << "per eye: the loop met the freed renderer";
+        EXPECT_EQ(GetCullingScene().GetNodeCount(), 0) << "the node left with the flush";
+        DeleteMadeObjects();
+    }
+    StereoDoomed() = StereoDoomedRenderer();
 }
 } // namespace

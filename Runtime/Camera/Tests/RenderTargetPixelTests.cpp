@@ -284,4 +284,130 @@ TEST_F(RenderTargetPixelTest, ASupersizedCaptureLeavesTheNextFrameAsAFrameWithou
     }
     Texture::SetGlobalAnisoLimits(anisoMinimum, anisoMaximum);
 }
+
+// A camera's target texture destroyed by a script while the camera renders:
+// from its own "OnPreRender" or "OnPostRender", or by one of its filters. The
+// rest of the render goes to the screen, nothing of the freed texture stays
+// bound or reaches a later filter, and the frame completes. Plain globals:
+// the test compares the freed texture's address, never reads it.
+const char kCopyShader[] = "Shader \"Test/Copy\" { Properties { _MainTex (\"T\", 2D) = \"white\" {} }\n"
+                           " SubShader { Pass { ZTest Always Cull Off ZWrite Off\n"
+                           " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n" ORVEL_PIXEL_TEST_VERTEX_PROGRAM
+                           "#ifdef FRAGMENT\n"
+                           "uniform sampler2D _MainTex;\n"
+                           "varying highp vec2 uv;\n"
+                           "void main() { gl_FragColor = texture2D(_MainTex, uv); }\n"
+                           "#endif\n"
+                           "\" } }\n"
+                           "} } }";
+
+struct DoomedTargetState
+{
+    InstanceID id = 0;
+    const void* address = nullptr;
+    Material* copy = nullptr;
+    std::vector<const void*> filterDestinations;
+};
+
+DoomedTargetState& DoomedTarget()
+{
+    static DoomedTargetState s_DoomedTarget;
+    return s_DoomedTarget;
+}
+
+void DestroyDoomedTarget()
+{
+    if (Object* texture = ObjectFromInstanceId(DoomedTarget().id))
+        DestroyObjectImmediate(texture);
+}
+
+void CopyToDestination(Behaviour*, RenderTexture* source, RenderTexture* destination)
+{
+    DoomedTarget().filterDestinations.push_back(destination);
+    Blit(source, destination, DoomedTarget().copy, -1, kBlitSetRenderTarget);
+}
+
+void CopyAndDestroyTarget(Behaviour* behaviour, RenderTexture* source, RenderTexture* destination)
+{
+    CopyToDestination(behaviour, source, destination);
+    DestroyDoomedTarget();
+}
+
+class DestroyedTargetPixelTest : public RenderTargetPixelTest
+{
+protected:
+    void TearDown() override
+    {
+        DoomedTarget() = DoomedTargetState();
+        RenderTargetPixelTest::TearDown();
+    }
+    // A camera clearing red into a texture of a quarter of the window.
+    Camera& MakeTargetCamera()
+    {
+        RenderTexture& texture = MakeRenderTexture(kSize / 2, kSize / 2);
+        Camera& camera = MakeCamera("Offscreen", 0.0F, Vector3f(0, 0, -10));
+        camera.SetTargetTexture(&texture);
+        camera.SetClearFlags(Camera::kClearSolidColor);
+        camera.SetBackgroundColor(ColorRGBA(1.0F, 0.0F, 0.0F, 1.0F));
+        DoomedTarget() = DoomedTargetState();
+        DoomedTarget().id = texture.GetInstanceID();
+        DoomedTarget().address = &texture;
+        return camera;
+    }
+    void ExpectNothingOfTheTargetLeft(const Camera& camera) const
+    {
+        EXPECT_EQ(ObjectFromInstanceId(DoomedTarget().id), nullptr) << "the script destroyed the target";
+        EXPECT_EQ(camera.GetCurrentTargetTexture(), nullptr);
+        EXPECT_FALSE(camera.IsRendering());
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NE(m_GL->GetActiveRenderTexture(i), DoomedTarget().address) << "slot " << i;
+        EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0);
+    }
+    // The whole window, past the texture's quarter, shows the camera's clear.
+    static void ExpectAllRed(const std::vector<uint8_t>& pixels)
+    {
+        const Probe probes[] = {{2, 2, kRed}, {kSize - 3, kSize - 3, kRed}, {kSize / 2, kSize / 2, kRed}};
+        for (const Probe& probe : probes)
+            EXPECT_EQ(At(pixels, probe.x, probe.y), probe.expected) << probe.x << ", " << probe.y;
+    }
+};
+
+TEST_F(DestroyedTargetPixelTest, ATargetDestroyedInTheCamerasOwnCallbacksLeavesTheRestOfTheRenderOnTheScreen)
+{
+    ASSERT_TRUE(RenderTexturesSupported());
+    for (const char* trigger : {"OnPreRender", "OnPostRender"})
+    {
+        SCOPED_TRACE(trigger);
+        Camera& camera = MakeTargetCamera();
+        const std::string message = trigger;
+        AddRecorder(camera).onMessage = [message](const std::string& heard) {
+            if (heard == message)
+                DestroyDoomedTarget();
+        };
+        const std::vector<uint8_t> pixels = RenderAndRead();
+        ExpectNothingOfTheTargetLeft(camera);
+        // Destroyed before the loop, the scene's clear reaches the screen.
+        if (message == "OnPreRender")
+            ExpectAllRed(pixels);
+        // The next frame draws the camera on the screen.
+        ExpectAllRed(RenderAndRead());
+        ExpectNothingOfTheTargetLeft(camera);
+        DeleteMadeObjects();
+    }
+}
+
+TEST_F(DestroyedTargetPixelTest, AFilterThatDestroysTheTargetLeavesTheLaterFiltersWritingToTheScreen)
+{
+    ASSERT_GT(GetGraphicsCaps().npotRenderTextures, 0);
+    Camera& camera = MakeTargetCamera();
+    DoomedTarget().copy = &MaterialFor(kCopyShader);
+    camera.AddImageFilter(Filter(AddFilterBehaviour(camera), &CopyAndDestroyTarget));
+    camera.AddImageFilter(Filter(AddFilterBehaviour(camera), &CopyToDestination));
+    const std::vector<uint8_t> pixels = RenderAndRead();
+    ASSERT_EQ(DoomedTarget().filterDestinations.size(), 2u);
+    EXPECT_NE(DoomedTarget().filterDestinations[0], DoomedTarget().address) << "the first filter writes to a spare";
+    EXPECT_EQ(DoomedTarget().filterDestinations[1], nullptr) << "the last filter writes to the screen";
+    ExpectNothingOfTheTargetLeft(camera);
+    ExpectAllRed(pixels);
+}
 } // namespace
