@@ -53,11 +53,14 @@ void ParticleSystem::InitializeClass()
     refresh.startParticleFrameUpdates = &StartFrameUpdates;
     refresh.finishParticleFrameUpdates = &FinishFrameUpdates;
 
-    // A shape mesh tells its users when it changes or goes.
+    // A shape mesh tells its users when it changes or goes. A late script
+    // may do either while the frame's jobs still emit from the tables.
     RegisterMessageHandler(kClassID, kOnDidModifyMesh, [](Object* receiver, int, MessageData&) {
+        WaitForFrameJobs();
         static_cast<ParticleSystem*>(receiver)->OnShapeMeshChanged();
     }, 0);
     RegisterMessageHandler(kClassID, kOnDidModifyMeshDelete, [](Object* receiver, int, MessageData& data) {
+        WaitForFrameJobs();
         auto* system = static_cast<ParticleSystem*>(receiver);
         if (data.GetPointer<Mesh>() == system->m_ShapeModule.GetResolvedMesh())
             system->OnShapeMeshDeleted();

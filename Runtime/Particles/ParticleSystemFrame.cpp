@@ -275,17 +275,26 @@ void ParticleSystem::FinishFrameUpdates()
 {
     WaitForFrameJobs();
     DynamicArray<ParticleSystem*>& systems = ActiveSystems();
-    for (size_t i = 0; i < systems.Size();)
+    const auto sendsMessages = [](const ParticleSystem& system) {
+        return system.IsActiveInHierarchy() && system.m_CollisionModule->collisionMessages;
+    };
+    if (std::any_of(systems.begin(), systems.end(), [&](const ParticleSystem* s) { return sendsMessages(*s); }))
     {
-        ParticleSystem* system = systems[i];
-        if (system->IsActiveInHierarchy() && system->m_CollisionModule->collisionMessages)
+        // A handler may destroy or deactivate any system, or play a new one,
+        // each of which reorders the list: the systems listed now are walked
+        // by id, and each one still alive and listed sends in its turn.
+        DynamicArray<InstanceID> listed(kMemTempAlloc);
+        if (listed.Reserve(systems.Size()))
         {
-            system->SendCollisionMessages();
-            // A handler that deactivated or destroyed the system swapped another into its slot.
-            if (i < systems.Size() && systems[i] != system)
-                continue;
+            for (const ParticleSystem* system : systems)
+                listed.PushBack(system->GetInstanceID());
+            for (const InstanceID id : listed)
+            {
+                auto* system = dynamic_cast<ParticleSystem*>(FindLiveObjectUnlocked(id));
+                if (system != nullptr && system->m_ActiveListIndex >= 0 && sendsMessages(*system))
+                    system->SendCollisionMessages();
+            }
         }
-        ++i;
     }
     // The entry swapped into a freed slot is examined too.
     for (size_t i = 0; i < systems.Size();)

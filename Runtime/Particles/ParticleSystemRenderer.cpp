@@ -130,6 +130,12 @@ ParticleSystemRenderer::~ParticleSystemRenderer()
         link.RemoveFromList();
 }
 
+void ParticleSystemRenderer::WillDestroy()
+{
+    Super::WillDestroy();
+    ParticleSystem::WaitForFrameJobs();
+}
+
 template<class TransferFunction>
 void ParticleSystemRenderer::Transfer(TransferFunction& transfer)
 {

@@ -48,6 +48,9 @@ public:
 
     ParticleSystemRenderer(MemoryLabel label, ObjectCreationMode mode);
     ~ParticleSystemRenderer() override;
+    // The frame's job of the system beside it reads the renderer: it ends
+    // before the renderer leaves its game object.
+    void WillDestroy() override;
 
     static void RegisterClass();
     static void RegisterClassCallbacks();

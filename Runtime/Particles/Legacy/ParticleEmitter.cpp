@@ -48,6 +48,10 @@ void UpdateLegacyParticleEmitters()
     if (dt < kMinFrameDelta)
         return;
     LegacyEmitterList& list = GetLegacyEmitters();
+    static uint32_t s_Round = 0;
+    if (++s_Round == 0)
+        s_Round = 1;
+    const uint32_t round = s_Round;
     // The successor is read first: an emitter may leave the list during its own update.
     for (LegacyEmitterList::Node* node = list.First(); node != nullptr;)
     {
@@ -56,6 +60,7 @@ void UpdateLegacyParticleEmitters()
         ParticleEmitter* nextEmitter = next != nullptr ? next->GetOwner() : nullptr;
         const InstanceID id = emitter->GetInstanceID();
         const InstanceID nextId = nextEmitter != nullptr ? nextEmitter->GetInstanceID() : 0;
+        emitter->m_UpdateRound = round;
         emitter->Update(dt);
         if (next == nullptr || (FindLiveObjectUnlocked(nextId) == nextEmitter && nextEmitter->IsListed()))
         {
@@ -64,9 +69,16 @@ void UpdateLegacyParticleEmitters()
         }
         // A collision handler destroyed or deactivated the successor: go on
         // after this emitter while it is still listed.
-        if (FindLiveObjectUnlocked(id) != emitter || !emitter->IsListed())
-            break;
-        node = list.Next(node);
+        if (FindLiveObjectUnlocked(id) == emitter && emitter->IsListed())
+        {
+            node = list.Next(node);
+            continue;
+        }
+        // This emitter went too: the walk goes on with the first listed one
+        // it has not run yet (removals keep the order, new ones join at the end).
+        node = list.First();
+        while (node != nullptr && node->GetOwner()->m_UpdateRound == round)
+            node = list.Next(node);
     }
 }
 

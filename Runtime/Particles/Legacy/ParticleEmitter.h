@@ -110,5 +110,8 @@ private:
     float m_EmissionRemainder = 0.0F;
     LegacyParticleArray m_Particles;
     bool m_FirstFrame = true;
+    // The frame walk that last updated this emitter (0: none yet).
+    uint32_t m_UpdateRound = 0;
     ListNode<ParticleEmitter> m_ListNode;
+    friend void UpdateLegacyParticleEmitters();
 };

@@ -378,7 +378,10 @@ void ShapeModule::ExtendBounds(Vector3f& outMinimum, Vector3f& outMaximum, const
         case kMesh:
         {
             shapeMin = shapeMax = Vector3f(0, 0, 0);
-            if (const Mesh* resolved = m_ResolvedMesh)
+            // Only emitting notices a mesh that went: a system that emits
+            // nothing may still hold a destroyed one.
+            const Mesh* resolved = m_ResolvedMesh;
+            if (resolved != nullptr && FindLiveObject(m_ResolvedMeshId) == resolved)
             {
                 const AABB& box = resolved->GetBounds();
                 shapeMin = box.GetMin();

@@ -400,6 +400,7 @@ enum class HandlerAction
     kOwnRestartsOneShot,
     kWallDeactivatesNextEmitter,
     kWallDestroysNextEmitter,
+    kWallDestroysOwnAndNextEmitter,
 };
 struct HandlerCase
 {
@@ -456,10 +457,16 @@ TEST_P(WorldColliderHandlerTest, WhatAHandlerRemovesIsNotTouchedAgainAndLaterEmi
     case HandlerAction::kWallDestroysNextEmitter:
         m_WallComponent->onHit = [&] { DestroyAtOnce(next); };
         break;
+    case HandlerAction::kWallDestroysOwnAndNextEmitter:
+        m_WallComponent->onHit = [&] {
+            DestroyAtOnce(*object);
+            DestroyAtOnce(next);
+        };
+        break;
     }
     LegacyFrame(0.1F);
     EXPECT_EQ(heard, c.heard);
-    if (c.action != HandlerAction::kWallDestroysOwn)
+    if (c.action != HandlerAction::kWallDestroysOwn && c.action != HandlerAction::kWallDestroysOwnAndNextEmitter)
     {
         EXPECT_EQ(m_Emitter->GetParticles().size(), c.particlesLeft);
     }
@@ -479,7 +486,10 @@ INSTANTIATE_TEST_SUITE_P(
         HandlerCase{"WallDeactivatesNextEmitter", HandlerAction::kWallDeactivatesNextEmitter,
                     {"Colliding <- Wall", "Wall <- Colliding", "Colliding <- Wall", "Wall <- Colliding"}, 2},
         HandlerCase{"WallDestroysNextEmitter", HandlerAction::kWallDestroysNextEmitter,
-                    {"Colliding <- Wall", "Wall <- Colliding", "Colliding <- Wall", "Wall <- Colliding"}, 2}),
+                    {"Colliding <- Wall", "Wall <- Colliding", "Colliding <- Wall", "Wall <- Colliding"}, 2},
+        // The walk lost both its place and the one after: the last emitter still runs.
+        HandlerCase{"WallDestroysOwnAndNextEmitter", HandlerAction::kWallDestroysOwnAndNextEmitter,
+                    {"Colliding <- Wall", "Wall <- Colliding"}, 0}),
     [](const ::testing::TestParamInfo<HandlerCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WorldColliderTest, AHandlerThatEmitsMoreLeavesTheImpactOnTheHitParticle)

@@ -3,6 +3,9 @@
 // others by the wait, and the results do not depend on the worker count.
 // These tests start worker threads.
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 #include "Runtime/Particles/Modules/CollisionModule.h"
 #include "Runtime/Particles/Tests/ParticleSceneFixture.h"
@@ -40,6 +43,94 @@ TEST_F(ParticleFrameJobsTest, CollidingSystemsFinishBeforeTheStartReturnsAndTheO
     EXPECT_NEAR(plain.GetPlayState().systemTime, 0.2F, 1e-5F);
     EXPECT_EQ(plain.GetPlayState().collisionBudget, 0);
     ParticleSystem::FinishFrameUpdates();
+}
+
+// Holds the one worker until released.
+struct WorkerGate
+{
+    std::atomic<bool> entered{false};
+    std::atomic<bool> released{false};
+
+    static void* Hold(void* userData)
+    {
+        auto* gate = static_cast<WorkerGate*>(userData);
+        gate->entered.store(true);
+        while (!gate->released.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return nullptr;
+    }
+};
+
+// What a late script may do while the frame's job of a system emitting from
+// a shape mesh is still queued: change or let go of the mesh, or destroy the
+// system's renderer, all of which the job reads. The job runs first.
+TEST_F(ParticleFrameJobsTest, AMeshOrRendererTheQueuedFrameJobReadsWaitsForTheJobBeforeItChangesOrGoes)
+{
+    enum Action
+    {
+        kChangeMesh,
+        kReleaseMesh,
+        kDestroyRenderer,
+    };
+    const std::pair<const char*, Action> cases[] = {
+        {"mesh changed", kChangeMesh}, {"mesh going", kReleaseMesh}, {"renderer destroyed", kDestroyRenderer}};
+    for (const auto& [name, action] : cases)
+    {
+        SCOPED_TRACE(name);
+        StartJobSchedulerWithWorkers(1);
+        ASSERT_NE(AccessJobScheduler(), nullptr);
+        Mesh& mesh = *static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        const Vector3f quad[] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0)};
+        mesh.SetVertices(quad, 4);
+        const uint16_t indices[] = {0, 1, 2, 1, 3, 2};
+        ASSERT_TRUE(mesh.SetIndices(indices, 6, 0, kMeshTopologyTriangles, kSetIndices16Bit));
+        SystemSpec spec;
+        spec.rate = 50.0F;
+        spec.withRenderer = true;
+        ParticleSystem& system = MakeSystem("OnMesh", spec);
+        ShapeModule& shape = system.GetShapeModule();
+        shape.SetEnabled(true);
+        shape.type = ShapeModule::kMesh;
+        shape.mesh = PPtr<Mesh>(&mesh);
+        system.AwakeAfterLoad(kAwakeFromCode);
+        ASSERT_EQ(shape.GetMeshTriangleCount(), 2u);
+        ASSERT_NE(system.GetRenderer(), nullptr);
+        system.Play();
+
+        JobScheduler& scheduler = *AccessJobScheduler();
+        WorkerGate gate;
+        const int gateGroup = scheduler.ReserveGroup(1);
+        ASSERT_GE(gateGroup, 0);
+        ASSERT_TRUE(scheduler.QueueJob(gateGroup, &WorkerGate::Hold, &gate, nullptr));
+        while (!gate.entered.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        FrameDelta() = 0.1F;
+        ParticleSystem::StartFrameUpdates();
+        EXPECT_EQ(system.GetParticleCount(), 0u) << "the frame's job is still queued";
+        if (action == kChangeMesh)
+        {
+            const Vector3f moved[] = {Vector3f(5, 0, 0), Vector3f(6, 0, 0), Vector3f(5, 1, 0), Vector3f(6, 1, 0)};
+            mesh.SetVertices(moved, 4);
+        }
+        else if (action == kReleaseMesh)
+        {
+            // What the mesh tells its users as it goes.
+            mesh.ReleaseResourcesBeforeDelete();
+        }
+        else
+        {
+            DestroyObjectImmediate(system.GetRenderer());
+        }
+        EXPECT_EQ(system.GetParticleCount(), 5u) << "the job ran first";
+        gate.released.store(true);
+        scheduler.CompleteGroup(gateGroup);
+        ParticleSystem::FinishFrameUpdates();
+        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+            DeleteGameObjectForTest(**it);
+        m_Made.clear();
+        DestroyObjectImmediate(&mesh);
+        StopJobScheduler();
+    }
 }
 
 // Positions, lifetimes, sizes and colours of every system, in order.

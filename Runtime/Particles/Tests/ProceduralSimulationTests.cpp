@@ -444,3 +444,49 @@ TEST_F(ProceduralTest, TheClosedFormBoundsHoldEveryParticleOverAHundredFrames)
     EXPECT_GT(checked, 2000u);
 }
 } // namespace
+
+namespace
+{
+using ProceduralMeshBoundsTest = particle_test::ParticleSceneTest;
+
+// The closed-form bounds spread by the shape mesh's box; a mesh destroyed
+// while the system is not emitting (nothing samples it, so nothing noticed)
+// spreads them no more, as if the system had never had one.
+TEST_F(ProceduralMeshBoundsTest, AShapeMeshDestroyedWhileNothingIsEmittedNoLongerSpreadsTheBounds)
+{
+    Mesh& mesh = *static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    const Vector3f corners[] = {Vector3f(0, 0, 0), Vector3f(4, 0, 0), Vector3f(0, 4, 0), Vector3f(4, 4, 0)};
+    mesh.SetVertices(corners, 4);
+    const uint16_t indices[] = {0, 1, 2, 1, 3, 2};
+    ASSERT_TRUE(mesh.SetIndices(indices, 6, 0, kMeshTopologyTriangles, kSetIndices16Bit));
+    particle_test::SystemSpec spec;
+    spec.rate = 20.0F;
+    spec.withRenderer = true;
+    ParticleSystem* systems[2] = {};
+    for (int k = 0; k < 2; ++k)
+    {
+        ParticleSystem& system = MakeSystem(k == 0 ? "OnMesh" : "NoMesh", spec);
+        ShapeModule& shape = system.GetShapeModule();
+        shape.SetEnabled(true);
+        shape.type = ShapeModule::kMesh;
+        if (k == 0)
+            shape.mesh = PPtr<Mesh>(&mesh);
+        system.AwakeAfterLoad(kAwakeFromCode);
+        system.Play();
+        systems[k] = &system;
+    }
+    RunFrame(0.1F);
+    ParticleSystem& onMesh = *systems[0];
+    ParticleSystem& noMesh = *systems[1];
+    ASSERT_TRUE(onMesh.CanSimulateProcedurally());
+    ASSERT_GT(onMesh.GetParticleCount(), 0u);
+    EXPECT_GT(onMesh.GetPlayState().boundsMax.x, noMesh.GetPlayState().boundsMax.x + 3.0F) << "the mesh's box";
+    onMesh.Stop();
+    noMesh.Stop();
+    DestroyObjectImmediate(&mesh);
+    RunFrame(0.1F);
+    ASSERT_GT(onMesh.GetParticleCount(), 0u);
+    EXPECT_EQ(onMesh.GetPlayState().boundsMin, noMesh.GetPlayState().boundsMin);
+    EXPECT_EQ(onMesh.GetPlayState().boundsMax, noMesh.GetPlayState().boundsMax);
+}
+} // namespace
