@@ -238,6 +238,9 @@ void Coroutine::Run(Coroutine* coroutine)
         bool more = false;
         bool raised = false;
         ScriptingExceptionPtr exception = nullptr;
+        // Read before the step: a step that destroys or deactivates its
+        // owner and then raises is still logged against that owner.
+        const InstanceID ownerId = OwnerId(*coroutine);
         // An iterator method's enumerator answers unboxed: a coroutine
         // yielding null each frame then steps without allocating; any other
         // enumerator goes through the general call.
@@ -247,14 +250,14 @@ void Coroutine::Run(Coroutine* coroutine)
             if (raised)
             {
                 more = false;
-                LogScriptException(exception, OwnerId(*coroutine), nullptr);
+                LogScriptException(exception, ownerId, nullptr);
             }
         }
         else
         {
             ScriptingInvocation moveNext(coroutine->moveNext);
             moveNext.target = coroutine->enumerator;
-            moveNext.contextInstanceId = OwnerId(*coroutine);
+            moveNext.contextInstanceId = ownerId;
             moveNext.logException = true;
             more = moveNext.CallReturningBool();
             raised = moveNext.exception != nullptr;

@@ -28,6 +28,13 @@ struct CallWhenDoneRecord
     void* userData;
     DelayedCallCleanup cleanup;
     InstanceID object;
+    // Set while the callback runs: the step it resumes may stop every
+    // coroutine of the object (destroying or deactivating it), which
+    // cancels this wait and runs its clean-up inside the callback.
+    bool calling = false;
+    // The clean-up ran while calling: the record goes once the callback
+    // returns.
+    bool cleanedUp = false;
 };
 
 void CheckWhenDone(Object* object, void* userData);
@@ -42,7 +49,14 @@ void CheckWhenDone(Object* object, void* userData)
     CallWhenDoneRecord* record = static_cast<CallWhenDoneRecord*>(userData);
     if (record->request != nullptr && !WWW::IsDone(record->request))
         return;
+    record->calling = true;
     record->callback(object, record->userData);
+    record->calling = false;
+    if (record->cleanedUp)
+    {
+        delete record;
+        return;
+    }
     if (DelayedCallManager* manager = GetDelayedCallManager())
         manager->CancelCalls(record->object, &CheckWhenDone, &IsThisRecord, record);
 }
@@ -51,9 +65,13 @@ void CleanUpWhenDone(void* userData)
 {
     CallWhenDoneRecord* record = static_cast<CallWhenDoneRecord*>(userData);
     WWW::DropReference(record->request);
+    record->request = nullptr;
     if (record->cleanup != nullptr)
         record->cleanup(record->userData);
-    delete record;
+    if (record->calling)
+        record->cleanedUp = true;
+    else
+        delete record;
 }
 } // namespace
 
