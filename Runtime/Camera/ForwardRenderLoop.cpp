@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/BatchRenderer.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraLifeCheck.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CullingScene.h"
 #include "Runtime/Camera/CullingTypes.h"
@@ -616,6 +618,20 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
         withdrawals = CountObjectWithdrawals();
         droppedLights += DropDestroyedLights(settings.cullOutput->activeLights);
     };
+    // ... or the camera itself (or its game object): its maps go back and
+    // nothing more of it is drawn; the caller finds it gone.
+    std::optional<CameraLifeCheck> cameraLife;
+    if (shadowsOn)
+        cameraLife.emplace(*settings.camera);
+    const auto cameraGone = [&] {
+        if (!cameraLife || cameraLife->IsAlive())
+            return false;
+        // The rest of the frame draws to the screen, not into a map.
+        RenderTexture::MakeCurrentTarget(nullptr);
+        ReleaseForwardShadowMaps(mainShadowMap, settings.screenShadowTexture, addShadows);
+        SetNoShadowsKeywords();
+        return true;
+    };
     if (screenSpaceShadows)
     {
         mainShadowMap = settings.screenShadowTexture;
@@ -632,6 +648,8 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
         SetShadowKeywords(light.GetType(), light.GetShadowType(), false, softAllowed);
         device.SetViewMatrix(settings.viewMatrix);
         mainShadowMap = RenderShadowMap(working, *mainShadowed, mainReceivers, mainMatrices);
+        if (cameraGone())
+            return;
         dropDestroyedLights();
         mainShadowMatrix = mainMatrices[0];
         mainCascades = mainShadowMap != nullptr && light.GetType() == kLightDirectional;
@@ -655,6 +673,8 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
         ShadowCullData working = *cameraShadowData;
         Matrix4x4f matrices[kMaxShadowCascades];
         shadowed.texture = RenderShadowMap(working, *shadowed.culled, shadowed.receivers, matrices);
+        if (cameraGone())
+            return;
         dropDestroyedLights();
         shadowed.worldToShadow = matrices[0];
         stats.shadowMaps += shadowed.texture != nullptr ? 1 : 0;

@@ -196,7 +196,8 @@ struct PrePassLightingStats
 // read, after drawing its shadow map (a directional main light's is
 // collected on the screen, and blurred for soft shadows). Answers the light
 // buffer; a neutral 16 x 16 one when no light was drawn. The main light's
-// screen shadow texture goes to mainScreenShadow (null when none).
+// screen shadow texture goes to mainScreenShadow (null when none). Null,
+// with nothing more drawn, when a map's visibility notices destroyed the camera.
 RenderTexture* RenderPrePassLighting(const PrePassLightingSettings& settings, const CulledLightList& lights,
                                      RenderTexture* depthTexture, RenderTexture* normals,
                                      const PrePassReceiverBounds& receivers, RenderTexture** mainScreenShadow,
@@ -238,6 +239,7 @@ struct PrePassStats
 // the depth buffer on OpenGL ES 3.0), lighting, final pass, and the
 // depth-normals texture when the camera asks for one. Objects without
 // deferred passes are appended to withoutPrePass for the forward loop (all
-// of them when the base pass cannot run).
+// of them when the base pass cannot run). A camera destroyed by a shadow
+// map's visibility notices ends it at once, with an empty result.
 void RenderPrePass(const PrePassSettings& settings, RenderObjectList& opaque, RenderObjectList& withoutPrePass,
                    PrePassResult& result, PrePassStats* stats = nullptr);

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/BatchRenderer.h"
 #include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraLifeCheck.h"
 #include "Runtime/Camera/CullingScene.h"
 #include "Runtime/Camera/CullingTypes.h"
 #include "Runtime/Camera/DeviceBuiltinValues.h"
@@ -113,6 +114,8 @@ struct LightingContext
 {
     GfxDevice* device = nullptr;
     Camera* camera = nullptr;
+    // The maps' visibility notices may destroy the camera.
+    const CameraLifeCheck* cameraLife = nullptr;
     RenderLoop* loop = nullptr;
     const int32_t* layerTable = nullptr;
     bool hdr = false;
@@ -256,6 +259,14 @@ RenderTexture* SetupLightShadows(LightingContext& c, const CulledLight& culled)
     ShadowCullData working = *c.cameraShadows;
     Matrix4x4f matrices[kMaxShadowCascades];
     RenderTexture* map = RenderShadowMap(working, culled, c.receivers, matrices);
+    if (!c.cameraLife->IsAlive())
+    {
+        // The rest of the frame draws to the screen, not into the map.
+        RenderTexture::MakeCurrentTarget(nullptr);
+        ReleaseToPool(map);
+        SetNoShadowsKeywords();
+        return nullptr;
+    }
     RenderTexture* read = nullptr;
     if (map != nullptr)
     {
@@ -364,8 +375,8 @@ RenderTexture* RenderPrePassLight(LightingContext& c, const CulledLight& culled,
     const uint64_t withdrawals = CountObjectWithdrawals();
     RenderTexture* shadows = SetupLightShadows(c, culled);
     // Its map's visibility notices may have destroyed the light itself (or
-    // its game object): nothing more of it is read or drawn then.
-    if (CountObjectWithdrawals() != withdrawals && !CulledLightAlive(culled))
+    // its game object), or the camera: nothing more of it is read or drawn then.
+    if (CountObjectWithdrawals() != withdrawals && (!c.cameraLife->IsAlive() || !CulledLightAlive(culled)))
     {
         if (shadows != nullptr)
             ReleaseToPool(shadows);
@@ -458,6 +469,8 @@ RenderTexture* RenderPrePassLighting(const PrePassLightingSettings& settings, co
     LightingContext c;
     c.device = &device;
     c.camera = settings.camera;
+    const CameraLifeCheck cameraLife(*settings.camera);
+    c.cameraLife = &cameraLife;
     c.loop = settings.loop;
     c.layerTable = settings.layerTable;
     c.hdr = settings.hdr;
@@ -513,8 +526,10 @@ RenderTexture* RenderPrePassLighting(const PrePassLightingSettings& settings, co
             {
                 if (&culled != main && culled.onScreen && drawable(culled))
                     RenderPrePassLight(c, culled, false);
+                if (!cameraLife.IsAlive())
+                    break;
             }
-            if (main != nullptr && drawable(*main))
+            if (main != nullptr && cameraLife.IsAlive() && drawable(*main))
             {
                 RenderTexture* shadow = RenderPrePassLight(c, *main, true);
                 if (shadow != nullptr)
@@ -534,10 +549,17 @@ RenderTexture* RenderPrePassLighting(const PrePassLightingSettings& settings, co
         const Vector4f& f = c.fade;
         kLightmapFade.Set(device, Vector4f(f.x, f.y, dual ? f.z : 1.0F, dual ? f.w : 1.0F));
         device.SetStencilState(c.stencilOff, 0);
-        if (c.lightBuffer == nullptr)
+        if (c.lightBuffer == nullptr && cameraLife.IsAlive())
             c.lightBuffer = AcquireNeutralLightBuffer(c.hdr, c.loop);
     }
     device.SetWireframe(wireframe);
+    if (!cameraLife.IsAlive())
+    {
+        // A loop's textures went back with the camera.
+        if (c.loop == nullptr)
+            ReleaseToPool(c.lightBuffer);
+        return nullptr;
+    }
     return c.lightBuffer;
 }
 
@@ -725,8 +747,16 @@ void RenderPrePass(const PrePassSettings& settings, RenderObjectList& opaque, Re
         CullingScene* scene = settings.cullOutput != nullptr ? GetCullingScenePtr() : nullptr;
         const size_t pendingBeforeShadows = scene != nullptr ? scene->GetPendingRemovals().size() : 0;
         const uint64_t withdrawals = CountObjectWithdrawals();
+        const CameraLifeCheck life(camera);
         lightBuffer = RenderPrePassLighting(lighting, lights != nullptr ? *lights : kNoLights, depth, normals, receivers,
                                             &result.mainScreenShadow, stats != nullptr ? &stats->lighting : nullptr);
+        // ... or the camera (or its game object), whose destruction gave back
+        // the loop's textures: nothing more of it is drawn, the caller sees it gone.
+        if (!life.IsAlive())
+        {
+            result = PrePassResult();
+            return;
+        }
         // The shadow maps' visibility notices ran scripts, which may have
         // disabled or destroyed renderers still to draw: those are left out.
         if (scene != nullptr && scene->GetPendingRemovals().size() != pendingBeforeShadows &&

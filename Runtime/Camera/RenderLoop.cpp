@@ -3,6 +3,7 @@
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraLifeCheck.h"
 #include "Runtime/Camera/CullingTypes.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/InternalShaders.h"
@@ -136,6 +137,10 @@ void RenderLoop::Run(Camera& camera, CameraCullOutput& output, int renderingPath
     m_LastPath = vertexLit ? kRenderPathVertexLit : renderingPath;
     m_PrePassStats = PrePassStats();
     m_LastWithoutPrePassCount = 0;
+    // The shadow maps' visibility notices may destroy the camera (or its
+    // game object): its destruction gave back the loop's textures, and the
+    // run ends with nothing more drawn.
+    const CameraLifeCheck life(camera);
     if (vertexLit)
     {
         RenderVertexLit(settings, m_Opaque, true, true, &m_Stats);
@@ -151,6 +156,11 @@ void RenderLoop::Run(Camera& camera, CameraCullOutput& output, int renderingPath
         m_WithoutPrePass.clear();
         PrePassResult result;
         RenderPrePass(prePass, m_Opaque, m_WithoutPrePass, result, &m_PrePassStats);
+        if (!life.IsAlive())
+        {
+            EndRunOfDestroyedCamera();
+            return;
+        }
         m_LastWithoutPrePassCount = m_WithoutPrePass.size();
         m_DepthTexture = result.depthTexture;
         m_DepthNormalsTexture = result.depthNormalsTexture;
@@ -161,6 +171,11 @@ void RenderLoop::Run(Camera& camera, CameraCullOutput& output, int renderingPath
             afterPrePass.afterPrePass = true;
             afterPrePass.screenShadowTexture = result.mainScreenShadow;
             RenderForward(afterPrePass, m_WithoutPrePass, true, false, &m_Stats);
+            if (!life.IsAlive())
+            {
+                EndRunOfDestroyedCamera();
+                return;
+            }
             AddObjectsToDepthTextures(camera, m_WithoutPrePass, true, true);
         }
         else
@@ -173,6 +188,11 @@ void RenderLoop::Run(Camera& camera, CameraCullOutput& output, int renderingPath
     else
     {
         RenderForward(settings, m_Opaque, true, true, &m_Stats);
+        if (!life.IsAlive())
+        {
+            EndRunOfDestroyedCamera();
+            return;
+        }
     }
     if (GfxDevice* device = GetActiveGfxDevice())
     {
@@ -199,6 +219,21 @@ void RenderLoop::Run(Camera& camera, CameraCullOutput& output, int renderingPath
     // clear() keeps the storage for the next frame.
     m_Opaque.clear();
     m_Transparent.clear();
+}
+
+void RenderLoop::EndRunOfDestroyedCamera()
+{
+    // The lists point into the camera's cull; the textures went back with
+    // the camera (the maps with the loops that drew them).
+    m_Opaque.clear();
+    m_Transparent.clear();
+    m_WithoutPrePass.clear();
+    m_DepthTexture = nullptr;
+    m_DepthNormalsTexture = nullptr;
+    m_DepthHasOwnDepth = false;
+    m_LastOpaqueCount = 0;
+    m_LastTransparentCount = 0;
+    m_Camera = nullptr;
 }
 
 namespace

@@ -66,6 +66,9 @@ public:
     bool IsRunning() const { return m_Running; }
 
 private:
+    // What a run leaves when its camera was destroyed while it drew.
+    void EndRunOfDestroyedCamera();
+
     RenderObjectList m_Opaque;
     RenderObjectList m_Transparent;
     RenderObjectList m_WithoutPrePass;

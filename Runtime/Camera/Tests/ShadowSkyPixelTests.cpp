@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <utility>
 #include <vector>
+#include "Runtime/Camera/LightVolumeMeshes.h"
 #include "Runtime/Camera/LitDiffuseShader.h"
+#include "Runtime/Camera/PrePassShaders.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/Camera/Skybox.h"
@@ -17,6 +21,7 @@
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/TestSupport/ES2DeviceScope.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/TempRenderTexturePool.h"
@@ -24,6 +29,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/TestSupport/FakeBuiltinResources.h"
 
 namespace
 {
@@ -52,6 +58,7 @@ std::string SixPassSkyShader()
 }
 
 int s_Shadows = 1;
+int s_SkyShadowProjection = 1;
 
 class ShadowSkyPixelTest : public LitPixelTest
 {
@@ -65,19 +72,53 @@ protected:
     {
         environment.qualityShadows = [] { return s_Shadows; };
         environment.qualityShadowDistance = [] { return 40.0F; };
-        environment.qualityShadowProjection = [] { return 1; };
+        environment.qualityShadowProjection = [] { return s_SkyShadowProjection; };
         environment.qualityShadowResolution = [] { return 3; };
     }
     void SetUp() override
     {
         s_Shadows = 1;
+        s_SkyShadowProjection = 1;
         LitPixelTest::SetUp();
         CreateTempRenderTexturePool();
     }
     void TearDown() override
     {
+        DestroyScene();
+        if (m_Builtins != nullptr)
+        {
+            RenderTexture::MakeCurrentTarget(nullptr);
+            ReleaseAllTempRenderTextures();
+            m_Builtins.reset();
+            CleanupBuiltinTextures();
+        }
         DestroyTempRenderTexturePool();
         LitPixelTest::TearDown();
+    }
+    // The shaders and light volumes the deferred path draws with, and the
+    // white cookie of its spot lights.
+    void InstallDeferredBuiltins()
+    {
+        InitBuiltinTextures();
+        m_RenderSettings->SetSpotCookie(GetBuiltinWhiteTexture());
+        m_Builtins = std::make_unique<FakeBuiltinResources>();
+        const std::pair<const char*, const char*> shaders[] = {
+            {"Internal-PrePassLighting.shader", kInternalPrePassLightingShaderText},
+            {"Internal-PrePassCollectShadows.shader", kInternalPrePassCollectShadowsShaderText},
+            {"Internal-CombineDepthNormals.shader", kInternalCombineDepthNormalsShaderText},
+        };
+        for (const auto& [file, text] : shaders)
+        {
+            Shader& shader = Make<Shader>();
+            ASSERT_TRUE(shader.SetScriptText(text)) << file;
+            m_Builtins->Add(file, shader);
+        }
+        for (const char* name : {"icosahedron.fbx", "icosphere.fbx", "pyramid.fbx"})
+        {
+            Mesh& mesh = Make<Mesh>();
+            ASSERT_TRUE(BuildLightVolumeMesh(mesh, name));
+            m_Builtins->Add(name, mesh);
+        }
     }
 
     MeshRenderer& MakeLitObject(const char* name, Material& material, Mesh& mesh, const Vector3f& position)
@@ -121,6 +162,7 @@ protected:
     }
 
     Material* m_Material = nullptr;
+    std::unique_ptr<FakeBuiltinResources> m_Builtins;
 };
 
 TEST_F(ShadowSkyPixelTest, AHardDirectionalShadowDarkensTheGroundUnderTheCube)
@@ -378,6 +420,104 @@ TEST_F(ShadowSkyPixelTest, ALightDestroyedByACameraCullsNoticeIsNotDrawn)
         EXPECT_TRUE(acted == gone) << "the destroyed light was drawn";
         trigger.Unhook();
         DestroyScene();
+    }
+}
+
+// A caster outside the view is told it became visible only by a shadow map
+// (the sun's, the main one, or a shadowed spot's, an additional one). Its
+// notice destroys the camera drawing the map (or the camera's game object),
+// on the forward and on the deferred path: nothing more of that camera is
+// read or drawn, its maps go back to the pool, and the camera after it draws
+// the frame as it does once the first one is gone.
+TEST_F(ShadowSkyPixelTest, ACameraDestroyedByAShadowCastersNoticeDrawsNothingMore)
+{
+    struct Case
+    {
+        const char* name;
+        bool deferred;
+        bool spot;
+        bool wholeObject;
+        // 0: the sun's cascades fitted without the sphere around the view
+        // slice; 1: with it, which reads the camera after the notices.
+        int projection;
+    };
+    const Case cases[] = {
+        {"forward, the sun's map, the camera", false, false, false, 0},
+        {"forward, the sun's map, its game object", false, false, true, 0},
+        {"forward, a spot's map, the camera", false, true, false, 0},
+        {"forward, a spot's map, its game object", false, true, true, 0},
+        {"deferred, the sun's map, the camera", true, false, false, 0},
+        {"deferred, the sun's map, its game object", true, false, true, 0},
+        {"deferred, a spot's map, the camera", true, true, false, 0},
+        {"deferred, a spot's map, its game object", true, true, true, 0},
+        {"forward, the sun's sphere-fitted map, the camera", false, false, false, 1},
+        {"forward, the sun's sphere-fitted map, its game object", false, false, true, 1},
+        {"deferred, the sun's sphere-fitted map, the camera", true, false, false, 1},
+        {"deferred, the sun's sphere-fitted map, its game object", true, false, true, 1},
+    };
+    ASSERT_NO_FATAL_FAILURE(InstallDeferredBuiltins());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        s_SkyShadowProjection = c.projection;
+        Light& sun = MakeShadowScene();
+        std::vector<Object*> cameras;
+        FindAllObjectsOfClass(Camera::kClassID, &cameras, false);
+        ASSERT_EQ(cameras.size(), 1u);
+        Camera& doomed = *static_cast<Camera*>(cameras.front());
+        const InstanceID doomedID = doomed.GetInstanceID();
+        Camera& other = MakeCamera("Other", 1.0F, Vector3f(0, 7, -7));
+        TransformOf(other.GetGameObject()).SetLocalRotation(QuaternionFromEuler(Vector3f(0.785398F, 0, 0)));
+        other.SetClearFlags(Camera::kClearSolidColor);
+        other.SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
+        other.SetFar(60.0F);
+        const int renderingPath = c.deferred ? Camera::kRenderPathDeferredLighting : Camera::kRenderPathForward;
+        doomed.SetRenderingPath(renderingPath);
+        other.SetRenderingPath(renderingPath);
+        Light* shadowed = &sun;
+        Vector3f casterAt(-8, 5, 0);
+        if (c.spot)
+        {
+            shadowed =
+                &MakeLight("Spot", kLightSpot, Vector3f(0, 8, 3), QuaternionFromEuler(Vector3f(1.5707964F, 0, 0)));
+            shadowed->SetColor(ColorRGBA(0, 0, 1, 1));
+            shadowed->SetRange(12.0F);
+            shadowed->SetRenderMode(kLightRenderImportant);
+            // Above the view, right under the spot.
+            casterAt = Vector3f(0, 6.5F, 3);
+        }
+        shadowed->GetShadowsForWrite().m_Type = 1;
+        shadowed->GetShadowsForWrite().m_Strength = 1.0F;
+        shadowed->GetShadowsForWrite().m_Bias = 0.2F;
+        MeshRenderer& caster = MakeLitObject("Caster", *m_Material, MakeBox(Vector3f(0.3F, 0.3F, 0.3F)), casterAt);
+        VisibilityNoticeTrigger trigger(VisibilityNoticeTrigger::Destroying(c.wholeObject), doomed, m_Made);
+        trigger.Hook(caster);
+
+        Frame();
+        EXPECT_EQ(GetOutermostRenderLoop().GetLastPath(),
+                  c.deferred ? RenderLoop::kRenderPathDeferred : RenderLoop::kRenderPathForward);
+        // A frame without shadows: the next one tells the caster again.
+        s_Shadows = 0;
+        Frame();
+        s_Shadows = 1;
+        trigger.armed = true;
+        const std::vector<uint8_t> acted = Frame();
+        ASSERT_TRUE(trigger.acted);
+        EXPECT_EQ(FindLiveObject(doomedID), nullptr);
+        EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0) << "every map and buffer went back to the pool";
+        const std::vector<uint8_t> gone = Frame();
+
+        int lit = 0;
+        for (int y = 0; y < kSize; ++y)
+        {
+            for (int x = 0; x < kSize; ++x)
+                lit += Pixel(gone, x, y)[0] + Pixel(gone, x, y)[2] > 60 ? 1 : 0;
+        }
+        EXPECT_GT(lit, kSize * kSize / 4) << "the other camera draws the scene";
+        EXPECT_TRUE(acted == gone) << "the frame of the notice";
+        trigger.Unhook();
+        // The scene's objects only: the builtin shaders stay for the next case.
+        DeleteMadeObjects();
     }
 }
 
