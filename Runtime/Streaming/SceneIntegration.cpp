@@ -171,22 +171,28 @@ void MergeAdditiveLightmaps(AwakeAfterLoadQueue& queue)
         Object* object = PPtr<Object>::Dereference(queue.InstanceIdAt(AwakeAfterLoadQueue::kManagerQueue, i));
         if (object == nullptr || !IsClassDerivedFrom(object->GetClassID(), LightmapSettings::kClassID))
             continue;
-        LightmapSettings& added = *static_cast<LightmapSettings*>(object);
+        LightmapSettings* added = static_cast<LightmapSettings*>(object);
+        const InstanceID addedId = added->GetInstanceID();
         LightmapSettings* active = GetLightmapSettings();
-        if (!added.GetLightmaps().empty() && active != nullptr && active != &added)
+        if (!added->GetLightmaps().empty() && active != nullptr && active != added)
         {
-            if (added.GetLightmapsMode() != active->GetLightmapsMode())
+            if (added->GetLightmapsMode() != active->GetLightmapsMode())
             {
                 const char* activeMode = LightmapsModeName(active->GetLightmapsMode());
                 WarningString(FormatString("The loaded level has a different lightmaps mode than the current one. "
                                            "Current: %s. Loaded: %s. Will use: %s.",
-                                           activeMode, LightmapsModeName(added.GetLightmapsMode()), activeMode));
+                                           activeMode, LightmapsModeName(added->GetLightmapsMode()), activeMode));
             }
             ShiftAdditiveLightmapIndices(queue, static_cast<int>(active->GetLightmaps().size()));
-            active->AppendLightmaps(added.GetLightmaps());
+            // The terrains' scripts heard the shift and may have destroyed
+            // either settings: both are looked up again.
+            added = static_cast<LightmapSettings*>(FindLiveObject(addedId));
+            active = GetLightmapSettings();
+            if (added != nullptr && active != nullptr && active != added)
+                active->AppendLightmaps(added->GetLightmaps());
         }
-        if (&added != active)
-            DestroyObjectImmediate(&added);
+        if (added != nullptr && added != active)
+            DestroyObjectImmediate(added);
         return;
     }
 }

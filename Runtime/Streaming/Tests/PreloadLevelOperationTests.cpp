@@ -20,7 +20,9 @@
 #include "Runtime/Streaming/PreloadLevelOperation.h"
 #include "Runtime/Streaming/PreloadManager.h"
 #include "Runtime/Streaming/TestSupport/FakeCompleteLevelLoad.h"
+#include "Runtime/Streaming/BuiltinResourceRows.h"
 #include "Runtime/Streaming/Tests/SceneIntegrationTestSupport.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 using namespace scene_integration_test;
 
@@ -445,3 +447,126 @@ TEST_F(PreloadLevelOperationTest, AFileCutShortOnDiskIsReportedAndTheLoadStillFi
         m_Manager->UnloadFile("sharedassets5.assets");
     }
 }
+
+namespace
+{
+// Which LightmapSettings a terrain script destroys when told the shift.
+enum class DestroyedOnShift
+{
+    kNone,
+    kAdded,
+    kActive,
+};
+DestroyedOnShift& SettingsDestroyedOnShift()
+{
+    static DestroyedOnShift s_Destroyed = DestroyedOnShift::kNone;
+    return s_Destroyed;
+}
+void DestroySettingsOnShift(Object* receiver, int message, MessageData& data)
+{
+    RecordLightmapShift(receiver, message, data);
+    if (SettingsDestroyedOnShift() == DestroyedOnShift::kNone)
+        return;
+    std::vector<Object*> settings;
+    FindAllObjectsOfClass(LightmapSettings::kClassID, &settings, true);
+    Object* active = ManagerSlotAt(kLightmapSettingsSlot);
+    for (Object* object : settings)
+    {
+        const bool isActive = object == active;
+        if ((SettingsDestroyedOnShift() == DestroyedOnShift::kActive) == isActive)
+            DestroyObjectImmediate(object);
+    }
+}
+
+class AdditiveLoadWithDestroyingTerrain : public PreloadLevelOperationTest
+{
+protected:
+    void RegisterExtraMessageHandlers() override
+    {
+        PreloadLevelOperationTest::RegisterExtraMessageHandlers();
+        RegisterMessageHandler(DurnexBehaviour::kClassID, kShiftLightmapIndex, &DestroySettingsOnShift, 100000);
+    }
+    void TearDown() override
+    {
+        SettingsDestroyedOnShift() = DestroyedOnShift::kNone;
+        PreloadLevelOperationTest::TearDown();
+    }
+
+    // A scene of a terrain (the built-in terrain script's component) and a
+    // LightmapSettings of two lightmaps.
+    void WriteTerrainLevel(int index)
+    {
+        auto* script = SceneFileBuilder::Make<DurnexScript>();
+        ASSERT_NE(script, nullptr);
+        SceneFileBuilder scene;
+        scene.Keep(*script);
+        GameObject& terrain = scene.MakeGameObject("Terrain");
+        auto& behaviour = scene.AddComponent<DurnexBehaviour>(terrain);
+        behaviour.SetScript(script->GetInstanceID());
+        behaviour.SetEnabled(true);
+        scene.ReferToFile(kBuiltinResourcesPath, {{script->GetInstanceID(), kTerrainScriptPathId}});
+        auto* settings = SceneFileBuilder::Make<LightmapSettings>();
+        ASSERT_NE(settings, nullptr);
+        settings->SetLightmaps(std::vector<LightmapData>(2));
+        scene.Keep(*settings);
+        scene.Add(*settings);
+        ASSERT_TRUE(scene.Write(m_Bundle.File("Data/level" + std::to_string(index))));
+        WriteSharedAssetsFile("sharedassets" + std::to_string(index) + ".assets", true);
+    }
+};
+
+TEST_F(AdditiveLoadWithDestroyingTerrain, SettingsATerrainDestroyedWhenToldTheShiftAreLeftAlone)
+{
+    WriteBuiltinFile({{kTerrainScriptPathId, DurnexScript::kClassID}});
+    const InstanceID terrainScript = RowInstanceId(kTerrainScriptPathId);
+    const struct
+    {
+        const char* name;
+        DestroyedOnShift destroyed;
+        size_t activeLightmaps; // after the load; 0 when the active settings are gone
+    } cases[] = {
+        {"nothing destroyed", DestroyedOnShift::kNone, 5},
+        {"the added settings destroyed", DestroyedOnShift::kAdded, 3},
+        {"the active settings destroyed", DestroyedOnShift::kActive, 0},
+    };
+    int level = 8;
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        WriteTerrainLevel(level);
+        LightmapShifts().clear();
+        LightmapSettings& active = MakeActiveLightmapSettings(3, kSingleLightmapsMode);
+        const InstanceID activeId = active.GetInstanceID();
+        SettingsDestroyedOnShift() = entry.destroyed;
+
+        ExpectProgressOfACompletedLoad(LoadLevel(level, LevelLoadMode::kAdditive));
+
+        const std::vector<GameObject*> terrains = GameObjectsNamed("Terrain");
+        ASSERT_EQ(terrains.size(), 1u);
+        DurnexBehaviour* behaviour = nullptr;
+        for (int i = 0; i < terrains[0]->GetComponentCount(); ++i)
+            if (terrains[0]->GetComponentClassIDAtIndex(i) == DurnexBehaviour::kClassID)
+                behaviour = static_cast<DurnexBehaviour*>(terrains[0]->GetComponentAtIndex(i));
+        ASSERT_NE(behaviour, nullptr);
+        EXPECT_EQ(behaviour->GetScriptId(), terrainScript);
+        const std::vector<std::pair<InstanceID, int>> expected = {{behaviour->GetInstanceID(), 3}};
+        EXPECT_EQ(LightmapShifts(), expected);
+        // The added settings never outlive the load, and are destroyed once.
+        EXPECT_EQ(CountOfClass(LightmapSettings::kClassID), entry.activeLightmaps > 0 ? 1u : 0u);
+        if (entry.activeLightmaps > 0)
+        {
+            EXPECT_EQ(ManagerSlotAt(kLightmapSettingsSlot), &active);
+            EXPECT_EQ(active.GetLightmaps().size(), entry.activeLightmaps);
+            DestroyObjectImmediate(&active);
+        }
+        else
+        {
+            EXPECT_FALSE(Alive(activeId));
+            EXPECT_EQ(ManagerSlotAt(kLightmapSettingsSlot), nullptr);
+        }
+        SettingsDestroyedOnShift() = DestroyedOnShift::kNone;
+        DestroyObjectImmediate(terrains[0]);
+        ++level;
+    }
+}
+} // namespace
