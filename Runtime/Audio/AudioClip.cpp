@@ -91,6 +91,10 @@ int DownloadFileOpen(const char* name, int, unsigned int* fileSize, void** handl
     double expected = progress > 0 ? static_cast<double>(received) / static_cast<double>(progress) : static_cast<double>(received);
     expected = std::min(std::max(expected, static_cast<double>(received)), 4294967295.0);
     auto* file = new DownloadFileHandle{download, 0, static_cast<unsigned int>(expected)};
+    // The kit may close a stream well after the clip that made it has gone
+    // (a sound released during a mix is freed at the mix's end): the open
+    // file keeps the download alive until then.
+    download->AddReference();
     *fileSize = file->fileSize;
     *handle = file;
     return kAudioKitOk;
@@ -100,7 +104,11 @@ int DownloadFileClose(void* handle, void*)
 {
     if (handle == nullptr)
         return kAudioKitErrInvalidParam;
-    delete static_cast<DownloadFileHandle*>(handle);
+    auto* file = static_cast<DownloadFileHandle*>(handle);
+    AudioDownload* download = file->download;
+    delete file;
+    if (download != nullptr)
+        download->DropReference();
     return kAudioKitOk;
 }
 

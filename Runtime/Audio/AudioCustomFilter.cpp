@@ -1,6 +1,10 @@
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -11,6 +15,32 @@
 #include "Runtime/Durnex/ScriptingManager.h"
 #include "Runtime/Social/GameCenterCallbacks.h"
 
+namespace
+{
+// The mixer reads a unit's filter through the unit's user data with the kit's
+// lock released, so a filter can be destroyed on the main thread meanwhile.
+// Live filters are counted here with their reads in progress: a read starts
+// only on a live filter, and a filter going away waits for its reads to end.
+struct FilterReadGate
+{
+    struct Reads
+    {
+        int count = 0;
+        std::thread::id thread;
+    };
+    std::mutex lock;
+    std::condition_variable ended;
+    std::unordered_map<const AudioCustomFilter*, Reads> live;
+};
+
+// Never destroyed: filters may outlive static destruction.
+FilterReadGate& ReadGate()
+{
+    static FilterReadGate* gate = new FilterReadGate;
+    return *gate;
+}
+} // namespace
+
 ScriptClass ScriptFloatClass()
 {
     ScriptingManager* manager = ScriptingManagerInstance();
@@ -20,11 +50,29 @@ ScriptClass ScriptFloatClass()
 // ---- The filter --------------------------------------------------------------------------------
 AudioCustomFilter::AudioCustomFilter(DurnexBehaviour* behaviour) : m_Behaviour(behaviour)
 {
+    {
+        FilterReadGate& gate = ReadGate();
+        std::lock_guard<std::mutex> guard(gate.lock);
+        gate.live[this];
+    }
     CreateDSP();
 }
 
 AudioCustomFilter::~AudioCustomFilter()
 {
+    {
+        // A read on the mixer thread finishes before the filter goes; a
+        // script that destroys its own filter from its read does not wait
+        // for itself.
+        FilterReadGate& gate = ReadGate();
+        std::unique_lock<std::mutex> guard(gate.lock);
+        gate.ended.wait(guard, [&] {
+            const auto found = gate.live.find(this);
+            return found == gate.live.end() || found->second.count == 0 ||
+                   found->second.thread == std::this_thread::get_id();
+        });
+        gate.live.erase(this);
+    }
     ReleaseDSP();
 }
 
@@ -107,10 +155,33 @@ int AudioCustomFilter::Read(const float* input, float* output, unsigned int leng
 
 int AudioCustomFilterRead(AudioKitDSP* dsp, float* inBuffer, float* outBuffer, unsigned int length, int inChannels, int)
 {
-    void* userData = nullptr;
-    if (dsp == nullptr || dsp->GetUserData(&userData) != kAudioKitOk || userData == nullptr)
+    if (dsp == nullptr)
         return 0;
-    return static_cast<AudioCustomFilter*>(userData)->Read(inBuffer, outBuffer, length, inChannels);
+    FilterReadGate& gate = ReadGate();
+    AudioCustomFilter* filter = nullptr;
+    {
+        // The user data is taken under the gate: a filter destroyed before
+        // is no longer live, one destroyed after waits for this read.
+        std::lock_guard<std::mutex> guard(gate.lock);
+        void* userData = nullptr;
+        if (dsp->GetUserData(&userData) != kAudioKitOk || userData == nullptr)
+            return 0;
+        filter = static_cast<AudioCustomFilter*>(userData);
+        auto found = gate.live.find(filter);
+        if (found == gate.live.end())
+            return 0;
+        ++found->second.count;
+        found->second.thread = std::this_thread::get_id();
+    }
+    const int result = filter->Read(inBuffer, outBuffer, length, inChannels);
+    {
+        std::lock_guard<std::mutex> guard(gate.lock);
+        auto found = gate.live.find(filter);
+        if (found != gate.live.end() && --found->second.count == 0)
+            found->second.thread = std::thread::id();
+    }
+    gate.ended.notify_all();
+    return result;
 }
 
 // ---- The shared array ------------------------------------------------------------------------

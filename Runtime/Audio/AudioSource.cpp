@@ -626,6 +626,12 @@ void AudioSource::Play(double delay)
             if (type == 0 && userData != nullptr)
             {
                 auto* scriptFilter = static_cast<AudioCustomFilter*>(userData);
+                // Another source of the game object played the unit: its
+                // channel ends as the unit moves here, and it must keep no
+                // hold on a unit its filter may release without telling it.
+                AudioSource* previous = scriptFilter->GetPlayingSource();
+                if (previous != nullptr && previous != this)
+                    previous->ReleasePlayedDSP();
                 scriptFilter->SetPlayingSource(this);
                 m_PlayedDSP = first;
                 LogKitFailure(first->Remove());

@@ -2,6 +2,7 @@
 // A download as the audio code sees it, driven by hand: bytes arrive when the
 // test appends them, progress and completion are set directly, and the lock,
 // references and the clip field are counted.
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -46,7 +47,8 @@ public:
     std::vector<uint8_t> bytes;
     float progress = 0;
     bool done = false;
-    int references = 1;
+    // Counted from the kit's stream threads too.
+    std::atomic<int> references{1};
     int lockCount = 0;
     AudioClip* audioClip = nullptr;
 

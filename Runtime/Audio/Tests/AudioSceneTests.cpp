@@ -187,6 +187,40 @@ TEST_F(AudioScene, ASourceDeletedWhilePlayingAScriptFilterGivesTheUnitBack)
     // The rest goes with the test's game objects: the filter releases its unit alone.
 }
 
+// Two sources of one game object play its script filter in turn: the unit
+// moves to the second (the first's channel ends with it), and the first keeps
+// no hold on it, so destroying the filter leaves neither with a freed unit.
+TEST_F(AudioScene, ASecondSourcePlayingTheSameScriptFilterTakesItFromTheFirst)
+{
+    GameObject& synth = MakeGameObject("Synth");
+    synth.Activate();
+    ScriptClass doubling = FindScriptClassInImage(Durnex::FindOpenImage(kScriptImage), "", "DoublingFilter");
+    auto* behaviour = static_cast<DurnexBehaviour*>(AddComponent(synth, DurnexBehaviour::kClassID, doubling, nullptr));
+    ASSERT_NE(behaviour, nullptr);
+    auto* first = static_cast<AudioSource*>(AddComponent(synth, AudioSource::kClassID, nullptr, nullptr));
+    auto* second = static_cast<AudioSource*>(AddComponent(synth, AudioSource::kClassID, nullptr, nullptr));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    auto* filter = dynamic_cast<AudioCustomFilter*>(behaviour->GetAudioFilter());
+    ASSERT_NE(filter, nullptr);
+    AudioKitDSP* unit = filter->PeekDSP();
+    first->Play(0);
+    ASSERT_EQ(first->GetPlayedDSP(), unit);
+    second->Play(0);
+    ASSERT_EQ(second->GetPlayedDSP(), unit);
+    EXPECT_EQ(filter->GetPlayingSource(), second);
+    EXPECT_EQ(first->GetPlayedDSP(), nullptr) << "the first let go of the unit";
+    EXPECT_FALSE(first->IsPlaying());
+    EXPECT_TRUE(second->IsPlaying());
+
+    DestroyObjectImmediate(behaviour);
+    EXPECT_EQ(second->GetPlayedDSP(), nullptr);
+    EXPECT_EQ(first->GetPlayedDSP(), nullptr);
+    first->Stop(true);
+    second->Play(0);
+    EXPECT_FALSE(second->IsPlaying()) << "nothing left to play";
+}
+
 TEST_F(AudioScene, PlayRestartsTheMainChannelWhileOneShotsGoOnAndPlayAfterPauseResumes)
 {
     LoadSpeakerScene(SpeakerOptions{.playOnAwake = false});
