@@ -165,6 +165,8 @@ Mesh::Mesh(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode
 
 Mesh::~Mesh()
 {
+    // A render thread may still be reading the vertices, indices or skin.
+    WaitForPendingUpload();
     // Users that are not components (one-frame renderers) hold the mesh by
     // pointer: they must hear of its end however it is destroyed.
     m_ObjectUsers.Notify(kObjectUserAssetDeleted);

@@ -451,6 +451,8 @@ void MeshRenderer::RenderMultiple(const BatchInstanceData* entries, size_t count
                     transformType = (transformType & ~3) | kNonUniformScaleTransform;
                 device.SetInverseScale(1.0F);
                 device.EndDynamicBatching(transformType);
+                // Issues the fence the batched meshes were handed.
+                device.InsertCPUFence();
                 start = end;
                 continue;
             }

@@ -717,6 +717,9 @@ bool SkinnedMeshRenderer::SkinSingle(uint32_t channelMask)
     if (prepared)
         SkinOne(job, false, fence, 0);
     device->EndSkinning();
+    // The fence the mesh was handed must exist, or a later edit of the mesh
+    // could not wait for a render thread still reading it.
+    device->InsertCPUFence();
     return prepared;
 }
 

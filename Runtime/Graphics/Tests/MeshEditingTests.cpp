@@ -403,6 +403,16 @@ TEST_F(MeshEditing, EveryChangeWaitsForThePendingDrawFirst)
     mesh.SetVertices(four, 4);
     EXPECT_EQ(m_Device->m_WaitedFences, std::vector<uint32_t>{17});
 }
+
+TEST_F(MeshEditing, DestroyingTheMeshWaitsForThePendingDrawFirst)
+{
+    Mesh& drawn = Make<Mesh>();
+    drawn.SetRenderFence(23);
+    Mesh& untouched = Make<Mesh>();
+    DestroyObjectImmediate(&drawn);
+    DestroyObjectImmediate(&untouched);
+    EXPECT_EQ(m_Device->m_WaitedFences, std::vector<uint32_t>{23});
+}
 } // namespace
 
 namespace
