@@ -21,6 +21,14 @@ const float kAgentMinimumSize = 1e-5F;
 const float kAgentTwoPi = 6.28318530718F;
 const float kAgentPi = 3.14159265359F;
 
+const char* const kAgentPositionNotFinite =
+    "NavMeshAgent position is not finite; the agent keeps its last position on the NavMesh";
+
+bool IsFiniteAgentPoint(const Vector3f& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
 void OnAgentTransformChanged(Object* receiver, int, MessageData& data)
 {
     static_cast<NavMeshAgent*>(receiver)->OnTransformChanged(data.GetInt());
@@ -418,8 +426,16 @@ void NavMeshAgent::OnTransformChanged(int mask)
     CrowdSimulation* crowd = GetActiveNavCrowd();
     if (crowd == nullptr || m_CrowdHandle == -1)
         return;
+    // A point that is not finite would spread to the members steering
+    // round this one: the member keeps its last position instead.
     if ((mask & kPositionChanged) != 0)
-        crowd->SetMemberPosition(m_CrowdHandle, GetBasePoint());
+    {
+        const Vector3f base = GetBasePoint();
+        if (IsFiniteAgentPoint(base))
+            crowd->SetMemberPosition(m_CrowdHandle, base);
+        else
+            ErrorStringObject(kAgentPositionNotFinite, GetInstanceID());
+    }
     if ((mask & kRotationChanged) != 0)
         m_Yaw = kAgentInfinity;
     if ((mask & kScaleChanged) != 0)
@@ -428,6 +444,8 @@ void NavMeshAgent::OnTransformChanged(int mask)
 
 void NavMeshAgent::SetBaseOffset(float value)
 {
+    ORVEL_GUARD_OBJECT(std::isfinite(value), "NavMeshAgent base offset is not finite; it keeps its last value",
+                       GetInstanceID());
     m_BaseOffset = value;
     CrowdSimulation* crowd = GetActiveNavCrowd();
     if (crowd == nullptr || m_CrowdHandle == -1 || (m_StateBits & kUpdatePosition) == 0)
@@ -446,8 +464,13 @@ void NavMeshAgent::SetUpdatePosition(bool on)
     else
         m_StateBits &= static_cast<uint8_t>(~kUpdatePosition);
     CrowdSimulation* crowd = GetActiveNavCrowd();
-    if (on && !wasOn && crowd != nullptr && m_CrowdHandle != -1)
-        crowd->SetMemberPosition(m_CrowdHandle, GetBasePoint());
+    if (!on || wasOn || crowd == nullptr || m_CrowdHandle == -1)
+        return;
+    const Vector3f base = GetBasePoint();
+    if (IsFiniteAgentPoint(base))
+        crowd->SetMemberPosition(m_CrowdHandle, base);
+    else
+        ErrorStringObject(kAgentPositionNotFinite, GetInstanceID());
 }
 
 void NavMeshAgent::Resnap()

@@ -5,6 +5,7 @@
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/Messages.h"
 #include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math.h"
 #include "Runtime/Navigation/NavMeshManager.h"
 #include "Runtime/Navigation/ObstacleCarver.h"
@@ -37,6 +38,11 @@ void OnObstacleVelocityChanged(Object* receiver, int, MessageData& data)
 float SquaredLength(const Vector3f& v)
 {
     return v.x * v.x + v.y * v.y + v.z * v.z;
+}
+
+bool IsFiniteObstaclePoint(const Vector3f& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 } // namespace
 
@@ -124,15 +130,7 @@ void NavMeshObstacle::AwakeAfterLoad(AwakeMode mode)
     Behaviour::AwakeAfterLoad(mode);
     if (m_ManagerIndex != -1)
         SyncCarving();
-    CrowdSimulation* crowd = GetActiveNavCrowd();
-    Transform* transform = GetTransformPtr();
-    if (crowd != nullptr && m_CrowdHandle != -1 && transform != nullptr)
-    {
-        float radius, height;
-        ScaledShape(radius, height);
-        crowd->SetObstaclePosition(m_CrowdHandle, transform->GetPosition());
-        crowd->SetObstacleShape(m_CrowdHandle, radius, height);
-    }
+    PushCylinder(true, true);
 }
 
 void NavMeshObstacle::JoinUpdateLists()
@@ -188,10 +186,7 @@ void NavMeshObstacle::AddToCrowd()
         m_CrowdHandle = -1;
         return;
     }
-    float radius, height;
-    ScaledShape(radius, height);
-    crowd->SetObstaclePosition(m_CrowdHandle, transform->GetPosition());
-    crowd->SetObstacleShape(m_CrowdHandle, radius, height);
+    PushCylinder(true, true);
     crowd->SetObstacleVelocity(m_CrowdHandle, m_Velocity);
 }
 
@@ -215,14 +210,37 @@ void NavMeshObstacle::OnNavMeshRemoved()
     RemoveFromCrowd();
 }
 
-void NavMeshObstacle::PushShape()
+void NavMeshObstacle::PushCylinder(bool position, bool shape)
 {
-    if (CrowdSimulation* crowd = GetActiveNavCrowd(); crowd != nullptr && m_CrowdHandle != -1)
+    CrowdSimulation* crowd = GetActiveNavCrowd();
+    Transform* transform = GetTransformPtr();
+    if (crowd == nullptr || m_CrowdHandle == -1 || transform == nullptr)
+        return;
+    // A value that is not finite would spread to every member steering
+    // around the cylinder: it keeps its last place or size instead.
+    if (position)
+    {
+        const Vector3f at = transform->GetPosition();
+        if (IsFiniteObstaclePoint(at))
+            crowd->SetObstaclePosition(m_CrowdHandle, at);
+        else
+            ErrorStringObject("NavMeshObstacle position is not finite; the obstacle keeps its last position",
+                              GetInstanceID());
+    }
+    if (shape)
     {
         float radius, height;
         ScaledShape(radius, height);
-        crowd->SetObstacleShape(m_CrowdHandle, radius, height);
+        if (std::isfinite(radius) && std::isfinite(height))
+            crowd->SetObstacleShape(m_CrowdHandle, radius, height);
+        else
+            ErrorStringObject("NavMeshObstacle size is not finite; the obstacle keeps its last size", GetInstanceID());
     }
+}
+
+void NavMeshObstacle::PushShape()
+{
+    PushCylinder(false, true);
 }
 
 void NavMeshObstacle::SetRadius(float value)
@@ -245,18 +263,7 @@ void NavMeshObstacle::OnTransformChanged(int mask)
         m_ChangeBits |= kRotated;
     if ((mask & kScaleChanged) != 0)
         m_ChangeBits |= kScaled;
-    CrowdSimulation* crowd = GetActiveNavCrowd();
-    Transform* transform = GetTransformPtr();
-    if (crowd == nullptr || m_CrowdHandle == -1 || transform == nullptr)
-        return;
-    if ((mask & kPositionChanged) != 0)
-        crowd->SetObstaclePosition(m_CrowdHandle, transform->GetPosition());
-    if ((mask & kScaleChanged) != 0)
-    {
-        float radius, height;
-        ScaledShape(radius, height);
-        crowd->SetObstacleShape(m_CrowdHandle, radius, height);
-    }
+    PushCylinder((mask & kPositionChanged) != 0, (mask & kScaleChanged) != 0);
 }
 
 void NavMeshObstacle::OnDidVelocityChange(const Vector3f& velocity)

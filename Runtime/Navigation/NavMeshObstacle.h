@@ -76,6 +76,9 @@ private:
     Transform* GetTransformPtr() const;
     // The scaled shape to the crowd cylinder, when there is one.
     void PushShape();
+    // The transform's position and/or the scaled shape to the crowd cylinder,
+    // when there is one; values that are not finite are refused with an error.
+    void PushCylinder(bool position, bool shape);
 
     float m_Radius;
     float m_Height;

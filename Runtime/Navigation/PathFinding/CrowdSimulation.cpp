@@ -482,6 +482,11 @@ bool CrowdSimulation::Initialize(int memberCapacity, int searchIterations)
 bool CrowdSimulation::SetNavMesh(const dtNavMesh* mesh, float agentRadiusTimesTen)
 {
     m_Mesh = mesh;
+    // Members kept over from another mesh must not read it once it goes:
+    // their routes are resnapped on this one.
+    for (int i = 0; i < m_MemberCapacity; ++i)
+        if (m_Members[i].inUse)
+            m_Members[i].route.mesh = mesh;
     if (!m_Queue.Init(kCrowdMaxRoute, kQueueQueryNodes, mesh))
         return false;
     dtNavMeshQuery* query = createNavMeshQuery(mesh, kCrowdQueryNodes);

@@ -1,6 +1,7 @@
 // Agents on a mesh activated by the scene's settings, moved frame by frame
 // through the player loop's navigation slot.
 #include <cmath>
+#include <functional>
 #include <limits>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/Math.h"
@@ -281,6 +282,61 @@ TEST_F(NavAgentTest, MovingTheTransformMovesTheMemberButTheAgentsOwnWriteDoesNot
     // The member moved on and the transform followed it exactly.
     EXPECT_EQ(PositionOf(agent).x, MemberOf(agent).position.x);
     EXPECT_GT(PositionOf(agent).x, 14.0F);
+}
+
+// A transform moved to, or a base offset of, a value that is not finite is
+// refused with an error: the member keeps walking from where it was, and so
+// does its neighbour.
+TEST_F(NavAgentTest, APositionOrBaseOffsetThatIsNotFiniteLeavesTheMemberWhereItWas)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        std::function<void(NavMeshAgent&)> spoil;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"nan position", [nan](NavMeshAgent& a) { TransformOf(a.GetGameObject()).SetPosition(Vector3f(nan, 0, 5)); },
+         "NavMeshAgent position is not finite"},
+        {"infinite position",
+         [inf](NavMeshAgent& a) { TransformOf(a.GetGameObject()).SetPosition(Vector3f(5, -inf, 5)); },
+         "NavMeshAgent position is not finite"},
+        {"position back on", [nan](NavMeshAgent& a) {
+             a.SetUpdatePosition(false);
+             TransformOf(a.GetGameObject()).SetPosition(Vector3f(nan, nan, nan));
+             a.SetUpdatePosition(true);
+         },
+         "NavMeshAgent position is not finite"},
+        {"nan base offset", [nan](NavMeshAgent& a) { a.SetBaseOffset(nan); }, "NavMeshAgent base offset is not finite"},
+        {"infinite base offset", [inf](NavMeshAgent& a) { a.SetBaseOffset(inf); },
+         "NavMeshAgent base offset is not finite"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(5, 0, 5));
+        NavMeshAgent& other = MakeAt<NavMeshAgent>("other", Vector3f(6, 0, 5));
+        ASSERT_TRUE(agent.SetDestination(Vector3f(25, 0, 5)));
+        ASSERT_TRUE(other.SetDestination(Vector3f(25, 0, 6)));
+        Frames(2);
+        const Vector3f before = MemberOf(agent).position;
+        {
+            TestSupport::LogCapture log;
+            c.spoil(agent);
+            ASSERT_FALSE(log.Errors().empty());
+            EXPECT_NE(log.Errors()[0].find(c.error), std::string::npos) << log.Errors()[0];
+        }
+        EXPECT_EQ(MemberOf(agent).position.x, before.x);
+        EXPECT_EQ(agent.m_BaseOffset, 0.0F);
+        Frames(20);
+        EXPECT_GT(MemberOf(agent).position.x, before.x + 1.0F);
+        for (const Vector3f& p : {MemberOf(agent).position, MemberOf(other).position, PositionOf(other)})
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << p.x << " " << p.y;
+        DestroyObjectImmediate(&agent.GetGameObject());
+        DestroyObjectImmediate(&other.GetGameObject());
+    }
 }
 
 TEST_F(NavAgentTest, LeavingAndRejoiningTheCrowdFollowsTheComponentState)

@@ -208,6 +208,32 @@ TEST_F(NavManagerTest, SettingsOfAReplacedSceneGoingAfterTheNewSceneWokeLeaveIts
     EXPECT_EQ(Manager().GetCrowd(), nullptr);
 }
 
+// An agent that joined on the mesh of the scene before walks on the next
+// scene's mesh once the first is gone, with nothing left of the first.
+TEST_F(NavManagerTest, AnAgentCarriedOverToTheNextScenesMeshOutlivesTheMeshBefore)
+{
+    NavMesh& first = MakeNavMesh(GridBytes(2, 2));
+    ActivateScene(&first);
+    NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(2, 0, 2));
+    ASSERT_NE(agent.GetCrowdHandle(), -1);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(8, 0, 2)));
+    Frames(2);
+    NavMesh& second = MakeNavMesh(GridBytes(2, 2));
+    ActivateScene(&second);
+    ASSERT_EQ(Manager().GetActiveMesh(), second.GetRuntimeMesh());
+    ASSERT_NE(agent.GetCrowdHandle(), -1);
+    EXPECT_EQ(Manager().GetCrowd()->GetMember(agent.GetCrowdHandle()).route.mesh, second.GetRuntimeMesh());
+    DestroyObjectImmediate(&first);
+    ASSERT_NE(Manager().GetCrowd(), nullptr);
+    const Vector3f before = PositionOf(agent);
+    ASSERT_TRUE(agent.SetDestination(Vector3f(15, 0, 15)));
+    Frames(30);
+    EXPECT_TRUE(agent.HasValidPath());
+    EXPECT_FALSE(agent.IsPathStale());
+    EXPECT_GT(PositionOf(agent).x, before.x + 1.0F);
+    EXPECT_GT(PositionOf(agent).z, before.z + 1.0F);
+}
+
 namespace
 {
 // Stands for the PersistentManager while installed: records what it is asked

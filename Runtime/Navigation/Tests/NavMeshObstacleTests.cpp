@@ -8,6 +8,7 @@
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/Math.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Navigation/TestSupport/NavSceneFixture.h"
 
 namespace
@@ -208,6 +209,57 @@ TEST_F(NavObstacleTest, MembersKeepClearOfACylinderInTheirWay)
     }
     EXPECT_GT(closest, 1.2F);
     EXPECT_GT(PositionOf(agent).x, 16.0F);
+}
+// A transform that is not finite leaves the cylinder where and as large as it
+// was, with an error, and the members steering round it keep finite positions.
+TEST_F(NavObstacleTest, ACylinderRefusesATransformThatIsNotFinite)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        Vector3f position;
+        Vector3f scale;
+        const char* error;
+    };
+    const Case cases[] = {
+        {Vector3f(nan, 0, nan), Vector3f(1, 1, 1), "NavMeshObstacle position is not finite"},
+        {Vector3f(10, inf, 10), Vector3f(1, 1, 1), "NavMeshObstacle position is not finite"},
+        {Vector3f(10, 0, 10), Vector3f(inf, 1, inf), "NavMeshObstacle size is not finite"},
+        {Vector3f(10, 0, 10), Vector3f(1, nan, 1), "NavMeshObstacle size is not finite"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.error);
+        NavMeshObstacle& obstacle = MakeAt<NavMeshObstacle>("obstacle", Vector3f(10, 0, 10));
+        NavMeshAgent& a = MakeAt<NavMeshAgent>("a", Vector3f(8, 0, 10));
+        NavMeshAgent& b = MakeAt<NavMeshAgent>("b", Vector3f(10, 0, 8));
+        ASSERT_TRUE(a.SetDestination(Vector3f(17, 0, 10)));
+        ASSERT_TRUE(b.SetDestination(Vector3f(10, 0, 17)));
+        Frames(2);
+        const CrowdObstacle before = CylinderOf(obstacle);
+        {
+            TestSupport::LogCapture log;
+            Transform& transform = TransformOf(obstacle.GetGameObject());
+            transform.SetPosition(c.position);
+            transform.SetLocalScale(c.scale);
+            ASSERT_FALSE(log.Errors().empty());
+            EXPECT_NE(log.Errors()[0].find(c.error), std::string::npos) << log.Errors()[0];
+        }
+        EXPECT_EQ(CylinderOf(obstacle).position.x, before.position.x);
+        EXPECT_EQ(CylinderOf(obstacle).position.y, before.position.y);
+        EXPECT_EQ(CylinderOf(obstacle).radius, before.radius);
+        EXPECT_EQ(CylinderOf(obstacle).height, before.height);
+        Frames(20);
+        for (NavMeshAgent* agent : {&a, &b})
+        {
+            const Vector3f p = PositionOf(*agent);
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+        }
+        DestroyObjectImmediate(&obstacle.GetGameObject());
+        DestroyObjectImmediate(&a.GetGameObject());
+        DestroyObjectImmediate(&b.GetGameObject());
+    }
 }
 } // namespace
 
