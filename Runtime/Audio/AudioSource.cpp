@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
+#include <unordered_set>
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioFilter.h"
@@ -42,6 +44,57 @@ float CurveAtClamped(AnimationCurve& curve, float t)
     if (curve.KeyCount() == 1)
         return curve.GetKey(0).value;
     return curve.ValueAtClamped(t);
+}
+
+// The mixer thread reaches a source, or a one-shot record, through its
+// channel's user data while the main thread may be freeing it: stopping a
+// channel only queues the stop. Live sources and records are listed here; the
+// rolloff callback takes the user data and uses what it names under the lock,
+// and the main thread takes an entry out under it before freeing it.
+struct RolloffGate
+{
+    std::mutex lock;
+    std::unordered_set<const void*> live;
+};
+
+// Never destroyed: sources may outlive static destruction.
+RolloffGate& LiveGate()
+{
+    static RolloffGate* gate = new RolloffGate;
+    return *gate;
+}
+
+void MarkLive(const void* object)
+{
+    RolloffGate& gate = LiveGate();
+    std::lock_guard<std::mutex> guard(gate.lock);
+    gate.live.insert(object);
+}
+
+// Once this returns, the rolloff callback no longer uses the object.
+void MarkGone(const void* object)
+{
+    RolloffGate& gate = LiveGate();
+    std::lock_guard<std::mutex> guard(gate.lock);
+    gate.live.erase(object);
+}
+
+// The live source behind a channel, or null; the gate's lock is held.
+AudioSource* LiveSourceOf(AudioKitChannel channel, const RolloffGate& gate)
+{
+    void* userData = nullptr;
+    if (channel.IsNull() || channel.GetUserData(&userData) != kAudioKitOk || userData == nullptr)
+        return nullptr;
+    const auto bits = reinterpret_cast<uintptr_t>(userData);
+    AudioSource* source = static_cast<AudioSource*>(userData);
+    if ((bits & kOneShotTag) != 0)
+    {
+        const auto* record = reinterpret_cast<const OneShotChannel*>(bits & ~kOneShotTag);
+        if (gate.live.count(record) == 0)
+            return nullptr;
+        source = record->source;
+    }
+    return gate.live.count(source) != 0 ? source : nullptr;
 }
 
 float InverseFrameTime()
@@ -99,6 +152,7 @@ AudioSource::AudioSource(MemoryLabel label, ObjectCreationMode mode) : AudioBeha
     m_PanLevelCurve.AddKey(Keyframe(0.0F, 1.0F));
     m_SpreadCurve.AddKey(Keyframe(0.0F, 0.0F));
     RolloffCurveChanged();
+    MarkLive(this);
     // No channel yet: only the groups are made.
     if (GetAudioManagerIfPresent() != nullptr)
         ApplyProperties();
@@ -106,11 +160,13 @@ AudioSource::AudioSource(MemoryLabel label, ObjectCreationMode mode) : AudioBeha
 
 AudioSource::~AudioSource()
 {
+    // Waits for a rolloff callback still reading this source.
+    MarkGone(this);
     for (OneShotChannel* record : m_OneShots)
     {
         if (!record->channel.IsNull())
             record->channel.Stop();
-        delete record;
+        FreeOneShot(record);
     }
     m_OneShots.clear();
     if (!m_Channel.IsNull())
@@ -686,6 +742,7 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
         delete record;
         return;
     }
+    MarkLive(record);
     record->channel.SetUserData(reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(record) | kOneShotTag));
     if (m_DryGroup != nullptr)
         record->channel.SetChannelGroup(m_DryGroup);
@@ -724,6 +781,7 @@ bool AudioSource::IsPlaying()
 
 void AudioSource::FreeOneShot(OneShotChannel* record)
 {
+    MarkGone(record);
     delete record;
 }
 
@@ -984,17 +1042,17 @@ float AudioSource::RolloffGain(float distance) const
 
 AudioSource* ChannelToSource(AudioKitChannel channel)
 {
-    void* userData = nullptr;
-    if (channel.IsNull() || channel.GetUserData(&userData) != kAudioKitOk || userData == nullptr)
-        return nullptr;
-    const auto bits = reinterpret_cast<uintptr_t>(userData);
-    if ((bits & kOneShotTag) != 0)
-        return reinterpret_cast<OneShotChannel*>(bits & ~kOneShotTag)->source;
-    return static_cast<AudioSource*>(userData);
+    RolloffGate& gate = LiveGate();
+    std::lock_guard<std::mutex> guard(gate.lock);
+    return LiveSourceOf(channel, gate);
 }
 
 float AudioRolloffCallback(AudioKitChannel channel, float distance)
 {
-    AudioSource* source = ChannelToSource(channel);
+    // The lock is held while the gain is worked out: a source or record being
+    // freed meanwhile waits for it.
+    RolloffGate& gate = LiveGate();
+    std::lock_guard<std::mutex> guard(gate.lock);
+    AudioSource* source = LiveSourceOf(channel, gate);
     return source != nullptr ? source->RolloffGain(distance) : 0.0F;
 }

@@ -55,6 +55,10 @@ DurnexBehaviour::DurnexBehaviour(MemoryLabel label, ObjectCreationMode mode)
 
 DurnexBehaviour::~DurnexBehaviour()
 {
+    // The filter goes first: it waits for a read running on the mixer thread,
+    // which calls into the script instance released below. Not under the id
+    // table's lock, which that read may need.
+    DeleteAudioFilter();
     {
         // Another thread may be binding or looking objects up by id meanwhile.
         InstanceIdTableLock lock;
@@ -64,7 +68,6 @@ DurnexBehaviour::~DurnexBehaviour()
     }
     UnlinkListNodes();
     DetachImageFilter();
-    DeleteAudioFilter();
     DeleteObjectGUIState();
 }
 

@@ -152,7 +152,8 @@ TEST_F(AudioFilterHold, MainThreadCallsReturnWhileAScriptFilterWaitsInItsRead)
 
 // The script component is destroyed on the main thread while its filter waits
 // in its read on the mixing thread: the destruction waits for the read to
-// end (it runs on the filter being destroyed), and the mix goes on without it.
+// end (it runs on the filter being destroyed) before it lets go of the
+// script's instance, and the mix goes on without it.
 TEST_F(AudioFilterHold, DestroyingAScriptFilterInItsReadWaitsForTheReadToEnd)
 {
     LoadHoldScene();
@@ -169,6 +170,7 @@ TEST_F(AudioFilterHold, DestroyingAScriptFilterInItsReadWaitsForTheReadToEnd)
         std::lock_guard<std::mutex> guard(Latch().lock);
         Latch().entered = false;
         Latch().open = false;
+        Latch().boundOnLeaving = false;
     }
     std::vector<float> held(2 * 1024);
     std::thread mixer([&] { m_Manager->GetKitSystem()->MixFrames(1024, held.data()); });
@@ -184,13 +186,16 @@ TEST_F(AudioFilterHold, DestroyingAScriptFilterInItsReadWaitsForTheReadToEnd)
     });
     DestroyObjectImmediate(filter);
     bool openWhenDestroyed = false;
+    bool boundOnLeaving = false;
     {
         std::lock_guard<std::mutex> guard(Latch().lock);
         openWhenDestroyed = Latch().open;
+        boundOnLeaving = Latch().boundOnLeaving;
     }
     opener.join();
     mixer.join();
     EXPECT_TRUE(openWhenDestroyed) << "the destruction returned while the read still ran";
+    EXPECT_TRUE(boundOnLeaving) << "the script's instance was released under its running read";
     for (int i = 0; i < camera->GetComponentCount(); ++i)
         EXPECT_EQ(AsDurnexBehaviour(camera->GetComponentAtIndex(i)), nullptr) << "the script component is gone";
     EXPECT_NEAR(audio_test::SideRms(Mix(4410).data(), 4410, 0), 3 * kFilterHoldRms, 0.01) << "the mix goes on";

@@ -69,6 +69,8 @@ struct FilterLatch
     std::condition_variable changed;
     bool entered = false;
     bool open = true;
+    // Whether the waiting script's instance was still bound to its component when it left.
+    bool boundOnLeaving = false;
 };
 inline FilterLatch& Latch()
 {
@@ -114,6 +116,7 @@ public:
         latch.entered = true;
         latch.changed.notify_all();
         latch.changed.wait(guard, [&] { return latch.open; });
+        latch.boundOnLeaving = m_CachedPtr != nullptr;
     }
 };
 

@@ -1,4 +1,5 @@
 // The audio source's data, settings, distance gain and routing.
+#include <atomic>
 #include <cmath>
 #include <chrono>
 #include <limits>
@@ -371,5 +372,52 @@ TEST_F(AudioSourceTest, TheMixerThreadReadsTheRolloffWhileTheMainThreadChangesIt
     EXPECT_NE(state.mixerThread, std::this_thread::get_id()) << "on its own thread";
     EXPECT_GT(round, 10);
     source.Stop(true);
+    DeleteObject(&clip);
+}
+
+// A mix running on another thread asks for the gain of channels the main
+// thread is stopping: stopping a channel only queues the stop, so their
+// one-shot records are freed, and their sources destroyed, while the mix may
+// be inside the rolloff callback for them (a sanitizer run stays clean).
+TEST_F(AudioSourceTest, AMixInProgressNeverReadsAFreedOneShotOrSource)
+{
+    AudioClip& clip = *Make<AudioClip>();
+    const std::vector<uint8_t> wav = audio_test::MonoWav(audio_test::Sine(440, 44100, 0.1));
+    ASSERT_TRUE(clip.InitFromMemory(wav.data(), wav.size(), true, false, AudioClip::kDecompressOnLoad,
+                                    kAudioKitSoundTypeWAV, 0));
+    AudioKitSystem* kit = m_Manager->GetKitSystem();
+    constexpr unsigned int kBlock = 256;
+    std::atomic<bool> done{false};
+    float loudest = 0;
+    std::thread mixer([&] {
+        std::vector<float> out(2 * kBlock);
+        while (!done.load())
+        {
+            kit->MixFrames(kBlock, out.data());
+            for (float sample : out)
+                loudest = std::max(loudest, std::fabs(sample));
+        }
+    });
+    constexpr int kRounds = 300;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        AudioSource& source = MakeSource("Speaker", Vector3f(0, 0, 2));
+        source.SetRolloffMode(round % 3 == 0 ? AudioSource::kRolloffCustom : AudioSource::kRolloffLinear);
+        source.SetLoop(true);
+        source.SetClip(&clip);
+        source.Play(0);
+        for (int i = 0; i < 16; ++i)
+            source.PlayOneShot(clip, 0.5F);
+        // The mix has taken the channels up (and asked for their gains).
+        const uint64_t started = AudioKitGetSystemState(kit).dspClock;
+        while (AudioKitGetSystemState(kit).dspClock < started + 2 * kBlock)
+            std::this_thread::yield();
+        if (round % 2 == 0)
+            source.Stop(true);  // frees the one-shot records
+        DestroyObjectImmediate(&source);
+    }
+    done = true;
+    mixer.join();
+    EXPECT_GT(loudest, 0.05F) << "the channels were mixed";
     DeleteObject(&clip);
 }
