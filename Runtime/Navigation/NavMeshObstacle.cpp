@@ -200,6 +200,12 @@ void NavMeshObstacle::RemoveFromCrowd()
 
 void NavMeshObstacle::OnNavMeshAdded()
 {
+    // The carver comes with the first mesh: an obstacle enabled before it
+    // could not take its carve shape then.
+    NavMeshManager* manager = GetNavMeshManager();
+    ObstacleCarver* carver = manager != nullptr ? manager->GetCarver() : nullptr;
+    if (m_Carve && m_CarveShapeIndex == -1 && carver != nullptr)
+        carver->AddShape(this, &m_CarveShapeIndex);
     if (m_CrowdHandle == -1)
         AddToCrowd();
     m_ChangeBits |= kCarveNeeded;

@@ -406,8 +406,17 @@ void ObstacleCarver::GatherTileShapes(const MinMaxBox& tileBox, DynamicArray<int
 int ObstacleCarver::ClassifyTile(const MinMaxBox& tileBox, const DynamicArray<int32_t>& changed,
                                  DynamicArray<int32_t>& shapes) const
 {
+    DynamicArray<MinMaxBox> changedBounds(kMemTempAlloc);
     for (size_t i = 0; i < changed.Size(); ++i)
-        if (CarveBoxesOverlap(m_Shapes[changed[i]].bounds, tileBox))
+        changedBounds.PushBack(m_Shapes[changed[i]].bounds);
+    return ClassifyTileByBounds(tileBox, changedBounds, shapes);
+}
+
+int ObstacleCarver::ClassifyTileByBounds(const MinMaxBox& tileBox, const DynamicArray<MinMaxBox>& changedBounds,
+                                         DynamicArray<int32_t>& shapes) const
+{
+    for (size_t i = 0; i < changedBounds.Size(); ++i)
+        if (CarveBoxesOverlap(changedBounds[i], tileBox))
         {
             GatherTileShapes(tileBox, shapes);
             return 2;
@@ -429,6 +438,14 @@ bool ObstacleCarver::RebuildTiles(NavMesh& navMesh, const DynamicArray<int32_t>&
     DynamicArray<uint8_t>& bytes = navMesh.GetMeshData();
     if (mesh == nullptr)
         return false;
+    // A failed carve logs, and a log callback may switch carving obstacles
+    // off: that moves shapes to other indices and adds dirty boxes. So the
+    // changed boxes are taken now, and boxes added meanwhile are kept for the
+    // next update (tiles already rebuilt may still hold the removed shapes).
+    DynamicArray<MinMaxBox> changedBounds(kMemTempAlloc);
+    for (size_t i = 0; i < changed.Size(); ++i)
+        changedBounds.PushBack(m_Shapes[changed[i]].bounds);
+    const size_t dirtyBefore = m_Dirty.Size();
     int rebuilt = 0;
     DynamicArray<int32_t> shapes(kMemTempAlloc);
     DynamicArray<const CarveShape*> ordered(kMemTempAlloc);
@@ -442,7 +459,7 @@ bool ObstacleCarver::RebuildTiles(NavMesh& navMesh, const DynamicArray<int32_t>&
         const float r = header.agentRadius;
         const MinMaxBox box{Vector3f(header.boundsMin[0] - r, header.boundsMin[1], header.boundsMin[2] - r),
                             Vector3f(header.boundsMax[0] + r, header.boundsMax[1] + r, header.boundsMax[2] + r)};
-        const int c = ClassifyTile(box, changed, shapes);
+        const int c = ClassifyTileByBounds(box, changedBounds, shapes);
         if (c == 0)
             continue;
         mesh->reloadTileFromSet(bytes.Data(), static_cast<int>(bytes.Size()), i);
@@ -456,7 +473,10 @@ bool ObstacleCarver::RebuildTiles(NavMesh& navMesh, const DynamicArray<int32_t>&
             ordered.PushBack(&m_Shapes[shapes[k]]);
         CarveTile(*mesh, i, ordered.Data(), static_cast<int>(ordered.Size()));
     }
-    m_Dirty.Clear();
+    if (m_Dirty.Size() == dirtyBefore)
+        m_Dirty.Clear();
+    else
+        m_Dirty.Erase(m_Dirty.begin(), m_Dirty.begin() + dirtyBefore);
     return rebuilt > 0;
 }
 

@@ -57,6 +57,9 @@ public:
     void GatherTileShapes(const MinMaxBox& tileBox, DynamicArray<int32_t>& shapes) const;
 
 private:
+    int ClassifyTileByBounds(const MinMaxBox& tileBox, const DynamicArray<MinMaxBox>& changedBounds,
+                             DynamicArray<int32_t>& shapes) const;
+
     DynamicArray<CarveShape> m_Shapes;
     DynamicArray<MinMaxBox> m_Dirty;
     DynamicArray<int32_t> m_LastSlots;

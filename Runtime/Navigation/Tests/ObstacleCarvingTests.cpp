@@ -197,6 +197,49 @@ TEST_F(NavCarvingTest, TooManyPolygonsLogTheCountAndLeaveTheTileAsBaked)
     EXPECT_LT(DistanceToSurface(Vector3f(5, 0, 5)), 0.01F);
 }
 
+NavMeshObstacle* gSwitchedOffByTheLog = nullptr;
+
+TEST_F(NavCarvingTest, AnObstacleSwitchedOffByTheLogOfAFailedCarveStillGivesItsTileBack)
+{
+    // Tile 0 of one square carves; tile 1 already holds the most polygons.
+    NavTileSetLayout layout;
+    layout.maxPolygons = 16;
+    std::vector<NavSoupTile> soup = NavGridSoup(layout, 2, 1, 4, [](float, float) { return 0.0F; });
+    soup[0] = NavGridSoup(layout, 1, 1, 1, [](float, float) { return 0.0F; })[0];
+    Start(WriteNavTileSet(layout, soup));
+    NavMeshObstacle& early = MakeCarving(Vector3f(5, 0, 5));
+    Frame(1.0F / 30.0F);
+    ASSERT_GT(DistanceToSurface(Vector3f(5, 0, 5)), 0.99F);
+    struct CallbackGuard
+    {
+        ~CallbackGuard()
+        {
+            SetScriptLogCallback(nullptr, false);
+            gSwitchedOffByTheLog = nullptr;
+        }
+    } guard;
+    gSwitchedOffByTheLog = &early;
+    SetScriptLogCallback(
+        [](const char*, const char*, LogKind kind) {
+            NavMeshObstacle* obstacle = gSwitchedOffByTheLog;
+            gSwitchedOffByTheLog = nullptr;
+            if (kind == kLogKindError && obstacle != nullptr)
+                obstacle->SetEnabled(false);
+        },
+        false);
+    TestSupport::LogCapture log;
+    MakeCarving(Vector3f(15, 0, 5));
+    Frame(1.0F / 30.0F);
+    ASSERT_EQ(log.Errors().size(), 1u);
+    ASSERT_EQ(Manager().GetCarver()->ShapeCount(), 1u);
+    // The switched-off obstacle's box waits for the next step, which restores its tile.
+    Frame(1.0F / 30.0F);
+    EXPECT_EQ(Slots(), std::vector<int32_t>{0});
+    EXPECT_EQ(Classes(), std::vector<int32_t>{1});
+    EXPECT_LT(DistanceToSurface(Vector3f(5, 0, 5)), 0.01F);
+    EXPECT_EQ(Manager().GetCarver()->DirtyCount(), 0u);
+}
+
 TEST_F(NavCarvingTest, AnUncarvedPolygonCopiesOnlyTheDetailVerticesItsTileHolds)
 {
     // One detail vertex per polygon, the last polygon's sub-mesh claiming far more than the tile holds.
@@ -273,6 +316,29 @@ TEST_F(NavCarvingTest, ACarvingObstacleStandsInTheCrowdOnceAMeshBecomesActive)
     ActivateScene(m_Mesh);
     EXPECT_NE(obstacle.GetCrowdHandle(), -1);
     EXPECT_EQ(obstacle.GetChangeBits() & NavMeshObstacle::kCarveNeeded, NavMeshObstacle::kCarveNeeded);
+}
+
+TEST_F(NavCarvingTest, ACarvingObstacleEnabledBeforeTheFirstMeshCarvesOnceTheMeshArrives)
+{
+    m_Mesh = &MakeNavMesh(GridBytes(1, 1));
+    ASSERT_EQ(Manager().GetCarver(), nullptr);
+    NavMeshObstacle& obstacle = MakeCarving(Vector3f(5, 0, 5));
+    EXPECT_EQ(obstacle.GetCarveShapeIndex(), -1);
+    ActivateScene(m_Mesh);
+    ASSERT_NE(Manager().GetCarver(), nullptr);
+    EXPECT_EQ(obstacle.GetCarveShapeIndex(), 0);
+    EXPECT_EQ(Manager().GetCarver()->ShapeCount(), 1u);
+    Frame(1.0F / 30.0F);
+    EXPECT_EQ(Classes(), std::vector<int32_t>{2});
+    EXPECT_GT(DistanceToSurface(Vector3f(5, 0, 5)), 0.99F);
+    // A second mesh activation does not register it twice.
+    ActivateScene(m_Mesh);
+    EXPECT_EQ(Manager().GetCarver()->ShapeCount(), 1u);
+    // Switching it off gives the tile back.
+    obstacle.SetEnabled(false);
+    EXPECT_EQ(Manager().GetCarver()->ShapeCount(), 0u);
+    Frame(1.0F / 30.0F);
+    EXPECT_LT(DistanceToSurface(Vector3f(5, 0, 5)), 0.01F);
 }
 
 TEST_F(NavCarvingTest, AnAgentOnARunTimeLinkOfACarvedTileGetsTheRemadeConnection)
