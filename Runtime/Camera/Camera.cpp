@@ -577,6 +577,11 @@ Rectf Camera::GetPixelRect(bool withoutOrigin) const
 
 Rectf Camera::GetRenderTargetRect() const
 {
+    // A target texture destroyed since the last render is still the current
+    // target; only its pointer is compared (it is freed) and the screen used.
+    const bool targetGone = m_TargetTexture.GetInstanceID() != 0 && m_TargetTexture.Get() == nullptr;
+    if (targetGone && m_CurrentTargetTexture == m_TargetColorTextures[0])
+        return GetPixelRect(false);
     if (m_CurrentTargetTexture != nullptr && m_CurrentTargetTexture != m_TargetTexture.Get())
         return Rectf(0.0F, 0.0F, static_cast<float>(m_CurrentTargetTexture->GetGLWidth()),
                      static_cast<float>(m_CurrentTargetTexture->GetGLHeight()));
@@ -1009,6 +1014,33 @@ float ClampDeltaTime(float dt)
 {
     return std::min(std::max(dt, 0.005F), 0.2F);
 }
+
+// Remembers the current camera when it is in the middle of its own render
+// and makes it current again at scope exit (if it still exists and renders).
+class RestoreOuterCurrentCamera
+{
+public:
+    explicit RestoreOuterCurrentCamera(const CameraRegistry* registry)
+    {
+        const Camera* outer = registry != nullptr ? registry->GetCurrentCamera() : nullptr;
+        if (outer != nullptr && outer->IsRendering())
+            m_Outer = outer->GetInstanceID();
+    }
+    ~RestoreOuterCurrentCamera()
+    {
+        if (m_Outer == 0)
+            return;
+        Camera* outer = PPtr<Camera>(m_Outer).Get();
+        CameraRegistry* registry = GetCameraRegistryPtr();
+        if (outer != nullptr && outer->IsRendering() && registry != nullptr)
+            registry->SetCurrentCamera(outer);
+    }
+    RestoreOuterCurrentCamera(const RestoreOuterCurrentCamera&) = delete;
+    RestoreOuterCurrentCamera& operator=(const RestoreOuterCurrentCamera&) = delete;
+
+private:
+    InstanceID m_Outer = 0;
+};
 } // namespace
 
 void Camera::SetBuiltinShaderValues()
@@ -1076,6 +1108,9 @@ void Camera::Render(CameraCullOutput& output, int flags)
     m_LastPosition = position;
 
     CameraRegistry* registry = GetCameraRegistryPtr();
+    // A camera rendered from another camera's callbacks hands the current
+    // role back to it when done, for the rest of the outer render.
+    const RestoreOuterCurrentCamera restoreOuter(registry);
     if (registry != nullptr)
         registry->SetCurrentCamera(this);
     RenderDepthTextures(output);

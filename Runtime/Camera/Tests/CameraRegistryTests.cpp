@@ -510,4 +510,107 @@ TEST_F(CameraRegistryTest, ARendererDestroyedByOneEyesCallbacksIsNotDrawnByTheOt
     }
     StereoDoomed() = StereoDoomedRenderer();
 }
+
+std::vector<std::string>& NestedCurrentLog()
+{
+    static std::vector<std::string> s_Log;
+    return s_Log;
+}
+
+std::string NestedCurrentName()
+{
+    const Camera* current = GetCameraRegistry().GetCurrentCamera();
+    return current != nullptr ? current->GetName() : "none";
+}
+
+void NestedCurrentLoop(Camera& camera, CameraCullOutput&, int)
+{
+    NestedCurrentLog().push_back(std::string("loop ") + camera.GetName() + " current " + NestedCurrentName());
+}
+
+// A camera rendered from another camera's callbacks is current while it
+// draws; the outer camera is current again for the rest of its render.
+TEST_F(CameraRegistryTest, ACameraRenderedFromAnotherCamerasCallbacksGivesTheCurrentRoleBack)
+{
+    struct Case
+    {
+        const char* trigger;
+        std::vector<std::string> steps;
+    };
+    const Case cases[] = {
+        {"OnPreRender",
+         {"loop Inner current Inner", "object current Inner", "pre current Outer", "loop Outer current Outer",
+          "post current Outer", "object current Outer"}},
+        {"OnPostRender",
+         {"pre current Outer", "loop Outer current Outer", "loop Inner current Inner", "object current Inner",
+          "post current Outer", "object current Outer"}},
+    };
+    SetCameraRenderLoop(&NestedCurrentLoop);
+    SetRenderObjectCall([](Behaviour&) { NestedCurrentLog().push_back("object current " + NestedCurrentName()); });
+    GameObject& listenerObject = MakeGameObject("Listener");
+    m_Made.push_back(&listenerObject);
+    Camera& listener = AddComponent<Camera>(listenerObject);
+    listener.SetEnabled(false);
+    BehaviourListNode node(&listener);
+    GetCameraRegistry().AddRenderObjectListener(node);
+    Camera& outer = MakeCamera("Outer", 0.0F, Vector3f(0, 0, -10));
+    Camera& inner = MakeCamera("Inner", 0.0F, Vector3f(0, 0, -10));
+    inner.SetEnabled(false);
+    const char* trigger = nullptr;
+    AddRecorder(outer).onMessage = [&](const std::string& message) {
+        if (message != "OnPreRender" && message != "OnPostRender")
+            return;
+        if (message == trigger)
+        {
+            CameraCullOutput output;
+            output.isCulled = true;
+            inner.Render(output, Camera::kRenderFlagExplicit | Camera::kRenderFlagSetRenderTarget);
+        }
+        const std::string step = message == "OnPreRender" ? "pre" : "post";
+        NestedCurrentLog().push_back(step + " current " + NestedCurrentName());
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.trigger);
+        trigger = c.trigger;
+        NestedCurrentLog().clear();
+        RenderFrame();
+        EXPECT_EQ(NestedCurrentLog(), c.steps);
+        EXPECT_EQ(GetCameraRegistry().GetCurrentCamera(), &outer);
+    }
+    // Rendered outside any render, a camera stays current afterwards.
+    CameraCullOutput output;
+    output.isCulled = true;
+    inner.Render(output, Camera::kRenderFlagExplicit | Camera::kRenderFlagSetRenderTarget);
+    EXPECT_EQ(GetCameraRegistry().GetCurrentCamera(), &inner);
+    node.RemoveFromList();
+    SetRenderObjectCall(nullptr);
+}
+
+// Something that asks for the target rectangle between frames (a screen grab)
+// after the target texture was destroyed gets the screen, not the freed texture.
+TEST_F(CameraRegistryTest, ATargetDestroyedSinceTheLastRenderLeavesTheScreenAsRenderTarget)
+{
+    Camera& camera = MakeCamera("Cam", 0.0F, Vector3f(0, 0, -10));
+    RenderTexture& texture = Make<RenderTexture>();
+    texture.SetWidth(64);
+    texture.SetHeight(32);
+    camera.SetTargetTexture(&texture);
+    RenderFrame();
+    ASSERT_EQ(camera.GetCurrentTargetTexture(), &texture);
+    const Rectf drawn = camera.GetRenderTargetRect();
+    EXPECT_EQ(drawn.width, 64.0F);
+    EXPECT_EQ(drawn.height, 32.0F);
+
+    DeleteObject(&texture);
+    const Rectf rect = camera.GetRenderTargetRect();
+    EXPECT_EQ(rect.x, 0.0F);
+    EXPECT_EQ(rect.y, 0.0F);
+    EXPECT_EQ(rect.width, 640.0F);
+    EXPECT_EQ(rect.height, 480.0F);
+    // The next frame draws to the screen.
+    RenderFrame();
+    EXPECT_EQ(camera.GetCurrentTargetTexture(), nullptr);
+    EXPECT_EQ(camera.GetRenderTargetRect().width, 640.0F);
+}
 } // namespace
