@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <utility>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Messages.h"
@@ -17,6 +19,7 @@
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/InternalShaders.h"
+#include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightingSerialize.h"
 #include "Runtime/Camera/RenderEnvironment.h"
 #include "Runtime/Camera/RenderLoop.h"
@@ -1231,6 +1234,108 @@ bool Camera::UsesStereo() const
     return m_TargetTexture.Get() == nullptr && IsStereoEnabled();
 }
 
+namespace
+{
+// What one eye's cull saw of the scene. The other eye's callbacks outside the
+// scene's lock remove (or add) nodes at once: the output then names nodes the
+// scene no longer holds, or under other handles.
+struct StereoCullMark
+{
+    uint64_t withdrawals = 0;
+    int32_t nodeCount = 0;
+    const SceneNode* nodes = nullptr;
+    size_t pending = 0;
+
+    explicit StereoCullMark(const CullingScene* scene = nullptr)
+        : withdrawals(CountObjectWithdrawals()),
+          nodeCount(scene != nullptr ? scene->GetNodeCount() : 0),
+          nodes(scene != nullptr ? scene->GetStaticRenderers().nodes : nullptr),
+          pending(scene != nullptr ? scene->GetPendingRemovals().size() : 0)
+    {
+    }
+    bool SceneChanged(const CullingScene& scene) const
+    {
+        return CountObjectWithdrawals() != withdrawals || scene.GetNodeCount() != nodeCount ||
+               scene.GetStaticRenderers().nodes != nodes;
+    }
+};
+
+// Keeps of the output's scene nodes those still live in the scene, found by
+// address (a freed renderer is never read), with their per-object lights, and
+// lists them again under their current handles.
+void RelistLiveSceneNodes(const CullingScene& scene, CameraCullOutput& output)
+{
+    using LiveNode = std::pair<const BaseRenderer*, SceneHandle>;
+    const auto byAddress = [](const LiveNode& a, const LiveNode& b) {
+        return std::less<const BaseRenderer*>()(a.first, b.first);
+    };
+    std::vector<LiveNode> live;
+    live.reserve(static_cast<size_t>(scene.GetNodeCount()));
+    for (SceneHandle handle = 0; handle < scene.GetNodeCount(); ++handle)
+    {
+        const SceneNode& node = scene.GetNode(handle);
+        if (node.renderer != nullptr && node.removalPending == 0)
+            live.emplace_back(node.renderer, handle);
+    }
+    std::sort(live.begin(), live.end(), byAddress);
+
+    std::vector<VisibleNode>& nodes = output.visibleNodes;
+    std::vector<uint32_t>& offsets = output.lightOffsets;
+    std::vector<uint32_t>& indices = output.lightIndices;
+    const bool hasLights = offsets.size() == nodes.size() + 1;
+    // The scene's nodes come first; the other lists' entries are kept.
+    size_t otherCount = 0;
+    for (int list = kDynamicRenderers + 1; list < kCullingListCount; ++list)
+        otherCount += static_cast<size_t>(output.visibleIndices[list].count);
+    const size_t sceneCount = nodes.size() - std::min(otherCount, nodes.size());
+    const SceneHandle staticCount = scene.GetStaticNodeCount();
+    IndexList& statics = output.visibleIndices[kStaticRenderers];
+    IndexList& dynamics = output.visibleIndices[kDynamicRenderers];
+    statics.count = 0;
+    dynamics.count = 0;
+    size_t write = 0;
+    uint32_t lightWrite = 0;
+    for (size_t read = 0; read < nodes.size(); ++read)
+    {
+        if (read < sceneCount)
+        {
+            const auto found = std::lower_bound(live.begin(), live.end(), LiveNode(nodes[read].renderer, 0), byAddress);
+            if (found == live.end() || found->first != nodes[read].renderer)
+                continue;
+            // Static entries precede dynamic ones; a renderer re-added since
+            // the cull is left to the next frame.
+            const bool isStatic = found->second < staticCount;
+            IndexList& list = isStatic ? statics : dynamics;
+            if ((isStatic && dynamics.count > 0) || list.count >= list.capacity)
+                continue;
+            list.indices[list.count++] = isStatic ? found->second : found->second - staticCount;
+        }
+        if (hasLights)
+        {
+            // Entries only move towards the front: nothing still to read is overwritten.
+            const uint32_t begin = offsets[read];
+            const uint32_t end = offsets[read + 1];
+            std::copy(indices.begin() + begin, indices.begin() + end, indices.begin() + lightWrite);
+            offsets[write] = lightWrite;
+            lightWrite += end - begin;
+        }
+        nodes[write++] = nodes[read];
+    }
+    nodes.resize(write);
+    if (hasLights)
+    {
+        offsets[write] = lightWrite;
+        offsets.resize(write + 1);
+        indices.resize(lightWrite);
+    }
+    // The shadow casters' cull walks the scene's lists as they are now.
+    output.sceneCullParameters.renderers[kStaticRenderers] = scene.GetStaticRenderers();
+    output.sceneCullParameters.renderers[kDynamicRenderers] = scene.GetDynamicRenderers();
+    // Lights destroyed meanwhile are cleared in place (per-object indices stay valid).
+    DropDestroyedLights(output.activeLights);
+}
+} // namespace
+
 void Camera::RenderStereo(int flags)
 {
     const float separation = m_StereoSeparation;
@@ -1249,7 +1354,7 @@ void Camera::RenderStereo(int flags)
     // ... and renderers the other eye's output lists: their nodes wait for
     // the flush after this camera, and leave an eye's output before it draws.
     CullingScene* scene = GetCullingScenePtr();
-    size_t pendingAfterCull[2] = {0, 0};
+    StereoCullMark marks[2];
     for (int eye = 0; eye < 2; ++eye)
     {
         const float e = static_cast<float>(2 * eye - 1);
@@ -1263,7 +1368,7 @@ void Camera::RenderStereo(int flags)
         Cull(outputs[eye]);
         if (!life.IsAlive())
             return;
-        pendingAfterCull[eye] = scene != nullptr ? scene->GetPendingRemovals().size() : 0;
+        marks[eye] = StereoCullMark(scene);
     }
     GfxDevice* device = GetActiveGfxDevice();
     if (GetEnabled())
@@ -1274,7 +1379,9 @@ void Camera::RenderStereo(int flags)
                 device->SetStereoTarget(eye);
             SetWorldToCameraMatrix(views[eye]);
             SetProjectionMatrix(projections[eye]);
-            if (scene != nullptr && scene->GetPendingRemovals().size() != pendingAfterCull[eye])
+            if (scene != nullptr && marks[eye].SceneChanged(*scene))
+                RelistLiveSceneNodes(*scene, outputs[eye]);
+            else if (scene != nullptr && scene->GetPendingRemovals().size() != marks[eye].pending)
                 DropRemovedVisibleNodes(*scene, outputs[eye]);
             Render(outputs[eye], flags | (eye == 0 ? kRenderFlagKeepIntermediateRenderers : 0));
             if (!life.IsAlive())

@@ -441,11 +441,13 @@ struct StereoDoomedRenderer
 {
     GameObject* gameObject = nullptr;
     const BaseRenderer* address = nullptr;
+    const BaseRenderer* kept = nullptr;
     std::string trigger;
     int heard = 0;
     int triggerCall = 0;
     bool destroyed = false;
     std::vector<bool> loopSawFreed;
+    std::vector<bool> loopSawKept;
 };
 
 StereoDoomedRenderer& StereoDoomed()
@@ -467,9 +469,14 @@ void StereoLoopStep(Camera&, CameraCullOutput& output, int)
 {
     const StereoDoomedRenderer& doomed = StereoDoomed();
     bool sawFreed = false;
+    bool sawKept = false;
     for (const VisibleNode& node : output.visibleNodes)
+    {
         sawFreed = sawFreed || (doomed.destroyed && node.renderer == doomed.address);
+        sawKept = sawKept || node.renderer == doomed.kept;
+    }
     StereoDoomed().loopSawFreed.push_back(sawFreed);
+    StereoDoomed().loopSawKept.push_back(sawKept);
 }
 
 TEST_F(CameraRegistryTest, ARendererDestroyedByOneEyesCallbacksIsNotDrawnByTheOther)
@@ -482,21 +489,37 @@ TEST_F(CameraRegistryTest, ARendererDestroyedByOneEyesCallbacksIsNotDrawnByTheOt
     };
     // The second eye's cull destroys after the first eye's output listed it;
     // the first eye's "OnPreRender" after the second eye's output listed it.
-    const Case cases[] = {{"OnWillRenderObject", 2, false}, {"OnPreRender", 1, true}};
+    // The second eye's "OnPreCull" and the first eye's callbacks after its
+    // loop run outside the scene's lock: the node leaves at once, while the
+    // other eye's output still lists it.
+    const Case cases[] = {{"OnWillRenderObject", 2, false}, {"OnPreRender", 1, true},    {"OnPreCull", 2, true},
+                          {"OnPostRender", 1, true},        {"OnRenderObject", 1, true}, {"GUILayer", 1, true}};
     RenderEnvironment environment = GetRenderEnvironment();
     environment.stereoEnabled = [] { return true; };
     SetRenderEnvironment(environment);
     SetCameraRenderLoop(&StereoLoopStep);
+    SetRenderObjectCall([](Behaviour&) { DestroyStereoDoomedOn("OnRenderObject"); });
+    SetCameraGUILayerRenderer([](Camera&) { DestroyStereoDoomedOn("GUILayer"); });
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.trigger);
+        GameObject& listenerObject = MakeGameObject("Listener");
+        m_Made.push_back(&listenerObject);
+        Camera& listener = AddComponent<Camera>(listenerObject);
+        listener.SetEnabled(false);
+        BehaviourListNode listenerNode(&listener);
+        GetCameraRegistry().AddRenderObjectListener(listenerNode);
         Camera& camera = MakeCamera("Stereo", 0.0F, Vector3f(0, 0, -10));
         MeshRenderer& renderer = MakeRenderer("Box", Vector3f(0, 0, 0));
         GetCullingScene().GetNodeForWrite(AddToScene(renderer)).wantsWillRenderObject = 1;
+        // Added last: the doomed node's removal moves it to another handle.
+        MeshRenderer& kept = MakeRenderer("Kept", Vector3f(1, 0, 0));
+        AddToScene(kept);
         StereoDoomedRenderer& doomed = StereoDoomed();
         doomed = StereoDoomedRenderer();
         doomed.gameObject = &renderer.GetGameObject();
         doomed.address = static_cast<const BaseRenderer*>(&renderer);
+        doomed.kept = static_cast<const BaseRenderer*>(&kept);
         doomed.trigger = c.trigger;
         doomed.triggerCall = c.call;
         AddRecorder(c.fromCamera ? static_cast<Component&>(camera) : renderer).onMessage = &DestroyStereoDoomedOn;
@@ -505,9 +528,13 @@ TEST_F(CameraRegistryTest, ARendererDestroyedByOneEyesCallbacksIsNotDrawnByTheOt
         ASSERT_TRUE(doomed.destroyed);
         m_Made.erase(std::find(m_Made.begin(), m_Made.end(), doomed.gameObject));
         EXPECT_EQ(doomed.loopSawFreed, (std::vector<bool>{false, false})) << "per eye: the loop met the freed renderer";
-        EXPECT_EQ(GetCullingScene().GetNodeCount(), 0) << "the node left with the flush";
+        EXPECT_EQ(doomed.loopSawKept, (std::vector<bool>{true, true})) << "per eye: the other renderer is drawn";
+        EXPECT_EQ(GetCullingScene().GetNodeCount(), 1) << "the node left with the flush";
+        listenerNode.RemoveFromList();
         DeleteMadeObjects();
     }
+    SetRenderObjectCall(nullptr);
+    SetCameraGUILayerRenderer(nullptr);
     StereoDoomed() = StereoDoomedRenderer();
 }
 
