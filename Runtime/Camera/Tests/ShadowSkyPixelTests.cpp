@@ -152,6 +152,13 @@ protected:
         sun.SetColor(ColorRGBA(1, 1, 1, 1));
         return sun;
     }
+    // Hard shadows at full strength with a small bias.
+    static void CastHardShadows(Light& light)
+    {
+        light.GetShadowsForWrite().m_Type = 1;
+        light.GetShadowsForWrite().m_Strength = 1.0F;
+        light.GetShadowsForWrite().m_Bias = 0.2F;
+    }
     // Casters drawn with the scene's material since the last call.
     int CastersDrawnSince(int& before) const
     {
@@ -164,6 +171,17 @@ protected:
     Material* m_Material = nullptr;
     std::unique_ptr<FakeBuiltinResources> m_Builtins;
 };
+
+// The ways a visibility notice takes a renderer away.
+struct ShadowNoticeRemoval
+{
+    const char* name;
+    VisibilityNoticeTrigger::Act act;
+};
+const ShadowNoticeRemoval kShadowNoticeRemovals[] = {
+    {"disabled", VisibilityNoticeTrigger::kDisableRenderer},
+    {"renderer destroyed", VisibilityNoticeTrigger::kDestroy},
+    {"game object destroyed", VisibilityNoticeTrigger::kDestroyGameObject}};
 
 TEST_F(ShadowSkyPixelTest, AHardDirectionalShadowDarkensTheGroundUnderTheCube)
 {
@@ -220,21 +238,11 @@ TEST_F(ShadowSkyPixelTest, AHardDirectionalShadowDarkensTheGroundUnderTheCube)
 // the one drawn once it is gone.
 TEST_F(ShadowSkyPixelTest, ACasterRemovedByAnotherCastersVisibilityNoticeIsNotDrawn)
 {
-    struct Case
-    {
-        const char* name;
-        VisibilityNoticeTrigger::Act act;
-    };
-    const Case cases[] = {{"disabled", VisibilityNoticeTrigger::kDisableRenderer},
-                          {"renderer destroyed", VisibilityNoticeTrigger::kDestroy},
-                          {"game object destroyed", VisibilityNoticeTrigger::kDestroyGameObject}};
-    for (const Case& c : cases)
+    for (const ShadowNoticeRemoval& c : kShadowNoticeRemovals)
     {
         SCOPED_TRACE(c.name);
         Light& sun = MakeShadowScene();
-        sun.GetShadowsForWrite().m_Type = 1;
-        sun.GetShadowsForWrite().m_Strength = 1.0F;
-        sun.GetShadowsForWrite().m_Bias = 0.2F;
+        CastHardShadows(sun);
         Mesh& box = MakeBox(Vector3f(0.5F, 0.5F, 0.5F));
         MeshRenderer& first = MakeLitObject("First", *m_Material, box, Vector3f(-8, 5, 0));
         MeshRenderer& second = MakeLitObject("Second", *m_Material, box, Vector3f(-8, 5, -2));
@@ -270,21 +278,11 @@ TEST_F(ShadowSkyPixelTest, ACasterRemovedByAnotherCastersVisibilityNoticeIsNotDr
 // the cube, as the one drawn once it is gone.
 TEST_F(ShadowSkyPixelTest, ARendererTheCameraSeesRemovedByAShadowCastersNoticeIsNotDrawn)
 {
-    struct Case
-    {
-        const char* name;
-        VisibilityNoticeTrigger::Act act;
-    };
-    const Case cases[] = {{"disabled", VisibilityNoticeTrigger::kDisableRenderer},
-                          {"renderer destroyed", VisibilityNoticeTrigger::kDestroy},
-                          {"game object destroyed", VisibilityNoticeTrigger::kDestroyGameObject}};
-    for (const Case& c : cases)
+    for (const ShadowNoticeRemoval& c : kShadowNoticeRemovals)
     {
         SCOPED_TRACE(c.name);
         Light& sun = MakeShadowScene();
-        sun.GetShadowsForWrite().m_Type = 1;
-        sun.GetShadowsForWrite().m_Strength = 1.0F;
-        sun.GetShadowsForWrite().m_Bias = 0.2F;
+        CastHardShadows(sun);
         Mesh& box = MakeBox(Vector3f(0.5F, 0.5F, 0.5F));
         MeshRenderer& caster = MakeLitObject("Caster", *m_Material, box, Vector3f(-8, 5, 0));
         MeshRenderer& seen = MakeLitObject("Seen", *m_Material, box, Vector3f(2, 1, -2));
@@ -337,9 +335,7 @@ TEST_F(ShadowSkyPixelTest, ALightDestroyedByAShadowCastersNoticeIsNotDrawn)
     {
         SCOPED_TRACE(c.name);
         Light& sun = MakeShadowScene();
-        sun.GetShadowsForWrite().m_Type = 1;
-        sun.GetShadowsForWrite().m_Strength = 1.0F;
-        sun.GetShadowsForWrite().m_Bias = 0.2F;
+        CastHardShadows(sun);
         Light& lamp = MakeLight("Lamp", kLightPoint, Vector3f(1, 2.5F, -1.5F));
         lamp.SetColor(ColorRGBA(1, 0, 0, 1));
         lamp.SetRange(8.0F);
@@ -349,9 +345,7 @@ TEST_F(ShadowSkyPixelTest, ALightDestroyedByAShadowCastersNoticeIsNotDrawn)
         spot.SetColor(ColorRGBA(0, 0, 1, 1));
         spot.SetRange(12.0F);
         spot.SetRenderMode(kLightRenderImportant);
-        spot.GetShadowsForWrite().m_Type = 1;
-        spot.GetShadowsForWrite().m_Strength = 1.0F;
-        spot.GetShadowsForWrite().m_Bias = 0.2F;
+        CastHardShadows(spot);
         Light* targets[] = {&sun, &lamp, &spot};
         Mesh& box = MakeBox(Vector3f(0.5F, 0.5F, 0.5F));
         MeshRenderer& caster = MakeLitObject("Caster", *m_Material, box, Vector3f(-8, 5, 0));
@@ -486,9 +480,7 @@ TEST_F(ShadowSkyPixelTest, ACameraDestroyedByAShadowCastersNoticeDrawsNothingMor
             // Above the view, right under the spot.
             casterAt = Vector3f(0, 6.5F, 3);
         }
-        shadowed->GetShadowsForWrite().m_Type = 1;
-        shadowed->GetShadowsForWrite().m_Strength = 1.0F;
-        shadowed->GetShadowsForWrite().m_Bias = 0.2F;
+        CastHardShadows(*shadowed);
         MeshRenderer& caster = MakeLitObject("Caster", *m_Material, MakeBox(Vector3f(0.3F, 0.3F, 0.3F)), casterAt);
         VisibilityNoticeTrigger trigger(VisibilityNoticeTrigger::Destroying(c.wholeObject), doomed, m_Made);
         trigger.Hook(caster);
