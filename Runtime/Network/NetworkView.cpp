@@ -271,10 +271,15 @@ bool NetworkView::PackState(BitStream& stream, std::vector<uint8_t>* newState, c
     return RunSerializer(kind, *observed, packer, false, info);
 }
 
-void NetworkView::SendToPlayers(const BitStream& stream, const std::vector<StateReceiver>& players, int reliability, bool initial)
+bool NetworkView::SendToPlayers(const BitStream& stream, const std::vector<StateReceiver>& players, int reliability, bool initial)
 {
     NetworkManager* manager = m_LinkedManager;
     NetPeer& peer = manager->GetPeer();
+    // A log handler may destroy the view: after each line it is found again
+    // by its id, if anything was withdrawn since, before it is touched.
+    const InstanceID selfID = GetInstanceID();
+    const uint64_t withdrawals = CountObjectWithdrawals();
+    const auto gone = [&] { return CountObjectWithdrawals() != withdrawals && FindLiveObject(selfID) != this; };
     for (const StateReceiver& player : players)
     {
         if (player.relayed)
@@ -284,17 +289,30 @@ void NetworkView::SendToPlayers(const BitStream& stream, const std::vector<State
             WriteRelayAddress(relay, player.address);
             relay.WriteBits(stream.GetData(), stream.GetNumberOfBitsUsed(), false);
             if (!peer.Send(relay, reliability, manager->GetProxyAddress(), false))
+            {
                 manager->NetLogError(this, initial ? "Failed to send relayed initial update" : "Failed to send relayed state update");
+                if (gone())
+                    return false;
+            }
             if (manager->GetDebugLevel() >= 2)
+            {
                 manager->NetLogFull(this,
                                 initial ? "Sending initial state relay message through proxy, destination is %s"
                                         : "Sending state update relay message through proxy, destination is %s",
                                 player.address.ToString().c_str());
+                if (gone())
+                    return false;
+            }
             continue;
         }
         if (!peer.Send(stream, reliability, player.address, false))
+        {
             manager->NetLogError(this, initial ? "Failed to send initial update" : "Failed to send state update");
+            if (gone())
+                return false;
+        }
     }
+    return true;
 }
 
 void NetworkView::SendState(const SystemAddress& target, bool broadcast)
@@ -355,7 +373,8 @@ void NetworkView::SendState(const SystemAddress& target, bool broadcast)
             return;
         if (wrote)
         {
-            SendToPlayers(stream, updates, delta ? kNetReliableOrdered : kNetUnreliableSequenced, false);
+            if (!SendToPlayers(stream, updates, delta ? kNetReliableOrdered : kNetUnreliableSequenced, false))
+                return;
             if (tracing)
                 manager->NetLogFull(this, "Sending generic state update, broadcast %s, view ID '%s'\n", broadcast ? "on" : "off",
                                     m_ViewID.ToString().c_str());
@@ -370,7 +389,8 @@ void NetworkView::SendState(const SystemAddress& target, bool broadcast)
         PackState(stream, delta ? &next : nullptr, nullptr, 0, kNetMsgInitialState);
         if (FindLiveObject(selfID) != this)
             return;
-        SendToPlayers(stream, initials, kNetReliableOrdered, true);
+        if (!SendToPlayers(stream, initials, kNetReliableOrdered, true))
+            return;
         if (tracing)
             manager->NetLogFull(this, "Sending generic initial state update, broadcast %s, view ID '%s'\n", broadcast ? "on" : "off",
                                 m_ViewID.ToString().c_str());

@@ -103,7 +103,8 @@ private:
         SystemAddress address;
         bool relayed;
     };
-    void SendToPlayers(const BitStream& stream, const std::vector<StateReceiver>& players, int reliability, bool initial);
+    // False when a log handler destroyed the view meanwhile.
+    bool SendToPlayers(const BitStream& stream, const std::vector<StateReceiver>& players, int reliability, bool initial);
 
     NetworkViewID m_ViewID;
     PPtr<Component> m_Observed;

@@ -17,13 +17,16 @@ using TestSupport::LogCapture;
 
 namespace
 {
-// The game object a log line about an unsupported observed class destroys
-// (once), as a log handler of the game might.
+// The game object a log line about an unsupported observed class (or, when
+// set, one starting with s_ViewStateDoomLine) destroys (once), as a log
+// handler of the game might; the lines heard are counted.
 GameObject* s_ViewStateDoomed = nullptr;
 int s_ViewStateUnsupportedLines = 0;
+const char* s_ViewStateDoomLine = nullptr;
 void ViewStateDestroyOnUnsupported(const std::string& message, std::string&, std::string&, int, std::string&, int&, int, int)
 {
-    if (message.rfind("Network View synchronization of", 0) != 0)
+    const char* line = s_ViewStateDoomLine != nullptr ? s_ViewStateDoomLine : "Network View synchronization of";
+    if (message.rfind(line, 0) != 0)
         return;
     ++s_ViewStateUnsupportedLines;
     if (GameObject* doomed = s_ViewStateDoomed)
@@ -343,6 +346,61 @@ TEST_F(NetworkViewStateTest, AViewDestroyedWhilePackingItsOwnStateSendsNothing)
     EXPECT_EQ(ViewStateCountLines(log, "Sending generic initial state update, broadcast on, view ID 'SceneID: 2"), 1u);
     EXPECT_FALSE(doomedCopy.HasReceivedInitialState());
     EXPECT_TRUE(steadyCopy.HasReceivedInitialState());
+}
+
+// Every send failing (the players' links are closing), a log handler that
+// destroys the view on the first failure line: the rest of the players are
+// passed over and the view is not touched again.
+TEST_F(NetworkViewStateTest, AViewDestroyedByAFailedSendsLogLineStopsSending)
+{
+    const struct
+    {
+        const char* name;
+        int32_t mode;
+        bool updateFirst;
+        const char* line;
+    } cases[] = {
+        {"initial, delta", NetworkView::kSyncReliableDeltaCompressed, false, "Failed to send initial update"},
+        {"initial, unreliable", NetworkView::kSyncUnreliable, false, "Failed to send initial update"},
+        {"update, delta", NetworkView::kSyncReliableDeltaCompressed, true, "Failed to send state update"},
+        {"update, unreliable", NetworkView::kSyncUnreliable, true, "Failed to send state update"},
+    };
+    // Tracing on, as the lines after a send would then reach for the view.
+    NetworkManager& server = StartServer("server", 8, nullptr, 2);
+    server.SetSendRate(0.0f);
+    JoinClient(server, "first");
+    JoinClient(server, "second");
+    ASSERT_EQ(server.GetPlayerRecords().size(), 2u);
+    std::vector<NetworkView*> views;
+    for (const auto& c : cases)
+    {
+        const NetworkViewID id = NetworkViewID::MakeSceneID(3 + static_cast<uint32_t>(views.size()));
+        views.push_back(&MakeView(server, c.name, id, c.mode));
+        if (c.updateFirst)
+            AsCurrent(server, [&] { views.back()->SendStateToAllButOwner(); });
+    }
+    for (const PlayerRecord& player : server.GetPlayerRecords())
+        server.GetPeer().CloseConnection(player.address, true);
+
+    for (size_t i = 0; i < views.size(); ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        NetworkView& view = *views[i];
+        const InstanceID viewID = view.GetInstanceID();
+        TransformOfView(view).SetLocalPosition(Vector3f(4, 0, 0));
+        LogCapture log;
+        s_ViewStateDoomed = view.GetGameObjectPtr();
+        s_ViewStateDoomLine = cases[i].line;
+        s_ViewStateUnsupportedLines = 0;
+        SetLogPreprocessHook(&ViewStateDestroyOnUnsupported);
+        AsCurrent(server, [&] { view.SendStateToAllButOwner(); });
+        SetLogPreprocessHook(nullptr);
+        s_ViewStateDoomLine = nullptr;
+        EXPECT_EQ(s_ViewStateDoomed, nullptr);
+        EXPECT_EQ(FindLiveObject(viewID), nullptr);
+        EXPECT_EQ(s_ViewStateUnsupportedLines, 1) << "the send to the second player went on";
+        EXPECT_EQ(ViewStateCountLines(log, "Sending generic"), 0u);
+    }
 }
 
 // A scene identifier past the compact forms (or a level prefix set past
