@@ -15,6 +15,7 @@
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/FreeTypeLibrary.h"
+#include "Runtime/Text/TextInternal.h"
 #include "Runtime/Text/TextLayoutCache.h"
 
 namespace
@@ -470,6 +471,15 @@ void Font::ConvertOlderLayout()
         record.width /= scale;
     }
     m_LineSpacing /= scale;
+}
+
+void Font::CheckConsistency()
+{
+    NamedObject::CheckConsistency();
+    ReplaceNonFiniteSetting(m_Kerning, 1.0F, "m_Kerning", *this);
+    ReplaceNonFiniteSetting(m_LineSpacing, 0.1F, "m_LineSpacing", *this);
+    ReplaceNonFiniteSetting(m_PixelScale, 0.1F, "m_PixelScale", *this);
+    ReplaceNonFiniteSetting(m_Ascent, 0.0F, "m_Ascent", *this);
 }
 
 void Font::AwakeAfterLoad(AwakeMode mode)

@@ -124,6 +124,7 @@ public:
     void Transfer(TransferFunction& transfer);
 
     void AwakeAfterLoad(AwakeMode mode) override;
+    void CheckConsistency() override;
     void ResetToDefaults() override;
 
     // Lookups of the text layout.

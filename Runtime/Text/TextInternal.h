@@ -3,6 +3,8 @@
 // generator and text meshes) shares.
 #include <cmath>
 #include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Text/Font.h"
 
 // The hide flags of the meshes the text code makes for itself: hidden and
@@ -28,4 +30,17 @@ inline Font* BuiltinDefaultFontCachedIn(InstanceID& cachedFont)
     Font* font = FindBuiltinDefaultFont();
     cachedFont = font != nullptr ? font->GetInstanceID() : 0;
     return font;
+}
+
+// A float setting read from a file that is infinite or NaN becomes the
+// object's default, with an error naming the object: a NaN line height
+// would otherwise lose every line after the first.
+inline void ReplaceNonFiniteSetting(float& value, float replacement, const char* field, const Object& object)
+{
+    if (std::isfinite(value))
+        return;
+    ErrorStringObject(FormatString("%s %s is not a finite number (%g); %g is used instead.", object.GetClassName(),
+                                   field, static_cast<double>(value), static_cast<double>(replacement)),
+                      object.GetInstanceID());
+    value = replacement;
 }

@@ -94,6 +94,15 @@ void TextMesh::Transfer(TransferFunction& transfer)
 }
 ORVEL_INSTANTIATE_TRANSFER(TextMesh);
 
+void TextMesh::CheckConsistency()
+{
+    Component::CheckConsistency();
+    ReplaceNonFiniteSetting(m_OffsetZ, 0.0F, "m_OffsetZ", *this);
+    ReplaceNonFiniteSetting(m_CharacterSize, 1.0F, "m_CharacterSize", *this);
+    ReplaceNonFiniteSetting(m_LineSpacing, 1.0F, "m_LineSpacing", *this);
+    ReplaceNonFiniteSetting(m_TabSize, 4.0F, "m_TabSize", *this);
+}
+
 void TextMesh::AwakeAfterLoad(AwakeMode mode)
 {
     Component::AwakeAfterLoad(mode);

@@ -28,6 +28,7 @@ public:
     void Transfer(TransferFunction& transfer);
 
     void AwakeAfterLoad(AwakeMode mode) override;
+    void CheckConsistency() override;
     void ResetToDefaults() override;
 
     // Rebuilds the mesh from the current fields (and hands it on).

@@ -68,8 +68,11 @@ protected:
 
     void WriteAndLoad(SceneFileBuilder& scene, const char* fileName)
     {
-        SetBaseDirectory(m_Folder.Path());
-        m_Files = CreatePathNamePersistentManager();
+        if (m_Files == nullptr)
+        {
+            SetBaseDirectory(m_Folder.Path());
+            m_Files = CreatePathNamePersistentManager();
+        }
         ASSERT_NE(m_Files, nullptr);
         ASSERT_TRUE(scene.Write(m_Folder.File(fileName)));
         std::vector<int32_t> pathIds;
@@ -88,10 +91,11 @@ protected:
                 Keep(*object);
         }
     }
-    TextMesh* LoadedTextMesh()
+    // The first text mesh among the game objects made from index `from` on.
+    TextMesh* LoadedTextMesh(size_t from = 0)
     {
-        for (GameObject* gameObject : m_Made)
-            if (auto* textMesh = static_cast<TextMesh*>(gameObject->FindComponent(TextMesh::kClassID)))
+        for (size_t i = from; i < m_Made.size(); ++i)
+            if (auto* textMesh = static_cast<TextMesh*>(m_Made[i]->FindComponent(TextMesh::kClassID)))
                 return textMesh;
         return nullptr;
     }
@@ -194,6 +198,101 @@ TEST_F(TextMeshTest, ATextMeshRoundTripsThroughADataFileAndBuildsItsMeshWhenLoad
     EXPECT_NEAR(bounds.GetCenter().y, 0.0F, 1e-4F);
     EXPECT_FLOAT_EQ(bounds.GetCenter().z, 1.5F);
     EXPECT_FLOAT_EQ(bounds.GetExtent().y, 10.0F);
+}
+
+TEST_F(TextMeshTest, NonFiniteSettingsReadFromAFileBecomeTheDefaultsWithAnErrorAndEveryLineIsLaidOut)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    enum Field
+    {
+        kFontLineSpacing,
+        kFontKerning,
+        kFontPixelScale,
+        kFontAscent,
+        kMeshLineSpacing,
+        kMeshCharacterSize,
+        kMeshTabSize,
+        kMeshOffsetZ
+    };
+    struct Case
+    {
+        Field field;
+        float bad;
+        float replacement;
+        const char* error;
+    };
+    const Case cases[] = {
+        {kFontLineSpacing, nan, 0.1F, "Font m_LineSpacing is not a finite number"},
+        {kFontLineSpacing, inf, 0.1F, "Font m_LineSpacing is not a finite number"},
+        {kFontKerning, nan, 1.0F, "Font m_Kerning is not a finite number"},
+        {kFontPixelScale, -inf, 0.1F, "Font m_PixelScale is not a finite number"},
+        {kFontAscent, nan, 0.0F, "Font m_Ascent is not a finite number"},
+        {kMeshLineSpacing, nan, 1.0F, "TextMesh m_LineSpacing is not a finite number"},
+        {kMeshLineSpacing, -inf, 1.0F, "TextMesh m_LineSpacing is not a finite number"},
+        {kMeshCharacterSize, nan, 1.0F, "TextMesh m_CharacterSize is not a finite number"},
+        {kMeshTabSize, inf, 4.0F, "TextMesh m_TabSize is not a finite number"},
+        {kMeshOffsetZ, nan, 0.0F, "TextMesh m_OffsetZ is not a finite number"},
+    };
+    const char* const text = "ab\tc\nde\nfg";
+    auto apply = [](Font& font, TextMesh& textMesh, Field field, float value) {
+        switch (field)
+        {
+            case kFontLineSpacing: font.SetLineSpacing(value); break;
+            case kFontKerning: font.SetKerning(value); break;
+            case kFontPixelScale: font.SetPixelScale(value); break;
+            case kFontAscent: font.SetAscent(value); break;
+            case kMeshLineSpacing: textMesh.SetLineSpacing(value); break;
+            case kMeshCharacterSize: textMesh.SetCharacterSize(value); break;
+            case kMeshTabSize: textMesh.SetTabSize(value); break;
+            case kMeshOffsetZ: textMesh.SetOffsetZ(value); break;
+        }
+    };
+    int fileNumber = 0;
+    for (const Case& c : cases)
+    {
+        const std::string fileName = "level" + std::to_string(fileNumber++);
+        const size_t firstLoaded = m_Made.size();
+        {
+            SceneFileBuilder scene;
+            Font& font = FillBitmapFont(*SceneFileBuilder::Make<Font>());
+            font.SetPixelScale(1.0F);
+            scene.Keep(font);
+            scene.Add(font);
+            GameObject& gameObject = scene.MakeGameObject("Sign");
+            scene.AddComponent<MeshRenderer>(gameObject);
+            TextMesh& textMesh = scene.AddComponent<TextMesh>(gameObject);
+            textMesh.SetText(text);
+            textMesh.SetFont(PPtr<Font>(&font));
+            apply(font, textMesh, c.field, c.bad);
+            m_Log.Clear();
+            WriteAndLoad(scene, fileName.c_str());
+        }
+        EXPECT_EQ(m_Log.CountErrorsStartingWith(c.error), 1u) << c.error << " " << c.bad;
+        EXPECT_EQ(m_Log.CountErrorsStartingWith("TextMesh character size"), 0u) << c.error;
+        TextMesh* loaded = LoadedTextMesh(firstLoaded);
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_NE(loaded->GetExistingMesh(), nullptr);
+        const std::vector<Vector3f> loadedPositions = Positions(*loaded->GetExistingMesh());
+
+        // The same text built from the replacement value (the font's before
+        // its first layout, which the layout cache keeps).
+        Font& font = NewBitmapFont();
+        const float pixelScale = c.field == kFontPixelScale ? c.replacement : 1.0F;
+        TextMesh& expected = MakeTextMesh(font, "");
+        apply(font, expected, c.field, c.replacement);
+        font.SetPixelScale(pixelScale);
+        expected.SetText(text);
+        expected.ApplyToMesh();
+        const std::vector<Vector3f> expectedPositions = Positions(*expected.GetExistingMesh());
+        ASSERT_EQ(loadedPositions.size(), expectedPositions.size()) << c.error;
+        for (size_t i = 0; i < expectedPositions.size(); ++i)
+        {
+            EXPECT_EQ(loadedPositions[i].x, expectedPositions[i].x) << c.error << " vertex " << i;
+            EXPECT_EQ(loadedPositions[i].y, expectedPositions[i].y) << c.error << " vertex " << i;
+            EXPECT_EQ(loadedPositions[i].z, expectedPositions[i].z) << c.error << " vertex " << i;
+        }
+    }
 }
 
 TEST_F(TextMeshTest, AnInactiveTextMeshBuildsNoMeshUntilTheTextMeshesAreRefreshed)
