@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextInternal.h"
 #include "Runtime/Text/TextLayoutCache.h"
 #include "Runtime/Text/UTF16String.h"
 
@@ -68,6 +69,15 @@ void GUIText::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_RichText, "m_RichText");
 }
 ORVEL_INSTANTIATE_TRANSFER(GUIText);
+
+void GUIText::CheckConsistency()
+{
+    GUIElement::CheckConsistency();
+    ReplaceNonFiniteSetting(m_PixelOffset.x, 0.0F, "m_PixelOffset.x", *this);
+    ReplaceNonFiniteSetting(m_PixelOffset.y, 0.0F, "m_PixelOffset.y", *this);
+    ReplaceNonFiniteSetting(m_LineSpacing, 1.0F, "m_LineSpacing", *this);
+    ReplaceNonFiniteSetting(m_TabSize, 4.0F, "m_TabSize", *this);
+}
 
 void GUIText::GetFontAndMaterial(Font*& font, Material*& material)
 {

@@ -23,6 +23,7 @@ public:
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+    void CheckConsistency() override;
     void ResetToDefaults() override;
 
     // The text through the font's material over the camera's pixels:

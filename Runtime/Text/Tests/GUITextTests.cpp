@@ -3,17 +3,23 @@
 // (every character 10 pixels wide, lines 16 high).
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <limits>
+#include <string>
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Core/Files.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/GUILayer.h"
 #include "Runtime/Text/GUIText.h"
 #include "Runtime/Text/Tests/TextLayoutTestSupport.h"
+#include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
 namespace
 {
@@ -49,6 +55,12 @@ protected:
             DeleteGameObjectForTest(*gameObject);
         }
         m_Made.clear();
+        if (m_Files != nullptr)
+        {
+            DestroyPersistentManager();
+            ClearBaseDirectory();
+            m_Files = nullptr;
+        }
         s_GUITextBuiltinFont = nullptr;
         TextLayoutTest::TearDown();
     }
@@ -71,7 +83,44 @@ protected:
         return font;
     }
 
+    // Writes the scene, loads it through the persistent manager and returns
+    // the first text of the game objects it made.
+    GUIText* WriteAndLoad(SceneFileBuilder& scene, const char* fileName)
+    {
+        if (m_Files == nullptr)
+        {
+            SetBaseDirectory(m_Folder.Path());
+            m_Files = CreatePathNamePersistentManager();
+        }
+        if (m_Files == nullptr || !scene.Write(m_Folder.File(fileName)))
+            return nullptr;
+        std::vector<int32_t> pathIds;
+        std::vector<InstanceID> ids;
+        if (m_Files->LoadFileOnLoadingThread(fileName, pathIds, ids, -1, true, nullptr))
+            return nullptr;
+        AwakeAfterLoadQueue queue(kMemTempAlloc);
+        m_Files->ExtractIntegrationQueue(queue);
+        m_Files->AwakeIntegrationQueue(queue);
+        m_Files->UnloadFile(fileName);
+        GUIText* loaded = nullptr;
+        for (InstanceID id : ids)
+        {
+            Object* object = ObjectFromInstanceId(id);
+            if (auto* gameObject = dynamic_cast<GameObject*>(object))
+            {
+                m_Made.push_back(gameObject);
+                if (loaded == nullptr)
+                    loaded = static_cast<GUIText*>(gameObject->FindComponent(GUIText::kClassID));
+            }
+            else if (dynamic_cast<Font*>(object) != nullptr)
+                Keep(*object);
+        }
+        return loaded;
+    }
+
     std::vector<GameObject*> m_Made;
+    TestSupport::TempDirectory m_Folder{"gui-text"};
+    PersistentManager* m_Files = nullptr;
 };
 
 TEST_F(GUITextTest, FieldsAndTheirSerializedForm)
@@ -209,3 +258,78 @@ TEST_F(GUITextTest, TheGUILayerHitsATextInsideItsRectangle)
     EXPECT_EQ(layer.HitTest(Vector2f(125, 90)), nullptr);
 }
 } // namespace
+
+TEST_F(GUITextTest, NonFiniteSettingsReadFromAFileBecomeTheDefaultsWithAnErrorAndTheTextIsMeasured)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    enum Field
+    {
+        kPixelOffsetX,
+        kPixelOffsetY,
+        kLineSpacing,
+        kTabSize
+    };
+    struct Case
+    {
+        Field field;
+        float bad;
+        float replacement;
+        const char* error;
+    };
+    const Case cases[] = {
+        {kPixelOffsetX, nan, 0.0F, "GUIText m_PixelOffset.x is not a finite number"},
+        {kPixelOffsetY, -inf, 0.0F, "GUIText m_PixelOffset.y is not a finite number"},
+        {kLineSpacing, nan, 1.0F, "GUIText m_LineSpacing is not a finite number"},
+        {kLineSpacing, inf, 1.0F, "GUIText m_LineSpacing is not a finite number"},
+        {kTabSize, inf, 4.0F, "GUIText m_TabSize is not a finite number"},
+        {kTabSize, nan, 4.0F, "GUIText m_TabSize is not a finite number"},
+    };
+    const char* const text = "ab\tc\nde\nfg";
+    const Vector2f offset(7, 9);
+    auto apply = [&offset](GUIText& element, Field field, float value) {
+        element.SetPixelOffset(offset);
+        switch (field)
+        {
+            case kPixelOffsetX: element.SetPixelOffset(Vector2f(value, offset.y)); break;
+            case kPixelOffsetY: element.SetPixelOffset(Vector2f(offset.x, value)); break;
+            case kLineSpacing: element.SetLineSpacing(value); break;
+            case kTabSize: element.SetTabSize(value); break;
+        }
+    };
+    // The loaded font has no material of its own; the built-in one lends its.
+    s_GUITextBuiltinFont = &NewFontWithMaterial();
+    const Rectf camera(0, 0, 640, 480);
+    int fileNumber = 0;
+    for (const Case& c : cases)
+    {
+        const std::string fileName = "level" + std::to_string(fileNumber++);
+        GUIText* loaded = nullptr;
+        {
+            SceneFileBuilder scene;
+            Font& font = FillBitmapFont(*SceneFileBuilder::Make<Font>());
+            scene.Keep(font);
+            scene.Add(font);
+            GameObject& gameObject = scene.MakeGameObject("Label");
+            GUIText& element = scene.AddComponent<GUIText>(gameObject);
+            element.SetText(text);
+            element.SetFont(PPtr<Font>(&font));
+            apply(element, c.field, c.bad);
+            m_Log.Clear();
+            loaded = WriteAndLoad(scene, fileName.c_str());
+        }
+        ASSERT_NE(loaded, nullptr) << c.error;
+        EXPECT_EQ(m_Log.CountErrorsStartingWith(c.error), 1u) << c.error << " " << c.bad;
+        const Rectf loadedRect = loaded->ComputeScreenRect(camera);
+
+        GUIText& expected = MakeText(text);
+        expected.SetFont(PPtr<Font>(&NewBitmapFont()));
+        apply(expected, c.field, c.replacement);
+        const Rectf expectedRect = expected.ComputeScreenRect(camera);
+        EXPECT_GT(expectedRect.width, 0.0F);
+        EXPECT_EQ(loadedRect.x, expectedRect.x) << c.error;
+        EXPECT_EQ(loadedRect.y, expectedRect.y) << c.error;
+        EXPECT_EQ(loadedRect.width, expectedRect.width) << c.error;
+        EXPECT_EQ(loadedRect.height, expectedRect.height) << c.error;
+    }
+}
