@@ -1,18 +1,20 @@
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include <pthread.h>
+#include <atomic>
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
-// Plain values written on the main thread at start-up; the render worker
-// writes the backend and its thread before it replays commands.
+// Plain values written on the main thread at start-up. The render worker
+// writes the backend and its thread when it starts, while the main thread
+// may already be making textures and buffers: those two are atomic.
 namespace
 {
 GfxDevice* s_ActiveDevice = nullptr;
-GfxDevice* s_BackendDevice = nullptr;
-pthread_t s_RenderThread = pthread_t();
+std::atomic<GfxDevice*> s_BackendDevice{nullptr};
+std::atomic<pthread_t> s_RenderThread{pthread_t()};
 int s_ClientMode = 0;
 int s_ThreadingOverride = 0;
 int s_SelectedApiLevel = 2;
@@ -37,31 +39,30 @@ void SetActiveGfxDevice(GfxDevice* device)
 
 GfxDevice* GetBackendGfxDevice()
 {
-    return s_BackendDevice != nullptr ? s_BackendDevice : s_ActiveDevice;
+    GfxDevice* backend = s_BackendDevice.load(std::memory_order_acquire);
+    return backend != nullptr ? backend : s_ActiveDevice;
 }
 
 void SetBackendGfxDevice(GfxDevice* device)
 {
-    s_BackendDevice = device;
     MarkCurrentThreadAsRenderThread();
+    s_BackendDevice.store(device, std::memory_order_release);
 }
 
 void MarkCurrentThreadAsRenderThread()
 {
-    s_RenderThread = pthread_self();
+    s_RenderThread.store(pthread_self(), std::memory_order_release);
 }
 
 bool IsRenderThread()
 {
-    return pthread_equal(s_RenderThread, pthread_self()) != 0;
+    return pthread_equal(s_RenderThread.load(std::memory_order_acquire), pthread_self()) != 0;
 }
 
 void DestroyBackendGfxDevice()
 {
-    if (s_BackendDevice == nullptr)
-        return;
-    delete s_BackendDevice;
-    s_BackendDevice = nullptr;
+    GfxDevice* backend = s_BackendDevice.exchange(nullptr, std::memory_order_acq_rel);
+    delete backend;
 }
 
 void SetGfxClientMode(int mode)
