@@ -159,6 +159,16 @@ protected:
         light.GetShadowsForWrite().m_Strength = 1.0F;
         light.GetShadowsForWrite().m_Bias = 0.2F;
     }
+    // A frame without shadows, so that the next one tells the casters they
+    // became visible again, then that frame with the trigger armed.
+    std::vector<uint8_t> FrameOfTheNotice(VisibilityNoticeTrigger& trigger)
+    {
+        s_Shadows = 0;
+        Frame();
+        s_Shadows = 1;
+        trigger.armed = true;
+        return Frame();
+    }
     // Casters drawn with the scene's material since the last call.
     int CastersDrawnSince(int& before) const
     {
@@ -252,12 +262,7 @@ TEST_F(ShadowSkyPixelTest, ACasterRemovedByAnotherCastersVisibilityNoticeIsNotDr
 
         Frame();
         const int withBoth = CastersDrawnSince(casters);
-        // A frame without shadows: the next one tells the casters again.
-        s_Shadows = 0;
-        Frame();
-        s_Shadows = 1;
-        trigger.armed = true;
-        const std::vector<uint8_t> acted = Frame();
+        const std::vector<uint8_t> acted = FrameOfTheNotice(trigger);
         const int actedCasters = CastersDrawnSince(casters);
         ASSERT_TRUE(trigger.acted);
         const std::vector<uint8_t> gone = Frame();
@@ -290,12 +295,7 @@ TEST_F(ShadowSkyPixelTest, ARendererTheCameraSeesRemovedByAShadowCastersNoticeIs
         trigger.Hook(caster);
 
         const std::vector<uint8_t> withSeen = Frame();
-        // A frame without shadows: the next one tells the caster again.
-        s_Shadows = 0;
-        Frame();
-        s_Shadows = 1;
-        trigger.armed = true;
-        const std::vector<uint8_t> acted = Frame();
+        const std::vector<uint8_t> acted = FrameOfTheNotice(trigger);
         ASSERT_TRUE(trigger.acted);
         const std::vector<uint8_t> gone = Frame();
 
@@ -354,12 +354,7 @@ TEST_F(ShadowSkyPixelTest, ALightDestroyedByAShadowCastersNoticeIsNotDrawn)
         trigger.Hook(caster);
 
         const std::vector<uint8_t> withLight = Frame();
-        // A frame without shadows: the next one tells the caster again.
-        s_Shadows = 0;
-        Frame();
-        s_Shadows = 1;
-        trigger.armed = true;
-        const std::vector<uint8_t> acted = Frame();
+        const std::vector<uint8_t> acted = FrameOfTheNotice(trigger);
         ASSERT_TRUE(trigger.acted);
         const std::vector<uint8_t> gone = Frame();
 
@@ -488,12 +483,7 @@ TEST_F(ShadowSkyPixelTest, ACameraDestroyedByAShadowCastersNoticeDrawsNothingMor
         Frame();
         EXPECT_EQ(GetOutermostRenderLoop().GetLastPath(),
                   c.deferred ? RenderLoop::kRenderPathDeferred : RenderLoop::kRenderPathForward);
-        // A frame without shadows: the next one tells the caster again.
-        s_Shadows = 0;
-        Frame();
-        s_Shadows = 1;
-        trigger.armed = true;
-        const std::vector<uint8_t> acted = Frame();
+        const std::vector<uint8_t> acted = FrameOfTheNotice(trigger);
         ASSERT_TRUE(trigger.acted);
         EXPECT_EQ(FindLiveObject(doomedID), nullptr);
         EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0) << "every map and buffer went back to the pool";
