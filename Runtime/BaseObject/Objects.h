@@ -13,6 +13,7 @@
 #include "Runtime/BaseObject/Object.h"
 #include "Runtime/BaseObject/ObjectDefines.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
+#include "Runtime/BaseObject/ObjectLifeCheck.h"
 #include "Runtime/BaseObject/ObjectWorldShutdown.h"
 #include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/BaseObject/PersistentObjectLoader.h"

@@ -13,7 +13,6 @@
 #include "Runtime/BaseObject/Messages.h"
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Camera/Blit.h"
-#include "Runtime/Camera/CameraLifeCheck.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CullingScene.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
@@ -1120,7 +1119,7 @@ void Camera::Render(CameraCullOutput& output, int flags)
     PrepareDeviceForRendering(flags | kRenderFlagPrepareImageFilters);
     // A script may destroy the camera from its callbacks; its destruction gave
     // back what it held, and the render ends there.
-    const CameraLifeCheck life(*this);
+    const ObjectLifeCheck life(*this);
     RenderTexture* const target = m_TargetTexture.Get();
     RenderScene(output, nullptr, flags);
     if (!life.IsAlive())
@@ -1175,7 +1174,7 @@ void Camera::RenderScene(CameraCullOutput& output, CameraRenderLoopFunction cust
         return;
     const bool callbacks = (flags & kRenderFlagNoCallbacks) == 0;
     RenderTexture* const target = m_TargetTexture.Get();
-    const CameraLifeCheck life(*this);
+    const ObjectLifeCheck life(*this);
     if (callbacks)
     {
         // The cull's nodes are drawn next: renderers the script disables or
@@ -1350,7 +1349,7 @@ void Camera::RenderStereo(int flags)
     Matrix4x4f views[2], projections[2];
     CameraCullOutput outputs[2];
     // Callbacks of the culls and renders may destroy the camera.
-    const CameraLifeCheck life(*this);
+    const ObjectLifeCheck life(*this);
     // ... and renderers the other eye's output lists: their nodes wait for
     // the flush after this camera, and leave an eye's output before it draws.
     CullingScene* scene = GetCullingScenePtr();

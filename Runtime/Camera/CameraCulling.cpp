@@ -2,11 +2,11 @@
 // per-node tests over the five renderer lists, and the visibility notices.
 #include <algorithm>
 #include <cmath>
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Messages.h"
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraLifeCheck.h"
 #include "Runtime/Camera/CullingScene.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/Camera/Light.h"
@@ -32,7 +32,7 @@ namespace
 class CullingFlagScope
 {
 public:
-    CullingFlagScope(bool& flag, const CameraLifeCheck& life) : m_Flag(flag), m_Life(life) { m_Flag = true; }
+    CullingFlagScope(bool& flag, const ObjectLifeCheck& life) : m_Flag(flag), m_Life(life) { m_Flag = true; }
     ~CullingFlagScope()
     {
         if (m_Life.IsAlive())
@@ -43,7 +43,7 @@ public:
 
 private:
     bool& m_Flag;
-    const CameraLifeCheck& m_Life;
+    const ObjectLifeCheck& m_Life;
 };
 
 } // namespace
@@ -113,7 +113,7 @@ void Camera::CullScene(const CullingRequest& request, CameraCullOutput& output)
     if (!IsValidToRender())
         return;
     // "OnPreCull" and "OnWillRenderObject" scripts may destroy the camera.
-    const CameraLifeCheck life(*this);
+    const ObjectLifeCheck life(*this);
     SendMessageToGameObject(kOnPreCull, MessageData());
     if (!life.IsAlive())
         return;

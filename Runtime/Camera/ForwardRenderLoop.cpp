@@ -9,7 +9,6 @@
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/BatchRenderer.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraLifeCheck.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/CullingScene.h"
 #include "Runtime/Camera/CullingTypes.h"
@@ -620,7 +619,7 @@ void RenderForward(const ForwardLoopSettings& settings, const RenderObjectList& 
     };
     // ... or the camera itself (or its game object): its maps go back and
     // nothing more of it is drawn; the caller finds it gone.
-    std::optional<CameraLifeCheck> cameraLife;
+    std::optional<ObjectLifeCheck> cameraLife;
     if (shadowsOn)
         cameraLife.emplace(*settings.camera);
     const auto cameraGone = [&] {

@@ -7,7 +7,6 @@
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraLifeCheck.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -195,7 +194,7 @@ void ImageFilters::Run(RenderTexture* finalTarget, bool needsTarget, bool afterO
     const GfxIntRect pixels = RoundRectToPixels(m_Camera.GetPixelRect());
     // A filter may destroy the camera's target texture; the filters after it
     // then write to the screen, never to the freed texture.
-    std::optional<CameraLifeCheck> finalTargetLife;
+    std::optional<ObjectLifeCheck> finalTargetLife;
     if (finalTarget != nullptr)
         finalTargetLife.emplace(*finalTarget);
     const auto forgetDestroyedTarget = [&]() {

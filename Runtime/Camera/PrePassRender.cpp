@@ -8,7 +8,6 @@
 #include "Runtime/Camera/BatchRenderer.h"
 #include "Runtime/Camera/Blit.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraLifeCheck.h"
 #include "Runtime/Camera/CullingScene.h"
 #include "Runtime/Camera/CullingTypes.h"
 #include "Runtime/Camera/DeviceBuiltinValues.h"
@@ -115,7 +114,7 @@ struct LightingContext
     GfxDevice* device = nullptr;
     Camera* camera = nullptr;
     // The maps' visibility notices may destroy the camera.
-    const CameraLifeCheck* cameraLife = nullptr;
+    const ObjectLifeCheck* cameraLife = nullptr;
     RenderLoop* loop = nullptr;
     const int32_t* layerTable = nullptr;
     bool hdr = false;
@@ -469,7 +468,7 @@ RenderTexture* RenderPrePassLighting(const PrePassLightingSettings& settings, co
     LightingContext c;
     c.device = &device;
     c.camera = settings.camera;
-    const CameraLifeCheck cameraLife(*settings.camera);
+    const ObjectLifeCheck cameraLife(*settings.camera);
     c.cameraLife = &cameraLife;
     c.loop = settings.loop;
     c.layerTable = settings.layerTable;
@@ -747,7 +746,7 @@ void RenderPrePass(const PrePassSettings& settings, RenderObjectList& opaque, Re
         CullingScene* scene = settings.cullOutput != nullptr ? GetCullingScenePtr() : nullptr;
         const size_t pendingBeforeShadows = scene != nullptr ? scene->GetPendingRemovals().size() : 0;
         const uint64_t withdrawals = CountObjectWithdrawals();
-        const CameraLifeCheck life(camera);
+        const ObjectLifeCheck life(camera);
         lightBuffer = RenderPrePassLighting(lighting, lights != nullptr ? *lights : kNoLights, depth, normals, receivers,
                                             &result.mainScreenShadow, stats != nullptr ? &stats->lighting : nullptr);
         // ... or the camera (or its game object), whose destruction gave back

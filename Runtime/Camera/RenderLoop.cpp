@@ -3,7 +3,6 @@
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraLifeCheck.h"
 #include "Runtime/Camera/CullingTypes.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/InternalShaders.h"
@@ -140,7 +139,7 @@ void RenderLoop::Run(Camera& camera, CameraCullOutput& output, int renderingPath
     // The shadow maps' visibility notices may destroy the camera (or its
     // game object): its destruction gave back the loop's textures, and the
     // run ends with nothing more drawn.
-    const CameraLifeCheck life(camera);
+    const ObjectLifeCheck life(camera);
     if (vertexLit)
     {
         RenderVertexLit(settings, m_Opaque, true, true, &m_Stats);

@@ -609,12 +609,12 @@ RenderTexture* RenderShadowMap(ShadowCullData& data, const CulledLight& culled, 
         // above; their nodes then only wait for their removal.
         const size_t pendingBefore = scene->GetPendingRemovals().size();
         const uint64_t withdrawals = CountObjectWithdrawals();
-        const InstanceID cameraID = data.camera->GetInstanceID();
+        const ObjectLifeCheck cameraLife(*data.camera);
         scene->NotifyVisibility(lists);
         // ... or the light itself, or the camera the map is fitted to (or
         // their game objects): no map for it then.
         if (CountObjectWithdrawals() != withdrawals &&
-            (!CulledLightAlive(culled) || FindLiveObject(cameraID) != data.camera))
+            (!CulledLightAlive(culled) || !cameraLife.IsAlive()))
         {
             pool->Release(map);
             return nullptr;

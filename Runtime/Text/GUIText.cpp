@@ -150,14 +150,10 @@ void GUIText::DrawElement(const Rectf& cameraRect)
         return;
     float w = 0, h = 0;
     Vector2f origin;
-    const InstanceID selfId = GetInstanceID();
-    const InstanceID fontId = font->GetInstanceID();
-    const InstanceID materialId = material->GetInstanceID();
-    const uint64_t withdrawals = CountObjectWithdrawals();
+    const ObjectLifeCheck selfLife(*this), fontLife(*font), materialLife(*material);
     TextLayout* layout = Layout(*font, w, h, origin);
     // A rebuilt font texture raises a script event, which may destroy this text, its font or its material.
-    if (CountObjectWithdrawals() != withdrawals &&
-        (FindLiveObject(selfId) != this || FindLiveObject(fontId) != font || FindLiveObject(materialId) != material))
+    if (!selfLife.IsAlive() || !fontLife.IsAlive() || !materialLife.IsAlive())
         return;
     if (layout == nullptr || layout->GetMesh() == nullptr || layout->GetMesh()->GetVertexCount() == 0)
         return;
@@ -204,12 +200,10 @@ Rectf GUIText::ComputeScreenRect(const Rectf&)
     Vector2f origin;
     if (font == nullptr)
         return Rectf(0, 0, 0, 0);
-    const InstanceID selfId = GetInstanceID();
-    const InstanceID fontId = font->GetInstanceID();
-    const uint64_t withdrawals = CountObjectWithdrawals();
+    const ObjectLifeCheck selfLife(*this), fontLife(*font);
     const TextLayout* layout = Layout(*font, w, h, origin);
     // As when drawing: the font texture's rebuild event may destroy this text or its font.
-    if (CountObjectWithdrawals() != withdrawals && (FindLiveObject(selfId) != this || FindLiveObject(fontId) != font))
+    if (!selfLife.IsAlive() || !fontLife.IsAlive())
         return Rectf(0, 0, 0, 0);
     if (layout == nullptr)
         return Rectf(0, 0, 0, 0);

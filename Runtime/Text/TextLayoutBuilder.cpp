@@ -110,11 +110,10 @@ bool TextLayoutBuilder::Prepare()
     }
 
     // A rebuilt texture raises a script event, which may destroy the font.
-    const InstanceID fontId = m_Font->GetInstanceID();
-    const uint64_t withdrawals = CountObjectWithdrawals();
+    const ObjectLifeCheck fontLife(*m_Font);
     m_Font->RequestCharacters(kSpaceText, 1, m_PixelSize, m_Style);
     m_Font->RequestCharacters(m_Text.Characters(), length, m_PixelSize, m_Style, m_FormatChanges);
-    if (CountObjectWithdrawals() != withdrawals && FindLiveObject(fontId) != m_Font)
+    if (!fontLife.IsAlive())
     {
         m_Font = nullptr;
         m_FontLost = true;

@@ -157,18 +157,14 @@ void TextMesh::ApplyToMesh()
     Font* font = GetFont();
     if (mesh == nullptr || font == nullptr)
         return;
-    const InstanceID selfId = GetInstanceID();
-    const InstanceID meshId = mesh->GetInstanceID();
-    const InstanceID fontId = font->GetInstanceID();
-    const uint64_t withdrawals = CountObjectWithdrawals();
+    const ObjectLifeCheck selfLife(*this), meshLife(*mesh), fontLife(*font);
     UTF16String text;
     text.FromUtf8(m_Text.c_str());
     TextLayout* layout = TextLayoutCache::Get(text, font, m_Anchor, m_Alignment, m_RichText, false, m_Color, m_FontSize,
                                               0.0F, m_TabSize, m_LineSpacing, m_FontStyle);
     text.Release();
     // A rebuilt font texture raises a script event, which may destroy this text mesh, its mesh or the font.
-    if (CountObjectWithdrawals() != withdrawals &&
-        (FindLiveObject(selfId) != this || FindLiveObject(meshId) != mesh || FindLiveObject(fontId) != font))
+    if (!selfLife.IsAlive() || !meshLife.IsAlive() || !fontLife.IsAlive())
         return;
     if (layout == nullptr || layout->GetMesh() == nullptr)
         return;

@@ -1,15 +1,16 @@
 #pragma once
 #include <cstdint>
-#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
 
-// Script callbacks of a cull or a render may destroy the camera (or its game
-// object, or the texture it draws into) at once; the code after them asks
+// Script callbacks may destroy an object at once (a camera in its cull, a font
+// in its rebuild event, a view in its serializer); the code after them asks
 // this before it touches the object again. Never reads the object: it may be
 // freed.
-class CameraLifeCheck
+class ObjectLifeCheck
 {
 public:
-    explicit CameraLifeCheck(const Object& object)
+    explicit ObjectLifeCheck(const Object& object)
         : m_Object(&object), m_ID(object.GetInstanceID()), m_Withdrawals(CountObjectWithdrawals())
     {
     }
