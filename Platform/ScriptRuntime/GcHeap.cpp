@@ -573,18 +573,38 @@ void* AllocateAtomicUncleared(size_t size)
     return AllocatePointerFree(size, cache);
 }
 
+namespace
+{
+// A thread's first cut, a thread without a slot, and a cut that needs a new
+// chunk: kept out of the usual cut, which then saves no registers.
+[[gnu::noinline]] void* CutSmallAtomicUnclearedSlowly(size_t bytes)
+{
+    ThreadBlockCache* cache = OwnBlockCache();
+    if (cache == nullptr)
+        return nullptr;
+    void* memory = CutFromChunk(bytes, cache);
+    if (memory != nullptr)
+        CountAllocation(cache);
+    return memory;
+}
+} // namespace
+
 void* AllocateSmallAtomicUncleared(size_t size)
 {
     const size_t granules = (size + s_ExtraBytes + GC_GRANULE_BYTES - 1) / GC_GRANULE_BYTES;
     if (granules < kFirstCachedGranules || granules > kLastCachedGranules)
         return nullptr;
-    ThreadBlockCache* cache = OwnBlockCache();
-    if (cache == nullptr)
-        return nullptr;
-    void* memory = CutFromChunk(granules * GC_GRANULE_BYTES, cache);
-    if (memory != nullptr)
-        CountAllocation(cache);
-    return memory;
+    const size_t bytes = granules * GC_GRANULE_BYTES;
+    const int slot = t_BlockCacheSlot;
+    if (!t_RegisteredHere || slot < 0) [[unlikely]]
+        return CutSmallAtomicUnclearedSlowly(bytes);
+    ThreadBlockCache& cache = s_BlockCaches[slot];
+    char* at = cache.cutAt;
+    if (static_cast<size_t>(cache.cutEnd - at) < bytes) [[unlikely]]
+        return CutSmallAtomicUnclearedSlowly(bytes);
+    cache.cutAt = at + bytes;
+    CountAllocation(&cache);
+    return at;
 }
 
 void* AllocateUncollectable(size_t size)

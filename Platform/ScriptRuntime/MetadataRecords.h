@@ -120,6 +120,10 @@ struct Class
     int32_t rank = 0;
     int32_t elementSize = 0;
     bool elementCppBound = false;
+    // One-dimensional array classes whose elements were found to hold no
+    // references: the check of the small-array path, made once. Only ever
+    // set (an element class's layout, once made, stays).
+    std::atomic<bool> elementsPointerFree{false};
 
     // Enumerations: the underlying primitive class.
     Class* enumBase = nullptr;

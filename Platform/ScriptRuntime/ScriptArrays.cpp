@@ -66,6 +66,25 @@ static_assert(sizeof(ArrayHeader) == System::Array::kElementsOffset && offsetof(
                   offsetof(ArrayHeader, length) == System::Array::kLengthOffset,
               "array header words");
 
+// Longer arrays of any element are larger than any chunk cuts; the bound
+// also keeps the size's product far from overflowing.
+constexpr int32_t kLongestSmallArray = 4096;
+
+// True for a one-dimensional array class whose elements hold no references;
+// found once per class.
+bool HasPointerFreeElements(Class& arrayClass)
+{
+    if (arrayClass.elementsPointerFree.load(std::memory_order_relaxed)) [[likely]]
+        return true;
+    if (arrayClass.category != ClassCategory::Array || arrayClass.rank != 1 || arrayClass.elementClass == nullptr)
+        return false;
+    const Class* element = arrayClass.elementClass;
+    if (element->IsReferenceType() || (element->category == ClassCategory::ValueType && !element->pointerFree))
+        return false;
+    arrayClass.elementsPointerFree.store(true, std::memory_order_relaxed);
+    return true;
+}
+
 // A small array of pointer-free elements that the caller fills (what most
 // engine calls hand back: touches, hits, points) is cut straight from the
 // thread's chunk for such arrays, and only its header is written here, in
@@ -101,8 +120,7 @@ System::Array* AllocateArray(Class* arrayClass, int32_t length, bool zeroElement
     const int64_t size = System::Array::kElementsOffset + static_cast<int64_t>(length) * arrayClass->elementSize;
     if (size > INT32_MAX)
         ThrowOutOfMemoryException();
-    const Class* element = arrayClass->elementClass;
-    const bool scanned = element->IsReferenceType() || (element->category == ClassCategory::ValueType && !element->pointerFree);
+    const bool scanned = !HasPointerFreeElements(*arrayClass);
     if (!scanned && !zeroElements)
         if (System::Array* array = AllocateSmallArrayToFill(arrayClass, static_cast<size_t>(size), length))
             return array;
@@ -129,6 +147,16 @@ System::Array* NewArrayOfClass(Class* arrayClass, int32_t length)
 
 System::Array* NewArrayOfClassToFill(Class* arrayClass, int32_t length)
 {
+    // What most engine calls hand back comes first, with only the checks
+    // that pick it: a one-dimensional array of pointer-free elements, small
+    // enough to be cut from a chunk. Anything else, and every error, goes the
+    // general way, which checks it all again.
+    if (arrayClass != nullptr && length >= 0 && length <= kLongestSmallArray && HasPointerFreeElements(*arrayClass))
+    {
+        const size_t size = System::Array::kElementsOffset + static_cast<size_t>(length) * static_cast<size_t>(arrayClass->elementSize);
+        if (System::Array* array = AllocateSmallArrayToFill(arrayClass, size, length)) [[likely]]
+            return array;
+    }
     return AllocateArray(arrayClass, length, false);
 }
 

@@ -136,6 +136,8 @@ TEST_F(ArrayTest, EveryArrayCountsAsOneBlockOnItsThread)
     } cases[] = {
         {"zeroed plain values", [] { return NewArray(ClassOf<int32_t>(), 8); }},
         {"plain values to fill", [] { return NewArrayToFill(ClassOf<Vector3>(), 8); }},
+        {"plain values to fill, cut from the thread's chunk", [] { return NewArrayToFill(ClassOf<Vector3>(), 40); }},
+        {"typed plain values to fill, cut from the thread's chunk", []() -> System::Array* { return Array<Vector3>::NewToFill(40).Get(); }},
         {"references", [] { return NewArray(ClassOf<Mover>(), 8); }},
         {"references to fill", [] { return NewArrayToFill(ClassOf<Mover>(), 8); }},
         {"large plain values to fill", [] { return NewArrayToFill(ClassOf<int32_t>(), 100000); }},
