@@ -90,6 +90,10 @@ public:
                 // The file ended before its data chunk did: what came is played.
                 if (result == kAudioKitErrFileEndOfData)
                     m_DataSize = m_DataPosition;
+                // Bytes of a frame that has not wholly arrived are read again
+                // with the rest of it, or every later frame is shifted.
+                else if (got % m_BlockAlign != 0)
+                    m_Source.Seek(m_DataStart + m_DataPosition);
                 return result;
             }
         }
@@ -207,6 +211,9 @@ public:
             uint32_t frames = got / m_BlockAlign;
             AudioKitConvertToFloat(raw, m_SampleFormat, uint64_t(frames) * m_Channels, out + uint64_t(done) * m_Channels);
             done += frames;
+            // Part of a frame: read again once the rest of it is there.
+            if (result == kAudioKitErrNotReady && got % m_BlockAlign != 0)
+                m_Source.Seek(m_Source.Tell() - got % m_BlockAlign);
             if (result != kAudioKitOk)
                 break;
         }

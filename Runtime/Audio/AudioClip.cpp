@@ -345,14 +345,23 @@ AudioKitSound* AudioClip::CreateSound()
     {
         if (m_Download == nullptr)
             return nullptr;
-        if (!m_StreamingDownload)
+        std::string url;
         {
             DownloadLock lock(*m_Download);
-            if (!m_Download->IsDone())
-                return nullptr;  // tried again at play
+            // Not ready, tried again at play: a stream needs its first bytes
+            // (the kit would block this thread waiting for them), a sample the
+            // whole download.
+            if (m_StreamingDownload ? m_Download->GetPartialSize() == 0 : !m_Download->IsDone())
+                return nullptr;
+            url = m_Download->GetUrl() != nullptr ? m_Download->GetUrl() : "";
         }
-        return manager->CreateSoundFromDownload(m_Download, m_3D, m_Type, m_Format, m_Frequency, m_Channels,
-                                                m_StreamingDownload, m_Compressed);
+        AudioKitSound* sound = manager->CreateSoundFromDownload(m_Download, m_3D, m_Type, m_Format, m_Frequency,
+                                                                m_Channels, m_StreamingDownload, m_Compressed);
+        if (sound == nullptr && manager->GetKitSystem() != nullptr)
+            ErrorStringObject(FormatString("The audio clip could not be made from the download (%s): %s",
+                                           AudioUrlForLog(url).c_str(), manager->GetLastErrorText().c_str()),
+                              GetInstanceID());
+        return sound;
     }
     AudioKitCreateSoundInfo info = BuildCreateInfo();
     const uint32_t mode = KitMode();

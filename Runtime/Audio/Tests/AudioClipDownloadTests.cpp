@@ -1,6 +1,7 @@
 // Clips made from downloads: the kit's file callbacks over the download,
 // the refusals, and the binding between clip and download.
 #include <gtest/gtest.h>
+#include <chrono>
 #include "Platform/AudioKit/TestSupport/AudioKitEncodedSounds.h"
 #include "Runtime/Audio/Tests/AudioTestFixture.h"
 #include "Runtime/Audio/TestSupport/AudioTestSignals.h"
@@ -303,4 +304,85 @@ TEST_F(AudioClipDownload, AStreamedMp3DownloadPlaysToItsEndAndLoopsWithoutAGap)
     looped.Stop();
     m_Clips.clear();
     DeleteObject(&clip);
+}
+
+// A streamed download that has no byte yet is not ready: neither making the
+// clip nor a play waits for it, nothing is logged, and the first play once
+// bytes have come opens the stream.
+TEST_F(AudioClipDownload, AStreamedDownloadWithNoBytesYetIsNotReadyUntilTheyCome)
+{
+    const std::vector<uint8_t> wav = audio_test::MonoWav(audio_test::Sine(440, 44100, 0.5));
+    FakeWWW download("http://example.com/later.wav");
+    AudioClip& clip = NewClip();
+    TestSupport::LogCapture log;
+    auto seconds = [](auto&& step) {
+        const auto start = std::chrono::steady_clock::now();
+        step();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    bool made = false;
+    EXPECT_LT(seconds([&] { made = clip.InitFromDownload(&download, true, false, 0); }), 1.0);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(clip.GetSound(), nullptr);
+    bool loaded = true;
+    EXPECT_LT(seconds([&] { loaded = clip.EnsureSound(); }), 1.0) << "a play does not wait either";
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(clip.GetLoadState(), AudioClip::kNotLoaded);
+    EXPECT_TRUE(log.Entries().empty()) << "not ready is no failure";
+    EXPECT_EQ(download.references, 2) << "only the clip's own reference";
+
+    download.Receive(wav.data(), wav.size(), 1.0F);
+    download.Finish();
+    ASSERT_TRUE(clip.EnsureSound());
+    AudioKitChannel channel = clip.CreateChannel();
+    ASSERT_FALSE(channel.IsNull());
+    channel.SetMode(kAudioKitMode2D);
+    channel.SetPaused(false);
+    std::vector<float> out;
+    for (int i = 0; i < 24; ++i)
+    {
+        const std::vector<float> part = Mix(1024);
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    EXPECT_NEAR(audio_test::SideRms(out.data() + 2 * 8192, 8192, 0), 0.5 * M_SQRT1_2, 0.02);
+    EXPECT_TRUE(log.Entries().empty());
+    channel.Stop();
+    m_Clips.clear();
+    DeleteObject(&clip);
+    EXPECT_EQ(download.references, 1);
+}
+
+// A download the kit cannot make a sound of is logged as an error of the
+// clip, with the URL (without its credentials) and the kit's reason.
+TEST_F(AudioClipDownload, ADownloadTheKitRefusesIsLoggedWithItsUrl)
+{
+    const std::vector<uint8_t> junk(4096, 0x5A);
+    for (const bool streaming : {true, false})
+    {
+        SCOPED_TRACE(streaming);
+        FakeWWW download("http://user:pw@example.com/broken.wav");
+        download.Receive(junk.data(), junk.size(), 1.0F);
+        download.Finish();
+        AudioClip& clip = NewClip();
+        TestSupport::LogCapture log;
+        ASSERT_TRUE(clip.InitFromDownload(&download, streaming, false, 0));
+        EXPECT_EQ(clip.GetSound(), nullptr);
+        EXPECT_FALSE(clip.EnsureSound());
+        const std::vector<TestSupport::LoggedEntry> entries = log.Entries();
+        ASSERT_EQ(entries.size(), 2u) << "at the clip's making and at the play";
+        const std::string expected =
+            "The audio clip could not be made from the download (http://example.com/broken.wav): " +
+            m_Manager->GetLastErrorText();
+        for (const TestSupport::LoggedEntry& entry : entries)
+        {
+            EXPECT_EQ(entry.message, expected);
+            EXPECT_EQ(entry.mode, kLogModeError);
+            EXPECT_EQ(entry.instanceId, clip.GetInstanceID());
+        }
+        EXPECT_NE(m_Manager->GetLastErrorCode(), 0);
+        // The clip goes before the download it keeps.
+        m_Clips.clear();
+        DeleteObject(&clip);
+        EXPECT_EQ(download.references, 1);
+    }
 }
