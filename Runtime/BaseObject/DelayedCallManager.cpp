@@ -71,6 +71,11 @@ void DelayedCallManager::Remove(Queue::iterator record)
 {
     if (record == m_WalkPosition)
         ++m_WalkPosition;
+    for (Queue::iterator& outer : m_OuterWalkPositions)
+    {
+        if (outer == record)
+            ++outer;
+    }
     if (m_SpareRecords.size() < kSpareRecords)
         m_SpareRecords.push_back(m_Queue.extract(record));
     else
@@ -118,6 +123,23 @@ void DelayedCallManager::Update(int32_t mask)
     const float now = static_cast<float>(GetActiveClockTime());
     const int32_t frameCount = GetActiveFrameCount();
     m_PassCounter = WrappingIncrement(m_PassCounter);
+    const int32_t pass = m_PassCounter;
+
+    // Run from a callback: the interrupted walk goes on where it was once
+    // this one is done. Without room to keep its place it ends with this one.
+    bool keptOuterWalk = false;
+    if (m_RunDepth > 0)
+    {
+        try
+        {
+            m_OuterWalkPositions.push_back(m_WalkPosition);
+            keptOuterWalk = true;
+        }
+        catch (const std::bad_alloc&)
+        {
+        }
+    }
+    ++m_RunDepth;
 
     Queue::iterator record = m_Queue.begin();
     while (record != m_Queue.end() && record->time <= now)
@@ -126,7 +148,10 @@ void DelayedCallManager::Update(int32_t mask)
         // included; Remove keeps the walk position valid.
         m_WalkPosition = std::next(record);
         const DelayedCall& queued = *record;
-        if ((queued.mode & mask) == 0 || queued.passStamp == m_PassCounter || queued.firstFrame > frameCount)
+        // Queued during this run, or during a run a callback of it made.
+        const bool queuedInThisRun = static_cast<uint32_t>(queued.passStamp) - static_cast<uint32_t>(pass) <=
+                                     static_cast<uint32_t>(m_PassCounter) - static_cast<uint32_t>(pass);
+        if ((queued.mode & mask) == 0 || queuedInThisRun || queued.firstFrame > frameCount)
         {
             record = m_WalkPosition;
             continue;
@@ -169,7 +194,16 @@ void DelayedCallManager::Update(int32_t mask)
         }
         record = m_WalkPosition;
     }
-    m_WalkPosition = m_Queue.end();
+    --m_RunDepth;
+    if (keptOuterWalk)
+    {
+        m_WalkPosition = m_OuterWalkPositions.back();
+        m_OuterWalkPositions.pop_back();
+    }
+    else
+    {
+        m_WalkPosition = m_Queue.end();
+    }
 }
 
 void DelayedCallManager::RemoveMatching(InstanceID object, DelayedCallback callbackA, DelayedCallback callbackB,
@@ -223,6 +257,8 @@ void DelayedCallManager::ClearAll()
     Queue cleared;
     cleared.swap(m_Queue);
     m_WalkPosition = m_Queue.end();
+    for (Queue::iterator& outer : m_OuterWalkPositions)
+        outer = m_Queue.end();
     for (const DelayedCall& call : cleared)
         RunCleanup(call);
 }

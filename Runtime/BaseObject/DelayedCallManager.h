@@ -76,7 +76,9 @@ public:
     // Runs the due calls whose mode shares a bit with the mask. A repeating
     // call is queued again before its callback runs; a repetition whose time
     // does not move (a rate below the float's step at that time) waits for
-    // the next run instead of following itself in this one.
+    // the next run instead of following itself in this one. A callback may
+    // run the manager again: that run walks on its own (and runs nothing it
+    // or this run queued), then this one goes on with the calls it has left.
     virtual void Update(int32_t mask);
 
     // Removes every call of the object with this callback (and, when a
@@ -123,6 +125,10 @@ private:
     Queue m_Queue;
     // Where the running pass continues; the queue's end when none runs.
     Queue::iterator m_WalkPosition;
+    // Where the passes that a callback's own run interrupted continue,
+    // innermost last; kept valid through removals like m_WalkPosition.
+    std::vector<Queue::iterator> m_OuterWalkPositions;
+    int m_RunDepth = 0;
     int32_t m_PassCounter;
 };
 
