@@ -1,4 +1,7 @@
 #include <cstring>
+#include <functional>
+#include <new>
+#include <unordered_map>
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
 
@@ -15,6 +18,63 @@ struct PathNestingScope
     ~PathNestingScope() { --gPathNesting; }
     PathNestingScope(const PathNestingScope&) = delete;
     PathNestingScope& operator=(const PathNestingScope&) = delete;
+};
+
+// A path that goes back and forth ("a/../a/../x") below many same-named
+// siblings meets the same step again and again, and trying every sibling at
+// each step would multiply the work without end. Within one outermost
+// lookup the tree does not change, so a step's result depends only on the
+// transform, the place in the path and the nesting (which decides where
+// the limit cuts the search); each such step is worked out once.
+struct PathStep
+{
+    const Transform* from; // null for an absolute rest: it does not depend on the transform
+    const char* rest;
+    int nesting;
+    bool operator==(const PathStep& other) const
+    {
+        return from == other.from && rest == other.rest && nesting == other.nesting;
+    }
+};
+
+struct PathStepHash
+{
+    size_t operator()(const PathStep& step) const
+    {
+        size_t hash = std::hash<const void*>()(step.from);
+        hash = hash * 31u + std::hash<const void*>()(step.rest);
+        return hash * 31u + std::hash<int>()(step.nesting);
+    }
+};
+
+typedef std::unordered_map<PathStep, Transform*, PathStepHash> PathStepResults;
+bool gInPathLookup = false;
+PathStepResults* gPathStepResults = nullptr;
+
+// Owned by the outermost lookup; the inner ones share it. Only a path that
+// can lead back ("../" or an absolute part after a "/") meets a step twice,
+// so the others take no table.
+struct PathStepResultsScope
+{
+    PathStepResults results;
+    const bool outermost;
+    explicit PathStepResultsScope(const char* path) : outermost(!gInPathLookup)
+    {
+        if (!outermost)
+            return;
+        gInPathLookup = true;
+        if (std::strstr(path, "../") != nullptr || std::strstr(path, "//") != nullptr)
+            gPathStepResults = &results;
+    }
+    ~PathStepResultsScope()
+    {
+        if (!outermost)
+            return;
+        gInPathLookup = false;
+        gPathStepResults = nullptr;
+    }
+    PathStepResultsScope(const PathStepResultsScope&) = delete;
+    PathStepResultsScope& operator=(const PathStepResultsScope&) = delete;
 };
 
 bool NameEquals(const Transform& transform, const char* element, size_t length)
@@ -44,20 +104,13 @@ Transform* MatchInList(GameObjectList& list, const char* path, bool rootOnly)
     }
     return nullptr;
 }
-} // namespace
 
-Transform* Transform::FindByPath(const char* path)
+// One step of the lookup, past the limit and the empty path.
+Transform* FindByPathStep(Transform& from, const char* path)
 {
-    PathNestingScope nesting;
-    if (gPathNesting > kMaxPathNesting || path == nullptr)
-        return nullptr;
-
-    if (path[0] == '\0')
-        return this;
-
     if (path[0] == '.' && path[1] == '.' && (path[2] == '\0' || path[2] == '/'))
     {
-        Transform* father = GetParent();
+        Transform* father = from.GetParent();
         if (path[2] == '\0' || father == nullptr)
             return father;
         return father->FindByPath(path + 3);
@@ -69,9 +122,9 @@ Transform* Transform::FindByPath(const char* path)
     const char* slash = std::strchr(path, '/');
     const size_t length = slash != nullptr ? static_cast<size_t>(slash - path) : std::strlen(path);
     // Same-named siblings are all tried: the first whose subtree holds the rest wins.
-    for (int i = 0; i < GetChildrenCount(); ++i)
+    for (int i = 0; i < from.GetChildrenCount(); ++i)
     {
-        Transform* child = GetChild(i);
+        Transform* child = from.GetChild(i);
         if (child == nullptr || !NameEquals(*child, path, length))
             continue;
         if (slash == nullptr)
@@ -80,6 +133,35 @@ Transform* Transform::FindByPath(const char* path)
             return found;
     }
     return nullptr;
+}
+} // namespace
+
+Transform* Transform::FindByPath(const char* path)
+{
+    PathNestingScope nesting;
+    if (gPathNesting > kMaxPathNesting || path == nullptr)
+        return nullptr;
+
+    if (path[0] == '\0')
+        return this;
+
+    PathStepResultsScope resultsScope(path);
+    if (gPathStepResults == nullptr)
+        return FindByPathStep(*this, path);
+    const PathStep step{path[0] == '/' ? nullptr : this, path, gPathNesting};
+    PathStepResults::iterator known = gPathStepResults->find(step);
+    if (known != gPathStepResults->end())
+        return known->second;
+    Transform* found = FindByPathStep(*this, path);
+    // Out of memory only costs the shortcut.
+    try
+    {
+        gPathStepResults->emplace(step, found);
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+    return found;
 }
 
 Transform* FindTransformFromRoot(const char* path)
@@ -90,6 +172,7 @@ Transform* FindTransformFromRoot(const char* path)
     const char* rest = rootOnly ? path + 1 : path;
     if (rest[0] == '\0')
         return nullptr;
+    PathStepResultsScope resultsScope(rest);
     if (Transform* found = MatchInList(GetActiveTaggedGameObjects(), rest, rootOnly))
         return found;
     return MatchInList(GetActiveUntaggedGameObjects(), rest, rootOnly);
