@@ -53,7 +53,7 @@ void CameraRegistry::InsertByDepth(std::vector<InstanceID>& list, Camera& camera
 void CameraRegistry::AddCamera(Camera& camera)
 {
     const InstanceID id = camera.GetInstanceID();
-    if (m_Rendering)
+    if (IsRendering())
     {
         Erase(m_PendingRemovals, id);
         if (std::find(m_PendingAdditions.begin(), m_PendingAdditions.end(), id) == m_PendingAdditions.end())
@@ -72,7 +72,7 @@ void CameraRegistry::RemoveCamera(Camera& camera)
     const InstanceID id = camera.GetInstanceID();
     Erase(m_PendingAdditions, id);
     Erase(m_PendingRemovals, id);
-    if (m_Rendering)
+    if (IsRendering())
         m_PendingRemovals.push_back(id);
     else
     {
@@ -104,6 +104,12 @@ void CameraRegistry::ApplyPendingChanges()
         if (Camera* camera = Resolve(id))
             AddCamera(*camera);
     }
+}
+
+void CameraRegistry::EndPass()
+{
+    if (--m_RenderingDepth == 0)
+        ApplyPendingChanges();
 }
 
 namespace
@@ -166,7 +172,7 @@ private:
 
 void CameraRegistry::RenderTargetTextureCameras()
 {
-    m_Rendering = true;
+    BeginPass();
     const GfxIntRect savedViewport = m_CurrentViewport;
     PassStorage pass(m_PassCameras, m_PassCullOutput, m_PassStorageInUse, m_OffScreen);
     for (InstanceID id : pass.Cameras())
@@ -190,13 +196,12 @@ void CameraRegistry::RenderTargetTextureCameras()
             scene->FlushPendingRemovals();
     }
     m_CurrentViewport = savedViewport;
-    m_Rendering = false;
-    ApplyPendingChanges();
+    EndPass();
 }
 
 void CameraRegistry::RenderScreenCameras()
 {
-    m_Rendering = true;
+    BeginPass();
     PassStorage pass(m_PassCameras, m_PassCullOutput, m_PassStorageInUse, m_OnScreen);
     for (InstanceID id : pass.Cameras())
     {
@@ -226,8 +231,7 @@ void CameraRegistry::RenderScreenCameras()
         if (scene != nullptr)
             scene->FlushPendingRemovals();
     }
-    m_Rendering = false;
-    ApplyPendingChanges();
+    EndPass();
 }
 
 Camera* CameraRegistry::GetCurrentCamera() const

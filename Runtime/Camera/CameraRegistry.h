@@ -85,17 +85,23 @@ public:
     int CountCameras() const { return static_cast<int>(m_OnScreen.size() + m_OffScreen.size()); }
     const std::vector<InstanceID>& GetOnScreenCameras() const { return m_OnScreen; }
     const std::vector<InstanceID>& GetOffScreenCameras() const { return m_OffScreen; }
-    bool IsRendering() const { return m_Rendering; }
+    // True from the start of a pass until the outermost one ends (a pass
+    // started from a camera's callbacks nests inside the running one).
+    bool IsRendering() const { return m_RenderingDepth > 0; }
 
 private:
     static void InsertByDepth(std::vector<InstanceID>& list, Camera& camera);
+    void BeginPass() { ++m_RenderingDepth; }
+    // Pending changes wait for the outermost pass: applied inside a nested
+    // one they would reshape the lists the outer pass is still going through.
+    void EndPass();
 
     InstanceID m_CurrentCamera = 0;
     std::vector<InstanceID> m_OnScreen;
     std::vector<InstanceID> m_OffScreen;
     std::vector<InstanceID> m_PendingAdditions;
     std::vector<InstanceID> m_PendingRemovals;
-    bool m_Rendering = false;
+    int m_RenderingDepth = 0;
     Rectf m_WindowRect;
     GfxIntRect m_CurrentViewport;
     std::multimap<int, Renderable*> m_Renderables;

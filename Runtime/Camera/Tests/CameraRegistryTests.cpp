@@ -21,7 +21,10 @@ std::vector<std::string> Names(const std::vector<InstanceID>& ids)
 {
     std::vector<std::string> names;
     for (InstanceID id : ids)
-        names.push_back(PPtr<Camera>(id)->GetName());
+    {
+        const Camera* camera = PPtr<Camera>(id).Get();
+        names.push_back(camera != nullptr ? camera->GetName() : "(destroyed)");
+    }
     return names;
 }
 
@@ -164,6 +167,68 @@ TEST_F(CameraRegistryTest, RenderingFromOwnPostRenderWarnsOncePerAttemptAndTheOu
     EXPECT_EQ(warnings, 2);
     EXPECT_FALSE(camera.IsRendering());
     EXPECT_EQ(GetCameraRegistry().GetCurrentCamera(), &camera);
+}
+
+// A pass started from a camera callback of the other pass (a screenshot's
+// tile render, a script asking for the cameras to render) nests: the outer
+// pass still counts as rendering when the inner one ends, and what its
+// callbacks change waits for the outer pass's end.
+TEST_F(CameraRegistryTest, APassStartedInsideAnotherLeavesTheOuterPassRendering)
+{
+    struct NestingCase
+    {
+        const char* name;
+        bool innerIsScreenPass;
+    };
+    for (const NestingCase& nesting : {NestingCase{"screen pass inside off-screen", true},
+                                       NestingCase{"off-screen pass inside screen", false}})
+    {
+        SCOPED_TRACE(nesting.name);
+        Rendered().clear();
+        SetCameraRenderLoop(&RecordRender);
+        Camera& screen = MakeCamera("Screen", 0.0F);
+        Camera& target = MakeCamera("Target", 0.0F);
+        RenderTexture& texture = Make<RenderTexture>();
+        target.SetTargetTexture(&texture);
+        Camera& late = MakeCamera("Late", 1.0F);
+        late.SetEnabled(false);
+        // The outer pass's camera starts the inner pass; the screen pass's
+        // camera is the other one, so that no camera renders from its own render.
+        Camera& outerCamera = nesting.innerIsScreenPass ? target : screen;
+        bool nested = false;
+        bool renderingAfterInner = false;
+        std::vector<std::string> onScreenAfterChange;
+        AddRecorder(outerCamera).onMessage = [&](const std::string& message) {
+            if (message != "OnPostRender" || nested)
+                return;
+            nested = true;
+            if (nesting.innerIsScreenPass)
+                GetCameraRegistry().RenderScreenCameras();
+            else
+                GetCameraRegistry().RenderTargetTextureCameras();
+            renderingAfterInner = GetCameraRegistry().IsRendering();
+            late.SetEnabled(true);
+            onScreenAfterChange = Names(GetCameraRegistry().GetOnScreenCameras());
+        };
+        RenderFrame();
+        EXPECT_TRUE(nested);
+        EXPECT_TRUE(renderingAfterInner);
+        EXPECT_EQ(onScreenAfterChange, (std::vector<std::string>{"Screen"}));
+        EXPECT_FALSE(GetCameraRegistry().IsRendering());
+        EXPECT_EQ(Names(GetCameraRegistry().GetOnScreenCameras()), (std::vector<std::string>{"Screen", "Late"}));
+        // Enabled inside the off-screen pass, the camera joins the screen
+        // pass of the same frame; inside the screen pass, the next frame's.
+        const std::vector<std::string> expected = nesting.innerIsScreenPass
+                                                      ? std::vector<std::string>{"Target", "Screen", "Screen", "Late"}
+                                                      : std::vector<std::string>{"Target", "Screen", "Target"};
+        EXPECT_EQ(Rendered(), expected);
+        // The test's deletion skips the cameras' removal: the next case
+        // starts with empty lists.
+        for (Camera* camera : {&screen, &target, &late})
+            camera->SetEnabled(false);
+        DeleteMadeObjects();
+        DeleteObject(&texture);
+    }
 }
 
 TEST_F(CameraRegistryTest, AnInvalidCameraNeitherCullsNorRenders)
