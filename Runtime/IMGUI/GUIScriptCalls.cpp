@@ -118,7 +118,8 @@ void GUIUtility_set_mouseUsed(bool used)
 
 // The built-in skin: a script component (class 114) whose script object is
 // the skin, found by its file name on first use and remembered by instance
-// id; looked up again once it is gone.
+// id; looked up again once it is gone. Forgotten with the engine (see
+// ForgetDefaultGUISkin).
 constexpr ClassID kDefaultSkinClassID = 114;
 constexpr const char* kDefaultSkinName = "GameSkin/GameSkin.guiskin";
 InstanceID s_DefaultSkin = 0;
@@ -198,6 +199,11 @@ void GUIClip_Pop()
         state->clipState.Pop(state->GetCurrentEvent());
 }
 } // namespace
+
+void ForgetDefaultGUISkin()
+{
+    s_DefaultSkin = 0;
+}
 
 void RegisterIMGUIInternalCalls()
 {

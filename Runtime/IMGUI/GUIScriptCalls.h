@@ -25,3 +25,6 @@ void RegisterIMGUIInternalCalls();
 // The record calls of OrvelEngine.GUIStyleState, OrvelEngine.RectOffset and
 // OrvelEngine.GUIStyle, its measuring and drawing among them.
 void RegisterGUIStyleInternalCalls();
+// Drops the remembered default skin: a later engine run of the process hands
+// its instance id out again, maybe to another object.
+void ForgetDefaultGUISkin();

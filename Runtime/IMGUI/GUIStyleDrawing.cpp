@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/IMGUI/GUIClipState.h"
 #include "Runtime/IMGUI/GUIContent.h"
+#include "Runtime/IMGUI/GUIScriptCalls.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/ObjectGUIState.h"
@@ -99,6 +100,7 @@ void ForgetGUIClipResources()
     s_GUITextClipMaterial = PPtr<Material>();
     s_LastTextClipInputs = TextClipInputs();
     GUIStyle::ForgetDefaultFonts();
+    ForgetDefaultGUISkin();
 }
 RegisterStartupShutdown s_RegisterGUIClipResourcesReset(nullptr, &ForgetGUIClipResources);
 
