@@ -40,7 +40,11 @@ NavMesh::~NavMesh()
 
 void NavMesh::AwakeAfterLoad(AwakeMode)
 {
+    const ObjectLifeCheck life(*this);
     CreateRuntime();
+    // Script code run from the log of a failed creation may have destroyed it.
+    if (!life.IsAlive())
+        return;
     // Woken after the scene's settings that name it: rebuilding idled the
     // manager, so the new runtime is the scene's mesh again.
     NavMeshSettings* settings = GetNavMeshSettings();
@@ -80,8 +84,9 @@ void NavMesh::CreateRuntime()
     }
     if (failed)
     {
-        ErrorString("Creating NavMesh failed");
+        // Gone before the log, whose script callbacks must not find a half-made mesh.
         DestroyRuntime();
+        ErrorString("Creating NavMesh failed");
         return;
     }
     const dtMeshTile* first = m_Mesh->tileAtIndex(0);

@@ -98,10 +98,18 @@ void NavMeshAgent::CheckConsistency()
         m_Acceleration = 0.0F;
     if (!(m_AngularSpeed > 0.0F))
         m_AngularSpeed = 0.0F;
-    if (!(m_Height >= kAgentMinimumSize))
+    // An infinite size would make the steering of every member near this one
+    // not a number: it is taken like one.
+    if (!(m_Height >= kAgentMinimumSize) || std::isinf(m_Height))
         m_Height = kAgentMinimumSize;
-    if (!(m_Radius >= kAgentMinimumSize))
+    if (!(m_Radius >= kAgentMinimumSize) || std::isinf(m_Radius))
         m_Radius = kAgentMinimumSize;
+    // Read from a file: the transform would be placed at a point that is not finite.
+    if (!std::isfinite(m_BaseOffset))
+    {
+        ErrorStringObject("NavMeshAgent base offset is not finite; it is set to 0", GetInstanceID());
+        m_BaseOffset = 0.0F;
+    }
     // It picks one of the five avoidance presets.
     m_ObstacleAvoidanceType = std::clamp(m_ObstacleAvoidanceType, 0, kCrowdPresetCount - 1);
 }

@@ -41,6 +41,41 @@ void SwapRemoveFromRegistry(DynamicArray<T*>& registry, int32_t* index, IndexOf 
     *index = -1;
 }
 
+// A logged warning or error may run script code (a log callback) that switches
+// objects off or destroys them, and removal swaps the last one into the gap:
+// a walk that calls such code visits each object registered at its start
+// once, while it is alive and still registered. Objects joining meanwhile are
+// left to their own join.
+template<class T, class Visit>
+void VisitRegistered(const DynamicArray<T*>& registry, Visit visit)
+{
+    if (registry.Empty())
+        return;
+    struct Entry
+    {
+        T* object;
+        ObjectLifeCheck life;
+    };
+    DynamicArray<Entry> entries(kMemTempAlloc);
+    entries.Reserve(registry.Size());
+    for (size_t i = 0; i < registry.Size(); ++i)
+        entries.PushBack(Entry{registry[i], ObjectLifeCheck(*registry[i])});
+    for (size_t i = 0; i < entries.Size(); ++i)
+        if (entries[i].life.IsAlive() && *entries[i].object->ManagerIndexField() != -1)
+            visit(*entries[i].object);
+}
+
+// 0 when the slot holds no tile now or the tile fewer stored connections.
+dtPolyId StoredConnectionRef(const dtNavMesh& mesh, int32_t slot, int32_t connection)
+{
+    if (slot < 0 || slot >= mesh.slotCount())
+        return 0;
+    const dtTileHeader* header = mesh.tileAtIndex(slot)->header;
+    if (header == nullptr || connection >= header->offMeshCount)
+        return 0;
+    return mesh.offMeshRefOf(slot, connection);
+}
+
 template<class T>
 void DestroyNavigationObject(T*& object)
 {
@@ -165,10 +200,9 @@ void NavMeshManager::SetupAvoidanceQualities()
 
 void NavMeshManager::NavMeshAdded()
 {
-    for (size_t i = 0; i < m_Agents.Size(); ++i)
-        m_Agents[i]->OnNavMeshAdded();
-    for (size_t i = 0; i < m_Obstacles.Size(); ++i)
-        m_Obstacles[i]->OnNavMeshAdded();
+    // Agents that miss the mesh warn, obstacles of a size that is not finite log an error.
+    VisitRegistered(m_Agents, [](NavMeshAgent& agent) { agent.OnNavMeshAdded(); });
+    VisitRegistered(m_Obstacles, [](NavMeshObstacle& obstacle) { obstacle.OnNavMeshAdded(); });
     for (size_t i = 0; i < m_Links.Size(); ++i)
         m_Links[i]->InvalidateConnection();
 }
@@ -222,6 +256,7 @@ void NavMeshManager::CollectAgentLinkRefs(DynamicArray<AgentLinkRecord>& records
         record.tileSlot = static_cast<int32_t>((ref >> mesh->polygonBits()) & tileMask);
         record.connectionIndex = connection;
         record.userId = static_cast<int32_t>(userId);
+        record.agentInstanceId = m_Agents[i]->GetInstanceID();
         records.PushBack(record);
     }
 }
@@ -235,14 +270,31 @@ void NavMeshManager::RestoreAgentLinkRefs(const DynamicArray<AgentLinkRecord>& r
     {
         const AgentLinkRecord& record = records[i];
         dtPolyId ref = 0;
-        Object* owner = record.userId != 0 ? ObjectFromInstanceId(record.userId) : nullptr;
+        Object* owner = record.userId != 0 ? FindLiveObject(record.userId) : nullptr;
         if (owner != nullptr && IsClassDerivedFrom(owner->GetClassID(), OffMeshLink::kClassID))
             ref = static_cast<OffMeshLink*>(owner)->GetConnection();
-        else
-            ref = mesh->offMeshRefOf(record.tileSlot, record.connectionIndex);
-        if (ref != 0 && static_cast<size_t>(record.agentIndex) < m_Agents.Size())
-            m_Agents[static_cast<size_t>(record.agentIndex)]->SetCurrentLinkRef(ref);
+        else if (record.connectionIndex >= 0)
+            ref = StoredConnectionRef(*mesh, record.tileSlot, record.connectionIndex);
+        // A run-time connection whose link is gone (script code run from the
+        // log may destroy it) has no reference to go on with.
+        if (ref == 0)
+            continue;
+        if (NavMeshAgent* agent = AgentOfLinkRecord(record))
+            agent->SetCurrentLinkRef(ref);
     }
+}
+
+NavMeshAgent* NavMeshManager::AgentOfLinkRecord(const AgentLinkRecord& record) const
+{
+    const size_t at = static_cast<size_t>(record.agentIndex);
+    if (at < m_Agents.Size() && m_Agents[at]->GetInstanceID() == record.agentInstanceId)
+        return m_Agents[at];
+    // The registry changed since the record was taken: the agent, when it is still registered, elsewhere.
+    Object* object = FindLiveObject(record.agentInstanceId);
+    if (object == nullptr || !IsClassDerivedFrom(object->GetClassID(), NavMeshAgent::kClassID))
+        return nullptr;
+    NavMeshAgent* agent = static_cast<NavMeshAgent*>(object);
+    return agent->GetManagerIndex() != -1 ? agent : nullptr;
 }
 
 void NavMeshManager::UpdateOffMeshLinks()
@@ -265,8 +317,10 @@ void NavMeshManager::UpdateCarving()
     if (m_Carver == nullptr || !m_Carver->Update())
         return;
     TilesChanged();
-    for (size_t i = 0; i < m_Agents.Size(); ++i)
-        m_Agents[i]->OnNavMeshAdded();
+    // The log of a failed carve may have run script code that took the mesh away.
+    if (GetCrowdQuery() == nullptr)
+        return;
+    VisitRegistered(m_Agents, [](NavMeshAgent& agent) { agent.OnNavMeshAdded(); });
 }
 
 void NavMeshManager::StepFrame()
@@ -279,7 +333,8 @@ void NavMeshManager::StepFrame()
     UpdateOffMeshLinks();
     RestoreAgentLinkRefs(records);
     const float dt = GetFrameDeltaTime();
-    if (dt == 0.0F)
+    // Script code run from the log may have taken the mesh away meanwhile.
+    if (dt == 0.0F || m_Crowd == nullptr || m_Crowd->GetQuery() == nullptr)
         return;
     m_Crowd->Update(m_Profiler, dt);
     for (size_t i = 0; i < m_Agents.Size(); ++i)

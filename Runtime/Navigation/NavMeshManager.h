@@ -27,6 +27,9 @@ struct AgentLinkRecord
     int32_t connectionIndex;
     // The connection's user id; 0 for a stored one.
     int32_t userId;
+    // Script code run from the log during the step may switch agents off,
+    // which moves others to new indices: the agent the index must still name.
+    int32_t agentInstanceId;
 };
 
 class NavMeshManager
@@ -87,6 +90,8 @@ private:
     void SetupAvoidanceQualities();
     void NavMeshAdded();
     void NavMeshRemoved();
+    // The registered agent a record was taken for; null when it left.
+    NavMeshAgent* AgentOfLinkRecord(const AgentLinkRecord& record) const;
 
     DynamicArray<NavMeshAgent*> m_Agents;
     DynamicArray<NavMeshObstacle*> m_Obstacles;

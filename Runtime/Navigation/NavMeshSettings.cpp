@@ -67,9 +67,13 @@ void NavMeshSettings::AwakeAfterLoad(AwakeMode)
     NavMesh* navMesh = ResolveNavMesh(m_NavMesh);
     if (navMesh != nullptr)
     {
+        const ObjectLifeCheck life(*navMesh);
         navMesh->CreateRuntime();
+        // Script code run from the log of a failed creation may have destroyed it.
+        const bool alive = life.IsAlive();
         if (manager != nullptr)
-            manager->SetNavMesh(navMesh->GetRuntimeMesh(), navMesh->GetHeightQuery());
+            manager->SetNavMesh(alive ? navMesh->GetRuntimeMesh() : nullptr,
+                                alive ? navMesh->GetHeightQuery() : nullptr);
         return;
     }
     if (manager == nullptr)

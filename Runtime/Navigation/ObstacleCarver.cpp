@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Navigation/NavMesh.h"
 #include "Runtime/Navigation/NavMeshObstacle.h"
@@ -471,7 +472,12 @@ bool ObstacleCarver::RebuildTiles(NavMesh& navMesh, const DynamicArray<int32_t>&
         ordered.Clear();
         for (size_t k = 0; k < shapes.Size(); ++k)
             ordered.PushBack(&m_Shapes[shapes[k]]);
+        const ObjectLifeCheck asset(navMesh);
         CarveTile(*mesh, i, ordered.Data(), static_cast<int>(ordered.Size()));
+        // The same log may have destroyed the asset or rebuilt its runtime: the
+        // remaining tiles are not this mesh's any more.
+        if (!asset.IsAlive() || navMesh.GetRuntimeMesh() != mesh)
+            return rebuilt > 0;
     }
     if (m_Dirty.Size() == dirtyBefore)
         m_Dirty.Clear();

@@ -157,6 +157,49 @@ TEST_F(NavAgentTest, SettingsThatAreNotANumberEndAtTheirLowerBoundsBeforeReachin
     EXPECT_EQ(fast.m_Speed, 1e15F);
 }
 
+TEST_F(NavAgentTest, InfiniteSizesOrABaseOffsetNotFiniteReadFromAFileKeepEveryPointFinite)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Row
+    {
+        const char* name;
+        float NavMeshAgent::*field;
+        float read;
+        float clamped;
+        bool logged;
+    };
+    const Row rows[] = {
+        {"infinite radius", &NavMeshAgent::m_Radius, inf, 1e-5F, false},
+        {"infinite height", &NavMeshAgent::m_Height, inf, 1e-5F, false},
+        {"nan base offset", &NavMeshAgent::m_BaseOffset, nan, 0.0F, true},
+        {"infinite base offset", &NavMeshAgent::m_BaseOffset, -inf, 0.0F, true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(5, 0, 5));
+        NavMeshAgent& other = MakeAt<NavMeshAgent>("other", Vector3f(6, 0, 5));
+        ASSERT_NE(agent.GetCrowdHandle(), -1);
+        agent.*row.field = row.read;
+        {
+            TestSupport::LogCapture log;
+            agent.AwakeAfterLoad(kAwakeLoadedFromFile);
+            EXPECT_EQ(log.CountMessage("NavMeshAgent base offset is not finite; it is set to 0"), row.logged ? 1u : 0u);
+        }
+        EXPECT_EQ(agent.*row.field, row.clamped);
+        ASSERT_TRUE(agent.SetDestination(Vector3f(25, 0, 5)));
+        ASSERT_TRUE(other.SetDestination(Vector3f(25, 0, 6)));
+        Frames(20);
+        EXPECT_GT(MemberOf(agent).position.x, 6.0F);
+        for (const Vector3f& p : {MemberOf(agent).position, PositionOf(agent), MemberOf(other).position,
+                                  PositionOf(other)})
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << p.x << " " << p.y;
+        DestroyObjectImmediate(&agent.GetGameObject());
+        DestroyObjectImmediate(&other.GetGameObject());
+    }
+}
+
 TEST_F(NavAgentTest, AnAgentWalksToItsDestinationAndItsTransformFollowsTheMember)
 {
     NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(2, 0, 2));

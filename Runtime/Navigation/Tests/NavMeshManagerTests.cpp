@@ -163,6 +163,92 @@ TEST_F(NavManagerTest, DestroyingTheActiveMeshIdlesTheManagerBeforeTheMeshIsFree
     EXPECT_EQ(agent.GetManagerIndex(), 0);
 }
 
+NavMesh* gManagerTestsMeshToDestroy = nullptr;
+
+TEST_F(NavManagerTest, AMeshDestroyedByTheLogOfItsFailedCreationIsNotTouchedAgain)
+{
+    struct CallbackGuard
+    {
+        ~CallbackGuard()
+        {
+            SetScriptLogCallback(nullptr, false);
+            gManagerTestsMeshToDestroy = nullptr;
+        }
+    } guard;
+    SetScriptLogCallback(
+        [](const char*, const char*, LogKind kind) {
+            NavMesh* mesh = gManagerTestsMeshToDestroy;
+            gManagerTestsMeshToDestroy = nullptr;
+            if (kind == kLogKindError && mesh != nullptr)
+                DestroyObjectImmediate(mesh);
+        },
+        false);
+    // Woken by itself, and through the scene's settings naming it.
+    for (const bool throughSettings : {false, true})
+    {
+        SCOPED_TRACE(throughSettings ? "through the settings" : "by itself");
+        NavMesh& good = MakeNavMesh(GridBytes(1, 1));
+        ActivateScene(&good);
+        ASSERT_NE(Manager().GetCrowd(), nullptr);
+        std::vector<uint8_t> bytes = GridBytes(1, 1);
+        bytes[0] ^= 0xFF;
+        NavMesh& bad = Make<NavMesh>();
+        bad.GetMeshData().Assign(bytes.data(), bytes.data() + bytes.size());
+        NavMeshSettings& settings = Make<NavMeshSettings>();
+        settings.SetNavMesh(&bad);
+        SetManagerInContext(kNavMeshSettingsSlot, &settings);
+        const InstanceID id = bad.GetInstanceID();
+        gManagerTestsMeshToDestroy = &bad;
+        TestSupport::LogCapture log;
+        if (throughSettings)
+            settings.AwakeAfterLoad(kAwakeLoadedFromFile);
+        else
+            bad.AwakeAfterLoad(kAwakeLoadedFromFile);
+        EXPECT_EQ(log.CountMessage("Creating NavMesh failed"), 1u);
+        EXPECT_EQ(FindLiveObject(id), nullptr);
+        // The settings name a mesh that is gone: no mesh is active.
+        EXPECT_EQ(settings.GetRuntimeMesh(), nullptr);
+        EXPECT_EQ(Manager().GetActiveMesh(), throughSettings ? nullptr : good.GetRuntimeMesh());
+        Frames(2);
+    }
+}
+
+NavMeshAgent* gManagerTestsAgentToSwitchOff = nullptr;
+
+TEST_F(NavManagerTest, AnAgentSwitchedOffByTheLogWhenTheMeshComesLeavesNoOtherOutOfTheCrowd)
+{
+    struct CallbackGuard
+    {
+        ~CallbackGuard()
+        {
+            SetScriptLogCallback(nullptr, false);
+            gManagerTestsAgentToSwitchOff = nullptr;
+        }
+    } guard;
+    // Enabled before any mesh: registered, outside the crowd.
+    NavMeshAgent& far = MakeAt<NavMeshAgent>("far", Vector3f(50, 0, 50));
+    NavMeshAgent& first = MakeAt<NavMeshAgent>("first", Vector3f(2, 0, 2));
+    NavMeshAgent& last = MakeAt<NavMeshAgent>("last", Vector3f(8, 0, 8));
+    ASSERT_EQ(Manager().AgentCount(), 3u);
+    gManagerTestsAgentToSwitchOff = &far;
+    SetScriptLogCallback(
+        [](const char*, const char*, LogKind kind) {
+            NavMeshAgent* agent = gManagerTestsAgentToSwitchOff;
+            gManagerTestsAgentToSwitchOff = nullptr;
+            if (kind == kLogKindWarning && agent != nullptr)
+                agent->SetEnabled(false);
+        },
+        false);
+    TestSupport::LogCapture log;
+    NavMesh& mesh = MakeNavMesh(GridBytes(2, 2));
+    ActivateScene(&mesh);
+    EXPECT_EQ(log.CountMessage("Failed to create agent because it is not close enough to the NavMesh"), 1u);
+    EXPECT_EQ(far.GetManagerIndex(), -1);
+    EXPECT_NE(first.GetCrowdHandle(), -1);
+    EXPECT_NE(last.GetCrowdHandle(), -1);
+    EXPECT_EQ(Manager().AgentCount(), 2u);
+}
+
 TEST_F(NavManagerTest, RebuildingTheActiveMeshRuntimeIdlesTheManagerToo)
 {
     NavMesh& mesh = MakeNavMesh(GridBytes(2, 2));

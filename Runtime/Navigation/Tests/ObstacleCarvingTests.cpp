@@ -1,6 +1,9 @@
 // Carving obstacles in a scene: the manager's step restores the tiles their
 // boxes touch from the asset's tile set and cuts the boxes out of them.
 #include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Navigation/ObstacleCarver.h"
@@ -378,6 +381,163 @@ TEST_F(NavCarvingTest, AnAgentOnAStoredConnectionOfACarvedTileGetsItsNewReferenc
     EXPECT_NE(renewed, stored);
     EXPECT_EQ(agent.GetCurrentLinkRef(), renewed);
     EXPECT_EQ(Runtime().tileAtIndex(0)->header->offMeshCount, 1);
+}
+
+// Script code the log runs (a log callback) during a step: one reaction, run
+// once for the first entry of its kind.
+std::function<void()> gCarveLogReaction;
+LogKind gCarveLogReactionKind = kLogKindError;
+
+struct CarveLogReactionScope
+{
+    CarveLogReactionScope(LogKind kind, std::function<void()> reaction)
+    {
+        gCarveLogReactionKind = kind;
+        gCarveLogReaction = std::move(reaction);
+        SetScriptLogCallback(
+            [](const char*, const char*, LogKind kind) {
+                if (kind != gCarveLogReactionKind || !gCarveLogReaction)
+                    return;
+                const std::function<void()> reaction = std::move(gCarveLogReaction);
+                gCarveLogReaction = nullptr;
+                reaction();
+            },
+            false);
+    }
+    ~CarveLogReactionScope()
+    {
+        SetScriptLogCallback(nullptr, false);
+        gCarveLogReaction = nullptr;
+    }
+};
+
+TEST_F(NavCarvingTest, AnAgentSwitchedOffByTheLogOfAFailedCarveLeavesTheLinkToTheAgentOnIt)
+{
+    struct Case
+    {
+        int onLink;
+        int switchedOff;
+    };
+    const Case cases[] = {{1, 1}, {0, 0}, {2, 0}, {2, 1}, {0, 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE("on the link " + std::to_string(c.onLink) + ", switched off " + std::to_string(c.switchedOff));
+        // Tile 0 of one square holds the link and the agents and carves; tile 1
+        // already holds the most polygons, so carving it fails with a logged error.
+        NavTileSetLayout layout;
+        layout.maxPolygons = 16;
+        std::vector<NavSoupTile> soup = NavGridSoup(layout, 2, 1, 4, [](float, float) { return 0.0F; });
+        soup[0] = NavGridSoup(layout, 1, 1, 1, [](float, float) { return 0.0F; })[0];
+        Start(WriteNavTileSet(layout, soup));
+        OffMeshLink& link = MakeLinkBetween(Vector3f(2, 0, 2), Vector3f(2, 0, 8));
+        Frame(1.0F / 30.0F);
+        const dtPolyId before = link.GetConnection();
+        ASSERT_NE(before, 0u);
+        NavMeshAgent* agents[3] = {&MakeAt<NavMeshAgent>("a", Vector3f(3, 0, 3)),
+                                   &MakeAt<NavMeshAgent>("b", Vector3f(4, 0, 6)),
+                                   &MakeAt<NavMeshAgent>("c", Vector3f(6, 0, 4))};
+        for (int i = 0; i < 3; ++i)
+        {
+            ASSERT_EQ(agents[i]->GetManagerIndex(), i);
+            ASSERT_NE(agents[i]->GetCrowdHandle(), -1);
+        }
+        agents[c.onLink]->SetCurrentLinkRef(before);
+        NavMeshAgent* off = agents[c.switchedOff];
+        CarveLogReactionScope reaction(kLogKindError, [off] { off->SetEnabled(false); });
+        TestSupport::LogCapture log;
+        NavMeshObstacle& carves = MakeCarving(Vector3f(8, 0, 8));
+        NavMeshObstacle& fails = MakeCarving(Vector3f(15, 0, 5));
+        Frame(0.0F);
+        ASSERT_EQ(Slots(), (std::vector<int32_t>{0, 1}));
+        ASSERT_EQ(log.CountErrorsStartingWith("NavMesh carving failed. Too many polygons"), 1u);
+        ASSERT_EQ(off->GetManagerIndex(), -1);
+        ASSERT_NE(link.GetConnection(), 0u);
+        EXPECT_NE(link.GetConnection(), before);
+        for (int i = 0; i < 3; ++i)
+        {
+            if (i == c.switchedOff)
+                continue;
+            const dtPolyId expected = i == c.onLink ? link.GetConnection() : 0;
+            EXPECT_EQ(agents[i]->GetCurrentLinkRef(), expected) << "agent " << i;
+        }
+        carves.SetEnabled(false);
+        fails.SetEnabled(false);
+        for (NavMeshAgent* agent : agents)
+            agent->SetEnabled(false);
+        link.SetEnabled(false);
+    }
+}
+
+TEST_F(NavCarvingTest, ALinkDestroyedByTheLogOfAFailedCarveGivesItsAgentNoOtherPolygon)
+{
+    // As above: tile 0 of one square carves, tile 1 fails with a logged error.
+    NavTileSetLayout layout;
+    layout.maxPolygons = 16;
+    std::vector<NavSoupTile> soup = NavGridSoup(layout, 2, 1, 4, [](float, float) { return 0.0F; });
+    soup[0] = NavGridSoup(layout, 1, 1, 1, [](float, float) { return 0.0F; })[0];
+    Start(WriteNavTileSet(layout, soup));
+    OffMeshLink& link = MakeLinkBetween(Vector3f(2, 0, 2), Vector3f(2, 0, 8));
+    Frame(1.0F / 30.0F);
+    const dtPolyId before = link.GetConnection();
+    ASSERT_NE(before, 0u);
+    NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(3, 0, 3));
+    agent.SetCurrentLinkRef(before);
+    GameObject* holder = &link.GetGameObject();
+    CarveLogReactionScope reaction(kLogKindError, [holder] { DestroyObjectImmediate(holder); });
+    MakeCarving(Vector3f(8, 0, 8));
+    MakeCarving(Vector3f(15, 0, 5));
+    Frame(0.0F);
+    ASSERT_EQ(Slots(), (std::vector<int32_t>{0, 1}));
+    ASSERT_EQ(Manager().OffMeshLinkCount(), 0u);
+    // Its connection is gone with it: the agent keeps the reference it had.
+    EXPECT_EQ(agent.GetCurrentLinkRef(), before);
+}
+
+TEST_F(NavCarvingTest, EveryAgentIsPutBackOnACarvedTileWhenTheLogSwitchesOneOffMeanwhile)
+{
+    Start(GridBytes(2, 1));
+    // Far off the mesh: it stays out of the crowd and warns whenever it is asked to join.
+    NavMeshAgent& far = MakeAt<NavMeshAgent>("far", Vector3f(50, 0, 50));
+    ASSERT_EQ(far.GetCrowdHandle(), -1);
+    NavMeshAgent& first = MakeAt<NavMeshAgent>("first", Vector3f(3, 0, 3));
+    NavMeshAgent& last = MakeAt<NavMeshAgent>("last", Vector3f(4, 0, 6));
+    ASSERT_EQ(last.GetManagerIndex(), 2);
+    CarveLogReactionScope reaction(kLogKindWarning, [&far] { far.SetEnabled(false); });
+    TestSupport::LogCapture log;
+    const dtTileId baked = TileRef(0);
+    MakeCarving(Vector3f(7, 0, 5));
+    Frame(0.0F);
+    ASSERT_NE(TileRef(0), baked);
+    ASSERT_EQ(far.GetManagerIndex(), -1);
+    EXPECT_EQ(log.CountContaining("Failed to create agent because it is not close enough to the NavMesh"), 1u);
+    // Each agent stands on a polygon of the tile as it is now.
+    for (NavMeshAgent* agent : {&first, &last})
+    {
+        ASSERT_NE(agent->GetCrowdHandle(), -1);
+        const dtPolyId on = Manager().GetCrowd()->GetMember(agent->GetCrowdHandle()).route.First();
+        EXPECT_TRUE(Runtime().isPolyRefValid(on)) << agent->GetGameObject().GetName();
+    }
+}
+
+TEST_F(NavCarvingTest, AMeshTakenAwayByTheLogOfAFailedCarveStopsTheStep)
+{
+    // Both tiles hold the most polygons; the box reaches over both.
+    NavTileSetLayout layout;
+    layout.maxPolygons = 16;
+    Start(WriteNavTileSet(layout, NavGridSoup(layout, 2, 1, 4, [](float, float) { return 0.0F; })));
+    NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(3, 0, 3));
+    ASSERT_NE(agent.GetCrowdHandle(), -1);
+    NavMesh* mesh = m_Mesh;
+    CarveLogReactionScope reaction(kLogKindError, [mesh] { mesh->DestroyRuntime(); });
+    TestSupport::LogCapture log;
+    MakeCarving(Vector3f(10, 0, 5));
+    Frame(1.0F / 30.0F);
+    EXPECT_EQ(log.CountErrorsStartingWith("NavMesh carving failed."), 1u);
+    EXPECT_EQ(m_Mesh->GetRuntimeMesh(), nullptr);
+    EXPECT_EQ(Manager().GetCrowdQuery(), nullptr);
+    EXPECT_EQ(agent.GetCrowdHandle(), -1);
+    EXPECT_EQ(agent.GetManagerIndex(), 0);
+    Frame(1.0F / 30.0F);
 }
 
 TEST_F(NavCarvingTest, ConnectionsOnTheTilesOwnVerticesKeepTheirEndsWhenTheTileIsCarved)
