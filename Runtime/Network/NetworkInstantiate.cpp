@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 #include "Platform/NetPeer/BitStream.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
@@ -49,10 +52,7 @@ Transform* RootTransformOf(Object& object)
     return gameObject != nullptr ? gameObject->GetTransform() : nullptr;
 }
 
-// Every component of the hierarchy, depth first: the node's components in
-// order, then its children in order.
-template<class Visit>
-void NetworkInstantiateWalk(Transform& node, Visit&& visit)
+void NetworkInstantiateCollect(Transform& node, std::vector<std::pair<Component*, ObjectLifeCheck>>& components)
 {
     GameObject* gameObject = node.GetGameObjectPtr();
     if (gameObject != nullptr)
@@ -60,13 +60,29 @@ void NetworkInstantiateWalk(Transform& node, Visit&& visit)
         for (int i = 0; i < gameObject->GetComponentCount(); ++i)
         {
             if (Component* component = gameObject->GetComponentAtIndex(i))
-                visit(*component);
+                components.emplace_back(component, ObjectLifeCheck(*component));
         }
     }
     for (int i = 0; i < node.GetChildrenCount(); ++i)
     {
         if (Transform* child = node.GetChild(i))
-            NetworkInstantiateWalk(*child, visit);
+            NetworkInstantiateCollect(*child, components);
+    }
+}
+
+// Every component of the hierarchy, depth first: the node's components in
+// order, then its children in order. A visit may run a script or a log
+// handler that destroys parts of the hierarchy: the components are listed
+// first, and each is visited only while it is alive.
+template<class Visit>
+void NetworkInstantiateWalk(Transform& root, Visit&& visit)
+{
+    std::vector<std::pair<Component*, ObjectLifeCheck>> components;
+    NetworkInstantiateCollect(root, components);
+    for (const auto& [component, life] : components)
+    {
+        if (life.IsAlive())
+            visit(*component);
     }
 }
 
@@ -478,10 +494,14 @@ void NetworkManager::NetworkDestroy(const NetworkViewID& viewID)
     uint32_t group = view != nullptr ? view->GetGroup() : 0;
     BitStream parameters;
     viewID.Pack(parameters);
+    // A failed send logs, and a log handler may destroy the view first.
+    std::optional<ObjectLifeCheck> life;
+    if (view != nullptr)
+        life.emplace(*view);
     if (IsServer())
         BroadcastRPC(kDestroyRPC, &parameters, 1, GetOwnAddress(), nullptr, group);
     else if (IsClient() && !m_Peer.Rpc(kDestroyRPC, &parameters, kNetReliableOrdered, m_ServerAddress, false, nullptr))
         NetLogError(nullptr, "Couldn't send RPC function '%s'\n", kDestroyRPC);
-    if (view != nullptr && view->GetGameObjectPtr() != nullptr)
+    if (view != nullptr && life->IsAlive() && view->GetGameObjectPtr() != nullptr)
         DestroyObjectForScript(view->GetGameObjectPtr()->GetInstanceID(), 0.0f);
 }

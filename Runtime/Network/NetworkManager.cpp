@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <thread>
 #include <type_traits>
+#include <utility>
 #include "Platform/NetPeer/NetPeerProtocol.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
@@ -596,24 +597,34 @@ bool NetworkManager::MaySendToPlayer(const SystemAddress& address, int group) co
 
 int32_t NetworkManager::AllocatePlayerSlot()
 {
-    for (size_t i = 0; i < m_PlayerSlots.size(); ++i)
+    int32_t slot = -1;
+    for (size_t i = 0; i < m_PlayerSlots.size() && slot < 0; ++i)
     {
         if (!m_PlayerSlots[i])
         {
             m_PlayerSlots[i] = true;
-            const int32_t slot = static_cast<int32_t>(i);
-            for (NetworkView* view : m_AllViews)
-            {
-                view->SetInitialStateSent(slot, false);
-                view->SetScope(slot, true);
-            }
-            return slot;
+            slot = static_cast<int32_t>(i);
         }
     }
-    m_PlayerSlots.push_back(true);
-    const int32_t slot = static_cast<int32_t>(m_PlayerSlots.size() - 1);
+    const bool reused = slot >= 0;
+    if (!reused)
+    {
+        m_PlayerSlots.push_back(true);
+        slot = static_cast<int32_t>(m_PlayerSlots.size() - 1);
+    }
+    // The views log as they change, and a log handler may destroy views,
+    // which leave the list: the views of now are visited, each if alive.
+    std::vector<std::pair<NetworkView*, ObjectLifeCheck>> views;
+    views.reserve(m_AllViews.size());
     for (NetworkView* view : m_AllViews)
-        view->SetScope(slot, true);
+        views.emplace_back(view, ObjectLifeCheck(*view));
+    for (const auto& [view, life] : views)
+    {
+        if (reused && life.IsAlive())
+            view->SetInitialStateSent(slot, false);
+        if (life.IsAlive())
+            view->SetScope(slot, true);
+    }
     return slot;
 }
 

@@ -249,7 +249,12 @@ void NetworkView::ReceiveRPC(RpcParameters* call)
         return;
     }
     const uint64_t* timestamp = call->hasTimestamp ? &call->timestamp : nullptr;
+    // Passing the call on logs, and a log handler may destroy the view: a
+    // view gone by then runs nothing.
+    const ObjectLifeCheck life(*view);
     manager->RelayRPC(name, mode, viewID, view->GetGroup(), timestamp, call->sender, &stream);
+    if (!life.IsAlive())
+        return;
     if (GameObject* gameObject = view->GetGameObjectPtr())
         InvokeRPCOnGameObject(*gameObject, name, stream, call->sender, viewID, call->hasTimestamp ? call->timestamp : 0, view);
 }

@@ -125,8 +125,12 @@ void NetworkView::SetViewID(const NetworkViewID& viewID)
     NetworkManager* manager = m_LinkedManager != nullptr ? m_LinkedManager : GetNetworkManager();
     if (manager != nullptr)
     {
+        // A log handler may destroy the view.
+        const ObjectLifeCheck life(*this);
         manager->NetLogFull(this, "Assigning a view ID: old view ID '%s', new view ID '%s'\n", m_ViewID.ToString().c_str(),
                             viewID.ToString().c_str());
+        if (!life.IsAlive())
+            return;
         if (manager->IsViewIDMine(viewID))
             m_OwnerAddress = manager->GetOwnAddress();
         else if (manager->IsServer())
@@ -275,11 +279,9 @@ bool NetworkView::SendToPlayers(const BitStream& stream, const std::vector<State
 {
     NetworkManager* manager = m_LinkedManager;
     NetPeer& peer = manager->GetPeer();
-    // A log handler may destroy the view: after each line it is found again
-    // by its id, if anything was withdrawn since, before it is touched.
-    const InstanceID selfID = GetInstanceID();
-    const uint64_t withdrawals = CountObjectWithdrawals();
-    const auto gone = [&] { return CountObjectWithdrawals() != withdrawals && FindLiveObject(selfID) != this; };
+    // A log handler may destroy the view: after each line it is checked
+    // before it is touched.
+    const ObjectLifeCheck life(*this);
     for (const StateReceiver& player : players)
     {
         if (player.relayed)
@@ -291,7 +293,7 @@ bool NetworkView::SendToPlayers(const BitStream& stream, const std::vector<State
             if (!peer.Send(relay, reliability, manager->GetProxyAddress(), false))
             {
                 manager->NetLogError(this, initial ? "Failed to send relayed initial update" : "Failed to send relayed state update");
-                if (gone())
+                if (!life.IsAlive())
                     return false;
             }
             if (manager->GetDebugLevel() >= 2)
@@ -300,7 +302,7 @@ bool NetworkView::SendToPlayers(const BitStream& stream, const std::vector<State
                                 initial ? "Sending initial state relay message through proxy, destination is %s"
                                         : "Sending state update relay message through proxy, destination is %s",
                                 player.address.ToString().c_str());
-                if (gone())
+                if (!life.IsAlive())
                     return false;
             }
             continue;
@@ -308,7 +310,7 @@ bool NetworkView::SendToPlayers(const BitStream& stream, const std::vector<State
         if (!peer.Send(stream, reliability, player.address, false))
         {
             manager->NetLogError(this, initial ? "Failed to send initial update" : "Failed to send state update");
-            if (gone())
+            if (!life.IsAlive())
                 return false;
         }
     }
@@ -336,13 +338,22 @@ void NetworkView::SendState(const SystemAddress& target, bool broadcast)
     thread_local BitStream stream;
     updates.clear();
     initials.clear();
+    // A script packing the state (or a log handler, on a scope or initial
+    // state line) may destroy the view or its game object: after each call
+    // out it is checked before it is touched.
+    const ObjectLifeCheck life(*this);
     const uint32_t groupBit = 1u << (m_Group % 32u);
     for (const PlayerRecord& player : manager->GetPlayerRecordTable())
     {
         const bool addressMatches = broadcast ? player.address != target : player.address == target;
         // The record in hand is the one the manager's send-group test would find.
         const bool qualifies = ((player.sendGroups & groupBit) != 0 && addressMatches) || manager->IsClient();
-        if (!qualifies || !IsInScope(player.slotIndex))
+        if (!qualifies)
+            continue;
+        const bool inScope = IsInScope(player.slotIndex);
+        if (!life.IsAlive())
+            return;
+        if (!inScope)
             continue;
         const StateReceiver receiver = {player.address, player.relayed};
         if (IsInitialStateSent(player.slotIndex))
@@ -351,15 +362,14 @@ void NetworkView::SendState(const SystemAddress& target, bool broadcast)
         {
             initials.push_back(receiver);
             SetInitialStateSent(player.slotIndex, true);
+            if (!life.IsAlive())
+                return;
         }
     }
 
     const bool delta = m_StateSynchronization == kSyncReliableDeltaCompressed;
     const bool tracing = manager->GetDebugLevel() >= 2;
-    // A script packing the state (or a log handler) may destroy the view or
-    // its game object: the images are built outside the view, which is found
-    // again by its id after each call out before it is touched.
-    const InstanceID selfID = GetInstanceID();
+    // The images are built outside the view, which may be gone after a call out.
     std::vector<uint8_t> next;
     next.swap(m_NextState);
     std::vector<uint8_t> last;
@@ -369,7 +379,7 @@ void NetworkView::SendState(const SystemAddress& target, bool broadcast)
         next.clear();
         const bool wrote = PackState(stream, delta ? &next : nullptr, delta ? last.data() : nullptr,
                                      delta ? static_cast<int32_t>(last.size()) : 0, kNetMsgStateUpdate);
-        if (FindLiveObject(selfID) != this)
+        if (!life.IsAlive())
             return;
         if (wrote)
         {
@@ -378,7 +388,7 @@ void NetworkView::SendState(const SystemAddress& target, bool broadcast)
             if (tracing)
                 manager->NetLogFull(this, "Sending generic state update, broadcast %s, view ID '%s'\n", broadcast ? "on" : "off",
                                     m_ViewID.ToString().c_str());
-            if (FindLiveObject(selfID) != this)
+            if (!life.IsAlive())
                 return;
             last.swap(next);
         }
@@ -387,14 +397,14 @@ void NetworkView::SendState(const SystemAddress& target, bool broadcast)
     {
         next.clear();
         PackState(stream, delta ? &next : nullptr, nullptr, 0, kNetMsgInitialState);
-        if (FindLiveObject(selfID) != this)
+        if (!life.IsAlive())
             return;
         if (!SendToPlayers(stream, initials, kNetReliableOrdered, true))
             return;
         if (tracing)
             manager->NetLogFull(this, "Sending generic initial state update, broadcast %s, view ID '%s'\n", broadcast ? "on" : "off",
                                 m_ViewID.ToString().c_str());
-        if (FindLiveObject(selfID) != this)
+        if (!life.IsAlive())
             return;
         last.swap(next);
     }
@@ -434,8 +444,8 @@ void NetworkView::ReceiveState(BitStream& stream, const NetworkMessageInfo& info
     }
     // The serializer (a script) may destroy the view or its game object: the
     // images it reads and writes stay outside the view until it is found
-    // alive again by its id.
-    const InstanceID selfID = GetInstanceID();
+    // alive again.
+    const ObjectLifeCheck life(*this);
     std::vector<uint8_t> newState;
     newState.swap(m_NextReceivedState);
     newState.clear();
@@ -451,7 +461,7 @@ void NetworkView::ReceiveState(BitStream& stream, const NetworkMessageInfo& info
         StateStreamPacker packer(stream, true);
         RunSerializer(kind, *observed, packer, true, info);
     }
-    if (FindLiveObject(selfID) != this)
+    if (!life.IsAlive())
         return;
     m_LastReceivedState.swap(newState);
     m_NextReceivedState.swap(last);
