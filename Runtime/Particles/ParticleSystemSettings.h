@@ -121,6 +121,14 @@ struct ParticleSystemPlayState
     bool subEmitterOnly = false;
     // True while the update was prepared by the frame pipeline.
     bool runsAsFrameJob = false;
+    // What the bounds read of the renderer, taken by PreUpdate: a frame job
+    // never walks the components, which a late script may add to.
+    bool stretchedRenderer = false;
+    float stretchVelocityScale = 0;
+    float stretchLengthScale = 0;
+    // The physics gravity, taken by PreUpdate: a late script may set it on
+    // the main thread while the frame job runs.
+    Vector3f worldGravity = Vector3f(0, 0, 0);
     bool suspended = false;
     double suspendTime = 0;
     // Completed cycles of a looping system.

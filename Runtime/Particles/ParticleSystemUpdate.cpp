@@ -57,6 +57,11 @@ void ParticleSystem::PreUpdate(float delta)
     ParticleSystemRenderer* renderer = GetRenderer();
     if (renderer != nullptr && renderer->GetRenderMode() == kParticleRenderMesh)
         ParticleSystemRenderer::EnsureHierarchyRotationAxis(*this, true);
+    state.stretchedRenderer = renderer != nullptr && renderer->GetRenderMode() == kParticleRenderStretched;
+    state.stretchVelocityScale = renderer != nullptr ? renderer->GetVelocityScale() : 0.0F;
+    state.stretchLengthScale = renderer != nullptr ? renderer->GetLengthScale() : 0.0F;
+    m_ShapeModule.CaptureMeshBounds();
+    InitialModule::CaptureGravity(state);
     if ((m_RotationModule->GetEnabled() || m_RotationBySpeedModule->GetEnabled()) && !m_Particles.UsesAngularVelocity())
     {
         m_Particles.EnsureAngularVelocity();
@@ -433,8 +438,8 @@ void ParticleSystem::UpdateBounds()
         return;
     }
     Vector3f minimum, maximum;
-    const ParticleSystemRenderer* renderer = GetRenderer();
-    if (CanSimulateProcedurally())
+    // As CanSimulateProcedurally, from what PreUpdate took of the renderer.
+    if (!state.stretchedRenderer && m_SupportsProcedural && !m_ProceduralInvalidated)
     {
         ComputeProceduralBounds(minimum, maximum);
     }
@@ -447,7 +452,7 @@ void ParticleSystem::UpdateBounds()
             maximum = Max(maximum, store.position[i]);
         }
     }
-    if (renderer != nullptr && renderer->GetRenderMode() == kParticleRenderStretched)
+    if (state.stretchedRenderer)
     {
         // A stretched particle reaches back along its motion.
         for (size_t i = 0; i < count; ++i)
@@ -456,7 +461,8 @@ void ParticleSystem::UpdateBounds()
             const float speedSquared = SqrMagnitude(velocity);
             if (speedSquared <= 1e-5F)
                 continue;
-            const float reach = renderer->GetVelocityScale() + renderer->GetLengthScale() * store.size[i] / std::sqrt(speedSquared);
+            const float reach =
+                state.stretchVelocityScale + state.stretchLengthScale * store.size[i] / std::sqrt(speedSquared);
             const Vector3f tail = store.position[i] - store.velocity[i] * reach;
             minimum = Min(minimum, tail);
             maximum = Max(maximum, tail);

@@ -125,12 +125,18 @@ void InitialModule::StartBatch(const ParticleSystemSettings& settings, const Par
     store.Resize(written);
 }
 
-Vector3f InitialModule::GetGravity(const ParticleSystemSettings& settings, const ParticleSystemPlayState& state) const
+void InitialModule::CaptureGravity(ParticleSystemPlayState& state)
 {
     IPhysics* physics = IPhysics::Get();
-    if (physics == nullptr)
+    state.worldGravity = physics != nullptr ? physics->QueryGravity() : Vector3f(0, 0, 0);
+}
+
+Vector3f InitialModule::GetGravity(const ParticleSystemSettings& settings, const ParticleSystemPlayState& state) const
+{
+    // No gravity stays none, whatever the modifier holds.
+    if (state.worldGravity == Vector3f(0, 0, 0))
         return Vector3f(0, 0, 0);
-    const Vector3f gravity = physics->QueryGravity() * gravityModifier;
+    const Vector3f gravity = state.worldGravity * gravityModifier;
     return settings.moveWithTransform ? state.worldToLocal.MultiplyVector3(gravity) : gravity;
 }
 

@@ -37,7 +37,9 @@ public:
     void StartBatch(const ParticleSystemSettings& settings, const ParticleSystemPlayState& state, ParticleArrays& store, const EmissionBatch& batch);
     // Gravity onto the velocities of [first, end), then the per-step accumulators to 0.
     void Update(const ParticleSystemSettings& settings, const ParticleSystemPlayState& state, ParticleArrays& store, size_t first, size_t end, float dt) const;
-    // World gravity times the modifier, in the simulation space.
+    // Main thread: the physics gravity into the play state (none without a physics module).
+    static void CaptureGravity(ParticleSystemPlayState& state);
+    // The captured world gravity times the modifier, in the simulation space.
     Vector3f GetGravity(const ParticleSystemSettings& settings, const ParticleSystemPlayState& state) const;
 
     const ParticleRandomGenerator& GetGenerator() const { return m_Random; }

@@ -96,6 +96,7 @@ void ShapeModule::OnMeshDeleted()
         m_MeshUser->RemoveFromList();
     m_ResolvedMesh = nullptr;
     m_ResolvedMeshId = 0;
+    m_MeshBoundsMin = m_MeshBoundsMax = Vector3f(0, 0, 0);
 }
 
 void ShapeModule::ForgetDeadMesh()
@@ -106,11 +107,25 @@ void ShapeModule::ForgetDeadMesh()
         OnMeshDeleted();
 }
 
+void ShapeModule::CaptureMeshBounds()
+{
+    ForgetDeadMesh();
+    if (m_ResolvedMesh == nullptr)
+    {
+        m_MeshBoundsMin = m_MeshBoundsMax = Vector3f(0, 0, 0);
+        return;
+    }
+    const AABB& box = m_ResolvedMesh->GetBounds();
+    m_MeshBoundsMin = box.GetMin();
+    m_MeshBoundsMax = box.GetMax();
+}
+
 void ShapeModule::BuildMeshTables()
 {
     m_Vertices.Clear();
     m_Triangles.Clear();
     m_TotalArea = 0;
+    CaptureMeshBounds();
     if (m_ResolvedMesh == nullptr)
         return;
     ParticleMeshSource source;
@@ -319,7 +334,8 @@ bool ShapeModule::SampleShape(Vector3f& offset, Vector3f& direction, PackedColor
 void ShapeModule::Start(const ParticleSystemSettings&, const ParticleSystemPlayState& state, ParticleArrays& store, const Matrix4x4f& emissionMatrix, size_t first, float)
 {
     const size_t count = store.GetCount();
-    if (type == kMesh && first < count)
+    // A frame job leaves the mesh alone: its update's preparation looked.
+    if (type == kMesh && first < count && !state.runsAsFrameJob)
         ForgetDeadMesh();
     for (size_t i = first; i < count; ++i)
     {
@@ -377,16 +393,10 @@ void ShapeModule::ExtendBounds(Vector3f& outMinimum, Vector3f& outMaximum, const
             break;
         case kMesh:
         {
-            shapeMin = shapeMax = Vector3f(0, 0, 0);
-            // Only emitting notices a mesh that went: a system that emits
-            // nothing may still hold a destroyed one.
-            const Mesh* resolved = m_ResolvedMesh;
-            if (resolved != nullptr && FindLiveObject(m_ResolvedMeshId) == resolved)
-            {
-                const AABB& box = resolved->GetBounds();
-                shapeMin = box.GetMin();
-                shapeMax = box.GetMax();
-            }
+            // The box kept before the update: the mesh itself may be going
+            // on the main thread while a frame job runs this.
+            shapeMin = m_MeshBoundsMin;
+            shapeMax = m_MeshBoundsMax;
             break;
         }
         case kConeVolume:

@@ -58,6 +58,10 @@ public:
     void OnMeshDeleted();
     // The tables of the resolved mesh (also when the mesh changed).
     void BuildMeshTables();
+    // On the main thread before an update: forgets a mesh that is gone and
+    // keeps the box of the one resolved, which is all the bounds read of it
+    // (a frame job may run while a late script destroys or changes it).
+    void CaptureMeshBounds();
     // Places particles [first, count) of the store.
     void Start(const ParticleSystemSettings& settings, const ParticleSystemPlayState& state, ParticleArrays& store, const Matrix4x4f& emissionMatrix, size_t first, float time);
 
@@ -111,4 +115,6 @@ private:
     DynamicArray<MeshVertex> m_Vertices;
     DynamicArray<MeshTriangle> m_Triangles;
     float m_TotalArea = 0;
+    Vector3f m_MeshBoundsMin = Vector3f(0, 0, 0);
+    Vector3f m_MeshBoundsMax = Vector3f(0, 0, 0);
 };

@@ -133,6 +133,154 @@ TEST_F(ParticleFrameJobsTest, AMeshOrRendererTheQueuedFrameJobReadsWaitsForTheJo
     }
 }
 
+// What a late script may do, without any wait, while the frame's job of a
+// system on a shape mesh is still queued: move the mesh's box, destroy the
+// mesh, or add a stretched renderer (which grows the component list). The
+// job bounds its particles by the mesh and renderer as they were when the
+// frame started; the next frame sees the change.
+TEST_F(ParticleFrameJobsTest, AHeldFrameJobBoundsByTheMeshAndRendererAsTheFrameStarted)
+{
+    enum Action
+    {
+        kNothing,
+        kMoveMeshBox,
+        kDestroyMesh,
+        kAddStretchedRenderer,
+    };
+    struct Bounds
+    {
+        Vector3f heldMin, heldMax, nextMin, nextMax;
+    };
+    const auto run = [this](Action action) {
+        Bounds bounds{};
+        StartJobSchedulerWithWorkers(1);
+        EXPECT_NE(AccessJobScheduler(), nullptr);
+        if (AccessJobScheduler() == nullptr)
+            return bounds;
+        Mesh& mesh = *static_cast<Mesh*>(CreateObjectOfClass(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        const InstanceID meshId = mesh.GetInstanceID();
+        const Vector3f quad[] = {Vector3f(0, 0, 0), Vector3f(4, 0, 0), Vector3f(0, 4, 0), Vector3f(4, 4, 0)};
+        mesh.SetVertices(quad, 4);
+        const uint16_t indices[] = {0, 1, 2, 1, 3, 2};
+        EXPECT_TRUE(mesh.SetIndices(indices, 6, 0, kMeshTopologyTriangles, kSetIndices16Bit));
+        SystemSpec spec;
+        spec.rate = 20.0F;
+        spec.speed = 1.0F;
+        ParticleSystem& system = MakeSystem("OnMesh", spec);
+        ShapeModule& shape = system.GetShapeModule();
+        shape.SetEnabled(true);
+        shape.type = ShapeModule::kMesh;
+        shape.mesh = PPtr<Mesh>(&mesh);
+        system.AwakeAfterLoad(kAwakeFromCode);
+        system.Play();
+        RunFrame(0.1F);
+        EXPECT_TRUE(system.CanSimulateProcedurally());
+        EXPECT_GT(system.GetParticleCount(), 0u);
+
+        JobScheduler& scheduler = *AccessJobScheduler();
+        WorkerGate gate;
+        const int gateGroup = scheduler.ReserveGroup(1);
+        EXPECT_GE(gateGroup, 0);
+        EXPECT_TRUE(scheduler.QueueJob(gateGroup, &WorkerGate::Hold, &gate, nullptr));
+        while (!gate.entered.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        FrameDelta() = 0.1F;
+        ParticleSystem::StartFrameUpdates();
+        if (action == kMoveMeshBox)
+        {
+            mesh.SetBounds(AABB(Vector3f(50, 0, 0), Vector3f(1, 1, 1)));
+        }
+        else if (action == kDestroyMesh)
+        {
+            DestroyObjectImmediate(&mesh);
+        }
+        else if (action == kAddStretchedRenderer)
+        {
+            ParticleSystemRenderer& renderer = AddComponent<ParticleSystemRenderer>(system.GetGameObject());
+            renderer.SetRenderMode(kParticleRenderStretched);
+            renderer.SetLengthScale(100.0F);
+        }
+        gate.released.store(true);
+        scheduler.CompleteGroup(gateGroup);
+        ParticleSystem::FinishFrameUpdates();
+        bounds.heldMin = system.GetPlayState().boundsMin;
+        bounds.heldMax = system.GetPlayState().boundsMax;
+        RunFrame(0.1F);
+        bounds.nextMin = system.GetPlayState().boundsMin;
+        bounds.nextMax = system.GetPlayState().boundsMax;
+
+        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+            DeleteGameObjectForTest(**it);
+        m_Made.clear();
+        DestroyObjectImmediate(FindLiveObject(meshId));
+        StopJobScheduler();
+        return bounds;
+    };
+
+    const Bounds untouched = run(kNothing);
+    const std::pair<const char*, Action> cases[] = {
+        {"mesh box moved", kMoveMeshBox},
+        {"mesh destroyed", kDestroyMesh},
+        {"stretched renderer added", kAddStretchedRenderer},
+    };
+    for (const auto& [name, action] : cases)
+    {
+        SCOPED_TRACE(name);
+        const Bounds changed = run(action);
+        EXPECT_EQ(changed.heldMin, untouched.heldMin);
+        EXPECT_EQ(changed.heldMax, untouched.heldMax);
+        EXPECT_FALSE(changed.nextMin == untouched.nextMin && changed.nextMax == untouched.nextMax)
+            << "the next frame sees it";
+    }
+}
+
+// The physics module as the frame job's system sees it: a settable gravity.
+class FrameJobsGravityPhysics : public IPhysics
+{
+public:
+    void ApplyCapsuleHeight(CapsuleCollider&, float) override {}
+    Vector3f QueryGravity() override { return gravity; }
+    Vector3f gravity = Vector3f(0, -10, 0);
+};
+
+// A late script sets the gravity while the frame's job is still queued: the
+// job steps with the gravity of the frame's start, the next frame with the new.
+TEST_F(ParticleFrameJobsTest, AGravitySetWhileTheFrameJobIsHeldReachesOnlyTheNextFrame)
+{
+    FrameJobsGravityPhysics physics;
+    IPhysics::Set(&physics);
+    StartJobSchedulerWithWorkers(1);
+    ASSERT_NE(AccessJobScheduler(), nullptr);
+    SystemSpec spec;
+    spec.bursts = {{0.0F, 5}};
+    ParticleSystem& system = MakeSystem("Falling", spec);
+    system.GetInitialModule().gravityModifier = 1.0F;
+    system.Play();
+    RunFrame(0.1F);
+    ASSERT_GT(system.GetParticleCount(), 0u);
+    const float start = system.GetParticles().velocity[0].y;
+
+    JobScheduler& scheduler = *AccessJobScheduler();
+    WorkerGate gate;
+    const int gateGroup = scheduler.ReserveGroup(1);
+    ASSERT_GE(gateGroup, 0);
+    ASSERT_TRUE(scheduler.QueueJob(gateGroup, &WorkerGate::Hold, &gate, nullptr));
+    while (!gate.entered.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    FrameDelta() = 0.1F;
+    ParticleSystem::StartFrameUpdates();
+    physics.gravity = Vector3f(0, 50, 0);
+    gate.released.store(true);
+    scheduler.CompleteGroup(gateGroup);
+    ParticleSystem::FinishFrameUpdates();
+    const float held = system.GetParticles().velocity[0].y;
+    EXPECT_NEAR(held - start, -1.0F, 1e-4F) << "the held job fell by the frame's starting gravity";
+    RunFrame(0.1F);
+    EXPECT_NEAR(system.GetParticles().velocity[0].y - held, 5.0F, 1e-4F) << "the next frame rises";
+    StopJobScheduler();
+    IPhysics::Set(nullptr);
+}
+
 // Positions, lifetimes, sizes and colours of every system, in order.
 std::vector<float> Snapshot(const std::vector<ParticleSystem*>& systems)
 {

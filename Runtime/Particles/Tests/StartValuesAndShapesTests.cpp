@@ -256,10 +256,13 @@ TEST(InitialModuleTest, GravityIsScaledByTheModifierAndTurnedIntoLocalSpace)
     physics.gravity = Vector3f(0, -10, 0);
     Emitter emitter;
     emitter.Emit(3);
-    // No physics module: no gravity.
+    // No physics module: no gravity. The system's PreUpdate takes the
+    // gravity into the play state on the main thread, as done here.
     emitter.initial.gravityModifier = 1;
+    InitialModule::CaptureGravity(emitter.state);
     EXPECT_TRUE(CompareApproximately(emitter.initial.GetGravity(emitter.settings, emitter.state), Vector3f(0, 0, 0), 0));
     IPhysics::Set(&physics);
+    InitialModule::CaptureGravity(emitter.state);
     emitter.initial.gravityModifier = 0;
     const Vector3f before = emitter.store.velocity[0];
     emitter.initial.Update(emitter.settings, emitter.state, emitter.store, 0, 3, 0.5F);
