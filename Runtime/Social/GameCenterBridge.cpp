@@ -195,6 +195,13 @@ std::string SocialDateText(double secondsSince1970, bool present = true)
     return text;
 }
 
+// A percent from the kit as the records carry it: 0 to 100, and 0 for one
+// that is no number.
+double SocialRecordPercent(double percent)
+{
+    return std::isnan(percent) ? 0.0 : std::clamp(percent, 0.0, 100.0);
+}
+
 ScriptingStringPtr SocialTextOrNull(const std::string& text)
 {
     return text.empty() ? nullptr : NewScriptString(text.c_str());
@@ -277,15 +284,18 @@ void ProcessSocialUsers(const std::vector<SocialKit::Player>& players, bool frie
     {
         const SocialKit::Player& player = players[static_cast<size_t>(i)];
         {
+            // A record this thread cannot hand over is left out; its photo is
+            // still asked for, since the list's answer waits for every photo.
             ScriptingThreadAttachScope scope(GameCenterScriptDomain());
-            if (!scope.Usable())
-                continue;
-            GcUserProfileDataFields record = {};
-            record.userName = SocialTextOrNull(player.alias);
-            record.userID = SocialTextOrNull(player.playerId);
-            record.isFriend = player.isFriend ? 1 : 0;
-            record.image = withPhotos ? nullptr : GameCenterBridge::MakeBlankPlayerTexture();
-            InvokeGameCenterCallback(friends ? "SetFriends" : "SetUser", &record, i);
+            if (scope.Usable())
+            {
+                GcUserProfileDataFields record = {};
+                record.userName = SocialTextOrNull(player.alias);
+                record.userID = SocialTextOrNull(player.playerId);
+                record.isFriend = player.isFriend ? 1 : 0;
+                record.image = withPhotos ? nullptr : GameCenterBridge::MakeBlankPlayerTexture();
+                InvokeGameCenterCallback(friends ? "SetFriends" : "SetUser", &record, i);
+            }
         }
         if (!withPhotos)
             continue;
@@ -394,11 +404,15 @@ void LoadLeaderboardScores(const SocialKit::ScoreQuery& query, ScriptingObjectPt
         ScriptingThreadAttachScope scope(GameCenterScriptDomain());
         if (loadState)
             loadState->loading.store(false);
-        if (!scope.Usable())
-            return;
         const CommonScriptClasses* classes = SocialCommonClasses();
-        if (classes == nullptr || classes->gcScoreData == nullptr)
+        if (!scope.Usable() || classes == nullptr || classes->gcScoreData == nullptr)
+        {
+            // The scores cannot be handed over here; the queued answer needs
+            // no script thread, and the board's owner still hears of it.
+            if (forOwner)
+                QueueGameCenterCallback("LeaderboardCallbackWrapper", 0);
             return;
+        }
         ScriptingArrayPtr array = nullptr;
         if (error != nullptr)
         {
@@ -650,7 +664,7 @@ void LoadAchievements()
                                       SocialDateText(achievement.lastReportedDate, achievement.hasLastReportedDate));
                 auto* record = static_cast<GcAchievementDataFields*>(ScriptArrayElementAddress(array, i, sizeof(GcAchievementDataFields)));
                 record->identifier = SocialTextOrNull(achievement.identifier);
-                record->percentComplete = achievement.percentComplete;
+                record->percentComplete = SocialRecordPercent(achievement.percentComplete);
                 record->completed = achievement.completed ? 1 : 0;
                 record->hidden = achievement.hidden ? 1 : 0;
                 record->lastReportedDate = GcRecordSeconds(achievement.lastReportedDate);

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <latch>
 #include <limits>
+#include <thread>
 #include <utility>
 #include "Platform/SocialKit/SocialKit.h"
 #include "Runtime/Social/GameCenterBridge.h"
@@ -70,6 +72,40 @@ protected:
     }
 };
 
+// Every entry of the script runtime's thread-attach table taken by four
+// other threads (as the engine's own threads may hold them) until released.
+class BridgeAttachTableHolder
+{
+public:
+    BridgeAttachTableHolder()
+    {
+        for (int i = 0; i < kEntries; ++i)
+            m_Holders.emplace_back([this] {
+                ScriptingThreadAttachScope scope(GameCenterScriptDomain());
+                m_Attached.count_down();
+                m_Release.wait();
+            });
+        m_Attached.wait();
+    }
+    ~BridgeAttachTableHolder() { Release(); }
+    BridgeAttachTableHolder(const BridgeAttachTableHolder&) = delete;
+    BridgeAttachTableHolder& operator=(const BridgeAttachTableHolder&) = delete;
+    void Release()
+    {
+        if (m_Holders.empty())
+            return;
+        m_Release.count_down();
+        for (std::thread& holder : m_Holders)
+            holder.join();
+        m_Holders.clear();
+    }
+
+private:
+    static constexpr int kEntries = 4;
+    std::latch m_Attached{kEntries};
+    std::latch m_Release{1};
+    std::vector<std::thread> m_Holders;
+};
 } // namespace
 
 TEST_F(GameCenterBridgeTest, WithoutTheKitOrBelowItsFirstVersionSignInAnswersNoAtOnce)
@@ -303,6 +339,29 @@ TEST_F(GameCenterBridgeTest, AchievementsArriveAsOneArrayAndAFailureAsAnEmptyOne
     GameCenterBridge::LoadAchievements();
     EXPECT_EQ(Settle(), std::vector<std::string>{"AchievementCallbackWrapper(0)"});
     EXPECT_EQ(ConsoleLinesStartingWith("Failed to load achievements offline"), 1u);
+}
+
+TEST_F(GameCenterBridgeTest, PercentsFromTheKitReachTheRecordsInsideTheirRange)
+{
+    SignIn();
+    const struct
+    {
+        const char* identifier;
+        double percent;
+    } stored[] = {
+        {"a", std::numeric_limits<double>::quiet_NaN()},
+        {"b", -5.0},
+        {"c", 250.0},
+        {"d", std::numeric_limits<double>::infinity()},
+        {"e", -std::numeric_limits<double>::infinity()},
+        {"f", 42.5},
+    };
+    for (const auto& achievement : stored)
+        Kit().StoreAchievement({achievement.identifier, achievement.percent, false, false, false, 0});
+    GameCenterBridge::LoadAchievements();
+    const std::string expected = "AchievementCallbackWrapper(6)[a:0:0:0:0;b:0:0:0:0;c:100:0:0:0;d:100:0:0:0;"
+                                 "e:0:0:0:0;f:42:0:0:0;]";
+    EXPECT_EQ(Settle(), std::vector<std::string>{expected});
 }
 
 TEST_F(GameCenterBridgeTest, DatesPastTheRecordsRangeHoldAtItsEnds)
@@ -622,4 +681,46 @@ TEST_F(GameCenterBridgeTest, PhotosOnTheKitsWorkerThreadFillTheListAttached)
     ASSERT_EQ(queued.size(), 1u);
     EXPECT_EQ(queued[0].name, "TriggerFriendsCallbackWrapper");
     EXPECT_TRUE(queued[0].mainThread);
+}
+
+// The kit answers on a thread that cannot be attached to the script runtime
+// (its table is full): what needs script code there is left out, but the
+// queued answers, which the main thread delivers, still come.
+TEST_F(GameCenterBridgeTest, ListAndLeaderboardAnswersStillComeWhenTheKitsThreadCannotBeAttached)
+{
+    Kit().StorePlayer({"G:2", "Ann", "", true, SocialTest::RedGreenPhotoFile()});
+    Kit().StoreLeaderboard({"board", "Board"});
+    Kit().StoreScore({"board", "G:1", 7, 0, 10, 0, ""});
+    SignIn();
+    Kit().SetDelivery(SocialKit::Delivery::kWorkerThread);
+    Ref<Leaderboard> owner = Durnex::New<Leaderboard>();
+    GameCenterLeaderboard* record = GameCenterBridge::NewRangeLeaderboard(owner.Get());
+    const struct
+    {
+        const char* name;
+        std::function<void()> load;
+        const char* answer;
+    } cases[] = {
+        {"friends", [] { GameCenterNativeState::Get().LoadFriends(); }, "TriggerFriendsCallbackWrapper(1)"},
+        {"players", [] { GameCenterBridge::LoadUsers({"G:2"}); }, "TriggerUsersCallbackWrapper()"},
+        {"leaderboard", [record] { GameCenterBridge::LoadLeaderboard(record, "board", 1, 10, 0, 2); },
+         "LeaderboardCallbackWrapper(0)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        {
+            BridgeAttachTableHolder table;
+            c.load();
+            for (int turn = 0; turn < 6; ++turn)
+                Kit().PumpCompletions();
+        }
+        EXPECT_TRUE(TakeCalls().empty()) << "no script code ran unattached";
+        EXPECT_FALSE(GameCenterBridge::IsLoading(record));
+        while (PendingGameCenterCallbackCount() > 0)
+            Drain(1);
+        EXPECT_EQ(Names(TakeCalls()), std::vector<std::string>{c.answer});
+    }
+    EXPECT_GT(m_Log->CountContaining("could not be attached to the script runtime"), 0u);
+    GameCenterBridge::DisposeLeaderboard(record);
 }
