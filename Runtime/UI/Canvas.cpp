@@ -1,7 +1,9 @@
 #include "Runtime/UI/Canvas.h"
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <vector>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
@@ -254,7 +256,12 @@ void Canvas::JoinUpdateLists()
     // Its own place directly, not through its own handler of the message
     // below: the canvases under it find theirs through the message.
     UpdateParentCanvas();
+    // The handlers below (the graphics' scripts) may destroy this canvas at
+    // once; its destruction has then left every list.
+    const ObjectLifeCheck life(*this);
     SendToHierarchy(kOnCanvasHierarchyChanged);
+    if (!life.IsAlive())
+        return;
     if (Transform* transform = GetTransformPtr())
         m_Elements.worldToCanvas = transform->GetWorldToLocalMatrix();
     SetElementRebuild();
@@ -274,7 +281,10 @@ void Canvas::LeaveUpdateLists()
         m_ParentCanvas->RemoveFromNested(*this);
         m_ParentCanvas->SetElementRebuild();
     }
+    const ObjectLifeCheck life(*this);
     SendToHierarchy(kOnCanvasHierarchyChanged);
+    if (!life.IsAlive())
+        return;
     m_ParentCanvas = nullptr;
     ReleaseBatches();
     m_Elements.Clear();
@@ -805,9 +815,14 @@ bool Canvas::UpdateBatches()
         // A NaN alpha from data counts as 0.
         const bool visible = alpha > 0.0F;
         const DynamicArray<CanvasElement>& elements = m_Elements.GetElements();
+        // The build's error goes to the log handlers, whose script code may
+        // destroy this canvas or change its elements again.
+        m_Elements.dirty = false;
+        const ObjectLifeCheck life(*this);
         CanvasBatchBuilder::Build(elements.Empty() ? nullptr : elements.Data(), visible ? elements.Size() : 0,
                                   m_BatchedMeshes, visible ? alpha : 0.0F);
-        m_Elements.dirty = false;
+        if (!life.IsAlive())
+            return false;
         MarkBoundsDirtyUpwards();
     }
     return CanvasBatchBuilder::CountBatches(m_BatchedMeshes) > 0;
@@ -864,10 +879,25 @@ Matrix4x4f Canvas::GetOverlayProjection() const
     return transform != nullptr ? projection * transform->GetLocalToWorldMatrix() : projection;
 }
 
+void Canvas::TakeNestedCanvases(ObjectSnapshot<Canvas>& taken) const
+{
+    for (Canvas* nested : m_NestedCanvases)
+        taken.Add(*nested);
+}
+
+Canvas* Canvas::StillNested(const ObjectSnapshot<Canvas>& taken, size_t index) const
+{
+    Canvas* nested = taken.LiveAt(index);
+    return nested != nullptr && IsNested(*nested) ? nested : nullptr;
+}
+
 void Canvas::DrawOverlay()
 {
+    // Updating and drawing may log, and the log handlers run script code
+    // that may destroy this canvas or any nested one at once.
+    const ObjectLifeCheck life(*this);
     const bool hasBatches = UpdateBatches();
-    if (!hasBatches && m_NestedCanvases.empty())
+    if (!life.IsAlive() || (!hasBatches && m_NestedCanvases.empty()))
         return;
     GfxDevice* device = GetActiveGfxDevice();
     if (device == nullptr)
@@ -875,26 +905,40 @@ void Canvas::DrawOverlay()
     device->SetLinearToSRGBWrite(ProjectColorSpace() == kCanvasLinearColorSpace);
     if (!hasBatches)
     {
-        for (Canvas* nested : m_NestedCanvases)
-            nested->DrawOverlay();
+        ObjectSnapshot<Canvas> nestedCanvases;
+        TakeNestedCanvases(nestedCanvases);
+        for (size_t i = 0; i < nestedCanvases.Size() && life.IsAlive(); ++i)
+        {
+            if (Canvas* nested = StillNested(nestedCanvases, i))
+                nested->DrawOverlay();
+        }
     }
     else
-        DrawOverlayBatches();
+        DrawOverlayBatches(life);
     device->SetLinearToSRGBWrite(false);
 }
 
-void Canvas::DrawOverlayBatches()
+void Canvas::DrawOverlayBatches(const ObjectLifeCheck& life)
 {
     GfxDevice& device = *GetActiveGfxDevice();
+    // Placeholders stand for the nested canvases in the order the batches
+    // were built for; one destroyed meanwhile leaves its place empty.
+    ObjectSnapshot<Canvas> nestedCanvases;
+    TakeNestedCanvases(nestedCanvases);
     size_t nextNested = 0;
     for (auto& entry : m_BatchedMeshes)
     {
         CanvasBatchedMesh& batched = entry.second;
         for (size_t k = 0; k < batched.GetBatchCount(); ++k)
         {
-            if (batched.isPlaceholder[k] != 0 && nextNested < m_NestedCanvases.size())
+            if (batched.isPlaceholder[k] != 0 && nextNested < nestedCanvases.Size())
             {
-                m_NestedCanvases[nextNested++]->DrawOverlay();
+                if (Canvas* nested = StillNested(nestedCanvases, nextNested++))
+                {
+                    nested->DrawOverlay();
+                    if (!life.IsAlive())
+                        return;
+                }
                 continue;
             }
             Material* material = PPtr<Material>(batched.materialIds[k]).Get();
@@ -938,36 +982,60 @@ void Canvas::SubmitToCameras(Camera* camera, uint16_t& counter)
     // Submissions for every camera go to the culling scene's list.
     if (camera == nullptr && GetCullingScenePtr() == nullptr)
         return;
+    // Updating may log, and the log handlers run script code that may
+    // destroy this canvas, a nested one or the camera at once.
+    const ObjectLifeCheck life(*this);
+    std::optional<ObjectLifeCheck> cameraLife;
+    if (camera != nullptr)
+        cameraLife.emplace(*camera);
+    const auto alive = [&]() { return life.IsAlive() && (!cameraLife || cameraLife->IsAlive()); };
     const bool hasBatches = UpdateBatches();
+    if (!alive())
+        return;
     if (!hasBatches)
     {
-        for (Canvas* nested : m_NestedCanvases)
-            nested->SubmitToCameras(camera, counter);
+        ObjectSnapshot<Canvas> nestedCanvases;
+        TakeNestedCanvases(nestedCanvases);
+        for (size_t i = 0; i < nestedCanvases.Size(); ++i)
+        {
+            if (!alive())
+                return;
+            if (Canvas* nested = StillNested(nestedCanvases, i))
+                nested->SubmitToCameras(camera, counter);
+        }
         return;
     }
-    SubmitBatches(camera, counter);
+    SubmitBatches(camera, counter, alive);
 }
 
-void Canvas::SubmitBatches(Camera* camera, uint16_t& counter)
+void Canvas::SubmitBatches(Camera* camera, uint16_t& counter, const std::function<bool()>& alive)
 {
     Transform* transform = GetTransformPtr();
     if (transform == nullptr)
         return;
-    const Matrix4x4f& localToWorld = transform->GetLocalToWorldMatrix();
+    // A copy: a nested canvas's submission may end this transform.
+    const Matrix4x4f localToWorld = transform->GetLocalToWorldMatrix();
     const int layer = GetGameObject().GetLayer();
     const AABB bounds = GetRootCanvas().GetCombinedBounds();
     const Canvas& sorting = GetSortingCanvas();
     const uint32_t sortingKey = (static_cast<uint32_t>(static_cast<uint16_t>(sorting.m_SortingOrder)) << 16) |
                                 (static_cast<uint32_t>(GetSortingLayerValueFromUniqueId(sorting.m_SortingLayerID)) & 0xFFFFu);
+    ObjectSnapshot<Canvas> nestedCanvases;
+    TakeNestedCanvases(nestedCanvases);
     size_t nextNested = 0;
     for (auto& entry : m_BatchedMeshes)
     {
         CanvasBatchedMesh& batched = entry.second;
         for (size_t k = 0; k < batched.GetBatchCount(); ++k)
         {
-            if (batched.isPlaceholder[k] != 0 && nextNested < m_NestedCanvases.size())
+            if (batched.isPlaceholder[k] != 0 && nextNested < nestedCanvases.Size())
             {
-                m_NestedCanvases[nextNested++]->SubmitToCameras(camera, counter);
+                if (Canvas* nested = StillNested(nestedCanvases, nextNested++))
+                {
+                    nested->SubmitToCameras(camera, counter);
+                    if (!alive())
+                        return;
+                }
                 continue;
             }
             ++counter;

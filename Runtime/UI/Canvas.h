@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Objects.h"
@@ -135,8 +136,14 @@ private:
     void AssignElementDepths(int& counter);
     void SortNestedCanvases();
     void AddNestedPlaceholder(Canvas& nested);
-    void DrawOverlayBatches();
-    void SubmitBatches(Camera* camera, uint16_t& counter);
+    // Both run script code (through the log) between their steps; `life`
+    // and `alive` tell whether what they work on still stands.
+    void DrawOverlayBatches(const ObjectLifeCheck& life);
+    void SubmitBatches(Camera* camera, uint16_t& counter, const std::function<bool()>& alive);
+    // The nested canvases as they stand, and the one taken at `index` while
+    // it still lives and is still nested here (else null).
+    void TakeNestedCanvases(ObjectSnapshot<Canvas>& taken) const;
+    Canvas* StillNested(const ObjectSnapshot<Canvas>& taken, size_t index) const;
     void MarkBoundsDirtyUpwards();
     void ReleaseBatches();
     // The canvas whose sorting decides this one's: the nearest one up the

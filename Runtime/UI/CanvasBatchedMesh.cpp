@@ -1,7 +1,10 @@
 #include "Runtime/UI/CanvasBatchedMesh.h"
+#include <string>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Managers.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture.h"
@@ -53,14 +56,24 @@ void CopyCanvasVerticesIntoMesh(Mesh& mesh, const std::vector<UIVertex>& vertice
     mesh.SwizzleColorsIfNeeded();
 }
 
-// Writes batches [group.firstBatch, + batchCount) into the mesh and the lists.
+bool CanvasMeshGroupTooLarge(const std::vector<CanvasBatch>& batches, const CanvasMeshGroup& group)
+{
+    int64_t total = 0;
+    for (size_t k = 0; k < group.batchCount; ++k)
+        total += batches[group.firstBatch + k].vertexCount;
+    return total > kCanvasMaxMeshVertices;
+}
+
+// Writes batches [group.firstBatch, + batchCount) into the mesh and the lists;
+// a group too large for one mesh gets its lists only.
 void WriteCanvasBatchedMesh(const std::vector<CanvasBatch>& batches, const CanvasMeshGroup& group, float canvasAlpha,
                             bool linear, CanvasBatchedMesh& target, std::vector<UIVertex>& vertices,
                             std::vector<uint16_t>& indices)
 {
     const CanvasBatch* first = batches.data() + group.firstBatch;
     std::vector<CanvasBatchBounds> bounds;
-    const bool written = WriteCanvasMeshVertices(first, group.batchCount, canvasAlpha, linear, vertices, bounds);
+    const bool written = !CanvasMeshGroupTooLarge(batches, group) &&
+                         WriteCanvasMeshVertices(first, group.batchCount, canvasAlpha, linear, vertices, bounds);
     if (written && target.mesh != nullptr)
     {
         Mesh& mesh = *target.mesh;
@@ -126,12 +139,22 @@ void Build(const CanvasElement* elements, size_t count, CanvasBatchedMeshMap& me
     const bool linear = ProjectColorSpace() == kCanvasLinearColorSpace;
     std::vector<UIVertex> vertices;
     std::vector<uint16_t> indices;
+    int tooLarge = 0;
     for (size_t n = 0; n < groups.size(); ++n)
     {
         CanvasBatchedMesh& target = meshes[static_cast<int32_t>(n)];
         target.mesh = NewCanvasBatchedMesh();
         WriteCanvasBatchedMesh(batches, groups[n], canvasAlpha, linear, target, vertices, indices);
+        if (CanvasMeshGroupTooLarge(batches, groups[n]))
+            ++tooLarge;
     }
+    // Logged once everything is written: a log handler may run script code
+    // that destroys the canvas (its elements and meshes) or a renderer
+    // (whose vertices the elements point at).
+    const std::string tooMany =
+        FormatString("Canvas element contains more than %d vertices. This is not supported", kCanvasMaxMeshVertices);
+    for (int i = 0; i < tooLarge; ++i)
+        ErrorString(tooMany);
 }
 
 void ReleaseMeshes(CanvasBatchedMeshMap& meshes)

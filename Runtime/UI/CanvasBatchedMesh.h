@@ -37,7 +37,9 @@ namespace CanvasBatchBuilder
 {
 // Depths, sort, batches and the split into "BatchedMesh" meshes of at most
 // 65535 vertices, written with canvas-space, coloured vertices. Every
-// earlier mesh of the map is released first.
+// earlier mesh of the map is released first. The vertex-limit error of a
+// mesh too large is logged after all meshes are written: the log handlers
+// may destroy the canvas that owns the elements and the map.
 void Build(const CanvasElement* elements, size_t count, CanvasBatchedMeshMap& meshes, float canvasAlpha);
 // Deletes every mesh and empties the lists; the map keeps its entries.
 void ReleaseMeshes(CanvasBatchedMeshMap& meshes);

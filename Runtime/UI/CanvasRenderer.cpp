@@ -525,7 +525,13 @@ void CanvasRenderer::OnTransformChanged(int mask)
     {
         Canvas* canvas = m_Canvas.Get();
         if (canvas != nullptr && canvas->GetRenderMode() != Canvas::kRenderModeWorldSpace && canvas->GetPixelPerfect())
+        {
+            // The graphic's handler may destroy this renderer at once.
+            const ObjectLifeCheck life(*this);
             SendMessageToGameObject(kOnRectTransformDimensionsChange, MessageData());
+            if (!life.IsAlive())
+                return;
+        }
     }
     if (m_MainSlot.list != nullptr && m_MainSlot.list->rebuild)
         return;

@@ -117,9 +117,15 @@ ORVEL_INSTANTIATE_TRANSFER(RectTransform);
 
 void RectTransform::AwakeAfterLoad(AwakeMode mode)
 {
+    // The change and dimension handlers may destroy this rect transform at
+    // once.
+    const ObjectLifeCheck life(*this);
     Super::AwakeAfterLoad(mode);
+    if (!life.IsAlive())
+        return;
     UpdateRectAndNotify();
-    SendReapplyDrivenProperties();
+    if (life.IsAlive())
+        SendReapplyDrivenProperties();
 }
 
 void RectTransform::CheckConsistency()
@@ -167,8 +173,13 @@ void RectTransform::Deactivate(DeactivateMode mode)
 
 const Rectf& RectTransform::GetRect()
 {
-    if (m_Rect.x == 0.0F && m_Rect.y == 0.0F && m_Rect.width == 0.0F && m_Rect.height == 0.0F)
-        UpdateRect();
+    if (m_Rect.x == 0.0F && m_Rect.y == 0.0F && m_Rect.width == 0.0F && m_Rect.height == 0.0F &&
+        (UpdateRect() & kEndedByHandler) != 0)
+    {
+        // Destroyed by a handler of its own update: nothing of it is read.
+        static const Rectf s_NoRect(0.0F, 0.0F, 0.0F, 0.0F);
+        return s_NoRect;
+    }
     return m_Rect;
 }
 
@@ -209,7 +220,12 @@ uint32_t RectTransform::UpdateRect()
     {
         m_LocalPosition = pivotPoint;
         m_PendingMask |= kPositionChanged;
+        // The handlers (a pixel-perfect element's script among them) may
+        // destroy this rect transform at once.
+        const ObjectLifeCheck life(*this);
         SendTransformChanged(kPositionChanged | kAwakeAfterLoadChanged);
+        if (!life.IsAlive())
+            return kLocalPositionChanged | kEndedByHandler;
         result |= kLocalPositionChanged;
     }
     const Rectf own(inParent.x - pivotPoint.x, inParent.y - pivotPoint.y, inParent.width, inParent.height);
@@ -221,26 +237,45 @@ uint32_t RectTransform::UpdateRect()
     return result;
 }
 
-void RectTransform::NotifyChangedChildren()
+bool RectTransform::NotifyChangedChildren()
 {
-    for (int i = 0; i < GetChildrenCount(); ++i)
+    const int count = GetChildrenCount();
+    if (count == 0)
+        return true;
+    // The messages run script handlers that may destroy, add or move
+    // children (or this rect transform): the children are taken as they
+    // stand now, and each is looked at only while it lives and is still here.
+    ObjectSnapshot<RectTransform> children;
+    for (int i = 0; i < count; ++i)
     {
-        RectTransform* child = AsRectTransform(GetChild(i));
+        if (RectTransform* child = AsRectTransform(GetChild(i)))
+            children.Add(*child);
+    }
+    const ObjectLifeCheck self(*this);
+    for (size_t at = 0; at < children.Size(); ++at)
+    {
+        if (!self.IsAlive())
+            return false;
+        RectTransform* child = children.LiveAt(at);
         if (child == nullptr || child->GetParent() != this)
             continue;
-        if ((child->UpdateRect() & kRectChanged) == 0)
+        const uint32_t result = child->UpdateRect();
+        if ((result & kEndedByHandler) != 0 || (result & kRectChanged) == 0)
             continue;
-        child->NotifyChangedChildren();
+        if (!child->NotifyChangedChildren())
+            continue;
         SendDimensionsChange(*child);
     }
+    return self.IsAlive();
 }
 
 void RectTransform::UpdateRectAndNotify()
 {
-    if ((UpdateRect() & kRectChanged) == 0)
+    const uint32_t result = UpdateRect();
+    if ((result & kEndedByHandler) != 0 || (result & kRectChanged) == 0)
         return;
-    NotifyChangedChildren();
-    SendDimensionsChange(*this);
+    if (NotifyChangedChildren())
+        SendDimensionsChange(*this);
 }
 
 void RectTransform::SendReapplyDrivenProperties()
@@ -331,9 +366,11 @@ void RectTransform::RecordForReparent(Transform& transform, RectTransformReparen
 void RectTransform::RestoreAfterReparent(Transform& transform, const RectTransformReparentRecord& record)
 {
     RectTransform& self = static_cast<RectTransform&>(transform);
-    self.UpdateRect();
+    if ((self.UpdateRect() & kEndedByHandler) != 0)
+        return;
     self.m_SizeDelta += Vector2f(record.rect.width - self.m_Rect.width, record.rect.height - self.m_Rect.height);
-    self.UpdateRect();
+    if ((self.UpdateRect() & kEndedByHandler) != 0)
+        return;
     const Vector3f moved = record.worldPosition - self.GetPosition();
     const Transform* parent = self.GetParent();
     const Matrix4x4f worldToLocal = parent != nullptr ? parent->GetWorldToLocalMatrix() : self.GetWorldToLocalMatrix();

@@ -47,6 +47,9 @@ public:
     {
         kLocalPositionChanged = 1,
         kRectChanged = 2,
+        // A handler of the position change destroyed the rect transform:
+        // nothing of it may be touched again.
+        kEndedByHandler = 4,
     };
 
     RectTransform(MemoryLabel label, ObjectCreationMode mode);
@@ -131,8 +134,9 @@ private:
     }
     void StoreAndRefresh(Vector2f& field, const Vector2f& value);
     // Children first: UpdateRect on each rect-transform child, recursing
-    // into those whose rectangle changed, then their message.
-    void NotifyChangedChildren();
+    // into those whose rectangle changed, then their message. False when a
+    // handler destroyed this rect transform.
+    bool NotifyChangedChildren();
 
     Vector2f m_AnchorMin;
     Vector2f m_AnchorMax;

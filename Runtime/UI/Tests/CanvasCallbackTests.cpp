@@ -1,0 +1,264 @@
+// Script code that the canvas system runs in the middle of its work (the
+// dimension messages of a layout, the log handlers of a batch error) may
+// destroy objects at once: the rest of the work neither skips nor touches
+// what is gone.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistry.h"
+#include "Runtime/Camera/CullingScene.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/UI/Tests/CanvasRendererTestSupport.h"
+
+namespace canvascallbacktest
+{
+// The game object the next handler destroys, and every game object that went
+// with it (the fixture must not delete those again).
+struct DestroyRequest
+{
+    GameObject* target = nullptr;
+    std::vector<GameObject*> gone;
+};
+DestroyRequest& PendingDestroy()
+{
+    static DestroyRequest s_Request;
+    return s_Request;
+}
+
+void CollectHierarchy(Transform& transform, std::vector<GameObject*>& out)
+{
+    out.push_back(&transform.GetGameObject());
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+        CollectHierarchy(*transform.GetChild(i), out);
+}
+
+// Destroys the requested game object once, as a script's handler would.
+void DestroyRequestedNow()
+{
+    DestroyRequest& request = PendingDestroy();
+    GameObject* target = request.target;
+    if (target == nullptr)
+        return;
+    request.target = nullptr;
+    CollectHierarchy(*target->GetTransform(), request.gone);
+    DestroyObjectImmediate(target);
+}
+
+// A script component whose dimension and canvas-hierarchy handlers destroy
+// the requested object.
+class CallbackDestroyer : public Component
+{
+    ORVEL_OBJECT_CLASS(CallbackDestroyer, Component, 202)
+public:
+    CallbackDestroyer(MemoryLabel label, ObjectCreationMode mode) : Component(label, mode) {}
+    static void RegisterClass()
+    {
+        RegisterObjectClass<CallbackDestroyer>(&ProduceObject<CallbackDestroyer>, false);
+    }
+    static void InitializeClass()
+    {
+        RegisterMessageHandler(
+            kClassID, kOnRectTransformDimensionsChange, [](Object*, int, MessageData&) { DestroyRequestedNow(); },
+            MessageIdentifier::kNoParameter);
+        RegisterMessageHandler(
+            kClassID, kOnCanvasHierarchyChanged, [](Object*, int, MessageData&) { DestroyRequestedNow(); },
+            MessageIdentifier::kNoParameter);
+    }
+    static void RegisterClassCallbacks()
+    {
+        AddClassCallbacks(kClassID, &RegisterClass, &InitializeClass, nullptr, nullptr);
+    }
+};
+
+// A script log handler that destroys the requested object.
+void DestroyingLogCallback(const char*, const char*, LogKind)
+{
+    DestroyRequestedNow();
+}
+
+class CanvasCallbackTest : public canvastest::CanvasRendererSceneTest
+{
+protected:
+    void RegisterMoreClassCallbacks() override
+    {
+        Camera::RegisterClassCallbacks();
+        GraphicsSettings::RegisterClassCallbacks();
+        RenderTexture::RegisterClassCallbacks();
+        CallbackDestroyer::RegisterClassCallbacks();
+    }
+    void SetUp() override
+    {
+        PendingDestroy() = DestroyRequest();
+        CanvasRendererSceneTest::SetUp();
+        GetCameraRegistry().SetWindowRect(Rectf(0, 0, 640, 480));
+        if (GetCullingScenePtr() == nullptr)
+        {
+            CreateCullingScene();
+            m_OwnsCullingScene = true;
+        }
+    }
+    void TearDown() override
+    {
+        SetScriptLogCallback(nullptr, false);
+        for (GameObject* gone : PendingDestroy().gone)
+            m_Made.erase(std::remove(m_Made.begin(), m_Made.end(), gone), m_Made.end());
+        PendingDestroy() = DestroyRequest();
+        if (CullingScene* scene = GetCullingScenePtr())
+            scene->ClearGlobalIntermediateRenderers();
+        CanvasRendererSceneTest::TearDown();
+        if (m_OwnsCullingScene)
+            DestroyCullingScene();
+    }
+
+    // A child that stretches over its parent, so that it changes with it.
+    RectTransform& MakeStretched(const char* name, Transform& parent)
+    {
+        RectTransform& rect = MakeRect(name, &parent);
+        rect.SetAnchorMin(Vector2f(0, 0));
+        rect.SetAnchorMax(Vector2f(1, 1));
+        rect.SetSizeDelta(Vector2f(0, 0));
+        return rect;
+    }
+    void AddDestroyer(Component& on) { AddDestroyer(on.GetGameObject()); }
+    void AddDestroyer(GameObject& on) { on.AddComponentInternal(&Make<CallbackDestroyer>()); }
+    static bool Heard(const std::string& line)
+    {
+        const std::vector<std::string>& heard = canvastest::CanvasHeard();
+        return std::find(heard.begin(), heard.end(), line) != heard.end();
+    }
+    bool m_OwnsCullingScene = false;
+};
+
+TEST_F(CanvasCallbackTest, AChildDestroyedByItsDimensionHandlerLetsItsSiblingsHearTheirsToo)
+{
+    // Each row: which child's handler destroys which object; the others must
+    // still be updated and told, the parent last.
+    struct Row
+    {
+        int destroyer;
+        int destroyed;
+    };
+    const Row rows[] = {{0, 0}, {0, 1}, {1, 2}, {2, 0}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << "destroyer " << row.destroyer << ", destroyed " << row.destroyed);
+        canvastest::CanvasHeard().clear();
+        RectTransform& parent = MakeRect("Parent");
+        parent.SetSizeDelta(Vector2f(200, 100));
+        RectTransform* children[3] = {&MakeStretched("C0", parent), &MakeStretched("C1", parent),
+                                      &MakeStretched("C2", parent)};
+        AddDestroyer(*children[row.destroyer]);
+        PendingDestroy().target = &children[row.destroyed]->GetGameObject();
+        canvastest::CanvasHeard().clear();
+
+        parent.SetSizeDelta(Vector2f(300, 150));
+
+        EXPECT_EQ(PendingDestroy().target, nullptr) << "the handler ran";
+        for (int i = 0; i < 3; ++i)
+        {
+            if (i == row.destroyed)
+                continue;
+            const std::string name = "C" + std::to_string(i);
+            EXPECT_TRUE(Heard(name + " dimensions")) << name;
+            EXPECT_EQ(children[i]->GetRect().width, 300.0F) << name;
+        }
+        {
+            const std::vector<std::string>& heard = canvastest::CanvasHeard();
+            ASSERT_FALSE(heard.empty());
+            EXPECT_EQ(heard.back(), "Parent dimensions");
+        }
+        EXPECT_EQ(parent.GetChildrenCount(), 2);
+    }
+}
+
+// Shows as a use of freed memory under the address sanitizer: the renderer's
+// own change handling, and the rect transform's update, went on after the
+// handler had destroyed them.
+TEST_F(CanvasCallbackTest, AnElementDestroyedByItsPixelSnapHandlerIsNotTouchedAgain)
+{
+    Canvas& canvas = MakeCanvas("Canvas");
+    canvas.SetPixelPerfect(true);
+    Material& material = MakeUIMaterial("UI");
+    CanvasRenderer& kept = MakeRenderer("Kept", TransformOf(canvas), Quad(0, 0, 10, 10), &material);
+    CanvasRenderer& doomed = MakeRenderer("Doomed", TransformOf(canvas), Quad(20, 0, 10, 10), &material);
+    MakeStretched("Inside", TransformOf(doomed));
+    ASSERT_TRUE(canvas.UpdateBatches());
+    AddDestroyer(doomed);
+    PendingDestroy().target = &doomed.GetGameObject();
+    RectTransform& doomedRect = static_cast<RectTransform&>(TransformOf(doomed));
+
+    doomedRect.SetAnchoredPosition(Vector2f(5, 5));
+
+    EXPECT_EQ(PendingDestroy().target, nullptr) << "the handler ran";
+    EXPECT_EQ(TransformOf(canvas).GetChildrenCount(), 1);
+    EXPECT_TRUE(canvas.UpdateBatches());
+    EXPECT_EQ(canvas.GetElementList().GetElements().Size(), 1u);
+    EXPECT_EQ(kept.GetAbsoluteDepth(), 0);
+}
+
+// Shows as a use of freed memory under the address sanitizer: enabling and
+// disabling went on with the canvas after the hierarchy's handler had
+// destroyed it.
+TEST_F(CanvasCallbackTest, ACanvasDestroyedByItsHierarchyHandlerLeavesNoTraceBehind)
+{
+    for (const bool enabling : {true, false})
+    {
+        SCOPED_TRACE(enabling ? "enabling" : "disabling");
+        Canvas& root = MakeCanvas("Root");
+        Canvas& canvas = MakeCanvas("Doomed", &TransformOf(root));
+        Material& material = MakeUIMaterial("UI");
+        MakeRenderer("Image", TransformOf(canvas), Quad(0, 0, 10, 10), &material);
+        if (enabling)
+            canvas.SetEnabled(false);
+        root.UpdateBatches();
+        AddDestroyer(TransformOf(canvas).GetChild(0)->GetGameObject());
+        PendingDestroy().target = &canvas.GetGameObject();
+
+        canvas.SetEnabled(enabling);
+
+        EXPECT_EQ(PendingDestroy().target, nullptr) << "the handler ran";
+        EXPECT_TRUE(root.GetNestedCanvases().empty());
+        CanvasManager& manager = *GetCanvasManagerPtr();
+        EXPECT_EQ(manager.RenderOrderOf(root), 0);
+        EXPECT_EQ(manager.GetRootCanvases().size(), 1u);
+        root.SetEnabled(false);
+    }
+}
+
+TEST_F(CanvasCallbackTest, ANestedCanvasDestroyedByTheLogHandlerOfItsBatchErrorLeavesTheNextOneSubmitted)
+{
+    Material& first = MakeUIMaterial("First");
+    Material& second = MakeUIMaterial("Second");
+    Canvas& root = MakeCanvas("Root", nullptr, Canvas::kRenderModeWorldSpace);
+    Canvas& huge = MakeCanvas("Huge", &TransformOf(root), Canvas::kRenderModeWorldSpace);
+    Canvas& after = MakeCanvas("After", &TransformOf(root), Canvas::kRenderModeWorldSpace);
+    std::vector<UIVertex> many;
+    for (int q = 0; q < 17000; ++q)
+    {
+        const std::vector<UIVertex> quad = Quad(static_cast<float>(q % 100), static_cast<float>(q / 100), 1, 1);
+        many.insert(many.end(), quad.begin(), quad.end());
+    }
+    MakeRenderer("Many", TransformOf(huge), many, &first);
+    MakeRenderer("One", TransformOf(after), Quad(500, 0, 10, 10), &second);
+    ASSERT_EQ(root.GetNestedCanvases().size(), 2u);
+    ASSERT_EQ(root.GetNestedCanvases()[0], &huge);
+    PendingDestroy().target = &huge.GetGameObject();
+    SetScriptLogCallback(&DestroyingLogCallback, false);
+    TestSupport::LogCapture log;
+
+    GetModuleLoopHooks().canvasWorldSpaceBatches();
+
+    EXPECT_TRUE(log.HasError("Canvas element contains more than 65535 vertices. This is not supported"));
+    EXPECT_EQ(PendingDestroy().target, nullptr) << "the handler ran";
+    ASSERT_EQ(root.GetNestedCanvases().size(), 1u);
+    const RendererList submitted = GetCullingScene().GetGlobalIntermediateRenderers().AsRendererList();
+    ASSERT_EQ(submitted.count, 1) << "the canvas after the destroyed one is still handed on";
+    EXPECT_EQ(submitted.nodes[0].renderer->GetDistanceSortingOrder(), 1);
+}
+} // namespace canvascallbacktest
