@@ -269,8 +269,14 @@ void Physics2DManager::FixedUpdate()
         Rigidbody2D& body = *entry;
         if (body.m_Body == nullptr || !body.m_Body->IsEnabled())
             continue;
+        // What these two refuse is logged, and a handler of the log may take
+        // the body away: then its entry is gone and its memory may be too.
         if (body.IsRotationMovePending())
+        {
             body.EndRotationMove();
+            if (m_WriteOrder[i].body == nullptr)
+                continue;
+        }
         if (listsChanged && body.m_Interpolate != Rigidbody2D::kNoInterpolation)
             m_InterpolationList.PushBack(body.m_InterpolationNode);
         b2Body& simulated = *body.m_Body;
@@ -282,6 +288,8 @@ void Physics2DManager::FixedUpdate()
         if (!box2d_adapter::IsFinite(position) || !box2d_adapter::IsFinite(angle))
         {
             body.ResetNonFiniteBody();
+            if (m_WriteOrder[i].body == nullptr)
+                continue;
             position = simulated.GetPosition();
             angle = simulated.GetAngle();
         }

@@ -1,6 +1,7 @@
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 #include <box2d/box2d.h>
 #include "Runtime/BaseObject/Objects.h"
@@ -241,14 +242,22 @@ void Rigidbody2D::DestroyBody(DeactivateMode mode)
         if (collider != nullptr && std::find(colliders.begin(), colliders.end(), collider) == colliders.end())
             colliders.push_back(collider);
     }
+    // A collider refused on its new body logs, and a handler of that log may
+    // destroy the colliders still to come.
+    std::vector<ObjectLifeCheck> colliderLives;
+    colliderLives.reserve(colliders.size());
+    for (Collider2D* collider : colliders)
+        colliderLives.emplace_back(*collider);
     GameObject* gameObject = GetGameObjectPtr();
     const bool stillActive = gameObject != nullptr && gameObject->IsActiveInHierarchy();
-    for (Collider2D* collider : colliders)
+    for (size_t i = 0; i < colliders.size(); ++i)
     {
+        if (!colliderLives[i].IsAlive())
+            continue;
         if (stillActive)
-            collider->RecreateShapes(true, this);
+            colliders[i]->RecreateShapes(true, this);
         else
-            collider->DestroyShapes(false);
+            colliders[i]->DestroyShapes(false);
     }
 
     Physics2DManager* manager = Physics2DModule::GetManager();
@@ -428,14 +437,22 @@ void Rigidbody2D::RefreshJoints()
 {
     if (m_Body == nullptr)
         return;
-    std::vector<Joint2D*> joints;
+    std::vector<std::pair<Joint2D*, ObjectLifeCheck>> joints;
     for (b2JointEdge* edge = m_Body->GetJointList(); edge != nullptr; edge = edge->next)
     {
         if (Joint2D* joint = reinterpret_cast<Joint2D*>(edge->joint->GetUserData().pointer))
-            joints.push_back(joint);
+            joints.emplace_back(joint, ObjectLifeCheck(*joint));
     }
-    for (Joint2D* joint : joints)
-        joint->RecreateJoint();
+    // A joint that cannot be made again logs, and a handler of that log may
+    // destroy the joints still to come, or this body.
+    const ObjectLifeCheck self(*this);
+    for (const auto& [joint, life] : joints)
+    {
+        if (!self.IsAlive())
+            return;
+        if (life.IsAlive())
+            joint->RecreateJoint();
+    }
 }
 
 void Rigidbody2D::RebuildColliders()
