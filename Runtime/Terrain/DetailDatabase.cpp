@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -85,13 +87,22 @@ void DetailDatabase::SetPatchLayout(int32_t patchCount, int32_t patchSamples)
 
 bool DetailDatabase::HasPatchGrid() const
 {
-    return m_PatchCount >= 0 && int64_t(m_PatchCount) * m_PatchCount == int64_t(m_Patches.size());
+    // The layer counts of a patch are read per sample: without samples
+    // there is nothing to read them by (and a division by none).
+    return m_PatchCount >= 0 && m_PatchSamples > 0 && int64_t(m_PatchCount) * m_PatchCount == int64_t(m_Patches.size());
 }
 
 void DetailDatabase::ReportPatchGridAfterRead() const
 {
     if (HasPatchGrid())
         return;
+    if (m_PatchSamples <= 0)
+    {
+        ErrorStringObject("Terrain details have patches of " + std::to_string(m_PatchSamples) + " x " +
+                              std::to_string(m_PatchSamples) + " samples: no details are drawn.",
+                          m_Owner.GetInstanceID());
+        return;
+    }
     ErrorStringObject("Terrain details have a grid of " + std::to_string(m_PatchCount) + " x " +
                           std::to_string(m_PatchCount) + " patches but " + std::to_string(m_Patches.size()) +
                           " patches were read: no details are drawn.",
@@ -190,17 +201,25 @@ void DetailDatabase::RefreshPrototypes()
         ScratchFailed(m_Owner);
         return;
     }
-    for (size_t i = 0; i < m_DetailPrototypes.size(); ++i)
+    // Each prototype logs what keeps it from drawing, and a handler of that may
+    // destroy this data or a texture an earlier prototype gave the atlas.
+    const ObjectLifeCheck owner(m_Owner);
+    std::vector<std::pair<size_t, ObjectLifeCheck>> sources;
+    for (size_t i = 0; i < m_DetailPrototypes.size() && i < m_Geometry.size(); ++i)
     {
         textures[i] = nullptr;
         DetailPrototypeGeometry& geometry = m_Geometry[i];
         bool built = BuildPrototypeGeometry(m_DetailPrototypes[i], geometry, textures[i]);
+        if (!owner.IsAlive())
+            return;
         if (built && m_DetailPrototypes[i].renderMode == kDetailBillboardWaving && geometry.vertices.size() != 4)
         {
             // Billboards carry the four corner offsets of a quad.
             ErrorStringObject("Detail prototype " + std::to_string(i) + " is drawn as a billboard but has " +
                                   std::to_string(geometry.vertices.size()) + " vertices instead of 4.",
                               m_Owner.GetInstanceID());
+            if (!owner.IsAlive())
+                return;
             built = false;
         }
         if (!built)
@@ -208,6 +227,16 @@ void DetailDatabase::RefreshPrototypes()
             geometry = DetailPrototypeGeometry();
             textures[i] = nullptr;
         }
+        if (textures[i] != nullptr)
+            sources.emplace_back(i, ObjectLifeCheck(*textures[i]));
+    }
+    // A texture that went is a prototype that failed.
+    for (const auto& [i, life] : sources)
+    {
+        if (life.IsAlive() || i >= m_Geometry.size())
+            continue;
+        m_Geometry[i] = DetailPrototypeGeometry();
+        textures[i] = nullptr;
     }
     RefreshAtlas(textures.Data(), textures.Size());
     m_IsPrototypesDirty = false;

@@ -77,8 +77,9 @@ public:
     // resolvable texture per prototype.
     void SetupPreloadedAtlas();
 
-    // Whether the patches fill the m_PatchCount × m_PatchCount grid exactly.
-    // Read data whose patches do not is reported and draws no details.
+    // Whether the patches fill the m_PatchCount × m_PatchCount grid exactly
+    // and have samples. Read data whose patches do not is reported and draws
+    // no details.
     bool HasPatchGrid() const;
     bool IsPatchEmpty(int x, int y) const;
     bool IsPatchDirty(int x, int y) const;

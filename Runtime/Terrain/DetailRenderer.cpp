@@ -268,7 +268,11 @@ void DetailRenderer::Render(Camera& camera, int layer, bool collectDetailPatches
     // damaged count walked for ever).
     if (patches <= 0 || !details.HasPatchGrid())
         return;
+    // The refresh logs what it cannot build; a handler may destroy the data.
+    const ObjectLifeCheck dataLife(*data);
     details.RefreshPrototypesIfDirty();
+    if (!dataLife.IsAlive())
+        return;
     Texture2D* atlas = details.GetAtlas();
     for (Material* material : m_Materials)
         if (material != nullptr && material->HasProperty(names.mainTex))

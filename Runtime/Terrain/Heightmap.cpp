@@ -4,6 +4,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <utility>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Platform/ScriptRuntime/StaticDataExclusion.h"
 #include "Runtime/BaseObject/Managers.h"
@@ -481,10 +482,17 @@ void Heightmap::UpdatePhysics()
     if (m_HeightField == nullptr)
         return;
     // Every collider over the field builds its shapes again (each leaves and
-    // rejoins the list while it does).
-    const std::vector<Collider*> colliders = m_Colliders;
-    for (Collider* collider : colliders)
-        collider->Create(nullptr);
+    // rejoins the list while it does). A collider logs what it cannot make,
+    // and a handler of that may destroy another collider or this data.
+    std::vector<std::pair<Collider*, ObjectLifeCheck>> colliders;
+    colliders.reserve(m_Colliders.size());
+    for (Collider* collider : m_Colliders)
+        colliders.emplace_back(collider, ObjectLifeCheck(*collider));
+    for (const auto& [collider, life] : colliders)
+    {
+        if (life.IsAlive())
+            collider->Create(nullptr);
+    }
 }
 
 void Heightmap::ReleaseHeightField()

@@ -60,10 +60,17 @@ void TerrainData::AwakeAfterLoad(AwakeMode mode)
     if ((mode & kAwakeLoadedThreaded) != 0)
         m_DetailDatabase.RefreshPrototypesIfDirty();
     // The users are flushed right after, with the same flag, so the rebuild
-    // itself sends nothing.
-    m_TreeDatabase.RebuildPrototypeData();
+    // itself sends nothing. A handler of its warnings or a receiver of the
+    // message may destroy this data.
+    const ObjectLifeCheck life(*this);
+    if (!m_TreeDatabase.RebuildPrototypeData())
+        return;
     NotifyUsers(kTerrainFlushAll);
+    if (!life.IsAlive())
+        return;
     m_Heightmap.UpdatePhysics();
+    if (!life.IsAlive())
+        return;
     if ((mode & kAwakeLoadedThreaded) != 0)
         m_SplatDatabase.UploadBasemap();
     else

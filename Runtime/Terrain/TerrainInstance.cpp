@@ -30,6 +30,7 @@ TerrainInstance::TerrainInstance(GameObject& gameObject) : m_GameObject(gameObje
 
 TerrainInstance::~TerrainInstance()
 {
+    *m_Alive = false;
     if (m_Registered)
         OnDisable();
     FlushRenderers();
@@ -167,16 +168,34 @@ bool TerrainInstance::AddTreeInstance(const TreeInstance& tree)
         return false;
     TreeDatabase& trees = data->GetTreeDatabase();
     const bool first = trees.GetInstances().empty();
+    // The change message and the logs of the edit run script code, which may
+    // delete this terrain or destroy its data.
+    const std::shared_ptr<const bool> alive = m_Alive;
+    const ObjectLifeCheck dataLife(*data);
     if (!trees.AddTree(tree))
         return false;
+    if (!*alive)
+        return true;
     FlushRenderersOfGoneData();
     const Vector3f position = GetPosition();
-    for (TerrainRendererSet& set : m_RendererSets)
+    for (size_t i = 0; i < m_RendererSets.size(); ++i)
     {
-        if (first)
-            set.trees = std::make_unique<TreeRenderer>(trees, position, m_LightmapIndex);
-        else
-            set.trees->OnTreeAdded();
+        if (!first)
+        {
+            m_RendererSets[i].trees->OnTreeAdded();
+            continue;
+        }
+        // The renderer logs when its shader is missing.
+        auto renderer = std::make_unique<TreeRenderer>(trees, position, m_LightmapIndex);
+        if (!*alive)
+            return true;
+        if (!dataLife.IsAlive())
+        {
+            FlushRenderers();
+            return true;
+        }
+        if (i < m_RendererSets.size())
+            m_RendererSets[i].trees = std::move(renderer);
     }
     return true;
 }
@@ -186,8 +205,9 @@ int32_t TerrainInstance::RemoveTrees(const Vector2f& position, float radius, int
     TerrainData* data = GetTerrainData();
     if (data == nullptr)
         return 0;
+    const std::shared_ptr<const bool> alive = m_Alive;
     const int32_t removed = data->GetTreeDatabase().RemoveTrees(position, radius, prototypeIndex);
-    if (removed > 0)
+    if (removed > 0 && *alive)
     {
         FlushRenderersOfGoneData();
         for (TerrainRendererSet& set : m_RendererSets)
@@ -285,9 +305,18 @@ TerrainRendererSet* TerrainInstance::GetOrCreateRenderers()
     const Vector3f position = GetPosition();
     TerrainRendererSet set;
     set.camera = camera;
+    // A renderer logs when a shader is missing: a handler of it may delete
+    // this terrain, its data or the camera, and the set is not kept then.
+    const std::shared_ptr<const bool> alive = m_Alive;
+    const ObjectLifeCheck dataLife(*data);
+    const ObjectLifeCheck cameraLife(*camera);
     set.terrain = std::make_unique<TerrainRenderer>(PPtr<TerrainData>(data), position, m_LightmapIndex);
     set.trees = std::make_unique<TreeRenderer>(data->GetTreeDatabase(), position, m_LightmapIndex);
+    if (!*alive || !dataLife.IsAlive())
+        return nullptr;
     set.details = std::make_unique<DetailRenderer>(PPtr<TerrainData>(data), m_LightmapIndex, position);
+    if (!*alive || !dataLife.IsAlive() || !cameraLife.IsAlive())
+        return nullptr;
     set.lastUsedFrame = uint32_t(GetActiveFrameCount());
     m_RendererSets.push_back(std::move(set));
     return &m_RendererSets.back();

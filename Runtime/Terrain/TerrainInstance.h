@@ -167,4 +167,7 @@ private:
     int32_t m_PendingChangeFlags = 0;
     std::vector<TerrainRendererSet> m_RendererSets;
     bool m_Registered = false;
+    // False once the instance is deleted: code that runs script code (a log
+    // handler, a change message) asks it before it touches the instance again.
+    std::shared_ptr<bool> m_Alive = std::make_shared<bool>(true);
 };

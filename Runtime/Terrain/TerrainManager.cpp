@@ -119,12 +119,30 @@ bool TerrainManager::IsVisible(const TerrainInstance* terrain) const
     return terrain != nullptr && std::find(m_VisibleTerrains.begin(), m_VisibleTerrains.end(), terrain) != m_VisibleTerrains.end();
 }
 
+bool TerrainManager::StillRegistered(const TerrainInstance* terrain, uint64_t passStart) const
+{
+    return passStart == m_Unregistrations ||
+           std::find(m_Terrains.begin(), m_Terrains.end(), terrain) != m_Terrains.end();
+}
+
 void TerrainManager::CullTerrains(uint32_t cullingMask)
 {
     m_VisibleTerrains.clear();
-    for (TerrainInstance* terrain : m_Terrains)
+    // Making renderers, the base map and drawing log what is missing, and a
+    // log handler may delete or disable any terrain: the pass walks copies
+    // and asks again after each step that may log.
+    // The copies live in kept buffers, so steady frames allocate nothing; a
+    // pass run from inside another (a handler that renders) takes its own.
+    const bool nested = m_InPass;
+    m_InPass = true;
+    std::vector<TerrainInstance*> nestedTerrains, nestedVisible;
+    std::vector<TerrainInstance*>& terrains = nested ? nestedTerrains : m_PassTerrains;
+    std::vector<TerrainInstance*>& visible = nested ? nestedVisible : m_PassVisible;
+    terrains.assign(m_Terrains.begin(), m_Terrains.end());
+    const uint64_t seen = m_Unregistrations;
+    for (TerrainInstance* terrain : terrains)
     {
-        if ((terrain->GetGameObject().GetLayerMask() & cullingMask) == 0)
+        if (!StillRegistered(terrain, seen) || (terrain->GetGameObject().GetLayerMask() & cullingMask) == 0)
             continue;
         m_VisibleTerrains.push_back(terrain);
         const Vector3f position = terrain->GetPosition();
@@ -136,10 +154,13 @@ void TerrainManager::CullTerrains(uint32_t cullingMask)
         terrain->DropIdleRenderers();
         terrain->ApplyPendingChanges();
         TerrainRendererSet* set = terrain->GetOrCreateRenderers();
-        if (set == nullptr)
+        if (set == nullptr || !StillRegistered(terrain, seen))
             continue;
         TerrainData* data = terrain->GetTerrainData();
+        const ObjectLifeCheck dataLife(*data);
         data->GetSplatDatabase().RecalculateBasemapIfDirty();
+        if (!StillRegistered(terrain, seen) || !dataLife.IsAlive() || terrain->FindRenderers() != set)
+            continue;
         const int flags = terrain->GetEditorRenderFlags();
         if ((flags & TerrainInstance::kRenderHeightmap) != 0)
         {
@@ -173,20 +194,29 @@ void TerrainManager::CullTerrains(uint32_t cullingMask)
         if (set != nullptr && (terrain->GetEditorRenderFlags() & TerrainInstance::kRenderHeightmap) != 0)
             set->terrain->EnforceNeighbourBalance();
     }
-    for (TerrainInstance* terrain : m_VisibleTerrains)
+    visible.assign(m_VisibleTerrains.begin(), m_VisibleTerrains.end());
+    for (TerrainInstance* terrain : visible)
     {
+        if (!StillRegistered(terrain, seen))
+            continue;
         TerrainRendererSet* set = terrain->GetOrCreateRenderers();
-        if (set == nullptr)
+        if (set == nullptr || !StillRegistered(terrain, seen))
             continue;
         Camera* camera = set->camera.Get();
         const int layer = int(terrain->GetGameObject().GetLayer());
         const int flags = terrain->GetEditorRenderFlags();
         const bool foliage = terrain->GetDrawTreesAndFoliage();
+        // Each draw may log; the set goes with its terrain or camera.
+        const auto setStands = [&] { return StillRegistered(terrain, seen) && terrain->FindRenderers() == set; };
         if ((flags & TerrainInstance::kRenderHeightmap) != 0)
             set->terrain->Render(*camera, layer, terrain->GetCastShadows(), terrain->GetMaterialTemplate());
+        if (!setStands())
+            continue;
         if ((flags & TerrainInstance::kRenderDetails) != 0 && foliage && double(terrain->GetDetailObjectDistance()) > 0.001)
             set->details->Render(*camera, layer, terrain->GetCollectDetailPatches(), terrain->GetDetailObjectDistance(),
                                  terrain->GetDetailObjectDensity());
+        if (!setStands())
+            continue;
         if ((flags & TerrainInstance::kRenderTrees) != 0 && foliage && double(terrain->GetTreeDistance()) > 0.001)
         {
             // Only the tree pass reads the directional lights.
@@ -198,6 +228,7 @@ void TerrainManager::CullTerrains(uint32_t cullingMask)
                                terrain->GetTreeCrossFadeLength());
         }
     }
+    m_InPass = nested;
 }
 
 void TerrainManager::ApplyLightmapIndex(int index)
@@ -215,6 +246,7 @@ void TerrainManager::RegisterTerrain(TerrainInstance& terrain)
 
 void TerrainManager::UnregisterTerrain(TerrainInstance& terrain)
 {
+    ++m_Unregistrations;
     m_Terrains.erase(std::remove(m_Terrains.begin(), m_Terrains.end(), &terrain), m_Terrains.end());
     m_VisibleTerrains.erase(std::remove(m_VisibleTerrains.begin(), m_VisibleTerrains.end(), &terrain), m_VisibleTerrains.end());
     if (m_ActiveTerrain == &terrain)

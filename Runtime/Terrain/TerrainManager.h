@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 #include "Runtime/BaseObject/Managers.h"
 
@@ -40,8 +41,17 @@ public:
 
 private:
     bool IsVisible(const TerrainInstance* terrain) const;
+    // Whether the terrain is still registered: a log handler or a script run
+    // during the pass may have deleted or disabled it. `passStart` is the
+    // count of removals when the pass began; none since needs no lookup.
+    bool StillRegistered(const TerrainInstance* terrain, uint64_t passStart) const;
 
     std::vector<TerrainInstance*> m_VisibleTerrains;
     std::vector<TerrainInstance*> m_Terrains;
     TerrainInstance* m_ActiveTerrain = nullptr;
+    uint64_t m_Unregistrations = 0;
+    // The culling pass's copies of the lists.
+    std::vector<TerrainInstance*> m_PassTerrains;
+    std::vector<TerrainInstance*> m_PassVisible;
+    bool m_InPass = false;
 };

@@ -72,24 +72,36 @@ void TreePrototypeData::DestroyMaterials()
     DestroyTreeMaterials(billboardMaterials);
 }
 
-void TreePrototypeData::Build(const TreePrototype& prototype, TerrainData& owner, float bend)
+bool TreePrototypeData::Build(const TreePrototype& prototype, TerrainData& owner, float bend)
 {
+    // A log handler run by a warning here may destroy the terrain data (and
+    // the caller's records with it), the prefab, its mesh or a material: each
+    // is looked up again before it is used after a warning.
+    const ObjectLifeCheck ownerLife(owner);
+    const InstanceID ownerID = owner.GetInstanceID();
     prefab = prototype.prefab.GetInstanceID();
     GameObject* gameObject = prototype.prefab.Get();
-    ORVEL_GUARD_OBJECT(gameObject != nullptr,
-                       std::string("A tree couldn't be loaded because the prefab is missing.\nPlease select any "
-                                   "instance of the ") +
-                           owner.GetName() + " asset in a scene and make it reference only tree prefabs that exist.",
-                       owner.GetInstanceID());
+    if (gameObject == nullptr)
+    {
+        ErrorStringObject(std::string("A tree couldn't be loaded because the prefab is missing.\nPlease select any "
+                                      "instance of the ") +
+                              owner.GetName() + " asset in a scene and make it reference only tree prefabs that exist.",
+                          ownerID);
+        return ownerLife.IsAlive();
+    }
     const std::string prefabName = gameObject->GetName();
+    const InstanceID prefabID = gameObject->GetInstanceID();
     auto* filter = static_cast<MeshFilter*>(gameObject->FindComponent(MeshFilter::kClassID));
     auto* renderer = static_cast<Renderer*>(gameObject->FindComponent(Renderer::kClassID));
     Mesh* treeMesh = filter != nullptr ? filter->GetSharedMesh() : nullptr;
+    const std::string noMeshMessage =
+        "The tree " + prefabName + " couldn't be instanced because the prefab contains no valid mesh renderer";
+    const std::string missingMaterialMessage =
+        "The tree " + prefabName + " couldn't be instanced because one of the materials is missing";
     if (treeMesh == nullptr || renderer == nullptr)
     {
-        WarningStringObject("The tree " + prefabName + " couldn't be instanced because the prefab contains no valid mesh renderer",
-                            gameObject->GetInstanceID());
-        return;
+        WarningStringObject(noMeshMessage, prefabID);
+        return ownerLife.IsAlive();
     }
     mesh = treeMesh->GetInstanceID();
 
@@ -100,24 +112,47 @@ void TreePrototypeData::Build(const TreePrototype& prototype, TerrainData& owner
         sources[size_t(slot)] = renderer->GetMaterial(slot).Get();
         if (sources[size_t(slot)] == nullptr)
         {
-            WarningStringObject("The tree " + prefabName + " couldn't be instanced because one of the materials is missing",
-                                gameObject->GetInstanceID());
-            return;
+            WarningStringObject(missingMaterialMessage, prefabID);
+            return ownerLife.IsAlive();
         }
     }
+    std::vector<ObjectLifeCheck> sourceLives;
+    sourceLives.reserve(sources.size());
+    for (Material* source : sources)
+        sourceLives.emplace_back(*source);
+    // What a handler destroyed leaves the record as if it had been missing.
+    const auto abandon = [&](const std::string& message, bool keepMesh) {
+        DestroyMaterials();
+        halfOverCutoff.clear();
+        materials.clear();
+        colors.clear();
+        billboardMaterials.clear();
+        if (!keepMesh)
+            mesh = 0;
+        WarningStringObject(message, prefabID);
+        return ownerLife.IsAlive();
+    };
     halfOverCutoff.assign(size_t(slots), 0.0F);
     materials.assign(size_t(slots), PPtr<Material>());
     colors.assign(size_t(slots), ColorRGBA(0, 0, 0, 0));
     billboardMaterials.assign(size_t(slots), PPtr<Material>());
     for (int slot = 0; slot < slots; ++slot)
     {
-        if (!SetupMaterial(slot, *sources[size_t(slot)]))
-            WarningStringObject("The tree " + prefabName +
-                                    " must use the Nature/Soft Occlusion shader. Otherwise billboarding/lighting will not "
-                                    "work correctly.",
-                                gameObject->GetInstanceID());
+        if (!sourceLives[size_t(slot)].IsAlive())
+            return abandon(missingMaterialMessage, true);
+        if (SetupMaterial(slot, *sources[size_t(slot)]))
+            continue;
+        WarningStringObject("The tree " + prefabName +
+                                " must use the Nature/Soft Occlusion shader. Otherwise billboarding/lighting will not "
+                                "work correctly.",
+                            prefabID);
+        if (!ownerLife.IsAlive())
+            return false;
     }
 
+    treeMesh = PPtr<Mesh>(mesh).Get();
+    if (treeMesh == nullptr)
+        return abandon(noMeshMessage, false);
     bounds = treeMesh->GetBounds();
     const Vector3f& centre = bounds.GetCenter();
     const Vector3f& extent = bounds.GetExtent();
@@ -128,6 +163,7 @@ void TreePrototypeData::Build(const TreePrototype& prototype, TerrainData& owner
     width = 1.9F * reach;
     aspect = width / height;
     bendFactor = bend;
+    return true;
 }
 
 bool TreePrototypeData::SetupMaterial(int slot, Material& source)
@@ -163,21 +199,32 @@ bool TreePrototypeData::SetupMaterial(int slot, Material& source)
     return true;
 }
 
-void TreeDatabase::RebuildPrototypeData()
+bool TreeDatabase::RebuildPrototypeData()
 {
+    const ObjectLifeCheck owner(m_Owner);
     m_PrototypeData.clear();
     m_PrototypeData.resize(m_TreePrototypes.size());
-    for (size_t i = 0; i < m_TreePrototypes.size(); ++i)
-        m_PrototypeData[i].Build(m_TreePrototypes[i], m_Owner, m_TreePrototypes[i].bendFactor);
+    // Each record is built apart: a handler of its warnings may change the
+    // lists, or destroy the terrain data with them.
+    for (size_t i = 0; i < m_PrototypeData.size() && i < m_TreePrototypes.size(); ++i)
+    {
+        const TreePrototype prototype = m_TreePrototypes[i];
+        TreePrototypeData record;
+        if (!record.Build(prototype, m_Owner, prototype.bendFactor) || !owner.IsAlive())
+            return false;
+        if (i < m_PrototypeData.size())
+            m_PrototypeData[i] = std::move(record);
+    }
+    return true;
 }
 
 void TreeDatabase::RefreshPrototypes()
 {
-    RebuildPrototypeData();
-    m_Owner.NotifyUsers(kTerrainFlushAll);
+    if (RebuildPrototypeData())
+        m_Owner.NotifyUsers(kTerrainFlushAll);
 }
 
-void TreeDatabase::ValidateTrees()
+bool TreeDatabase::ValidateTrees()
 {
     const int32_t prototypeCount = static_cast<int32_t>(m_TreePrototypes.size());
     std::set<int32_t> invalid;
@@ -198,8 +245,12 @@ void TreeDatabase::ValidateTrees()
         m_Instances[kept++] = tree;
     }
     m_Instances.resize(kept);
+    // A handler of these errors may destroy the terrain data, this database with it.
+    const ObjectLifeCheck owner(m_Owner);
+    const InstanceID ownerID = m_Owner.GetInstanceID();
     for (int32_t index : invalid)
-        ErrorStringObject(TreeIndexMessage("Tree removed: invalid prototype index %d", index), m_Owner.GetInstanceID());
+        ErrorStringObject(TreeIndexMessage("Tree removed: invalid prototype index %d", index), ownerID);
+    return owner.IsAlive();
 }
 
 float TreeDatabase::SurfaceHeight(const TreeInstance& tree) const
@@ -215,8 +266,8 @@ void TreeDatabase::RecalculateTreePositions()
 {
     for (TreeInstance& tree : m_Instances)
         tree.position.y = SurfaceHeight(tree);
-    ValidateTrees();
-    m_Owner.NotifyUsers(kTerrainTreeInstancesChanged);
+    if (ValidateTrees())
+        m_Owner.NotifyUsers(kTerrainTreeInstancesChanged);
 }
 
 bool TreeDatabase::AddTree(const TreeInstance& tree)
@@ -227,8 +278,8 @@ bool TreeDatabase::AddTree(const TreeInstance& tree)
     m_Instances.push_back(tree);
     TreeInstance& added = m_Instances.back();
     added.position.y = SurfaceHeight(added);
-    ValidateTrees();
-    m_Owner.NotifyUsers(kTerrainTreeInstancesChanged);
+    if (ValidateTrees())
+        m_Owner.NotifyUsers(kTerrainTreeInstancesChanged);
     return true;
 }
 
@@ -248,7 +299,7 @@ int32_t TreeDatabase::RemoveTrees(const Vector2f& position, float radius, int32_
     if (removed == 0)
         return 0;
     m_Instances.swap(staying);
-    ValidateTrees();
-    m_Owner.NotifyUsers(kTerrainTreeInstancesChanged);
+    if (ValidateTrees())
+        m_Owner.NotifyUsers(kTerrainTreeInstancesChanged);
     return removed;
 }

@@ -22,7 +22,8 @@ struct TreePrototypeData
     TreePrototypeData& operator=(TreePrototypeData&& other) noexcept;
 
     // Builds the record from the prototype; logs what keeps it from drawing.
-    void Build(const TreePrototype& prototype, TerrainData& owner, float bendFactor);
+    // False when the terrain data went during a log (this record may be gone with it).
+    bool Build(const TreePrototype& prototype, TerrainData& owner, float bendFactor);
     // Copies the slot's material twice and gives the second copy the billboard
     // shader; false when the shader has no "BillboardShader" dependency.
     bool SetupMaterial(int slot, Material& source);
@@ -64,9 +65,11 @@ public:
     // Rebuilds every prototype's run-time record and tells the users (flag 8).
     void RefreshPrototypes();
     // The same without the message, for a caller that flushes the users itself.
-    void RebuildPrototypeData();
-    // Clamps every tree into the terrain and drops the trees of unknown prototypes.
-    void ValidateTrees();
+    // False when the terrain data was destroyed by a handler of its warnings.
+    bool RebuildPrototypeData();
+    // Clamps every tree into the terrain and drops the trees of unknown prototypes;
+    // false when the terrain data was destroyed by a handler of its errors.
+    bool ValidateTrees();
     // Puts every tree back on the heightmap surface.
     void RecalculateTreePositions();
     // Appends the tree on the surface; false (logged) for an unknown prototype.

@@ -115,11 +115,11 @@ struct TerrainTreeLayout
 
 // With `references`, the references name objects 7 to 12 of the same file;
 // without, they are all null. The one detail patch is stored under a grid of
-// `detailPatchCount` patches a side.
+// `detailPatchCount` patches a side, of `detailPatchSamples` samples a side.
 inline std::vector<uint8_t> FullTerrainBody(const TerrainHeightmapLayout& heightmap, bool references = false,
                                             const TerrainSplatLayout& splats = TerrainSplatLayout(),
                                             const TerrainTreeLayout& treeLayout = TerrainTreeLayout(),
-                                            int32_t detailPatchCount = 1)
+                                            int32_t detailPatchCount = 1, int32_t detailPatchSamples = 16)
 {
     TerrainBodyBytes body;
     auto reference = [&body, references](int32_t pathId) { body.Reference(0, references ? pathId : 0); };
@@ -161,7 +161,7 @@ inline std::vector<uint8_t> FullTerrainBody(const TerrainHeightmapLayout& height
     body.Int(1);
     body.Int(0);
     body.Int(detailPatchCount);
-    body.Int(16);
+    body.Int(detailPatchSamples);
     body.Int(1);
     body.Float(0.1F);
     body.Float(0.2F);

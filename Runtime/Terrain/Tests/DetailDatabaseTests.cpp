@@ -269,3 +269,62 @@ TEST_F(DetailDatabaseTest, APreloadedAtlasIsOnlyRegisteredAtTheFirstRefreshAndAn
     const auto& geometry = Details().GetPrototypeGeometry();
     EXPECT_NE(geometry[0].uvs[2], geometry[1].uvs[2]);
 }
+
+namespace
+{
+Object* gDetailDatabaseLogVictim = nullptr;
+}
+
+// A script receiving the error of a failed prototype may destroy the texture
+// an earlier prototype gave the atlas, or the terrain data itself: the atlas
+// is never packed from the freed texture, and nothing of freed data is read.
+TEST_F(DetailDatabaseTest, WhatALogOfThePrototypeRefreshDestroysIsNotReadAgain)
+{
+    struct CallbackGuard
+    {
+        ~CallbackGuard()
+        {
+            SetScriptLogCallback(nullptr, false);
+            gDetailDatabaseLogVictim = nullptr;
+        }
+    } guard;
+    SetScriptLogCallback(
+        [](const char* message, const char*, LogKind) {
+            Object* victim = gDetailDatabaseLogVictim;
+            if (victim == nullptr || std::string(message).find("Missing prototype") == std::string::npos)
+                return;
+            gDetailDatabaseLogVictim = nullptr;
+            DestroyObjectImmediate(victim);
+        },
+        false);
+    for (const bool destroyData : {false, true})
+    {
+        SCOPED_TRACE(destroyData ? "the terrain data" : "the grass texture");
+        Details().GetDetailPrototypes().clear();
+        Texture2D* grass = AddTexturePrototype(kDetailWaving).prototypeTexture.Get();
+        ASSERT_NE(grass, nullptr);
+        Details().GetDetailPrototypes().push_back(DetailPrototype());
+        const InstanceID dataId = m_Terrain->GetInstanceID();
+        if (destroyData)
+        {
+            gDetailDatabaseLogVictim = m_Terrain;
+        }
+        else
+        {
+            gDetailDatabaseLogVictim = grass;
+            m_Made.erase(std::find(m_Made.begin(), m_Made.end(), grass));
+        }
+        Details().RefreshPrototypes();
+        EXPECT_EQ(gDetailDatabaseLogVictim, nullptr) << "the error came";
+        if (destroyData)
+        {
+            EXPECT_EQ(FindLiveObject(dataId), nullptr);
+            continue;
+        }
+        const auto& geometry = Details().GetPrototypeGeometry();
+        ASSERT_EQ(geometry.size(), 2u);
+        EXPECT_TRUE(geometry[0].vertices.empty()) << "its texture is gone";
+        EXPECT_TRUE(geometry[1].vertices.empty());
+        EXPECT_FALSE(Details().IsDirty());
+    }
+}

@@ -72,10 +72,11 @@ protected:
     }
     // The file's one patch, of 16 x 16 cells, stored under a grid of `patchCount`
     // a side, holding the waving and the lit quad in every cell.
-    TerrainData* LoadGrassPatchUnderGrid(int32_t patchCount, const std::string& name)
+    TerrainData* LoadGrassPatchUnderGrid(int32_t patchCount, const std::string& name, int32_t patchSamples = 16)
     {
         TerrainData* data = WriteAndLoad(
-            FullTerrainBody(m_Ground, false, TerrainSplatLayout(), TerrainTreeLayout(), patchCount), name.c_str());
+            FullTerrainBody(m_Ground, false, TerrainSplatLayout(), TerrainTreeLayout(), patchCount, patchSamples),
+            name.c_str());
         if (data == nullptr)
             return nullptr;
         DetailDatabase& details = GreenWavingAndLitPrototypes(*data);
@@ -314,6 +315,73 @@ TEST_F(DetailRendererTest, ReadPatchesThatDoNotFillTheirGridAreReportedAndDrawNo
         renderer.Render(camera, 0, true, 12.0F, 1.0F);
         EXPECT_EQ(renderer.GetRecords(kDetailWaving).empty(), !c.fits);
         EXPECT_EQ(DetailRenderers(camera).empty(), !c.fits);
+        camera.GetIntermediateRenderers().Clear(0);
+        m_Renderer.reset();
+        DestroyObjectImmediate(data);
+    }
+}
+
+namespace
+{
+Object* gDetailRendererLogVictim = nullptr;
+}
+
+// The draw refreshes dirty prototypes first; a script receiving the error of
+// a failed one may destroy the terrain data: the draw stops there.
+TEST_F(DetailRendererTest, DataDestroyedByALogOfThePrototypeRefreshIsNotDrawn)
+{
+    AddDetailShaders();
+    TerrainData* data = LoadGrass();
+    ASSERT_NE(data, nullptr);
+    data->GetDetailDatabase().GetDetailPrototypes().push_back(DetailPrototype());
+    const InstanceID id = data->GetInstanceID();
+    DetailRenderer& renderer = MakeRenderer(data);
+    Camera& camera = MakeCamera(Vector3f(16, 1, 4));
+    struct CallbackGuard
+    {
+        ~CallbackGuard()
+        {
+            SetScriptLogCallback(nullptr, false);
+            gDetailRendererLogVictim = nullptr;
+        }
+    } guard;
+    gDetailRendererLogVictim = data;
+    SetScriptLogCallback(
+        [](const char* message, const char*, LogKind) {
+            Object* victim = gDetailRendererLogVictim;
+            if (victim == nullptr || std::string(message).find("Missing prototype") == std::string::npos)
+                return;
+            gDetailRendererLogVictim = nullptr;
+            DestroyObjectImmediate(victim);
+        },
+        false);
+    renderer.Render(camera, 0, false, 12.0F, 1.0F);
+    EXPECT_EQ(FindLiveObject(id), nullptr);
+    EXPECT_TRUE(DetailRenderers(camera).empty());
+    EXPECT_TRUE(renderer.GetRecords(kDetailWaving).empty());
+}
+
+// The counts of a patch are read per sample: patches of no samples, or a
+// negative number of them, are reported at the read and draw nothing.
+TEST_F(DetailRendererTest, ReadPatchesWithoutSamplesAreReportedAndDrawNothing)
+{
+    AddDetailShaders();
+    for (const int32_t samples : {0, -4})
+    {
+        SCOPED_TRACE(samples);
+        m_Log.Clear();
+        TerrainData* data = LoadGrassPatchUnderGrid(1, "samples" + std::to_string(samples) + ".assets", samples);
+        ASSERT_NE(data, nullptr);
+        EXPECT_FALSE(data->GetDetailDatabase().HasPatchGrid());
+        const std::string n = std::to_string(samples);
+        const std::string report =
+            "Terrain details have patches of " + n + " x " + n + " samples: no details are drawn.";
+        EXPECT_EQ(Logged(report.c_str()), 1);
+        DetailRenderer& renderer = MakeRenderer(data);
+        Camera& camera = MakeCamera(Vector3f(16, 1, 4));
+        renderer.Render(camera, 0, true, 12.0F, 1.0F);
+        EXPECT_TRUE(renderer.GetRecords(kDetailWaving).empty());
+        EXPECT_TRUE(DetailRenderers(camera).empty());
         camera.GetIntermediateRenderers().Clear(0);
         m_Renderer.reset();
         DestroyObjectImmediate(data);

@@ -480,3 +480,49 @@ TEST_F(TerrainColliderTest, ABallDroppedOnTheTerrainComesToRestOnItsSurface)
     EXPECT_LT(at.y - below, 1.0F) << "resting on the surface, not falling through it";
     GetMainPhysicsScene()->ReleaseActor(*ball);
 }
+
+namespace
+{
+Object* gTerrainColliderLogVictim = nullptr;
+}
+
+// A collider that cannot make its tree colliders says so while the height
+// field is rebuilt; a script receiving that may destroy another collider
+// over the same data, which is then not rebuilt.
+TEST_F(TerrainColliderTest, AColliderDestroyedByALogOfTheRebuildOfAnotherIsLeft)
+{
+    TerrainData* data = LoadHills();
+    ASSERT_NE(data, nullptr);
+    GameObject& prefab = MakeTreePrefab(0.5F, 4.0F, Vector3f(0, 0, 0));
+    TreeDatabase& trees = data->GetTreeDatabase();
+    trees.GetTreePrototypes().resize(1);
+    trees.GetTreePrototypes()[0].prefab = PPtr<GameObject>(&prefab);
+    trees.GetInstances() = {Tree(0.75F, 0.5F, INFINITY, 1)};
+    TerrainCollider& first = MakeCollider(Vector3f(0, 0, 0), data);
+    TerrainCollider& second = MakeCollider(Vector3f(0, 0, 0), data);
+    ASSERT_EQ(data->GetHeightmap().GetColliders(), (std::vector<Collider*>{&first, &second}));
+    const InstanceID secondId = second.GetInstanceID();
+    struct CallbackGuard
+    {
+        ~CallbackGuard()
+        {
+            SetScriptLogCallback(nullptr, false);
+            gTerrainColliderLogVictim = nullptr;
+        }
+    } guard;
+    gTerrainColliderLogVictim = &second;
+    SetScriptLogCallback(
+        [](const char* message, const char*, LogKind) {
+            Object* victim = gTerrainColliderLogVictim;
+            if (victim == nullptr || std::string(message).find("Could not create tree colliders") == std::string::npos)
+                return;
+            gTerrainColliderLogVictim = nullptr;
+            DestroyObjectImmediate(victim);
+        },
+        false);
+    m_Log.Clear();
+    data->AwakeAfterLoad(kAwakeLoadedFromFile);
+    EXPECT_EQ(FindLiveObject(secondId), nullptr);
+    EXPECT_NE(first.GetShape(), nullptr);
+    EXPECT_EQ(data->GetHeightmap().GetColliders(), std::vector<Collider*>{&first});
+}

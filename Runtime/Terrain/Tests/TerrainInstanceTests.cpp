@@ -280,3 +280,113 @@ TEST_F(TerrainInstanceTest, SampleAtIncludesTheEdgesAndNothingBeyond)
     TerrainInstance& terrain = MakeTerrain(slope, origin);
     EXPECT_NEAR(terrain.SampleHeight(Vector3f(26, 0, 36)), 50.0F, 1e-3F) << "above the terrain's own height";
 }
+
+namespace
+{
+// The terrain a log receiver deletes at the first message with the text, as
+// the script component's clean-up deletes its instance.
+struct TerrainInstanceLogVictim
+{
+    std::unique_ptr<TerrainInstance>* terrain = nullptr;
+    const char* text = "";
+};
+TerrainInstanceLogVictim gTerrainInstanceLogVictim;
+
+struct TerrainInstanceLogVictimGuard
+{
+    TerrainInstanceLogVictimGuard(std::unique_ptr<TerrainInstance>& terrain, const char* text)
+    {
+        gTerrainInstanceLogVictim = {&terrain, text};
+        SetScriptLogCallback(
+            [](const char* message, const char*, LogKind) {
+                std::unique_ptr<TerrainInstance>* victim = gTerrainInstanceLogVictim.terrain;
+                if (victim == nullptr || std::string(message).find(gTerrainInstanceLogVictim.text) == std::string::npos)
+                    return;
+                gTerrainInstanceLogVictim.terrain = nullptr;
+                victim->reset();
+            },
+            false);
+    }
+    ~TerrainInstanceLogVictimGuard()
+    {
+        SetScriptLogCallback(nullptr, false);
+        gTerrainInstanceLogVictim = {};
+    }
+    TerrainInstanceLogVictimGuard(const TerrainInstanceLogVictimGuard&) = delete;
+    TerrainInstanceLogVictimGuard& operator=(const TerrainInstanceLogVictimGuard&) = delete;
+};
+} // namespace
+
+// The detail renderer of a new set says its shaders are missing; a script
+// receiving that may delete the terrain being culled or one the pass has
+// still to reach: the pass goes on with the terrains that remain.
+TEST_F(TerrainInstanceTest, ATerrainDeletedByALogOfTheCullIsLeftAndTheOthersAreCulled)
+{
+    const char* missing = "Unable to find shaders used for the terrain engine";
+    for (const size_t victim : {size_t(0), size_t(1)})
+    {
+        SCOPED_TRACE(victim == 0 ? "the terrain being culled" : "a terrain not yet reached");
+        MakeTerrain(m_Data);
+        MakeTerrain(m_Data, Vector3f(32, 0, 0));
+        const size_t first = m_Terrains.size() - 2;
+        TerrainInstance* survivor = m_Terrains[first + 1 - victim].get();
+        Camera& camera = MakeCamera(Vector3f(16, 5, -20));
+        m_Log.Clear();
+        {
+            TerrainInstanceLogVictimGuard guard(m_Terrains[first + victim], missing);
+            Cull(camera);
+        }
+        ASSERT_EQ(m_Terrains[first + victim], nullptr) << "the log came: " << m_Log.Messages().size();
+        EXPECT_EQ(Manager().QueryTerrainList(), std::vector<TerrainInstance*>{survivor});
+        EXPECT_EQ(Manager().GetVisibleTerrains(), std::vector<TerrainInstance*>{survivor});
+        ASSERT_EQ(survivor->GetRendererSets().size(), 1u);
+        EXPECT_FALSE(PatchRenderers(camera).empty());
+        for (QuadTreeNodeRenderer* patch : PatchRenderers(camera))
+            EXPECT_EQ(patch->GetTerrainRenderer(), survivor->GetRendererSets()[0].terrain.get());
+        ClearCameraRenderers();
+        survivor->OnDisable();
+    }
+}
+
+// Adding a tree checks the trees and tells the users; a script receiving
+// an error of the check may delete the terrain it was added through.
+TEST_F(TerrainInstanceTest, ATerrainDeletedByALogOfItsTreeEditIsNotTouchedAgain)
+{
+    MakeTerrain(m_Data);
+    Camera& camera = MakeCamera(Vector3f(16, 5, -20));
+    Cull(camera);
+    ASSERT_EQ(m_Terrains[0]->GetRendererSets().size(), 1u);
+    ClearCameraRenderers();
+    TreeDatabase& trees = m_Data->GetTreeDatabase();
+    TreeInstance unknown;
+    unknown.position = Vector3f(0.5F, 0, 0.5F);
+    unknown.index = 7;
+    TreeInstance tree = unknown;
+    tree.index = 0;
+    for (const bool adding : {true, false})
+    {
+        SCOPED_TRACE(adding ? "adding" : "removing");
+        if (m_Terrains[0] == nullptr)
+        {
+            MakeTerrain(m_Data);
+            std::swap(m_Terrains.front(), m_Terrains.back());
+            m_Terrains.pop_back();
+            Cull(camera);
+            ClearCameraRenderers();
+        }
+        trees.GetInstances() = {unknown, tree};
+        {
+            TerrainInstanceLogVictimGuard guard(m_Terrains[0], "Tree removed: invalid prototype index 7");
+            if (adding)
+            {
+                EXPECT_TRUE(m_Terrains[0]->AddTreeInstance(tree));
+            }
+            else
+            {
+                EXPECT_EQ(m_Terrains[0]->RemoveTrees(Vector2f(0.5F, 0.5F), 0.01F, 0), 1);
+            }
+        }
+        EXPECT_EQ(m_Terrains[0], nullptr);
+        EXPECT_TRUE(Manager().QueryTerrainList().empty());
+    }
+}

@@ -297,3 +297,132 @@ TEST_F(TreeDatabaseTest, RefreshingBuildsOneRecordPerPrototypeWithSizesAndMateri
     ASSERT_EQ(trees.GetPrototypeData().size(), 5u);
     EXPECT_NE(trees.GetPrototypeData()[0].materials[0].Get(), nullptr);
 }
+
+namespace
+{
+// What the log receiver destroys when the first message with the text comes.
+struct TreeDatabaseLogVictim
+{
+    Object* object = nullptr;
+    const char* text = "";
+};
+TreeDatabaseLogVictim gTreeDatabaseLogVictim;
+// A shader without a billboard dependency: every tree material of it warns.
+const char* const kTreeDatabasePlainShader =
+    "Shader \"Plain\" { Properties { _MainTex (\"M\", 2D) = \"white\" {} } SubShader { Pass { } } }";
+
+struct TreeDatabaseLogVictimGuard
+{
+    TreeDatabaseLogVictimGuard(Object* object, const char* text)
+    {
+        gTreeDatabaseLogVictim = {object, text};
+        SetScriptLogCallback(
+            [](const char* message, const char*, LogKind) {
+                Object* victim = gTreeDatabaseLogVictim.object;
+                if (victim == nullptr || std::string(message).find(gTreeDatabaseLogVictim.text) == std::string::npos)
+                    return;
+                gTreeDatabaseLogVictim.object = nullptr;
+                DestroyObjectImmediate(victim);
+            },
+            false);
+    }
+    ~TreeDatabaseLogVictimGuard()
+    {
+        SetScriptLogCallback(nullptr, false);
+        gTreeDatabaseLogVictim = {};
+    }
+    TreeDatabaseLogVictimGuard(const TreeDatabaseLogVictimGuard&) = delete;
+    TreeDatabaseLogVictimGuard& operator=(const TreeDatabaseLogVictimGuard&) = delete;
+};
+} // namespace
+
+// A script receiving the warnings of the record build may destroy a material
+// or the mesh the record is being built from: the record is left as if it
+// had been missing, never built from the freed object.
+TEST_F(TreeDatabaseTest, AMaterialOrMeshDestroyedByAWarningOfTheBuildIsNotReadAgain)
+{
+    Shader& plain = AddShader(kTreeDatabasePlainShader, "Plain");
+    const char* shaderWarning = "must use the Nature/Soft Occlusion shader";
+    for (const bool destroyMesh : {false, true})
+    {
+        SCOPED_TRACE(destroyMesh ? "the mesh" : "the second material");
+        TerrainData* terrain = LoadFlat(0, destroyMesh ? "mesh.assets" : "material.assets");
+        ASSERT_NE(terrain, nullptr);
+        Material* first = Material::CreateWithShader(&plain, 0);
+        Material* second = Material::CreateWithShader(&plain, 0);
+        GameObject& prefab = MakePrefab("Elm", {first, second});
+        Mesh* mesh = m_Meshes.back();
+        TreeDatabase& trees = terrain->GetTreeDatabase();
+        trees.GetTreePrototypes().resize(1);
+        trees.GetTreePrototypes()[0].prefab = PPtr<GameObject>(&prefab);
+        m_Log.Clear();
+        m_Probe->flags.clear();
+        {
+            TreeDatabaseLogVictimGuard guard(destroyMesh ? static_cast<Object*>(mesh) : second, shaderWarning);
+            trees.RefreshPrototypes();
+        }
+        if (destroyMesh)
+            m_Meshes.pop_back();
+        ASSERT_EQ(trees.GetPrototypeData().size(), 1u);
+        const TreePrototypeData& record = trees.GetPrototypeData()[0];
+        EXPECT_TRUE(record.materials.empty());
+        EXPECT_TRUE(record.billboardMaterials.empty());
+        EXPECT_FLOAT_EQ(record.height, 1.0F) << "no bounds of a freed mesh";
+        EXPECT_EQ(record.mesh, destroyMesh ? 0 : mesh->GetInstanceID());
+        // The mesh is looked up again once the slots are done; a material before its slot.
+        EXPECT_EQ(ErrorsWith(shaderWarning), destroyMesh ? 2 : 1);
+        const char* left = destroyMesh ? "The tree Elm couldn't be instanced because the prefab contains no valid "
+                                         "mesh renderer"
+                                       : "The tree Elm couldn't be instanced because one of the materials is missing";
+        EXPECT_EQ(ErrorsWith(left), 1);
+        EXPECT_EQ(m_Probe->flags, std::vector<int>{kTerrainFlushAll});
+    }
+}
+
+// A script receiving a warning of the record build or an error of the tree
+// check may destroy the terrain data itself: nothing of it is read after,
+// and no change is sent for it.
+TEST_F(TreeDatabaseTest, TerrainDataDestroyedByALogOfItsTreesIsNotTouchedAgain)
+{
+    Shader& plain = AddShader(kTreeDatabasePlainShader, "Plain");
+    struct Case
+    {
+        const char* name;
+        const char* trigger;
+        void (*run)(TreeDatabase& trees);
+    };
+    const Case cases[] = {
+        {"refresh", "must use the Nature/Soft Occlusion shader", [](TreeDatabase& t) { t.RefreshPrototypes(); }},
+        {"reseat", "Tree removed: invalid prototype index", [](TreeDatabase& t) { t.RecalculateTreePositions(); }},
+        {"add", "Tree removed: invalid prototype index",
+         [](TreeDatabase& t) { EXPECT_TRUE(t.AddTree(TreeAt(0.5F, 0, 0.5F, 0))); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TerrainData* terrain = LoadFlat(0, (std::string(c.name) + ".assets").c_str());
+        ASSERT_NE(terrain, nullptr);
+        const InstanceID id = terrain->GetInstanceID();
+        Material* material = Material::CreateWithShader(&plain, 0);
+        TreeDatabase& trees = terrain->GetTreeDatabase();
+        // Two prototypes that both warn; trees of two unknown prototypes.
+        trees.GetTreePrototypes().resize(2);
+        trees.GetTreePrototypes()[0].prefab = PPtr<GameObject>(&MakePrefab("Ash", {material}));
+        trees.GetTreePrototypes()[1].prefab = PPtr<GameObject>(&MakePrefab("Yew", {material}));
+        trees.GetInstances() = {TreeAt(0.1F, 0, 0.1F, 7), TreeAt(0.2F, 0, 0.2F, 9)};
+        if (std::string(c.name) == "refresh")
+            trees.GetInstances().clear();
+        m_Log.Clear();
+        m_Probe->flags.clear();
+        {
+            TreeDatabaseLogVictimGuard guard(terrain, c.trigger);
+            c.run(trees);
+        }
+        EXPECT_EQ(FindLiveObject(id), nullptr);
+        EXPECT_EQ(m_Probe->flags, std::vector<int>{kTerrainDataDestroyed}) << "only the notice of its going";
+        if (std::string(c.name) == "refresh")
+        {
+            EXPECT_EQ(ErrorsWith(c.trigger), 1) << "the second prototype is not built";
+        }
+    }
+}
