@@ -3,6 +3,7 @@
 #include "Runtime/Dynamics/SharedCollisionMeshes.h"
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <thread>
 #include "Platform/PhysicsKit/PhysicsKit.h"
@@ -115,6 +116,9 @@ void ReleaseClothScenes()
 struct SavedMaterial
 {
     PhysicMaterial* material;
+    // The kit's errors and the engine's own are logged on the way, and a log
+    // handler may destroy any material of the list.
+    ObjectLifeCheck life;
     PhysicsKitMaterialDesc desc;
 };
 
@@ -124,13 +128,19 @@ std::vector<SavedMaterial> SavePhysicMaterialStates()
     std::vector<SavedMaterial> saved;
     std::vector<Object*> materials;
     FindAllObjectsOfClass(PhysicMaterial::kClassID, &materials, false);
+    std::vector<ObjectLifeCheck> lives;
+    lives.reserve(materials.size());
     for (Object* object : materials)
+        lives.emplace_back(*object);
+    for (size_t i = 0; i < materials.size(); ++i)
     {
-        auto* material = static_cast<PhysicMaterial*>(object);
+        if (!lives[i].IsAlive())
+            continue;
+        auto* material = static_cast<PhysicMaterial*>(materials[i]);
         PhysicsKitMaterial* kitMaterial = material->GetKitMaterial();
         if (kitMaterial == nullptr)
             continue;
-        SavedMaterial entry{material, PhysicsKitMaterialDesc()};
+        SavedMaterial entry{material, lives[i], PhysicsKitMaterialDesc()};
         entry.desc.directionOfAnisotropy = Vector3f(1.0F, 0.0F, 0.0F);
         kitMaterial->SaveToDesc(entry.desc);
         s_MainScene->ReleaseMaterial(*kitMaterial);
@@ -456,9 +466,17 @@ void RebuildEmptyPhysicsScene()
         return;
     for (SavedMaterial& entry : saved)
     {
+        if (!entry.life.IsAlive())
+            continue;
         PhysicsKitMaterial* kitMaterial = s_MainScene->CreateMaterial(entry.desc);
-        if (kitMaterial == nullptr)
+        if (kitMaterial == nullptr && entry.life.IsAlive())
             ErrorString(std::string("Invalid physics material ") + entry.material->GetName());
+        if (!entry.life.IsAlive())
+        {
+            if (kitMaterial != nullptr)
+                s_MainScene->ReleaseMaterial(*kitMaterial);
+            continue;
+        }
         entry.material->SetKitMaterial(kitMaterial, kitMaterial != nullptr ? kitMaterial->GetMaterialIndex() : 0);
         // A refused material stays on the default one instead of trying again.
         if (kitMaterial != nullptr)
@@ -609,7 +627,13 @@ int PhysicsManager::PlaceInDepthList(int depth, ListNode<Rigidbody>& link)
     link.RemoveFromList();
     if (depth >= kDepthListCount - 1)
     {
+        // A log handler may destroy the body: its link joins no list then.
+        std::optional<ObjectLifeCheck> body;
+        if (link.GetOwner() != nullptr)
+            body.emplace(*link.GetOwner());
         ErrorString("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange");
+        if (body.has_value() && !body->IsAlive())
+            return -1;
         depth = kDepthListCount - 1;
     }
     depth = std::max(depth, 0);

@@ -283,7 +283,14 @@ void Rigidbody::UpdateDepthListMembership()
     PhysicsManager* manager = GetPhysicsManager();
     GameObject* gameObject = GetGameObjectPtr();
     if (m_InMainScene && manager != nullptr && gameObject != nullptr && gameObject->GetTransform() != nullptr)
-        m_DepthListIndex = manager->PlaceInDepthList(gameObject->GetTransform()->GetDepth(), m_DepthLink);
+    {
+        // The warning about a too deep hierarchy may run a log handler that destroys the body.
+        const ObjectLifeCheck life(*this);
+        const int index = manager->PlaceInDepthList(gameObject->GetTransform()->GetDepth(), m_DepthLink);
+        if (!life.IsAlive())
+            return;
+        m_DepthListIndex = index;
+    }
     RefreshSyncRecord();
 }
 
@@ -430,6 +437,8 @@ void Rigidbody::OnTransformChanged(int mask)
 
 void Rigidbody::AwakeAfterLoad(AwakeMode mode)
 {
+    // The depth list's warning may run a log handler that destroys the body.
+    const ObjectLifeCheck life(*this);
     Super::AwakeAfterLoad(mode);
     // Nearly every step below changes something the sync record mirrors: it
     // is written once, with the smoothing, after the last.
@@ -459,6 +468,8 @@ void Rigidbody::AwakeAfterLoad(AwakeMode mode)
         gameObject->GetTransform()->SendMessageToHierarchy(kForceRecreateCollider, none);
     }
     UpdateDepthListMembership();
+    if (!life.IsAlive())
+        return;
     m_SyncRecordHeld = heldBefore;
     if (!heldBefore)
         UpdateSmoothing();

@@ -464,7 +464,14 @@ bool Cloth::SetupMeshData(bool toWorld, bool skinned, int capacityFactor)
     }
     else
     {
+        const ObjectLifeCheck meshLife(*mesh);
         WarningString("Cloth simulation requires normals!");
+        // A log handler may have destroyed the mesh these arrays are read from.
+        if (!meshLife.IsAlive())
+        {
+            Release();
+            return false;
+        }
         std::fill(normals.begin(), normals.end(), Vector3f(0, 0, 0));
     }
 

@@ -315,7 +315,13 @@ void CharacterController::TransformChanged(int mask)
 void CharacterController::SetIsTrigger(bool trigger)
 {
     if (trigger)
+    {
+        // A log handler may destroy the controller.
+        const ObjectLifeCheck life(*this);
         ErrorStringObject("A Character Controller cannot be a trigger.", GetInstanceID());
+        if (!life.IsAlive())
+            return;
+    }
     SetTriggerFlagInternal(false);
 }
 

@@ -351,7 +351,13 @@ int Collider::GetMaterialIndex() const
 void Collider::SetMaterial(InstanceID material)
 {
     if (!SupportsMaterial())
+    {
+        // A log handler may destroy the collider.
+        const ObjectLifeCheck life(*this);
         ErrorStringObject(std::string("Setting the Material property is not supported for Colliders of type ") + GetClassName() + ".", GetInstanceID());
+        if (!life.IsAlive())
+            return;
+    }
     m_Material.SetInstanceID(material);
     if (m_Shape != nullptr)
         m_Shape->SetMaterial(static_cast<uint16_t>(GetMaterialIndex()));
@@ -471,25 +477,34 @@ void Collider::PlaceShapeFromTransform()
 
 void Collider::FollowTransformChange(int mask)
 {
+    // A refused pose (or a failed re-creation) is logged, and a log handler
+    // may destroy the collider or its body.
+    const ObjectLifeCheck life(*this);
     Collider::TransformChanged(mask);
-    if (m_Shape == nullptr)
+    if (!life.IsAlive() || m_Shape == nullptr)
         return;
     if (Rigidbody* body = GetAttachedRigidbody())
     {
+        const ObjectLifeCheck bodyLife(*body);
         GameObject& gameObject = GetGameObject();
         Transform* self = gameObject.GetTransform();
         Transform* bodyTransform = body->GetGameObject().GetTransform();
+        const bool ownBody = &body->GetGameObject() == &gameObject;
         PhysicsKitPose pose;
-        if (self != nullptr && bodyTransform != nullptr && GetRelativeToParentPose(*self, *bodyTransform, pose))
+        const bool placed =
+            self != nullptr && bodyTransform != nullptr && GetRelativeToParentPose(*self, *bodyTransform, pose);
+        if (!life.IsAlive() || !bodyLife.IsAlive() || m_Shape == nullptr)
+            return;
+        if (placed)
             m_Shape->SetLocalPose(pose);
-        if (&body->GetGameObject() != &gameObject || (mask & (kForceMassUpdate | kScaleChanged)) != 0)
+        if (!ownBody || (mask & (kForceMassUpdate | kScaleChanged)) != 0)
             UpdateRigidbodyMass();
     }
     else
     {
         FetchPoseFromTransform();
     }
-    if ((mask & kScaleChanged) != 0)
+    if ((mask & kScaleChanged) != 0 && life.IsAlive())
         ScaleChanged();
 }
 

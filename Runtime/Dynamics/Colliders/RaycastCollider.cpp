@@ -117,9 +117,11 @@ void RaycastCollider::TransformChanged(int mask)
     // No re-attachment here: a new parent body takes the line only when it is rebuilt.
     if (m_Shape == nullptr)
         return;
-    // The body's mass is never updated for a line.
+    // The body's mass is never updated for a line. A refused pose is logged,
+    // and a log handler may destroy the collider.
+    const ObjectLifeCheck life(*this);
     PlaceShapeFromTransform();
-    if ((mask & kScaleChanged) != 0)
+    if ((mask & kScaleChanged) != 0 && life.IsAlive())
         ScaleChanged();
 }
 

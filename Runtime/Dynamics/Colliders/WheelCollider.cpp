@@ -167,7 +167,11 @@ void WheelCollider::OnTransformChanged(int mask)
 {
     if (m_Shape == nullptr)
         return;
+    // A refused pose is logged, and a log handler may destroy the wheel.
+    const ObjectLifeCheck life(*this);
     PlaceShapeFromTransform();
+    if (!life.IsAlive())
+        return;
     if ((mask & kScaleChanged) != 0)
         ScaleChanged();
     WakeActor();

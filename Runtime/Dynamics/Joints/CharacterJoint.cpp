@@ -105,7 +105,8 @@ void CharacterJoint::Create()
                                 m_RotationDriveMaximumForce};
     desc.swingDrive = desc.twistDrive = desc.slerpDrive = drive;
     FinalizeDesc(desc, 0);
-    CreateOrReload(desc);
+    if (!CreateOrReload(desc))
+        return;
     if (Transform* t = OwnTransform())
         SetTargetRotation(t->GetRotation());
 }

@@ -145,12 +145,12 @@ void ConfigurableJoint::Create()
     FinalizeDesc(desc, OwnSlot());
     if (m_KitJoint != nullptr)
     {
-        m_KitJoint->LoadFromDesc(desc);
+        if (!CreateOrReload(desc))
+            return;
         if (m_KitJoint->GetState() == kKitJointBroken)
         {
             ReleaseKitJoint();
-            if (PhysicsKitScene* scene = GetMainPhysicsScene())
-                m_KitJoint = scene->CreateJoint(desc);
+            CreateKitJoint(desc);
         }
         return;
     }

@@ -46,8 +46,16 @@ void HingeJoint::Create()
     desc.motor.velocityTarget = JointRadians(m_Motor.targetVelocity);
     desc.motor.maxForce = m_Motor.force;
     desc.motor.freeSpin = m_Motor.freeSpin;
-    PhysicsKitJointLimit low{JointRadians(ClampHingeLimit(m_Limits.min)), m_Limits.minBounce, m_Limits.minLimitHardness};
-    PhysicsKitJointLimit high{JointRadians(ClampHingeLimit(m_Limits.max)), m_Limits.maxBounce, m_Limits.maxLimitHardness};
+    // A limit out of bounds is logged, and a log handler may destroy the joint.
+    const ObjectLifeCheck life(*this);
+    const float min = ClampHingeLimit(m_Limits.min);
+    if (!life.IsAlive())
+        return;
+    const float max = ClampHingeLimit(m_Limits.max);
+    if (!life.IsAlive())
+        return;
+    PhysicsKitJointLimit low{JointRadians(min), m_Limits.minBounce, m_Limits.minLimitHardness};
+    PhysicsKitJointLimit high{JointRadians(max), m_Limits.maxBounce, m_Limits.maxLimitHardness};
     if (low.value > high.value)
         std::swap(low, high);
     desc.limitLow = low;

@@ -111,7 +111,13 @@ bool Joint::PrepareCreate()
     // Nothing to join: the kit joint needs the own body's actor.
     ReleaseKitJoint();
     if (!m_MissingBodyReported)
+    {
+        // A log handler may destroy the joint.
+        const ObjectLifeCheck life(*this);
         ErrorStringObject(std::string(GetClassName()) + " requires a Rigidbody on its GameObject; no joint is made.", GetInstanceID());
+        if (!life.IsAlive())
+            return false;
+    }
     m_MissingBodyReported = true;
     return false;
 }
@@ -244,15 +250,30 @@ void Joint::WriteLocalFrames(PhysicsKitJointDesc& desc, int flags, int ownSlot)
     }
 }
 
-void Joint::CreateOrReload(const PhysicsKitJointDesc& desc)
+bool Joint::CreateOrReload(const PhysicsKitJointDesc& desc)
 {
-    if (m_KitJoint != nullptr)
+    if (m_KitJoint == nullptr)
+        return CreateKitJoint(desc);
+    const ObjectLifeCheck life(*this);
+    m_KitJoint->LoadFromDesc(desc);
+    return life.IsAlive();
+}
+
+bool Joint::CreateKitJoint(const PhysicsKitJointDesc& desc)
+{
+    PhysicsKitScene* scene = GetMainPhysicsScene();
+    if (scene == nullptr)
+        return true;
+    const ObjectLifeCheck life(*this);
+    PhysicsKitJoint* kitJoint = scene->CreateJoint(desc);
+    if (!life.IsAlive())
     {
-        m_KitJoint->LoadFromDesc(desc);
-        return;
+        if (kitJoint != nullptr)
+            scene->ReleaseJoint(*kitJoint);
+        return false;
     }
-    if (PhysicsKitScene* scene = GetMainPhysicsScene())
-        m_KitJoint = scene->CreateJoint(desc);
+    m_KitJoint = kitJoint;
+    return true;
 }
 
 void Joint::RefreshFramesOfType(int32_t type, int flags, int ownSlot)

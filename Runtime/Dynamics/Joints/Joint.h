@@ -68,8 +68,11 @@ public:
     void FinalizeDesc(PhysicsKitJointDesc& desc, int slot);
     void WriteLocalFrames(PhysicsKitJointDesc& desc, int flags, int ownSlot = 0);
     Vector3f ConnectedWorldAnchor();
-    // Reload or creation from a finished description.
-    void CreateOrReload(const PhysicsKitJointDesc& desc);
+    // Reload or creation from a finished description. The kit logs a refused
+    // one, and a log handler may destroy the joint: false when it is gone.
+    bool CreateOrReload(const PhysicsKitJointDesc& desc);
+    // A new kit joint from the description; false when the joint is gone (as above).
+    bool CreateKitJoint(const PhysicsKitJointDesc& desc);
     // The kit joint's description read back into `desc` when it simulates.
     bool ReadBack(PhysicsKitJointDesc& desc) const;
 

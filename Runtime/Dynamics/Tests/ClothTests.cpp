@@ -221,6 +221,57 @@ TEST_F(ClothTest, PreparedArraysWeldKeepCopiesOnlyForSeamsAndBuildZeroNormals)
         EXPECT_EQ(n.x * n.x + n.y * n.y + n.z * n.z, 0.0F);
 }
 
+namespace ClothMeshLog
+{
+// The mesh the log handler destroys when a cloth is made from it without normals.
+Mesh* gToDestroy = nullptr;
+
+void DestroyOnNormalsWarning(const char* message, const char*, LogKind kind)
+{
+    if (kind != kLogKindWarning || std::string(message).find("requires normals") == std::string::npos)
+        return;
+    Mesh* mesh = gToDestroy;
+    gToDestroy = nullptr;
+    if (mesh != nullptr)
+        DestroyObjectImmediate(mesh);
+}
+} // namespace ClothMeshLog
+
+TEST_F(ClothTest, AMeshALogHandlerDestroysWhileTheClothIsMadeFromItLeavesTheClothWithoutAKitCloth)
+{
+    struct CallbackGuard
+    {
+        ~CallbackGuard()
+        {
+            SetScriptLogCallback(nullptr, false);
+            ClothMeshLog::gToDestroy = nullptr;
+        }
+    } guard;
+    SetScriptLogCallback(&ClothMeshLog::DestroyOnNormalsWarning, false);
+    for (const bool remade : {false, true})
+    {
+        SCOPED_TRACE(remade ? "remade for a new density" : "made as it wakes");
+        Mesh& bare = MakeClothSheet(2, 1.0F, false, false);
+        const InstanceID bareId = bare.GetInstanceID();
+        ClothMeshLog::gToDestroy = &bare;
+        InteractiveCloth* cloth = nullptr;
+        if (remade)
+        {
+            cloth = &MakeCloth(MakeClothSheet(2, 1.0F, true, false));
+            ASSERT_NE(cloth->GetKitCloth(), nullptr);
+            cloth->SetMesh(bareId);
+            cloth->SetDensity(cloth->GetDensity() * 2.0F);
+        }
+        else
+            cloth = &MakeCloth(bare);
+        EXPECT_EQ(ObjectFromInstanceId(bareId), nullptr) << "the handler destroyed the mesh";
+        EXPECT_EQ(cloth->GetKitCloth(), nullptr);
+        EXPECT_EQ(cloth->simVertexCount, 0u);
+        FixedStep();
+        EXPECT_EQ(cloth->GetKitCloth(), nullptr);
+    }
+}
+
 TEST_F(ClothTest, NoiseDrawsThreeNumbersPerStepAndRepeatsAfterALevelLoad)
 {
     // The seeded generator's first draws, worked by hand from the recurrence.

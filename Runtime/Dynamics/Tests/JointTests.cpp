@@ -409,3 +409,97 @@ TEST_F(JointTest, TheSwingAndSecondaryAxesAndTheCollisionSwitchReloadTheSixDegre
     }
     EXPECT_EQ(MainScene().GetJointCount(), 4u) << "no joint was made twice";
 }
+
+namespace JointLogHandler
+{
+// The joint the log handler destroys on the first error holding the text.
+Joint* gVictim = nullptr;
+const char* gText = "";
+
+void DestroyOnError(const char* message, const char*, LogKind kind)
+{
+    if (kind != kLogKindError || std::string(message).find(gText) == std::string::npos)
+        return;
+    Joint* victim = gVictim;
+    gVictim = nullptr;
+    if (victim != nullptr)
+        DestroyObjectImmediate(victim);
+}
+} // namespace JointLogHandler
+
+TEST_F(JointTest, AJointALogHandlerDestroysWhileItIsMadeLeavesNoKitJointBehind)
+{
+    using namespace JointLogHandler;
+    struct CallbackGuard
+    {
+        ~CallbackGuard()
+        {
+            SetScriptLogCallback(nullptr, false);
+            gVictim = nullptr;
+        }
+    } guard;
+    SetScriptLogCallback(&DestroyOnError, false);
+    const char* const kRefused = "invalid joint description"; // the kit's refusal
+    const struct
+    {
+        const char* name;
+        const char* text;
+        bool withBody;
+        bool madeBefore; // a kit joint exists already: the refusal comes from the reload
+        Joint& (*add)(GameObject& object);
+        void (*spoil)(Joint& joint);
+    } cases[] = {
+        {"hinge limit", "out of bounds", true, false,
+         [](GameObject& o) -> Joint& { return AddComponent<HingeJoint>(o); },
+         [](Joint& j) { static_cast<HingeJoint&>(j).SetLimits(JointLimits{-400.0F, 0.0F, 0.0F, 30.0F, 0.0F, 0.0F}); }},
+        {"hinge bounce", kRefused, true, false,
+         [](GameObject& o) -> Joint& { return AddComponent<HingeJoint>(o); },
+         [](Joint& j) { static_cast<HingeJoint&>(j).SetLimits(JointLimits{-30.0F, 2.0F, 0.0F, 30.0F, 0.0F, 0.0F}); }},
+        {"character swing spring", kRefused, true, false,
+         [](GameObject& o) -> Joint& { return AddComponent<CharacterJoint>(o); },
+         [](Joint& j) { static_cast<CharacterJoint&>(j).SetSwing1Limit(SoftJointLimit{40.0F, 0.0F, -1.0F, 0.0F}); }},
+        {"configurable drive spring, reloaded", kRefused, true, true,
+         [](GameObject& o) -> Joint& { return AddComponent<ConfigurableJoint>(o); },
+         [](Joint& j) {
+             JointDrive drive;
+             drive.positionSpring = -1.0F;
+             static_cast<ConfigurableJoint&>(j).SetXDrive(drive);
+         }},
+    };
+    // Without a body it says so as it is added.
+    {
+        SCOPED_TRACE("hinge without a body");
+        GameObject& object = MakeObject("Loose", Vector3f(0, 0, 0));
+        HingeJoint& hinge = Make<HingeJoint>();
+        const InstanceID id = hinge.GetInstanceID();
+        gVictim = &hinge;
+        gText = "requires a Rigidbody";
+        object.AddComponentInternal(&hinge);
+        EXPECT_EQ(gVictim, nullptr) << "the handler ran";
+        EXPECT_EQ(ObjectFromInstanceId(id), nullptr);
+        EXPECT_EQ(MainScene().GetJointCount(), 0u);
+        DestroyObjectImmediate(&object);
+    }
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& object = c.withBody ? Body("Door", Vector3f(0, 0, 0)) : MakeObject("Loose", Vector3f(0, 0, 0));
+        Joint& joint = c.add(object);
+        if (c.madeBefore)
+        {
+            joint.AwakeAfterLoad(kAwakeFromCode);
+            ASSERT_NE(joint.GetKitJoint(), nullptr);
+        }
+        c.spoil(joint);
+        const InstanceID id = joint.GetInstanceID();
+        gVictim = &joint;
+        gText = c.text;
+        m_Log.Clear();
+        joint.AwakeAfterLoad(kAwakeFromCode);
+        EXPECT_EQ(gVictim, nullptr) << "the handler ran";
+        EXPECT_EQ(ObjectFromInstanceId(id), nullptr);
+        EXPECT_EQ(MainScene().GetJointCount(), 0u);
+        CallModuleLoopHook(GetModuleLoopHooks().physicsFixedStep);
+        DestroyObjectImmediate(&object);
+    }
+}

@@ -175,3 +175,60 @@ TEST_F(PhysicMaterialTest, AMaterialTheRebuiltSceneRefusesLogsAndFallsBackToTheD
     box.SetMaterial(rubber.GetInstanceID());
     EXPECT_EQ(box.GetShape()->GetMaterial(), 0);
 }
+
+namespace PhysicMaterialRebuildLog
+{
+// Materials the log handler destroys on the first error holding the text.
+std::vector<PhysicMaterial*> gToDestroy;
+const char* gDestroyOn = "";
+
+void DestroyOnError(const char* message, const char*, LogKind kind)
+{
+    if (kind != kLogKindError || std::string(message).find(gDestroyOn) == std::string::npos)
+        return;
+    std::vector<PhysicMaterial*> victims;
+    victims.swap(gToDestroy);
+    for (PhysicMaterial* material : victims)
+        DestroyObjectImmediate(material);
+}
+} // namespace PhysicMaterialRebuildLog
+
+TEST_F(PhysicMaterialTest, MaterialsALogHandlerDestroysWhileTheRebuiltSceneRefusesThemAreNotTouchedAgain)
+{
+    using namespace PhysicMaterialRebuildLog;
+    struct CallbackGuard
+    {
+        ~CallbackGuard()
+        {
+            SetScriptLogCallback(nullptr, false);
+            SetPhysicsKitMaterialRefusal(false);
+            gToDestroy.clear();
+        }
+    } guard;
+    SetScriptLogCallback(&DestroyOnError, false);
+    const struct
+    {
+        const char* destroyOn;
+        int engineLines; // "Invalid physics material" lines of the rebuild
+    } cases[] = {
+        {"no material index left", 0}, // the kit's refusal, before the engine names the material
+        {"Invalid physics material", 1}, // the engine's own line about the first of the two
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.destroyOn);
+        PhysicMaterial& rubber = NewMaterial("Rubber", 0.9F);
+        PhysicMaterial& ice = NewMaterial("Ice", 0.02F);
+        const InstanceID ids[] = {rubber.GetInstanceID(), ice.GetInstanceID()};
+        gToDestroy = {&rubber, &ice};
+        gDestroyOn = c.destroyOn;
+        m_Log.Clear();
+        SetPhysicsKitMaterialRefusal(true);
+        GetGlobalCallbacks()[kSceneObjectsDestroyedCallbacks].Invoke();
+        SetPhysicsKitMaterialRefusal(false);
+        for (InstanceID id : ids)
+            EXPECT_EQ(ObjectFromInstanceId(id), nullptr) << "the handler destroyed both";
+        EXPECT_EQ(CountLogged("Invalid physics material"), c.engineLines);
+        EXPECT_NE(GetMainPhysicsScene(), nullptr);
+    }
+}

@@ -236,3 +236,96 @@ TEST_F(PhysicsTest, TheBoundsOfEachKind)
     EXPECT_EQ(box.GetBounds().GetCenter(), Vector3f(1, 2, 3));
     EXPECT_EQ(box.GetBounds().GetExtent(), Vector3f(0, 0, 0));
 }
+
+namespace ColliderLogHandler
+{
+// What the log handler destroys on the first error holding the text.
+Object* gVictim = nullptr;
+const char* gText = "";
+
+void DestroyOnError(const char* message, const char*, LogKind kind)
+{
+    if (kind != kLogKindError || std::string(message).find(gText) == std::string::npos)
+        return;
+    Object* victim = gVictim;
+    gVictim = nullptr;
+    if (victim != nullptr)
+        DestroyObjectImmediate(victim);
+}
+} // namespace ColliderLogHandler
+
+TEST_F(PhysicsTest, ACollidersChangeWhoseLogMakesAHandlerDestroyTheColliderOrItsBodyGoesNoFurther)
+{
+    using namespace ColliderLogHandler;
+    struct CallbackGuard
+    {
+        ~CallbackGuard()
+        {
+            SetScriptLogCallback(nullptr, false);
+            gVictim = nullptr;
+        }
+    } guard;
+    SetScriptLogCallback(&DestroyOnError, false);
+    const char* const kNotFinite = "Invalid parameter because it was infinity or nan.";
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        bool destroyBody; // else the collider
+        bool farAway;     // the child is placed where no pose relative to the body is finite first
+        // Adds the collider to the object (a child of the body's object) and makes the change.
+        Collider& (*add)(GameObject& object);
+        void (*change)(Collider& collider, GameObject& object);
+    };
+    const Case cases[] = {
+        {"box centre", kNotFinite, false, false,
+         [](GameObject& o) -> Collider& { return AddComponent<BoxCollider>(o); },
+         [](Collider& c, GameObject&) { static_cast<BoxCollider&>(c).SetCenter(Vector3f(kNaN, 0, 0)); }},
+        {"box centre, the body goes", kNotFinite, true, false,
+         [](GameObject& o) -> Collider& { return AddComponent<BoxCollider>(o); },
+         [](Collider& c, GameObject&) { static_cast<BoxCollider&>(c).SetCenter(Vector3f(kNaN, 0, 0)); }},
+        {"sphere centre", kNotFinite, false, false,
+         [](GameObject& o) -> Collider& { return AddComponent<SphereCollider>(o); },
+         [](Collider& c, GameObject&) { static_cast<SphereCollider&>(c).SetCenter(Vector3f(kNaN, 0, 0)); }},
+        {"capsule centre", kNotFinite, false, false,
+         [](GameObject& o) -> Collider& { return AddComponent<CapsuleCollider>(o); },
+         [](Collider& c, GameObject&) { static_cast<CapsuleCollider&>(c).SetCenter(Vector3f(kNaN, 0, 0)); }},
+        // An unplaceable child scaled: the pose is refused before the scale reaches the shape.
+        {"box scaled", kNotFinite, false, true, [](GameObject& o) -> Collider& { return AddComponent<BoxCollider>(o); },
+         [](Collider&, GameObject& o) { TransformOf(o).SetLocalScale(Vector3f(2, 2, 2)); }},
+        {"ray scaled", kNotFinite, false, true,
+         [](GameObject& o) -> Collider& { return AddComponent<RaycastCollider>(o); },
+         [](Collider&, GameObject& o) { TransformOf(o).SetLocalScale(Vector3f(2, 2, 2)); }},
+        {"wheel scaled", kNotFinite, false, true,
+         [](GameObject& o) -> Collider& { return AddComponent<WheelCollider>(o); },
+         [](Collider&, GameObject& o) { TransformOf(o).SetLocalScale(Vector3f(2, 2, 2)); }},
+        {"wheel material", "not supported", false, false,
+         [](GameObject& o) -> Collider& { return AddComponent<WheelCollider>(o); },
+         [](Collider& c, GameObject&) { c.SetMaterial(0); }},
+        {"controller made a trigger", "cannot be a trigger", false, false,
+         [](GameObject& o) -> Collider& { return AddComponent<CharacterController>(o); },
+         [](Collider& c, GameObject&) { c.SetIsTrigger(true); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& root = MakeObject("Root");
+        Rigidbody& body = AddComponent<Rigidbody>(root);
+        body.SetUseGravity(false);
+        GameObject& child = MakeObject("Child", Vector3f(0, 1, 0), &root);
+        Collider& collider = c.add(child);
+        if (c.farAway)
+            TransformOf(child).SetLocalPosition(Vector3f(kInfinity, 0, 0));
+        const InstanceID bodyId = body.GetInstanceID();
+        const InstanceID colliderId = collider.GetInstanceID();
+        gVictim = c.destroyBody ? static_cast<Object*>(&body) : static_cast<Object*>(&collider);
+        gText = c.text;
+        m_Log.Clear();
+        c.change(collider, child);
+        EXPECT_EQ(gVictim, nullptr) << "the handler ran";
+        EXPECT_EQ(ObjectFromInstanceId(c.destroyBody ? bodyId : colliderId), nullptr);
+        EXPECT_NE(ObjectFromInstanceId(c.destroyBody ? colliderId : bodyId), nullptr) << "the other one stays";
+        CallModuleLoopHook(GetModuleLoopHooks().physicsFixedStep);
+        DestroyObjectImmediate(&root);
+    }
+}
