@@ -13,6 +13,7 @@
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Dynamics/Cloth/ClothRenderer.h"
 #include "Runtime/Dynamics/Cloth/InteractiveCloth.h"
 #include "Runtime/Dynamics/Cloth/SkinnedCloth.h"
@@ -221,39 +222,15 @@ TEST_F(ClothTest, PreparedArraysWeldKeepCopiesOnlyForSeamsAndBuildZeroNormals)
         EXPECT_EQ(n.x * n.x + n.y * n.y + n.z * n.z, 0.0F);
 }
 
-namespace ClothMeshLog
-{
-// The mesh the log handler destroys when a cloth is made from it without normals.
-Mesh* gToDestroy = nullptr;
-
-void DestroyOnNormalsWarning(const char* message, const char*, LogKind kind)
-{
-    if (kind != kLogKindWarning || std::string(message).find("requires normals") == std::string::npos)
-        return;
-    Mesh* mesh = gToDestroy;
-    gToDestroy = nullptr;
-    if (mesh != nullptr)
-        DestroyObjectImmediate(mesh);
-}
-} // namespace ClothMeshLog
-
 TEST_F(ClothTest, AMeshALogHandlerDestroysWhileTheClothIsMadeFromItLeavesTheClothWithoutAKitCloth)
 {
-    struct CallbackGuard
-    {
-        ~CallbackGuard()
-        {
-            SetScriptLogCallback(nullptr, false);
-            ClothMeshLog::gToDestroy = nullptr;
-        }
-    } guard;
-    SetScriptLogCallback(&ClothMeshLog::DestroyOnNormalsWarning, false);
     for (const bool remade : {false, true})
     {
         SCOPED_TRACE(remade ? "remade for a new density" : "made as it wakes");
         Mesh& bare = MakeClothSheet(2, 1.0F, false, false);
         const InstanceID bareId = bare.GetInstanceID();
-        ClothMeshLog::gToDestroy = &bare;
+        TestSupport::LogReaction reaction(kLogKindWarning, "requires normals",
+                                          [&bare] { DestroyObjectImmediate(&bare); });
         InteractiveCloth* cloth = nullptr;
         if (remade)
         {

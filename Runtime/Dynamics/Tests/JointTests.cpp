@@ -7,6 +7,7 @@
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
 
 namespace
@@ -410,35 +411,8 @@ TEST_F(JointTest, TheSwingAndSecondaryAxesAndTheCollisionSwitchReloadTheSixDegre
     EXPECT_EQ(MainScene().GetJointCount(), 4u) << "no joint was made twice";
 }
 
-namespace JointLogHandler
-{
-// The joint the log handler destroys on the first error holding the text.
-Joint* gVictim = nullptr;
-const char* gText = "";
-
-void DestroyOnError(const char* message, const char*, LogKind kind)
-{
-    if (kind != kLogKindError || std::string(message).find(gText) == std::string::npos)
-        return;
-    Joint* victim = gVictim;
-    gVictim = nullptr;
-    if (victim != nullptr)
-        DestroyObjectImmediate(victim);
-}
-} // namespace JointLogHandler
-
 TEST_F(JointTest, AJointALogHandlerDestroysWhileItIsMadeLeavesNoKitJointBehind)
 {
-    using namespace JointLogHandler;
-    struct CallbackGuard
-    {
-        ~CallbackGuard()
-        {
-            SetScriptLogCallback(nullptr, false);
-            gVictim = nullptr;
-        }
-    } guard;
-    SetScriptLogCallback(&DestroyOnError, false);
     const char* const kRefused = "invalid joint description"; // the kit's refusal
     const struct
     {
@@ -472,10 +446,10 @@ TEST_F(JointTest, AJointALogHandlerDestroysWhileItIsMadeLeavesNoKitJointBehind)
         GameObject& object = MakeObject("Loose", Vector3f(0, 0, 0));
         HingeJoint& hinge = Make<HingeJoint>();
         const InstanceID id = hinge.GetInstanceID();
-        gVictim = &hinge;
-        gText = "requires a Rigidbody";
+        TestSupport::LogReaction reaction(kLogKindError, "requires a Rigidbody",
+                                          [&hinge] { DestroyObjectImmediate(&hinge); });
         object.AddComponentInternal(&hinge);
-        EXPECT_EQ(gVictim, nullptr) << "the handler ran";
+        EXPECT_TRUE(reaction.Ran());
         EXPECT_EQ(ObjectFromInstanceId(id), nullptr);
         EXPECT_EQ(MainScene().GetJointCount(), 0u);
         DestroyObjectImmediate(&object);
@@ -492,11 +466,10 @@ TEST_F(JointTest, AJointALogHandlerDestroysWhileItIsMadeLeavesNoKitJointBehind)
         }
         c.spoil(joint);
         const InstanceID id = joint.GetInstanceID();
-        gVictim = &joint;
-        gText = c.text;
+        TestSupport::LogReaction reaction(kLogKindError, c.text, [&joint] { DestroyObjectImmediate(&joint); });
         m_Log.Clear();
         joint.AwakeAfterLoad(kAwakeFromCode);
-        EXPECT_EQ(gVictim, nullptr) << "the handler ran";
+        EXPECT_TRUE(reaction.Ran());
         EXPECT_EQ(ObjectFromInstanceId(id), nullptr);
         EXPECT_EQ(MainScene().GetJointCount(), 0u);
         CallModuleLoopHook(GetModuleLoopHooks().physicsFixedStep);

@@ -1,6 +1,7 @@
 // Physic materials and the kit's fixed materials of the main scene.
 #include <cmath>
 #include "Runtime/BaseObject/Managers.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
 
@@ -176,36 +177,8 @@ TEST_F(PhysicMaterialTest, AMaterialTheRebuiltSceneRefusesLogsAndFallsBackToTheD
     EXPECT_EQ(box.GetShape()->GetMaterial(), 0);
 }
 
-namespace PhysicMaterialRebuildLog
-{
-// Materials the log handler destroys on the first error holding the text.
-std::vector<PhysicMaterial*> gToDestroy;
-const char* gDestroyOn = "";
-
-void DestroyOnError(const char* message, const char*, LogKind kind)
-{
-    if (kind != kLogKindError || std::string(message).find(gDestroyOn) == std::string::npos)
-        return;
-    std::vector<PhysicMaterial*> victims;
-    victims.swap(gToDestroy);
-    for (PhysicMaterial* material : victims)
-        DestroyObjectImmediate(material);
-}
-} // namespace PhysicMaterialRebuildLog
-
 TEST_F(PhysicMaterialTest, MaterialsALogHandlerDestroysWhileTheRebuiltSceneRefusesThemAreNotTouchedAgain)
 {
-    using namespace PhysicMaterialRebuildLog;
-    struct CallbackGuard
-    {
-        ~CallbackGuard()
-        {
-            SetScriptLogCallback(nullptr, false);
-            SetPhysicsKitMaterialRefusal(false);
-            gToDestroy.clear();
-        }
-    } guard;
-    SetScriptLogCallback(&DestroyOnError, false);
     const struct
     {
         const char* destroyOn;
@@ -220,8 +193,10 @@ TEST_F(PhysicMaterialTest, MaterialsALogHandlerDestroysWhileTheRebuiltSceneRefus
         PhysicMaterial& rubber = NewMaterial("Rubber", 0.9F);
         PhysicMaterial& ice = NewMaterial("Ice", 0.02F);
         const InstanceID ids[] = {rubber.GetInstanceID(), ice.GetInstanceID()};
-        gToDestroy = {&rubber, &ice};
-        gDestroyOn = c.destroyOn;
+        TestSupport::LogReaction reaction(kLogKindError, c.destroyOn, [&rubber, &ice] {
+            DestroyObjectImmediate(&rubber);
+            DestroyObjectImmediate(&ice);
+        });
         m_Log.Clear();
         SetPhysicsKitMaterialRefusal(true);
         GetGlobalCallbacks()[kSceneObjectsDestroyedCallbacks].Invoke();

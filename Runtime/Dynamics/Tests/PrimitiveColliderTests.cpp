@@ -1,6 +1,7 @@
 // Box, sphere and capsule sizes, poses and skeletons, and bad data.
 #include <cmath>
 #include <limits>
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
 
 namespace
@@ -237,35 +238,8 @@ TEST_F(PhysicsTest, TheBoundsOfEachKind)
     EXPECT_EQ(box.GetBounds().GetExtent(), Vector3f(0, 0, 0));
 }
 
-namespace ColliderLogHandler
-{
-// What the log handler destroys on the first error holding the text.
-Object* gVictim = nullptr;
-const char* gText = "";
-
-void DestroyOnError(const char* message, const char*, LogKind kind)
-{
-    if (kind != kLogKindError || std::string(message).find(gText) == std::string::npos)
-        return;
-    Object* victim = gVictim;
-    gVictim = nullptr;
-    if (victim != nullptr)
-        DestroyObjectImmediate(victim);
-}
-} // namespace ColliderLogHandler
-
 TEST_F(PhysicsTest, ACollidersChangeWhoseLogMakesAHandlerDestroyTheColliderOrItsBodyGoesNoFurther)
 {
-    using namespace ColliderLogHandler;
-    struct CallbackGuard
-    {
-        ~CallbackGuard()
-        {
-            SetScriptLogCallback(nullptr, false);
-            gVictim = nullptr;
-        }
-    } guard;
-    SetScriptLogCallback(&DestroyOnError, false);
     const char* const kNotFinite = "Invalid parameter because it was infinity or nan.";
     struct Case
     {
@@ -318,11 +292,11 @@ TEST_F(PhysicsTest, ACollidersChangeWhoseLogMakesAHandlerDestroyTheColliderOrIts
             TransformOf(child).SetLocalPosition(Vector3f(kInfinity, 0, 0));
         const InstanceID bodyId = body.GetInstanceID();
         const InstanceID colliderId = collider.GetInstanceID();
-        gVictim = c.destroyBody ? static_cast<Object*>(&body) : static_cast<Object*>(&collider);
-        gText = c.text;
+        Object* const victim = c.destroyBody ? static_cast<Object*>(&body) : static_cast<Object*>(&collider);
+        TestSupport::LogReaction reaction(kLogKindError, c.text, [victim] { DestroyObjectImmediate(victim); });
         m_Log.Clear();
         c.change(collider, child);
-        EXPECT_EQ(gVictim, nullptr) << "the handler ran";
+        EXPECT_TRUE(reaction.Ran());
         EXPECT_EQ(ObjectFromInstanceId(c.destroyBody ? bodyId : colliderId), nullptr);
         EXPECT_NE(ObjectFromInstanceId(c.destroyBody ? colliderId : bodyId), nullptr) << "the other one stays";
         CallModuleLoopHook(GetModuleLoopHooks().physicsFixedStep);

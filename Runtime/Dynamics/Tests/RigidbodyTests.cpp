@@ -1,7 +1,7 @@
 // Rigid-body actors: the scenes they live in, mass rules and depth lists.
 #include <limits>
-#include <string>
 #include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
 
 TEST_F(PhysicsTest, ABodyKeepsItsVelocityInTheInactiveSceneAcrossADeactivation)
@@ -51,32 +51,9 @@ TEST_F(PhysicsTest, BodiesAreOrderedByDepthAndTooDeepHierarchiesWarn)
     EXPECT_FALSE(m_Log.HasError("Too deep hierarchy to perform rigidbody ordering. Nested rigidbodies might look strange"));
 }
 
-namespace RigidbodyDepthLog
-{
-// The body the log handler destroys on the too-deep warning.
-Rigidbody* gToDestroy = nullptr;
-
-void DestroyOnTooDeep(const char* message, const char*, LogKind kind)
-{
-    if (kind != kLogKindError || std::string(message).find("Too deep hierarchy") == std::string::npos)
-        return;
-    Rigidbody* body = gToDestroy;
-    gToDestroy = nullptr;
-    if (body != nullptr)
-        DestroyObjectImmediate(body);
-}
-} // namespace RigidbodyDepthLog
-
 TEST_F(PhysicsTest, ABodyALogHandlerDestroysOverTheTooDeepWarningLeavesNoLinkInTheDepthList)
 {
-    struct CallbackGuard
-    {
-        ~CallbackGuard()
-        {
-            SetScriptLogCallback(nullptr, false);
-            RigidbodyDepthLog::gToDestroy = nullptr;
-        }
-    } guard;
+    const char* const kTooDeep = "Too deep hierarchy";
     GameObject* deepest = &MakeObject("Root");
     for (int depth = 1; depth <= 64; ++depth)
         deepest = &MakeObject("Link", Vector3f(0, 0, 0), deepest);
@@ -84,19 +61,20 @@ TEST_F(PhysicsTest, ABodyALogHandlerDestroysOverTheTooDeepWarningLeavesNoLinkInT
     Rigidbody& body = AddComponent<Rigidbody>(mover);
     const InstanceID bodyId = body.GetInstanceID();
     ASSERT_TRUE(body.GetDepthLink().IsInList());
-    SetScriptLogCallback(&RigidbodyDepthLog::DestroyOnTooDeep, false);
-    RigidbodyDepthLog::gToDestroy = &body;
-    m_Log.Clear();
-    TransformOf(mover).SetParent(&TransformOf(*deepest));
-    EXPECT_EQ(CountLogged("Too deep hierarchy to perform rigidbody ordering."), 1);
-    EXPECT_EQ(ObjectFromInstanceId(bodyId), nullptr) << "the handler destroyed the body";
-    for (int depth = 0; depth < PhysicsManager::kDepthListCount; ++depth)
-        EXPECT_TRUE(m_Manager->GetDepthList(depth).IsEmpty()) << "depth " << depth;
+    {
+        TestSupport::LogReaction reaction(kLogKindError, kTooDeep, [&body] { DestroyObjectImmediate(&body); });
+        m_Log.Clear();
+        TransformOf(mover).SetParent(&TransformOf(*deepest));
+        EXPECT_EQ(CountLogged("Too deep hierarchy to perform rigidbody ordering."), 1);
+        EXPECT_EQ(ObjectFromInstanceId(bodyId), nullptr) << "the handler destroyed the body";
+        for (int depth = 0; depth < PhysicsManager::kDepthListCount; ++depth)
+            EXPECT_TRUE(m_Manager->GetDepthList(depth).IsEmpty()) << "depth " << depth;
+    }
 
     // Added down there: the warning comes while the body wakes.
     Rigidbody& added = Make<Rigidbody>();
     const InstanceID addedId = added.GetInstanceID();
-    RigidbodyDepthLog::gToDestroy = &added;
+    TestSupport::LogReaction reaction(kLogKindError, kTooDeep, [&added] { DestroyObjectImmediate(&added); });
     deepest->AddComponentInternal(&added);
     EXPECT_EQ(ObjectFromInstanceId(addedId), nullptr) << "the handler destroyed the body";
     EXPECT_TRUE(m_Manager->GetDepthList(PhysicsManager::kDepthListCount - 1).IsEmpty());

@@ -6,6 +6,7 @@
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Navigation/TestSupport/NavSceneFixture.h"
 
 namespace
@@ -163,26 +164,8 @@ TEST_F(NavManagerTest, DestroyingTheActiveMeshIdlesTheManagerBeforeTheMeshIsFree
     EXPECT_EQ(agent.GetManagerIndex(), 0);
 }
 
-NavMesh* gManagerTestsMeshToDestroy = nullptr;
-
 TEST_F(NavManagerTest, AMeshDestroyedByTheLogOfItsFailedCreationIsNotTouchedAgain)
 {
-    struct CallbackGuard
-    {
-        ~CallbackGuard()
-        {
-            SetScriptLogCallback(nullptr, false);
-            gManagerTestsMeshToDestroy = nullptr;
-        }
-    } guard;
-    SetScriptLogCallback(
-        [](const char*, const char*, LogKind kind) {
-            NavMesh* mesh = gManagerTestsMeshToDestroy;
-            gManagerTestsMeshToDestroy = nullptr;
-            if (kind == kLogKindError && mesh != nullptr)
-                DestroyObjectImmediate(mesh);
-        },
-        false);
     // Woken by itself, and through the scene's settings naming it.
     for (const bool throughSettings : {false, true})
     {
@@ -198,7 +181,7 @@ TEST_F(NavManagerTest, AMeshDestroyedByTheLogOfItsFailedCreationIsNotTouchedAgai
         settings.SetNavMesh(&bad);
         SetManagerInContext(kNavMeshSettingsSlot, &settings);
         const InstanceID id = bad.GetInstanceID();
-        gManagerTestsMeshToDestroy = &bad;
+        TestSupport::LogReaction reaction(kLogKindError, "", [&bad] { DestroyObjectImmediate(&bad); });
         TestSupport::LogCapture log;
         if (throughSettings)
             settings.AwakeAfterLoad(kAwakeLoadedFromFile);
@@ -213,32 +196,14 @@ TEST_F(NavManagerTest, AMeshDestroyedByTheLogOfItsFailedCreationIsNotTouchedAgai
     }
 }
 
-NavMeshAgent* gManagerTestsAgentToSwitchOff = nullptr;
-
 TEST_F(NavManagerTest, AnAgentSwitchedOffByTheLogWhenTheMeshComesLeavesNoOtherOutOfTheCrowd)
 {
-    struct CallbackGuard
-    {
-        ~CallbackGuard()
-        {
-            SetScriptLogCallback(nullptr, false);
-            gManagerTestsAgentToSwitchOff = nullptr;
-        }
-    } guard;
     // Enabled before any mesh: registered, outside the crowd.
     NavMeshAgent& far = MakeAt<NavMeshAgent>("far", Vector3f(50, 0, 50));
     NavMeshAgent& first = MakeAt<NavMeshAgent>("first", Vector3f(2, 0, 2));
     NavMeshAgent& last = MakeAt<NavMeshAgent>("last", Vector3f(8, 0, 8));
     ASSERT_EQ(Manager().AgentCount(), 3u);
-    gManagerTestsAgentToSwitchOff = &far;
-    SetScriptLogCallback(
-        [](const char*, const char*, LogKind kind) {
-            NavMeshAgent* agent = gManagerTestsAgentToSwitchOff;
-            gManagerTestsAgentToSwitchOff = nullptr;
-            if (kind == kLogKindWarning && agent != nullptr)
-                agent->SetEnabled(false);
-        },
-        false);
+    TestSupport::LogReaction reaction(kLogKindWarning, "", [&far] { far.SetEnabled(false); });
     TestSupport::LogCapture log;
     NavMesh& mesh = MakeNavMesh(GridBytes(2, 2));
     ActivateScene(&mesh);

@@ -1,11 +1,10 @@
 // Carving obstacles in a scene: the manager's step restores the tiles their
 // boxes touch from the asset's tile set and cuts the boxes out of them.
 #include <cstring>
-#include <functional>
 #include <string>
-#include <utility>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Navigation/ObstacleCarver.h"
 #include "Runtime/Navigation/PathFinding/NavMeshQuery.h"
 #include "Runtime/Navigation/TestSupport/NavSceneFixture.h"
@@ -200,8 +199,6 @@ TEST_F(NavCarvingTest, TooManyPolygonsLogTheCountAndLeaveTheTileAsBaked)
     EXPECT_LT(DistanceToSurface(Vector3f(5, 0, 5)), 0.01F);
 }
 
-NavMeshObstacle* gSwitchedOffByTheLog = nullptr;
-
 TEST_F(NavCarvingTest, AnObstacleSwitchedOffByTheLogOfAFailedCarveStillGivesItsTileBack)
 {
     // Tile 0 of one square carves; tile 1 already holds the most polygons.
@@ -213,23 +210,7 @@ TEST_F(NavCarvingTest, AnObstacleSwitchedOffByTheLogOfAFailedCarveStillGivesItsT
     NavMeshObstacle& early = MakeCarving(Vector3f(5, 0, 5));
     Frame(1.0F / 30.0F);
     ASSERT_GT(DistanceToSurface(Vector3f(5, 0, 5)), 0.99F);
-    struct CallbackGuard
-    {
-        ~CallbackGuard()
-        {
-            SetScriptLogCallback(nullptr, false);
-            gSwitchedOffByTheLog = nullptr;
-        }
-    } guard;
-    gSwitchedOffByTheLog = &early;
-    SetScriptLogCallback(
-        [](const char*, const char*, LogKind kind) {
-            NavMeshObstacle* obstacle = gSwitchedOffByTheLog;
-            gSwitchedOffByTheLog = nullptr;
-            if (kind == kLogKindError && obstacle != nullptr)
-                obstacle->SetEnabled(false);
-        },
-        false);
+    TestSupport::LogReaction reaction(kLogKindError, "", [&early] { early.SetEnabled(false); });
     TestSupport::LogCapture log;
     MakeCarving(Vector3f(15, 0, 5));
     Frame(1.0F / 30.0F);
@@ -383,34 +364,6 @@ TEST_F(NavCarvingTest, AnAgentOnAStoredConnectionOfACarvedTileGetsItsNewReferenc
     EXPECT_EQ(Runtime().tileAtIndex(0)->header->offMeshCount, 1);
 }
 
-// Script code the log runs (a log callback) during a step: one reaction, run
-// once for the first entry of its kind.
-std::function<void()> gCarveLogReaction;
-LogKind gCarveLogReactionKind = kLogKindError;
-
-struct CarveLogReactionScope
-{
-    CarveLogReactionScope(LogKind kind, std::function<void()> reaction)
-    {
-        gCarveLogReactionKind = kind;
-        gCarveLogReaction = std::move(reaction);
-        SetScriptLogCallback(
-            [](const char*, const char*, LogKind kind) {
-                if (kind != gCarveLogReactionKind || !gCarveLogReaction)
-                    return;
-                const std::function<void()> reaction = std::move(gCarveLogReaction);
-                gCarveLogReaction = nullptr;
-                reaction();
-            },
-            false);
-    }
-    ~CarveLogReactionScope()
-    {
-        SetScriptLogCallback(nullptr, false);
-        gCarveLogReaction = nullptr;
-    }
-};
-
 TEST_F(NavCarvingTest, AnAgentSwitchedOffByTheLogOfAFailedCarveLeavesTheLinkToTheAgentOnIt)
 {
     struct Case
@@ -443,7 +396,7 @@ TEST_F(NavCarvingTest, AnAgentSwitchedOffByTheLogOfAFailedCarveLeavesTheLinkToTh
         }
         agents[c.onLink]->SetCurrentLinkRef(before);
         NavMeshAgent* off = agents[c.switchedOff];
-        CarveLogReactionScope reaction(kLogKindError, [off] { off->SetEnabled(false); });
+        TestSupport::LogReaction reaction(kLogKindError, "", [off] { off->SetEnabled(false); });
         TestSupport::LogCapture log;
         NavMeshObstacle& carves = MakeCarving(Vector3f(8, 0, 8));
         NavMeshObstacle& fails = MakeCarving(Vector3f(15, 0, 5));
@@ -483,7 +436,7 @@ TEST_F(NavCarvingTest, ALinkDestroyedByTheLogOfAFailedCarveGivesItsAgentNoOtherP
     NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(3, 0, 3));
     agent.SetCurrentLinkRef(before);
     GameObject* holder = &link.GetGameObject();
-    CarveLogReactionScope reaction(kLogKindError, [holder] { DestroyObjectImmediate(holder); });
+    TestSupport::LogReaction reaction(kLogKindError, "", [holder] { DestroyObjectImmediate(holder); });
     MakeCarving(Vector3f(8, 0, 8));
     MakeCarving(Vector3f(15, 0, 5));
     Frame(0.0F);
@@ -502,7 +455,7 @@ TEST_F(NavCarvingTest, EveryAgentIsPutBackOnACarvedTileWhenTheLogSwitchesOneOffM
     NavMeshAgent& first = MakeAt<NavMeshAgent>("first", Vector3f(3, 0, 3));
     NavMeshAgent& last = MakeAt<NavMeshAgent>("last", Vector3f(4, 0, 6));
     ASSERT_EQ(last.GetManagerIndex(), 2);
-    CarveLogReactionScope reaction(kLogKindWarning, [&far] { far.SetEnabled(false); });
+    TestSupport::LogReaction reaction(kLogKindWarning, "", [&far] { far.SetEnabled(false); });
     TestSupport::LogCapture log;
     const dtTileId baked = TileRef(0);
     MakeCarving(Vector3f(7, 0, 5));
@@ -528,7 +481,7 @@ TEST_F(NavCarvingTest, AMeshTakenAwayByTheLogOfAFailedCarveStopsTheStep)
     NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(3, 0, 3));
     ASSERT_NE(agent.GetCrowdHandle(), -1);
     NavMesh* mesh = m_Mesh;
-    CarveLogReactionScope reaction(kLogKindError, [mesh] { mesh->DestroyRuntime(); });
+    TestSupport::LogReaction reaction(kLogKindError, "", [mesh] { mesh->DestroyRuntime(); });
     TestSupport::LogCapture log;
     MakeCarving(Vector3f(10, 0, 5));
     Frame(1.0F / 30.0F);

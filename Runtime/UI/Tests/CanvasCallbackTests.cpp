@@ -13,6 +13,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/UI/Tests/CanvasRendererTestSupport.h"
 
@@ -76,12 +77,6 @@ public:
     }
 };
 
-// A script log handler that destroys the requested object.
-void DestroyingLogCallback(const char*, const char*, LogKind)
-{
-    DestroyRequestedNow();
-}
-
 class CanvasCallbackTest : public canvastest::CanvasRendererSceneTest
 {
 protected:
@@ -105,7 +100,6 @@ protected:
     }
     void TearDown() override
     {
-        SetScriptLogCallback(nullptr, false);
         for (GameObject* gone : PendingDestroy().gone)
             m_Made.erase(std::remove(m_Made.begin(), m_Made.end(), gone), m_Made.end());
         PendingDestroy() = DestroyRequest();
@@ -249,13 +243,13 @@ TEST_F(CanvasCallbackTest, ANestedCanvasDestroyedByTheLogHandlerOfItsBatchErrorL
     ASSERT_EQ(root.GetNestedCanvases().size(), 2u);
     ASSERT_EQ(root.GetNestedCanvases()[0], &huge);
     PendingDestroy().target = &huge.GetGameObject();
-    SetScriptLogCallback(&DestroyingLogCallback, false);
+    TestSupport::LogReaction reaction(kLogKindError, "", &DestroyRequestedNow);
     TestSupport::LogCapture log;
 
     GetModuleLoopHooks().canvasWorldSpaceBatches();
 
     EXPECT_TRUE(log.HasError("Canvas element contains more than 65535 vertices. This is not supported"));
-    EXPECT_EQ(PendingDestroy().target, nullptr) << "the handler ran";
+    EXPECT_TRUE(reaction.Ran());
     ASSERT_EQ(root.GetNestedCanvases().size(), 1u);
     const RendererList submitted = GetCullingScene().GetGlobalIntermediateRenderers().AsRendererList();
     ASSERT_EQ(submitted.count, 1) << "the canvas after the destroyed one is still handed on";
