@@ -63,38 +63,60 @@ AssetBundle::Range AssetBundle::EqualRange(std::string_view name) const
     return m_Container.equal_range(std::string_view(lowered));
 }
 
-void AssetBundle::LoadPreloadRange(const AssetInfo& info)
+bool AssetBundle::LoadPreloadRange(const AssetInfo& info)
 {
     if (info.preloadSize <= 0)
-        return;
+        return true;
+    // The error below and the loads run the script log handler, which may
+    // unload this bundle: its table is not read once it is gone.
+    const ObjectLifeCheck bundleLife(*this);
     // The range comes from the file: only the part inside the table loads.
     const int64_t tableSize = static_cast<int64_t>(m_PreloadTable.size());
     const int64_t first = info.preloadIndex;
     const int64_t last = first + info.preloadSize;
     if (first < 0 || last > tableSize)
+    {
         ErrorStringObject("AssetBundle '" + std::string(GetName()) + "': the preload range " + std::to_string(first) +
                               " to " + std::to_string(last - 1) + " lies outside its preload table of " +
                               std::to_string(tableSize) + " entries; those entries are skipped.",
                           GetInstanceID());
+        if (!bundleLife.IsAlive())
+            return false;
+    }
     for (int64_t i = std::max<int64_t>(first, 0); i < std::min(last, tableSize); ++i)
+    {
         ObjectFromInstanceId(m_PreloadTable[static_cast<size_t>(i)].GetInstanceID());
+        if (!bundleLife.IsAlive())
+            return false;
+    }
+    return true;
 }
 
 void AssetBundle::CollectAssets(Range range, ScriptingObjectPtr type, std::vector<Object*>& results, bool firstOnly,
                                 ComponentFallback fallback)
 {
     ScriptClass target = GetScriptClassFromTypeObject(type);
+    // Loading an asset or its preload range may log, and the script log
+    // handler may unload this bundle (the range then points into a freed
+    // container: the walk ends) or destroy the asset (it is not handed out).
+    const ObjectLifeCheck bundleLife(*this);
     for (auto entry = range.first; entry != range.second; ++entry)
     {
         // The container may not change while assets load: entries are copied.
         const AssetInfo info = entry->second;
         Object* asset = ObjectFromInstanceId(info.asset.GetInstanceID());
+        if (!bundleLife.IsAlive())
+            return;
         if (asset == nullptr)
             continue;
         ScriptingObjectPtr scriptObject = GetOrCreateScriptObject(asset);
         if (scriptObject != nullptr && target != nullptr && ScriptClassDerivesFrom(ScriptObjectClass(scriptObject), target))
         {
-            LoadPreloadRange(info);
+            const ObjectLifeCheck assetLife(*asset);
+            if (!LoadPreloadRange(info))
+                return;
+            if (!assetLife.IsAlive())
+                continue;
             results.push_back(asset);
             if (firstOnly)
                 return;
@@ -109,7 +131,11 @@ void AssetBundle::CollectAssets(Range range, ScriptingObjectPtr type, std::vecto
         Object* native = ObjectFromInstanceId(GetScriptObjectInstanceId(component));
         if (native == nullptr)
             continue;
-        LoadPreloadRange(info);
+        const ObjectLifeCheck nativeLife(*native);
+        if (!LoadPreloadRange(info))
+            return;
+        if (!nativeLife.IsAlive())
+            continue;
         results.push_back(native);
         if (firstOnly)
             return;

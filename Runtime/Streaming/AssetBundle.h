@@ -83,8 +83,9 @@ public:
     // `type`; a game object's components are not searched.
     Object* LoadExact(std::string_view name, ScriptingObjectPtr type);
     // Loads the preload table entries of the asset; indices outside the
-    // table are skipped with an error.
-    void LoadPreloadRange(const AssetInfo& info);
+    // table are skipped with an error. False when the bundle is gone after
+    // it (the script log handler may unload it): it must not be touched.
+    bool LoadPreloadRange(const AssetInfo& info);
 
     const Container& GetContainer() const { return m_Container; }
     void SetContainer(Container container) { m_Container = std::move(container); }

@@ -18,7 +18,12 @@ ScriptingObjectPtr LoadFromEntries(const ResourceManager& resources, const Resou
         Object* asset = ObjectFromInstanceId(id);
         if (asset == nullptr)
             continue;
+        // A dependency's load may log, and the script log handler may
+        // destroy the asset meanwhile: it is not handed out then.
+        const ObjectLifeCheck assetLife(*asset);
         resources.PreloadDependencies(id);
+        if (!assetLife.IsAlive())
+            continue;
         ScriptingObjectPtr scriptObject = GetOrCreateScriptObject(asset);
         if (scriptObject != nullptr && ScriptClassDerivesFrom(ScriptObjectClass(scriptObject), requested))
             return scriptObject;

@@ -182,14 +182,20 @@ void MergeAdditiveLightmaps(AwakeAfterLoadQueue& queue)
                 WarningString(FormatString("The loaded level has a different lightmaps mode than the current one. "
                                            "Current: %s. Loaded: %s. Will use: %s.",
                                            activeMode, LightmapsModeName(added->GetLightmapsMode()), activeMode));
+                // The script log handler ran and may have destroyed either settings.
+                added = static_cast<LightmapSettings*>(FindLiveObject(addedId));
+                active = GetLightmapSettings();
             }
-            ShiftAdditiveLightmapIndices(queue, static_cast<int>(active->GetLightmaps().size()));
-            // The terrains' scripts heard the shift and may have destroyed
-            // either settings: both are looked up again.
-            added = static_cast<LightmapSettings*>(FindLiveObject(addedId));
-            active = GetLightmapSettings();
             if (added != nullptr && active != nullptr && active != added)
-                active->AppendLightmaps(added->GetLightmaps());
+            {
+                ShiftAdditiveLightmapIndices(queue, static_cast<int>(active->GetLightmaps().size()));
+                // The terrains' scripts heard the shift and may have destroyed
+                // either settings: both are looked up again.
+                added = static_cast<LightmapSettings*>(FindLiveObject(addedId));
+                active = GetLightmapSettings();
+                if (added != nullptr && active != nullptr && active != added)
+                    active->AppendLightmaps(added->GetLightmaps());
+            }
         }
         if (added != nullptr && added != active)
             DestroyObjectImmediate(added);

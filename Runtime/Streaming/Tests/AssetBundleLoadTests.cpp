@@ -7,6 +7,7 @@
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/TestSupport/CommonClassesTestImage.h"
@@ -67,6 +68,10 @@ protected:
     // The font's three rows and the bundle in one data file; nothing loads yet.
     AssetBundle* BundleFromFile(const AssetBundleStream& stream)
     {
+        return BundleFromFileAt(stream, BundleFilePath());
+    }
+    AssetBundle* BundleFromFileAt(const AssetBundleStream& stream, const std::string& path)
+    {
         SerializedFileWriter writer;
         for (const StoredObject& stored : DefaultFontObjects())
         {
@@ -77,8 +82,9 @@ protected:
             DeleteObject(object);
         }
         writer.AddObject(kBundleRow, static_cast<int16_t>(AssetBundle::kClassID), stream.Bytes());
-        EXPECT_TRUE(writer.WriteFile(BundleFilePath()));
-        return dynamic_cast<AssetBundle*>(ObjectFromInstanceId(IdInBundleFile(kBundleRow)));
+        EXPECT_TRUE(writer.WriteFile(path));
+        const InstanceID id = m_Manager->InstanceIdFromPathAndPathId(path, kBundleRow);
+        return dynamic_cast<AssetBundle*>(ObjectFromInstanceId(id));
     }
 
     AssetBundle* BundleFromBytes(const AssetBundleStream& stream)
@@ -286,6 +292,71 @@ TEST_F(AssetBundleLoad, ABodyCutShortInItsFileIsReportedAndLoadsOnlyAssetsOfItsF
         }
         EXPECT_EQ(bundle->LoadExact("missing", EngineType("Object")), nullptr);
     }
+}
+} // namespace
+} // namespace builtin_test
+
+namespace builtin_test
+{
+namespace
+{
+// What the script log handler destroys at the first logged error.
+InstanceID g_DestroyedAtBundleError = 0;
+
+void DestroyAtFirstBundleError(const char*, const char*, LogKind kind)
+{
+    if (kind != kLogKindError || g_DestroyedAtBundleError == 0)
+        return;
+    Object* object = FindLiveObject(g_DestroyedAtBundleError);
+    g_DestroyedAtBundleError = 0;
+    // A bundle goes as its unload deletes it; the engine's destruction refuses one.
+    if (object != nullptr && object->GetClassID() == AssetBundle::kClassID)
+        DeleteObject(object);
+    else if (object != nullptr)
+        DestroyObjectImmediate(object);
+}
+
+// The preload range's error runs the script log handler in the middle of the
+// load; a handler that unloads the bundle ends the load with nothing, one
+// that destroys the asset found makes the load go on to the next entry.
+TEST_F(AssetBundleLoad, AScriptLogHandlerThatDestroysTheBundleOrTheAssetAtThePreloadErrorIsSurvived)
+{
+    AssetBundleStream stream;
+    stream.name = "weapons";
+    stream.preloadTable = {InThisFile(kFontRow)};
+    stream.container = {{"hero", {0, 5, InThisFile(kTextureRow)}}, {"hero", {0, 1, InThisFile(kMaterialRow)}}};
+    const struct
+    {
+        const char* name;
+        bool destroysBundle; // else the texture found first
+        bool materialGiven;
+    } cases[] = {{"bundle", true, false}, {"asset", false, true}};
+    SetScriptLogCallback(&DestroyAtFirstBundleError, false);
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        const std::string path = m_Bundle.File(std::string("Data/destroyed-") + entry.name + ".bundle");
+        AssetBundle* bundle = BundleFromFileAt(stream, path);
+        ASSERT_NE(bundle, nullptr);
+        const InstanceID bundleId = bundle->GetInstanceID();
+        const InstanceID texture = m_Manager->InstanceIdFromPathAndPathId(path, kTextureRow);
+        const InstanceID material = m_Manager->InstanceIdFromPathAndPathId(path, kMaterialRow);
+        const InstanceID font = m_Manager->InstanceIdFromPathAndPathId(path, kFontRow);
+        g_DestroyedAtBundleError = entry.destroysBundle ? bundleId : texture;
+        m_Log->Clear();
+
+        ScriptingObjectPtr found =
+            m_Call(GetOrCreateScriptObject(bundle), NewScriptString("hero"), EngineType("Object"));
+
+        EXPECT_EQ(g_DestroyedAtBundleError, 0) << "the handler ran";
+        EXPECT_EQ(m_Log->Entries().size(), 1u);
+        EXPECT_EQ(found != nullptr ? GetScriptObjectInstanceId(found) : 0, entry.materialGiven ? material : 0);
+        EXPECT_EQ(FindLiveObject(texture) != nullptr, entry.destroysBundle);
+        EXPECT_EQ(FindLiveObject(font) != nullptr, entry.materialGiven) << "only the material's range loads";
+        EXPECT_EQ(FindLiveObject(bundleId) != nullptr, !entry.destroysBundle);
+    }
+    SetScriptLogCallback(nullptr, false);
+    g_DestroyedAtBundleError = 0;
 }
 } // namespace
 } // namespace builtin_test

@@ -12,6 +12,7 @@
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Core/Files.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/TestSupport/WaitUntil.h"
 #include "Runtime/Graphics/Procedural/SubstanceSystem.h"
 #include "Runtime/Serialize/TestSupport/TableReferenceMapper.h"
@@ -462,10 +463,9 @@ DestroyedOnShift& SettingsDestroyedOnShift()
     static DestroyedOnShift s_Destroyed = DestroyedOnShift::kNone;
     return s_Destroyed;
 }
-void DestroySettingsOnShift(Object* receiver, int message, MessageData& data)
+void DestroyLightmapSettings(DestroyedOnShift destroyed)
 {
-    RecordLightmapShift(receiver, message, data);
-    if (SettingsDestroyedOnShift() == DestroyedOnShift::kNone)
+    if (destroyed == DestroyedOnShift::kNone)
         return;
     std::vector<Object*> settings;
     FindAllObjectsOfClass(LightmapSettings::kClassID, &settings, true);
@@ -473,9 +473,30 @@ void DestroySettingsOnShift(Object* receiver, int message, MessageData& data)
     for (Object* object : settings)
     {
         const bool isActive = object == active;
-        if ((SettingsDestroyedOnShift() == DestroyedOnShift::kActive) == isActive)
+        if ((destroyed == DestroyedOnShift::kActive) == isActive)
             DestroyObjectImmediate(object);
     }
+}
+void DestroySettingsOnShift(Object* receiver, int message, MessageData& data)
+{
+    RecordLightmapShift(receiver, message, data);
+    DestroyLightmapSettings(SettingsDestroyedOnShift());
+}
+
+// Which settings the script log handler destroys at the lightmaps mode warning.
+constexpr const char kModeWarningStart[] = "The loaded level has a different lightmaps mode";
+DestroyedOnShift& SettingsDestroyedOnWarning()
+{
+    static DestroyedOnShift s_Destroyed = DestroyedOnShift::kNone;
+    return s_Destroyed;
+}
+void DestroySettingsOnModeWarning(const char* message, const char*, LogKind kind)
+{
+    if (kind != kLogKindWarning || std::string(message).rfind(kModeWarningStart, 0) != 0)
+        return;
+    const DestroyedOnShift destroyed = SettingsDestroyedOnWarning();
+    SettingsDestroyedOnWarning() = DestroyedOnShift::kNone;
+    DestroyLightmapSettings(destroyed);
 }
 
 class AdditiveLoadWithDestroyingTerrain : public PreloadLevelOperationTest
@@ -488,7 +509,9 @@ protected:
     }
     void TearDown() override
     {
+        SetScriptLogCallback(nullptr, false);
         SettingsDestroyedOnShift() = DestroyedOnShift::kNone;
+        SettingsDestroyedOnWarning() = DestroyedOnShift::kNone;
         PreloadLevelOperationTest::TearDown();
     }
 
@@ -566,6 +589,60 @@ TEST_F(AdditiveLoadWithDestroyingTerrain, SettingsATerrainDestroyedWhenToldTheSh
         }
         SettingsDestroyedOnShift() = DestroyedOnShift::kNone;
         DestroyObjectImmediate(terrains[0]);
+        ++level;
+    }
+}
+
+// The warning about the added scene's other lightmaps mode runs the script
+// log handler in the middle of the merge; the settings it destroyed are
+// neither read nor merged, and nothing is shifted onto lightmaps that went.
+TEST_F(AdditiveLoadWithDestroyingTerrain, SettingsTheLogHandlerDestroysAtTheModeWarningAreLeftAlone)
+{
+    WriteBuiltinFile({{kTerrainScriptPathId, DurnexScript::kClassID}});
+    const struct
+    {
+        const char* name;
+        DestroyedOnShift destroyed;
+        size_t activeLightmaps; // after the load; 0 when the active settings are gone
+        bool shifted;
+    } cases[] = {
+        {"nothing destroyed", DestroyedOnShift::kNone, 5, true},
+        {"the added settings destroyed", DestroyedOnShift::kAdded, 3, false},
+        {"the active settings destroyed", DestroyedOnShift::kActive, 0, false},
+    };
+    SetScriptLogCallback(&DestroySettingsOnModeWarning, false);
+    int level = 12;
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        WriteTerrainLevel(level);
+        LightmapShifts().clear();
+        m_Log->Clear();
+        LightmapSettings& active = MakeActiveLightmapSettings(3, kRNMLightmapsMode);
+        const InstanceID activeId = active.GetInstanceID();
+        SettingsDestroyedOnWarning() = entry.destroyed;
+
+        ExpectProgressOfACompletedLoad(LoadLevel(level, LevelLoadMode::kAdditive));
+
+        const std::vector<std::string> warnings = Warnings();
+        EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                                [](const std::string& warning) { return warning.rfind(kModeWarningStart, 0) == 0; }),
+                  1);
+        EXPECT_EQ(SettingsDestroyedOnWarning(), DestroyedOnShift::kNone) << "the handler ran";
+        EXPECT_EQ(LightmapShifts().size(), entry.shifted ? 1u : 0u);
+        EXPECT_EQ(CountOfClass(LightmapSettings::kClassID), entry.activeLightmaps > 0 ? 1u : 0u);
+        if (entry.activeLightmaps > 0)
+        {
+            EXPECT_EQ(ManagerSlotAt(kLightmapSettingsSlot), &active);
+            EXPECT_EQ(active.GetLightmaps().size(), entry.activeLightmaps);
+            DestroyObjectImmediate(&active);
+        }
+        else
+        {
+            EXPECT_FALSE(Alive(activeId));
+        }
+        for (GameObject* terrain : GameObjectsNamed("Terrain"))
+            DestroyObjectImmediate(terrain);
         ++level;
     }
 }

@@ -9,6 +9,7 @@
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/TestSupport/CommonClassesTestImage.h"
@@ -137,6 +138,48 @@ TEST_F(ResourceScriptCall, LoadsTheAssetsDependenciesBeforeLookingAtIt)
     // The dependencies load even when the asset is not of the type.
     EXPECT_EQ(m_Call(NewScriptString("arial"), EngineType("Camera")), nullptr);
     EXPECT_NE(FindLiveObject(material), nullptr);
+}
+
+// What the script log handler destroys at the first logged error.
+InstanceID g_DestroyedAtDependencyError = 0;
+
+void DestroyAtFirstDependencyError(const char*, const char*, LogKind kind)
+{
+    if (kind != kLogKindError || g_DestroyedAtDependencyError == 0)
+        return;
+    Object* object = FindLiveObject(g_DestroyedAtDependencyError);
+    g_DestroyedAtDependencyError = 0;
+    if (object != nullptr)
+        DestroyObjectImmediate(object);
+}
+
+// A dependency stored cut short logs its read, and the script log handler
+// may destroy the asset that is loading it: the load goes on to the next
+// entry of the path instead of handing out the destroyed asset.
+TEST_F(ResourceScriptCall, AnAssetTheLogHandlerDestroysWhileItsDependenciesLoadIsPassedOver)
+{
+    ASSERT_NE(m_Call, nullptr);
+    constexpr int32_t kBrokenRow = 5;
+    const std::string brokenFile = m_Bundle.File("Data/broken.assets");
+    SerializedFileWriter writer;
+    writer.AddObject(kBrokenRow, static_cast<int16_t>(ClassNameToId("Material")), std::vector<uint8_t>());
+    ASSERT_TRUE(writer.WriteFile(brokenFile));
+    const InstanceID broken = m_Manager->InstanceIdFromPathAndPathId(brokenFile, kBrokenRow);
+    const InstanceID texture = RowInstanceId(kTextureRow);
+    ResourceManagerStream stream;
+    stream.container = {{"atlas", ById(texture)}, {"atlas", ById(RowInstanceId(kFontRow))}};
+    stream.dependentAssets = {{ById(texture), {ById(broken)}}};
+    Fill(stream);
+    SetScriptLogCallback(&DestroyAtFirstDependencyError, false);
+    g_DestroyedAtDependencyError = texture;
+
+    ScriptingObjectPtr found = m_Call(NewScriptString("atlas"), EngineType("Object"));
+
+    SetScriptLogCallback(nullptr, false);
+    EXPECT_EQ(g_DestroyedAtDependencyError, 0) << "the dependency's read logged";
+    g_DestroyedAtDependencyError = 0;
+    EXPECT_EQ(FindLiveObject(texture), nullptr);
+    EXPECT_EQ(IdOf(found), RowInstanceId(kFontRow));
 }
 
 TEST_F(ResourceScriptCall, GivesAGameObjectsFirstComponentOfTheType)
