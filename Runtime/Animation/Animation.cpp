@@ -850,12 +850,18 @@ void Animation::Advance(double time)
     // Handlers may add states: the size is read every round, and a state
     // added now is not in the scratch array's range.
     const size_t statesAtStart = m_States.Size();
+    // Event handlers, and a script log handler run by what they log, may
+    // destroy this component and its states.
+    const ObjectLifeCheck life(*this);
     for (size_t i = 0; i < m_States.Size() && i < statesAtStart; ++i)
     {
         AnimationState* state = m_States[i];
         if (!state->IsEnabled())
             continue;
-        if (state->Update(time, this) && !state->HasFlag(AnimationState::kMarkedForDestruction))
+        const bool stoppedNow = state->Update(time, this);
+        if (!life.IsAlive())
+            return;
+        if (stoppedNow && !state->HasFlag(AnimationState::kMarkedForDestruction))
             stopped[stoppedCount++] = state;
     }
 

@@ -1,6 +1,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include "Runtime/Animation/AnimationTimeLimits.h"
 #include "Runtime/Animation/CompressedAnimationCurve.h"
 #include "Runtime/Animation/CurveKeyTransfer.h"
@@ -189,12 +190,16 @@ void AnimationClip::FireEvents(Object* target, float from, float to)
 {
     if (from == to || m_Events.Empty())
         return;
-    // A handler may destroy this clip: nothing of it is touched after that.
+    // A handler may destroy this clip, and a script log handler the target:
+    // nothing of either is touched after that.
     ClipEventFiring firing(this);
+    std::optional<ObjectLifeCheck> targetLife;
+    if (target != nullptr)
+        targetLife.emplace(*target);
     auto fire = [&](size_t index) {
         if (s_EventDispatcher != nullptr)
             s_EventDispatcher(m_Events[index], nullptr, target);
-        return !firing.ClipGone();
+        return !firing.ClipGone() && (!targetLife || targetLife->IsAlive());
     };
     if (from < to)
     {

@@ -3,6 +3,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/ClipCurves.h"
 #include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/CommonScriptClasses.h"
@@ -114,6 +115,11 @@ void FireAnimationEvent(AnimationEvent& event, AnimationState* state, Object* ta
     GameObject* gameObject = component != nullptr ? component->GetGameObjectPtr() : nullptr;
     if (gameObject == nullptr || !gameObject->IsActiveInHierarchy() || ScriptingManagerInstance() == nullptr)
         return;
+    // A script log handler run by a refused signature may destroy the game
+    // object or the animating component (and the firing state with it) at
+    // once: neither is read after that.
+    const ObjectLifeCheck gameObjectLife(*gameObject);
+    const ObjectLifeCheck targetLife(*component);
     // A handler may add or remove components: the count is read every round.
     for (int i = 0; i < gameObject->GetComponentCount(); ++i)
     {
@@ -123,7 +129,7 @@ void FireAnimationEvent(AnimationEvent& event, AnimationState* state, Object* ta
         if (behaviour != nullptr)
             CallOn(*behaviour, event, state);
         // The clip and its events are gone: nobody else can be called with them.
-        if (FiringClipGone())
+        if (FiringClipGone() || !gameObjectLife.IsAlive() || !targetLife.IsAlive())
             return;
     }
 }

@@ -1,11 +1,13 @@
 #include "Runtime/Animation/AnimationState.h"
 #include <cmath>
+#include <optional>
 #include <utility>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationEvents.h"
 #include "Runtime/Animation/AnimationTimeLimits.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 namespace
@@ -173,6 +175,12 @@ bool AnimationState::Update(double now, Component* owner)
     const float delta = m_EffectiveSpeed * dt;
     if (delta != 0)
     {
+        // Handlers and a script log handler may destroy the owner, and with
+        // it this state: nothing of it is touched after that.
+        std::optional<ObjectLifeCheck> ownerLife;
+        if (owner != nullptr)
+            ownerLife.emplace(*owner);
+        const auto ownerGone = [&ownerLife] { return ownerLife && !ownerLife->IsAlive(); };
         m_Time += delta;
         const float oldWrapped = m_WrappedTime;
         float newWrapped = oldWrapped + delta;
@@ -201,11 +209,17 @@ bool AnimationState::Update(double now, Component* owner)
                 break;
             default:
                 ErrorString("Unknown wrapMode");
+                if (ownerGone())
+                    return false;
                 knownMode = false;
                 break;
         }
         if (knownMode && HasFlag(kHasEvents))
+        {
             FireEventSpans(delta, oldWrapped, newWrapped, owner);
+            if (ownerGone())
+                return false;
+        }
         // A handler that set the time keeps its time.
         if (m_WrappedTime == oldWrapped)
             m_WrappedTime = newWrapped;
@@ -439,6 +453,9 @@ bool AnimationState::FireEvents(bool forward, Component* owner, bool reverse, fl
     }
 
     const int entrySpeedSign = SignOf(m_EffectiveSpeed);
+    std::optional<ObjectLifeCheck> ownerLife;
+    if (owner != nullptr)
+        ownerLife.emplace(*owner);
     // Handlers may destroy the clip, so it is looked at again every round.
     while (m_Clip != nullptr && m_EventCursor >= 0 && m_EventCursor < static_cast<int32_t>(m_Clip->m_Events.Size()))
     {
@@ -449,6 +466,9 @@ bool AnimationState::FireEvents(bool forward, Component* owner, bool reverse, fl
         {
             ClipEventFiring firing(m_Clip);
             FireAnimationEvent(event, this, owner);
+            // The owner went, and this state with it: firing stops untouched.
+            if (ownerLife && !ownerLife->IsAlive())
+                return false;
             // The handler destroyed the clip: its events are gone.
             if (firing.ClipGone())
             {

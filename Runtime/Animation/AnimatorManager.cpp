@@ -44,12 +44,21 @@ void RunJobs(const DynamicArray<Animator*>& list, JobFor&& jobFor)
 {
     if (list.Empty())
         return;
+    // The scheduler logs a refusal on this thread, where a script log handler
+    // may destroy Animators of the list: the jobs run here pass over those.
+    ObjectSnapshot<Animator> batch;
+    for (Animator* animator : list)
+        batch.Add(*animator);
+    auto runHere = [&] {
+        for (uint32_t i = 0; i < list.Size(); ++i)
+            if (Animator* animator = batch.LiveAt(i))
+                jobFor(i)(animator);
+    };
     JobScheduler* scheduler = AccessJobScheduler();
     const int group = scheduler != nullptr ? scheduler->ReserveGroup(static_cast<int>(list.Size())) : -1;
     if (group == -1)
     {
-        for (uint32_t i = 0; i < list.Size(); ++i)
-            jobFor(i)(list[i]);
+        runHere();
         return;
     }
     // Queued in one call: the workers see every job at once and the main
@@ -62,8 +71,7 @@ void RunJobs(const DynamicArray<Animator*>& list, JobFor&& jobFor)
     scheduler->CompleteGroup(group);
     // Refused (logged): none of them ran, so they run here.
     if (!queued)
-        for (const QueuedJob& job : jobs)
-            job.function(job.userData);
+        runHere();
 }
 
 void RunStage(const DynamicArray<Animator*>& list, JobFunction job)

@@ -15,6 +15,7 @@
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptingManager.h"
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
@@ -582,6 +583,75 @@ TEST_F(AnimationEventTest, AHandlerThatDestroysTheClipEndsItsFiring)
         clip = Make<AnimationClip>();
         clip->m_CachedRangeStart = 0;
         clip->m_CachedRangeStop = 1;
+    }
+    AnimationClip::SetEventDispatcher(nullptr);
+}
+
+// A refused handler signature is logged with immediate destruction still
+// allowed: a script log handler may destroy the animating component or its
+// whole game object there. The firing ends without touching either, nor the
+// states the component owned, and nobody else is called with the event.
+TEST_F(AnimationEventTest, ALogHandlerThatDestroysTheAnimatingObjectEndsTheFiring)
+{
+    struct Case
+    {
+        const char* name;
+        bool wholeGameObject;
+        bool byAnimator;
+    };
+    const Case cases[] = {
+        {"the game object of an Animation", true, false},
+        {"the Animation alone", false, false},
+        {"the game object, fired for an animator", true, true},
+    };
+    clip->SetName("Run");
+    AddEvent(0.1f, "TwoArgs");
+    AddEvent(0.2f, "NoArgs");
+    const char* refusal = "Failed to call AnimationEvent TwoArgs";
+    AnimationClip::SetEventDispatcher(&FireAnimationEvent);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        g_Received.clear();
+        // Not one of the fixture's game objects: the handler deletes it.
+        GameObject& doomed = *Make<GameObject>();
+        doomed.SetActiveFlagInternal(false);
+        doomed.AddComponentInternal(Make<Transform>());
+        AddReceiver(doomed);
+        AddReceiver(doomed);
+        Animation& animation = *Make<Animation>();
+        doomed.AddComponentInternal(&animation);
+        DynamicArray<AnimationClip*> clips;
+        clips.PushBack(clip);
+        animation.SetClips(clips);
+        doomed.Activate();
+        ASSERT_TRUE(animation.Play("Run", kPlayStopSameLayer));
+        ASSERT_TRUE(animation.IsPlaying("Run"));
+        const InstanceID doomedID = doomed.GetInstanceID();
+        const InstanceID animationID = animation.GetInstanceID();
+        const size_t refusalsBefore = m_Log->CountContaining(refusal);
+        {
+            TestSupport::LogReaction reaction(kLogKindError, refusal, [&] {
+                if (c.wholeGameObject)
+                    DestroyGameObjectHierarchyImmediate(doomed);
+                else
+                    DestroyObjectImmediate(&animation);
+            });
+            if (c.byAnimator)
+                clip->FireEvents(doomed.GetTransform(), 0.0f, 0.5f);
+            else
+            {
+                clock.SetTime(clock.GetFrameTime() + 0.5);
+                animation.Advance(clock.GetFrameTime());
+            }
+            EXPECT_TRUE(reaction.Ran());
+        }
+        EXPECT_EQ(FindLiveObject(animationID), nullptr);
+        EXPECT_EQ(FindLiveObject(doomedID) != nullptr, !c.wholeGameObject);
+        EXPECT_EQ(m_Log->CountContaining(refusal) - refusalsBefore, 1u) << "the second receiver is not called";
+        EXPECT_TRUE(g_Received.empty()) << "the later event does not fire";
+        if (Object* left = FindLiveObject(doomedID))
+            ScriptComponentTest::DeleteWithComponents(*static_cast<GameObject*>(left));
     }
     AnimationClip::SetEventDispatcher(nullptr);
 }

@@ -26,6 +26,7 @@
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/Memory.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
 
 namespace animatorcomponenttest
 {
@@ -548,6 +549,38 @@ TEST_F(AnimatorBatchTest, WithNoJobGroupFreeTheStagesRunOnTheCaller)
     for (int group : taken)
         scheduler.CompleteGroup(group);
     EXPECT_NE(hips->GetLocalPosition(), rest) << "the clip moved Hips without a job group";
+}
+
+// The refusal of a job group is logged on the calling thread, where a script
+// log handler may destroy an Animator of the batch: the stages then run on
+// the caller without it, and the other Animators still animate.
+TEST_F(AnimatorBatchTest, ALogHandlerOfTheGroupRefusalMayDestroyAnAnimatorOfTheBatch)
+{
+    StopJobScheduler();
+    StartJobSchedulerWithWorkers(2);
+    JobScheduler& scheduler = *AccessJobScheduler();
+    AnimatorController& controller = PlayingController();
+    Transform* hips = nullptr;
+    NewCharacter(controller, hips);
+    Transform* doomedHips = nullptr;
+    Animator& doomed = NewCharacter(controller, doomedHips);
+    const InstanceID doomedID = doomed.GetInstanceID();
+    GameObject* doomedCharacter = &doomed.GetGameObject();
+    const Vector3f rest = hips->GetLocalPosition();
+    std::vector<int> taken;
+    for (int i = 0; i < scheduler.GetGroupCount(); ++i)
+        taken.push_back(scheduler.ReserveGroup(0));
+    {
+        TestSupport::LogCapture log;
+        TestSupport::LogReaction reaction(kLogKindError, "JobScheduler: too many job groups",
+                                          [doomedCharacter] { DestroyObjectImmediate(doomedCharacter); });
+        Frame(0.25F);
+        EXPECT_TRUE(reaction.Ran());
+    }
+    for (int group : taken)
+        scheduler.CompleteGroup(group);
+    EXPECT_EQ(FindLiveObject(doomedID), nullptr);
+    EXPECT_NE(hips->GetLocalPosition(), rest) << "the other Animator still animates";
 }
 
 TEST_F(AnimatorBatchTest, APostPassWithoutDeltaKeepsTheFirstEvaluationAndACulledAnimatorWritesNothing)
