@@ -169,6 +169,7 @@ bool SetMassData(b2Body& body, float mass, const b2Vec2& center, float inertiaAb
     data.mass = mass;
     data.center = IsFinite(center) ? center : b2Vec2(0.0f, 0.0f);
     data.I = 0.0f;
+    bool inertiaLost = false;
     if (IsFinite(inertiaAboutCenter) && inertiaAboutCenter > 0.0f && !body.IsFixedRotation())
     {
         const float offset = mass * b2Dot(data.center, data.center);
@@ -177,10 +178,14 @@ bool SetMassData(b2Body& body, float mass, const b2Vec2& center, float inertiaAb
         if (IsFinite(aboutOrigin) && aboutOrigin - offset > 0.0f)
             data.I = aboutOrigin;
         else
-            Report(owner, FormatString("The rotational inertia %g is lost so far from the body's origin; the body does not turn",
-                                       inertiaAboutCenter));
+            inertiaLost = true;
     }
     body.SetMassData(&data);
+    // Logged last: a handler of the log may take the body away.
+    if (inertiaLost)
+        Report(owner, FormatString("The rotational inertia %g is lost so far from the body's origin; "
+                                   "the body does not turn",
+                                   inertiaAboutCenter));
     return true;
 }
 

@@ -158,19 +158,27 @@ bool Collider2D::IsGameObjectActive() const
     return gameObject != nullptr && gameObject->IsActiveInHierarchy();
 }
 
+// The refusal is marked before it is logged: a handler of the log may
+// destroy this collider, and the caller returns without touching it.
 bool Collider2D::CheckFiniteGeometry(const b2Vec2* points, int count, const char* what)
 {
-    if (box2d_adapter::CheckFinitePoints(points, count, this, what, !m_RefusalReported))
+    if (box2d_adapter::CheckFinitePoints(points, count, this, what, false))
         return true;
+    const bool report = !m_RefusalReported;
     m_RefusalReported = true;
+    if (report)
+        box2d_adapter::CheckFinitePoints(points, count, this, what, true);
     return false;
 }
 
 bool Collider2D::CheckGeometryInReach(const b2Vec2* points, int count, const char* what)
 {
-    if (box2d_adapter::CheckPointsInReach(points, count, this, what, !m_RefusalReported))
+    if (box2d_adapter::CheckPointsInReach(points, count, this, what, false))
         return true;
+    const bool report = !m_RefusalReported;
     m_RefusalReported = true;
+    if (report)
+        box2d_adapter::CheckPointsInReach(points, count, this, what, true);
     return false;
 }
 
@@ -186,8 +194,11 @@ void Collider2D::RecreateShapes(bool keepContacts, const Rigidbody2D* ignore)
         DestroyShapes(false);
         return;
     }
+    // The body's mass rule may log as the old shapes go, and a handler of
+    // that log may destroy this collider.
+    const ObjectLifeCheck self(*this);
     DestroyShapes(keepContacts && GetEnabled());
-    if (GetEnabled())
+    if (self.IsAlive() && GetEnabled())
         CreateShapes(ignore);
 }
 
@@ -218,8 +229,12 @@ void Collider2D::DestroyShapes(bool keepContacts)
                 box2d_adapter::DestroyFixture(*body, fixture, this);
             }
         }
+        // Emptied before the mass rule, which may log: a handler of the log
+        // that destroys this collider finds no fixtures left to destroy.
+        m_Fixtures.ResizeUninitialized(0);
         if (Rigidbody2D* rigidbody = RigidbodyOfBody(body))
             rigidbody->ApplyMassRule();
+        return;
     }
     // Otherwise the world that held them is gone, and the fixtures with it.
     // The list keeps its storage for the shapes that replace them.

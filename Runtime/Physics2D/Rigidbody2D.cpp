@@ -220,7 +220,17 @@ b2Body* Rigidbody2D::CreateBody()
         definition.angle = TwistAngleOf(m_LastWrittenRotation);
     }
 
-    m_Body = box2d_adapter::CreateBody(*world, definition, this);
+    // A mended definition logs, and a handler of that log may destroy this
+    // rigid body: the body made for it must not stay in the world naming it.
+    const ObjectLifeCheck self(*this);
+    b2Body* body = box2d_adapter::CreateBody(*world, definition, this);
+    if (!self.IsAlive())
+    {
+        if (body != nullptr)
+            box2d_adapter::DestroyBody(*world, body, nullptr);
+        return nullptr;
+    }
+    m_Body = body;
     if (m_Body == nullptr)
         return nullptr;
     ApplyMassRule();
@@ -360,8 +370,12 @@ void Rigidbody2D::SetIsKinematic(bool kinematic)
     m_IsKinematic = kinematic;
     if (m_Body == nullptr)
         return;
+    // The mass rule may log, and a handler of that log may destroy this body.
+    const ObjectLifeCheck self(*this);
     box2d_adapter::SetType(*m_Body, kinematic ? b2_kinematicBody : b2_dynamicBody, this);
     ApplyMassRule();
+    if (!self.IsAlive())
+        return;
     box2d_adapter::WakeUp(*m_Body);
     if (!kinematic)
         return;
@@ -460,9 +474,19 @@ void Rigidbody2D::RebuildColliders()
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr)
         return;
+    // A collider refused on the body logs, and a handler of that log may
+    // destroy colliders, this body or the game object: the walk goes over
+    // the colliders as they stood.
+    ObjectSnapshot<Collider2D> colliders;
     for (int i = 0; i < gameObject->GetComponentCount(); ++i)
     {
-        Collider2D* collider = dynamic_cast<Collider2D*>(gameObject->GetComponentAtIndex(i));
+        if (Collider2D* collider = dynamic_cast<Collider2D*>(gameObject->GetComponentAtIndex(i)))
+            colliders.Add(*collider);
+    }
+    const ObjectLifeCheck self(*this);
+    for (size_t i = 0; i < colliders.Size() && self.IsAlive(); ++i)
+    {
+        Collider2D* collider = colliders.LiveAt(i);
         // Shapes on a new body are new shapes: their pairs start afresh.
         if (collider != nullptr && collider->GetEnabled())
             collider->RecreateShapes(false, nullptr);
@@ -531,12 +555,16 @@ void Rigidbody2D::TransformChanged(int changeMask)
     {
         const b2Vec2 target = moved ? b2Vec2(position.x, position.y) : m_Body->GetPosition();
         const float angle = turned ? TwistAngleOf(rotation) : m_Body->GetAngle();
+        // A refused pose logs, and a handler of that log may destroy this body.
+        const ObjectLifeCheck self(*this);
         if (box2d_adapter::SetTransform(*m_Body, target, angle, this))
         {
             box2d_adapter::WakeUp(*m_Body);
             m_CurrentPosition = position;
             m_CurrentRotation = rotation;
         }
+        else if (!self.IsAlive())
+            return;
     }
     if (!physicsWriting)
     {
@@ -552,10 +580,14 @@ void Rigidbody2D::AnimatorMove(RootMotionRecord& record)
 {
     if (m_Body == nullptr || record.handled)
         return;
+    // What the body refuses of the record is logged, and a handler of that
+    // log may destroy this body: the record is then left to the Animator.
+    const ObjectLifeCheck self(*this);
     if (m_Body->GetType() == b2_kinematicBody)
     {
         const b2Vec2 position = m_Body->GetPosition() + b2Vec2(record.deltaPosition.x, record.deltaPosition.y);
-        box2d_adapter::SetTransform(*m_Body, position, TwistAngleOf(record.rotation), this);
+        if (!box2d_adapter::SetTransform(*m_Body, position, TwistAngleOf(record.rotation), this) && !self.IsAlive())
+            return;
     }
     else
     {
@@ -569,6 +601,8 @@ void Rigidbody2D::AnimatorMove(RootMotionRecord& record)
                 gravity = settings->GetGravity();
             const float scale = -(1.0f - weight) * m_GravityScale * m_Mass;
             AddForce(Vector2f(gravity.x * scale, gravity.y * scale));
+            if (!self.IsAlive())
+                return;
         }
         const Vector3f animated = record.deltaPosition * physics2d_clock::InverseDeltaTime();
         const b2Vec2 current = m_Body->GetLinearVelocity();
@@ -577,8 +611,11 @@ void Rigidbody2D::AnimatorMove(RootMotionRecord& record)
         const Vector3f localCurrent = RotateVectorByQuat(inverse, Vector3f(current.x, current.y, 0.0f));
         const Vector3f local(localAnimated.x, weight * localCurrent.y + (1.0f - weight) * localAnimated.y, localAnimated.z);
         const Vector3f velocity = RotateVectorByQuat(worldRotation, local);
-        box2d_adapter::SetLinearVelocity(*m_Body, b2Vec2(velocity.x, velocity.y), this);
+        if (!box2d_adapter::SetLinearVelocity(*m_Body, b2Vec2(velocity.x, velocity.y), this) && !self.IsAlive())
+            return;
         MoveRotation(TwistAngleOf(record.rotation));
+        if (!self.IsAlive())
+            return;
     }
     box2d_adapter::WakeUp(*m_Body);
     record.handled = true;
