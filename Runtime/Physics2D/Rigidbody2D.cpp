@@ -152,7 +152,13 @@ void Rigidbody2D::AwakeAfterLoad(AwakeMode mode)
     Super::AwakeAfterLoad(mode);
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject != nullptr && gameObject->IsActiveInHierarchy() && m_Body == nullptr)
+    {
+        // Making the body may log, and a log handler may destroy this body.
+        const ObjectLifeCheck life(*this);
         CreateBody();
+        if (!life.IsAlive())
+            return;
+    }
     else if (m_Body != nullptr)
     {
         // Loaded again in place: its game object's transform may be another.
