@@ -13,8 +13,9 @@ class Texture2D;
 
 // Decodes JPEG or PNG bytes into the texture and uploads it. Bytes that
 // neither decoder takes leave an 8 x 8 RGB24 error image (a red question mark
-// on white) in the texture; the result is true either way. With
-// makeNonReadable the texture drops its pixels after the upload.
+// on white) in the texture; the result is true either way, false only when a
+// log handler destroyed the texture meanwhile. With makeNonReadable the
+// texture drops its pixels after the upload.
 bool LoadImageIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, bool makeNonReadable);
 
 // Decode into mip 0 of image 0 (RGB24 for JPEG, ARGB32 for PNG),

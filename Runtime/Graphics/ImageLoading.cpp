@@ -1,5 +1,6 @@
 // Image file bytes into a texture: JPEG first, then PNG, else the error image.
 #include <cstring>
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/Image/PixelImage.h"
 #include "Runtime/Graphics/ImageDecoding.h"
@@ -49,15 +50,24 @@ const uint8_t* GetImageDecodeErrorPixels()
 
 bool LoadImageIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, bool makeNonReadable)
 {
+    // Every error below runs the script log handler at once, and it may
+    // destroy the texture: nothing touches it after that.
+    const ObjectLifeCheck life(texture);
     bool jpegLogged = false;
     bool pngLogged = false;
-    if (!DecodeJPEGIntoTexture(texture, data, size, jpegLogged) &&
-        !DecodePNGIntoTexture(texture, data, size, pngLogged))
+    bool decoded = DecodeJPEGIntoTexture(texture, data, size, jpegLogged);
+    if (!decoded && !life.IsAlive())
+        return false;
+    if (!decoded)
+        decoded = DecodePNGIntoTexture(texture, data, size, pngLogged);
+    if (!decoded)
     {
         // One error per failed load: the decoder's own when it had one to give.
         if (!jpegLogged && !pngLogged)
             ErrorStringObject("Could not load image: the data is neither a PNG nor a JPEG file",
                               texture.GetInstanceID());
+        if (!life.IsAlive())
+            return false;
         InstallErrorImage(texture);
     }
     // Rebuilds the mip maps when the texture has them, then uploads; drops

@@ -480,7 +480,10 @@ void Mesh::RecalculateNormals()
     {
         ResizeVertices(vertexCount, m_VertexData.GetChannelMask() | (1u << kShaderChannelNormal));
         std::vector<uint32_t> triangles;
+        const ObjectLifeCheck life(*this);
         GetTriangles(triangles);
+        if (!life.IsAlive())
+            return;
         StridedPointer<Vector3f> positions = m_VertexData.ChannelPointer<Vector3f>(kShaderChannelVertex);
         StridedPointer<Vector3f> normals = m_VertexData.ChannelPointer<Vector3f>(kShaderChannelNormal);
         for (uint32_t v = 0; v < vertexCount; ++v)
@@ -667,7 +670,10 @@ void Mesh::GetSubMeshTriangles(std::vector<uint32_t>& out, int subMesh) const
 void Mesh::GetTriangles(std::vector<uint32_t>& out) const
 {
     out.clear();
-    for (size_t s = 0; s < m_SubMeshes.size(); ++s)
+    // A line or point sub-mesh logs, and a script log handler may destroy
+    // the mesh right there.
+    const ObjectLifeCheck life(*this);
+    for (size_t s = 0; life.IsAlive() && s < m_SubMeshes.size(); ++s)
         GetSubMeshTriangles(out, static_cast<int>(s));
 }
 

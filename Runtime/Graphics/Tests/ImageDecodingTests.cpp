@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <random>
 #include "Runtime/Core/Files.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Graphics/Image/PixelImage.h"
 #include "Runtime/Graphics/ImageDecoding.h"
@@ -345,6 +346,38 @@ TEST_F(ImageDecodingTest, ChunkRunningPastTheEndIsRefusedBeforeItIsAllocated)
     EXPECT_FALSE(HoldsErrorImage(decoded));
     EXPECT_EQ(TexturePixel(decoded, 0, 0), (Bytes{255, 1, 2, 3}));
     EXPECT_TRUE(Errors().empty()) << Errors()[0];
+}
+
+// A script log handler that destroys the texture at the load's error: the
+// load stops there, with nothing installed, applied or uploaded.
+TEST_F(ImageDecodingTest, TextureDestroyedByTheLogHandlerIsLeftAlone)
+{
+    Bytes cutPNG = WritePNG(RGBPixel(1, 2, 3));
+    cutPNG.resize(8 + 12 + 13 + 6);
+    const struct
+    {
+        const char* name;
+        Bytes file;
+        const char* error;
+    } cases[] = {
+        {"damaged JPEG", {0xFF, 0xD8, 0xFF, 0x01, 0x02, 0x03, 0x04, 0x05}, "Could not decode JPEG image"},
+        {"damaged PNG", cutPNG, "Could not decode PNG image"},
+        {"neither", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "Could not load image"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Texture2D& texture = NewTexture(2, 2, ARGB32, false);
+        const InstanceID id = texture.GetInstanceID();
+        const size_t uploads = m_Device.uploads.size();
+        Forget(&texture);
+        TestSupport::LogReaction reaction(kLogKindError, c.error, [&texture] { DestroyObjectImmediate(&texture); });
+        EXPECT_FALSE(LoadImageIntoTexture(texture, c.file.data(), c.file.size(), false));
+        EXPECT_TRUE(reaction.Ran());
+        EXPECT_EQ(ObjectFromInstanceId(id), nullptr);
+        EXPECT_EQ(m_Device.uploads.size(), uploads) << "nothing uploaded for the destroyed texture";
+        m_Log.Clear();
+    }
 }
 
 TEST_F(ImageDecodingTest, EncodedRGBAImageIsTypeSixWithTheTopRowFirst)

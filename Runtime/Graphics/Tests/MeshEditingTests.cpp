@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 #include <limits>
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Graphics/Tests/MeshTestSupport.h"
 
 namespace
@@ -224,6 +226,49 @@ TEST_F(MeshEditing, NormalsWeighByAreaAndSkipUnusedVerticesAndLines)
     EXPECT_TRUE(CompareApproximately(normals[0], Normalize(Vector3f(0, 1, 1))));
     EXPECT_EQ(normals[5], Vector3f(0, 0, 0));
     EXPECT_EQ(m_Log.Errors(), std::vector<std::string>{"Failed getting triangles. Submesh topology is lines or points."});
+}
+
+// A script log handler that destroys the mesh at the line sub-mesh's error:
+// the operation stops there and tells the users nothing more.
+TEST_F(MeshEditing, MeshDestroyedByTheLogHandlerOfTheTopologyErrorIsLeftAlone)
+{
+    const struct
+    {
+        const char* operation;
+        std::function<void(Mesh&)> run;
+    } rows[] = {
+        {"RecalculateNormals", [](Mesh& m) { m.RecalculateNormals(); }},
+        {"GetTriangles", [](Mesh& m) {
+             std::vector<uint32_t> triangles;
+             m.GetTriangles(triangles);
+             EXPECT_TRUE(triangles.empty()) << "the sub-meshes after the error belong to a destroyed mesh";
+         }},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.operation);
+        Mesh& mesh = NewMesh();
+        const Vector3f vertices[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 5}};
+        mesh.SetVertices(vertices, 4);
+        mesh.SetSubMeshCount(2);
+        const uint16_t lines[] = {0, 3};
+        const uint32_t triangles[] = {0, 1, 2};
+        mesh.SetIndices(lines, 2, 0, kMeshTopologyLines, kSetIndices16Bit);
+        mesh.SetTriangles(triangles, 3, 1);
+        Probe(mesh);
+        const InstanceID id = mesh.GetInstanceID();
+        m_Meshes.erase(std::remove(m_Meshes.begin(), m_Meshes.end(), &mesh), m_Meshes.end());
+        Notices().clear();
+        TestSupport::LogReaction reaction(kLogKindError, "Submesh topology is lines or points",
+                                          [&mesh] { DestroyObjectImmediate(&mesh); });
+        row.run(mesh);
+        EXPECT_TRUE(reaction.Ran());
+        EXPECT_EQ(ObjectFromInstanceId(id), nullptr);
+        EXPECT_EQ(std::count(Notices().begin(), Notices().end(), "OnDidModifyMesh"), 0);
+        EXPECT_EQ(m_Log.Errors(),
+                  std::vector<std::string>{"Failed getting triangles. Submesh topology is lines or points."});
+        m_Log.Clear();
+    }
 }
 
 TEST_F(MeshEditing, ClearKeepsOrDropsTheLayoutAndAlwaysTheBindPoses)
