@@ -10,6 +10,7 @@
 #include "Runtime/BaseObject/InternedNameTransfer.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
+#include "Runtime/BaseObject/ObjectLifeCheck.h"
 #include "Runtime/BaseObject/TagManager.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/Threads.h"
@@ -256,7 +257,13 @@ void GameObject::AddComponentInternal(Component* component)
     NoteComponentListChange();
     component->SetHideFlags(GetHideFlags());
     component->SetGameObjectInternal(this);
+    // Its wake-up may run scripts that destroy it or this game object; its
+    // removal has updated the interest then.
+    const ObjectLifeCheck selfLife(*this);
+    const ObjectLifeCheck componentLife(*component);
     component->AwakeAfterLoad(IsActiveInHierarchy() ? kAwakeActivated : kAwakeFromCode);
+    if (!selfLife.IsAlive() || !componentLife.IsAlive())
+        return;
     MessageData data = MessageData::FromObject(component, Component::kClassID);
     if (SendMessageToComponents(kOnDidAddComponent, data))
         UpdateMessageInterest();
@@ -290,11 +297,17 @@ void GameObject::RemoveComponentAtIndex(int index)
 void GameObject::PrepareForDestroy()
 {
     m_IsDestroying = true;
-    // By index: a component may take others with it while it is told.
+    // By index: a component may take others with it while it is told, or
+    // destroy a father, which takes this game object along.
+    const ObjectLifeCheck selfLife(*this);
     for (int i = 0; i < GetComponentCount(); ++i)
     {
         if (Component* component = m_Component[i].component.Resolve())
+        {
             component->WillDestroy();
+            if (!selfLife.IsAlive())
+                return;
+        }
     }
 }
 

@@ -99,7 +99,6 @@ void GameObject::UpdateActiveStateRecursive(DeactivateMode deactivationMode, Awa
     struct Frame
     {
         GameObject* gameObject;
-        Transform* transform;
         int nextChild;
         bool active;
         bool changed;
@@ -113,19 +112,21 @@ void GameObject::UpdateActiveStateRecursive(DeactivateMode deactivationMode, Awa
         gameObject.m_IsActiveCached = kActiveCacheUnknown;
         const bool active = gameObject.IsActiveInHierarchy();
         const bool changed = oldCache == kActiveCacheUnknown || (oldCache != 0) != active;
-        return Frame{&gameObject, gameObject.GetTransform(), 0, active, changed};
+        return Frame{&gameObject, 0, active, changed};
     };
 
     TransformWalkStack<Frame> stack;
     stack.Push(enter(*this));
     while (!stack.Empty())
     {
-        // The count is asked again each time: a component told to deactivate
-        // may have changed the children.
+        // The transform and the count are asked again each time: a component
+        // told to deactivate may have changed the children, or replaced the
+        // transform (a rect transform added takes over from a plain one).
         Frame& frame = stack.Top();
-        if (frame.transform != nullptr && frame.nextChild < frame.transform->GetChildrenCount())
+        Transform* transform = frame.gameObject->GetTransform();
+        if (transform != nullptr && frame.nextChild < transform->GetChildrenCount())
         {
-            Transform* child = frame.transform->GetChild(frame.nextChild++);
+            Transform* child = transform->GetChild(frame.nextChild++);
             GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
             // A child already in this pass can only be reached through a
             // cycle in loaded data: it is not visited twice.

@@ -3,6 +3,7 @@
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
+#include "Runtime/BaseObject/ObjectLifeCheck.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
@@ -109,8 +110,10 @@ void GameObject::EnsureTransformFirst(bool preferPlainTransform, bool force)
 
     if (keeperIndex < 0)
     {
+        // A script log handler hears the error at once and may destroy this game object.
+        const ObjectLifeCheck selfLife(*this);
         ErrorStringObject("Transform component could not be found on game object. Adding one!", GetInstanceID());
-        if (!AddMissingTransform(*this))
+        if (!selfLife.IsAlive() || !AddMissingTransform(*this))
             return;
         keeperIndex = FindFirstTransformIndex(m_Component);
     }

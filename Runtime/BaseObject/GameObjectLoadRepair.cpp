@@ -2,6 +2,7 @@
 #include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
 #include "Runtime/BaseObject/ClassRegistry.h"
 #include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/ObjectLifeCheck.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/BaseObject/PersistentObjectLoader.h"
 #include "Runtime/BaseObject/TagManager.h"
@@ -31,28 +32,38 @@ std::string FileOfObject(InstanceID id)
 // no longer names a game object that does not list it.
 void DropOneWayLink(const GameObject& lister, Component& component, const GameObject& named)
 {
-    ErrorStringObject(FormatString("The data file '%s' lists a %s on game object '%s' that names game object '%s', "
-                                   "which does not list it; the link is dropped on both sides",
-                                   FileOfObject(lister.GetInstanceID()).c_str(), ComponentClassName(component).c_str(),
-                                   lister.GetName(), named.GetName()),
-                      lister.GetInstanceID());
+    const std::string message =
+        FormatString("The data file '%s' lists a %s on game object '%s' that names game object '%s', "
+                     "which does not list it; the link is dropped on both sides",
+                     FileOfObject(lister.GetInstanceID()).c_str(), ComponentClassName(component).c_str(),
+                     lister.GetName(), named.GetName());
     component.SetGameObjectInternal(nullptr);
+    ErrorStringObject(message, lister.GetInstanceID());
 }
 } // namespace
 
 void GameObject::CheckConsistency()
 {
+    // Each repair is made before it is logged, and nothing is touched once
+    // the log went out to a script handler that destroyed this game object;
+    // the list is read by index, as such a handler may also change it.
+    const ObjectLifeCheck selfLife(*this);
     Super::CheckConsistency();
+    if (!selfLife.IsAlive())
+        return;
     const InstanceID selfId = GetInstanceID();
 
     // A layer is a bit of the cameras' and lights' masks: one past the last
     // would be a shift past the mask's width.
     if (m_Layer >= kLayerCount)
     {
-        ErrorStringObject(FormatString("Game object '%s' is in layer %u, which does not exist; it is put in layer 0", GetName(),
-                                       m_Layer),
-                          selfId);
+        const uint32_t layer = m_Layer;
         m_Layer = 0;
+        ErrorStringObject(FormatString("Game object '%s' is in layer %u, which does not exist; it is put in layer 0", GetName(),
+                                       layer),
+                          selfId);
+        if (!selfLife.IsAlive())
+            return;
     }
 
     // Entries whose objects are neither alive nor loadable go first.
@@ -63,70 +74,93 @@ void GameObject::CheckConsistency()
             ++i;
             continue;
         }
-        ErrorStringObject(FormatString("Component %s could not be loaded when loading game object. Cleaning up!",
-                                       ClassIdToName(m_Component[i].classId)),
-                          selfId);
+        const ClassID classId = m_Component[i].classId;
         m_Component.Erase(m_Component.begin() + i);
+        NoteComponentListChange();
+        ErrorStringObject(FormatString("Component %s could not be loaded when loading game object. Cleaning up!",
+                                       ClassIdToName(classId)),
+                          selfId);
+        if (!selfLife.IsAlive())
+            return;
     }
 
     // From here on each entry carries the class of the object it resolved to,
     // never the one the data claims.
-    for (ComponentEntry& entry : m_Component)
+    for (size_t i = 0; i < m_Component.Size(); ++i)
     {
+        ComponentEntry& entry = m_Component[i];
         Component* component = entry.component.Resolve();
         if (component == nullptr || component->GetClassID() == entry.classId)
             continue;
-        ErrorStringObject(FormatString("Component entry names class %s (%d) but the component is a %s. Using %s.",
-                                       ClassIdToName(entry.classId), entry.classId,
-                                       ClassIdToName(component->GetClassID()), ClassIdToName(component->GetClassID())),
-                          selfId);
+        const ClassID claimed = entry.classId;
         entry.classId = component->GetClassID();
+        NoteComponentListChange();
+        ErrorStringObject(FormatString("Component entry names class %s (%d) but the component is a %s. Using %s.",
+                                       ClassIdToName(claimed), claimed, ClassIdToName(component->GetClassID()),
+                                       ClassIdToName(component->GetClassID())),
+                          selfId);
+        if (!selfLife.IsAlive())
+            return;
     }
 
     for (size_t i = 0; i < m_Component.Size();)
     {
         Component* component = m_Component[i].component.Resolve();
+        std::string message;
         if (component != nullptr && IndexOfComponent(component) != static_cast<int>(i))
         {
             // Listed twice: one entry keeps it (removing or replacing the
             // component through either would leave the other pointing at
             // nothing).
-            ErrorStringObject(FormatString("Game object '%s' lists its %s twice; the second entry is dropped", GetName(),
-                                           ComponentClassName(*component).c_str()),
-                              selfId);
+            message = FormatString("Game object '%s' lists its %s twice; the second entry is dropped", GetName(),
+                                   ComponentClassName(*component).c_str());
             m_Component.Erase(m_Component.begin() + i);
-            continue;
         }
-        if (component == nullptr)
+        else if (component == nullptr)
         {
-            ErrorStringObject(std::string("Failed to load component (") + ClassIdToName(m_Component[i].classId) +
-                                  ")! Removing it!",
-                              selfId);
+            message =
+                std::string("Failed to load component (") + ClassIdToName(m_Component[i].classId) + ")! Removing it!";
             m_Component.Erase(m_Component.begin() + i);
-            continue;
         }
-        GameObject* owner = component->GetGameObjectPtr();
-        if (owner == this)
+        else if (GameObject* owner = component->GetGameObjectPtr(); owner == this)
         {
             ++i;
             continue;
         }
-        if (owner == nullptr)
+        else if (owner == nullptr)
         {
+            // Looked at again, now kept.
             component->SetGameObjectInternal(this);
-            ErrorStringObject("Component (" + ComponentClassName(*component) +
-                                  ") has a broken GameObject reference. Fixing!",
-                              selfId);
-            continue; // looked at again, now kept
+            message = "Component (" + ComponentClassName(*component) + ") has a broken GameObject reference. Fixing!";
         }
-        // It belongs to another game object, which keeps it when it lists it.
-        ErrorStringObject("Failed to load component (" + ComponentClassName(*component) + ")! Removing it!", selfId);
-        component->SetHideFlags(kDroppedComponentHideFlags);
-        m_Component.Erase(m_Component.begin() + i);
-        if (owner->IndexOfComponent(component) == -1)
-            DropOneWayLink(*this, *component, *owner);
+        else
+        {
+            // It belongs to another game object, which keeps it when it lists it.
+            message = "Failed to load component (" + ComponentClassName(*component) + ")! Removing it!";
+            component->SetHideFlags(kDroppedComponentHideFlags);
+            m_Component.Erase(m_Component.begin() + i);
+            NoteComponentListChange();
+            if (owner->IndexOfComponent(component) == -1)
+            {
+                // Logged in this order: the drop's error comes after the removal's.
+                const ObjectLifeCheck ownerLife(*owner);
+                const ObjectLifeCheck componentLife(*component);
+                ErrorStringObject(message, selfId);
+                if (!selfLife.IsAlive())
+                    return;
+                if (ownerLife.IsAlive() && componentLife.IsAlive())
+                    DropOneWayLink(*this, *component, *owner);
+                if (!selfLife.IsAlive())
+                    return;
+                continue;
+            }
+        }
+        // Counted before a log handler can read the list.
+        NoteComponentListChange();
+        ErrorStringObject(message, selfId);
+        if (!selfLife.IsAlive())
+            return;
     }
-    // Every change above is counted at once: nothing between reads the count.
     NoteComponentListChange();
 
     EnsureTransformFirst(false, false);

@@ -10,6 +10,7 @@
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/ObjectDefines.h"
+#include "Runtime/BaseObject/ObjectLifeCheck.h"
 #include "Runtime/BaseObject/Transform/TransformWalkStack.h"
 #include "Runtime/Core/Math.h"
 
@@ -319,7 +320,14 @@ DownWalkFrame<Step> StartDownWalkFrame(Transform& father, const Step& step)
 template <class Step, class Enter>
 void Transform::WalkDown(Step step, Enter&& enter)
 {
-    if (!enter(*this, step) || m_Children.Empty())
+    // An enter may also free a transform whose game object lives: a rect
+    // transform added to it takes over from the plain one. Nothing below a
+    // transform that went is walked.
+    const InstanceID selfId = GetInstanceID();
+    const uint64_t selfWithdrawals = LiveObjectPages::WithdrawalCount();
+    if (!enter(*this, step) ||
+        (LiveObjectPages::WithdrawalCount() != selfWithdrawals && FindLiveObject(selfId) != this) ||
+        m_Children.Empty())
         return;
     TransformWalkStack<DownWalkFrame<Step>> stack;
     stack.Push(StartDownWalkFrame(*this, step));
@@ -353,12 +361,16 @@ void Transform::WalkDown(Step step, Enter&& enter)
             stack.Pop();
             continue;
         }
+        const InstanceID childId = child->GetInstanceID();
+        const uint64_t withdrawals = LiveObjectPages::WithdrawalCount();
         frame.child = child;
-        frame.childId = child->GetInstanceID();
-        frame.withdrawals = LiveObjectPages::WithdrawalCount();
+        frame.childId = childId;
+        frame.withdrawals = withdrawals;
         Step childStep = frame.step;
         // `frame` is not used past the push.
-        if (enter(*child, childStep) && !child->m_Children.Empty())
+        if (enter(*child, childStep) &&
+            (LiveObjectPages::WithdrawalCount() == withdrawals || FindLiveObject(childId) == child) &&
+            !child->m_Children.Empty())
             stack.Push(StartDownWalkFrame(*child, childStep));
     }
 }
@@ -402,10 +414,12 @@ void Transform::SendPendingTransformChanges()
         SendTransformChanged(m_PendingMask);
         return;
     }
-    WalkBelow([](Transform& child) {
-        if (child.m_PendingMask == 0)
+    // Guarded: the handlers of a change may destroy or move the transforms
+    // the walk still has to visit, the fathers on its way included.
+    WalkDown(0, [](Transform& transform, int&) {
+        if (transform.m_PendingMask == 0)
             return true;
-        child.SendTransformChanged(child.m_PendingMask);
+        transform.SendTransformChanged(transform.m_PendingMask);
         return false;
     });
 }
@@ -561,14 +575,21 @@ bool Transform::EnterOnChangeWalk(ChangeStep& step, const Transform& origin)
         if (GameObject* gameObject = GetGameObjectPtr())
         {
             // A handler that destroys the game object takes this transform
-            // with it: the walk ends there.
+            // with it: the walk ends there. One that gives the game object a
+            // transform of another kind frees this one while it lives on.
+            const ObjectLifeCheck selfLife(*this);
             if (m_InterestFlag != 0 &&
-                !gameObject->SendMessageToComponents(kOnTransformChanged, MessageData::FromInt(own)))
+                (!gameObject->SendMessageToComponents(kOnTransformChanged, MessageData::FromInt(own)) ||
+                 !selfLife.IsAlive()))
                 return false;
             if ((own & (kParentChanged | kSiblingOrderChanged)) != 0)
             {
+                // Waking the game object runs its scripts, which may destroy it.
+                const ObjectLifeCheck gameObjectLife(*gameObject);
                 gameObject->RefreshActiveState();
-                if (!gameObject->SendMessageToComponents(kOnTransformParentChanged, MessageData()))
+                if (!gameObjectLife.IsAlive() ||
+                    !gameObject->SendMessageToComponents(kOnTransformParentChanged, MessageData()) ||
+                    !selfLife.IsAlive())
                     return false;
             }
             // Asked after the handlers ran: they decide what they took over.

@@ -1,4 +1,5 @@
 #include <cmath>
+#include "Runtime/BaseObject/ObjectLifeCheck.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
@@ -21,11 +22,13 @@ void Transform::OpenFatherLoop()
     Transform& top = GetRoot();
     if (Transform* loopFather = top.GetParent())
     {
-        ErrorStringObject("CheckConsistency: Transform hierarchy has a cycle; detached from its parent",
-                          top.GetInstanceID());
+        // Mended before it is logged: a script log handler may change or
+        // destroy what is logged about.
         loopFather->RemoveEveryEntryOf(&top);
         top.m_Father = nullptr;
         top.m_CacheValid = 0;
+        ErrorStringObject("CheckConsistency: Transform hierarchy has a cycle; detached from its parent",
+                          top.GetInstanceID());
     }
 }
 
@@ -35,7 +38,13 @@ void Transform::CheckConsistency()
     // This and the values come before the component's own check, which may
     // add this transform to its game object and so wake it: a waking rect
     // transform reads its father's rectangle, and that one its father's.
+    // The checks log, and a script log handler may destroy this transform
+    // or change its children: each entry is erased before its error goes
+    // out, and nothing is touched once this transform went.
+    const ObjectLifeCheck selfLife(*this);
     OpenFatherLoop();
+    if (!selfLife.IsAlive())
+        return;
 
     for (int i = 0; i < 4; ++i)
         ReplaceNonFinite(m_LocalRotation[i]);
@@ -50,6 +59,8 @@ void Transform::CheckConsistency()
         UpdateLocalScaleType();
 
     Component::CheckConsistency();
+    if (!selfLife.IsAlive())
+        return;
 
     if (Transform* father = GetParent())
     {
@@ -62,14 +73,18 @@ void Transform::CheckConsistency()
         Transform* child = m_Children[i].Resolve();
         if (child == nullptr)
         {
-            ErrorStringObject("CheckConsistency: Transform child can't be loaded", GetInstanceID());
             m_Children.Erase(m_Children.begin() + i);
+            ErrorStringObject("CheckConsistency: Transform child can't be loaded", GetInstanceID());
+            if (!selfLife.IsAlive())
+                return;
             continue;
         }
         if (child->GetParent() != this)
         {
-            ErrorStringObject("CheckConsistency: Transform child has another parent", child->GetInstanceID());
             m_Children.Erase(m_Children.begin() + i);
+            ErrorStringObject("CheckConsistency: Transform child has another parent", child->GetInstanceID());
+            if (!selfLife.IsAlive())
+                return;
             continue;
         }
         // Compared by id: later entries are not loaded just to be compared.
@@ -88,9 +103,13 @@ void Transform::CheckConsistency()
             }
         }
         if (removedLinks)
+        {
             ErrorStringObject(
                 "CheckConsistency: Transform child is linked multiple times to parent; removed extraneous links from parent",
-                child->GetInstanceID());
+                childId);
+            if (!selfLife.IsAlive())
+                return;
+        }
         ++i;
     }
 }

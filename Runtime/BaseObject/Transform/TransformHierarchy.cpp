@@ -3,6 +3,7 @@
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/Messages/BuiltinMessages.h"
+#include "Runtime/BaseObject/ObjectLifeCheck.h"
 #include "Runtime/BaseObject/PPtr.h"
 #include "Runtime/BaseObject/Transform/TransformWalkStack.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -135,14 +136,16 @@ bool SendBeforeParentChangedBelow(Transform& top, const Transform& origin)
             stack.Pop();
             continue;
         }
+        const InstanceID childId = child->GetInstanceID();
         frame.child = child;
-        frame.childId = child->GetInstanceID();
+        frame.childId = childId;
         GameObject* gameObject = child->GetGameObjectPtr();
-        // `frame` is not used past the push.
+        // `frame` is not used past the push. A handler may free the child
+        // while its game object lives (a rect transform takes over from it).
         if ((gameObject == nullptr ||
              gameObject->SendMessageToComponents(kOnBeforeTransformParentChanged, MessageData())) &&
-            child->GetChildrenCount() != 0)
-            stack.Push({child, nullptr, 0, child->GetInstanceID(), 0});
+            FindLiveObject(childId) == child && child->GetChildrenCount() != 0)
+            stack.Push({child, nullptr, 0, childId, 0});
     }
     return true;
 }
@@ -187,7 +190,12 @@ bool Transform::SetParent(Transform* newFather, int flags)
     // have closed into a loop: then only the local values can be kept.
     if (keepWorld && (newChainLoops || WalkAncestors(*this, nullptr).top->GetParent() != nullptr))
     {
+        // A script log handler hears the error at once and may destroy either.
+        const ObjectLifeCheck selfLife(*this);
+        const ObjectLifeCheck fatherLife = newFather != nullptr ? ObjectLifeCheck(*newFather) : selfLife;
         ErrorStringObject("Transform hierarchy has a cycle; the world placement cannot be kept", GetInstanceID());
+        if (!selfLife.IsAlive() || !fatherLife.IsAlive())
+            return false;
         keepWorld = false;
     }
     const bool isRectTransform = GetClassID() == kRectTransformClassID;
@@ -223,7 +231,15 @@ bool Transform::SetParent(Transform* newFather, int flags)
         GetPositionAndRotation(worldPosition, worldRotation);
         worldRotationAndScale = GetWorldRotationAndScale();
         if (restoreRect)
+        {
+            // The canvas reads its rectangle, which may first run its handlers.
             gRecordRectTransform(*this, rectRecord);
+            if (FindLiveObject(selfId) != this ||
+                (newFather != nullptr && FindLiveObject(wantedFatherId) != newFather) ||
+                (oldFatherId != 0 && FindLiveObject(oldFatherId) != oldFather) || GetParent() != oldFather ||
+                (newFather != nullptr && WalkAncestors(*newFather, this).found))
+                return false;
+        }
     }
 
     if (oldFather != nullptr)
@@ -238,9 +254,17 @@ bool Transform::SetParent(Transform* newFather, int flags)
         {
             SetPositionAndRotationWithoutNotification(worldPosition, worldRotation);
             SetWorldRotationAndScale(worldRotationAndScale);
+            // The canvas tells its handlers of the new rectangle; they may
+            // destroy the transform (or its new father, and it with it).
+            bool alive = true;
             if (restoreRect)
+            {
+                const ObjectLifeCheck selfLife(*this);
                 gRestoreRectTransform(*this, rectRecord);
-            SendTransformChanged(kParentChanged);
+                alive = selfLife.IsAlive();
+            }
+            if (alive)
+                SendTransformChanged(kParentChanged);
         }
         else
         {
@@ -304,8 +328,12 @@ void Transform::SetAsFirstSibling()
 
 bool Transform::SendBeforeParentChanged()
 {
+    // The handlers may destroy the game object, or free this transform
+    // while it lives (a rect transform added to it takes over).
+    const ObjectLifeCheck selfLife(*this);
     if (GameObject* gameObject = GetGameObjectPtr())
-        if (!gameObject->SendMessageToComponents(kOnBeforeTransformParentChanged, MessageData()))
+        if (!gameObject->SendMessageToComponents(kOnBeforeTransformParentChanged, MessageData()) ||
+            !selfLife.IsAlive())
             return false;
     return SendBeforeParentChangedBelow(*this, *this);
 }
