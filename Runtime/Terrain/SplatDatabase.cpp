@@ -61,6 +61,22 @@ void FillSplatTexture(Texture2D& texture, const ColorRGBA& colour)
         std::copy(argb, argb + 4, pixels + 4 * i);
     texture.Apply(true, false);
 }
+// Whether a script handler of a log has destroyed the terrain data, and the
+// database with it. Data still being read is in no id table, where no
+// handler can reach it, and is never taken for gone.
+class SplatOwnerLife
+{
+public:
+    explicit SplatOwnerLife(const Object& owner)
+        : m_Registered(FindLiveObject(owner.GetInstanceID()) == &owner), m_Life(owner)
+    {
+    }
+    bool Gone() const { return m_Registered && !m_Life.IsAlive(); }
+
+private:
+    bool m_Registered;
+    ObjectLifeCheck m_Life;
+};
 } // namespace
 
 SplatDatabase::~SplatDatabase()
@@ -113,14 +129,19 @@ Texture2D* SplatDatabase::CreateAlphaTexture(const ColorRGBA& colour)
     return texture;
 }
 
-void SplatDatabase::AwakeAfterLoad(AwakeMode mode)
+bool SplatDatabase::AwakeAfterLoad(AwakeMode mode)
 {
     if ((mode & kAwakeLoadedThreaded) != 0)
-        return;
+        return true;
     if (m_Splats.size() > size_t(kMaxLayers))
+    {
+        const SplatOwnerLife owner(m_Owner);
         ErrorStringObject("Terrain has " + std::to_string(m_Splats.size()) + " splat layers; only the first " +
                               std::to_string(kMaxLayers) + " are used.",
                           m_Owner.GetInstanceID());
+        if (owner.Gone())
+            return false;
+    }
     const int maps = (GetLayerCount() + 3) / 4;
     for (int k = 0; k < maps; ++k)
     {
@@ -134,6 +155,7 @@ void SplatDatabase::AwakeAfterLoad(AwakeMode mode)
             m_AlphaTextures.push_back(PPtr<Texture2D>(made));
     }
     m_BaseMapDirty = true;
+    return true;
 }
 
 int SplatDatabase::WeightResolution() const
@@ -144,8 +166,11 @@ int SplatDatabase::WeightResolution() const
     return m_AlphamapResolution > Texture2D::kMaxEdge ? 0 : std::max(m_AlphamapResolution, 0);
 }
 
-void SplatDatabase::GetSplatMaps(std::vector<uint8_t>& weights)
+bool SplatDatabase::GetSplatMaps(std::vector<uint8_t>& weights)
 {
+    // A handler of these logs may destroy an alpha map or the terrain data:
+    // nothing is read through either after its log.
+    const SplatOwnerLife owner(m_Owner);
     const int layers = GetLayerCount();
     const int maps = (layers + 3) / 4;
     for (int k = 0; k < int(m_AlphaTextures.size()); ++k)
@@ -154,9 +179,12 @@ void SplatDatabase::GetSplatMaps(std::vector<uint8_t>& weights)
         if (map == nullptr)
         {
             ErrorStringObject(FormatString("splatdatabase alphamap %d is null", k), m_Owner.GetInstanceID());
+            if (owner.Gone())
+                return false;
             continue;
         }
-        if (map->GetDataWidth() == m_AlphamapResolution)
+        const int width = map->GetDataWidth();
+        if (width == m_AlphamapResolution)
             continue;
         if (k == 0)
         {
@@ -164,17 +192,27 @@ void SplatDatabase::GetSplatMaps(std::vector<uint8_t>& weights)
                                              "setting: please resave the terrain asset.",
                                              k),
                                 m_Owner.GetInstanceID());
-            m_AlphamapResolution = map->GetDataWidth();
+            if (owner.Gone())
+                return false;
+            m_AlphamapResolution = width;
         }
         else
+        {
             ErrorStringObject(FormatString("splatdatabase alphamap %d texture size doesn't match to other alphamap textures.", k),
                               m_Owner.GetInstanceID());
+            if (owner.Gone())
+                return false;
+        }
     }
     const int resolution = WeightResolution();
     if (resolution != std::max(m_AlphamapResolution, 0))
+    {
         ErrorStringObject(FormatString("splatdatabase alphamap resolution %d is larger than any alphamap texture can be",
                                        m_AlphamapResolution),
                           m_Owner.GetInstanceID());
+        if (owner.Gone())
+            return false;
+    }
     const size_t texels = size_t(resolution) * size_t(resolution);
     weights.assign(texels * size_t(layers), 0);
     std::vector<uint8_t> pixels(texels * 4);
@@ -188,11 +226,14 @@ void SplatDatabase::GetSplatMaps(std::vector<uint8_t>& weights)
             ErrorStringObject(FormatString("splatdatabase alphamap %d is invalid", k), m_Owner.GetInstanceID());
             std::fill(pixels.begin(), pixels.end(), 0);
         }
+        if (owner.Gone())
+            return false;
         const int channels = std::min(4, layers - 4 * k);
         for (size_t texel = 0; texel < texels; ++texel)
             for (int c = 0; c < channels; ++c)
                 weights[texel * size_t(layers) + size_t(4 * k + c)] = pixels[texel * 4 + size_t(c)];
     }
+    return true;
 }
 
 void SplatDatabase::RecalculateBasemap(bool upload)
@@ -216,6 +257,11 @@ void SplatDatabase::RecalculateBasemap(bool upload)
     uint8_t* target = basemap->GetRawImageData();
     if (target == nullptr)
         return;
+    // A handler of the logs below may destroy the terrain data (and this with
+    // it) or the registered base map: the blend then ends, and a base map
+    // destroyed is made anew at the next recalculation.
+    const SplatOwnerLife owner(m_Owner);
+    const auto lost = [&owner, basemap, this] { return owner.Gone() || GetBasemap() != basemap; };
 
     const Vector3f terrainSize = m_Owner.GetHeightmap().GetSize();
     const int layers = GetLayerCount();
@@ -229,6 +275,8 @@ void SplatDatabase::RecalculateBasemap(bool upload)
         if (texture == nullptr)
         {
             ErrorStringObject(FormatString("Terrain splat %d is null.", l), m_Owner.GetInstanceID());
+            if (lost())
+                return;
             sampler.pixels.assign(4, 255);
             continue;
         }
@@ -251,6 +299,8 @@ void SplatDatabase::RecalculateBasemap(bool upload)
             std::fill(sampler.pixels.begin(), sampler.pixels.end(), 0);
             ErrorStringObject("Failed to get pixels of splat texture", m_Owner.GetInstanceID());
         }
+        if (lost())
+            return;
         sampler.width = mipWidth;
         sampler.maskX = mipWidth * 65536 - 1;
         sampler.maskY = mipHeight * 65536 - 1;
@@ -268,7 +318,8 @@ void SplatDatabase::RecalculateBasemap(bool upload)
     else
     {
         std::vector<uint8_t> weights;
-        GetSplatMaps(weights);
+        if (!GetSplatMaps(weights) || lost())
+            return;
         const int resolution = std::max(WeightResolution(), 1);
         // Read data may give a resolution no alpha map can have, for which
         // the maps give no weights at all: the missing texels weigh nothing.
@@ -318,9 +369,10 @@ void SplatDatabase::RecalculateBasemap(bool upload)
         }
     }
     basemap->RebuildMipMap();
+    // Cleared first: a handler of the upload's logs may destroy the terrain data.
+    m_BaseMapDirty = false;
     if (upload)
         UploadBasemap();
-    m_BaseMapDirty = false;
 }
 
 bool SplatDatabase::RecalculateBasemapIfDirty()

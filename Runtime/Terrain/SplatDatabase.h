@@ -17,8 +17,10 @@ public:
     explicit SplatDatabase(TerrainData& owner) : m_Owner(owner) {}
     ~SplatDatabase();
 
-    // Without mode bit 2: makes the missing alpha maps and marks the base map dirty.
-    void AwakeAfterLoad(AwakeMode mode);
+    // Without mode bit 2: makes the missing alpha maps and marks the base map
+    // dirty. False when a handler of its error destroyed the terrain data
+    // (and this database with it).
+    bool AwakeAfterLoad(AwakeMode mode);
     // A new alpha map of the alpha-map resolution, every texel `colour`.
     Texture2D* CreateAlphaTexture(const ColorRGBA& colour);
     Texture2D* GetAlphaTexture(int index) const;
@@ -31,8 +33,9 @@ public:
     // Registers the base map (when it has no id yet) and uploads it.
     void UploadBasemap();
     // One weight a layer for every alpha-map texel, layers interleaved:
-    // layer l of texel (x, y) at (y × R + x) × L + l.
-    void GetSplatMaps(std::vector<uint8_t>& weights);
+    // layer l of texel (x, y) at (y × R + x) × L + l. False when a handler of
+    // its logs destroyed the terrain data, and this database with it.
+    bool GetSplatMaps(std::vector<uint8_t>& weights);
     // The layers used: at most kMaxLayers.
     int GetLayerCount() const;
     SplatDatabase(const SplatDatabase&) = delete;

@@ -157,6 +157,12 @@ Material* const* SplatMaterials::GetSplatMaterials(Material* templateMaterial, i
     SplatDatabase& splats = terrain->GetSplatDatabase();
     const int layers = splats.GetLayerCount();
     const int total = layers > 1 ? layers : 1;
+    // A handler of a layer's error may destroy the terrain data, a material
+    // or the template: the binding ends there, and the caller gets only the
+    // materials that still live.
+    const ObjectLifeCheck terrainLife(*terrain);
+    const Object& templateObject = templateMaterial != nullptr ? *static_cast<Object*>(templateMaterial) : *terrain;
+    const ObjectLifeCheck templateLife(templateObject);
     Material* material = nullptr;
     for (int layer = 0; layer < total; ++layer)
     {
@@ -182,7 +188,19 @@ Material* const* SplatMaterials::GetSplatMaterials(Material* templateMaterial, i
                 break;
             material->SetTexture(names.control, layers > 0 ? splats.GetAlphaTexture(group) : nullptr);
         }
+        const ObjectLifeCheck materialLife(*material);
         SetSplatLayer(*material, layer % 4, layer, true);
+        if (!terrainLife.IsAlive() || !templateLife.IsAlive() || !materialLife.IsAlive())
+        {
+            for (int slot = 0; slot < kMaxMaterials; ++slot)
+                m_Resolved[slot] = m_Slots[slot].Get();
+            for (int slot = 0; slot < count; ++slot)
+            {
+                if (m_Resolved[slot] == nullptr)
+                    count = slot;
+            }
+            break;
+        }
     }
     return m_Resolved;
 }
@@ -209,6 +227,8 @@ void SplatMaterials::SetSplatLayer(Material& material, int slot, int layer, bool
     const SplatPrototype& prototype = (*prototypes)[size_t(layer)];
     if (hasSplat)
     {
+        const ObjectLifeCheck terrainLife(*terrain);
+        const ObjectLifeCheck materialLife(material);
         const Vector3f size = terrain->GetHeightmap().GetSize();
         float scaleX = size.x / prototype.tileSize.x;
         float scaleY = size.z / prototype.tileSize.y;
@@ -227,6 +247,8 @@ void SplatMaterials::SetSplatLayer(Material& material, int slot, int layer, bool
                                                double(prototype.tileOffset.x), double(prototype.tileOffset.y)),
                                   terrain->GetInstanceID());
             }
+            if (!terrainLife.IsAlive() || !materialLife.IsAlive())
+                return;
             scaleX = scaleY = 1.0F;
             offsetX = offsetY = 0.0F;
         }

@@ -55,7 +55,9 @@ void TerrainData::AfterRead()
 void TerrainData::AwakeAfterLoad(AwakeMode mode)
 {
     Super::AwakeAfterLoad(mode);
-    m_SplatDatabase.AwakeAfterLoad(mode);
+    // A handler of the splat layers' error may destroy this data.
+    if (!m_SplatDatabase.AwakeAfterLoad(mode))
+        return;
     m_DetailDatabase.SetDirty();
     if ((mode & kAwakeLoadedThreaded) != 0)
         m_DetailDatabase.RefreshPrototypesIfDirty();

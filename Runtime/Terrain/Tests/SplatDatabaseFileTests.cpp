@@ -1,5 +1,7 @@
 // The splat database of a loaded TerrainData: its alpha maps, their
 // validation and unpacking, and the base map blended from the layers.
+#include <algorithm>
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Terrain/Tests/SplatTestSupport.h"
 
 TEST_F(SplatDatabaseFileTest, NoLayersGiveAnOpaqueWhiteBasemap)
@@ -207,4 +209,167 @@ TEST_F(SplatDatabaseFileTest, MoreThanTheMostLayersAreCutWithAnError)
     EXPECT_TRUE(Logged("Terrain has 130 splat layers; only the first 128 are used."));
     EXPECT_EQ(terrain->GetSplatDatabase().GetAlphaTextures().size(), 32u);
     EXPECT_EQ(terrain->GetSplatDatabase().GetLayerCount(), 128);
+}
+
+// A script receiving the error about too many layers, made as the data
+// wakes, may destroy the terrain data: the wake-up ends there.
+TEST_F(SplatDatabaseFileTest, TerrainDataDestroyedByTheErrorAboutItsLayersWakesNoFurther)
+{
+    TerrainSplatLayout splats;
+    splats.layerTextures.assign(130, 0);
+    splats.alphaMaps.clear();
+    splats.alphamapResolution = 2;
+    splats.baseMapResolution = 2;
+    std::vector<Object*> before;
+    FindAllObjectsOfClass(TerrainData::kClassID, &before, false);
+    TestSupport::LogReaction reaction(kLogKindError, "splat layers; only the first", [&before] {
+        std::vector<Object*> now;
+        FindAllObjectsOfClass(TerrainData::kClassID, &now, false);
+        for (Object* data : now)
+        {
+            if (std::find(before.begin(), before.end(), data) == before.end())
+                DestroyObjectImmediate(data);
+        }
+    });
+    Load(splats, {}, "toomanylayers.assets");
+    EXPECT_TRUE(reaction.Ran());
+    std::vector<Object*> after;
+    FindAllObjectsOfClass(TerrainData::kClassID, &after, false);
+    EXPECT_EQ(after.size(), before.size()) << "the new data is gone and nothing else";
+}
+
+namespace
+{
+// The splat messages of a log (those of the alpha maps and of the layers)
+// after the first that holds the text.
+int SplatDatabaseMessagesAfter(const TestSupport::LogCapture& log, const std::string& text)
+{
+    int count = 0;
+    bool seen = false;
+    for (const std::string& line : log.Messages())
+    {
+        if (!seen)
+        {
+            seen = line.find(text) != std::string::npos;
+            continue;
+        }
+        count += line.find("splatdatabase alphamap") != std::string::npos ||
+                 line.find("Terrain splat") != std::string::npos;
+    }
+    return seen ? count : -1;
+}
+} // namespace
+
+// A script receiving a message of the base-map blend (run by the terrain
+// manager before rendering) may destroy the terrain data, and the database
+// with it: the blend ends at that message and nothing of the data is read
+// or written after.
+TEST_F(SplatDatabaseFileTest, TerrainDataDestroyedByALogOfTheBlendEndsIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int32_t> layers;
+        // Edge of the 4 x 4 alpha maps written; 0 names a map not in the file.
+        std::vector<int> alphaEdges;
+        const char* trigger;
+    };
+    const Case cases[] = {
+        {"an alpha map not in the file", {7}, {8, 0, 0}, "splatdatabase alphamap 1 is null"},
+        {"an alpha map of another size", {7, 7, 7, 7, 7, 7, 7, 7, 7}, {8, 4, 4}, "splatdatabase alphamap 1 is invalid"},
+        {"a layer without texture", {0, 0}, {8}, "Terrain splat 0 is null."},
+    };
+    int file = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TerrainSplatLayout splats;
+        splats.layerTextures = c.layers;
+        splats.alphaMaps.clear();
+        splats.alphamapResolution = 8;
+        splats.baseMapResolution = 8;
+        std::vector<std::pair<int32_t, Object*>> objects = {{7, &SolidTexture(4, RGBA32, 90, 60, 30, 255)}};
+        for (size_t k = 0; k < c.alphaEdges.size(); ++k)
+        {
+            splats.alphaMaps.push_back(int32_t(40 + k));
+            if (c.alphaEdges[k] != 0)
+                objects.push_back({int32_t(40 + k), &SolidTexture(c.alphaEdges[k], RGBA32, 255, 0, 0, 0)});
+        }
+        TerrainData* terrain = Load(splats, objects, ("blend" + std::to_string(file++) + ".assets").c_str());
+        ASSERT_NE(terrain, nullptr);
+        const InstanceID id = terrain->GetInstanceID();
+        terrain->GetSplatDatabase().SetBasemapDirty();
+        m_Log.Clear();
+        {
+            TestSupport::LogReaction reaction(kLogKindError, c.trigger, [terrain] { DestroyObjectImmediate(terrain); });
+            EXPECT_TRUE(terrain->GetSplatDatabase().RecalculateBasemapIfDirty());
+            EXPECT_TRUE(reaction.Ran());
+        }
+        EXPECT_EQ(FindLiveObject(id), nullptr);
+        EXPECT_EQ(SplatDatabaseMessagesAfter(m_Log, c.trigger), 0) << ::testing::PrintToString(m_Log.Messages());
+    }
+}
+
+// A script may destroy the base map or an alpha map at a message of the
+// blend: the destroyed texture is not written or read again. A base map
+// destroyed so is made anew at the next blend; an alpha map, at the
+// resolution warning, still gives its size and then no weights.
+TEST_F(SplatDatabaseFileTest, ATextureDestroyedByALogOfTheBlendIsNotUsedAgain)
+{
+    {
+        SCOPED_TRACE("the base map");
+        TerrainSplatLayout splats;
+        splats.layerTextures = {0, 0};
+        splats.alphaMaps = {40};
+        splats.alphamapResolution = 8;
+        splats.baseMapResolution = 8;
+        TerrainData* terrain = Load(splats, {{40, &SolidTexture(8, RGBA32, 255, 0, 0, 0)}}, "basemap.assets");
+        ASSERT_NE(terrain, nullptr);
+        SplatDatabase& database = terrain->GetSplatDatabase();
+        Texture2D* old = database.GetBasemap();
+        ASSERT_NE(old, nullptr);
+        const InstanceID oldId = old->GetInstanceID();
+        database.SetBasemapDirty();
+        {
+            TestSupport::LogReaction reaction(kLogKindError, "Terrain splat 0 is null.",
+                                              [old] { DestroyObjectImmediate(old); });
+            database.RecalculateBasemapIfDirty();
+            EXPECT_TRUE(reaction.Ran());
+        }
+        EXPECT_EQ(FindLiveObject(oldId), nullptr);
+        EXPECT_TRUE(database.IsBasemapDirty()) << "the blend did not finish";
+        EXPECT_TRUE(database.RecalculateBasemapIfDirty());
+        ASSERT_NE(database.GetBasemap(), nullptr);
+        EXPECT_NE(database.GetBasemap()->GetInstanceID(), oldId);
+        const std::vector<uint8_t> pixels = BasemapPixels(database);
+        ASSERT_EQ(pixels.size(), 8u * 8u * 4u);
+        EXPECT_EQ(pixels[0], 254) << "the white of a missing layer at full weight";
+    }
+    {
+        SCOPED_TRACE("the first alpha map");
+        TerrainSplatLayout splats;
+        splats.layerTextures = {7};
+        splats.alphaMaps = {40};
+        splats.alphamapResolution = 8;
+        splats.baseMapResolution = 8;
+        TerrainData* terrain = Load(splats, {{7, &SolidTexture(4, RGBA32, 90, 60, 30, 255)},
+                                             {40, &SolidTexture(8, RGBA32, 255, 0, 0, 0)}},
+                                    "alpha.assets");
+        ASSERT_NE(terrain, nullptr);
+        SplatDatabase& database = terrain->GetSplatDatabase();
+        Texture2D* alpha = database.GetAlphaTexture(0);
+        ASSERT_NE(alpha, nullptr);
+        ASSERT_TRUE(alpha->InitTexture(4, 4, RGBA32, 0, 1));
+        database.SetBasemapDirty();
+        m_Log.Clear();
+        {
+            TestSupport::LogReaction reaction(kLogKindWarning, "splatdatabase alphamap 0 texture size",
+                                              [alpha] { DestroyObjectImmediate(alpha); });
+            database.RecalculateBasemapIfDirty();
+            EXPECT_TRUE(reaction.Ran());
+        }
+        EXPECT_EQ(database.GetAlphamapResolution(), 4);
+        EXPECT_TRUE(Logged("splatdatabase alphamap 0 is invalid"));
+        EXPECT_EQ(BasemapPixels(database), std::vector<uint8_t>(8 * 8 * 4, 0)) << "no weights without the map";
+    }
 }

@@ -1,8 +1,10 @@
 // The splat and base-map materials of a loaded TerrainData, built from the
 // shaders the script mapper knows or the template material names.
+#include <algorithm>
 #include <limits>
 #include <string>
 #include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Terrain/SplatMaterials.h"
 #include "Runtime/Terrain/Tests/SplatTestSupport.h"
 
@@ -231,5 +233,75 @@ TEST_F(SplatMaterialsTest, ALayerWithAnUnusableTileSizeSpansTheTerrainOnceWithOn
             EXPECT_EQ(entry.instanceId, terrain->GetInstanceID());
         }
         EXPECT_EQ(said, 1) << ::testing::PrintToString(m_Log.Messages());
+    }
+}
+
+// A script receiving the error of an unusable tile size may destroy the
+// terrain data, the splat material being bound or the template: the binding
+// ends there, and every material handed back still lives.
+TEST_F(SplatMaterialsTest, WhatTheTileSizeErrorDestroysIsNotUsedOrHandedBack)
+{
+    AddDefaultShaders();
+    struct Case
+    {
+        const char* name;
+        Object* (*victim)(TerrainData& terrain, Material& templateMaterial, Shader& firstPass);
+    };
+    const Case cases[] = {
+        {"the terrain data", [](TerrainData& t, Material&, Shader&) -> Object* { return &t; }},
+        {"the template", [](TerrainData&, Material& m, Shader&) -> Object* { return &m; }},
+        {"the first splat material",
+         [](TerrainData&, Material& m, Shader& shader) -> Object* {
+             std::vector<Object*> materials;
+             FindAllObjectsOfClass(Material::kClassID, &materials, true);
+             for (Object* object : materials)
+             {
+                 if (object != &m && static_cast<Material*>(object)->GetShader() == &shader)
+                     return object;
+             }
+             return nullptr;
+         }},
+    };
+    int file = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string name = "victim" + std::to_string(file++) + ".assets";
+        TerrainData* terrain = LoadSplatLayers(5, {Vector2f(0.0F, 0.0F)}, name);
+        ASSERT_NE(terrain, nullptr);
+        Material* templateMaterial = Material::CreateWithShader(m_FirstPass, 0);
+        ASSERT_NE(templateMaterial, nullptr);
+        const InstanceID templateId = templateMaterial->GetInstanceID();
+        InstanceID victimId = 0;
+        int count = -1;
+        Material* const* materials = nullptr;
+        {
+            TestSupport::LogReaction reaction(kLogKindError, "has an invalid tile size", [&] {
+                Object* victim = c.victim(*terrain, *templateMaterial, *m_FirstPass);
+                ASSERT_NE(victim, nullptr);
+                victimId = victim->GetInstanceID();
+                DestroyObjectImmediate(victim);
+            });
+            materials = m_Materials->GetSplatMaterials(templateMaterial, count);
+            EXPECT_TRUE(reaction.Ran());
+        }
+        EXPECT_EQ(FindLiveObject(victimId), nullptr);
+        std::vector<Object*> live;
+        FindAllObjectsOfClass(Material::kClassID, &live, true);
+        ASSERT_GE(count, 0);
+        for (int slot = 0; slot < SplatMaterials::kMaxMaterials; ++slot)
+        {
+            if (materials[slot] != nullptr)
+            {
+                EXPECT_NE(std::find(live.begin(), live.end(), materials[slot]), live.end()) << "slot " << slot;
+            }
+            if (slot < count)
+            {
+                EXPECT_NE(materials[slot], nullptr) << "slot " << slot;
+            }
+        }
+        m_Materials.reset();
+        if (Object* left = FindLiveObject(templateId))
+            DestroyObjectImmediate(left);
     }
 }
