@@ -691,12 +691,12 @@ void ReportProgress(const std::string& identifier, double percent)
     percent = std::clamp(percent, 0.0, 100.0);
     BridgeState& state = SocialBridgeState();
     {
-        std::lock_guard<std::mutex> lock(state.cacheMutex);
+        std::unique_lock<std::mutex> lock(state.cacheMutex);
         if (state.hasCache)
         {
-            state.cacheMutex.unlock();
+            // The report takes the lock itself.
+            lock.unlock();
             ReportThroughCache(identifier, percent);
-            state.cacheMutex.lock();
             return;
         }
     }
