@@ -176,11 +176,11 @@ void UpdateNetworkManagers()
 }
 
 template<bool kTimed>
-void RunFixedSteps(TimeManager* time, const ModuleLoopHooks& hooks)
+void RunFixedSteps(const ModuleLoopHooks& hooks)
 {
-    if (time == nullptr)
-        return;
-    while (time->FixedStepDue())
+    // Looked up again before each step: a step's scripts may have destroyed
+    // the time manager.
+    for (TimeManager* time = TimeManager::Get(); time != nullptr && time->FixedStepDue(); time = TimeManager::Get())
     {
         if (s_FrameTimes.fixedStepCount == 0)
             CallModuleLoopHook(hooks.physicsRestorePoses);
@@ -223,12 +223,12 @@ bool RunPlayerLoop()
 
     const PlayerLoopSteps& steps = GetPlayerLoopSteps();
     const ModuleLoopHooks& hooks = GetModuleLoopHooks();
-    TimeManager* time = TimeManager::Get();
-    InputManager* input = InputManager::Get();
-
+    // The managers are looked up at each use, never kept across a step: the
+    // scripts a step runs (and a level integrated on the way) may destroy
+    // them.
     RunStep(steps.updateProceduralTextures);
     StoreCursorInsideWindow();
-    if (time != nullptr && TimeAdvancesThisFrame())
+    if (TimeManager* time = TimeManager::Get(); time != nullptr && TimeAdvancesThisFrame())
         time->AdvanceFrameTime();
     CallModuleLoopHook(hooks.afterTimeUpdate);
 
@@ -238,23 +238,25 @@ bool RunPlayerLoop()
     RunStep(steps.collectUnusedTempRenderTextures, kTempRenderTextureUnusedFrames);
     RunStep(steps.trimTextMeshCache, kTextMeshUnusedFrames);
     CallModuleLoopHook(hooks.canvasFitScreenRects);
-    if (input != nullptr)
+    if (InputManager* input = InputManager::Get())
         input->ProcessInput();
     {
         PhaseTimer<kTimed> timer(s_FrameTimes.delayedCallTicks);
         RunDelayedCalls(kDelayedCallsFrameStart);
     }
-    if (time != nullptr && std::fabs(time->GetTimeScale()) < kStoppedTimeScale)
+    const TimeManager* timeAfterInput = TimeManager::Get();
+    if (timeAfterInput != nullptr && std::fabs(timeAfterInput->GetTimeScale()) < kStoppedTimeScale)
         CallModuleLoopHook(hooks.physicsRefreshWhileStopped);
     DeliverShellEvents();
 
-    RunFixedSteps<kTimed>(time, hooks);
+    RunFixedSteps<kTimed>(hooks);
     CallModuleLoopHook(hooks.physicsInterpolate);
     CallModuleLoopHook(hooks.physics2DInterpolate);
 
     // A reset requested from here on (by the scripts of this frame) takes
     // effect at the frame's end.
-    const bool resetRequestedBefore = input != nullptr && input->IsInputResetRequested();
+    const InputManager* inputBefore = InputManager::Get();
+    const bool resetRequestedBefore = inputBefore != nullptr && inputBefore->IsInputResetRequested();
     RunStep(steps.dispatchGUIInput);
     SendScriptMouseEvents(steps);
     CallModuleLoopHook(hooks.navigationUpdate);
@@ -316,7 +318,7 @@ bool RunPlayerLoop()
     RunStep(steps.trimCullingLists);
     if (ScreenManager* screen = ScreenManager::Get())
         screen->ApplyQueuedResolution();
-    if (input != nullptr)
+    if (InputManager* input = InputManager::Get())
     {
         input->EndFrame();
         if (!resetRequestedBefore && input->IsInputResetRequested())

@@ -21,6 +21,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/TempRenderTexturePool.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
+#include "Runtime/Misc/KeyNames.h"
 #include "Runtime/Particles/Legacy/ParticleEmitter.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -511,4 +512,63 @@ TEST(PlayerPhysicsModule, ThePlayersStartBringsThe3DPhysicsUpAndItsShutdownTakes
     EXPECT_EQ(IPhysics::Get(), nullptr);
     EXPECT_EQ(IRaycast::Get(), nullptr);
     EXPECT_EQ(GetModuleLoopHooks().physicsFixedStep, nullptr);
+}
+
+namespace playerloop_manager_loss
+{
+// What the frame's script code does to the managers, set by each test.
+TimeManager** s_Time = nullptr;
+InputManager** s_Input = nullptr;
+int s_FixedSteps = 0;
+
+void DestroyTimeInFirstFixedStep()
+{
+    if (++s_FixedSteps == 1)
+    {
+        DestroyObjectImmediate(*s_Time);
+        *s_Time = nullptr;
+    }
+}
+
+// The replacement is made while the old manager still stands, so it cannot
+// take the old one's address; it holds a key pressed in this frame.
+void ReplaceInputDuringUpdate()
+{
+    auto* fresh = static_cast<InputManager*>(
+        CreateObjectOfClass(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(fresh, nullptr);
+    fresh->SetKeyState(KeyCodeFromName("space"), true);
+    DestroyObjectImmediate(*s_Input);
+    SetManagerInContext(kInputManagerSlot, fresh);
+    *s_Input = fresh;
+}
+} // namespace playerloop_manager_loss
+
+// Script code of a frame (a fixed update, an update) may destroy a manager
+// the frame goes on to use: the rest of the frame reaches only the managers
+// that still stand, never the freed one (which AddressSanitizer also reports).
+TEST_F(PlayerLoopTest, AManagerDestroyedByTheFramesScriptsIsNotUsedLaterInTheFrame)
+{
+    using namespace playerloop_manager_loss;
+    s_Time = &m_Time;
+    s_Input = &m_Input;
+    s_FixedSteps = 0;
+    ASSERT_TRUE(Frame(0.02));
+
+    // A long frame owes several fixed steps; without a time manager there is
+    // no fixed clock to run them by.
+    GetModuleLoopHooks().physicsFixedStep = &DestroyTimeInFirstFixedStep;
+    ASSERT_TRUE(Frame(0.1));
+    EXPECT_EQ(s_FixedSteps, 1);
+    EXPECT_EQ(TimeManager::Get(), nullptr);
+    GetModuleLoopHooks().physicsFixedStep = nullptr;
+
+    // The end of the frame clears this frame's keys of the manager in the
+    // slot.
+    GetModuleLoopHooks().navigationUpdate = &ReplaceInputDuringUpdate;
+    ASSERT_TRUE(Frame(0.02));
+    GetModuleLoopHooks().navigationUpdate = nullptr;
+    ASSERT_EQ(InputManager::Get(), m_Input);
+    EXPECT_FALSE(m_Input->GetKeyDown(KeyCodeFromName("space")));
+    EXPECT_TRUE(m_Input->GetKey(KeyCodeFromName("space")));
 }
