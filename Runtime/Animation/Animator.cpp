@@ -521,7 +521,7 @@ void Animator::EvaluateJob()
     palvic::float4 local;
     if (palvic::IsHumanoid(avatar))
     {
-        const float humanScale = avatar.m_Human->m_Scale;
+        const float humanScale = palvic::HumanScale(*avatar.m_Human);
         motion->m_TargetX.t = motion->m_TargetX.t * humanScale;
         local = motion->m_DX.t * avatarX.s * humanScale;
     }
@@ -542,19 +542,38 @@ void Animator::FireAnimationEvents()
     const palvic::ControllerWorkspace* workspace = m_Evaluation.workspace->m_ControllerWorkspace;
     if (controller == nullptr || workspace == nullptr)
         return;
-    // A copy: a handler may change the controller's list or clear the state.
-    const AnimationClipList clips = controller->GetAnimationClips();
-    const InstanceID self = GetInstanceID();
+    // The records' clips are taken before any handler runs: a handler may
+    // change the controller's list or clear the state. The usual few go on
+    // the stack (no block taken each frame); beyond them the list is copied.
+    constexpr uint32_t kClipsOnStack = 16;
+    PPtr<AnimationClip> recordClips[kClipsOnStack];
+    AnimationClipList copied(kMemAnimation);
     const uint32_t count = workspace->m_ClipPlayedCount;
+    const bool onStack = count <= kClipsOnStack;
+    if (onStack)
+    {
+        const size_t clipCount = controller->GetAnimationClipCount();
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            const int32_t index = workspace->m_ClipPlayedArray[i].m_ClipIndex;
+            if (index >= 0 && static_cast<size_t>(index) < clipCount)
+                recordClips[i] = controller->GetAnimationClipAt(static_cast<size_t>(index));
+        }
+    }
+    else
+        copied = controller->GetAnimationClips();
+    const InstanceID self = GetInstanceID();
     for (uint32_t i = 0; i < count; ++i)
     {
         // A handler may destroy this Animator or clear what it built.
         if (FindLive(self) != this || !HasControllerMemory())
             return;
         const palvic::ClipPlayedRecord record = m_Evaluation.workspace->m_ControllerWorkspace->m_ClipPlayedArray[i];
-        if (record.m_ClipIndex < 0 || static_cast<size_t>(record.m_ClipIndex) >= clips.Size())
-            continue;
-        AnimationClip* clip = clips[static_cast<size_t>(record.m_ClipIndex)].Get();
+        AnimationClip* clip = nullptr;
+        if (onStack)
+            clip = recordClips[i].Get();
+        else if (record.m_ClipIndex >= 0 && static_cast<size_t>(record.m_ClipIndex) < copied.Size())
+            clip = copied[static_cast<size_t>(record.m_ClipIndex)].Get();
         if (clip == nullptr || !clip->HasEvents())
             continue;
         if (record.m_Reverse)

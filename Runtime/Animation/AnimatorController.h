@@ -31,6 +31,11 @@ public:
     const palvic::ControllerConstant* GetControllerConstant() const override { return m_Controller; }
     AnimationSetBindings* GetAnimationSetBindings() override;
     AnimationClipList GetAnimationClips() const override { return m_AnimationClips; }
+    size_t GetAnimationClipCount() const override { return m_AnimationClips.Size(); }
+    PPtr<AnimationClip> GetAnimationClipAt(size_t index) const override
+    {
+        return index < m_AnimationClips.Size() ? m_AnimationClips[index] : PPtr<AnimationClip>();
+    }
     EngineString StringFromID(uint32_t id) const override;
     AnimationClipList GetClipsToLink() const override { return GetAnimationClips(); }
 

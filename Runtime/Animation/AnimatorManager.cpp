@@ -267,9 +267,11 @@ public:
             if (known.first == &controller)
                 return known.second;
         bool none = true;
-        for (const PPtr<AnimationClip>& entry : controller.GetAnimationClips())
+        // One clip at a time: a copy of the list would take a block every frame.
+        const size_t count = controller.GetAnimationClipCount();
+        for (size_t i = 0; i < count; ++i)
         {
-            const AnimationClip* clip = entry.Get();
+            const AnimationClip* clip = controller.GetAnimationClipAt(i).Get();
             if (clip != nullptr && clip->HasEvents())
             {
                 none = false;

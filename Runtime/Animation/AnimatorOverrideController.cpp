@@ -140,6 +140,19 @@ AnimationClipList AnimatorOverrideController::GetAnimationClips() const
     return clips;
 }
 
+size_t AnimatorOverrideController::GetAnimationClipCount() const
+{
+    return AskBase<size_t>(0, [](RuntimeAnimatorController& base) { return base.GetAnimationClipCount(); });
+}
+
+PPtr<AnimationClip> AnimatorOverrideController::GetAnimationClipAt(size_t index) const
+{
+    const PPtr<AnimationClip> clip = AskBase<PPtr<AnimationClip>>(
+        PPtr<AnimationClip>(), [index](RuntimeAnimatorController& base) { return base.GetAnimationClipAt(index); });
+    const AnimationClipOverride* entry = FindOverride(clip);
+    return entry != nullptr && entry->m_OverrideClip.Get() != nullptr ? entry->m_OverrideClip : clip;
+}
+
 AnimationClipList AnimatorOverrideController::GetClipsToLink() const
 {
     AnimationClipList clips = AskBase<AnimationClipList>(

@@ -41,6 +41,8 @@ public:
     const palvic::ControllerConstant* GetControllerConstant() const override;
     AnimationSetBindings* GetAnimationSetBindings() override;
     AnimationClipList GetAnimationClips() const override;
+    size_t GetAnimationClipCount() const override;
+    PPtr<AnimationClip> GetAnimationClipAt(size_t index) const override;
     EngineString StringFromID(uint32_t id) const override;
     AnimationClipList GetClipsToLink() const override;
     virtual void BuildAnimationSetBindings();

@@ -4,6 +4,7 @@
 // address of their native record right after the object header.
 #include "Runtime/Animation/ClipAnimationScriptCalls.h"
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationState.h"
@@ -214,8 +215,11 @@ void AssignScriptKeys(AnimationCurve& curve, ScriptingArrayPtr keys)
         std::memcpy(&curve.m_Curve[static_cast<size_t>(i)], ScriptArrayElementAddress(keys, i, kScriptKeyframeSize),
                     kScriptKeyframeSize);
     curve.ResetEvalCache();
-    std::sort(curve.m_Curve.begin(), curve.m_Curve.end(),
-              [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+    // Keys without a time go last: compared plainly they would break the
+    // sort's ordering and leave the others out of order.
+    std::sort(curve.m_Curve.begin(), curve.m_Curve.end(), [](const Keyframe& a, const Keyframe& b) {
+        return a.time < b.time || (!std::isnan(a.time) && std::isnan(b.time));
+    });
     curve.ResetEvalCache();
 }
 

@@ -27,6 +27,10 @@ public:
     virtual AnimationSetBindings* GetAnimationSetBindings() = 0;
     // The clips in the order of the animation set's clip records.
     virtual AnimationClipList GetAnimationClips() const = 0;
+    // The same clips one at a time, without a copy of the list, for the
+    // readers of every frame; a null reference past the end.
+    virtual size_t GetAnimationClipCount() const = 0;
+    virtual PPtr<AnimationClip> GetAnimationClipAt(size_t index) const = 0;
     // "" for an id without a name.
     virtual EngineString StringFromID(uint32_t id) const = 0;
     // Follows every clip GetClipsToLink names that resolves (the links made before are dropped).

@@ -46,6 +46,8 @@ bool HasMisplacedParent(const Skeleton* skeleton)
 
 const char* FindHumanFault(const Human& human)
 {
+    if (!std::isfinite(human.m_Scale))
+        return "the human's scale is not a finite number (1 is used)";
     const uint32_t count = NodeCount(human.m_Skeleton.Get());
     for (int bone = 0; bone < Human::kBoneCount; ++bone)
     {

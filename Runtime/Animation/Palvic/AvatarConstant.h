@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/Animation/Palvic/Allocator.h"
@@ -95,6 +96,14 @@ struct Human
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 };
+
+// The scale the evaluation uses: a stored one that is no finite number
+// (reported when the avatar loads) counts as 1, so that it spreads into no
+// pose, goal or root motion.
+inline float HumanScale(const Human& human)
+{
+    return std::isfinite(human.m_Scale) ? human.m_Scale : 1.0F;
+}
 
 // The rig an Animator drives: the avatar skeleton with its poses, an
 // optional human, an optional root-motion bone, and the index maps between

@@ -671,7 +671,7 @@ void EvaluateController(const ControllerBindingSet& bindings, const AvatarInput&
         memory.m_Pivot = l + (r - l) * memory.m_PivotWeight;
     }
     xform delta = motion->m_DX;
-    delta.t = delta.t * avatar.m_Human->m_Scale;
+    delta.t = delta.t * HumanScale(*avatar.m_Human);
     workspace.m_BodyX = XformMul(memory.m_AvatarX, delta);
 }
 } // namespace palvic

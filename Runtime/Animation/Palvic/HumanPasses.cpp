@@ -116,7 +116,7 @@ void StabilizeFoot(bool left, const AvatarConstant& avatar, const AvatarInput& i
         goal.m_X = foot;
     }
     // The feet spread sideways along their own axes, never up or down.
-    const float spacing = (left ? -1.0F : 1.0F) * human.m_Scale * human.m_FeetSpacing;
+    const float spacing = (left ? -1.0F : 1.0F) * HumanScale(human) * human.m_FeetSpacing;
     float4 side = QuatRotate(goal.m_X.q, float4(0, 0, spacing, 0));
     side.y = 0;
     goal.m_X.t += memory.m_AvatarX.s * side;

@@ -120,7 +120,7 @@ void AccumulateAvatarX(const AvatarConstant& avatar, const AvatarInput&, AvatarO
         return;
     xform delta = output.m_MotionOutput->m_DX;
     if (humanoid)
-        delta.t = delta.t * avatar.m_Human->m_Scale;
+        delta.t = delta.t * HumanScale(*avatar.m_Human);
     memory.m_AvatarX = XformMul(memory.m_AvatarX, delta);
 }
 

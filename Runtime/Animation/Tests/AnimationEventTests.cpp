@@ -1,6 +1,8 @@
 // Clip events fired by playing states: the spans each wrap mode fires, the
 // argument each handler signature gets, and handlers that change the state.
 #include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
@@ -743,6 +745,26 @@ TEST_F(AnimationEventTest, CurveAndEventScriptCalls)
     cleanup(curve);
     init(curve, nullptr);
     EXPECT_EQ(evaluate(curve, 3.0f), 0.0f) << "no keys";
+    cleanup(curve);
+
+    // Keys without a time (a script's damaged data) cannot be ordered: they
+    // go after the others, which still come in time order.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const KeyLayout unordered[5] = {
+        {3, 30, 10, 10}, {nan, 99, 0, 0}, {1, 10, 10, 10}, {nan, 98, 0, 0}, {2, 20, 10, 10}};
+    ScriptingArrayPtr damaged = NewScriptArray(EngineScriptClass("Keyframe"), 5);
+    ASSERT_NE(damaged, nullptr);
+    for (int32_t i = 0; i < 5; ++i)
+        std::memcpy(ScriptArrayElementAddress(damaged, i, 16), &unordered[i], 16);
+    init(curve, damaged);
+    native = reinterpret_cast<CurveLayout*>(curve)->native;
+    ASSERT_NE(native, nullptr);
+    ASSERT_EQ(native->KeyCount(), 5);
+    const float ordered[3] = {1, 2, 3};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(native->GetKey(i).time, ordered[i]) << "key " << i;
+    EXPECT_TRUE(std::isnan(native->GetKey(3).time));
+    EXPECT_TRUE(std::isnan(native->GetKey(4).time));
     cleanup(curve);
 
     auto create = ScriptCallEntry<void(ScriptingObjectPtr)>("OrvelEngine.AnimationEvent::Create");

@@ -6,12 +6,14 @@
 // Animator without transform hierarchy.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorManager.h"
+#include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/PalvicAnimation.h"
 #include "Runtime/Animation/Palvic/AvatarBlocks.h"
@@ -28,6 +30,7 @@
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/Math.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
@@ -76,6 +79,7 @@ protected:
         AnimationClip::RegisterClassCallbacks();
         RuntimeAnimatorController::RegisterClassCallbacks();
         AnimatorController::RegisterClassCallbacks();
+        AnimatorOverrideController::RegisterClassCallbacks();
         Avatar::RegisterClassCallbacks();
         Animator::RegisterClassCallbacks();
         Mesh::RegisterClassCallbacks();
@@ -235,6 +239,28 @@ TEST_F(AnimatorPassTest, RootMotionMovesTheTransformByTheTurnedAndScaledDeltaUnl
     }
 }
 
+// A human scale that is no number (damaged data) moves the walker as a
+// scale of 1 would, instead of putting no number into its transform.
+TEST_F(AnimatorPassTest, AHumanScaleWithoutANumberMovesTheWalkerAsScaleOne)
+{
+    const float walked = 0.5F;
+    for (float scale : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+    {
+        Animator& walker = NewWalker("Walker");
+        Avatar* avatar = walker.GetAvatar();
+        ASSERT_NE(avatar, nullptr);
+        avatar->GetAvatarConstant()->m_Human->m_Scale = scale;
+        walker.ClearEvaluationState();
+        for (int frame = 0; frame < 10; ++frame)
+            Frame(0.05F);
+        const Vector3f p = TransformOf(walker.GetGameObject()).GetPosition();
+        EXPECT_NEAR(p.x, 0, 1e-3F) << scale;
+        EXPECT_NEAR(p.z, walked, 1e-3F) << scale;
+        EXPECT_TRUE(std::isfinite(walker.deltaPosition.z)) << scale;
+        DestroyObjectImmediate(walker.GetGameObjectPtr());
+    }
+}
+
 TEST_F(AnimatorPassTest, EveryEventOfABatchFiresBeforeAnyRootMotionAndACulledAnimatorWritesNothing)
 {
     AnimatorController& controller = HipsController({Event(0.05F, "Step"), Event(0.15F, "Land")});
@@ -315,6 +341,64 @@ TEST_F(AnimatorPassTest, AnEventOfAClipThatDoesNotResolveIsSkipped)
     SceneLog().clear();
     Frame(0.1F);
     EXPECT_TRUE(SceneLogStartingWith("Event ").empty());
+}
+
+// Once an Animator runs, its frames take no heap block of the engine's
+// allocators: neither the look for events among the controller's clips nor
+// the firing of the clips' events, through a plain or an override controller.
+int s_SteadyFrameEvents = 0;
+
+void CountSteadyFrameEvent(AnimationEvent&, AnimationState*, Object*)
+{
+    ++s_SteadyFrameEvents;
+}
+
+TEST_F(AnimatorPassTest, SteadyFramesTakeNoHeapBlockWithOrWithoutEvents)
+{
+    // Counted only: the recording dispatcher's log would take blocks of its own.
+    AnimationClip::SetEventDispatcher(&CountSteadyFrameEvent);
+    struct Case
+    {
+        const char* name;
+        std::vector<AnimationEvent> events;
+        bool throughOverride;
+    };
+    const Case cases[] = {
+        {"no events", {}, false},
+        {"events", {Event(0.12F, "Early"), Event(0.22F, "Middle"), Event(0.32F, "Late")}, false},
+        {"no events, override", {}, true},
+        {"events, override", {Event(0.12F, "Early"), Event(0.22F, "Middle"), Event(0.32F, "Late")}, true},
+    };
+    for (const Case& c : cases)
+    {
+        AnimatorController& base = HipsController(c.events);
+        RuntimeAnimatorController* controller = &base;
+        if (c.throughOverride)
+        {
+            // The replacement carries the events; the base's clip has none.
+            AnimatorController& quiet = HipsController();
+            AnimatorOverrideController& override = Make<AnimatorOverrideController>(kMemAnimation);
+            override.GetBaseController() = &quiet;
+            AnimationClipOverride entry;
+            entry.m_OriginalClip = quiet.GetClipList()[0];
+            entry.m_OverrideClip = base.GetClipList()[0];
+            override.GetOverrides().PushBack(entry);
+            override.AwakeAfterLoad(kAwakeLoadedFromFile);
+            controller = &override;
+        }
+        Animator& animator = NewCharacter("A", *controller);
+        Frame(0.05F);
+        Frame(0.05F);
+        s_SteadyFrameEvents = 0;
+        const uint64_t before = GetThreadHeapAllocationCount();
+        for (int frame = 0; frame < 6; ++frame)
+            Frame(0.05F);
+        const uint64_t blocks = GetThreadHeapAllocationCount() - before;
+        EXPECT_EQ(blocks, 0u) << c.name;
+        EXPECT_EQ(static_cast<size_t>(s_SteadyFrameEvents), c.events.size())
+            << c.name << ": the events fired meanwhile";
+        DestroyObjectImmediate(animator.GetGameObjectPtr());
+    }
 }
 
 TEST_F(AnimatorPassTest, ARendererComingIntoViewRunsAPassAtOnce)

@@ -4,6 +4,7 @@
 // written; one stored without its human index array is repaired on load.
 #include <gtest/gtest.h>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 #include "Runtime/Animation/Avatar.h"
@@ -140,6 +141,8 @@ TEST_F(AvatarLoad, DamagedSkeletonsAndBoneMapsAreReportedOnLoadAndKeptAsStored)
          "a human bone is mapped outside the nodes of the human skeleton"},
         {"twice", [](AvatarConstant& c) { c.m_Human->m_HumanBoneIndex[kLeftFoot] = 3; },
          "two human bones are mapped onto one node of the human skeleton"},
+        {"unscaled", [](AvatarConstant& c) { c.m_Human->m_Scale = std::numeric_limits<float>::quiet_NaN(); },
+         "the human's scale is not a finite number (1 is used)"},
     };
     std::vector<Object*> stored;
     for (const Case& c : cases)
