@@ -54,6 +54,14 @@ bool SpringValid(const PhysicsKitSpring& s)
     return s.spring >= 0.0F && s.damper >= 0.0F && IsFinite(s.targetValue);
 }
 
+// A distance joint's infinite stiffness or damping leaves the solver nothing
+// finite to work with: its bodies turn to NaN. (A hinge's spring is bounded by
+// the solver itself.)
+bool DistanceSpringValid(const PhysicsKitSpring& s)
+{
+    return SpringValid(s) && IsFinite(s.spring) && IsFinite(s.damper);
+}
+
 btMatrix3x3 JointBasis(const Vector3f& axis, const Vector3f& normal)
 {
     btVector3 x = ToBt(axis);
@@ -199,7 +207,7 @@ bool PhysicsKitJointDesc::IsValid() const
             return LimitValid(limitLow) && LimitValid(limitHigh) && motor.maxForce >= 0.0F && SpringValid(spring) &&
                    limitLow.value <= limitHigh.value && projectionDistance >= 0.0F && projectionAngle >= 0.02F;
         case kKitJointDistance:
-            if (minDistance < 0.0F || maxDistance < 0.0F || !SpringValid(distanceSpring))
+            if (minDistance < 0.0F || maxDistance < 0.0F || !DistanceSpringValid(distanceSpring))
                 return false;
             if ((distanceFlags & (kKitDistanceMaxEnabled | kKitDistanceMinEnabled)) == (kKitDistanceMaxEnabled | kKitDistanceMinEnabled) &&
                 maxDistance < minDistance)

@@ -127,16 +127,26 @@ ORVEL_INSTANTIATE_TRANSFER(Rigidbody);
 void Rigidbody::CheckConsistency()
 {
     Super::CheckConsistency();
+    // Each message may run a log handler that destroys the body.
+    const ObjectLifeCheck life(*this);
     // NaN fails the comparison too and is raised as well.
     if (std::isinf(m_Mass) && m_Mass > 0.0F)
     {
         ErrorStringObject(kInfiniteMassMessage, GetInstanceID());
+        if (!life.IsAlive())
+            return;
         m_Mass = kDefaultMass;
     }
     else if (!(m_Mass >= kMinimumMass))
         m_Mass = kMinimumMass;
-    m_Drag = UsableDrag(m_Drag, "drag", GetInstanceID());
-    m_AngularDrag = UsableDrag(m_AngularDrag, "angular drag", GetInstanceID());
+    const float drag = UsableDrag(m_Drag, "drag", GetInstanceID());
+    if (!life.IsAlive())
+        return;
+    m_Drag = drag;
+    const float angularDrag = UsableDrag(m_AngularDrag, "angular drag", GetInstanceID());
+    if (!life.IsAlive())
+        return;
+    m_AngularDrag = angularDrag;
 }
 
 void Rigidbody::ResetToDefaults()
@@ -179,7 +189,12 @@ void Rigidbody::CreateActor(bool active)
     if (m_Actor != nullptr)
     {
         m_Actor->SaveBodyDesc(body);
+        // The colliders are made again without the body, and a log handler
+        // may destroy the body meanwhile.
+        const ObjectLifeCheck life(*this);
         ReleaseActor(true);
+        if (!life.IsAlive())
+            return;
     }
     else
     {
@@ -217,14 +232,19 @@ void Rigidbody::ReleaseActor(bool reattach)
 {
     if (m_Actor != nullptr)
     {
-        std::vector<Collider*> colliders;
+        // A collider's re-creation may log, and a log handler may destroy
+        // any collider of the walk or the body itself.
+        ObjectSnapshot<Collider> colliders;
         for (uint32_t i = 0; i < m_Actor->GetShapeCount(); ++i)
         {
             if (auto* collider = static_cast<Collider*>(m_Actor->GetShape(i)->userData))
-                colliders.push_back(collider);
+                colliders.Add(*collider);
         }
-        for (Collider* collider : colliders)
-            collider->Cleanup();
+        for (size_t i = 0; i < colliders.Size(); ++i)
+        {
+            if (Collider* collider = colliders.LiveAt(i))
+                collider->Cleanup();
+        }
         PhysicsKitActor* actor = m_Actor;
         m_Actor = nullptr;
         m_InMainScene = false;
@@ -233,8 +253,14 @@ void Rigidbody::ReleaseActor(bool reattach)
         actor->GetScene().ReleaseActor(*actor);
         if (reattach)
         {
-            for (Collider* collider : colliders)
-                collider->CreateIgnoring(*this);
+            const ObjectLifeCheck life(*this);
+            for (size_t i = 0; i < colliders.Size() && life.IsAlive(); ++i)
+            {
+                if (Collider* collider = colliders.LiveAt(i))
+                    collider->CreateIgnoring(*this);
+            }
+            if (!life.IsAlive())
+                return;
         }
     }
     m_AppliedCollisionDetection = m_CollisionDetection;
@@ -437,7 +463,8 @@ void Rigidbody::OnTransformChanged(int mask)
 
 void Rigidbody::AwakeAfterLoad(AwakeMode mode)
 {
-    // The depth list's warning may run a log handler that destroys the body.
+    // The setters' messages, the colliders' re-creation and the depth list's
+    // warning may run a log handler that destroys the body.
     const ObjectLifeCheck life(*this);
     Super::AwakeAfterLoad(mode);
     // Nearly every step below changes something the sync record mirrors: it
@@ -446,16 +473,26 @@ void Rigidbody::AwakeAfterLoad(AwakeMode mode)
     GameObject* gameObject = GetGameObjectPtr();
     const bool active = gameObject != nullptr && gameObject->IsActiveInHierarchy();
     CreateActor(active);
+    if (!life.IsAlive())
+        return;
     if ((mode & 1) == 0 && m_Actor != nullptr)
     {
         SetIsKinematic(m_IsKinematic);
         SetMass(m_Mass);
+        if (!life.IsAlive())
+            return;
         SetDrag(m_Drag);
+        if (!life.IsAlive())
+            return;
         SetAngularDrag(m_AngularDrag);
+        if (!life.IsAlive())
+            return;
         SetUseGravity(m_UseGravity);
         const int32_t mode = m_CollisionDetection;
         m_AppliedCollisionDetection = -1;
         SetCollisionDetectionMode(mode);
+        if (!life.IsAlive())
+            return;
         SetConstraints(m_Constraints);
     }
     if (active)
@@ -466,6 +503,8 @@ void Rigidbody::AwakeAfterLoad(AwakeMode mode)
     {
         MessageData none;
         gameObject->GetTransform()->SendMessageToHierarchy(kForceRecreateCollider, none);
+        if (!life.IsAlive())
+            return;
     }
     UpdateDepthListMembership();
     if (!life.IsAlive())
@@ -503,6 +542,8 @@ void Rigidbody::SetMass(float mass)
 {
     // The kit keeps its old mass for one it refuses; the body is raised as
     // the consistency check raises it, so that both hold the same mass.
+    // A log handler may destroy the body at either message.
+    const ObjectLifeCheck life(*this);
     if (std::isinf(mass) && mass > 0.0F)
     {
         ErrorStringObject(kInfiniteMassMessage, GetInstanceID());
@@ -513,6 +554,8 @@ void Rigidbody::SetMass(float mass)
         ErrorStringObject("Rigidbody mass must be at least 1e-07; 1e-07 is used.", GetInstanceID());
         mass = kMinimumMass;
     }
+    if (!life.IsAlive())
+        return;
     m_Mass = mass;
     if (m_Actor == nullptr)
         return;
@@ -524,7 +567,11 @@ void Rigidbody::SetMass(float mass)
 
 void Rigidbody::SetDrag(float drag)
 {
+    // A log handler may destroy the body at the message.
+    const ObjectLifeCheck life(*this);
     drag = UsableDrag(drag, "drag", GetInstanceID());
+    if (!life.IsAlive())
+        return;
     m_Drag = drag;
     if (m_Actor != nullptr)
         m_Actor->SetLinearDamping(drag);
@@ -532,7 +579,10 @@ void Rigidbody::SetDrag(float drag)
 
 void Rigidbody::SetAngularDrag(float drag)
 {
+    const ObjectLifeCheck life(*this);
     drag = UsableDrag(drag, "angular drag", GetInstanceID());
+    if (!life.IsAlive())
+        return;
     m_AngularDrag = drag;
     if (m_Actor != nullptr)
         m_Actor->SetAngularDamping(drag);
@@ -588,14 +638,20 @@ void Rigidbody::SetCollisionDetectionMode(int32_t mode)
     m_AppliedCollisionDetection = mode;
     if (m_Actor == nullptr)
         return;
-    std::vector<Collider*> colliders;
+    // A collider's re-creation may log, and a log handler may destroy any
+    // collider of the walk or the body itself.
+    ObjectSnapshot<Collider> colliders;
     for (uint32_t i = 0; i < m_Actor->GetShapeCount(); ++i)
     {
         if (auto* collider = static_cast<Collider*>(m_Actor->GetShape(i)->userData))
-            colliders.push_back(collider);
+            colliders.Add(*collider);
     }
-    for (Collider* collider : colliders)
-        collider->ReCreate();
+    const ObjectLifeCheck life(*this);
+    for (size_t i = 0; i < colliders.Size() && life.IsAlive(); ++i)
+    {
+        if (Collider* collider = colliders.LiveAt(i))
+            collider->ReCreate();
+    }
 }
 
 // ---- Interpolation -----------------------------------------------------------

@@ -17,6 +17,7 @@ namespace
 {
 constexpr float kJointStep = 1.0F / 50.0F;
 constexpr float kJointPi = 3.14159265F;
+constexpr float kJointInfinity = std::numeric_limits<float>::infinity();
 
 struct BreakRecorder final : public PhysicsKitJointBreakReport
 {
@@ -264,6 +265,11 @@ TEST(KitJointTest, TheKitRefusesBadDescriptionsAndARefusedReloadChangesNothing)
         {"negative minimum", kKitJointDistance, [](PhysicsKitJointDesc& d) { d.minDistance = -1.0F; }},
         {"maximum below minimum", kKitJointDistance, [](PhysicsKitJointDesc& d) { d.minDistance = 2.0F; d.maxDistance = 1.0F; d.distanceFlags = 3; }},
         {"negative distance spring", kKitJointDistance, [](PhysicsKitJointDesc& d) { d.distanceSpring.spring = -2.0F; }},
+        // An infinite stiffness or damping leaves the solver nothing finite (a distance joint's bodies turn to NaN).
+        {"infinite distance spring", kKitJointDistance,
+         [](PhysicsKitJointDesc& d) { d.distanceSpring.spring = kJointInfinity; }},
+        {"infinite distance damper", kKitJointDistance,
+         [](PhysicsKitJointDesc& d) { d.distanceSpring.damper = kJointInfinity; }},
         {"swing beyond pi", kKitJointD6, [](PhysicsKitJointDesc& d) { d.swing1Motion = kKitMotionLimited; d.swing2Motion = kKitMotionLimited; d.swing1Limit.value = 3.5F; }},
         {"swing beyond half pi, other free", kKitJointD6, [](PhysicsKitJointDesc& d) { d.swing2Motion = kKitMotionLimited; d.swing2Limit.value = 2.0F; }},
         {"twist below -pi", kKitJointD6, [](PhysicsKitJointDesc& d) { d.twistMotion = kKitMotionLimited; d.twistLimitLow.value = -3.5F; }},

@@ -142,16 +142,38 @@ bool Cloth::ActiveInHierarchy() const
     return gameObject != nullptr && gameObject->IsActiveInHierarchy();
 }
 
-void Cloth::SetExternalAcceleration(const Vector3f& value) { m_ExternalAcceleration = ClothCheckFinite(value); }
+// Each check logs a value it refuses, and a log handler may destroy the cloth.
+void Cloth::SetExternalAcceleration(const Vector3f& value)
+{
+    const ObjectLifeCheck life(*this);
+    const Vector3f checked = ClothCheckFinite(value);
+    if (life.IsAlive())
+        m_ExternalAcceleration = checked;
+}
 
-void Cloth::SetRandomAcceleration(const Vector3f& value) { m_RandomAcceleration = ClothCheckFinite(value); }
+void Cloth::SetRandomAcceleration(const Vector3f& value)
+{
+    const ObjectLifeCheck life(*this);
+    const Vector3f checked = ClothCheckFinite(value);
+    if (life.IsAlive())
+        m_RandomAcceleration = checked;
+}
 
 void Cloth::ReapplySharedSettings()
 {
+    const ObjectLifeCheck life(*this);
     SetThickness(m_Thickness);
+    if (!life.IsAlive())
+        return;
     SetBendingStiffness(m_BendingStiffness);
+    if (!life.IsAlive())
+        return;
     SetStretchingStiffness(m_StretchingStiffness);
+    if (!life.IsAlive())
+        return;
     SetDamping(m_Damping);
+    if (!life.IsAlive())
+        return;
     SetUseGravity(m_UseGravity);
     SetSelfCollision(m_SelfCollision);
 }
@@ -160,9 +182,17 @@ void Cloth::AwakeAfterLoad(AwakeMode mode)
 {
     // Also before the first creation: loaded values go into the description
     // as they are, and the kit refuses a cloth with one out of range.
+    // A refused value is logged, and a log handler may destroy the cloth.
+    const ObjectLifeCheck life(*this);
     ReapplySharedSettings();
+    if (!life.IsAlive())
+        return;
     SetExternalAcceleration(m_ExternalAcceleration);
+    if (!life.IsAlive())
+        return;
     SetRandomAcceleration(m_RandomAcceleration);
+    if (!life.IsAlive())
+        return;
     Super::AwakeAfterLoad(mode);
     if (ActiveInHierarchy())
     {
@@ -170,6 +200,8 @@ void Cloth::AwakeAfterLoad(AwakeMode mode)
             m_SettingsChanged = true;
         else
             Create();
+        if (!life.IsAlive())
+            return;
     }
     else
         Release();
@@ -210,7 +242,10 @@ void Cloth::ChangeKitFlag(uint32_t flag, bool on)
 
 void Cloth::SetThickness(float value)
 {
+    const ObjectLifeCheck life(*this);
     value = ClothCheckAbove0(value);
+    if (!life.IsAlive())
+        return;
     StoreSetting(m_Thickness, value, m_SettingsChanged);
     if (m_KitCloth != nullptr)
     {
@@ -221,7 +256,10 @@ void Cloth::SetThickness(float value)
 
 void Cloth::SetBendingStiffness(float value)
 {
+    const ObjectLifeCheck life(*this);
     value = ClothCheck01(value);
+    if (!life.IsAlive())
+        return;
     StoreSetting(m_BendingStiffness, value, m_SettingsChanged);
     if (m_KitCloth == nullptr)
         return;
@@ -232,12 +270,15 @@ void Cloth::SetBendingStiffness(float value)
 
 void Cloth::SetStretchingStiffness(float value)
 {
+    const ObjectLifeCheck life(*this);
     if (value > 1.0F)
     {
         ErrorString("value must be smaller than or equal to 1");
         value = 1.0F;
     }
     value = ClothCheckAbove0(value);
+    if (!life.IsAlive())
+        return;
     StoreSetting(m_StretchingStiffness, value, m_SettingsChanged);
     if (m_KitCloth != nullptr)
         m_KitCloth->SetStretchingStiffness(value);
@@ -245,7 +286,10 @@ void Cloth::SetStretchingStiffness(float value)
 
 void Cloth::SetDamping(float value)
 {
+    const ObjectLifeCheck life(*this);
     value = ClothCheck01(value);
+    if (!life.IsAlive())
+        return;
     StoreSetting(m_Damping, value, m_SettingsChanged);
     if (m_KitCloth == nullptr)
         return;

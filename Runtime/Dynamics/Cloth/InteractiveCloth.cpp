@@ -102,7 +102,11 @@ void InteractiveCloth::AttachToCollider(Collider* collider, bool tearable, bool 
 
 void InteractiveCloth::SetFriction(float value)
 {
+    // A log handler may destroy the cloth at the check's message.
+    const ObjectLifeCheck life(*this);
     value = ClothCheck01(value);
+    if (!life.IsAlive())
+        return;
     if (value != m_Friction)
     {
         m_SettingsChanged = true;
@@ -114,7 +118,11 @@ void InteractiveCloth::SetFriction(float value)
 
 void InteractiveCloth::SetDensity(float value)
 {
+    // A log handler may destroy the cloth at the check's message.
+    const ObjectLifeCheck life(*this);
     value = ClothCheckAbove0(value);
+    if (!life.IsAlive())
+        return;
     if (value != m_Density)
     {
         m_SettingsChanged = true;
@@ -126,7 +134,11 @@ void InteractiveCloth::SetDensity(float value)
 
 void InteractiveCloth::SetPressure(float value)
 {
+    // A log handler may destroy the cloth at the check's message.
+    const ObjectLifeCheck life(*this);
     value = ClothCheckAtLeast0(value);
+    if (!life.IsAlive())
+        return;
     if (value != m_Pressure)
     {
         m_SettingsChanged = true;
@@ -142,7 +154,11 @@ void InteractiveCloth::SetPressure(float value)
 
 void InteractiveCloth::SetCollisionResponse(float value)
 {
+    // A log handler may destroy the cloth at the check's message.
+    const ObjectLifeCheck life(*this);
     value = ClothCheckAtLeast0(value);
+    if (!life.IsAlive())
+        return;
     if (value != m_CollisionResponse)
     {
         m_SettingsChanged = true;
@@ -157,7 +173,11 @@ void InteractiveCloth::SetCollisionResponse(float value)
 
 void InteractiveCloth::SetTearFactor(float value)
 {
+    // A log handler may destroy the cloth at the check's message.
+    const ObjectLifeCheck life(*this);
     value = ClothCheckAtLeast0(value);
+    if (!life.IsAlive())
+        return;
     if (value != m_TearFactor)
     {
         m_SettingsChanged = true;
@@ -174,7 +194,11 @@ void InteractiveCloth::SetTearFactor(float value)
 
 void InteractiveCloth::SetAttachmentTearFactor(float value)
 {
+    // A log handler may destroy the cloth at the check's message.
+    const ObjectLifeCheck life(*this);
     value = ClothCheckAtLeast0(value);
+    if (!life.IsAlive())
+        return;
     if (value != m_AttachmentTearFactor)
     {
         m_SettingsChanged = true;
@@ -186,7 +210,11 @@ void InteractiveCloth::SetAttachmentTearFactor(float value)
 
 void InteractiveCloth::SetAttachmentResponse(float value)
 {
+    // A log handler may destroy the cloth at the check's message.
+    const ObjectLifeCheck life(*this);
     value = ClothCheck01(value);
+    if (!life.IsAlive())
+        return;
     if (value != m_AttachmentResponse)
     {
         m_SettingsChanged = true;
@@ -239,14 +267,33 @@ void InteractiveCloth::ResumeSimulation()
 
 void InteractiveCloth::AwakeAfterLoad(AwakeMode mode)
 {
+    // The setters log a refused value and the re-creation may log; a log
+    // handler may destroy the cloth at any of them.
+    const ObjectLifeCheck life(*this);
     if (m_KitCloth != nullptr && m_Mesh.GetInstanceID() != m_MeshAtCreation)
         Create();
+    if (!life.IsAlive())
+        return;
     SetFriction(m_Friction);
+    if (!life.IsAlive())
+        return;
     SetPressure(m_Pressure);
+    if (!life.IsAlive())
+        return;
     SetCollisionResponse(m_CollisionResponse);
+    if (!life.IsAlive())
+        return;
     SetAttachmentTearFactor(m_AttachmentTearFactor);
+    if (!life.IsAlive())
+        return;
     SetAttachmentResponse(m_AttachmentResponse);
+    if (!life.IsAlive())
+        return;
     SetTearFactor(m_TearFactor);
+    if (!life.IsAlive())
+        return;
     SetDensity(m_Density);
+    if (!life.IsAlive())
+        return;
     Cloth::AwakeAfterLoad(mode);
 }

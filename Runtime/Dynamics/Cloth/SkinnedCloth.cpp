@@ -77,13 +77,35 @@ Vector3f SkinnedCloth::RootPosition(SkinnedMeshRenderer& renderer) const
     return root != nullptr ? root->GetPosition() : GetGameObject().GetTransform()->GetPosition();
 }
 
+// The check logs a refused scale, and a log handler may destroy the cloth.
+void SkinnedCloth::SetWorldVelocityScale(float value)
+{
+    const ObjectLifeCheck life(*this);
+    value = ClothCheckFinite(value);
+    if (life.IsAlive())
+        m_WorldVelocityScale = value;
+}
+
+void SkinnedCloth::SetWorldAccelerationScale(float value)
+{
+    const ObjectLifeCheck life(*this);
+    value = ClothCheckFinite(value);
+    if (life.IsAlive())
+        m_WorldAccelerationScale = value;
+}
+
 void SkinnedCloth::Create()
 {
     Release();
     // Loaded as they are: a non-finite scale would make every frame's
     // acceleration one the kit refuses.
+    const ObjectLifeCheck life(*this);
     SetWorldVelocityScale(m_WorldVelocityScale);
+    if (!life.IsAlive())
+        return;
     SetWorldAccelerationScale(m_WorldAccelerationScale);
+    if (!life.IsAlive())
+        return;
     SkinnedMeshRenderer* renderer = FindRenderer();
     PhysicsManager* manager = GetPhysicsManager();
     if (renderer == nullptr || renderer->GetMesh() == nullptr || manager == nullptr)

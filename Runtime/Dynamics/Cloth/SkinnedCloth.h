@@ -63,9 +63,9 @@ public:
     std::vector<ClothConstrainCoefficients>& GetCoefficients() { return m_Coefficients; }
     float GetBlendWeight() const { return m_BlendWeight; }
     float GetWorldVelocityScale() const { return m_WorldVelocityScale; }
-    void SetWorldVelocityScale(float value) { m_WorldVelocityScale = ClothCheckFinite(value); }
+    void SetWorldVelocityScale(float value);
     float GetWorldAccelerationScale() const { return m_WorldAccelerationScale; }
-    void SetWorldAccelerationScale(float value) { m_WorldAccelerationScale = ClothCheckFinite(value); }
+    void SetWorldAccelerationScale(float value);
     // The last acceleration handed to the kit by LateUpdate.
     const Vector3f& GetLastAcceleration() const { return m_LastAcceleration; }
 

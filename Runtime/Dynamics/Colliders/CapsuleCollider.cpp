@@ -69,12 +69,22 @@ void CapsuleCollider::ResetFromContext()
 
 void CapsuleCollider::AwakeAfterLoad(AwakeMode mode)
 {
+    // A refused size or pose is logged, and a log handler may destroy the collider.
+    const ObjectLifeCheck life(*this);
     if (m_Shape != nullptr)
     {
         SetRadius(m_Radius);
+        if (!life.IsAlive())
+            return;
         SetHeight(m_Height);
+        if (!life.IsAlive())
+            return;
         SetCenter(m_Center);
+        if (!life.IsAlive())
+            return;
         TransformChanged(kForceMassUpdate);
+        if (!life.IsAlive())
+            return;
     }
     Super::AwakeAfterLoad(mode);
 }

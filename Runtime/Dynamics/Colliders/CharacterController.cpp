@@ -188,9 +188,13 @@ void CharacterController::ResetFromContext()
 
 void CharacterController::AwakeAfterLoad(AwakeMode mode)
 {
+    // A refused controller is logged, and a log handler may destroy this one.
+    const ObjectLifeCheck life(*this);
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject != nullptr && gameObject->IsActiveInHierarchy())
         Create(nullptr);
+    if (!life.IsAlive())
+        return;
     Super::AwakeAfterLoad(mode);
 }
 

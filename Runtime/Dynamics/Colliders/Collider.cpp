@@ -122,9 +122,14 @@ void Collider::AwakeAfterLoad(AwakeMode mode)
     }
     if (m_Shape != nullptr)
     {
+        // A controller logs that it cannot be a trigger, and a log handler
+        // may destroy the collider.
+        const ObjectLifeCheck life(*this);
         if (SupportsMaterial())
             SetMaterial(m_Material.GetInstanceID());
         SetIsTrigger(m_IsTrigger);
+        if (!life.IsAlive())
+            return;
     }
     CreateIfNeeded();
 }

@@ -106,13 +106,21 @@ void MeshCollider::ResetToDefaults()
 
 void MeshCollider::AwakeAfterLoad(AwakeMode mode)
 {
+    // A re-creation may log, and a log handler may destroy the collider.
+    const ObjectLifeCheck life(*this);
     if (m_Shape != nullptr)
     {
         if (m_Convex != (m_Shape->GetType() == kKitShapeConvex))
             Create(nullptr);
+        if (!life.IsAlive())
+            return;
         if (m_Shape != nullptr && ((m_Shape->GetMeshFlags() & kKitMeshSmoothSphereCollisions) != 0) != m_SmoothSphereCollisions)
             Create(nullptr);
+        if (!life.IsAlive())
+            return;
         SetSharedMesh(m_Mesh.GetInstanceID());
+        if (!life.IsAlive())
+            return;
     }
     Super::AwakeAfterLoad(mode);
 }

@@ -55,10 +55,16 @@ void RaycastCollider::ResetFromContext()
 
 void RaycastCollider::AwakeAfterLoad(AwakeMode mode)
 {
+    // A refused size or pose is logged, and a log handler may destroy the collider.
+    const ObjectLifeCheck life(*this);
     if (m_Shape != nullptr)
     {
         SetLength(m_Length);
+        if (!life.IsAlive())
+            return;
         SetCenter(m_Center);
+        if (!life.IsAlive())
+            return;
     }
     Super::AwakeAfterLoad(mode);
 }

@@ -160,13 +160,25 @@ void TerrainCollider::CreateTreeColliders()
                                              origin.y + tree.position.y * size.y + centre.y * tree.heightScale,
                                              origin.z + tree.position.z * size.z + centre.z * tree.widthScale);
         actor.shapes.assign(1, capsuleDesc);
+        // The kit's refusal and ours are logged, and a log handler may
+        // destroy this collider (its trees go with it).
+        const ObjectLifeCheck life(*this);
         PhysicsKitActor* created = scene->CreateActor(actor);
         if (created == nullptr || created->GetShapeCount() == 0)
         {
             if (created != nullptr)
                 scene->ReleaseActor(*created);
+            if (!life.IsAlive())
+                return;
             ErrorStringObject("Could not create tree colliders. Maybe there are more Trees then PhysX can handle?", GetInstanceID());
+            if (!life.IsAlive())
+                return;
             ReleaseTreeShapes();
+            return;
+        }
+        if (!life.IsAlive())
+        {
+            scene->ReleaseActor(*created);
             return;
         }
         m_TreeShapes.push_back(created->GetShape(0));

@@ -93,15 +93,31 @@ void WheelCollider::ResetFromContext()
 
 void WheelCollider::AwakeAfterLoad(AwakeMode mode)
 {
+    // Each setter logs a value it refuses, and a log handler may destroy the collider.
+    const ObjectLifeCheck life(*this);
     if (m_Shape != nullptr)
     {
         SetCenter(m_Center);
+        if (!life.IsAlive())
+            return;
         SetRadius(m_Radius);
+        if (!life.IsAlive())
+            return;
         SetSuspensionDistance(m_SuspensionDistance);
+        if (!life.IsAlive())
+            return;
         SetSuspensionSpring(m_SuspensionSpring);
+        if (!life.IsAlive())
+            return;
         SetForwardFriction(m_ForwardFriction);
+        if (!life.IsAlive())
+            return;
         SetSidewaysFriction(m_SidewaysFriction);
+        if (!life.IsAlive())
+            return;
         SetMass(m_Mass);
+        if (!life.IsAlive())
+            return;
     }
     Super::AwakeAfterLoad(mode);
 }

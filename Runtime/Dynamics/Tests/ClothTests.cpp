@@ -5,6 +5,7 @@
 // through the PersistentManager and stepped by the fixed steps.
 #include <cmath>
 #include <limits>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -246,6 +247,45 @@ TEST_F(ClothTest, AMeshALogHandlerDestroysWhileTheClothIsMadeFromItLeavesTheClot
         EXPECT_EQ(cloth->simVertexCount, 0u);
         FixedStep();
         EXPECT_EQ(cloth->GetKitCloth(), nullptr);
+    }
+}
+
+// A setter that logs the value it clamps may run a log handler that destroys
+// the cloth; nothing is stored into it afterwards. (Shows under
+// AddressSanitizer.)
+TEST_F(ClothTest, AClothALogHandlerDestroysAtASettersMessageIsNotWrittenTo)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* name;
+        std::function<void(InteractiveCloth&)> set;
+    } cases[] = {
+        {"thickness", [](InteractiveCloth& c) { c.SetThickness(-1.0F); }},
+        {"bending", [](InteractiveCloth& c) { c.SetBendingStiffness(2.0F); }},
+        {"stretching", [](InteractiveCloth& c) { c.SetStretchingStiffness(2.0F); }},
+        {"damping", [](InteractiveCloth& c) { c.SetDamping(-0.5F); }},
+        {"external acceleration", [=](InteractiveCloth& c) { c.SetExternalAcceleration(Vector3f(infinity, 0, 0)); }},
+        {"random acceleration", [=](InteractiveCloth& c) { c.SetRandomAcceleration(Vector3f(0, infinity, 0)); }},
+        {"friction", [](InteractiveCloth& c) { c.SetFriction(2.0F); }},
+        {"density", [](InteractiveCloth& c) { c.SetDensity(0.0F); }},
+        {"pressure", [](InteractiveCloth& c) { c.SetPressure(-1.0F); }},
+        {"collision response", [](InteractiveCloth& c) { c.SetCollisionResponse(-1.0F); }},
+        {"tear factor", [](InteractiveCloth& c) { c.SetTearFactor(-1.0F); }},
+        {"attachment tear factor", [](InteractiveCloth& c) { c.SetAttachmentTearFactor(-1.0F); }},
+        {"attachment response", [](InteractiveCloth& c) { c.SetAttachmentResponse(2.0F); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        InteractiveCloth& cloth = MakeCloth(MakeClothSheet(2, 1.0F, true, false));
+        ASSERT_NE(cloth.GetKitCloth(), nullptr);
+        const InstanceID id = cloth.GetInstanceID();
+        TestSupport::LogReaction reaction(kLogKindError, "", [&cloth] { DestroyObjectImmediate(&cloth); });
+        c.set(cloth);
+        EXPECT_TRUE(reaction.Ran());
+        EXPECT_EQ(ObjectFromInstanceId(id), nullptr);
+        FixedStep();
     }
 }
 
@@ -979,6 +1019,73 @@ TEST_F(ClothSceneFileTest, SettingsOutOfRangeFromAFileAreRepairedBeforeTheClothI
         EXPECT_EQ(CountLogged("not finite"), 0) << c.offset << " " << c.value;
         m_Files->UnloadFile(file);
         DestroyObjectImmediate(&loaded.GetGameObject());
+    }
+}
+// The repair of a loaded cloth's settings logs as it wakes; a log handler
+// that destroys the cloth there ends its waking. (Shows under
+// AddressSanitizer.)
+TEST_F(ClothSceneFileTest, AClothALogHandlerDestroysWhileItsFileSettingsAreRepairedWakesNoFurther)
+{
+    {
+        Mesh& sheet = MakeClothSheet(4, 1.0F, true, false);
+        SerializedFileWriter assets;
+        assets.AddObject(1, sheet);
+        ASSERT_TRUE(assets.WriteFile(m_Folder.File("sheet.assets")));
+        DestroyObjectImmediate(&sheet);
+    }
+    Mesh* mesh = Load<Mesh>("sheet.assets", 1);
+    ASSERT_NE(mesh, nullptr);
+    const float infinity = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        size_t offset; // in the cloth's body
+        float value;
+        const char* name;
+    } cases[] = {{12, 1.5F, "bending"}, {44, infinity, "random acceleration"}, {72, infinity, "pressure"},
+                 {88, infinity, "tear factor"}};
+    int fileIndex = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string file = "destroyed" + std::to_string(fileIndex++) + ".scene";
+        {
+            SceneFileBuilder scene;
+            GameObject& holder = scene.MakeGameObject("Sheet", Vector3f(0, 4, 0));
+            auto* cloth = SceneFileBuilder::Make<InteractiveCloth>();
+            holder.AddComponentInternal(cloth);
+            cloth->SetMesh(mesh->GetInstanceID());
+            scene.ReferToFile("sheet.assets", {{mesh->GetInstanceID(), 1}});
+            PersistentReferenceMapper* previous = GetPersistentReferenceMapper();
+            SetPersistentReferenceMapper(&scene);
+            std::vector<uint8_t> bytes = WriteObjectBody(*cloth);
+            SetPersistentReferenceMapper(previous);
+            ASSERT_GE(bytes.size(), c.offset + 4);
+            std::memcpy(bytes.data() + c.offset, &c.value, 4);
+            scene.AddWithBody(*cloth, bytes);
+            ASSERT_TRUE(scene.Write(m_Folder.File(file)));
+        }
+        {
+            TestSupport::LogReaction reaction(kLogKindError, "", [] {
+                std::vector<Object*> cloths;
+                FindAllObjectsOfClass(InteractiveCloth::kClassID, &cloths, false);
+                for (Object* cloth : cloths)
+                    DestroyObjectImmediate(cloth);
+            });
+            ASSERT_TRUE(LoadAndAwake(file));
+            EXPECT_TRUE(reaction.Ran());
+        }
+        std::vector<Object*> left;
+        FindAllObjectsOfClass(InteractiveCloth::kClassID, &left, false);
+        EXPECT_TRUE(left.empty());
+        FixedStep();
+        m_Files->UnloadFile(file);
+        std::vector<Object*> holders;
+        FindAllObjectsOfClass(GameObject::kClassID, &holders, false);
+        for (Object* holder : holders)
+        {
+            if (std::string(static_cast<GameObject*>(holder)->GetName()) == "Sheet")
+                DestroyObjectImmediate(holder);
+        }
     }
 }
 } // namespace

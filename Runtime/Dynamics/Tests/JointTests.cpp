@@ -168,6 +168,74 @@ TEST_F(JointTest, TheSpringJointOrdersItsRangeAndSwitchesEverythingOn)
     EXPECT_EQ(spring.GetConnectedAnchor(), Vector3f(0, -3, 0));
 }
 
+// An infinite spring or damper is refused by the kit like a negative one: no
+// kit joint, the kit's message, and the bodies keep finite poses as they fall.
+// A spring joint's infinite spring or damper is refused (its bodies would
+// turn to NaN); a hinge's is taken, the solver bounding it. The bodies stay
+// finite either way.
+TEST_F(JointTest, AnInfiniteSpringOrDamperLeavesTheBodiesFinite)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* name;
+        bool hinge;
+        float spring;
+        float damper;
+    } cases[] = {
+        {"spring joint, infinite spring", false, inf, 0.2F},
+        {"spring joint, infinite damper", false, 2.0F, inf},
+        {"hinge, infinite spring", true, inf, 0.0F},
+        {"hinge, infinite damper", true, 1.0F, inf},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& a = Body("A", Vector3f(0, 0, 0));
+        GameObject& b = Body("B", Vector3f(0, 3, 0));
+        Joint* joint = nullptr;
+        if (c.hinge)
+        {
+            HingeJoint& hinge = Joined<HingeJoint>(a);
+            hinge.SetSpring(JointSpring{c.spring, c.damper, 30.0F});
+            hinge.SetUseSpring(true);
+            joint = &hinge;
+        }
+        else
+        {
+            SpringJoint& spring = Joined<SpringJoint>(a);
+            spring.SetSpring(c.spring);
+            spring.SetDamper(c.damper);
+            joint = &spring;
+        }
+        joint->SetConnectedBody(b.FindComponent(Rigidbody::kClassID)->GetInstanceID());
+        m_Log.Clear();
+        joint->AwakeAfterLoad(kAwakeFromCode);
+        if (c.hinge)
+        {
+            EXPECT_NE(joint->GetKitJoint(), nullptr);
+            EXPECT_EQ(CountLogged("invalid joint description"), 0);
+        }
+        else
+        {
+            EXPECT_EQ(joint->GetKitJoint(), nullptr);
+            EXPECT_EQ(CountLogged("invalid joint description"), 1);
+        }
+        for (int i = 0; i < 10; ++i)
+            CallModuleLoopHook(GetModuleLoopHooks().physicsFixedStep);
+        for (GameObject* o : {&a, &b})
+        {
+            const PhysicsKitActor* actor = static_cast<Rigidbody*>(o->FindComponent(Rigidbody::kClassID))->GetActor();
+            ASSERT_NE(actor, nullptr);
+            const Vector3f p = actor->GetGlobalPosition();
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << o->GetName();
+        }
+        DestroyObjectImmediate(&a);
+        DestroyObjectImmediate(&b);
+    }
+    EXPECT_EQ(MainScene().GetJointCount(), 0u);
+}
+
 TEST_F(JointTest, TheCharacterJointSendsItsTwistInRadiansAndItsChecksHoldTheLimits)
 {
     GameObject& object = Body("Arm", Vector3f(0, 0, 0));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
 #include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
 #include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
@@ -85,6 +86,59 @@ TEST_F(PhysicsFileTest, ABodyWithAnUnusableDragOrMassFromItsFileStillFalls)
         EXPECT_LT(TransformOf(body.GetGameObject()).GetPosition().y, 9.9F) << "the body falls";
         m_Files->UnloadFile(file);
         DestroyObjectImmediate(&body.GetGameObject());
+    }
+}
+
+// The repair of a loaded body logs each unusable value; a log handler that
+// destroys the body there leaves the load with the rest of the scene. (Shows
+// under AddressSanitizer.)
+TEST_F(PhysicsFileTest, ABodyALogHandlerDestroysAtItsRepairMessageIsNotWrittenTo)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        size_t offset; // after the game object reference: mass, drag, angular drag
+        const char* text;
+    } cases[] = {{8, "mass must be a finite number"}, {12, "Rigidbody drag must be"}, {16, "angular drag must be"}};
+    int fileIndex = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const std::string file = "repaired" + std::to_string(fileIndex++) + ".scene";
+        {
+            SceneFileBuilder scene;
+            GameObject& crate = scene.MakeGameObject("Crate", Vector3f(0, 10, 0));
+            scene.AddComponent<BoxCollider>(crate).SetSize(Vector3f(1, 1, 1));
+            auto* body = SceneFileBuilder::Make<Rigidbody>();
+            crate.AddComponentInternal(body);
+            PersistentReferenceMapper* previous = GetPersistentReferenceMapper();
+            SetPersistentReferenceMapper(&scene);
+            std::vector<uint8_t> bytes = WriteObjectBody(*body);
+            SetPersistentReferenceMapper(previous);
+            ASSERT_GE(bytes.size(), c.offset + 4);
+            std::memcpy(bytes.data() + c.offset, &infinity, 4);
+            scene.AddWithBody(*body, bytes);
+            ASSERT_TRUE(scene.Write(m_Folder.File(file)));
+        }
+        {
+            TestSupport::LogReaction reaction(kLogKindError, c.text, [] {
+                std::vector<Object*> bodies;
+                FindAllObjectsOfClass(Rigidbody::kClassID, &bodies, false);
+                for (Object* body : bodies)
+                    DestroyObjectImmediate(body);
+            });
+            ASSERT_TRUE(LoadAndAwake(file));
+            EXPECT_TRUE(reaction.Ran());
+        }
+        std::vector<Object*> left;
+        FindAllObjectsOfClass(Rigidbody::kClassID, &left, false);
+        EXPECT_TRUE(left.empty());
+        std::vector<Object*> boxes;
+        FindAllObjectsOfClass(BoxCollider::kClassID, &boxes, false);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(static_cast<BoxCollider*>(boxes[0])->GetShape(), nullptr) << "the crate stands as a static box";
+        m_Files->UnloadFile(file);
+        DestroyObjectImmediate(&static_cast<BoxCollider*>(boxes[0])->GetGameObject());
     }
 }
 

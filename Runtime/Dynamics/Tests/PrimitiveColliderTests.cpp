@@ -303,3 +303,45 @@ TEST_F(PhysicsTest, ACollidersChangeWhoseLogMakesAHandlerDestroyTheColliderOrIts
         DestroyObjectImmediate(&root);
     }
 }
+
+// A collider woke again re-applies its sizes and centre; when its place has
+// become endless the refused pose is logged, and a log handler may destroy
+// the collider there: its waking goes no further. (Shows under
+// AddressSanitizer.)
+TEST_F(PhysicsTest, AColliderALogHandlerDestroysWhileItWakesIsNotTouchedAgain)
+{
+    const struct
+    {
+        const char* name;
+        Collider& (*add)(GameObject& object);
+    } cases[] = {
+        {"box", [](GameObject& o) -> Collider& { return AddComponent<BoxCollider>(o); }},
+        {"sphere", [](GameObject& o) -> Collider& { return AddComponent<SphereCollider>(o); }},
+        {"capsule", [](GameObject& o) -> Collider& { return AddComponent<CapsuleCollider>(o); }},
+        {"ray", [](GameObject& o) -> Collider& { return AddComponent<RaycastCollider>(o); }},
+        {"wheel", [](GameObject& o) -> Collider& { return AddComponent<WheelCollider>(o); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& root = MakeObject("Root");
+        Rigidbody& body = AddComponent<Rigidbody>(root);
+        body.SetUseGravity(false);
+        GameObject& child = MakeObject("Child", Vector3f(0, 1, 0), &root);
+        Collider& collider = c.add(child);
+        TransformOf(child).SetLocalPosition(Vector3f(kInfinity, 0, 0));
+        ASSERT_NE(collider.GetShape(), nullptr) << "the refused move keeps the shape where it was";
+        const InstanceID colliderId = collider.GetInstanceID();
+        {
+            TestSupport::LogReaction reaction(kLogKindError, "Invalid parameter because it was infinity or nan.",
+                                              [&collider] { DestroyObjectImmediate(&collider); });
+            collider.AwakeAfterLoad(kAwakeFromCode);
+            EXPECT_TRUE(reaction.Ran());
+        }
+        EXPECT_EQ(ObjectFromInstanceId(colliderId), nullptr);
+        ASSERT_NE(body.GetActor(), nullptr);
+        EXPECT_EQ(body.GetActor()->GetShapeCount(), 0u);
+        CallModuleLoopHook(GetModuleLoopHooks().physicsFixedStep);
+        DestroyObjectImmediate(&root);
+    }
+}

@@ -80,6 +80,122 @@ TEST_F(PhysicsTest, ABodyALogHandlerDestroysOverTheTooDeepWarningLeavesNoLinkInT
     EXPECT_TRUE(m_Manager->GetDepthList(PhysicsManager::kDepthListCount - 1).IsEmpty());
 }
 
+// Rebuilding a body's colliders (its collision detection mode changes, or the
+// body goes and they are made again without it) may log for one of them, and
+// a log handler may destroy a collider later in the walk or the body itself:
+// neither is touched again. (The freed collider of the walk shows under
+// AddressSanitizer.)
+TEST_F(PhysicsTest, ALogHandlerDestroyingAColliderOrTheBodyWhileTheBodysCollidersAreRebuiltIsSafe)
+{
+    const char* const kNotFinite = "Invalid parameter because it was infinity or nan.";
+    const char* const kNoBody = "WheelCollider requires an attached Rigidbody to function.";
+    enum Victim
+    {
+        kLaterCollider,
+        kTheBody,
+    };
+    enum Rebuild
+    {
+        kModeChange,
+        kWake, // the body wakes and applies its stored mode
+        kBodyGoes,
+    };
+    const struct
+    {
+        const char* name;
+        Victim victim;
+        Rebuild rebuild;
+    } cases[] = {
+        {"mode change, later collider destroyed", kLaterCollider, kModeChange},
+        {"mode change, body destroyed", kTheBody, kModeChange},
+        {"wake, body destroyed", kTheBody, kWake},
+        {"body destroyed, later collider destroyed", kLaterCollider, kBodyGoes},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const bool bodyGoes = c.rebuild == kBodyGoes;
+        GameObject& root = MakeObject("Cart");
+        Rigidbody& body = AddComponent<Rigidbody>(root);
+        // The first collider fails to be made again: a wheel needs the body,
+        // a box whose place has become endless is refused.
+        GameObject& first = MakeObject("First", Vector3f(0, 0, 0), &root);
+        Collider& failing = bodyGoes ? static_cast<Collider&>(AddComponent<WheelCollider>(first))
+                                       : static_cast<Collider&>(AddComponent<BoxCollider>(first));
+        GameObject& second = MakeObject("Second", Vector3f(0, 2, 0), &root);
+        BoxCollider& later = AddComponent<BoxCollider>(second);
+        ASSERT_NE(failing.GetShape(), nullptr);
+        ASSERT_NE(later.GetShape(), nullptr);
+        ASSERT_EQ(body.GetActor()->GetShapeCount(), 2u);
+        if (c.rebuild == kWake)
+            body.SetCollisionDetectionMode(1);
+        if (!bodyGoes)
+        {
+            TransformOf(first).SetLocalPosition(Vector3f(std::numeric_limits<float>::infinity(), 0, 0));
+            ASSERT_NE(failing.GetShape(), nullptr) << "a refused move keeps the shape where it was";
+        }
+        const InstanceID laterId = later.GetInstanceID();
+        const InstanceID bodyId = body.GetInstanceID();
+        Object* victim = c.victim == kLaterCollider ? static_cast<Object*>(&later) : static_cast<Object*>(&body);
+        {
+            TestSupport::LogReaction reaction(kLogKindError, bodyGoes ? kNoBody : kNotFinite,
+                                              [victim] { DestroyObjectImmediate(victim); });
+            if (bodyGoes)
+                DestroyObjectImmediate(&body);
+            else if (c.rebuild == kWake)
+                body.AwakeAfterLoad(kAwakeFromCode);
+            else
+                body.SetCollisionDetectionMode(1);
+            EXPECT_TRUE(reaction.Ran());
+        }
+        EXPECT_EQ(ObjectFromInstanceId(c.victim == kLaterCollider ? laterId : bodyId), nullptr);
+        EXPECT_EQ(failing.GetShape(), nullptr);
+        if (c.victim == kLaterCollider && !bodyGoes)
+        {
+            ASSERT_NE(body.GetActor(), nullptr);
+            EXPECT_EQ(body.GetActor()->GetShapeCount(), 0u) << "nothing was made for the destroyed collider";
+        }
+        if (bodyGoes)
+        {
+            EXPECT_EQ(MainScene().GetActorCount(), 0u) << "nothing was made for the destroyed collider";
+        }
+        CallModuleLoopHook(GetModuleLoopHooks().physicsFixedStep);
+        DestroyObjectImmediate(&root);
+        EXPECT_EQ(MainScene().GetActorCount(), 0u);
+    }
+}
+
+// A setter that logs an unusable value may run a log handler that destroys
+// the body; the setter stores nothing into it afterwards. (Shows under
+// AddressSanitizer.)
+TEST_F(PhysicsTest, ABodyALogHandlerDestroysAtASettersMessageIsNotWrittenTo)
+{
+    const struct
+    {
+        const char* text;
+        void (*set)(Rigidbody& body);
+    } cases[] = {
+        {"mass must be a finite number", [](Rigidbody& b) { b.SetMass(std::numeric_limits<float>::infinity()); }},
+        {"mass must be at least", [](Rigidbody& b) { b.SetMass(-1.0F); }},
+        {"Rigidbody drag must be", [](Rigidbody& b) { b.SetDrag(-1.0F); }},
+        {"angular drag must be", [](Rigidbody& b) { b.SetAngularDrag(std::numeric_limits<float>::quiet_NaN()); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        GameObject& object = MakeObject("Body");
+        AddComponent<BoxCollider>(object);
+        Rigidbody& body = AddComponent<Rigidbody>(object);
+        const InstanceID id = body.GetInstanceID();
+        TestSupport::LogReaction reaction(kLogKindError, c.text, [&body] { DestroyObjectImmediate(&body); });
+        c.set(body);
+        EXPECT_TRUE(reaction.Ran());
+        EXPECT_EQ(ObjectFromInstanceId(id), nullptr);
+        EXPECT_EQ(MainScene().GetActorCount(), 1u) << "the box stays as a static shape";
+        DestroyObjectImmediate(&object);
+    }
+}
+
 TEST_F(PhysicsTest, MassIsNeverBelowTheSmallestAndTheActorTakesTheBodysSettings)
 {
     const struct

@@ -1,0 +1,134 @@
+// A terrain collider's tree colliders over a stand-in terrain: a tree the kit
+// refuses ends them, and a log handler that destroys the collider at that
+// point leaves nothing of it touched.
+#include <cmath>
+#include <vector>
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
+#include "Runtime/Dynamics/Colliders/TerrainCollider.h"
+#include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
+
+namespace
+{
+// One terrain data (any object stands for it) over a flat 2 x 2 height field,
+// with the trees the test gives it.
+class TreeTestTerrain final : public ITerrainManager
+{
+public:
+    TreeTestTerrain(Object& data, std::vector<TerrainTreeCollision> trees) : m_Data(&data), m_Trees(std::move(trees))
+    {
+        const PhysicsKitHeightFieldSample samples[4] = {};
+        PhysicsKitHeightFieldDesc desc;
+        desc.rows = 2;
+        desc.columns = 2;
+        desc.samples = samples;
+        m_Field = GetPhysicsSDK()->CreateHeightField(desc);
+        m_Previous = ITerrainManager::Get();
+        ITerrainManager::Set(this);
+    }
+    ~TreeTestTerrain() override
+    {
+        ITerrainManager::Set(m_Previous);
+        if (m_Field != nullptr)
+            GetPhysicsSDK()->ReleaseHeightField(*m_Field);
+    }
+
+    // The collider only hands the heightmap back: a tag stands for it.
+    Heightmap* QueryHeightmap(Object* object) override
+    {
+        return object == m_Data ? reinterpret_cast<Heightmap*>(&m_Tag) : nullptr;
+    }
+    void QueryTreeCollisions(Object* object, std::vector<TerrainTreeCollision>& trees) override
+    {
+        trees = object == m_Data ? m_Trees : std::vector<TerrainTreeCollision>();
+    }
+    PhysicsKitHeightField* QueryHeightField(Heightmap&) override { return m_Field; }
+    uint32_t QueryMaterialIndex(Heightmap&) override { return 0; }
+    Vector3f QueryHeightmapSize(Heightmap&) override { return Vector3f(100.0F, 10.0F, 100.0F); }
+    bool SampleAt(Object*, const Vector3f&, const Vector3f&, float&) override { return false; }
+    void CullTerrains(uint32_t) override {}
+    void ApplyLightmapIndex(int) override {}
+    void RegisterTerrain(TerrainInstance&) override {}
+    void UnregisterTerrain(TerrainInstance&) override {}
+    TerrainInstance* QueryActiveTerrain() override { return nullptr; }
+    const std::vector<TerrainInstance*>& QueryTerrainList() override { return m_None; }
+    void UnloadPatchBuffers() override {}
+    void ReloadPatchBuffers() override {}
+    void CollectTreeRenderers(std::vector<SceneNode>&, std::vector<AABB>&) override {}
+
+private:
+    Object* m_Data;
+    std::vector<TerrainTreeCollision> m_Trees;
+    PhysicsKitHeightField* m_Field = nullptr;
+    ITerrainManager* m_Previous = nullptr;
+    char m_Tag = 0;
+    std::vector<TerrainInstance*> m_None;
+};
+
+TerrainTreeCollision TreeTestTree(const GameObject& prefab, float x, float widthScale)
+{
+    TerrainTreeCollision tree;
+    tree.prefab = prefab.GetInstanceID();
+    tree.position = Vector3f(x, 0.0F, 0.5F);
+    tree.widthScale = widthScale;
+    tree.heightScale = 1.0F;
+    return tree;
+}
+
+class TerrainColliderTreeTest : public PhysicsTest
+{
+protected:
+    void SetUp() override
+    {
+        TerrainCollider::RegisterClassCallbacks();
+        PhysicsTest::SetUp();
+    }
+};
+} // namespace
+
+TEST_F(TerrainColliderTreeTest, ATerrainColliderALogHandlerDestroysAtARefusedTreeIsNotTouchedAgain)
+{
+    GameObject& prefab = MakeGameObject("Tree", false);
+    AddComponent<CapsuleCollider>(prefab);
+    PhysicMaterial& data = Make<PhysicMaterial>();
+    // The third tree's endless width is refused by the kit; the two before it were made.
+    TreeTestTerrain terrain(data, {TreeTestTree(prefab, 0.25F, 1.0F), TreeTestTree(prefab, 0.5F, 1.0F),
+                                   TreeTestTree(prefab, 0.75F, INFINITY)});
+    const struct
+    {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"at the collider's message", "Could not create tree colliders"},
+        {"at the kit's message", "invalid actor description"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& ground = MakeObject("Terrain");
+        TerrainCollider& collider = AddComponent<TerrainCollider>(ground);
+        collider.SetCreateTreeColliders(true);
+        const InstanceID id = collider.GetInstanceID();
+        {
+            TestSupport::LogReaction reaction(kLogKindError, c.text,
+                                              [&collider] { DestroyObjectImmediate(&collider); });
+            collider.SetTerrainData(data.GetInstanceID());
+            EXPECT_TRUE(reaction.Ran());
+        }
+        EXPECT_EQ(ObjectFromInstanceId(id), nullptr);
+        EXPECT_EQ(MainScene().GetActorCount(), 0u) << "neither the field nor a tree is left";
+        DestroyObjectImmediate(&ground);
+    }
+    // Undisturbed, the refusal is said once and takes the trees made before it.
+    GameObject& ground = MakeObject("Terrain");
+    TerrainCollider& collider = AddComponent<TerrainCollider>(ground);
+    collider.SetCreateTreeColliders(true);
+    m_Log.Clear();
+    collider.SetTerrainData(data.GetInstanceID());
+    EXPECT_NE(collider.GetShape(), nullptr);
+    EXPECT_TRUE(collider.GetTreeShapes().empty());
+    EXPECT_EQ(CountLogged("Could not create tree colliders"), 1);
+    EXPECT_EQ(MainScene().GetActorCount(), 1u);
+    DestroyObjectImmediate(&ground);
+    DestroyObjectImmediate(&prefab);
+}
