@@ -141,8 +141,7 @@ Material* Material::CreateWithShader(Shader* shader, int hideFlags)
     if (shader != nullptr)
         material->SetName(shader->GetName());
     material->m_Shader = shader;
-    material->BuildPropertySheet();
-    return material;
+    return material->BuildPropertySheet() ? material : nullptr;
 }
 
 Material* Material::CreateCopy(const Material& source, int hideFlags)
@@ -154,8 +153,7 @@ Material* Material::CreateCopy(const Material& source, int hideFlags)
     material->SetName(source.GetName());
     material->m_Shader = source.m_Shader;
     material->m_SavedProperties.MergeMissing(source.m_SavedProperties);
-    material->BuildPropertySheet();
-    return material;
+    return material->BuildPropertySheet() ? material : nullptr;
 }
 
 namespace
@@ -254,8 +252,8 @@ void Material::SetShader(Shader* shader)
     m_Shader = shader;
     if (shader == nullptr)
         return;
-    BuildPropertySheet();
-    ClearPassCaches();
+    if (BuildPropertySheet())
+        ClearPassCaches();
 }
 
 int Material::GetRenderQueue() const
@@ -404,7 +402,15 @@ void Material::SetTexture(FastPropertyName name, Texture* texture)
     Shader* shader = ResolveShader();
     if (shader != nullptr && shader->GetParsedShader() != nullptr)
     {
-        EnsureSheet().SetTexture(name, texture);
+        // A texture of the wrong dimension is logged, and a log handler may
+        // destroy this material, and its sheet with it, meanwhile.
+        Teolin::PropertySheet& sheet = EnsureSheet();
+        const ObjectLifeCheck life(*this);
+        sheet.AddRef();
+        sheet.SetTexture(name, texture);
+        sheet.Release();
+        if (!life.IsAlive())
+            return;
         m_PassCachesStale = true;
     }
     OnPropertyChanged(name);
@@ -499,19 +505,28 @@ void Material::AdoptSheetCopy(const Teolin::PropertySheet& source)
     m_PropertySheet->SetOwnerMaterial(this);
 }
 
-void Material::BuildPropertySheet()
+bool Material::BuildPropertySheet()
 {
     ReleaseSheet();
     Shader* shader = GetShader();
     if (shader == nullptr || shader->GetParsedShader() == nullptr)
-        return;
+        return true;
     m_PropertySheet = shader->CreatePropertySheet();
     m_PropertySheet->SetOwnerMaterial(this);
     if (const Teolin::PropertySheet* defaults = shader->GetParsedShader()->defaultSheet)
         m_SavedProperties.AddShaderDefaults(*defaults);
-    m_SavedProperties.ApplyToSheet(*m_PropertySheet);
+    // A saved texture that is not one, or of the wrong dimension, is logged,
+    // and a log handler may destroy this material, and the sheet with it.
+    Teolin::PropertySheet* sheet = m_PropertySheet;
+    const ObjectLifeCheck life(*this);
+    sheet->AddRef();
+    m_SavedProperties.ApplyToSheet(*sheet, &life);
+    sheet->Release();
+    if (!life.IsAlive())
+        return false;
     m_PassCachesStale = true;
     UpdatePassStateHashes();
+    return true;
 }
 
 void Material::DropPropertySheet()
@@ -622,8 +637,8 @@ Shader* Material::GetShaderForDrawing()
 const ChannelAssigns* Material::SetPassOfShader(Shader* shader, int passIndex, int subShaderIndex)
 {
     KeywordMaskScope keywords(m_ShaderKeywordMask);
-    if (m_PropertySheet == nullptr)
-        BuildPropertySheet();
+    if (m_PropertySheet == nullptr && !BuildPropertySheet())
+        return nullptr;
     if (m_PassCachesStale)
         ClearPassCaches();
     if (shader == nullptr || shader->GetParsedShader() == nullptr)
@@ -763,8 +778,8 @@ const ChannelAssigns* Material::SetPassWithShader(int passIndex, Shader* shader,
     if (shader == nullptr || shader == GetShader())
         return SetPass(passIndex, subShaderIndex);
     KeywordMaskScope keywords(m_ShaderKeywordMask);
-    if (m_PropertySheet == nullptr)
-        BuildPropertySheet();
+    if (m_PropertySheet == nullptr && !BuildPropertySheet())
+        return nullptr;
     if (shader->GetParsedShader() == nullptr)
         return nullptr;
     return shader->ApplyPass(subShaderIndex, passIndex, static_cast<int32_t>(m_StateKeyHash), m_PropertySheet);
@@ -773,8 +788,8 @@ const ChannelAssigns* Material::SetPassWithShader(int passIndex, Shader* shader,
 const ChannelAssigns* Material::ApplyShadowPass(Shader* shader, int subShaderIndex, bool caster)
 {
     KeywordMaskScope keywords(m_ShaderKeywordMask);
-    if (m_PropertySheet == nullptr)
-        BuildPropertySheet();
+    if (m_PropertySheet == nullptr && !BuildPropertySheet())
+        return nullptr;
     if (shader == nullptr)
         return nullptr;
     Teolin::ShaderPass* pass = caster ? shader->GetShadowCasterPass(subShaderIndex) : shader->GetShadowCollectorPass(subShaderIndex);

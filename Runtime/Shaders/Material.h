@@ -98,7 +98,8 @@ public:
     bool HasProperty(FastPropertyName name);
     void CopyPropertiesFrom(Material& source);
 
-    void BuildPropertySheet();
+    // False when a log handler destroyed this material meanwhile.
+    bool BuildPropertySheet();
     void DropPropertySheet();
     void EnsureSavedDefaults();
     void ClearPassCaches();

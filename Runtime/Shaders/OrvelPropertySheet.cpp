@@ -173,7 +173,7 @@ bool OrvelPropertySheet::AddShaderDefaults(const Teolin::PropertySheet& defaults
     return added;
 }
 
-void OrvelPropertySheet::ApplyToSheet(Teolin::PropertySheet& sheet) const
+void OrvelPropertySheet::ApplyToSheet(Teolin::PropertySheet& sheet, const ObjectLifeCheck* owner) const
 {
     // Collected first: the setters below may add entries to the maps walked.
     std::vector<int32_t> ids;
@@ -213,9 +213,14 @@ void OrvelPropertySheet::ApplyToSheet(Teolin::PropertySheet& sheet) const
         auto saved = m_TexEnvs.find(name);
         if (saved == m_TexEnvs.end())
             continue;
-        const OrvelTexEnv& env = saved->second;
-        sheet.SetTextureWithScaleOffset(name, ResolveTexture(env.m_Texture), env.m_Scale.x, env.m_Scale.y, env.m_Offset.x,
-                                        env.m_Offset.y);
+        // A copy: finding the texture may load it, and either may log.
+        const OrvelTexEnv env = saved->second;
+        Texture* texture = ResolveTexture(env.m_Texture);
+        if (owner != nullptr && !owner->IsAlive())
+            return;
+        sheet.SetTextureWithScaleOffset(name, texture, env.m_Scale.x, env.m_Scale.y, env.m_Offset.x, env.m_Offset.y);
+        if (owner != nullptr && !owner->IsAlive())
+            return;
     }
 }
 

@@ -47,7 +47,9 @@ public:
     bool AddShaderDefaults(const Teolin::PropertySheet& defaults);
     // Writes the saved values into the sheet for the properties it holds;
     // colours the sheet marks are made linear in a linear-space project.
-    void ApplyToSheet(Teolin::PropertySheet& sheet) const;
+    // Stops once `owner` (whose saved values these are) is destroyed: a
+    // texture found or bound may be logged, and a log handler may destroy it.
+    void ApplyToSheet(Teolin::PropertySheet& sheet, const ObjectLifeCheck* owner = nullptr) const;
     // Copies every entry of `source` whose name is missing here.
     void MergeMissing(const OrvelPropertySheet& source);
     OrvelTexEnv& FindOrAddTexEnv(FastPropertyName name);

@@ -82,6 +82,15 @@ bool IsShadowPass(const ShaderPass& pass)
     const int32_t value = pass.GetTag(lightModeTag);
     return value != -1 && (value == caster || value == collector);
 }
+
+// Kept for the caller to log when it gives a list, else logged at once.
+void ReportOrKeep(std::vector<std::string>* errors, std::string message)
+{
+    if (errors != nullptr)
+        errors->push_back(std::move(message));
+    else
+        ErrorString(message);
+}
 } // namespace
 
 const char* LightModeName(int lightMode)
@@ -154,7 +163,7 @@ void ShaderPass::ReleaseDeviceResources()
     }
 }
 
-int ShaderPass::ResolveLightMode()
+int ShaderPass::ResolveLightMode(std::vector<std::string>* errors)
 {
     const int32_t lightModeTag = TagID("LIGHTMODE");
     const int32_t optionsTag = TagID("REQUIREOPTIONS");
@@ -171,7 +180,7 @@ int ShaderPass::ResolveLightMode()
         }
         if (lightMode == -1)
         {
-            ErrorString(std::string("Invalid lightMode: ") + text);
+            ReportOrKeep(errors, std::string("Invalid lightMode: ") + text);
             lightMode = kLightModeAlways;
         }
     }
@@ -521,7 +530,7 @@ bool SubShader::ValidatePasses(const PropertySheet* sheet)
     return true;
 }
 
-void SubShader::ComputePathFlags()
+void SubShader::ComputePathFlags(std::vector<std::string>* errors)
 {
     const int32_t shadowSupportTag = TagID("SHADOWSUPPORT");
     const int32_t forceNoShadowTag = TagID("ForceNoShadowCasting");
@@ -533,7 +542,7 @@ void SubShader::ComputePathFlags()
     bool hasAlways = false;
     for (ShaderPass* pass : m_Passes)
     {
-        switch (pass->ResolveLightMode())
+        switch (pass->ResolveLightMode(errors))
         {
         case kLightModeVertex: pathFlags |= 1; break;
         case kLightModeVertexLM:
@@ -566,7 +575,7 @@ void SubShader::ComputePathFlags()
         if (ParseRenderQueue(text, queue))
             renderQueue = queue;
         else
-            ErrorString(std::string("Undefined Queue: '") + text + "'");
+            ReportOrKeep(errors, std::string("Undefined Queue: '") + text + "'");
     }
 }
 
@@ -607,11 +616,21 @@ ParsedShader::~ParsedShader()
 
 void ParsedShader::PostLoad()
 {
+    // Logged once the form is done with: a log handler may destroy the
+    // shader, and this form with it.
+    std::vector<std::string> errors;
+    PostLoad(errors);
+    for (const std::string& message : errors)
+        ErrorString(message);
+}
+
+void ParsedShader::PostLoad(std::vector<std::string>& errors)
+{
     const int32_t queueTag = TagID("QUEUE");
     const int32_t ignoreProjectorTag = TagID("IGNOREPROJECTOR");
     const int32_t trueTag = TagID("true");
     for (SubShader* subShader : subShaders)
-        subShader->ComputePathFlags();
+        subShader->ComputePathFlags(&errors);
     const int limit = maximumLOD != -1 ? maximumLOD : PropertySheet::GetGlobalMaximumLOD();
     activeSubShader = -1;
     for (int path = 0; path < kPathCount; ++path)
@@ -656,7 +675,7 @@ void ParsedShader::PostLoad()
         if (ParseRenderQueue(text, queue))
             renderQueue = queue;
         else
-            ErrorString(std::string("Undefined Queue: '") + text + "'");
+            errors.push_back(std::string("Undefined Queue: '") + text + "'");
     }
     ignoreProjector = active.GetTag(ignoreProjectorTag) == trueTag;
 }

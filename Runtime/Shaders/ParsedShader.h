@@ -71,7 +71,8 @@ public:
     int GetRefCount() const { return m_RefCount; }
 
     bool Validate(const PropertySheet* sheet);
-    int ResolveLightMode();
+    // Messages go to `errors` when given (see ParsedShader::PostLoad).
+    int ResolveLightMode(std::vector<std::string>* errors = nullptr);
     uint32_t GetChannelsNeeded(const PropertySheet* sheet);
     // The channels to draw with, or null when nothing is to be drawn.
     const ChannelAssigns* ApplyPass(int32_t stateKey, const PropertySheet* sheet, ::Shader* owner = nullptr);
@@ -121,7 +122,7 @@ public:
     // A copy sharing every pass; path facts are left to ComputePathFlags.
     SubShader* Clone() const;
     bool ValidatePasses(const PropertySheet* sheet);
-    void ComputePathFlags();
+    void ComputePathFlags(std::vector<std::string>* errors = nullptr);
     int FindPassByLightMode(int lightMode) const;
     void ComputeChannelsNeeded(const PropertySheet* sheet);
     void InsertPassFirst(ShaderPass* pass);
@@ -180,6 +181,9 @@ public:
     static void CountChange() { ++s_Changes; }
 
     void PostLoad();
+    // The same, its error messages handed back for the owner to log once
+    // nothing of the form is in use any more.
+    void PostLoad(std::vector<std::string>& errors);
     int32_t GetTag(int32_t nameID, bool activeOnly) const;
     int32_t GetSubShaderQueue(int index) const;
     ShaderPass* FindPassByLightMode(int lightMode) const;

@@ -283,22 +283,22 @@ TexEnv* PropertySheet::SetTexture(FastPropertyName name, Texture* texture)
     LinkTexEnvVectors(name, record);
     TexEnv& env = *record.texEnv;
     env.SetScaleOffsetLink(record.scaleOffset);
+    // Read before binding: a mismatch is logged there, and a log handler may
+    // destroy the texture.
+    const int dimension = texture != nullptr ? GetTexEnvTextureAccess().getDimension(texture) : 0;
+    const int declared = env.GetDeclaredDimension();
     env.BindTextureWithTexelSize(texture, record.texelSize, -1);
-    if (texture != nullptr)
-    {
-        const int dimension = GetTexEnvTextureAccess().getDimension(texture);
-        if (env.GetDeclaredDimension() != kTexDimAny && env.GetDeclaredDimension() != dimension)
-        {
-            char message[512];
-            std::snprintf(message, sizeof(message),
-                          "Error assigning %s texture to %s texture property '%s': Dimensions must match",
-                          TextureDimensionWord(dimension), TextureDimensionWord(env.GetDeclaredDimension()), name.NameText());
-            ErrorString(message);
-        }
-    }
-    else if (record.texelSize != nullptr)
+    if (texture == nullptr && record.texelSize != nullptr)
         std::fill(record.texelSize, record.texelSize + 4, 1.0F);
     RefreshScaleOffset(record);
+    if (texture != nullptr && declared != kTexDimAny && declared != dimension)
+    {
+        char message[512];
+        std::snprintf(message, sizeof(message),
+                      "Error assigning %s texture to %s texture property '%s': Dimensions must match",
+                      TextureDimensionWord(dimension), TextureDimensionWord(declared), name.NameText());
+        ErrorString(message);
+    }
     return &env;
 }
 

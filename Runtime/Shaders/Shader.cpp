@@ -43,10 +43,20 @@ void PrintShaderMessage(const char* prefix, const std::string& message)
     ConsolePrint("%s", message.c_str());
 }
 
+// The shader being built: parsing a linked one may run a log handler that
+// destroys it before the build ends.
+struct BuildLinkContext
+{
+    Shader* self;
+    ObjectLifeCheck life;
+};
+
 const Teolin::ParsedShader* FindLinkedForBuild(const std::string& name, void* context)
 {
-    Shader* self = static_cast<Shader*>(context);
-    Shader* found = Shader::FindShaderForLink(name, self->GetDependencies(), self->IsBaked());
+    const BuildLinkContext& link = *static_cast<const BuildLinkContext*>(context);
+    if (!link.life.IsAlive())
+        return nullptr;
+    Shader* found = Shader::FindShaderForLink(name, link.self->GetDependencies(), link.self->IsBaked(), &link.life);
     return found != nullptr ? found->GetParsedShader() : nullptr;
 }
 
@@ -122,8 +132,8 @@ bool Shader::ReleaseResourcesBeforeDelete()
 void Shader::AwakeAfterLoad(AwakeMode mode)
 {
     TextAsset::AwakeAfterLoad(mode);
-    Parse(m_Script.c_str(), m_Script.size());
-    PostParse();
+    if (Parse(m_Script.c_str(), m_Script.size()))
+        PostParse();
 }
 
 void Shader::AfterRead()
@@ -140,12 +150,15 @@ bool Shader::SetScriptText(const EngineString& text)
 {
     TextAsset::SetScriptText(text);
     m_ShadowCasterPass = m_ShadowCollectorPass = nullptr;
-    Parse(m_Script.c_str(), m_Script.size());
+    if (!Parse(m_Script.c_str(), m_Script.size()))
+        return false;
+    // Read first: a log handler may destroy this shader in PostParse.
+    const bool supported = IsSupported();
     PostParse();
-    return IsSupported();
+    return supported;
 }
 
-void Shader::Parse(const char* text, size_t length)
+bool Shader::Parse(const char* text, size_t length)
 {
     m_WaitingToBeParsed = false;
     DestroyOwnParsed();
@@ -154,9 +167,18 @@ void Shader::Parse(const char* text, size_t length)
 
     ShaderErrors errors;
     Teolin::ParserShader* tree = nullptr;
-    Teolin::ShaderLinkResolver links{&FindLinkedForBuild, this};
+    // Linked shaders are parsed meanwhile, and their messages may run a
+    // log handler that destroys this one.
+    BuildLinkContext linkContext{this, ObjectLifeCheck(*this)};
+    const ObjectLifeCheck& life = linkContext.life;
+    Teolin::ShaderLinkResolver links{&FindLinkedForBuild, &linkContext};
     Teolin::ParsedShader* built = Teolin::ParseAndBuildShader(text, length, links, &tree, errors, ActiveRenderer());
     delete tree;
+    if (!life.IsAlive())
+    {
+        delete built;
+        return false;
+    }
     m_ParsedName = CurrentShaderName();
 
     // Only a form already known: parsing does not start the built-in lookup.
@@ -179,34 +201,44 @@ void Shader::Parse(const char* text, size_t length)
     {
         PrintShaderMessage("WARNING: Shader ", "Unsupported: '" + m_ParsedName + "' - Setting to default shader.\n");
         UseErrorForm();
-        return;
+        return true;
     }
     if (built->subShaders.empty())
     {
         PrintShaderMessage("ERROR: Shader ", m_ParsedName + " - Has No SubShaders - Setting to default shader.\n");
         char message[255];
         std::snprintf(message, sizeof(message), "No valid subshaders in '%s'.shader", ClassNameOfScript().c_str());
-        ErrorStringObject(message, GetInstanceID());
         delete built;
         UseErrorForm();
-        return;
+        // Last: a log handler may destroy this shader.
+        ErrorStringObject(message, GetInstanceID());
+        return life.IsAlive();
     }
     m_Parsed = built;
     m_UsesErrorForm = false;
+    return true;
 }
 
-void Shader::PostParse()
+bool Shader::PostParse()
 {
     if (m_Parsed == nullptr)
     {
         m_ShadowCasterPass = m_ShadowCollectorPass = nullptr;
-        return;
+        return true;
     }
     // The shared error form is completed by its own shader.
+    std::vector<std::string> errors;
     if (!m_UsesErrorForm)
-        m_Parsed->PostLoad();
+        m_Parsed->PostLoad(errors);
     m_ShadowCasterPass = m_Parsed->FindPassByLightMode(Teolin::kLightModeShadowCaster);
     m_ShadowCollectorPass = m_Parsed->FindPassByLightMode(Teolin::kLightModeShadowCollector);
+    if (errors.empty())
+        return true;
+    // Logged last: a log handler may destroy this shader and its form.
+    const ObjectLifeCheck life(*this);
+    for (const std::string& message : errors)
+        ErrorString(message);
+    return life.IsAlive();
 }
 
 void Shader::EnsureParsed()
@@ -214,8 +246,8 @@ void Shader::EnsureParsed()
     if (!m_WaitingToBeParsed)
         return;
     const std::string current = CurrentShaderName();
-    Parse(m_Script.c_str(), m_Script.size());
-    PostParse();
+    if (Parse(m_Script.c_str(), m_Script.size()))
+        PostParse();
     CurrentShaderName() = current;
 }
 
@@ -286,10 +318,12 @@ Shader* Shader::GetDependency(const std::string& dependencyName)
     const char* shaderName = m_Parsed->FindDependency(dependencyName);
     if (shaderName == nullptr || shaderName[0] == '\0')
         return nullptr;
-    return FindShaderForLink(shaderName, m_Dependencies, m_ShaderIsBaked);
+    const ObjectLifeCheck life(*this);
+    return FindShaderForLink(shaderName, m_Dependencies, m_ShaderIsBaked, &life);
 }
 
-Shader* Shader::FindShaderForLink(const std::string& name, std::vector<PPtr<Shader>>& dependencies, bool baked)
+Shader* Shader::FindShaderForLink(const std::string& name, std::vector<PPtr<Shader>>& dependencies, bool baked,
+                                  const ObjectLifeCheck* listOwner)
 {
     const std::string current = CurrentShaderName();
     Shader* found = nullptr;
@@ -303,7 +337,11 @@ Shader* Shader::FindShaderForLink(const std::string& name, std::vector<PPtr<Shad
             Shader* candidate = entry.Get();
             if (candidate == nullptr)
                 continue;
+            // Parsing it may run a log handler that destroys it.
+            const ObjectLifeCheck life(*candidate);
             candidate->EnsureParsed();
+            if (!life.IsAlive())
+                continue;
             if (candidate->m_ParsedName == name || (translated != nullptr && candidate->m_ParsedName == translated))
             {
                 found = candidate;
@@ -316,8 +354,11 @@ Shader* Shader::FindShaderForLink(const std::string& name, std::vector<PPtr<Shad
     CurrentShaderName() = current;
     if (found == nullptr)
         return nullptr;
+    const ObjectLifeCheck life(*found);
     found->EnsureParsed();
     CurrentShaderName() = current;
+    if (!life.IsAlive() || (listOwner != nullptr && !listOwner->IsAlive()))
+        return nullptr;
     if (!baked)
     {
         const PPtr<Shader> link(found);
@@ -333,9 +374,11 @@ Shader* Shader::Find(const std::string& name)
 {
     ScriptMapper* mapper = ScriptMapper::Get();
     Shader* found = mapper != nullptr ? mapper->FindShader(name.c_str()) : nullptr;
-    if (found != nullptr)
-        found->EnsureParsed();
-    return found;
+    if (found == nullptr)
+        return nullptr;
+    const ObjectLifeCheck life(*found);
+    found->EnsureParsed();
+    return life.IsAlive() ? found : nullptr;
 }
 
 void Shader::SetBuiltinResourceFinder(BuiltinResourceFinder finder)
@@ -388,9 +431,11 @@ Shader* Shader::FindBuiltinShader(const char* fileName)
     if (s_BuiltinResourceFinder == nullptr || fileName == nullptr)
         return nullptr;
     Shader* shader = dynamic_cast<Shader*>(s_BuiltinResourceFinder(kClassID, fileName));
-    if (shader != nullptr)
-        shader->EnsureParsed();
-    return shader;
+    if (shader == nullptr)
+        return nullptr;
+    const ObjectLifeCheck life(*shader);
+    shader->EnsureParsed();
+    return life.IsAlive() ? shader : nullptr;
 }
 
 void Shader::ForgetErrorShader()
@@ -448,8 +493,8 @@ void Shader::ReparseAll(const std::vector<InstanceID>& ids)
         Shader* shader = dynamic_cast<Shader*>(FindLiveObject(id));
         if (shader == nullptr || (id == s_ErrorShaderId && s_ErrorShaderId != 0))
             continue;
-        shader->Parse(shader->m_Script.c_str(), shader->m_Script.size());
-        shader->PostParse();
+        if (shader->Parse(shader->m_Script.c_str(), shader->m_Script.size()))
+            shader->PostParse();
     }
     ClearAllMaterialPassCaches();
     // The new passes make their state objects for every material's values.

@@ -38,8 +38,9 @@ public:
     const char* GetName() const override { return m_ParsedName.c_str(); }
     bool SetScriptText(const EngineString& text) override;
 
-    void Parse(const char* text, size_t length);
-    void PostParse();
+    // Both false when a log handler destroyed this shader meanwhile.
+    bool Parse(const char* text, size_t length);
+    bool PostParse();
     void EnsureParsed();
     // False while drawing with the error shader's form.
     bool IsSupported() const;
@@ -65,8 +66,10 @@ public:
 
     // Another shader named in a text: baked, only among the dependencies
     // (legacy names translated); otherwise through the script mapper, and
-    // then recorded among the dependencies. Parses it when it waits.
-    static Shader* FindShaderForLink(const std::string& name, std::vector<PPtr<Shader>>& dependencies, bool baked);
+    // then recorded among the dependencies. Parses it when it waits; null
+    // when that destroyed it or, with `listOwner`, the list's owner.
+    static Shader* FindShaderForLink(const std::string& name, std::vector<PPtr<Shader>>& dependencies, bool baked,
+                                     const ObjectLifeCheck* listOwner = nullptr);
     // A shader by name for scripts: through the script mapper, parsed.
     static Shader* Find(const std::string& name);
 

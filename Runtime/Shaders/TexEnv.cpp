@@ -227,11 +227,13 @@ void TexEnv::BindTextureWithTexelSize(Texture* texture, float* outTexelSize, int
         return;
     }
     const TexEnvTextureAccess& access = GetTexEnvTextureAccess();
-    SetTexture(access.getTextureID(texture), access.getDimension(texture), texture, m_ScaleOffsetLink);
+    // Read first: a texture of the wrong dimension is logged while it is
+    // bound, and a log handler may destroy it.
     float texel[4] = {0.0F, 0.0F, 0.0F, 0.0F};
     access.getTexelSize(texture, &texel[0], &texel[1]);
     texel[2] = static_cast<float>(access.getGLWidth(texture));
     texel[3] = static_cast<float>(access.getGLHeight(texture));
+    SetTexture(access.getTextureID(texture), access.getDimension(texture), texture, m_ScaleOffsetLink);
     if (outTexelSize != nullptr)
         std::memcpy(outTexelSize, texel, sizeof(texel));
     GfxDevice* device = GetActiveGfxDevice();

@@ -6,11 +6,13 @@
 #include <map>
 #include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Serialize/PersistentReference.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Shaders/TexEnvTextureAccess.h"
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"
 #include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
 #include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
@@ -361,5 +363,51 @@ TEST_F(MaterialFileTest, CountsBeyondTheDataAreRefusedBeforeAllocating)
         }
         EXPECT_FALSE(log.Entries().empty()) << damaged;
     }
+}
+
+// Stands in for the texture class, so that a saved slot naming anything else
+// is logged as a reference of the wrong class.
+class MaterialFileTextureStandIn : public NamedObject
+{
+    ORVEL_OBJECT_CLASS(MaterialFileTextureStandIn, NamedObject, kTexEnvTextureClassID)
+public:
+    MaterialFileTextureStandIn(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    static void RegisterClass()
+    {
+        RegisterObjectClass<MaterialFileTextureStandIn>(&ProduceObject<MaterialFileTextureStandIn>, false);
+    }
+    static void RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, nullptr, nullptr, nullptr); }
+};
+
+class MaterialFileLogHandlerTest : public MaterialFileTest
+{
+protected:
+    void RegisterExtraClassCallbacks() override
+    {
+        MaterialFileTest::RegisterExtraClassCallbacks();
+        MaterialFileTextureStandIn::RegisterClassCallbacks();
+    }
+};
+
+// What the load did with the destroyed material and its sheet shows under the
+// address sanitizer.
+TEST_F(MaterialFileLogHandlerTest, AHandlerDestroyingTheMaterialOverItsSavedTextureEndsItsLoad)
+{
+    MaterialBody body;
+    body.name = "Broken";
+    body.shaderPathId = 1;
+    body.customQueue = -1;
+    // The texture slot names the shader.
+    body.texEnvs = {{"_MainTex", 1, 2, 2, 0.5F, 0.5F}, {"_Other", 0, 1, 1, 0, 0}};
+    body.floats = {{"_Cutoff", 0.25F}};
+    WriteFile({{1, {Shader::kClassID, ShaderBody(kMaterialShaderText)}}, {2, {Material::kClassID, body.Build()}}});
+    ASSERT_NE(Load<Shader>(1), nullptr);
+    const InstanceID id = m_Manager->InstanceIdFromPathAndPathId(m_File, 2);
+    TestSupport::LogReaction reaction(kLogKindError, "A reference to a", [id] {
+        DestroyObjectImmediate(FindLiveObject(id));
+    });
+    Load<Material>(2);
+    EXPECT_TRUE(reaction.Ran());
+    EXPECT_EQ(FindLiveObject(id), nullptr);
 }
 } // namespace
