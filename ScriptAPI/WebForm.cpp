@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <functional>
+#include <vector>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/Core/Utilities/BlockCopy.h"
@@ -74,12 +74,14 @@ Ref<String> HeaderForm(const Ref<String>& text)
 
 // Whether the boundary occurs in the bytes: the body would then hold a
 // delimiter the form did not write.
-bool HoldsBoundary(const Ref<ByteArray>& bytes, const Ref<ByteArray>& boundary)
+// Whether the boundary occurs in [first, first + length): the body would then
+// hold a delimiter the form did not write. The C library's search: a skip
+// search degenerates on uniform data (a part of one repeated byte the
+// boundary also holds).
+bool HoldsBoundary(const uint8_t* first, size_t length, const Ref<ByteArray>& boundary)
 {
-    const uint8_t* first = bytes->Data();
-    const uint8_t* last = first + bytes->Length();
-    const uint8_t* pattern = boundary->Data();
-    return std::search(first, last, std::boyer_moore_horspool_searcher(pattern, pattern + boundary->Length())) != last;
+    const size_t needle = static_cast<size_t>(boundary->Length());
+    return length >= needle && memmem(first, length, boundary->Data(), needle) != nullptr;
 }
 
 Ref<ByteArray> NewBoundary()
@@ -110,7 +112,8 @@ class BodyWriter
 public:
     explicit BodyWriter(int32_t expectedPieces) : m_Pieces(Durnex::New<List<Ref<ByteArray>>>(expectedPieces)) {}
 
-    void Append(const Ref<ByteArray>& bytes)
+    // A part's own bytes are searched for the boundary as they are copied.
+    void Append(const Ref<ByteArray>& bytes, bool partBytes = false)
     {
         if (bytes == nullptr || bytes->Length() == 0)
             return;
@@ -119,22 +122,29 @@ public:
             Durnex::ThrowException(nullptr, "System", "OutOfMemoryException",
                                    "The form's body would be longer than %d bytes, the most an array holds.",
                                    INT32_MAX);
+        if (partBytes)
+            m_PartPieces.push_back(m_Pieces->get_Count());
         m_Pieces->Add(bytes);
         m_Length += bytes->Length();
     }
     // The result array, left unzeroed because the pieces fill every byte of
-    // it (an array's length never changes).
-    Ref<ByteArray> Write() const
+    // it (an array's length never changes); null when a part's bytes hold
+    // the boundary (null: none is looked for).
+    Ref<ByteArray> Write(const Ref<ByteArray>& boundary) const
     {
         Ref<ByteArray> target = ByteArray::NewToFill(m_Length);
         int32_t offset = 0;
         const int32_t count = m_Pieces->get_Count();
+        size_t nextPart = 0;
         for (int32_t i = 0; i < count; ++i)
         {
             Ref<ByteArray> piece = m_Pieces->get_Item(i);
-            // A large part lands in a block the collector last handed out a
-            // while ago, out of cache.
-            CopyIntoFreshBlock(target->Data() + offset, piece->Data(), static_cast<size_t>(piece->Length()));
+            const bool search = boundary != nullptr && nextPart < m_PartPieces.size() && m_PartPieces[nextPart] == i;
+            nextPart += search ? 1 : 0;
+            if (search ? !CopyAndSearch(target->Data() + offset, *piece, boundary)
+                       : (CopyIntoFreshBlock(target->Data() + offset, piece->Data(), static_cast<size_t>(piece->Length())),
+                          false))
+                return nullptr;
             offset += piece->Length();
         }
         return target;
@@ -144,7 +154,31 @@ private:
     template<class T>
     using List = System::Collections::Generic::List<T>;
 
+    // A large part lands in a block the collector last handed out a while
+    // ago, out of cache: it is copied in slices, each searched while it is
+    // still in the nearest cache and the streamed stores drain. True when the
+    // boundary is nowhere in it.
+    static bool CopyAndSearch(uint8_t* target, const ByteArray& piece, const Ref<ByteArray>& boundary)
+    {
+        constexpr size_t kSlice = size_t{16} << 10;
+        const uint8_t* source = piece.Data();
+        const size_t length = static_cast<size_t>(piece.Length());
+        const size_t overlap = static_cast<size_t>(boundary->Length()) - 1;
+        for (size_t at = 0; at < length; at += kSlice)
+        {
+            const size_t slice = std::min(kSlice, length - at);
+            CopyIntoFreshBlock(target + at, source + at, slice);
+            // From far enough back that a boundary across two slices is seen.
+            const size_t from = at > overlap ? at - overlap : 0;
+            if (HoldsBoundary(source + from, at + slice - from, boundary))
+                return false;
+        }
+        return true;
+    }
+
     Ref<List<Ref<ByteArray>>> m_Pieces;
+    // The places of the parts' own bytes among the pieces, in order.
+    std::vector<int32_t> m_PartPieces;
     int32_t m_Length = 0;
 };
 
@@ -215,9 +249,17 @@ Ref<ByteArray> WebForm::get_body()
     // encoded pair: the list is sized once (a form of very many parts grows it).
     const int64_t count = m_PartNames->get_Count();
     const int64_t pieces = m_HasBinaryParts ? 16 * count + 5 : 4 * count;
-    BodyWriter body(static_cast<int32_t>(std::min<int64_t>(pieces, kMostPiecesSizedAtOnce)));
-    WriteBody(body);
-    return body.Write();
+    // Bytes a part brings along may hold the boundary (a body of this very
+    // form, say): the body is then written again with a boundary that no part
+    // holds, which the form keeps.
+    for (;;)
+    {
+        BodyWriter body(static_cast<int32_t>(std::min<int64_t>(pieces, kMostPiecesSizedAtOnce)));
+        WriteBody(body);
+        if (Ref<ByteArray> written = body.Write(m_HasBinaryParts ? m_Boundary : Ref<ByteArray>()))
+            return written;
+        m_Boundary = NewBoundary();
+    }
 }
 
 void WebForm::WriteBody(BodyWriter& body)
@@ -226,17 +268,6 @@ void WebForm::WriteBody(BodyWriter& body)
     const int32_t count = m_PartNames->get_Count();
     if (m_HasBinaryParts)
     {
-        // Bytes a part brings along may hold the boundary (a body of this
-        // very form, say): such a boundary is replaced, and kept, by one
-        // that no part holds.
-        for (int32_t i = 0; i < count; ++i)
-        {
-            if (HoldsBoundary(m_PartBodies->get_Item(i), m_Boundary))
-            {
-                m_Boundary = NewBoundary();
-                i = -1;
-            }
-        }
         Ref<ByteArray> lineBreak = SeparatorBytes(kLineBreak);
         Ref<ByteArray> delimiter = SeparatorBytes(kDelimiterPrefix);
         Ref<ByteArray> contentTypeHeader = SeparatorBytes(kContentTypeHeader);
@@ -264,7 +295,7 @@ void WebForm::WriteBody(BodyWriter& body)
             }
             body.Append(lineBreak);
             body.Append(lineBreak);
-            body.Append(m_PartBodies->get_Item(i));
+            body.Append(m_PartBodies->get_Item(i), true);
         }
         body.Append(lineBreak);
         body.Append(delimiter);

@@ -495,6 +495,34 @@ TEST_F(WebRequestScriptTest, ABoundaryFoundInAPartIsReplacedBeforeTheBodyIsBuilt
     EXPECT_EQ(Text(form->get_body()), body) << "the new boundary is kept";
 }
 
+// Large parts are looked through in slices as they are copied: a boundary
+// anywhere in one, across two slices too, is found.
+TEST_F(WebRequestScriptTest, ABoundaryAnywhereInALargePartIsFound)
+{
+    constexpr size_t kSlice = size_t{16} << 10;
+    const size_t places[] = {0, kSlice - 1, kSlice - 20, kSlice, 3 * kSlice - 39, (size_t{1} << 20) - 40};
+    for (size_t place : places)
+    {
+        SCOPED_TRACE(place);
+        Ref<E::WebForm> form = Durnex::New<E::WebForm>();
+        const std::string before = Text(form->m_Boundary);
+        std::string part(size_t{1} << 20, '\x5A');
+        part.replace(place, before.size(), before);
+        form->AddBinaryPart(S("big"), Bytes(part));
+        const std::string body = Text(form->get_body());
+        const std::string boundary = Text(form->m_Boundary);
+        EXPECT_NE(boundary, before);
+        EXPECT_EQ(part.find(boundary), std::string::npos);
+        EXPECT_NE(body.find(part), std::string::npos) << "the part is sent unchanged";
+    }
+    // Without it anywhere the boundary stays.
+    Ref<E::WebForm> form = Durnex::New<E::WebForm>();
+    const std::string before = Text(form->m_Boundary);
+    form->AddBinaryPart(S("big"), Bytes(std::string(size_t{1} << 20, '\x5A')));
+    form->get_body();
+    EXPECT_EQ(Text(form->m_Boundary), before);
+}
+
 // Parts of a megabyte and more, each starting at an odd place in the body
 // between small pieces: every byte of each lands where the small-part form
 // puts it, and nothing else is written.
