@@ -1,6 +1,7 @@
 #include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
 #include "Runtime/BaseObject/BehaviourManager.h"
 #include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/ObjectLifeCheck.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/BaseObject/Transform/TransformWalkStack.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -149,20 +150,33 @@ void GameObject::FinishActivationStep(bool active, bool changed, DeactivateMode 
 {
     if (changed)
     {
-        // By index: a component told to deactivate may change the list.
-        for (int i = 0; i < GetComponentCount(); ++i)
+        if (active)
         {
-            Component* component = m_Component[i].component.Resolve();
-            if (component == nullptr)
-                continue;
-            if (active)
+            // Nothing runs here that could change the list.
+            for (int i = 0; i < GetComponentCount(); ++i)
             {
+                Component* component = m_Component[i].component.Resolve();
+                if (component == nullptr)
+                    continue;
                 component->SetGameObjectInternal(this);
                 queue.Add(*component);
             }
-            else
+        }
+        else
+        {
+            // A component told to deactivate may change the list (a rect
+            // transform added replaces the plain one and swaps the entries):
+            // each one listed now is told once, unless it is gone meanwhile.
+            ObjectSnapshot<Component> components;
+            for (int i = 0; i < GetComponentCount(); ++i)
             {
-                component->Deactivate(deactivationMode);
+                if (Component* component = m_Component[i].component.Resolve())
+                    components.Add(*component);
+            }
+            for (size_t i = 0; i < components.Size(); ++i)
+            {
+                if (Component* component = components.LiveAt(i))
+                    component->Deactivate(deactivationMode);
             }
         }
         if (active)

@@ -10,6 +10,7 @@
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/GameObjectUtility.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/ObjectLifeCheck.h"
 #include "Runtime/BaseObject/PersistentObjectLoader.h"
 #include "Runtime/BaseObject/ScriptComponentRules.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
@@ -195,6 +196,16 @@ size_t PrepareHierarchy(GameObject& root, std::set<InstanceID>& prepared)
     return count;
 }
 
+bool SnapshotHolds(const ObjectSnapshot<GameObject>& snapshot, const GameObject* gameObject)
+{
+    for (size_t i = 0; i < snapshot.Size(); ++i)
+    {
+        if (snapshot.LiveAt(i) == gameObject)
+            return true;
+    }
+    return false;
+}
+
 // Children's subtrees in child order, then the components in order, then
 // the game object. Only prepared game objects are taken; the others are
 // detached from the father that is going away and left.
@@ -219,8 +230,9 @@ void CollectHierarchy(GameObject& root, const std::set<InstanceID>& prepared, st
             if (component != nullptr && taken.insert(component).second)
                 reversed.push_back(component);
         }
-        // Detaching changes the child lists, so they are read first.
-        std::vector<GameObject*> children;
+        // Detaching changes the child lists, so they are read first. Detaching
+        // runs scripts, which may destroy a child left or replace its transform.
+        ObjectSnapshot<GameObject> children;
         for (Transform* transform : TransformsOf(gameObject))
         {
             for (int i = 0; i < transform->GetChildrenCount(); ++i)
@@ -235,15 +247,16 @@ void CollectHierarchy(GameObject& root, const std::set<InstanceID>& prepared, st
                     childTransform->GetParentLinkInternal() = static_cast<Transform*>(nullptr);
                     childTransform->InvalidateCachedMatrices();
                 }
-                else if (child != nullptr && std::find(children.begin(), children.end(), child) == children.end())
+                else if (child != nullptr && !SnapshotHolds(children, child))
                 {
-                    children.push_back(child);
+                    children.Add(*child);
                 }
             }
         }
-        for (GameObject* child : children)
+        for (size_t c = 0; c < children.Size(); ++c)
         {
-            if (collected.count(child) != 0)
+            GameObject* child = children.LiveAt(c);
+            if (child == nullptr || collected.count(child) != 0)
                 continue;
             const bool wasPrepared = prepared.count(child->GetInstanceID()) != 0;
             if (wasPrepared && !child->IsActivating())
@@ -252,15 +265,23 @@ void CollectHierarchy(GameObject& root, const std::set<InstanceID>& prepared, st
                 continue;
             }
             const bool activating = child->IsActivating();
+            const InstanceID childId = child->GetInstanceID();
             if (Transform* childTransform = child->GetTransform())
             {
+                const ObjectLifeCheck childLife(*child);
                 childTransform->RemoveFromParent(true);
-                // It stays alive as a root: no link to the father that is deleted.
-                childTransform->GetParentLinkInternal() = static_cast<Transform*>(nullptr);
-                childTransform->InvalidateCachedMatrices();
+                if (!childLife.IsAlive())
+                    continue;
+                // It stays alive as a root: no link to the father that is
+                // deleted. Asked again: the one detached may have been replaced.
+                if ((childTransform = child->GetTransform()) != nullptr)
+                {
+                    childTransform->GetParentLinkInternal() = static_cast<Transform*>(nullptr);
+                    childTransform->InvalidateCachedMatrices();
+                }
             }
             if (activating)
-                ErrorStringObject(kGameObjectDuringActivation, child->GetInstanceID());
+                ErrorStringObject(kGameObjectDuringActivation, childId);
             else
                 child->RefreshActiveState();
         }
