@@ -313,21 +313,21 @@ void Material::UpdateKeywordMask()
 // ---------------------------------------------------------------------------
 // Properties
 
-Teolin::PropertySheet& Material::EnsureSheet()
+Teolin::PropertySheet* Material::EnsureSheet()
 {
-    if (m_PropertySheet == nullptr)
-        BuildPropertySheet();
+    if (m_PropertySheet == nullptr && !BuildPropertySheet())
+        return nullptr;
     if (m_PropertySheet == nullptr)
     {
         m_PropertySheet = new Teolin::PropertySheet();
         m_PropertySheet->SetOwnerMaterial(this);
     }
-    return *m_PropertySheet;
+    return m_PropertySheet;
 }
 
 Teolin::PropertySheet* Material::GetPropertySheet()
 {
-    return &EnsureSheet();
+    return EnsureSheet();
 }
 
 void Material::SetFloat(FastPropertyName name, float value)
@@ -335,14 +335,18 @@ void Material::SetFloat(FastPropertyName name, float value)
     auto saved = m_SavedProperties.m_Floats.find(name);
     if (saved != m_SavedProperties.m_Floats.end())
         saved->second = value;
-    EnsureSheet().SetFloat(name, value);
+    Teolin::PropertySheet* sheet = EnsureSheet();
+    if (sheet == nullptr)
+        return;
+    sheet->SetFloat(name, value);
     m_PassCachesStale = true;
     OnPropertyChanged(name);
 }
 
 float Material::GetFloat(FastPropertyName name)
 {
-    return EnsureSheet().GetFloat(name);
+    Teolin::PropertySheet* sheet = EnsureSheet();
+    return sheet != nullptr ? sheet->GetFloat(name) : 0.0F;
 }
 
 void Material::SetColor(FastPropertyName name, const ColorRGBA& color)
@@ -350,9 +354,11 @@ void Material::SetColor(FastPropertyName name, const ColorRGBA& color)
     auto saved = m_SavedProperties.m_Colors.find(name);
     if (saved != m_SavedProperties.m_Colors.end())
         saved->second = color;
-    Teolin::PropertySheet& sheet = EnsureSheet();
-    const ColorRGBA value = IsColorForSpace(sheet, name) ? GammaToLinearSpace(color) : color;
-    sheet.SetVector(name, Vector4f(value.r, value.g, value.b, value.a));
+    Teolin::PropertySheet* sheet = EnsureSheet();
+    if (sheet == nullptr)
+        return;
+    const ColorRGBA value = IsColorForSpace(*sheet, name) ? GammaToLinearSpace(color) : color;
+    sheet->SetVector(name, Vector4f(value.r, value.g, value.b, value.a));
     m_PassCachesStale = true;
     OnPropertyChanged(name);
 }
@@ -364,19 +370,23 @@ void Material::SetColorComponent(FastPropertyName name, int component, float val
     auto saved = m_SavedProperties.m_Colors.find(name);
     if (saved != m_SavedProperties.m_Colors.end())
         (&saved->second.r)[component] = value;
-    Teolin::PropertySheet& sheet = EnsureSheet();
+    Teolin::PropertySheet* sheet = EnsureSheet();
+    if (sheet == nullptr)
+        return;
     // Any component, alpha included, follows the colour space here.
-    sheet.SetVectorComponent(name, component, IsColorForSpace(sheet, name) ? GammaToLinearSpace(value) : value);
+    sheet->SetVectorComponent(name, component, IsColorForSpace(*sheet, name) ? GammaToLinearSpace(value) : value);
     m_PassCachesStale = true;
     OnPropertyChanged(name);
 }
 
 ColorRGBA Material::GetColor(FastPropertyName name)
 {
-    Teolin::PropertySheet& sheet = EnsureSheet();
-    const Vector4f& v = sheet.GetVector(name);
+    Teolin::PropertySheet* sheet = EnsureSheet();
+    if (sheet == nullptr)
+        return ColorRGBA(0.0F, 0.0F, 0.0F, 0.0F);
+    const Vector4f& v = sheet->GetVector(name);
     const ColorRGBA color(v.x, v.y, v.z, v.w);
-    return IsColorForSpace(sheet, name) ? LinearToGammaSpace(color) : color;
+    return IsColorForSpace(*sheet, name) ? LinearToGammaSpace(color) : color;
 }
 
 float Material::GetColorComponent(FastPropertyName name, int component)
@@ -389,7 +399,10 @@ float Material::GetColorComponent(FastPropertyName name, int component)
 
 void Material::SetMatrix(FastPropertyName name, const float values[16])
 {
-    EnsureSheet().SetArray(name, 16, values);
+    Teolin::PropertySheet* sheet = EnsureSheet();
+    if (sheet == nullptr)
+        return;
+    sheet->SetArray(name, 16, values);
     m_PassCachesStale = true;
     OnPropertyChanged(name);
 }
@@ -404,11 +417,13 @@ void Material::SetTexture(FastPropertyName name, Texture* texture)
     {
         // A texture of the wrong dimension is logged, and a log handler may
         // destroy this material, and its sheet with it, meanwhile.
-        Teolin::PropertySheet& sheet = EnsureSheet();
+        Teolin::PropertySheet* sheet = EnsureSheet();
+        if (sheet == nullptr)
+            return;
         const ObjectLifeCheck life(*this);
-        sheet.AddRef();
-        sheet.SetTexture(name, texture);
-        sheet.Release();
+        sheet->AddRef();
+        sheet->SetTexture(name, texture);
+        sheet->Release();
         if (!life.IsAlive())
             return;
         m_PassCachesStale = true;
@@ -418,7 +433,8 @@ void Material::SetTexture(FastPropertyName name, Texture* texture)
 
 Texture* Material::GetTexture(FastPropertyName name)
 {
-    EnsureSheet();
+    if (EnsureSheet() == nullptr)
+        return nullptr;
     auto saved = m_SavedProperties.m_TexEnvs.find(name);
     return saved != m_SavedProperties.m_TexEnvs.end() ? ResolveSavedTexture(saved->second.m_Texture) : nullptr;
 }
@@ -428,7 +444,10 @@ void Material::SetTextureOffset(FastPropertyName name, float x, float y)
     auto saved = m_SavedProperties.m_TexEnvs.find(name);
     if (saved != m_SavedProperties.m_TexEnvs.end())
         saved->second.m_Offset = Vector2f(x, y);
-    EnsureSheet().SetTextureOffset(name, x, y);
+    Teolin::PropertySheet* sheet = EnsureSheet();
+    if (sheet == nullptr)
+        return;
+    sheet->SetTextureOffset(name, x, y);
     m_PassCachesStale = true;
     OnPropertyChanged(name);
 }
@@ -438,7 +457,10 @@ void Material::SetTextureScale(FastPropertyName name, float x, float y)
     auto saved = m_SavedProperties.m_TexEnvs.find(name);
     if (saved != m_SavedProperties.m_TexEnvs.end())
         saved->second.m_Scale = Vector2f(x, y);
-    EnsureSheet().SetTextureScale(name, x, y);
+    Teolin::PropertySheet* sheet = EnsureSheet();
+    if (sheet == nullptr)
+        return;
+    sheet->SetTextureScale(name, x, y);
     m_PassCachesStale = true;
     OnPropertyChanged(name);
 }
@@ -453,7 +475,10 @@ void Material::SetTextureScaleOffsetComponent(FastPropertyName name, int compone
         Vector2f& pair = component < 2 ? saved->second.m_Scale : saved->second.m_Offset;
         pair[component & 1] = value;
     }
-    EnsureSheet().SetTextureScaleOffsetComponent(name, component, value);
+    Teolin::PropertySheet* sheet = EnsureSheet();
+    if (sheet == nullptr)
+        return;
+    sheet->SetTextureScaleOffsetComponent(name, component, value);
     m_PassCachesStale = true;
     OnPropertyChanged(name);
 }
@@ -462,7 +487,10 @@ float Material::GetTextureScaleOffsetComponent(FastPropertyName name, int compon
 {
     if (component < 0 || component > 3)
         return 0.0F;
-    const Teolin::TexEnv* env = EnsureSheet().FindTexEnv(name);
+    const Teolin::PropertySheet* sheet = EnsureSheet();
+    if (sheet == nullptr)
+        return 0.0F;
+    const Teolin::TexEnv* env = sheet->FindTexEnv(name);
     if (env == nullptr)
         return component < 2 ? 1.0F : 0.0F;
     return component < 2 ? env->GetScale()[component] : env->GetOffset()[component - 2];
@@ -470,14 +498,26 @@ float Material::GetTextureScaleOffsetComponent(FastPropertyName name, int compon
 
 bool Material::HasProperty(FastPropertyName name)
 {
-    return EnsureSheet().HasProperty(name);
+    const Teolin::PropertySheet* sheet = EnsureSheet();
+    return sheet != nullptr && sheet->HasProperty(name);
 }
 
 void Material::CopyPropertiesFrom(Material& source)
 {
     m_SavedProperties = source.m_SavedProperties;
-    Teolin::PropertySheet& sourceSheet = source.EnsureSheet();
-    AdoptSheetCopy(sourceSheet);
+    // Building the source's sheet may log, and a log handler may destroy
+    // either material meanwhile.
+    const ObjectLifeCheck life(*this);
+    Teolin::PropertySheet* sourceSheet = source.EnsureSheet();
+    if (!life.IsAlive())
+        return;
+    if (sourceSheet == nullptr)
+    {
+        // The source is gone: the sheet is built again from the values copied.
+        DropPropertySheet();
+        return;
+    }
+    AdoptSheetCopy(*sourceSheet);
     m_PassCachesStale = true;
     UpdatePassStateHashes();
 }

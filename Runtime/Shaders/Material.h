@@ -105,7 +105,8 @@ public:
     void ClearPassCaches();
     void UpdatePassStateHashes();
     void OnPropertyChanged(FastPropertyName name);
-    // The runtime sheet, built first when missing.
+    // The runtime sheet, built first when missing; null when a log handler
+    // destroyed the material while it was built.
     Teolin::PropertySheet* GetPropertySheet();
     Teolin::PropertySheet* GetPropertySheetIfBuilt() const { return m_PropertySheet; }
     OrvelPropertySheet& GetSavedProperties() { return m_SavedProperties; }
@@ -188,8 +189,9 @@ private:
     void ReleaseSheet();
     // Sheet for a setter or getter: built when missing; an empty one when no
     // shader (not even the error shader) has a runtime form, so values set
-    // from code still hold.
-    Teolin::PropertySheet& EnsureSheet();
+    // from code still hold; null when a log handler destroyed this material
+    // while the sheet was built: the caller must not touch it then.
+    Teolin::PropertySheet* EnsureSheet();
     void AdoptSheetCopy(const Teolin::PropertySheet& source);
     void RecomputeStateKey(Shader& shader);
     const ChannelAssigns* ApplyShadowPass(Shader* shader, int subShaderIndex, bool caster);

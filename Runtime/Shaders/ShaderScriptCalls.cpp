@@ -79,7 +79,9 @@ void Material_SetTexture(ScriptingObjectPtr self, int32_t id, ScriptingObjectPtr
 ScriptingObjectPtr Material_GetTexture(ScriptingObjectPtr self, int32_t id)
 {
     Material& material = Self(self);
-    material.GetPropertySheet();
+    // Null when building the sheet ran a log handler that destroyed the material.
+    if (material.GetPropertySheet() == nullptr)
+        return nullptr;
     const auto& texEnvs = material.GetSavedProperties().m_TexEnvs;
     const auto found = texEnvs.find(PropertyId(id));
     if (found == texEnvs.end() || found->second.m_Texture == 0)

@@ -2,6 +2,7 @@
 // and may destroy the shader or material whose message it is given: what the
 // engine was doing with it must stop short of touching it again.
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/TestSupport/LogReaction.h"
@@ -163,6 +164,59 @@ TEST_F(ShaderLogHandlerTest, AHandlerDestroyingTheMaterialOnADimensionMismatchEn
         material.SetTexture(FastPropertyName("_Cube"), texture.AsTexture());
         EXPECT_TRUE(reaction.Ran()) << message;
         EXPECT_EQ(FindLiveObject(id), nullptr) << message;
+    }
+}
+
+// Past the sheet's own answer, a use of the destroyed material may pass
+// unseen without a sanitizer; the address sanitizer build reports it.
+TEST_F(ShaderLogHandlerTest, AHandlerDestroyingTheMaterialWhileItsSheetIsBuiltEndsTheCall)
+{
+    Shader& shader = MakeShader(kCubeShaderText);
+    LogHandlerTexture& texture = Make<LogHandlerTexture>();
+    const FastPropertyName cube("_Cube");
+    const float matrix[16] = {};
+    const struct
+    {
+        const char* what;
+        std::function<void(Material&)> call;
+    } cases[] = {
+        {"SetFloat", [&](Material& m) { m.SetFloat(cube, 1.0F); }},
+        {"GetFloat", [&](Material& m) { EXPECT_EQ(m.GetFloat(cube), 0.0F); }},
+        {"SetColor", [&](Material& m) { m.SetColor(cube, ColorRGBA(1.0F, 1.0F, 1.0F, 1.0F)); }},
+        {"SetColorComponent", [&](Material& m) { m.SetColorComponent(cube, 1, 0.5F); }},
+        {"GetColorComponent", [&](Material& m) { EXPECT_EQ(m.GetColorComponent(cube, 0), 0.0F); }},
+        {"SetMatrix", [&](Material& m) { m.SetMatrix(cube, matrix); }},
+        {"SetTexture", [&](Material& m) { m.SetTexture(cube, texture.AsTexture()); }},
+        {"GetTexture", [&](Material& m) { EXPECT_EQ(m.GetTexture(cube), nullptr); }},
+        {"SetTextureOffset", [&](Material& m) { m.SetTextureOffset(cube, 1.0F, 2.0F); }},
+        {"SetTextureScale", [&](Material& m) { m.SetTextureScale(cube, 1.0F, 2.0F); }},
+        {"SetTextureScaleOffsetComponent", [&](Material& m) { m.SetTextureScaleOffsetComponent(cube, 2, 1.0F); }},
+        {"GetTextureScaleOffsetComponent",
+         [&](Material& m) { EXPECT_EQ(m.GetTextureScaleOffsetComponent(cube, 0), 0.0F); }},
+        {"HasProperty", [&](Material& m) { EXPECT_FALSE(m.HasProperty(cube)); }},
+        {"GetPropertySheet", [&](Material& m) { EXPECT_EQ(m.GetPropertySheet(), nullptr); }},
+        {"CopyPropertiesFrom the material itself", [&](Material& m) { m.CopyPropertiesFrom(m); }},
+        {"CopyPropertiesFrom it into another", [&](Material& m) {
+             Material& other = MakeMaterial(shader);
+             other.CopyPropertiesFrom(m);
+             // The other keeps what it was given and builds its sheet from it.
+             ASSERT_NE(other.GetPropertySheet(), nullptr);
+             EXPECT_NE(other.GetPropertySheet()->FindTexEnv(cube), nullptr);
+             DestroyObjectImmediate(&other);
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        // A saved texture of the wrong dimension is logged whenever the sheet is built.
+        Material& material = MakeMaterial(shader);
+        material.SetTexture(cube, texture.AsTexture());
+        material.DropPropertySheet();
+        const InstanceID id = material.GetInstanceID();
+        TestSupport::LogReaction reaction(kLogKindError, "texture property: Dimensions",
+                                          [&material] { DestroyObjectImmediate(&material); });
+        c.call(material);
+        EXPECT_TRUE(reaction.Ran()) << c.what;
+        EXPECT_EQ(FindLiveObject(id), nullptr) << c.what;
     }
 }
 
