@@ -139,6 +139,8 @@ ScriptingArrayPtr Input_GetJoystickNames()
     if (names.empty())
         return SharedEmptyNames(stringClass);
     ScriptingArrayPtr array = NewScriptArray(stringClass, static_cast<int32_t>(names.size()));
+    if (array == nullptr)
+        return nullptr;
     for (size_t i = 0; i < names.size(); ++i)
         SetScriptArrayRef(array, static_cast<int32_t>(i), reinterpret_cast<ScriptingObjectPtr>(NewScriptString(names[i].c_str())));
     return array;

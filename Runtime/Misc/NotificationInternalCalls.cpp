@@ -101,6 +101,8 @@ ScriptingArrayPtr Services_get_deviceToken()
         return nullptr;
     ScriptClass byteClass = FindScriptClassInImage(ScriptRuntimeCorlib(), "System", "Byte");
     ScriptingArrayPtr bytes = NewScriptArray(byteClass, static_cast<int32_t>(token->Size()));
+    if (bytes == nullptr)
+        return nullptr;
     if (!token->Empty())
         std::memcpy(ScriptArrayElementAddress(bytes, 0, 1), token->Bytes().data(), token->Size());
     return bytes;

@@ -91,6 +91,8 @@ bool RequestPlayerQuit(bool force)
     if (input != nullptr)
         input->RequestQuit();
     SendMessageToAllActiveGameObjects(kOnApplicationQuit, MessageData());
+    // A script may have destroyed the manager while it heard the message.
+    input = InputManager::Get();
     if (!force && input != nullptr && !input->IsQuitRequested())
         return false;
     AudioStopEveryVideoTexture();

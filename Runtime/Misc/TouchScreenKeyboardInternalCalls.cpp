@@ -36,9 +36,13 @@ void TouchScreenKeyboard_InternalConstructorHelper(ScriptingObjectPtr self, Touc
     const std::string textUtf8 = text != nullptr ? std::string(ScriptStringToUtf8(text).c_str()) : std::string();
     const std::string placeholderUtf8 =
         placeholder != nullptr ? std::string(ScriptStringToUtf8(placeholder).c_str()) : std::string();
-    ScriptHandleField<ScreenKeyboard>(self) =
-        new ScreenKeyboard(textUtf8.c_str(), static_cast<int32_t>(arguments->keyboardType), arguments->autocorrection != 0,
-                           arguments->multiline != 0, arguments->secure != 0, arguments->alert != 0, placeholderUtf8.c_str());
+    // Called again on the same object, the new record replaces the old one.
+    ScreenKeyboard*& record = ScriptHandleField<ScreenKeyboard>(self);
+    delete record;
+    record = nullptr;
+    record = new ScreenKeyboard(textUtf8.c_str(), static_cast<int32_t>(arguments->keyboardType),
+                                arguments->autocorrection != 0, arguments->multiline != 0, arguments->secure != 0,
+                                arguments->alert != 0, placeholderUtf8.c_str());
 }
 
 // The keyboard stays on screen as it is.

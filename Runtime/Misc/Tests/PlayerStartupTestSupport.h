@@ -60,6 +60,13 @@ inline bool& CancelQuitWhenHeard()
     static bool s_Cancel = false;
     return s_Cancel;
 }
+// Set: a transform that hears "OnApplicationQuit" destroys the input
+// manager, as a script may.
+inline bool& DestroyInputWhenHeard()
+{
+    static bool s_Destroy = false;
+    return s_Destroy;
+}
 // Cleared: messages are not recorded (while the engine run that would own
 // the records ends).
 inline bool& RecordingMessages()
@@ -78,6 +85,8 @@ void RecordHeard(Object* receiver, int, MessageData& data)
     HeardMessages().push_back({static_cast<Transform*>(receiver)->GetGameObject().GetName(), kMessage->name, argument});
     if (kMessage == &kOnApplicationQuit && CancelQuitWhenHeard())
         InputManager::Get()->SetQuitRequested(false);
+    if (kMessage == &kOnApplicationQuit && DestroyInputWhenHeard() && InputManager::Get() != nullptr)
+        DestroyObjectImmediate(InputManager::Get());
 }
 
 class PlayerBundleTest : public ::testing::Test
@@ -98,6 +107,7 @@ protected:
     {
         ReleaseRecords();
         CancelQuitWhenHeard() = false;
+        DestroyInputWhenHeard() = false;
         RecordingMessages() = true;
         SetScriptRuntimeStarter(nullptr);
         engine_test::FakeGfxDevice::RemoveFactory();

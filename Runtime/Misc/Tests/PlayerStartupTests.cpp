@@ -186,6 +186,18 @@ TEST_F(PlayerStartupTest, AQuitTheScriptsCancelLeavesThePlayerRunning)
     m_ShutDown = true;
 }
 
+// Without a sanitizer a read of the destroyed manager may pass unseen; the
+// address sanitizer build reports it.
+TEST_F(PlayerStartupTest, AnInputManagerTheQuitMessageDestroysIsNotReadAfterIt)
+{
+    player_test::DestroyInputWhenHeard() = true;
+    // No manager is left to hold a cancel: the quit goes ahead.
+    EXPECT_TRUE(ShutdownPlayer(true, false));
+    m_ShutDown = true;
+    EXPECT_EQ(CountHeard("OnApplicationQuit"), 2u);
+    EXPECT_EQ(InputManager::Get(), nullptr);
+}
+
 TEST_F(PlayerStartupTest, LevelFilesFollowTheBuildIndexOrTheSceneName)
 {
     const struct
