@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/Durnex/CommonScriptClasses.h"
@@ -118,22 +119,25 @@ void DestroyCanvasManager()
 
 void CanvasManager::FitScreenRects()
 {
-    // A canvas's fitting sends messages whose handlers may change the list.
-    const std::vector<Canvas*> listed = m_RootCanvases;
-    for (Canvas* canvas : listed)
+    // A canvas's fitting sends messages whose handlers may change the list,
+    // or destroy a canvas and make another in its memory.
+    ObjectSnapshot<Canvas> listed;
+    TakeListed(listed, kAnyRenderMode);
+    for (size_t at = 0; at < listed.Size(); ++at)
     {
-        if (RenderOrderOf(*canvas) < static_cast<int>(m_RootCanvases.size()))
+        if (Canvas* canvas = ListedAt(listed, at))
             canvas->FitToScreen(false);
     }
 }
 
 void CanvasManager::PrepareCameraSpaceCanvases()
 {
-    const std::vector<Canvas*> listed = m_RootCanvases;
-    for (Canvas* canvas : listed)
+    ObjectSnapshot<Canvas> listed;
+    TakeListed(listed, kAnyRenderMode);
+    for (size_t at = 0; at < listed.Size(); ++at)
     {
-        if (RenderOrderOf(*canvas) >= static_cast<int>(m_RootCanvases.size()) ||
-            canvas->GetRenderMode() != Canvas::kRenderModeScreenSpaceCamera)
+        Canvas* canvas = ListedAt(listed, at);
+        if (canvas == nullptr || canvas->GetRenderMode() != Canvas::kRenderModeScreenSpaceCamera)
             continue;
         int mask = 0;
         canvas->PlaceInFrontOfCamera(mask);
@@ -143,36 +147,45 @@ void CanvasManager::PrepareCameraSpaceCanvases()
     }
 }
 
-std::vector<Canvas*> CanvasManager::ListedOfMode(int mode) const
+void CanvasManager::TakeListed(ObjectSnapshot<Canvas>& listed, int mode) const
 {
-    std::vector<Canvas*> listed;
     for (Canvas* canvas : m_RootCanvases)
-        if (canvas->GetRenderMode() == mode)
-            listed.push_back(canvas);
-    return listed;
+    {
+        if (mode == kAnyRenderMode || canvas->GetRenderMode() == mode)
+            listed.Add(*canvas);
+    }
 }
 
-bool CanvasManager::IsListed(const Canvas& canvas) const
+Canvas* CanvasManager::ListedAt(const ObjectSnapshot<Canvas>& listed, size_t at) const
 {
-    return RenderOrderOf(canvas) < static_cast<int>(m_RootCanvases.size());
+    Canvas* canvas = listed.LiveAt(at);
+    return canvas != nullptr && RenderOrderOf(*canvas) < static_cast<int>(m_RootCanvases.size()) ? canvas : nullptr;
 }
 
 void CanvasManager::SubmitWorldSpaceCanvases()
 {
     SetCanvasZTestMode(kCanvasZTestAmongScene);
     uint16_t counter = 0;
-    for (Canvas* canvas : ListedOfMode(Canvas::kRenderModeWorldSpace))
-        if (IsListed(*canvas))
+    ObjectSnapshot<Canvas> listed;
+    TakeListed(listed, Canvas::kRenderModeWorldSpace);
+    for (size_t at = 0; at < listed.Size(); ++at)
+    {
+        if (Canvas* canvas = ListedAt(listed, at))
             canvas->SubmitToCameras(nullptr, counter);
+    }
 }
 
 void CanvasManager::SubmitCameraSpaceCanvases()
 {
     SetCanvasZTestMode(kCanvasZTestAmongScene);
     uint16_t counter = 0;
-    for (Canvas* canvas : ListedOfMode(Canvas::kRenderModeScreenSpaceCamera))
-        if (IsListed(*canvas))
+    ObjectSnapshot<Canvas> listed;
+    TakeListed(listed, Canvas::kRenderModeScreenSpaceCamera);
+    for (size_t at = 0; at < listed.Size(); ++at)
+    {
+        if (Canvas* canvas = ListedAt(listed, at))
             canvas->SubmitToCameras(canvas->GetCamera(), counter);
+    }
 }
 
 void CanvasManager::DrawOverlayCanvases()
@@ -186,9 +199,13 @@ void CanvasManager::DrawOverlayCanvases()
         device->SetViewport(viewport);
     }
     SetCanvasZTestMode(kCanvasZTestOverScene);
-    for (Canvas* canvas : ListedOfMode(Canvas::kRenderModeScreenSpaceOverlay))
-        if (IsListed(*canvas))
+    ObjectSnapshot<Canvas> listed;
+    TakeListed(listed, Canvas::kRenderModeScreenSpaceOverlay);
+    for (size_t at = 0; at < listed.Size(); ++at)
+    {
+        if (Canvas* canvas = ListedAt(listed, at))
             canvas->DrawOverlay();
+    }
 }
 
 void CanvasManager::MarkRendererDirty(Canvas* canvas, CanvasRenderer& renderer)

@@ -1,9 +1,12 @@
 #pragma once
+#include <cstddef>
 #include <map>
 #include <vector>
 
 class Canvas;
 class CanvasRenderer;
+template<class T>
+class ObjectSnapshot;
 
 // The canvas module's one engine-wide object: the root canvases in render
 // order (every enabled canvas without a parent canvas, and every enabled
@@ -57,10 +60,13 @@ public:
     void DrawOverlayCanvases();
 
 private:
-    // The listed canvases of a mode, copied: drawing sends messages whose
-    // handlers may change the list.
-    std::vector<Canvas*> ListedOfMode(int mode) const;
-    bool IsListed(const Canvas& canvas) const;
+    // The listed canvases of a mode (or all), taken with their life checks:
+    // drawing sends messages whose handlers may change the list, destroy a
+    // canvas, or make a new one in a destroyed one's memory.
+    static constexpr int kAnyRenderMode = -1;
+    void TakeListed(ObjectSnapshot<Canvas>& listed, int mode) const;
+    // The canvas taken at `at` while it lives and is still listed; null otherwise.
+    Canvas* ListedAt(const ObjectSnapshot<Canvas>& listed, size_t at) const;
 
     std::vector<Canvas*> m_RootCanvases;
     void DropWaiting(Canvas& canvas, CanvasRenderer& renderer);

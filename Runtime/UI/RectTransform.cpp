@@ -5,6 +5,8 @@
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/Geometry.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/CommonScriptClasses.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptingInvocation.h"
@@ -399,12 +401,29 @@ void RectTransform::ResetFromContext()
         return;
     }
     const Rectf& pixels = sprite->GetRect();
-    const float unitsPerPixel = sprite->GetPixelsToUnits();
-    const Vector2f size(pixels.width / unitsPerPixel, pixels.height / unitsPerPixel);
-    SetSizeDelta(size);
-    if (size.x != 0.0F && size.y != 0.0F)
+    const float pixelsPerUnit = sprite->GetPixelsToUnits();
+    const Vector2f size(pixels.width / pixelsPerUnit, pixels.height / pixelsPerUnit);
+    // A sprite of no pixels per unit has no size in units: taken over, it
+    // would make this rectangle, and everything laid out below it, not a
+    // number.
+    if (!std::isfinite(size.x) || !std::isfinite(size.y))
+    {
+        ErrorStringObject(FormatString("The sprite '%s' has %g pixels per unit: the rect transform keeps its size.",
+                                       sprite->GetName(), pixelsPerUnit),
+                          GetInstanceID());
+        return;
+    }
+    // Read before the size's messages, whose handlers may destroy the sprite
+    // or this rect transform.
+    const bool takesPivot = size.x != 0.0F && size.y != 0.0F;
+    Vector2f pivot = m_Pivot;
+    if (takesPivot)
     {
         const Vector3f lower = sprite->ComputeBounds().GetMin();
-        SetPivot(Vector2f(-lower.x / size.x, -lower.y / size.y));
+        pivot = Vector2f(-lower.x / size.x, -lower.y / size.y);
     }
+    const ObjectLifeCheck life(*this);
+    SetSizeDelta(size);
+    if (takesPivot && life.IsAlive())
+        SetPivot(pivot);
 }

@@ -14,7 +14,10 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/LogReaction.h"
+#include "Runtime/Graphics/Mesh/Renderer.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/SpriteRenderer.h"
 #include "Runtime/UI/Tests/CanvasRendererTestSupport.h"
 
 namespace canvascallbacktest
@@ -85,6 +88,9 @@ protected:
         Camera::RegisterClassCallbacks();
         GraphicsSettings::RegisterClassCallbacks();
         RenderTexture::RegisterClassCallbacks();
+        Renderer::RegisterClassCallbacks();
+        Sprite::RegisterClassCallbacks();
+        SpriteRenderer::RegisterClassCallbacks();
         CallbackDestroyer::RegisterClassCallbacks();
     }
     void SetUp() override
@@ -254,5 +260,75 @@ TEST_F(CanvasCallbackTest, ANestedCanvasDestroyedByTheLogHandlerOfItsBatchErrorL
     const RendererList submitted = GetCullingScene().GetGlobalIntermediateRenderers().AsRendererList();
     ASSERT_EQ(submitted.count, 1) << "the canvas after the destroyed one is still handed on";
     EXPECT_EQ(submitted.nodes[0].renderer->GetDistanceSortingOrder(), 1);
+}
+
+// Shows as a use of freed memory under the address sanitizer: the pivot was
+// set on the rect transform after the size's handler had destroyed it.
+TEST_F(CanvasCallbackTest, ARectTransformDestroyedByTheHandlerOfItsSpriteSizeTakesNoPivot)
+{
+    RectTransform& rect = MakeRect("Sprite");
+    SpriteRenderer& renderer = Make<SpriteRenderer>();
+    rect.GetGameObject().AddComponentInternal(&renderer);
+    Sprite& sprite = Make<Sprite>();
+    sprite.SetRect(Rectf(0.0F, 0.0F, 40.0F, 20.0F));
+    sprite.SetPixelsToUnits(10.0F);
+    sprite.SetOffset(Vector2f(5.0F, 0.0F));
+    renderer.SetSprite(sprite.GetInstanceID());
+    RectTransform& kept = MakeRect("Kept");
+    AddDestroyer(rect);
+    PendingDestroy().target = &rect.GetGameObject();
+    const InstanceID rectId = rect.GetInstanceID();
+
+    rect.ResetFromContext();
+
+    EXPECT_EQ(PendingDestroy().target, nullptr) << "the handler ran";
+    EXPECT_EQ(FindLiveObject(rectId), nullptr);
+    EXPECT_EQ(kept.GetPivot(), Vector2f(0.5F, 0.5F));
+    DestroyObjectImmediate(&sprite);
+}
+
+// A root canvas destroyed while an earlier one is handed on, and a new one
+// made in its memory by the same handler, waits for the next frame as any
+// canvas made then does, instead of being taken for the one destroyed.
+TEST_F(CanvasCallbackTest, ACanvasMadeInTheMemoryOfOneDestroyedDuringAHookWaitsForTheNextFrame)
+{
+    Material& first = MakeUIMaterial("First");
+    Material& second = MakeUIMaterial("Second");
+    Canvas& huge = MakeCanvas("Huge", nullptr, Canvas::kRenderModeWorldSpace);
+    Canvas& doomed = MakeCanvas("Doomed", nullptr, Canvas::kRenderModeWorldSpace);
+    std::vector<UIVertex> many;
+    for (int q = 0; q < 17000; ++q)
+    {
+        const std::vector<UIVertex> quad = Quad(static_cast<float>(q % 100), static_cast<float>(q / 100), 1, 1);
+        many.insert(many.end(), quad.begin(), quad.end());
+    }
+    MakeRenderer("Many", TransformOf(huge), many, &first);
+    ASSERT_EQ(GetCanvasManagerPtr()->RenderOrderOf(doomed), 1);
+    const Canvas* doomedAddress = &doomed;
+    Canvas* replacement = nullptr;
+    PendingDestroy().target = &doomed.GetGameObject();
+    TestSupport::LogReaction reaction(kLogKindError, "", [&] {
+        DestroyRequestedNow();
+        // Forgotten before the new objects can take the memory of the gone ones.
+        for (GameObject* gone : PendingDestroy().gone)
+            m_Made.erase(std::remove(m_Made.begin(), m_Made.end(), gone), m_Made.end());
+        PendingDestroy().gone.clear();
+        replacement = &MakeCanvas("Replacement", nullptr, Canvas::kRenderModeWorldSpace);
+        MakeRenderer("One", TransformOf(*replacement), Quad(500, 0, 10, 10), &second);
+    });
+    TestSupport::LogCapture log;
+
+    GetModuleLoopHooks().canvasWorldSpaceBatches();
+
+    ASSERT_TRUE(reaction.Ran());
+    ASSERT_NE(replacement, nullptr);
+    if (replacement != doomedAddress)
+        GTEST_SKIP() << "the allocator did not give the new canvas the destroyed one's memory";
+    // The huge canvas hands on what it still has: one mesh.
+    EXPECT_EQ(GetCullingScene().GetGlobalIntermediateRenderers().AsRendererList().count, 1)
+        << "nothing listed when the hook began is left to submit";
+    GetCullingScene().ClearGlobalIntermediateRenderers();
+    GetModuleLoopHooks().canvasWorldSpaceBatches();
+    EXPECT_EQ(GetCullingScene().GetGlobalIntermediateRenderers().AsRendererList().count, 2);
 }
 } // namespace canvascallbacktest

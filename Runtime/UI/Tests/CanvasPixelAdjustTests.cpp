@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Graphics/Mesh/Renderer.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Sprite.h"
@@ -136,4 +137,39 @@ TEST_F(CanvasPixelAdjustTest, ASpriteRendererGivesTheSizeAndPivotOfItsSprite)
     EXPECT_FLOAT_EQ(rect.GetPivot().x, 0.625F);
     EXPECT_FLOAT_EQ(rect.GetPivot().y, 0.5F);
     DestroyObjectImmediate(&sprite);
+}
+
+TEST_F(CanvasPixelAdjustTest, ASpriteOfNoPixelsPerUnitLeavesTheSizeAndPivotAndSaysWhy)
+{
+    const struct
+    {
+        float pixelsPerUnit;
+        float width;
+    } cases[] = {{0.0F, 40.0F}, {0.0F, 0.0F}, {NAN, 40.0F}};
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "pixels per unit " << row.pixelsPerUnit << ", width " << row.width);
+        RectTransform& rect = MakeRect("Sprite");
+        rect.SetSizeDelta(Vector2f(7.0F, 3.0F));
+        rect.SetPivot(Vector2f(0.25F, 0.75F));
+        RectTransform& inside = MakeRect("Inside", &rect);
+        inside.SetAnchorMax(Vector2f(1.0F, 1.0F));
+        SpriteRenderer& renderer = Make<SpriteRenderer>();
+        rect.GetGameObject().AddComponentInternal(&renderer);
+        Sprite& sprite = Make<Sprite>();
+        sprite.SetName("Flat");
+        sprite.SetRect(Rectf(0.0F, 0.0F, row.width, 20.0F));
+        sprite.SetPixelsToUnits(row.pixelsPerUnit);
+        renderer.SetSprite(sprite.GetInstanceID());
+        TestSupport::LogCapture log;
+
+        rect.ResetFromContext();
+
+        EXPECT_EQ(log.CountContaining("The sprite 'Flat' has "), 1u);
+        EXPECT_EQ(log.CountContaining(" pixels per unit: the rect transform keeps its size."), 1u);
+        EXPECT_EQ(rect.GetSizeDelta(), Vector2f(7.0F, 3.0F));
+        EXPECT_EQ(rect.GetPivot(), Vector2f(0.25F, 0.75F));
+        EXPECT_TRUE(std::isfinite(inside.GetRect().width) && std::isfinite(inside.GetPosition().x));
+        DestroyObjectImmediate(&sprite);
+    }
 }
