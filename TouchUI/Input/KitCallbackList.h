@@ -3,6 +3,11 @@
 // Set replaces the list, Add appends, Remove takes out the first equal
 // entry; Invoke calls every entry in the order of adding. Entries are plain
 // pairs, so invoking never allocates and two entries compare exactly.
+// A callback may change the list it is called from: an entry removed
+// meanwhile is not called, the ones after it are called once each, and
+// entries added meanwhile are called in the same walk.
+#include <cstddef>
+#include <utility>
 #include <vector>
 
 template<class... Args>
@@ -17,33 +22,88 @@ public:
         bool operator==(const Entry& other) const { return receiver == other.receiver && function == other.function; }
     };
 
+    KitCallbackList() = default;
+    // Only the entries are copied: walks under way belong to the list walked.
+    KitCallbackList(const KitCallbackList& other) : m_Entries(other.m_Entries) {}
+    KitCallbackList& operator=(const KitCallbackList& other)
+    {
+        if (this != &other)
+        {
+            m_Entries = other.m_Entries;
+            EndWalks();
+        }
+        return *this;
+    }
+    KitCallbackList(KitCallbackList&& other) noexcept : m_Entries(std::move(other.m_Entries)) {}
+    KitCallbackList& operator=(KitCallbackList&& other) noexcept
+    {
+        if (this != &other)
+        {
+            m_Entries = std::move(other.m_Entries);
+            EndWalks();
+        }
+        return *this;
+    }
+
     void Set(Entry entry)
     {
         m_Entries.clear();
         m_Entries.push_back(entry);
+        EndWalks();
     }
     void Add(Entry entry) { m_Entries.push_back(entry); }
     void Remove(Entry entry)
     {
-        for (auto it = m_Entries.begin(); it != m_Entries.end(); ++it)
-            if (*it == entry)
+        for (size_t i = 0; i < m_Entries.size(); ++i)
+            if (m_Entries[i] == entry)
             {
-                m_Entries.erase(it);
+                m_Entries.erase(m_Entries.begin() + static_cast<std::ptrdiff_t>(i));
+                // Walks past the removed entry step back with the entries
+                // after it, so none of them is skipped.
+                for (Walk* walk = m_Walks; walk != nullptr; walk = walk->outer)
+                    if (i < walk->next)
+                        --walk->next;
                 return;
             }
     }
     // Keeps the storage, so refilling a cleared list does not allocate.
-    void Clear() { m_Entries.clear(); }
+    void Clear()
+    {
+        m_Entries.clear();
+        EndWalks();
+    }
     bool IsEmpty() const { return m_Entries.empty(); }
     void Invoke(Args... args) const
     {
-        // By index: a callback may add to the list it is called from.
-        for (size_t i = 0; i < m_Entries.size(); ++i)
-            m_Entries[i].function(m_Entries[i].receiver, args...);
+        // By index: a callback may add to or remove from the list it is
+        // called from; Remove moves the walk's place.
+        Walk walk{0, m_Walks, this};
+        m_Walks = &walk;
+        while (walk.next < m_Entries.size())
+        {
+            const Entry entry = m_Entries[walk.next++];
+            entry.function(entry.receiver, args...);
+        }
     }
 
 private:
+    struct Walk
+    {
+        size_t next;
+        Walk* outer;
+        const KitCallbackList* list;
+        ~Walk() { list->m_Walks = outer; }
+    };
+    // The replaced entries are not called any more; entries added after
+    // this are, as with Add.
+    void EndWalks()
+    {
+        for (Walk* walk = m_Walks; walk != nullptr; walk = walk->outer)
+            walk->next = m_Entries.size();
+    }
+
     std::vector<Entry> m_Entries;
+    mutable Walk* m_Walks = nullptr;
 };
 
 // An entry calling a member function of a receiver.

@@ -242,6 +242,58 @@ TEST_F(KitoTransitionTest, AnEndDelegateMayStartTheTransitionAgain)
     EXPECT_FALSE(transition.HasRunningAnimations());
 }
 
+TEST_F(KitoTransitionTest, AnEndDelegateTakingOutADelegateSkipsAndRepeatsNoOther)
+{
+    // Screens parked by a transition let go of it from inside its end
+    // callback: themselves or another screen.
+    struct Listener
+    {
+        KitoTransition* t;
+        std::string* heard;
+        char letter;
+        Listener* drops = nullptr;
+        static void Ended(void* self, KitoTransition* t)
+        {
+            auto* l = static_cast<Listener*>(self);
+            *l->heard += l->letter;
+            if (l->drops != nullptr)
+                t->RemoveTransitionEndDelegate({l->drops, &Ended});
+        }
+    };
+    struct Case
+    {
+        const char* what;
+        int dropper;
+        int dropped;
+        const char* firstRun;
+        const char* secondRun;
+    };
+    const Case cases[] = {
+        {"A lets go of itself", 0, 0, "ABC", "BC"},
+        {"B lets go of A before it", 1, 0, "ABC", "BC"},
+        {"A lets go of C after it", 0, 2, "AB", "AB"},
+    };
+    AnimatedObject& plain = NewObject("plain");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        KitoTransition t("leave");
+        t.set_MainSubject(plain.AsGameObject());
+        std::string heard;
+        Listener listeners[3] = {{&t, &heard, 'A'}, {&t, &heard, 'B'}, {&t, &heard, 'C'}};
+        listeners[c.dropper].drops = &listeners[c.dropped];
+        for (Listener& l : listeners)
+            t.AddTransitionEndDelegate({&l, &Listener::Ended});
+        t.Start();
+        EXPECT_EQ(heard, c.firstRun);
+        listeners[c.dropper].drops = nullptr;
+        heard.clear();
+        t.Start();
+        EXPECT_EQ(heard, c.secondRun);
+        t.Finalize();
+    }
+}
+
 TEST_F(KitoTransitionTest, ADestroyedAnimatorLeavesTheTransitionNothingRunning)
 {
     AnimatedObject& box = NewObject("box");
