@@ -9,16 +9,6 @@
 #include "Runtime/Misc/ScreenKeyboard.h"
 #include "Runtime/Misc/ScriptHandleField.h"
 
-// The script's argument record, in the script class's field order; the
-// script side's record names it as the type it is passed as.
-struct TouchScreenKeyboardConstructorArguments
-{
-    uint32_t keyboardType;
-    uint32_t autocorrection;
-    uint32_t multiline;
-    uint32_t secure;
-    uint32_t alert;
-};
 
 namespace
 {

@@ -7,15 +7,6 @@
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Misc/TouchScreenKeyboardInternalCalls.h"
 
-struct TouchScreenKeyboardConstructorArguments
-{
-    uint32_t keyboardType;
-    uint32_t autocorrection;
-    uint32_t multiline;
-    uint32_t secure;
-    uint32_t alert;
-};
-
 namespace
 {
 template<class Signature>
