@@ -51,18 +51,16 @@ void VisitRegistered(const DynamicArray<T*>& registry, Visit visit)
 {
     if (registry.Empty())
         return;
-    struct Entry
-    {
-        T* object;
-        ObjectLifeCheck life;
-    };
-    DynamicArray<Entry> entries(kMemTempAlloc);
-    entries.Reserve(registry.Size());
+    // Run every frame: the snapshot allocates nothing once its list has grown.
+    ObjectSnapshot<T> snapshot;
     for (size_t i = 0; i < registry.Size(); ++i)
-        entries.PushBack(Entry{registry[i], ObjectLifeCheck(*registry[i])});
-    for (size_t i = 0; i < entries.Size(); ++i)
-        if (entries[i].life.IsAlive() && *entries[i].object->ManagerIndexField() != -1)
-            visit(*entries[i].object);
+        snapshot.Add(*registry[i]);
+    for (size_t i = 0; i < snapshot.Size(); ++i)
+    {
+        T* object = snapshot.LiveAt(i);
+        if (object != nullptr && *object->ManagerIndexField() != -1)
+            visit(*object);
+    }
 }
 
 // 0 when the slot holds no tile now or the tile fewer stored connections.
@@ -339,8 +337,8 @@ void NavMeshManager::StepFrame()
     m_Crowd->Update(m_Profiler, dt);
     for (size_t i = 0; i < m_Agents.Size(); ++i)
         m_Agents[i]->UpdateState();
-    for (size_t i = 0; i < m_Agents.Size(); ++i)
-        m_Agents[i]->UpdateTransform(dt);
+    // A transform change reaches the components below the agent, whose errors may run script code.
+    VisitRegistered(m_Agents, [dt](NavMeshAgent& agent) { agent.UpdateTransform(dt); });
 }
 
 void CreateNavMeshManager()

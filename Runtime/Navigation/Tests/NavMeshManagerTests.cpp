@@ -214,6 +214,78 @@ TEST_F(NavManagerTest, AnAgentSwitchedOffByTheLogWhenTheMeshComesLeavesNoOtherOu
     EXPECT_EQ(Manager().AgentCount(), 2u);
 }
 
+enum class ManagerTestsTakeAway
+{
+    Destroy,
+    SwitchOff,
+    SwitchOffAndOn
+};
+
+TEST_F(NavManagerTest, AnAgentTakenAwayByTheLogOfAMoveLeavesEveryOtherAgentMovedThatFrame)
+{
+    // The mover's move reaches a child whose obstacle refuses a position that is not finite with an error.
+    struct Case
+    {
+        const char* name;
+        int mover;
+        int takenAway;
+        ManagerTestsTakeAway how;
+    };
+    const Case cases[] = {
+        {"the moving agent destroyed", 0, 0, ManagerTestsTakeAway::Destroy},
+        {"an agent moved before switched off", 1, 0, ManagerTestsTakeAway::SwitchOff},
+        {"the moving agent switched off and on again", 0, 0, ManagerTestsTakeAway::SwitchOffAndOn},
+    };
+    NavMesh& mesh = MakeNavMesh(GridBytes(2, 2));
+    ActivateScene(&mesh);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NavMeshAgent* agents[3];
+        GameObject* holders[3];
+        for (int i = 0; i < 3; ++i)
+        {
+            const float x = 2.0F + 6.0F * static_cast<float>(i);
+            agents[i] = &MakeAt<NavMeshAgent>("agent", Vector3f(x, 0, 2));
+            holders[i] = &agents[i]->GetGameObject();
+            ASSERT_EQ(agents[i]->GetManagerIndex(), i);
+            ASSERT_TRUE(agents[i]->SetDestination(Vector3f(x, 0, 18)));
+        }
+        NavMeshObstacle& child = MakeAt<NavMeshObstacle>("child", Vector3f(18, 0, 18));
+        ASSERT_TRUE(TransformOf(child.GetGameObject()).SetParent(&TransformOf(*holders[c.mover])));
+        TestSupport::LogCapture log;
+        TransformOf(child.GetGameObject()).SetLocalPosition(Vector3f(std::numeric_limits<float>::infinity(), 0, 0));
+        ASSERT_EQ(log.Errors().size(), 1u);
+        Frame(1.0F / 30.0F);
+        NavMeshAgent* away = agents[c.takenAway];
+        const ManagerTestsTakeAway how = c.how;
+        TestSupport::LogReaction reaction(kLogKindError, "NavMeshObstacle position is not finite", [away, how] {
+            if (how == ManagerTestsTakeAway::Destroy)
+            {
+                DestroyObjectImmediate(away);
+                return;
+            }
+            away->SetEnabled(false);
+            if (how == ManagerTestsTakeAway::SwitchOffAndOn)
+                away->SetEnabled(true);
+        });
+        Frame(1.0F / 30.0F);
+        ASSERT_TRUE(reaction.Ran());
+        ASSERT_EQ(Manager().AgentCount(), how == ManagerTestsTakeAway::SwitchOffAndOn ? 3u : 2u);
+        for (int i = 0; i < 3; ++i)
+        {
+            if (i == c.takenAway)
+                continue;
+            const Vector3f member = Manager().GetCrowd()->GetMember(agents[i]->GetCrowdHandle()).position;
+            EXPECT_NEAR(PositionOf(*agents[i]).z, member.z, 1e-4F) << "agent " << i;
+            EXPECT_GT(PositionOf(*agents[i]).z, 2.0F) << "agent " << i;
+        }
+        for (GameObject* holder : holders)
+            DestroyObjectImmediate(holder);
+        ASSERT_EQ(Manager().AgentCount(), 0u);
+    }
+}
+
 TEST_F(NavManagerTest, RebuildingTheActiveMeshRuntimeIdlesTheManagerToo)
 {
     NavMesh& mesh = MakeNavMesh(GridBytes(2, 2));
