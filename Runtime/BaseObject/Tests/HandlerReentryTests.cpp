@@ -555,6 +555,64 @@ TEST_F(HandlerReentryTest, AFatherChangeSurvivesAHandlerThatReplacesATransform)
     }
 }
 
+TEST_F(HandlerReentryTest, ALeaveFromTheFatherEndsWhenItsTransformIsReplacedBeforehand)
+{
+    // X (over Y, below Old) leaves Old, as a destruction has it; told first,
+    // a handler adds a canvas transform to X or Y, which takes over from the
+    // plain one (freed) in its place. X's own replaced: the replacement stays
+    // listed under Old and nothing more is told. Y's replaced: X leaves and Y's
+    // replacement goes along. Only an address sanitizer build sees a removal
+    // go on with a freed X.
+    struct Case
+    {
+        const char* actor;
+        const char* victim;
+        bool left;
+    };
+    const Case cases[] = {
+        {"X", "X", false},
+        {"Y", "X", false},
+        {"Y", "Y", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.actor) + " replaces " + c.victim);
+        for (const char* name : {"Old", "X", "Y"})
+            MakeProbed(name);
+        ASSERT_TRUE(TransformNamed("X").SetParent(&TransformNamed("Old")));
+        ASSERT_TRUE(TransformNamed("Y").SetParent(&TransformNamed("X")));
+        GameObject* replaced = &Named(c.victim);
+        Probe(c.actor).hookOn = "OnBeforeTransformParentChanged";
+        Probe(c.actor).hook = [replaced] {
+            std::string error;
+            EXPECT_NE(::AddComponent(*replaced, FakeRectTransform::kClassID, nullptr, &error), nullptr) << error;
+        };
+
+        SceneLog().clear();
+        TransformNamed("X").RemoveFromParent(true);
+        EXPECT_FALSE(Probe(c.actor).hook);
+        EXPECT_EQ(TransformNamed(c.victim).GetClassID(), FakeRectTransform::kClassID);
+        Transform* x = &TransformNamed("X");
+        EXPECT_EQ(x->GetParent(), &TransformNamed("Old"));
+        if (c.left)
+        {
+            EXPECT_EQ(TransformNamed("Old").GetChildrenCount(), 0);
+        }
+        else
+        {
+            ASSERT_EQ(TransformNamed("Old").GetChildrenCount(), 1);
+            EXPECT_EQ(TransformNamed("Old").GetChild(0), x);
+        }
+        EXPECT_EQ(SceneLogIndexOf("X OnTransformParentChanged") != -1, c.left);
+        EXPECT_EQ(SceneLogIndexOf("Old OnTransformChildrenChanged") != -1, c.left);
+        ASSERT_EQ(x->GetChildrenCount(), 1);
+        EXPECT_EQ(x->GetChild(0), &TransformNamed("Y"));
+        EXPECT_EQ(TransformNamed("Y").GetParent(), x);
+        for (const char* name : {"X", "Old"})
+            DestroyObjectImmediate(&Named(name));
+    }
+}
+
 TEST_F(HandlerReentryTest, TheLoadCheckOfAGameObjectWithoutTransformEndsWhenTheLogHandlerDestroysIt)
 {
     // A read game object lists no transform; the check logs that it adds
