@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 #include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/TestSupport/NullTerrainManager.h"
 #include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Dynamics/Colliders/TerrainCollider.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
@@ -12,7 +13,7 @@ namespace
 {
 // One terrain data (any object stands for it) over a flat 2 x 2 height field,
 // with the trees the test gives it.
-class TreeTestTerrain final : public ITerrainManager
+class TreeTestTerrain final : public NullTerrainManager
 {
 public:
     TreeTestTerrain(Object& data, std::vector<TerrainTreeCollision> trees) : m_Data(&data), m_Trees(std::move(trees))
@@ -43,18 +44,7 @@ public:
         trees = object == m_Data ? m_Trees : std::vector<TerrainTreeCollision>();
     }
     PhysicsKitHeightField* QueryHeightField(Heightmap&) override { return m_Field; }
-    uint32_t QueryMaterialIndex(Heightmap&) override { return 0; }
     Vector3f QueryHeightmapSize(Heightmap&) override { return Vector3f(100.0F, 10.0F, 100.0F); }
-    bool SampleAt(Object*, const Vector3f&, const Vector3f&, float&) override { return false; }
-    void CullTerrains(uint32_t) override {}
-    void ApplyLightmapIndex(int) override {}
-    void RegisterTerrain(TerrainInstance&) override {}
-    void UnregisterTerrain(TerrainInstance&) override {}
-    TerrainInstance* QueryActiveTerrain() override { return nullptr; }
-    const std::vector<TerrainInstance*>& QueryTerrainList() override { return m_None; }
-    void UnloadPatchBuffers() override {}
-    void ReloadPatchBuffers() override {}
-    void CollectTreeRenderers(std::vector<SceneNode>&, std::vector<AABB>&) override {}
 
 private:
     Object* m_Data;
@@ -62,7 +52,6 @@ private:
     PhysicsKitHeightField* m_Field = nullptr;
     ITerrainManager* m_Previous = nullptr;
     char m_Tag = 0;
-    std::vector<TerrainInstance*> m_None;
 };
 
 TerrainTreeCollision TreeTestTree(const GameObject& prefab, float x, float widthScale)

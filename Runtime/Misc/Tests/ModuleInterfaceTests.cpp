@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/TestSupport/NullTerrainManager.h"
 #include "Runtime/BaseObject/TestSupport/EngineShutdown.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Misc/NativeMessageQueue.h"
@@ -55,25 +56,8 @@ public:
     void PackStates(Component&, uint8_t*, int32_t) override {}
     void UnpackStates(Component&, const uint8_t*, int32_t) override {}
 };
-class StubTerrain : public ITerrainManager
+class StubTerrain : public NullTerrainManager
 {
-public:
-    PhysicsKitHeightField* QueryHeightField(Heightmap&) override { return nullptr; }
-    uint32_t QueryMaterialIndex(Heightmap&) override { return 0; }
-    Vector3f QueryHeightmapSize(Heightmap&) override { return Vector3f(0, 0, 0); }
-    bool SampleAt(Object*, const Vector3f&, const Vector3f&, float&) override { return false; }
-    void CullTerrains(uint32_t) override {}
-    void ApplyLightmapIndex(int) override {}
-    void RegisterTerrain(TerrainInstance&) override {}
-    void UnregisterTerrain(TerrainInstance&) override {}
-    TerrainInstance* QueryActiveTerrain() override { return nullptr; }
-    const std::vector<TerrainInstance*>& QueryTerrainList() override { return m_Terrains; }
-    void UnloadPatchBuffers() override {}
-    void ReloadPatchBuffers() override {}
-    void CollectTreeRenderers(std::vector<SceneNode>&, std::vector<AABB>&) override {}
-
-private:
-    std::vector<TerrainInstance*> m_Terrains;
 };
 
 // What the player does around the modules, with the real managers: frames

@@ -6,10 +6,11 @@
 #include <map>
 #include <vector>
 #include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/TestSupport/NullTerrainManager.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Math.h"
 
-class FlatTerrains : public ITerrainManager
+class FlatTerrains : public NullTerrainManager
 {
 public:
     FlatTerrains() { ITerrainManager::Set(this); }
@@ -36,18 +37,6 @@ public:
         return true;
     }
 
-    PhysicsKitHeightField* QueryHeightField(Heightmap&) override { return nullptr; }
-    uint32_t QueryMaterialIndex(Heightmap&) override { return 0; }
-    Vector3f QueryHeightmapSize(Heightmap&) override { return Vector3f(0, 0, 0); }
-    void CullTerrains(uint32_t) override {}
-    void ApplyLightmapIndex(int) override {}
-    void RegisterTerrain(TerrainInstance&) override {}
-    void UnregisterTerrain(TerrainInstance&) override {}
-    TerrainInstance* QueryActiveTerrain() override { return nullptr; }
-    const std::vector<TerrainInstance*>& QueryTerrainList() override { return m_None; }
-    void UnloadPatchBuffers() override {}
-    void ReloadPatchBuffers() override {}
-    void CollectTreeRenderers(std::vector<SceneNode>&, std::vector<AABB>&) override {}
 
 private:
     struct Square
@@ -56,5 +45,4 @@ private:
         float height;
     };
     std::map<InstanceID, Square> m_Terrains;
-    std::vector<TerrainInstance*> m_None;
 };
