@@ -335,8 +335,25 @@ void DestroyGameObjectHierarchyImmediate(GameObject& gameObject)
     const size_t count = PrepareHierarchy(gameObject, prepared);
     if (!StillAlive(&gameObject, id) || prepared.count(id) == 0)
         return;
-    for (Transform* transform : TransformsOf(gameObject))
-        transform->RemoveFromParent(true);
+    {
+        // Leaving runs scripts: they may free a second transform (a canvas
+        // transform added takes over from both) or take the game object
+        // along with a father they destroy.
+        ObjectSnapshot<Transform> transforms;
+        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        {
+            Component* component = gameObject.GetComponentAtIndex(i);
+            if (component != nullptr && IsClassDerivedFrom(component->GetClassID(), Transform::kClassID))
+                transforms.Add(*static_cast<Transform*>(component));
+        }
+        for (size_t i = 0; i < transforms.Size(); ++i)
+        {
+            if (Transform* transform = transforms.LiveAt(i))
+                transform->RemoveFromParent(true);
+            if (!StillAlive(&gameObject, id))
+                return;
+        }
+    }
 
     std::vector<Object*> objects;
     objects.reserve(count);

@@ -135,3 +135,63 @@ TEST_F(ActivationEndReentryTest, AChildLeftByADestroyedFatherMayReplaceItsTransf
     EXPECT_EQ(SceneLogStartingWith("Deactivate "), (std::vector<std::string>{"Deactivate Busy 0"}));
     DestroyObjectImmediate(&busy);
 }
+
+TEST_F(ActivationEndReentryTest, ADestroyedGameObjectWithASecondTransformSurvivesWhatItsFirstLeaveRuns)
+{
+    // G keeps a second transform, as an asset's repair leaves it: the first
+    // below Father, the second below Elsewhere. Destroyed, G leaves Father
+    // first; told so, it adds a canvas transform, which frees both plain
+    // ones, or destroys Elsewhere, which takes G along. The second is not
+    // asked to leave once it is gone, nor is G's list read once G is. Only an
+    // address sanitizer build sees the freed second transform called.
+    struct Case
+    {
+        const char* name;
+        bool destroysElsewhere;
+    };
+    const Case cases[] = {
+        {"adds a canvas transform", false},
+        {"destroys Elsewhere", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& father = MakeGameObject("Father");
+        GameObject& elsewhere = MakeGameObject("Elsewhere");
+        GameObject& both = MakeGameObject("Both");
+        ASSERT_TRUE(both.GetTransform()->SetParent(father.GetTransform()));
+        Transform& second = Make<Transform>();
+        both.AppendComponentEntry(&second);
+        second.GetParentLinkInternal() = elsewhere.GetTransform();
+        elsewhere.GetTransform()->GetChildrenInternal().PushBack(LazyRef<Transform>(&second));
+        const InstanceID fatherId = father.GetInstanceID();
+        const InstanceID elsewhereId = elsewhere.GetInstanceID();
+        const InstanceID bothId = both.GetInstanceID();
+        const InstanceID secondId = second.GetInstanceID();
+
+        GameObject* bothTarget = &both;
+        GameObject* elsewhereTarget = &elsewhere;
+        const bool destroysElsewhere = c.destroysElsewhere;
+        AddComponent<ActivationEndProbe>(both).onFatherChanged = [=] {
+            if (destroysElsewhere)
+                DestroyObjectImmediate(elsewhereTarget);
+            else
+                ActivationEndReplaceTransform(*bothTarget);
+        };
+
+        SceneLog().clear();
+        DestroyObjectImmediate(&both);
+        EXPECT_EQ(SceneLogStartingWith("FatherChanged "), (std::vector<std::string>{"FatherChanged Both"}));
+        EXPECT_FALSE(ActivationEndAlive(bothTarget, bothId));
+        EXPECT_EQ(FindLiveObject(secondId), nullptr);
+        ASSERT_TRUE(ActivationEndAlive(&father, fatherId));
+        EXPECT_EQ(father.GetTransform()->GetChildrenCount(), 0);
+        EXPECT_EQ(ActivationEndAlive(elsewhereTarget, elsewhereId), !destroysElsewhere);
+        if (!destroysElsewhere)
+        {
+            EXPECT_EQ(elsewhere.GetTransform()->GetChildrenCount(), 0);
+            DestroyObjectImmediate(&elsewhere);
+        }
+        DestroyObjectImmediate(&father);
+    }
+}
