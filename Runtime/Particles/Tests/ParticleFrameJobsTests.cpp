@@ -45,20 +45,45 @@ TEST_F(ParticleFrameJobsTest, CollidingSystemsFinishBeforeTheStartReturnsAndTheO
     ParticleSystem::FinishFrameUpdates();
 }
 
-// Holds the one worker until released.
-struct WorkerGate
+// Holds the one worker from its making until released (or until it goes):
+// frame jobs queued meanwhile wait behind it.
+class HeldWorker
 {
-    std::atomic<bool> entered{false};
-    std::atomic<bool> released{false};
+public:
+    explicit HeldWorker(JobScheduler& scheduler) : m_Scheduler(scheduler), m_Group(scheduler.ReserveGroup(1))
+    {
+        m_Queued = m_Group >= 0 && scheduler.QueueJob(m_Group, &Hold, this, nullptr);
+        while (m_Queued && !m_Entered.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~HeldWorker() { Release(); }
+    HeldWorker(const HeldWorker&) = delete;
+    HeldWorker& operator=(const HeldWorker&) = delete;
 
+    int Group() const { return m_Group; }
+    bool Queued() const { return m_Queued; }
+    void Release()
+    {
+        if (!m_Queued || m_Released.exchange(true))
+            return;
+        m_Scheduler.CompleteGroup(m_Group);
+    }
+
+private:
     static void* Hold(void* userData)
     {
-        auto* gate = static_cast<WorkerGate*>(userData);
-        gate->entered.store(true);
-        while (!gate->released.load())
+        auto* held = static_cast<HeldWorker*>(userData);
+        held->m_Entered.store(true);
+        while (!held->m_Released.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return nullptr;
     }
+
+    JobScheduler& m_Scheduler;
+    int m_Group;
+    bool m_Queued = false;
+    std::atomic<bool> m_Entered{false};
+    std::atomic<bool> m_Released{false};
 };
 
 // What a late script may do while the frame's job of a system emitting from
@@ -98,12 +123,9 @@ TEST_F(ParticleFrameJobsTest, AMeshOrRendererTheQueuedFrameJobReadsWaitsForTheJo
         system.Play();
 
         JobScheduler& scheduler = *AccessJobScheduler();
-        WorkerGate gate;
-        const int gateGroup = scheduler.ReserveGroup(1);
-        ASSERT_GE(gateGroup, 0);
-        ASSERT_TRUE(scheduler.QueueJob(gateGroup, &WorkerGate::Hold, &gate, nullptr));
-        while (!gate.entered.load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        HeldWorker held(scheduler);
+        ASSERT_GE(held.Group(), 0);
+        ASSERT_TRUE(held.Queued());
         FrameDelta() = 0.1F;
         ParticleSystem::StartFrameUpdates();
         EXPECT_EQ(system.GetParticleCount(), 0u) << "the frame's job is still queued";
@@ -122,8 +144,7 @@ TEST_F(ParticleFrameJobsTest, AMeshOrRendererTheQueuedFrameJobReadsWaitsForTheJo
             DestroyObjectImmediate(system.GetRenderer());
         }
         EXPECT_EQ(system.GetParticleCount(), 5u) << "the job ran first";
-        gate.released.store(true);
-        scheduler.CompleteGroup(gateGroup);
+        held.Release();
         ParticleSystem::FinishFrameUpdates();
         for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
             DeleteGameObjectForTest(**it);
@@ -178,12 +199,9 @@ TEST_F(ParticleFrameJobsTest, AHeldFrameJobBoundsByTheMeshAndRendererAsTheFrameS
         EXPECT_GT(system.GetParticleCount(), 0u);
 
         JobScheduler& scheduler = *AccessJobScheduler();
-        WorkerGate gate;
-        const int gateGroup = scheduler.ReserveGroup(1);
-        EXPECT_GE(gateGroup, 0);
-        EXPECT_TRUE(scheduler.QueueJob(gateGroup, &WorkerGate::Hold, &gate, nullptr));
-        while (!gate.entered.load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        HeldWorker held(scheduler);
+        EXPECT_GE(held.Group(), 0);
+        EXPECT_TRUE(held.Queued());
         FrameDelta() = 0.1F;
         ParticleSystem::StartFrameUpdates();
         if (action == kMoveMeshBox)
@@ -200,8 +218,7 @@ TEST_F(ParticleFrameJobsTest, AHeldFrameJobBoundsByTheMeshAndRendererAsTheFrameS
             renderer.SetRenderMode(kParticleRenderStretched);
             renderer.SetLengthScale(100.0F);
         }
-        gate.released.store(true);
-        scheduler.CompleteGroup(gateGroup);
+        held.Release();
         ParticleSystem::FinishFrameUpdates();
         bounds.heldMin = system.GetPlayState().boundsMin;
         bounds.heldMax = system.GetPlayState().boundsMax;
@@ -261,17 +278,13 @@ TEST_F(ParticleFrameJobsTest, AGravitySetWhileTheFrameJobIsHeldReachesOnlyTheNex
     const float start = system.GetParticles().velocity[0].y;
 
     JobScheduler& scheduler = *AccessJobScheduler();
-    WorkerGate gate;
-    const int gateGroup = scheduler.ReserveGroup(1);
-    ASSERT_GE(gateGroup, 0);
-    ASSERT_TRUE(scheduler.QueueJob(gateGroup, &WorkerGate::Hold, &gate, nullptr));
-    while (!gate.entered.load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    HeldWorker worker(scheduler);
+    ASSERT_GE(worker.Group(), 0);
+    ASSERT_TRUE(worker.Queued());
     FrameDelta() = 0.1F;
     ParticleSystem::StartFrameUpdates();
     physics.gravity = Vector3f(0, 50, 0);
-    gate.released.store(true);
-    scheduler.CompleteGroup(gateGroup);
+    worker.Release();
     ParticleSystem::FinishFrameUpdates();
     const float held = system.GetParticles().velocity[0].y;
     EXPECT_NEAR(held - start, -1.0F, 1e-4F) << "the held job fell by the frame's starting gravity";
