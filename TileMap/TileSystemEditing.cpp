@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptAPI/EngineServices.h"
@@ -63,6 +64,18 @@ bool IsPresent(const Durnex::Ref<TileData>& tile)
 void LogErrorFor(const char* text, Durnex::Ref<TileSystem> system)
 {
     Debug::WriteErrorWithContext(Durnex::Ref<System::Object>(Durnex::NewString(text).Get()), system);
+}
+
+// A chunk-created handler may destroy the chunk it is told of; a tile stored
+// there would be lost with it, so the store is refused instead.
+bool ChunkSurvivedCreation(const Durnex::Ref<Chunk>& chunk, int32_t row, int32_t column, Durnex::Ref<TileSystem> system)
+{
+    if (chunk)
+        return true;
+    const std::string text = "The chunk of the tile at (" + std::to_string(row) + ", " + std::to_string(column) +
+                             ") was destroyed while it was being created; the tile was not stored.";
+    LogErrorFor(text.c_str(), system);
+    return false;
 }
 
 // Puts ProgressEnabled back whatever leaves the scope.
@@ -153,6 +166,8 @@ int32_t TileSystem::CountTiles()
 Durnex::Ref<TileData> TileSystem::SetTile(int32_t row, int32_t column, Ref<TileData> source)
 {
     Ref<Chunk> chunk = GetOrCreateChunk(row, column);
+    if (!ChunkSurvivedCreation(chunk, row, column, Ref<TileSystem>(this)))
+        return nullptr;
     const int32_t slot = LocalIndexOf(row, column);
     Ref<TileData> record = (*chunk->Tiles)[slot];
     if (record.Get() != nullptr)
@@ -169,6 +184,8 @@ Durnex::Ref<TileData> TileSystem::SetTile(int32_t row, int32_t column, Ref<TileD
 void TileSystem::SetTileRecord(int32_t row, int32_t column, Ref<TileData> record)
 {
     Ref<Chunk> chunk = GetOrCreateChunk(row, column);
+    if (!ChunkSurvivedCreation(chunk, row, column, Ref<TileSystem>(this)))
+        return;
     const int32_t slot = LocalIndexOf(row, column);
     if ((*chunk->Tiles)[slot].Get() != nullptr)
         EraseTileInChunk(chunk, slot, false);

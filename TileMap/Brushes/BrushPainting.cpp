@@ -80,6 +80,8 @@ Durnex::Ref<TileData> Brush::PaintTile(Ref<TileSystem> system, int32_t row, int3
     if (existing.Get() != nullptr && existing->Equals(record) && !existing->get_IsGameObjectMissing())
         return nullptr;
     Ref<TileData> stored = system->SetTile(row, column, record);
+    if (stored.Get() == nullptr)
+        return nullptr; // the store was refused and logged
     FinishPaintedTile(context, stored);
     if (stored->get_Procedural())
         system->UpdateProceduralMeshes(false);

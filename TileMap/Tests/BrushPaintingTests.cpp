@@ -30,6 +30,12 @@ void OnTilePainted(TilePaintedEventArgs args)
 {
     Events().push_back("tile " + std::to_string(args.Index.row) + "," + std::to_string(args.Index.column));
 }
+// A chunk-created handler that destroys the new chunk at once.
+void DestroyCreatedChunk(ChunkCreatedEventArgs args)
+{
+    Events().push_back("chunk " + std::to_string(args.Index.row) + "," + std::to_string(args.Index.column));
+    E::Object::DestroyImmediate(args.Chunk->get_ownerGameObject());
+}
 
 class BrushPaintingTest : public TileSceneFixture
 {
@@ -78,6 +84,41 @@ TEST_F(BrushPaintingTest, PaintingTheSameTileTwiceChangesNothingButATileWhoseObj
         Ref<TileData> again = brush->Paint(system, 1, 0, 2, 0);
         ASSERT_NE(again.Get(), nullptr) << "the user deleted the object";
         EXPECT_TRUE(again->gameObject);
+        EXPECT_EQ(ObjectsUnder(system, 1, 0), 1);
+    });
+}
+
+TEST_F(BrushPaintingTest, AChunkDestroyedByItsCreatedHandlerStoresNoTileAndTheFailureIsLogged)
+{
+    Ref<TileSystem> system = MakeGrid(4, 4, 2, 2);
+    Ref<TilesetBrush> brush = MakeBrush(MakeTileset(2), 1, false);
+    Ref<ChunkCreatedEventHandler> destroyer = ChunkCreatedEventHandler::Create<&DestroyCreatedChunk>();
+    PaintingUtility::ChunkCreated.Add(destroyer);
+    Ref<TileData> painted;
+    Ref<TileData> stored;
+    Script([&] {
+        painted = brush->Paint(system, 1, 0);
+        stored = system->SetTile(3, 3, Durnex::New<TileData>());
+        system->SetTileRecord(2, 2, Durnex::New<TileData>());
+    });
+    PaintingUtility::ChunkCreated.Remove(destroyer);
+    EXPECT_EQ(painted.Get(), nullptr);
+    EXPECT_EQ(stored.Get(), nullptr);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"chunk 1,0", "chunk 3,3", "chunk 2,2"})) << "nothing painted";
+    std::vector<std::string> refused;
+    for (const TestSupport::LoggedEntry& entry : m_Log->Entries())
+    {
+        if (entry.kind == kLogKindError && entry.instanceId == system->get_instanceIdValue())
+            refused.push_back(entry.message);
+    }
+    ASSERT_EQ(refused.size(), 3u) << "each refused store is logged";
+    EXPECT_NE(refused[0].find("(1, 0)"), std::string::npos) << refused[0];
+    Script([&] {
+        EXPECT_EQ(system->CountTiles(), 0);
+        EXPECT_EQ(system->GetTile(1, 0).Get(), nullptr);
+        // With the handler gone the cell takes a tile in a chunk of its own.
+        ASSERT_NE(brush->Paint(system, 1, 0).Get(), nullptr);
+        EXPECT_TRUE(system->GetChunk(1, 0));
         EXPECT_EQ(ObjectsUnder(system, 1, 0), 1);
     });
 }

@@ -5,7 +5,9 @@
 // pairs, so invoking never allocates and two entries compare exactly.
 // A callback may change the list it is called from: an entry removed
 // meanwhile is not called, the ones after it are called once each, and
-// entries added meanwhile are called in the same walk.
+// entries added meanwhile wait for the next walk (a callback that adds
+// itself again would otherwise keep its walk going for ever).
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -61,8 +63,12 @@ public:
                 // Walks past the removed entry step back with the entries
                 // after it, so none of them is skipped.
                 for (Walk* walk = m_Walks; walk != nullptr; walk = walk->outer)
+                {
+                    if (i < walk->end)
+                        --walk->end;
                     if (i < walk->next)
                         --walk->next;
+                }
                 return;
             }
     }
@@ -76,10 +82,10 @@ public:
     void Invoke(Args... args) const
     {
         // By index: a callback may add to or remove from the list it is
-        // called from; Remove moves the walk's place.
-        Walk walk{0, m_Walks, this};
+        // called from; Remove moves the walk's place and its end.
+        Walk walk{0, m_Entries.size(), m_Walks, this};
         m_Walks = &walk;
-        while (walk.next < m_Entries.size())
+        while (walk.next < std::min(walk.end, m_Entries.size()))
         {
             const Entry entry = m_Entries[walk.next++];
             entry.function(entry.receiver, args...);
@@ -90,16 +96,17 @@ private:
     struct Walk
     {
         size_t next;
+        size_t end; // entries added during the walk lie past it
         Walk* outer;
         const KitCallbackList* list;
         ~Walk() { list->m_Walks = outer; }
     };
     // The replaced entries are not called any more; entries added after
-    // this are, as with Add.
+    // this wait for the next walk, as with Add.
     void EndWalks()
     {
         for (Walk* walk = m_Walks; walk != nullptr; walk = walk->outer)
-            walk->next = m_Entries.size();
+            walk->next = walk->end = m_Entries.size();
     }
 
     std::vector<Entry> m_Entries;

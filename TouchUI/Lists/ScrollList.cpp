@@ -200,6 +200,7 @@ void ScrollList::OnDisable()
 
 void ScrollList::OnDestroy()
 {
+    destroyed = true;
     // Glides still running would report to a list that is gone, and the
     // input lock they hold would never be given back.
     StopRunningEases();
@@ -751,6 +752,8 @@ void ScrollList::ClipVisibleItems()
 
 void ScrollList::OnInput(POINTER_INFO ptr)
 {
+    if (destroyed)
+        return;
     if (!isUsable)
     {
         if (container != nullptr)

@@ -140,6 +140,8 @@ public:
     OrvelEngine::Vector3 cachedScale{1.0F, 1.0F, 1.0F};
     bool started = false;
     bool awakened = false;
+    // Set by OnDestroy: a finger held on the list may still target it.
+    bool destroyed = false;
     std::vector<IUIListObject*> newItems;
     bool itemsInsertedMidList = false;
     // A vector, not a deque: a deque allocates even when empty, and the
@@ -208,7 +210,7 @@ public:
     // manager lets go of the list.
     void OnDisable();
     // Ends the list's glides and takes its callbacks off its scroll bar,
-    // which may outlive it.
+    // which may outlive it; input that still reaches the list is ignored.
     void OnDestroy();
 
     // View, camera and sizes.

@@ -101,5 +101,53 @@ TEST(KitCallbackListTest, CallbacksShareOneRecordInTheOrderOfAdding)
     list.Invoke(record);
     EXPECT_EQ(order.size(), 1u);
 }
+
+// A callback that adds itself each time it runs: every walk calls only the
+// entries there were when it began.
+struct SelfAddingCallback
+{
+    KitCallbackList<POINTER_INFO&>* list = nullptr;
+    int calls = 0;
+    static void Run(void* self, POINTER_INFO&)
+    {
+        auto* me = static_cast<SelfAddingCallback*>(self);
+        if (++me->calls > 100)
+            return; // keeps a failing walk finite
+        me->list->Add({me, &SelfAddingCallback::Run});
+    }
+};
+
+TEST(KitCallbackListTest, EntriesAddedDuringAWalkWaitForTheNextWalk)
+{
+    KitCallbackList<POINTER_INFO&> list;
+    SelfAddingCallback adder;
+    adder.list = &list;
+    list.Add({&adder, &SelfAddingCallback::Run});
+    POINTER_INFO record;
+    list.Invoke(record);
+    EXPECT_EQ(adder.calls, 1);
+    list.Invoke(record); // two entries now, each adding one more
+    EXPECT_EQ(adder.calls, 3);
+
+    // A list replaced during a walk: neither the old entries nor the new one
+    // run in that walk.
+    struct Replacer
+    {
+        KitCallbackList<POINTER_INFO&>* list;
+        SelfAddingCallback* adder;
+        static void Run(void* self, POINTER_INFO&)
+        {
+            auto* me = static_cast<Replacer*>(self);
+            me->list->Set({me->adder, &SelfAddingCallback::Run});
+        }
+    } replacer{&list, &adder};
+    list.Set({&replacer, &Replacer::Run});
+    list.Add({&adder, &SelfAddingCallback::Run});
+    adder.calls = 0;
+    list.Invoke(record);
+    EXPECT_EQ(adder.calls, 0);
+    list.Invoke(record);
+    EXPECT_EQ(adder.calls, 1);
+}
 } // namespace
 } // namespace PointerInfoTests

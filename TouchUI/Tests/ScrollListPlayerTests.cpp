@@ -457,6 +457,26 @@ TEST_F(ScrollListPlayerTest, ADisabledListLetsGoOfItsFingerOnlyWhenAsked)
     }
 }
 
+TEST_F(ScrollListPlayerTest, AListDestroyedUnderAHeldFingerTakesNoMoreInput)
+{
+    m_RowWidth = 100.0F;
+    ASSERT_NO_FATAL_FAILURE(LoadFilledList());
+    const float x = kScreenWidth / 2 + 75.0F;
+    const int finger = m_Touches->Down(x, kScreenHeight / 2);
+    Frame();
+    m_Touches->Move(finger, x, kScreenHeight / 2 + 20.0F);
+    Frame();
+    OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(m_List->get_gameObject()));
+    for (int i = 2; i <= 5; ++i)
+    {
+        m_Touches->Move(finger, x, kScreenHeight / 2 + 20.0F * static_cast<float>(i));
+        Frame();
+    }
+    m_Touches->Lift(finger);
+    Frames(3);
+    EXPECT_EQ(ScriptComponentTest::LoggedExceptions().size(), 0U);
+}
+
 TEST_F(ScrollListPlayerTest, ACodeMadeListLivesOnItsOwnObjectAndTakesRows)
 {
     ASSERT_NO_FATAL_FAILURE(LoadList());
