@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 #include "Platform/NetPeer/BitStream.h"
@@ -52,38 +53,52 @@ Transform* RootTransformOf(Object& object)
     return gameObject != nullptr ? gameObject->GetTransform() : nullptr;
 }
 
-void NetworkInstantiateCollect(Transform& node, std::vector<std::pair<Component*, ObjectLifeCheck>>& components)
+// What a walk has visited, by instance ID: objects made during the walk may
+// take the address of ones destroyed in it.
+struct NetworkInstantiateSeen
 {
-    GameObject* gameObject = node.GetGameObjectPtr();
-    if (gameObject != nullptr)
+    std::unordered_set<InstanceID> components;
+    std::unordered_set<InstanceID> children;
+};
+
+template<class Visit>
+void NetworkInstantiateVisit(Transform& node, NetworkInstantiateSeen& seen, Visit& visit)
+{
+    const ObjectLifeCheck nodeLife(node);
+    if (GameObject* gameObject = node.GetGameObjectPtr())
     {
-        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+        const ObjectLifeCheck objectLife(*gameObject);
+        // Read afresh after every visit, from the start: it may have removed
+        // components before the one it ran on.
+        for (int i = 0; objectLife.IsAlive() && i < gameObject->GetComponentCount(); ++i)
         {
-            if (Component* component = gameObject->GetComponentAtIndex(i))
-                components.emplace_back(component, ObjectLifeCheck(*component));
+            Component* component = gameObject->GetComponentAtIndex(i);
+            if (component == nullptr || !seen.components.insert(component->GetInstanceID()).second)
+                continue;
+            visit(*component);
+            i = -1;
         }
     }
-    for (int i = 0; i < node.GetChildrenCount(); ++i)
+    for (int i = 0; nodeLife.IsAlive() && i < node.GetChildrenCount(); ++i)
     {
-        if (Transform* child = node.GetChild(i))
-            NetworkInstantiateCollect(*child, components);
+        Transform* child = node.GetChild(i);
+        if (child == nullptr || !seen.children.insert(child->GetInstanceID()).second)
+            continue;
+        NetworkInstantiateVisit(*child, seen, visit);
+        i = -1;
     }
 }
 
-// Every component of the hierarchy, depth first: the node's components in
-// order, then its children in order. A visit may run a script or a log
-// handler that destroys parts of the hierarchy: the components are listed
-// first, and each is visited only while it is alive.
+// Every component of the hierarchy once, depth first: the node's components
+// in order, then its children in order. A visit may run a script or a log
+// handler that destroys parts of the hierarchy or adds to it: the hierarchy
+// is read as it stands after each visit, so what is gone is not touched and
+// what was added is visited in its place.
 template<class Visit>
 void NetworkInstantiateWalk(Transform& root, Visit&& visit)
 {
-    std::vector<std::pair<Component*, ObjectLifeCheck>> components;
-    NetworkInstantiateCollect(root, components);
-    for (const auto& [component, life] : components)
-    {
-        if (life.IsAlive())
-            visit(*component);
-    }
+    NetworkInstantiateSeen seen;
+    NetworkInstantiateVisit(root, seen, visit);
 }
 
 // What an instantiate call carries.

@@ -4,10 +4,12 @@
 // assigned or a copy instantiated, a view destroyed. What is gone is not
 // touched again, and the rest goes on.
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Network/NetworkRPCDispatch.h"
 #include "Runtime/Network/TestSupport/NetworkEngineStart.h"
 #include "Runtime/Network/TestSupport/NetworkTestSupport.h"
@@ -286,5 +288,122 @@ TEST_F(NetworkCallbackLifeTest, AViewDestroyedWhenItsDestroyCannotBeSentIsNotTou
         EXPECT_EQ(s_DoomLines, 1);
     }
     EXPECT_EQ(FindLiveObject(viewID), nullptr);
+}
+
+// The copy's scripts hear that it was instantiated one by one, each one
+// without a script logging: a script that a handler of that line adds to the
+// copy, on the same game object, a child of it or a new child, is reached as
+// well, and each once.
+class NetworkInstantiateAddedScriptTest : public NetworkCallbackLifeTest
+{
+protected:
+    void RegisterExtraClassCallbacks() override
+    {
+        NetworkCallbackLifeTest::RegisterExtraClassCallbacks();
+        DurnexBehaviour::RegisterClassCallbacks();
+    }
+};
+
+namespace
+{
+std::function<void(GameObject&)> s_AddOnMissingScript;
+
+void AddOnMissingScriptLine(const std::string& message, std::string&, std::string&, int, std::string&, int&, int,
+                            int instanceId)
+{
+    if (!s_AddOnMissingScript || message.rfind("Network instantiated object, ", 0) != 0)
+        return;
+    Object* context = FindLiveObject(instanceId);
+    if (context == nullptr || context->GetClassID() != GameObject::kClassID)
+        return;
+    const std::function<void(GameObject&)> add = std::move(s_AddOnMissingScript);
+    s_AddOnMissingScript = nullptr;
+    add(static_cast<GameObject&>(*context));
+}
+} // namespace
+
+TEST_F(NetworkInstantiateAddedScriptTest, AScriptAddedWhileTheCopyHearsOfItIsReachedToo)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(GameObject&)> add;
+    };
+    const Case cases[] = {
+        {"the same game object", [](GameObject& object) { AddComponent<DurnexBehaviour>(object); }},
+        {"a child",
+         [](GameObject& object) {
+             Transform* child = object.GetTransform()->GetChild(0);
+             if (child != nullptr)
+                 AddComponent<DurnexBehaviour>(child->GetGameObject());
+         }},
+        {"a new child",
+         [](GameObject& object) {
+             GameObject& child = MakeGameObject("Flag");
+             AddComponent<DurnexBehaviour>(child);
+             child.GetTransform()->SetParent(object.GetTransform());
+         }},
+    };
+    NetworkManager& server = StartServer();
+    GameObject& ship = MakeGameObject("Ship");
+    GameObject& turret = MakeGameObject("Turret");
+    ASSERT_TRUE(turret.GetTransform()->SetParent(ship.GetTransform()));
+    AsCurrent(server, [&] { AddComponent<NetworkView>(ship).ResetToDefaults(); });
+    AddComponent<DurnexBehaviour>(ship);
+    GUID asset;
+    asset.data[0] = 0xADDu;
+    server.AddPrefab(asset, ship);
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        s_AddOnMissingScript = test.add;
+        LogCapture log;
+        // After the capture: it takes the hook for itself.
+        SetLogPreprocessHook(&AddOnMissingScriptLine);
+        Object* copy = nullptr;
+        AsCurrent(server,
+                  [&] { copy = server.NetworkInstantiate(ship, Vector3f(0, 0, 0), Quaternionf::Identity(), 0); });
+        EXPECT_NE(copy, nullptr);
+        EXPECT_FALSE(s_AddOnMissingScript) << "the copy's script was not reached";
+        SetLogPreprocessHook(nullptr);
+        EXPECT_EQ(CountLinesStarting(log, "Network instantiated object, "), 2u);
+    }
+    s_AddOnMissingScript = nullptr;
+}
+
+// A handler of the first script's line that destroys a component before it
+// (the copy's view) leaves the scripts behind it in its place: the second
+// script is still reached.
+TEST_F(NetworkInstantiateAddedScriptTest, AComponentDestroyedBeforeTheOneHeardHidesNoneAfterIt)
+{
+    NetworkManager& server = StartServer();
+    GameObject& ship = MakeGameObject("Ship");
+    AsCurrent(server, [&] { AddComponent<NetworkView>(ship).ResetToDefaults(); });
+    AddComponent<DurnexBehaviour>(ship);
+    AddComponent<DurnexBehaviour>(ship);
+    GUID asset;
+    asset.data[0] = 0xDE1u;
+    server.AddPrefab(asset, ship);
+    s_AddOnMissingScript = [](GameObject& object) {
+        for (int i = 0; i < object.GetComponentCount(); ++i)
+        {
+            Component* component = object.GetComponentAtIndex(i);
+            if (component != nullptr && component->GetClassID() == NetworkView::kClassID)
+            {
+                DestroyObjectImmediate(component);
+                return;
+            }
+        }
+    };
+    LogCapture log;
+    SetLogPreprocessHook(&AddOnMissingScriptLine);
+    Object* copy = nullptr;
+    AsCurrent(server, [&] { copy = server.NetworkInstantiate(ship, Vector3f(0, 0, 0), Quaternionf::Identity(), 0); });
+    SetLogPreprocessHook(nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(s_AddOnMissingScript) << "the copy's script was not reached";
+    EXPECT_EQ(static_cast<GameObject*>(copy)->GetComponentCount(), 3) << "the copy's view was not destroyed";
+    EXPECT_EQ(CountLinesStarting(log, "Network instantiated object, "), 2u);
+    s_AddOnMissingScript = nullptr;
 }
 } // namespace NetworkCallbackLifeTests
