@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -51,11 +52,33 @@ struct BuildLinkContext
     ObjectLifeCheck life;
 };
 
+// A linked shader is parsed while the link is resolved, and resolves its own
+// links meanwhile: a chain in data far longer than any real one would run
+// out of stack, so it is not followed past this depth.
+constexpr int kMaxLinkDepth = 64;
+thread_local int t_LinkDepth = 0;
+
+struct LinkDepthScope
+{
+    LinkDepthScope() { ++t_LinkDepth; }
+    ~LinkDepthScope() { --t_LinkDepth; }
+    LinkDepthScope(const LinkDepthScope&) = delete;
+    LinkDepthScope& operator=(const LinkDepthScope&) = delete;
+};
+
 const Teolin::ParsedShader* FindLinkedForBuild(const std::string& name, void* context)
 {
     const BuildLinkContext& link = *static_cast<const BuildLinkContext*>(context);
     if (!link.life.IsAlive())
         return nullptr;
+    if (t_LinkDepth >= kMaxLinkDepth)
+    {
+        // A log handler may destroy the shader: the caller checks its life.
+        ErrorString("Shader '" + CurrentShaderName() + "': its fallback and link chain is deeper than " +
+                    std::to_string(kMaxLinkDepth) + " shaders; '" + name + "' is not followed.");
+        return nullptr;
+    }
+    const LinkDepthScope depth;
     Shader* found = Shader::FindShaderForLink(name, link.self->GetDependencies(), link.self->IsBaked(), &link.life);
     return found != nullptr ? found->GetParsedShader() : nullptr;
 }

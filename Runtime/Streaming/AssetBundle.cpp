@@ -92,14 +92,12 @@ bool AssetBundle::LoadPreloadRange(const AssetInfo& info)
     return true;
 }
 
-void AssetBundle::CollectAssets(Range range, ScriptingObjectPtr type, std::vector<Object*>& results, bool firstOnly,
-                                ComponentFallback fallback)
+namespace
 {
-    ScriptClass target = GetScriptClassFromTypeObject(type);
-    // Loading an asset or its preload range may log, and the script log
-    // handler may unload this bundle (the range then points into a freed
-    // container: the walk ends) or destroy the asset (it is not handed out).
-    const ObjectLifeCheck bundleLife(*this);
+void WalkBundleRange(AssetBundle& bundle, AssetBundle::Range range, ScriptingObjectPtr type, ScriptClass target,
+                     std::vector<Object*>& results, std::vector<ObjectLifeCheck>& appended, bool firstOnly,
+                     AssetBundle::ComponentFallback fallback, const ObjectLifeCheck& bundleLife)
+{
     for (auto entry = range.first; entry != range.second; ++entry)
     {
         // The container may not change while assets load: entries are copied.
@@ -113,16 +111,18 @@ void AssetBundle::CollectAssets(Range range, ScriptingObjectPtr type, std::vecto
         if (scriptObject != nullptr && target != nullptr && ScriptClassDerivesFrom(ScriptObjectClass(scriptObject), target))
         {
             const ObjectLifeCheck assetLife(*asset);
-            if (!LoadPreloadRange(info))
+            if (!bundle.LoadPreloadRange(info))
                 return;
             if (!assetLife.IsAlive())
                 continue;
             results.push_back(asset);
+            appended.emplace_back(*asset);
             if (firstOnly)
                 return;
             continue;
         }
-        GameObject* gameObject = fallback == ComponentFallback::kSearchGameObjects ? dynamic_cast<GameObject*>(asset) : nullptr;
+        const bool searchComponents = fallback == AssetBundle::ComponentFallback::kSearchGameObjects;
+        GameObject* gameObject = searchComponents ? dynamic_cast<GameObject*>(asset) : nullptr;
         if (gameObject == nullptr)
             continue;
         ScriptingObjectPtr component = GetComponentByType(*gameObject, type);
@@ -132,14 +132,38 @@ void AssetBundle::CollectAssets(Range range, ScriptingObjectPtr type, std::vecto
         if (native == nullptr)
             continue;
         const ObjectLifeCheck nativeLife(*native);
-        if (!LoadPreloadRange(info))
+        if (!bundle.LoadPreloadRange(info))
             return;
         if (!nativeLife.IsAlive())
             continue;
         results.push_back(native);
+        appended.emplace_back(*native);
         if (firstOnly)
             return;
     }
+}
+} // namespace
+
+void AssetBundle::CollectAssets(Range range, ScriptingObjectPtr type, std::vector<Object*>& results, bool firstOnly,
+                                ComponentFallback fallback)
+{
+    ScriptClass target = GetScriptClassFromTypeObject(type);
+    // Loading an asset or its preload range may log, and the script log
+    // handler may unload this bundle (the range then points into a freed
+    // container: the walk ends) or destroy the asset (it is not handed out).
+    // A later entry's handler may also destroy an asset appended before it:
+    // each appended one is checked again once the walk is over.
+    const ObjectLifeCheck bundleLife(*this);
+    const size_t firstAppended = results.size();
+    std::vector<ObjectLifeCheck> appended;
+    WalkBundleRange(*this, range, type, target, results, appended, firstOnly, fallback, bundleLife);
+    size_t kept = firstAppended;
+    for (size_t i = 0; i < appended.size(); ++i)
+    {
+        if (appended[i].IsAlive())
+            results[kept++] = results[firstAppended + i];
+    }
+    results.resize(kept);
 }
 
 Object* AssetBundle::Load(std::string_view name, ScriptingObjectPtr type)

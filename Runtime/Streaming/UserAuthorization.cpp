@@ -54,8 +54,18 @@ Component* UpdateUserAuthorizationDialog(UserAuthorizationRecord& record)
     }
     if (dialog == nullptr)
     {
-        dialog = &CreateGameObjectWithComponents("", {"Transform", "UserAuthorizationDialog"});
-        record.dialog = dialog->GetInstanceID();
+        // The script's Awake runs as its component is added and may destroy
+        // the dialog: the id is taken first and checked after.
+        dialog = &CreateGameObjectWithComponents("", {"Transform"});
+        const InstanceID dialogId = dialog->GetInstanceID();
+        AddComponentsByName(*dialog, {"UserAuthorizationDialog"});
+        dialog = dynamic_cast<GameObject*>(FindLiveObject(dialogId));
+        if (dialog == nullptr)
+        {
+            record.dialog = 0;
+            return nullptr;
+        }
+        record.dialog = dialogId;
         dialog->SetHideFlags(kDialogHideFlags);
     }
     return dialog->FindComponentExactClass(kDurnexBehaviourClassID);

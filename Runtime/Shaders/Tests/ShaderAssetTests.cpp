@@ -281,3 +281,54 @@ TEST_F(ShaderAssetTest, AFragmentOnlyGLSLPassDrawsWithTheErrorShadersProgramsAnd
     EXPECT_FALSE(shader.IsSupported());
     EXPECT_EQ(shader.GetParsedShader(), error.GetParsedShader());
 }
+
+// Each shader of the file falls back to the next one, baked with it as its
+// only link: loading the first parses the chain link by link. A chain far
+// longer than any real one is cut with an error instead of exhausting the
+// stack; a short one is followed to its end.
+TEST_F(ShaderAssetTest, AFallbackChainTooLongIsCutWithAnErrorAndAShortOneIsFollowed)
+{
+    const struct
+    {
+        int32_t length;
+        bool cut;
+    } chains[] = {{8, false}, {20000, true}};
+    for (const auto& chain : chains)
+    {
+        SCOPED_TRACE(std::to_string(chain.length) + " shaders");
+        std::vector<FileEntry> entries;
+        for (int32_t i = 1; i <= chain.length; ++i)
+        {
+            std::string text = "Shader \"S" + std::to_string(i) + "\" { SubShader { Pass { } }";
+            if (i < chain.length)
+                text += " Fallback \"S" + std::to_string(i + 1) + "\"";
+            text += " }";
+            const std::vector<int32_t> links = i < chain.length ? std::vector<int32_t>{i + 1} : std::vector<int32_t>{};
+            entries.push_back({i, ShaderBody(text, links, true)});
+        }
+        WriteFile(entries);
+        TestSupport::LogCapture log;
+        Shader* first = Load(1);
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(first->IsSupported());
+        ASSERT_NE(first->GetParsedShader(), nullptr);
+        const size_t subShaders = first->GetParsedShader()->subShaders.size();
+        bool reported = false;
+        for (const auto& entry : log.Entries())
+            reported = reported || entry.message.find("fallback and link chain is deeper than") != std::string::npos;
+        EXPECT_EQ(reported, chain.cut);
+        if (chain.cut)
+        {
+            EXPECT_GT(subShaders, 8u);
+            EXPECT_LT(subShaders, 1000u);
+        }
+        else
+        {
+            EXPECT_EQ(subShaders, 8u);
+        }
+        std::vector<Object*> shaders;
+        FindAllObjectsOfClass(Shader::kClassID, &shaders, false);
+        for (Object* shader : shaders)
+            DestroyObjectImmediate(shader);
+    }
+}

@@ -3,6 +3,7 @@
 // assets loading with their preload ranges on the first request.
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Objects.h"
@@ -353,6 +354,54 @@ TEST_F(AssetBundleLoad, AScriptLogHandlerThatDestroysTheBundleOrTheAssetAtThePre
         EXPECT_EQ(found != nullptr ? GetScriptObjectInstanceId(found) : 0, entry.materialGiven ? material : 0);
         EXPECT_EQ(FindLiveObject(texture) != nullptr, entry.destroysBundle);
         EXPECT_EQ(FindLiveObject(font) != nullptr, entry.materialGiven) << "only the material's range loads";
+        EXPECT_EQ(FindLiveObject(bundleId) != nullptr, !entry.destroysBundle);
+    }
+    SetScriptLogCallback(nullptr, false);
+    g_DestroyedAtBundleError = 0;
+}
+} // namespace
+} // namespace builtin_test
+
+namespace builtin_test
+{
+namespace
+{
+// Collecting every asset of a name: a later entry's preload error runs the
+// script log handler, which may destroy an asset collected before it; what
+// is handed back holds only live objects.
+TEST_F(AssetBundleLoad, CollectingAllOfANameHandsBackNoAssetALaterHandlerDestroyed)
+{
+    AssetBundleStream stream;
+    stream.name = "weapons";
+    stream.preloadTable = {InThisFile(kFontRow)};
+    stream.container = {{"hero", {0, 1, InThisFile(kTextureRow)}}, {"hero", {0, 5, InThisFile(kMaterialRow)}}};
+    const struct
+    {
+        const char* name;
+        bool destroysBundle; // else the texture collected first
+    } cases[] = {{"texture", false}, {"bundle", true}};
+    SetScriptLogCallback(&DestroyAtFirstBundleError, false);
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        const std::string path = m_Bundle.File(std::string("Data/collect-") + entry.name + ".bundle");
+        AssetBundle* bundle = BundleFromFileAt(stream, path);
+        ASSERT_NE(bundle, nullptr);
+        const InstanceID bundleId = bundle->GetInstanceID();
+        const InstanceID texture = m_Manager->InstanceIdFromPathAndPathId(path, kTextureRow);
+        const InstanceID material = m_Manager->InstanceIdFromPathAndPathId(path, kMaterialRow);
+        g_DestroyedAtBundleError = entry.destroysBundle ? bundleId : texture;
+        m_Log->Clear();
+
+        std::vector<Object*> all;
+        bundle->CollectAssets(bundle->EqualRange("hero"), EngineType("Object"), all, false);
+
+        EXPECT_EQ(g_DestroyedAtBundleError, 0) << "the handler ran";
+        EXPECT_EQ(m_Log->Entries().size(), 1u);
+        const InstanceID kept = entry.destroysBundle ? texture : material;
+        ASSERT_NE(FindLiveObject(kept), nullptr);
+        EXPECT_EQ(all, std::vector<Object*>{FindLiveObject(kept)});
+        EXPECT_EQ(FindLiveObject(texture) != nullptr, entry.destroysBundle);
         EXPECT_EQ(FindLiveObject(bundleId) != nullptr, !entry.destroysBundle);
     }
     SetScriptLogCallback(nullptr, false);
