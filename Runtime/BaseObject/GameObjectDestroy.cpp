@@ -159,20 +159,70 @@ std::vector<Transform*> TransformsOf(GameObject& gameObject)
     return transforms;
 }
 
+// A game object waiting for its preparation, the game object it was found
+// below, and where in which transform's children.
+struct PendingPreparation
+{
+    InstanceID id;
+    InstanceID fatherObjectId;
+    Transform* father;
+    InstanceID fatherId;
+    int index;
+};
+
+// Still below the game object it was found below: an earlier end script may
+// have moved it out of the hierarchy, and then it must not be touched. The
+// father's transform may have been replaced meanwhile (a canvas transform
+// takes over its children).
+bool StillBelow(const GameObject& gameObject, const PendingPreparation& entry)
+{
+    if (entry.fatherObjectId == 0)
+        return true;
+    // Nothing moved: still at the place it was found at.
+    if (FindLiveObject(entry.fatherId) == entry.father && entry.index < entry.father->GetChildrenCount() &&
+        ChildGameObject(*entry.father, entry.index) == &gameObject)
+        return true;
+    Object* fatherObject = FindLiveObject(entry.fatherObjectId);
+    if (fatherObject == nullptr || fatherObject->GetClassID() != GameObject::kClassID)
+        return false;
+    for (Transform* father : TransformsOf(*static_cast<GameObject*>(fatherObject)))
+    {
+        // Siblings that went before it moved it toward the front: look there first.
+        const int count = father->GetChildrenCount();
+        const int from = std::min(entry.index, count - 1);
+        for (int i = from; i >= 0; --i)
+        {
+            if (ChildGameObject(*father, i) == &gameObject)
+                return true;
+        }
+        for (int i = from + 1; i < count; ++i)
+        {
+            if (ChildGameObject(*father, i) == &gameObject)
+                return true;
+        }
+    }
+    return false;
+}
+
 // Parent before children, in child order. Game objects being activated
-// are reported and left out with their subtrees.
+// are reported and left out with their subtrees. One an outer destruction
+// already prepared (an end script destroys its father) is left to it: its
+// components were told once.
 size_t PrepareHierarchy(GameObject& root, std::set<InstanceID>& prepared)
 {
     size_t count = 0;
-    std::vector<InstanceID> pending{root.GetInstanceID()};
+    std::vector<PendingPreparation> pending{{root.GetInstanceID(), 0, nullptr, 0, 0}};
     while (!pending.empty())
     {
-        const InstanceID id = pending.back();
+        const PendingPreparation entry = pending.back();
         pending.pop_back();
+        const InstanceID id = entry.id;
         Object* object = FindLiveObject(id);
         if (object == nullptr || object->GetClassID() != GameObject::kClassID || prepared.count(id) != 0)
             continue;
         GameObject& gameObject = *static_cast<GameObject*>(object);
+        if (!StillBelow(gameObject, entry) || gameObject.IsDestroying())
+            continue;
         if (gameObject.IsActivating())
         {
             ErrorStringObject(kGameObjectDuringActivation, id);
@@ -189,11 +239,25 @@ size_t PrepareHierarchy(GameObject& root, std::set<InstanceID>& prepared)
             for (int i = (*transform)->GetChildrenCount() - 1; i >= 0; --i)
             {
                 if (GameObject* child = ChildGameObject(**transform, i))
-                    pending.push_back(child->GetInstanceID());
+                    pending.push_back({child->GetInstanceID(), id, *transform, (*transform)->GetInstanceID(), i});
             }
         }
     }
     return count;
+}
+
+// Cuts the links of the game object's transforms to the transforms of `father`.
+void UnlinkQuietly(GameObject& gameObject, GameObject& father)
+{
+    for (Transform* transform : TransformsOf(gameObject))
+    {
+        Transform* link = transform->GetParentLinkInternal().AddressIfResolved();
+        if (link == nullptr || link->GetGameObjectPtr() != &father)
+            continue;
+        link->RemoveEveryEntryOf(transform);
+        transform->GetParentLinkInternal() = static_cast<Transform*>(nullptr);
+        transform->InvalidateCachedMatrices();
+    }
 }
 
 bool SnapshotHolds(const ObjectSnapshot<GameObject>& snapshot, const GameObject* gameObject)
@@ -262,6 +326,14 @@ void CollectHierarchy(GameObject& root, const std::set<InstanceID>& prepared, st
             if (wasPrepared && !child->IsActivating())
             {
                 pending.push_back(child);
+                continue;
+            }
+            if (!wasPrepared && child->IsDestroying())
+            {
+                // Its own destruction runs further out (its end script
+                // destroyed this hierarchy) and deletes it: it only loses its
+                // link to the father that goes, and hears nothing more.
+                UnlinkQuietly(*child, gameObject);
                 continue;
             }
             const bool activating = child->IsActivating();

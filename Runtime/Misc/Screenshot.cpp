@@ -1,5 +1,6 @@
 #include "Runtime/Misc/Screenshot.h"
 #include <png.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,7 +20,7 @@ namespace
 constexpr int kRGBABytes = 4;
 constexpr int kRGBBytes = 3;
 // Past this an image's size no longer fits the PNG writer's row
-// arithmetic; a supersized capture beyond it is refused.
+// arithmetic; a capture beyond it is refused.
 constexpr uint64_t kMaximumImageBytes = static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
 
 struct StoreJob
@@ -134,12 +135,23 @@ void CaptureRect(int32_t rect[4])
         window[2] = static_cast<float>(screen->ScreenWidth());
         window[3] = static_cast<float>(screen->ScreenHeight());
     }
+    // A window without a usable extent gives an empty rectangle: nothing to capture.
+    constexpr float kIntegerLimit = 2147483648.0f;
     for (int i = 0; i < 4; ++i)
+    {
+        if (!(std::fabs(window[i]) < kIntegerLimit))
+        {
+            std::fill(rect, rect + 4, 0);
+            return;
+        }
         rect[i] = static_cast<int32_t>(window[i]);
+    }
 }
 
 bool CaptureOnce(GfxDevice& device, const int32_t rect[4], StoreJob& job)
 {
+    if (static_cast<uint64_t>(rect[2]) * static_cast<uint64_t>(rect[3]) > kMaximumImageBytes / kRGBABytes)
+        return false;
     job.width = rect[2];
     job.height = rect[3];
     // The read-back fills every byte: no need to clear them first.

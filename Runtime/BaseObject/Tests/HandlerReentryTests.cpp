@@ -363,6 +363,88 @@ TEST_F(HandlerReentryTest, AnEndThatDestroysTheFatherLeavesTheRestToIt)
     EXPECT_EQ(SceneLogStartingWith("Later WillDestroy").size(), 1u);
 }
 
+TEST_F(HandlerReentryTest, AnEndThatDestroysAnAncestorTellsEveryComponentOnce)
+{
+    // G, below P below Q, is destroyed; its probe's end destroys P or Q, and
+    // that destruction takes G along. G was told of its end already: it is
+    // not told again, and both destructions together leave nothing.
+    for (const char* victim : {"P", "Q"})
+    {
+        SCOPED_TRACE(victim);
+        for (const char* name : {"Q", "P", "G"})
+            MakeProbed(name);
+        ASSERT_TRUE(TransformNamed("P").SetParent(&TransformNamed("Q")));
+        ASSERT_TRUE(TransformNamed("G").SetParent(&TransformNamed("P")));
+        DestroyOn("G", "WillDestroy", victim);
+
+        SceneLog().clear();
+        DestroyObjectImmediate(&Named("G"));
+        EXPECT_FALSE(Alive("G"));
+        EXPECT_FALSE(Alive("P"));
+        EXPECT_EQ(Alive("Q"), std::string(victim) == "P");
+        EXPECT_EQ(SceneLogStartingWith("G WillDestroy").size(), 1u);
+        EXPECT_EQ(SceneLogStartingWith("P WillDestroy").size(), 1u);
+        if (Alive("Q"))
+        {
+            EXPECT_EQ(TransformNamed("Q").GetChildrenCount(), 0);
+            DestroyObjectImmediate(&Named("Q"));
+        }
+    }
+}
+
+TEST_F(HandlerReentryTest, AChildAnEarlierEndMovesOutOfTheHierarchyIsLeftAsItIs)
+{
+    // R over A, B and C is destroyed; A's end moves B away before B's turn.
+    // Moved out (to the top or below O), B is neither told of an end nor
+    // marked as going, and stays with its own child D. Moved below C, it
+    // still goes with the hierarchy, told once.
+    struct Case
+    {
+        const char* destination; // null: to the top
+        bool survives;
+    };
+    const Case cases[] = {
+        {nullptr, true},
+        {"O", true},
+        {"C", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.destination != nullptr ? c.destination : "top");
+        for (const char* name : {"O", "R", "A", "B", "C", "D"})
+            MakeProbed(name);
+        for (const char* name : {"A", "B", "C"})
+            ASSERT_TRUE(TransformNamed(name).SetParent(&TransformNamed("R")));
+        ASSERT_TRUE(TransformNamed("D").SetParent(&TransformNamed("B")));
+        Transform* moved = &TransformNamed("B");
+        Transform* destination = c.destination != nullptr ? &TransformNamed(c.destination) : nullptr;
+        Probe("A").hookOn = "WillDestroy";
+        Probe("A").hook = [moved, destination] { EXPECT_TRUE(moved->SetParent(destination)); };
+
+        SceneLog().clear();
+        DestroyObjectImmediate(&Named("R"));
+        for (const char* name : {"R", "A", "C"})
+            EXPECT_FALSE(Alive(name)) << name;
+        EXPECT_TRUE(Alive("O"));
+        EXPECT_EQ(Alive("B"), c.survives);
+        EXPECT_EQ(Alive("D"), c.survives);
+        EXPECT_EQ(SceneLogStartingWith("B WillDestroy").size(), c.survives ? 0u : 1u);
+        EXPECT_EQ(SceneLogStartingWith("D WillDestroy").size(), c.survives ? 0u : 1u);
+        if (c.survives)
+        {
+            EXPECT_FALSE(Named("B").IsDestroying());
+            EXPECT_FALSE(Named("D").IsDestroying());
+            EXPECT_EQ(TransformNamed("B").GetParent(), destination);
+            EXPECT_EQ(TransformNamed("D").GetParent(), &TransformNamed("B"));
+            DestroyObjectImmediate(&Named("B"));
+            EXPECT_FALSE(Alive("B"));
+            EXPECT_FALSE(Alive("D"));
+            EXPECT_EQ(SceneLogStartingWith("B WillDestroy").size(), 1u);
+        }
+        DestroyObjectImmediate(&Named("O"));
+    }
+}
+
 TEST_F(HandlerReentryTest, TheLoadCheckOfChildrenSurvivesALogHandler)
 {
     // T lists C1, an entry that cannot be loaded, and C2. The script log

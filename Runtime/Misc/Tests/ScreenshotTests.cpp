@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/resource.h>
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 #include "Runtime/Core/TestSupport/LogCapture.h"
@@ -52,10 +54,8 @@ class RecordingScene : public ScreenshotScene
 public:
     void WindowRect(float rect[4]) override
     {
-        rect[0] = 0.0f;
-        rect[1] = 0.0f;
-        rect[2] = 320.0f;
-        rect[3] = 480.5f; // truncated to 480
+        for (int i = 0; i < 4; ++i)
+            rect[i] = window[i];
     }
     void BeginSupersampling(int32_t superSize) override { steps.push_back("begin " + std::to_string(superSize)); }
     void RenderTile(int32_t column, int32_t row, int32_t superSize) override
@@ -65,6 +65,7 @@ public:
     void EndSupersampling() override { steps.push_back("end"); }
 
     std::vector<std::string> steps;
+    float window[4] = {0.0f, 0.0f, 320.0f, 480.5f}; // the height truncated to 480
 };
 
 class ScreenshotTest : public ::testing::Test
@@ -174,6 +175,37 @@ TEST_F(ScreenshotTest, RefusedReadBacksFailTheCaptureWithoutAFile)
         EXPECT_TRUE(log.HasError("Failed to capture screen shot")) << entry.factor;
         EXPECT_EQ(m_Scene.steps, entry.steps) << entry.factor;
         EXPECT_FALSE(ReadPng(path).read) << entry.factor;
+    }
+}
+
+TEST_F(ScreenshotTest, AWindowWithoutAUsableExtentFailsTheCaptureWithoutReadingBack)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* name;
+        float window[4];
+    } cases[] = {
+        {"NaN width", {0.0f, 0.0f, nan, 480.0f}},
+        {"infinite height", {0.0f, 0.0f, 320.0f, infinity}},
+        {"NaN offset", {nan, 0.0f, 320.0f, 480.0f}},
+        {"beyond the integers", {0.0f, 0.0f, 4.0e9f, 480.0f}},
+        // Each side fits, the image does not.
+        {"too large an image", {0.0f, 0.0f, 1.0e9f, 1.0e9f}},
+        {"largest sides", {0.0f, 0.0f, 2147483520.0f, 2147483520.0f}},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        std::copy(entry.window, entry.window + 4, m_Scene.window);
+        m_Device.m_Captures = 0;
+        const std::string path = m_Folder.File(std::string(entry.name) + ".png");
+        TestSupport::LogCapture log;
+        Capture(path, 1);
+        EXPECT_TRUE(log.HasError("Failed to capture screen shot"));
+        EXPECT_EQ(m_Device.m_Captures, 0);
+        EXPECT_FALSE(ReadPng(path).read);
     }
 }
 
