@@ -7,7 +7,8 @@
 // two independent swing limits (swing 1 within +-pi/2); the slerp drive drives
 // the three angles apart; projection and gearing are not applied; a soft
 // limit's spring holds only beyond the limit,
-// a spring too stiff for the tick as a hard stop; the linear limit
+// a spring too stiff for the tick as a hard stop, a damper too strong for
+// it as the strongest it takes; the linear limit
 // holds each axis apart rather than a sphere; a distance joint with its spring
 // on holds its range by the spring alone.
 #include <algorithm>
@@ -208,6 +209,9 @@ bool PhysicsKitJointDesc::IsValid() const
                    limitLow.value <= limitHigh.value && projectionDistance >= 0.0F && projectionAngle >= 0.02F;
         case kKitJointDistance:
             if (minDistance < 0.0F || maxDistance < 0.0F || !DistanceSpringValid(distanceSpring))
+                return false;
+            // No finite pose keeps two bodies an infinite distance apart.
+            if ((distanceFlags & kKitDistanceMinEnabled) != 0 && std::isinf(minDistance))
                 return false;
             if ((distanceFlags & (kKitDistanceMaxEnabled | kKitDistanceMinEnabled)) == (kKitDistanceMaxEnabled | kKitDistanceMinEnabled) &&
                 maxDistance < minDistance)
@@ -591,12 +595,26 @@ void KitJoint::ApplySoftLimits(btGeneric6DofSpring2Constraint& c, float dt) cons
             c.setLimit(i, low, high);
             continue;
         }
+        // A damper stronger than one that stops the motion within the tick
+        // would throw it back ever faster (an infinite one to NaN): it is
+        // held at that strongest one.
+        float damping = crossed->damping;
+        if (!(damping * dt * inverseMass <= 1.0F))
+        {
+            if (!(inverseMass > 0.0F))
+            {
+                c.enableSpring(i, false);
+                c.setLimit(i, low, high);
+                continue;
+            }
+            damping = 1.0F / (dt * inverseMass);
+        }
         c.setLimit(i, 1.0F, -1.0F);
         c.enableSpring(i, true);
         // The spring as given: Bullet would soften a spring too stiff for the
         // body's inertia at this tick, which leaves it giving way further.
         c.setStiffness(i, crossed->spring, false);
-        c.setDamping(i, crossed->damping, false);
+        c.setDamping(i, damping, false);
         c.setEquilibriumPoint(i, crossed == highLimit ? high : low);
     }
 }

@@ -270,6 +270,9 @@ TEST(KitJointTest, TheKitRefusesBadDescriptionsAndARefusedReloadChangesNothing)
          [](PhysicsKitJointDesc& d) { d.distanceSpring.spring = kJointInfinity; }},
         {"infinite distance damper", kKitJointDistance,
          [](PhysicsKitJointDesc& d) { d.distanceSpring.damper = kJointInfinity; }},
+        // Held off beyond every distance, the body is thrown to infinity.
+        {"infinite minimum", kKitJointDistance,
+         [](PhysicsKitJointDesc& d) { d.minDistance = d.maxDistance = kJointInfinity; d.distanceFlags = 3; }},
         {"swing beyond pi", kKitJointD6, [](PhysicsKitJointDesc& d) { d.swing1Motion = kKitMotionLimited; d.swing2Motion = kKitMotionLimited; d.swing1Limit.value = 3.5F; }},
         {"swing beyond half pi, other free", kKitJointD6, [](PhysicsKitJointDesc& d) { d.swing2Motion = kKitMotionLimited; d.swing2Limit.value = 2.0F; }},
         {"twist below -pi", kKitJointD6, [](PhysicsKitJointDesc& d) { d.twistMotion = kKitMotionLimited; d.twistLimitLow.value = -3.5F; }},
@@ -546,4 +549,51 @@ TEST(KitJointTest, JointsToTheWorldLeaveNothingAllocatedOnceTheirSceneIsGone)
         kit.Step(kJointStep, 3);
     }
     EXPECT_EQ(PhysicsKitLiveAllocationCount(), before) << "the world side of the joints is the scene's own";
+}
+
+// A soft limit's damper too strong for the tick, up to an infinite one,
+// slows the body beyond the limit without throwing it back: it stays finite
+// and comes to rest near the limit, on a linear axis and on the twist alike.
+TEST(KitJointTest, ASoftLimitsDamperTooStrongForTheTickKeepsTheBodyAtRest)
+{
+    const float limit = 0.2F;
+    for (bool linear : {true, false})
+    {
+        for (float damper : {1.0e4F, 1.0e30F, kJointInfinity})
+        {
+            SCOPED_TRACE(testing::Message() << (linear ? "linear" : "twist") << " damper " << damper);
+            Kit kit(Vector3f(0, linear ? -9.81F : 0.0F, 0));
+            PhysicsKitActor* ball = kit.Dynamic(Kit::Sphere(0.5F), Vector3f(0, 0, 0));
+            PhysicsKitJointDesc desc(kKitJointD6);
+            desc.actors[0] = ball;
+            desc.localAxis[0] = desc.localAxis[1] = Vector3f(1, 0, 0);
+            desc.localNormal[0] = desc.localNormal[1] = Vector3f(0, 1, 0);
+            desc.xMotion = desc.yMotion = desc.zMotion = kKitMotionLocked;
+            desc.swing1Motion = desc.swing2Motion = desc.twistMotion = kKitMotionLocked;
+            PhysicsKitSoftLimit& soft = linear ? desc.linearLimit : desc.twistLimitHigh;
+            (linear ? desc.yMotion : desc.twistMotion) = kKitMotionLimited;
+            desc.linearLimit.value = limit;
+            desc.twistLimitLow.value = -limit;
+            desc.twistLimitHigh.value = limit;
+            soft.spring = 10.0F;
+            soft.damping = damper;
+            ASSERT_NE(kit.scene->CreateJoint(desc), nullptr);
+            for (int i = 0; i < 200; ++i)
+            {
+                if (!linear)
+                {
+                    ASSERT_TRUE(ball->AddTorque(Vector3f(0.2F, 0, 0), kKitForce, true));
+                }
+                kit.Step(kJointStep);
+            }
+            const Vector3f p = ball->GetGlobalPosition();
+            const Quaternionf q = ball->GetGlobalOrientation();
+            const float at = linear ? -p.y : 2.0F * std::atan2(q.x, q.w);
+            ASSERT_TRUE(std::isfinite(at) && std::isfinite(p.x) && std::isfinite(p.z));
+            EXPECT_GT(at, limit - 0.02F) << "held beyond the limit by the spring";
+            EXPECT_LT(at, limit + 1.5F);
+            const float speed = linear ? ball->GetLinearVelocity().y : ball->GetAngularVelocity().x;
+            EXPECT_LT(std::fabs(speed), 0.5F) << "not thrown back and forth";
+        }
+    }
 }
