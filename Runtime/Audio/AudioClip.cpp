@@ -1,6 +1,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -89,7 +90,9 @@ int DownloadFileOpen(const char* name, int, unsigned int* fileSize, void** handl
     const float progress = download->GetProgress();
     // Without a known total (progress 0) the size is what has arrived so far.
     double expected = progress > 0 ? static_cast<double>(received) / static_cast<double>(progress) : static_cast<double>(received);
-    expected = std::min(std::max(expected, static_cast<double>(received)), 4294967295.0);
+    // The progress is a float ratio to the total: its inverse lands a hair
+    // either side of the total, and cut down it would lose the last byte.
+    expected = std::min(std::max(std::round(expected), static_cast<double>(received)), 4294967295.0);
     auto* file = new DownloadFileHandle{download, 0, static_cast<unsigned int>(expected)};
     // The kit may close a stream well after the clip that made it has gone
     // (a sound released during a mix is freed at the mix's end): the open
@@ -574,8 +577,11 @@ bool AudioClip::InitFromDownload(AudioDownload* download, bool streaming, bool c
         DownloadLock lock(*download);
         url = download->GetUrl() != nullptr ? download->GetUrl() : "";
     }
-    const size_t slash = url.find_last_of('/');
-    const std::string lastComponent = url.substr(slash == std::string::npos ? 0 : slash + 1);
+    // The extension is the path's: a query or fragment may hold dots and
+    // slashes of its own ("song.mp3?v=1.2").
+    const std::string path = url.substr(0, url.find_first_of("?#"));
+    const size_t slash = path.find_last_of('/');
+    const std::string lastComponent = path.substr(slash == std::string::npos ? 0 : slash + 1);
     const size_t dot = lastComponent.find_last_of('.');
     std::string extension = dot == std::string::npos ? "" : lastComponent.substr(dot + 1);
     for (char& c : extension)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include "Platform/AudioKit/AudioKitDecoder.h"
 #include "Platform/AudioKit/Tests/AudioKitTestFixture.h"
 
@@ -103,6 +104,31 @@ TEST(AudioKitDecoderArriving, AFrameCutByTheDataSoFarIsReadWholeLater)
         for (size_t i = 0; i < out.size(); ++i)
             differing += out[i] != expected[i];
         EXPECT_EQ(differing, 0u);
+        AudioKitDestroyDecoder(decoder);
+    }
+}
+
+// Float samples that are not numbers or are infinite decode as silence: an
+// infinity would stay for good in the feedback of an echo or reverb and turn
+// everything mixed through it into NaN.
+TEST(AudioKitDecoderFloat, NonFiniteSamplesDecodeAsSilence)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> damaged = {0.25F, inf, -inf, std::numeric_limits<float>::quiet_NaN(), -0.5F};
+    const std::vector<float> expected = {0.25F, 0.0F, 0.0F, 0.0F, -0.5F};
+    std::vector<uint8_t> wav = MakeWav(std::vector<float>(damaged.size()), 1, kAudioKitSampleRate, 32, true);
+    std::memcpy(wav.data() + 44, damaged.data(), damaged.size() * sizeof(float));
+    const std::vector<uint8_t> pcm(wav.begin() + 44, wav.end());
+    for (bool raw : {false, true})
+    {
+        SCOPED_TRACE(raw ? "raw" : "wav");
+        ArrivingBytesSource source(raw ? pcm : wav);
+        AudioKitDecoder* decoder = raw ? AudioKitNewRawDecoder(source, 1, kAudioKitSampleRate, kAudioKitFormatPCMFloat)
+                                       : AudioKitNewWavDecoder(source);
+        ASSERT_EQ(decoder->Open(), kAudioKitOk);
+        int result = 0;
+        const std::vector<float> out = DecodeFrames(*decoder, uint32_t(damaged.size()), 1, &result);
+        EXPECT_EQ(out, expected);
         AudioKitDestroyDecoder(decoder);
     }
 }

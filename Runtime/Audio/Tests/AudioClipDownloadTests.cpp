@@ -64,7 +64,8 @@ TEST(AudioDownloadCallbacks, OpenWaitsForTheFirstBytesAndSizesTheFileByProgress)
         unsigned int size;
     };
     // Progress 0 means the total is unknown: the size is the bytes so far.
-    for (const Case c : {Case{0.25F, 400}, Case{1.0F, 100}, Case{0.0F, 100}})
+    // A third is no exact float: the total still comes out whole.
+    for (const Case c : {Case{0.25F, 400}, Case{1.0F, 100}, Case{0.0F, 100}, Case{100.0F / 300.0F, 300}})
     {
         FakeWWW partial("http://example.com/a.wav");
         partial.Receive(bytes, sizeof(bytes), c.progress);
@@ -188,6 +189,38 @@ TEST(AudioDownloadUrls, LoggedWithoutUserInfoQueryOrFragment)
     EXPECT_EQ(AudioUrlForLog("host/a%s.wav"), "host/a%s.wav");
 }
 
+// The type comes from the extension of the URL's path: a query or fragment
+// after it, dots and slashes in them included, does not hide it or stand in
+// for it.
+TEST_F(AudioClipDownload, TheTypeComesFromThePathNotTheQueryOrFragment)
+{
+    struct Case
+    {
+        const char* url;
+        int type;
+    };
+    const Case cases[] = {
+        {"http://example.com/sounds/song.mp3?x", kAudioKitSoundTypeMPEG},
+        {"https://example.com/a/beep.WAV?sig=ab.cd&v=1.2", kAudioKitSoundTypeWAV},
+        {"https://example.com/a/beep.wav#t=1.5", kAudioKitSoundTypeWAV},
+        {"https://example.com/get.mp3?path=/x/y.bin", kAudioKitSoundTypeMPEG},
+        {"https://example.com/media/track?file=a.wav", kAudioKitSoundTypeUnknown},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.url);
+        FakeWWW download(c.url);
+        AudioClip& clip = NewClip();
+        TestSupport::LogCapture log;
+        EXPECT_EQ(clip.InitFromDownload(&download, false, false, 0), c.type != kAudioKitSoundTypeUnknown);
+        EXPECT_EQ(clip.GetType(), c.type);
+        EXPECT_EQ(log.Entries().size(), c.type == kAudioKitSoundTypeUnknown ? 1u : 0u);
+        // The clip goes before the download it may hold.
+        m_Clips.clear();
+        DeleteObject(&clip);
+    }
+}
+
 // A whole download waits for its end, then plays; the clip holds a
 // reference and the download names the clip until the clip goes.
 TEST_F(AudioClipDownload, AWholeDownloadLoadsOnceDoneAndPlays)
@@ -248,6 +281,27 @@ TEST_F(AudioClipDownload, AStreamedDownloadPlaysWhileItArrives)
     // The clip goes before the download it reads.
     m_Clips.clear();
     DeleteObject(&clip);
+}
+
+// A download's progress is the float ratio of the bytes so far to the total:
+// the file size told the kit must not fall a byte short of the total, or the
+// WAV data chunk seems to reach past the file and the stream is refused.
+TEST_F(AudioClipDownload, AStreamedWavDownloadOpensWhateverFractionHasArrived)
+{
+    const std::vector<uint8_t> wav = audio_test::MonoWav(audio_test::Sine(440, 3001, 0.5));
+    for (const size_t parts : {3, 7, 9})
+    {
+        SCOPED_TRACE(parts);
+        FakeWWW download("http://example.com/stream.wav");
+        const size_t first = wav.size() / parts;
+        download.Receive(wav.data(), first, static_cast<float>(first) / static_cast<float>(wav.size()));
+        AudioClip& clip = NewClip();
+        ASSERT_TRUE(clip.InitFromDownload(&download, true, false, 0));
+        EXPECT_NE(clip.GetSound(), nullptr);
+        EXPECT_EQ(clip.GetLengthSamples(), 3001u);
+        m_Clips.clear();
+        DeleteObject(&clip);
+    }
 }
 
 // A streamed MP3 download: the platform decoder (24) refuses it, the retry as
