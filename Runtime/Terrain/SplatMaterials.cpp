@@ -7,6 +7,7 @@
 #include "Runtime/Core/Utilities.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Terrain/SplatMaterialsErrorReset.h"
 #include "Runtime/Terrain/TerrainData.h"
 
 namespace
@@ -19,6 +20,8 @@ constexpr const char* kSplatAddPassShaderName = "Hidden/TerrainEngine/Splatmap/L
 constexpr const char* kSplatFallbackShaderName = "Diffuse";
 constexpr const char* kSplatShadersMissingMessage =
     "Unable to find shaders used for the terrain engine. Please include Nature/Terrain/Diffuse shader in Graphics settings.";
+// Told once for the process.
+bool s_SplatShadersMissingReported = false;
 
 struct SplatPropertyNames
 {
@@ -47,6 +50,20 @@ void CopySplatTemplate(Material& material, Material* templateMaterial)
         material.SetShaderKeywords(templateMaterial->GetShaderKeywords());
 }
 
+// The template after its shaders were loaded: null when a log handler run
+// meanwhile destroyed it.
+Material* LoadSplatShadersFor(SplatMaterials& materials, Material* templateMaterial)
+{
+    if (templateMaterial == nullptr)
+    {
+        materials.LoadSplatShaders(nullptr);
+        return nullptr;
+    }
+    const ObjectLifeCheck templateLife(*templateMaterial);
+    materials.LoadSplatShaders(templateMaterial);
+    return templateLife.IsAlive() ? templateMaterial : nullptr;
+}
+
 void DestroySplatMaterial(PPtr<Material>& slot)
 {
     if (Material* material = slot.Get())
@@ -54,6 +71,11 @@ void DestroySplatMaterial(PPtr<Material>& slot)
     slot = PPtr<Material>();
 }
 } // namespace
+
+void ResetSplatShadersErrorForTests()
+{
+    s_SplatShadersMissingReported = false;
+}
 
 void SplatMaterials::Cleanup()
 {
@@ -77,35 +99,38 @@ void SplatMaterials::LoadSplatShaders(Material* templateMaterial)
         Cleanup();
         m_Template = requested;
     }
-    Shader* firstPass = nullptr;
-    Shader* addPass = nullptr;
-    Shader* basemap = nullptr;
+    // A log handler run by a shader's parse or by the error below may destroy
+    // the template or any shader found so far: they are held by id and looked
+    // up again after each call that can log.
+    PPtr<Shader> firstPass;
+    PPtr<Shader> addPass;
+    PPtr<Shader> basemap;
     if (templateMaterial != nullptr)
     {
         firstPass = templateMaterial->GetShader();
-        if (firstPass != nullptr)
-        {
-            addPass = firstPass->GetDependency("AddPassShader");
-            basemap = firstPass->GetDependency("BaseMapShader");
-        }
+        if (Shader* shader = firstPass.Get())
+            addPass = shader->GetDependency("AddPassShader");
+        if (Shader* shader = firstPass.Get())
+            basemap = shader->GetDependency("BaseMapShader");
     }
-    if (basemap == nullptr)
+    if (basemap.Get() == nullptr)
         basemap = FindSplatShader(kSplatFallbackShaderName);
-    if (firstPass == nullptr)
+    if (firstPass.Get() == nullptr)
         firstPass = FindSplatShader(kSplatFirstPassShaderName);
-    if (addPass == nullptr)
+    if (addPass.Get() == nullptr)
         addPass = FindSplatShader(kSplatAddPassShaderName);
-    if (firstPass == nullptr || addPass == nullptr)
+    if (firstPass.Get() == nullptr || addPass.Get() == nullptr)
     {
-        static bool s_Reported = false;
-        if (!s_Reported)
+        if (!s_SplatShadersMissingReported)
         {
-            s_Reported = true;
+            s_SplatShadersMissingReported = true;
             ErrorString(kSplatShadersMissingMessage);
         }
-        if (firstPass == nullptr)
+        if (basemap.Get() == nullptr)
+            basemap = FindSplatShader(kSplatFallbackShaderName);
+        if (firstPass.Get() == nullptr)
             firstPass = FindSplatShader(kSplatFallbackShaderName);
-        if (addPass == nullptr)
+        if (addPass.Get() == nullptr)
             addPass = FindSplatShader(kSplatFallbackShaderName);
     }
     m_BasemapShader = basemap;
@@ -116,7 +141,7 @@ void SplatMaterials::LoadSplatShaders(Material* templateMaterial)
 
 Material* SplatMaterials::GetBasemapMaterial(Material* templateMaterial)
 {
-    LoadSplatShaders(templateMaterial);
+    templateMaterial = LoadSplatShadersFor(*this, templateMaterial);
     // Looked up per call: ids do not outlive a release of the name table.
     const SplatPropertyNames names;
     TerrainData* terrain = m_TerrainData.Get();
@@ -145,7 +170,7 @@ Material* SplatMaterials::GetBasemapMaterial(Material* templateMaterial)
 
 Material* const* SplatMaterials::GetSplatMaterials(Material* templateMaterial, int& count)
 {
-    LoadSplatShaders(templateMaterial);
+    templateMaterial = LoadSplatShadersFor(*this, templateMaterial);
     // Looked up per call: ids do not outlive a release of the name table.
     const SplatPropertyNames names;
     count = 0;

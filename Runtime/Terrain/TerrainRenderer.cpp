@@ -281,8 +281,17 @@ void TerrainRenderer::Render(Camera& camera, int layer, bool castShadows, Materi
     m_Layer = layer;
     m_Camera = &camera;
     m_CastShadows = castShadows;
+    // A log handler run while the splat materials are made may destroy the
+    // template: they are then made again without it, so that neither the
+    // base-map material nor the patches use it, and all handed out live.
+    const PPtr<Material> templateRef(templateMaterial);
     int count = 0;
     m_SplatMaterialList = m_SplatMaterials.GetSplatMaterials(templateMaterial, count);
+    if (templateMaterial != nullptr && templateRef.Get() == nullptr)
+    {
+        templateMaterial = nullptr;
+        m_SplatMaterialList = m_SplatMaterials.GetSplatMaterials(nullptr, count);
+    }
     m_SplatMaterialCount = count;
     m_BasemapMaterial = m_SplatMaterials.GetBasemapMaterial(templateMaterial);
     if (!m_Nodes.empty())

@@ -1,11 +1,13 @@
 // The splat and base-map materials of a loaded TerrainData, built from the
 // shaders the script mapper knows or the template material names.
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <string>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Terrain/SplatMaterials.h"
+#include "Runtime/Terrain/SplatMaterialsErrorReset.h"
 #include "Runtime/Terrain/Tests/SplatTestSupport.h"
 
 namespace
@@ -299,6 +301,94 @@ TEST_F(SplatMaterialsTest, WhatTheTileSizeErrorDestroysIsNotUsedOrHandedBack)
             {
                 EXPECT_NE(materials[slot], nullptr) << "slot " << slot;
             }
+        }
+        m_Materials.reset();
+        if (Object* left = FindLiveObject(templateId))
+            DestroyObjectImmediate(left);
+    }
+}
+
+// A script receiving the missing-shaders error may destroy the template, its
+// shader or the base-map shader it names: what is gone is not kept, the
+// passes fall back to "Diffuse", and every material handed back lives.
+TEST_F(SplatMaterialsTest, WhatTheMissingShadersErrorDestroysIsNotKept)
+{
+    m_Diffuse = &AddShader(
+        "Shader \"Diffuse\" { Properties { _MainTex (\"M\", 2D) = \"white\" {} } SubShader { Pass { } } }", "Diffuse");
+    enum Victim { kTheTemplate, kItsShader, kItsBaseShader };
+    struct Case
+    {
+        const char* name;
+        Victim victim;
+        // Expected shaders after the error: true for the template's own, false for "Diffuse".
+        bool ownFirstPass;
+        bool ownBasemap;
+    };
+    const Case cases[] = {
+        {"the template", kTheTemplate, true, true},
+        {"the template's shader", kItsShader, false, true},
+        {"the template's base-map shader", kItsBaseShader, true, false},
+    };
+    // Each case through either entry: the splat materials, then the base-map material.
+    for (int run = 0; run < 2 * int(std::size(cases)); ++run)
+    {
+        const Case& c = cases[run / 2];
+        const bool splats = run % 2 == 0;
+        SCOPED_TRACE(std::string(c.name) + (splats ? ", splat materials" : ", base-map material"));
+        const std::string tag = std::to_string(run);
+        // No add-pass shader anywhere: the error is due.
+        Shader* ownBase = &AddShader("Shader \"Custom/Base" + tag + "\" { Properties { _MainTex (\"M\", 2D) = "
+                                     "\"white\" {} } SubShader { Pass { } } }", ("Custom/Base" + tag).c_str());
+        Shader* own = &AddShader(SplatMaterialsShaderText("Custom/Terrain" + tag, "Geometry-60", "4",
+                                                         "Dependency \"BaseMapShader\" = \"Custom/Base" + tag + "\" "),
+                                 ("Custom/Terrain" + tag).c_str());
+        Material* templateMaterial = Material::CreateWithShader(own, 0);
+        ASSERT_NE(templateMaterial, nullptr);
+        const InstanceID templateId = templateMaterial->GetInstanceID();
+        Object* victims[] = {templateMaterial, own, ownBase};
+        const InstanceID victimId = victims[c.victim]->GetInstanceID();
+        TerrainData* terrain = LoadSplatLayers(5, {}, "missing" + tag + ".assets");
+        ASSERT_NE(terrain, nullptr);
+        ResetSplatShadersErrorForTests();
+        int count = -1;
+        Material* const* materials = nullptr;
+        Material* basemapMaterial = nullptr;
+        {
+            TestSupport::LogReaction reaction(kLogKindError, "Unable to find shaders used for the terrain engine",
+                                              [&] { DestroyObjectImmediate(FindLiveObject(victimId)); });
+            if (splats)
+                materials = m_Materials->GetSplatMaterials(templateMaterial, count);
+            else
+                basemapMaterial = m_Materials->GetBasemapMaterial(templateMaterial);
+            EXPECT_TRUE(reaction.Ran());
+        }
+        EXPECT_EQ(FindLiveObject(victimId), nullptr);
+        Shader* const firstPass = c.ownFirstPass ? own : m_Diffuse;
+        Shader* const basemap = c.ownBasemap ? ownBase : m_Diffuse;
+        EXPECT_EQ(m_Materials->GetFirstPassShader(), firstPass);
+        EXPECT_EQ(m_Materials->GetAddPassShader(), m_Diffuse);
+        EXPECT_EQ(m_Materials->GetBasemapShader(), basemap);
+        std::vector<Object*> live;
+        FindAllObjectsOfClass(Material::kClassID, &live, true);
+        if (splats)
+        {
+            // Four splats in the template's own first pass: both groups; "Diffuse" has not: one.
+            EXPECT_EQ(count, c.ownFirstPass ? 2 : 1);
+            for (int slot = 0; slot < count; ++slot)
+            {
+                ASSERT_NE(materials[slot], nullptr) << "slot " << slot;
+                EXPECT_NE(std::find(live.begin(), live.end(), materials[slot]), live.end()) << "slot " << slot;
+            }
+            if (count > 0)
+            {
+                EXPECT_EQ(materials[0]->GetShader(), firstPass);
+            }
+        }
+        else
+        {
+            ASSERT_NE(basemapMaterial, nullptr);
+            EXPECT_NE(std::find(live.begin(), live.end(), basemapMaterial), live.end());
+            EXPECT_EQ(basemapMaterial->GetShader(), basemap);
         }
         m_Materials.reset();
         if (Object* left = FindLiveObject(templateId))

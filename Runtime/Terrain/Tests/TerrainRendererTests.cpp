@@ -2,8 +2,10 @@
 // terrains: which patches are drawn, how neighbours are balanced (also over
 // linked terrains), which materials they take, and the patch geometry their
 // renderers upload.
+#include <algorithm>
 #include <limits>
 #include "Runtime/Core/Memory.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/GfxDevice/TestSupport/RecordingVBO.h"
 #include "Runtime/Terrain/PatchIndices.h"
 #include "Runtime/Terrain/Tests/TerrainSceneSupport.h"
@@ -421,5 +423,56 @@ TEST_F(TerrainRendererTest, EdgeNormalsReadTheLinkedNeighboursSamples)
         camera.GetIntermediateRenderers().Clear(0);
         left.OnDisable();
         right.OnDisable();
+    }
+}
+
+// A script receiving the error of a layer's unusable tile size may destroy
+// the terrain's template material while its materials are being made: the
+// frame then draws with materials made without it, every one alive.
+TEST_F(TerrainRendererTest, ATemplateDestroyedWhileItsMaterialsAreMadeIsNotUsed)
+{
+    m_Ground = TerrainPyramidLayout(2, &TerrainLODNoError);
+    TerrainData* data = LoadLayers(5, "gone-template.assets", {Vector2f(0.0F, 0.0F)});
+    ASSERT_NE(data, nullptr);
+    struct Case
+    {
+        float basemapDistance;
+        bool splat;
+    };
+    const Case cases[] = {{std::numeric_limits<float>::max(), true}, {0.0F, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.splat ? "splat materials" : "base-map material");
+        Material* templateMaterial = Material::CreateWithShader(m_FirstPass, 0);
+        ASSERT_NE(templateMaterial, nullptr);
+        templateMaterial->SetShaderKeywords({"TERRAIN_SHINY"});
+        const InstanceID templateId = templateMaterial->GetInstanceID();
+        TerrainInstance& terrain = MakeTerrain(data);
+        terrain.SetMaterialTemplate(PPtr<Material>(templateMaterial));
+        terrain.SetBasemapDistance(c.basemapDistance);
+        terrain.SetHeightmapPixelError(0.0F);
+        Camera& camera = MakeCamera(Vector3f(32, 1, 32));
+        {
+            TestSupport::LogReaction reaction(kLogKindError, "has an invalid tile size",
+                                              [&] { DestroyObjectImmediate(FindLiveObject(templateId)); });
+            Cull(camera);
+            EXPECT_TRUE(reaction.Ran());
+        }
+        EXPECT_EQ(FindLiveObject(templateId), nullptr);
+        std::vector<Object*> live;
+        FindAllObjectsOfClass(Material::kClassID, &live, true);
+        const std::vector<QuadTreeNodeRenderer*> patches = PatchRenderers(camera);
+        ASSERT_EQ(patches.size(), c.splat ? 32u : 16u);
+        for (QuadTreeNodeRenderer* patch : patches)
+        {
+            const InstanceID id = patch->GetMaterial(0).GetInstanceID();
+            Object* material = FindLiveObject(id);
+            ASSERT_NE(material, nullptr);
+            EXPECT_NE(std::find(live.begin(), live.end(), material), live.end());
+            EXPECT_EQ(static_cast<Material*>(material)->GetShader() == m_Diffuse, !c.splat);
+            EXPECT_TRUE(static_cast<Material*>(material)->GetShaderKeywords().empty());
+        }
+        camera.GetIntermediateRenderers().Clear(0);
+        terrain.OnDisable();
     }
 }
