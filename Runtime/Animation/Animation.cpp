@@ -298,7 +298,8 @@ public:
     void PackStates(Component& component, uint8_t* buffer, int32_t count) override
     {
         auto& animation = static_cast<Animation&>(component);
-        animation.BuildStates();
+        if (!animation.BuildStates())
+            return;
         for (int32_t i = 0; i < count; ++i)
         {
             AnimationState* state = animation.GetStateAt(i);
@@ -316,7 +317,8 @@ public:
     void UnpackStates(Component& component, const uint8_t* buffer, int32_t count) override
     {
         auto& animation = static_cast<Animation&>(component);
-        animation.BuildStates();
+        if (!animation.BuildStates())
+            return;
         for (int32_t i = 0; i < count; ++i)
         {
             AnimationState* state = animation.GetStateAt(i);
@@ -596,18 +598,24 @@ bool Animation::CheckLegacyClip(AnimationClip& clip) const
     return false;
 }
 
-void Animation::BuildStates()
+bool Animation::BuildStates()
 {
     if (!m_States.Empty() || m_Animations.Empty())
-        return;
+        return true;
     DeleteStates();
     m_States.Reserve(m_Animations.Size());
     const double now = GetActiveClockTime();
+    DynamicArray<PPtr<AnimationClip>> refused(kMemTempAlloc);
     for (const PPtr<AnimationClip>& reference : m_Animations)
     {
         AnimationClip* clip = reference.Get();
-        if (clip == nullptr || !CheckLegacyClip(*clip))
+        if (clip == nullptr)
             continue;
+        if (clip->m_AnimationType != 1)
+        {
+            refused.PushBack(reference);
+            continue;
+        }
         auto* state = new AnimationState();
         m_States.PushBack(state);
         state->Init(clip->GetName(), clip, clip->m_WrapMode != 0 ? clip->m_WrapMode : m_WrapMode, false, now);
@@ -616,6 +624,17 @@ void Animation::BuildStates()
         RebuildCullingRenderers();
     m_DirtyFlags |= kDirtyRebind;
     JoinUpdateLists();
+    // Warned once every state is in place: a script log handler may play
+    // them, or destroy this component.
+    const ObjectLifeCheck life(*this);
+    for (const PPtr<AnimationClip>& reference : refused)
+    {
+        if (AnimationClip* clip = reference.Get())
+            CheckLegacyClip(*clip);
+        if (!life.IsAlive())
+            return false;
+    }
+    return true;
 }
 
 AnimationState* Animation::FindState(const char* name) const
@@ -636,7 +655,8 @@ AnimationState* Animation::FindStateForClip(const AnimationClip* clip) const
 
 bool Animation::Play(const char* name, int32_t mode)
 {
-    BuildStates();
+    if (!BuildStates())
+        return true;
     AnimationState* state = FindState(name);
     if (state == nullptr)
     {
@@ -656,7 +676,8 @@ bool Animation::Play(const char* name, int32_t mode)
 
 bool Animation::PlayDefaultClip(int32_t mode)
 {
-    BuildStates();
+    if (!BuildStates())
+        return false;
     AnimationClip* clip = m_Animation.Get();
     if (clip == nullptr)
         return false;
@@ -711,7 +732,8 @@ void Animation::PlayState(AnimationState& target, int32_t mode, bool dropQueued)
 
 AnimationState* Animation::CloneState(AnimationState& source)
 {
-    BuildStates();
+    if (!BuildStates())
+        return nullptr;
     if (std::find(m_States.begin(), m_States.end(), &source) == m_States.end())
         return nullptr;
     auto* clone = new AnimationState();
@@ -783,7 +805,8 @@ bool Animation::ProcessQueue()
 
 void Animation::Blend(const char* name, float targetWeight, float fadeLength)
 {
-    BuildStates();
+    if (!BuildStates())
+        return;
     AnimationState* state = FindState(name);
     if (state == nullptr)
     {
@@ -816,7 +839,8 @@ void Animation::StopAll()
 
 bool Animation::IsPlaying(const char* name)
 {
-    BuildStates();
+    if (!BuildStates())
+        return false;
     if (AnimationState* state = FindState(name))
         if (state->IsEnabled())
             return true;
@@ -828,13 +852,15 @@ bool Animation::IsPlaying(const char* name)
 
 int32_t Animation::GetStateCount()
 {
-    BuildStates();
+    if (!BuildStates())
+        return 0;
     return static_cast<int32_t>(m_States.Size());
 }
 
 AnimationState* Animation::GetStateAt(int32_t index)
 {
-    BuildStates();
+    if (!BuildStates())
+        return nullptr;
     if (index < 0 || static_cast<size_t>(index) >= m_States.Size())
         return nullptr;
     return m_States[static_cast<size_t>(index)];

@@ -72,8 +72,9 @@ public:
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
-    // Creates one state per legacy clip when there are none yet.
-    void BuildStates();
+    // Creates one state per legacy clip when there are none yet. False when
+    // this component is gone (a script log handler of a warning destroyed it).
+    bool BuildStates();
     AnimationState* FindState(const char* name) const;
     AnimationState* FindStateForClip(const AnimationClip* clip) const;
     // True in every case; an unknown name is logged.

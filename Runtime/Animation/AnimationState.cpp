@@ -380,17 +380,19 @@ void AnimationState::FireEventSpans(double delta, float oldWrapped, float newWra
         }
         case kWrapBackAndForth:
         {
-            auto cycleOf = [&](double t) -> int32_t {
+            // Kept as a float's integer part: a tiny range played long
+            // counts more cycles than any integer type holds.
+            auto cycleOf = [&](double t) -> float {
                 if (!(length > 0))
                     return 0;
                 float x = static_cast<float>((t - start) / length);
                 if (x < 0)
                     x -= 0.99999994f;
-                return static_cast<int32_t>(x);
+                return std::trunc(x);
             };
-            const int32_t oldCycle = cycleOf(time - delta);
-            const int32_t newCycle = cycleOf(time);
-            const bool direction = forward != ((newCycle % 2) != 0);
+            const float oldCycle = cycleOf(time - delta);
+            const float newCycle = cycleOf(time);
+            const bool direction = forward != (std::fabs(std::fmod(newCycle, 2.0f)) == 1.0f);
             if (oldCycle == newCycle)
                 FireEvents(direction, owner, false, newWrapped, start, static_cast<float>(time - (newWrapped - start)));
             else if (!direction)

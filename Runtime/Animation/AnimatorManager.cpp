@@ -10,6 +10,7 @@
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory.h"
 
 namespace
@@ -56,6 +57,10 @@ void RunJobs(const DynamicArray<Animator*>& list, JobFor&& jobFor)
     };
     JobScheduler* scheduler = AccessJobScheduler();
     const int group = scheduler != nullptr ? scheduler->ReserveGroup(static_cast<int>(list.Size())) : -1;
+    // What the jobs log (the main thread runs some of them) reaches a script
+    // log handler only once the stage is over: a handler may destroy
+    // Animators that jobs still work on.
+    ScriptLogCallbackHold holdScriptLog;
     if (group == -1)
     {
         runHere();

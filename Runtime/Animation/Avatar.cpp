@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Avatar.h"
 #include <algorithm>
 #include "Runtime/Animation/Palvic/AvatarConstant.h"
+#include "Runtime/Animation/Palvic/HumanBody.h"
 #include "Runtime/Animation/Palvic/RecordTransfer.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/Messages.h"
@@ -20,6 +21,10 @@ Avatar::~Avatar()
     NotifyUsers();
     m_Users.Clear();
     m_TOS.clear();
+    // Reports are kept per human address: one made later where this one was
+    // has its faults reported again.
+    if (m_Avatar != nullptr)
+        palvic::ForgetHumanReport(m_Avatar->m_Human.Get());
     m_Avatar = nullptr;
     m_Allocator.Reset();
 }

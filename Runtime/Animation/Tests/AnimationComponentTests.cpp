@@ -16,6 +16,7 @@
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
@@ -248,6 +249,43 @@ TEST_F(AnimationComponentTest, MisusesAreLoggedAndCarryOn)
     Animation& none = AddAnimation(empty, {});
     EXPECT_FALSE(none.PlayDefaultClip(kPlayStopAllLayers));
     EXPECT_FALSE(none.IsInUpdateList());
+}
+
+// The legacy warning is logged while the states are built on demand; a
+// script log handler run by it may destroy the component, and the call that
+// built them then ends without touching it.
+TEST_F(AnimationComponentTest, ALogHandlerOfTheLegacyWarningMayDestroyTheComponent)
+{
+    AnimationClip& rigged = MakeClip("Rigged");
+    rigged.m_AnimationType = 2;
+    AnimationClip& walk = MakeClip("Walk");
+    const struct
+    {
+        const char* call;
+        void (*run)(Animation&);
+    } cases[] = {
+        {"Play", [](Animation& a) { a.Play("Walk", kPlayStopSameLayer); }},
+        {"PlayDefaultClip", [](Animation& a) { a.PlayDefaultClip(kPlayStopSameLayer); }},
+        {"Blend", [](Animation& a) { a.Blend("Walk", 1, 0.5f); }},
+        {"IsPlaying", [](Animation& a) { a.IsPlaying("Walk"); }},
+        {"GetStateCount", [](Animation& a) { a.GetStateCount(); }},
+        {"GetStateAt", [](Animation& a) { a.GetStateAt(0); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        GameObject* owner = &MakeGameObject("Owner");
+        Animation& animation = AddAnimation(*owner, {&rigged, &walk, &rigged}, &walk);
+        const InstanceID ownerID = owner->GetInstanceID();
+        TestSupport::LogCapture log;
+        TestSupport::LogReaction reaction(kLogKindWarning, "must be marked as Legacy",
+                                          [owner] { DestroyObjectImmediate(owner); });
+        c.run(animation);
+        EXPECT_TRUE(reaction.Ran());
+        EXPECT_EQ(FindLiveObject(ownerID), nullptr);
+        // Nothing of it is left in the update lists.
+        Frame(0.1);
+    }
 }
 
 TEST_F(AnimationComponentTest, QueuedClonesStartWhenTheirLayerHasNoTimeLeft)

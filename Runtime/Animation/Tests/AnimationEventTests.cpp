@@ -358,6 +358,28 @@ TEST_F(AnimationEventTest, BackAndForthTurnsAtTheEndFiringTheEndEventOnce)
     EXPECT_EQ(TakeSteps(), (Steps{0.2f}));
 }
 
+
+TEST_F(AnimationEventTest, BackAndForthCountsCyclesBeyondAnyIntegerRange)
+{
+    // A range of 2^-10 s played 2^22 s from the start: 2^32 cycles, and every
+    // half-second update crosses 512 more of them, turning at the start.
+    const float length = std::ldexp(1.0f, -10);
+    clip->m_CachedRangeStop = length;
+    AddSteps({0.0f, 0.5f * length});
+    for (const float from : {std::ldexp(1.0f, 22), -std::ldexp(1.0f, 22)})
+    {
+        SCOPED_TRACE(from);
+        Play(kWrapBackAndForth);
+        state.SetTime(from);
+        Advance(0.5);
+        EXPECT_EQ(TakeSteps(), (Steps{0.0f}));
+        for (int update = 0; update < 2; ++update)
+        {
+            Advance(0.5);
+            EXPECT_EQ(TakeSteps(), (Steps{0.5f * length, 0.0f}));
+        }
+    }
+}
 TEST_F(AnimationEventTest, ClampedModesFireTheRestPastTheEnd)
 {
     AddSteps({0.25f, 0.75f, 1.0f});

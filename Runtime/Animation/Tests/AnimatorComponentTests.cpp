@@ -13,8 +13,11 @@
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Palvic/AvatarBlocks.h"
+#include "Runtime/Animation/Palvic/ClipMotion.h"
+#include "Runtime/Animation/Palvic/ClipMuscleConstant.h"
 #include "Runtime/Animation/Palvic/ControllerBlocks.h"
 #include "Runtime/Animation/Palvic/ValueArrayConstant.h"
+#include "Runtime/Animation/TestSupport/PalvicAvatarBuilder.h"
 #include "Runtime/Animation/TestSupport/PalvicEvaluationRig.h"
 #include "Runtime/Animation/TestSupport/SetBindingClips.h"
 #include "Runtime/BaseObject/Objects.h"
@@ -581,6 +584,59 @@ TEST_F(AnimatorBatchTest, ALogHandlerOfTheGroupRefusalMayDestroyAnAnimatorOfTheB
         scheduler.CompleteGroup(group);
     EXPECT_EQ(FindLiveObject(doomedID), nullptr);
     EXPECT_NE(hips->GetLocalPosition(), rest) << "the other Animator still animates";
+}
+
+// A job of a stage that logs, run by the main thread while it helps: the
+// script log handler runs only once the stage is over, when no job still
+// works on the Animator it destroys.
+TEST_F(AnimatorBatchTest, AScriptLogHandlerOfAMessageFromAJobRunsAfterTheStage)
+{
+    const std::string fault = "The humanoid lacks its";
+    for (int workers : {0, 2})
+    {
+        SCOPED_TRACE(workers);
+        StopJobScheduler();
+        StartJobSchedulerWithWorkers(workers);
+        // A human without most of its bones: the first human-pose job of the
+        // post pass reports it.
+        Avatar& avatar = Make<Avatar>(kMemAnimation);
+        avatar.SetAvatarConstant(palvictest::BuildHumanoidAvatarConstant(avatar));
+        AnimatorController& controller = PlayingController();
+        auto humanoid = [&]() -> Animator& {
+            Animator& animator = AddComponent<Animator>(MakeGameObject("Humanoid"));
+            animator.SetAvatar(&avatar);
+            animator.SetRuntimeAnimatorController(&controller);
+            animator.AwakeAfterLoad(kAwakeLoadedFromFile);
+            return animator;
+        };
+        Animator& first = humanoid();
+        Animator& second = humanoid();
+        ASSERT_TRUE(first.IsReady());
+        ASSERT_TRUE(second.IsReady());
+        // The human-pose job of the second one overwrites it.
+        const palvic::float4 unevaluated(9, 9, 9, 0);
+        palvic::SkeletonPose& secondPose = *second.GetEvaluationState().workspace->m_HumanSkeletonPoseA;
+        secondPose.m_X[0].t = unevaluated;
+        GameObject* secondCharacter = &second.GetGameObject();
+        const InstanceID secondID = second.GetInstanceID();
+        bool jobDone = false;
+        {
+            TestSupport::LogCapture log;
+            TestSupport::LogReaction reaction(kLogKindError, fault, [&] {
+                const palvic::float4 seen = secondPose.m_X[0].t;
+                jobDone = seen.x != unevaluated.x || seen.y != unevaluated.y || seen.z != unevaluated.z;
+                DestroyObjectImmediate(secondCharacter);
+            });
+            Frame(0.25F);
+            EXPECT_TRUE(reaction.Ran());
+            ASSERT_EQ(log.Errors().size(), 1u);
+            EXPECT_NE(log.Errors()[0].find(fault), std::string::npos) << log.Errors()[0];
+        }
+        EXPECT_TRUE(jobDone) << "the handler ran while the other Animator's job was still to run";
+        EXPECT_EQ(FindLiveObject(secondID), nullptr);
+        DestroyObjectImmediate(first.GetGameObjectPtr());
+        DestroyObjectImmediate(&avatar);
+    }
 }
 
 TEST_F(AnimatorBatchTest, APostPassWithoutDeltaKeepsTheFirstEvaluationAndACulledAnimatorWritesNothing)

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 #include "Runtime/Core/Threads/ThreadUtility.h"
 
 namespace
@@ -17,6 +19,24 @@ std::atomic<LogEntryObserver> s_LogEntryObserver{nullptr};
 // Set while the thread writes an entry: anything logged meanwhile (from a
 // callback, a hook or a handler) is dropped instead of recursing.
 thread_local bool t_InsideWriteLogEntry = false;
+
+struct HeldScriptLogEntry
+{
+    std::string message;
+    std::string stackTrace;
+    LogKind kind;
+};
+thread_local int t_ScriptLogHolds = 0;
+thread_local std::vector<HeldScriptLogEntry> t_HeldScriptLogEntries;
+
+void CallScriptLogCallback(const char* message, const char* stackTrace, LogKind kind)
+{
+    if (ScriptLogCallback callback = s_ScriptLogCallback.load())
+    {
+        if (s_ScriptLogCallbackAnyThread.load() || CurrentThreadIsMainThread())
+            callback(message, stackTrace, kind);
+    }
+}
 
 // Holds "message\nconsole stack trace" without touching the heap for the
 // usual short entry, so an out-of-memory report can still be printed.
@@ -151,11 +171,10 @@ void WriteLogEntry(const char* message, const char* stackTrace, const char* cons
     if (LogEntryObserver observer = s_LogEntryObserver.load())
         observer(message, stackTrace != nullptr ? stackTrace : "", errorNumber, file, line, mode, instanceId);
 
-    if (ScriptLogCallback callback = s_ScriptLogCallback.load())
-    {
-        if (s_ScriptLogCallbackAnyThread.load() || CurrentThreadIsMainThread())
-            callback(message, stackTrace != nullptr ? stackTrace : "", kind);
-    }
+    if (t_ScriptLogHolds > 0 && s_ScriptLogCallback.load() != nullptr)
+        t_HeldScriptLogEntries.push_back({message, stackTrace != nullptr ? stackTrace : "", kind});
+    else
+        CallScriptLogCallback(message, stackTrace != nullptr ? stackTrace : "", kind);
 
     const ConsoleText consoleText(message, consoleStackTrace);
 
@@ -186,6 +205,28 @@ void WriteLogEntry(const char* message, const char* stackTrace, const char* cons
     }
 
     t_InsideWriteLogEntry = false;
+}
+
+void HoldScriptLogCallback()
+{
+    ++t_ScriptLogHolds;
+}
+
+void ReleaseScriptLogCallback()
+{
+    if (t_ScriptLogHolds == 0 || --t_ScriptLogHolds > 0)
+        return;
+    // Taken out first: a handler may log and hold again.
+    std::vector<HeldScriptLogEntry> held;
+    held.swap(t_HeldScriptLogEntries);
+    for (const HeldScriptLogEntry& entry : held)
+    {
+        // As when written: what the handler logs is dropped.
+        const bool inside = t_InsideWriteLogEntry;
+        t_InsideWriteLogEntry = true;
+        CallScriptLogCallback(entry.message.c_str(), entry.stackTrace.c_str(), entry.kind);
+        t_InsideWriteLogEntry = inside;
+    }
 }
 
 namespace

@@ -52,6 +52,21 @@ void SetConsolePrintHook(ConsolePrintHook hook);
 void SetScriptLogCallback(ScriptLogCallback callback, bool anyThread);
 void SetLogPreprocessHook(LogPreprocessHook hook);
 
+// While a thread holds the script log callback, the entries it logs reach the
+// callback only when its last hold is released, in order: a script handler
+// must not run while job workers still use objects the handler may destroy.
+// Everything else of an entry is written at once.
+void HoldScriptLogCallback();
+void ReleaseScriptLogCallback();
+class ScriptLogCallbackHold
+{
+public:
+    ScriptLogCallbackHold() { HoldScriptLogCallback(); }
+    ~ScriptLogCallbackHold() { ReleaseScriptLogCallback(); }
+    ScriptLogCallbackHold(const ScriptLogCallbackHold&) = delete;
+    ScriptLogCallbackHold& operator=(const ScriptLogCallbackHold&) = delete;
+};
+
 void ConsolePrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ConsolePrintLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ConsolePrintWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
