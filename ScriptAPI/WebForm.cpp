@@ -6,6 +6,7 @@
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/Core/Utilities/BlockCopy.h"
+#include "ScriptAPI/BoundaryScanner.h"
 #include "ScriptAPI/Random.h"
 #include "ScriptAPI/WrapperSupport.h"
 
@@ -70,18 +71,6 @@ Ref<String> HeaderForm(const Ref<String>& text)
     word = String::Concat(word.Get(), LiteralText(kEncodedWordMiddle).Get());
     word = String::Concat(word.Get(), WebTextEscaper::EscapeHeaderText(text, utf8).Get());
     return String::Concat(word.Get(), LiteralText(kEncodedWordClosing).Get());
-}
-
-// Whether the boundary occurs in the bytes: the body would then hold a
-// delimiter the form did not write.
-// Whether the boundary occurs in [first, first + length): the body would then
-// hold a delimiter the form did not write. The C library's search: a skip
-// search degenerates on uniform data (a part of one repeated byte the
-// boundary also holds).
-bool HoldsBoundary(const uint8_t* first, size_t length, const Ref<ByteArray>& boundary)
-{
-    const size_t needle = static_cast<size_t>(boundary->Length());
-    return length >= needle && memmem(first, length, boundary->Data(), needle) != nullptr;
 }
 
 Ref<ByteArray> NewBoundary()
@@ -154,23 +143,22 @@ private:
     template<class T>
     using List = System::Collections::Generic::List<T>;
 
-    // A large part lands in a block the collector last handed out a while
-    // ago, out of cache: it is copied in slices, each searched while it is
-    // still in the nearest cache and the streamed stores drain. True when the
-    // boundary is nowhere in it.
+    // A part's bytes are copied a page at a time, and each page is searched
+    // right after its copy: the search's reads of the page, in the nearest
+    // cache by then, run while the copy's stores drain, so the search costs
+    // little beyond the copy. True when the boundary is nowhere in it: a
+    // body holding it would hold a delimiter the form did not write.
     static bool CopyAndSearch(uint8_t* target, const ByteArray& piece, const Ref<ByteArray>& boundary)
     {
-        constexpr size_t kSlice = size_t{16} << 10;
+        constexpr size_t kSlice = size_t{4} << 10;
         const uint8_t* source = piece.Data();
         const size_t length = static_cast<size_t>(piece.Length());
-        const size_t overlap = static_cast<size_t>(boundary->Length()) - 1;
+        BoundaryScanner scanner(boundary->Data(), static_cast<size_t>(boundary->Length()));
         for (size_t at = 0; at < length; at += kSlice)
         {
             const size_t slice = std::min(kSlice, length - at);
-            CopyIntoFreshBlock(target + at, source + at, slice);
-            // From far enough back that a boundary across two slices is seen.
-            const size_t from = at > overlap ? at - overlap : 0;
-            if (HoldsBoundary(source + from, at + slice - from, boundary))
+            std::memcpy(target + at, source + at, slice);
+            if (scanner.HoldsUpTo(source, at + slice))
                 return false;
         }
         return true;

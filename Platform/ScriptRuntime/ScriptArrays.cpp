@@ -70,12 +70,10 @@ static_assert(sizeof(ArrayHeader) == System::Array::kElementsOffset && offsetof(
 // also keeps the size's product far from overflowing.
 constexpr int32_t kLongestSmallArray = 4096;
 
-// True for a one-dimensional array class whose elements hold no references;
-// found once per class.
-bool HasPointerFreeElements(Class& arrayClass)
+// Finds and records whether a one-dimensional array class's elements hold
+// no references; out of line, as it runs once per class.
+[[gnu::noinline]] bool FindPointerFreeElements(Class& arrayClass)
 {
-    if (arrayClass.elementsPointerFree.load(std::memory_order_relaxed)) [[likely]]
-        return true;
     if (arrayClass.category != ClassCategory::Array || arrayClass.rank != 1 || arrayClass.elementClass == nullptr)
         return false;
     const Class* element = arrayClass.elementClass;
@@ -83,6 +81,15 @@ bool HasPointerFreeElements(Class& arrayClass)
         return false;
     arrayClass.elementsPointerFree.store(true, std::memory_order_relaxed);
     return true;
+}
+
+// True for a one-dimensional array class whose elements hold no references:
+// after the class's first array one load, inlined into each allocation.
+inline bool HasPointerFreeElements(Class& arrayClass)
+{
+    if (arrayClass.elementsPointerFree.load(std::memory_order_relaxed)) [[likely]]
+        return true;
+    return FindPointerFreeElements(arrayClass);
 }
 
 // A small array of pointer-free elements that the caller fills (what most
