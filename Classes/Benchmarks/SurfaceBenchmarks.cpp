@@ -92,7 +92,7 @@ std::vector<uint32_t> GLNames(const OrvelDisplaySurfaceGLES& surface)
 
 void BM_HeadlessFrame_WithoutSurfaceCheck(benchmark::State& state)
 {
-    HeadlessPlayer& player = Player();
+    Player(); // started once for the file
     for (auto _ : state)
         OrvelFrameStep();
 }

@@ -378,10 +378,11 @@ int Physics2DManager::RaycastToBuffer(const Vector2f& origin, const Vector2f& di
         return 0;
     std::vector<RaycastHit2D>& hits = m_CastScratch;
     hits.clear();
-    const int count = std::min(capacity, RaycastAll(origin, direction, distance, layerMask, hits, minDepth, maxDepth));
-    std::copy(hits.begin(), hits.begin() + count, buffer);
+    RaycastAll(origin, direction, distance, layerMask, hits, minDepth, maxDepth);
+    const size_t count = std::min(static_cast<size_t>(capacity), hits.size());
+    std::copy_n(hits.begin(), count, buffer);
     hits.clear();
-    return count;
+    return static_cast<int>(count);
 }
 
 int Physics2DManager::GetRayIntersectionAll(const Vector3f& origin, const Vector3f& direction, float distance, int layerMask,

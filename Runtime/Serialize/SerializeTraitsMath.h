@@ -121,7 +121,7 @@ template<>
 struct SerializeTraits<ColorRGBA> : serialize_math::FloatComponentsTraits<ColorRGBA, 4>
 {
     static const char* TypeName() { return "ColorRGBA"; }
-    static float& Component(ColorRGBA& c, int i) { return c[i]; }
+    static float& Component(ColorRGBA& c, int i) { return i == 0 ? c.r : (i == 1 ? c.g : (i == 2 ? c.b : c.a)); }
     static void Describe(ColorRGBA& c, TypeTreeBuilder& builder)
     {
         builder.GetCurrentNode()->m_MetaFlag |= kValueTypeNodeFlag;

@@ -149,7 +149,11 @@ std::vector<uint8_t> SerializedFileWriter::Build() const
         data.insert(data.end(), object.data.begin(), object.data.end());
     }
 
-    std::vector<uint8_t> file(20, 0);
+    // Room for the header, either layout's padding and the data up front:
+    // the header's bytes are then never moved to a new block.
+    std::vector<uint8_t> file;
+    file.reserve(20 + kDataAlignment + kObjectAlignment + data.size());
+    file.assign(20, 0);
     uint32_t metadataSize;
     uint32_t dataOffset;
     uint8_t endianness = m_Layout.bigEndian ? 1 : 0;
