@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include "Platform/AudioKit/AudioKitByteSource.h"
 #include "Platform/AudioKit/AudioKitMemory.h"
@@ -73,6 +74,11 @@ AudioKitDecoder* AudioKitNewTrackerDecoder(AudioKitByteSource& source);
 bool AudioKitLooksLikeTracker(const uint8_t* head, size_t size, uint64_t fileSize);
 size_t AudioKitTrackerProbeSize();
 AudioKitDecoder* AudioKitNewRawDecoder(AudioKitByteSource& source, int channels, int frequency, int format);
+
+// A decoded float sample as the mix takes it: a NaN or an infinity from
+// damaged data becomes silence, since an infinity would stay in an effect's
+// feedback and turn to NaN there.
+inline float AudioKitCleanSample(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 // Converts packed PCM of a sample format to floats.
 void AudioKitConvertToFloat(const uint8_t* in, int format, uint64_t sampleCount, float* out);

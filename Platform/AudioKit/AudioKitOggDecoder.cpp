@@ -68,10 +68,7 @@ public:
             }
             for (long f = 0; f < n; ++f)
                 for (int c = 0; c < channels; ++c)
-                {
-                    float v = pcm[c][f];
-                    out[(done + f) * channels + c] = v == v ? v : 0.0f;
-                }
+                    out[(done + f) * channels + c] = AudioKitCleanSample(pcm[c][f]);
             done += static_cast<uint32_t>(n);
         }
         *framesRead = done;

@@ -49,9 +49,7 @@ void AudioKitConvertToFloat(const uint8_t* in, int format, uint64_t sampleCount,
         {
             float v;
             std::memcpy(&v, in + 4 * i, 4);
-            // Damaged float data must not poison the whole mix: an infinity
-            // would stay in an effect's feedback and turn to NaN there.
-            out[i] = std::isfinite(v) ? v : 0.0f;
+            out[i] = AudioKitCleanSample(v);
             break;
         }
         default:

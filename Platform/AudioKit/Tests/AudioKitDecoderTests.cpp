@@ -108,6 +108,32 @@ TEST(AudioKitDecoderArriving, AFrameCutByTheDataSoFarIsReadWholeLater)
     }
 }
 
+// The cleaning every float decoding path shares (PCM float, Ogg Vorbis):
+// finite samples pass untouched, however loud or small; only NaN and the
+// infinities become silence.
+TEST(AudioKitDecoderFloat, SampleCleaningSilencesExactlyTheSamplesThatAreNotFinite)
+{
+    using Limits = std::numeric_limits<float>;
+    const struct
+    {
+        float in;
+        float out;
+    } cases[] = {{0.25F, 0.25F},
+                 {-1.0F, -1.0F},
+                 {Limits::max(), Limits::max()},
+                 {-Limits::max(), -Limits::max()},
+                 {Limits::denorm_min(), Limits::denorm_min()},
+                 {Limits::infinity(), 0.0F},
+                 {-Limits::infinity(), 0.0F},
+                 {Limits::quiet_NaN(), 0.0F},
+                 {-Limits::quiet_NaN(), 0.0F}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(AudioKitCleanSample(c.in), c.out);
+    }
+}
+
 // Float samples that are not numbers or are infinite decode as silence: an
 // infinity would stay for good in the feedback of an echo or reverb and turn
 // everything mixed through it into NaN.

@@ -597,3 +597,75 @@ TEST(KitJointTest, ASoftLimitsDamperTooStrongForTheTickKeepsTheBodyAtRest)
         }
     }
 }
+
+// A position drive pulls by its spring and brakes by its damper. With no damper
+// nothing takes the motion away: the body swings through the target to as far
+// beyond it as it started before it, for good, at any stiffness (one too stiff
+// for the tick swings as the stiffest the tick takes). A damper lets it settle.
+TEST(KitJointTest, ASpringOnlyDriveSwingsAboutItsTargetAndADampedOneSettlesThere)
+{
+    const float target = 0.5F;
+    const struct
+    {
+        bool angular;
+        float spring;
+        float damping;
+    } cases[] = {{false, 1.0e2F, 0.0F}, {false, 1.0e4F, 0.0F}, {false, 1.0e20F, 0.0F}, {true, 1.0e2F, 0.0F},
+                 {true, 1.0e20F, 0.0F}, {false, 1.0e2F, 5.0F}, {true, 1.0e2F, 0.5F}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << (c.angular ? "twist" : "x") << " spring " << c.spring << " damping "
+                                        << c.damping);
+        Kit kit(Vector3f(0, 0, 0));
+        PhysicsKitActor* box = kit.Dynamic(Kit::Box(Vector3f(0.5F, 0.3F, 0.2F)), Vector3f(0, 0, 0));
+        ASSERT_TRUE(box->SetLinearDamping(0.0F));
+        ASSERT_TRUE(box->SetAngularDamping(0.0F));
+        PhysicsKitJointDesc desc(kKitJointD6);
+        desc.actors[0] = box;
+        desc.localAxis[0] = desc.localAxis[1] = Vector3f(1, 0, 0);
+        desc.localNormal[0] = desc.localNormal[1] = Vector3f(0, 1, 0);
+        desc.xMotion = desc.yMotion = desc.zMotion = kKitMotionLocked;
+        desc.twistMotion = desc.swing1Motion = desc.swing2Motion = kKitMotionLocked;
+        const PhysicsKitDrive drive{kKitDrivePosition, c.spring, c.damping, kKitLargestFloat};
+        if (c.angular)
+        {
+            desc.twistMotion = kKitMotionFree;
+            desc.twistDrive = drive;
+            desc.driveOrientation = Quaternionf(std::sin(target * 0.5F), 0, 0, std::cos(target * 0.5F));
+        }
+        else
+        {
+            desc.xMotion = kKitMotionFree;
+            desc.xDrive = drive;
+            desc.drivePosition = Vector3f(target, 0, 0);
+        }
+        ASSERT_NE(kit.scene->CreateJoint(desc), nullptr);
+        // Which side the target lies on follows the order of the actors; only
+        // the distance from the start counts here.
+        auto offset = [&] {
+            const Quaternionf q = box->GetGlobalOrientation();
+            return std::fabs(c.angular ? 2.0F * std::atan2(q.x, q.w) : box->GetGlobalPosition().x);
+        };
+        float farthest = 0.0F;
+        float nearest = 1e9F;
+        for (int i = 0; i < 500; ++i)
+        {
+            kit.Step(kJointStep);
+            const float at = offset();
+            ASSERT_TRUE(std::isfinite(at));
+            farthest = std::max(farthest, at);
+            if (i >= 250)
+                nearest = std::min(nearest, at);
+        }
+        if (c.damping == 0.0F)
+        {
+            EXPECT_NEAR(farthest, 2.0F * target, 0.05F * target) << "as far beyond the target as it started";
+            EXPECT_LT(nearest, 0.05F * target) << "and back to the start, still swinging";
+        }
+        else
+        {
+            EXPECT_NEAR(offset(), target, 0.02F * target) << "settled at the target";
+            EXPECT_GT(nearest, 0.9F * target) << "no longer swinging";
+        }
+    }
+}
