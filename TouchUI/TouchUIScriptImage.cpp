@@ -215,6 +215,7 @@ void RegisterPanelClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour)
                            .Method<&UIPanelBase::Awake>("Awake", {.flags = kMethodPrivate})
                            .Method<&UIPanelBase::Start>("Start", {.flags = kMethodPrivate})
                            .Method<&UIPanelBase::OnDisable>("OnDisable", {.flags = kMethodPrivate})
+                           .Method<&UIPanelBase::OnDestroy>("OnDestroy", {.flags = kMethodPrivate})
                            .Method<&UIPanelBase::OnBeforeSerialize>("OnBeforeSerialize")
                            .Method<&UIPanelBase::OnAfterDeserialize>("OnAfterDeserialize")
                            .Build();
@@ -239,7 +240,6 @@ void RegisterPanelClasses(Durnex::Image* image, Durnex::Class* durnexBehaviour)
         .Field("hideWhenPointerLeaves", &BiStateInteractivePanel::hideWhenPointerLeaves)
         .Field("childTapShows", &BiStateInteractivePanel::childTapShows)
         .Field("initialState", &BiStateInteractivePanel::initialState)
-        .Method<&BiStateInteractivePanel::OnDestroy>("OnDestroy", {.flags = kMethodPrivate})
         .Build();
     // The panel manager: its start-up routine runs as the engine's Start and
     // under its own name, which the navigation calls start it by.

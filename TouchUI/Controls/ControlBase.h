@@ -147,7 +147,9 @@ public:
     void set_data(void* value) { data = value; }
 
     // Drag and drop: the settings, and the handler's state passed through.
-    bool get_IsDraggable() override { return isDraggable; }
+    // A destroyed control is no longer dragged, though a finger may still
+    // target it: the manager then hands it plain records, which it ignores.
+    bool get_IsDraggable() override { return isDraggable && !deleted; }
     void set_IsDraggable(bool value) { isDraggable = value; }
     int32_t get_DropLayers() override { return dropLayers; }
     void set_DropLayers(int32_t value) { dropLayers = value; }
@@ -157,7 +159,7 @@ public:
     void set_ReturnEasing(int32_t value) { returnEasing = value; }
     float get_ReturnDuration() override { return returnDuration; }
     void set_ReturnDuration(float value) { returnDuration = value; }
-    bool get_IsDragging() override { return dragDropHandler->get_IsDragging(); }
+    bool get_IsDragging() override { return !deleted && dragDropHandler->get_IsDragging(); }
     void set_IsDragging(bool value) { dragDropHandler->set_IsDragging(value); }
     OrvelEngine::GameObject* get_DropTarget() { return dragDropHandler->get_DropTarget(); }
     void set_DropTarget(OrvelEngine::GameObject* target) override { dragDropHandler->set_DropTarget(target); }

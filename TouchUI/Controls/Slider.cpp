@@ -154,8 +154,11 @@ Vector3 Slider::ComputeKnobStartPosition()
 
 void Slider::OnInputRef(POINTER_INFO& ptr)
 {
+    if (deleted)
+        return;
     SpriteControlBase::OnInputRef(ptr);
-    if (knob == nullptr || ptr.eventKind != InputEvent::Press)
+    // A knob destroyed on its own leaves a bar without one.
+    if (deleted || knob == nullptr || knob->deleted || ptr.eventKind != InputEvent::Press)
         return;
     const Vector3 hit = knob->LocalHitPoint(ptr.ray);
     // A knob without travel keeps the value where it is.

@@ -84,8 +84,12 @@ Vector3 SliderKnob::LocalHitPoint(const Ray& ray)
 
 void SliderKnob::OnInputRef(POINTER_INFO& ptr)
 {
+    // A finger held on a destroyed knob still targets it; the button's
+    // callbacks may destroy it too.
+    if (deleted)
+        return;
     Button::OnInputRef(ptr);
-    if (!usable)
+    if (deleted || !usable)
         return;
     if (ptr.eventKind == InputEvent::Press)
     {

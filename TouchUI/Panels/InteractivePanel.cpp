@@ -67,7 +67,7 @@ void InteractivePanel::Drag(const POINTER_INFO& ptr)
 
 void InteractivePanel::OnInput(POINTER_INFO ptr)
 {
-    if (!controlEnabled)
+    if (destroyed || !controlEnabled)
         return;
     inputDelegate.Invoke(ptr);
     switch (ptr.eventKind)
@@ -145,6 +145,7 @@ void BiStateInteractivePanel::SetPanelState(int32_t state)
 
 void BiStateInteractivePanel::OnDestroy()
 {
+    UIPanelBase::OnDestroy();
     // The manager keeps the listener by pointer: a destroyed panel must not
     // hear the next press.
     if (!UIManager::Exists())
@@ -177,7 +178,7 @@ void BiStateInteractivePanel::HandleTap(const POINTER_INFO& ptr)
 
 void BiStateInteractivePanel::OnInput(POINTER_INFO ptr)
 {
-    if (!controlEnabled)
+    if (destroyed || !controlEnabled)
         return;
     inputDelegate.Invoke(ptr);
     lastPointerType = ptr.pointerType;

@@ -69,7 +69,7 @@ public:
     void SetPanelState(int32_t state);
     void set_State(int32_t state) { SetPanelState(state); }
     // A shown panel that hides on presses leaves the UI manager's listeners.
-    void OnDestroy();
+    void OnDestroy() override;
     void AddStateChangedDelegate(PanelStateChangedDelegate::Entry d) { stateChangedDelegate.Add(d); }
     void RemoveStateChangedDelegate(PanelStateChangedDelegate::Entry d) { stateChangedDelegate.Remove(d); }
     void SetStateChangedDelegate(PanelStateChangedDelegate::Entry d) { stateChangedDelegate.Set(d); }

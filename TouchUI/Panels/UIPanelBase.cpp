@@ -364,6 +364,8 @@ void UIPanelBase::TransitionCompleted(void* self, KitoTransition* transition)
 
 void UIPanelBase::OnInput(POINTER_INFO ptr)
 {
+    if (destroyed)
+        return;
     auto* receiver = dynamic_cast<IUIObject*>(container);
     if (receiver == nullptr)
         return;

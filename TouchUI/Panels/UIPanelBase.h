@@ -57,6 +57,9 @@ public:
     virtual void Enter() { StartTransition(kPanelEnterForward); }
     virtual void Exit() { StartTransition(kPanelExitForward); }
     void OnDisable();
+    // A finger held on the panel may still target it: from here on the
+    // panel ignores the input it is handed.
+    virtual void OnDestroy() { destroyed = true; }
 
     // Serialization: the saved forms of the input locks and the transition
     // list from the working ones and back; and the C++ heap a panel freed by
@@ -139,6 +142,7 @@ protected:
     OrvelEngine::Collider* panelCollider = nullptr;
     KitoTransition* currentTransition = nullptr;
     int32_t currentTransitionIndex = 0;
+    bool destroyed = false;
 
 private:
     void AddToEveryTransition(OrvelEngine::GameObject* gameObject);

@@ -534,5 +534,37 @@ TEST_F(ButtonTest, AButtonDestroyedByItsOwnClickCallbackEndsTheTapCleanly)
     }
     EXPECT_EQ(destroyer.calls, 1) << "the destroyed button hears no second tap";
 }
+
+// A draggable button destroyed while the finger drags it: the UI manager
+// keeps the finger's records on it until the finger lifts.
+TEST_F(ButtonTest, AButtonDestroyedWhileAFingerDragsItTakesNoMoreInput)
+{
+    RemoveUIManager(uiManager);
+    uiManager = AddUIManager(true, PointerMode::Touch);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    Button& button = MakeButton();
+    ASSERT_NE(button.collider, nullptr);
+    button.isDraggable = true;
+    const float x = kit_player::kScreenWidth / 2;
+    const float y = kit_player::kScreenHeight / 2;
+    const int finger = m_Touches->Down(x, y);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    for (int i = 1; i <= 3; ++i)
+    {
+        m_Touches->Move(finger, x + 30.0F * static_cast<float>(i), y);
+        ASSERT_NO_FATAL_FAILURE(Frame());
+    }
+    ASSERT_TRUE(button.get_IsDragging());
+    OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(button.get_ownerGameObject().Get()));
+    for (int i = 4; i <= 6; ++i)
+    {
+        m_Touches->Move(finger, x + 30.0F * static_cast<float>(i), y);
+        ASSERT_NO_FATAL_FAILURE(Frame());
+    }
+    m_Touches->Lift(finger);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
 } // namespace
 } // namespace kit_test

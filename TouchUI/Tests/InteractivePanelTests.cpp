@@ -6,6 +6,8 @@
 // rewritten leave records, and the two-state panel's taps, presses and
 // outside-press listener.
 #include <gtest/gtest.h>
+#include <functional>
+#include <string>
 #include <vector>
 #include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
 #include "ScriptAPI/PhysicsClasses.h"
@@ -175,6 +177,65 @@ TEST_F(InteractivePanelTest, DraggingFollowsTheFingerClampedPerAxisAndAZeroDelta
     panel.draggable = false;
     panel.OnInput(DragRecord(0.0F, 0.0F, -50.0F, 0.0F));
     EXPECT_NEAR(PositionOf(panel).x, 100.0F, 1e-4F);
+}
+
+// A panel destroyed while a finger still targets it: the UI manager keeps
+// handing that finger's records to it until the finger lifts; the panel
+// neither reacts nor passes them on, and a two-state panel tapped after
+// its destruction registers no listener for the next press.
+TEST_F(InteractivePanelTest, APanelDestroyedUnderAHeldFingerTakesNoMoreInput)
+{
+    struct Case
+    {
+        const char* kind;
+        std::function<UIPanelBase&()> make;
+        bool fingerMoves;
+    };
+    const Case cases[] = {
+        {"panel", [this]() -> UIPanelBase& { return MakePanelOf<Panel>("plain", true); }, false},
+        {"panel dragged", [this]() -> UIPanelBase& { return MakePanelOf<Panel>("plain", true); }, true},
+        {"interactive panel",
+         [this]() -> UIPanelBase& {
+             InteractivePanel& panel = MakePanelOf<InteractivePanel>("window", true);
+             panel.draggable = true;
+             return panel;
+         },
+         true},
+        {"two-state panel", [this]() -> UIPanelBase& { return MakePanelOf<BiStateInteractivePanel>("drawer", true); },
+         false},
+    };
+    Manager();
+    const float x = kit_player::kScreenWidth / 2;
+    const float y = kit_player::kScreenHeight / 2;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        const size_t raised = ScriptExceptions().size();
+        UIPanelBase& panel = c.make();
+        panel.Start();
+        kit_player::BenchContainer& container = AddContainer(*NewObject("holder"));
+        panel.set_Container(&container);
+        const int finger = m_Touches->Down(x, y);
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        ASSERT_FALSE(container.record->received.empty()) << "the press reached the panel";
+        OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(panel.get_ownerGameObject()));
+        const size_t heard = container.record->received.size();
+        for (int i = 1; i <= 3; ++i)
+        {
+            m_Touches->Move(finger, x, c.fingerMoves ? y + 20.0F * static_cast<float>(i) : y);
+            ASSERT_NO_FATAL_FAILURE(Frame());
+        }
+        m_Touches->Lift(finger);
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        const int second = m_Touches->Down(x, y);
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        m_Touches->Lift(second);
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        EXPECT_EQ(container.record->received.size(), heard);
+        const std::vector<std::string> exceptions = ScriptExceptions();
+        EXPECT_EQ(std::vector<std::string>(exceptions.begin() + static_cast<std::ptrdiff_t>(raised), exceptions.end()),
+                  std::vector<std::string>{});
+    }
 }
 
 class BiStatePanelTest : public InteractivePanelTest

@@ -115,6 +115,36 @@ TEST_F(MeshControlPlayerTest, AFingerPressesAndTapsTheLoadedButton3D)
     EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
 
+// The loaded 3D button made draggable and destroyed while the finger drags
+// it: the finger's later records still target it and change nothing.
+TEST_F(MeshControlPlayerTest, ALoadedButton3DDestroyedWhileAFingerDragsItTakesNoMoreInput)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteScene("mesh.scene"));
+    SceneLoadSupport::LoadScene("mesh.scene", "Menu");
+    Button3D* button = SceneLoadSupport::Loaded<Button3D>("Button3D");
+    ASSERT_NE(button, nullptr);
+    button->isDraggable = true;
+    Frame();
+    const int finger = m_Touches->Down(kScreenWidth / 2, kScreenHeight / 2);
+    Frame();
+    for (int i = 1; i <= 3; ++i)
+    {
+        m_Touches->Move(finger, kScreenWidth / 2 + 20 * i, kScreenHeight / 2);
+        Frame();
+    }
+    ASSERT_TRUE(button->get_IsDragging());
+    OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(button->get_ownerGameObject().Get()));
+    for (int i = 4; i <= 6; ++i)
+    {
+        m_Touches->Move(finger, kScreenWidth / 2 + 20 * i, kScreenHeight / 2);
+        Frame();
+    }
+    m_Touches->Lift(finger);
+    Frame();
+    Frame();
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
+
 TEST_F(MeshControlPlayerTest, TheLoadedToggleButton3DKeepsItsStatesAndStepsOnTaps)
 {
     ASSERT_NO_FATAL_FAILURE(WriteScene("mesh.scene"));

@@ -203,6 +203,17 @@ protected:
         return run;
     }
 
+    // Puts a finger down on the list where no row is and drags it 20 pixels:
+    // the list then holds it. The finger's id.
+    static constexpr float kHeldFingerX = kScreenWidth / 2 + 75.0F;
+    int HoldFingerOnList()
+    {
+        const int finger = m_Touches->Down(kHeldFingerX, kScreenHeight / 2);
+        Frame();
+        m_Touches->Move(finger, kHeldFingerX, kScreenHeight / 2 + 20.0F);
+        Frame();
+        return finger;
+    }
     // Loads the scene and fills the list with copies of the row.
     void LoadFilledList()
     {
@@ -443,11 +454,7 @@ TEST_F(ScrollListPlayerTest, ADisabledListLetsGoOfItsFingerOnlyWhenAsked)
         }
         m_ReleaseOnDisable = release;
         ASSERT_NO_FATAL_FAILURE(LoadFilledList());
-        const float x = kScreenWidth / 2 + 75.0F;
-        const int finger = m_Touches->Down(x, kScreenHeight / 2);
-        Frame();
-        m_Touches->Move(finger, x, kScreenHeight / 2 + 20.0F);
-        Frame();
+        const int finger = HoldFingerOnList();
         POINTER_INFO held{};
         ASSERT_TRUE(UIManager::get_instance()->GetPointerFor(m_List, held)) << "the finger started on the list";
         m_List->get_gameObject()->SetActive(false);
@@ -461,15 +468,11 @@ TEST_F(ScrollListPlayerTest, AListDestroyedUnderAHeldFingerTakesNoMoreInput)
 {
     m_RowWidth = 100.0F;
     ASSERT_NO_FATAL_FAILURE(LoadFilledList());
-    const float x = kScreenWidth / 2 + 75.0F;
-    const int finger = m_Touches->Down(x, kScreenHeight / 2);
-    Frame();
-    m_Touches->Move(finger, x, kScreenHeight / 2 + 20.0F);
-    Frame();
+    const int finger = HoldFingerOnList();
     OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(m_List->get_gameObject()));
     for (int i = 2; i <= 5; ++i)
     {
-        m_Touches->Move(finger, x, kScreenHeight / 2 + 20.0F * static_cast<float>(i));
+        m_Touches->Move(finger, kHeldFingerX, kScreenHeight / 2 + 20.0F * static_cast<float>(i));
         Frame();
     }
     m_Touches->Lift(finger);

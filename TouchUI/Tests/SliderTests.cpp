@@ -493,5 +493,60 @@ TEST_F(SliderTest, AFingerOnTheTouchTablePressesTheBarAndDragsTheKnob)
     ASSERT_NO_FATAL_FAILURE(Frame());
     EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
+
+// The finger that pressed the bar and drags the knob is still down when the
+// slider's object, or only its knob's, is destroyed: the UI manager keeps
+// handing the finger's records to the knob until it lifts, and the gone
+// parts neither move nor report; a later press on a bar whose knob is gone
+// raises nothing either.
+TEST_F(SliderTest, ASliderOrKnobDestroyedUnderAHeldFingerTakesNoMoreInput)
+{
+    RemoveUIManager(uiManager);
+    uiManager = AddUIManager(true, PointerMode::Touch);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    auto pixel = [](float u) { return kit_player::kScreenWidth / 2 + 100.0F * (u - 5.0F); };
+    const float y = kit_player::kScreenHeight / 2;
+    for (const bool onlyTheKnob : {false, true})
+    {
+        SCOPED_TRACE(onlyTheKnob ? "knob destroyed" : "slider destroyed");
+        const size_t raised = ScriptExceptions().size();
+        Slider& slider = MakeSlider(false);
+        slider.get_transform()->set_position(OrvelEngine::Vector3{-5.0F, 0.0F, 0.0F});
+        slider.Start();
+        slider.AddCollider();
+        ASSERT_NE(slider.collider, nullptr);
+        kit_player::EngineBox(slider.collider).SetSize(Vector3f(10.0F, 4.0F, 1.0F));
+        kit_player::EngineBox(slider.collider).SetCenter(Vector3f(5.0F, 0.0F, 0.0F));
+        const int finger = m_Touches->Down(pixel(6.0F), y);
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        m_Touches->Move(finger, pixel(7.0F), y);
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        ASSERT_NEAR(KnobX(slider), 7.0F, 1e-4F) << "the knob follows the finger";
+        const int changes = log.changes;
+        OrvelEngine::GameObject* gone = onlyTheKnob ? ObjectOf(*slider.knob) : ObjectOf(slider);
+        OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(gone));
+        for (const float u : {8.0F, 3.0F, 9.0F})
+        {
+            m_Touches->Move(finger, pixel(u), y);
+            ASSERT_NO_FATAL_FAILURE(Frame());
+        }
+        m_Touches->Lift(finger);
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        EXPECT_EQ(log.changes, changes);
+        if (onlyTheKnob)
+        {
+            const int again = m_Touches->Down(pixel(3.0F), y);
+            ASSERT_NO_FATAL_FAILURE(Frame());
+            m_Touches->Move(again, pixel(4.0F), y);
+            ASSERT_NO_FATAL_FAILURE(Frame());
+            m_Touches->Lift(again);
+            ASSERT_NO_FATAL_FAILURE(Frame());
+            OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(ObjectOf(slider)));
+        }
+        const std::vector<std::string> exceptions = ScriptExceptions();
+        EXPECT_EQ(std::vector<std::string>(exceptions.begin() + static_cast<std::ptrdiff_t>(raised), exceptions.end()),
+                  std::vector<std::string>{});
+    }
+}
 } // namespace
 } // namespace kit_test
