@@ -1,5 +1,6 @@
 #include <deque>
 #include "Runtime/Core/Jobs/JobScheduler.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 namespace
@@ -18,6 +19,10 @@ int s_SkinGroup = -1;
 int s_SkinJobsLeft = 0; // jobs the group still has room for
 CpuSkinningJob s_SkinJob = nullptr;
 SkinSourceRelease s_ReleaseSource = nullptr;
+// Whether this stage holds the script log callback: a skin this thread runs
+// may log, and the script handler of that message may destroy a mesh or
+// renderer other skins still read, so it runs once the skinning has ended.
+bool s_HoldsScriptLogCallback = false;
 
 void ReleaseSource(SkinMeshRecord& record)
 {
@@ -44,6 +49,11 @@ SkinSourceRelease GetSkinSourceRelease()
 
 void GfxDevice::BeginSkinning(int maxSkinCount)
 {
+    if (!s_HoldsScriptLogCallback)
+    {
+        HoldScriptLogCallback();
+        s_HoldsScriptLogCallback = true;
+    }
     JobScheduler* scheduler = AccessJobScheduler();
     s_SkinGroup = scheduler != nullptr ? scheduler->ReserveGroup(maxSkinCount) : -1;
     s_SkinJobsLeft = s_SkinGroup >= 0 ? maxSkinCount : 0;
@@ -87,4 +97,9 @@ void GfxDevice::EndSkinning()
         ReleaseSource(queued.record);
     }
     s_QueuedSkins.clear();
+    if (s_HoldsScriptLogCallback)
+    {
+        s_HoldsScriptLogCallback = false;
+        ReleaseScriptLogCallback();
+    }
 }

@@ -8,6 +8,7 @@
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/RenderEnvironment.h"
 #include "Runtime/Core/Jobs/JobScheduler.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Particles/Modules/CollisionModule.h"
 #include "Runtime/Particles/ParticleSystem.h"
 
@@ -57,6 +58,8 @@ void ParticleSystem::CreateActiveList()
 
 void ParticleSystem::DestroyActiveList()
 {
+    // A script handler of what a job logs runs once the list is gone.
+    ScriptLogCallbackHold jobsMayLog;
     // No job may outlive the list.
     if (s_FrameJobs.overlappingGroup >= 0 && AccessJobScheduler() != nullptr)
         AccessJobScheduler()->CompleteGroup(s_FrameJobs.overlappingGroup);
@@ -197,6 +200,10 @@ void ParticleSystem::StartFrameUpdates()
     for (ParticleSystem* system : systems)
         colliding += system->m_CollisionBudget > 0 ? 1 : 0;
     JobScheduler* scheduler = AccessJobScheduler();
+    // A job this thread runs may log: a script handler of the message (which
+    // may destroy any system) waits until no job of this thread's runs and
+    // the jobs left running are known.
+    ScriptLogCallbackHold jobsMayLog;
     const int collidingGroup = scheduler != nullptr ? scheduler->ReserveGroup(colliding) : -1;
     const int otherGroup = scheduler != nullptr ? scheduler->ReserveGroup(static_cast<int>(systems.Size()) - colliding) : -1;
     for (ParticleSystem* system : systems)
@@ -215,13 +222,17 @@ void ParticleSystem::StartFrameUpdates()
 
 void ParticleSystem::CompleteFrameJobs()
 {
-    if (s_FrameJobs.overlappingGroup >= 0)
     {
-        if (JobScheduler* scheduler = AccessJobScheduler())
-            scheduler->CompleteGroup(s_FrameJobs.overlappingGroup);
-        s_FrameJobs.overlappingGroup = -1;
+        // A script handler of what a job logs runs once the jobs are over.
+        ScriptLogCallbackHold jobsMayLog;
+        if (s_FrameJobs.overlappingGroup >= 0)
+        {
+            if (JobScheduler* scheduler = AccessJobScheduler())
+                scheduler->CompleteGroup(s_FrameJobs.overlappingGroup);
+            s_FrameJobs.overlappingGroup = -1;
+        }
+        s_FrameJobsPending = false;
     }
-    s_FrameJobsPending = false;
     if (GetFrameDeltaTime() < kMinFrameDelta)
         return;
     DynamicArray<ParticleSystem*>& systems = ActiveSystems();

@@ -5,6 +5,8 @@
 #include <vector>
 #include "Runtime/Core/Jobs/JobScheduler.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
+#include "Runtime/Core/Threads.h"
 #include "Runtime/GfxDevice/TestSupport/FakeSkinning.h"
 #include "Runtime/GfxDevice/TestSupport/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -161,6 +163,70 @@ TEST_F(CpuSkinningTest, MoreSkinsThanAnnouncedKeepQueuedRecordsInPlace)
         EXPECT_FLOAT_EQ(out[1999].p[0], mesh.Expected(1999).p[0]);
         EXPECT_FLOAT_EQ(out[1998].p[1], 10.0F);
         device->DeleteVBO(vbo);
+    }
+}
+
+// A skin job that logs after its skin (as the deforming job reports a
+// scratch block it could not get), the first time it runs on the main thread.
+std::atomic<bool> s_SkinLogged{false};
+std::atomic<int> s_SkinsDone{0};
+
+void* LoggingSkinJob(void* record)
+{
+    FakeSkinning::Job(record);
+    s_SkinsDone.fetch_add(1);
+    if (CurrentThreadIsMainThread() && !s_SkinLogged.exchange(true))
+        ErrorString("Skin scratch lost");
+    return nullptr;
+}
+
+// Any logged error is a point where a game's script handler runs, and it may
+// destroy a mesh or renderer that skins still use: for a skin this thread
+// runs (every one without workers, those past the announced count with
+// them), the handler waits until the skinning has ended.
+TEST_F(CpuSkinningTest, AScriptLogHandlerOfAMessageFromASkinRunsAfterTheSkinning)
+{
+    struct Case
+    {
+        const char* name;
+        int workers;
+        int announced;
+    };
+    const Case cases[] = {{"no workers", 0, 3}, {"past the announced count", 2, 1}};
+    const int kMeshes = 3;
+    // A script handler runs on the main thread only.
+    RecordMainThread();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StopJobScheduler();
+        StartJobSchedulerWithWorkers(c.workers);
+        SetCpuSkinningFunctions(LoggingSkinJob, FakeSkinning::Release);
+        FakeSkinning::Released() = 0;
+        s_SkinsDone = 0;
+        s_SkinLogged = false;
+        ScopedRecordingGfxDevice device;
+        SkinnedMesh mesh(64);
+        std::vector<VBO*> destinations;
+        int releasedWhenHandled = -1;
+        {
+            TestSupport::LogCapture log;
+            TestSupport::LogReaction reaction(kLogKindError, "Skin scratch lost",
+                                              [&] { releasedWhenHandled = FakeSkinning::Released().load(); });
+            device->BeginSkinning(c.announced);
+            for (int i = 0; i < kMeshes; ++i)
+            {
+                destinations.push_back(MakeDestination(*device, 64));
+                EXPECT_TRUE(device->SkinMesh(mesh.Record(), destinations.back()));
+            }
+            device->EndSkinning();
+            EXPECT_TRUE(reaction.Ran());
+            EXPECT_EQ(log.Errors().size(), 1u);
+        }
+        EXPECT_EQ(releasedWhenHandled, kMeshes) << "the handler ran while skins were still queued or running";
+        EXPECT_EQ(s_SkinsDone.load(), kMeshes);
+        for (VBO* vbo : destinations)
+            device->DeleteVBO(vbo);
     }
 }
 

@@ -148,12 +148,18 @@ void DeformSkinnedMesh(const SkinJob& job, void* output)
     if (blend)
     {
         shaped = static_cast<uint8_t*>(ORVEL_MALLOC_ALIGNED(kMemTempAlloc, inputBytes, 16));
-        std::memcpy(shaped, source, inputBytes);
-        ApplyBlendShapes(*job.blendShapes, job.blendShapeWeights, job.activeBlendShapeCount, shaped, job.inputStride,
-                         job.vertexCount, job.normalOffset, job.tangentOffset, job.hasNormals, job.hasTangents);
-        source = shaped;
+        if (shaped != nullptr)
+        {
+            std::memcpy(shaped, source, inputBytes);
+            ApplyBlendShapes(*job.blendShapes, job.blendShapeWeights, job.activeBlendShapeCount, shaped,
+                             job.inputStride, job.vertexCount, job.normalOffset, job.tangentOffset, job.hasNormals,
+                             job.hasTangents);
+            source = shaped;
+        }
+        // Without room for the shaped copy (the allocator has reported it)
+        // the mesh goes on without its blend shapes.
         if (!skin && job.inputStride == job.outputStride)
-            std::memcpy(output, shaped, inputBytes);
+            std::memcpy(output, source, inputBytes);
     }
     if (skin)
     {

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Particles/Modules/CollisionModule.h"
 #include "Runtime/Particles/Tests/ParticleSceneFixture.h"
 
@@ -292,6 +296,102 @@ TEST_F(ParticleFrameJobsTest, AGravitySetWhileTheFrameJobIsHeldReachesOnlyTheNex
     EXPECT_NEAR(system.GetParticles().velocity[0].y - held, 5.0F, 1e-4F) << "the next frame rises";
     StopJobScheduler();
     IPhysics::Set(nullptr);
+}
+
+// A frame job this thread runs may log (a store that cannot grow reports the
+// failed allocation): the game's script handler of that message, which may
+// destroy a system, runs only once the frame's jobs are no longer running.
+// Without workers the jobs run as they are queued; with the one worker held,
+// this thread runs them in the wait for the frame.
+TEST_F(ParticleFrameJobsTest, AScriptLogHandlerOfAMessageFromAFrameJobRunsAfterTheJobs)
+{
+    const std::string fault = "Could not allocate memory";
+    for (int workers : {0, 1})
+    {
+        SCOPED_TRACE(workers);
+        StartJobSchedulerWithWorkers(workers);
+        ASSERT_NE(AccessJobScheduler(), nullptr);
+        // Its first step asks for far more particles than any allocator gives.
+        SystemSpec huge;
+        huge.rate = 1e11F;
+        huge.maxParticles = 1 << 30;
+        ParticleSystem& failing = MakeSystem("Failing", huge);
+        SystemSpec plain;
+        plain.rate = 50.0F;
+        ParticleSystem& later = MakeSystem("Later", plain);
+        failing.Play();
+        later.Play();
+        const DynamicArray<ParticleSystem*>& listed = ParticleSystem::GetActiveSystems();
+        ASSERT_EQ(listed.Size(), 2u);
+        ASSERT_EQ(listed[0], &failing) << "its job is queued first";
+        const InstanceID laterId = later.GetInstanceID();
+        bool laterStepped = false;
+        {
+            TestSupport::LogCapture log;
+            TestSupport::LogReaction reaction(kLogKindError, fault, [&] {
+                laterStepped = later.GetPlayState().systemTime > 0.0F;
+                DestroyObjectImmediate(&later);
+            });
+            std::unique_ptr<HeldWorker> held;
+            if (workers > 0)
+            {
+                held = std::make_unique<HeldWorker>(*AccessJobScheduler());
+                ASSERT_TRUE(held->Queued());
+            }
+            RunFrame(0.1F);
+            held.reset();
+            EXPECT_TRUE(reaction.Ran());
+            EXPECT_GE(log.CountContaining(fault), 1u);
+        }
+        EXPECT_TRUE(laterStepped) << "the handler ran while the other system's job was still to run";
+        EXPECT_EQ(FindLiveObject(laterId), nullptr);
+        EXPECT_EQ(failing.GetParticleCount(), 0u);
+        EXPECT_FALSE(ParticleSystem::HasFrameJobsPending());
+        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+            DeleteGameObjectForTest(**it);
+        m_Made.clear();
+        StopJobScheduler();
+    }
+}
+
+// The frame's jobs still queued when the class is cleaned up run in the
+// clean-up, on this thread: the handler of what one logs runs after them.
+TEST_F(ParticleFrameJobsTest, AScriptLogHandlerOfAMessageFromAFrameJobLeftAtTheCleanUpRunsAfterIt)
+{
+    StartJobSchedulerWithWorkers(1);
+    ASSERT_NE(AccessJobScheduler(), nullptr);
+    SystemSpec huge;
+    huge.rate = 1e11F;
+    huge.maxParticles = 1 << 30;
+    ParticleSystem& failing = MakeSystem("Failing", huge);
+    SystemSpec plain;
+    plain.rate = 50.0F;
+    ParticleSystem& later = MakeSystem("Later", plain);
+    failing.Play();
+    later.Play();
+    const InstanceID laterId = later.GetInstanceID();
+    bool laterStepped = false;
+    {
+        TestSupport::LogCapture log;
+        TestSupport::LogReaction reaction(kLogKindError, "Could not allocate memory", [&] {
+            laterStepped = later.GetPlayState().systemTime > 0.0F;
+            DestroyObjectImmediate(&later);
+        });
+        HeldWorker held(*AccessJobScheduler());
+        ASSERT_TRUE(held.Queued());
+        FrameDelta() = 0.1F;
+        ParticleSystem::StartFrameUpdates();
+        EXPECT_FALSE(reaction.Ran()) << "the jobs wait behind the held worker";
+        // The fixture's tear-down cleans up again, as the class callbacks
+        // run once per test.
+        ParticleSystem::CleanupClass();
+        held.Release();
+        EXPECT_TRUE(reaction.Ran());
+        EXPECT_GE(log.CountContaining("Could not allocate memory"), 1u);
+    }
+    EXPECT_TRUE(laterStepped) << "the handler ran while the other system's job was still to run";
+    EXPECT_EQ(FindLiveObject(laterId), nullptr);
+    EXPECT_FALSE(ParticleSystem::HasFrameJobsPending());
 }
 
 // Positions, lifetimes, sizes and colours of every system, in order.
