@@ -220,8 +220,9 @@ void Button::OnInputRef(POINTER_INFO& ptr)
     if (!inputDelegate.IsEmpty())
     {
         inputDelegate.Invoke(ptr);
-        // A callback may have disabled or hidden the button.
-        if (Unavailable())
+        // A callback may have destroyed, disabled or hidden the button; its
+        // container still hears the record.
+        if (deleted || Unavailable())
         {
             SpriteControlBase::OnInputRef(ptr);
             return;
@@ -229,7 +230,9 @@ void Button::OnInputRef(POINTER_INFO& ptr)
     }
     ControlStateLogic::ShowStateForPointer(*this, ptr);
     SpriteControlBase::OnInputRef(ptr);
-    ControlStateLogic::ActAfterPointer(*this, ptr);
+    // The container the record went up to may have destroyed the button.
+    if (!deleted)
+        ControlStateLogic::ActAfterPointer(*this, ptr);
 }
 
 void Button::Act(bool withSound)

@@ -161,15 +161,18 @@ void Button3D::OnInputRef(POINTER_INFO& ptr)
         return;
     }
     inputDelegate.Invoke(ptr);
-    // A callback may have disabled the button.
-    if (!usable)
+    // A callback may have destroyed or disabled the button; its container
+    // still hears the record.
+    if (deleted || !usable)
     {
         ControlBase::OnInputRef(ptr);
         return;
     }
     ControlStateLogic::ShowStateForPointer(*this, ptr);
     ControlBase::OnInputRef(ptr);
-    ControlStateLogic::ActAfterPointer(*this, ptr);
+    // The container the record went up to may have destroyed the button.
+    if (!deleted)
+        ControlStateLogic::ActAfterPointer(*this, ptr);
 }
 
 void Button3D::Act(bool withSound)

@@ -124,9 +124,9 @@ void PanelTab::OnInputRef(POINTER_INFO& ptr)
         return;
     handlingInput = true;
     RadioButton::OnInputRef(ptr);
-    // Disabled, hidden or without a panel: the flag stays set until a
-    // record gets past here.
-    if (!usable || hidden || panel == nullptr)
+    // Destroyed by a callback, disabled, hidden or without a panel: the
+    // flag stays set until a record gets past here.
+    if (deleted || !usable || hidden || panel == nullptr)
         return;
     if (static_cast<int32_t>(ptr.eventKind) == invokeOnEvent)
         ActOnPanel();

@@ -270,11 +270,18 @@ void RadioButton::OnInputRef(POINTER_INFO& ptr)
     if (usable && !hidden)
     {
         inputDelegate.Invoke(ptr);
-        if (usable && !hidden)
+        // A callback may have destroyed, disabled or hidden the button; so
+        // may the change callbacks choosing it runs.
+        if (!deleted && usable && !hidden)
         {
             if (static_cast<int32_t>(ptr.eventKind) == invokeOnEvent)
             {
                 set_Value(true);
+                if (deleted)
+                {
+                    SpriteControlBase::OnInputRef(ptr);
+                    return;
+                }
                 ControlStateLogic::PlayAndInvoke(*this, soundToPlay);
             }
             switch (LookAfterPointerEvent(ptr, noHoverEffect))

@@ -183,7 +183,9 @@ void RadioButton3D::OnInputRef(POINTER_INFO& ptr)
     if (usable)
     {
         inputDelegate.Invoke(ptr);
-        if (!usable)
+        // A callback may have destroyed or disabled the button; so may the
+        // change callbacks choosing it runs.
+        if (deleted || !usable)
         {
             ControlBase::OnInputRef(ptr);
             return;
@@ -191,6 +193,11 @@ void RadioButton3D::OnInputRef(POINTER_INFO& ptr)
         if (static_cast<int32_t>(ptr.eventKind) == invokeOnEvent)
         {
             set_Value(true);
+            if (deleted)
+            {
+                ControlBase::OnInputRef(ptr);
+                return;
+            }
             ControlStateLogic::PlayAndInvoke(*this, soundToPlay);
         }
     }

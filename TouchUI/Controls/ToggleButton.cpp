@@ -253,12 +253,18 @@ void ToggleButton::OnInputRef(POINTER_INFO& ptr)
     if (usable && !hidden)
     {
         inputDelegate.Invoke(ptr);
-        // A callback may have disabled or hidden the toggle.
-        if (usable && !hidden)
+        // A callback may have destroyed, disabled or hidden the toggle; so
+        // may the change callbacks the new state runs.
+        if (!deleted && usable && !hidden)
         {
             if (static_cast<int32_t>(ptr.eventKind) == invokeOnEvent)
             {
                 SelectToggleState(currentState + 1);
+                if (deleted)
+                {
+                    SpriteControlBase::OnInputRef(ptr);
+                    return;
+                }
                 ControlStateLogic::PlayAndInvoke(*this, stateChangeSound);
             }
             switch (LookAfterPointerEvent(ptr, suppressHighlightStates))

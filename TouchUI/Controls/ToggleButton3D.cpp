@@ -159,7 +159,9 @@ void ToggleButton3D::OnInputRef(POINTER_INFO& ptr)
     if (usable)
     {
         inputDelegate.Invoke(ptr);
-        if (!usable)
+        // A callback may have destroyed or disabled the toggle; so may the
+        // change callbacks a step runs.
+        if (deleted || !usable)
         {
             ControlBase::OnInputRef(ptr);
             return;
@@ -168,6 +170,11 @@ void ToggleButton3D::OnInputRef(POINTER_INFO& ptr)
         if (ptr.eventKind == InputEvent::Tap)
         {
             StepToggle();
+            if (deleted)
+            {
+                ControlBase::OnInputRef(ptr);
+                return;
+            }
             if (Live(soundToPlay))
                 ControlScriptCalls::PlayOneShot(soundToPlay);
         }

@@ -196,7 +196,9 @@ std::string UITextField::ReadTextForKeyboard(KeyboardSettings& settings)
 
 bool UITextField::AcceptFocus()
 {
-    if (focusOnEventKind)
+    // The manager offers the focus after the press, whose callbacks may
+    // have destroyed the field.
+    if (deleted || focusOnEventKind)
         return false;
     hasFocus = usable;
     return usable;
@@ -314,7 +316,8 @@ void UITextField::OnInputRef(POINTER_INFO& ptr)
     if (usable && !hidden)
     {
         inputDelegate.Invoke(ptr);
-        if (usable && !hidden && static_cast<int32_t>(ptr.eventKind) == focusEventKind)
+        // A field a callback destroyed takes no focus.
+        if (!deleted && usable && !hidden && static_cast<int32_t>(ptr.eventKind) == focusEventKind)
             focusDelegate.Invoke(this);
     }
     SpriteControlBase::OnInputRef(ptr);

@@ -190,7 +190,8 @@ void ListItem::OnInputRef(POINTER_INFO& ptr)
     }
     ApplyTapTest(ptr);
     inputDelegate.Invoke(ptr);
-    if (!usable)
+    // Destroyed by a callback or disabled: the list still hears the release.
+    if (deleted || !usable)
     {
         PassInputToList(ptr);
         return;
@@ -249,7 +250,9 @@ void ListItem::OnInputRef(POINTER_INFO& ptr)
         break;
     }
     ForwardWheelAndContainer(ptr);
-    InvokeFor(ptr);
+    // The list's choice callbacks may have destroyed the entry.
+    if (!deleted)
+        InvokeFor(ptr);
 }
 
 void ListButton::OnInputRef(POINTER_INFO& ptr)
@@ -263,7 +266,8 @@ void ListButton::OnInputRef(POINTER_INFO& ptr)
     }
     ApplyTapTest(ptr);
     inputDelegate.Invoke(ptr);
-    if (!usable)
+    // Destroyed by a callback or disabled: the list still hears the release.
+    if (deleted || !usable)
     {
         PassInputToList(ptr);
         return;
@@ -313,7 +317,9 @@ void ListButton::OnInputRef(POINTER_INFO& ptr)
         break;
     }
     ForwardWheelAndContainer(ptr);
-    InvokeFor(ptr);
+    // The list's choice callbacks may have destroyed the entry.
+    if (!deleted)
+        InvokeFor(ptr);
 }
 
 void ListItem::CopyWithFlags(SpriteRoot* source, int32_t flags)

@@ -773,6 +773,17 @@ void ScrollList::OnInput(POINTER_INFO ptr)
     else
         ptr.tapCandidate = true;
     inputDelegate.Invoke(ptr);
+    // A list its callback destroyed starts no glide; its container still
+    // hears the record.
+    if (destroyed)
+    {
+        if (container != nullptr)
+        {
+            ptr.passedUp = true;
+            PassUp(ptr);
+        }
+        return;
+    }
     switch (ptr.eventKind)
     {
     case InputEvent::None:
@@ -814,7 +825,8 @@ void ScrollList::PassUp(const POINTER_INFO& ptr)
 
 void ScrollList::OnItemDragged(POINTER_INFO ptr)
 {
-    if (!scrollByDrag || !isUsable)
+    // An entry's callback may have destroyed the list under it.
+    if (destroyed || !scrollByDrag || !isUsable)
         return;
     autoScrolling = false;
     if (NearlyZero(Vector3::LengthSquaredOf(ptr.delta)))
@@ -845,6 +857,8 @@ void ScrollList::OnItemDragged(POINTER_INFO ptr)
 
 void ScrollList::OnItemReleased()
 {
+    if (destroyed)
+        return;
     noTouch = true;
     if (smoothedDelta != 0.0F)
         scrollDelta = smoothedDelta;

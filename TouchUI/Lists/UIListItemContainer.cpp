@@ -421,7 +421,8 @@ void ListItemContainer::OnInput(POINTER_INFO ptr)
     {
         ApplyTapTest(ptr);
         inputDelegate.Invoke(ptr);
-        PassToList(ptr, true);
+        // An entry a callback destroyed is not chosen; the list still lets go.
+        PassToList(ptr, !deleted);
         POINTER_INFO upward = ptr;
         ControlBase::OnInputRef(upward);
         return;

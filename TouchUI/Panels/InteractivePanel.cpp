@@ -70,6 +70,9 @@ void InteractivePanel::OnInput(POINTER_INFO ptr)
     if (destroyed || !controlEnabled)
         return;
     inputDelegate.Invoke(ptr);
+    // A panel its callback destroyed changes no state.
+    if (destroyed)
+        return;
     switch (ptr.eventKind)
     {
     case InputEvent::Move:
@@ -181,6 +184,10 @@ void BiStateInteractivePanel::OnInput(POINTER_INFO ptr)
     if (destroyed || !controlEnabled)
         return;
     inputDelegate.Invoke(ptr);
+    // A panel its callback destroyed changes no state, and so does not
+    // listen for presses again.
+    if (destroyed)
+        return;
     lastPointerType = ptr.pointerType;
     switch (ptr.eventKind)
     {

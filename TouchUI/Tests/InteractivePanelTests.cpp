@@ -238,6 +238,44 @@ TEST_F(InteractivePanelTest, APanelDestroyedUnderAHeldFingerTakesNoMoreInput)
     }
 }
 
+// A draggable panel whose own input callback destroys it on the first drag
+// record: the destroyed panel is not moved, and the finger's later records
+// change nothing.
+TEST_F(InteractivePanelTest, ADraggablePanelItsInputCallbackDestroysOnADragIsNotMoved)
+{
+    Manager();
+    InteractivePanel& panel = MakePanelOf<InteractivePanel>("window", true);
+    panel.draggable = true;
+    panel.Start();
+    struct Destroyer
+    {
+        OrvelEngine::GameObject* owner;
+        static void Heard(void* self, POINTER_INFO& ptr)
+        {
+            auto* me = static_cast<Destroyer*>(self);
+            if (ptr.eventKind != InputEvent::Drag || me->owner == nullptr)
+                return;
+            OrvelEngine::GameObject* gone = me->owner;
+            me->owner = nullptr;
+            OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(gone));
+        }
+    } destroyer{panel.get_ownerGameObject().Get()};
+    panel.AddInputDelegate({&destroyer, &Destroyer::Heard});
+    const float x = kit_player::kScreenWidth / 2;
+    const float y = kit_player::kScreenHeight / 2;
+    const int finger = m_Touches->Down(x, y);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    for (int i = 1; i <= 3; ++i)
+    {
+        m_Touches->Move(finger, x, y + 20.0F * static_cast<float>(i));
+        ASSERT_NO_FATAL_FAILURE(Frame());
+    }
+    m_Touches->Lift(finger);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    EXPECT_EQ(destroyer.owner, nullptr) << "a drag record reached the panel";
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
+
 class BiStatePanelTest : public InteractivePanelTest
 {
 protected:
@@ -294,6 +332,41 @@ TEST_F(BiStatePanelTest, ADestroyedShownPanelNoLongerHearsPressesOnEmptySpace)
     m_Touches->Lift(finger);
     ASSERT_NO_FATAL_FAILURE(Frame());
     EXPECT_EQ(states, (std::vector<int32_t>{0})) << "only the tap that showed it";
+}
+
+// The panel's own input callback destroys it on the tap through the UI
+// manager: the tap shows nothing, so no listener hears the next press.
+TEST_F(BiStatePanelTest, APanelItsInputCallbackDestroysOnTheTapNeitherShowsNorListens)
+{
+    Manager();
+    BiStateInteractivePanel& panel = MakePanelOf<BiStateInteractivePanel>("drawer", true);
+    panel.Start();
+    panel.AddStateChangedDelegate({this, &BiStatePanelTest::Changed});
+    struct Destroyer
+    {
+        OrvelEngine::GameObject* owner;
+        static void Heard(void* self, POINTER_INFO& ptr)
+        {
+            auto* me = static_cast<Destroyer*>(self);
+            if (ptr.eventKind != InputEvent::Tap || me->owner == nullptr)
+                return;
+            OrvelEngine::GameObject* gone = me->owner;
+            me->owner = nullptr;
+            OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(gone));
+        }
+    } destroyer{panel.get_ownerGameObject().Get()};
+    panel.AddInputDelegate({&destroyer, &Destroyer::Heard});
+    const int finger = m_Touches->Down(kit_player::kScreenWidth / 2, kit_player::kScreenHeight / 2);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    m_Touches->Lift(finger);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    ASSERT_EQ(destroyer.owner, nullptr) << "the tap reached the panel";
+    const int outside = m_Touches->Down(900.0F, 700.0F);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    m_Touches->Lift(outside);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    EXPECT_EQ(states, std::vector<int32_t>{});
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
 
 TEST_F(BiStatePanelTest, ThePressAndTheTapOfOneActionToggleOnce)

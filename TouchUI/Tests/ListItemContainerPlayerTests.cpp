@@ -10,6 +10,7 @@
 #include "TouchUI/Lists/ScrollList.h"
 #include "TouchUI/Lists/UIListItemContainer.h"
 #include "TouchUI/Sprites/PixelSprite.h"
+#include "TouchUI/TestSupport/ControlCallbackLog.h"
 #include "TouchUI/Tests/MeshSceneHarness.h"
 #include "TouchUI/Text/BitmapText.h"
 
@@ -194,6 +195,42 @@ TEST_F(ListItemContainerPlayerTest, InAListATapPassedUpByAChildButtonChoosesThat
     EXPECT_EQ(m_List->get_LastChosenControl(), nullptr);
     EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
+
+// The entry's own input callback destroys it, with its button, on the tap
+// the button passes up: the list is told of no choice.
+TEST_F(ListItemContainerPlayerTest, AnEntryItsInputCallbackDestroysOnAPassedUpTapChoosesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(Load());
+    Frame();
+    m_List->AddItem(m_Entry);
+    Frame();
+    Frame();
+    ASSERT_EQ(m_Entry->GetList(), m_List);
+    struct Destroyer
+    {
+        OrvelEngine::GameObject* owner = nullptr;
+        static void Heard(void* self, POINTER_INFO& ptr)
+        {
+            auto* me = static_cast<Destroyer*>(self);
+            if (ptr.eventKind != InputEvent::Tap || me->owner == nullptr)
+                return;
+            OrvelEngine::GameObject* gone = me->owner;
+            me->owner = nullptr;
+            OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(gone));
+        }
+    } destroyer;
+    destroyer.owner = m_Entry->get_gameObject();
+    m_Entry->AddInputDelegate({&destroyer, &Destroyer::Heard});
+    kit_test::CallbackLog goLog;
+    m_Go->AddChangeDelegate(goLog.ChangeEntry());
+    TapAt(OnScreen(m_Go->get_transform()));
+    Frame();
+    EXPECT_EQ(destroyer.owner, nullptr) << "the tap reached the entry";
+    EXPECT_EQ(m_List->get_LastChosenControl(), nullptr);
+    EXPECT_EQ(goLog.changes, 0) << "the destroyed button does not act";
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
+
 TEST_F(ListItemContainerPlayerTest, ClippingGoesToEveryChildAndOnlyWhenItChanges)
 {
     ASSERT_NO_FATAL_FAILURE(Load());

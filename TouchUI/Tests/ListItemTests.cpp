@@ -6,6 +6,7 @@
 // releases, and a real box collider brought by the item following its cut.
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <vector>
 #include "ScriptAPI/PhysicsClasses.h"
 #include "ScriptAPI/SceneClasses.h"
@@ -232,6 +233,86 @@ TEST_F(ListItemTest, AnOwnColliderlessItemTakesItsOuterEdgesAsItsBox)
     EXPECT_EQ(item.GetTopLeftExtent().x, item.colliderTopLeft.x);
     EXPECT_EQ(item.GetBottomRightExtent().y, item.colliderBottomRight.y);
     EXPECT_FLOAT_EQ(item.GetBottomRightExtent().x - item.GetTopLeftExtent().x, 4.0F);
+}
+
+// An entry destroyed on a finger's tap through the UI manager, by its own
+// input callback or by the list's choice callback: the entry acts no
+// further (no action, no change callback); destroyed before the choice, it
+// is not chosen and the list still hears the release.
+TEST_F(ListItemTest, AnEntryDestroyedByACallbackOnTheTapActsNoFurther)
+{
+    struct Destroyer
+    {
+        OrvelEngine::GameObject* owner = nullptr;
+        void DestroyNow()
+        {
+            OrvelEngine::GameObject* gone = owner;
+            owner = nullptr;
+            OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(gone));
+        }
+        static void Heard(void* self, POINTER_INFO& ptr)
+        {
+            auto* me = static_cast<Destroyer*>(self);
+            if (ptr.eventKind == E::Tap && me->owner != nullptr)
+                me->DestroyNow();
+        }
+        static void Chosen(void* self, IUIObject*)
+        {
+            auto* me = static_cast<Destroyer*>(self);
+            if (me->owner != nullptr)
+                me->DestroyNow();
+        }
+    };
+    const struct
+    {
+        const char* kind;
+        bool listButton;
+        bool byTheList;
+    } cases[] = {{"list item", false, false},
+                 {"list button", true, false},
+                 {"list item chosen", false, true},
+                 {"list button chosen", true, true}};
+    RemoveUIManager(uiManager);
+    uiManager = AddUIManager(true, PointerMode::Touch);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        ListItem& item = c.listButton ? Entry<ListButton>("Buy") : Entry<ListItem>("Row A");
+        kit_player::BenchInvokeTarget* target = NewTarget();
+        item.invokeTarget = target;
+        item.invokeMethod = "OnRow";
+        CallbackLog itemLog;
+        item.AddChangeDelegate(itemLog.ChangeEntry());
+        Destroyer destroyer;
+        destroyer.owner = item.get_gameObject();
+        if (c.byTheList)
+            list->AddChangeDelegate({&destroyer, &Destroyer::Chosen});
+        else
+            item.AddInputDelegate({&destroyer, &Destroyer::Heard});
+        listLog = CallbackLog{};
+        kit_player::InvokeRequests::requests.clear();
+        const int finger = m_Touches->Down(kit_player::kScreenWidth / 2, kit_player::kScreenHeight / 2);
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        // As though the finger had dragged the list: only a release clears it.
+        list->noTouch = false;
+        m_Touches->Lift(finger);
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        list->RemoveChangeDelegate({&destroyer, &Destroyer::Chosen});
+        ASSERT_EQ(destroyer.owner, nullptr) << "the tap reached the entry";
+        EXPECT_TRUE(list->noTouch) << "the list heard the release";
+        EXPECT_EQ(itemLog.changes, 0);
+        EXPECT_TRUE(Invokes().empty());
+        if (!c.byTheList)
+        {
+            EXPECT_EQ(list->get_SelectedItem(), nullptr);
+            EXPECT_EQ(list->get_LastChosenControl(), nullptr);
+            EXPECT_EQ(listLog.changes, 0);
+        }
+        list->lastChosenControl = nullptr;
+        list->selectedItem = nullptr;
+    }
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
 } // namespace
 } // namespace kit_test

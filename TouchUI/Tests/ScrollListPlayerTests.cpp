@@ -480,6 +480,46 @@ TEST_F(ScrollListPlayerTest, AListDestroyedUnderAHeldFingerTakesNoMoreInput)
     EXPECT_EQ(ScriptComponentTest::LoggedExceptions().size(), 0U);
 }
 
+// The list's own input callback destroys it on the release that ends a
+// drag: the destroyed list snaps to no row and its container still hears
+// the release.
+TEST_F(ScrollListPlayerTest, AListItsInputCallbackDestroysOnTheReleaseSnapsToNoRow)
+{
+    m_RowWidth = 100.0F;
+    ASSERT_NO_FATAL_FAILURE(LoadFilledList());
+    m_List->snapToItems = true;
+    struct Destroyer
+    {
+        OrvelEngine::GameObject* owner = nullptr;
+        int inputsAfter = 0;
+        static void Heard(void* self, POINTER_INFO& ptr)
+        {
+            auto* me = static_cast<Destroyer*>(self);
+            if (me->owner == nullptr)
+                ++me->inputsAfter;
+            else if (ptr.eventKind == InputEvent::Release)
+            {
+                OrvelEngine::GameObject* gone = me->owner;
+                me->owner = nullptr;
+                OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(gone));
+            }
+        }
+    } destroyer;
+    destroyer.owner = m_List->get_gameObject();
+    m_List->AddInputDelegate({&destroyer, &Destroyer::Heard});
+    const int finger = HoldFingerOnList();
+    for (int i = 2; i <= 4; ++i)
+    {
+        m_Touches->Move(finger, kHeldFingerX, kScreenHeight / 2 + 20.0F * static_cast<float>(i));
+        Frame();
+    }
+    m_Touches->Lift(finger);
+    Frames(30);
+    EXPECT_EQ(destroyer.owner, nullptr) << "the release reached the list";
+    EXPECT_EQ(destroyer.inputsAfter, 0);
+    EXPECT_EQ(ScriptComponentTest::LoggedExceptions().size(), 0U);
+}
+
 TEST_F(ScrollListPlayerTest, ACodeMadeListLivesOnItsOwnObjectAndTakesRows)
 {
     ASSERT_NO_FATAL_FAILURE(LoadList());

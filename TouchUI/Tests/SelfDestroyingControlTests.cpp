@@ -1,0 +1,256 @@
+// Controls whose own callbacks destroy them while they handle a finger's
+// record, on the kit's player bench: a finger at the engine's touch table,
+// the scene's UI manager dispatching to real controls on objects of their
+// own (sprite and mesh buttons, toggles, radio buttons, a panel tab, a text
+// field), real sound sources whose one-shots are counted and the delayed
+// calls asked of the engine. A control its input or change callback
+// destroyed plays nothing, asks for no call, tells no further callback and
+// takes no focus; its container still hears the record.
+#include <gtest/gtest.h>
+#include <functional>
+#include <string>
+#include <vector>
+#include "TouchUI/Controls/Button.h"
+#include "TouchUI/Controls/Button3D.h"
+#include "TouchUI/Controls/PanelTab.h"
+#include "TouchUI/Controls/RadioButton.h"
+#include "TouchUI/Controls/RadioButton3D.h"
+#include "TouchUI/Controls/ToggleButton.h"
+#include "TouchUI/Controls/ToggleButton3D.h"
+#include "TouchUI/Controls/UITextField.h"
+#include "TouchUI/Tests/ControlPlayerBench.h"
+
+namespace kit_test
+{
+namespace self_destroying_controls
+{
+using E = InputEvent;
+using kit_player::BenchContainer;
+
+// Destroys the control's object at once from its input callback (on one
+// event kind) or from its change callback, and counts what the control
+// still tells it afterwards.
+struct SelfDestroyer
+{
+    OrvelEngine::GameObject* owner = nullptr;
+    E onInput = E::Tap;
+    bool onChange = false;
+    int changes = 0;
+    int inputsAfter = 0;
+    int changesAfter = 0;
+
+    void DestroyNow()
+    {
+        OrvelEngine::GameObject* gone = owner;
+        owner = nullptr;
+        OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(gone));
+    }
+    static void Heard(void* self, POINTER_INFO& ptr)
+    {
+        auto* me = static_cast<SelfDestroyer*>(self);
+        if (me->owner == nullptr)
+            ++me->inputsAfter;
+        else if (!me->onChange && ptr.eventKind == me->onInput)
+            me->DestroyNow();
+    }
+    static void Changed(void* self, IUIObject*)
+    {
+        auto* me = static_cast<SelfDestroyer*>(self);
+        ++me->changes;
+        if (me->owner == nullptr)
+            ++me->changesAfter;
+        else if (me->onChange)
+            me->DestroyNow();
+    }
+    InputDelegate::Entry InputEntry() { return {this, &SelfDestroyer::Heard}; }
+    ChangeDelegate::Entry ChangeEntry() { return {this, &SelfDestroyer::Changed}; }
+};
+
+class SelfDestroyingControlTest : public kit_player::ControlPlayerBench
+{
+protected:
+    SelfDestroyingControlTest() : ControlPlayerBench("self-destroying-controls") {}
+
+    OrvelEngine::AudioSource* sound = nullptr;
+    kit_player::BenchInvokeTarget* target = nullptr;
+    BenchContainer* container = nullptr;
+
+    void SetUp() override
+    {
+        kit_player::BenchParts parts;
+        parts.captureAudio = true;
+        parts.clearRadioGroups = true;
+        parts.clearPanelManager = true;
+        ASSERT_NO_FATAL_FAILURE(StartAnimatedControlBench(parts));
+        RemoveUIManager(uiManager);
+        uiManager = AddUIManager(true, PointerMode::Touch);
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        sound = NewSound("Control sound");
+        target = NewTarget();
+        container = &AddContainer(*NewObject("Holder"));
+    }
+    void TearDown() override { StopControlBench(); }
+
+public:
+    // The control on an object of its own at the middle of the screen, its
+    // sound, action and callbacks set, told the holder is its container.
+    template<class T>
+    void Arm(T& control, OrvelEngine::AudioSource* T::*soundField, SelfDestroyer& destroyer)
+    {
+        control.*soundField = sound;
+        control.invokeTarget = target;
+        control.invokeMethod = "OnPlay";
+        control.set_Container(container);
+        control.AddInputDelegate(destroyer.InputEntry());
+        control.AddChangeDelegate(destroyer.ChangeEntry());
+        destroyer.owner = control.get_gameObject();
+    }
+    template<class T>
+    void MakeSprite(OrvelEngine::AudioSource* T::*soundField, SelfDestroyer& destroyer)
+    {
+        Arm(Make<T>("Sprite control"), soundField, destroyer);
+    }
+    template<class T>
+    void MakeMesh(OrvelEngine::AudioSource* T::*soundField, SelfDestroyer& destroyer)
+    {
+        Durnex::Ref<OrvelEngine::GameObject> object = kit_player::NewInactiveObject("Mesh control");
+        T& control = *object->AddComponent<T>().Get();
+        object->SetActive(true);
+        control.Start();
+        Arm(control, soundField, destroyer);
+    }
+
+protected:
+    // Two taps of one finger at the middle of the screen.
+    void TapTwice()
+    {
+        for (int tap = 0; tap < 2; ++tap)
+        {
+            const int finger = m_Touches->Down(kit_player::kScreenWidth / 2, kit_player::kScreenHeight / 2);
+            ASSERT_NO_FATAL_FAILURE(Frame());
+            m_Touches->Lift(finger);
+            ASSERT_NO_FATAL_FAILURE(Frame());
+            ASSERT_NO_FATAL_FAILURE(Frame());
+        }
+    }
+    std::vector<E> KindsTheContainerHeard() const
+    {
+        std::vector<E> kinds;
+        for (const POINTER_INFO& ptr : container->record->received)
+            kinds.push_back(ptr.eventKind);
+        return kinds;
+    }
+};
+
+struct SelfDestroyingRow
+{
+    const char* name;
+    std::function<void(SelfDestroyingControlTest&, SelfDestroyer&)> make;
+};
+
+class SelfDestroyingRowsTest : public SelfDestroyingControlTest
+{
+protected:
+    // The choice controls run their change callbacks before their sound
+    // and action; a push button's change callback is its last step.
+    std::vector<SelfDestroyingRow> ChoiceRows()
+    {
+        return {
+            {"ToggleButton", [](auto& t, auto& d) { t.MakeSprite(&ToggleButton::stateChangeSound, d); }},
+            {"RadioButton", [](auto& t, auto& d) { t.MakeSprite(&RadioButton::soundToPlay, d); }},
+            {"ToggleButton3D", [](auto& t, auto& d) { t.MakeMesh(&ToggleButton3D::soundToPlay, d); }},
+            {"RadioButton3D", [](auto& t, auto& d) { t.MakeMesh(&RadioButton3D::soundToPlay, d); }},
+        };
+    }
+    std::vector<SelfDestroyingRow> EveryRow()
+    {
+        std::vector<SelfDestroyingRow> rows = ChoiceRows();
+        rows.push_back({"Button", [](auto& t, auto& d) { t.MakeSprite(&Button::clickSound, d); }});
+        rows.push_back({"Button3D", [](auto& t, auto& d) { t.MakeMesh(&Button3D::clickSound, d); }});
+        return rows;
+    }
+};
+
+TEST_F(SelfDestroyingRowsTest, AControlItsInputCallbackDestroysOnTheTapActsNoFurtherButPassesTheTapUp)
+{
+    for (const SelfDestroyingRow& row : EveryRow())
+    {
+        SCOPED_TRACE(row.name);
+        SelfDestroyer destroyer;
+        row.make(*this, destroyer);
+        container->record->received.clear();
+        kit_player::OneShotPlays::sources.clear();
+        kit_player::InvokeRequests::requests.clear();
+        ASSERT_NO_FATAL_FAILURE(TapTwice());
+        EXPECT_EQ(destroyer.owner, nullptr) << "the tap reached the control";
+        EXPECT_EQ(destroyer.changes, 0);
+        EXPECT_EQ(destroyer.inputsAfter, 0);
+        EXPECT_EQ(Plays(sound), 0);
+        EXPECT_TRUE(Invokes().empty());
+        EXPECT_EQ(KindsTheContainerHeard(), (std::vector<E>{E::Press, E::Tap})) << "the tap still went up";
+    }
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
+
+TEST_F(SelfDestroyingRowsTest, AChoiceControlItsChangeCallbackDestroysPlaysNoSoundAndAsksForNoCall)
+{
+    for (const SelfDestroyingRow& row : ChoiceRows())
+    {
+        SCOPED_TRACE(row.name);
+        SelfDestroyer destroyer;
+        destroyer.onChange = true;
+        row.make(*this, destroyer);
+        container->record->received.clear();
+        kit_player::OneShotPlays::sources.clear();
+        kit_player::InvokeRequests::requests.clear();
+        ASSERT_NO_FATAL_FAILURE(TapTwice());
+        EXPECT_EQ(destroyer.owner, nullptr) << "the tap changed the control";
+        EXPECT_EQ(destroyer.changes, 1);
+        EXPECT_EQ(destroyer.inputsAfter, 0);
+        EXPECT_EQ(Plays(sound), 0);
+        EXPECT_TRUE(Invokes().empty());
+        EXPECT_EQ(KindsTheContainerHeard(), (std::vector<E>{E::Press, E::Tap})) << "the tap still went up";
+    }
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
+
+TEST_F(SelfDestroyingControlTest, APanelTabItsInputCallbackDestroysOnTheTapLeavesItsPanelAlone)
+{
+    NotingPanel& panel = MakePanel("Scores");
+    PanelTab& tab = *NewControl<PanelTab>("Scores tab", 2.0F, 1.0F);
+    tab.panel = &panel;
+    Wake(tab);
+    tab.Start();
+    SelfDestroyer destroyer;
+    Arm<RadioButton>(tab, &RadioButton::soundToPlay, destroyer);
+    ASSERT_NO_FATAL_FAILURE(TapTwice());
+    EXPECT_EQ(destroyer.owner, nullptr) << "the tap reached the tab";
+    EXPECT_TRUE(panel.started.empty()) << "the destroyed tab brings no panel in";
+    EXPECT_EQ(Plays(sound), 0);
+    EXPECT_EQ(destroyer.changes, 0);
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
+
+TEST_F(SelfDestroyingControlTest, ATextFieldItsInputCallbackDestroysOnThePressTakesNoFocus)
+{
+    UITextField& field = Make<UITextField>("Name Field", 2.0F, 1.0F);
+    int focusCalls = 0;
+    field.AddFocusDelegate({&focusCalls, [](void* calls, UITextField*) { ++*static_cast<int*>(calls); }});
+    SelfDestroyer destroyer;
+    destroyer.onInput = E::Press;
+    destroyer.owner = field.get_gameObject();
+    field.AddInputDelegate(destroyer.InputEntry());
+    const int finger = m_Touches->Down(kit_player::kScreenWidth / 2, kit_player::kScreenHeight / 2);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    EXPECT_EQ(destroyer.owner, nullptr) << "the press reached the field";
+    EXPECT_EQ(focusCalls, 0);
+    ASSERT_TRUE(UIManager::Exists());
+    EXPECT_EQ(UIManager::get_instance()->get_KeyTarget(), nullptr) << "the manager holds no destroyed field";
+    m_Touches->Lift(finger);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    EXPECT_EQ(destroyer.inputsAfter, 0);
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
+} // namespace self_destroying_controls
+} // namespace kit_test
