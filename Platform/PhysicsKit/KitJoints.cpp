@@ -93,6 +93,14 @@ btVector3 EulerXYZ(const Quaternionf& q)
                      std::atan2(-m.getRow(0).y(), m.getRow(0).x()));
 }
 
+// A six-degree drive aims at actor 1's frame relative to actor 0's, as Bullet
+// measures its linear offsets; its angles and both of its motors measure
+// actor 0 relative to actor 1, so those targets go in turned round.
+btVector3 DriveAngles(const Quaternionf& orientation)
+{
+    return EulerXYZ(Quaternionf(-orientation.x, -orientation.y, -orientation.z, orientation.w));
+}
+
 // Keeps the distance of two pivots inside a range with one row, present only
 // while the range is left.
 class KitDistanceConstraint final : public btTypedConstraint
@@ -368,12 +376,12 @@ void KitJoint::ApplyD6(btGeneric6DofSpring2Constraint& c) const
     const bool slerp = (m_Desc.d6Flags & kKitD6SlerpDrive) != 0;
     const PhysicsKitDrive* angularDrives[3] = {slerp ? &m_Desc.slerpDrive : &m_Desc.twistDrive, slerp ? &m_Desc.slerpDrive : &m_Desc.swingDrive,
                                                slerp ? &m_Desc.slerpDrive : &m_Desc.swingDrive};
-    const btVector3 targetAngles = EulerXYZ(m_Desc.driveOrientation);
+    const btVector3 targetAngles = DriveAngles(m_Desc.driveOrientation);
     for (int i = 0; i < 6; ++i)
     {
         const PhysicsKitDrive& drive = i < 3 ? *linearDrives[i] : *angularDrives[i - 3];
         const float target = i < 3 ? (&m_Desc.drivePosition.x)[i] : targetAngles[i - 3];
-        const float velocity = i < 3 ? (&m_Desc.driveLinearVelocity.x)[i] : (&m_Desc.driveAngularVelocity.x)[i - 3];
+        const float velocity = -(i < 3 ? (&m_Desc.driveLinearVelocity.x)[i] : (&m_Desc.driveAngularVelocity.x)[i - 3]);
         if ((drive.driveType & kKitDrivePosition) != 0)
         {
             c.enableSpring(i, true);
@@ -463,7 +471,7 @@ void KitJoint::SetDriveOrientation(const Quaternionf& orientation)
     m_Desc.driveOrientation = orientation;
     if (auto* c = dynamic_cast<btGeneric6DofSpring2Constraint*>(m_Constraint.get()))
     {
-        const btVector3 angles = EulerXYZ(orientation);
+        const btVector3 angles = DriveAngles(orientation);
         for (int i = 0; i < 3; ++i)
             c->setEquilibriumPoint(3 + i, angles[i]);
     }

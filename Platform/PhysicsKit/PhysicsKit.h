@@ -245,7 +245,8 @@ public:
     // The description's type must be the joint's.
     virtual bool LoadFromDesc(const PhysicsKitJointDesc& desc) = 0;
     virtual void SaveToDesc(PhysicsKitJointDesc& desc) const = 0;
-    // Six-degree joints: the rotation the angular drives aim at.
+    // Six-degree joints: the rotation of actors[1]'s frame relative to actors[0]'s
+    // that the angular drives aim at.
     virtual void SetDriveOrientation(const Quaternionf& orientation) = 0;
     // Revolute joints: the angle of actors[0] about the axis, relative to
     // actors[1] (radians, 0 where the frames meet).

@@ -495,6 +495,8 @@ struct PhysicsKitJointDesc
     int32_t swing1Motion = kKitMotionFree, swing2Motion = kKitMotionFree, twistMotion = kKitMotionFree;
     PhysicsKitSoftLimit linearLimit, swing1Limit, swing2Limit, twistLimitLow, twistLimitHigh;
     PhysicsKitDrive xDrive, yDrive, zDrive, swingDrive, twistDrive, slerpDrive;
+    // The drive targets are those of actors[1]'s frame relative to actors[0]'s,
+    // in actors[0]'s frame: a body that is actor 0 goes the other way.
     Vector3f drivePosition;
     Quaternionf driveOrientation = Quaternionf::Identity();
     Vector3f driveLinearVelocity;

@@ -669,3 +669,89 @@ TEST(KitJointTest, ASpringOnlyDriveSwingsAboutItsTargetAndADampedOneSettlesThere
         }
     }
 }
+
+// Every drive target is the world's frame relative to the body's when the
+// body is actor 0, and the body's relative to the world's when it is actor 1:
+// a body that is actor 0 goes the other way of each target. Position and
+// speed of a drive then agree, and an orientation of turns about all three
+// axes is reached as a whole.
+TEST(KitJointTest, SixDegreeDriveTargetsAreActorOnesFrameRelativeToActorZeros)
+{
+    enum DriveKind
+    {
+        kPosition,
+        kOrientation,
+        kLinearVelocity,
+        kAngularVelocity
+    };
+    const char* const names[] = {"position", "orientation", "linear velocity", "angular velocity"};
+    const Quaternionf turn = Quaternionf(std::sin(0.2F), 0, 0, std::cos(0.2F)) *
+                             Quaternionf(0, std::sin(0.15F), 0, std::cos(0.15F)) *
+                             Quaternionf(0, 0, std::sin(0.25F), std::cos(0.25F));
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        for (DriveKind kind : {kPosition, kOrientation, kLinearVelocity, kAngularVelocity})
+        {
+            SCOPED_TRACE(testing::Message() << names[kind] << ", body as actor " << slot);
+            Kit kit(Vector3f(0, 0, 0));
+            PhysicsKitActor* box = kit.Dynamic(Kit::Box(Vector3f(0.5F, 0.3F, 0.2F)), Vector3f(0, 0, 0));
+            PhysicsKitJointDesc desc(kKitJointD6);
+            desc.actors[slot] = box;
+            desc.localAxis[0] = desc.localAxis[1] = Vector3f(1, 0, 0);
+            desc.localNormal[0] = desc.localNormal[1] = Vector3f(0, 1, 0);
+            desc.xMotion = desc.yMotion = desc.zMotion = kKitMotionLocked;
+            desc.twistMotion = desc.swing1Motion = desc.swing2Motion = kKitMotionLocked;
+            const PhysicsKitDrive toPosition{kKitDrivePosition, 100.0F, 20.0F, kKitLargestFloat};
+            const PhysicsKitDrive toSpeed{kKitDriveVelocity, 0.0F, 0.0F, 100.0F};
+            switch (kind)
+            {
+            case kPosition:
+                desc.xMotion = kKitMotionFree;
+                desc.xDrive = toPosition;
+                desc.drivePosition = Vector3f(0.5F, 0, 0);
+                break;
+            case kOrientation:
+                desc.twistMotion = desc.swing1Motion = desc.swing2Motion = kKitMotionFree;
+                desc.twistDrive = desc.swingDrive = PhysicsKitDrive{kKitDrivePosition, 100.0F, 10.0F, kKitLargestFloat};
+                desc.driveOrientation = turn;
+                break;
+            case kLinearVelocity:
+                desc.xMotion = kKitMotionFree;
+                desc.xDrive = toSpeed;
+                desc.driveLinearVelocity = Vector3f(0.5F, 0, 0);
+                break;
+            case kAngularVelocity:
+                desc.twistMotion = kKitMotionFree;
+                desc.twistDrive = toSpeed;
+                desc.driveAngularVelocity = Vector3f(0.5F, 0, 0);
+                break;
+            }
+            ASSERT_NE(kit.scene->CreateJoint(desc), nullptr);
+            kit.Step(kJointStep, 300);
+            const float sign = slot == 0 ? -1.0F : 1.0F;
+            const Quaternionf q = box->GetGlobalOrientation();
+            switch (kind)
+            {
+            case kPosition:
+                EXPECT_NEAR(box->GetGlobalPosition().x, 0.5F * sign, 0.01F);
+                break;
+            case kOrientation:
+            {
+                const Quaternionf expected = slot == 0 ? Quaternionf(-turn.x, -turn.y, -turn.z, turn.w) : turn;
+                const float dot = q.x * expected.x + q.y * expected.y + q.z * expected.z + q.w * expected.w;
+                EXPECT_GT(std::fabs(dot), std::cos(0.01F)) << q.x << " " << q.y << " " << q.z << " " << q.w;
+                break;
+            }
+            case kLinearVelocity:
+                EXPECT_NEAR(box->GetLinearVelocity().x, 0.5F * sign, 0.01F);
+                EXPECT_NEAR(box->GetGlobalPosition().x, 3.0F * sign, 0.1F) << "six seconds at half a metre a second";
+                break;
+            case kAngularVelocity:
+                EXPECT_NEAR(box->GetAngularVelocity().x, 0.5F * sign, 0.01F);
+                EXPECT_NEAR(std::remainder(2.0F * std::atan2(q.x, q.w) - 3.0F * sign, 2.0F * kJointPi), 0.0F, 0.1F)
+                    << "six seconds at half a radian a second";
+                break;
+            }
+        }
+    }
+}

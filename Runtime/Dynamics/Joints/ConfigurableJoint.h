@@ -43,6 +43,8 @@ public:
         m_ProjectionAngle = angle;
     }
     void SetTargetRotation(const Quaternionf& q) { m_TargetRotation = q; }
+    void SetTargetPosition(const Vector3f& p) { m_TargetPosition = p; }
+    void SetTargetVelocity(const Vector3f& v) { m_TargetVelocity = v; }
 
 protected:
     int32_t KitJointType() const override { return kKitJointD6; }

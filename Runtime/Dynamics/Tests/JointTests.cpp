@@ -297,6 +297,68 @@ TEST_F(JointTest, TheConfigurableJointIsRefusedASlerpDriveWithALockedAngleAndSwa
     EXPECT_EQ(desc.twistMotion, kKitMotionLocked);
 }
 
+// The targets name where the connected side stands relative to the joint's
+// own body: a body joined to the world goes the other way of its target
+// position, speed and rotation, and with its bodies swapped it goes the way
+// of each.
+TEST_F(JointTest, AConfigurableJointDrivesItsBodyAgainstItsTargetsAndWithThemWhenSwapped)
+{
+    enum TargetKind
+    {
+        kTargetPosition,
+        kTargetVelocity,
+        kTargetRotation
+    };
+    const char* const names[] = {"position", "velocity", "rotation"};
+    const float halfAngle = 0.3F;
+    const Quaternionf twist(std::sin(halfAngle), 0, 0, std::cos(halfAngle));
+    for (bool swap : {false, true})
+    {
+        for (TargetKind kind : {kTargetPosition, kTargetVelocity, kTargetRotation})
+        {
+            SCOPED_TRACE(testing::Message() << names[kind] << (swap ? ", bodies swapped" : ""));
+            GameObject& object = Body("Slider", Vector3f(0, 0, 0));
+            ConfigurableJoint& joint = Joined<ConfigurableJoint>(object);
+            joint.SetAxis(Vector3f(1, 0, 0));
+            joint.SetSecondaryAxis(Vector3f(0, 1, 0));
+            joint.SetSwapBodies(swap);
+            const JointDrive toPosition{1, 100.0F, 20.0F, 3.4028235e38F};
+            if (kind == kTargetRotation)
+            {
+                joint.SetMotions(ConfigurableJoint::Motions{0, 0, 0, 2, 0, 0});
+                joint.SetAngularXDrive(toPosition);
+                joint.SetTargetRotation(twist);
+            }
+            else
+            {
+                joint.SetMotions(ConfigurableJoint::Motions{2, 0, 0, 0, 0, 0});
+                joint.SetXDrive(kind == kTargetPosition ? toPosition : JointDrive{2, 0.0F, 0.0F, 100.0F});
+                if (kind == kTargetPosition)
+                    joint.SetTargetPosition(Vector3f(0.5F, 0, 0));
+                else
+                    joint.SetTargetVelocity(Vector3f(0.5F, 0, 0));
+            }
+            joint.AwakeAfterLoad(kAwakeFromCode);
+            ASSERT_NE(joint.GetKitJoint(), nullptr);
+            for (int i = 0; i < 100; ++i)
+                CallModuleLoopHook(GetModuleLoopHooks().physicsFixedStep);
+            const float sign = swap ? 1.0F : -1.0F;
+            const Transform& t = TransformOf(object);
+            if (kind == kTargetRotation)
+            {
+                const Quaternionf r = t.GetRotation();
+                EXPECT_NEAR(2.0F * std::atan2(r.x, r.w), 2.0F * halfAngle * sign, 0.02F);
+            }
+            else
+            {
+                const float seconds = 100.0F * 0.02F; // the fixed step with no time manager
+                EXPECT_NEAR(t.GetPosition().x, kind == kTargetPosition ? 0.5F * sign : 0.5F * seconds * sign, 0.02F);
+            }
+            DestroyObjectImmediate(&object);
+        }
+    }
+}
+
 TEST_F(JointTest, AJointBrokenByAForceBeyondItsLimitIsReportedAndGoneAfterTheStep)
 {
     GameObject& object = Body("Crate", Vector3f(0, 5, 0));
