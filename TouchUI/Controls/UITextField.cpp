@@ -262,6 +262,9 @@ std::string UITextField::WriteTextFromKeyboard(const std::string& typed, int32_t
             ControlScriptCalls::PlayOneShot(keySound);
         changeDelegate.Invoke(this);
     }
+    // A change callback that destroyed the field leaves it nothing to commit.
+    if (deleted)
+        return get_Text();
     if (Live(caret) && caret->IsHidden() && hasFocus)
         ShowCursor();
     PlaceCursor(true);
@@ -329,6 +332,15 @@ void UITextField::Awake()
 {
     SpriteControlBase::Awake();
     textAnchor = static_cast<int32_t>(SpriteAnchor::UpperLeft);
+}
+
+void UITextField::OnDestroy()
+{
+    // The manager would hand its keys and its next focus change to a field
+    // that is gone; it lets go of it and closes the keyboard instead.
+    if (UIManager::Exists())
+        UIManager::get_instance()->ForgetKeyTarget(this);
+    SpriteControlBase::OnDestroy();
 }
 
 void UITextField::Start()

@@ -144,7 +144,12 @@ public:
     std::string ReadTextForKeyboard(KeyboardSettings& settings) override;
     std::string WriteTextFromKeyboard(const std::string& text, int32_t& caretIndex) override;
     void OnFocusLost() override;
-    void OnKeyboardClosed() override { Commit(); }
+    // A field destroyed while its keyboard was open commits nothing.
+    void OnKeyboardClosed() override
+    {
+        if (!deleted)
+            Commit();
+    }
     std::string get_Text() override { return text; }
     bool get_clearPlaceholder() override { return lengthExceeded; }
     bool AcceptFocus() override;
@@ -189,6 +194,8 @@ public:
     void OnInputRef(POINTER_INFO& ptr) override;
     void Awake() override;
     void Start() override;
+    // A field destroyed while it holds the focus gives the focus up.
+    void OnDestroy() override;
     void Hide(bool hide) override;
     void RemoveClipping() override;
     void set_ClipOn(bool value) override;

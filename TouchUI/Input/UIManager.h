@@ -110,6 +110,9 @@ public:
     // Keyboard focus.
     IUIObject* get_KeyTarget() const { return keyTarget; }
     void set_KeyTarget(IUIObject* control);
+    // A control that is being destroyed while it holds the focus: the
+    // focus goes without telling it, and the keyboard closes.
+    void ForgetKeyTarget(IUIObject* control);
     int32_t get_caretIndex() const { return caretIndex; }
     void set_caretIndex(int32_t value) { caretIndex = value; }
 

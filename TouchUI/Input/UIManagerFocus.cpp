@@ -75,6 +75,18 @@ void UIManager::set_KeyTarget(IUIObject* control)
     textBuffer = focusText;
 }
 
+void UIManager::ForgetKeyTarget(IUIObject* control)
+{
+    if (control == nullptr || keyTarget != control)
+        return;
+    keyTarget = nullptr;
+    if (keyboard != nullptr)
+    {
+        keyboard->set_active(false);
+        keyboard = nullptr;
+    }
+}
+
 int32_t UIManager::FirstDifference(const std::string* oldText, const std::string* newText)
 {
     if (oldText == nullptr || newText == nullptr)

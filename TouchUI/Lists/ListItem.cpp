@@ -49,6 +49,13 @@ void ListItem::Awake()
     colliderCenter = c;
 }
 
+void ListItem::OnDestroy()
+{
+    if (list != nullptr)
+        list->ForgetItem(this);
+    Button::OnDestroy();
+}
+
 void ListItem::OnEnable()
 {
     Button::OnEnable();

@@ -79,6 +79,8 @@ public:
     void OnInputRef(POINTER_INFO& ptr) override;
 
     void Awake() override;
+    // Its list lets go of it, however it was destroyed.
+    void OnDestroy() override;
     // A selected item comes back active; the others as the button does.
     void OnEnable() override;
     void Copy(SpriteRoot* source) override { CopyWithFlags(source, kCopyEveryPart); }

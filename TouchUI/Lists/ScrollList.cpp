@@ -1145,8 +1145,7 @@ void ScrollList::RemoveItem(int32_t index, bool destroy, bool ease)
         selectedItem = nullptr;
         item->SetSelected(false);
     }
-    if (lastChosenControl == item || (lastChosenControl != nullptr && lastChosenControl->get_Container() != nullptr
-                                      && lastChosenControl->get_Container() == dynamic_cast<IControlContainer*>(item)))
+    if (ChosenFrom(item))
         lastChosenControl = nullptr;
     visibleItems.erase(std::remove(visibleItems.begin(), visibleItems.end(), item), visibleItems.end());
     newItems.erase(std::remove(newItems.begin(), newItems.end(), item), newItems.end());
@@ -1258,6 +1257,28 @@ void ScrollList::SelectFromItem(IUIListObject* item)
     if (item != nullptr)
         item->SetSelected(true);
     ItemChosen(item);
+}
+
+// The last choice is the item itself or a control inside it (an item
+// container passes its child's choice up).
+bool ScrollList::ChosenFrom(IUIListObject* item) const
+{
+    if (lastChosenControl == nullptr)
+        return false;
+    if (lastChosenControl == item)
+        return true;
+    IControlContainer* holder = lastChosenControl->get_Container();
+    return holder != nullptr && holder == dynamic_cast<IControlContainer*>(item);
+}
+
+void ScrollList::ForgetItem(IUIListObject* item)
+{
+    if (item == nullptr)
+        return;
+    if (selectedItem == item)
+        selectedItem = nullptr;
+    if (ChosenFrom(item))
+        lastChosenControl = nullptr;
 }
 
 void ScrollList::ItemChosen(IUIObject* control)

@@ -296,6 +296,9 @@ public:
     void SelectFromItem(IUIListObject* item);
     void ItemChosen(IUIObject* control);
     IUIObject* get_LastChosenControl() const { return lastChosenControl; }
+    // Told by an entry that is being destroyed: the list lets go of it as
+    // its selection and last choice, without calling into it.
+    void ForgetItem(IUIListObject* item);
     void AddItemSettledDelegate(ItemSettledDelegate::Entry d) { itemSettledDelegate.Add(d); }
     void RemoveItemSettledDelegate(ItemSettledDelegate::Entry d) { itemSettledDelegate.Remove(d); }
 
@@ -357,6 +360,7 @@ private:
     bool HasOverflow() const { return overflowLength != 0.0F && std::isfinite(overflowLength); }
     void HideItem(IUIListObject* item);
     bool IsGone(IUIListObject* item);
+    bool ChosenFrom(IUIListObject* item) const;
     void KeepSizesFinite();
     OrvelEngine::Vector2 TopLeftOf(IUIListObject* item);
     OrvelEngine::Vector2 BottomRightOf(IUIListObject* item);

@@ -327,6 +327,13 @@ void ListItemContainer::SetText(const std::string& value)
         list->RelayoutItems();
 }
 
+void ListItemContainer::OnDestroy()
+{
+    if (list != nullptr)
+        list->ForgetItem(this);
+    ControlBase::OnDestroy();
+}
+
 void ListItemContainer::Delete()
 {
     for (SpriteRoot* sprite : childSprites)

@@ -36,6 +36,8 @@ public:
     void Finalize() override;
 
     void Start() override;
+    // Its list lets go of it, however it was destroyed.
+    void OnDestroy() override;
     void CollectChildren();
 
     // IControlContainer

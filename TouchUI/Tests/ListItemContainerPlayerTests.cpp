@@ -231,6 +231,30 @@ TEST_F(ListItemContainerPlayerTest, AnEntryItsInputCallbackDestroysOnAPassedUpTa
     EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
 
+// A script destroys the selected entry after its button was chosen: the
+// list keeps neither the entry as its selection nor the button as its
+// last choice.
+TEST_F(ListItemContainerPlayerTest, ASelectedEntryDestroyedByAScriptIsForgottenWithItsChosenButton)
+{
+    ASSERT_NO_FATAL_FAILURE(Load());
+    Frame();
+    m_List->AddItem(m_Entry);
+    Frame();
+    Frame();
+    ASSERT_EQ(m_Entry->GetList(), m_List);
+    TapAt(OnScreen(m_Go->get_transform()));
+    ASSERT_EQ(m_List->get_LastChosenControl(), static_cast<IUIObject*>(m_Go));
+    m_List->set_SelectedItem(m_Entry);
+    ASSERT_EQ(m_List->get_SelectedItem(), static_cast<IUIListObject*>(m_Entry));
+    OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(m_Entry->get_gameObject()));
+    m_Entry = nullptr;
+    m_Go = nullptr;
+    EXPECT_EQ(m_List->get_SelectedItem(), nullptr);
+    EXPECT_EQ(m_List->get_LastChosenControl(), nullptr);
+    Frame();
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
+
 TEST_F(ListItemContainerPlayerTest, ClippingGoesToEveryChildAndOnlyWhenItChanges)
 {
     ASSERT_NO_FATAL_FAILURE(Load());

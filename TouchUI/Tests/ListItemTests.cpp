@@ -314,5 +314,75 @@ TEST_F(ListItemTest, AnEntryDestroyedByACallbackOnTheTapActsNoFurther)
     }
     EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
+
+// The list lets go of an entry that is destroyed once it is selected or
+// chosen, by the list's own change callback on the tap or later by a
+// script: the list keeps no selection and no last choice, and the next tap
+// selects a new entry without calling into the destroyed one.
+TEST_F(ListItemTest, AChosenEntryThatIsDestroyedIsNoLongerTheListsSelectionOrChoice)
+{
+    struct EntryDestroyer
+    {
+        OrvelEngine::GameObject* owner = nullptr;
+        void DestroyNow()
+        {
+            OrvelEngine::GameObject* gone = owner;
+            owner = nullptr;
+            OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(gone));
+        }
+        static void Chosen(void* self, IUIObject*)
+        {
+            auto* me = static_cast<EntryDestroyer*>(self);
+            if (me->owner != nullptr)
+                me->DestroyNow();
+        }
+    };
+    const struct
+    {
+        const char* kind;
+        bool listButton;
+        bool byTheList;
+    } cases[] = {{"list item, by the list's change callback", false, true},
+                 {"list button, by the list's change callback", true, true},
+                 {"list item, by a script afterwards", false, false},
+                 {"list button, by a script afterwards", true, false}};
+    RemoveUIManager(uiManager);
+    uiManager = AddUIManager(true, PointerMode::Touch);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    auto tap = [this] {
+        const int finger = m_Touches->Down(kit_player::kScreenWidth / 2, kit_player::kScreenHeight / 2);
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        m_Touches->Lift(finger);
+        ASSERT_NO_FATAL_FAILURE(Frame());
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        ListItem& item = c.listButton ? Entry<ListButton>("Buy") : Entry<ListItem>("Row A");
+        EntryDestroyer destroyer;
+        destroyer.owner = item.get_gameObject();
+        if (c.byTheList)
+            list->AddChangeDelegate({&destroyer, &EntryDestroyer::Chosen});
+        ASSERT_NO_FATAL_FAILURE(tap());
+        list->RemoveChangeDelegate({&destroyer, &EntryDestroyer::Chosen});
+        if (!c.byTheList)
+        {
+            ASSERT_EQ(list->get_LastChosenControl(), static_cast<IUIObject*>(static_cast<IUIListObject*>(&item)));
+            destroyer.DestroyNow();
+        }
+        ASSERT_EQ(destroyer.owner, nullptr) << "the tap reached the entry";
+        EXPECT_EQ(list->get_SelectedItem(), nullptr);
+        EXPECT_EQ(list->get_LastChosenControl(), nullptr);
+
+        ListItem& next = Entry<ListItem>("Row B");
+        ASSERT_NO_FATAL_FAILURE(tap());
+        EXPECT_EQ(list->get_SelectedItem(), static_cast<IUIListObject*>(&next));
+        EXPECT_TRUE(next.IsSelected());
+        list->SetSelectedItem(-1);
+        OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(next.get_gameObject()));
+        EXPECT_EQ(list->get_LastChosenControl(), nullptr);
+    }
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
 } // namespace
 } // namespace kit_test

@@ -523,6 +523,82 @@ TEST_F(UITextFieldTest, AFieldTappedThroughTheTouchTableIsFilledByTheKeyboardAnd
     for (const std::string& line : lines)
         EXPECT_EQ(line.find("hunter"), std::string::npos) << line;
 }
+
+// A focused field that goes, destroyed by a script or by its own change
+// callback as the keyboard hands in its text: the manager lets go of it and
+// the keyboard closes; the keyboard's later text, its closing and the next
+// focus change reach nothing of the field, which commits nothing.
+TEST_F(UITextFieldTest, AFocusedFieldThatIsDestroyedLetsGoOfTheFocusAndTheKeyboard)
+{
+    struct FieldDestroyer
+    {
+        OrvelEngine::GameObject* owner = nullptr;
+        void DestroyNow()
+        {
+            OrvelEngine::GameObject* gone = owner;
+            owner = nullptr;
+            OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(gone));
+        }
+        static void Changed(void* self, IUIObject*)
+        {
+            auto* me = static_cast<FieldDestroyer*>(self);
+            if (me->owner != nullptr)
+                me->DestroyNow();
+        }
+    };
+    const struct
+    {
+        const char* how;
+        bool byItsChangeCallback;
+    } cases[] = {{"by a script", false}, {"by its change callback", true}};
+    auto tap = [this] {
+        const int finger = m_Touches->Down(kit_player::kScreenWidth / 2, kit_player::kScreenHeight / 2);
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        m_Touches->Lift(finger);
+        ASSERT_NO_FATAL_FAILURE(Frame());
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        UITextField& field = MakeField();
+        FieldDestroyer destroyer;
+        destroyer.owner = field.get_gameObject();
+        if (c.byItsChangeCallback)
+            field.AddChangeDelegate({&destroyer, &FieldDestroyer::Changed});
+        ASSERT_NO_FATAL_FAILURE(tap());
+        ASSERT_EQ(manager->get_KeyTarget(), &field);
+        ASSERT_TRUE(keyboard->shown);
+        const size_t invokesBefore = Invokes().size();
+        fieldLog = FieldLog{};
+
+        if (!c.byItsChangeCallback)
+        {
+            destroyer.DestroyNow();
+            EXPECT_EQ(manager->get_KeyTarget(), nullptr);
+            EXPECT_FALSE(keyboard->shown) << "the keyboard closes with the focus";
+        }
+        keyboard->text = "late";
+        keyboard->finished = true;
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        EXPECT_EQ(destroyer.owner, nullptr);
+        EXPECT_EQ(manager->get_KeyTarget(), nullptr);
+        EXPECT_FALSE(keyboard->shown);
+        EXPECT_EQ(fieldLog.commits, 0) << "a destroyed field commits nothing";
+        EXPECT_EQ(Invokes().size(), invokesBefore);
+
+        // The next focus goes to a new field as usual.
+        UITextField& next = MakeField();
+        const size_t opensBefore = keyboard->opens.size();
+        ASSERT_NO_FATAL_FAILURE(tap());
+        EXPECT_EQ(manager->get_KeyTarget(), &next);
+        EXPECT_TRUE(next.get_hasFocus());
+        EXPECT_EQ(keyboard->opens.size(), opensBefore + 1U);
+        manager->set_KeyTarget(nullptr);
+        OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(next.get_gameObject()));
+        ASSERT_NO_FATAL_FAILURE(Frame());
+    }
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
 } // namespace
 } // namespace kit_test
 
