@@ -13,6 +13,7 @@
 #include "ScriptAPI/PhysicsClasses.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/Panels/InteractivePanel.h"
+#include "TouchUI/Tests/CallbackDestroyer.h"
 #include "TouchUI/Tests/ControlPlayerBench.h"
 
 namespace kit_test
@@ -247,20 +248,10 @@ TEST_F(InteractivePanelTest, ADraggablePanelItsInputCallbackDestroysOnADragIsNot
     InteractivePanel& panel = MakePanelOf<InteractivePanel>("window", true);
     panel.draggable = true;
     panel.Start();
-    struct Destroyer
-    {
-        OrvelEngine::GameObject* owner;
-        static void Heard(void* self, POINTER_INFO& ptr)
-        {
-            auto* me = static_cast<Destroyer*>(self);
-            if (ptr.eventKind != InputEvent::Drag || me->owner == nullptr)
-                return;
-            OrvelEngine::GameObject* gone = me->owner;
-            me->owner = nullptr;
-            OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(gone));
-        }
-    } destroyer{panel.get_ownerGameObject().Get()};
-    panel.AddInputDelegate({&destroyer, &Destroyer::Heard});
+    CallbackDestroyer destroyer;
+    destroyer.owner = panel.get_ownerGameObject().Get();
+    destroyer.onInput = InputEvent::Drag;
+    panel.AddInputDelegate(destroyer.InputEntry());
     const float x = kit_player::kScreenWidth / 2;
     const float y = kit_player::kScreenHeight / 2;
     const int finger = m_Touches->Down(x, y);
@@ -342,20 +333,10 @@ TEST_F(BiStatePanelTest, APanelItsInputCallbackDestroysOnTheTapNeitherShowsNorLi
     BiStateInteractivePanel& panel = MakePanelOf<BiStateInteractivePanel>("drawer", true);
     panel.Start();
     panel.AddStateChangedDelegate({this, &BiStatePanelTest::Changed});
-    struct Destroyer
-    {
-        OrvelEngine::GameObject* owner;
-        static void Heard(void* self, POINTER_INFO& ptr)
-        {
-            auto* me = static_cast<Destroyer*>(self);
-            if (ptr.eventKind != InputEvent::Tap || me->owner == nullptr)
-                return;
-            OrvelEngine::GameObject* gone = me->owner;
-            me->owner = nullptr;
-            OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(gone));
-        }
-    } destroyer{panel.get_ownerGameObject().Get()};
-    panel.AddInputDelegate({&destroyer, &Destroyer::Heard});
+    CallbackDestroyer destroyer;
+    destroyer.owner = panel.get_ownerGameObject().Get();
+    destroyer.onInput = InputEvent::Tap;
+    panel.AddInputDelegate(destroyer.InputEntry());
     const int finger = m_Touches->Down(kit_player::kScreenWidth / 2, kit_player::kScreenHeight / 2);
     ASSERT_NO_FATAL_FAILURE(Frame());
     m_Touches->Lift(finger);

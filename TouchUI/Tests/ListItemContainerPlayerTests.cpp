@@ -11,6 +11,7 @@
 #include "TouchUI/Lists/UIListItemContainer.h"
 #include "TouchUI/Sprites/PixelSprite.h"
 #include "TouchUI/TestSupport/ControlCallbackLog.h"
+#include "TouchUI/Tests/CallbackDestroyer.h"
 #include "TouchUI/Tests/MeshSceneHarness.h"
 #include "TouchUI/Text/BitmapText.h"
 
@@ -206,21 +207,9 @@ TEST_F(ListItemContainerPlayerTest, AnEntryItsInputCallbackDestroysOnAPassedUpTa
     Frame();
     Frame();
     ASSERT_EQ(m_Entry->GetList(), m_List);
-    struct Destroyer
-    {
-        OrvelEngine::GameObject* owner = nullptr;
-        static void Heard(void* self, POINTER_INFO& ptr)
-        {
-            auto* me = static_cast<Destroyer*>(self);
-            if (ptr.eventKind != InputEvent::Tap || me->owner == nullptr)
-                return;
-            OrvelEngine::GameObject* gone = me->owner;
-            me->owner = nullptr;
-            OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(gone));
-        }
-    } destroyer;
+    kit_test::CallbackDestroyer destroyer;
     destroyer.owner = m_Entry->get_gameObject();
-    m_Entry->AddInputDelegate({&destroyer, &Destroyer::Heard});
+    m_Entry->AddInputDelegate(destroyer.InputEntry());
     kit_test::CallbackLog goLog;
     m_Go->AddChangeDelegate(goLog.ChangeEntry());
     TapAt(OnScreen(m_Go->get_transform()));

@@ -13,6 +13,7 @@
 #include "TouchUI/Lists/ListItem.h"
 #include "TouchUI/Lists/ScrollList.h"
 #include "TouchUI/TestSupport/ControlCallbackLog.h"
+#include "TouchUI/Tests/CallbackDestroyer.h"
 #include "TouchUI/Tests/ControlPlayerBench.h"
 #include "TouchUI/Tests/ListPlayerRow.h"
 
@@ -241,28 +242,6 @@ TEST_F(ListItemTest, AnOwnColliderlessItemTakesItsOuterEdgesAsItsBox)
 // is not chosen and the list still hears the release.
 TEST_F(ListItemTest, AnEntryDestroyedByACallbackOnTheTapActsNoFurther)
 {
-    struct Destroyer
-    {
-        OrvelEngine::GameObject* owner = nullptr;
-        void DestroyNow()
-        {
-            OrvelEngine::GameObject* gone = owner;
-            owner = nullptr;
-            OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(gone));
-        }
-        static void Heard(void* self, POINTER_INFO& ptr)
-        {
-            auto* me = static_cast<Destroyer*>(self);
-            if (ptr.eventKind == E::Tap && me->owner != nullptr)
-                me->DestroyNow();
-        }
-        static void Chosen(void* self, IUIObject*)
-        {
-            auto* me = static_cast<Destroyer*>(self);
-            if (me->owner != nullptr)
-                me->DestroyNow();
-        }
-    };
     const struct
     {
         const char* kind;
@@ -284,12 +263,13 @@ TEST_F(ListItemTest, AnEntryDestroyedByACallbackOnTheTapActsNoFurther)
         item.invokeMethod = "OnRow";
         CallbackLog itemLog;
         item.AddChangeDelegate(itemLog.ChangeEntry());
-        Destroyer destroyer;
+        CallbackDestroyer destroyer;
         destroyer.owner = item.get_gameObject();
+        destroyer.onChange = c.byTheList;
         if (c.byTheList)
-            list->AddChangeDelegate({&destroyer, &Destroyer::Chosen});
+            list->AddChangeDelegate(destroyer.ChangeEntry());
         else
-            item.AddInputDelegate({&destroyer, &Destroyer::Heard});
+            item.AddInputDelegate(destroyer.InputEntry());
         listLog = CallbackLog{};
         kit_player::InvokeRequests::requests.clear();
         const int finger = m_Touches->Down(kit_player::kScreenWidth / 2, kit_player::kScreenHeight / 2);
@@ -298,7 +278,7 @@ TEST_F(ListItemTest, AnEntryDestroyedByACallbackOnTheTapActsNoFurther)
         list->noTouch = false;
         m_Touches->Lift(finger);
         ASSERT_NO_FATAL_FAILURE(Frame());
-        list->RemoveChangeDelegate({&destroyer, &Destroyer::Chosen});
+        list->RemoveChangeDelegate(destroyer.ChangeEntry());
         ASSERT_EQ(destroyer.owner, nullptr) << "the tap reached the entry";
         EXPECT_TRUE(list->noTouch) << "the list heard the release";
         EXPECT_EQ(itemLog.changes, 0);
@@ -321,22 +301,6 @@ TEST_F(ListItemTest, AnEntryDestroyedByACallbackOnTheTapActsNoFurther)
 // selects a new entry without calling into the destroyed one.
 TEST_F(ListItemTest, AChosenEntryThatIsDestroyedIsNoLongerTheListsSelectionOrChoice)
 {
-    struct EntryDestroyer
-    {
-        OrvelEngine::GameObject* owner = nullptr;
-        void DestroyNow()
-        {
-            OrvelEngine::GameObject* gone = owner;
-            owner = nullptr;
-            OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(gone));
-        }
-        static void Chosen(void* self, IUIObject*)
-        {
-            auto* me = static_cast<EntryDestroyer*>(self);
-            if (me->owner != nullptr)
-                me->DestroyNow();
-        }
-    };
     const struct
     {
         const char* kind;
@@ -359,12 +323,13 @@ TEST_F(ListItemTest, AChosenEntryThatIsDestroyedIsNoLongerTheListsSelectionOrCho
     {
         SCOPED_TRACE(c.kind);
         ListItem& item = c.listButton ? Entry<ListButton>("Buy") : Entry<ListItem>("Row A");
-        EntryDestroyer destroyer;
+        CallbackDestroyer destroyer;
         destroyer.owner = item.get_gameObject();
+        destroyer.onChange = true;
         if (c.byTheList)
-            list->AddChangeDelegate({&destroyer, &EntryDestroyer::Chosen});
+            list->AddChangeDelegate(destroyer.ChangeEntry());
         ASSERT_NO_FATAL_FAILURE(tap());
-        list->RemoveChangeDelegate({&destroyer, &EntryDestroyer::Chosen});
+        list->RemoveChangeDelegate(destroyer.ChangeEntry());
         if (!c.byTheList)
         {
             ASSERT_EQ(list->get_LastChosenControl(), static_cast<IUIObject*>(static_cast<IUIListObject*>(&item)));

@@ -39,6 +39,7 @@
 #include "TouchUI/Lists/ScrollList.h"
 #include "TouchUI/TouchUIScriptImage.h"
 #include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "TouchUI/Tests/CallbackDestroyer.h"
 #include "TouchUI/Tests/KitPlayerBench.h"
 
 namespace ScrollListPlayerTests
@@ -488,25 +489,10 @@ TEST_F(ScrollListPlayerTest, AListItsInputCallbackDestroysOnTheReleaseSnapsToNoR
     m_RowWidth = 100.0F;
     ASSERT_NO_FATAL_FAILURE(LoadFilledList());
     m_List->snapToItems = true;
-    struct Destroyer
-    {
-        OrvelEngine::GameObject* owner = nullptr;
-        int inputsAfter = 0;
-        static void Heard(void* self, POINTER_INFO& ptr)
-        {
-            auto* me = static_cast<Destroyer*>(self);
-            if (me->owner == nullptr)
-                ++me->inputsAfter;
-            else if (ptr.eventKind == InputEvent::Release)
-            {
-                OrvelEngine::GameObject* gone = me->owner;
-                me->owner = nullptr;
-                OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(gone));
-            }
-        }
-    } destroyer;
+    kit_test::CallbackDestroyer destroyer;
+    destroyer.onInput = InputEvent::Release;
     destroyer.owner = m_List->get_gameObject();
-    m_List->AddInputDelegate({&destroyer, &Destroyer::Heard});
+    m_List->AddInputDelegate(destroyer.InputEntry());
     const int finger = HoldFingerOnList();
     for (int i = 2; i <= 4; ++i)
     {

@@ -18,6 +18,7 @@
 #include "TouchUI/Controls/ToggleButton.h"
 #include "TouchUI/Controls/ToggleButton3D.h"
 #include "TouchUI/Controls/UITextField.h"
+#include "TouchUI/Tests/CallbackDestroyer.h"
 #include "TouchUI/Tests/ControlPlayerBench.h"
 
 namespace kit_test
@@ -26,45 +27,6 @@ namespace self_destroying_controls
 {
 using E = InputEvent;
 using kit_player::BenchContainer;
-
-// Destroys the control's object at once from its input callback (on one
-// event kind) or from its change callback, and counts what the control
-// still tells it afterwards.
-struct SelfDestroyer
-{
-    OrvelEngine::GameObject* owner = nullptr;
-    E onInput = E::Tap;
-    bool onChange = false;
-    int changes = 0;
-    int inputsAfter = 0;
-    int changesAfter = 0;
-
-    void DestroyNow()
-    {
-        OrvelEngine::GameObject* gone = owner;
-        owner = nullptr;
-        OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(gone));
-    }
-    static void Heard(void* self, POINTER_INFO& ptr)
-    {
-        auto* me = static_cast<SelfDestroyer*>(self);
-        if (me->owner == nullptr)
-            ++me->inputsAfter;
-        else if (!me->onChange && ptr.eventKind == me->onInput)
-            me->DestroyNow();
-    }
-    static void Changed(void* self, IUIObject*)
-    {
-        auto* me = static_cast<SelfDestroyer*>(self);
-        ++me->changes;
-        if (me->owner == nullptr)
-            ++me->changesAfter;
-        else if (me->onChange)
-            me->DestroyNow();
-    }
-    InputDelegate::Entry InputEntry() { return {this, &SelfDestroyer::Heard}; }
-    ChangeDelegate::Entry ChangeEntry() { return {this, &SelfDestroyer::Changed}; }
-};
 
 class SelfDestroyingControlTest : public kit_player::ControlPlayerBench
 {
@@ -95,7 +57,7 @@ public:
     // The control on an object of its own at the middle of the screen, its
     // sound, action and callbacks set, told the holder is its container.
     template<class T>
-    void Arm(T& control, OrvelEngine::AudioSource* T::*soundField, SelfDestroyer& destroyer)
+    void Arm(T& control, OrvelEngine::AudioSource* T::*soundField, CallbackDestroyer& destroyer)
     {
         control.*soundField = sound;
         control.invokeTarget = target;
@@ -106,12 +68,12 @@ public:
         destroyer.owner = control.get_gameObject();
     }
     template<class T>
-    void MakeSprite(OrvelEngine::AudioSource* T::*soundField, SelfDestroyer& destroyer)
+    void MakeSprite(OrvelEngine::AudioSource* T::*soundField, CallbackDestroyer& destroyer)
     {
         Arm(Make<T>("Sprite control"), soundField, destroyer);
     }
     template<class T>
-    void MakeMesh(OrvelEngine::AudioSource* T::*soundField, SelfDestroyer& destroyer)
+    void MakeMesh(OrvelEngine::AudioSource* T::*soundField, CallbackDestroyer& destroyer)
     {
         Durnex::Ref<OrvelEngine::GameObject> object = kit_player::NewInactiveObject("Mesh control");
         T& control = *object->AddComponent<T>().Get();
@@ -145,7 +107,7 @@ protected:
 struct SelfDestroyingRow
 {
     const char* name;
-    std::function<void(SelfDestroyingControlTest&, SelfDestroyer&)> make;
+    std::function<void(SelfDestroyingControlTest&, CallbackDestroyer&)> make;
 };
 
 class SelfDestroyingRowsTest : public SelfDestroyingControlTest
@@ -176,7 +138,7 @@ TEST_F(SelfDestroyingRowsTest, AControlItsInputCallbackDestroysOnTheTapActsNoFur
     for (const SelfDestroyingRow& row : EveryRow())
     {
         SCOPED_TRACE(row.name);
-        SelfDestroyer destroyer;
+        CallbackDestroyer destroyer;
         row.make(*this, destroyer);
         container->record->received.clear();
         kit_player::OneShotPlays::sources.clear();
@@ -197,7 +159,7 @@ TEST_F(SelfDestroyingRowsTest, AChoiceControlItsChangeCallbackDestroysPlaysNoSou
     for (const SelfDestroyingRow& row : ChoiceRows())
     {
         SCOPED_TRACE(row.name);
-        SelfDestroyer destroyer;
+        CallbackDestroyer destroyer;
         destroyer.onChange = true;
         row.make(*this, destroyer);
         container->record->received.clear();
@@ -221,7 +183,7 @@ TEST_F(SelfDestroyingControlTest, APanelTabItsInputCallbackDestroysOnTheTapLeave
     tab.panel = &panel;
     Wake(tab);
     tab.Start();
-    SelfDestroyer destroyer;
+    CallbackDestroyer destroyer;
     Arm<RadioButton>(tab, &RadioButton::soundToPlay, destroyer);
     ASSERT_NO_FATAL_FAILURE(TapTwice());
     EXPECT_EQ(destroyer.owner, nullptr) << "the tap reached the tab";
@@ -236,7 +198,7 @@ TEST_F(SelfDestroyingControlTest, ATextFieldItsInputCallbackDestroysOnThePressTa
     UITextField& field = Make<UITextField>("Name Field", 2.0F, 1.0F);
     int focusCalls = 0;
     field.AddFocusDelegate({&focusCalls, [](void* calls, UITextField*) { ++*static_cast<int*>(calls); }});
-    SelfDestroyer destroyer;
+    CallbackDestroyer destroyer;
     destroyer.onInput = E::Press;
     destroyer.owner = field.get_gameObject();
     field.AddInputDelegate(destroyer.InputEntry());

@@ -18,6 +18,7 @@
 #include "TouchUI/Controls/UITextField.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/TestSupport/ControlCallbackLog.h"
+#include "TouchUI/Tests/CallbackDestroyer.h"
 #include "TouchUI/Tests/ControlPlayerBench.h"
 
 namespace kit_test
@@ -530,22 +531,6 @@ TEST_F(UITextFieldTest, AFieldTappedThroughTheTouchTableIsFilledByTheKeyboardAnd
 // focus change reach nothing of the field, which commits nothing.
 TEST_F(UITextFieldTest, AFocusedFieldThatIsDestroyedLetsGoOfTheFocusAndTheKeyboard)
 {
-    struct FieldDestroyer
-    {
-        OrvelEngine::GameObject* owner = nullptr;
-        void DestroyNow()
-        {
-            OrvelEngine::GameObject* gone = owner;
-            owner = nullptr;
-            OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(gone));
-        }
-        static void Changed(void* self, IUIObject*)
-        {
-            auto* me = static_cast<FieldDestroyer*>(self);
-            if (me->owner != nullptr)
-                me->DestroyNow();
-        }
-    };
     const struct
     {
         const char* how;
@@ -561,10 +546,11 @@ TEST_F(UITextFieldTest, AFocusedFieldThatIsDestroyedLetsGoOfTheFocusAndTheKeyboa
     {
         SCOPED_TRACE(c.how);
         UITextField& field = MakeField();
-        FieldDestroyer destroyer;
+        CallbackDestroyer destroyer;
         destroyer.owner = field.get_gameObject();
+        destroyer.onChange = true;
         if (c.byItsChangeCallback)
-            field.AddChangeDelegate({&destroyer, &FieldDestroyer::Changed});
+            field.AddChangeDelegate(destroyer.ChangeEntry());
         ASSERT_NO_FATAL_FAILURE(tap());
         ASSERT_EQ(manager->get_KeyTarget(), &field);
         ASSERT_TRUE(keyboard->shown);
