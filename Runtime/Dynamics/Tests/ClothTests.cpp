@@ -880,19 +880,25 @@ TEST_F(SkinnedClothTest, WithoutASkinnedMeshRendererItIsReportedOnceAndDoesNothi
 // stepped by the fixed steps.
 class ClothSceneFileTest : public ClothTest
 {
+protected:
+    // Writes a cloth sheet of `cells` x `cells` quads to `file` as object 1
+    // and loads it back through the persistent manager; null when it fails.
+    Mesh* WriteAndLoadSheet(const std::string& file, int cells, float size, const char* name = nullptr)
+    {
+        Mesh& sheet = MakeClothSheet(cells, size, true, false);
+        if (name != nullptr)
+            sheet.SetName(name);
+        SerializedFileWriter assets;
+        assets.AddObject(1, sheet);
+        const bool written = assets.WriteFile(m_Folder.File(file));
+        DestroyObjectImmediate(&sheet);
+        return written ? Load<Mesh>(file.c_str(), 1) : nullptr;
+    }
 };
 
 TEST_F(ClothSceneFileTest, AFlagLoadedFromASceneFileHangsBelowItsBox)
 {
-    {
-        Mesh& sheet = MakeClothSheet(8, 2.0F, true, false);
-        sheet.SetName("Flag");
-        SerializedFileWriter assets;
-        assets.AddObject(1, sheet);
-        ASSERT_TRUE(assets.WriteFile(m_Folder.File("flag.assets")));
-        DestroyObjectImmediate(&sheet);
-    }
-    Mesh* mesh = Load<Mesh>("flag.assets", 1);
+    Mesh* mesh = WriteAndLoadSheet("flag.assets", 8, 2.0F, "Flag");
     ASSERT_NE(mesh, nullptr);
     {
         SceneFileBuilder scene;
@@ -940,14 +946,7 @@ TEST_F(ClothSceneFileTest, AFlagLoadedFromASceneFileHangsBelowItsBox)
 // with one, and a non-finite acceleration at every step.
 TEST_F(ClothSceneFileTest, SettingsOutOfRangeFromAFileAreRepairedBeforeTheClothIsMade)
 {
-    {
-        Mesh& sheet = MakeClothSheet(4, 1.0F, true, false);
-        SerializedFileWriter assets;
-        assets.AddObject(1, sheet);
-        ASSERT_TRUE(assets.WriteFile(m_Folder.File("sheet.assets")));
-        DestroyObjectImmediate(&sheet);
-    }
-    Mesh* mesh = Load<Mesh>("sheet.assets", 1);
+    Mesh* mesh = WriteAndLoadSheet("sheet.assets", 4, 1.0F);
     ASSERT_NE(mesh, nullptr);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float infinity = std::numeric_limits<float>::infinity();
@@ -1026,14 +1025,7 @@ TEST_F(ClothSceneFileTest, SettingsOutOfRangeFromAFileAreRepairedBeforeTheClothI
 // AddressSanitizer.)
 TEST_F(ClothSceneFileTest, AClothALogHandlerDestroysWhileItsFileSettingsAreRepairedWakesNoFurther)
 {
-    {
-        Mesh& sheet = MakeClothSheet(4, 1.0F, true, false);
-        SerializedFileWriter assets;
-        assets.AddObject(1, sheet);
-        ASSERT_TRUE(assets.WriteFile(m_Folder.File("sheet.assets")));
-        DestroyObjectImmediate(&sheet);
-    }
-    Mesh* mesh = Load<Mesh>("sheet.assets", 1);
+    Mesh* mesh = WriteAndLoadSheet("sheet.assets", 4, 1.0F);
     ASSERT_NE(mesh, nullptr);
     const float infinity = std::numeric_limits<float>::infinity();
     const struct

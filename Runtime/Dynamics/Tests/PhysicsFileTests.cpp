@@ -12,6 +12,30 @@
 #include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
 #include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
 
+namespace physics_file_tests
+{
+// Writes a scene of one falling crate with a box and a body whose streamed
+// float at `offset` (after the game object reference: mass, drag, angular
+// drag) is `value`; false when it cannot.
+bool WriteCrateWithBodyFloat(const std::string& path, size_t offset, float value)
+{
+    SceneFileBuilder scene;
+    GameObject& crate = scene.MakeGameObject("Crate", Vector3f(0, 10, 0));
+    scene.AddComponent<BoxCollider>(crate).SetSize(Vector3f(1, 1, 1));
+    auto* body = SceneFileBuilder::Make<Rigidbody>();
+    crate.AddComponentInternal(body);
+    PersistentReferenceMapper* previous = GetPersistentReferenceMapper();
+    SetPersistentReferenceMapper(&scene);
+    std::vector<uint8_t> bytes = WriteObjectBody(*body);
+    SetPersistentReferenceMapper(previous);
+    if (bytes.size() < offset + 4)
+        return false;
+    std::memcpy(bytes.data() + offset, &value, 4);
+    scene.AddWithBody(*body, bytes);
+    return scene.Write(path);
+}
+} // namespace physics_file_tests
+
 TEST_F(PhysicsFileTest, ATooSmallMassIsRaisedOnTheWayIn)
 {
     Rigidbody& body = Make<Rigidbody>();
@@ -50,21 +74,7 @@ TEST_F(PhysicsFileTest, ABodyWithAnUnusableDragOrMassFromItsFileStillFalls)
     for (const auto& c : cases)
     {
         const std::string file = "bodies" + std::to_string(fileIndex++) + ".scene";
-        {
-            SceneFileBuilder scene;
-            GameObject& crate = scene.MakeGameObject("Crate", Vector3f(0, 10, 0));
-            scene.AddComponent<BoxCollider>(crate).SetSize(Vector3f(1, 1, 1));
-            auto* body = SceneFileBuilder::Make<Rigidbody>();
-            crate.AddComponentInternal(body);
-            PersistentReferenceMapper* previous = GetPersistentReferenceMapper();
-            SetPersistentReferenceMapper(&scene);
-            std::vector<uint8_t> bytes = WriteObjectBody(*body);
-            SetPersistentReferenceMapper(previous);
-            ASSERT_GE(bytes.size(), c.offset + 4);
-            std::memcpy(bytes.data() + c.offset, &c.value, 4);
-            scene.AddWithBody(*body, bytes);
-            ASSERT_TRUE(scene.Write(m_Folder.File(file)));
-        }
+        ASSERT_TRUE(physics_file_tests::WriteCrateWithBodyFloat(m_Folder.File(file), c.offset, c.value));
         m_Log.Clear();
         ASSERT_TRUE(LoadAndAwake(file));
         std::vector<Object*> bodies;
@@ -105,21 +115,7 @@ TEST_F(PhysicsFileTest, ABodyALogHandlerDestroysAtItsRepairMessageIsNotWrittenTo
     {
         SCOPED_TRACE(c.text);
         const std::string file = "repaired" + std::to_string(fileIndex++) + ".scene";
-        {
-            SceneFileBuilder scene;
-            GameObject& crate = scene.MakeGameObject("Crate", Vector3f(0, 10, 0));
-            scene.AddComponent<BoxCollider>(crate).SetSize(Vector3f(1, 1, 1));
-            auto* body = SceneFileBuilder::Make<Rigidbody>();
-            crate.AddComponentInternal(body);
-            PersistentReferenceMapper* previous = GetPersistentReferenceMapper();
-            SetPersistentReferenceMapper(&scene);
-            std::vector<uint8_t> bytes = WriteObjectBody(*body);
-            SetPersistentReferenceMapper(previous);
-            ASSERT_GE(bytes.size(), c.offset + 4);
-            std::memcpy(bytes.data() + c.offset, &infinity, 4);
-            scene.AddWithBody(*body, bytes);
-            ASSERT_TRUE(scene.Write(m_Folder.File(file)));
-        }
+        ASSERT_TRUE(physics_file_tests::WriteCrateWithBodyFloat(m_Folder.File(file), c.offset, infinity));
         {
             TestSupport::LogReaction reaction(kLogKindError, c.text, [] {
                 std::vector<Object*> bodies;

@@ -21,6 +21,23 @@ using particle_test::SystemSpec;
 using particle_test::FrameDelta;
 using ParticleFrameJobsTest = ParticleSceneTest;
 
+// A system whose first step asks for far more particles than any allocator
+// gives: its frame job logs the failed allocation.
+SystemSpec AllocationFailingSpec()
+{
+    SystemSpec spec;
+    spec.rate = 1e11F;
+    spec.maxParticles = 1 << 30;
+    return spec;
+}
+
+SystemSpec PlainEmittingSpec()
+{
+    SystemSpec spec;
+    spec.rate = 50.0F;
+    return spec;
+}
+
 TEST_F(ParticleFrameJobsTest, CollidingSystemsFinishBeforeTheStartReturnsAndTheOthersByTheWait)
 {
     StartJobSchedulerWithWorkers(3);
@@ -311,14 +328,8 @@ TEST_F(ParticleFrameJobsTest, AScriptLogHandlerOfAMessageFromAFrameJobRunsAfterT
         SCOPED_TRACE(workers);
         StartJobSchedulerWithWorkers(workers);
         ASSERT_NE(AccessJobScheduler(), nullptr);
-        // Its first step asks for far more particles than any allocator gives.
-        SystemSpec huge;
-        huge.rate = 1e11F;
-        huge.maxParticles = 1 << 30;
-        ParticleSystem& failing = MakeSystem("Failing", huge);
-        SystemSpec plain;
-        plain.rate = 50.0F;
-        ParticleSystem& later = MakeSystem("Later", plain);
+        ParticleSystem& failing = MakeSystem("Failing", AllocationFailingSpec());
+        ParticleSystem& later = MakeSystem("Later", PlainEmittingSpec());
         failing.Play();
         later.Play();
         const DynamicArray<ParticleSystem*>& listed = ParticleSystem::GetActiveSystems();
@@ -360,13 +371,8 @@ TEST_F(ParticleFrameJobsTest, AScriptLogHandlerOfAMessageFromAFrameJobLeftAtTheC
 {
     StartJobSchedulerWithWorkers(1);
     ASSERT_NE(AccessJobScheduler(), nullptr);
-    SystemSpec huge;
-    huge.rate = 1e11F;
-    huge.maxParticles = 1 << 30;
-    ParticleSystem& failing = MakeSystem("Failing", huge);
-    SystemSpec plain;
-    plain.rate = 50.0F;
-    ParticleSystem& later = MakeSystem("Later", plain);
+    ParticleSystem& failing = MakeSystem("Failing", AllocationFailingSpec());
+    ParticleSystem& later = MakeSystem("Later", PlainEmittingSpec());
     failing.Play();
     later.Play();
     const InstanceID laterId = later.GetInstanceID();
