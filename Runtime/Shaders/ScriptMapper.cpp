@@ -90,11 +90,16 @@ Shader* ScriptMapper::FindShader(const char* name) const
 
 Shader* ScriptMapper::FindInNameMap(const char* name) const
 {
+    const auto range = m_NameToObject.equal_range(name);
+    // Resolving an entry may load its shader from file, and a log handler run
+    // by that load may destroy a shader resolved before it: every entry is
+    // resolved first, then the answer is chosen among the ones still alive.
+    for (auto it = range.first; it != range.second; ++it)
+        it->second.Get();
     Shader* answer = nullptr;
-    auto range = m_NameToObject.equal_range(name);
     for (auto it = range.first; it != range.second; ++it)
     {
-        Shader* shader = it->second.Get();
+        Shader* shader = dynamic_cast<Shader*>(FindLiveObject(it->second.GetInstanceID()));
         if (shader == nullptr)
             continue;
         if (answer == nullptr || (shader->GetHideFlags() & kHiddenShaderFlags) != kHiddenShaderFlags)

@@ -16,6 +16,18 @@ namespace
 {
 PassQualityCheck s_PassQualityCheck = nullptr;
 
+// As RequiredOptionsOfPass, for a shader already resolved.
+uint32_t RequiredOptionsOfShaderPass(const Shader* shader, int pass)
+{
+    const Teolin::ParsedShader* parsed = shader != nullptr ? shader->GetParsedShader() : nullptr;
+    if (parsed == nullptr || parsed->activeSubShader < 0 || parsed->activeSubShader >= static_cast<int>(parsed->subShaders.size()))
+        return 0;
+    const auto& passes = parsed->subShaders[static_cast<size_t>(parsed->activeSubShader)]->GetPasses();
+    if (pass < 0 || pass >= static_cast<int>(passes.size()))
+        return 0;
+    return static_cast<uint32_t>(passes[static_cast<size_t>(pass)]->lightModeAndOptions) & 0xFFFFu;
+}
+
 // By name through the script mapper (legacy names included); null when
 // none. A null name is looked up as the empty name.
 ScriptingObjectPtr Shader_Find(ScriptingStringPtr name)
@@ -105,7 +117,13 @@ int32_t Material_get_passCount(ScriptingObjectPtr self)
 bool Material_SetPass(ScriptingObjectPtr self, int32_t pass)
 {
     Material& material = Self(self);
-    const int passCount = material.GetPassCount();
+    // Resolving the shader may load it from file, and a log handler run by
+    // the load may destroy the material: it is resolved once, then checked.
+    const ObjectLifeCheck life(material);
+    Shader* shader = material.GetShader();
+    if (!life.IsAlive())
+        return false;
+    const int passCount = Material::GetPassCountOf(shader);
     // A negative index is as far out of range as one past the end.
     if (pass < 0 || pass >= passCount)
     {
@@ -115,14 +133,14 @@ bool Material_SetPass(ScriptingObjectPtr self, int32_t pass)
         LogMessage(message, 0, "", __LINE__, kLogModeError, material.GetInstanceID(), 0);
         return false;
     }
-    if (s_PassQualityCheck != nullptr && !s_PassQualityCheck(RequiredOptionsOfPass(material, pass)))
+    if (s_PassQualityCheck != nullptr && !s_PassQualityCheck(RequiredOptionsOfShaderPass(shader, pass)))
         return false;
     // What an immediate mesh draw from script code draws with next. A pass
     // that applied nothing (a grab pass, one the first subshader lacks)
     // leaves no channels, so the draw refuses rather than reuse an earlier pass.
     ImmediatePassState& state = GetImmediatePassState();
-    state.shader = PPtr<Shader>(material.GetShader());
-    state.channels = material.SetPass(pass, 0);
+    state.shader = PPtr<Shader>(shader);
+    state.channels = material.SetPassOfShader(shader, pass, 0);
     return state.channels != nullptr;
 }
 
@@ -136,14 +154,7 @@ void Bind(const char* name, Function* function)
 // The options the pass of the material's active subshader requires.
 uint32_t RequiredOptionsOfPass(const Material& material, int pass)
 {
-    const Shader* shader = material.GetShader();
-    const Teolin::ParsedShader* parsed = shader != nullptr ? shader->GetParsedShader() : nullptr;
-    if (parsed == nullptr || parsed->activeSubShader < 0 || parsed->activeSubShader >= static_cast<int>(parsed->subShaders.size()))
-        return 0;
-    const auto& passes = parsed->subShaders[static_cast<size_t>(parsed->activeSubShader)]->GetPasses();
-    if (pass < 0 || pass >= static_cast<int>(passes.size()))
-        return 0;
-    return static_cast<uint32_t>(passes[static_cast<size_t>(pass)]->lightModeAndOptions) & 0xFFFFu;
+    return RequiredOptionsOfShaderPass(material.GetShader(), pass);
 }
 
 ImmediatePassState& GetImmediatePassState()

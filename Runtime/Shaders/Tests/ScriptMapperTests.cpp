@@ -2,12 +2,14 @@
 // file through the PersistentManager.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <iterator>
 #include <vector>
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 #include "Runtime/Core/Files.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/Persistence/PersistentManager.h"
@@ -223,6 +225,79 @@ TEST_F(ScriptMapperTest, HiddenLaterShadersDoNotReplaceAnEarlierOne)
         ShaderAt(1)->SetHideFlags(c.firstFlags);
         ShaderAt(2)->SetHideFlags(c.secondFlags);
         EXPECT_EQ(mapper->FindShader("Same"), ShaderAt(c.expected)) << c.firstFlags << " " << c.secondFlags;
+    }
+}
+
+// Built-in resources load with every hide flag. Resolving a later entry of a
+// name loads its shader from file, and a log handler run by that load destroys
+// a shader resolved before it: the answer is chosen among the ones still alive.
+// Without a sanitizer a use of the destroyed one may pass unseen; the address
+// sanitizer build reports it.
+TEST_F(ScriptMapperTest, AShaderDestroyedWhileALaterOneOfItsNameLoadsIsNotTheAnswer)
+{
+    const char kQuietText[] = "Shader \"Same\" { SubShader { Pass { } } }";
+    const char kLoggingText[] = "Shader \"Same\" { SubShader { Tags { \"Queue\" = \"Bogus\" } Pass { } } }";
+    const struct
+    {
+        const char* what;
+        std::vector<bool> builtin; // per shader mapped under the name, in order
+        size_t loaded;             // unloaded first; its load logs
+        size_t destroyed;          // by the handler
+        size_t expected;
+    } cases[] = {
+        {"a hidden later one is all that is left", {false, true}, 1, 0, 1},
+        {"every one hidden", {true, true}, 1, 0, 1},
+        {"the first stays when the later unhidden one goes", {false, false, true}, 2, 1, 0},
+    };
+    const std::string projectFile = "sharedassets-names.assets";
+    const std::string builtinPath = "library/orvel default resources";
+    m_Manager->AddPathRemap(builtinPath, m_Folder.File("builtin-names.assets"));
+    SerializedFileWriter project;
+    SerializedFileWriter builtin;
+    for (size_t c = 0; c < std::size(cases); ++c)
+    {
+        for (size_t i = 0; i < cases[c].builtin.size(); ++i)
+        {
+            Shader& shader = Make<Shader>();
+            shader.SetScriptText(i == cases[c].loaded ? kLoggingText : kQuietText);
+            (cases[c].builtin[i] ? builtin : project).AddObject(static_cast<int64_t>(10 * c + i + 1), shader);
+            DestroyObjectImmediate(&shader);
+        }
+    }
+    ASSERT_TRUE(project.WriteFile(m_Folder.File(projectFile)));
+    ASSERT_TRUE(builtin.WriteFile(m_Folder.File("builtin-names.assets")));
+
+    for (size_t c = 0; c < std::size(cases); ++c)
+    {
+        SCOPED_TRACE(cases[c].what);
+        ScriptMapper& mapper = Make<ScriptMapper>();
+        std::vector<InstanceID> ids;
+        for (size_t i = 0; i < cases[c].builtin.size(); ++i)
+        {
+            const InstanceID id = m_Manager->InstanceIdFromPathAndPathId(cases[c].builtin[i] ? builtinPath : projectFile,
+                                                                         static_cast<int32_t>(10 * c + i + 1));
+            auto* shader = dynamic_cast<Shader*>(m_Manager->LoadObject(id));
+            ASSERT_NE(shader, nullptr);
+            mapper.AddShader(shader, "Same");
+            ids.push_back(id);
+        }
+        ASSERT_EQ(FindLiveObject(ids[cases[c].loaded])->GetHideFlags(), cases[c].builtin[cases[c].loaded] ? 0xF : 0);
+        // Unloaded as unused assets are: resolving its entry reads it from the file again.
+        DestroyObjectsByInstanceId(&ids[cases[c].loaded], 1);
+        SetManagerInContext(kScriptMapperSlot, &mapper);
+        const InstanceID victim = ids[cases[c].destroyed];
+        Shader* found = nullptr;
+        {
+            TestSupport::LogReaction reaction(kLogKindError, "Undefined Queue",
+                                              [victim] { DestroyObjectImmediate(FindLiveObject(victim)); });
+            found = Shader::Find("Same");
+            EXPECT_TRUE(reaction.Ran());
+        }
+        EXPECT_EQ(FindLiveObject(victim), nullptr);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->GetInstanceID(), ids[cases[c].expected]);
+        SetManagerInContext(kScriptMapperSlot, nullptr);
+        DestroyObjectImmediate(&mapper);
     }
 }
 

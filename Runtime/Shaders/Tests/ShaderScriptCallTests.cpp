@@ -10,12 +10,17 @@
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
 #include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
 #include "Runtime/Durnex/TextAsset.h"
+#include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderScriptCalls.h"
+#include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
@@ -91,6 +96,49 @@ protected:
     std::vector<Shader*> m_Shaders;
     FindCall* m_Find = nullptr;
 };
+
+// Material calls on a material whose shader lies in a data file and is read
+// again through the PersistentManager when the material next resolves it.
+class ShaderScriptCallFileTest : public ShaderScriptCallTest
+{
+protected:
+    ShaderScriptCallFileTest() : m_Folder("shader-script-calls") {}
+
+    void SetUp() override
+    {
+        ShaderScriptCallTest::SetUp();
+        SetBaseDirectory(m_Folder.Path());
+        m_Manager = CreatePathNamePersistentManager();
+        ASSERT_NE(m_Manager, nullptr);
+    }
+    void TearDown() override
+    {
+        std::vector<Object*> shaders;
+        FindAllObjectsOfClass(Shader::kClassID, &shaders, false);
+        for (Object* shader : shaders)
+            DestroyObjectImmediate(shader);
+        DestroyPersistentManager();
+        ClearBaseDirectory();
+        ShaderScriptCallTest::TearDown();
+    }
+
+    // The shader at path id 1 of a new file, loaded from it.
+    Shader* LoadShaderFromFile(const char* text)
+    {
+        auto* written = static_cast<Shader*>(CreateObjectOfClass(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        written->SetScriptText(text);
+        const std::string file = "shaders" + std::to_string(++m_FileNumber) + ".assets";
+        SerializedFileWriter writer;
+        writer.AddObject(1, *written);
+        DestroyObjectImmediate(written);
+        EXPECT_TRUE(writer.WriteFile(m_Folder.File(file)));
+        return dynamic_cast<Shader*>(m_Manager->LoadObject(m_Manager->InstanceIdFromPathAndPathId(file, 1)));
+    }
+
+    TestSupport::TempDirectory m_Folder;
+    PersistentManager* m_Manager = nullptr;
+    int m_FileNumber = 0;
+};
 } // namespace
 
 TEST_F(ShaderScriptCallTest, FindAnswersTheMappedShaderByNameOrLegacyName)
@@ -154,4 +202,46 @@ TEST_F(ShaderScriptCallTest, MaterialCallsReachTheMaterial)
     // A null material raises the script null reference.
     EXPECT_NE(DurnexTest::RaisedBy([&] { DurnexTest::ScriptCallEntry<PassCountCall>("OrvelEngine.Material::get_passCount")(nullptr); }),
               nullptr);
+}
+
+// A log handler run while SetPass reads the material's shader from its file
+// destroys the material: the call answers false and touches it no more.
+// Without a sanitizer a use of the destroyed material may pass unseen; the
+// address sanitizer build reports it.
+TEST_F(ShaderScriptCallFileTest, SetPassEndsWhenLoadingTheShaderDestroysTheMaterial)
+{
+    typedef void CreateCall(ScriptingObjectPtr, ScriptingObjectPtr);
+    typedef bool SetPassCall(ScriptingObjectPtr, int32_t);
+    auto* create = DurnexTest::ScriptCallEntry<CreateCall>("OrvelEngine.Material::Internal_CreateWithShader");
+    auto* setPass = DurnexTest::ScriptCallEntry<SetPassCall>("OrvelEngine.Material::SetPass");
+    ASSERT_NE(create, nullptr);
+    ASSERT_NE(setPass, nullptr);
+    // In range, out of range past the end and below it.
+    for (const int32_t pass : {0, 2, -1})
+    {
+        SCOPED_TRACE("pass " + std::to_string(pass));
+        Shader* shader = LoadShaderFromFile(
+            "Shader \"Logs\" { SubShader { Tags { \"Queue\" = \"Bogus\" } Pass { } Pass { } } }");
+        ASSERT_NE(shader, nullptr);
+        ScriptingObjectPtr self = NewScriptObjectForClassId(Material::kClassID);
+        create(self, GetOrCreateScriptObject(shader));
+        auto* material = dynamic_cast<Material*>(NativeOf(self));
+        ASSERT_NE(material, nullptr);
+        const InstanceID id = material->GetInstanceID();
+        // Unloaded as unused assets are: the material reads it from the file again.
+        const InstanceID shaderId = shader->GetInstanceID();
+        DestroyObjectsByInstanceId(&shaderId, 1);
+        TestSupport::LogCapture log;
+        bool answer = true;
+        {
+            TestSupport::LogReaction reaction(kLogKindError, "Undefined Queue",
+                                              [id] { DestroyObjectImmediate(FindLiveObject(id)); });
+            answer = setPass(self, pass);
+            EXPECT_TRUE(reaction.Ran());
+        }
+        EXPECT_FALSE(answer);
+        EXPECT_EQ(FindLiveObject(id), nullptr);
+        for (const auto& entry : log.Entries())
+            EXPECT_EQ(entry.message.find("Trying to access pass"), std::string::npos) << entry.message;
+    }
 }
