@@ -213,8 +213,10 @@ bool PhysicsKitJointDesc::IsValid() const
     switch (type)
     {
         case kKitJointRevolute:
-            return LimitValid(limitLow) && LimitValid(limitHigh) && motor.maxForce >= 0.0F && SpringValid(spring) &&
-                   limitLow.value <= limitHigh.value && projectionDistance >= 0.0F && projectionAngle >= 0.02F;
+            // A motor speed that is not a number has no direction to turn in
+            // (clamped, it would turn at full speed forward).
+            return LimitValid(limitLow) && LimitValid(limitHigh) && motor.maxForce >= 0.0F && !std::isnan(motor.velocityTarget) &&
+                   SpringValid(spring) && limitLow.value <= limitHigh.value && projectionDistance >= 0.0F && projectionAngle >= 0.02F;
         case kKitJointDistance:
             if (minDistance < 0.0F || maxDistance < 0.0F || !DistanceSpringValid(distanceSpring))
                 return false;

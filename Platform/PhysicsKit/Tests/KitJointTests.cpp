@@ -257,6 +257,8 @@ TEST(KitJointTest, TheKitRefusesBadDescriptionsAndARefusedReloadChangesNothing)
         {"hardness above 1", kKitJointRevolute, [](PhysicsKitJointDesc& d) { d.limitHigh.hardness = 1.01F; }},
         {"hardness not a number", kKitJointRevolute, [](PhysicsKitJointDesc& d) { d.limitHigh.hardness = std::nanf(""); }},
         {"negative motor force", kKitJointRevolute, [](PhysicsKitJointDesc& d) { d.motor.maxForce = -1.0F; }},
+        // Clamped, it would turn the door at full speed forward.
+        {"motor speed not a number", kKitJointRevolute, [](PhysicsKitJointDesc& d) { d.motor.velocityTarget = std::nanf(""); d.revoluteFlags = kKitRevoluteMotorEnabled; }},
         {"negative spring", kKitJointRevolute, [](PhysicsKitJointDesc& d) { d.spring.spring = -1.0F; }},
         {"negative damper", kKitJointRevolute, [](PhysicsKitJointDesc& d) { d.spring.damper = -1.0F; }},
         {"low above high", kKitJointRevolute, [](PhysicsKitJointDesc& d) { d.limitLow.value = 1.0F; }},

@@ -1,4 +1,5 @@
 #include "Runtime/Dynamics/Joints/HingeJoint.h"
+#include <cmath>
 #include <utility>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/Objects.h"
@@ -15,6 +16,10 @@ float ClampHingeLimit(float degrees)
                 degrees < 0.0F ? -360.0F : 360.0F);
     return degrees;
 }
+
+// The kit refuses a motor speed that is not a number, which would leave the
+// body without its hinge: the motor holds still instead, with a message.
+constexpr const char* kMotorSpeedMessage = "HingeJoint motor target velocity must be a number; 0 is used.";
 } // namespace
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(HingeJoint, &ProduceObject<HingeJoint>, false)
@@ -43,11 +48,19 @@ void HingeJoint::Create()
         return;
     PhysicsKitJointDesc desc(kKitJointRevolute);
     ReadBack(desc);
-    desc.motor.velocityTarget = JointRadians(m_Motor.targetVelocity);
+    // A bad value is logged, and a log handler may destroy the joint.
+    const ObjectLifeCheck life(*this);
+    float motorSpeed = m_Motor.targetVelocity;
+    if (std::isnan(motorSpeed))
+    {
+        ErrorStringObject(kMotorSpeedMessage, GetInstanceID());
+        if (!life.IsAlive())
+            return;
+        motorSpeed = 0.0F;
+    }
+    desc.motor.velocityTarget = JointRadians(motorSpeed);
     desc.motor.maxForce = m_Motor.force;
     desc.motor.freeSpin = m_Motor.freeSpin;
-    // A limit out of bounds is logged, and a log handler may destroy the joint.
-    const ObjectLifeCheck life(*this);
     const float min = ClampHingeLimit(m_Limits.min);
     if (!life.IsAlive())
         return;

@@ -2,6 +2,7 @@
 // frames, the hinge's limits and motor, the spring's range, the character
 // joint's twist and swing, the configurable joint's refusals and swapped
 // bodies, breaking after a step, and a joint without a body.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include "Platform/PhysicsKit/PhysicsKit.h"
@@ -146,6 +147,34 @@ TEST_F(JointTest, TheHingeFlagsFollowItsSwitchesAndTheMotorSpeedIsInRadians)
         EXPECT_FLOAT_EQ(desc.motor.velocityTarget, 2.0F * kJointTestPi);
         EXPECT_EQ(desc.motor.maxForce, 10.0F);
     }
+}
+
+// A motor speed that is not a number holds the motor still, with a message at
+// each Create: the hinge is still made, and its body does not turn.
+TEST_F(JointTest, AHingeMotorSpeedThatIsNotANumberHoldsStillAndSaysSo)
+{
+    GameObject& object = Body("Wheel", Vector3f(0, 0, 0));
+    HingeJoint& hinge = Joined<HingeJoint>(object);
+    hinge.SetMotor(JointMotor{std::nanf(""), 50.0F, 0});
+    hinge.SetUseMotor(true);
+    const char* const message = "HingeJoint motor target velocity must be a number; 0 is used.";
+    hinge.AwakeAfterLoad(kAwakeFromCode);
+    EXPECT_EQ(CountLogged(message), 1);
+    ASSERT_NE(hinge.GetKitJoint(), nullptr) << "the hinge still holds its body";
+    const PhysicsKitJointDesc desc = KitDesc(hinge, kKitJointRevolute);
+    EXPECT_EQ(desc.motor.velocityTarget, 0.0F);
+    EXPECT_EQ(desc.revoluteFlags, (uint32_t)kKitRevoluteMotorEnabled);
+    EXPECT_TRUE(std::isnan(hinge.GetMotor().targetVelocity)) << "the stored value stays";
+    float farthest = 0.0F;
+    for (int i = 0; i < 25; ++i)
+    {
+        CallModuleLoopHook(GetModuleLoopHooks().physicsFixedStep);
+        const Quaternionf r = TransformOf(object).GetRotation();
+        farthest = std::max(farthest, 2.0F * std::acos(std::min(1.0F, std::fabs(r.w))));
+    }
+    EXPECT_LT(farthest, 0.01F) << "the body does not turn";
+    hinge.AwakeAfterLoad(kAwakeFromCode);
+    EXPECT_EQ(CountLogged(message), 2) << "again at the next Create";
 }
 
 TEST_F(JointTest, TheSpringJointOrdersItsRangeAndSwitchesEverythingOn)
