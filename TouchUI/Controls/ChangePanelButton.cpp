@@ -80,6 +80,13 @@ void ChangePanelButton::OnInputRef(POINTER_INFO& ptr)
             if (releaseOtherPointers && UIManager::Exists())
                 UIManager::get_instance()->ReleaseAllPointersExcept(ptr.slot);
             RunPanelAction();
+            // The panel change may have destroyed the button (its panel's
+            // callbacks or scripts); its container still hears the record.
+            if (deleted)
+            {
+                SpriteControlBase::OnInputRef(ptr);
+                return;
+            }
         }
     }
     Button::OnInputRef(ptr);

@@ -57,6 +57,9 @@ void PanelTab::Start()
 void PanelTab::set_Value(bool v)
 {
     SetValue(v);
+    // The other tabs' change callbacks may have destroyed this one.
+    if (deleted)
+        return;
     if (toggleMode)
     {
         // The input handling decides what the panel does.

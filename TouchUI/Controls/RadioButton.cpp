@@ -119,6 +119,9 @@ void RadioButton::SetValue(bool v, bool instant)
     value = v;
     if (v)
         DeselectOthers();
+    // The others' change callbacks may have destroyed this button.
+    if (deleted)
+        return;
     SetButtonState(instant);
     if (old != v)
         changeDelegate.Invoke(this);

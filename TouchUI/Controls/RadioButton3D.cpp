@@ -101,6 +101,9 @@ void RadioButton3D::set_Value(bool v)
     // member interface: their change callbacks run before this one's.
     if (v && group != nullptr)
         group->DeselectAllBut(this);
+    // Their change callbacks may have destroyed this button.
+    if (deleted)
+        return;
     SetButtonState();
     if (old != v)
         changeDelegate.Invoke(this);

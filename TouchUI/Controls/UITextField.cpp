@@ -248,7 +248,8 @@ std::string UITextField::WriteTextFromKeyboard(const std::string& typed, int32_t
         insertionPoint = std::clamp(back, 0, maxLength);
         lengthExceeded = true;
         changeDelegate.Invoke(this);
-        if (Live(fullSound))
+        // A field its change callback destroyed plays nothing.
+        if (!deleted && Live(fullSound))
             ControlScriptCalls::PlayOneShot(fullSound);
     }
     else

@@ -34,6 +34,9 @@ void InteractivePanel::SetPanelState(int32_t state)
     panelState = state;
     if (currentTransition != nullptr)
         currentTransition->Stop();
+    // The stopped transition's end callbacks may have destroyed the panel.
+    if (destroyed)
+        return;
     int32_t index = kHoverToNormal;
     if (state == kNormal)
         index = old == kHovered ? kHoverToNormal : kDragToNormal;
@@ -143,6 +146,9 @@ void BiStateInteractivePanel::SetPanelState(int32_t state)
         }
     }
     UIPanelBase::StartTransition(state != kShown ? kPanelExitForward : kPanelEnterForward);
+    // The transitions' callbacks may have destroyed the panel.
+    if (destroyed)
+        return;
     stateChangedDelegate.Invoke(state);
 }
 

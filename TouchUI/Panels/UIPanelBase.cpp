@@ -283,6 +283,10 @@ void UIPanelBase::RunTransition(int32_t index, bool entering)
 {
     if (currentTransition != nullptr)
         currentTransition->Stop();
+    // The old transition's end callbacks (or the start callback of one
+    // started just before, by name) may have destroyed the panel.
+    if (destroyed)
+        return;
     currentTransitionIndex = index;
     // Only the four roles can block input: any other index is the
     // caller's error, raised after the running transition has ended.
@@ -340,7 +344,10 @@ void UIPanelBase::TransitionCompleted(void* self, KitoTransition* transition)
 {
     auto* panel = static_cast<UIPanelBase*>(self);
     panel->currentTransition = nullptr;
-    if (panel->activateWithTransitions &&
+    // A start or earlier end callback may have destroyed the panel: its
+    // object is not touched and its change callbacks hear no more, but the
+    // one-shot callbacks (the manager's count) and the input lock still end.
+    if (!panel->destroyed && panel->activateWithTransitions &&
         (transition == panel->GetTransition(kPanelExitForward) || transition == panel->GetTransition(kPanelExitBack)))
         panel->get_gameObject()->SetActive(false);
     if (!panel->oneShotEndCallback.IsEmpty())
@@ -350,7 +357,8 @@ void UIPanelBase::TransitionCompleted(void* self, KitoTransition* transition)
         panel->oneShotEndCallback.Clear();
         once.Invoke(panel, transition);
     }
-    panel->changeDelegate.Invoke(panel);
+    if (!panel->destroyed)
+        panel->changeDelegate.Invoke(panel);
     const int32_t index = panel->currentTransitionIndex;
     if (index >= 0 && index < kPanelRoleCount && panel->blockInputWhileRunning[index] && UIManager::Exists())
     {

@@ -267,6 +267,43 @@ TEST_F(InteractivePanelTest, ADraggablePanelItsInputCallbackDestroysOnADragIsNot
     EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
 
+// Counts the starts of a transition.
+struct InteractivePanelStarts
+{
+    int starts = 0;
+    static void Started(void* self, KitoTransition*) { ++static_cast<InteractivePanelStarts*>(self)->starts; }
+};
+
+// A hover stops the running enter, whose change callback destroys the
+// panel: the destroyed panel starts no hover transition, though an object
+// it animates besides its own is still there.
+TEST_F(InteractivePanelTest, APanelItsStoppedEnterDestroysStartsNoHoverTransition)
+{
+    Manager();
+    InteractivePanel& panel = Interactive();
+    Durnex::Ref<OrvelEngine::GameObject> badge = NewObject("badge");
+    panel.AddAffectedObject(badge.Get());
+    Slide(panel, kPanelEnterForward, 1.0F);
+    Slide(panel, InteractivePanel::kNormalToHover, 1.0F);
+    InteractivePanelStarts hover;
+    panel.GetTransition(InteractivePanel::kNormalToHover)->AddTransitionStartDelegate({&hover, &InteractivePanelStarts::Started});
+    panel.Enter();
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.25F));
+    ASSERT_TRUE(panel.get_IsTransitioning());
+    CallbackDestroyer destroyer;
+    destroyer.owner = panel.get_ownerGameObject().Get();
+    destroyer.onChange = true;
+    panel.AddChangeDelegate(destroyer.ChangeEntry());
+
+    panel.OnInput(Record(InputEvent::Move));
+    EXPECT_EQ(destroyer.owner, nullptr) << "the stopped enter destroyed the panel";
+    EXPECT_EQ(hover.starts, 0);
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(0.5F));
+    EXPECT_EQ(hover.starts, 0);
+    EXPECT_EQ(destroyer.changesAfter, 0);
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
+
 class BiStatePanelTest : public InteractivePanelTest
 {
 protected:
@@ -323,6 +360,29 @@ TEST_F(BiStatePanelTest, ADestroyedShownPanelNoLongerHearsPressesOnEmptySpace)
     m_Touches->Lift(finger);
     ASSERT_NO_FATAL_FAILURE(Frame());
     EXPECT_EQ(states, (std::vector<int32_t>{0})) << "only the tap that showed it";
+}
+
+// Hiding stops the running enter, whose change callback destroys the
+// drawer: its state callbacks hear no hiding of the destroyed drawer.
+TEST_F(BiStatePanelTest, ADrawerItsStoppedEnterDestroysTellsNoHiding)
+{
+    Manager();
+    BiStateInteractivePanel& panel = BiState();
+    Slide(panel, kPanelEnterForward, 1.0F);
+    panel.AddStateChangedDelegate({this, &BiStatePanelTest::Changed});
+    panel.Enter();
+    ASSERT_TRUE(panel.get_IsShown());
+    ASSERT_TRUE(panel.get_IsTransitioning());
+    CallbackDestroyer destroyer;
+    destroyer.owner = panel.get_ownerGameObject().Get();
+    destroyer.onChange = true;
+    panel.AddChangeDelegate(destroyer.ChangeEntry());
+
+    panel.Exit();
+    EXPECT_EQ(destroyer.owner, nullptr) << "the stopped enter destroyed the drawer";
+    EXPECT_EQ(states, (std::vector<int32_t>{BiStateInteractivePanel::kShown}));
+    EXPECT_EQ(destroyer.changesAfter, 0);
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
 
 // The panel's own input callback destroys it on the tap through the UI

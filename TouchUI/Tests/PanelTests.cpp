@@ -15,6 +15,7 @@
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Sprites/SpriteRoot.h"
+#include "TouchUI/Tests/CallbackDestroyer.h"
 #include "TouchUI/Tests/ControlPlayerBench.h"
 
 namespace kit_test
@@ -222,6 +223,62 @@ TEST_F(PanelTest, AFlaggedTransitionHoldsTheInputLockForItsRun)
     ASSERT_NO_FATAL_FAILURE(FrameAfter(0.6F));
     EXPECT_EQ(UIManager::blockInputCount, 0);
     EXPECT_FALSE(UIManager::blockInput);
+}
+
+// A start callback of a panel's transition that destroys the panel.
+struct PanelStartDestroyer
+{
+    CallbackDestroyer* destroyer = nullptr;
+    static void Started(void* self, KitoTransition*)
+    {
+        CallbackDestroyer& destroyer = *static_cast<PanelStartDestroyer*>(self)->destroyer;
+        if (destroyer.owner != nullptr)
+            destroyer.DestroyNow();
+    }
+};
+
+// A panel destroyed as it changes transitions, by the end callbacks of the
+// running enter it stops or by the start callback of the exit it starts:
+// it starts nothing more, asks nothing of its object, tells its change
+// callbacks nothing more, and the input lock of the exit is given back.
+TEST_F(PanelTest, APanelItsTransitionCallbacksDestroyStartsNothingMoreAndLeavesNoInputLock)
+{
+    const struct
+    {
+        const char* how;
+        bool byTheStoppedEnter;
+    } cases[] = {{"by the stopped enter's change callback", true}, {"by the exit's start callback", false}};
+    Manager();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        Panel& panel = MakePanel<Panel>("menu");
+        panel.activateWithTransitions = true;
+        panel.blockInputWhileRunning[2] = true;
+        Slide(panel, 0, 1.0F);
+        panel.Enter();
+        ASSERT_TRUE(panel.get_IsTransitioning());
+        CallbackDestroyer destroyer;
+        destroyer.owner = ObjectOf(panel);
+        destroyer.onChange = c.byTheStoppedEnter;
+        panel.AddChangeDelegate(destroyer.ChangeEntry());
+        PanelStartDestroyer atStart{&destroyer};
+        panel.GetTransition(2)->AddTransitionStartDelegate({&atStart, &PanelStartDestroyer::Started});
+
+        ActivityCalls::calls.clear();
+        ActivityCalls::counting = true;
+        panel.Exit();
+        ActivityCalls::counting = false;
+        EXPECT_EQ(destroyer.owner, nullptr);
+        EXPECT_EQ(destroyer.changes, 1) << "the stopped enter's";
+        EXPECT_EQ(destroyer.changesAfter, 0);
+        EXPECT_TRUE(ActivityCalls::calls.empty()) << "nothing asked of the destroyed object";
+        EXPECT_EQ(UIManager::blockInputCount, 0);
+        EXPECT_FALSE(UIManager::blockInput);
+        ASSERT_NO_FATAL_FAILURE(FrameAfter(1.1F));
+        EXPECT_EQ(destroyer.changesAfter, 0);
+    }
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
 
 TEST_F(PanelTest, WithoutAUIManagerChildrenAndFlaggedTransitionsRaiseTheNullReferenceError)

@@ -12,12 +12,14 @@
 #include <vector>
 #include "TouchUI/Controls/Button.h"
 #include "TouchUI/Controls/Button3D.h"
+#include "TouchUI/Controls/ChangePanelButton.h"
 #include "TouchUI/Controls/PanelTab.h"
 #include "TouchUI/Controls/RadioButton.h"
 #include "TouchUI/Controls/RadioButton3D.h"
 #include "TouchUI/Controls/ToggleButton.h"
 #include "TouchUI/Controls/ToggleButton3D.h"
 #include "TouchUI/Controls/UITextField.h"
+#include "TouchUI/Panels/PanelManager.h"
 #include "TouchUI/Tests/CallbackDestroyer.h"
 #include "TouchUI/Tests/ControlPlayerBench.h"
 
@@ -212,6 +214,152 @@ TEST_F(SelfDestroyingControlTest, ATextFieldItsInputCallbackDestroysOnThePressTa
     ASSERT_NO_FATAL_FAILURE(Frame());
     ASSERT_NO_FATAL_FAILURE(Frame());
     EXPECT_EQ(destroyer.inputsAfter, 0);
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
+// A change-panel button whose own panel command destroys it: the panel it
+// brings in, or the one it lets exit, tells a script that destroys the
+// button. The button plays nothing, asks for no call and tells its change
+// callbacks nothing, but the tap still goes up to its container.
+TEST_F(SelfDestroyingControlTest, AChangePanelButtonItsPanelChangeDestroysStillPassesTheTapUp)
+{
+    const struct
+    {
+        PanelAction action;
+        const char* destroyingPanel;
+    } cases[] = {{PanelAction::EnterNamed, "Options"}, {PanelAction::ExitCurrentPanel, "Title"}};
+    int run = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.destroyingPanel);
+        PanelManager::ClearInstance();
+        PanelManager& manager = MakeManager("panels " + std::to_string(run++));
+        NotingPanel& title = MakePanel("Title", &manager, 0);
+        NotingPanel& options = MakePanel("Options", &manager, 1);
+        manager.startPanel = &title;
+        CallbackDestroyer destroyer;
+        destroyer.onChange = true;
+        ChangePanelButton& button = Make<ChangePanelButton>("Go");
+        Arm<Button>(button, &Button::clickSound, destroyer);
+        button.panelAction = static_cast<int32_t>(c.action);
+        button.panelName = "options";
+        (std::string(c.destroyingPanel) == "Title" ? title : options).AddChangeDelegate(destroyer.ChangeEntry());
+        container->record->received.clear();
+        kit_player::OneShotPlays::sources.clear();
+        kit_player::InvokeRequests::requests.clear();
+        ASSERT_NO_FATAL_FAILURE(TapTwice());
+        EXPECT_EQ(destroyer.owner, nullptr) << "the panel change destroyed the button";
+        EXPECT_EQ(destroyer.changes, 1) << "only the panel's";
+        EXPECT_EQ(destroyer.inputsAfter, 0);
+        EXPECT_EQ(Plays(sound), 0);
+        EXPECT_TRUE(Invokes().empty());
+        EXPECT_EQ(KindsTheContainerHeard(), (std::vector<E>{E::Press, E::Tap})) << "the tap still went up";
+    }
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
+
+// A radio button chosen by a tap while the button it deselects tells a
+// script that destroys the chosen one: the chosen button shows, plays and
+// tells nothing more; the tap still goes up to its container.
+class DeselectionDestroysTheChosenTest : public SelfDestroyingControlTest
+{
+protected:
+    template<class T>
+    void Check(T& first, T& chosen, OrvelEngine::AudioSource* T::*soundField)
+    {
+        CallbackDestroyer destroyer;
+        destroyer.onChange = true;
+        Arm(chosen, soundField, destroyer);
+        // The first, selected, lies off the tapped point; its change
+        // callback destroys the chosen one, whose own callbacks still count.
+        first.get_transform()->set_position(OrvelEngine::Vector3{3.0F, 3.0F, 0.0F});
+        first.SetGroup(41);
+        chosen.SetGroup(41);
+        first.set_Value(true);
+        first.AddChangeDelegate(destroyer.ChangeEntry());
+        container->record->received.clear();
+        kit_player::OneShotPlays::sources.clear();
+        kit_player::InvokeRequests::requests.clear();
+        ASSERT_NO_FATAL_FAILURE(TapTwice());
+        EXPECT_EQ(destroyer.owner, nullptr) << "the deselection destroyed the chosen button";
+        EXPECT_FALSE(first.get_Value());
+        EXPECT_EQ(destroyer.changes, 1) << "only the first button's";
+        EXPECT_EQ(destroyer.changesAfter, 0);
+        EXPECT_EQ(destroyer.inputsAfter, 0);
+        EXPECT_EQ(Plays(sound), 0);
+        EXPECT_TRUE(Invokes().empty());
+        EXPECT_EQ(KindsTheContainerHeard(), (std::vector<E>{E::Press, E::Tap})) << "the tap still went up";
+        EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+    }
+    template<class T>
+    T& MeshRadio(const char* name)
+    {
+        Durnex::Ref<OrvelEngine::GameObject> object = kit_player::NewInactiveObject(name);
+        T& control = *object->AddComponent<T>().Get();
+        object->SetActive(true);
+        control.Start();
+        return control;
+    }
+};
+
+TEST_F(DeselectionDestroysTheChosenTest, ASpriteRadioButton)
+{
+    Check<RadioButton>(Make<RadioButton>("First"), Make<RadioButton>("Chosen"), &RadioButton::soundToPlay);
+}
+
+TEST_F(DeselectionDestroysTheChosenTest, AMeshRadioButton)
+{
+    Check<RadioButton3D>(MeshRadio<RadioButton3D>("First"), MeshRadio<RadioButton3D>("Chosen"), &RadioButton3D::soundToPlay);
+}
+
+// A tab chosen while the tab it deselects destroys it leaves its panel out.
+TEST_F(DeselectionDestroysTheChosenTest, APanelTabBringsNoPanelIn)
+{
+    NotingPanel& firstPanel = MakePanel("Scores");
+    NotingPanel& chosenPanel = MakePanel("Options");
+    PanelTab& first = *NewControl<PanelTab>("Scores tab", 2.0F, 1.0F);
+    PanelTab& chosen = *NewControl<PanelTab>("Options tab", 2.0F, 1.0F);
+    first.panel = &firstPanel;
+    chosen.panel = &chosenPanel;
+    chosen.initialValue = false;
+    for (PanelTab* tab : {&first, &chosen})
+    {
+        Wake(*tab);
+        tab->Start();
+    }
+    chosenPanel.started.clear();
+    Check<RadioButton>(first, chosen, &RadioButton::soundToPlay);
+    EXPECT_TRUE(chosenPanel.started.empty()) << "the destroyed tab brings no panel in";
+}
+
+// A deselection still tells the members it listed before it began, also one
+// a change callback destroyed on the way: a destroyed toggling tab lets no
+// panel exit.
+TEST_F(SelfDestroyingControlTest, AGroupMemberDestroyedDuringADeselectionIsToldNothing)
+{
+    NotingPanel& panel = MakePanel("Scores");
+    RadioButton& selected = Make<RadioButton>("Selected");
+    PanelTab& doomed = *NewControl<PanelTab>("Scores tab", 2.0F, 1.0F);
+    RadioButton& chosen = Make<RadioButton>("Chosen");
+    doomed.panel = &panel;
+    doomed.toggleMode = true;
+    doomed.initialValue = false;
+    Wake(doomed);
+    doomed.Start();
+    for (RadioButton* member : {&selected, static_cast<RadioButton*>(&doomed), &chosen})
+        member->SetGroup(42);
+    selected.set_Value(true);
+    panel.started.clear();
+    CallbackDestroyer destroyer;
+    destroyer.onChange = true;
+    destroyer.owner = doomed.get_gameObject();
+    selected.AddChangeDelegate(destroyer.ChangeEntry());
+    doomed.AddChangeDelegate(destroyer.ChangeEntry());
+    chosen.set_Value(true);
+    EXPECT_EQ(destroyer.owner, nullptr) << "the first deselection destroyed the tab";
+    EXPECT_FALSE(selected.get_Value());
+    EXPECT_TRUE(chosen.get_Value());
+    EXPECT_EQ(destroyer.changesAfter, 0);
+    EXPECT_TRUE(panel.started.empty()) << "the destroyed tab lets no panel exit";
     EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
 } // namespace self_destroying_controls

@@ -585,6 +585,37 @@ TEST_F(UITextFieldTest, AFocusedFieldThatIsDestroyedLetsGoOfTheFocusAndTheKeyboa
     }
     EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
+// A full field whose change callback destroys it as the keyboard hands in a
+// text too long for it: the refusal plays no sound of the destroyed field
+// and commits nothing.
+TEST_F(UITextFieldTest, AFullFieldItsChangeCallbackDestroysOnARefusedTextPlaysNoFullSound)
+{
+    UITextField& field = MakeField([](UITextField& f) { f.maxLength = 3; });
+    field.set_Text("abc");
+    const int finger = m_Touches->Down(kit_player::kScreenWidth / 2, kit_player::kScreenHeight / 2);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    m_Touches->Lift(finger);
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    ASSERT_EQ(manager->get_KeyTarget(), &field);
+    CallbackDestroyer destroyer;
+    destroyer.owner = field.get_gameObject();
+    destroyer.onChange = true;
+    field.AddChangeDelegate(destroyer.ChangeEntry());
+    const size_t invokesBefore = Invokes().size();
+    fieldLog = FieldLog{};
+
+    keyboard->text = "abcd";
+    ASSERT_NO_FATAL_FAILURE(Frame());
+    EXPECT_EQ(destroyer.owner, nullptr) << "the refused text reached the field";
+    EXPECT_EQ(destroyer.changes, 1);
+    EXPECT_EQ(destroyer.changesAfter, 0);
+    EXPECT_EQ(Plays(fullSound), 0);
+    EXPECT_EQ(Plays(keySound), 0);
+    EXPECT_EQ(manager->get_KeyTarget(), nullptr);
+    EXPECT_EQ(fieldLog.commits, 0);
+    EXPECT_EQ(Invokes().size(), invokesBefore);
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
 } // namespace
 } // namespace kit_test
 
