@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <unordered_set>
 #include "Runtime/Audio/AudioClip.h"
@@ -408,7 +409,10 @@ void AudioSource::ApplyPitchToChannel(AudioKitChannel channel)
     int priority = 0;
     if (sound->GetDefaults(&frequency, &priority) != kAudioKitOk)
         return;
-    channel.SetFrequency(frequency * m_Pitch);
+    // A pitch whose rate overflows plays at the kit's nearest rate, as a
+    // merely large one does: the kit refuses an infinite rate.
+    const float largest = std::numeric_limits<float>::max();
+    channel.SetFrequency(std::clamp(frequency * m_Pitch, -largest, largest));
 }
 
 void AudioSource::SetPitch(float pitch)

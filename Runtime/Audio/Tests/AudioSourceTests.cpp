@@ -135,6 +135,38 @@ TEST_F(AudioSourceTest, BadPitchesAreIgnoredWithErrorsNativelyAndWarningsFromScr
     EXPECT_EQ(source.GetPitch(), 2.0F);
 }
 
+TEST_F(AudioSourceTest, APitchWhoseRateOverflowsPlaysAtTheRateOfAMerelyLargeOne)
+{
+    AudioSource& source = MakeSource("Speaker");
+    AudioClip& clip = *Make<AudioClip>();
+    const std::vector<uint8_t> wav = audio_test::MonoWav(audio_test::Sine(440, 4410, 0.5));
+    ASSERT_TRUE(clip.InitFromMemory(wav.data(), wav.size(), false, false, AudioClip::kDecompressOnLoad,
+                                    kAudioKitSoundTypeWAV, 0));
+    source.SetClip(&clip);
+    source.Play(0);
+    auto rateAt = [&source](float pitch) {
+        source.SetPitch(1.0F);
+        source.SetPitch(pitch);
+        float rate = -1;
+        EXPECT_EQ(source.GetMainChannel().GetFrequency(&rate), kAudioKitOk);
+        return rate;
+    };
+    const float rateAtOne = rateAt(1.0F);
+    // Pitch times the clip's rate is finite for the first of each pair and
+    // overflows for the second.
+    const float pairs[][2] = {{1e30F, 1e35F}, {1e30F, std::numeric_limits<float>::max()}, {-1e30F, -1e35F}};
+    for (const auto& pair : pairs)
+    {
+        SCOPED_TRACE(pair[1]);
+        const float expected = rateAt(pair[0]);
+        EXPECT_NE(expected, rateAtOne);
+        EXPECT_EQ(rateAt(pair[1]), expected);
+        EXPECT_EQ(source.GetPitch(), pair[1]);
+    }
+    source.Stop(true);
+    DeleteObject(&clip);
+}
+
 TEST_F(AudioSourceTest, TheDistanceGainFollowsTheRolloffMode)
 {
     struct Case
