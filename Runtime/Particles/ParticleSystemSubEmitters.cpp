@@ -226,10 +226,11 @@ void ParticleSystem::EmitFromRequest(const SubEmitterRequest& request, bool into
     if (!hadParticles)
         ActivateForSubEmission();
 
-    // Particles queued while the parent stepped on catch up here.
+    // Particles queued while the parent stepped on catch up here; an age a
+    // step no longer lowers (a very fast parent) would never be caught up.
     const float fixedStep = FixedTimestep();
     float age = request.age;
-    while (fixedStep > 1e-4F && age >= fixedStep && store.GetCount() > old)
+    while (fixedStep > 1e-4F && age >= fixedStep && age - fixedStep < age && store.GetCount() > old)
     {
         SimulateRange(store, old, fixedStep);
         age -= fixedStep;

@@ -155,6 +155,13 @@ void ParticleSystem::StepLoop(ParticleArrays& store, float step, bool procedural
         state.accumulatedStepTime = std::max(-state.remainingStartDelay, 0.0F);
         state.remainingStartDelay = std::max(state.remainingStartDelay, 0.0F);
     }
+    // A time a step no longer lowers (a huge speed) would never be used up:
+    // it is dropped, as a time without a number is.
+    if (state.accumulatedStepTime - step == state.accumulatedStepTime)
+    {
+        state.accumulatedStepTime = 0;
+        return;
+    }
     const int stepsAtStart = static_cast<int>(std::floor(state.accumulatedStepTime / step));
     for (int k = 0; state.accumulatedStepTime >= step; ++k)
     {

@@ -43,8 +43,10 @@ void UVModule::Update(const ParticleArrays& store, float* sheetValues, size_t fi
     const float rowHeight = (1.0F / tileCount) * static_cast<float>(tilesX);
     const float fixedRowStart = rowHeight * std::floor(static_cast<float>(tilesY) * (rowHeight * static_cast<float>(rowIndex)));
     auto write = [&](size_t i, float frameValue) {
+        // A curve without a finite value (a file's keys) shows the first frame:
+        // the renderer makes a frame index of the value.
         const float cycled = cycles * frameValue;
-        const float u = cycled - std::floor(cycled);
+        const float u = std::isfinite(cycled) ? cycled - std::floor(cycled) : 0.0F;
         if (animationType == kWholeSheet)
         {
             sheetValues[i] = u;

@@ -94,6 +94,38 @@ TEST_F(ParticleFrameTest, SpeedZeroNeitherMovesNorAgesParticles)
     EXPECT_EQ(system.GetPlayState().systemTime, time);
 }
 
+TEST_F(ParticleFrameTest, ASpeedTooLargeForItsStepsToUseUpTheFrameDropsTheFrameInsteadOfSteppingWithoutEnd)
+{
+    // Speeds a file may hold (only a negative one is refused): the frame's
+    // time is so large that subtracting one step no longer changes it.
+    for (const float speed : {1e7F, 1e30F, std::numeric_limits<float>::max()})
+    {
+        SCOPED_TRACE(speed);
+        SystemSpec spec = Rate(10.0F);
+        spec.bursts = {{0.0F, 4}};
+        spec.speed = 1.0F; // start speed: the particles move while time passes
+        ParticleSystem& system = MakeSystem("Racing", spec);
+        system.Play();
+        RunFrame(0.1F);
+        ASSERT_GT(system.GetParticleCount(), 0u);
+        const size_t count = system.GetParticleCount();
+        const Vector3f position = system.GetParticles().position[0];
+        const float time = system.GetPlayState().systemTime;
+
+        system.GetSettings().speed = speed;
+        RunFrame(0.1F);
+        EXPECT_EQ(system.GetParticleCount(), count);
+        EXPECT_EQ(system.GetParticles().position[0], position);
+        EXPECT_EQ(system.GetPlayState().systemTime, time);
+        EXPECT_LT(system.GetPlayState().accumulatedStepTime, 0.03F);
+
+        // Nothing of the dropped frame is left to hold the next ones back.
+        system.GetSettings().speed = 1.0F;
+        RunFrame(0.1F);
+        EXPECT_NEAR(system.GetPlayState().systemTime, time + 0.1F, 1e-4F);
+    }
+}
+
 TEST_F(ParticleFrameTest, AStartDelayOfTwoSecondsAtHalfSecondFramesEmitsInTheFifthFrame)
 {
     SystemSpec spec;

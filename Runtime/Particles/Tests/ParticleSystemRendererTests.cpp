@@ -526,6 +526,33 @@ TEST_F(ParticleVertexTest, TheSizeColourAndSheetModulesShapeTheDrawnQuadAndNotTh
     EXPECT_EQ(system.GetParticles().color[0], PackedColorRGBA(255, 255, 255, 255));
 }
 
+TEST_F(ParticleVertexTest, ASheetCurveWithoutAFiniteValueDrawsTheFirstFrameWithoutABlend)
+{
+    // Curve keys come from a file as they are; the frame index is made from them.
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), inf, -inf})
+    {
+        SCOPED_TRACE(bad);
+        ParticleSystem& system = SystemWith("Sheet", 1);
+        UVModule& sheet = system.GetUVModule();
+        sheet.SetEnabled(true);
+        sheet.tilesX = 4;
+        sheet.tilesY = 2;
+        sheet.frameOverTime.minMaxState = MinMaxCurve::kCurve;
+        sheet.frameOverTime.maxCurve = AnimationCurve();
+        sheet.frameOverTime.maxCurve.AddKey(Keyframe(0, bad));
+        sheet.frameOverTime.maxCurve.AddKey(Keyframe(1, bad));
+        sheet.frameOverTime.SetScalar(1.0F);
+        system.GetRenderer()->Render(0, m_Channels);
+        ASSERT_FALSE(m_Device.vbo.drawn.empty());
+        const ParticleQuadVertex* quad = Quads(m_Device.vbo.drawn.back());
+        EXPECT_EQ(quad[0].blend, 0.0F);
+        EXPECT_EQ(quad[0].uv.x, 0.0F);
+        EXPECT_EQ(quad[0].uv.y, 1.0F) << "the top left tile";
+        EXPECT_EQ(quad[0].nextU, 0.25F);
+    }
+}
+
 // A mesh of `vertices` vertices and `indices` triangle indices in one sub-mesh.
 Mesh& MakeMesh(uint32_t vertices, uint32_t indices)
 {

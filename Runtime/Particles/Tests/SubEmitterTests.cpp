@@ -316,4 +316,26 @@ TEST_F(SubEmitterTest, ATargetFedBySimulatedParentsNeverHoldsMoreThanItsMaximum)
         EXPECT_EQ(onDeath.GetParticleCount(), 50u) << "round " << round;
     }
 }
+
+TEST_F(SubEmitterTest, AQueuedEmissionTooOldForOneFixedStepToLowerItsAgeIsNotCaughtUpWithoutEnd)
+{
+    // A fast parent (a speed a file may hold) ages the request of its
+    // particle's death by about 5000 s in one frame; at a fixed timestep of
+    // 0.15 ms one step no longer lowers that age, nor the target particles'
+    // 5000 s lifetime.
+    m_Clock.SetFixedDeltaTime(1.5e-4F);
+    ParticleSystem& parent = MakeParent(1, 0.05F);
+    ParticleSystem& onDeath = MakeTarget(0.0F, 0.0F, 5.0F, true, 3);
+    onDeath.GetInitialModule().startLifetime.SetScalar(5000.0F);
+    parent.GetSubModule().subEmitterDeath = &onDeath;
+    parent.GetSettings().speed = 5e4F;
+    // One cycle: one burst, one death.
+    parent.GetSettings().looping = false;
+    parent.Play();
+    RunFrame(0.1F);
+    EXPECT_EQ(parent.GetParticleCount(), 0u);
+    ASSERT_EQ(onDeath.GetParticleCount(), 3u);
+    EXPECT_EQ(onDeath.GetParticles().lifetime[0], 5000.0F) << "no fixed step could age it";
+}
+
 } // namespace
