@@ -156,6 +156,10 @@ void PanelManager::DeactivateAllButCurrent()
 void PanelManager::StartPanelTransition(UIPanelBase* panel, int32_t index)
 {
     panel->StartTransition(index);
+    // Its callbacks may have destroyed the manager, which then leaves no
+    // callback behind on the panel, or the panel, which leaves the manager.
+    if (IsDestroyed() || DroppedIfDestroyed(panel))
+        return;
     // A transition that ended inside its start is not counted.
     if (panel->get_CurrentTransition() == nullptr)
         return;
@@ -174,6 +178,53 @@ void PanelManager::ActivateForEntry(UIPanelBase* panel)
         return;
     panel->Start();
     panel->get_gameObject()->SetActive(true);
+}
+
+bool PanelManager::IsDestroyed() const
+{
+    return !PanelScriptCalls::IsLive(this);
+}
+
+bool PanelManager::DroppedIfDestroyed(UIPanelBase* panel)
+{
+    if (panel == nullptr || PanelScriptCalls::IsLive(panel))
+        return false;
+    std::erase(panels, panel);
+    std::erase(history, panel);
+    // The entries on either side of it may now repeat each other.
+    history.erase(std::unique(history.begin(), history.end()), history.end());
+    if (currentPanel == panel)
+        currentPanel = nullptr;
+    return true;
+}
+
+bool PanelManager::EnterAsCurrent(UIPanelBase* panel, int32_t index, bool record)
+{
+    // The exit before ran callbacks that may have destroyed the manager or
+    // the panel; so may the scripts its activation wakes and its own enter.
+    if (IsDestroyed())
+        return false;
+    if (DroppedIfDestroyed(panel))
+    {
+        // The panel before has exited: none is current.
+        currentPanel = nullptr;
+        return false;
+    }
+    currentPanel = panel;
+    if (record)
+        history.push_back(panel);
+    ActivateForEntry(panel);
+    if (IsDestroyed() || DroppedIfDestroyed(panel))
+        return false;
+    StartPanelTransition(panel, index);
+    return !IsDestroyed() && PanelScriptCalls::IsLive(panel);
+}
+
+void PanelManager::LeaveNoCurrentPanel()
+{
+    currentPanel = nullptr;
+    if (!history.empty() && history.back() != nullptr)
+        history.push_back(nullptr);
 }
 
 void PanelManager::MarkNoCurrentPanel()
@@ -223,6 +274,12 @@ void PanelManager::EndAtOnce(UIPanelBase* panel, int32_t index)
         return;
     if (KitoTransition* transition = panel->GetTransition(index))
         transition->End();
+    // Its end callbacks may have destroyed it (or the manager).
+    if (IsDestroyed())
+        return;
+    const bool wasCurrent = panel == currentPanel;
+    if (DroppedIfDestroyed(panel) && wasCurrent)
+        LeaveNoCurrentPanel();
 }
 
 // --- Navigation -----------------------------------------------------------------------
@@ -242,10 +299,8 @@ void PanelManager::EnterPanel(UIPanelBase* panel, PanelMoveDirection dir)
     dir = Resolve(panel, dir);
     if (currentPanel != nullptr)
         StartPanelTransition(currentPanel, IsBack(dir) ? kPanelExitBack : kPanelExitForward);
-    currentPanel = panel;
-    history.push_back(panel);
-    ActivateForEntry(panel);
-    StartPanelTransition(panel, IsBack(dir) ? kPanelEnterBack : kPanelEnterForward);
+    if (!EnterAsCurrent(panel, IsBack(dir) ? kPanelEnterBack : kPanelEnterForward, true) && !IsDestroyed())
+        LeaveNoCurrentPanel();
 }
 
 void PanelManager::EnterPanelByName(const std::string& name, PanelMoveDirection dir)
@@ -270,9 +325,10 @@ void PanelManager::EnterPanelAtOnce(UIPanelBase* panel, PanelMoveDirection dir)
         dir = Resolve(panel, dir);
     EnterPanel(panel, dir);
     // The current panel entered before: a running enter of it is finished.
-    if (old != nullptr)
+    if (old != nullptr && !IsDestroyed())
         EndAtOnce(old, IsBack(dir) ? kPanelExitBack : kPanelExitForward);
-    EndAtOnce(currentPanel, IsBack(dir) ? kPanelEnterBack : kPanelEnterForward);
+    if (!IsDestroyed())
+        EndAtOnce(currentPanel, IsBack(dir) ? kPanelEnterBack : kPanelEnterForward);
 }
 
 void PanelManager::EnterPanelAtOnceByName(const std::string& name, PanelMoveDirection dir)
@@ -294,9 +350,7 @@ void PanelManager::ExitCurrent(PanelMoveDirection dir)
     RunStartup();
     if (currentPanel != nullptr)
         StartPanelTransition(currentPanel, IsBack(dir) ? kPanelExitBack : kPanelExitForward);
-    currentPanel = nullptr;
-    if (!history.empty() && history.back() != nullptr)
-        history.push_back(nullptr);
+    LeaveNoCurrentPanel();
 }
 
 void PanelManager::ExitCurrentAtOnce(PanelMoveDirection dir)
@@ -306,7 +360,8 @@ void PanelManager::ExitCurrentAtOnce(PanelMoveDirection dir)
         dir = PanelMoveDirection::Back;
     UIPanelBase* old = currentPanel;
     ExitCurrent(dir);
-    EndAtOnce(old, IsBack(dir) ? kPanelExitBack : kPanelExitForward);
+    if (!IsDestroyed())
+        EndAtOnce(old, IsBack(dir) ? kPanelExitBack : kPanelExitForward);
 }
 
 bool PanelManager::StepForward()
@@ -333,12 +388,16 @@ bool PanelManager::StepForward()
             return false;
         }
     }
+    // Chosen first: the exit's callbacks may shorten the list.
+    UIPanelBase* next = panels[static_cast<size_t>(i + 1)];
     if (currentPanel != nullptr)
         StartPanelTransition(currentPanel, kPanelExitForward);
-    currentPanel = panels[static_cast<size_t>(i + 1)];
-    history.push_back(currentPanel);
-    ActivateForEntry(currentPanel);
-    StartPanelTransition(currentPanel, kPanelEnterForward);
+    if (!EnterAsCurrent(next, kPanelEnterForward, true))
+    {
+        if (!IsDestroyed())
+            LeaveNoCurrentPanel();
+        return false;
+    }
     return i + 1 < count - 1 || wrapAround;
 }
 
@@ -369,11 +428,11 @@ bool PanelManager::StepBack()
                 return false;
             }
         }
+        UIPanelBase* previous = panels[static_cast<size_t>(c - 1)];
         if (currentPanel != nullptr)
             StartPanelTransition(currentPanel, kPanelExitBack);
-        currentPanel = panels[static_cast<size_t>(c - 1)];
-        ActivateForEntry(currentPanel);
-        StartPanelTransition(currentPanel, kPanelEnterBack);
+        if (!EnterAsCurrent(previous, kPanelEnterBack, false))
+            return false;
         return c > 1 || wrapAround;
     }
     if (history.size() < 2)
@@ -386,13 +445,20 @@ bool PanelManager::StepBack()
         return false;
     }
     history.pop_back();
+    // Chosen first: the exit's callbacks may shorten the history.
+    UIPanelBase* previous = history.back();
     if (currentPanel != nullptr)
         StartPanelTransition(currentPanel, kPanelExitBack);
-    currentPanel = history.back();
-    if (currentPanel != nullptr)
+    if (previous == nullptr)
     {
-        ActivateForEntry(currentPanel);
-        StartPanelTransition(currentPanel, kPanelEnterBack);
+        if (!IsDestroyed())
+            currentPanel = nullptr;
+    }
+    else if (!EnterAsCurrent(previous, kPanelEnterBack, false))
+    {
+        if (!IsDestroyed())
+            LeaveNoCurrentPanel();
+        return false;
     }
     return history.size() > 1;
 }

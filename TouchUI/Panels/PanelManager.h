@@ -142,6 +142,16 @@ private:
     void RunStartup();
     void StartPanelTransition(UIPanelBase* panel, int32_t index);
     void ActivateForEntry(UIPanelBase* panel);
+    // The panels' callbacks that a move runs may destroy the manager (the
+    // move then stops at once) or a panel (it then leaves the list and the
+    // history, and is neither current nor entered).
+    bool IsDestroyed() const;
+    bool DroppedIfDestroyed(UIPanelBase* panel);
+    // Makes the panel current (recorded in the history when asked) and lets
+    // it enter; false when it was not entered and so none is current.
+    bool EnterAsCurrent(UIPanelBase* panel, int32_t index, bool record);
+    // No current panel, marked in a history that has entries.
+    void LeaveNoCurrentPanel();
     void MarkNoCurrentPanel();
     void SortPanels();
     PanelMoveDirection Resolve(UIPanelBase* panel, PanelMoveDirection dir);

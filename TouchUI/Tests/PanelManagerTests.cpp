@@ -3,17 +3,22 @@
 // stepped by player frames, transitions run by the real animator): collecting
 // and ordering its panels, the transition pairs of every move, stepping by
 // order and along the history, the ends of the list, the deferred
-// deactivation of the other panels, counting running transitions and the
-// runtime's errors of misuse.
+// deactivation of the other panels, counting running transitions, the
+// runtime's errors of misuse, and the moves whose panels' callbacks destroy a
+// panel or the manager itself.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
 #include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
 #include "TouchUI/KitLiterals.h"
+#include "TouchUI/Input/UIManager.h"
 #include "TouchUI/Panels/PanelManager.h"
+#include "TouchUI/Tests/CallbackDestroyer.h"
 #include "TouchUI/Tests/ControlPlayerBench.h"
 
 namespace kit_test
@@ -393,6 +398,201 @@ TEST_F(PanelManagerTest, EnteringAMissingPanelRaisesTheNullReferenceErrorAfterTh
     EXPECT_EQ(DurnexTest::RaisedClassName(DurnexTest::RaisedBy([&] { manager->EnterPanel(nullptr, PanelMoveDirection::Forward); })),
               "System.NullReferenceException");
     EXPECT_EQ(a->started, Notes{2});
+}
+
+// A move of the manager from the panel its preparation made current.
+struct DestroyingMoveRow
+{
+    const char* how;
+    std::function<void()> prepare;
+    std::function<void()> move;
+};
+
+// Moves whose panels' callbacks destroy a panel or the manager. The
+// destroyers outlive the panels that may still call them.
+class PanelManagerDestroyingMoveTest : public PanelManagerTest
+{
+protected:
+    std::deque<CallbackDestroyer> destroyers;
+
+    // Destroys the object from the panel's change callback, that is when
+    // one of its transitions ends.
+    CallbackDestroyer& DestroyOnChange(UIPanelBase& panel, OrvelEngine::GameObject* object)
+    {
+        CallbackDestroyer& destroyer = destroyers.emplace_back();
+        destroyer.owner = object;
+        destroyer.onChange = true;
+        panel.AddChangeDelegate(destroyer.ChangeEntry());
+        return destroyer;
+    }
+    static bool Holds(const std::vector<UIPanelBase*>& list, UIPanelBase* panel)
+    {
+        return std::find(list.begin(), list.end(), panel) != list.end();
+    }
+    // Every move that brings in "Options" (b), from the current panel.
+    std::vector<DestroyingMoveRow> MovesToOptions()
+    {
+        return {
+            {"EnterPanel", [this] { manager->EnterPanel(a); }, [this] { manager->EnterPanel(b); }},
+            {"EnterPanelByName", [this] { manager->EnterPanel(a); }, [this] { manager->EnterPanelByName("options"); }},
+            {"EnterPanelByIndex", [this] { manager->EnterPanel(a); }, [this] { manager->EnterPanelByIndex(1); }},
+            {"EnterPanelAtOnce", [this] { manager->EnterPanel(a); }, [this] { manager->EnterPanelAtOnce(b); }},
+            {"StepForward", [this] { manager->EnterPanel(a); }, [this] { manager->StepForward(); }},
+            {"StepBack along the history",
+             [this] {
+                 manager->EnterPanel(b);
+                 manager->EnterPanel(c);
+             },
+             [this] { manager->StepBack(); }},
+            {"StepBack by order",
+             [this] {
+                 manager->navigateByOrder = true;
+                 manager->EnterPanel(c);
+             },
+             [this] { manager->StepBack(); }},
+        };
+    }
+};
+
+// The panel about to enter, destroyed by the exit of the current panel or by
+// its own enter, is neither activated nor entered nor current, and leaves the
+// list and the history; the manager goes on working with the others.
+TEST_F(PanelManagerDestroyingMoveTest, ATargetPanelTheMovesCallbacksDestroyIsNotEnteredAndLeavesTheManager)
+{
+    for (const bool byItsOwnEnter : {false, true})
+    {
+        std::vector<DestroyingMoveRow> rows = MovesToOptions();
+        // At once, destroyed by the end of a running exit that the call finishes.
+        rows.push_back({"EnterPanelAtOnce, by the finished exit",
+                        [this] {
+                            manager->EnterPanel(a);
+                            Slide(*a, 2, 1.0F);
+                        },
+                        [this] { manager->EnterPanelAtOnce(b, PanelMoveDirection::Forward); }});
+        for (const DestroyingMoveRow& row : rows)
+        {
+            SCOPED_TRACE(std::string(row.how) + (byItsOwnEnter ? ", by its own enter" : ", by the exit"));
+            ThreePanels();
+            manager->currentPanelOnly = true;
+            row.prepare();
+            UIPanelBase* exiting = manager->get_CurrentPanel();
+            ASSERT_NE(exiting, nullptr);
+            ASSERT_NE(exiting, b);
+            ClearNotes({a, b, c});
+            CallbackDestroyer& destroyer = DestroyOnChange(byItsOwnEnter ? *b : *exiting, ObjectOf(*b));
+
+            row.move();
+            EXPECT_EQ(destroyer.owner, nullptr) << "the callback ran";
+            EXPECT_EQ(manager->get_CurrentPanel(), nullptr);
+            EXPECT_FALSE(Holds(manager->GetEnumerator(), b));
+            EXPECT_FALSE(Holds(manager->history, b));
+            EXPECT_EQ(manager->get_TransitionsRunning(), 0);
+            ASSERT_FALSE(static_cast<NotingPanel*>(exiting)->started.empty());
+            EXPECT_GE(static_cast<NotingPanel*>(exiting)->started.back(), 2) << "the current panel exited";
+
+            // Nothing stuck: the others still come in.
+            NotingPanel* next = exiting == a ? c : a;
+            manager->EnterPanel(next);
+            EXPECT_EQ(manager->get_CurrentPanel(), next);
+            EXPECT_EQ(manager->get_Count(), 2);
+            PanelManager::ClearInstance();
+        }
+    }
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
+
+// The current panel its own exit destroys leaves the list and the history;
+// the move goes on to its target.
+TEST_F(PanelManagerDestroyingMoveTest, ACurrentPanelItsExitDestroysLeavesTheManagerAndTheMoveGoesOn)
+{
+    std::vector<DestroyingMoveRow> rows = MovesToOptions();
+    rows.erase(rows.begin() + 1, rows.begin() + 3); // the name and index forms are EnterPanel's
+    rows.push_back({"ExitCurrent", [this] { manager->EnterPanel(a); }, [this] { manager->ExitCurrent(); }});
+    rows.push_back({"ExitCurrentAtOnce", [this] { manager->EnterPanel(a); }, [this] { manager->ExitCurrentAtOnce(); }});
+    for (const DestroyingMoveRow& row : rows)
+    {
+        SCOPED_TRACE(row.how);
+        ThreePanels();
+        manager->currentPanelOnly = true;
+        row.prepare();
+        UIPanelBase* exiting = manager->get_CurrentPanel();
+        ASSERT_NE(exiting, nullptr);
+        const bool exitOnly = std::string(row.how).rfind("Exit", 0) == 0;
+        ClearNotes({a, b, c});
+        CallbackDestroyer& destroyer = DestroyOnChange(*exiting, ObjectOf(*exiting));
+
+        row.move();
+        EXPECT_EQ(destroyer.owner, nullptr) << "the callback ran";
+        EXPECT_FALSE(Holds(manager->GetEnumerator(), exiting));
+        EXPECT_FALSE(Holds(manager->history, exiting));
+        EXPECT_EQ(manager->get_Count(), 2);
+        EXPECT_EQ(manager->get_TransitionsRunning(), 0);
+        if (exitOnly)
+        {
+            EXPECT_EQ(manager->get_CurrentPanel(), nullptr);
+            EXPECT_TRUE(b->started.empty());
+        }
+        else
+        {
+            EXPECT_EQ(manager->get_CurrentPanel(), b);
+            EXPECT_EQ(b->started.size(), 1U) << "entered";
+        }
+        PanelManager::ClearInstance();
+    }
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
+
+// The manager destroyed by the exit of its current panel stops there: the
+// panel it was bringing in (one of its own outside its object) is neither
+// activated nor entered.
+TEST_F(PanelManagerDestroyingMoveTest, AManagerTheExitDestroysStopsAtOnce)
+{
+    NotingPanel* dialog = nullptr;
+    const std::vector<DestroyingMoveRow> rows = {
+        {"EnterPanel", [this] { manager->EnterPanel(a); }, [&] { manager->EnterPanel(dialog); }},
+        {"EnterPanelByName", [this] { manager->EnterPanel(a); }, [this] { manager->EnterPanelByName("dialog"); }},
+        {"EnterPanelByIndex", [this] { manager->EnterPanel(a); }, [this] { manager->EnterPanelByIndex(3); }},
+        {"EnterPanelAtOnce", [this] { manager->EnterPanel(a); }, [&] { manager->EnterPanelAtOnce(dialog); }},
+        {"StepForward", [this] { manager->EnterPanel(c); }, [this] { manager->StepForward(); }},
+        {"StepBack along the history",
+         [&] {
+             manager->EnterPanel(dialog);
+             manager->EnterPanel(a);
+         },
+         [this] { manager->StepBack(); }},
+        {"StepBack by order, wrapping",
+         [this] {
+             manager->wrapAround = manager->navigateByOrder = true;
+             manager->EnterPanel(a);
+         },
+         [this] { manager->StepBack(); }},
+    };
+    for (const DestroyingMoveRow& row : rows)
+    {
+        SCOPED_TRACE(row.how);
+        ThreePanels();
+        dialog = &MakePanel("Dialog", nullptr, 3);
+        manager->currentPanelOnly = true;
+        manager->ExitCurrent(); // the start-up, before the manager takes the dialog
+        manager->AddChild(ObjectOf(*dialog));
+        row.prepare();
+        UIPanelBase* exiting = manager->get_CurrentPanel();
+        ASSERT_NE(exiting, nullptr);
+        ASSERT_NE(exiting, dialog);
+        ObjectOf(*dialog)->SetActive(false);
+        ClearNotes({a, b, c, dialog});
+        // The manager goes with the move, its panels with it: only the
+        // dialog is looked at afterwards.
+        CallbackDestroyer& destroyer = DestroyOnChange(*exiting, ObjectOf(*manager));
+
+        row.move();
+        EXPECT_EQ(destroyer.owner, nullptr) << "the callback ran";
+        EXPECT_TRUE(dialog->started.empty()) << "not entered";
+        EXPECT_FALSE(ObjectOf(*dialog)->get_activeSelf()) << "not activated";
+        EXPECT_FALSE(dialog->get_IsTransitioning());
+        PanelManager::ClearInstance();
+    }
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
 } // namespace
 } // namespace kit_test
