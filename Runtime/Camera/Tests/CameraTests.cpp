@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
@@ -668,5 +669,40 @@ TEST_F(CameraTest, ADegenerateLensAnswersTheFailureValuesNotNaN)
     camera.SetOrthographic(false);
     EXPECT_NEAR(camera.ScreenPointToRay(320, 240).m_Direction.z, 1.0F, 1e-5F);
     EXPECT_NEAR(camera.ScreenToWorldPoint(Vector3f(320, 240, 10)).z, 0.0F, 1e-4F);
+}
+
+// A viewport origin that is not a number or lies far past the window (damaged
+// data) puts the pixel rectangle's edges outside the int range: the screen
+// point stays on the window's side of its origin, never at the far negative
+// end. The aspect is explicit so that the projection stays sound.
+TEST_F(CameraTest, AViewportOriginPastTheIntRangeGivesAScreenPointOnItsSideOfTheWindow)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        Rectf viewport;
+    };
+    const Case cases[] = {
+        {"x not a number", Rectf(nan, 0, 1, 1)},
+        {"y not a number", Rectf(0, nan, 1, 1)},
+        {"x 1e30", Rectf(1e30F, 0, 1, 1)},
+        {"y 1e30", Rectf(0, 1e30F, 1, 1)},
+        {"x and y infinite", Rectf(inf, inf, 1, 1)},
+    };
+    Camera& camera = MakeCamera("Main", 0.0F, Vector3f(1, 2, -10));
+    camera.SetAspect(4.0F / 3.0F);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        camera.SetNormalizedViewportRect(c.viewport);
+        bool inFront = false;
+        const Vector3f screen = camera.WorldToScreenPoint(Vector3f(1, 2, 0), &inFront);
+        EXPECT_TRUE(inFront);
+        EXPECT_TRUE(std::isfinite(screen.x) && std::isfinite(screen.y)) << screen.x << " " << screen.y;
+        EXPECT_GE(screen.x, 0.0F);
+        EXPECT_GE(screen.y, 0.0F);
+    }
 }
 } // namespace
