@@ -32,13 +32,14 @@ int32_t ColumnOf(int32_t anchor)
 
 // Half the range rounded up. Adding just under one before truncating is
 // that rounding only in double precision: a float sum rounds 2 + 0.99999994
-// up to 3.
-int32_t HalfStep(int32_t low, int32_t high)
+// up to 3. The bounds are 64-bit: a script's sizes may span the whole int
+// range, whose width does not fit an int.
+int64_t HalfStep(int64_t low, int64_t high)
 {
     double half = static_cast<double>(high - low) * 0.5;
     if (half >= 0.0)
         half += 0.99999994;
-    return static_cast<int32_t>(half);
+    return static_cast<int64_t>(half);
 }
 } // namespace
 
@@ -97,8 +98,8 @@ bool TextGeneratorData::Populate(const char* utf8, const TextGenerationRequest& 
 
     int32_t current = startSize;
     int32_t best = startSize;
-    int32_t lower = low;
-    int32_t upper = high;
+    int64_t lower = low;
+    int64_t upper = high;
     float ratio = 1.0F;
     bool done = false;
     for (;;)
@@ -174,16 +175,17 @@ bool TextGeneratorData::Populate(const char* utf8, const TextGenerationRequest& 
             lower = current;
         }
         else
-            upper = current - 1;
+            upper = static_cast<int64_t>(current) - 1;
         if (upper < lower)
         {
             lower = low;
             upper = low;
         }
-        const int32_t step = HalfStep(lower, upper);
+        const int64_t step = HalfStep(lower, upper);
         ResizeVertices(byteLength);
         done = upper == lower;
-        current = done ? best : lower + step;
+        // lower + step lies in [lower, upper], inside the int range.
+        current = done ? best : static_cast<int32_t>(lower + step);
         ratio = static_cast<float>(current) / static_cast<float>(startSize);
     }
     text.Release();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cfloat>
+#include <limits>
 #include <string>
 #include <vector>
 #include "Runtime/Text/GlyphRasterizer.h"
@@ -119,6 +120,40 @@ TEST_F(TextGeneratorTest, BestFitSearchesFromTheStartSizeByHalvingTheRange)
     EXPECT_EQ(m_Generator.lines[0].height, 25);
     // Pixel-correct advances: 12.5 rounds to 13.
     EXPECT_EQ(m_Generator.characters[4].cursorPos.x, 52.0F);
+}
+
+TEST_F(TextGeneratorTest, BestFitBoundsAcrossTheWholeIntRangeStillEndTheSearch)
+{
+    // Lines as high as the size in a box 25 high: up to 25 fits, and so does
+    // every size below zero. A font without a size of its own has lines 10
+    // high whatever the size: nothing fits a box 5 high.
+    struct Case
+    {
+        bool fixedLines;
+        int32_t size;
+        int32_t minSize;
+        int32_t maxSize;
+        float boxHeight;
+        int32_t expectedSize;
+    };
+    const Case cases[] = {
+        {false, 30, std::numeric_limits<int32_t>::min(), 40, 25.0F, 25},
+        {true, 30, std::numeric_limits<int32_t>::min(), 40, 5.0F, 30},
+        {true, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min(),
+         std::numeric_limits<int32_t>::min(), 5.0F, std::numeric_limits<int32_t>::min()},
+    };
+    for (const Case& c : cases)
+    {
+        Font& font = NewScalingFont();
+        if (c.fixedLines)
+            font.SetFontSize(0);
+        TextGenerationRequest request = Request(font, c.size, Vector2f(1000.0F, c.boxHeight));
+        request.bestFit = true;
+        request.bestFitMinSize = c.minSize;
+        request.bestFitMaxSize = c.maxSize;
+        EXPECT_TRUE(m_Generator.Populate("aaaa", request)) << c.size << " in a box " << c.boxHeight << " high";
+        EXPECT_EQ(m_Generator.bestFitSize, c.expectedSize) << c.size << " in a box " << c.boxHeight << " high";
+    }
 }
 
 TEST_F(TextGeneratorTest, BestFitWithAStartSizeOfZeroRunsOnceWithoutBestFit)
