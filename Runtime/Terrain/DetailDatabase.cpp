@@ -343,7 +343,8 @@ void CountDetailLayers(const DetailPatch& patch, const std::vector<DetailPrototy
         if (n == 0 || patch.numberOfObjects.size() / cells < layer + 1)
             continue;
         const uint8_t* counts = patch.numberOfObjects.data() + layer * cells;
-        int s = 0;
+        // Wide: a patch of a few thousand samples a side can hold more instances than an int.
+        int64_t s = 0;
         for (int cy = 0; cy < samples; ++cy)
             for (int cx = 0; cx < samples; ++cx)
             {
@@ -351,7 +352,7 @@ void CountDetailLayers(const DetailPatch& patch, const std::vector<DetailPrototy
                 if (v != 0)
                     s += int(float(v) * density + DitherOffset(cx, cy));
             }
-        const int k = std::min(s, (DetailDatabase::kMaxPatchVertices - vertexCount) / n);
+        const int k = int(std::min<int64_t>(s, (DetailDatabase::kMaxPatchVertices - vertexCount) / n));
         vertexCount += n * k;
         indexCount += t * k;
         if (budgets != nullptr && budgetCount != nullptr && k > 0)

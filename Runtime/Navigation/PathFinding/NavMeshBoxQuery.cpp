@@ -2,6 +2,7 @@
 // volume tree, handed to a callback in batches of 32; and the nearest
 // polygon of one tile, used to land off-mesh connections.
 #include <cmath>
+#include <cstdint>
 #include "Runtime/Navigation/PathFinding/NavGeometry.h"
 #include "Runtime/Navigation/PathFinding/NavMeshTiles.h"
 
@@ -110,6 +111,12 @@ void dtNavMesh::queryPolysInTile(const dtMeshTile* tile, const float* center, co
 
 namespace
 {
+// Orders cells row by row, each row by x.
+int64_t BoxCellKey(int32_t x, int32_t y)
+{
+    return static_cast<int64_t>(y) * 4294967296LL + (static_cast<int64_t>(x) - INT32_MIN);
+}
+
 // Calls visit(tile) for every tile whose cell meets the box, cells row by
 // row, the tiles of a cell in their chain's order.
 template <typename Visit>
@@ -128,15 +135,47 @@ void ForEachTileInBox(const dtNavMesh& mesh, const float* center, const float* h
     if (minX > maxX || minY > maxY)
         return;
     const dtMeshTile* tiles[kDtMaxTilesPerCell];
-    for (int y = minY; y <= maxY; ++y)
+    auto visitCell = [&](int x, int y) {
+        const int n = mesh.tilesInCell(x, y, tiles, kDtMaxTilesPerCell);
+        for (int i = 0; i < n; ++i)
+            visit(tiles[i]);
+    };
+    // Tiles far apart under a box of a huge size (an agent radius read from
+    // a file) leave more cells in the range than there are slots, nearly all
+    // empty: the cells that hold a tile are taken in the same order instead.
+    const int64_t cells = (static_cast<int64_t>(maxX) - minX + 1) * (static_cast<int64_t>(maxY) - minY + 1);
+    if (cells > mesh.slotCount())
     {
-        for (int x = minX; x <= maxX; ++x)
+        bool any = false;
+        int64_t last = 0;
+        for (;;)
         {
-            const int n = mesh.tilesInCell(x, y, tiles, kDtMaxTilesPerCell);
-            for (int i = 0; i < n; ++i)
-                visit(tiles[i]);
+            bool found = false;
+            int64_t next = 0;
+            int nextX = 0, nextY = 0;
+            for (int i = 0; i < mesh.slotCount(); ++i)
+            {
+                const dtTileHeader* header = mesh.tileAtIndex(i)->header;
+                if (header == nullptr || header->x < minX || header->x > maxX || header->y < minY || header->y > maxY)
+                    continue;
+                const int64_t key = BoxCellKey(header->x, header->y);
+                if ((any && key <= last) || (found && key >= next))
+                    continue;
+                found = true;
+                next = key;
+                nextX = header->x;
+                nextY = header->y;
+            }
+            if (!found)
+                return;
+            visitCell(nextX, nextY);
+            any = true;
+            last = next;
         }
     }
+    for (int y = minY; y <= maxY; ++y)
+        for (int x = minX; x <= maxX; ++x)
+            visitCell(x, y);
 }
 } // namespace
 

@@ -395,3 +395,24 @@ TEST_F(NavAgentTest, LeavingAndRejoiningTheCrowdFollowsTheComponentState)
     EXPECT_EQ(Manager().AgentCount(), 1u);
 }
 } // namespace
+
+// A mesh file whose tiles lie far apart and whose recorded agent radius is
+// huge gives the crowd a nearest-polygon box over millions of empty cells:
+// the agent is still placed and walks.
+TEST_F(NavSceneTest, AnAgentIsPlacedOnFarApartTilesOfAHugeRecordedRadius)
+{
+    const std::vector<uint8_t> bytes =
+        GridBytes(2, 1, 10.0F, 4, 1e30F, [](std::vector<NavMeshTileSetWriter::NavSoupTile>& soup) {
+            soup[1].y = 1 << 20;
+            soup.push_back(soup[1]);
+            soup.back().x = -(1 << 20);
+            soup.back().y = -(1 << 20);
+        });
+    NavMesh& mesh = MakeNavMesh(bytes);
+    ActivateScene(&mesh);
+    NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(5, 0, 5));
+    ASSERT_NE(agent.GetCrowdHandle(), -1);
+    EXPECT_TRUE(agent.SetDestination(Vector3f(8, 0, 5)));
+    Frames(10);
+    EXPECT_GT(PositionOf(agent).x, 5.0F);
+}

@@ -188,6 +188,26 @@ TEST_F(DetailDatabaseTest, APatchWhoseSampleCountWrapsTheLayerEndsCountsNothing)
     EXPECT_EQ(indices, 0);
 }
 
+// A file's patch of 3000 x 3000 full cells holds more instances than an int
+// counts; the layer still stops at the vertex cap.
+TEST_F(DetailDatabaseTest, ALayerWithMoreInstancesThanAnIntCountsStopsAtTheVertexCap)
+{
+    AddTexturePrototype(kDetailVertexlit);
+    constexpr int kSamples = 3000;
+    Details().SetPatchLayout(1, kSamples);
+    DetailPatch& patch = Details().GetPatches()[0];
+    patch.layerIndices.push_back(0);
+    patch.numberOfObjects.assign(size_t(kSamples) * size_t(kSamples), 255);
+    int vertices = 0, indices = 0;
+    Details().RefreshPrototypesIfDirty();
+    Details().CountPatchGeometry(patch, kDetailVertexlit, 1.0F, vertices, indices);
+    EXPECT_EQ(vertices, DetailDatabase::kMaxPatchVertices);
+    EXPECT_EQ(indices, DetailDatabase::kMaxPatchVertices / 4 * 6);
+    Mesh* mesh = Build(kDetailVertexlit, 1.0F);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetVertexCount(), uint32_t(DetailDatabase::kMaxPatchVertices));
+}
+
 TEST_F(DetailDatabaseTest, EveryBuildOfTheSameDataGivesTheSameMesh)
 {
     AddTexturePrototype(kDetailBillboardWaving);

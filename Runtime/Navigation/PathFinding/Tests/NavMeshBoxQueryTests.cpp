@@ -1,3 +1,4 @@
+#include <limits>
 #include "Runtime/Navigation/PathFinding/Tests/NavTestHelpers.h"
 
 using namespace NavTest;
@@ -131,6 +132,46 @@ TEST_F(NavMeshBoxQueryTest, TilesOfCoveredCellsInRowOrder)
         cells.push_back({tile->header->x, tile->header->y});
     }
     EXPECT_EQ(cells, (std::vector<std::pair<int, int>>{{1, 0}, {2, 0}, {1, 1}, {2, 1}}));
+}
+
+// Tiles far apart under a box of a huge size: the range spans millions of
+// empty cells, yet the tiles still come in row order, each row by x.
+TEST_F(NavMeshBoxQueryTest, AHugeBoxOverFarApartTilesGivesThemInRowOrder)
+{
+    const int far = 1 << 20;
+    const std::vector<std::pair<int, int>> placed = {{far, -far}, {0, 0}, {-far, 5}, {3, 0}, {-7, -far}};
+    std::vector<NavSoupTile> soup;
+    for (const auto& [x, y] : placed)
+    {
+        const float cornerX = layout.tileSizeX * float(x), cornerZ = layout.tileSizeZ * float(y);
+        soup.push_back(NavTileOf(x, y, {NavSquare(cornerX, cornerZ, cornerX + 1.0F, cornerZ + 1.0F)}));
+    }
+    ASSERT_EQ(NavLoad(mesh.mesh, WriteNavTileSet(layout, soup)), kDtSuccess);
+    struct Case
+    {
+        const char* name;
+        float extents;
+        std::vector<std::pair<int, int>> cells;
+    };
+    const Case cases[] = {
+        {"huge", 1e30F, {{-7, -far}, {far, -far}, {0, 0}, {3, 0}, {-far, 5}}},
+        {"infinite", std::numeric_limits<float>::infinity(), {{-7, -far}, {far, -far}, {0, 0}, {3, 0}, {-far, 5}}},
+        {"small", 15.0F, {{0, 0}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BoxQueryRecorder recorder;
+        const float center[3] = {0.5F, 0, 0.5F}, extents[3] = {c.extents, c.extents, c.extents};
+        mesh->queryPolysInBox(center, extents, recorder);
+        std::vector<std::pair<int, int>> cells;
+        for (dtPolyId ref : recorder.refs)
+        {
+            const dtMeshTile* tile = mesh->tileOfRef(ref & ~0xFFu);
+            cells.push_back({tile->header->x, tile->header->y});
+        }
+        EXPECT_EQ(cells, c.cells);
+    }
 }
 
 TEST_F(NavMeshBoxQueryTest, NearestPointInTileFromFansWithHeightMeshFlag)
