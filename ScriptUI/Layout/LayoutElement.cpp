@@ -1,6 +1,8 @@
 #include "ScriptUI/Layout/LayoutElement.h"
+#include <cmath>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptAPI/EngineServices.h"
 #include "ScriptAPI/ScriptBinding.h"
 #include "ScriptUI/Layout/UILayoutRebuilder.h"
 #include "ScriptUI/ScriptUIScriptImage.h"
@@ -23,6 +25,20 @@ Ref<E::RectTransform> OwnRect(E::Component& component, Ref<E::RectTransform>& ca
 }
 
 void MarkOwnRect(E::Component& component) { UILayoutRebuilder::MarkForRebuild(Durnex::As<E::RectTransform>(component.get_transform())); }
+
+// A size delta that is not a finite number (from a ratio of 0, NaN or
+// infinity, or from such a rect, parent or anchor) is refused: stored, it
+// never equals itself, so each store would announce a change that brings
+// the fitter back to store it again, without end.
+bool RefusedFitterSize(AspectRatioFitter& fitter, float size)
+{
+    if (std::isfinite(size))
+        return false;
+    E::Debug::WriteErrorWithContext(
+        Ref<System::Object>(Durnex::NewString("The aspect ratio fitter gives a size that is not a finite number: the rect keeps its size.").Get()),
+        Ref<E::Object>(&fitter));
+    return true;
+}
 } // namespace
 
 void LayoutElement::ctor()
@@ -184,13 +200,21 @@ void AspectRatioFitter::UpdateRect()
     switch (static_cast<AspectFitMode>(aspectMode))
     {
     case AspectFitMode::WidthDrivesHeight:
+    {
         m_Tracker.Add(Ref<E::Object>(this), rect, kFitterDrivesSizeY);
-        rect->SetSizeKeepingAnchors(1, rect->get_rect().width / aspectRatio);
+        const float height = rect->get_rect().width / aspectRatio;
+        if (!RefusedFitterSize(*this, SizeDeltaFor(height, 1)))
+            rect->SetSizeKeepingAnchors(1, height);
         break;
+    }
     case AspectFitMode::HeightDrivesWidth:
+    {
         m_Tracker.Add(Ref<E::Object>(this), rect, kFitterDrivesSizeX);
-        rect->SetSizeKeepingAnchors(0, rect->get_rect().height * aspectRatio);
+        const float width = rect->get_rect().height * aspectRatio;
+        if (!RefusedFitterSize(*this, SizeDeltaFor(width, 0)))
+            rect->SetSizeKeepingAnchors(0, width);
         break;
+    }
     case AspectFitMode::FitInParent:
     case AspectFitMode::EnvelopeParent:
     {
@@ -200,10 +224,10 @@ void AspectRatioFitter::UpdateRect()
         rect->set_anchoredPosition(E::Vector2{0.0F, 0.0F});
         const E::Vector2 parent = ParentSize();
         const bool fit = aspectMode == static_cast<int32_t>(AspectFitMode::FitInParent);
-        if ((parent.y * aspectRatio < parent.x) != fit)
-            rect->set_sizeDelta(E::Vector2{0.0F, SizeDeltaFor(parent.x / aspectRatio, 1)});
-        else
-            rect->set_sizeDelta(E::Vector2{SizeDeltaFor(parent.y * aspectRatio, 0), 0.0F});
+        const bool byWidth = (parent.y * aspectRatio < parent.x) != fit;
+        const float delta = byWidth ? SizeDeltaFor(parent.x / aspectRatio, 1) : SizeDeltaFor(parent.y * aspectRatio, 0);
+        if (!RefusedFitterSize(*this, delta))
+            rect->set_sizeDelta(byWidth ? E::Vector2{0.0F, delta} : E::Vector2{delta, 0.0F});
         break;
     }
     default:

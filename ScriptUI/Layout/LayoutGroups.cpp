@@ -355,15 +355,17 @@ void GridLayoutGroup::PlaceCells(int32_t axis)
     const float height = RectSize(1);
     int32_t columns = 1;
     int32_t rows = 1;
+    // A count over a thousand times the children rounds the other count to
+    // 0; a line still holds a cell, and a line of none would divide by zero.
     if (constraint == static_cast<int32_t>(GridConstraint::FixedColumns))
     {
         columns = UsableCount(constraintCount);
-        rows = CeilCount(static_cast<float>(n) / static_cast<float>(columns));
+        rows = E::Mathf::MaxInt(1, CeilCount(static_cast<float>(n) / static_cast<float>(columns)));
     }
     else if (constraint == static_cast<int32_t>(GridConstraint::FixedRows))
     {
         rows = UsableCount(constraintCount);
-        columns = CeilCount(static_cast<float>(n) / static_cast<float>(rows));
+        columns = E::Mathf::MaxInt(1, CeilCount(static_cast<float>(n) / static_cast<float>(rows)));
     }
     else
     {
