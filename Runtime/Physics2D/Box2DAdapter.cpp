@@ -145,7 +145,11 @@ bool SetType(b2Body& body, b2BodyType type, const Object* owner)
     KinematicPairTracker2D& tracker = physics2d_module::GetKinematicTracker();
     if (body.GetType() == b2_kinematicBody)
         tracker.KinematicBodyWent();
-    body.SetType(type);
+    {
+        // The library's own mass step sees no fixture mass (see the header).
+        FixtureBatch massless(body, 0.0f);
+        body.SetType(type);
+    }
     if (type == b2_kinematicBody)
         tracker.KinematicBodyCame();
     return true;
@@ -155,7 +159,11 @@ bool SetFixedRotation(b2Body& body, bool fixed, const Object* owner)
 {
     if (!CanChangeWorld(*body.GetWorld(), owner, "to fix a body's rotation"))
         return false;
-    body.SetFixedRotation(fixed);
+    {
+        // The library's own mass step sees no fixture mass (see the header).
+        FixtureBatch massless(body, 0.0f);
+        body.SetFixedRotation(fixed);
+    }
     return true;
 }
 

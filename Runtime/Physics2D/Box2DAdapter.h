@@ -48,8 +48,9 @@ bool SetAngularVelocity(b2Body& body, float velocity, const Object* owner);
 bool SetLinearDamping(b2Body& body, float damping, const Object* owner);
 bool SetAngularDamping(b2Body& body, float damping, const Object* owner);
 bool SetGravityScale(b2Body& body, float scale, const Object* owner);
-// The library recomputes the mass from the fixtures after each of these;
-// callers re-apply their own mass afterwards.
+// The library recomputes the mass after each of these, here from massless
+// fixtures (a mass far from the body's origin would trip its inertia
+// assertion); callers re-apply their own mass afterwards.
 bool SetType(b2Body& body, b2BodyType type, const Object* owner);
 bool SetFixedRotation(b2Body& body, bool fixed, const Object* owner);
 
