@@ -305,6 +305,14 @@ bool KitActor::SetGlobalPose(const PhysicsKitPose& pose)
     return true;
 }
 
+void KitActor::ReturnToSimulation()
+{
+    // Bullet takes a body whose bounds, with the tick's motion, grow beyond
+    // its limit out of the simulation for good, and says nothing.
+    if (m_Body != nullptr && m_Body->getActivationState() == DISABLE_SIMULATION)
+        WakeUp(kKitDefaultWakeCounter);
+}
+
 bool KitActor::SetGlobalPosition(const Vector3f& position)
 {
     PhysicsKitPose pose = GetGlobalPose();
@@ -353,6 +361,8 @@ void KitActor::WakeForVelocity(const Vector3f& velocity)
     // given a speed wakes, as a push with wake-up does.
     if (IsSleeping() && (velocity.x != 0.0F || velocity.y != 0.0F || velocity.z != 0.0F))
         WakeUp(kKitDefaultWakeCounter);
+    // A new speed brings back a body Bullet took out for its speed.
+    ReturnToSimulation();
 }
 
 bool KitActor::SetLinearVelocity(const Vector3f& velocity)
@@ -497,8 +507,10 @@ bool KitActor::ApplyAsForce(const btVector3& value, int32_t mode, bool wakeUp, b
     if (m_Body == nullptr || IsKinematic() || mode < kKitForce || mode > kKitAcceleration || !std::isfinite(value.x()) ||
         !std::isfinite(value.y()) || !std::isfinite(value.z()))
         return false;
-    if (wakeUp && IsSleeping())
-        WakeUp(kKitDefaultWakeCounter);
+    const btVector3 force0 = m_Body->getTotalForce();
+    const btVector3 torque0 = m_Body->getTotalTorque();
+    const btVector3 linear0 = m_Body->getLinearVelocity();
+    const btVector3 angular0 = m_Body->getAngularVelocity();
     if (!torque)
     {
         switch (mode)
@@ -527,7 +539,29 @@ bool KitActor::ApplyAsForce(const btVector3& value, int32_t mode, bool wakeUp, b
             default: m_Body->setAngularVelocity(m_Body->getAngularVelocity() + value * m_Body->getAngularFactor()); break;
         }
     }
+    // A finite push can still overflow (an acceleration times the mass, an
+    // impulse on a tiny mass, a second of the summed force): Bullet takes a
+    // body of infinite speed out of the simulation for good.
+    if (!MotionStaysFinite())
+    {
+        m_Body->clearForces();
+        m_Body->applyCentralForce(force0);
+        m_Body->applyTorque(torque0);
+        m_Body->setLinearVelocity(linear0);
+        m_Body->setAngularVelocity(angular0);
+        KIT_ERROR(kKitErrorInvalidParameter, "force would make the body's motion leave the float range");
+        return false;
+    }
+    if (wakeUp && IsSleeping())
+        WakeUp(kKitDefaultWakeCounter);
     return true;
+}
+
+bool KitActor::MotionStaysFinite() const
+{
+    const btVector3 linear = m_Body->getLinearVelocity() + m_Body->getTotalForce() * m_Body->getInvMass();
+    const btVector3 angular = m_Body->getAngularVelocity() + m_Body->getInvInertiaTensorWorld() * m_Body->getTotalTorque();
+    return IsFinite(FromBt(linear)) && IsFinite(FromBt(angular));
 }
 
 bool KitActor::AddForce(const Vector3f& force, int32_t mode, bool wakeUp) { return ApplyAsForce(ToBt(force), mode, wakeUp, false); }

@@ -388,6 +388,12 @@ uint32_t KitController::Move(const Vector3f& displacement, uint32_t activeGroups
     const float length = move.length();
     if (!IsFinite(displacement) || length < minDistance || length <= 0.0F)
         return 0;
+    // A target beyond the float range would leave the capsule at infinity.
+    if (!IsFinite(FromBt(m_Position + move)))
+    {
+        KIT_ERROR(kKitErrorInvalidParameter, "controller move would leave the float range");
+        return 0;
+    }
     RecoverFromOverlaps(activeGroups);
     const btVector3 direction = move / length;
     const btVector3 up(0, 1, 0);

@@ -534,6 +534,10 @@ private:
     void ApplyMassToBody();
     void ChangeBodyFlags(uint32_t flags);
     bool ApplyAsForce(const btVector3& value, int32_t mode, bool wakeUp, bool torque);
+    // The velocities, and what a second of the summed force and torque adds to them, are finite.
+    bool MotionStaysFinite() const;
+    // Wakes a body Bullet took out of the simulation (its bounds overflowed).
+    void ReturnToSimulation();
     void SetBodyTransform(const btTransform& actorTransform);
 
     std::unique_ptr<btCompoundShape> m_Compound;

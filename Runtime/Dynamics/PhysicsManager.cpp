@@ -27,6 +27,7 @@
 #include "Runtime/Dynamics/PhysicsModuleInterface.h"
 #include "Runtime/Dynamics/PhysicsReports.h"
 #include "Runtime/Core/Math.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
@@ -609,6 +610,11 @@ void PhysicsManager::AwakeAfterLoad(AwakeMode mode)
 
 void PhysicsManager::SetGravity(const Vector3f& gravity)
 {
+    // The kit keeps its old gravity for one it refuses; the cloth steps and
+    // the controllers' fall read this one.
+    ORVEL_GUARD_OBJECT(std::isfinite(gravity.x) && std::isfinite(gravity.y) && std::isfinite(gravity.z),
+                       FormatString("Physics gravity must be finite; (%g, %g, %g) is refused", gravity.x, gravity.y, gravity.z),
+                       GetInstanceID());
     m_Gravity = gravity;
     if (s_MainScene != nullptr)
         s_MainScene->SetGravity(gravity);

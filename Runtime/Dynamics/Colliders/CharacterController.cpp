@@ -301,6 +301,15 @@ void CharacterController::SetHeight(float height)
     ApplyExtents();
 }
 
+// The next move places the Transform so that the centre lands on the
+// capsule: a centre that is not finite would make the Transform NaN for good.
+void CharacterController::SetCenter(const Vector3f& center)
+{
+    ORVEL_GUARD_OBJECT(std::isfinite(center.x) && std::isfinite(center.y) && std::isfinite(center.z),
+                       "CharacterController center must be a finite vector; the old center is kept.", GetInstanceID());
+    m_Center = center;
+}
+
 void CharacterController::TransformChanged(int mask)
 {
     if (m_Controller == nullptr)

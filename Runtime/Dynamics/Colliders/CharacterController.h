@@ -48,7 +48,7 @@ public:
     void SetStepOffset(float offset) { m_StepOffset = offset; }
     void SetSkinWidth(float width) { m_SkinWidth = width; }
     void SetMinMoveDistance(float distance) { m_MinMoveDistance = distance; }
-    void SetCenter(const Vector3f& center) { m_Center = center; }
+    void SetCenter(const Vector3f& center);
     float GetRadius() const { return m_Radius; }
     float GetHeight() const { return m_Height; }
     float GetSlopeLimit() const { return m_SlopeLimit; }

@@ -1,0 +1,171 @@
+// Finite values whose sums leave the float range, a non-finite gravity or
+// controller centre, and a body too fast for Bullet's bounds: each is refused
+// with a message (or the body brought back), and the body, controller or
+// manager keeps what it had and goes on working through the real fixed steps.
+#include <cmath>
+#include <limits>
+#include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
+#include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
+
+namespace
+{
+constexpr float kExtremeHuge = 3e38F;
+
+bool ExtremeIsFinite(const Vector3f& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+class ExtremeNumberTest : public PhysicsTest
+{
+protected:
+    void FixedSteps(int n)
+    {
+        m_Clock.SetInFixedStep(true);
+        for (int i = 0; i < n; ++i)
+            CallModuleLoopHook(GetModuleLoopHooks().physicsFixedStep);
+        m_Clock.SetInFixedStep(false);
+    }
+    FakeTimeManager m_Clock;
+};
+
+struct OverflowingPush
+{
+    const char* name;
+    float mass;
+    bool torque;
+    int32_t mode;
+    // Pushes given before the one that overflows (finite on their own).
+    int acceptedFirst;
+};
+} // namespace
+
+TEST_F(ExtremeNumberTest, PushesWhoseMotionWouldOverflowAreRefusedAndTheBodyKeepsFalling)
+{
+    const OverflowingPush cases[] = {
+        {"acceleration times the mass", 2.0F, false, kKitAcceleration, 0},
+        {"impulse on a tiny mass", 1e-7F, false, kKitImpulse, 0},
+        {"force on a tiny mass", 1e-7F, false, kKitForce, 0},
+        {"second velocity change", 1.0F, false, kKitVelocityChange, 1},
+        {"torque impulse on a tiny mass", 1e-7F, true, kKitImpulse, 0},
+    };
+    float place = 0.0F;
+    for (const OverflowingPush& push : cases)
+    {
+        SCOPED_TRACE(push.name);
+        m_Log.Clear();
+        GameObject& object = MakeObject(push.name, Vector3f(place, 5, 0));
+        AddComponent<SphereCollider>(object);
+        Rigidbody& body = AddComponent<Rigidbody>(object);
+        body.SetMass(push.mass);
+        const Vector3f value(kExtremeHuge, 0, 0);
+        for (int i = 0; i <= push.acceptedFirst; ++i)
+        {
+            if (push.torque)
+            {
+                body.AddTorque(value, push.mode);
+            }
+            else
+            {
+                body.AddForce(value, push.mode);
+            }
+        }
+        EXPECT_EQ(CountLogged("force would make the body's motion leave the float range"), 1);
+        FixedSteps(1);
+        EXPECT_TRUE(ExtremeIsFinite(body.GetVelocity()));
+        EXPECT_TRUE(ExtremeIsFinite(body.GetAngularVelocity()));
+        EXPECT_TRUE(ExtremeIsFinite(TransformOf(object).GetPosition()));
+        // Still simulated once its speed is sane again (a first velocity
+        // change of the largest size had taken it out): gravity pulls it down.
+        body.SetVelocity(Vector3f(0, 0, 0));
+        const float height = TransformOf(object).GetPosition().y;
+        FixedSteps(3);
+        EXPECT_LT(TransformOf(object).GetPosition().y, height);
+        place += 10.0F;
+    }
+}
+
+TEST_F(ExtremeNumberTest, AControllerMoveBeyondTheFloatRangeIsRefusedAndTheControllerKeepsItsPlace)
+{
+    GameObject& object = MakeObject("Walker", Vector3f(0, 5, 0));
+    CharacterController& controller = AddComponent<CharacterController>(object);
+    controller.Move(Vector3f(2e38F, 0, 0));
+    ASSERT_EQ(TransformOf(object).GetPosition().x, 2e38F) << "a far move that stays in range is made";
+    EXPECT_EQ(CountLogged("controller move would leave the float range"), 0);
+
+    controller.Move(Vector3f(2e38F, 0, 0));
+    EXPECT_EQ(CountLogged("controller move would leave the float range"), 1);
+    EXPECT_EQ(TransformOf(object).GetPosition().x, 2e38F);
+    FixedSteps(1);
+    controller.Move(Vector3f(-2e38F, 0, 0));
+    EXPECT_TRUE(ExtremeIsFinite(TransformOf(object).GetPosition()));
+    EXPECT_NEAR(TransformOf(object).GetPosition().x, 0.0F, 1e-3F) << "it comes back from where it was kept";
+}
+
+TEST_F(ExtremeNumberTest, NonFiniteGravityIsRefusedAndRootMotionStillMovesTheController)
+{
+    GameObject& object = MakeObject("Walker", Vector3f(0, 5, 0));
+    CharacterController& controller = AddComponent<CharacterController>(object);
+    const Vector3f gravity = m_Manager->GetGravity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    for (const Vector3f& bad : {Vector3f(0, nan, 0), Vector3f(infinity, 0, 0), Vector3f(0, 0, -infinity)})
+    {
+        m_Log.Clear();
+        m_Manager->SetGravity(bad);
+        EXPECT_EQ(CountLogged("Physics gravity must be finite"), 1);
+        EXPECT_EQ(m_Manager->GetGravity(), gravity);
+    }
+
+    // The controller's fall is summed from the manager's gravity at each root motion.
+    m_Clock.SetDeltaTime(0.02F);
+    RootMotionRecord record{Vector3f(1, 0, 0), Quaternionf::Identity(), 1.0F, false};
+    for (int i = 0; i < 2; ++i)
+    {
+        record.handled = false;
+        controller.OnAnimatorMoveBuiltin(record);
+        FixedSteps(1);
+    }
+    EXPECT_NEAR(TransformOf(object).GetPosition().x, 2.0F, 1e-4F);
+    EXPECT_LT(TransformOf(object).GetPosition().y, 5.0F);
+}
+
+
+TEST_F(ExtremeNumberTest, ABodyTooFastForTheWorldComesBackWhenGivenASaneSpeed)
+{
+    // Bullet takes a body out of the simulation once its bounds with a tick's
+    // motion pass its limit, and would keep it out whatever came next.
+    GameObject& object = MakeObject("Fast", Vector3f(0, 5, 0));
+    AddComponent<SphereCollider>(object);
+    Rigidbody& body = AddComponent<Rigidbody>(object);
+    body.SetVelocity(Vector3f(1e9F, 0, 0));
+    FixedSteps(1);
+    body.SetVelocity(Vector3f(0, 0, 0));
+    const float height = TransformOf(object).GetPosition().y;
+    FixedSteps(3);
+    EXPECT_LT(TransformOf(object).GetPosition().y, height) << "gravity pulls it down again";
+    EXPECT_TRUE(ExtremeIsFinite(TransformOf(object).GetPosition()));
+    EXPECT_TRUE(ExtremeIsFinite(body.GetVelocity()));
+}
+
+TEST_F(ExtremeNumberTest, ANonFiniteControllerCenterIsRefusedAndMovesKeepTheTransformFinite)
+{
+    GameObject& object = MakeObject("Walker", Vector3f(0, 5, 0));
+    CharacterController& controller = AddComponent<CharacterController>(object);
+    controller.SetCenter(Vector3f(0, 1, 0));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    for (const Vector3f& bad : {Vector3f(nan, 0, 0), Vector3f(0, infinity, 0), Vector3f(0, 0, -infinity)})
+    {
+        m_Log.Clear();
+        controller.SetCenter(bad);
+        EXPECT_EQ(CountLogged("CharacterController center must be a finite vector; the old center is kept."), 1);
+        EXPECT_EQ(controller.GetCenter(), Vector3f(0, 1, 0));
+    }
+    const Vector3f before = TransformOf(object).GetPosition();
+    controller.Move(Vector3f(1, 0, 0));
+    FixedSteps(1);
+    controller.Move(Vector3f(1, 0, 0));
+    EXPECT_TRUE(ExtremeIsFinite(TransformOf(object).GetPosition()));
+    EXPECT_NEAR(TransformOf(object).GetPosition().x, before.x + 2.0F, 1e-3F);
+}
