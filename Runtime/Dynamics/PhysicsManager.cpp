@@ -602,6 +602,19 @@ void PhysicsManager::AwakeAfterLoad(AwakeMode mode)
     Super::AwakeAfterLoad(mode);
     if (s_SDK == nullptr || s_MainScene == nullptr)
         return;
+    // The kit refuses gravity that is not finite and would keep its own, while
+    // the cloth steps and the controllers' fall read this one: data holding
+    // such a gravity gets the default instead.
+    if (!std::isfinite(m_Gravity.x) || !std::isfinite(m_Gravity.y) || !std::isfinite(m_Gravity.z))
+    {
+        const ObjectLifeCheck life(*this);
+        ErrorStringObject(FormatString("Physics gravity must be finite; (%g, %g, %g) from data is replaced by the default",
+                                       m_Gravity.x, m_Gravity.y, m_Gravity.z),
+                          GetInstanceID());
+        if (!life.IsAlive())
+            return;
+        m_Gravity = kDefaultGravity;
+    }
     s_MainScene->SetGravity(m_Gravity);
     ApplyLayerCollisionMatrix();
     if (ManagerSlotAt(kPhysicsManagerSlot) != nullptr)

@@ -3,6 +3,8 @@
 // order with their flags, and each written by its own transfer comes back
 // through the PersistentManager with the same bytes.
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
@@ -154,4 +156,32 @@ TEST_F(PhysicsFileTest, AShortLayerMatrixFromDataLetsTheMissingLayersCollideWith
     ASSERT_NE(controller.GetKitController(), nullptr);
     EXPECT_NE(controller.Move(Vector3f(0, -2, 0)) & kKitControllerCollisionDown, 0u) << "layer 9 meets layer 4";
     EXPECT_NEAR(TransformOf(hero).GetPosition().y, 1.0F, 0.1F);
+}
+
+// Settings data whose gravity is not finite: the kit would refuse it and keep
+// its own while the manager reported (and the cloth and controllers used)
+// the bad one; the manager takes the default instead, and says so.
+TEST_F(PhysicsFileTest, GravityThatIsNotFiniteFromDataIsReplacedByTheDefault)
+{
+    const float kUnusable[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity()};
+    for (size_t i = 0; i < std::size(kUnusable); ++i)
+    {
+        std::vector<uint8_t> bytes = WriteObjectBody(*m_Manager);
+        ASSERT_GE(bytes.size(), 12u);
+        // The gravity comes first: x, y, z.
+        std::memcpy(bytes.data() + 4 * (i % 3), &kUnusable[i], 4);
+        const std::string file = "gravity" + std::to_string(i) + ".assets";
+        SerializedFileWriter writer;
+        writer.AddObject(1, static_cast<int16_t>(PhysicsManager::kClassID), bytes);
+        ASSERT_TRUE(writer.WriteFile(m_Folder.File(file)));
+        m_Log.Clear();
+        auto* loaded = Load<PhysicsManager>(file.c_str(), 1);
+        ASSERT_NE(loaded, nullptr) << i;
+        const Vector3f gravity = loaded->GetGravity();
+        EXPECT_EQ(gravity.x, 0.0F) << i;
+        EXPECT_FLOAT_EQ(gravity.y, -9.81F) << i;
+        EXPECT_EQ(gravity.z, 0.0F) << i;
+        EXPECT_EQ(CountLogged("Physics gravity must be finite"), 1) << i;
+    }
 }
