@@ -1,5 +1,6 @@
 #include "TouchUI/Panels/PanelManager.h"
 #include <algorithm>
+#include <unordered_map>
 #include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Animation/KitoTransition.h"
 #include "TouchUI/KitLiterals.h"
@@ -16,6 +17,17 @@ bool IsBack(PanelMoveDirection dir)
 {
     return dir != PanelMoveDirection::Forward;
 }
+
+// The managers that panels' end callbacks may still name, by a key never
+// given twice: a panel outside a destroyed manager's object can end its
+// transition after the manager is collected, and so reaches neither freed
+// memory nor a later manager made in the same place.
+std::unordered_map<uintptr_t, PanelManager*>& ManagersByCallbackKey()
+{
+    static std::unordered_map<uintptr_t, PanelManager*> s_Managers;
+    return s_Managers;
+}
+uintptr_t s_LastCallbackKey = 0;
 } // namespace
 
 void PanelManager::ctor()
@@ -34,6 +46,7 @@ void PanelManager::Finalize()
     container = nullptr;
     if (instance == this)
         instance = nullptr;
+    ForgetCallbackKey();
 }
 
 void PanelManager::OnBeforeSerialize()
@@ -78,6 +91,21 @@ void PanelManager::Awake()
         instance = this;
 }
 
+// Callers find no destroyed manager: the next one to wake takes its place.
+void PanelManager::OnDestroy()
+{
+    if (instance == this)
+        instance = nullptr;
+    ForgetCallbackKey();
+}
+
+void PanelManager::ForgetCallbackKey()
+{
+    if (m_CallbackKey != 0)
+        ManagersByCallbackKey().erase(m_CallbackKey);
+    m_CallbackKey = 0;
+}
+
 // --- Start-up ----------------------------------------------------------------------
 
 Durnex::Enumerator PanelManager::Start()
@@ -106,13 +134,7 @@ bool PanelManager::RunStartupFirstPart()
 
 void PanelManager::RunStartupSecondPart()
 {
-    // By index: deactivating may reach back into the list.
-    for (size_t i = 0; i < panels.size(); ++i)
-    {
-        UIPanelBase* panel = panels[i];
-        if (panel != startPanel && panel != currentPanel)
-            panel->get_gameObject()->SetActive(false);
-    }
+    DeactivatePanelsBut(startPanel, currentPanel);
 }
 
 void PanelManager::RunStartup()
@@ -146,9 +168,29 @@ void PanelManager::DeactivateAllButCurrent()
 {
     if (!initialized || !currentPanelOnly)
         return;
-    for (size_t i = 0; i < panels.size(); ++i)
-        if (panels[i] != currentPanel)
-            panels[i]->get_gameObject()->SetActive(false);
+    DeactivatePanelsBut(currentPanel, currentPanel);
+}
+
+void PanelManager::DeactivatePanelsBut(UIPanelBase* kept, UIPanelBase* alsoKept)
+{
+    // By index: deactivating may reach back into the list. Its callbacks
+    // (the scripts' and those of a transition it stops) may destroy a panel,
+    // which then leaves the list, or the manager, which ends the walk.
+    for (size_t i = 0; i < panels.size();)
+    {
+        UIPanelBase* panel = panels[i];
+        if (DroppedIfDestroyed(panel))
+            continue;
+        if (panel != kept && panel != alsoKept)
+        {
+            panel->get_gameObject()->SetActive(false);
+            if (IsDestroyed())
+                return;
+            if (DroppedIfDestroyed(panel))
+                continue;
+        }
+        ++i;
+    }
 }
 
 // --- Transitions ---------------------------------------------------------------------
@@ -163,13 +205,21 @@ void PanelManager::StartPanelTransition(UIPanelBase* panel, int32_t index)
     // A transition that ended inside its start is not counted.
     if (panel->get_CurrentTransition() == nullptr)
         return;
-    panel->AddOneShotEndCallback({this, &PanelManager::OnPanelTransitionEnded});
+    // Named by its key, not its address: the panel may outlive the manager.
+    if (m_CallbackKey == 0)
+    {
+        m_CallbackKey = ++s_LastCallbackKey;
+        ManagersByCallbackKey()[m_CallbackKey] = this;
+    }
+    panel->AddOneShotEndCallback({reinterpret_cast<void*>(m_CallbackKey), &PanelManager::OnPanelTransitionEnded});
     ++transitionsRunning;
 }
 
-void PanelManager::OnPanelTransitionEnded(void* self, UIPanelBase*, KitoTransition*)
+void PanelManager::OnPanelTransitionEnded(void* key, UIPanelBase*, KitoTransition*)
 {
-    --static_cast<PanelManager*>(self)->transitionsRunning;
+    auto found = ManagersByCallbackKey().find(reinterpret_cast<uintptr_t>(key));
+    if (found != ManagersByCallbackKey().end())
+        --found->second->transitionsRunning;
 }
 
 void PanelManager::ActivateForEntry(UIPanelBase* panel)

@@ -59,7 +59,8 @@ public:
     void ctor();
     void Finalize() override;
 
-    // The first manager that woke up (null before; cleared by ClearInstance).
+    // The first manager that woke up (null before, and once it is destroyed,
+    // until the next one wakes; cleared by ClearInstance).
     static PanelManager* instance;
     static PanelManager* get_instance() { return instance; }
     static void ClearInstance() { instance = nullptr; }
@@ -68,6 +69,7 @@ public:
     static void SetLayerRecursively(OrvelEngine::GameObject* gameObject, int32_t layer);
 
     void Awake();
+    void OnDestroy();
     // The start-up routine, as the engine runs it at start and as every
     // navigation call (except StepBack) starts it by name: its first part
     // runs at once, the deactivation of the other panels one frame later.
@@ -136,10 +138,12 @@ public:
     void AddDragDropDelegate(DragDropDelegate::Entry d) { dragDropDelegate.Add(d); }
     void RemoveDragDropDelegate(DragDropDelegate::Entry d) { dragDropDelegate.Remove(d); }
 
-    static void OnPanelTransitionEnded(void* self, UIPanelBase* panel, KitoTransition* transition);
+    // The panels' end callback; `key` names the manager that is waiting.
+    static void OnPanelTransitionEnded(void* key, UIPanelBase* panel, KitoTransition* transition);
 
 private:
     void RunStartup();
+    void DeactivatePanelsBut(UIPanelBase* kept, UIPanelBase* alsoKept);
     void StartPanelTransition(UIPanelBase* panel, int32_t index);
     void ActivateForEntry(UIPanelBase* panel);
     // The panels' callbacks that a move runs may destroy the manager (the
@@ -159,4 +163,9 @@ private:
     UIPanelBase* FindByIndex(int32_t index);
     int32_t PositionOf(UIPanelBase* panel);
     void EndAtOnce(UIPanelBase* panel, int32_t index);
+    // A destroyed or collected manager hears no more end callbacks.
+    void ForgetCallbackKey();
+
+    // The key its panels' end callbacks name it by (0 before the first).
+    uintptr_t m_CallbackKey = 0;
 };

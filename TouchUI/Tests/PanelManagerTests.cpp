@@ -4,17 +4,20 @@
 // and ordering its panels, the transition pairs of every move, stepping by
 // order and along the history, the ends of the list, the deferred
 // deactivation of the other panels, counting running transitions, the
-// runtime's errors of misuse, and the moves whose panels' callbacks destroy a
-// panel or the manager itself.
+// runtime's errors of misuse, the moves and deactivations whose panels'
+// callbacks destroy a panel or the manager itself, and what a destroyed
+// manager leaves behind (the instance, its panels' end callbacks).
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
 #include <vector>
+#include "Platform/ScriptRuntime/ScriptRuntime.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
 #include "ScriptAPI/TestSupport/SwitchedInternalCall.h"
+#include "TouchUI/Controls/ChangePanelButton.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Input/UIManager.h"
 #include "TouchUI/Panels/PanelManager.h"
@@ -592,6 +595,108 @@ TEST_F(PanelManagerDestroyingMoveTest, AManagerTheExitDestroysStopsAtOnce)
         EXPECT_FALSE(dialog->get_IsTransitioning());
         PanelManager::ClearInstance();
     }
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
+
+// The deactivation of the other panels: a panel's deactivation (its
+// transition stopped, so its change callback runs) destroys a later panel or
+// the manager. A destroyed panel is skipped and leaves the manager; a
+// destroyed manager stops there.
+TEST_F(PanelManagerDestroyingMoveTest, ADeactivationThatDestroysALaterPanelOrTheManagerStopsSoundly)
+{
+    struct Row
+    {
+        const char* how;
+        bool destroysManager;
+    };
+    const std::vector<Row> rows = {{"a later panel", false}, {"the manager", true}};
+    for (const Row& row : rows)
+    {
+        for (const bool deferred : {true, false})
+        {
+            SCOPED_TRACE(std::string(deferred ? "the start-up's deferred deactivation, " : "DeactivateAllButCurrent, ") + row.how);
+            ThreePanels();
+            manager->currentPanelOnly = true;
+            Slide(*a, 0, 1.0F);
+            CallbackDestroyer& destroyer = DestroyOnChange(*a, row.destroysManager ? ObjectOf(*manager) : ObjectOf(*c));
+            if (deferred)
+            {
+                manager->startPanel = b;
+                ASSERT_NO_FATAL_FAILURE(Frame());
+                a->Enter();
+                ASSERT_TRUE(a->get_IsTransitioning());
+                ASSERT_NO_FATAL_FAILURE(Frame());
+            }
+            else
+            {
+                manager->EnterPanel(b);
+                a->Enter();
+                ASSERT_TRUE(a->get_IsTransitioning());
+                manager->DeactivateAllButCurrent();
+            }
+            EXPECT_EQ(destroyer.owner, nullptr) << "the callback ran";
+            if (!row.destroysManager)
+            {
+                EXPECT_EQ(manager->GetEnumerator(), (std::vector<UIPanelBase*>{a, b}));
+                EXPECT_FALSE(ObjectOf(*a)->get_activeSelf());
+                EXPECT_TRUE(ObjectOf(*b)->get_activeSelf());
+                EXPECT_EQ(manager->get_CurrentPanel(), b);
+                manager->EnterPanel(a);
+                EXPECT_EQ(manager->get_CurrentPanel(), a) << "the others still come in";
+            }
+            PanelManager::ClearInstance();
+        }
+    }
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
+
+// The first manager awake is the one the change-panel buttons find. Once it
+// is destroyed (its scene left) none is, until the next manager wakes; a
+// button then commands that one.
+TEST_F(PanelManagerTest, ADestroyedFirstManagerLeavesTheInstanceToTheNextManagerThatWakes)
+{
+    ThreePanels();
+    ASSERT_EQ(PanelManager::get_instance(), manager);
+    manager->EnterPanel(a);
+    OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(ObjectOf(*manager)));
+    manager = nullptr;
+    EXPECT_EQ(PanelManager::get_instance(), nullptr);
+
+    PanelManager& next = MakeManager("next scene");
+    NotingPanel& title = MakePanel("Title", &next, 0);
+    NotingPanel& options = MakePanel("Options", &next, 1);
+    EXPECT_EQ(PanelManager::get_instance(), &next);
+    ChangePanelButton& button = Make<ChangePanelButton>("Options button");
+    button.panelAction = static_cast<int32_t>(PanelAction::EnterNamed);
+    button.panelName = "options";
+    button.OnInput(Pointer(InputEvent::Tap, kPointerTouch));
+    EXPECT_EQ(button.panelManager, &next);
+    EXPECT_EQ(next.get_CurrentPanel(), &options);
+    EXPECT_EQ(options.started, Notes{0});
+    EXPECT_TRUE(title.started.empty());
+    EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
+}
+
+// A panel outside the manager's object whose enter still runs when the
+// manager is destroyed: its end no longer reaches the manager, whose memory
+// the collector may by then have freed and handed to another object. Here a
+// handle keeps that memory (as a script still holding the manager would), so
+// the test can see that the end left it alone.
+TEST_F(PanelManagerTest, APanelEndingAfterItsManagerIsDestroyedNoLongerReachesIt)
+{
+    Manager();
+    NotingPanel& dialog = MakePanel("Dialog", nullptr, 3);
+    Slide(dialog, 0, 1.0F);
+    PanelManager& gone = MakeManager("gone");
+    gone.EnterPanel(&dialog);
+    ASSERT_EQ(gone.get_TransitionsRunning(), 1);
+    const Durnex::GCHandle held = Durnex::NewHandle(&gone);
+    OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(ObjectOf(gone)));
+
+    ASSERT_NO_FATAL_FAILURE(FrameAfter(1.1F));
+    EXPECT_FALSE(dialog.get_IsTransitioning());
+    EXPECT_EQ(gone.get_TransitionsRunning(), 1) << "the end of the dialog's enter did not reach it";
+    Durnex::FreeHandle(held);
     EXPECT_EQ(ScriptExceptions(), std::vector<std::string>());
 }
 } // namespace
