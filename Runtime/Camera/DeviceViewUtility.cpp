@@ -10,6 +10,7 @@
 #include <limits>
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/RenderEnvironment.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Core/Shaders.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
@@ -17,27 +18,14 @@ namespace
 {
 const int kClipPlaneVectorFirst = 79; // orvel_CameraWorldClipPlanes0
 
-// Truncates without an undefined conversion: NaN gives 0, values past the
-// int range stop at its ends (a damaged viewport can put edges there).
-int TruncateToPixel(float value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483648.0F)
-        return std::numeric_limits<int>::max();
-    if (value <= -2147483648.0F)
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
-}
-
 // Rounds half up; negative values round towards minus infinity, as the
 // device's pixel grid does.
 int RoundToPixel(float value)
 {
     const float shifted = value + 0.5F;
     if (shifted >= 0.0F)
-        return TruncateToPixel(shifted);
-    return TruncateToPixel(shifted - 0.99999994F);
+        return SaturatingTruncate(shifted);
+    return SaturatingTruncate(shifted - 0.99999994F);
 }
 
 // The distance between two pixel edges, kept in the int range.
@@ -170,8 +158,8 @@ GfxIntRect RoundRectToPixels(const Rectf& rect)
     GfxIntRect out;
     out.x = RoundToPixel(rect.x);
     out.y = RoundToPixel(rect.y);
-    out.width = PixelSpan(out.x, TruncateToPixel(rect.x + rect.width + 0.5F));
-    out.height = PixelSpan(out.y, TruncateToPixel(rect.y + rect.height + 0.5F));
+    out.width = PixelSpan(out.x, SaturatingTruncate(rect.x + rect.width + 0.5F));
+    out.height = PixelSpan(out.y, SaturatingTruncate(rect.y + rect.height + 0.5F));
     return out;
 }
 

@@ -12,6 +12,7 @@
 #include "Runtime/Core/Math/Quaternion.h"
 #include "Runtime/Core/Math/Rect.h"
 #include "Runtime/Core/Math/Rotations.h"
+#include "Runtime/Core/Math/SaturatingTruncate.h"
 #include "Runtime/Core/Math/Skinning.h"
 #include "Runtime/Core/Math/StreamTransform.h"
 #include "Runtime/Core/Math/Vector2.h"

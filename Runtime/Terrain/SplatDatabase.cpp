@@ -7,6 +7,7 @@
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Core/Utilities.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
 #include "Runtime/Terrain/TerrainData.h"
@@ -23,19 +24,6 @@ struct SplatSampler
     int offsetX = 0;
     int row = 0;
 };
-
-// Truncated toward zero. A terrain or tile of no extent makes the tiling
-// infinite or NaN: NaN gives 0 and a value beyond the range its limit.
-int TruncatedInt(float value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483648.0F)
-        return std::numeric_limits<int>::max();
-    if (value <= -2147483648.0F)
-        return std::numeric_limits<int>::min();
-    return int(value);
-}
 
 // A 16.16 texel position moved by a step, wrapped by the mask as the 32-bit word it is.
 int WrappedStep(int position, int step, int mask)
@@ -284,8 +272,9 @@ void SplatDatabase::RecalculateBasemap(bool upload)
             colorSpace = 1;
         const float tilesX = terrainSize.x / prototype.tileSize.x;
         const float tilesZ = terrainSize.z / prototype.tileSize.y;
-        const int64_t per = int64_t(std::max(TruncatedInt(float(size) / tilesX), 1)) *
-                            std::max(TruncatedInt(float(size) / tilesZ), 1);
+        // A terrain or tile of no extent makes the tiling infinite or NaN.
+        const int64_t per = int64_t(std::max(SaturatingTruncate(float(size) / tilesX), 1)) *
+                            std::max(SaturatingTruncate(float(size) / tilesZ), 1);
         const int w = texture->GetDataWidth();
         const int h = texture->GetDataHeight();
         const int texelsPerTile = std::max(int(int64_t(w) * h / per), 1);
@@ -304,11 +293,11 @@ void SplatDatabase::RecalculateBasemap(bool upload)
         sampler.width = mipWidth;
         sampler.maskX = mipWidth * 65536 - 1;
         sampler.maskY = mipHeight * 65536 - 1;
-        sampler.stepX = TruncatedInt(tilesX * float(mipWidth) / float(size) * 65536.0F);
-        sampler.stepY = TruncatedInt(tilesZ * float(mipHeight) / float(size) * 65536.0F);
-        sampler.offsetX = TruncatedInt(tilesX * (prototype.tileOffset.x / terrainSize.x) * float(mipWidth) * 65536.0F);
+        sampler.stepX = SaturatingTruncate(tilesX * float(mipWidth) / float(size) * 65536.0F);
+        sampler.stepY = SaturatingTruncate(tilesZ * float(mipHeight) / float(size) * 65536.0F);
+        sampler.offsetX = SaturatingTruncate(tilesX * (prototype.tileOffset.x / terrainSize.x) * float(mipWidth) * 65536.0F);
         const int offsetY =
-            TruncatedInt(tilesZ * (prototype.tileOffset.y / terrainSize.z) * float(mipHeight) * 65536.0F);
+            SaturatingTruncate(tilesZ * (prototype.tileOffset.y / terrainSize.z) * float(mipHeight) * 65536.0F);
         sampler.row = WrappedStep(offsetY, sampler.stepY / 2, sampler.maskY);
     }
     basemap->SetColorSpace(colorSpace);

@@ -44,19 +44,6 @@ bool IsAsciiKey(int32_t index, int32_t size, int32_t style)
     return static_cast<uint32_t>(index) < 256 && size == 0 && style == 0;
 }
 
-// Float to int the way a careful reader does: NaN gives 0, values past the
-// int range stop at its ends.
-int32_t SaturatingFloatToInt(float value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0F)
-        return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0F)
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
-
 void CallTextureRebuiltScriptEvent(Font& font)
 {
     ScriptingManager* manager = ScriptingManagerInstance();
@@ -231,7 +218,7 @@ void Font::Transfer(TransferFunction& transfer)
     float fontSize = static_cast<float>(m_FontSize);
     TransferTemporaryValue(transfer, fontSize, "m_FontSize", 1);
     if constexpr (TransferFunction::kIsReading)
-        m_FontSize = SaturatingFloatToInt(fontSize);
+        m_FontSize = SaturatingTruncate(fontSize);
     transfer.Transfer(m_Ascent, "m_Ascent", 1);
     transfer.Transfer(m_DefaultStyle, "m_DefaultStyle", 1);
     transfer.Transfer(m_FontNames, "m_FontNames", 1);

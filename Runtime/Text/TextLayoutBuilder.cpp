@@ -16,17 +16,6 @@ constexpr uint16_t kSpace = 32;
 const uint16_t kSpaceText[1] = {kSpace};
 } // namespace
 
-int32_t SaturatingTruncate(float value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0F)
-        return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0F)
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
-
 void TextLayoutBuilder::Init(const UTF16String& text, Font& font, const Settings& settings, DynamicArray<UIVertex>& output)
 {
     m_Text.Assign(text);

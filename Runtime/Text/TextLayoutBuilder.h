@@ -136,6 +136,3 @@ private:
     int32_t m_WriteQuad = 0;
 };
 
-// Converts a float to an int32 the way sizes from tags and scale factors
-// need it: truncated toward zero, NaN as 0, values past the range at its ends.
-int32_t SaturatingTruncate(float value);

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math/SaturatingTruncate.h"
 #include "Runtime/Core/Utilities/Hashes.h"
 
 namespace
@@ -49,15 +50,7 @@ uint64_t CollisionCacheDeletedKey()
 
 int32_t CollisionCacheCell(float coordinate, float size)
 {
-    // Converting a float outside the int32 range is undefined: clamp first.
-    const float cell = std::floor(coordinate / size);
-    if (std::isnan(cell))
-        return 0;
-    if (cell >= 2147483648.0F)
-        return INT32_MAX;
-    if (cell < -2147483648.0F)
-        return INT32_MIN;
-    return static_cast<int32_t>(cell);
+    return SaturatingTruncate(std::floor(coordinate / size));
 }
 
 int CollisionDirectionCode(const Vector3f& d)

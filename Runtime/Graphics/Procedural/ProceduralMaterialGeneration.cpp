@@ -100,7 +100,7 @@ void ProceduralMaterial::PushInputs(bool& changed, int pass, std::set<uint32_t>&
             {
                 int32_t values[4];
                 for (int c = 0; c < 4; ++c)
-                    values[c] = SubstanceTruncateToInt(input.value.scalar[c]);
+                    values[c] = SaturatingTruncate(input.value.scalar[c]);
                 status = ptk::HandlePushInput(handle, 0, input.internalIndex, t, values, 0);
             }
             else if (t == ptk::kInputImage)

@@ -28,17 +28,6 @@ bool IsSubstanceIntegerType(int32_t internalType)
     return internalType == 4 || internalType == 8 || internalType == 9 || internalType == 10;
 }
 
-int32_t SubstanceTruncateToInt(float value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483648.0f)
-        return INT32_MAX;
-    if (value <= -2147483648.0f)
-        return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
 template<class TransferFunction>
 void SubstanceValue::Transfer(TransferFunction& transfer)
 {
@@ -122,7 +111,7 @@ void ProceduralMaterial::SetInputValue(const std::string& name, SubstanceValue v
     const bool integer = IsSubstanceIntegerType(input->internalType);
     if (input->type == 7 && !input->enumValues.empty())
     {
-        const int32_t wanted = SubstanceTruncateToInt(value.scalar[0]);
+        const int32_t wanted = SaturatingTruncate(value.scalar[0]);
         bool found = false;
         for (const SubstanceEnumItem& item : input->enumValues)
             found = found || item.value == wanted;
@@ -131,10 +120,10 @@ void ProceduralMaterial::SetInputValue(const std::string& name, SubstanceValue v
     }
     else if ((input->flags & kInputClamp) != 0 && integer)
     {
-        const int32_t low = SubstanceTruncateToInt(input->minimum), high = SubstanceTruncateToInt(input->maximum);
+        const int32_t low = SaturatingTruncate(input->minimum), high = SaturatingTruncate(input->maximum);
         for (int c = 0; c < n; ++c)
         {
-            int32_t v = SubstanceTruncateToInt(value.scalar[c] + 0.5f);
+            int32_t v = SaturatingTruncate(value.scalar[c] + 0.5f);
             v = v > high ? high : v;
             v = v < low ? low : v;
             value.scalar[c] = static_cast<float>(v);
@@ -153,7 +142,7 @@ void ProceduralMaterial::SetInputValue(const std::string& name, SubstanceValue v
     else if (integer)
     {
         for (int c = 0; c < n; ++c)
-            value.scalar[c] = static_cast<float>(SubstanceTruncateToInt(value.scalar[c] + 0.5f));
+            value.scalar[c] = static_cast<float>(SaturatingTruncate(value.scalar[c] + 0.5f));
     }
 
     bool changed = false;

@@ -257,7 +257,7 @@ void PackSubstances(std::vector<ProceduralMaterial*>& materials)
                     continue;
                 int32_t values[4];
                 for (int c = 0; c < 4; ++c)
-                    values[c] = SubstanceTruncateToInt(input.value.scalar[c]);
+                    values[c] = SaturatingTruncate(input.value.scalar[c]);
                 if (ptk::LinkerSetConstantInput(linker, input.linkIdentifier, values) != 0)
                     break;
             }

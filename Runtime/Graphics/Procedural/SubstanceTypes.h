@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include "Runtime/Core/Math.h"
 #include <set>
 #include <string>
 #include <vector>
@@ -93,9 +94,6 @@ struct SubstanceInput
 // The kit's component count of an internal type (0 for images and unsupported types).
 int SubstanceComponentCount(int32_t internalType);
 bool IsSubstanceIntegerType(int32_t internalType);
-// A value's float truncated toward zero into an int32: NaN gives 0 and values
-// beyond the int32 range give its nearer end (a plain cast is undefined there).
-int32_t SubstanceTruncateToInt(float value);
 
 // Linked data shared by every material linked in one call.
 struct SubstanceLinkedData
