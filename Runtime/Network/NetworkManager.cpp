@@ -292,7 +292,9 @@ bool NetworkManager::InitializeServer(int maxConnections, uint16_t port, const c
     m_PeerType = kServer;
     m_PlayerID = 0;
     m_SendGroupMask = 0xFFFFFFFFu;
-    m_ViewIDAllocator.Initialize(m_ViewIDAllocator.GetBatchSize(), m_MinimumAllocatableViewIDs, 0, 0);
+    // The batch size is this server's own: the one a former server sent this
+    // peer as a client (0, say) would leave it no identifiers to hand out.
+    m_ViewIDAllocator.Initialize(NetworkViewIDAllocator::kDefaultBatchSize, m_MinimumAllocatableViewIDs, 0, 0);
     if (m_UseProxy)
     {
         if (!ResolveAddress(m_ProxyAddress, m_ProxyHostName,

@@ -84,6 +84,8 @@ public:
     };
     // AllocateBatch's answer when no batch can be handed out.
     static constexpr uint32_t kNoBatch = 0xFFFFFFFFu;
+    // The identifiers in each batch a server hands out.
+    static constexpr uint32_t kDefaultBatchSize = 50;
 
     NetworkViewIDAllocator() = default;
 
@@ -123,7 +125,7 @@ private:
     // Batches per owner, so a request is checked against its player's share
     // without walking the whole owner table.
     std::unordered_map<uint32_t, uint32_t> m_BatchCounts;
-    uint32_t m_BatchSize = 50;
+    uint32_t m_BatchSize = kDefaultBatchSize;
     uint32_t m_MinimumAvailable = 100;
     uint32_t m_OutstandingRequests = 0;
     uint32_t m_ClientPlayer = 0xFFFFFFFFu;

@@ -367,3 +367,57 @@ TEST_F(NetworkManagersTest, ConnectingAgainToTheSameServerIsRefusedAsAlreadyConn
     ASSERT_TRUE(PumpUntil([&] { return client.IsClient(); }));
     EXPECT_EQ(client.OpenConnection("127.0.0.1", server.GetPort(), nullptr), -3);
 }
+
+// A peer that hosted after it joined a server keeps no batch size of that
+// server: one of 0, or one that leaves no second batch below the largest
+// identifier, left it with no identifiers for itself or its players.
+TEST_F(NetworkManagersTest, AServersBatchSizeIsItsOwnAfterJoiningAnother)
+{
+    for (uint32_t foreignBatchSize : {0u, 0xFFFFFFFFu, 0x20000000u})
+    {
+        SCOPED_TRACE(foreignBatchSize);
+        // The former server: a bare peer that answers the join with a client
+        // init of its own batch size.
+        NetPeer foreign;
+        foreign.SetTimeouts(network_test::NetworkTestTimeouts());
+        ASSERT_TRUE(foreign.Startup(1, 0, "127.0.0.1"));
+        foreign.SetMaximumIncomingConnections(1);
+        m_ExtraPumps.push_back([&] {
+            while (NetPacket* packet = foreign.Receive())
+            {
+                if (packet->length > 0 && packet->data[0] == kNetMsgJoinRequest)
+                {
+                    BitStream init;
+                    init.Write(static_cast<uint8_t>(kNetMsgClientInit));
+                    init.Write(int32_t{1});
+                    init.Write(int32_t{0});
+                    init.Write(int32_t{1});
+                    init.Write(foreignBatchSize);
+                    init.Write(uint32_t{1});
+                    init.Write(uint32_t{0});
+                    foreign.Send(init, kNetReliableOrdered, packet->systemAddress, false);
+                }
+                foreign.DeallocatePacket(packet);
+            }
+        });
+        NetworkManager& host = AddManager("host");
+        ASSERT_EQ(host.OpenConnection("127.0.0.1", foreign.GetOwnPort(), nullptr), 0);
+        ASSERT_TRUE(PumpUntil([&] { return host.IsClient(); }, {&host}));
+        EXPECT_EQ(host.GetViewIDAllocator().GetBatchSize(), foreignBatchSize);
+        host.Disconnect(0);
+        m_ExtraPumps.clear();
+        foreign.Shutdown(0);
+
+        ASSERT_TRUE(host.InitializeServer(4, 0, nullptr, "127.0.0.1"));
+        EXPECT_EQ(host.GetViewIDAllocator().GetBatchSize(), 50u);
+        NetworkViewID own;
+        bool allocated = false;
+        AsCurrent(host, [&] { allocated = host.AllocateViewID(own); });
+        EXPECT_TRUE(allocated);
+        NetworkManager& joiner = JoinClient(host, "joiner");
+        EXPECT_EQ(joiner.GetViewIDAllocator().GetBatchSize(), 50u);
+        EXPECT_EQ(joiner.GetViewIDAllocator().CountAvailableIDs(), 100u);
+        joiner.Disconnect(0);
+        host.Disconnect(0);
+    }
+}
