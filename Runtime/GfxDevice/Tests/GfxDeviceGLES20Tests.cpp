@@ -126,6 +126,31 @@ TEST_F(GfxDeviceGLES20Test, DepthAndRasterStatesAreCached)
     EXPECT_EQ(calls.Get().disabled.back(), static_cast<GLenum>(GL_POLYGON_OFFSET_FILL));
 }
 
+// A pass limits its bias to the 32-bit range before it is a float: the
+// largest such float, 2^31, lies just outside int and must keep its sign.
+TEST_F(GfxDeviceGLES20Test, DepthBiasAtTheEndsOfTheIntegerRangeReachesGLWithItsSign)
+{
+    const struct
+    {
+        float bias;
+        float expectedUnits;
+    } cases[] = {
+        {static_cast<float>(INT32_MAX), 2147483648.0F},
+        {static_cast<float>(INT32_MIN), -2147483648.0F},
+        {-7.0F, -7.0F},
+        {3.0F, 3.0F},
+    };
+    for (const auto& c : cases)
+    {
+        GfxRasterState desc;
+        desc.depthBias = c.bias;
+        m_Device->SetRasterState(m_Device->CreateRasterState(desc));
+        GLfloat units = 0.0F;
+        GetGL().GetFloatv(GL_POLYGON_OFFSET_UNITS, &units);
+        EXPECT_EQ(units, c.expectedUnits) << "bias " << c.bias;
+    }
+}
+
 TEST_F(GfxDeviceGLES20Test, MaterialMatricesAndTextureUnits)
 {
     const float one[4] = {1, 1, 1, 0.5F};

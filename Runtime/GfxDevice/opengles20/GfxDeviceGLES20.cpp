@@ -397,7 +397,8 @@ void GfxDeviceGLES20::SetRasterState(const DeviceRasterState* state)
         m_State.cullMode = desc.cullMode;
     }
     const float slope = desc.slopeScaledDepthBias;
-    const float bias = static_cast<float>(static_cast<int>(desc.depthBias));
+    // Whole units; truncated as a float, since 2^31 does not fit in an int.
+    const float bias = std::trunc(desc.depthBias);
     if (slope != m_State.polygonOffset[0] || bias != m_State.polygonOffset[1])
     {
         shadow.PolygonOffset(slope, bias);
