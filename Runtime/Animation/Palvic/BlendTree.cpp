@@ -269,8 +269,10 @@ bool ValidateBlendTreeConstant(const BlendTreeConstant& tree, const char*& reaso
         }
         if (node->m_BlendType == 1)
             continue;
+        // The pair count in 64 bits: for 65536 children and more n * n wraps.
+        const uint64_t pairs = static_cast<uint64_t>(n) * n;
         if ((node->m_BlendType == 2 && LinkedCount(data->m_ChildMagnitudeArray) != n) ||
-            LinkedCount(data->m_ChildPairVectorArray) != n * n || LinkedCount(data->m_ChildPairAvgMagInvArray) != n * n ||
+            LinkedCount(data->m_ChildPairVectorArray) != pairs || LinkedCount(data->m_ChildPairAvgMagInvArray) != pairs ||
             LinkedCount(data->m_ChildNeighborListArray) != n)
         {
             reason = "a freeform blend node's tables are not sized for its children";
@@ -389,8 +391,16 @@ void ComputeBlend1dWeights(const Blend1dDataConstant& data, float* weights, floa
         return;
     const float* t = data.m_ChildThresholdArray.Data();
     const float clamped = std::min(t[n - 1], std::max(x, t[0]));
-    for (uint32_t i = 0; i < n; ++i)
-        weights[i] = Blend1dChildWeight(t, n, i, clamped);
+    // A run of equal thresholds gets one weight for all of its children,
+    // worked out once: per child the run's search would cost its length.
+    for (uint32_t first = 0; first < n;)
+    {
+        uint32_t end = first + 1;
+        while (end < n && t[end] == t[first])
+            ++end;
+        std::fill(weights + first, weights + end, Blend1dChildWeight(t, n, first, clamped));
+        first = end;
+    }
 }
 
 void ComputeBlend2dSimpleDirectionalWeights(const Blend2dDataConstant& data, float* weights, float x, float y)

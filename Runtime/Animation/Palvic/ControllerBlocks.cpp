@@ -385,6 +385,16 @@ bool ValidateControllerConstant(const ControllerConstant& controller, const Anim
         }
         if (!ValidateStateMachineConstant(*machine, clipTable.m_ClipCount, reason))
             return false;
+        // Each motion set belongs to a layer and has an entry in every state;
+        // the count sizes blocks of every Animator that binds the machine.
+        uint32_t used = std::max(1u, LinkedCount(controller.m_LayerArray));
+        for (uint32_t i = 0; i < LinkedCount(machine->m_StateConstantArray); ++i)
+            used = std::max(used, machine->m_StateConstantArray[i]->m_MotionSetCount);
+        if (machine->m_MotionSetCount > used)
+        {
+            reason = "a state machine has more motion sets than its states and the layers can play";
+            return false;
+        }
     }
     return true;
 }

@@ -117,9 +117,10 @@ void DestroyControllerWorkspace(ControllerWorkspace* workspace, memory::Allocato
 // every index the evaluation follows: layers naming state machines and
 // motion sets they have, and each state machine's states, transitions,
 // blend trees and clip-list ranges (against the clip table's clip count),
-// and the weights, offsets, durations and thresholds that enter the
-// evaluation's times and weights being finite. On a fault `reason` names it
-// and the result is false.
+// the weights, offsets, durations and thresholds that enter the
+// evaluation's times and weights being finite, and each state machine's
+// motion set count (which sizes per-Animator blocks) within what its states
+// and the layers use. On a fault `reason` names it and the result is false.
 bool ValidateControllerConstant(const ControllerConstant& controller, const AnimationSet& clipTable,
                                 const char*& reason);
 

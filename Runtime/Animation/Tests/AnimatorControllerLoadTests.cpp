@@ -3,6 +3,7 @@
 // PersistentManager and taken over here; waking them builds the bindings of
 // the loaded clips.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "Runtime/Animation/AnimationSetBindings.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Animation/TestSupport/PalvicCountingAllocator.h"
 #include "Runtime/Animation/TestSupport/SetBindingLayoutChecks.h"
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 
 namespace
 {
@@ -226,5 +228,220 @@ TEST_F(AnimatorControllerLoad, ALoadedButtonControllerReachesPressedAfterItsTran
     EXPECT_FALSE(resetFlags[slot]);
     palvic::DestroyControllerRuntime(runtime, heap);
     EXPECT_EQ(heap.Live(), 0u);
+}
+
+// One layer playing one state whose blend tree is `root` over a single clip
+// leaf (node 1), driven by float parameters 7 and 8.
+palvictest::ControllerSpec OneBlendNodeControllerSpec(const palvictest::BlendNodeSpec& root)
+{
+    palvictest::ControllerSpec spec;
+    spec.layers.resize(1);
+    spec.machines.resize(1);
+    spec.machines[0].states = {palvictest::StatePlayingSpec(1, {{root, palvictest::ClipLeafSpec(10)}})};
+    spec.parameters = {{7, palvic::kFloatType, false, 0, 0.5F}, {8, palvic::kFloatType, false, 0, 0.25F}};
+    return spec;
+}
+
+// A blend node with `count` children, all of them the leaf after it.
+palvictest::BlendNodeSpec NodeOverOneLeafSpec(uint32_t blendType, uint32_t count)
+{
+    palvictest::BlendNodeSpec node;
+    node.blendType = blendType;
+    node.eventId = 7;
+    node.eventYId = 8;
+    node.children.assign(count, 1);
+    return node;
+}
+
+// Hands out blocks up to 64 MB and refuses larger ones, noting the largest
+// asked for: a count that would size gigabytes shows without taking them.
+class AnimatorControllerLoadCappedHeap : public palvic::memory::Allocator
+{
+public:
+    static constexpr size_t kCap = size_t(64) << 20;
+    void* Allocate(size_t size, size_t alignment) override
+    {
+        m_Largest = std::max(m_Largest, size);
+        return size <= kCap ? m_Counted.Allocate(size, alignment) : nullptr;
+    }
+    void Deallocate(void* block) override { m_Counted.Deallocate(block); }
+    size_t Largest() const { return m_Largest; }
+    size_t Live() const { return m_Counted.Live(); }
+
+private:
+    palvictest::CountingAllocator m_Counted;
+    size_t m_Largest = 0;
+};
+
+class AnimatorControllerLoadOfOutsizedData : public AnimatorControllerLoad
+{
+protected:
+    // The controllers of `specs` beside one clip, written into one file,
+    // read through the PersistentManager and woken; null where one did not load.
+    std::vector<AnimatorController*> WrittenAndLoaded(const std::vector<palvictest::ControllerSpec>& specs)
+    {
+        AnimationClip& clip = Make<AnimationClip>(kMemAnimation);
+        clip.SetName("Clip");
+        std::vector<Object*> written = {&clip};
+        for (const palvictest::ControllerSpec& spec : specs)
+        {
+            AnimatorController& controller = Make<AnimatorController>(kMemAnimation);
+            controller.SetName("outsized");
+            palvictest::ControllerConstantBuilder builder(controller.GetAllocator());
+            controller.SetControllerConstant(builder.Build(spec));
+            controller.GetClipList().PushBack(PPtr<AnimationClip>(&clip));
+            written.push_back(&controller);
+        }
+        const std::vector<Object*> loaded = WriteAndLoadAs<Object>(written, true);
+        std::vector<AnimatorController*> controllers;
+        for (size_t i = 1; i < loaded.size(); ++i)
+        {
+            auto* controller = dynamic_cast<AnimatorController*>(loaded[i]);
+            if (controller != nullptr && controller->GetControllerConstant() != nullptr)
+                controller->AwakeAfterLoad(kAwakeIntegrated);
+            const bool ready = controller != nullptr && controller->GetControllerConstant() != nullptr &&
+                               controller->GetAnimationSetBindings() != nullptr;
+            controllers.push_back(ready ? controller : nullptr);
+        }
+        return controllers;
+    }
+
+    // The runtime an Animator would build from `controller`.
+    palvic::ControllerRuntime* RuntimeOf(AnimatorController& controller)
+    {
+        return palvic::CreateControllerRuntime(nullptr, *controller.GetControllerConstant(),
+                                               *controller.GetAnimationSetBindings()->animationSet, m_NoValues, true,
+                                               m_Heap);
+    }
+
+    AnimatorControllerLoadCappedHeap m_Heap;
+    palvic::ValueArrayConstant m_NoValues;
+};
+
+// The motion set count of a state machine is a bare number in the file; it
+// sizes the auto weights, clip lists and blend tree blocks of every Animator
+// that binds the machine.
+TEST_F(AnimatorControllerLoadOfOutsizedData, MotionSetCountsPastTheStatesAndLayersAreRefusedBeforeAnythingIsSized)
+{
+    struct Case
+    {
+        const char* label;
+        uint32_t motionSetCount;
+        bool syncedLayer;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a synced layer's", 2, true, false},
+        {"none", 0, false, false},
+        {"a billion", 1u << 30, false, true},
+        {"all bits", 0xFFFFFFFFu, false, true},
+        {"one no layer or state has", 2, false, true},
+    };
+    std::vector<palvictest::ControllerSpec> specs;
+    for (const Case& c : cases)
+    {
+        palvictest::StateSpec idle;
+        idle.nameId = 1;
+        idle.treeIndices = {-1};
+        idle.leafInfos.resize(1);
+        palvictest::ControllerSpec spec;
+        spec.layers.resize(c.syncedLayer ? 2 : 1);
+        if (c.syncedLayer)
+            spec.layers[1].motionSetIndex = 1;
+        spec.machines.resize(1);
+        spec.machines[0].states = {idle};
+        spec.machines[0].motionSetCount = c.motionSetCount;
+        specs.push_back(spec);
+    }
+    const std::vector<AnimatorController*> controllers = WrittenAndLoaded(specs);
+    ASSERT_EQ(controllers.size(), specs.size());
+    for (size_t i = 0; i < specs.size(); ++i)
+    {
+        const Case& c = cases[i];
+        ASSERT_NE(controllers[i], nullptr) << c.label;
+        TestSupport::LogCapture log;
+        palvic::ControllerRuntime* runtime = RuntimeOf(*controllers[i]);
+        if (!c.refused)
+        {
+            ASSERT_NE(runtime, nullptr) << c.label;
+            EXPECT_TRUE(log.Entries().empty()) << c.label;
+            palvic::EvaluateControllerStateMachines(*runtime, 0.1F);
+            palvic::DestroyControllerRuntime(runtime, m_Heap);
+            continue;
+        }
+        EXPECT_EQ(runtime, nullptr) << c.label;
+        palvic::DestroyControllerRuntime(runtime, m_Heap);
+        EXPECT_LT(m_Heap.Largest(), size_t(1) << 20) << c.label << ": nothing was sized by the count";
+        ASSERT_EQ(log.Entries().size(), 1u) << c.label;
+        EXPECT_NE(log.Entries()[0].message.find("more motion sets than its states and the layers can play"),
+                  std::string::npos)
+            << log.Entries()[0].message;
+    }
+    EXPECT_EQ(m_Heap.Live(), 0u);
+}
+
+// With 65536 children the child count squared is 2^32: in 32 bits the pair
+// tables' expected size would be 0, and empty tables would pass for them.
+TEST_F(AnimatorControllerLoadOfOutsizedData, FreeformNodesWhosePairTablesMissAreRefusedWhateverTheirChildCount)
+{
+    constexpr uint32_t kChildren = 65536;
+    const uint32_t blendTypes[] = {2, 3};
+    std::vector<palvictest::ControllerSpec> specs;
+    for (uint32_t blendType : blendTypes)
+    {
+        palvictest::BlendNodeSpec root = NodeOverOneLeafSpec(blendType, kChildren);
+        root.withBlend1d = false;
+        for (uint32_t i = 0; i < kChildren; ++i)
+            root.positions.push_back(Vector2f(1, static_cast<float>(i)));
+        if (blendType == 2)
+            root.magnitudes.assign(kChildren, 1);
+        root.neighbors.resize(kChildren);
+        root.neighbors[0] = {1};
+        specs.push_back(OneBlendNodeControllerSpec(root));
+    }
+    const std::vector<AnimatorController*> controllers = WrittenAndLoaded(specs);
+    ASSERT_EQ(controllers.size(), specs.size());
+    for (size_t c = 0; c < controllers.size(); ++c)
+    {
+        const uint32_t blendType = blendTypes[c];
+        ASSERT_NE(controllers[c], nullptr) << blendType;
+        TestSupport::LogCapture log;
+        palvic::ControllerRuntime* runtime = RuntimeOf(*controllers[c]);
+        if (runtime != nullptr)
+        {
+            // What a frame would do with the controller: weigh the children.
+            palvic::EvaluateControllerStateMachines(*runtime, 0.1F);
+            palvic::DestroyControllerRuntime(runtime, m_Heap);
+        }
+        EXPECT_EQ(runtime, nullptr) << blendType;
+        ASSERT_EQ(log.Entries().size(), 1u) << blendType;
+        EXPECT_NE(log.Entries()[0].message.find("a freeform blend node's tables are not sized for its children"),
+                  std::string::npos)
+            << log.Entries()[0].message;
+        EXPECT_EQ(m_Heap.Live(), 0u) << blendType;
+    }
+}
+
+// Children of one threshold share one child's weight; finding the run of
+// each child anew would take the square of the run's length every frame.
+TEST_F(AnimatorControllerLoadOfOutsizedData, AOneDimensionalNodeWithAHugeRunOfEqualThresholdsIsWeighedInOneFrame)
+{
+    constexpr uint32_t kChildren = 200000;
+    palvictest::BlendNodeSpec root = NodeOverOneLeafSpec(0, kChildren);
+    root.withBlend2d = false;
+    root.thresholds.assign(kChildren, 0);
+    const std::vector<AnimatorController*> controllers = WrittenAndLoaded({OneBlendNodeControllerSpec(root)});
+    ASSERT_EQ(controllers.size(), 1u);
+    ASSERT_NE(controllers[0], nullptr);
+    palvic::ControllerRuntime* runtime = RuntimeOf(*controllers[0]);
+    ASSERT_NE(runtime, nullptr);
+    palvic::EvaluateControllerStateMachines(*runtime, 0.1F);
+    const palvic::StateMachineOutput& output =
+        *runtime->m_Workspace->m_ControllerWorkspace->m_StateMachineOutputArray[0];
+    const palvic::MotionSetClipList& list = output.m_CurrentStateOutput.m_MotionSetClipArray[0];
+    ASSERT_EQ(list.m_Count, 1u);
+    EXPECT_FLOAT_EQ(list.m_WeightArray[0], 1.0F / kChildren) << "the leaf gets its last child's share";
+    palvic::DestroyControllerRuntime(runtime, m_Heap);
+    EXPECT_EQ(m_Heap.Live(), 0u);
 }
 } // namespace

@@ -719,6 +719,11 @@ TEST_F(PalvicStateMachine, AMemoryRoundTripKeepsItsFieldsAndBadSavedIndicesFallB
     spec.states[0].transitions = {TransitionToSpec(2, {{1, kMachineBool}}, 1)};
     spec.defaultState = 0;
     spec.motionSetCount = 2;
+    for (StateSpec& state : spec.states)
+    {
+        state.treeIndices = {-1, -1};
+        state.leafInfos.resize(2);
+    }
     BindMachine(spec);
     Update(0.1F);
     Update(0.1F);
