@@ -12,6 +12,9 @@
 
 namespace
 {
+// Where a call with no delay is due: before now, so that it runs at once.
+constexpr double kDueAtOnceOffset = -1.0;
+
 // The counters are signed 32-bit but must wrap rather than overflow.
 int32_t WrappingIncrement(int32_t value)
 {
@@ -85,8 +88,14 @@ void DelayedCallManager::Remove(Queue::iterator record)
 void DelayedCallManager::ScheduleDelayedCall(DelayedCallback callback, InstanceID object, void* userData,
                                              DelayedCallCleanup cleanup, int32_t mode, float delay, float repeatRate)
 {
+    // A repeating call from further back than a call due at once would catch
+    // up its whole backlog in its first run: two such calls taking turns run
+    // tens of millions of times in one frame.
+    double offset = delay == 0.0f ? kDueAtOnceOffset : static_cast<double>(delay);
+    if (repeatRate != 0.0f && offset < kDueAtOnceOffset)
+        offset = kDueAtOnceOffset;
     DelayedCall call;
-    call.time = static_cast<float>(GetActiveClockTime() + (delay == 0.0f ? -1.0 : static_cast<double>(delay)));
+    call.time = static_cast<float>(GetActiveClockTime() + offset);
     call.firstFrame = (mode & NotBeforeNextFrame) != 0 ? WrappingIncrement(GetActiveFrameCount()) : -1;
     call.repeatRate = repeatRate;
     call.repeat = repeatRate != 0.0f;

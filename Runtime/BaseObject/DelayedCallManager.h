@@ -66,10 +66,10 @@ public:
     static void RegisterClassCallbacks();
 
     // Queues a call due `delay` seconds from now (a delay of exactly 0 counts
-    // as -1: due at once). It never runs in the run that queued it. A call
-    // that cannot be queued (no callback, a time that is not a number, a
-    // repeat rate that is not finite) is refused with a logged error and its
-    // cleanup runs.
+    // as -1: due at once; a repeating call is never due further back). It
+    // never runs in the run that queued it. A call that cannot be queued (no
+    // callback, a time that is not a number, a repeat rate that is not
+    // finite) is refused with a logged error and its cleanup runs.
     void ScheduleDelayedCall(DelayedCallback callback, InstanceID object, void* userData, DelayedCallCleanup cleanup,
                              int32_t mode, float delay, float repeatRate);
 

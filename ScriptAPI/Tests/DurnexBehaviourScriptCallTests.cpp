@@ -164,6 +164,31 @@ TEST_F(DurnexBehaviourScriptCallTest, ARepeatingCallThatFellBehindCatchesUpPassB
     EXPECT_EQ(invoker->ticks, 4);
 }
 
+TEST_F(DurnexBehaviourScriptCallTest, RepeatingInvokesFromLongAgoCatchUpAtMostASecondInTheFirstPass)
+{
+    // Two repeating invokes due together requeue after each other while due:
+    // from 250 seconds back they would take tens of millions of calls.
+    Ref<Invoker> first = NewInvoker("LongAgoFirst");
+    Ref<Invoker> second = NewInvoker("LongAgoSecond");
+    const float rate = 0.00002F;
+    SetTime(10.0);
+    Script([&] {
+        first->InvokeRepeating(S("Tick"), -250.0F, rate);
+        second->InvokeRepeating(S("Tick"), -250.0F, rate);
+    });
+    ASSERT_EQ(QueuedInvokes(), 2u);
+    for (const DelayedCall& call : GetDelayedCallManager()->GetQueue())
+    {
+        ASSERT_EQ(call.time, 9.0F) << "due at once, as with no delay";
+    }
+    RunDelayedCalls();
+    const int32_t bound = static_cast<int32_t>(1.0F / rate) + 2;
+    EXPECT_GT(first->ticks, 0);
+    EXPECT_LE(first->ticks, bound);
+    EXPECT_LE(second->ticks, bound);
+    EXPECT_EQ(QueuedInvokes(), 2u);
+}
+
 TEST_F(DurnexBehaviourScriptCallTest, AnExceptionIsLoggedAgainstTheBehaviourAndTheScheduleStays)
 {
     Ref<Invoker> invoker = NewInvoker("Failing");

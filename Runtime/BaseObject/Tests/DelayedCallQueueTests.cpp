@@ -348,8 +348,8 @@ TEST_F(DelayedCallFixture, WebRequestPollingRunsOncePerFrameUntilItCancelsItself
 
 TEST_F(DelayedCallFixture, ARepetitionThatDoesNotMoveTheTimeWaitsForTheNextRun)
 {
-    // At a million seconds a float cannot hold a step of 0.00002 s, and at
-    // minus infinity no step moves the time. Two such calls due together
+    // At a million seconds a float cannot hold a step of 0.00002 s, nor at a
+    // hundred million seconds one of a second. Two such calls due together
     // would otherwise requeue after each other for ever within one run.
     struct Case
     {
@@ -360,8 +360,7 @@ TEST_F(DelayedCallFixture, ARepetitionThatDoesNotMoveTheTimeWaitsForTheNextRun)
     };
     const Case cases[] = {
         {"rate below the float step", 1.0e6, 0.0f, 0.00002f},
-        {"minus infinity, moving earlier", 0.0, -std::numeric_limits<float>::infinity(), -1.0f},
-        {"minus infinity, moving later", 0.0, -std::numeric_limits<float>::infinity(), 1.0f},
+        {"rate below the float step, moving earlier", 1.0e8, 0.0f, -1.0f},
     };
     for (const Case& c : cases)
     {
