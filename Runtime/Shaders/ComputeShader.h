@@ -138,12 +138,12 @@ public:
     const int32_t* GetConstantBufferOffsets() const { return m_ConstantBufferOffsets; }
     const int32_t* GetConstantBufferSizes() const { return m_ConstantBufferSizes; }
     const ComputeBufferHandle* GetConstantBufferHandles() const { return m_ConstantBufferHandles; }
+    // The largest constant buffer the active device takes, in bytes.
+    static int32_t ConstantBufferSizeLimit();
 
 private:
     // Empty when the shader fits the tables; else the reason it does not.
     std::string FindLayoutProblem() const;
-    // The largest constant buffer the active device takes, in bytes.
-    static int32_t ConstantBufferSizeLimit();
 
     std::vector<ComputeShaderKernel> m_Kernels;
     std::vector<ComputeShaderCB> m_ConstantBuffers;

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Lang/ShaderErrors.h"
 #include "Runtime/Shaders/Lang/ShaderParseEntry.h"
 #include "Runtime/Shaders/PropertySheet.h"
@@ -318,7 +319,13 @@ SubProgram* BuildSubProgram(const ParserSubProgram& parsed, ShaderErrors& errors
     for (const ParserConstantBuffer& buffer : parsed.constantBuffers)
     {
         const FastPropertyName id(buffer.name.c_str());
-        const int size = (buffer.size + 15) / 16 * 16;
+        // Sizes come from the text: one the device cannot hold (or that
+        // would wrap when rounded up) is not made, so the variant cannot run.
+        const int64_t rounded = (static_cast<int64_t>(buffer.size) + 15) / 16 * 16;
+        const bool sizeOK = buffer.size >= 0 && rounded <= ComputeShader::ConstantBufferSizeLimit();
+        if (!sizeOK)
+            sub->MarkLayoutRejected();
+        const int size = sizeOK ? static_cast<int>(rounded) : 0;
         int bindIndex = -1;
         for (const ParserNamedIndex& binding : parsed.constantBufferBindings)
         {
@@ -326,7 +333,7 @@ SubProgram* BuildSubProgram(const ParserSubProgram& parsed, ShaderErrors& errors
                 bindIndex = binding.index;
         }
         const int cbIndex = params.AddConstantBuffer(buffer.name.c_str(), size, bindIndex);
-        if (device != nullptr)
+        if (device != nullptr && sizeOK)
             device->RegisterConstantBuffer(id.index, size, nullptr);
         AddValueParams(params, buffer.valueParams, buffer.matrixParams, cbIndex, usage);
     }
@@ -341,14 +348,14 @@ SubProgram* BuildSubProgram(const ParserSubProgram& parsed, ShaderErrors& errors
         const bool samplerOK = texture.samplerIndex == -1 || (texture.samplerIndex >= 0 && texture.samplerIndex < units);
         if (!unitOK || !samplerOK)
         {
-            sub->MarkUnitsRejected();
+            sub->MarkLayoutRejected();
             continue;
         }
         params.AddTextureParam(texture.index, texture.samplerIndex, texture.name.c_str(), texture.dimension, nullptr);
         RegisterName(texture.name, PropertyUsage::kTextureBytes, usage);
     }
     if (static_cast<int>(parsed.textureParams.size()) > units)
-        sub->MarkUnitsRejected();
+        sub->MarkLayoutRejected();
     for (const ParserNamedIndex& buffer : parsed.bufferParams)
     {
         params.AddBufferParam(buffer.index, buffer.name.c_str(), nullptr);

@@ -57,7 +57,7 @@ GpuProgramParameters& SubProgram::GetFogParameters(int fogMode)
 
 bool SubProgram::IsSupported() const
 {
-    if (m_Program == nullptr || !m_Program->IsSupported() || m_UnitsRejected)
+    if (m_Program == nullptr || !m_Program->IsSupported() || m_LayoutRejected)
         return false;
     // A texture of a dimension the device cannot sample (a 3D texture
     // without 3D support) leaves the variant unusable.

@@ -42,11 +42,12 @@ public:
     ChannelAssigns& GetChannels() { return m_Channels; }
     const ChannelAssigns& GetChannels() const { return m_Channels; }
 
-    // A program exists, the device can run it, and its texture units fit.
+    // A program exists, the device can run it, and its units and buffers fit.
     bool IsSupported() const;
-    // A texture or sampler unit outside the device's units was declared.
-    void MarkUnitsRejected() { m_UnitsRejected = true; }
-    bool AreUnitsRejected() const { return m_UnitsRejected; }
+    // A texture or sampler unit outside the device's units, or a constant
+    // buffer the device cannot hold, was declared.
+    void MarkLayoutRejected() { m_LayoutRejected = true; }
+    bool IsLayoutRejected() const { return m_LayoutRejected; }
 
 private:
     GpuProgramParameters m_Parameters;
@@ -54,7 +55,7 @@ private:
     ChannelAssigns m_Channels;
     GpuProgram* m_Program = nullptr;
     PassStageProgram m_Stage;
-    bool m_UnitsRejected = false;
+    bool m_LayoutRejected = false;
 };
 
 // The bucket hash of a keyword mask in a program's variant cache.

@@ -165,3 +165,30 @@ TEST_F(ShaderBuildTest, ProgramMessagesGoToTheErrorList)
     Built& bad = Build(failing);
     EXPECT_TRUE(bad.Has("program failed to compile", false)) << bad.Messages();
 }
+
+TEST_F(ShaderBuildTest, ConstantBufferSizesOutsideTheDeviceMakeTheVariantUnsupported)
+{
+    GraphicsCapabilities caps = GetGraphicsCaps();
+    caps.maxUniformBlockSize = 4096;
+    FakeGraphicsCaps fake(caps);
+    // Sizes past the device's block size (or wrapping when rounded up) are
+    // never handed to the device to allocate.
+    struct Case
+    {
+        const char* size;
+        bool runs;
+    } cases[] = {{"4096", true}, {"4097", false}, {"2147483647", false}, {"3000000000", false}, {"-100", false}};
+    for (const Case& c : cases)
+    {
+        m_Device->m_ConstantBuffers.clear();
+        const std::string text = std::string("Shader \"B\" { SubShader { Pass {\nProgram \"vp\" { SubProgram \"gles \" {"
+                                             " ConstBuffer \"Big\" ") +
+                                 c.size + " Vector 0 [_InBig] \"!!GLES cb\" } }\n} } }";
+        Built& built = Build(text);
+        EXPECT_EQ(built.shader != nullptr, c.runs) << c.size << "\n" << built.Messages();
+        const std::vector<std::pair<int, int>> expected =
+            c.runs ? std::vector<std::pair<int, int>>{{FastPropertyName("Big").index, 4096}}
+                   : std::vector<std::pair<int, int>>{};
+        EXPECT_EQ(m_Device->m_ConstantBuffers, expected) << c.size;
+    }
+}
