@@ -31,7 +31,9 @@ struct DecimalDigits
     int point = 0;      // the decimal point sits after this many digits
 };
 
-DecimalDigits ToDigits(double value, bool single)
+// `shift` moves the decimal point right: a percentage scales its digits,
+// as multiplying the largest doubles by 100 would give infinity.
+DecimalDigits ToDigits(double value, bool single, int shift)
 {
     DecimalDigits d;
     d.negative = std::signbit(value);
@@ -52,7 +54,7 @@ DecimalDigits ToDigits(double value, bool single)
     if (mantissa.empty() || mantissa == "0")
         return DecimalDigits{d.negative, std::string(), 0};
     d.digits = mantissa;
-    d.point = exponent + 1;
+    d.point = exponent + 1 + shift;
     return d;
 }
 
@@ -102,9 +104,9 @@ std::string FixedText(DecimalDigits d, int decimals, bool& allZero)
 }
 
 // Fixed notation; a value that rounds to zero loses its sign.
-std::string Fixed(double value, int decimals, bool single)
+std::string Fixed(double value, int decimals, bool single, int shift = 0)
 {
-    const DecimalDigits d = ToDigits(value, single);
+    const DecimalDigits d = ToDigits(value, single, shift);
     bool allZero = false;
     const std::string text = FixedText(d, decimals, allZero);
     return d.negative && !allZero ? "-" + text : text;
@@ -125,9 +127,9 @@ std::string Group(const std::string& digits)
 }
 
 // Fixed notation with separators: the sign, grouped integer digits, decimals.
-std::string Numbered(double value, int decimals, bool single)
+std::string Numbered(double value, int decimals, bool single, int shift = 0)
 {
-    std::string fixed = Fixed(value, decimals, single);
+    std::string fixed = Fixed(value, decimals, single, shift);
     std::string sign;
     if (!fixed.empty() && fixed[0] == '-')
     {
@@ -223,9 +225,7 @@ std::string Custom(double value, const std::string& format, bool single)
         else
             prefix += c;
     }
-    if (percent)
-        value *= 100.0;
-    std::string fixed = Fixed(value, decimalPlaces, single);
+    std::string fixed = Fixed(value, decimalPlaces, single, percent ? 2 : 0);
     std::string sign;
     if (!fixed.empty() && fixed[0] == '-')
     {
@@ -281,7 +281,7 @@ std::string FormatReal(double value, const char* format, bool single)
             return Numbered(value, hasPrecision ? precision : 2, single);
         case 'P':
         case 'p':
-            return Numbered(value * 100.0, hasPrecision ? precision : 2, single) + " %";
+            return Numbered(value, hasPrecision ? precision : 2, single, 2) + " %";
         case 'E':
         case 'e':
             return Exponential(value, hasPrecision ? precision : 6, letter);
@@ -320,17 +320,22 @@ std::string ArgumentText(const System::Object* argument, const std::string& form
     return StringToUtf8(object->ToString());
 }
 
+// An item's index or width; a million or more is refused, as the class
+// library does (a short format would otherwise pad into gigabytes).
 int ParseNumber(const char* format, size_t& i, bool& any)
 {
+    constexpr int kLimit = 1000000;
     int value = 0;
     any = false;
     while (format[i] >= '0' && format[i] <= '9')
     {
-        if (value < 1000000)
+        if (value < kLimit)
             value = value * 10 + (format[i] - '0');
         any = true;
         ++i;
     }
+    if (value >= kLimit)
+        ThrowFormatException("Input string was not in a correct format.");
     return value;
 }
 } // namespace

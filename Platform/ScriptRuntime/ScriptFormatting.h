@@ -28,7 +28,8 @@ Ref<System::String> SingleToString(float value, const System::String* format);
 // replaced by the arguments' texts; "{{" and "}}" stand for single braces.
 // A boxed float or double with a format part is formatted by it; every other
 // argument gives its ToString, null the empty text. A malformed item or an
-// index without an argument raises System.FormatException.
+// index without an argument raises System.FormatException, as does an index
+// or a width of a million or more.
 Ref<System::String> FormatComposite(const char* format, std::initializer_list<System::Object*> arguments);
 Ref<System::String> FormatComposite(const char* format, const System::Object* const* arguments, int32_t count);
 } // namespace Durnex

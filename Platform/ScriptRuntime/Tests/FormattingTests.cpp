@@ -142,3 +142,30 @@ TEST_F(FormattingTest, DatesAddMillisecondsAndCompare)
     EXPECT_FALSE(System::DateTime::op_GreaterThanOrEqual(start, later));
     EXPECT_EQ(RaisedClassName([&] { start.AddMilliseconds(1e300); }), "System.ArgumentOutOfRangeException");
 }
+
+// The class library refuses item widths of a million or more: a short format
+// text would otherwise pad its items into gigabytes.
+TEST_F(FormattingTest, CompositeWidthsOfAMillionOrMoreAreRefused)
+{
+    Ref<System::Object> seven = Box(int32_t(7));
+    for (const char* bad : {"{0,1000000}", "{0,-1000000}", "{0,2000000000}", "{0,-2147483648}", "{0,99999999999999999999}", "{2147483647}"})
+        EXPECT_EQ(RaisedClassName([&] { FormatComposite(bad, {seven.Get()}); }), "System.FormatException") << bad;
+    EXPECT_EQ(StringLength(FormatComposite("{0,999999}", {seven.Get()}).Get()), 999999);
+    EXPECT_EQ(StringLength(FormatComposite("{0,-999999}", {seven.Get()}).Get()), 999999);
+}
+
+// Percent scales the decimal digits, so a double too large to be multiplied
+// by 100 still gives its digits rather than the text of infinity.
+TEST_F(FormattingTest, PercentOfTheLargestDoublesKeepsItsDigits)
+{
+    // 1e307 as a percentage: a one and 309 zeros.
+    std::string grouped = "1";
+    for (int group = 0; group < 103; ++group)
+        grouped += ",000";
+    EXPECT_EQ(FormatDouble(1e307, "P0"), grouped + " %");
+    EXPECT_EQ(FormatDouble(-1e307, "P1"), "-" + grouped + ".0 %");
+    EXPECT_EQ(FormatDouble(1e307, "0%"), "1" + std::string(309, '0') + "%");
+    // Ordinary values are unchanged by scaling the digits instead.
+    EXPECT_EQ(FormatDouble(0.145, "P1"), "14.5 %");
+    EXPECT_EQ(FormatSingle(0.01F, "0%"), "1%");
+}
