@@ -26,6 +26,8 @@ void DropUnusableRate(FrameAnimation& anim)
                                 SpriteLiterals::kUnusableRateAfter);
     anim.framesPerSecond = 0.0F;
 }
+// Far more frames than any step can show, yet few enough to count one by one.
+constexpr float kMostFramesPerStep = 65536.0F;
 float IntervalOf(float framesPerSecond)
 {
     return framesPerSecond == 0.0F ? 1.0F : 1.0F / framesPerSecond;
@@ -240,6 +242,14 @@ bool SpriteBase::StepAnimation(float elapsed)
         return false;
     timeSinceFrame += std::max(0.0F, elapsed);
     framesDue = timeSinceFrame / frameInterval;
+    // A huge rate or playback speed makes a step due more frames than the
+    // count-down below can subtract from (or endless ones): the step shows
+    // at most so many and drops the rest of its time.
+    if (framesDue > kMostFramesPerStep)
+    {
+        framesDue = kMostFramesPerStep;
+        timeSinceFrame = kMostFramesPerStep * frameInterval;
+    }
     if (framesDue < 1.0F)
     {
         if (blendFrames)
@@ -303,6 +313,15 @@ void SpriteBase::EndOfAnimation()
         ShowStaticFrame();
         break;
     case FrameAnimationEnd::PlayDefault:
+        // A default without frames ends as soon as it starts: playing it
+        // again would start it over without end.
+        if (currentAnimation->get_FrameCount() == 0 && currentAnimation->index == defaultAnimation)
+        {
+            SpriteScriptCalls::LogError(std::string(SpriteLiterals::kEmptyDefaultBefore) + currentAnimation->name +
+                                        SpriteLiterals::kEmptyDefaultAfter);
+            PauseAnimation();
+            break;
+        }
         animationDone.Invoke(this);
         StartAnimation(defaultAnimation);
         return;

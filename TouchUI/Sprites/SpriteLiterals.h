@@ -24,5 +24,7 @@ inline constexpr const char kNoSourceIdsBefore[] = "The default state of the spr
 inline constexpr const char kNoSourceIdsAfter[] = "\" names no source images: its base pixel size is unknown.";
 inline constexpr const char kUnusableRateBefore[] = "The sprite animation \"";
 inline constexpr const char kUnusableRateAfter[] = "\" has no usable frame rate: it is played as a still frame.";
+inline constexpr const char kEmptyDefaultBefore[] = "The default sprite animation \"";
+inline constexpr const char kEmptyDefaultAfter[] = "\" has no frames: it is held instead of being played again.";
 inline constexpr const char kNotifyAnimationDone[] = "NotifyAnimationDone";
 } // namespace SpriteLiterals

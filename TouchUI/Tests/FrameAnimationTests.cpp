@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include "TouchUI/KitAliases.h"
+#include "TouchUI/Sprites/FrameAnimationPump.h"
 #include "TouchUI/Sprites/SpriteBase.h"
 #include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/KitScriptApi.h"
@@ -290,6 +291,72 @@ TEST_F(FrameAnimationTest, EndlessOrUndefinedRatesPlayAsRateZero)
         EXPECT_EQ(sprite->animations[0]->framesPerSecond, 0.0001F);
         Frames(6);
         EXPECT_EQ(ShownFrame(*sprite), 2);
+    }
+}
+
+// A rate or a playback speed so high that a step is due more frames than a
+// float counts down (or endless ones) must not keep the step going forever.
+TEST_F(FrameAnimationTest, StepsDueCountlessFramesStillEnd)
+{
+    struct Case
+    {
+        float rate;
+        float speed;
+    };
+    const Case cases[] = {{1e30F, 1.0F}, {10.0F, std::numeric_limits<float>::infinity()}, {10.0F, 1e30F}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.rate << " fps at speed " << c.speed);
+        StateSprite* sprite = Sprite(State("spin", 3, c.rate, -1));
+        sprite->StartAnimation("spin");
+        ASSERT_TRUE(sprite->IsPlayingFrames());
+        FrameAnimationPump::set_playbackSpeed(c.speed);
+        Frames(3);
+        FrameAnimationPump::set_playbackSpeed(1.0F);
+        // Still looping, on one of its frames, with finite time kept.
+        EXPECT_TRUE(sprite->IsPlayingFrames());
+        EXPECT_GE(ShownFrame(*sprite), 0);
+        EXPECT_LE(ShownFrame(*sprite), 2);
+        EXPECT_TRUE(std::isfinite(sprite->timeSinceFrame));
+        // A normal step afterwards goes on frame by frame.
+        const int before = ShownFrame(*sprite);
+        sprite->animations[0]->framesPerSecond = 10.0F;
+        sprite->StartAnimation("spin", before);
+        EXPECT_TRUE(sprite->StepAnimation(sprite->frameInterval));
+        EXPECT_EQ(ShownFrame(*sprite), (before + 1) % 3);
+    }
+}
+
+// A default animation without frames ends as soon as it starts: playing the
+// default at its end must not start it over and over.
+TEST_F(FrameAnimationTest, ADefaultAnimationWithoutFramesEndsOnce)
+{
+    struct Case
+    {
+        const char* started;
+        float rate;
+    };
+    const Case cases[] = {{"empty", 10.0F}, {"empty", 0.0F}, {"walk", 10.0F}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.started << " at " << c.rate << " fps");
+        counter = Counter{};
+        std::vector<std::unique_ptr<StateAnimation>> states;
+        states.push_back(State("empty", 0, c.rate, 0, false, FrameAnimationEnd::PlayDefault));
+        states.push_back(State("walk", 2, 10.0F, 0, false, FrameAnimationEnd::PlayDefault));
+        StateSprite* sprite = Sprite(std::move(states));
+        sprite->defaultAnimation = 0;
+        const size_t errors = Logged(kLogKindError).size();
+        sprite->StartAnimation(c.started);
+        Frames(30);
+        // Held with nothing left to play, and telling nobody any more.
+        EXPECT_EQ(sprite->currentAnimation, nullptr);
+        const int told = counter.calls;
+        EXPECT_GE(told, 1);
+        Frames(30);
+        EXPECT_EQ(counter.calls, told);
+        ASSERT_EQ(Logged(kLogKindError).size(), errors + 1);
+        EXPECT_NE(Logged(kLogKindError).back().find("\"empty\" has no frames"), std::string::npos);
     }
 }
 
