@@ -338,7 +338,11 @@ bool WebStreamReader::ProcessChunk(const uint8_t* buffer, size_t length)
 bool WebStreamReader::CheckLength()
 {
     // A compressed body that ended before its LZMA header never told its size.
-    if ((m_FileStream->TotalSizeKnown() && m_FileStream->AvailableSize() == m_FileStream->TotalSize()) ||
+    const bool lengthMatches =
+        m_FileStream->TotalSizeKnown() && m_FileStream->AvailableSize() == m_FileStream->TotalSize();
+    // A level asking for more than the whole body would never become
+    // available, and the download would wait for it forever.
+    if ((lengthMatches && WebArchiveLevelsAvailable(m_Header, m_FileStream->TotalSize()) == m_Header.levels.size()) ||
         m_Failed.load())
         return false;
     Fail(kWebArchiveBadLength);
@@ -413,7 +417,15 @@ void WebStreamReader::UpdateOnMainThread()
     const int32_t levelCount = static_cast<int32_t>(m_Header.levels.size());
     int32_t available = m_LevelsAvailable.load();
     if (available >= levelCount)
+    {
+        // A table without levels asks for nothing: ready once the data is in.
+        if (levelCount == 0 && m_Done.load())
+        {
+            m_Ready.store(true);
+            Unlink(this);
+        }
         return;
+    }
     const int32_t before = available;
     const uint64_t availableSize = m_FileStream->AvailableSize();
     while (available < levelCount && availableSize >= m_Header.levels[available].second)

@@ -220,3 +220,64 @@ TEST(WebStreamReader, ABodyWithoutItsDirectoryFailsAtTheEnd)
         EXPECT_EQ(reader.stream->ErrorText(), kWebArchiveDirectoryError);
     }
 }
+
+namespace
+{
+// A whole archive of one small entry behind the given level table; the
+// download's bytes.
+std::vector<uint8_t> ArchiveWithLevels(bool compressed, uint32_t levelsRequired,
+                                       const std::vector<std::pair<uint32_t, uint32_t>>& levels)
+{
+    const std::vector<uint8_t> body = BodyBytes({{"only", PatternBytes(3000, 7)}});
+    std::vector<uint8_t> stored = body;
+    if (compressed)
+    {
+        stored = XzLzmaAlone(body);
+        SetLzmaAloneSize(stored, body.size());
+    }
+    HeaderFields fields;
+    fields.signature = compressed ? "OrvelWeb" : "OrvelRaw";
+    fields.levelsRequired = levelsRequired;
+    fields.levels = levels;
+    fields.completeFileSize = static_cast<uint32_t>(fields.Bytes().size() + stored.size());
+    std::vector<uint8_t> bytes = fields.Bytes();
+    bytes.insert(bytes.end(), stored.begin(), stored.end());
+    return bytes;
+}
+} // namespace
+
+// The download is done when its reader is: a level table the body can never
+// satisfy must still end the download once all data is in.
+TEST(WebStreamReader, LevelTablesTheBodyCannotSatisfyStillEndTheDownload)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t levelsRequired;
+        std::vector<std::pair<uint32_t, uint32_t>> levels;
+        const char* error; // null: ready without an error
+    };
+    const Case cases[] = {
+        {"no levels at all", 0, {}, nullptr},
+        {"the required level asks for more than the body", 1, {{0, 0x7FFFFFFFu}}, kWebArchiveBadLength},
+        {"a later level asks for more than the body", 1, {{0, 0}, {0, 0xFFFFFFFFu}}, kWebArchiveBadLength},
+    };
+    for (const Case& c : cases)
+        for (const bool compressed : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << c.name << ", compressed " << compressed);
+            TestSupport::LogCapture log;
+            Reader reader;
+            reader.FeedAll(ArchiveWithLevels(compressed, c.levelsRequired, c.levels), 1000);
+            reader.stream->Complete();
+            for (int frame = 0; frame < 3; ++frame)
+                UpdateWebStreams();
+            EXPECT_TRUE(reader.stream->IsReady());
+            EXPECT_EQ(reader.stream->ErrorText(), c.error == nullptr ? "" : c.error);
+            EXPECT_EQ(reader.stream->HasFailed(), c.error != nullptr);
+            if (c.error == nullptr)
+            {
+                EXPECT_EQ(OpenWebStreamCount(), 0u) << "no longer counted per frame";
+            }
+        }
+}

@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     stream->Complete();
     if (stream->HasFailed() != !stream->ErrorText().empty())
         std::abort();
-    if (stream->HasFailed() && !stream->IsReady())
+    // All data is in: the download must end, ready or failed.
+    if (!stream->IsReady())
         std::abort();
     stream->Release();
     return 0;
