@@ -11,13 +11,20 @@ SocialKit& SocialKit::Get()
 
 void SocialKit::Reset()
 {
-    std::vector<std::thread> workers;
+    // A completion that runs now may start the next one (a sign-in loads the
+    // achievements): waited for as well, until no worker is left.
+    for (;;)
     {
-        std::lock_guard<std::recursive_mutex> lock(m_Mutex);
-        workers.swap(m_Workers);
+        std::vector<std::thread> workers;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+            workers.swap(m_Workers);
+        }
+        if (workers.empty())
+            break;
+        for (std::thread& worker : workers)
+            worker.join();
     }
-    for (std::thread& worker : workers)
-        worker.join();
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     m_Outcome = SignInOutcome::kLoginViewOffered;
     std::string().swap(m_SignInError);

@@ -2,8 +2,13 @@
 // banners, the achievement cache, views with the engine paused, and that no
 // answer ever comes inside the call that caused it.
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 #include "Platform/GameServicePackage/Tests/GameServicePackageFixture.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
@@ -222,5 +227,81 @@ TEST(GameServicePhotoFileName, KeepsTheNameOnePlainFile)
     };
     for (const Case& c : cases)
         EXPECT_EQ(GameServicePhotoFileName(c.playerId), c.fileName) << c.playerId;
+}
+
+// The engine stops while the kit's thread answers a sign-in: that answer
+// starts the achievement load, whose completion reaches into the manager.
+// The reset waits for it too before the manager goes.
+struct ShutdownDuringSignIn
+{
+    static std::mutex& Mutex()
+    {
+        static std::mutex s_Mutex;
+        return s_Mutex;
+    }
+    static std::condition_variable& Released()
+    {
+        static std::condition_variable s_Released;
+        return s_Released;
+    }
+    static bool& IsReleased()
+    {
+        static bool s_IsReleased = false;
+        return s_IsReleased;
+    }
+    static std::atomic<bool>& InResume()
+    {
+        static std::atomic<bool> s_InResume{false};
+        return s_InResume;
+    }
+    // The sign-in answer resumes the engine first: it waits there until the
+    // reset has begun.
+    static void HoldResume(int32_t paused)
+    {
+        FakeGameServiceHost::FakeEngineSetPaused(paused);
+        if (paused != 0)
+            return;
+        InResume().store(true);
+        std::unique_lock<std::mutex> lock(Mutex());
+        Released().wait_for(lock, std::chrono::seconds(10), [] { return IsReleased(); });
+    }
+    static void Release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(Mutex());
+            IsReleased() = true;
+        }
+        Released().notify_all();
+    }
+};
+
+TEST(GameServicePackageShutdown, ResetWaitsForTheLoadARunningSignInStarts)
+{
+    ResetGameServicePackage();
+    FakeGameServiceHost::Install();
+    GameServiceHost host;
+    host.sendMessage = &FakeGameServiceHost::Record;
+    host.setEnginePaused = &ShutdownDuringSignIn::HoldResume;
+    SetGameServiceHost(host);
+    SocialKit::Get().SetDelivery(SocialKit::Delivery::kWorkerThread);
+    SocialKit::Get().ScriptSignIn(Outcome::kAccepted);
+    _gcsAuthenticateLocalPlayer(1);
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ShutdownDuringSignIn::InResume().load() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(ShutdownDuringSignIn::InResume().load());
+    std::thread shutdown([] { ResetGameServicePackage(); });
+    // The reset has taken the running worker once nothing is pending.
+    while (SocialKit::Get().PendingCompletions() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ShutdownDuringSignIn::Release();
+    shutdown.join();
+
+    EXPECT_EQ(SocialKit::Get().PendingCompletions(), 0u);
+    EXPECT_EQ(FakeGameServiceHost::TakeAnswers(),
+              (std::vector<RecordedAnswer>{{"GameCenterManager", "playerDidAuthenticate", "Player"},
+                                           {"GameCenterManager", "achievementsDidLoad", "[]"}}));
+    FakeGameServiceHost::Remove();
 }
 } // namespace
