@@ -3,6 +3,7 @@
 #include "Game/Core/GameText.h"
 #include "Game/Core/ParentUtil.h"
 #include "Game/Core/PrefsStore.h"
+#include "Game/Core/SaturatingCount.h"
 #include "Game/GameNames.h"
 #include "ScriptAPI/EngineServices.h"
 #include "ScriptAPI/SceneClasses.h"
@@ -201,7 +202,7 @@ int32_t LevelSession::GetSavedCoins()
 
 int32_t LevelSession::GetTotalCoins() const
 {
-    return sessionCoins - m_SavedSessionCoins + GetSavedCoins();
+    return SaturatingAdd(sessionCoins - m_SavedSessionCoins, GetSavedCoins());
 }
 
 bool LevelSession::WasSecretFoundBefore()
@@ -327,13 +328,14 @@ void LevelSession::SaveProgress()
             PrefsStore::SetInt(ItemKey(area, levelNumber, i), MergeItemFound(i) ? 1 : 0, false);
             // An item found in this play counts once, however often the level saves.
             const bool countNow = Item(i)->found && !m_ItemCounted[i];
-            PrefsStore::SetInt(N::kItemsFoundKey, PrefsStore::GetInt(N::kItemsFoundKey, 0) + (countNow ? 1 : 0), false);
+            PrefsStore::SetInt(N::kItemsFoundKey, SaturatingAdd(PrefsStore::GetInt(N::kItemsFoundKey, 0), countNow ? 1 : 0),
+                               false);
             if (countNow)
                 m_ItemCounted[i] = true;
         }
     }
     // Only the coins no earlier save of this session has added.
-    PrefsStore::SetInt(N::kCoinsKey, GetSavedCoins() + sessionCoins - m_SavedSessionCoins, false);
+    PrefsStore::SetInt(N::kCoinsKey, GetTotalCoins(), false);
     m_SavedSessionCoins = sessionCoins;
     const std::string next = GetNextLevelName();
     // No name, no unlock: an empty key would be refused and cost the save.

@@ -1,4 +1,6 @@
 #include "Game/Core/SoundEffects.h"
+#include <algorithm>
+#include <cmath>
 #include "Game/Core/GameText.h"
 #include "Game/Core/MenuEventSource.h"
 #include "Game/Core/ParentUtil.h"
@@ -17,6 +19,17 @@ namespace
 constexpr float kDopplerLevel = 0.2F;
 constexpr float kMinDistance = 13.0F;
 constexpr float kMaxDistance = 15.0F;
+
+// The stored master volume, mended as the music's is: no number counts as
+// none (the default), anything outside 0..1 is brought back into it, so no
+// request volume times it gives a source no number.
+float SavedMasterVolume()
+{
+    const float saved = PrefsStore::GetFloat(N::kSfxVolumeKey, 1.0F);
+    if (std::isnan(saved))
+        return 1.0F;
+    return std::clamp(saved, 0.0F, 1.0F);
+}
 } // namespace
 
 void SoundEffects::Awake()
@@ -29,7 +42,7 @@ void SoundEffects::Awake()
     holderObject->set_tag(Durnex::NewString(N::kSoundHolderTag));
     entries = Durnex::New<Entries>();
     lastSource = nullptr;
-    masterVolume = PrefsStore::GetFloat(N::kSfxVolumeKey, 1.0F);
+    masterVolume = SavedMasterVolume();
 }
 
 void SoundEffects::OnEnable()

@@ -1,4 +1,5 @@
 #include "Game/Menus/MenuScreens.h"
+#include <algorithm>
 #include <string>
 #include "Game/Core/InputMapper.h"
 #include "Game/Core/LevelSession.h"
@@ -306,7 +307,9 @@ void BonusLevelScreen::BackAction() { Director()->EnterState1(); }
 
 void ItemShortagePopup::SetUp()
 {
-    itemsFoundAtStart = PrefsStore::GetInt(N::kItemsFoundKey, 0);
+    // The game never stores a count below zero: such a count is damaged and
+    // reads as none found, which also keeps the shortage below in range.
+    itemsFoundAtStart = std::max(PrefsStore::GetInt(N::kItemsFoundKey, 0), 0);
     label = GetComponentInSelfOrChildren<BitmapText>();
 }
 void ItemShortagePopup::Subscribe()

@@ -2,6 +2,7 @@
 #include "Game/Core/LevelSession.h"
 #include "Game/Core/LevelTimer.h"
 #include "Game/Core/PrefsStore.h"
+#include "Game/Core/SaturatingCount.h"
 #include "Game/Menus/BoundLabels.h"
 #include "Game/Menus/HudNames.h"
 #include "ScriptAPI/EngineServices.h"
@@ -51,13 +52,14 @@ void HitPointText::Refresh() { Show(text, N::kHitPointPrefix + LabelText::Number
 
 void HitPointText::OnDamaged()
 {
-    --count;
+    // The start comes from the editable store: a step stops at the int limits.
+    count = SaturatingAdd(count, -1);
     Refresh();
 }
 
 void HitPointText::OnHealed()
 {
-    ++count;
+    count = SaturatingAdd(count, 1);
     Refresh();
 }
 

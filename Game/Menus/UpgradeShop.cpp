@@ -2,6 +2,7 @@
 #include <charconv>
 #include <vector>
 #include "Game/Core/PrefsStore.h"
+#include "Game/Core/SaturatingCount.h"
 #include "Game/Core/SoundEffects.h"
 #include "Game/Menus/ControllerNavigator.h"
 #include "Game/Menus/HudNames.h"
@@ -147,7 +148,7 @@ void UpgradeShopItem::Buy()
         LogError("The scene navigator has no upgrade clip entry for upgrade " + std::to_string(index) + ".");
     Ref<System::String> key = UpgradeKey(index);
     PrefsStore::SetBool(Durnex::StringToUtf8(key), true, false);
-    const int32_t count = BoughtCount() + 1;
+    const int32_t count = SaturatingAdd(BoughtCount(), 1);
     PrefsStore::SetInt(N::kUpgradesBoughtKey, count, false);
     PrefsStore::Save();
     Purchased.Raise(index);

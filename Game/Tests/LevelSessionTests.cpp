@@ -1,6 +1,7 @@
 // The level session as a level runs it: identity from the scene name, the
 // next level, hits with the shield and the death reload on the game clock,
 // coins and the progress written to the preference store.
+#include <limits>
 #include <sys/wait.h>
 #include <unistd.h>
 #include "Game/Core/LevelSession.h"
@@ -210,6 +211,26 @@ TEST_F(LevelSessionTest, SavingWritesEveryKeyThenSavesOnceAndANewProcessReadsThe
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "keys missing or wrong in the reopened store";
+}
+
+// A saved coin or found-item count at the int limit (an edited store) stays
+// there when the level adds to it; what the level adds is not lost below it.
+TEST_F(LevelSessionTest, SavedCountsAtTheIntLimitStayThereWhenALevelAddsToThem)
+{
+    const int32_t most = std::numeric_limits<int32_t>::max();
+    Store("Coins", most);
+    Store("ItemsFound", most);
+    Ref<LevelSession> session = StartLevel("FirstArea_1");
+    EventRecorder events;
+    Script([&] {
+        session->MarkItemFound(0);
+        session->AddCoins(7);
+        EXPECT_EQ(session->GetTotalCoins(), most);
+        session->CompleteLevel();
+    });
+    EXPECT_EQ(events.Names(), (Strings{"ItemFound", "CoinsChanged(" + std::to_string(most) + ")", "LevelCompleted"}));
+    EXPECT_EQ(Int("Coins"), most);
+    EXPECT_EQ(Int("ItemsFound"), most);
 }
 
 TEST_F(LevelSessionTest, FourthAndFinalAreasSaveNoSecretOrItemKeys)

@@ -3,6 +3,7 @@
 // animations, so a dismiss ends and parks at once), driven by the menu
 // director's and the level session's real events and the game clock.
 #include <functional>
+#include <limits>
 #include "Game/Core/InputMapper.h"
 #include "Game/Menus/MenuButtons.h"
 #include "Game/Menus/MenuScreens.h"
@@ -98,6 +99,33 @@ protected:
     }
 
 public:
+    // The item shortage popup with a label whose font has the glyphs of its
+    // text, so the text is laid out; started.
+    Ref<ItemShortagePopup> MakeShortagePopup(Ref<BitmapText>& label)
+    {
+        Ref<ItemShortagePopup> popup;
+        Script([&] {
+            Ref<E::GameObject> holder = Durnex::New<E::GameObject>(S("Shortage"));
+            holder->AddComponent<Panel>();
+            Ref<E::GameObject> text = Durnex::New<E::GameObject>(S("Label"));
+            label = text->AddComponent<BitmapText>();
+            std::string chars;
+            for (char c : std::string("Find0123456789- moretems"))
+                chars += "char id=" + std::to_string(static_cast<int>(c)) +
+                         " x=0 y=0 width=8 height=16 xoffset=0 yoffset=0 xadvance=10 page=0 chnl=15\n";
+            label->SetFont(std::make_shared<BitmapFont>("info face=\"Test\" size=16\ncommon lineHeight=20 base=12 "
+                                                        "scaleW=256 scaleH=256 pages=1\npage id=0 file=\"test.png\"\n"
+                                                        "chars count=" +
+                                                            std::to_string(chars.size() / 80) + "\n" + chars,
+                                                        "TestFont"),
+                           nullptr);
+            text->get_transform()->SetParent(holder->get_transform());
+            popup = holder->AddComponent<ItemShortagePopup>();
+        });
+        Frame();
+        return popup;
+    }
+
     // A screen member on a new object with a panel, started; its panel's
     // transitions logged under its name.
     template<class T>
@@ -468,27 +496,8 @@ TEST_F(MenuScreenTest, TheShopHintSavesItsKeyOnceAndNeverShowsAgain)
 TEST_F(MenuScreenTest, TheItemShortagePopupShowsHowManyMoreItemsZeroAndLessIncluded)
 {
     Script([] { E::PlayerPrefs::StoreInt(S(GameNames::kItemsFoundKey), 12); });
-    Ref<ItemShortagePopup> popup;
     Ref<BitmapText> label;
-    Script([&] {
-        Ref<E::GameObject> holder = Durnex::New<E::GameObject>(S("Shortage"));
-        holder->AddComponent<Panel>();
-        Ref<E::GameObject> text = Durnex::New<E::GameObject>(S("Label"));
-        label = text->AddComponent<BitmapText>();
-        // A font with the glyphs of the popup's text, so the text is laid out.
-        std::string chars;
-        for (char c : std::string("Find0123456789- moretems"))
-            chars += "char id=" + std::to_string(static_cast<int>(c)) +
-                     " x=0 y=0 width=8 height=16 xoffset=0 yoffset=0 xadvance=10 page=0 chnl=15\n";
-        label->SetFont(std::make_shared<BitmapFont>("info face=\"Test\" size=16\ncommon lineHeight=20 base=12 scaleW=256 "
-                                                    "scaleH=256 pages=1\npage id=0 file=\"test.png\"\nchars count=" +
-                                                        std::to_string(chars.size() / 80) + "\n" + chars,
-                                                    "TestFont"),
-                       nullptr);
-        text->get_transform()->SetParent(holder->get_transform());
-        popup = holder->AddComponent<ItemShortagePopup>();
-    });
-    Frame();
+    Ref<ItemShortagePopup> popup = MakeShortagePopup(label);
     EXPECT_EQ(popup->itemsFoundAtStart, 12);
     struct Case
     {
@@ -499,6 +508,24 @@ TEST_F(MenuScreenTest, TheItemShortagePopupShowsHowManyMoreItemsZeroAndLessInclu
     {
         Script([&] { LockedBonusButton::Tapped.Raise(c.asked); });
         EXPECT_TRUE(ScriptValue([&] { return label->get_Text() == c.text; })) << c.asked;
+    }
+}
+
+// The game never stores a found count below zero: such a count reads as none
+// found, and the shortage stays in range however low it was.
+TEST_F(MenuScreenTest, ADamagedFoundCountBelowZeroCountsAsNoneFound)
+{
+    for (const int32_t saved : {std::numeric_limits<int32_t>::min(), -1})
+    {
+        SCOPED_TRACE(saved);
+        Script([&] { E::PlayerPrefs::StoreInt(S(GameNames::kItemsFoundKey), saved); });
+        Ref<BitmapText> label;
+        Ref<ItemShortagePopup> popup = MakeShortagePopup(label);
+        EXPECT_EQ(popup->itemsFoundAtStart, 0);
+        Script([&] { LockedBonusButton::Tapped.Raise(80); });
+        EXPECT_TRUE(ScriptValue([&] { return label->get_Text() == u"Find 80 more items"; }));
+        Script([&] { E::Object::Destroy(popup->get_ownerGameObject()); });
+        Frame();
     }
 }
 

@@ -1,6 +1,7 @@
 // The countdown, hit-point and elapsed-time texts on the engine's own text
 // element (read back from the native element), in level scenes with the
 // real level session and timer.
+#include <limits>
 #include "Game/Core/LevelSession.h"
 #include "Game/Core/LevelTimer.h"
 #include "Game/Core/PrefsStore.h"
@@ -60,6 +61,29 @@ TEST_F(OnScreenTextTest, TheHitPointCounterOnlyCountsEventsAndMayGoBelowZero)
             LevelSession::Damaged.Raise();
     });
     EXPECT_EQ(Shown(), std::string(N::kHitPointPrefix) + "-2");
+}
+
+// A start at the int limits (an edited store) stays there instead of
+// overflowing on the next step past it.
+TEST_F(OnScreenTextTest, TheHitPointCounterStopsAtTheIntLimits)
+{
+    struct Case
+    {
+        int32_t start;
+        Durnex::Event<void()>* step;
+    };
+    StartLevel("SecondArea_1");
+    for (const Case& c : {Case{std::numeric_limits<int32_t>::min(), &LevelSession::Damaged},
+                          Case{std::numeric_limits<int32_t>::max(), &LevelSession::Healed}})
+    {
+        SCOPED_TRACE(c.start);
+        PrefsStore::SetInt(N::kHitPointStartKey, c.start, false);
+        Ref<HitPointText> text = MakeText<HitPointText>();
+        Script([&] { c.step->Raise(); });
+        EXPECT_EQ(Shown(), std::string(N::kHitPointPrefix) + std::to_string(c.start));
+        Script([&] { E::Object::Destroy(text->get_ownerGameObject()); });
+        Frame();
+    }
 }
 
 TEST_F(OnScreenTextTest, TheCountdownShowsTheSecondsLeftOnEveryTick)

@@ -1,6 +1,8 @@
 // Sound requests as game scripts make them: one object per sound under the
 // holder, the shared source set-up, repeat suppression on game time, the
 // saved master volume and the sound buttons of the menus.
+#include <cmath>
+#include <limits>
 #include "Game/Core/SoundEffects.h"
 #include "Game/Core/PrefsStore.h"
 #include "Game/TestSupport/GameSceneFixture.h"
@@ -117,6 +119,31 @@ TEST_F(SoundEffectsTest, MasterVolumeComesFromThePreferencesAndScalesRequests)
         EXPECT_EQ(at.x, 1.0F);
         EXPECT_EQ(at.y, 2.0F);
     });
+}
+
+// A damaged stored master volume is mended before it scales a request: no
+// number counts as none (full volume), anything else is kept within 0..1.
+TEST_F(SoundEffectsTest, ADamagedSavedMasterVolumeIsMendedBeforeItScalesARequest)
+{
+    struct Case
+    {
+        float saved;
+        float heard;
+    };
+    const float endless = std::numeric_limits<float>::infinity();
+    const Case cases[] = {{std::nanf(""), 0.8F}, {5.0F, 0.8F}, {endless, 0.8F}, {-endless, 0.0F}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.saved);
+        Script([&] { PrefsStore::SetFloat("SfxVolume", c.saved, false); });
+        Ref<SoundEffects> sounds = Sounds();
+        EXPECT_EQ(sounds->masterVolume, c.heard / 0.8F);
+        Ref<E::AudioSource> source;
+        Script([&] { source = sounds->PlayAtZero(m_Clip, 0.8F); });
+        EXPECT_FLOAT_EQ(State(source).volume, c.heard);
+        Script([&] { E::Object::Destroy(sounds->get_ownerGameObject()); });
+        Frame();
+    }
 }
 
 TEST_F(SoundEffectsTest, AOneShotLivesForItsClipsLengthAndALoopUntilStopped)

@@ -2,6 +2,7 @@
 // button's message, the grid entry tapped through its kit button, the
 // title indicator blinking on the game clock; coins and flags in the real
 // preference store, saves counted at the engine's save call.
+#include <limits>
 #include "Game/Core/PrefsStore.h"
 #include "Game/Menus/ControllerNavigator.h"
 #include "Game/Menus/HudNames.h"
@@ -170,6 +171,20 @@ TEST_F(UpgradeShopTest, ExactPriceBuysStoresCountsSavesOnceThenTellsTheGame)
     Ref<UpgradeShopItem> again = MakeItem(2);
     EXPECT_FALSE(Active(again->notOwnedObject));
     EXPECT_TRUE(Active(again->ownedObject));
+}
+
+// A bought count at the int limit (an edited store) stays there on a purchase.
+TEST_F(UpgradeShopTest, ABoughtCountAtTheIntLimitStaysThereOnAPurchase)
+{
+    const int32_t most = std::numeric_limits<int32_t>::max();
+    PrefsStore::SetInt(N::kCoinsKey, 1500, false);
+    PrefsStore::SetInt(N::kUpgradesBoughtKey, most, false);
+    Ref<UpgradeShopItem> item = MakeItem(2);
+    Buy(item);
+    EXPECT_EQ(ShopLog::Take(), (Strings{"Purchased 2 saves=1 coins=0",
+                                        "WithKey 2 [" + std::string(N::kInvulnerabilityUpgradeKey) + "] " + std::to_string(most)}));
+    EXPECT_EQ(PrefsStore::GetInt(N::kUpgradesBoughtKey, 0), most);
+    EXPECT_TRUE(PrefsStore::GetBool(UpgradeShop::OwnedKey(2), 0));
 }
 
 // Two purchase messages in one frame, with coins for both: one purchase.
