@@ -1,4 +1,5 @@
 #include "Game/Core/TouchLayout.h"
+#include <cmath>
 #include <string>
 #include "Game/Core/InputMapper.h"
 #include "Game/Core/MainMenuScene.h"
@@ -10,6 +11,7 @@
 #include "Game/Core/TouchMoveButtons.h"
 #include "Game/GameNames.h"
 #include "Game/Menus/MenuDirector.h"
+#include "Game/Menus/MenuSupport.h"
 #include "ScriptAPI/PhysicsClasses.h"
 #include "ScriptAPI/RenderingClasses.h"
 #include "ScriptAPI/EngineServices.h"
@@ -49,10 +51,24 @@ constexpr ButtonPlace kPlaces[kButtonCount] = {
     {N::kTouchRangedKey, false, {-0.5F, 2.5F, 0.0F}, {-0.75F, 3.0F, 0.0F}},
 };
 
+// The preferences file can be damaged: a saved position with a component
+// that is no number or infinite would put the button where it can be
+// neither seen, touched nor dragged back, so it counts as never saved.
+bool IsDamaged(const ButtonPlace& place)
+{
+    const Vector3 saved = PrefsStore::GetVector3(place.key, Vector3{0.0F, 0.0F, 0.0F});
+    return !std::isfinite(saved.x) || !std::isfinite(saved.y) || !std::isfinite(saved.z);
+}
+
+bool HasSavedPosition(const ButtonPlace& place)
+{
+    return PrefsStore::HasKey(place.key) && !IsDamaged(place);
+}
+
 Vector3 BaseOf(Button button)
 {
     const ButtonPlace& place = kPlaces[button];
-    if (PrefsStore::HasKey(place.key))
+    if (HasSavedPosition(place))
         return PrefsStore::GetVector3(place.key, Vector3{0.0F, 0.0F, 0.0F});
     return place.leftCorner ? ScreenAnchors::BottomLeft() : ScreenAnchors::BottomRight();
 }
@@ -117,7 +133,7 @@ namespace
 Vector3 OffsetOf(Button button, bool large)
 {
     const ButtonPlace& place = kPlaces[button];
-    if (PrefsStore::HasKey(place.key))
+    if (HasSavedPosition(place))
         return Vector3{0.0F, 0.0F, 0.0F};
     return large ? place.largeOffset : place.smallOffset;
 }
@@ -144,6 +160,10 @@ Vector3 TouchLayout::RangedPosition() const { return PositionOf(kRanged); }
 void TouchLayout::Start()
 {
     ParentUtil::ParentToTagged(get_transform(), N::kManagersTag);
+    for (const ButtonPlace& place : kPlaces)
+        if (PrefsStore::HasKey(place.key) && IsDamaged(place))
+            MenuSupport::LogError(std::string("The saved touch button position \"") + place.key +
+                                  "\" is not a finite number; the button takes its default place.");
     BuildLeft();
     BuildRight();
 }

@@ -2,10 +2,12 @@
 // under the HUD's UI root, default offsets by the screen's physical width,
 // saved positions of moved buttons only, the reset and the controller.
 #include <cmath>
+#include <limits>
 #include "Game/Core/PrefsStore.h"
 #include "Game/Core/ScreenAnchors.h"
 #include "Game/Core/TouchLayout.h"
 #include "Game/Tests/TouchControlsBench.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/Utilities.h"
 
 namespace GameTest::TouchLayoutTests
@@ -198,6 +200,58 @@ TEST_F(TouchLayoutTest, AResetDeletesEveryKeyWithItsComponentsAndPutsTheButtonsB
             EXPECT_FALSE(Stored(std::string(button.key) + suffix)) << button.key << suffix;
     EXPECT_FLOAT_EQ(Position(m_Layout->jumpButton).x, Corner(false).x - 0.5F) << "back at the default at once";
     EXPECT_FLOAT_EQ(Position(m_Layout->leftButton).x, Corner(true).x + 0.5F);
+}
+
+// A damaged preferences file: a saved position with a component that is no
+// number or infinite counts as never saved. The button sits where a first
+// start puts it, one error names its key, and a move saves a sound position.
+TEST_F(TouchLayoutTest, ADamagedSavedPositionCountsAsNoneSaved)
+{
+    const float endless = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        int button;
+        E::Vector3 saved;
+    } cases[] = {
+        {2, {std::nanf(""), -3.0F, 0.0F}},
+        {0, {1.0F, endless, 0.0F}},
+        {4, {1.0F, 1.0F, -endless}},
+        {1, {std::nanf(""), std::nanf(""), std::nanf("")}},
+    };
+    Build(2048, 1536, 264.0F);
+    E::Vector3 defaults[5];
+    for (int i = 0; i < 5; ++i)
+        defaults[i] = Position(Instance(i));
+    DestroyScene();
+
+    for (const auto& entry : cases)
+    {
+        const char* key = kButtons[entry.button].key;
+        SCOPED_TRACE(key);
+        Script([&] { PrefsStore::SetVector3(key, entry.saved, true); });
+        size_t errors = 0;
+        {
+            TestSupport::LogCapture log;
+            Build(2048, 1536, 264.0F);
+            for (const std::string& message : log.Messages())
+                errors += message.find(std::string("\"") + key + "\"") != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(errors, 1U);
+        const E::Vector3 at = Position(Instance(entry.button));
+        EXPECT_EQ(at.x, defaults[entry.button].x);
+        EXPECT_EQ(at.y, defaults[entry.button].y);
+        EXPECT_EQ(at.z, defaults[entry.button].z);
+
+        const E::Vector3 moved{-1.25F, -2.0F, 0.0F};
+        Place(Instance(entry.button), moved);
+        FakeMenuEvents::Get().RaiseEditFinished();
+        const E::Vector3 stored = ScriptValue([&] { return PrefsStore::GetVector3(key, E::Vector3{0, 0, 0}); });
+        EXPECT_EQ(stored.x, moved.x);
+        EXPECT_EQ(stored.y, moved.y);
+        EXPECT_EQ(stored.z, moved.z);
+        DestroyScene();
+        Script([] { PrefsStore::DeleteAll(); });
+    }
 }
 
 TEST_F(TouchLayoutTest, AControllerHidesAllFiveButtons)
