@@ -474,6 +474,9 @@ bool SkinnedMeshRenderer::FillVBOFromMesh()
     if (m_VBO == nullptr || mesh == nullptr)
         return false;
     const bool filled = mesh->UploadToExternalVBO(m_ChannelMask, *m_VBO);
+    const VertexData& vertices = mesh->GetVertexData();
+    m_FilledVertexCount = vertices.GetVertexCount();
+    m_FilledStride = vertices.GetStream(vertices.GetChannel(kShaderChannelVertex).stream).stride;
     m_SourceMeshDirty = false;
     return filled;
 }
@@ -572,6 +575,11 @@ bool SkinnedMeshRenderer::PrepareSkin(uint32_t channelMask, int passFlags, SkinJ
                        "Skinned mesh positions, normals and tangents must be floats in one stream.", GetInstanceID(),
                        false);
 
+    // A mesh read again from its file in place tells its users nothing: a
+    // vertex count or stride other than the buffer's is a changed source.
+    if (vertices.GetVertexCount() != m_FilledVertexCount || stream.stride != m_FilledStride)
+        m_SourceMeshDirty = true;
+
     if (!PrepareVBO(skin, blend, onGPU, passFlags))
         return false;
 
@@ -598,9 +606,11 @@ bool SkinnedMeshRenderer::PrepareSkin(uint32_t channelMask, int passFlags, SkinJ
         bool matricesLater = false;
         if (animatorJob != nullptr && m_Bones.empty() && !mesh->GetBindposes().empty())
         {
-            if (m_SkeletonIndices.empty())
+            // The job reads one skeleton index per bind pose: bind poses set
+            // since the match (a script, a mesh read again) are matched anew.
+            if (m_SkeletonIndices.size() != static_cast<size_t>(boneCount))
                 BuildBoneMapping();
-            if (m_SkeletonIndices.empty())
+            if (m_SkeletonIndices.size() != static_cast<size_t>(boneCount))
             {
                 FreeSkinJobBuffer(job);
                 return false;

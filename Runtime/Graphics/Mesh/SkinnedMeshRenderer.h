@@ -162,6 +162,9 @@ private:
     bool m_SkinOnNextDraw = false;
     VBO* m_VBO = nullptr;
     bool m_VBOOnGPU = false;
+    // The mesh's vertex count and skinned stride when m_VBO was last filled.
+    uint32_t m_FilledVertexCount = 0;
+    uint32_t m_FilledStride = 0;
     std::vector<uint8_t> m_SkinnedVertices;
     uint32_t m_ChannelMask = 0;
     void* m_Cloth = nullptr;
