@@ -530,9 +530,13 @@ void InputField::AppendText(Ref<System::String> text)
 
 char16_t InputField::ValidateCharacter(Ref<System::String> textObject, int32_t pos, char16_t ch)
 {
+    return ValidateCharacterIn(ToU16(textObject.Get()), pos, ch);
+}
+
+char16_t InputField::ValidateCharacterIn(const std::u16string& text, int32_t pos, char16_t ch)
+{
     if (validation == static_cast<int32_t>(InputCharacterRule::None) || !get_enabled())
         return ch;
-    const std::u16string text = ToU16(textObject.Get());
     switch (static_cast<InputCharacterRule>(validation))
     {
         case InputCharacterRule::Integer:
@@ -680,11 +684,12 @@ void InputField::LateTick()
         {
             if (c == u'\r' || c == 3)
                 c = u'\n';
-            const Ref<System::String> sofar = FromU16(kept);
+            // The text so far becomes a string only for a script's validator:
+            // one a character costs the square of a long keyboard text.
             if (onValidateInput.Get() != nullptr)
-                c = onValidateInput->Invoke(sofar, static_cast<int32_t>(kept.size()), c);
+                c = onValidateInput->Invoke(FromU16(kept), static_cast<int32_t>(kept.size()), c);
             else if (validation != static_cast<int32_t>(InputCharacterRule::None))
-                c = ValidateCharacter(sofar, static_cast<int32_t>(kept.size()), c);
+                c = ValidateCharacterIn(kept, static_cast<int32_t>(kept.size()), c);
             if (c == u'\n' && lineKind == static_cast<int32_t>(InputLineKind::MultiLineSubmit))
             {
                 // A newline submits: what came before it is the content.

@@ -344,6 +344,8 @@ public:
 private:
     void ApplyContentKind();
     void CharacterInput(char16_t c);
+    // ValidateCharacter on a text already at hand.
+    char16_t ValidateCharacterIn(const std::u16string& text, int32_t pos, char16_t ch);
     // A password or PIN field never puts its characters on the clipboard.
     bool HidesCharacters() { return inputType == static_cast<int32_t>(InputEntryKind::Password); }
     void SetCustom();

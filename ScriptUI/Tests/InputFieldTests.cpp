@@ -4,6 +4,7 @@
 // overlay canvas. Typing goes through the in-place path (a platform without
 // an on-screen keyboard), as a desktop build takes it.
 #include <gtest/gtest.h>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -856,5 +857,40 @@ TEST_F(InputFieldKeyboardTest, OnceShownPressedAFocusedFieldLooksHighlightedUnti
     m_Field->EndEditing();
     m_Field->ApplyStateTransition(0, true);
     EXPECT_TRUE(SameTint(Tint(m_Field), colours.normalColor));
+}
+
+// A keyboard text of a million characters is read back in one pass, under
+// each kind of limit, with and without a character rule.
+TEST_F(InputFieldKeyboardTest, AMillionCharacterKeyboardTextIsReadBackWithinTheLimit)
+{
+    constexpr int32_t kTyped = 1000000;
+    const struct
+    {
+        int32_t characterLimit;
+        InputCharacterRule rule;
+        int32_t kept;
+    } cases[] = {
+        {0, InputCharacterRule::None, kTyped},
+        {-1, InputCharacterRule::None, kTyped},
+        {std::numeric_limits<int32_t>::max(), InputCharacterRule::None, kTyped},
+        {5, InputCharacterRule::None, 5},
+        {0, InputCharacterRule::Integer, kTyped},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.characterLimit);
+        m_Field->set_characterLimit(c.characterLimit);
+        m_Field->set_characterValidation(static_cast<int32_t>(c.rule));
+        m_Field->SetText(S(""));
+        m_Field->ActivateField();
+        Frame();
+        ASSERT_TRUE(m_Field->get_isFocused());
+        m_Shell->text = std::string(kTyped, '7');
+        Frame();
+        EXPECT_EQ(m_Field->textValue->get_Length(), c.kept);
+        EXPECT_EQ(m_Field->get_caretPosition(), c.kept);
+        EXPECT_EQ(m_Shell->text.size(), static_cast<size_t>(c.kept)) << "the keyboard shows what the field kept";
+        m_Field->EndEditing();
+    }
 }
 } // namespace InputFieldTests

@@ -1,6 +1,7 @@
 // The text field's data, keyboard focus, editing rules and commit.
 #include "TouchUI/Controls/UITextField.h"
 #include <algorithm>
+#include <cstdint>
 #include "ScriptAPI/EngineServices.h"
 #include "ScriptAPI/SceneClasses.h"
 #include "TouchUI/Controls/ControlScriptCalls.h"
@@ -166,8 +167,10 @@ int32_t UITextField::KeyboardIndexOf(const std::string& text, int32_t characters
     if (characters <= 0)
         return characters;
     const int32_t whole = CharCount(text);
+    // Saturated: an insertion point near the top of the range must not wrap
+    // round to a byte index before the text.
     if (characters >= whole)
-        return static_cast<int32_t>(text.size()) + (characters - whole);
+        return static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(text.size()) + (characters - whole), INT32_MAX));
     return static_cast<int32_t>(FirstChars(text, characters).size());
 }
 
@@ -243,7 +246,9 @@ std::string UITextField::WriteTextFromKeyboard(const std::string& typed, int32_t
             set_Text(CharCount(current) > maxLength ? FirstChars(current, maxLength) : current);
         }
         // One character back in the keyboard's text.
-        const int32_t back = CharacterIndexOf(incoming, caretIndex) - 1;
+        const int32_t at = CharacterIndexOf(incoming, caretIndex);
+        // A caret at the bottom of the range stays there instead of wrapping to the top.
+        const int32_t back = at > INT32_MIN ? at - 1 : at;
         caretIndex = KeyboardIndexOf(incoming, back);
         insertionPoint = std::clamp(back, 0, maxLength);
         lengthExceeded = true;

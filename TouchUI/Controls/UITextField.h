@@ -211,6 +211,7 @@ protected:
 private:
     KitoTransition* Blink();
     OrvelEngine::Vector3 InsertionPointInField();
+    int32_t InsertionIndexInText();
     void MoveInsertionPointBy(float lines);
     bool MovedSinceClipping();
     void RememberPose();

@@ -187,9 +187,17 @@ void UITextField::Hide(bool hide)
 
 // --- Placing the caret and scrolling -----------------------------------------------------
 
+// The text object answers every index before its text with the start and
+// every one past it with the end; clamped first, so that its own index sums
+// cannot wrap an extreme insertion point round to the other end.
+int32_t UITextField::InsertionIndexInText()
+{
+    return std::clamp(insertionPoint, 0, static_cast<int32_t>(textObject->get_DisplayText().size()));
+}
+
 Vector3 UITextField::InsertionPointInField()
 {
-    const Vector3 world = textObject->GetInsertionPointPos(textObject->GetDisplayIndex(insertionPoint));
+    const Vector3 world = textObject->GetInsertionPointPos(textObject->GetDisplayIndex(InsertionIndexInText()));
     return ControlScriptCalls::WorldToLocal(ControlScriptCalls::TransformOf(*this)).TransformPointAffine(world);
 }
 
@@ -274,7 +282,7 @@ void UITextField::MoveInsertionPointBy(float lines)
     const float upLength = std::sqrt(up.x * up.x + up.y * up.y + up.z * up.z);
     const Vector3 upAxis = upLength > 0.0F ? up * (1.0F / upLength) : Vector3{0.0F, 1.0F, 0.0F};
     const float step = textObject->get_LineDistance() * textObject->get_transform()->get_lossyScale().y * lines;
-    const Vector3 here = textObject->GetInsertionPointPos(textObject->GetDisplayIndex(insertionPoint));
+    const Vector3 here = textObject->GetInsertionPointPos(textObject->GetDisplayIndex(InsertionIndexInText()));
     PositionInsertionPoint(here + upAxis * step);
 }
 

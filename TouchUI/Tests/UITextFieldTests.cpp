@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
@@ -39,6 +40,17 @@ struct FieldLog
         std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
         insertionPoint = 1;
         return upper;
+    }
+};
+
+// A validation callback that keeps the text and puts the insertion point at `to`.
+struct FarInsertionPointMover
+{
+    static inline int32_t to = 0;
+    static std::string Move(void*, UITextField*, const std::string& text, int32_t& insertionPoint)
+    {
+        insertionPoint = to;
+        return text;
     }
 };
 
@@ -649,6 +661,71 @@ TEST_F(UITextFieldTest, AtEditTimeChangedMarginsAndMultilineReachTheAreaAndTheTe
     field.CaptureSnapshot();
     EXPECT_FALSE(field.textObject->allowLineBreaks);
     EXPECT_EQ(field.textObject->wrapWidth, 0.0F);
+}
+// An insertion point set by the game far before or past the text puts the
+// caret at the nearer end of it, and gives the keyboard a byte index on the
+// same side of the text (here with a two-byte letter in it).
+TEST_F(UITextFieldTest, AnInsertionPointFarOutsideTheTextPutsTheCaretAtItsNearerEnd)
+{
+    const std::string text = "ab\xC3\xA9" "cd"; // five characters, six bytes
+    const struct
+    {
+        int32_t insertionPoint;
+        bool atEnd;
+    } cases[] = {{INT32_MIN, false}, {-1, false}, {100, true}, {INT32_MAX, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.insertionPoint);
+        UITextField& field = MakeField();
+        field.textObject->dropUnknownGlyphs = false;
+        field.set_Text(text);
+        field.insertionPoint = c.atEnd ? 5 : 0;
+        field.PlaceCursor(false);
+        const OrvelEngine::Vector3 expected = CaretAt(field);
+        field.insertionPoint = c.insertionPoint;
+        field.PlaceCursor(false);
+        EXPECT_NEAR(CaretAt(field).x, expected.x, 1e-5F);
+        EXPECT_NEAR(CaretAt(field).y, expected.y, 1e-5F);
+        manager->set_KeyTarget(&field);
+        if (c.atEnd)
+        {
+            EXPECT_GE(manager->get_caretIndex(), 6);
+        }
+        else
+        {
+            EXPECT_LE(manager->get_caretIndex(), 0);
+        }
+        manager->set_KeyTarget(nullptr);
+    }
+}
+
+// A validation callback that moves the insertion point of a refused text
+// far before the start leaves it at the start, not at the limit.
+TEST_F(UITextFieldTest, ARefusedTextsInsertionPointMovedFarOutsideStaysOnItsSide)
+{
+    const struct
+    {
+        int32_t movedTo;
+        int32_t insertionPoint;
+    } cases[] = {{INT32_MIN, 0}, {-1, 0}, {INT32_MAX, 3}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.movedTo);
+        UITextField& field = MakeField([](UITextField& f) { f.maxLength = 3; });
+        field.set_Text("abc");
+        FarInsertionPointMover::to = c.movedTo;
+        field.AddValidationDelegate({nullptr, &FarInsertionPointMover::Move});
+        manager->set_KeyTarget(&field);
+        int32_t caret = 4;
+        EXPECT_EQ(field.WriteTextFromKeyboard("abcd", caret), "abc");
+        EXPECT_TRUE(field.get_lengthExceeded());
+        EXPECT_EQ(field.insertionPoint, c.insertionPoint);
+        if (c.insertionPoint == 0)
+        {
+            EXPECT_LE(caret, 0) << "the keyboard's caret stays before the text";
+        }
+        manager->set_KeyTarget(nullptr);
+    }
 }
 } // namespace
 } // namespace kit_test
