@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Tests/RendererTestSupport.h"
+#include "Runtime/Graphics/Tests/TwoBoneQuads.h"
 
 namespace
 {
@@ -95,17 +96,7 @@ protected:
     {
         Mesh& mesh = NewMesh();
         mesh.SetVertices(kQuadVertices, 8);
-        const uint32_t triangles[] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
-        mesh.SetTriangles(triangles, 12, 0);
-        std::vector<BoneInfluence> skin(8);
-        for (int v = 0; v < 8; ++v)
-        {
-            skin[v].weight[0] = 1.0F;
-            skin[v].boneIndex[0] = v < 4 ? 0 : 1;
-        }
-        EXPECT_TRUE(mesh.SetBoneWeights(skin.data(), skin.size()));
-        const Matrix4x4f poses[2];
-        mesh.SetBindposes(poses, 2);
+        EXPECT_TRUE(skinning_test::SkinTwoQuadsOnTwoBones(mesh));
         return mesh;
     }
 

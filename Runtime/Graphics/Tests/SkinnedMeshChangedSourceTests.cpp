@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/Tests/MeshTestSupport.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
+#include "Runtime/Graphics/Tests/TwoBoneQuads.h"
 
 namespace
 {
@@ -89,17 +90,7 @@ protected:
         const std::vector<Vector3f> normals(8, Vector3f(0, 0, 1));
         mesh.SetVertices(vertices, 8);
         mesh.SetNormals(normals.data(), 8);
-        const uint32_t triangles[] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
-        mesh.SetTriangles(triangles, 12, 0);
-        std::vector<BoneInfluence> skin(8);
-        for (int v = 0; v < 8; ++v)
-        {
-            skin[v].weight[0] = 1.0F;
-            skin[v].boneIndex[0] = v < 4 ? 0 : 1;
-        }
-        mesh.SetBoneWeights(skin.data(), skin.size());
-        const Matrix4x4f poses[2];
-        mesh.SetBindposes(poses, 2);
+        skinning_test::SkinTwoQuadsOnTwoBones(mesh);
     }
 
     Mesh* LoadTwoQuadsFromFile()

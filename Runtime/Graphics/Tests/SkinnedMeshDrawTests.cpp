@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/Tests/TextureDrawSupport.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Writers/SerializedFileWriter/TestSupport/SceneFileBuilder.h"
+#include "Runtime/Graphics/Tests/TwoBoneQuads.h"
 
 namespace
 {
@@ -79,17 +80,7 @@ protected:
         const Vector3f vertices[] = {{-0.75F, -0.25F, 0}, {-0.25F, -0.25F, 0}, {-0.25F, 0.25F, 0}, {-0.75F, 0.25F, 0},
                                      {0.25F, -0.25F, 0},  {0.75F, -0.25F, 0},  {0.75F, 0.25F, 0},  {0.25F, 0.25F, 0}};
         mesh.SetVertices(vertices, 8);
-        const uint32_t triangles[] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
-        mesh.SetTriangles(triangles, 12, 0);
-        std::vector<BoneInfluence> skin(8);
-        for (int v = 0; v < 8; ++v)
-        {
-            skin[v].weight[0] = 1.0F;
-            skin[v].boneIndex[0] = v < 4 ? 0 : 1;
-        }
-        EXPECT_TRUE(mesh.SetBoneWeights(skin.data(), skin.size()));
-        const Matrix4x4f poses[2];
-        mesh.SetBindposes(poses, 2);
+        EXPECT_TRUE(skinning_test::SkinTwoQuadsOnTwoBones(mesh));
         return mesh;
     }
 
