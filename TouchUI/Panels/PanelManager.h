@@ -154,8 +154,10 @@ private:
     // Makes the panel current (recorded in the history when asked) and lets
     // it enter; false when it was not entered and so none is current.
     bool EnterAsCurrent(UIPanelBase* panel, int32_t index, bool record);
-    // No current panel, marked in a history that has entries.
+    // No current panel, marked in a history that has entries (an exit).
     void LeaveNoCurrentPanel();
+    // No current panel, marked in the history even when it is empty (a step
+    // past either end of the list).
     void MarkNoCurrentPanel();
     void SortPanels();
     PanelMoveDirection Resolve(UIPanelBase* panel, PanelMoveDirection dir);
