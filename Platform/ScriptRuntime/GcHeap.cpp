@@ -2,6 +2,7 @@
 
 #define GC_THREADS 1
 #include <gc/gc.h>
+#include <gc/gc_disclaim.h>
 #include <gc/gc_inline.h>
 #include <gc/gc_mark.h>
 #include <gc/javaxfc.h>
@@ -180,6 +181,9 @@ std::atomic<int> s_BlockCacheSlotsUsed{0};
 // collector) takes one.
 thread_local int t_BlockCacheSlot = -1;
 thread_local bool t_RegisteredHere = false;
+// The slot, once this thread registered here has taken one: what the cut of
+// an array to fill reads first, one load for all three conditions.
+thread_local ThreadBlockCache* t_CutCache = nullptr;
 // Blocks handed out to threads without a slot, and those of slots given up;
 // the lock keeps a slot's count from being seen twice or not at all while
 // it moves here.
@@ -265,7 +269,9 @@ __attribute__((no_sanitize("thread"))) void GC_CALLBACK MarkOtherRoots()
         }
     }
     t_BlockCacheSlot = slot;
-    return slot >= 0 ? &s_BlockCaches[slot] : nullptr;
+    ThreadBlockCache* const cache = slot >= 0 ? &s_BlockCaches[slot] : nullptr;
+    t_CutCache = t_RegisteredHere ? cache : nullptr;
+    return cache;
 }
 
 inline ThreadBlockCache* CurrentBlockCache()
@@ -282,9 +288,10 @@ ThreadBlockCache* OwnBlockCache()
     return t_RegisteredHere ? CurrentBlockCache() : nullptr;
 }
 
+// With a slot the slot's count alone is kept (the thread's own count adds it
+// in); without one the thread's and the shared count.
 inline void CountAllocation(ThreadBlockCache* cache)
 {
-    ++t_Allocations;
     if (cache != nullptr) [[likely]]
     {
         std::atomic<int64_t>& count = cache->allocations;
@@ -292,6 +299,7 @@ inline void CountAllocation(ThreadBlockCache* cache)
     }
     else
     {
+        ++t_Allocations;
         s_Allocations.fetch_add(1, std::memory_order_relaxed);
     }
 }
@@ -311,6 +319,11 @@ inline void CountAllocation(ThreadBlockCache* cache)
 // cache by then too), and over a few megabytes the blocks are out of the
 // second-level cache either way.
 constexpr size_t kLargeObjectBytes = kLastCachedGranules * GC_GRANULE_BYTES;
+// The chunks waiting to be cut from again (written under their lock, see
+// KeepSpareChunk) and those taken back since the last collection: the
+// collector counts both as live, though none holds a referenced array.
+std::atomic<size_t> s_SpareChunkCount{0};
+std::atomic<size_t> s_SpareChunksTaken{0};
 constexpr size_t kMinimumLargeBytes = size_t{8} << 20;
 std::atomic<size_t> s_LargeBytesSinceCollection{0};
 std::atomic<size_t> s_LargeBytesPerCollection{kMinimumLargeBytes};
@@ -331,6 +344,7 @@ void GC_CALLBACK StartLargeBytesCount()
     GC_set_min_bytes_allocd(large >= kMinimumLargeBytes / 8 ? kMinimumLargeBytes : s_CollectorMinimumBytes);
     s_LargeBytesSinceCollection.store(0, std::memory_order_relaxed);
     s_LargeBytesPerCollection.store(kMinimumLargeBytes, std::memory_order_relaxed);
+    s_SpareChunksTaken.store(0, std::memory_order_relaxed);
 }
 
 void CountLargeBytes(size_t size)
@@ -345,10 +359,14 @@ void CountLargeBytes(size_t size)
         // The first crossing since the collection: the limit grows to what
         // that collection left live, so a big live heap is not marked every
         // few megabytes. (The heap and free sizes leave out unmapped pages.)
+        // Read before the collector's lock is taken: a collection holding it
+        // takes the spare chunks' lock.
+        const size_t spare = (s_SpareChunkCount.load(std::memory_order_relaxed) + s_SpareChunksTaken.load(std::memory_order_relaxed)) * kArrayChunkBytes;
         GC_word heap = 0, free = 0, sinceCollection = 0;
         GC_get_heap_usage_safe(&heap, &free, nullptr, &sinceCollection, nullptr);
         const size_t used = heap > free ? heap - free : 0;
-        const size_t live = used > sinceCollection ? used - sinceCollection : 0;
+        const size_t allocated = sinceCollection + spare;
+        const size_t live = used > allocated ? used - allocated : 0;
         if (live > limit)
         {
             s_LargeBytesPerCollection.store(live, std::memory_order_relaxed);
@@ -449,6 +467,57 @@ void KeepFreshBlock(std::atomic<void*>& list, size_t objectBytes)
 static_assert(kArrayChunkBytes % kCollectorBlockBytes == 0, "a chunk is whole blocks of the collector's");
 constexpr size_t kChunkBytes = kArrayChunkBytes;
 
+// A chunk no array of which is referenced any more is not handed back to
+// the collector: a collection puts it here, and the next chunk a thread
+// needs comes from here. Taking a fresh chunk from the collector searched
+// its free blocks (the freed chunks merged into a few large ones) and split
+// one, about a tenth of what a touch array cost. The collector finds the
+// dead ones itself: chunks are of a kind of their own whose objects it shows
+// to KeepSpareChunk before it frees them, after marking and finalisation,
+// so nothing reaches a chunk it hands over. This array is static data and
+// so a root: a spare chunk stays marked and is not shown again. At most one
+// collection's volume of them (8 MB) is kept, for good.
+constexpr size_t kMaxSpareChunks = (size_t{8} << 20) / kChunkBytes;
+constinit std::mutex s_SpareChunksLock;
+constinit void* s_SpareChunks[kMaxSpareChunks] = {};
+int s_ChunkKind = -1;
+
+// Called by the collector, with its lock held and the world running again,
+// for each unmarked chunk before it is freed; non-zero keeps it.
+int GC_CALLBACK KeepSpareChunk(void* chunk)
+{
+    std::lock_guard<std::mutex> lock(s_SpareChunksLock);
+    const size_t count = s_SpareChunkCount.load(std::memory_order_relaxed);
+    if (count == kMaxSpareChunks)
+        return 0;
+    s_SpareChunks[count] = chunk;
+    s_SpareChunkCount.store(count + 1, std::memory_order_relaxed);
+    return 1;
+}
+
+void* TakeSpareChunk()
+{
+    std::lock_guard<std::mutex> lock(s_SpareChunksLock);
+    const size_t count = s_SpareChunkCount.load(std::memory_order_relaxed);
+    if (count == 0)
+        return nullptr;
+    // Held by this thread's registers and stack from here until its slot
+    // holds it.
+    void* const chunk = s_SpareChunks[count - 1];
+    s_SpareChunks[count - 1] = nullptr;
+    s_SpareChunkCount.store(count - 1, std::memory_order_relaxed);
+    s_SpareChunksTaken.fetch_add(1, std::memory_order_relaxed);
+    return chunk;
+}
+
+void* NewChunk()
+{
+    if (void* spare = TakeSpareChunk())
+        return spare;
+    // The collector adds the byte past the end to what is asked for.
+    return GC_generic_malloc(kChunkBytes - s_ExtraBytes, s_ChunkKind);
+}
+
 void* CutFromChunk(size_t bytes, ThreadBlockCache* cache)
 {
     char* at = cache->cutAt;
@@ -456,8 +525,7 @@ void* CutFromChunk(size_t bytes, ThreadBlockCache* cache)
     {
         // Until the slot holds it, the chunk is kept by this thread's
         // registers, which a collection on another thread scans.
-        // The collector adds the byte past the end to what is asked for.
-        at = static_cast<char*>(GC_MALLOC_ATOMIC(kChunkBytes - s_ExtraBytes));
+        at = static_cast<char*>(NewChunk());
         if (at == nullptr)
             return nullptr;
         cache->chunk.store(at, std::memory_order_relaxed);
@@ -530,6 +598,9 @@ void Initialize()
         s_PushOtherRoots = GC_get_push_other_roots();
         GC_set_push_other_roots(MarkOtherRoots);
         s_CollectorMinimumBytes = GC_get_min_bytes_allocd();
+        // Pointer-free: the collector reads nothing inside a chunk.
+        s_ChunkKind = static_cast<int>(GC_new_kind(GC_new_free_list(), 0 | GC_DS_LENGTH, 0, 0));
+        GC_register_disclaim_proc(s_ChunkKind, KeepSpareChunk, 0);
         GC_set_start_callback(StartLargeBytesCount);
         std::lock_guard<std::mutex> lock(s_ExcludedLock);
         for (size_t i = 0; i < s_ExcludedCount; ++i)
@@ -595,10 +666,10 @@ void* AllocateSmallAtomicUncleared(size_t size)
     if (granules < kFirstCachedGranules || granules > kLastCachedGranules)
         return nullptr;
     const size_t bytes = granules * GC_GRANULE_BYTES;
-    const int slot = t_BlockCacheSlot;
-    if (!t_RegisteredHere || slot < 0) [[unlikely]]
+    ThreadBlockCache* const cut = t_CutCache;
+    if (cut == nullptr) [[unlikely]]
         return CutSmallAtomicUnclearedSlowly(bytes);
-    ThreadBlockCache& cache = s_BlockCaches[slot];
+    ThreadBlockCache& cache = *cut;
     char* at = cache.cutAt;
     if (static_cast<size_t>(cache.cutEnd - at) < bytes) [[unlikely]]
         return CutSmallAtomicUnclearedSlowly(bytes);
@@ -720,9 +791,15 @@ int64_t KeptBlockCount()
     return static_cast<int64_t>(s_KeptBlockCount.load(std::memory_order_acquire));
 }
 
+int64_t SpareChunkCount()
+{
+    return static_cast<int64_t>(s_SpareChunkCount.load(std::memory_order_relaxed));
+}
+
 int64_t ThreadAllocationCount()
 {
-    return t_Allocations;
+    const int slot = t_BlockCacheSlot;
+    return t_Allocations + (slot >= 0 ? s_BlockCaches[slot].allocations.load(std::memory_order_relaxed) : 0);
 }
 
 size_t HeapSize()
@@ -754,11 +831,13 @@ void ReleaseThreadBlocks()
 {
     const int slot = t_BlockCacheSlot;
     t_BlockCacheSlot = -1;
+    t_CutCache = nullptr;
     if (slot < 0)
         return;
     ThreadBlockCache& cache = s_BlockCaches[slot];
     {
         std::lock_guard<std::mutex> lock(s_CountLock);
+        t_Allocations += cache.allocations.load(std::memory_order_relaxed);
         s_Allocations.fetch_add(cache.allocations.load(std::memory_order_relaxed), std::memory_order_relaxed);
         cache.allocations.store(0, std::memory_order_relaxed);
     }

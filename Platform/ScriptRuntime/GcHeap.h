@@ -26,6 +26,9 @@ constexpr size_t kArrayChunkBytes = size_t{64} << 10;
 // Blocks of the sizes above kept for good as blocks of their size: each keeps
 // one object unused, so no collection frees it, and a refill sweeps it again.
 int64_t KeptBlockCount();
+// Chunks that collections found unreferenced, waiting to be cut from again
+// (at most 8 MB of them, kept for good).
+int64_t SpareChunkCount();
 // Scanned memory that is never collected; freed explicitly.
 void* AllocateUncollectable(size_t size);
 void FreeUncollectable(void* memory);

@@ -93,6 +93,24 @@ public:
     Ref<Array<int64_t>> values;
 };
 
+// Checks, when it is finalized, that its array still holds what was written.
+std::atomic<int> g_WatchersFinalized{0};
+std::atomic<int> g_WatchedArraysIntact{0};
+class ArrayWatcher : public System::Object
+{
+public:
+    Ref<Array<int64_t>> values;
+    int64_t tag;
+    void Finalize() override
+    {
+        ++g_WatchersFinalized;
+        bool intact = values.Get() != nullptr;
+        for (int32_t e = 0; intact && e < values->Length(); ++e)
+            intact = (*values)[e] == tag * 1000 + e;
+        g_WatchedArraysIntact += intact ? 1 : 0;
+    }
+};
+
 void RegisterGcImage(Image* image)
 {
     OpenImage("OrvelEngine.dll");
@@ -107,6 +125,7 @@ void RegisterGcImage(Image* image)
         .StaticField("s_StaticLeaf", &Node::s_StaticLeaf)
         .Build();
     ClassBuilder<ValuesHolder>(image, "", "ValuesHolder").Field("values", &ValuesHolder::values).Build();
+    ClassBuilder<ArrayWatcher>(image, "", "ArrayWatcher").Field("values", &ArrayWatcher::values).Field("tag", &ArrayWatcher::tag).Build();
     ClassBuilder<LinkedItem>(image, "", "LinkedItem").Field("next", &LinkedItem::next).Field("value", &LinkedItem::value).Build();
 }
 
@@ -694,6 +713,67 @@ TEST_F(CollectorTest, ChunksOfArraysToFillStartCollectionsByVolume)
     // the warm-up got depends on what earlier tests left in the heap, and
     // chunks never reused would have added the whole 80 MB.
     EXPECT_LE(HeapSize(), heap + (int64_t{8} << 20)) << "the chunks dropped are not reused";
+}
+
+// A chunk no array of which is referenced any more waits for the next cuts
+// instead of going back to the collector: the collection after a few chunks'
+// worth of dropped arrays keeps them, the cuts after it take them back
+// before the next collection, and no more than 8 MB of them is kept.
+TEST_F(CollectorTest, ChunksOfDroppedArraysWaitForTheNextCuts)
+{
+    constexpr int kArraysPerChunk = 64; // arrays of 408 to 1016 bytes
+    DropKeptSizeArraysToFill(10 * kArraysPerChunk);
+    MakeGarbage(100);
+    FullCollection();
+    const int64_t spare = Gc::SpareChunkCount();
+    EXPECT_GE(spare, 5) << "the chunks of the dropped arrays went back to the collector";
+    const int64_t collections = CollectionCount();
+    DropKeptSizeArraysToFill(3 * kArraysPerChunk);
+    if (CollectionCount() == collections)
+    {
+        EXPECT_LE(Gc::SpareChunkCount(), spare - 2) << "new chunks were taken while spare ones waited";
+    }
+    DropKeptSizeArraysToFill(40000); // about 28 MB
+    MakeGarbage(100);
+    FullCollection();
+    EXPECT_LE(Gc::SpareChunkCount(), static_cast<int64_t>((size_t{8} << 20) / Gc::kArrayChunkBytes));
+}
+
+namespace
+{
+__attribute__((noinline)) void DropWatchedArrays(int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        Ref<ArrayWatcher> watcher = New<ArrayWatcher>();
+        watcher->tag = i;
+        watcher->values = Array<int64_t>::NewToFill(50);
+        for (int32_t e = 0; e < 50; ++e)
+            (*watcher->values)[e] = i * 1000 + e;
+        // The rest of the watched array's chunk holds only dropped arrays.
+        DropKeptSizeArraysToFill(100);
+    }
+}
+} // namespace
+
+// An array only an object waiting for its finalizer reaches keeps its chunk
+// from the cuts that follow the collection which queued the finalizer: the
+// finalizer, run after them, still reads what was written.
+TEST_F(CollectorTest, AnArrayOnlyAFinalizerReachesKeepsItsRecordsThroughLaterCuts)
+{
+    constexpr int kWatchers = 12;
+    g_WatchersFinalized = 0;
+    g_WatchedArraysIntact = 0;
+    DropWatchedArrays(kWatchers);
+    MakeGarbage(100);
+    FullCollection();
+    DropKeptSizeArraysToFill(4000); // several megabytes of cuts
+    RunPendingFinalizers();
+    FullCollection();
+    RunPendingFinalizers();
+    // The last watcher made may still sit in a register or a stack slot.
+    EXPECT_GE(g_WatchersFinalized.load(), kWatchers - 2);
+    EXPECT_EQ(g_WatchedArraysIntact.load(), g_WatchersFinalized.load()) << "a finalizer read an array cut over again";
 }
 
 // The rest of the chunk a thread is cutting from stays reserved through a
