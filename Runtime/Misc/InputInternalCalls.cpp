@@ -146,11 +146,6 @@ ScriptingArrayPtr Input_GetJoystickNames()
     return array;
 }
 
-int32_t Input_get_touchCount()
-{
-    return static_cast<int32_t>(GetTouchCount());
-}
-
 } // namespace
 
 bool InputGetKeyDownInt(int32_t code)
@@ -175,7 +170,7 @@ void RegisterInputInternalCalls()
     RegisterInternalCall("OrvelEngine.Input::GetMouseButtonDown",
                          &Input_GetMouseButtonDown);
     RegisterInternalCall("OrvelEngine.Input::GetMouseButtonUp", &Input_GetMouseButtonUp);
-    RegisterInternalCall("OrvelEngine.Input::get_touchCount", &Input_get_touchCount);
+    RegisterInternalCall("OrvelEngine.Input::get_touchCount", &InputGetTouchCount);
     RegisterInternalCall("OrvelEngine.Input::GetTouch", &InputGetTouch);
     RegisterInternalCall("OrvelEngine.Input::INTERNAL_get_mousePosition",
                          &Input_INTERNAL_get_mousePosition);

@@ -327,15 +327,21 @@ namespace
 }
 } // namespace
 
-TouchInfo InputGetTouch(int32_t index)
+[[gnu::aligned(64)]] TouchInfo InputGetTouch(int32_t index)
 {
     // Copied once, straight into the caller's record. A negative index is a
     // large unsigned one, so one comparison rejects both ends; the failure
     // path tells them apart. Beside the table, so the lookup is inlined into
-    // each of a script's per-touch calls.
+    // each of a script's per-touch calls. On a line of its own: where the
+    // link put it, a loop of the calls ran up to a fifth slower.
     if (const TouchInfo* touch = FindTouchAt(static_cast<uint32_t>(index))) [[likely]]
         return *touch;
     ThrowTouchReadFailure(index);
+}
+
+int32_t InputGetTouchCount()
+{
+    return static_cast<int32_t>(s_TouchTables.currentCount);
 }
 
 bool GetTouchAt(uint32_t index, TouchInfo& out)

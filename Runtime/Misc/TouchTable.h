@@ -99,6 +99,9 @@ uint32_t GetInputFrameNumber();
 // frame; an index outside the frame's touches raises the script exception
 // "Index out of bounds.".
 TouchInfo InputGetTouch(int32_t index);
+// The native body of the touch count script call, beside the table so the
+// call is one read.
+int32_t InputGetTouchCount();
 
 // A point of `view` (points, y downward) in screen pixels (y upward).
 Vector2f ViewPointToScreenPixels(const UIView* view, float x, float y);
