@@ -1,5 +1,6 @@
 #include "ScriptAPI/BoundaryScanner.h"
 #include <cstring>
+#include <memory>
 
 namespace OrvelEngine
 {
@@ -15,6 +16,18 @@ constexpr size_t kFirstSteps = 256;
 constexpr size_t kBytesPerStep = 16;
 } // namespace
 
+namespace
+{
+// Zero but while a scanner of this thread holds it: a body of every call
+// would otherwise clear 64 KB first.
+struct ThreadPairTable
+{
+    std::unique_ptr<uint8_t[]> entries;
+    bool inUse = false;
+};
+thread_local ThreadPairTable t_PairTable;
+} // namespace
+
 BoundaryScanner::BoundaryScanner(const uint8_t* needle, size_t length) : m_Needle(needle), m_Length(length)
 {
     if (length < 2 || length > kLongestTabledNeedle)
@@ -22,20 +35,45 @@ BoundaryScanner::BoundaryScanner(const uint8_t* needle, size_t length) : m_Needl
         m_LibrarySearch = true;
         return;
     }
-    std::memset(m_Distance, 0, sizeof(m_Distance));
+    if (!t_PairTable.inUse)
+    {
+        if (t_PairTable.entries == nullptr)
+            t_PairTable.entries = std::make_unique<uint8_t[]>(kPairs);
+        t_PairTable.inUse = true;
+        m_Distance = t_PairTable.entries.get();
+    }
+    else
+    {
+        m_Distance = new uint8_t[kPairs]();
+        m_OwnsTable = true;
+    }
     const size_t lastPair = length - 2;
     // From the front: a pair that occurs twice keeps its distance nearer the end.
     for (size_t i = 0; i <= lastPair; ++i)
-        m_Distance[PairHash(needle + i)] = static_cast<uint8_t>(lastPair - i + 1);
-    const size_t lastHash = PairHash(needle + lastPair);
+        m_Distance[Pair(needle + i)] = static_cast<uint8_t>(lastPair - i + 1);
+    const size_t last = Pair(needle + lastPair);
     m_ShiftAfterMismatch = length - 1;
     for (size_t shift = 1; shift <= lastPair; ++shift)
-        if (PairHash(needle + lastPair - shift) == lastHash)
+        if (Pair(needle + lastPair - shift) == last)
         {
             m_ShiftAfterMismatch = shift;
             break;
         }
     m_StepBudget = kFirstSteps;
+}
+
+BoundaryScanner::~BoundaryScanner()
+{
+    if (m_Distance == nullptr)
+        return;
+    if (m_OwnsTable)
+    {
+        delete[] m_Distance;
+        return;
+    }
+    for (size_t i = 0; i + 1 < m_Length; ++i)
+        m_Distance[Pair(m_Needle + i)] = 0;
+    t_PairTable.inUse = false;
 }
 
 bool BoundaryScanner::HoldsUpTo(const uint8_t* bytes, size_t end)
@@ -60,14 +98,14 @@ bool BoundaryScanner::HoldsUpTo(const uint8_t* bytes, size_t end)
         while (place + 3 * skip <= lastPlace)
         {
             const uint8_t* pair = bytes + place + pairOffset;
-            if ((m_Distance[PairHash(pair)] | m_Distance[PairHash(pair + skip)] |
-                 m_Distance[PairHash(pair + 2 * skip)] | m_Distance[PairHash(pair + 3 * skip)]) != 0)
+            if ((m_Distance[Pair(pair)] | m_Distance[Pair(pair + skip)] | m_Distance[Pair(pair + 2 * skip)] |
+                 m_Distance[Pair(pair + 3 * skip)]) != 0)
                 break;
             place += 4 * skip;
         }
         if (place > lastPlace)
             break;
-        const size_t distance = m_Distance[PairHash(bytes + place + pairOffset)];
+        const size_t distance = m_Distance[Pair(bytes + place + pairOffset)];
         if (distance == 0) [[likely]]
         {
             // No place from here to the pair's second byte can hold the string.

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace OrvelEngine
 {
@@ -20,15 +21,25 @@ class BoundaryScanner
 {
 public:
     BoundaryScanner(const uint8_t* needle, size_t length);
+    ~BoundaryScanner();
+    BoundaryScanner(const BoundaryScanner&) = delete;
+    BoundaryScanner& operator=(const BoundaryScanner&) = delete;
 
     // Whether the string occurs in bytes[0, end); `bytes` is the same block
     // on every call and `end` never shrinks.
     bool HoldsUpTo(const uint8_t* bytes, size_t end);
 
 private:
-    static constexpr size_t kPairHashes = 4096;
+    // One entry per pair of bytes, the pair read as one 16-bit word: two
+    // instructions per place tried, where a hash of the two bytes took six.
+    static constexpr size_t kPairs = 65536;
 
-    static size_t PairHash(const uint8_t* pair) { return ((size_t{pair[0]} << 4) ^ pair[1]) & (kPairHashes - 1); }
+    static size_t Pair(const uint8_t* at)
+    {
+        uint16_t pair;
+        std::memcpy(&pair, at, sizeof(pair));
+        return pair;
+    }
     bool HoldsWithLibrarySearch(const uint8_t* bytes, size_t end);
 
     const uint8_t* m_Needle;
@@ -43,8 +54,12 @@ private:
     // How far the place moves on after its last pair matched the string's
     // last pair but the string did not match.
     size_t m_ShiftAfterMismatch = 1;
-    // Per pair hash: 0 when no pair of the string has it, else 1 + the least
-    // distance from such a pair to the string's last pair.
-    uint8_t m_Distance[kPairHashes];
+    // Per pair: 0 when the string does not hold it, else 1 + the least
+    // distance from such a pair to the string's last pair. The thread's
+    // table (64 KB, zero but for the entries a scanner sets, which it clears
+    // again when it ends), or one of the scanner's own when the thread's is
+    // in use by another scanner.
+    uint8_t* m_Distance = nullptr;
+    bool m_OwnsTable = false;
 };
 } // namespace OrvelEngine

@@ -112,6 +112,37 @@ TEST(BoundaryScannerTest, StringsTheTableDoesNotCoverUseTheLibrarySearch)
     }
 }
 
+// Scanners share one table per thread, which each clears of its own pairs
+// when it ends: a long string's far distances left behind would send a
+// later, shorter string's search past its place. A scanner made while
+// another is alive takes a table of its own, and both find what the
+// library finds.
+TEST(BoundaryScannerTest, ScannersOneAfterAnotherOrAtOnceDoNotSeeEachOthersPairs)
+{
+    // "#@" is 201 bytes from the long string's end and nowhere in the short one.
+    const std::string longNeedle = "#@" + std::string(200, '.');
+    const std::string shortNeedle = "0aB9xQ7rT2mKp4Lw8sD1fG6hJ3kZ5cV0bN9mQ2wE";
+    for (size_t offset = 0; offset < shortNeedle.size(); ++offset)
+    {
+        const std::string haystack = std::string(500 + offset, '-') + "#@" + shortNeedle + std::string(500, '-');
+        {
+            BoundaryScanner earlier(reinterpret_cast<const uint8_t*>(longNeedle.data()), longNeedle.size());
+            EXPECT_FALSE(earlier.HoldsUpTo(reinterpret_cast<const uint8_t*>(haystack.data()), haystack.size()));
+        }
+        EXPECT_TRUE(ScanInPieces(haystack, shortNeedle, 4096)) << "offset " << offset << ": a pair of the ended scanner's string moved the search on";
+    }
+
+    const std::string other = "zzYY";
+    const std::string both = std::string(300, 'k') + other + shortNeedle + std::string(300, 'k');
+    const auto* bytes = reinterpret_cast<const uint8_t*>(both.data());
+    BoundaryScanner first(reinterpret_cast<const uint8_t*>(shortNeedle.data()), shortNeedle.size());
+    BoundaryScanner second(reinterpret_cast<const uint8_t*>(other.data()), other.size());
+    BoundaryScanner absent(reinterpret_cast<const uint8_t*>(longNeedle.data()), longNeedle.size());
+    EXPECT_TRUE(first.HoldsUpTo(bytes, both.size()));
+    EXPECT_TRUE(second.HoldsUpTo(bytes, both.size()));
+    EXPECT_FALSE(absent.HoldsUpTo(bytes, both.size()));
+}
+
 // One repeated letter with another at the end, in data of the first letter:
 // each place moves on by one byte until the search hands over to the
 // library's. A megabyte must not take the skip search's quadratic time.
