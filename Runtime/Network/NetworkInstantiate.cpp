@@ -136,6 +136,15 @@ bool ReadInstantiateCall(BitStream& parameters, InstantiateCall& call)
     return packer.IsReadOk();
 }
 
+// A copy placed at a value that is not finite would spread it into the
+// physics and rendering of every peer that makes it.
+bool IsPlacedFinitely(const InstantiateCall& call)
+{
+    const float placement[] = {call.position.x, call.position.y, call.position.z, call.rotation.x,
+                               call.rotation.y, call.rotation.z, call.rotation.w};
+    return std::all_of(std::begin(placement), std::end(placement), [](float value) { return std::isfinite(value); });
+}
+
 void WriteInstantiateCall(BitStream& parameters, InstantiateCall& call)
 {
     StateStreamPacker packer(parameters, false);
@@ -271,6 +280,18 @@ void NetworkManager::RPCNetworkInstantiate(RpcParameters* call)
     parameters.ResetReadPointer();
     if (manager->IsServer() && !manager->AcceptsInstantiateFrom(parameters, call->sender))
         return;
+    if (!manager->IsServer())
+    {
+        // What the server passes on gets the same placement test; a call that
+        // ends early is reported by the instantiation itself.
+        InstantiateCall relayed;
+        if (ReadInstantiateCall(parameters, relayed) && !IsPlacedFinitely(relayed))
+        {
+            manager->NetLogError(nullptr, "Network.Instantiate from %s was refused: its position or rotation is not finite",
+                                 call->sender.ToString().c_str());
+            return;
+        }
+    }
     parameters.ResetReadPointer();
     manager->InstantiateFromNetwork(parameters, call->sender, call->hasTimestamp ? call->timestamp : 0);
     parameters.ResetReadPointer();
@@ -287,11 +308,8 @@ bool NetworkManager::AcceptsInstantiateFrom(BitStream& parameters, const SystemA
         NetLogError(nullptr, "Network.Instantiate from player %d was refused: its parameters end before the view IDs they name", senderID);
         return false;
     }
-    // A copy placed at a value that is not finite would spoil every peer's
-    // scene, and the buffer would hand it to each late joiner.
-    const float placement[] = {call.position.x, call.position.y, call.position.z, call.rotation.x,
-                               call.rotation.y, call.rotation.z, call.rotation.w};
-    if (!std::all_of(std::begin(placement), std::end(placement), [](float value) { return std::isfinite(value); }))
+    // The buffer would hand such a copy to each late joiner as well.
+    if (!IsPlacedFinitely(call))
     {
         NetLogError(nullptr, "Network.Instantiate from player %d was refused: its position or rotation is not finite",
                     senderID);

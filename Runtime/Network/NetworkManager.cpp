@@ -275,9 +275,12 @@ bool NetworkManager::InitializeServer(int maxConnections, uint16_t port, const c
         NetworkManagerError("Cannot start a server: this peer is already running. Disconnect first.");
         return false;
     }
-    if (maxConnections < 0 || maxConnections > 0xFFFF)
+    // Beyond the transport's bound the host would not be made, and the failure
+    // would read as a port in use.
+    if (maxConnections < 0 || maxConnections > kMaxServerConnections)
     {
-        NetworkManagerError(FormatString("Cannot start a server for %d connections.", maxConnections));
+        NetworkManagerError(FormatString("Cannot start a server for %d connections: it takes 0 to %d.", maxConnections,
+                                         kMaxServerConnections));
         return false;
     }
     if (!m_Peer.Startup(static_cast<uint16_t>(maxConnections), port, bindAddress))

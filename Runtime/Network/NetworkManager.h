@@ -101,6 +101,10 @@ public:
     // client that keeps asking must not use up the space every other peer
     // draws from. Far more than a session spends on network instantiations.
     static constexpr uint32_t kMaxViewIDsPerPlayer = 1u << 20;
+    // Connections a server can take: ENet numbers a host's peers in 12 bits
+    // (4095 at most) and the peer layer keeps one of them to refuse joiners
+    // once the server is full.
+    static constexpr int kMaxServerConnections = 4094;
 
     NetworkManager(MemoryLabel label, ObjectCreationMode mode);
     ~NetworkManager() override;

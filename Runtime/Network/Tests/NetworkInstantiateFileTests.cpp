@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Messages.h"
@@ -201,5 +202,70 @@ TEST_F(NetworkInstantiateFromFileTest, TheServerRefusesAClientsCopyPlacedAtAValu
         if (copy != nullptr)
             DestroyObjectImmediate(static_cast<GameObject*>(copy));
     SetManagerInContext(kNetworkManagerSlot, server);
+}
+// What the server passes on is tested the same way on the client: a copy at
+// a value that is not finite is not made there, the client stays connected
+// and takes the finite one behind it.
+TEST_F(NetworkInstantiateFromFileTest, TheClientRefusesTheServersCopyPlacedAtAValueThatIsNotFinite)
+{
+    GUID asset;
+    asset.data[0] = 0xA55E7u;
+    asset.data[2] = 44;
+    ASSERT_NO_FATAL_FAILURE(LoadManagersWithShipPrefab(asset));
+    NetworkManager* server = GetNetworkManager();
+    ASSERT_NE(server, nullptr);
+    ASSERT_EQ(server->GetAssetToPrefab().size(), 1u);
+    GameObject* prefab = server->GetAssetToPrefab().begin()->second.Get();
+    ASSERT_NE(prefab, nullptr);
+    ASSERT_TRUE(server->InitializeServer(2, 0, nullptr, "127.0.0.1"));
+    m_Client = static_cast<NetworkManager*>(
+        CreateObjectOfClass(NetworkManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Client->AddPrefab(asset, *prefab);
+    ASSERT_EQ(m_Client->OpenConnection("127.0.0.1", server->GetPort(), nullptr), 0);
+    ASSERT_TRUE(PumpUntil(*server, [&] { return m_Client->IsClient(); }));
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct ServerPlacement
+    {
+        Vector3f position;
+        Quaternionf rotation;
+    };
+    const ServerPlacement placements[] = {
+        {Vector3f(0, nan, 0), Quaternionf::Identity()},
+        {Vector3f(inf, 0, 0), Quaternionf::Identity()},
+        {Vector3f(1, 2, 3), Quaternionf(nan, 0, 0, 1)},
+        {Vector3f(1, 2, 3), Quaternionf(0, 0, 0, -inf)},
+        {Vector3f(4, 5, 6), Quaternionf::Identity()},
+    };
+    TestSupport::LogCapture log;
+    std::vector<Object*> serverCopies;
+    for (const ServerPlacement& placement : placements)
+        serverCopies.push_back(server->NetworkInstantiate(*prefab, placement.position, placement.rotation, 0));
+
+    auto clientCopies = [&] {
+        std::vector<NetworkView*> copies;
+        for (NetworkView* view : m_Client->GetAllViews())
+            if (!view->GetViewID().IsSceneID() && view->GetGameObjectPtr() != prefab)
+                copies.push_back(view);
+        return copies;
+    };
+    // Reliable and ordered: the finite copy arrives after the refused ones.
+    ASSERT_TRUE(PumpUntil(*server, [&] { return !clientCopies().empty(); }));
+    const std::vector<NetworkView*> copies = clientCopies();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0]->GetGameObjectPtr()->GetTransform()->GetPosition(), Vector3f(4, 5, 6));
+    const std::string refusal =
+        "Network.Instantiate from " + m_Client->GetServerAddress().ToString() + " was refused: its position or rotation is not finite";
+    EXPECT_EQ(log.CountContaining(refusal), 4u);
+    EXPECT_TRUE(m_Client->IsClient()) << "a refused call keeps the connection";
+    EXPECT_EQ(server->GetConnectionCount(), 1);
+
+    SetManagerInContext(kNetworkManagerSlot, m_Client);
+    DestroyObjectImmediate(copies[0]->GetGameObjectPtr());
+    SetManagerInContext(kNetworkManagerSlot, server);
+    for (Object* copy : serverCopies)
+        if (copy != nullptr)
+            DestroyObjectImmediate(static_cast<GameObject*>(copy));
 }
 } // namespace

@@ -369,6 +369,29 @@ TEST_F(NetworkManagersTest, ThePeerLayersLinesGoToTheEngineLog)
     EXPECT_EQ(manager.OpenConnection("127.0.0.1", 9, nullptr), -3) << "a server does not connect";
 }
 
+// A count beyond what the transport's host can hold is refused with the real
+// bound, before any socket is opened; the largest one it holds starts.
+TEST_F(NetworkManagersTest, AServerForMoreConnectionsThanTheTransportHoldsIsRefusedWithItsBound)
+{
+    NetworkManager& manager = AddManager("manager");
+    const int refused[] = {-1, NetworkManager::kMaxServerConnections + 1, 4096, 65535, 65536};
+    for (int count : refused)
+    {
+        SCOPED_TRACE(count);
+        LogCapture log;
+        EXPECT_FALSE(manager.InitializeServer(count, 0, nullptr, "127.0.0.1"));
+        EXPECT_EQ(log.Errors(), (std::vector<std::string>{"Cannot start a server for " + std::to_string(count) +
+                                                          " connections: it takes 0 to 4094."}));
+        EXPECT_FALSE(manager.IsServer());
+        EXPECT_FALSE(manager.GetPeer().IsActive());
+    }
+    LogCapture log;
+    ASSERT_TRUE(manager.InitializeServer(NetworkManager::kMaxServerConnections, 0, nullptr, "127.0.0.1"));
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{});
+    EXPECT_EQ(manager.GetMaxConnections(), NetworkManager::kMaxServerConnections);
+    manager.Disconnect(0);
+}
+
 TEST_F(NetworkManagersTest, AClientInitWithBatchesThatDoNotFitLogsOnceAndStillJoins)
 {
     NetworkManager& server = StartServer();
