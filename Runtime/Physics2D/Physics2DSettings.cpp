@@ -4,6 +4,7 @@
 #include <box2d/box2d.h>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/Managers.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
@@ -20,6 +21,9 @@ constexpr uint32_t kEveryLayer = 0xFFFFFFFFu;
 constexpr float kMinimumTuning = 0.0001f;
 constexpr float kMaximumTuning = 1000000.0f;
 constexpr float kMaximumPolygonRadius = 1.0f;
+// The solver runs each island this many times per step: a huge count from a
+// file would stall every fixed step, so it is held to what a project can use.
+constexpr int32_t kMaximumSolverIterations = 100;
 
 const Vector2f kDefaultGravity(0.0f, -9.81f);
 constexpr float kDefaultVelocityThreshold = 1.0f;
@@ -33,6 +37,18 @@ constexpr float kDefaultBaumgarteTimeOfImpactScale = 0.75f;
 constexpr float kDefaultTimeToSleep = 0.5f;
 constexpr float kDefaultLinearSleepTolerance = 0.01f;
 constexpr float kDefaultAngularSleepTolerance = 2.0f;
+
+int32_t KeptSolverIterations(int32_t loaded, const char* field, int instanceId)
+{
+    if (loaded > kMaximumSolverIterations)
+    {
+        WarningStringObject(FormatString("Physics2DSettings %s of %d is more than %d; %d is used", field, loaded,
+                                         kMaximumSolverIterations, kMaximumSolverIterations),
+                            instanceId);
+        return kMaximumSolverIterations;
+    }
+    return std::max(loaded, 1);
+}
 
 void Physics2DSettingsInit()
 {
@@ -134,8 +150,8 @@ void Physics2DSettings::CheckConsistency()
     Super::CheckConsistency();
     if (!std::isfinite(m_Gravity.x) || !std::isfinite(m_Gravity.y))
         m_Gravity = kDefaultGravity;
-    m_VelocityIterations = std::max(m_VelocityIterations, 1);
-    m_PositionIterations = std::max(m_PositionIterations, 1);
+    m_VelocityIterations = KeptSolverIterations(m_VelocityIterations, "m_VelocityIterations", GetInstanceID());
+    m_PositionIterations = KeptSolverIterations(m_PositionIterations, "m_PositionIterations", GetInstanceID());
     m_VelocityThreshold = KeptInRange(m_VelocityThreshold, kDefaultVelocityThreshold, kMinimumTuning, kMaximumTuning);
     m_MaxLinearCorrection = KeptInRange(m_MaxLinearCorrection, kDefaultMaxLinearCorrection, kMinimumTuning, kMaximumTuning);
     m_MaxAngularCorrection = KeptInRange(m_MaxAngularCorrection, kDefaultMaxAngularCorrection, kMinimumTuning, kMaximumTuning);

@@ -29,9 +29,10 @@ public:
 
     // Gravity and tuning reach the world and the library.
     void AwakeAfterLoad(AwakeMode mode) override;
-    // Iterations at least 1, floats into their ranges; a float or gravity
-    // that is not finite takes its default; a short matrix is filled to 32
-    // entries that collide with every layer.
+    // Iterations into 1-100 (a larger count is logged as a warning), floats
+    // into their ranges; a float or gravity that is not finite takes its
+    // default; a short matrix is filled to 32 entries that collide with
+    // every layer.
     void CheckConsistency() override;
     // The defaults, tuning applied (gravity is not).
     void ResetToDefaults() override;

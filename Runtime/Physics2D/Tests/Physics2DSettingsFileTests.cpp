@@ -3,6 +3,7 @@
 // module's world up, and waking the loaded settings hands it their gravity.
 #include <box2d/box2d.h>
 #include <cstring>
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Physics2D/Physics2DModule.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Persistence/TestSupport/GlobalManagersFileFixture.h"
@@ -39,4 +40,23 @@ TEST_F(Physics2DSettingsLoadedFromFile, GiveTheWorldTheirGravityAndKeepTheirValu
     const b2Vec2 worldGravity = Physics2DModule::GetWorld()->GetGravity();
     EXPECT_EQ(worldGravity.x, 2.0f);
     EXPECT_EQ(worldGravity.y, -3.0f);
+}
+
+TEST_F(Physics2DSettingsLoadedFromFile, HoldAHugeSolverIterationCountToAHundred)
+{
+    Physics2DSettings& written = *static_cast<Physics2DSettings*>(manager_test::Create(Physics2DSettings::kClassID));
+    std::vector<uint8_t> bytes = WriteObjectBody(written);
+    DeleteObject(&written);
+    // Left as read, every fixed step would run the solver two billion times.
+    const int32_t iterations[2] = {2000000000, 7};
+    std::memcpy(bytes.data() + 16, iterations, sizeof(iterations));
+    const TestSupport::LogCapture log;
+    LoadGlobalManagers(Physics2DSettings::kClassID, bytes);
+
+    const Physics2DSettings* settings = Physics2DSettings::Get();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->GetVelocityIterations(), 100);
+    EXPECT_EQ(settings->GetPositionIterations(), 7);
+    EXPECT_EQ(log.CountContaining("m_VelocityIterations"), 1u);
+    EXPECT_EQ(log.CountContaining("m_PositionIterations"), 0u);
 }

@@ -135,6 +135,49 @@ TEST_F(Physics2DTest, LoadedSettingsAreRepaired)
     EXPECT_FALSE(settings.GetIgnoreLayerCollision(31, 0)) << "a filled entry collides with every layer";
 }
 
+TEST_F(Physics2DTest, LoadedSolverIterationsAreHeldToAHundredWithAWarningNamingTheField)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t loaded[2];
+        int32_t kept[2];
+        const char* warnedField;  // null: nothing is logged
+    };
+    const Case cases[] = {
+        {"velocity two billion", {2000000000, 3}, {100, 3}, "m_VelocityIterations"},
+        {"position largest int", {8, std::numeric_limits<int32_t>::max()}, {8, 100}, "m_PositionIterations"},
+        {"velocity just over", {101, 3}, {100, 3}, "m_VelocityIterations"},
+        {"both at the bound", {100, 100}, {100, 100}, nullptr},
+        {"ordinary counts", {30, 12}, {30, 12}, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SettingsStream stream;
+        stream.iterations[0] = c.loaded[0];
+        stream.iterations[1] = c.loaded[1];
+        Physics2DSettings& settings = Make<Physics2DSettings>();
+        ASSERT_TRUE(ReadBytes(stream.Bytes(), 0, [&](BinaryReadTransfer& transfer) { settings.ReadObjectData(transfer); }));
+        const TestSupport::LogCapture log;
+        settings.CheckConsistency();
+        EXPECT_EQ(settings.GetVelocityIterations(), c.kept[0]);
+        EXPECT_EQ(settings.GetPositionIterations(), c.kept[1]);
+        if (c.warnedField == nullptr)
+        {
+            EXPECT_EQ(log.Count(), 0u);
+        }
+        else
+        {
+            const std::vector<TestSupport::LoggedEntry> entries = log.Entries();
+            ASSERT_EQ(entries.size(), 1u);
+            EXPECT_EQ(entries[0].mode, kLogModeWarning);
+            EXPECT_NE(entries[0].message.find(c.warnedField), std::string::npos) << entries[0].message;
+            EXPECT_EQ(entries[0].instanceId, settings.GetInstanceID());
+        }
+    }
+}
+
 TEST_F(Physics2DTest, SettingsRoundTripAndTheirTypeTreeDescribesTheBytes)
 {
     SettingsStream stream;
