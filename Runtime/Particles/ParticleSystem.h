@@ -200,6 +200,10 @@ private:
     // The fast-forward start for a time T: system time and emission carry
     // set; false (logged) when float precision cannot step through it.
     bool ComputePrewarmStart(float& inOutDuration);
+    // The most steps one update (or one catch-up of queued sub-emitter
+    // particles) runs: more time than that many steps cover (a huge speed or
+    // simulated time) is split into that many longer steps.
+    static constexpr int kMaxStepsPerUpdate = 10000;
     void StepLoop(ParticleArrays& store, float step, bool procedural);
     void AdvanceTime(float step);
     void Emit(ParticleArrays& store, int rateCount, int totalCount, float time, float step, int remainingSteps);

@@ -227,13 +227,17 @@ void ParticleSystem::EmitFromRequest(const SubEmitterRequest& request, bool into
         ActivateForSubEmission();
 
     // Particles queued while the parent stepped on catch up here; an age a
-    // step no longer lowers (a very fast parent) would never be caught up.
+    // step no longer lowers (a very fast parent) would never be caught up,
+    // and a merely huge one is caught up in a bounded number of longer steps.
     const float fixedStep = FixedTimestep();
     float age = request.age;
-    while (fixedStep > 1e-4F && age >= fixedStep && age - fixedStep < age && store.GetCount() > old)
+    float catchUpStep = fixedStep;
+    if (fixedStep > 1e-4F && age - fixedStep < age && age / fixedStep > static_cast<float>(kMaxStepsPerUpdate))
+        catchUpStep = age / static_cast<float>(kMaxStepsPerUpdate);
+    while (fixedStep > 1e-4F && age >= catchUpStep && age - catchUpStep < age && store.GetCount() > old)
     {
-        SimulateRange(store, old, fixedStep);
-        age -= fixedStep;
+        SimulateRange(store, old, catchUpStep);
+        age -= catchUpStep;
     }
 }
 

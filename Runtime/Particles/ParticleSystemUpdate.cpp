@@ -1,6 +1,7 @@
 // One update of one particle system: the frame's time in equal steps of at
-// most 0.03 s, each moving the clock, ageing and moving the live particles
-// and emitting the step's new ones spread over the step; then the bounds.
+// most 0.03 s (and at most kMaxStepsPerUpdate of them), each moving the
+// clock, ageing and moving the live particles and emitting the step's new
+// ones spread over the step; then the bounds.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -162,6 +163,11 @@ void ParticleSystem::StepLoop(ParticleArrays& store, float step, bool procedural
         state.accumulatedStepTime = 0;
         return;
     }
+    // Ordinary frames take their steps as they are; only a time far beyond
+    // what a frame can step through (a huge speed or simulated time) is
+    // covered in fewer, longer steps, so that one update's work is bounded.
+    if (state.accumulatedStepTime / step > static_cast<float>(kMaxStepsPerUpdate))
+        step = state.accumulatedStepTime / static_cast<float>(kMaxStepsPerUpdate);
     const int stepsAtStart = static_cast<int>(std::floor(state.accumulatedStepTime / step));
     for (int k = 0; state.accumulatedStepTime >= step; ++k)
     {

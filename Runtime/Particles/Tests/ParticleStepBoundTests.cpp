@@ -1,0 +1,105 @@
+// How many steps one update runs when a system's speed makes its frame huge:
+// ordinary frames keep their steps of at most 0.03 s, a frame far beyond
+// what can be stepped through (a speed a file may hold) is covered in a
+// bounded number of longer steps, and so is the catch-up of the particles
+// a fast parent queued for its sub-emitter. Every step of a colliding
+// system asks the world once, so the stand-in's batches count the steps.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstddef>
+#include "Runtime/Particles/Modules/CollisionModule.h"
+#include "Runtime/Particles/Modules/SubModule.h"
+#include "Runtime/Particles/TestSupport/FakeSegmentRaycast.h"
+#include "Runtime/Particles/Tests/ParticleSceneFixture.h"
+
+namespace
+{
+using particle_test::ParticleSceneTest;
+using particle_test::SystemSpec;
+using ParticleStepBoundTest = ParticleSceneTest;
+
+// The most steps one update may take (and one more for float rounding).
+constexpr size_t kStepBoundForTest = 10001;
+constexpr float kLongLifetimeForStepBound = 1e5F;
+
+// Every step of the system asks the world: collision on, uncached.
+void CollideWithWorldEveryStep(ParticleSystem& system)
+{
+    CollisionModule& collision = system.GetCollisionModule();
+    collision.SetEnabled(true);
+    collision.type = CollisionModule::kWorld;
+    collision.quality = 0;
+}
+
+TEST_F(ParticleStepBoundTest, AHugeSpeedRunsABoundedNumberOfStepsYetCoversTheWholeFrame)
+{
+    FakeSegmentRaycast world;
+    SystemSpec spec;
+    spec.lifetime = kLongLifetimeForStepBound;
+    spec.bursts = {{0.0F, 1}};
+    ParticleSystem& system = MakeSystem("Racing", spec);
+    system.Play();
+    RunFrame(0.02F);
+    ASSERT_EQ(system.GetParticleCount(), 1u);
+    // The one particle is all there is: the burst of each new cycle is off.
+    system.SetEmissionEnabled(false);
+    CollideWithWorldEveryStep(system);
+
+    struct Case
+    {
+        float speed;
+        size_t fewestSteps, mostSteps;
+    };
+    // Frames of 0.1 s: 4 steps at speed 1, 334 at speed 100 (10 s), and
+    // at 3e5 (30000 s) a million steps of 0.03 s are too many for a frame.
+    const Case cases[] = {{1.0F, 4, 5}, {100.0F, 334, 335}, {3e5F, 9999, kStepBoundForTest}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.speed);
+        const float lifetimeBefore = system.GetParticles().lifetime[0];
+        system.GetSettings().speed = c.speed;
+        world.ResetCounts();
+        RunFrame(0.1F);
+        const size_t steps = world.Batches().size();
+        EXPECT_GE(steps, c.fewestSteps);
+        EXPECT_LE(steps, c.mostSteps);
+        ASSERT_EQ(system.GetParticleCount(), 1u);
+        const float frameTime = c.speed * 0.1F;
+        // Each step rounds the long lifetime by up to half its float spacing.
+        const float rounding = static_cast<float>(steps + 1) * 0.004F;
+        EXPECT_NEAR(lifetimeBefore - system.GetParticles().lifetime[0], frameTime, rounding)
+            << "the particle aged by the whole frame";
+    }
+}
+
+TEST_F(ParticleStepBoundTest, ParticlesQueuedByAFastParentCatchUpInABoundedNumberOfSteps)
+{
+    FakeSegmentRaycast world;
+    SystemSpec parentSpec;
+    parentSpec.lifetime = 0.05F;
+    parentSpec.bursts = {{0.0F, 1}};
+    parentSpec.looping = false;
+    ParticleSystem& parent = MakeSystem("FastParent", parentSpec);
+    parent.GetSubModule().SetEnabled(true);
+    SystemSpec targetSpec;
+    targetSpec.lifetime = kLongLifetimeForStepBound;
+    targetSpec.bursts = {{0.0F, 3}};
+    ParticleSystem& onDeath = MakeSystem("OnDeath", targetSpec);
+    CollideWithWorldEveryStep(onDeath);
+    parent.GetSubModule().subEmitterDeath = &onDeath;
+    // The parent's particle dies early in a frame of 30000 s: its queued
+    // emission waits almost all of that, a million and a half fixed steps.
+    parent.GetSettings().speed = 3e5F;
+    parent.Play();
+    RunFrame(0.1F);
+
+    EXPECT_EQ(parent.GetParticleCount(), 0u);
+    ASSERT_EQ(onDeath.GetParticleCount(), 3u);
+    EXPECT_LE(world.Batches().size(), kStepBoundForTest);
+    // The catch-up still covers the wait: the new particles aged by nearly
+    // the whole frame.
+    const float aged = kLongLifetimeForStepBound - onDeath.GetParticles().lifetime[0];
+    EXPECT_GT(aged, 29000.0F);
+    EXPECT_LE(aged, 30000.0F);
+}
+} // namespace
