@@ -285,6 +285,10 @@ bool TreeDatabase::AddTree(const TreeInstance& tree)
 
 int32_t TreeDatabase::RemoveTrees(const Vector2f& position, float radius, int32_t prototypeIndex)
 {
+    // Every distance test against NaN fails, and a failed test removes the tree:
+    // a NaN from a script would clear the whole terrain.
+    ORVEL_GUARD_OBJECT(!(std::isnan(position.x) || std::isnan(position.y) || std::isnan(radius)),
+                       "Cannot remove trees: the position or radius is not a number", m_Owner.GetInstanceID(), 0);
     std::vector<TreeInstance> staying;
     staying.reserve(m_Instances.size());
     const float radiusSqr = radius * radius;

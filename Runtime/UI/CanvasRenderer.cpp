@@ -7,6 +7,7 @@
 #include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Core/Geometry.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Core/Utilities/BlockCopy.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Shaders/Material.h"
@@ -549,7 +550,9 @@ void CanvasRenderer::CreateStencilMaterials()
     if (source == nullptr)
         return;
     const bool hasStencil = source->HasProperty(CanvasStencilName());
-    const int s = static_cast<int>(source->GetFloat(CanvasStencilName()));
+    // A material file may hold NaN or a value past an int; s + 1 is taken in
+    // 64 bits so the top of the range does not overflow.
+    const int64_t s = SaturatingTruncate(source->GetFloat(CanvasStencilName()));
     const bool hasOp = source->HasProperty(CanvasStencilOpName());
     const bool hasRead = source->HasProperty(CanvasStencilReadMaskName());
     const bool hasWrite = source->HasProperty(CanvasStencilWriteMaskName());

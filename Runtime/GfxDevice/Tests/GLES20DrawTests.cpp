@@ -1,4 +1,6 @@
 #include <cstring>
+#include <limits>
+#include <vector>
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/LoadingShaderName.h"
@@ -351,6 +353,25 @@ TEST_F(GLES20DrawTest, ImmediateModeFlushesOnPrimitiveBoundariesAndPacksColours)
     const uint8_t* color = m_Device->GetStateGLES().immediateCurrent.color;
     EXPECT_EQ(std::vector<int>(color, color + 4), (std::vector<int>{255, 0, 127, 255}));
     EXPECT_EQ(log.CountContaining("OpenGL error"), 0U);
+}
+
+TEST_F(GLES20DrawTest, ImmediateColoursOutsideTheUnitRangeOrNaNPackToTheByteEnds)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float r, g, b, a;
+        std::vector<int> packed;
+    } cases[] = {{nan, nan, nan, nan, {0, 0, 0, 0}},
+                 {nan, 1.0F, -nan, 0.5F, {0, 255, 0, 127}},
+                 {inf, -inf, 1e30F, -1e30F, {255, 0, 255, 0}}};
+    for (const auto& c : cases)
+    {
+        m_Device->ImmediateColor(c.r, c.g, c.b, c.a);
+        const uint8_t* color = m_Device->GetStateGLES().immediateCurrent.color;
+        EXPECT_EQ(std::vector<int>(color, color + 4), c.packed) << c.r << " " << c.g << " " << c.b << " " << c.a;
+    }
 }
 
 TEST_F(GLES20DrawTest, DrawPreparationFillsFogLightsAndBuiltinMatrices)

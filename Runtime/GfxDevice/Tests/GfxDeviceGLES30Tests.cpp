@@ -128,6 +128,40 @@ TEST_F(GfxDeviceGLES30Test, ImmediateQuadsDrawWithOneCallAndSmallBatchesStayInCl
     m_Device->EndFrame();
 }
 
+TEST_F(GfxDeviceGLES30Test, ImmediateColoursThatAreNaNOrOutOfRangeDrawAsTheByteEnds)
+{
+    const char* vertexColour = "!!GLES3#version 300 es\n"
+                               "#ifdef VERTEX\n"
+                               "in vec4 _glesVertex;\n"
+                               "in lowp vec4 _glesColor;\n"
+                               "out lowp vec4 colour;\n"
+                               "uniform highp mat4 glstate_matrix_mvp;\n"
+                               "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; colour = _glesColor; }\n"
+                               "#endif\n"
+                               "#ifdef FRAGMENT\n"
+                               "in lowp vec4 colour;\n"
+                               "out lowp vec4 fragColor;\n"
+                               "void main() { fragColor = colour; }\n"
+                               "#endif\n";
+    m_Program.reset(m_Device->CreateGpuProgram(vertexColour, m_Status));
+    ASSERT_NE(m_Program, nullptr);
+    ASSERT_TRUE(m_Program->IsSupported());
+    m_Values.assign(static_cast<size_t>(m_Status.GetParameters().GetValuesSize()) + 16, 0);
+    GpuShaderPrograms programs;
+    programs.programs[kShaderVertex] = m_Program.get();
+    programs.params[kShaderVertex] = &m_Status.GetParameters();
+    programs.values[kShaderVertex] = m_Values.data();
+
+    m_Device->BeginFrame();
+    m_Device->SetViewport(GfxIntRect{0, 0, kWidth, kHeight});
+    m_Device->SetShadersRenderThread(programs);
+    m_Device->ImmediateColor(std::nanf(""), 1e30F, -HUGE_VALF, 1.0F);
+    ImmediateQuad(*m_Device, -0.5F, -0.5F, 0.5F, 0.5F);
+    const std::vector<uint8_t> pixels = ReadAll();
+    EXPECT_EQ(PixelAt(pixels, 32, 32), (Pixel{0, 255, 0, 255}));
+    m_Device->EndFrame();
+}
+
 TEST_F(GfxDeviceGLES30Test, EndFrameDiscardsDepthOnlyWithoutABoundFramebufferObject)
 {
     GLESFunctions& gl = GetGL();

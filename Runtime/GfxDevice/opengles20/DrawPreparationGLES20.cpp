@@ -28,7 +28,8 @@ const int kImmediateQuadBufferQuads = 1024;
 
 uint8_t PackColorChannel(float value)
 {
-    if (value < 0.0F)
+    // NaN packs as 0 too: converting it to a byte is undefined.
+    if (!(value >= 0.0F))
         return 0;
     if (value > 1.0F)
         return 255;

@@ -30,7 +30,8 @@ const int kImmediateBufferThreshold = 2048;
 
 uint8_t PackColorChannel(float value)
 {
-    if (value < 0.0F)
+    // NaN packs as 0 too: converting it to a byte is undefined.
+    if (!(value >= 0.0F))
         return 0;
     if (value > 1.0F)
         return 255;

@@ -212,6 +212,34 @@ TEST_F(TreeDatabaseTest, RemovingTakesTreesWithinTheInclusiveRadiusOfTheChosenPr
     EXPECT_EQ(m_Probe->flags.size(), 2u);
 }
 
+TEST_F(TreeDatabaseTest, RemovingAroundANaNIsRefusedAndKeepsEveryTree)
+{
+    TerrainData* terrain = LoadFlat(0);
+    ASSERT_NE(terrain, nullptr);
+    TreeDatabase& trees = terrain->GetTreeDatabase();
+    trees.GetTreePrototypes().resize(2);
+    trees.GetInstances() = {TreeAt(0.5F, 0, 0.25F, 0), TreeAt(0.75F, 0, 0.25F, 1)};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        Vector2f position;
+        float radius;
+        int32_t prototypeIndex;
+    } cases[] = {{Vector2f(0.5F, 0.25F), nan, -1},
+                 {Vector2f(0.5F, 0.25F), nan, 1},
+                 {Vector2f(nan, 0.25F), 0.1F, -1},
+                 {Vector2f(0.5F, nan), 0.1F, -1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.position.x << ", " << c.position.y << " r " << c.radius);
+        EXPECT_EQ(trees.RemoveTrees(c.position, c.radius, c.prototypeIndex), 0);
+        EXPECT_EQ(trees.GetInstances().size(), 2u);
+        EXPECT_EQ(ErrorsWith("Cannot remove trees: the position or radius is not a number"), 1);
+        m_Log.Clear();
+    }
+    EXPECT_TRUE(m_Probe->flags.empty()) << "nothing changed, so nothing is announced";
+}
+
 TEST_F(TreeDatabaseTest, RefreshingBuildsOneRecordPerPrototypeWithSizesAndMaterialCopies)
 {
     Shader& billboard = AddShader("Shader \"Hidden/Tree Billboard\" { Properties { _Color (\"C\", Color) = (1,1,1,1) "

@@ -90,7 +90,13 @@ TEST_F(CanvasRendererTest, MasksMakeStencilMaterialsFromTheSourceStencilValue)
         float stencil;
         float maskRef, maskRead, maskWrite;
         float unmaskRef, unmaskRead, unmaskWrite;
-    } cases[] = {{0, 1, 0, 1, 1, 1, 1}, {1, 3, 1, 2, 3, 3, 2}};
+    } cases[] = {{0, 1, 0, 1, 1, 1, 1},
+                 {1, 3, 1, 2, 3, 3, 2},
+                 // A damaged file: NaN counts as 0 and values past an int stop at its ends.
+                 {NAN, 1, 0, 1, 1, 1, 1},
+                 {1e30F, 4294967296.0F, 2147483648.0F, 2147483648.0F, 4294967296.0F, 4294967296.0F, 2147483648.0F},
+                 {-1e30F, -2147483648.0F, -2147483648.0F, -2147483648.0F, -2147483648.0F, -2147483648.0F,
+                  -2147483648.0F}};
     Canvas& canvas = MakeCanvas("Canvas");
     for (const auto& c : cases)
     {
