@@ -134,6 +134,13 @@ void Build(const CanvasElement* elements, size_t count, CanvasBatchedMeshMap& me
     BuildCanvasBatches(sorted, batches);
     std::vector<CanvasMeshGroup> groups;
     PlanCanvasMeshes(batches, groups);
+    // The vertex counts of drawn elements that end in a partial quad.
+    std::vector<int32_t> partialQuadCounts;
+    for (const CanvasElement* element : sorted)
+    {
+        if (!element->isNestedCanvas && element->vertexCount % 4 != 0)
+            partialQuadCounts.push_back(element->vertexCount);
+    }
 
     ReleaseMeshes(meshes);
     const bool linear = ProjectColorSpace() == kCanvasLinearColorSpace;
@@ -155,6 +162,11 @@ void Build(const CanvasElement* elements, size_t count, CanvasBatchedMeshMap& me
         FormatString("Canvas element contains more than %d vertices. This is not supported", kCanvasMaxMeshVertices);
     for (int i = 0; i < tooLarge; ++i)
         ErrorString(tooMany);
+    for (const int32_t vertexCount : partialQuadCounts)
+    {
+        WarningString(FormatString(
+            "Canvas element vertex count %d is not a multiple of 4: its trailing partial quad is not drawn", vertexCount));
+    }
 }
 
 void ReleaseMeshes(CanvasBatchedMeshMap& meshes)

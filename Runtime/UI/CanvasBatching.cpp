@@ -78,6 +78,11 @@ AABB CanvasElementBounds(const CanvasElement& element)
     return AABB((element.localMin + element.localMax) * 0.5F, (element.localMax - element.localMin) * 0.5F);
 }
 
+int32_t CanvasElementQuadVertexCount(const CanvasElement& element)
+{
+    return element.vertexCount > 0 ? element.vertexCount - element.vertexCount % 4 : 0;
+}
+
 bool CanvasRectsOverlap(const Rectf& a, const Rectf& b)
 {
     if (a.x > b.x + b.width || a.x + a.width < b.x)
@@ -168,7 +173,7 @@ void BuildCanvasBatches(const std::vector<const CanvasElement*>& sorted, std::ve
         while (i < sorted.size() && !sorted[i]->isNestedCanvas && sorted[i]->materialId == head.materialId &&
                sorted[i]->textureId == head.textureId)
         {
-            batch.vertexCount += sorted[i]->vertexCount;
+            batch.vertexCount += CanvasElementQuadVertexCount(*sorted[i]);
             ++batch.elementCount;
             ++i;
         }
@@ -236,7 +241,8 @@ bool WriteCanvasMeshVertices(const CanvasBatch* batches, size_t batchCount, floa
         for (uint32_t e = 0; e < batch.elementCount; ++e)
         {
             const CanvasElement& element = *batch.first[e];
-            if (element.vertices == nullptr || element.vertexCount <= 0)
+            const int32_t quadVertices = CanvasElementQuadVertexCount(element);
+            if (element.vertices == nullptr || quadVertices == 0)
                 continue;
             const Matrix4x4f& m = element.toCanvas;
             const ColorRGBA color = CanvasElementColor(element, linearColorSpace);
@@ -248,7 +254,7 @@ bool WriteCanvasMeshVertices(const CanvasBatch* batches, size_t batchCount, floa
                 for (float& entry : normalMatrix.m_Data)
                     entry /= axisLength;
             }
-            for (int32_t v = 0; v < element.vertexCount; ++v)
+            for (int32_t v = 0; v < quadVertices; ++v)
             {
                 const UIVertex& source = element.vertices[v];
                 UIVertex out = source;

@@ -67,6 +67,10 @@ Rectf CanvasElementRectInCanvas(const Vector3f& localMin, const Vector3f& localM
 // element without vertices.
 AABB CanvasElementBounds(const CanvasElement& element);
 
+// The vertices of the element's whole quads. A trailing partial quad is not
+// drawn: left in the mesh it would shift every later quad of the mesh.
+int32_t CanvasElementQuadVertexCount(const CanvasElement& element);
+
 // Touching edges count as overlapping.
 bool CanvasRectsOverlap(const Rectf& a, const Rectf& b);
 
