@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Messages.h"
@@ -90,27 +91,47 @@ protected:
         ASSERT_EQ(PlayerLoadGlobalManagers(kGlobalManagersPath), "");
     }
 
+    // Loads the file with the prefab under an asset numbered `assetNumber`,
+    // starts its server and connects m_Client (which knows the prefab too).
+    // The server and the prefab it read, or nulls with a test failure.
+    std::pair<NetworkManager*, GameObject*> ConnectClientToServerWithShipPrefab(uint32_t assetNumber)
+    {
+        GUID asset;
+        asset.data[0] = 0xA55E7u;
+        asset.data[2] = assetNumber;
+        LoadManagersWithShipPrefab(asset);
+        NetworkManager* server = GetNetworkManager();
+        if (testing::Test::HasFatalFailure() || server == nullptr || server->GetAssetToPrefab().size() != 1u)
+        {
+            ADD_FAILURE() << "the server did not load one prefab";
+            return {nullptr, nullptr};
+        }
+        GameObject* prefab = server->GetAssetToPrefab().begin()->second.Get();
+        if (prefab == nullptr || !server->InitializeServer(2, 0, nullptr, "127.0.0.1"))
+        {
+            ADD_FAILURE() << "no prefab, or the server did not start";
+            return {nullptr, nullptr};
+        }
+        m_Client = static_cast<NetworkManager*>(
+            CreateObjectOfClass(NetworkManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Client->AddPrefab(asset, *prefab);
+        if (m_Client->OpenConnection("127.0.0.1", server->GetPort(), nullptr) != 0 ||
+            !PumpUntil(*server, [&] { return m_Client->IsClient(); }))
+        {
+            ADD_FAILURE() << "the client did not connect";
+            return {nullptr, nullptr};
+        }
+        return {server, prefab};
+    }
+
     NetworkManager* m_Client = nullptr;
 };
 
 TEST_F(NetworkInstantiateFromFileTest, TheClientGetsACopyOfThePrefabTheServerReadFromItsFile)
 {
-    GUID asset;
-    asset.data[0] = 0xA55E7u;
-    asset.data[2] = 42;
-    ASSERT_NO_FATAL_FAILURE(LoadManagersWithShipPrefab(asset));
-    NetworkManager* server = GetNetworkManager();
+    const auto [server, prefab] = ConnectClientToServerWithShipPrefab(42);
     ASSERT_NE(server, nullptr);
-    ASSERT_EQ(server->GetAssetToPrefab().size(), 1u);
-    GameObject* prefab = server->GetAssetToPrefab().begin()->second.Get();
-    ASSERT_NE(prefab, nullptr) << "the prefab loads from the file";
-    EXPECT_EQ(prefab->GetInstanceID(), IdInFile(100));
-
-    ASSERT_TRUE(server->InitializeServer(2, 0, nullptr, "127.0.0.1"));
-    m_Client = static_cast<NetworkManager*>(CreateObjectOfClass(NetworkManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    m_Client->AddPrefab(asset, *prefab);
-    ASSERT_EQ(m_Client->OpenConnection("127.0.0.1", server->GetPort(), nullptr), 0);
-    ASSERT_TRUE(PumpUntil(*server, [&] { return m_Client->IsClient(); }));
+    EXPECT_EQ(prefab->GetInstanceID(), IdInFile(100)) << "the prefab loads from the file";
 
     Object* copy = server->NetworkInstantiate(*prefab, Vector3f(4, 5, 6), Quaternionf::Identity(), 0);
     ASSERT_NE(copy, nullptr);
@@ -146,21 +167,8 @@ TEST_F(NetworkInstantiateFromFileTest, TheClientGetsACopyOfThePrefabTheServerRea
 // it is taken.
 TEST_F(NetworkInstantiateFromFileTest, TheServerRefusesAClientsCopyPlacedAtAValueThatIsNotFinite)
 {
-    GUID asset;
-    asset.data[0] = 0xA55E7u;
-    asset.data[2] = 43;
-    ASSERT_NO_FATAL_FAILURE(LoadManagersWithShipPrefab(asset));
-    NetworkManager* server = GetNetworkManager();
+    const auto [server, prefab] = ConnectClientToServerWithShipPrefab(43);
     ASSERT_NE(server, nullptr);
-    ASSERT_EQ(server->GetAssetToPrefab().size(), 1u);
-    GameObject* prefab = server->GetAssetToPrefab().begin()->second.Get();
-    ASSERT_NE(prefab, nullptr);
-    ASSERT_TRUE(server->InitializeServer(2, 0, nullptr, "127.0.0.1"));
-    m_Client = static_cast<NetworkManager*>(
-        CreateObjectOfClass(NetworkManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    m_Client->AddPrefab(asset, *prefab);
-    ASSERT_EQ(m_Client->OpenConnection("127.0.0.1", server->GetPort(), nullptr), 0);
-    ASSERT_TRUE(PumpUntil(*server, [&] { return m_Client->IsClient(); }));
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
@@ -208,21 +216,8 @@ TEST_F(NetworkInstantiateFromFileTest, TheServerRefusesAClientsCopyPlacedAtAValu
 // and takes the finite one behind it.
 TEST_F(NetworkInstantiateFromFileTest, TheClientRefusesTheServersCopyPlacedAtAValueThatIsNotFinite)
 {
-    GUID asset;
-    asset.data[0] = 0xA55E7u;
-    asset.data[2] = 44;
-    ASSERT_NO_FATAL_FAILURE(LoadManagersWithShipPrefab(asset));
-    NetworkManager* server = GetNetworkManager();
+    const auto [server, prefab] = ConnectClientToServerWithShipPrefab(44);
     ASSERT_NE(server, nullptr);
-    ASSERT_EQ(server->GetAssetToPrefab().size(), 1u);
-    GameObject* prefab = server->GetAssetToPrefab().begin()->second.Get();
-    ASSERT_NE(prefab, nullptr);
-    ASSERT_TRUE(server->InitializeServer(2, 0, nullptr, "127.0.0.1"));
-    m_Client = static_cast<NetworkManager*>(
-        CreateObjectOfClass(NetworkManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    m_Client->AddPrefab(asset, *prefab);
-    ASSERT_EQ(m_Client->OpenConnection("127.0.0.1", server->GetPort(), nullptr), 0);
-    ASSERT_TRUE(PumpUntil(*server, [&] { return m_Client->IsClient(); }));
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
