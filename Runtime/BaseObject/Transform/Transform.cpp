@@ -11,6 +11,7 @@
 #include "Runtime/BaseObject/Messages/MessageRegistry.h"
 #include "Runtime/BaseObject/ObjectDefines.h"
 #include "Runtime/BaseObject/ObjectLifeCheck.h"
+#include "Runtime/BaseObject/Transform/TransformWalkMemo.h"
 #include "Runtime/BaseObject/Transform/TransformWalkStack.h"
 #include "Runtime/Core/Math.h"
 
@@ -53,7 +54,11 @@ Transform::Transform(MemoryLabel label, ObjectCreationMode mode)
 
 // The children storage goes with the array unless it is borrowed from a
 // resource image; detaching from the father is the destroyer's business.
-Transform::~Transform() = default;
+// The address may come back as another transform's.
+Transform::~Transform()
+{
+    CountLinkWrite();
+}
 
 void Transform::RegisterClass()
 {
@@ -68,7 +73,7 @@ void Transform::RegisterClassCallbacks()
 void Transform::AwakeAfterLoad(AwakeMode mode)
 {
     Super::AwakeAfterLoad(mode);
-    InvalidateCachedMatrices();
+    InvalidateCachedMatricesOnLoad();
     if ((mode & kAwakeLoadedFromFile) != 0)
         return;
     UpdateLocalScaleType();
@@ -634,6 +639,59 @@ void Transform::InvalidateCachedMatrices()
         child.m_CacheValid = 0;
         return true;
     });
+}
+
+namespace
+{
+// Relaxed: the counts are compared on the thread whose walks learned under
+// them, and the hierarchy a load walks is no other thread's meanwhile.
+std::atomic<uint64_t> s_LinkWriteCount{0};
+std::atomic<uint64_t> s_CacheFillCount{0};
+// Set when the memo below learned something: only the first fill after
+// that needs counting, so the matrix walks stay free of a shared write.
+std::atomic<bool> s_FillWouldSpoilMemo{false};
+// The transforms whose whole subtree (themselves included) has no cached
+// matrix. Per thread: each load walks on its own.
+thread_local TransformWalkMemo t_ClearedSubtrees;
+} // namespace
+
+void Transform::CountLinkWrite()
+{
+    s_LinkWriteCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Transform::CountCacheFill()
+{
+    if (s_FillWouldSpoilMemo.load(std::memory_order_relaxed) &&
+        s_FillWouldSpoilMemo.exchange(false, std::memory_order_relaxed))
+        s_CacheFillCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t Transform::LinkWriteCount()
+{
+    return s_LinkWriteCount.load(std::memory_order_relaxed);
+}
+
+uint64_t Transform::CacheFillCount()
+{
+    return s_CacheFillCount.load(std::memory_order_relaxed);
+}
+
+void Transform::InvalidateCachedMatricesOnLoad()
+{
+    // Every transform of a deep chain wakes: without the memo each would
+    // walk everything below it again.
+    TransformWalkMemo& cleared = t_ClearedSubtrees;
+    cleared.Refresh(LinkWriteCount(), CacheFillCount());
+    if (cleared.Knows(*this))
+        return;
+    m_CacheValid = 0;
+    WalkBelow([&cleared](Transform& child) {
+        child.m_CacheValid = 0;
+        return cleared.Learn(child);
+    });
+    cleared.Learn(*this);
+    s_FillWouldSpoilMemo.store(true, std::memory_order_relaxed);
 }
 
 void Transform::SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data)

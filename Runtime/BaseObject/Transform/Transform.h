@@ -182,8 +182,17 @@ public:
     int GetChildrenCount() const { return static_cast<int>(m_Children.Size()); }
     // Resolves the entry in place; null when it does not resolve.
     Transform* GetChild(int index) const { return m_Children[index].Resolve(); }
-    TransformList& GetChildrenInternal() { return m_Children; }
-    LazyRef<Transform>& GetParentLinkInternal() { return m_Father; }
+    // Raw access for code that builds or mends links itself.
+    TransformList& GetChildrenInternal()
+    {
+        CountLinkWrite();
+        return m_Children;
+    }
+    LazyRef<Transform>& GetParentLinkInternal()
+    {
+        CountLinkWrite();
+        return m_Father;
+    }
     bool SetParent(Transform* newFather, int flags = kWorldPositionStays);
     void RemoveFromParent(bool notify);
     void SetAsFirstSibling();
@@ -286,6 +295,17 @@ private:
         m_LocalPosition = position;
         m_LocalRotation = NormalizeSafe(rotation);
     }
+    // A load runs a walk per transform, up to the root and down the subtree:
+    // each walk skips what earlier ones found, as long as no link was added
+    // or rewritten, no transform freed and (for the walk down) no matrix
+    // cached since. These count those events.
+    static void CountLinkWrite();
+    static void CountCacheFill();
+    static uint64_t LinkWriteCount();
+    static uint64_t CacheFillCount();
+    // InvalidateCachedMatrices, passing subtrees an earlier call of a load cleared.
+    void InvalidateCachedMatricesOnLoad();
+
     // The world matrix of a transform above the reach of the cache walk's
     // fixed stack; caches only this transform.
     void CalculateLocalToWorldMatrixDeep() const;

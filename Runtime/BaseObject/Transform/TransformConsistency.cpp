@@ -1,6 +1,9 @@
 #include <cmath>
+#include <unordered_set>
+#include <vector>
 #include "Runtime/BaseObject/ObjectLifeCheck.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/Transform/TransformWalkMemo.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 namespace
@@ -13,10 +16,46 @@ bool ReplaceNonFinite(float& value)
     value = 0.0F;
     return true;
 }
+
+// The transforms whose father chain ends at a root. Per thread: each load
+// checks on its own.
+thread_local TransformWalkMemo t_ReachesRoot;
+
+// Whether the father chain of `start` ends at a root; it and every
+// transform passed are learned. A load checks each transform of a chain,
+// so a walk stops where an earlier one went on to the root.
+bool ChainReachesRoot(const Transform& start, TransformWalkMemo& reachesRoot)
+{
+    if (reachesRoot.Knows(start))
+        return true;
+    // Most transforms are roots or hang below one checked before.
+    const Transform* father = start.GetParent();
+    if (father == nullptr || (father != &start && reachesRoot.Knows(*father)))
+    {
+        reachesRoot.Learn(start);
+        return true;
+    }
+    std::vector<const Transform*> path;
+    std::unordered_set<const Transform*> onPath;
+    for (const Transform* walk = &start; walk != nullptr && !reachesRoot.Knows(*walk); walk = walk->GetParent())
+    {
+        if (!onPath.insert(walk).second)
+            return false;
+        path.push_back(walk);
+    }
+    for (const Transform* passed : path)
+        reachesRoot.Learn(*passed);
+    return true;
+}
 } // namespace
 
 void Transform::OpenFatherLoop()
 {
+    TransformWalkMemo& reachesRoot = t_ReachesRoot;
+    // Cached matrices tell nothing about the fathers.
+    reachesRoot.Refresh(LinkWriteCount(), 0);
+    if (ChainReachesRoot(*this, reachesRoot))
+        return;
     // The walk to the root stops on the transform that closes the loop; that
     // one loses its father.
     Transform& top = GetRoot();
@@ -25,6 +64,7 @@ void Transform::OpenFatherLoop()
         // Mended before it is logged: a script log handler may change or
         // destroy what is logged about.
         loopFather->RemoveEveryEntryOf(&top);
+        CountLinkWrite();
         top.m_Father = nullptr;
         top.m_CacheValid = 0;
         ErrorStringObject("CheckConsistency: Transform hierarchy has a cycle; detached from its parent",
@@ -65,7 +105,10 @@ void Transform::CheckConsistency()
     if (Transform* father = GetParent())
     {
         if (father->FindChildSlot(this) == father->GetChildrenCount())
+        {
+            CountLinkWrite();
             father->m_Children.PushBack(LazyRef<Transform>(this));
+        }
     }
 
     for (size_t i = 0; i < m_Children.Size();)

@@ -242,6 +242,7 @@ bool Transform::SetParent(Transform* newFather, int flags)
         }
     }
 
+    CountLinkWrite();
     if (oldFather != nullptr)
         oldFather->RemoveChild(this);
     if (newFather != nullptr)

@@ -17,6 +17,7 @@ void Transform::TakeOverFrom(Transform& source, bool withValues)
 {
     if (&source == this)
         return;
+    CountLinkWrite();
     m_InterestFlag = source.m_InterestFlag;
     m_PlainMoveKinds = source.m_PlainMoveKinds;
 
@@ -77,6 +78,7 @@ void Transform::TakeOverUnlistedChildrenOf(const Transform& source)
 {
     if (&source == this)
         return;
+    CountLinkWrite();
     std::vector<Object*> transforms;
     FindAllObjectsOfClass(Transform::kClassID, &transforms, false);
     const uintptr_t sourceAddress = reinterpret_cast<uintptr_t>(&source);

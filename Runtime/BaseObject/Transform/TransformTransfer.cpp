@@ -96,6 +96,7 @@ void Transform::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_LocalScale, "m_LocalScale", kValueFieldFlags);
     if (!SkipsHierarchyLinks(transfer.GetOptions()))
     {
+        CountLinkWrite();
         TransferChildren(transfer, m_Children);
         transfer.Transfer(m_Father, "m_Father", kFatherFlags);
     }

@@ -241,6 +241,7 @@ void Transform::CalculateLocalToWorldMatrixDeep() const
     m_CachedLocalToWorld = world;
     m_CachedType = type;
     m_CacheValid = 1;
+    CountCacheFill();
 }
 
 TransformType Transform::CalculateLocalToWorldMatrix(Matrix4x4f& out) const
@@ -259,6 +260,7 @@ TransformType Transform::CalculateLocalToWorldMatrix(Matrix4x4f& out) const
         // transform the stack could not hold.
         if (above != nullptr && above->m_CacheValid == 0)
             above->CalculateLocalToWorldMatrixDeep();
+        CountCacheFill();
         for (int i = count - 1; i >= 0; --i)
         {
             const Transform& member = *chain[i];
