@@ -564,6 +564,14 @@ bool KitActor::MotionStaysFinite() const
     return IsFinite(FromBt(linear)) && IsFinite(FromBt(angular));
 }
 
+bool KitActor::TickMotionStaysFinite(float dt) const
+{
+    // The same arithmetic as Bullet's solver: a second's change, then scaled to the tick.
+    const btVector3 linear = m_Body->getLinearVelocity() + m_Body->getTotalForce() * m_Body->getInvMass() * dt;
+    const btVector3 angular = m_Body->getAngularVelocity() + m_Body->getTotalTorque() * m_Body->getInvInertiaTensorWorld() * dt;
+    return IsFinite(FromBt(linear)) && IsFinite(FromBt(angular));
+}
+
 bool KitActor::AddForce(const Vector3f& force, int32_t mode, bool wakeUp) { return ApplyAsForce(ToBt(force), mode, wakeUp, false); }
 bool KitActor::AddLocalForce(const Vector3f& force, int32_t mode, bool wakeUp) { return ApplyAsForce(GetActorTransform().getBasis() * ToBt(force), mode, wakeUp, false); }
 bool KitActor::AddTorque(const Vector3f& torque, int32_t mode, bool wakeUp) { return ApplyAsForce(ToBt(torque), mode, wakeUp, true); }
@@ -686,7 +694,7 @@ float KitActor::GetWakeCounter() const
 
 // ---- the kit's own part of each step ----
 
-bool KitActor::BeforeTick(float dt)
+bool KitActor::BeforeTick(float dt, bool gravityApplied)
 {
     if (m_Body == nullptr)
         return false;
@@ -706,6 +714,15 @@ bool KitActor::BeforeTick(float dt)
             m_Body->setLinearVelocity(m_Body->getLinearVelocity() * m_LinearDampingFactor);
         if (m_AngularDamping > 0.0F)
             m_Body->setAngularVelocity(m_Body->getAngularVelocity() * m_AngularDampingFactor);
+        // A push checked as a second of force can still overflow over a
+        // longer tick: the pushes are dropped, the body keeps its gravity.
+        if (!TickMotionStaysFinite(dt))
+        {
+            m_Body->clearForces();
+            if (gravityApplied)
+                m_Body->applyGravity();
+            KIT_ERROR(kKitErrorInvalidParameter, "force would make the body's motion leave the float range");
+        }
     }
     m_TickStartLinear = m_Body->getLinearVelocity();
     m_TickStartAngular = m_Body->getAngularVelocity();

@@ -440,7 +440,8 @@ public:
     void AddToWorld();
     void RemoveFromWorld();
     // True when the body may move in the tick: awake, or kinematic.
-    bool BeforeTick(float dt);
+    // gravityApplied: Bullet has already put the step's gravity into the summed force.
+    bool BeforeTick(float dt, bool gravityApplied = true);
     // True when the body is awake (or kinematic) after the tick.
     bool AfterTick(float dt);
     void NoteStepStart();
@@ -534,8 +535,11 @@ private:
     void ApplyMassToBody();
     void ChangeBodyFlags(uint32_t flags);
     bool ApplyAsForce(const btVector3& value, int32_t mode, bool wakeUp, bool torque);
-    // The velocities, and what a second of the summed force and torque adds to them, are finite.
+    // The velocities, and what a second of the summed force and torque adds to them
+    // (Bullet works that out before scaling it to the tick), are finite.
     bool MotionStaysFinite() const;
+    // The speeds the tick's summed force and torque give the body are finite.
+    bool TickMotionStaysFinite(float dt) const;
     // Wakes a body Bullet took out of the simulation (its bounds overflowed).
     void ReturnToSimulation();
     void SetBodyTransform(const btTransform& actorTransform);

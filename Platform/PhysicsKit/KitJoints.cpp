@@ -386,6 +386,9 @@ void KitJoint::ApplyD6(btGeneric6DofSpring2Constraint& c) const
         const float velocity = -(i < 3 ? (&m_Desc.driveLinearVelocity.x)[i] : (&m_Desc.driveAngularVelocity.x)[i - 3]);
         if ((drive.driveType & kKitDrivePosition) != 0)
         {
+            // Bullet's spring is explicit: one stiffer than the tick can sample
+            // overshoots ever further (to NaN), so its own limit on the spring
+            // and damper stays on.
             c.enableSpring(i, true);
             c.setStiffness(i, drive.spring);
             c.setDamping(i, drive.damping);

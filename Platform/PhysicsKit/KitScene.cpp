@@ -523,7 +523,7 @@ bool KitScene::Simulate(float dt)
         a->NoteStepStart();
         a->ApplyKinematicTarget();
         if (startsTick && !a->IsKinematic())
-            m_BodiesMoved = a->BeforeTick(startedTick) || m_BodiesMoved;
+            m_BodiesMoved = a->BeforeTick(startedTick, false) || m_BodiesMoved;
     });
     m_TickStarted = startsTick;
     m_StartedTickLength = startedTick;
