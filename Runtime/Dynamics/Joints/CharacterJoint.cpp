@@ -1,9 +1,11 @@
 #include "Runtime/Dynamics/Joints/CharacterJoint.h"
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 
@@ -12,6 +14,11 @@ namespace
 PhysicsKitSoftLimit KitLimit(const SoftJointLimit& limit)
 {
     return PhysicsKitSoftLimit{JointRadians(limit.limit), limit.bounciness, limit.spring, limit.damper};
+}
+
+bool IsFiniteRotation(const Quaternionf& q)
+{
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
 } // namespace
 
@@ -121,7 +128,23 @@ void CharacterJoint::SetTargetRotation(const Quaternionf& rotation)
 {
     if (m_KitJoint == nullptr)
         return;
-    m_TargetRotation = Magnitude(rotation) < 1e-5F ? Quaternionf::Identity() : Normalize(rotation);
+    // A NaN or infinite part normalises into NaN, which the kit ignores: the
+    // target would then disagree with what the drive aims at. Keep the old one.
+    ORVEL_GUARD_OBJECT(IsFiniteRotation(rotation), "Invalid parameter because it was infinity or nan.", GetInstanceID());
+    const float magnitude = Magnitude(rotation);
+    if (std::isfinite(magnitude))
+    {
+        m_TargetRotation = magnitude < 1e-5F ? Quaternionf::Identity() : Normalize(rotation);
+    }
+    else
+    {
+        // Large float parts overflow the length when squared (which would
+        // give a zero target): their length is taken in double.
+        const double length = std::sqrt(double(rotation.x) * rotation.x + double(rotation.y) * rotation.y +
+                                        double(rotation.z) * rotation.z + double(rotation.w) * rotation.w);
+        m_TargetRotation = Quaternionf(float(rotation.x / length), float(rotation.y / length), float(rotation.z / length),
+                                       float(rotation.w / length));
+    }
     ApplyDriveOrientation();
 }
 
