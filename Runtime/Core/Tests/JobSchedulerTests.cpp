@@ -3,8 +3,10 @@
 #include <chrono>
 #include <dirent.h>
 #include <fstream>
+#include <pthread.h>
 #include <string>
 #include <thread>
+#include <time.h>
 #include <vector>
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/Core/Jobs/JobGroupSlot.h"
@@ -805,27 +807,52 @@ TEST_F(JobSchedulerTest, BatchReachesEveryWorkerAsleepOrPolling)
 }
 
 // Runs until released, looking all the time, so that it ends right after.
+// Each holder notes its worker's processor clock, and the worker's processor
+// time when it saw the release: what the worker spends beyond that is its
+// poll and the few steps around it, however long a busy machine keeps it
+// from running.
 struct Hold
 {
+    static const int kMaxHolders = 8;
+    std::atomic<int> claimed{0};
     std::atomic<int> holding{0};
     std::atomic<bool> released{false};
+    std::atomic<int> clocksMissing{0};
+    clockid_t workerClocks[kMaxHolders] = {};
+    double workerSecondsAtRelease[kMaxHolders] = {};
 };
+
+double HoldWorkerSeconds(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 void* HoldUntilReleased(void* data)
 {
     Hold* hold = static_cast<Hold*>(data);
+    const int slot = hold->claimed.fetch_add(1);
+    if (slot >= Hold::kMaxHolders || pthread_getcpuclockid(pthread_self(), &hold->workerClocks[slot]) != 0)
+        hold->clocksMissing.fetch_add(1);
     hold->holding.fetch_add(1);
     while (!hold->released.load())
         std::this_thread::yield();
+    if (slot < Hold::kMaxHolders)
+        hold->workerSecondsAtRelease[slot] = HoldWorkerSeconds(hold->workerClocks[slot]);
     return nullptr;
 }
 
 // Workers out of jobs poll about half a millisecond, no less (a group queued
 // within that time needs no wake-up) and not for long beyond it (an idle
-// scheduler's workers sleep).
+// scheduler's workers sleep). The lower bound is wall time, which load only
+// lengthens; the upper bound is each worker's own processor time, which load
+// does not: a worker kept off its processor neither polls nor spends any.
 TEST_F(JobSchedulerTest, IdleWorkersPollAboutHalfAMillisecondThenSleep)
 {
     const int kWorkers = 3;
+    // Ten polls' worth: room for the lock and sleep steps around the poll.
+    const double kMaxWorkerSecondsAfterRelease = 5e-3;
     JobScheduler scheduler(kWorkers, 16, -1);
     for (int round = 0; round < 5; ++round)
     {
@@ -835,6 +862,7 @@ TEST_F(JobSchedulerTest, IdleWorkersPollAboutHalfAMillisecondThenSleep)
         const int group = scheduler.ReserveGroup(kWorkers);
         ASSERT_TRUE(scheduler.QueueJobs(group, jobs.data(), kWorkers));
         ASSERT_TRUE(WaitUntil([&] { return hold.holding.load() == kWorkers; }));
+        ASSERT_EQ(hold.clocksMissing.load(), 0) << "round " << round << ": a worker's processor clock is unknown";
         // Every worker holds a job until now, so each starts its poll after this.
         const auto start = std::chrono::steady_clock::now();
         hold.released = true;
@@ -844,9 +872,17 @@ TEST_F(JobSchedulerTest, IdleWorkersPollAboutHalfAMillisecondThenSleep)
         {
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ASSERT_EQ(JobSchedulerTestAccess::SleepingWorkers(scheduler), kWorkers)
+            << "round " << round << ": the workers kept polling for " << seconds << " s";
         EXPECT_GE(seconds, 300e-6) << "round " << round << ": the workers slept without polling (" << seconds * 1e6
                                    << " us)";
-        EXPECT_LT(seconds, 0.05) << "round " << round << ": the workers kept polling";
+        for (int worker = 0; worker < kWorkers; ++worker)
+        {
+            const double spent =
+                HoldWorkerSeconds(hold.workerClocks[worker]) - hold.workerSecondsAtRelease[worker];
+            EXPECT_LT(spent, kMaxWorkerSecondsAfterRelease)
+                << "round " << round << ": a worker polled " << spent * 1e6 << " us of processor time before it slept";
+        }
     }
 }
 } // namespace
