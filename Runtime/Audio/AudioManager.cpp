@@ -371,6 +371,13 @@ void AudioManager::AwakeAfterLoad(AwakeMode mode)
         m_FXUseVolume->SetVolume(m_CurrentVolume);
     if (m_NoFXUseVolume != nullptr)
         m_NoFXUseVolume->SetVolume(m_CurrentVolume);
+    // A NaN scale would turn every logarithmic gain past the min distance
+    // into a NaN, which the kit mixes as silence.
+    if (std::isnan(m_RolloffScale))
+    {
+        ErrorStringObject("The audio manager's rolloff scale is not a number: 1 is used instead.", GetInstanceID());
+        m_RolloffScale = 1.0F;
+    }
     g_MixerRolloffScale.store(m_RolloffScale, std::memory_order_relaxed);
     m_KitSystem->Set3DSettings(m_DopplerFactor, 1.0F, m_RolloffScale);
 }

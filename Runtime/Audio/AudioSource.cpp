@@ -989,7 +989,11 @@ bool AudioSource::Update3D(AudioKitChannel channel, OneShotChannel*)
     if (listener != nullptr)
     {
         const float distance = Magnitude(position - listener->GetLastPosition());
-        const float t = distance / GetMaxDistance();
+        // A max distance of 0 (allowed once the min distance is 0) with the
+        // listener on the source gives 0 / 0: the source's own spot, not a NaN
+        // that the low-pass filter would keep as its cutoff.
+        const float ratio = distance / GetMaxDistance();
+        const float t = std::isnan(ratio) ? 0.0F : ratio;
         channel.Set3DPanLevel(CurveAtClamped(m_PanLevelCurve, t));
         if (GetClip() != nullptr)
             channel.Set3DSpread(CurveAtClamped(m_SpreadCurve, t) * 360.0F);
@@ -1041,7 +1045,9 @@ float AudioSource::RolloffGain(float distance) const
     }
     default: gain = 1.0F; break;
     }
-    return std::clamp(gain, 0.0F, 1.0F);
+    // Infinite distances give inf / inf: a source that never fades (the limit
+    // is 1), where the kit would take the NaN for silence.
+    return std::isnan(gain) ? 1.0F : std::clamp(gain, 0.0F, 1.0F);
 }
 
 AudioSource* ChannelToSource(AudioKitChannel channel)

@@ -1,0 +1,149 @@
+// Distances and settings from scripts and files at their extremes: zero,
+// infinite and NaN values must leave the source audible and its filters sane.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include "Runtime/Audio/AudioLowPassFilter.h"
+#include "Runtime/Audio/AudioScriptCalls.h"
+#include "Runtime/Audio/Tests/AudioSceneFixture.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+
+using namespace audio_scene;
+
+namespace
+{
+using OutsideValuesDistanceCall = void(ScriptingObjectPtr, float);
+
+float OutsideValuesPeak(const std::vector<float>& samples)
+{
+    float peak = 0;
+    for (float sample : samples)
+        peak = std::max(peak, std::fabs(sample));
+    return peak;
+}
+
+class AudioOutsideValuesTest : public AudioSceneTest
+{
+protected:
+    AudioSource& MakePlayingSource(const Vector3f& position)
+    {
+        GameObject& gameObject = MakeGameObject("Speaker");
+        gameObject.GetTransform()->SetPosition(position);
+        gameObject.Activate();
+        auto* source = static_cast<AudioSource*>(AddComponent(gameObject, AudioSource::kClassID, nullptr, nullptr));
+        EXPECT_NE(source, nullptr);
+        m_Clip = Make<AudioClip>();
+        const std::vector<uint8_t> wav = audio_test::MonoWav(audio_test::Sine(440, 44100, 0.5));
+        EXPECT_TRUE(m_Clip->InitFromMemory(wav.data(), wav.size(), true, false, AudioClip::kDecompressOnLoad,
+                                           kAudioKitSoundTypeWAV, 0));
+        source->SetClip(m_Clip);
+        return *source;
+    }
+
+    // The distances as a game script sets them.
+    void SetDistancesFromScript(AudioSource& source, float minDistance, float maxDistance)
+    {
+        auto setMin = ResolveTypedInternalCall<OutsideValuesDistanceCall>("OrvelEngine.AudioSource::set_minDistance");
+        auto setMax = ResolveTypedInternalCall<OutsideValuesDistanceCall>("OrvelEngine.AudioSource::set_maxDistance");
+        ASSERT_NE(setMin, nullptr);
+        ASSERT_NE(setMax, nullptr);
+        ScriptingObjectPtr scriptSource = GetOrCreateScriptObject(&source);
+        ASSERT_NE(scriptSource, nullptr);
+        setMin(scriptSource, minDistance);
+        setMax(scriptSource, maxDistance);
+    }
+
+    void TearDown() override
+    {
+        if (m_Clip != nullptr)
+            DeleteObject(m_Clip);
+        m_Clip = nullptr;
+        AudioSceneTest::TearDown();
+    }
+
+    AudioClip* m_Clip = nullptr;
+};
+} // namespace
+
+TEST_F(AudioOutsideValuesTest, AZeroMaxDistanceAtTheListenerKeepsTheLowPassCutoffANumber)
+{
+    GameObject& ear = MakeGameObject("Ear");
+    ear.Activate();
+    ASSERT_NE(AddComponent(ear, AudioListener::kClassID, nullptr, nullptr), nullptr);
+    AudioSource& source = MakePlayingSource(Vector3f(0, 0, 0));
+    auto* lowPass = static_cast<AudioLowPassFilter*>(
+        AddComponent(*source.GetGameObjectPtr(), AudioLowPassFilter::kClassID, nullptr, nullptr));
+    ASSERT_NE(lowPass, nullptr);
+    lowPass->GetLevelCurve() = AnimationCurve();
+    lowPass->GetLevelCurve().AddKey(Keyframe(0.0F, 0.25F));
+    lowPass->GetLevelCurve().AddKey(Keyframe(1.0F, 1.0F));
+    SetDistancesFromScript(source, 0.0F, 0.0F);
+    ASSERT_EQ(source.GetMaxDistance(), 0.0F);
+
+    source.Play(0);
+
+    const float expected = 22000.0F - 21990.0F * 0.25F;
+    EXPECT_FLOAT_EQ(lowPass->GetCutoffFrequency(), expected) << "the listener on the source reads the curve's start";
+    float pushed = 0;
+    ASSERT_EQ(lowPass->PeekDSP()->GetParameter(0, &pushed), kAudioKitOk);
+    EXPECT_FLOAT_EQ(pushed, expected);
+    source.Stop(true);
+}
+
+TEST_F(AudioOutsideValuesTest, AnInfiniteLinearRolloffNeverFadesTheSource)
+{
+    struct Case
+    {
+        const char* what;
+        float minDistance;
+        float maxDistance;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"a merely huge maximum", 1.0F, 1e30F},
+        {"an infinite maximum", 1.0F, inf},
+        {"infinite minimum and maximum", inf, inf},
+    };
+    AudioSource& source = MakePlayingSource(Vector3f(0, 0, 10));
+    source.SetRolloffMode(AudioSource::kRolloffLinear);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetDistancesFromScript(source, c.minDistance, c.maxDistance);
+        source.Play(0);
+        ASSERT_FALSE(source.GetMainChannel().IsNull());
+        EXPECT_EQ(AudioRolloffCallback(source.GetMainChannel(), 10.0F), 1.0F);
+        EXPECT_GT(OutsideValuesPeak(Mix(2048)), 0.1F) << "the mixed source is heard";
+        source.Stop(true);
+    }
+}
+
+TEST_F(AudioOutsideValuesTest, ANaNRolloffScaleReadFromTheManagerFileIsLoggedAndTakenAsOne)
+{
+    StopManager();
+    AudioManagerValues values;
+    values.rolloffScale = std::numeric_limits<float>::quiet_NaN();
+    m_Manager = static_cast<AudioManager*>(
+        CreateObjectOfClass(AudioManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(m_Manager, nullptr);
+    ASSERT_TRUE(ReadBytes(AudioManagerBytes(values), 0,
+                          [this](BinaryReadTransfer& transfer) { m_Manager->ReadObjectData(transfer); }));
+    SetManagerInContext(kAudioManagerSlot, m_Manager);
+    m_Log->Clear();
+    m_Manager->AwakeAfterLoad(kAwakeLoadedFromFile);
+    ASSERT_NE(m_Manager->GetKitSystem(), nullptr);
+
+    ASSERT_EQ(m_Log->Count(), 1u);
+    EXPECT_EQ(m_Log->Entries()[0].message, "The audio manager's rolloff scale is not a number: 1 is used instead.");
+    EXPECT_EQ(m_Log->Entries()[0].mode, kLogModeError);
+    EXPECT_EQ(m_Manager->GetRolloffScale(), 1.0F);
+    EXPECT_EQ(AudioManager::GetMixerRolloffScale(), 1.0F);
+
+    AudioSource& source = MakePlayingSource(Vector3f(0, 0, 4));
+    source.Play(0);
+    ASSERT_FALSE(source.GetMainChannel().IsNull());
+    EXPECT_FLOAT_EQ(AudioRolloffCallback(source.GetMainChannel(), 4.0F), 0.25F) << "logarithmic, min distance 1";
+    source.Stop(true);
+}
