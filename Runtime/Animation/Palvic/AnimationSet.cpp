@@ -141,7 +141,7 @@ AnimationSetMemory* CreateAnimationSetMemory(const AnimationSet& set, bool useSt
         if (clip == nullptr)
             continue;
         const uint32_t count = useStoredCurveCounts ? set.m_Clips[i].m_CurveCount : TotalCurveCount(*clip);
-        memory->m_ClipMemory[i] = CreateClipMemory(*clip, count, allocator);
+        memory->m_ClipMemory[i] = CreateClipMemory(*muscleClip, count, allocator);
         if (memory->m_ClipMemory[i] != nullptr)
             largest = std::max(largest, count);
     }

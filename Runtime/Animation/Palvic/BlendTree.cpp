@@ -170,7 +170,10 @@ uint32_t EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& 
                     const uint32_t record = leaf + leafIndexBase;
                     const ClipMuscleConstant* clip =
                         record < animationSet.m_ClipCount ? animationSet.m_Clips[record].m_Clip : nullptr;
-                    const float length = clip != nullptr ? clip->m_StopTime - clip->m_StartTime : 0.0F;
+                    // Times that give no finite length (damaged data; the clip is not
+                    // played) add none, or no leaf of the tree would keep its duration.
+                    const float span = clip != nullptr ? clip->m_StopTime - clip->m_StartTime : 0.0F;
+                    const float length = std::isfinite(span) ? span : 0.0F;
                     const float duration = length * node.m_Duration;
                     if (written < output.m_LeafCapacity)
                     {

@@ -268,6 +268,11 @@ constexpr uint32_t kStreamedKeyWords = 5;
 // is refused: null, and the fault logged once for the clip. Null too
 // without memory.
 ClipMemory* CreateClipMemory(const Clip& clip, uint32_t totalCurveCount, memory::Allocator& allocator);
+// The same for the curves of `constant`, which is refused as well (logged
+// once for its curves) when its start or stop time, their span or its cycle
+// offset is not a finite number: every clip time mapped from them would be none.
+ClipMemory* CreateClipMemory(const ClipMuscleConstant& constant, uint32_t totalCurveCount,
+                             memory::Allocator& allocator);
 void DestroyClipMemory(ClipMemory* memory, memory::Allocator& allocator);
 // Lets a clip at this address be reported again (its data is going away).
 void ForgetClipReport(const Clip* clip);

@@ -76,12 +76,32 @@ const char* FindClipFault(const Clip& clip, uint32_t totalCurveCount)
     return nullptr;
 }
 
+// Why no clip time can be mapped from the constant's times, or null.
+const char* FindClipTimeFault(const ClipMuscleConstant& constant)
+{
+    if (!std::isfinite(constant.m_StartTime) || !std::isfinite(constant.m_StopTime) ||
+        !std::isfinite(constant.m_StopTime - constant.m_StartTime))
+        return "its start time, stop time or the span between them is not a finite number";
+    if (!std::isfinite(constant.m_CycleOffset))
+        return "its cycle offset is not a finite number";
+    return nullptr;
+}
+
 ReportedOnce<Clip>& Reports()
 {
     static ReportedOnce<Clip> reports;
     // Addresses of native clips, compared only: never a script object.
     [[maybe_unused]] static const bool s_Unscanned = Durnex::ExcludeStaticDataFromCollection(&reports, &reports + 1);
     return reports;
+}
+
+// Logs the fault once for the clip; the clip gets no memory.
+ClipMemory* RefuseClip(const Clip& clip, const char* fault)
+{
+    if (Reports().Add(&clip))
+        ErrorString(FormatString("The animation clip's curve data cannot be sampled: %s; the clip is not played.",
+                                 fault));
+    return nullptr;
 }
 
 // Brings every streamed curve's cache to the segment it is on at `time`.
@@ -207,12 +227,7 @@ using namespace clipsampling;
 ClipMemory* CreateClipMemory(const Clip& clip, uint32_t totalCurveCount, memory::Allocator& allocator)
 {
     if (const char* fault = FindClipFault(clip, totalCurveCount))
-    {
-        if (Reports().Add(&clip))
-            ErrorString(FormatString("The animation clip's curve data cannot be sampled: %s; the clip is not played.",
-                                     fault));
-        return nullptr;
-    }
+        return RefuseClip(clip, fault);
     ClipMemory* memory = allocator.Construct<ClipMemory>(alignof(ClipMemory));
     if (memory == nullptr)
         return nullptr;
@@ -229,6 +244,17 @@ ClipMemory* CreateClipMemory(const Clip& clip, uint32_t totalCurveCount, memory:
     memory->m_ReadOffset = 0;
     memory->m_ConstantCurveCount = totalCurveCount - streamedCount - clip.m_DenseClip.m_CurveCount;
     return memory;
+}
+
+ClipMemory* CreateClipMemory(const ClipMuscleConstant& constant, uint32_t totalCurveCount,
+                             memory::Allocator& allocator)
+{
+    const Clip* clip = constant.m_Clip.Get();
+    if (clip == nullptr)
+        return nullptr;
+    if (const char* fault = FindClipTimeFault(constant))
+        return RefuseClip(*clip, fault);
+    return CreateClipMemory(*clip, totalCurveCount, allocator);
 }
 
 void DestroyClipMemory(ClipMemory* memory, memory::Allocator& allocator)

@@ -4,6 +4,7 @@
 // four blend types on their own.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <limits>
 #include <vector>
 #include "Runtime/Animation/Palvic/AnimationSet.h"
 #include "Runtime/Animation/Palvic/BlendTree.h"
@@ -131,6 +132,35 @@ TEST_F(PalvicBlendTree, ClipRecordsGiveDurationAndDirection)
         ASSERT_EQ(Evaluate(0), 1u);
         EXPECT_EQ(Leaf(0).m_LeafReverse, c.reverse) << c.length << " " << c.factor;
         EXPECT_FLOAT_EQ(m_Output->m_WeightedDuration, c.duration) << c.length << " " << c.factor;
+    }
+}
+
+// A clip whose times give no finite length (damaged data; it is not played)
+// adds no duration, so the leaf beside it keeps its share of the state's.
+TEST_F(PalvicBlendTree, AClipWithoutAFiniteLengthAddsNoDurationAndTheOtherLeavesKeepTheirs)
+{
+    struct Case
+    {
+        const char* name;
+        float start;
+        float stop;
+    };
+    const Case cases[] = {
+        {"start time NaN", std::numeric_limits<float>::quiet_NaN(), 1},
+        {"stop time infinite", 0, std::numeric_limits<float>::infinity()},
+        {"finite times whose span overflows", -3e38F, 3e38F},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Build({{InnerNodeSpec(0, {1, 2}, {0, 1}), palvictest::ClipLeafSpec(1), palvictest::ClipLeafSpec(2)}},
+              {2.0F, 4.0F});
+        m_Clips[1].m_StartTime = c.start;
+        m_Clips[1].m_StopTime = c.stop;
+        ASSERT_EQ(Evaluate(0.5F), 2u);
+        EXPECT_FLOAT_EQ(Leaf(0).m_LeafWeight, 0.5F);
+        EXPECT_FALSE(Leaf(1).m_LeafReverse);
+        EXPECT_FLOAT_EQ(m_Output->m_WeightedDuration, 1.0F) << "half of the first clip's 2 seconds";
     }
 }
 

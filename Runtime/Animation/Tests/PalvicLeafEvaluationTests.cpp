@@ -2,12 +2,14 @@
 // leaf arrays. The state machine's clip lists are set by hand so each case
 // chooses its times, weights and flags; the rest is the bound runtime.
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 #include "Runtime/Animation/Palvic/ControllerEvaluation.h"
 #include "Runtime/Animation/Palvic/ValueArrayConstant.h"
 #include "Runtime/Animation/TestSupport/PalvicEvaluationRig.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Containers.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 
 // Named, so the helpers stay apart from other files compiled in the same unit.
 namespace palvicleaftest
@@ -110,6 +112,54 @@ TEST(PalvicLeafEvaluation, StateTimesMapOntoTheClipByLoopReverseAndCycleOffset)
         ASSERT_EQ(PlayLeaves(rig, {{0, 1, c.reverse}}, c.time), 1u) << c.name;
         EXPECT_NEAR(Leaf(rig, 0).m_FloatValues[0], c.expected, 1e-4F) << c.name;
         EXPECT_NEAR(rig.ControllerWorkspace().m_ClipPlayedArray[0].m_CurrentTime, c.expected / 10, 1e-5F) << c.name;
+    }
+}
+
+// A clip file's start, stop or cycle offset that is no finite number would
+// map every state time to none, and its curves would write that into the
+// bound values: the clip is refused once, plays no leaf, and the values
+// keep their defaults.
+TEST(PalvicLeafEvaluation, AClipWhoseTimesAreNotFiniteIsRefusedOnceAndLeavesTheValuesAtTheirDefaults)
+{
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        float start;
+        float stop;
+        float cycleOffset;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"start time NaN", kNaN, 1, 0, "start time, stop time"},
+        {"stop time infinite", 0, kInfinity, 0, "start time, stop time"},
+        {"start time minus infinity", -kInfinity, 1, 0, "start time, stop time"},
+        {"finite times whose span overflows", -3e38F, 3e38F, 0, "start time, stop time"},
+        {"cycle offset NaN", 0, 1, kNaN, "cycle offset"},
+        {"cycle offset infinite", 0, 1, kInfinity, "cycle offset"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RigClip clip;
+        clip.curves = {FloatCurve(0, 0, 10)};
+        clip.startTime = c.start;
+        clip.stopTime = c.stop;
+        clip.cycleOffset = c.cycleOffset;
+        clip.loopTime = true;
+        palvictest::RigValues values;
+        values.floatDefaults = {7, 0};
+        TestSupport::LogCapture log;
+        EvaluationRig rig(RigKind::kPlain, palvictest::StatesPlayingClips({0}), {clip}, values);
+        ASSERT_TRUE(rig.Bind());
+        ASSERT_TRUE(rig.AddAnimators(1)) << "a second Animator on the same clip";
+        EXPECT_EQ(log.CountContaining("the clip is not played"), 1u) << "once for the clip";
+        EXPECT_EQ(log.CountContaining(c.fault), 1u);
+        EXPECT_EQ(PlayLeaves(rig, {{0}}, 0.25F), 0u);
+        EXPECT_EQ(rig.ControllerWorkspace().m_ClipPlayedCount, 0u);
+        rig.Evaluate(0.1F);
+        EXPECT_EQ(rig.OutputValues().m_FloatValues[0], 7.0F) << "the default, not a value of the refused clip";
     }
 }
 
