@@ -91,8 +91,12 @@ bool TextGeneratorData::Populate(const char* utf8, const TextGenerationRequest& 
     // Sizes are tried as ratios of the start size: from 0 there is nothing to scale.
     const bool bestFit = request.bestFit && startSize != 0;
 
+    // The builder lays out at most its character limit: slots past it would
+    // only be cut again, and a long script string would reserve about a
+    // quarter of a kilobyte a byte.
     const size_t byteLength = utf8 != nullptr ? std::strlen(utf8) : 0;
-    ResizeVertices(byteLength);
+    const size_t vertexCharacters = std::min<size_t>(byteLength, TextLayoutBuilder::kMaxCharacters);
+    ResizeVertices(vertexCharacters);
     UTF16String text;
     text.FromUtf8(utf8);
 
@@ -182,7 +186,7 @@ bool TextGeneratorData::Populate(const char* utf8, const TextGenerationRequest& 
             upper = low;
         }
         const int64_t step = HalfStep(lower, upper);
-        ResizeVertices(byteLength);
+        ResizeVertices(vertexCharacters);
         done = upper == lower;
         // lower + step lies in [lower, upper], inside the int range.
         current = done ? best : static_cast<int32_t>(lower + step);

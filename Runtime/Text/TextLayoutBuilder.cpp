@@ -14,6 +14,8 @@ constexpr uint16_t kTab = 9;
 constexpr uint16_t kLineFeed = 10;
 constexpr uint16_t kSpace = 32;
 const uint16_t kSpaceText[1] = {kSpace};
+const char* const kNonFiniteQuadWarning =
+    "The width of a quad tag's image is not a finite number; it is drawn with no width.";
 } // namespace
 
 void TextLayoutBuilder::Init(const UTF16String& text, Font& font, const Settings& settings, DynamicArray<UIVertex>& output)
@@ -252,7 +254,14 @@ int32_t TextLayoutBuilder::ApplyFormatChangesAt(int32_t index)
             if (fontSize != 0)
                 h = static_cast<float>(stackSize != 0 ? stackSize : fontSize) / static_cast<float>(fontSize) * ascent;
             const float top = m_Pen.y + ascent;
-            const float w = change.height != 0.0F ? h * (change.width / change.height) : 0.0F;
+            float w = change.height != 0.0F ? h * (change.width / change.height) : 0.0F;
+            // Typed attributes may be "nan", "inf" or a ratio past the float range: such a width would carry
+            // into the pen and every position after the image.
+            if (!std::isfinite(w))
+            {
+                LogMessage(kNonFiniteQuadWarning, 0, "", 0, kLogModeWarning, 0, 0);
+                w = 0.0F;
+            }
             if (UIVertex* quad = CurrentQuad())
             {
                 quad[0].position = Vector3f(m_Pen.x, top - h, m_Pen.z);

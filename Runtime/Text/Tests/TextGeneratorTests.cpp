@@ -309,6 +309,27 @@ TEST_F(TextGeneratorTest, ALineWithLargerTextOfADynamicFontMovesDownByTheAscents
     }
 }
 
+TEST_F(TextGeneratorTest, ALongScriptStringReservesVerticesOnlyForTheCharactersLaidOut)
+{
+    Font& font = NewScalingFont();
+    const TextGenerationRequest request = Request(font, 10, Vector2f(0.0F, 3.0e38F));
+    const size_t limitVertices = (static_cast<size_t>(TextLayoutBuilder::kMaxCharacters) + 1) * 4;
+    struct Case
+    {
+        size_t length;
+        int32_t vertexCount;
+    };
+    for (const Case& c : {Case{100, 404}, Case{16382, 65532}, Case{200000, 65532}})
+    {
+        TextGeneratorData generator;
+        EXPECT_TRUE(generator.Populate(std::string(c.length, 'a').c_str(), request)) << c.length;
+        EXPECT_EQ(generator.vertexCount, c.vertexCount) << c.length;
+        EXPECT_EQ(generator.characters.Size(), std::min(c.length, limitVertices / 4 - 1) + 1) << c.length;
+        // 60 bytes a vertex, four a byte: a long string must not reserve for all of its bytes.
+        EXPECT_LE(generator.vertices.Capacity(), limitVertices) << c.length;
+    }
+}
+
 TEST_F(TextGeneratorTest, ResizingVerticesKeepsTheirContentsAndFillsTheDefaultVertex)
 {
     m_Generator.vertices.ResizeInitialized(2, UIVertex());

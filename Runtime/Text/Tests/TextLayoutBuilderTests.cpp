@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 #include "Runtime/Text/Tests/TextLayoutTestSupport.h"
@@ -190,6 +191,37 @@ TEST_F(TextLayoutBuilderTest, AnImageQuadRaisesTheLineToItsWidth)
     const uint16_t v = static_cast<uint16_t>(slot * 4);
     EXPECT_EQ(std::count(indices.begin(), indices.end(), v), 2);
     EXPECT_EQ(builder.GetTextRect().height, 24.0F);
+}
+
+TEST_F(TextLayoutBuilderTest, AnImageWhoseWidthIsNoFiniteNumberWarnsAndTakesNoRoom)
+{
+    Font& font = NewBitmapFont();
+    TextLayoutBuilder::Settings settings = Unbounded();
+    settings.richText = true;
+    // Typed attributes: not numbers, infinite, and a ratio past the float range.
+    for (const std::string tag :
+         {"<quad width=nan height=1>", "<quad width=inf height=1>", "<quad width=1e30 height=1e-30>"})
+    {
+        const size_t warningsBefore = Warnings().size();
+        TextLayoutBuilder builder;
+        Layout(builder, font, "a" + tag + "b", settings);
+        for (const UIVertex& vertex : m_Vertices)
+        {
+            EXPECT_TRUE(std::isfinite(vertex.position.x) && std::isfinite(vertex.position.y)) << tag;
+        }
+        for (const Vector2f& position : builder.GetPositions())
+        {
+            EXPECT_TRUE(std::isfinite(position.x) && std::isfinite(position.y)) << tag;
+        }
+        const int32_t slot = static_cast<int32_t>(tag.size());
+        EXPECT_EQ(QuadTopLeft(slot + 1), Vector2f(10.0F, 0.0F)) << tag;
+        EXPECT_EQ(LineHeights(builder), std::vector<float>{kLineHeight}) << tag;
+        EXPECT_EQ(builder.GetTextRect().width, 20.0F) << tag;
+        const std::vector<std::string> warnings = Warnings();
+        ASSERT_EQ(warnings.size(), warningsBefore + 1) << tag;
+        EXPECT_EQ(warnings.back(), "The width of a quad tag's image is not a finite number; it is drawn with no width.")
+            << tag;
+    }
 }
 
 TEST_F(TextLayoutBuilderTest, MaterialIndicesAbove7WarnAndUseMaterial0)
