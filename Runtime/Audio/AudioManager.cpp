@@ -379,6 +379,14 @@ void AudioManager::AwakeAfterLoad(AwakeMode mode)
         m_RolloffScale = 1.0F;
     }
     g_MixerRolloffScale.store(m_RolloffScale, std::memory_order_relaxed);
+    // The kit refuses the whole 3D settings call for such a factor, which
+    // would drop the rolloff scale along with it.
+    if (!(m_DopplerFactor >= 0) || !std::isfinite(m_DopplerFactor))
+    {
+        ErrorStringObject("The audio manager's doppler factor is not a finite number of 0 or more: 1 is used instead.",
+                          GetInstanceID());
+        m_DopplerFactor = 1.0F;
+    }
     m_KitSystem->Set3DSettings(m_DopplerFactor, 1.0F, m_RolloffScale);
 }
 

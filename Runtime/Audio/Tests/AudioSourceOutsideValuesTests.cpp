@@ -55,6 +55,21 @@ protected:
         setMax(scriptSource, maxDistance);
     }
 
+    // The manager as the player reads it from its settings file.
+    void LoadManagerFrom(const AudioManagerValues& values)
+    {
+        StopManager();
+        m_Manager = static_cast<AudioManager*>(
+            CreateObjectOfClass(AudioManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_NE(m_Manager, nullptr);
+        ASSERT_TRUE(ReadBytes(AudioManagerBytes(values), 0,
+                              [this](BinaryReadTransfer& transfer) { m_Manager->ReadObjectData(transfer); }));
+        SetManagerInContext(kAudioManagerSlot, m_Manager);
+        m_Log->Clear();
+        m_Manager->AwakeAfterLoad(kAwakeLoadedFromFile);
+        ASSERT_NE(m_Manager->GetKitSystem(), nullptr);
+    }
+
     void TearDown() override
     {
         if (m_Clip != nullptr)
@@ -122,18 +137,9 @@ TEST_F(AudioOutsideValuesTest, AnInfiniteLinearRolloffNeverFadesTheSource)
 
 TEST_F(AudioOutsideValuesTest, ANaNRolloffScaleReadFromTheManagerFileIsLoggedAndTakenAsOne)
 {
-    StopManager();
     AudioManagerValues values;
     values.rolloffScale = std::numeric_limits<float>::quiet_NaN();
-    m_Manager = static_cast<AudioManager*>(
-        CreateObjectOfClass(AudioManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    ASSERT_NE(m_Manager, nullptr);
-    ASSERT_TRUE(ReadBytes(AudioManagerBytes(values), 0,
-                          [this](BinaryReadTransfer& transfer) { m_Manager->ReadObjectData(transfer); }));
-    SetManagerInContext(kAudioManagerSlot, m_Manager);
-    m_Log->Clear();
-    m_Manager->AwakeAfterLoad(kAwakeLoadedFromFile);
-    ASSERT_NE(m_Manager->GetKitSystem(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(LoadManagerFrom(values));
 
     ASSERT_EQ(m_Log->Count(), 1u);
     EXPECT_EQ(m_Log->Entries()[0].message, "The audio manager's rolloff scale is not a number: 1 is used instead.");
@@ -146,4 +152,38 @@ TEST_F(AudioOutsideValuesTest, ANaNRolloffScaleReadFromTheManagerFileIsLoggedAnd
     ASSERT_FALSE(source.GetMainChannel().IsNull());
     EXPECT_FLOAT_EQ(AudioRolloffCallback(source.GetMainChannel(), 4.0F), 0.25F) << "logarithmic, min distance 1";
     source.Stop(true);
+}
+
+TEST_F(AudioOutsideValuesTest, AnUnusableDopplerFactorFromTheManagerFileIsLoggedAndKeepsTheOther3DSettings)
+{
+    struct Case
+    {
+        const char* what;
+        float dopplerFactor;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"NaN", std::numeric_limits<float>::quiet_NaN()},
+        {"infinite", inf},
+        {"minus infinite", -inf},
+        {"negative", -0.5F},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AudioManagerValues values;
+        values.dopplerFactor = c.dopplerFactor;
+        values.rolloffScale = 2.0F;
+        ASSERT_NO_FATAL_FAILURE(LoadManagerFrom(values));
+
+        ASSERT_EQ(m_Log->Count(), 1u);
+        EXPECT_EQ(m_Log->Entries()[0].message,
+                  "The audio manager's doppler factor is not a finite number of 0 or more: 1 is used instead.");
+        EXPECT_EQ(m_Log->Entries()[0].mode, kLogModeError);
+        EXPECT_EQ(m_Manager->GetDopplerFactor(), 1.0F);
+        Mix(256);  // the mixer takes the settings sent to it
+        const AudioKitSystemState kit = AudioKitGetSystemState(m_Manager->GetKitSystem());
+        EXPECT_EQ(kit.dopplerScale, 1.0F);
+        EXPECT_EQ(kit.rolloffScale, 2.0F) << "the file's rolloff scale still reaches the kit";
+    }
 }
