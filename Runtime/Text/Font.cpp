@@ -440,6 +440,19 @@ Texture2D* Font::GetTexture2D() const
     return dynamic_cast<Texture2D*>(texture);
 }
 
+namespace
+{
+// Whether the older-layout conversion can divide the glyph rectangles, advances
+// and line spacing by the scale and get finite numbers.
+bool OlderLayoutScaleIsUsable(float scale, float lineSpacing, const Font::CharacterInfos& records)
+{
+    if (!(scale > 0.0F) || !std::isfinite(1.0F / scale) || !std::isfinite(lineSpacing / scale))
+        return false;
+    return std::all_of(records.begin(), records.end(),
+                       [scale](const CharacterInfo& record) { return std::isfinite(record.width / scale); });
+}
+} // namespace
+
 void Font::ConvertOlderLayout()
 {
     Texture* texture = m_Texture.Get();
@@ -451,6 +464,16 @@ void Font::ConvertOlderLayout()
     float scale = 1.0F;
     if (texture != nullptr && texture->GetDataWidth() > 0)
         scale = -m_PixelScale / static_cast<float>(texture->GetDataWidth());
+    // A scale so small that dividing by it overflows would leave infinite glyph
+    // rectangles and line spacing after the load's finite-value checks.
+    if (!OlderLayoutScaleIsUsable(scale, m_LineSpacing, m_CharacterRects))
+    {
+        ErrorStringObject(FormatString("%s m_PixelScale of the older layout (%g) gives a scale of %g that the glyph "
+                                       "sizes cannot be divided by; 1 is used instead.",
+                                       GetClassName(), static_cast<double>(m_PixelScale), static_cast<double>(scale)),
+                          GetInstanceID());
+        scale = 1.0F;
+    }
     m_PixelScale = scale;
     for (CharacterInfo& record : m_CharacterRects)
     {

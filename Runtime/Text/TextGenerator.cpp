@@ -75,7 +75,8 @@ bool TextGeneratorData::Populate(const char* utf8, const TextGenerationRequest& 
     if (request.font == nullptr)
         return false;
     Font& font = *request.font;
-    const float scale = request.scaleFactor > 0.0F ? request.scaleFactor : 1.0F;
+    // An infinite scale would turn a zero extent into NaN positions for the script.
+    const float scale = std::isfinite(request.scaleFactor) && request.scaleFactor > 0.0F ? request.scaleFactor : 1.0F;
     const int32_t alignment = ColumnOf(request.anchor);
     const float width = scale * request.extents.x + 0.0001F;
     const float height = scale * request.extents.y + 0.0001F;

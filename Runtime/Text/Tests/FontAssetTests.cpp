@@ -287,6 +287,44 @@ TEST_F(FontAsset, AnOlderLayoutIsConvertedWithTheTextureWidth)
     EXPECT_FLOAT_EQ(untextured.GetPixelScale(), 1.0F);
 }
 
+TEST_F(FontAsset, AnOlderLayoutScaleTooSmallToDivideByFallsBackToOneWithAnError)
+{
+    // Width 128: a denormal pixel scale underflows to 0; a tiny normal one
+    // leaves a reciprocal that fits but a line spacing or advance that does not.
+    struct Case
+    {
+        float pixelScale;
+        float lineSpacing;
+        float advance;
+    };
+    for (const Case& c : {Case{-1.0e-45F, 2.0F, 3.0F}, Case{-1.0e-40F, 2.0F, 3.0F}, Case{-1.0e-30F, 1.0e7F, 3.0F},
+                          Case{-1.0e-30F, 2.0F, 1.0e7F}})
+    {
+        m_Log.Clear();
+        Texture2D& texture = NewTexture();
+        ASSERT_TRUE(texture.InitTexture(128, 64, Alpha8, 0, 1));
+        Font& font = NewFont();
+        font.SetTexture(PPtr<Texture>(&texture));
+        font.SetPixelScale(c.pixelScale);
+        font.SetLineSpacing(c.lineSpacing);
+        font.GetCharacterRects().push_back(Glyph('A', c.advance));
+        font.AwakeAfterLoad(kAwakeFromCode);
+        EXPECT_EQ(font.GetPixelScale(), 1.0F) << c.pixelScale;
+        EXPECT_EQ(font.GetLineSpacingField(), c.lineSpacing) << c.pixelScale;
+        EXPECT_EQ(font.GlyphAdvance('A', 0, 0), c.advance) << c.pixelScale;
+        Rectf vert, uv;
+        bool flipped = false;
+        font.LookupGlyphQuad('A', 0, 0, vert, uv, flipped);
+        EXPECT_EQ(vert, Rectf(0.0F, 0.0F, 1.0F, -1.0F)) << c.pixelScale;
+        const std::vector<std::string> errors = Errors();
+        EXPECT_EQ(errors.size(), 1u) << c.pixelScale;
+        if (!errors.empty())
+        {
+            EXPECT_NE(errors[0].find("Font m_PixelScale of the older layout"), std::string::npos) << errors[0];
+        }
+    }
+}
+
 TEST_F(FontAsset, ADynamicFontWithoutNamesGetsArial)
 {
     Font& font = NewFont();

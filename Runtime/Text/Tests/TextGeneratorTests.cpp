@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -88,6 +89,39 @@ TEST_F(TextGeneratorTest, TheScaleFactorScalesTheSizeAndTheExtents)
     m_Generator.Populate("ab", request);
     EXPECT_EQ(m_Generator.bestFitSize, 14);
     EXPECT_EQ(m_Generator.extentsWidth, 100.0001F);
+}
+
+TEST_F(TextGeneratorTest, AScaleFactorThatIsNotFiniteCountsAsOne)
+{
+    Font& font = NewScalingFont();
+    struct Case
+    {
+        float scaleFactor;
+        Vector2f extents;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const Case& c : {Case{inf, Vector2f(0.0F, 0.0F)}, Case{inf, Vector2f(100.0F, 30.0F)},
+                          Case{std::numeric_limits<float>::quiet_NaN(), Vector2f(0.0F, 0.0F)}})
+    {
+        TextGenerationRequest request = Request(font, 14, c.extents);
+        request.anchor = 4;
+        request.scaleFactor = c.scaleFactor;
+        m_Generator.Populate("ab", request);
+        EXPECT_EQ(m_Generator.bestFitSize, 14) << c.scaleFactor << " " << c.extents.x;
+        EXPECT_EQ(m_Generator.extentsWidth, c.extents.x + 0.0001F) << c.scaleFactor << " " << c.extents.x;
+        EXPECT_EQ(m_Generator.extentsHeight, c.extents.y + 0.0001F) << c.scaleFactor << " " << c.extents.x;
+        ASSERT_EQ(m_Generator.characters.Size(), 3u) << c.scaleFactor << " " << c.extents.x;
+        for (const UICharInfo& character : m_Generator.characters)
+        {
+            EXPECT_TRUE(std::isfinite(character.cursorPos.x) && std::isfinite(character.cursorPos.y))
+                << c.scaleFactor << " " << c.extents.x;
+        }
+        for (const UIVertex& vertex : m_Generator.vertices)
+        {
+            EXPECT_TRUE(std::isfinite(vertex.position.x) && std::isfinite(vertex.position.y))
+                << c.scaleFactor << " " << c.extents.x;
+        }
+    }
 }
 
 TEST_F(TextGeneratorTest, SizesStopAtOneThousandAfterScaling)
