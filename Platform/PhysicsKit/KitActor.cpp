@@ -542,7 +542,7 @@ bool KitActor::ApplyAsForce(const btVector3& value, int32_t mode, bool wakeUp, b
     // A finite push can still overflow (an acceleration times the mass, an
     // impulse on a tiny mass, a second of the summed force): Bullet takes a
     // body of infinite speed out of the simulation for good.
-    if (!MotionStaysFinite())
+    if (!MotionStaysFinite(1.0F))
     {
         m_Body->clearForces();
         m_Body->applyCentralForce(force0);
@@ -557,18 +557,11 @@ bool KitActor::ApplyAsForce(const btVector3& value, int32_t mode, bool wakeUp, b
     return true;
 }
 
-bool KitActor::MotionStaysFinite() const
+bool KitActor::MotionStaysFinite(float seconds) const
 {
-    const btVector3 linear = m_Body->getLinearVelocity() + m_Body->getTotalForce() * m_Body->getInvMass();
-    const btVector3 angular = m_Body->getAngularVelocity() + m_Body->getInvInertiaTensorWorld() * m_Body->getTotalTorque();
-    return IsFinite(FromBt(linear)) && IsFinite(FromBt(angular));
-}
-
-bool KitActor::TickMotionStaysFinite(float dt) const
-{
-    // The same arithmetic as Bullet's solver: a second's change, then scaled to the tick.
-    const btVector3 linear = m_Body->getLinearVelocity() + m_Body->getTotalForce() * m_Body->getInvMass() * dt;
-    const btVector3 angular = m_Body->getAngularVelocity() + m_Body->getTotalTorque() * m_Body->getInvInertiaTensorWorld() * dt;
+    // The same arithmetic as Bullet's solver: a second's change, then scaled.
+    const btVector3 linear = m_Body->getLinearVelocity() + m_Body->getTotalForce() * m_Body->getInvMass() * seconds;
+    const btVector3 angular = m_Body->getAngularVelocity() + m_Body->getTotalTorque() * m_Body->getInvInertiaTensorWorld() * seconds;
     return IsFinite(FromBt(linear)) && IsFinite(FromBt(angular));
 }
 
@@ -716,7 +709,7 @@ bool KitActor::BeforeTick(float dt, bool gravityApplied)
             m_Body->setAngularVelocity(m_Body->getAngularVelocity() * m_AngularDampingFactor);
         // A push checked as a second of force can still overflow over a
         // longer tick: the pushes are dropped, the body keeps its gravity.
-        if (!TickMotionStaysFinite(dt))
+        if (!MotionStaysFinite(dt))
         {
             m_Body->clearForces();
             if (gravityApplied)

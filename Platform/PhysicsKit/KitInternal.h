@@ -535,11 +535,10 @@ private:
     void ApplyMassToBody();
     void ChangeBodyFlags(uint32_t flags);
     bool ApplyAsForce(const btVector3& value, int32_t mode, bool wakeUp, bool torque);
-    // The velocities, and what a second of the summed force and torque adds to them
-    // (Bullet works that out before scaling it to the tick), are finite.
-    bool MotionStaysFinite() const;
-    // The speeds the tick's summed force and torque give the body are finite.
-    bool TickMotionStaysFinite(float dt) const;
+    // The velocities, and what `seconds` of the summed force and torque add to
+    // them, are finite. A push checks a second (Bullet works that out before
+    // scaling it to the tick), a tick its own length.
+    bool MotionStaysFinite(float seconds) const;
     // Wakes a body Bullet took out of the simulation (its bounds overflowed).
     void ReturnToSimulation();
     void SetBodyTransform(const btTransform& actorTransform);
