@@ -11,6 +11,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/Dynamics/BodySyncRecord.h"
+#include "Runtime/Dynamics/FiniteValues.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsReports.h"
 
@@ -44,16 +45,6 @@ void RigidbodyInit()
     RegisterMessageHandler(Rigidbody::kClassID, kOnTransformParentChanged, &TransformParentChangedHandler,
                            MessageIdentifier::kNoParameter);
     RegisterMessageHandler(Rigidbody::kClassID, kOnAnimatorMoveBuiltin, &AnimatorMoveHandler, MessageIdentifier::kAnimatorMoveParameter);
-}
-
-bool IsFiniteVector(const Vector3f& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-bool IsFiniteQuaternion(const Quaternionf& q)
-{
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
 
 // The kit refuses a negative or non-finite damping, and a body made with

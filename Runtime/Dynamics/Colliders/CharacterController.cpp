@@ -11,6 +11,7 @@
 #include "Runtime/Durnex/ScriptFieldOffsets.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
+#include "Runtime/Dynamics/FiniteValues.h"
 #include "Runtime/Dynamics/PhysicsFieldFlags.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Particles/GameObjectBounds.h"
@@ -408,7 +409,7 @@ void CharacterController::OnAnimatorMoveBuiltin(RootMotionRecord& record)
     if (Transform* transform = GetGameObject().GetTransform())
     {
         // A broken rotation from the animation would spoil the Transform and every child of it.
-        if (std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w))
+        if (IsFiniteQuaternion(q))
             transform->SetRotation(q);
         else
             ErrorStringObject("Root motion rotation is not finite; the CharacterController keeps its rotation.",

@@ -7,6 +7,7 @@
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math.h"
+#include "Runtime/Dynamics/FiniteValues.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 
 namespace
@@ -14,11 +15,6 @@ namespace
 PhysicsKitSoftLimit KitLimit(const SoftJointLimit& limit)
 {
     return PhysicsKitSoftLimit{JointRadians(limit.limit), limit.bounciness, limit.spring, limit.damper};
-}
-
-bool IsFiniteRotation(const Quaternionf& q)
-{
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
 } // namespace
 
@@ -130,7 +126,7 @@ void CharacterJoint::SetTargetRotation(const Quaternionf& rotation)
         return;
     // A NaN or infinite part normalises into NaN, which the kit ignores: the
     // target would then disagree with what the drive aims at. Keep the old one.
-    ORVEL_GUARD_OBJECT(IsFiniteRotation(rotation), "Invalid parameter because it was infinity or nan.", GetInstanceID());
+    ORVEL_GUARD_OBJECT(IsFiniteQuaternion(rotation), "Invalid parameter because it was infinity or nan.", GetInstanceID());
     const float magnitude = Magnitude(rotation);
     if (std::isfinite(magnitude))
     {
