@@ -380,8 +380,8 @@ Vector2f GUIStyle::CalcSize(const GUIContent& content) const
     }
     if (m_ImagePosition != kImageOnly && content.text.Length() == 0 && ImageSize(content).x == 0.0F)
         size.y = GetLineHeight();
-    const float width = m_FixedWidth != 0.0F ? m_FixedWidth : size.x + static_cast<float>(m_Padding.m_Left + m_Padding.m_Right);
-    const float height = m_FixedHeight != 0.0F ? m_FixedHeight : size.y + static_cast<float>(m_Padding.m_Top + m_Padding.m_Bottom);
+    const float width = m_FixedWidth != 0.0F ? m_FixedWidth : size.x + static_cast<float>(m_Padding.Horizontal());
+    const float height = m_FixedHeight != 0.0F ? m_FixedHeight : size.y + static_cast<float>(m_Padding.Vertical());
     return Vector2f(width, height);
 }
 
@@ -401,7 +401,7 @@ float GUIStyle::CalcHeight(const GUIContent& content, float width) const
         case kTextOnly: height = textHeight; break;
         default: break;
     }
-    return height + static_cast<float>(m_Padding.m_Top + m_Padding.m_Bottom);
+    return height + static_cast<float>(m_Padding.Vertical());
 }
 
 void GUIStyle::CalcMinMaxWidth(const GUIContent& content, float& minWidth, float& maxWidth) const
@@ -437,7 +437,7 @@ void GUIStyle::CalcMinMaxWidth(const GUIContent& content, float& minWidth, float
             default: break;
         }
     }
-    const float padding = static_cast<float>(m_Padding.m_Left + m_Padding.m_Right);
+    const float padding = static_cast<float>(m_Padding.Horizontal());
     minWidth += padding;
     maxWidth += padding;
 }

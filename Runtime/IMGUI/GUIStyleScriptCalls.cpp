@@ -3,7 +3,9 @@
 // records: each script object carries its record's address after the
 // object header. A null object or address raises the null-reference
 // exception "GetRef".
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <type_traits>
 #include "Runtime/BaseObject/Objects.h"
@@ -104,16 +106,21 @@ void RectOffset_Set(ScriptingObjectPtr self, int32_t value)
     RecordOf<RectOffset>(self).*Field = value;
 }
 
+// A sum beyond an int answers the nearest int rather than a wrapped one.
+int32_t SaturatedInt32(int64_t value)
+{
+    using Limits = std::numeric_limits<int32_t>;
+    return static_cast<int32_t>(std::clamp<int64_t>(value, Limits::min(), Limits::max()));
+}
+
 int32_t RectOffset_get_horizontal(ScriptingObjectPtr self)
 {
-    const RectOffset& offset = RecordOf<RectOffset>(self);
-    return offset.m_Left + offset.m_Right;
+    return SaturatedInt32(RecordOf<RectOffset>(self).Horizontal());
 }
 
 int32_t RectOffset_get_vertical(ScriptingObjectPtr self)
 {
-    const RectOffset& offset = RecordOf<RectOffset>(self);
-    return offset.m_Top + offset.m_Bottom;
+    return SaturatedInt32(RecordOf<RectOffset>(self).Vertical());
 }
 
 Rectf RectOffset_INTERNAL_CALL_Remove(ScriptingObjectPtr self, Rectf* rect)

@@ -21,6 +21,11 @@ struct RectOffset
     int32_t m_Top = 0;
     int32_t m_Bottom = 0;
 
+    // The sums in 64 bits: edges from a skin file or a script may be any
+    // int, and two of them overflow an int.
+    int64_t Horizontal() const { return static_cast<int64_t>(m_Left) + m_Right; }
+    int64_t Vertical() const { return static_cast<int64_t>(m_Top) + m_Bottom; }
+
     // The fields for all four transfers: four ints.
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
