@@ -378,6 +378,14 @@ void AudioManager::AwakeAfterLoad(AwakeMode mode)
         ErrorStringObject("The audio manager's rolloff scale is not a number: 1 is used instead.", GetInstanceID());
         m_RolloffScale = 1.0F;
     }
+    // The kit refuses the whole 3D settings call for an infinite or negative
+    // scale, and a negative one would lift every logarithmic gain to 1.
+    else if (m_RolloffScale < 0 || std::isinf(m_RolloffScale))
+    {
+        ErrorStringObject("The audio manager's rolloff scale is not a finite number of 0 or more: 1 is used instead.",
+                          GetInstanceID());
+        m_RolloffScale = 1.0F;
+    }
     g_MixerRolloffScale.store(m_RolloffScale, std::memory_order_relaxed);
     // The kit refuses the whole 3D settings call for such a factor, which
     // would drop the rolloff scale along with it.

@@ -187,3 +187,53 @@ TEST_F(AudioOutsideValuesTest, AnUnusableDopplerFactorFromTheManagerFileIsLogged
         EXPECT_EQ(kit.rolloffScale, 2.0F) << "the file's rolloff scale still reaches the kit";
     }
 }
+
+TEST_F(AudioOutsideValuesTest, AnUnusableRolloffScaleFromTheManagerFileIsLoggedAndKeepsTheOther3DSettings)
+{
+    struct Case
+    {
+        const char* what;
+        float rolloffScale;
+        const char* error;  // none: the file's scale is used as it is
+        float usedScale;
+        float gainAtFour;   // logarithmic, min distance 1
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const char* const notANumber = "The audio manager's rolloff scale is not a number: 1 is used instead.";
+    const char* const outOfRange =
+        "The audio manager's rolloff scale is not a finite number of 0 or more: 1 is used instead.";
+    const Case cases[] = {
+        {"NaN", std::numeric_limits<float>::quiet_NaN(), notANumber, 1.0F, 0.25F},
+        {"infinite", inf, outOfRange, 1.0F, 0.25F},
+        {"minus infinite", -inf, outOfRange, 1.0F, 0.25F},
+        {"negative", -0.5F, outOfRange, 1.0F, 0.25F},
+        {"zero", 0.0F, nullptr, 0.0F, 1.0F},
+        {"two", 2.0F, nullptr, 2.0F, 1.0F / 7.0F},
+    };
+    // Not playing, so the managers replaced below only take its kit groups.
+    GameObject& speaker = MakeGameObject("Speaker");
+    auto* source = static_cast<AudioSource*>(AddComponent(speaker, AudioSource::kClassID, nullptr, nullptr));
+    ASSERT_NE(source, nullptr);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AudioManagerValues values;
+        values.rolloffScale = c.rolloffScale;
+        values.dopplerFactor = 2.0F;
+        ASSERT_NO_FATAL_FAILURE(LoadManagerFrom(values));
+
+        EXPECT_EQ(m_Log->Count(), c.error != nullptr ? 1u : 0u);
+        if (c.error != nullptr && m_Log->Count() == 1)
+        {
+            EXPECT_EQ(m_Log->Entries()[0].message, c.error);
+            EXPECT_EQ(m_Log->Entries()[0].mode, kLogModeError);
+        }
+        EXPECT_EQ(m_Manager->GetRolloffScale(), c.usedScale);
+        EXPECT_EQ(AudioManager::GetMixerRolloffScale(), c.usedScale);
+        EXPECT_FLOAT_EQ(source->RolloffGain(4.0F), c.gainAtFour);
+        Mix(256);  // the mixer takes the settings sent to it
+        const AudioKitSystemState kit = AudioKitGetSystemState(m_Manager->GetKitSystem());
+        EXPECT_EQ(kit.rolloffScale, c.usedScale);
+        EXPECT_EQ(kit.dopplerScale, 2.0F) << "the file's doppler factor still reaches the kit";
+    }
+}
