@@ -16,6 +16,15 @@ constexpr uint16_t kSpace = 32;
 const uint16_t kSpaceText[1] = {kSpace};
 const char* const kNonFiniteQuadWarning =
     "The width of a quad tag's image is not a finite number; it is drawn with no width.";
+const char* const kNonFiniteQuadTextureWarning =
+    "The texture rectangle of a quad tag's image is not finite; it is drawn with the whole texture.";
+
+// Both corners, not just the fields: two huge finite values can add up past the float range.
+bool QuadTextureRectIsFinite(const FormatChange& change)
+{
+    return std::isfinite(change.x) && std::isfinite(change.y) && std::isfinite(change.x + change.width) &&
+           std::isfinite(change.y + change.height);
+}
 } // namespace
 
 void TextLayoutBuilder::Init(const UTF16String& text, Font& font, const Settings& settings, DynamicArray<UIVertex>& output)
@@ -257,10 +266,19 @@ int32_t TextLayoutBuilder::ApplyFormatChangesAt(int32_t index)
             float w = change.height != 0.0F ? h * (change.width / change.height) : 0.0F;
             // Typed attributes may be "nan", "inf" or a ratio past the float range: such a width would carry
             // into the pen and every position after the image.
-            if (!std::isfinite(w))
+            const bool widthFinite = std::isfinite(w);
+            if (!widthFinite)
             {
                 LogMessage(kNonFiniteQuadWarning, 0, "", 0, kLogModeWarning, 0, 0);
                 w = 0.0F;
+            }
+            Rectf texture(change.x, change.y, change.width, change.height);
+            if (!QuadTextureRectIsFinite(change))
+            {
+                // An image drawn with no width shows none of its texture: its width is the one fault told.
+                if (widthFinite)
+                    LogMessage(kNonFiniteQuadTextureWarning, 0, "", 0, kLogModeWarning, 0, 0);
+                texture = Rectf(0.0F, 0.0F, 1.0F, 1.0F);
             }
             if (UIVertex* quad = CurrentQuad())
             {
@@ -268,10 +286,10 @@ int32_t TextLayoutBuilder::ApplyFormatChangesAt(int32_t index)
                 quad[1].position = Vector3f(m_Pen.x + w, top - h, m_Pen.z);
                 quad[2].position = Vector3f(m_Pen.x + w, top, m_Pen.z);
                 quad[3].position = Vector3f(m_Pen.x, top, m_Pen.z);
-                quad[0].uv0 = Vector2f(change.x, change.y + change.height);
-                quad[1].uv0 = Vector2f(change.x + change.width, change.y + change.height);
-                quad[2].uv0 = Vector2f(change.x + change.width, change.y);
-                quad[3].uv0 = Vector2f(change.x, change.y);
+                quad[0].uv0 = Vector2f(texture.x, texture.y + texture.height);
+                quad[1].uv0 = Vector2f(texture.x + texture.width, texture.y + texture.height);
+                quad[2].uv0 = Vector2f(texture.x + texture.width, texture.y);
+                quad[3].uv0 = Vector2f(texture.x, texture.y);
                 for (int k = 0; k < 4; ++k)
                     quad[k].color = m_FormatStack.Top().color;
             }

@@ -364,6 +364,69 @@ TEST_F(TextGeneratorTest, ALongScriptStringReservesVerticesOnlyForTheCharactersL
     }
 }
 
+TEST_F(TextGeneratorTest, AQuadTagWhoseAttributesAreNotFiniteGivesFiniteVerticesAndWarnsWhatWasWrong)
+{
+    Font& font = NewScalingFont();
+    TextGenerationRequest request = Request(font, 10, Vector2f(1000.0F, 1000.0F));
+    request.richText = true;
+    const std::string widthWarning = "The width of a quad tag's image is not a finite number; it is drawn with no width.";
+    const std::string textureWarning =
+        "The texture rectangle of a quad tag's image is not finite; it is drawn with the whole texture.";
+    // The image's texture coordinates, corners p0 to p3.
+    using QuadUVs = std::vector<Vector2f>;
+    const QuadUVs wholeTexture = {Vector2f(0, 1), Vector2f(1, 1), Vector2f(1, 0), Vector2f(0, 0)};
+    struct Case
+    {
+        std::string tag;
+        std::string warning; // empty: none
+        QuadUVs uvs;
+    };
+    const Case cases[] = {
+        // Ordinary tags keep their rectangle as given.
+        {"<quad x=0.25 y=0.5 width=0.5 height=0.25>", "",
+         {Vector2f(0.25F, 0.75F), Vector2f(0.75F, 0.75F), Vector2f(0.75F, 0.5F), Vector2f(0.25F, 0.5F)}},
+        {"<quad size=20 x=-2 y=3 width=4 height=2>", "", {Vector2f(-2, 5), Vector2f(2, 5), Vector2f(2, 3), Vector2f(-2, 3)}},
+        {"<quad size=2147483647>", "", wholeTexture},
+        {"<quad x=nan>", textureWarning, wholeTexture},
+        {"<quad x=-inf width=2>", textureWarning, wholeTexture},
+        {"<quad y=nan height=2>", textureWarning, wholeTexture},
+        {"<quad y=1e39>", textureWarning, wholeTexture},
+        {"<quad height=inf>", textureWarning, wholeTexture},
+        {"<quad width=0 height=-inf>", textureWarning, wholeTexture},
+        // Finite fields whose far edge lies past the float range.
+        {"<quad x=3e38 width=3e38 height=3e38>", textureWarning, wholeTexture},
+        {"<quad y=-3e38 height=-3e38 width=-3e38>", textureWarning, wholeTexture},
+        // An image drawn with no width tells only that.
+        {"<quad width=nan>", widthWarning, wholeTexture},
+        {"<quad height=nan>", widthWarning, wholeTexture},
+        {"<quad width=inf height=inf>", widthWarning, wholeTexture},
+    };
+    for (const Case& c : cases)
+    {
+        const size_t warningsBefore = Warnings().size();
+        EXPECT_TRUE(m_Generator.Populate(("a" + c.tag + "b").c_str(), request)) << c.tag;
+        for (const UIVertex& vertex : m_Generator.vertices)
+        {
+            EXPECT_TRUE(std::isfinite(vertex.position.x) && std::isfinite(vertex.position.y) &&
+                        std::isfinite(vertex.uv0.x) && std::isfinite(vertex.uv0.y))
+                << c.tag;
+        }
+        for (const UICharInfo& character : m_Generator.characters)
+        {
+            EXPECT_TRUE(std::isfinite(character.cursorPos.x) && std::isfinite(character.cursorPos.y)) << c.tag;
+        }
+        // The image takes the slots of the tag's last character.
+        const size_t image = c.tag.size() * 4;
+        ASSERT_GE(m_Generator.vertices.Size(), image + 4) << c.tag;
+        const QuadUVs uvs = {m_Generator.vertices[image].uv0, m_Generator.vertices[image + 1].uv0,
+                             m_Generator.vertices[image + 2].uv0, m_Generator.vertices[image + 3].uv0};
+        EXPECT_EQ(uvs, c.uvs) << c.tag;
+        const std::vector<std::string> warnings = Warnings();
+        const std::vector<std::string> added(warnings.begin() + static_cast<std::ptrdiff_t>(warningsBefore), warnings.end());
+        EXPECT_EQ(added, c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning}) << c.tag;
+    }
+}
+
 TEST_F(TextGeneratorTest, ResizingVerticesKeepsTheirContentsAndFillsTheDefaultVertex)
 {
     m_Generator.vertices.ResizeInitialized(2, UIVertex());
