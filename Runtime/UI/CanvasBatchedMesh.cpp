@@ -134,12 +134,21 @@ void Build(const CanvasElement* elements, size_t count, CanvasBatchedMeshMap& me
     BuildCanvasBatches(sorted, batches);
     std::vector<CanvasMeshGroup> groups;
     PlanCanvasMeshes(batches, groups);
-    // The vertex counts of drawn elements that end in a partial quad.
+    // The vertex counts of drawn elements that newly end in a partial quad;
+    // an element already warned about at its count stays quiet.
     std::vector<int32_t> partialQuadCounts;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (elements[i].vertexCount % 4 == 0)
+            elements[i].warnedPartialQuadCount = 0;
+    }
     for (const CanvasElement* element : sorted)
     {
-        if (!element->isNestedCanvas && element->vertexCount % 4 != 0)
-            partialQuadCounts.push_back(element->vertexCount);
+        if (element->isNestedCanvas || element->vertexCount % 4 == 0 ||
+            element->vertexCount == element->warnedPartialQuadCount)
+            continue;
+        element->warnedPartialQuadCount = element->vertexCount;
+        partialQuadCounts.push_back(element->vertexCount);
     }
 
     ReleaseMeshes(meshes);

@@ -37,6 +37,10 @@ struct CanvasElement
     int32_t vertexCount = 0;
     int32_t maskKind = kCanvasElementRegular;
     bool isNestedCanvas = false;
+    // The partial-quad vertex count last warned about (0: none): a canvas
+    // rebuilds its batches whenever any element changes, and an unchanged
+    // element must not warn at every rebuild. Not part of the drawing.
+    mutable int32_t warnedPartialQuadCount = 0;
 };
 
 // A run of sorted elements drawn with one call; a nested canvas's

@@ -99,3 +99,49 @@ TEST_F(CanvasPartialQuadTest, ATrailingPartialQuadIsDroppedWithAWarningAndLaterE
         MapDefaultShader();
     }
 }
+
+TEST_F(CanvasPartialQuadTest, AnUnchangedPartialQuadWarnsOnceAcrossRebuildsAndAgainForEachNewBadCount)
+{
+    Material& material = MakeUIMaterial("UI");
+    Canvas& canvas = MakeCanvas("Canvas");
+    const auto withCount = [](int vertexCount) {
+        std::vector<UIVertex> vertices = Quad(0, 0, 10, 10);
+        vertices.resize(static_cast<size_t>(vertexCount), vertices.back());
+        return vertices;
+    };
+    CanvasRenderer& broken = MakeRenderer("Broken", TransformOf(canvas), withCount(6), &material);
+    CanvasRenderer& moving = MakeRenderer("Moving", TransformOf(canvas), Quad(30, 0, 10, 10), &material);
+    const struct
+    {
+        int vertexCount; // the broken element's count at this step; 0 leaves it as it was
+        bool warns;
+    } steps[] = {{0, true}, {0, false}, {0, false}, {7, true}, {0, false}, {8, false}, {7, true}, {0, false}};
+    const TestSupport::LogCapture log;
+    std::vector<std::string> expected;
+    int count = 6;
+    for (size_t step = 0; step < sizeof(steps) / sizeof(steps[0]); ++step)
+    {
+        SCOPED_TRACE(testing::Message() << "step " << step << ", count " << steps[step].vertexCount);
+        if (steps[step].vertexCount != 0)
+        {
+            count = steps[step].vertexCount;
+            const std::vector<UIVertex> vertices = withCount(count);
+            broken.SetVertices(vertices.data(), count);
+        }
+        // The other element moves every step: the canvas rebuilds its batches.
+        const std::vector<UIVertex> movedQuad = Quad(30.0F + static_cast<float>(step), 0, 10, 10);
+        moving.SetVertices(movedQuad.data(), static_cast<int>(movedQuad.size()));
+        ASSERT_TRUE(canvas.UpdateBatches());
+        const std::vector<PartialQuadCorners> quads = DrawnQuads(canvas);
+        const size_t wholeQuads = static_cast<size_t>(count / 4);
+        ASSERT_EQ(quads.size(), wholeQuads + 1);
+        EXPECT_EQ(quads.back(), CornersOf(movedQuad));
+        if (steps[step].warns)
+        {
+            expected.push_back("Canvas element vertex count " + std::to_string(count) +
+                               " is not a multiple of 4: its trailing partial quad is not drawn");
+        }
+        EXPECT_EQ(Warnings(log), expected);
+    }
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{});
+}
