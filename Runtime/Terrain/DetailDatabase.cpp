@@ -352,7 +352,9 @@ void CountDetailLayers(const DetailPatch& patch, const std::vector<DetailPrototy
                 if (v != 0)
                     s += int(float(v) * density + DitherOffset(cx, cy));
             }
-        const int k = int(std::min<int64_t>(s, (DetailDatabase::kMaxPatchVertices - vertexCount) / n));
+        const int64_t byVertices = (DetailDatabase::kMaxPatchVertices - vertexCount) / n;
+        const int64_t byIndices = t > 0 ? (DetailDatabase::kMaxPatchIndices - indexCount) / t : byVertices;
+        const int k = int(std::min({s, byVertices, byIndices}));
         vertexCount += n * k;
         indexCount += t * k;
         if (budgets != nullptr && budgetCount != nullptr && k > 0)

@@ -39,6 +39,10 @@ class DetailDatabase
 public:
     // The most vertices one patch mesh holds.
     static constexpr int kMaxPatchVertices = 50000;
+    // The most indices one patch mesh holds: far above what meshes of up to
+    // kMaxPatchVertices need, it only stops a prototype with many indices over
+    // few vertices from asking for more than an int counts.
+    static constexpr int kMaxPatchIndices = 1 << 24;
 
     DetailDatabase(TerrainData& owner, TreeDatabase& trees);
     ~DetailDatabase();
@@ -84,7 +88,7 @@ public:
     bool IsPatchEmpty(int x, int y) const;
     bool IsPatchDirty(int x, int y) const;
     // The vertex and index counts of a patch mesh, each layer capped so that
-    // the mesh stays within kMaxPatchVertices.
+    // the mesh stays within kMaxPatchVertices and kMaxPatchIndices.
     void CountPatchGeometry(const DetailPatch& patch, int mode, float density, int& vertexCount, int& indexCount) const;
     // The mesh of one patch and render mode (hide flags 13, owned by the
     // caller), or null when it holds no instance.

@@ -5,6 +5,7 @@
 #include <set>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/Renderer.h"
 #include "Runtime/Shaders/Material.h"
@@ -274,6 +275,12 @@ bool TreeDatabase::AddTree(const TreeInstance& tree)
 {
     ORVEL_GUARD_OBJECT(!(tree.index < 0 || tree.index >= static_cast<int32_t>(m_TreePrototypes.size())),
                        TreeIndexMessage("Cannot add tree instance: invalid prototype index %d", tree.index),
+                       m_Owner.GetInstanceID(), false);
+    // The collider gives every tree a capsule of its scale, and the physics
+    // refuses one without a finite size together with all the others.
+    ORVEL_GUARD_OBJECT(std::isfinite(tree.widthScale) && std::isfinite(tree.heightScale),
+                       FormatString("Cannot add tree instance: width scale %g or height scale %g is not a finite number",
+                                    double(tree.widthScale), double(tree.heightScale)),
                        m_Owner.GetInstanceID(), false);
     m_Instances.push_back(tree);
     TreeInstance& added = m_Instances.back();

@@ -1,6 +1,7 @@
 // The detail database over terrain data loaded from a file: the prototypes'
 // template geometry and the atlas, and the patch meshes with their ordered
 // dither, their vertex cap and their stability from build to build.
+#include <algorithm>
 #include <set>
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
@@ -206,6 +207,57 @@ TEST_F(DetailDatabaseTest, ALayerWithMoreInstancesThanAnIntCountsStopsAtTheVerte
     Mesh* mesh = Build(kDetailVertexlit, 1.0F);
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->GetVertexCount(), uint32_t(DetailDatabase::kMaxPatchVertices));
+}
+
+// A prototype mesh whose triangles reuse its three vertices over and over
+// has far more indices than the vertex cap bounds: its layer stops at the
+// index cap, the counts stay ints, and the fill writes what was counted.
+TEST_F(DetailDatabaseTest, AMeshWithManyIndicesOverFewVerticesStopsAtTheIndexCap)
+{
+    GameObject& prefab = MakeGameObject("Thicket", false);
+    m_Objects.push_back(&prefab);
+    Mesh& mesh = Make<Mesh>();
+    m_Objects.push_back(&mesh);
+    const Vector3f vertices[] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+    const Vector2f uvs[] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(0, 1)};
+    constexpr size_t kTriangles = 50000;
+    std::vector<uint32_t> triangles;
+    triangles.reserve(3 * kTriangles);
+    for (size_t i = 0; i < kTriangles; ++i)
+        triangles.insert(triangles.end(), {0u, 1u, 2u});
+    mesh.SetVertices(vertices, 3);
+    mesh.SetUv(0, uvs, 3);
+    mesh.SetTriangles(triangles.data(), triangles.size(), 0);
+    AddComponent<MeshFilter>(prefab).SetSharedMesh(mesh.GetInstanceID());
+    Material* material = Material::CreateWithShader(m_Diffuse, 0);
+    AddComponent<MeshRenderer>(prefab).SetMaterial(material->GetInstanceID(), 0);
+    DetailPrototype prototype;
+    prototype.prototype = PPtr<GameObject>(&prefab);
+    prototype.usePrototypeMesh = 1;
+    prototype.renderMode = kDetailVertexlit;
+    Details().GetDetailPrototypes().push_back(prototype);
+    // 81 full cells hold more instances than the 16666 the vertex cap allows,
+    // and 16666 of them would need 2.5 billion indices.
+    Details().SetPatchLayout(1, 9);
+    DetailPatch& patch = Details().GetPatches()[0];
+    patch.layerIndices.push_back(0);
+    patch.numberOfObjects.assign(81, 255);
+    Details().RefreshPrototypesIfDirty();
+    ASSERT_EQ(Details().GetPrototypeGeometry()[0].triangles.size(), 3 * kTriangles);
+
+    int counted = 0, indices = 0;
+    Details().CountPatchGeometry(patch, kDetailVertexlit, 1.0F, counted, indices);
+    const int instances = DetailDatabase::kMaxPatchIndices / int(3 * kTriangles);
+    EXPECT_EQ(counted, 3 * instances);
+    EXPECT_EQ(indices, instances * int(3 * kTriangles));
+    Mesh* built = Build(kDetailVertexlit, 1.0F);
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->GetVertexCount(), uint32_t(counted));
+    EXPECT_EQ(built->GetTotalIndexCount(), uint32_t(indices));
+    std::vector<uint32_t> written;
+    built->GetTriangles(written);
+    ASSERT_EQ(written.size(), size_t(indices));
+    EXPECT_TRUE(std::all_of(written.begin(), written.end(), [counted](uint32_t index) { return index < uint32_t(counted); }));
 }
 
 TEST_F(DetailDatabaseTest, EveryBuildOfTheSameDataGivesTheSameMesh)

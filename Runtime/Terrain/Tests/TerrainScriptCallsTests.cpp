@@ -527,6 +527,64 @@ TEST_F(TerrainScriptCallsTest, TheFirstTreeReplacesEverySetsTreeRendererAndLater
     EXPECT_EQ(trees.GetInstances()[0].position.x, 0.5F);
 }
 
+// A script's scale that is no finite number would reach the collider, whose
+// physics refuses the tree's capsule and every other tree's with it: the tree
+// is refused with its message, and the trees already there stay as they were.
+TEST_F(TerrainScriptCallsTest, ATreeWhoseScaleIsNoFiniteNumberIsRefused)
+{
+    TerrainData* data = LoadData();
+    ASSERT_NE(data, nullptr);
+    TreeDatabase& trees = data->GetTreeDatabase();
+    trees.GetInstances().clear();
+    DurnexBehaviour& component = MakeTerrainComponent("Terrain");
+    TerrainInstance& terrain = Construct(component);
+    Call<SetObjectCall>("Internal_SetTerrainData")(&terrain, GetOrCreateScriptObject(data));
+    AddTreeCall* add = Call<AddTreeCall>("INTERNAL_CALL_Internal_AddTreeInstance");
+    TreeInstance standing;
+    standing.position = Vector3f(0.5F, 0.0F, 0.5F);
+    standing.widthScale = standing.heightScale = 1.0F;
+    standing.index = 0;
+    add(nullptr, &terrain, &standing);
+    ASSERT_EQ(trees.GetInstances().size(), 1u);
+
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float width, height;
+        const char* message;
+    } cases[] = {
+        {kNaN, 1.0F, "Cannot add tree instance: width scale nan or height scale 1 is not a finite number"},
+        {1.0F, kNaN, "Cannot add tree instance: width scale 1 or height scale nan is not a finite number"},
+        {kInfinity, 1.0F, "Cannot add tree instance: width scale inf or height scale 1 is not a finite number"},
+        {2.0F, -kInfinity, "Cannot add tree instance: width scale 2 or height scale -inf is not a finite number"},
+    };
+    for (const auto& c : cases)
+    {
+        m_Log->Clear();
+        TreeInstance tree = standing;
+        tree.position.x = 0.25F;
+        tree.widthScale = c.width;
+        tree.heightScale = c.height;
+        add(nullptr, &terrain, &tree);
+        ASSERT_EQ(trees.GetInstances().size(), 1u) << c.message;
+        EXPECT_EQ(trees.GetInstances()[0].position.x, 0.5F);
+        EXPECT_EQ(trees.GetInstances()[0].widthScale, 1.0F);
+        int said = 0;
+        for (const std::string& line : m_Log->Messages())
+            said += line.find(c.message) != std::string::npos ? 1 : 0;
+        EXPECT_EQ(said, 1) << c.message;
+    }
+
+    // Large and negative scales are numbers, and are kept.
+    TreeInstance large = standing;
+    large.widthScale = -3.0F;
+    large.heightScale = 1e30F;
+    add(nullptr, &terrain, &large);
+    ASSERT_EQ(trees.GetInstances().size(), 2u);
+    EXPECT_EQ(trees.GetInstances()[1].heightScale, 1e30F);
+}
+
 TEST_F(TerrainScriptCallsTest, ANullInstancePointerRaisesTheNullReferenceException)
 {
     EXPECT_EQ(RaisedBy([] { ScriptCallEntry<PointerCall>("OrvelEngine.Terrain::Cleanup")(nullptr); }), nullptr);
