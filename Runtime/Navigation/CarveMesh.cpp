@@ -9,6 +9,10 @@ const int kCarveBuckets = 4096;
 const int kCarveChain = 65536;
 const uint16_t kCarveEnd = 0xFFFF;
 const uint8_t kCarvePlaneTag = 0x80;
+// How many grid steps from the tile centre a vertex may lie: its steps are
+// taken as 32-bit integers, and points made from it by clipping and snapping
+// stay well within them.
+const float kCarveGridReach = 1073741824.0F;
 
 float CarveCross(const Vector3f& p, const Vector3f& q, const Vector3f& r)
 {
@@ -166,6 +170,20 @@ void CarveMesh::AddPolygon(const Vector3f* points, int count, int32_t sourceInde
         polygon.vertices[i] = static_cast<uint16_t>(AddVertex(points[i]));
     m_Polygons.PushBack(polygon);
     m_SourceIndices.PushBack(sourceIndex);
+}
+
+bool CarveMesh::TileFitsGrid(const dtMeshTile* tile, const Vector3f& centre) const
+{
+    if (tile == nullptr || tile->header == nullptr || !IsUsable())
+        return false;
+    for (int i = 0; i < tile->header->vertexCount * 3; ++i)
+    {
+        const float offset = tile->vertices[i] - centre.GetPtr()[i % 3];
+        // Written so that a coordinate that is not a number fails too.
+        if (!(std::fabs(offset / m_Quantum) < kCarveGridReach))
+            return false;
+    }
+    return true;
 }
 
 bool CarveMesh::FillFromTile(const dtMeshTile* tile, const Vector3f& centre)

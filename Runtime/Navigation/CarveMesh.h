@@ -51,6 +51,9 @@ public:
     bool IsUsable() const { return m_Quantum > 0.0F; }
     float Quantum() const { return m_Quantum; }
 
+    // False when a vertex of the tile (read from a file) lies too far from the
+    // centre, or is not a number, for its grid position to be worked out.
+    bool TileFitsGrid(const dtMeshTile* tile, const Vector3f& centre) const;
     bool FillFromTile(const dtMeshTile* tile, const Vector3f& centre);
     // True when any polygon touched any hull.
     bool ClipByHulls(const DynamicArray<CarveHull>& hulls);

@@ -29,6 +29,25 @@ bool IsFiniteAgentPoint(const Vector3f& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+// The horizontal (x) and vertical (y) scale of the agent's transform.
+Vector2f AgentSizeScale(GameObject* gameObject)
+{
+    Vector3f scale(1.0F, 1.0F, 1.0F);
+    if (gameObject != nullptr)
+        if (Transform* transform = gameObject->GetTransform())
+            scale = transform->GetLossyScale();
+    return Vector2f(std::max(std::fabs(scale.x), std::fabs(scale.z)), std::fabs(scale.y));
+}
+
+// A size that the scale takes past the float range (or that a scale not a
+// number spoils) would make the steering of every member near this one not
+// a number: it is taken like an infinite size read from a file.
+float ScaledAgentSize(float size, float scale)
+{
+    const float scaled = size * scale;
+    return std::isfinite(scaled) ? std::max(scaled, kAgentMinimumSize) : kAgentMinimumSize;
+}
+
 void OnAgentTransformChanged(Object* receiver, int, MessageData& data)
 {
     static_cast<NavMeshAgent*>(receiver)->OnTransformChanged(data.GetInt());
@@ -154,15 +173,10 @@ ORVEL_INSTANTIATE_TRANSFER(NavMeshAgent);
 
 CrowdMemberParams NavMeshAgent::BuildCrowdParams() const
 {
-    Vector3f scale(1.0F, 1.0F, 1.0F);
-    if (GameObject* gameObject = GetGameObjectPtr())
-        if (Transform* transform = gameObject->GetTransform())
-            scale = transform->GetLossyScale();
-    const float h = std::max(std::fabs(scale.x), std::fabs(scale.z));
-    const float v = std::fabs(scale.y);
+    const Vector2f scale = AgentSizeScale(GetGameObjectPtr());
     CrowdMemberParams params;
-    params.radius = std::max(m_Radius * h, kAgentMinimumSize);
-    params.height = std::max(m_Height * v, kAgentMinimumSize);
+    params.radius = ScaledAgentSize(m_Radius, scale.x);
+    params.height = ScaledAgentSize(m_Height, scale.y);
     params.acceleration = m_Acceleration;
     params.speed = m_Speed;
     params.priority = 99 - avoidancePriority;
@@ -182,8 +196,20 @@ void NavMeshAgent::PushParams()
 {
     CheckConsistency();
     CrowdSimulation* crowd = GetActiveNavCrowd();
-    if (crowd != nullptr && m_CrowdHandle != -1)
-        crowd->UpdateMemberParams(m_CrowdHandle, BuildCrowdParams());
+    if (crowd == nullptr || m_CrowdHandle == -1)
+        return;
+    crowd->UpdateMemberParams(m_CrowdHandle, BuildCrowdParams());
+    ReportScaledSize();
+}
+
+void NavMeshAgent::ReportScaledSize() const
+{
+    // Logged after the member is updated: the log's script callbacks may take
+    // the agent out of the crowd.
+    const Vector2f scale = AgentSizeScale(GetGameObjectPtr());
+    if (!std::isfinite(m_Radius * scale.x) || !std::isfinite(m_Height * scale.y))
+        ErrorStringObject("NavMeshAgent size is not finite at its transform's scale; the agent takes the smallest size",
+                          GetInstanceID());
 }
 
 Vector3f NavMeshAgent::GetBasePoint() const
@@ -241,6 +267,7 @@ void NavMeshAgent::AddToCrowd()
     for (int i = 0; i < 32; ++i)
         costs[i] = layers != nullptr ? layers->GetLayerCost(i) : 1.0F;
     crowd->SetMemberLayerCosts(m_CrowdHandle, costs, 32);
+    ReportScaledSize();
 }
 
 void NavMeshAgent::RemoveFromCrowd()

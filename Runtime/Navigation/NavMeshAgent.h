@@ -92,6 +92,8 @@ private:
     void RepathIfNeeded(float remaining);
     void UpdateRotation(float dt);
     void Resnap();
+    // An error when the transform's scale leaves a size that is not finite.
+    void ReportScaledSize() const;
 
     Vector3f m_Destination;
     Vector3f m_RequestedDestination;

@@ -16,6 +16,9 @@
 namespace
 {
 const float kObstacleMinimumSize = 1e-5F;
+// The bound of an agent's speed: the crowd's reach over two steps of such a
+// velocity stays finite.
+const float kObstacleMaximumSpeed = 1e15F;
 
 // At least the minimum; a value that is not a number gives the minimum too.
 float AtLeastMinimumSize(float value)
@@ -274,10 +277,15 @@ void NavMeshObstacle::OnTransformChanged(int mask)
 
 void NavMeshObstacle::OnDidVelocityChange(const Vector3f& velocity)
 {
-    m_Velocity = velocity;
+    // Reported by the physics step: one that is not finite would leave the
+    // crowd's cell hash with bounds that are not a number.
+    ORVEL_GUARD_OBJECT(IsFiniteObstaclePoint(velocity),
+                       "NavMeshObstacle velocity is not finite; the obstacle keeps its last velocity", GetInstanceID());
+    const auto bounded = [](float v) { return std::clamp(v, -kObstacleMaximumSpeed, kObstacleMaximumSpeed); };
+    m_Velocity = Vector3f(bounded(velocity.x), bounded(velocity.y), bounded(velocity.z));
     CrowdSimulation* crowd = GetActiveNavCrowd();
     if (crowd != nullptr && m_CrowdHandle != -1)
-        crowd->SetObstacleVelocity(m_CrowdHandle, velocity);
+        crowd->SetObstacleVelocity(m_CrowdHandle, m_Velocity);
 }
 
 void NavMeshObstacle::GetCarveShape(Matrix4x4f& matrix, Vector3f& halfExtents) const

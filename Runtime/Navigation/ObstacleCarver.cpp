@@ -315,6 +315,8 @@ bool CarveTile(dtNavMesh& mesh, int slot, const CarveShape* const* shapes, int s
     }
     CarveMesh carve((header.boundsMax[0] - header.boundsMin[0]) * (1.0F / 16384.0F));
     ORVEL_GUARD(carve.IsUsable(), "NavMesh carving failed. The tile is too wide to carve", false);
+    ORVEL_GUARD(carve.TileFitsGrid(tile, centre), "NavMesh carving failed. A tile vertex lies too far from its tile",
+                false);
     carve.FillFromTile(tile, centre);
     if (!carve.ClipByHulls(hulls))
         return false;

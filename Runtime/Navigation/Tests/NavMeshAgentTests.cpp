@@ -200,6 +200,57 @@ TEST_F(NavAgentTest, InfiniteSizesOrABaseOffsetNotFiniteReadFromAFileKeepEveryPo
     }
 }
 
+// A scale that takes a size past the float range, when the agent joins or
+// later, gives the member the smallest size with an error instead of one
+// that would make the steering of its neighbours not a number.
+TEST_F(NavAgentTest, ASizeTheScaleTakesPastTheFloatRangeBecomesTheSmallestWithAnError)
+{
+    struct Case
+    {
+        const char* name;
+        Vector3f scale;
+        bool scaledBeforeJoining;
+        float radius;
+        float height;
+    };
+    const Case cases[] = {
+        {"radius, scaled later", Vector3f(1e38F, 1, 1), false, 1e-5F, 2.0F},
+        {"radius, scaled before joining", Vector3f(1, 1, 1e38F), true, 1e-5F, 2.0F},
+        {"height, scaled later", Vector3f(1, 3e38F, 1), false, 4.0F, 1e-5F},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& gameObject = MakeGameObject("agent", false);
+        TransformOf(gameObject).SetPosition(Vector3f(8, 0, 10));
+        NavMeshAgent& agent = AddComponent<NavMeshAgent>(gameObject);
+        agent.m_Radius = 4.0F;
+        NavMeshAgent& other = MakeAt<NavMeshAgent>("other", Vector3f(12, 0, 10));
+        {
+            TestSupport::LogCapture log;
+            if (c.scaledBeforeJoining)
+                TransformOf(gameObject).SetLocalScale(c.scale);
+            gameObject.Activate();
+            ASSERT_NE(agent.GetCrowdHandle(), -1);
+            if (!c.scaledBeforeJoining)
+                TransformOf(gameObject).SetLocalScale(c.scale);
+            // Joining and the wake's push report it each.
+            EXPECT_GE(log.CountMessage("NavMeshAgent size is not finite at its transform's scale; the agent takes the "
+                                       "smallest size"),
+                      1u);
+        }
+        EXPECT_EQ(MemberOf(agent).params.radius, c.radius);
+        EXPECT_EQ(MemberOf(agent).params.height, c.height);
+        ASSERT_TRUE(agent.SetDestination(Vector3f(17, 0, 10)));
+        ASSERT_TRUE(other.SetDestination(Vector3f(3, 0, 10)));
+        Frames(20);
+        for (const Vector3f& p : {MemberOf(agent).position, MemberOf(other).position, PositionOf(other)})
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << p.x << " " << p.y;
+        DestroyObjectImmediate(&gameObject);
+        DestroyObjectImmediate(&other.GetGameObject());
+    }
+}
+
 TEST_F(NavAgentTest, AnAgentWalksToItsDestinationAndItsTransformFollowsTheMember)
 {
     NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(2, 0, 2));

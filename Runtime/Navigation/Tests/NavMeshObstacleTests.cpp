@@ -96,6 +96,57 @@ TEST_F(NavObstacleTest, AReportedVelocityReachesTheCylinder)
     EXPECT_EQ(CylinderOf(obstacle).velocity.x, 3.0F);
 }
 
+// The physics step's velocity: one not finite is refused with an error and
+// the cylinder keeps its last one (a crowd cell bound would not be a
+// number); a finite one past an agent's top speed is kept within it.
+TEST_F(NavObstacleTest, AReportedVelocityNotFiniteIsRefusedAndAHugeOneBounded)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        Vector3f reported;
+        Vector3f kept;
+        bool refused;
+    };
+    const Case cases[] = {
+        {Vector3f(nan, 0, 0), Vector3f(3, 0, 1), true},
+        {Vector3f(3, 0, inf), Vector3f(3, 0, 1), true},
+        {Vector3f(-inf, -inf, -inf), Vector3f(3, 0, 1), true},
+        {Vector3f(3e38F, 0, -3e38F), Vector3f(1e15F, 0, -1e15F), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.reported.x << " " << c.reported.y << " " << c.reported.z);
+        NavMeshObstacle& obstacle = MakeAt<NavMeshObstacle>("obstacle", Vector3f(10, 0, 10));
+        NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(8, 0, 10));
+        ASSERT_TRUE(agent.SetDestination(Vector3f(17, 0, 10)));
+        const auto report = [&obstacle](Vector3f velocity) {
+            obstacle.GetGameObject().SendMessageToComponents(
+                kOnDidVelocityChange,
+                MessageData(MessageIdentifier::kVelocityParameter, reinterpret_cast<intptr_t>(&velocity)));
+        };
+        report(Vector3f(3, 0, 1));
+        {
+            TestSupport::LogCapture log;
+            report(c.reported);
+            EXPECT_EQ(log.CountMessage("NavMeshObstacle velocity is not finite; the obstacle keeps its last velocity"),
+                      c.refused ? 1u : 0u);
+        }
+        for (const Vector3f& v : {CylinderOf(obstacle).velocity, obstacle.GetVelocity()})
+        {
+            EXPECT_EQ(v.x, c.kept.x);
+            EXPECT_EQ(v.y, c.kept.y);
+            EXPECT_EQ(v.z, c.kept.z);
+        }
+        Frames(20);
+        const Vector3f p = PositionOf(agent);
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << p.x << " " << p.y;
+        DestroyObjectImmediate(&obstacle.GetGameObject());
+        DestroyObjectImmediate(&agent.GetGameObject());
+    }
+}
+
 TEST_F(NavObstacleTest, AMoveBelowTheThresholdAsksForNoNewCarve)
 {
     NavMeshObstacle& obstacle = MakeAt<NavMeshObstacle>("obstacle", Vector3f(5, 0, 5));

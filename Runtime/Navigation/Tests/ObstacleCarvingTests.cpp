@@ -1,6 +1,7 @@
 // Carving obstacles in a scene: the manager's step restores the tiles their
 // boxes touch from the asset's tile set and cuts the boxes out of them.
 #include <cstring>
+#include <limits>
 #include <string>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
@@ -262,6 +263,47 @@ TEST_F(NavCarvingTest, ATileTooWideToWeldOnIsLeftAsBakedWithAnError)
     Frame(1.0F / 30.0F);
     EXPECT_EQ(log.Errors(), std::vector<std::string>{"NavMesh carving failed. The tile is too wide to carve"});
     EXPECT_EQ(PolygonCount(0), 4);
+}
+
+// A tile file whose vertex is not a number, or lies so far from its tile
+// that its weld grid position passes the integers, is left as restored with
+// an error instead of being carved with that vertex moved elsewhere.
+TEST_F(NavCarvingTest, ATileWithAVertexOffItsWeldGridIsLeftAsBakedWithAnError)
+{
+    struct Case
+    {
+        const char* name;
+        int coordinate;
+        float value;
+    };
+    const Case cases[] = {
+        {"height not a number", 1, std::numeric_limits<float>::quiet_NaN()},
+        {"far above", 1, 1e30F},
+        {"far along x", 0, -1e12F},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = GridBytes(1, 1);
+        // The tile's first vertex follows the set's and the entry's heads and the tile header.
+        const size_t firstVertex = 40 + 8 + sizeof(dtTileHeader);
+        std::memcpy(&bytes[firstVertex + 4 * c.coordinate], &c.value, sizeof(float));
+        NavMesh& mesh = MakeNavMesh(bytes);
+        ActivateScene(&mesh);
+        const int baked = mesh.GetRuntimeMesh()->tileAtIndex(0)->header->polygonCount;
+        TestSupport::LogCapture log;
+        NavMeshObstacle& obstacle = MakeCarving(Vector3f(5, 0, 5));
+        Frame(1.0F / 30.0F);
+        EXPECT_EQ(log.Errors(),
+                  std::vector<std::string>{"NavMesh carving failed. A tile vertex lies too far from its tile"});
+        const dtMeshTile* tile = mesh.GetRuntimeMesh()->tileAtIndex(0);
+        EXPECT_EQ(tile->header->polygonCount, baked);
+        // The restored vertex, bit for bit (a NaN equals nothing).
+        EXPECT_EQ(std::memcmp(&tile->vertices[c.coordinate], &c.value, sizeof(float)), 0);
+        DestroyObjectImmediate(&obstacle.GetGameObject());
+        ActivateScene(nullptr);
+        DestroyObjectImmediate(&mesh);
+    }
 }
 
 TEST_F(NavCarvingTest, CarvedEdgesOnTheBorderLinkToTheNeighbourAndAgentsWalkAroundTheHole)
