@@ -638,7 +638,8 @@ ClipTime MapClipTime(const ClipMuscleConstant& constant, const ClipMotionInput& 
     {
         const float shifted = normalizedTime + constant.m_CycleOffset + input.m_CycleOffset;
         result.m_Cycles = std::trunc(shifted);
-        n = shifted - result.m_Cycles;
+        // As ComputeClipTime: a sum past the float range maps to the start.
+        n = std::isfinite(shifted) ? shifted - result.m_Cycles : 0.0F;
     }
     else
     {

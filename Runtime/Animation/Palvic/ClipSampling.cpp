@@ -76,14 +76,43 @@ const char* FindClipFault(const Clip& clip, uint32_t totalCurveCount)
     return nullptr;
 }
 
-// Why no clip time can be mapped from the constant's times, or null.
-const char* FindClipTimeFault(const ClipMuscleConstant& constant)
+bool AllFinite(const float* values, size_t count)
+{
+    return std::all_of(values, values + count, [](float v) { return std::isfinite(v); });
+}
+
+bool FiniteFloat4(const float4& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w);
+}
+
+bool FiniteXform(const xform& x) { return FiniteFloat4(x.t) && FiniteFloat4(x.q) && FiniteFloat4(x.s); }
+
+// Whether the parts of the delta pose the evaluation reads are numbers.
+bool FiniteDeltaPose(const HumanPose& pose)
+{
+    bool finite = FiniteXform(pose.m_RootX) && AllFinite(pose.m_DoFArray, HumanPose::kDoFCount) &&
+                  AllFinite(pose.m_LeftHandPose.m_DoFArray, HandPose::kDoFCount) &&
+                  AllFinite(pose.m_RightHandPose.m_DoFArray, HandPose::kDoFCount);
+    for (const HumanGoal& goal : pose.m_GoalArray)
+        finite = finite && FiniteXform(goal.m_X);
+    return finite;
+}
+
+// Why no clip time can be mapped from the constant's times, or no root
+// motion taken from its frames, or null.
+const char* FindClipConstantFault(const ClipMuscleConstant& constant)
 {
     if (!std::isfinite(constant.m_StartTime) || !std::isfinite(constant.m_StopTime) ||
         !std::isfinite(constant.m_StopTime - constant.m_StartTime))
         return "its start time, stop time or the span between them is not a finite number";
     if (!std::isfinite(constant.m_CycleOffset))
         return "its cycle offset is not a finite number";
+    // The root motion, or the loop-blended pose, would take no number from them.
+    if (!std::isfinite(constant.m_Level) || !FiniteXform(constant.m_StartX) ||
+        !FiniteXform(constant.m_MotionStartX) || !FiniteXform(constant.m_MotionStopX) ||
+        !FiniteDeltaPose(constant.m_DeltaPose))
+        return "its level, start root, a motion frame or its delta pose is not a finite number";
     return nullptr;
 }
 
@@ -252,7 +281,7 @@ ClipMemory* CreateClipMemory(const ClipMuscleConstant& constant, uint32_t totalC
     const Clip* clip = constant.m_Clip.Get();
     if (clip == nullptr)
         return nullptr;
-    if (const char* fault = FindClipTimeFault(constant))
+    if (const char* fault = FindClipConstantFault(constant))
         return RefuseClip(*clip, fault);
     return CreateClipMemory(*clip, totalCurveCount, allocator);
 }

@@ -133,7 +133,9 @@ ClipTime ComputeClipTime(bool loop, bool reverse, float normalizedTime, float st
     {
         const float shifted = normalizedTime + cycleOffset;
         result.m_Cycles = std::trunc(shifted);
-        r = shifted - result.m_Cycles;
+        // A sum past the float range (offsets or a state time that overflowed)
+        // has no fraction; 0, as every sum that large gives, keeps it a time.
+        r = std::isfinite(shifted) ? shifted - result.m_Cycles : 0.0F;
     }
     else
         r = std::clamp(normalizedTime, 0.0F, 1.0F);

@@ -34,8 +34,9 @@ typedef AnimationSetMemory ClipMemorySet;
 constexpr uint32_t kReferenceTableStride = 4;
 
 // A state's normalized time mapped onto a clip: looping clips wrap (the
-// cycle offset applied, the fraction keeping its sign), others clamp to
-// 0..1; reversed clips run from the end.
+// cycle offset applied, the fraction keeping its sign; a sum beyond the
+// float range counts as 0), others clamp to 0..1; reversed clips run from
+// the end.
 ClipTime ComputeClipTime(bool loop, bool reverse, float normalizedTime, float startTime, float stopTime,
                          float cycleOffset);
 

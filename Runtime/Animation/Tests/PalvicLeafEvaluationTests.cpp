@@ -2,8 +2,10 @@
 // leaf arrays. The state machine's clip lists are set by hand so each case
 // chooses its times, weights and flags; the rest is the bound runtime.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <limits>
 #include <vector>
+#include "Runtime/Animation/Palvic/ClipMotion.h"
 #include "Runtime/Animation/Palvic/ControllerEvaluation.h"
 #include "Runtime/Animation/Palvic/ValueArrayConstant.h"
 #include "Runtime/Animation/TestSupport/PalvicEvaluationRig.h"
@@ -159,6 +161,131 @@ TEST(PalvicLeafEvaluation, AClipWhoseTimesAreNotFiniteIsRefusedOnceAndLeavesTheV
         EXPECT_EQ(PlayLeaves(rig, {{0}}, 0.25F), 0u);
         EXPECT_EQ(rig.ControllerWorkspace().m_ClipPlayedCount, 0u);
         rig.Evaluate(0.1F);
+        EXPECT_EQ(rig.OutputValues().m_FloatValues[0], 7.0F) << "the default, not a value of the refused clip";
+    }
+}
+
+// Finite offsets of a controller file can still add up past the float
+// range, and a state speed can make its time step overflow: the looping
+// clip then plays its start, not values of no number.
+TEST(PalvicLeafEvaluation, CycleOffsetsOrAStateTimePastTheFloatRangePlayTheLoopingClipsStart)
+{
+    struct Case
+    {
+        const char* name;
+        float stateCycleOffset;
+        float leafCycleOffset;
+        float clipCycleOffset;
+        float stateSpeed;
+        float clipLength;
+        RigKind kind;
+    };
+    const Case cases[] = {
+        {"the state's and the leaf's cycle offsets", 3e38F, 3e38F, 0, 1, 1, RigKind::kPlain},
+        {"the state's and the clip's cycle offsets", 3e38F, 0, 3e38F, 1, 1, RigKind::kPlain},
+        {"a state speed whose seconds per cycle all but vanish", 0, 0, 0, 3e38F, 1e-3F, RigKind::kPlain},
+        {"root motion under the state's and the leaf's cycle offsets", 3e38F, 3e38F, 0, 1, 1, RigKind::kRootMotion},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        palvictest::ControllerSpec spec = palvictest::StatesPlayingClips({0});
+        palvictest::StateSpec& state = spec.machines[0].states[0];
+        state.cycleOffset = c.stateCycleOffset;
+        state.speed = c.stateSpeed;
+        state.trees[0][0].cycleOffset = c.leafCycleOffset;
+        RigClip clip;
+        clip.curves = {FloatCurve(0, 2, 6)};
+        clip.stopTime = c.clipLength;
+        clip.cycleOffset = c.clipCycleOffset;
+        clip.loopTime = true;
+        clip.slots = palvictest::XformLines(palvic::kMotionSlot, {0, 0, 0, 0}, {0, 0, 2, 0});
+        EvaluationRig rig(c.kind, spec, {clip});
+        ASSERT_TRUE(rig.Bind());
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            rig.Evaluate(0.1F);
+            EXPECT_EQ(rig.OutputValues().m_FloatValues[0], 2.0F) << "the clip's start, frame " << frame;
+            ASSERT_EQ(rig.ControllerWorkspace().m_ClipPlayedCount, 1u);
+            EXPECT_EQ(rig.ControllerWorkspace().m_ClipPlayedArray[0].m_CurrentTime, 0.0F);
+            EXPECT_EQ(rig.Memory().m_AvatarX.t, palvic::float4(0, 0, 0, 0)) << "a frame held at the start moves none";
+        }
+    }
+}
+
+// A clip file's level, start root, motion frames or delta pose that hold
+// no number would carry none into the root motion and so into the avatar's
+// position: the clip is refused once and the avatar stays where it was.
+TEST(PalvicLeafEvaluation, AClipWhoseRootMotionDataIsNotFiniteIsRefusedOnceAndLeavesTheAvatarInPlace)
+{
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        RigKind kind;
+        void (*damage)(palvic::ClipMuscleConstant&);
+    };
+    const Case cases[] = {
+        {"level NaN", RigKind::kRootMotion, [](palvic::ClipMuscleConstant& c) { c.m_Level = kNaN; }},
+        {"level infinite", RigKind::kRootMotion, [](palvic::ClipMuscleConstant& c) { c.m_Level = kInfinity; }},
+        {"motion start height infinite, kept as the origin", RigKind::kRootMotion,
+         [](palvic::ClipMuscleConstant& c) {
+             c.m_MotionStartX.t.y = kInfinity;
+             c.m_KeepOriginalPositionY = true;
+         }},
+        {"motion stop scale NaN", RigKind::kRootMotion,
+         [](palvic::ClipMuscleConstant& c) { c.m_MotionStopX.s.x = kNaN; }},
+        {"humanoid start root height NaN, kept as the origin", RigKind::kHumanoid,
+         [](palvic::ClipMuscleConstant& c) {
+             c.m_StartX.t.y = kNaN;
+             c.m_KeepOriginalPositionY = true;
+         }},
+        {"humanoid delta muscle infinite, loop blended", RigKind::kHumanoid,
+         [](palvic::ClipMuscleConstant& c) {
+             c.m_DeltaPose.m_DoFArray[5] = kInfinity;
+             c.m_LoopBlend = true;
+         }},
+        {"humanoid delta root NaN, loop blended", RigKind::kHumanoid,
+         [](palvic::ClipMuscleConstant& c) {
+             c.m_DeltaPose.m_RootX.t.z = kNaN;
+             c.m_LoopBlend = true;
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RigClip walk;
+        walk.curves = {FloatCurve(0, 0, 10)};
+        walk.slots = palvictest::XformLines(c.kind == RigKind::kHumanoid ? palvic::kRootSlot : palvic::kMotionSlot,
+                                            {0, 1, 0, 0}, {0, 1, 2, 0});
+        walk.loopTime = true;
+        palvictest::RigValues values;
+        values.floatDefaults = {7, 0};
+        palvictest::ControllerSpec spec = palvictest::StatesPlayingClips({0});
+        // The whole body, so that a humanoid's root moves the avatar.
+        spec.layers[0].bodyMask[0] = palvic::HumanPoseMask::Full().m_Words[0];
+        spec.layers[0].bodyMask[1] = palvic::HumanPoseMask::Full().m_Words[1];
+        EvaluationRig rig(c.kind, spec, {walk}, values);
+        c.damage(rig.Clip(0));
+        TestSupport::LogCapture log;
+        ASSERT_TRUE(rig.Bind());
+        ASSERT_TRUE(rig.AddAnimators(1)) << "a second Animator on the same clip";
+        EXPECT_EQ(log.CountContaining("the clip is not played"), 1u) << "once for the clip";
+        EXPECT_EQ(log.CountContaining("its level, start root, a motion frame or its delta pose"), 1u);
+        // Past the loop's end and on.
+        for (int frame = 0; frame < 4; ++frame)
+            rig.Evaluate(0.3F);
+        EXPECT_EQ(rig.ControllerWorkspace().m_ClipPlayedCount, 0u);
+        const palvic::float4 at = rig.Memory().m_AvatarX.t;
+        EXPECT_EQ(at, palvic::float4(0, 0, 0, 0)) << at.x << " " << at.y << " " << at.z;
+        if (const palvic::HumanPose* body = rig.Output().m_BodyPose)
+        {
+            const palvic::float4 root = body->m_RootX.t;
+            EXPECT_TRUE(std::isfinite(root.x) && std::isfinite(root.y) && std::isfinite(root.z))
+                << root.x << " " << root.y << " " << root.z;
+            EXPECT_TRUE(std::isfinite(body->m_DoFArray[5])) << body->m_DoFArray[5];
+        }
         EXPECT_EQ(rig.OutputValues().m_FloatValues[0], 7.0F) << "the default, not a value of the refused clip";
     }
 }
