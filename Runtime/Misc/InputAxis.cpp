@@ -121,8 +121,10 @@ void InputAxis::Update(const InputManager& input, float deltaTime)
     }
 
     // A NaN in the data (or a dead zone of 1 at full deflection) would
-    // otherwise stick: no later step brings a NaN back.
-    if (std::isnan(value))
+    // otherwise stick: no later step brings a NaN back. A mouse axis scaled
+    // past any float (an endless sensitivity in the data) moves nowhere
+    // either: scripts would carry the infinity into transforms as NaN.
+    if (!std::isfinite(value))
         value = 0.0f;
 
     if (invert)

@@ -302,6 +302,63 @@ TEST_F(ManagersLoadedFromFile, AxesWithSettingsOutOfRangeStayWithinTheirRange)
     EXPECT_FLOAT_EQ(input->GetAxis("StickBelowZeroDead"), 0.5f);
 }
 
+// Mouse axes are neither dead-zoned nor clamped, but a scale without bound
+// (or one whose product with a move passes the largest float) gives no
+// number a script can use: such an axis reads no movement, while an
+// ordinary scale keeps its exact product.
+TEST_F(ManagersLoadedFromFile, MouseAxesScaledPastAnyFloatReadNoMovement)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct MouseScale
+    {
+        const char* name;
+        float sensitivity;
+        bool usable;
+    };
+    const MouseScale scales[] = {
+        {"EndlessMouse", inf, false},
+        {"EndlessBackwardsMouse", -inf, false},
+        {"OverflowingMouse", 1e38f, false},
+        {"OrdinaryMouse", 0.1f, true},
+        {"BackwardsMouse", -2.5f, true},
+    };
+    std::vector<InputAxis> extra;
+    for (const MouseScale& scale : scales)
+    {
+        InputAxis mouse;
+        mouse.m_Name = scale.name;
+        mouse.type = InputAxis::kMouseMovement;
+        mouse.axis = 0;
+        mouse.sensitivity = scale.sensitivity;
+        extra.push_back(mouse);
+    }
+    LoadGlobalManagers(TimeManagerStream(0.02f, 0.1f, 1.0f), QualitySettingsStream(3, DefaultLevels()),
+                       PlayerSettingsStream(), InputStream(extra));
+    InputManager* input = InputManager::Get();
+    ASSERT_NE(input, nullptr);
+    ASSERT_EQ(input->GetAxes().size(), static_cast<size_t>(InputManager::kDefaultAxisCount) + extra.size());
+
+    // A finger moving ten pixels right, as the touch emulation writes it.
+    const float move = 10.0f;
+    input->MouseDelta() = Vector2f(move, 0.0f);
+    input->ProcessInput(0.1f);
+    for (const MouseScale& scale : scales)
+    {
+        const float expected = scale.usable ? scale.sensitivity * move : 0.0f;
+        EXPECT_EQ(input->GetAxis(scale.name), expected) << scale.name;
+        EXPECT_EQ(input->GetAxisRaw(scale.name), expected) << scale.name;
+    }
+    // The next move is read again: nothing of the bad frame stays.
+    input->EndFrame();
+    input->MouseDelta() = Vector2f(-move, 0.0f);
+    input->ProcessInput(0.1f);
+    for (const MouseScale& scale : scales)
+    {
+        const float expected = scale.usable ? -scale.sensitivity * move : 0.0f;
+        EXPECT_EQ(input->GetAxis(scale.name), expected) << scale.name;
+    }
+}
+
 TEST_F(ManagersLoadedFromFile, QualityLevelsOutOfRangeAreClampedByTheLoad)
 {
     QualitySetting wild = QualitySettings::DefaultLevel(3);
