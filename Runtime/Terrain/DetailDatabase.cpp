@@ -8,6 +8,7 @@
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/AtlasPacker.h"
@@ -107,6 +108,26 @@ void DetailDatabase::ReportPatchGridAfterRead() const
                           std::to_string(m_PatchCount) + " patches but " + std::to_string(m_Patches.size()) +
                           " patches were read: no details are drawn.",
                       m_Owner.GetInstanceID());
+}
+
+void DetailDatabase::RepairWavingGrassAfterRead()
+{
+    // The wind clock of every detail renderer adds the strength each frame:
+    // one value that is no number would stop the grass's waving for good.
+    float* const values[] = {&m_WavingGrassStrength, &m_WavingGrassAmount, &m_WavingGrassSpeed};
+    bool repaired = false;
+    for (float* value : values)
+    {
+        if (std::isfinite(*value))
+            continue;
+        if (!repaired)
+            ErrorStringObject(FormatString("Terrain details have waving grass strength %g, amount %g and speed %g: "
+                                           "a value that is not finite is taken as 0.5.",
+                                           m_WavingGrassStrength, m_WavingGrassAmount, m_WavingGrassSpeed),
+                              m_Owner.GetInstanceID());
+        repaired = true;
+        *value = 0.5F;
+    }
 }
 
 bool DetailDatabase::IsPatchEmpty(int x, int y) const
@@ -212,6 +233,20 @@ void DetailDatabase::RefreshPrototypes()
         bool built = BuildPrototypeGeometry(m_DetailPrototypes[i], geometry, textures[i]);
         if (!owner.IsAlive())
             return;
+        const DetailPrototype& prototype = m_DetailPrototypes[i];
+        if (built && !(std::isfinite(prototype.minWidth) && std::isfinite(prototype.maxWidth) &&
+                       std::isfinite(prototype.minHeight) && std::isfinite(prototype.maxHeight) &&
+                       std::isfinite(prototype.noiseSpread)))
+        {
+            // Every instance's size and place come from these: one that is no
+            // number puts the whole layer, and the patch bounds, nowhere.
+            ErrorStringObject("Detail prototype " + std::to_string(i) +
+                                  " has a width, height or noise spread that is not a finite number: it is not drawn.",
+                              m_Owner.GetInstanceID());
+            if (!owner.IsAlive())
+                return;
+            built = false;
+        }
         if (built && m_DetailPrototypes[i].renderMode == kDetailBillboardWaving && geometry.vertices.size() != 4)
         {
             // Billboards carry the four corner offsets of a quad.

@@ -100,6 +100,8 @@ public:
 
 private:
     void ReportPatchGridAfterRead() const;
+    // Waving grass values read that are not finite are logged and taken as 0.5.
+    void RepairWavingGrassAfterRead();
     // Fills the template of prototype i; false (logged) when it cannot draw.
     bool BuildPrototypeGeometry(const DetailPrototype& prototype, DetailPrototypeGeometry& geometry, Texture2D*& texture) const;
     void RefreshAtlas(Texture2D* const* textures, size_t count);

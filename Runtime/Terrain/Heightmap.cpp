@@ -66,6 +66,27 @@ void Heightmap::ValidateAfterLoad()
         scaleRepaired = true;
         *component = 1.0F;
     }
+    // The size is a step times the sample count: a step so large that the
+    // size is no finite number would place the ground, the trees and the
+    // collider nowhere.
+    const struct
+    {
+        float* step;
+        int32_t samples;
+    } extents[] = {{&m_Scale.x, m_Width}, {&m_Scale.z, m_Height}};
+    bool sizeRepaired = false;
+    for (const auto& extent : extents)
+    {
+        if (std::isfinite(*extent.step * float(int64_t(extent.samples) - 1)))
+            continue;
+        if (!sizeRepaired)
+            ErrorStringObject(FormatString("Terrain heightmap scale (%g, %g, %g) over %d x %d samples gives a size that "
+                                           "is not finite: such a component is taken as 1.",
+                                           m_Scale.x, m_Scale.y, m_Scale.z, m_Width, m_Height),
+                              m_Owner.GetInstanceID());
+        sizeRepaired = true;
+        *extent.step = 1.0F;
+    }
     const bool emptyData = m_Width == 0 && m_Height == 0 && m_Heights.empty() && m_PrecomputedError.empty() &&
                            m_MinMaxPatchHeights.empty();
     if (emptyData)

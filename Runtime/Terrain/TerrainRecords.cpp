@@ -90,6 +90,9 @@ void DetailDatabase::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Trees.GetTreePrototypes(), "m_TreePrototypes");
     transfer.Transfer(m_PreloadTextureAtlasData, "m_PreloadTextureAtlasData");
     if constexpr (TransferFunction::kIsReading)
+    {
         ReportPatchGridAfterRead();
+        RepairWavingGrassAfterRead();
+    }
 }
 ORVEL_INSTANTIATE_TRANSFER(DetailDatabase);

@@ -229,6 +229,7 @@ bool TreeDatabase::ValidateTrees()
 {
     const int32_t prototypeCount = static_cast<int32_t>(m_TreePrototypes.size());
     std::set<int32_t> invalid;
+    size_t unscaled = 0;
     size_t kept = 0;
     // A NaN fails both bounds of a clamp and would stay where no terrain is:
     // it goes to the near edge.
@@ -243,6 +244,13 @@ bool TreeDatabase::ValidateTrees()
             invalid.insert(tree.index);
             continue;
         }
+        // As a script's tree is refused: the collider's capsule of such a
+        // scale would be refused by the physics with every other tree's.
+        if (!std::isfinite(tree.widthScale) || !std::isfinite(tree.heightScale))
+        {
+            ++unscaled;
+            continue;
+        }
         m_Instances[kept++] = tree;
     }
     m_Instances.resize(kept);
@@ -251,6 +259,10 @@ bool TreeDatabase::ValidateTrees()
     const InstanceID ownerID = m_Owner.GetInstanceID();
     for (int32_t index : invalid)
         ErrorStringObject(TreeIndexMessage("Tree removed: invalid prototype index %d", index), ownerID);
+    if (unscaled != 0 && owner.IsAlive())
+        ErrorStringObject(FormatString("Trees removed: %zu trees have a width or height scale that is not a finite number",
+                                       unscaled),
+                          ownerID);
     return owner.IsAlive();
 }
 

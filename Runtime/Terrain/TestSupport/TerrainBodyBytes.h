@@ -113,13 +113,21 @@ struct TerrainTreeLayout
     float bendFactor = 0.6F;
 };
 
+// The sizes of the body's one detail prototype and the waving grass values.
+struct TerrainDetailLayout
+{
+    float minWidth = 0.5F, maxWidth = 1.5F, minHeight = 0.75F, maxHeight = 1.25F, noiseSpread = 4.0F;
+    float wavingGrassStrength = 0.2F, wavingGrassAmount = 0.3F, wavingGrassSpeed = 0.4F;
+};
+
 // With `references`, the references name objects 7 to 12 of the same file;
 // without, they are all null. The one detail patch is stored under a grid of
 // `detailPatchCount` patches a side, of `detailPatchSamples` samples a side.
 inline std::vector<uint8_t> FullTerrainBody(const TerrainHeightmapLayout& heightmap, bool references = false,
                                             const TerrainSplatLayout& splats = TerrainSplatLayout(),
                                             const TerrainTreeLayout& treeLayout = TerrainTreeLayout(),
-                                            int32_t detailPatchCount = 1, int32_t detailPatchSamples = 16)
+                                            int32_t detailPatchCount = 1, int32_t detailPatchSamples = 16,
+                                            const TerrainDetailLayout& details = TerrainDetailLayout())
 {
     TerrainBodyBytes body;
     auto reference = [&body, references](int32_t pathId) { body.Reference(0, references ? pathId : 0); };
@@ -156,7 +164,9 @@ inline std::vector<uint8_t> FullTerrainBody(const TerrainHeightmapLayout& height
     body.Int(1);
     body.Reference(0, 0);
     reference(10);
-    for (float f : {0.5F, 1.5F, 0.75F, 1.25F, 4.0F, 0.3F, 0.1F, 0.2F, 0.3F, 1.0F, 0.4F, 0.5F, 0.6F, 0.7F, 0.9F})
+    for (float f : {details.minWidth, details.maxWidth, details.minHeight, details.maxHeight, details.noiseSpread})
+        body.Float(f);
+    for (float f : {0.3F, 0.1F, 0.2F, 0.3F, 1.0F, 0.4F, 0.5F, 0.6F, 0.7F, 0.9F})
         body.Float(f);
     body.Int(1);
     body.Int(0);
@@ -166,7 +176,7 @@ inline std::vector<uint8_t> FullTerrainBody(const TerrainHeightmapLayout& height
     body.Float(0.1F);
     body.Float(0.2F);
     body.Float(0.3F);
-    for (float f : {0.7F, 0.6F, 0.5F, 0.0F, 0.2F, 0.3F, 0.4F})
+    for (float f : {0.7F, 0.6F, 0.5F, 0.0F, details.wavingGrassStrength, details.wavingGrassAmount, details.wavingGrassSpeed})
         body.Float(f);
     // Tree instances and prototypes.
     if (treeLayout.instances != nullptr)

@@ -2,6 +2,8 @@
 // template geometry and the atlas, and the patch meshes with their ordered
 // dither, their vertex cap and their stability from build to build.
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <set>
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
@@ -258,6 +260,70 @@ TEST_F(DetailDatabaseTest, AMeshWithManyIndicesOverFewVerticesStopsAtTheIndexCap
     built->GetTriangles(written);
     ASSERT_EQ(written.size(), size_t(indices));
     EXPECT_TRUE(std::all_of(written.begin(), written.end(), [counted](uint32_t index) { return index < uint32_t(counted); }));
+}
+
+// A read prototype whose width, height or noise spread is no finite number
+// would place its instances and the patch bounds nowhere: it is refused with
+// its message and draws nothing, while the same prototype with numbers draws.
+TEST_F(DetailDatabaseTest, AReadPrototypeWhoseSizeIsNoFiniteNumberIsRefused)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        float TerrainDetailLayout::*field;
+        float value;
+    };
+    const Case cases[] = {
+        {"numbers", &TerrainDetailLayout::minWidth, 0.5F},
+        {"min width", &TerrainDetailLayout::minWidth, nan},
+        {"max width", &TerrainDetailLayout::maxWidth, inf},
+        {"min height", &TerrainDetailLayout::minHeight, -inf},
+        {"max height", &TerrainDetailLayout::maxHeight, nan},
+        {"noise spread", &TerrainDetailLayout::noiseSpread, nan},
+    };
+    TerrainSplatLayout splats;
+    splats.layerTextures.clear();
+    splats.alphaMaps.clear();
+    Texture2D& grass = SolidTexture(4, RGBA32, 30, 200, 30, 255);
+    int file = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const bool finite = std::isfinite(c.value);
+        TerrainDetailLayout details;
+        details.*c.field = c.value;
+        // The file's prototype draws its texture, at path 10 of the same file, lit.
+        const std::string name = "prototype" + std::to_string(file++) + ".assets";
+        m_Terrain = WriteAndLoad(FullTerrainBody(m_Ground, true, splats, TerrainTreeLayout(), 1, 16, details),
+                                 name.c_str(), nullptr, {{10, &grass}});
+        ASSERT_NE(m_Terrain, nullptr);
+        ASSERT_EQ(Details().GetDetailPrototypes().size(), 1u);
+        const DetailPrototype& read = Details().GetDetailPrototypes()[0];
+        EXPECT_EQ(std::isfinite(read.minWidth + read.maxWidth + read.minHeight + read.maxHeight + read.noiseSpread), finite)
+            << "the file's values are read as they are";
+        OnePatch({{0, 2}});
+        m_Log.Clear();
+        Mesh* mesh = Build(kDetailVertexlit, 1.0F);
+        EXPECT_EQ(LogCount("Detail prototype 0 has a width, height or noise spread that is not a finite number: it is "
+                           "not drawn."),
+                  finite ? 0 : 1);
+        EXPECT_EQ(Details().GetPrototypeGeometry()[0].vertices.empty(), !finite);
+        if (!finite)
+        {
+            EXPECT_EQ(mesh, nullptr);
+            continue;
+        }
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_EQ(mesh->GetVertexCount(), 8u * 8u * 2u * 4u);
+        for (const Vector3f& position : PositionsOf(*mesh))
+        {
+            ASSERT_TRUE(std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z));
+        }
+        const Vector3f extent = mesh->GetBounds().GetExtent();
+        EXPECT_TRUE(std::isfinite(extent.x) && std::isfinite(extent.y) && std::isfinite(extent.z));
+    }
 }
 
 TEST_F(DetailDatabaseTest, EveryBuildOfTheSameDataGivesTheSameMesh)

@@ -4,6 +4,7 @@
 // shader fallback.
 #include <cmath>
 #include <limits>
+#include "Runtime/Camera/RenderEnvironment.h"
 #include "Runtime/Core/Math.h"
 #include "Runtime/Core/Memory.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -383,6 +384,78 @@ TEST_F(DetailRendererTest, ReadPatchesWithoutSamplesAreReportedAndDrawNothing)
         EXPECT_TRUE(renderer.GetRecords(kDetailWaving).empty());
         EXPECT_TRUE(DetailRenderers(camera).empty());
         camera.GetIntermediateRenderers().Clear(0);
+        m_Renderer.reset();
+        DestroyObjectImmediate(data);
+    }
+}
+
+// Waving grass values read that are not finite are logged and taken as 0.5:
+// the wind clock, which adds the strength every frame, and the wave values
+// the renderers carry stay numbers. Values that are numbers are kept.
+TEST_F(DetailRendererTest, ReadWavingGrassValuesThatAreNotFiniteAreTakenAsOneHalf)
+{
+    AddDetailShaders();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float strength, amount, speed;
+        float loadedStrength, loadedAmount, loadedSpeed;
+    };
+    const Case cases[] = {
+        {0.2F, 0.3F, 0.4F, 0.2F, 0.3F, 0.4F},
+        {nan, 0.3F, 0.4F, 0.5F, 0.3F, 0.4F},
+        {0.2F, inf, -inf, 0.2F, 0.5F, 0.5F},
+        {-inf, nan, 7.0F, 0.5F, 0.5F, 7.0F},
+    };
+    // The frame step the renderer's clock takes.
+    const float step = GetFrameDeltaTime();
+    ASSERT_GT(step, 0.0F);
+    int file = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.strength << ", " << c.amount << ", " << c.speed);
+        m_Log.Clear();
+        TerrainDetailLayout layout;
+        layout.wavingGrassStrength = c.strength;
+        layout.wavingGrassAmount = c.amount;
+        layout.wavingGrassSpeed = c.speed;
+        const std::string name = "wind" + std::to_string(file++) + ".assets";
+        TerrainData* data =
+            WriteAndLoad(FullTerrainBody(m_Ground, false, TerrainSplatLayout(), TerrainTreeLayout(), 1, 16, layout),
+                         name.c_str());
+        ASSERT_NE(data, nullptr);
+        DetailDatabase& details = GreenWavingAndLitPrototypes(*data);
+        const bool repaired = c.loadedStrength != c.strength || c.loadedAmount != c.amount || c.loadedSpeed != c.speed;
+        EXPECT_EQ(Logged("a value that is not finite is taken as 0.5."), repaired ? 1 : 0);
+        EXPECT_EQ(details.GetWavingGrassStrength(), c.loadedStrength);
+        EXPECT_EQ(details.GetWavingGrassAmount(), c.loadedAmount);
+        EXPECT_EQ(details.GetWavingGrassSpeed(), c.loadedSpeed);
+        for (DetailPatch& patch : details.GetPatches())
+        {
+            patch.layerIndices = {0, 1};
+            patch.numberOfObjects.assign(2 * 16 * 16, 1);
+        }
+        details.SetDirty();
+
+        DetailRenderer& renderer = MakeRenderer(data);
+        Camera& camera = MakeCamera(Vector3f(16, 1, 4));
+        float expected = 0.0F;
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            renderer.Render(camera, 0, true, 12.0F, 1.0F);
+            expected += step * c.loadedStrength * 0.05F;
+            EXPECT_EQ(renderer.GetWindClock(), expected) << frame;
+            const std::vector<MeshIntermediateRenderer*> drawn = DetailRenderers(camera);
+            ASSERT_FALSE(drawn.empty());
+            for (MeshIntermediateRenderer* mesh : drawn)
+            {
+                const float* values = mesh->GetPropertyBlock()->FindVector(FastPropertyName("_WaveAndDistance"));
+                ASSERT_NE(values, nullptr);
+                EXPECT_TRUE(std::isfinite(values[0]) && std::isfinite(values[1]) && std::isfinite(values[2]));
+            }
+            camera.GetIntermediateRenderers().Clear(0);
+        }
         m_Renderer.reset();
         DestroyObjectImmediate(data);
     }

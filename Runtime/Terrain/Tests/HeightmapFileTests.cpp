@@ -233,3 +233,44 @@ TEST_F(HeightmapFileTest, AZeroOrNonFiniteScaleIsLoggedAndTakenAsOne)
     ASSERT_NE(WriteAndLoad(FullTerrainBody(Grid(0, 0)), "scale-valid.assets"), nullptr);
     EXPECT_FALSE(Logged("Terrain heightmap scale"));
 }
+
+// A finite step may still give a size past every float when multiplied by
+// the sample count: such a step is logged and taken as 1, while a step whose
+// size fits is kept exactly, however large.
+TEST_F(HeightmapFileTest, AScaleWhoseSizeIsNotFiniteIsLoggedAndTakenAsOne)
+{
+    struct Case
+    {
+        int levels;
+        Vector3f scale;
+        Vector3f loaded;
+        bool logged;
+    };
+    const Case cases[] = {
+        {2, Vector3f(1e37F, 600.0F, 3.0F), Vector3f(1.0F, 600.0F, 3.0F), true},
+        {2, Vector3f(2.0F, 600.0F, -1e37F), Vector3f(2.0F, 600.0F, 1.0F), true},
+        {0, Vector3f(3e37F, 600.0F, 3e37F), Vector3f(1.0F, 600.0F, 1.0F), true},
+        {0, Vector3f(1e37F, 3e38F, -1e37F), Vector3f(1e37F, 3e38F, -1e37F), false},
+    };
+    int file = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.levels << ": " << c.scale.x << ", " << c.scale.y << ", " << c.scale.z);
+        m_Log.Clear();
+        TerrainHeightmapLayout layout = Grid(c.levels, 1000);
+        layout.scale = c.scale;
+        const std::string name = "size" + std::to_string(file++) + ".assets";
+        TerrainData* terrain = WriteAndLoad(FullTerrainBody(layout), name.c_str());
+        ASSERT_NE(terrain, nullptr);
+        const Heightmap& map = terrain->GetHeightmap();
+        EXPECT_EQ(Logged("Terrain heightmap scale"), c.logged);
+        EXPECT_EQ(Logged("gives a size that is not finite: such a component is taken as 1."), c.logged);
+        EXPECT_EQ(map.GetScale().x, c.loaded.x);
+        EXPECT_EQ(map.GetScale().y, c.loaded.y);
+        EXPECT_EQ(map.GetScale().z, c.loaded.z);
+        const Vector3f size = map.GetSize();
+        EXPECT_TRUE(std::isfinite(size.x) && std::isfinite(size.y) && std::isfinite(size.z));
+        EXPECT_EQ(size.x, c.loaded.x * float(layout.width - 1));
+        EXPECT_EQ(size.z, c.loaded.z * float(layout.height - 1));
+    }
+}

@@ -383,9 +383,11 @@ TEST_F(TerrainColliderTest, DeletingAColliderWithoutDeactivatingItReleasesItsTre
     EXPECT_TRUE(data->GetHeightmap().GetColliders().empty());
 }
 
-// A tree the kit refuses (an endless width scale, as a damaged record gives)
-// ends the tree colliders: the ones made before it go too, the height field
-// stays, and the collider says why once.
+// A tree the kit refuses (a height scale so large that the capsule's length
+// is no finite number, as a damaged record gives; a scale that is itself not
+// finite is removed by the data's validation) ends the tree colliders: the
+// ones made before it go too, the height field stays, and the collider says
+// why once.
 TEST_F(TerrainColliderTest, ATreeTheKitRefusesReleasesEveryTreeColliderAndKeepsTheField)
 {
     TerrainData* data = LoadHills();
@@ -394,9 +396,10 @@ TEST_F(TerrainColliderTest, ATreeTheKitRefusesReleasesEveryTreeColliderAndKeepsT
     TreeDatabase& trees = data->GetTreeDatabase();
     trees.GetTreePrototypes().resize(1);
     trees.GetTreePrototypes()[0].prefab = PPtr<GameObject>(&prefab);
-    trees.GetInstances() = {Tree(0.25F, 0.5F, 1, 1), Tree(0.5F, 0.5F, 1, 1), Tree(0.75F, 0.5F, INFINITY, 1),
+    trees.GetInstances() = {Tree(0.25F, 0.5F, 1, 1), Tree(0.5F, 0.5F, 1, 1), Tree(0.75F, 0.5F, 1, 1e38F),
                             Tree(0.8F, 0.8F, 1, 1)};
     trees.RecalculateTreePositions();
+    ASSERT_EQ(trees.GetInstances().size(), 4u);
     m_Log.Clear();
     TerrainCollider& collider = MakeCollider(Vector3f(0, 0, 0), data);
     ASSERT_NE(collider.GetShape(), nullptr);
@@ -423,7 +426,7 @@ TEST_F(TerrainColliderTest, ATreeTheKitRefusesReleasesEveryTreeColliderAndKeepsT
     EXPECT_EQ(hit.shape, collider.GetShape());
 
     // Mended data builds them all again.
-    trees.GetInstances()[2].widthScale = 1.0F;
+    trees.GetInstances()[2].heightScale = 1.0F;
     collider.Create(nullptr);
     EXPECT_EQ(collider.GetTreeShapes().size(), 4u);
 }

@@ -142,6 +142,53 @@ TEST_F(TreeDatabaseTest, NonFiniteTreePositionsAreHeldInsideTheTerrain)
     EXPECT_EQ(added.y, map.GetInterpolatedHeight(0.0F, 0.5F) / map.GetSize().y);
 }
 
+// A read tree whose scale is no finite number is removed when the data is
+// checked, as a script's is refused, with one message for all of them; the
+// others, large and negative scales among them, stay in their order.
+TEST_F(TreeDatabaseTest, ReadTreesWhoseScaleIsNoFiniteNumberAreRemovedWithOneMessage)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float width, height;
+        bool kept;
+    } stored[] = {{1.0F, 1.0F, true},  {nan, 1.0F, false}, {2.0F, -inf, false}, {-3.0F, 1e30F, true},
+                  {inf, inf, false},   {1.0F, nan, false}, {0.5F, 0.25F, true}};
+    std::vector<TreeInstance> instances;
+    for (size_t i = 0; i < std::size(stored); ++i)
+    {
+        TreeInstance tree = TreeAt(0.1F * float(i + 1), 0.0F, 0.5F, 0);
+        tree.widthScale = stored[i].width;
+        tree.heightScale = stored[i].height;
+        instances.push_back(tree);
+    }
+    TerrainTreeLayout layout;
+    layout.instances = &instances;
+    TerrainData* terrain = WriteAndLoad(FullTerrainBody(TerrainHeightmapLayout(), false, TerrainSplatLayout(), layout),
+                                        "unscaled.assets");
+    ASSERT_NE(terrain, nullptr);
+    const std::vector<TreeInstance>& trees = terrain->GetTreeDatabase().GetInstances();
+    std::vector<size_t> expected;
+    for (size_t i = 0; i < std::size(stored); ++i)
+        if (stored[i].kept)
+            expected.push_back(i);
+    ASSERT_EQ(trees.size(), expected.size());
+    for (size_t k = 0; k < expected.size(); ++k)
+    {
+        EXPECT_EQ(trees[k].position.x, 0.1F * float(expected[k] + 1)) << k;
+        EXPECT_EQ(trees[k].widthScale, stored[expected[k]].width) << k;
+        EXPECT_EQ(trees[k].heightScale, stored[expected[k]].height) << k;
+    }
+    EXPECT_EQ(ErrorsWith("Trees removed: 4 trees have a width or height scale that is not a finite number"), 1);
+
+    // Checked again, what is left is kept without a word.
+    m_Log.Clear();
+    EXPECT_TRUE(terrain->GetTreeDatabase().ValidateTrees());
+    EXPECT_EQ(trees.size(), expected.size());
+    EXPECT_EQ(ErrorsWith("Trees removed"), 0);
+}
+
 TEST_F(TreeDatabaseTest, AddingSeatsTheTreeOnTheGroundAndRefusesUnknownPrototypes)
 {
     struct Case
