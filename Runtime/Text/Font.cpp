@@ -392,7 +392,12 @@ float Font::GetLineSpacing(int32_t size) const
 
 float Font::SizeForLineHeight(float height) const
 {
-    return height * static_cast<float>(m_FontSize) / m_LineSpacing;
+    const float size = height * static_cast<float>(m_FontSize) / m_LineSpacing;
+    // The line of a huge image passes the float range in the product before the division brings it back.
+    if (!std::isfinite(size) && std::isfinite(height) && m_LineSpacing != 0.0F)
+        return static_cast<float>(static_cast<double>(height) * static_cast<double>(m_FontSize) /
+                                  static_cast<double>(m_LineSpacing));
+    return size;
 }
 
 void Font::StoreGlyphRecord(const CharacterInfo& record)

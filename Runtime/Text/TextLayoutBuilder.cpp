@@ -266,7 +266,7 @@ int32_t TextLayoutBuilder::ApplyFormatChangesAt(int32_t index)
             float w = change.height != 0.0F ? h * (change.width / change.height) : 0.0F;
             // Typed attributes may be "nan", "inf" or a ratio past the float range: such a width would carry
             // into the pen and every position after the image.
-            const bool widthFinite = std::isfinite(w);
+            const bool widthFinite = ImageWidthRepresentable(w);
             if (!widthFinite)
             {
                 LogMessage(kNonFiniteQuadWarning, 0, "", 0, kLogModeWarning, 0, 0);
@@ -304,6 +304,18 @@ int32_t TextLayoutBuilder::ApplyFormatChangesAt(int32_t index)
     }
     m_LineHeightAt.push_back(Round(m_Font->GetLineSpacing(m_FormatStack.Top().size) * m_LineSpacing));
     return index;
+}
+
+bool TextLayoutBuilder::ImageWidthRepresentable(float width) const
+{
+    if (!std::isfinite(width))
+        return false;
+    // A huge finite width can still carry the pen, the line's height or its drop past the float range,
+    // alone or added to the images before it.
+    const float lineHeight = std::max(m_LineHeight, width);
+    const float drop = LineDrop(lineHeight);
+    return std::isfinite(m_Pen.x + width) && std::isfinite(m_Pen.x + Round(width)) &&
+           std::isfinite(m_Pen.y + lineHeight + std::fabs(drop));
 }
 
 bool TextLayoutBuilder::PlaceCharacter(uint16_t character, int32_t index)

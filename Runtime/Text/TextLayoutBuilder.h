@@ -83,6 +83,7 @@ private:
     void ResetLine(int32_t index);
     void AlignLine(int32_t first, int32_t count, float width);
     float LineDrop(float height) const;
+    bool ImageWidthRepresentable(float width) const;
     void ShiftCharacters(int32_t first, int32_t count, Vector2f delta);
     void WriteDegenerateQuad();
     UIVertex* CurrentQuad();

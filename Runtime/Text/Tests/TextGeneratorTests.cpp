@@ -375,11 +375,18 @@ TEST_F(TextGeneratorTest, AQuadTagWhoseAttributesAreNotFiniteGivesFiniteVertices
     // The image's texture coordinates, corners p0 to p3.
     using QuadUVs = std::vector<Vector2f>;
     const QuadUVs wholeTexture = {Vector2f(0, 1), Vector2f(1, 1), Vector2f(1, 0), Vector2f(0, 0)};
+    // A rectangle as wide as the width attribute: it sets both the texture's width and the image's.
+    const auto wide = [](float width) {
+        return QuadUVs{Vector2f(0, 1), Vector2f(width, 1), Vector2f(width, 0), Vector2f(0, 0)};
+    };
     struct Case
     {
         std::string tag;
         std::string warning; // empty: none
         QuadUVs uvs;
+        int32_t copies = 1; // of the tag, between "a" and "b"
+        std::string between;
+        int32_t overflow = 0; // both directions: 1 lays out past the box
     };
     const Case cases[] = {
         // Ordinary tags keep their rectangle as given.
@@ -400,11 +407,25 @@ TEST_F(TextGeneratorTest, AQuadTagWhoseAttributesAreNotFiniteGivesFiniteVertices
         {"<quad width=nan>", widthWarning, wholeTexture},
         {"<quad height=nan>", widthWarning, wholeTexture},
         {"<quad width=inf height=inf>", widthWarning, wholeTexture},
+        // Finite widths whose line, drop or running width passes the float range. A single image keeps
+        // its width: only the product in its line's drop is past the range.
+        {"<quad width=2e37 height=1>", "", wide(2e37F), 1, "", 1},
+        {"<quad width=2e37 height=1>", "", wide(2e37F), 2, "\n", 0},
+        {"<quad width=1.5e37 height=1>", widthWarning, wide(1.5e37F), 3, "", 1},
+        {"<quad width=-1.5e37 height=1>", widthWarning, wide(-1.5e37F), 3, "", 1},
+        {"<quad width=1.5e37 height=1>", widthWarning, wide(1.5e37F), 3, " ", 0},
+        {"<quad width=1.5e37 height=1>", widthWarning, wide(1.5e37F), 3, "\n", 1},
     };
     for (const Case& c : cases)
     {
+        std::string text = "a" + c.tag;
+        for (int32_t copy = 1; copy < c.copies; ++copy)
+            text += c.between + c.tag;
+        text += "b";
+        request.horizontalOverflow = c.overflow;
+        request.verticalOverflow = c.overflow;
         const size_t warningsBefore = Warnings().size();
-        EXPECT_TRUE(m_Generator.Populate(("a" + c.tag + "b").c_str(), request)) << c.tag;
+        EXPECT_TRUE(m_Generator.Populate(text.c_str(), request)) << text;
         for (const UIVertex& vertex : m_Generator.vertices)
         {
             EXPECT_TRUE(std::isfinite(vertex.position.x) && std::isfinite(vertex.position.y) &&
