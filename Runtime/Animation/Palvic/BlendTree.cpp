@@ -270,6 +270,20 @@ bool ValidateBlendTreeConstant(const BlendTreeConstant& tree, const char*& reaso
             reason = "a 2D blend node has not one position per child";
             return false;
         }
+        // A child placed nowhere gets no band or direction that ever cuts
+        // it: it would take weight wherever the parameters stand.
+        const Vector2f* positions = data->m_ChildPositionArray.Data();
+        const bool placed = std::all_of(positions, positions + n, [](const Vector2f& p) {
+            return std::isfinite(p.x) && std::isfinite(p.y);
+        });
+        const float* magnitudes = data->m_ChildMagnitudeArray.Data();
+        const bool measured = node->m_BlendType != 2 || LinkedCount(data->m_ChildMagnitudeArray) != n ||
+                              std::all_of(magnitudes, magnitudes + n, [](float m) { return std::isfinite(m); });
+        if (!placed || !measured)
+        {
+            reason = "a 2D blend node's child position or magnitude is not a finite number";
+            return false;
+        }
         if (node->m_BlendType == 1)
             continue;
         // The pair count in 64 bits: for 65536 children and more n * n wraps.

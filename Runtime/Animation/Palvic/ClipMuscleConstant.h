@@ -271,8 +271,9 @@ ClipMemory* CreateClipMemory(const Clip& clip, uint32_t totalCurveCount, memory:
 // The same for the curves of `constant`, which is refused as well (logged
 // once for its curves) when its start or stop time, their span or its cycle
 // offset is not a finite number: every clip time mapped from them would be
-// none; or when its level, start root, motion start or stop frame or delta
-// pose is not: the root motion taken from them would be none.
+// none; or when its level, start root, motion start or stop frame, delta
+// pose or a curve's start or stop value is not: the root motion, loop blend
+// or additive difference taken from them would be none.
 ClipMemory* CreateClipMemory(const ClipMuscleConstant& constant, uint32_t totalCurveCount,
                              memory::Allocator& allocator);
 void DestroyClipMemory(ClipMemory* memory, memory::Allocator& allocator);

@@ -99,8 +99,16 @@ bool FiniteDeltaPose(const HumanPose& pose)
     return finite;
 }
 
+bool FiniteValueDeltas(const OffsetArray<ValueDelta>& deltas)
+{
+    const ValueDelta* first = deltas.Data();
+    return std::all_of(first, first + LinkedCount(deltas),
+                       [](const ValueDelta& d) { return std::isfinite(d.m_Start) && std::isfinite(d.m_Stop); });
+}
+
 // Why no clip time can be mapped from the constant's times, or no root
-// motion taken from its frames, or null.
+// motion, loop blend or additive difference taken from its frames and
+// curve ends, or null.
 const char* FindClipConstantFault(const ClipMuscleConstant& constant)
 {
     if (!std::isfinite(constant.m_StartTime) || !std::isfinite(constant.m_StopTime) ||
@@ -108,11 +116,13 @@ const char* FindClipConstantFault(const ClipMuscleConstant& constant)
         return "its start time, stop time or the span between them is not a finite number";
     if (!std::isfinite(constant.m_CycleOffset))
         return "its cycle offset is not a finite number";
-    // The root motion, or the loop-blended pose, would take no number from them.
+    // The root motion, the loop-blended pose or values, or an additive
+    // layer's difference from the start would take no number from them.
     if (!std::isfinite(constant.m_Level) || !FiniteXform(constant.m_StartX) ||
         !FiniteXform(constant.m_MotionStartX) || !FiniteXform(constant.m_MotionStopX) ||
-        !FiniteDeltaPose(constant.m_DeltaPose))
-        return "its level, start root, a motion frame or its delta pose is not a finite number";
+        !FiniteDeltaPose(constant.m_DeltaPose) || !FiniteValueDeltas(constant.m_ValueArrayDelta))
+        return "its level, start root, a motion frame, its delta pose or a curve's start or stop value is not a "
+               "finite number";
     return nullptr;
 }
 

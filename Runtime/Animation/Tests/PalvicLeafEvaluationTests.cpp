@@ -215,8 +215,10 @@ TEST(PalvicLeafEvaluation, CycleOffsetsOrAStateTimePastTheFloatRangePlayTheLoopi
 
 // A clip file's level, start root, motion frames or delta pose that hold
 // no number would carry none into the root motion and so into the avatar's
-// position: the clip is refused once and the avatar stays where it was.
-TEST(PalvicLeafEvaluation, AClipWhoseRootMotionDataIsNotFiniteIsRefusedOnceAndLeavesTheAvatarInPlace)
+// position; its curves' start or stop values, into every value that loop
+// blending or an additive layer takes them off: the clip is refused once,
+// the avatar stays where it was and the values keep their defaults.
+TEST(PalvicLeafEvaluation, AClipWhoseRootMotionOrLoopDataIsNotFiniteIsRefusedOnceAndLeavesTheAvatarInPlace)
 {
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
     constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
@@ -225,6 +227,7 @@ TEST(PalvicLeafEvaluation, AClipWhoseRootMotionDataIsNotFiniteIsRefusedOnceAndLe
         const char* name;
         RigKind kind;
         void (*damage)(palvic::ClipMuscleConstant&);
+        bool additive = false;
     };
     const Case cases[] = {
         {"level NaN", RigKind::kRootMotion, [](palvic::ClipMuscleConstant& c) { c.m_Level = kNaN; }},
@@ -251,6 +254,19 @@ TEST(PalvicLeafEvaluation, AClipWhoseRootMotionDataIsNotFiniteIsRefusedOnceAndLe
              c.m_DeltaPose.m_RootX.t.z = kNaN;
              c.m_LoopBlend = true;
          }},
+        // Curve 0 is the float curve.
+        {"a curve's stop value NaN, loop blended", RigKind::kPlain,
+         [](palvic::ClipMuscleConstant& c) {
+             c.m_ValueArrayDelta[0].m_Stop = kNaN;
+             c.m_LoopBlend = true;
+         }},
+        {"a curve's start value infinite, on an additive layer", RigKind::kRootMotion,
+         [](palvic::ClipMuscleConstant& c) { c.m_ValueArrayDelta[0].m_Start = kInfinity; }, true},
+        {"humanoid root start value NaN, on an additive layer", RigKind::kHumanoid,
+         [](palvic::ClipMuscleConstant& c) {
+             c.m_ValueArrayDelta[c.m_IndexArray[palvic::kRootSlot] + 1].m_Start = kNaN;
+         },
+         true},
     };
     for (const Case& c : cases)
     {
@@ -266,13 +282,16 @@ TEST(PalvicLeafEvaluation, AClipWhoseRootMotionDataIsNotFiniteIsRefusedOnceAndLe
         // The whole body, so that a humanoid's root moves the avatar.
         spec.layers[0].bodyMask[0] = palvic::HumanPoseMask::Full().m_Words[0];
         spec.layers[0].bodyMask[1] = palvic::HumanPoseMask::Full().m_Words[1];
+        spec.layers[0].blendingMode = c.additive ? 1 : 0;
         EvaluationRig rig(c.kind, spec, {walk}, values);
         c.damage(rig.Clip(0));
         TestSupport::LogCapture log;
         ASSERT_TRUE(rig.Bind());
         ASSERT_TRUE(rig.AddAnimators(1)) << "a second Animator on the same clip";
         EXPECT_EQ(log.CountContaining("the clip is not played"), 1u) << "once for the clip";
-        EXPECT_EQ(log.CountContaining("its level, start root, a motion frame or its delta pose"), 1u);
+        EXPECT_EQ(log.CountContaining("its level, start root, a motion frame, its delta pose or a curve's start or"
+                                      " stop value is not a finite number"),
+                  1u);
         // Past the loop's end and on.
         for (int frame = 0; frame < 4; ++frame)
             rig.Evaluate(0.3F);

@@ -624,6 +624,38 @@ TEST_F(PalvicStateMachine, NumbersThatWouldTurnTimesOrWeightsIntoNoNumberAreRefu
          [inf](palvictest::ControllerSpec& c) { c.machines[0].states[1].trees[0][2].cycleOffset = inf; }, true},
         {"1D threshold",
          [nan](palvictest::ControllerSpec& c) { c.machines[0].states[1].trees[0][0].thresholds[1] = nan; }, true},
+        // A 2D child placed nowhere is never cut from the weights: it would
+        // take a share even with the parameters on another child.
+        {"freeform cartesian position",
+         [nan](palvictest::ControllerSpec& c) {
+             palvictest::BlendNodeSpec& node = c.machines[0].states[1].trees[0][0];
+             node.blendType = 3;
+             node.positions[1].x = nan;
+         },
+         true},
+        {"simple directional position",
+         [inf](palvictest::ControllerSpec& c) {
+             palvictest::BlendNodeSpec& node = c.machines[0].states[1].trees[0][0];
+             node.blendType = 1;
+             node.positions[0].y = inf;
+         },
+         true},
+        {"freeform directional position",
+         [inf](palvictest::ControllerSpec& c) {
+             palvictest::BlendNodeSpec& node = c.machines[0].states[1].trees[0][0];
+             node.blendType = 2;
+             node.positions[1].y = -inf;
+         },
+         true},
+        {"freeform directional magnitude",
+         [nan](palvictest::ControllerSpec& c) {
+             palvictest::BlendNodeSpec& node = c.machines[0].states[1].trees[0][0];
+             node.blendType = 2;
+             node.magnitudes[1] = nan;
+         },
+         true},
+        {"finite freeform tree",
+         [](palvictest::ControllerSpec& c) { c.machines[0].states[1].trees[0][0].blendType = 3; }, false},
         // Layer 0 plays at full weight, and a layer without a machine is
         // skipped: their weights are never read.
         {"layer 0 weight", [nan](palvictest::ControllerSpec& c) { c.layers[0].defaultWeight = nan; }, false},
