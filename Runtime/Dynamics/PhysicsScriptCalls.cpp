@@ -17,6 +17,7 @@
 #include "Runtime/Dynamics/Colliders/MeshCollider.h"
 #include "Runtime/Dynamics/Colliders/SphereCollider.h"
 #include "Runtime/Dynamics/Colliders/TerrainCollider.h"
+#include "Runtime/Dynamics/FiniteValues.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsQueries.h"
 #include "Runtime/Dynamics/PhysicsReports.h"
@@ -29,24 +30,26 @@ namespace
 // Shorter directions give no ray.
 constexpr float kShortestDirection = 1e-5F;
 
+// A finite direction whose squared length leaves the float range, scaled down
+// by its largest part so that the kit can take its length; any other comes
+// back as it is.
+Vector3f WithinFloatRange(const Vector3f& direction)
+{
+    if (std::isfinite(Magnitude(direction)) || !IsFiniteVector(direction))
+        return direction;
+    const float scale = std::max(std::fabs(direction.x), std::max(std::fabs(direction.y), std::fabs(direction.z)));
+    return direction / scale;
+}
+
 // The unit direction of a script ray; false when the direction is not above
-// the shortest or is not a number. One whose squared length leaves the float
-// range is scaled down first.
+// the shortest or is not a number.
 bool UnitDirection(const Vector3f& direction, Vector3f& unit)
 {
-    const float length = Magnitude(direction);
-    if (std::isfinite(length) || std::isnan(length))
-    {
-        if (!(length > kShortestDirection))
-            return false;
-        unit = direction / length;
-        return true;
-    }
-    if (!std::isfinite(direction.x) || !std::isfinite(direction.y) || !std::isfinite(direction.z))
+    const Vector3f fitted = WithinFloatRange(direction);
+    const float length = Magnitude(fitted);
+    if (!(length > kShortestDirection) || !std::isfinite(length))
         return false;
-    const float scale = std::max(std::fabs(direction.x), std::max(std::fabs(direction.y), std::fabs(direction.z)));
-    const Vector3f scaled = direction / scale;
-    unit = scaled / Magnitude(scaled);
+    unit = fitted / length;
     return true;
 }
 
@@ -165,7 +168,7 @@ bool Collider_Internal_Raycast(ScriptingObjectPtr self, ScriptRay* ray, ScriptRa
     RequireNonNull(hit)->collider = nullptr;
     RequireNonNull(ray);
     RaycastHitRecord record;
-    if (!collider.Raycast(ray->origin, ray->direction, record, distance))
+    if (!collider.Raycast(ray->origin, WithinFloatRange(ray->direction), record, distance))
         return false;
     *hit = ToScript(record, self);
     return true;

@@ -4,6 +4,8 @@
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Dynamics/FiniteValues.h"
 #include "Runtime/Dynamics/PhysicsFieldFlags.h"
 #include "Runtime/Particles/GameObjectBounds.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
@@ -97,9 +99,18 @@ void BoxCollider::ScaleChanged()
 
 void BoxCollider::SetSize(const Vector3f& size)
 {
+    const Vector3f previous = m_Size;
     m_Size = size;
     if (m_Shape == nullptr)
         return;
+    // The kit keeps a live shape's size for one that is not finite (and its
+    // skeleton would go): the component keeps its old size too, and says so.
+    if (!IsFiniteVector(GetWorldHalfExtents()))
+    {
+        m_Size = previous;
+        ErrorStringObject("BoxCollider size must be a finite vector; the old size is kept.", GetInstanceID());
+        return;
+    }
     m_Shape->SetDimensions(GetWorldHalfExtents());
     UpdateRigidbodyMass();
     UpdateCCDSkeleton();

@@ -5,6 +5,7 @@
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Dynamics/PhysicsFieldFlags.h"
 #include "Runtime/Particles/GameObjectBounds.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
@@ -165,9 +166,19 @@ void CapsuleCollider::ScaleChanged()
 
 void CapsuleCollider::SetRadius(float radius)
 {
+    const float previous = m_Radius;
     m_Radius = radius;
     if (m_Shape == nullptr)
         return;
+    // The kit keeps a live shape's size for one that is not finite (and its
+    // skeleton would go): the component keeps its old size too, and says so.
+    // A radius of minus infinity leaves the cylinder infinitely long.
+    if (!std::isfinite(GetWorldRadius()) || !std::isfinite(GetWorldCylinderHeight()))
+    {
+        m_Radius = previous;
+        ErrorStringObject("CapsuleCollider radius must be a finite number; the old radius is kept.", GetInstanceID());
+        return;
+    }
     m_Shape->SetRadius(GetWorldRadius());
     UpdateRigidbodyMass();
     UpdateCCDSkeleton();
@@ -175,9 +186,16 @@ void CapsuleCollider::SetRadius(float radius)
 
 void CapsuleCollider::SetHeight(float height)
 {
+    const float previous = m_Height;
     m_Height = height;
     if (m_Shape == nullptr)
         return;
+    if (!std::isfinite(GetWorldCylinderHeight()))
+    {
+        m_Height = previous;
+        ErrorStringObject("CapsuleCollider height must be a finite number; the old height is kept.", GetInstanceID());
+        return;
+    }
     m_Shape->SetHeight(GetWorldCylinderHeight());
     UpdateRigidbodyMass();
     UpdateCCDSkeleton();

@@ -334,8 +334,13 @@ void Collider::UpdateCCDSkeleton()
     Rigidbody* body = GetAttachedRigidbody();
     if (body == nullptr || body->GetCollisionDetectionMode() == 0)
         return;
+    // A skeleton the kit refuses is for a size it refused as well: the shape
+    // keeps the one that fits the size it kept.
+    PhysicsKitCCDSkeleton* skeleton = CreateCCDSkeleton(0.5F);
+    if (skeleton == nullptr)
+        return;
     PhysicsKitCCDSkeleton* previous = m_Shape->GetCCDSkeleton();
-    m_Shape->SetCCDSkeleton(CreateCCDSkeleton(0.5F));
+    m_Shape->SetCCDSkeleton(skeleton);
     if (previous != nullptr)
     {
         if (PhysicsKitSDK* sdk = GetPhysicsSDK())

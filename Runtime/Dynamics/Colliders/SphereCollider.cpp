@@ -5,6 +5,7 @@
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Dynamics/PhysicsFieldFlags.h"
 #include "Runtime/Particles/GameObjectBounds.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
@@ -107,9 +108,18 @@ void SphereCollider::ScaleChanged()
 
 void SphereCollider::SetRadius(float radius)
 {
+    const float previous = m_Radius;
     m_Radius = radius;
     if (m_Shape == nullptr)
         return;
+    // The kit keeps a live shape's size for one that is not finite (and its
+    // skeleton would go): the component keeps its old radius too, and says so.
+    if (!std::isfinite(GetWorldRadius()))
+    {
+        m_Radius = previous;
+        ErrorStringObject("SphereCollider radius must be a finite number; the old radius is kept.", GetInstanceID());
+        return;
+    }
     m_Shape->SetRadius(GetWorldRadius());
     UpdateRigidbodyMass();
     UpdateCCDSkeleton();
