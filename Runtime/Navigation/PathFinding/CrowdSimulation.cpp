@@ -5,9 +5,11 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include "Runtime/Core/Jobs/JobScheduler.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Core/Threads.h"
 #include "Runtime/Navigation/PathFinding/NavAlloc.h"
 #include "Runtime/Navigation/PathFinding/NavGeometry.h"
@@ -368,11 +370,15 @@ void CrowdCellHash::Clear(float cellSizeX, float cellSizeZ)
 
 namespace
 {
-// floor() for the cell coordinates, without a library call.
+// floor() for the cell coordinates, without a library call. Cells are kept
+// in 16 bits: one past them (a member far out, or on far vertices of a
+// damaged tile) takes the edge cell, so that members there still find each
+// other; NaN takes cell 0.
 int CellOf(float coordinate)
 {
-    const int truncated = static_cast<int>(coordinate);
-    return coordinate < static_cast<float>(truncated) ? truncated - 1 : truncated;
+    const int truncated = SaturatingTruncate(coordinate);
+    const int floored = coordinate < static_cast<float>(truncated) && truncated > INT32_MIN ? truncated - 1 : truncated;
+    return std::clamp(floored, INT16_MIN, INT16_MAX);
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include "Runtime/Navigation/PathFinding/Tests/NavTestHelpers.h"
@@ -764,6 +765,95 @@ TEST_F(NavRuntimeTest, TheCellHashFindsEachIdOnceInTheOrderOfItsWalk)
     const float all[4] = {0, 0, 50, 50};
     uint16_t ids[64];
     EXPECT_EQ(hash.Query(all, ids, 64, 0), 64);
+}
+
+namespace
+{
+// The ids a query over one box finds, in id order.
+std::vector<uint16_t> FarCellHashFound(const CrowdCellHash& hash, const float* box)
+{
+    uint16_t ids[64];
+    const int n = hash.Query(box, ids, 64, 0);
+    std::vector<uint16_t> found(ids, ids + n);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+} // namespace
+
+// Cells are kept in 16 bits: boxes whose cells lie past them, even past the
+// integers or at infinity, share the edge cells and still find each other,
+// and apart from boxes near the origin.
+TEST_F(NavRuntimeTest, TheCellHashKeepsBoxesPastItsCellsInItsEdgeCells)
+{
+    struct Case
+    {
+        const char* name;
+        float x, z;
+    };
+    const float cell = 0.2F;
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"inside the last cell", 32767.5F * cell, 3.0F},
+        {"inside the first cell", -32767.5F * cell, 3.0F},
+        {"past the 16-bit cells", 1.0e4F, 3.0F},
+        {"past them below", -1.0e4F, 3.0F},
+        {"past the integers", 1.0e10F, -1.0e10F},
+        {"past them below", -1.0e10F, 1.0e10F},
+        {"at infinity", inf, -inf},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CrowdCellHash hash;
+        ASSERT_TRUE(hash.Init(16));
+        hash.Clear(cell, cell);
+        const float farA[4] = {c.x - 0.1F, c.z - 0.1F, c.x + 0.1F, c.z + 0.1F};
+        const float farB[4] = {c.x, c.z, c.x + 0.2F, c.z + 0.2F};
+        const float near[4] = {0.5F, 0.5F, 0.7F, 0.7F};
+        hash.Insert(0, farA);
+        hash.Insert(1, farB);
+        hash.Insert(2, near);
+        EXPECT_EQ(FarCellHashFound(hash, farA), (std::vector<uint16_t>{0, 1}));
+        EXPECT_EQ(FarCellHashFound(hash, near), (std::vector<uint16_t>{2}));
+    }
+    // A box that is not a number takes one cell, not a walk over a wrapped range.
+    CrowdCellHash hash;
+    ASSERT_TRUE(hash.Init(16));
+    hash.Clear(cell, cell);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float broken[4] = {nan, nan, nan, nan};
+    hash.Insert(0, broken);
+    EXPECT_EQ(hash.ItemsUsed(), 1);
+}
+
+// Members on a mesh far from the origin, where small members' cells pass
+// 16 bits (a large level) or the integers (far vertices of a damaged tile),
+// see each other as neighbours just as near the origin.
+TEST_F(NavRuntimeTest, MembersFarFromTheOriginFindEachOtherAsNeighbours)
+{
+    for (const float far : {0.0F, 1.0e4F, -1.0e4F, 1.0e10F})
+    {
+        SCOPED_TRACE(far);
+        NavTileSetLayout layout;
+        layout.origin = {far, 0, 0};
+        layout.tileSizeX = std::max(10.0F, std::fabs(far) * 1e-6F);
+        const float width = layout.tileSizeX;
+        const std::vector<NavSoupTile> tiles = {NavTileOf(0, 0, {NavSquare(far, 0, far + width, 10)})};
+        NavMeshOwner mesh;
+        ASSERT_FALSE(dtFailed(NavLoad(mesh.mesh, WriteNavTileSet(layout, tiles))));
+        CrowdSimulation crowd;
+        SetUpCrowdLikeTheManager(crowd, mesh.mesh, 0.1F);
+        CrowdMemberParams params;
+        params.radius = 0.1F;
+        int a = -1, b = -1;
+        ASSERT_TRUE(crowd.AddMember(&a, Vector3f(far + width / 2, 0, 5.0F), params));
+        ASSERT_TRUE(crowd.AddMember(&b, Vector3f(far + width / 2 + 0.1F, 0, 5.0F), params));
+        crowd.CollectActive();
+        crowd.FillCellHash();
+        crowd.GatherNeighboursAndWalls(0, crowd.ActiveMemberCount(), *crowd.GetQuery());
+        EXPECT_EQ(crowd.GetMember(a).neighbourCount, 1);
+        EXPECT_EQ(crowd.GetMember(b).neighbourCount, 1);
+    }
 }
 
 TEST_F(CrowdTest, RequestsWaitWhileNoMemberIsActiveAndARemovedMembersRequestIsDropped)
