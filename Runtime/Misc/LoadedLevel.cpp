@@ -1,4 +1,5 @@
 #include "Runtime/Misc/LoadedLevel.h"
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -123,7 +124,12 @@ bool ResolveLevelFiles(const std::string& name, int32_t index, std::string& outL
 
 void RegisterDontDestroyOnLoad(Object* object)
 {
-    GetLoadedLevelState().dontDestroyIds.push_back(object != nullptr ? object->GetInstanceID() : 0);
+    // Scripts ask again every frame or every scene; one entry per object
+    // keeps the list, and the walk at each load, from growing without end.
+    std::vector<int32_t>& ids = GetLoadedLevelState().dontDestroyIds;
+    const int32_t id = object != nullptr ? object->GetInstanceID() : 0;
+    if (std::find(ids.begin(), ids.end(), id) == ids.end())
+        ids.push_back(id);
 }
 
 void CompleteLevelLoad(int32_t levelIndex, const std::string& levelFile, AwakeAfterLoadQueue& queue)

@@ -4,6 +4,7 @@
 // settings the shell asks for.
 #include <algorithm>
 #include <memory>
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Files.h"
 #include "Runtime/Core/Utilities.h"
@@ -71,6 +72,25 @@ protected:
     }
 
     int RenderedFrames() const { return FakeGfxDevice::Active()->m_BeginFrames; }
+
+    // A replacing load of the named level, run frame by frame to its end.
+    void LoadLevelToTheEnd(const char* name)
+    {
+        std::string levelFile, sharedAssets;
+        int32_t index = -1;
+        ASSERT_TRUE(ResolveLevelFiles(name, -1, levelFile, sharedAssets, index));
+        PreloadLevelOperation* operation =
+            PreloadLevelOperation::CreateAndQueue(levelFile, sharedAssets, index, LevelLoadMode::kReplace, false);
+        ASSERT_NE(operation, nullptr);
+        for (int frame = 0; frame < 500 && !operation->HasFinished(); ++frame)
+        {
+            EngineRunFrame();
+            SleepSeconds(0.002);
+        }
+        const bool finished = operation->HasFinished();
+        operation->RemoveReference();
+        ASSERT_TRUE(finished);
+    }
 
     bool m_ShutDown = false;
 };
@@ -248,19 +268,7 @@ TEST_F(PlayerStartupTest, ALevelLoadKeepsTheObjectsAskedForAndTellsTheScripts)
     FakeKeyboardShell keyboard;
     OrvelOpenKeyboard(0, false, false, false, false, "name", "");
 
-    std::string levelFile, sharedAssets;
-    int32_t index = -1;
-    ASSERT_TRUE(ResolveLevelFiles("Forest", -1, levelFile, sharedAssets, index));
-    PreloadLevelOperation* operation =
-        PreloadLevelOperation::CreateAndQueue(levelFile, sharedAssets, index, LevelLoadMode::kReplace, false);
-    ASSERT_NE(operation, nullptr);
-    for (int frame = 0; frame < 500 && !operation->HasFinished(); ++frame)
-    {
-        EngineRunFrame();
-        SleepSeconds(0.002);
-    }
-    ASSERT_TRUE(operation->HasFinished());
-    operation->RemoveReference();
+    ASSERT_NO_FATAL_FAILURE(LoadLevelToTheEnd("Forest"));
 
     EXPECT_FALSE(keyboard.shown);
     EXPECT_EQ(keyboard.closes, 1);
@@ -280,6 +288,35 @@ TEST_F(PlayerStartupTest, ALevelLoadKeepsTheObjectsAskedForAndTellsTheScripts)
     std::sort(loaded.begin(), loaded.end(),
               [](const HeardMessage& a, const HeardMessage& b) { return a.gameObject < b.gameObject; });
     EXPECT_EQ(loaded, (std::vector<HeardMessage>{{"Hero", "OnLevelWasLoaded", 1}, {"Tree", "OnLevelWasLoaded", 1}}));
+}
+
+// A persistent object scripts mark again every frame, beside one marked
+// and destroyed before the load: each is listed once, in the order first
+// asked, and only the live one is left after the load.
+TEST_F(PlayerStartupTest, AnObjectMarkedEveryFrameIsKeptOnceAndADestroyedOneIsDroppedAtTheLoad)
+{
+    std::vector<Object*> gameObjects;
+    FindAllObjectsOfClass(GameObject::kClassID, &gameObjects, false);
+    auto hero = std::find_if(gameObjects.begin(), gameObjects.end(),
+                             [](Object* object) { return std::string(object->GetName()) == "Hero"; });
+    ASSERT_NE(hero, gameObjects.end());
+    const int32_t heroID = (*hero)->GetInstanceID();
+    GameObject& spark = CreateGameObjectWithComponents("Spark", {"Transform"});
+    const int32_t sparkID = spark.GetInstanceID();
+    for (int frame = 0; frame < 300; ++frame)
+    {
+        RegisterDontDestroyOnLoad(*hero);
+        RegisterDontDestroyOnLoad(&spark);
+        RegisterDontDestroyOnLoad(nullptr);
+    }
+    EXPECT_EQ(GetLoadedLevelState().dontDestroyIds, (std::vector<int32_t>{heroID, sparkID, 0}));
+    DestroyGameObjectHierarchyImmediate(spark);
+
+    ASSERT_NO_FATAL_FAILURE(LoadLevelToTheEnd("Forest"));
+
+    EXPECT_EQ(LiveGameObjectNames(), (std::vector<std::string>{"Hero", "Tree"}));
+    EXPECT_EQ(GetLoadedLevelState().dontDestroyIds, std::vector<int32_t>{heroID});
+    EXPECT_EQ(FindLiveObject(sparkID), nullptr);
 }
 
 std::vector<std::string>& NamesAtLevelLoads()
