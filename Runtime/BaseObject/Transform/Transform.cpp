@@ -77,7 +77,7 @@ void Transform::AwakeAfterLoad(AwakeMode mode)
     if ((mode & kAwakeLoadedFromFile) != 0)
         return;
     UpdateLocalScaleType();
-    SendTransformChanged(kPositionRotationScaleChanged | kAwakeAfterLoadChanged);
+    SendTransformChangedOnAwake(kPositionRotationScaleChanged | kAwakeAfterLoadChanged);
 }
 
 void Transform::ResetToDefaults()
@@ -163,7 +163,7 @@ uint32_t Transform::GetMessageInterestMask()
 
 void Transform::OnMessageInterestChanged(uint32_t newMask)
 {
-    m_InterestFlag = static_cast<uint8_t>(newMask & 8u);
+    StoreChangeInterest(static_cast<uint8_t>(newMask & 8u));
 }
 
 void Transform::UpdateLocalScaleType()
@@ -692,6 +692,190 @@ void Transform::InvalidateCachedMatricesOnLoad()
     });
     cleared.Learn(*this);
     s_FillWouldSpoilMemo.store(true, std::memory_order_relaxed);
+}
+
+namespace
+{
+// Listeners added and pending bits written while a memo of quiet subtrees
+// may hold them; relaxed as the counts above.
+std::atomic<uint64_t> s_QuietSubtreeSpoilCount{0};
+// The transforms whose whole subtree (themselves included) has no listener
+// of "OnTransformChanged", no pending bits and no cached matrix: an awake's
+// change walk there sends nothing and changes nothing. Per thread as above.
+thread_local TransformWalkMemo t_QuietSubtrees;
+
+// How an awake's change walk met a transform.
+enum class AwakeWalkMeeting : uint8_t
+{
+    kEntered,
+    // Passed as a known quiet subtree.
+    kPassed,
+    // Below a component that took the move over: the walk may leave some
+    // of its children out, so what it found says nothing of them.
+    kTakenOver,
+};
+
+// A transform met by an awake's change walk, in the order met.
+struct AwakeWalkEntry
+{
+    Transform* transform;
+    uint32_t depth;
+    AwakeWalkMeeting meeting;
+};
+
+bool QuietAfterWalk(const AwakeWalkEntry& entry, const TransformWalkMemo& quiet)
+{
+    const Transform& transform = *entry.transform;
+    switch (entry.meeting)
+    {
+        case AwakeWalkMeeting::kPassed:
+            return quiet.Knows(transform);
+        case AwakeWalkMeeting::kEntered:
+            // Read now, not when met: a later handler of the walk may have
+            // cached its matrix, written its bits or added a listener.
+            return !transform.HasChangeInterest() && transform.GetPendingMask() == 0 &&
+                   !transform.HasValidMatrixCache();
+        case AwakeWalkMeeting::kTakenOver:
+            break;
+    }
+    return false;
+}
+
+// Learns every transform of a finished walk whose whole subtree is quiet.
+// The entries come fathers before children, a subtree being the entries
+// after its top that lie deeper than it.
+void LearnQuietSubtrees(const std::vector<AwakeWalkEntry>& entries, TransformWalkMemo& quiet)
+{
+    struct Open
+    {
+        Transform* transform;
+        uint32_t depth;
+        bool allQuiet;
+    };
+    std::vector<Open> open;
+    open.reserve(entries.size());
+    const auto close = [&open, &quiet]() {
+        const Open done = open.back();
+        open.pop_back();
+        if (done.allQuiet)
+            quiet.Learn(*done.transform);
+        else if (!open.empty())
+            open.back().allQuiet = false;
+    };
+    for (const AwakeWalkEntry& entry : entries)
+    {
+        while (!open.empty() && open.back().depth >= entry.depth)
+            close();
+        open.push_back({entry.transform, entry.depth, QuietAfterWalk(entry, quiet)});
+    }
+    while (!open.empty())
+        close();
+}
+
+// Whether the walk went straight down to a listener: its every transform
+// is above that one, so none has a quiet subtree.
+bool EndsChainToListener(const std::vector<AwakeWalkEntry>& entries)
+{
+    return !entries.empty() && entries.back().depth + 1 == entries.size() &&
+           entries.back().meeting == AwakeWalkMeeting::kEntered && entries.back().transform->HasChangeInterest();
+}
+
+// The outermost awake walk of the thread records; those its handlers start
+// only use what is known. The storage is kept: the awakes of one pass
+// over a deep chain walk it deep one after the other.
+thread_local std::vector<AwakeWalkEntry> t_AwakeWalkEntries;
+thread_local bool t_RecordingAwakeWalk = false;
+} // namespace
+
+std::atomic<bool> Transform::s_PendingWriteSpoilsMemo{false};
+
+void Transform::CountPendingWriteUnderMemo()
+{
+    if (s_PendingWriteSpoilsMemo.exchange(false, std::memory_order_relaxed))
+        s_QuietSubtreeSpoilCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Transform::StoreChangeInterest(uint8_t flag)
+{
+    // Losing a listener leaves a quiet subtree quiet.
+    if (m_InterestFlag == 0 && flag != 0)
+        s_QuietSubtreeSpoilCount.fetch_add(1, std::memory_order_relaxed);
+    m_InterestFlag = flag;
+}
+
+uint64_t Transform::QuietSubtreeSpoilCount()
+{
+    // Both only grow, so the sum moves whenever either does.
+    return LinkWriteCount() + s_QuietSubtreeSpoilCount.load(std::memory_order_relaxed);
+}
+
+void Transform::ArmQuietSubtreeSpoilers()
+{
+    s_PendingWriteSpoilsMemo.store(true, std::memory_order_relaxed);
+    s_FillWouldSpoilMemo.store(true, std::memory_order_relaxed);
+}
+
+void Transform::SendTransformChangedOnAwake(int mask)
+{
+    s_ChangeWalkSerial.fetch_add(1, std::memory_order_relaxed);
+    TransformWalkMemo& quiet = t_QuietSubtrees;
+    quiet.Refresh(QuietSubtreeSpoilCount(), CacheFillCount());
+    // Only the subtree's own pending bits would reach the mask: none.
+    if (quiet.Knows(*this))
+        return;
+
+    const bool record = !t_RecordingAwakeWalk;
+    std::vector<AwakeWalkEntry>& entries = t_AwakeWalkEntries;
+    if (record)
+    {
+        t_RecordingAwakeWalk = true;
+        entries.clear();
+        // A handler of the walk may cache a matrix or write pending bits.
+        ArmQuietSubtreeSpoilers();
+    }
+    const uint64_t linkWritesBefore = LinkWriteCount();
+    // Met again below only when the fathers close a loop through this one.
+    const Transform* father = GetParent();
+    bool closesLoop = false;
+    // Nothing is learned before the walk ends: with nothing known yet
+    // there is nothing to look up on the way.
+    const bool anyKnown = !quiet.KnowsNothing();
+    WalkDown(ChangeStep{mask, false, 0}, [&](Transform& transform, ChangeStep& step) {
+        const uint32_t depth = step.depth;
+        step.depth = depth + 1;
+        closesLoop = closesLoop || &transform == father;
+        // A father change or a move a component took over is heard or
+        // handled below whatever the listeners.
+        if (anyKnown && &transform != this && !step.takenOver && (step.mask & kParentChanged) == 0)
+        {
+            // Handlers earlier on the walk may have spoiled what is known.
+            quiet.Refresh(QuietSubtreeSpoilCount(), CacheFillCount());
+            if (quiet.Knows(transform))
+            {
+                if (record)
+                    entries.push_back({&transform, depth, AwakeWalkMeeting::kPassed});
+                return false;
+            }
+        }
+        if (record)
+            entries.push_back({&transform, depth,
+                               step.takenOver ? AwakeWalkMeeting::kTakenOver : AwakeWalkMeeting::kEntered});
+        return transform.EnterOnChangeWalk(step, *this);
+    });
+    if (!record)
+        return;
+    t_RecordingAwakeWalk = false;
+    // The entries name live transforms only while nothing was freed and
+    // the links they were met by still hold. A walk straight down a chain
+    // to a listener leaves nothing quiet to learn.
+    if (!closesLoop && LinkWriteCount() == linkWritesBefore && !EndsChainToListener(entries))
+    {
+        // What was known before may not hold after the handlers.
+        quiet.Refresh(QuietSubtreeSpoilCount(), CacheFillCount());
+        LearnQuietSubtrees(entries, quiet);
+    }
+    entries.clear();
+    ArmQuietSubtreeSpoilers();
 }
 
 void Transform::SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data)

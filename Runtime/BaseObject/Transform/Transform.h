@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include "Runtime/BaseObject/Component.h"
 #include "Runtime/BaseObject/LazyRef.h"
@@ -91,17 +92,20 @@ public:
     {
         m_LocalPosition = position;
         m_PendingMask |= kPositionChanged;
+        NotePendingWrite();
     }
     // Under a mirrored chain a rotation also changes what the scale looks like.
     void SetLocalRotationPending(const Quaternionf& rotation)
     {
         m_LocalRotation = rotation;
         m_PendingMask |= (m_CachedType & kOddNegativeScaleTransform) != 0 ? kRotationChanged | kScaleChanged : kRotationChanged;
+        NotePendingWrite();
     }
     void SetLocalScalePending(const Vector3f& scale)
     {
         m_LocalScale = scale;
         m_PendingMask |= kScaleChanged;
+        NotePendingWrite();
         UpdateLocalScaleType();
     }
     void SendPendingTransformChanges();
@@ -235,7 +239,7 @@ public:
     bool HasValidMatrixCache() const { return m_CacheValid != 0; }
     uint8_t GetPendingMask() const { return m_PendingMask; }
     bool HasChangeInterest() const { return m_InterestFlag != 0; }
-    void SetChangeInterestInternal(uint8_t flag) { m_InterestFlag = flag; }
+    void SetChangeInterestInternal(uint8_t flag) { StoreChangeInterest(flag); }
 
     // A plain move changes position, rotation or scale only: no parent or
     // sibling order change and nothing from loading.
@@ -305,6 +309,26 @@ private:
     static uint64_t CacheFillCount();
     // InvalidateCachedMatrices, passing subtrees an earlier call of a load cleared.
     void InvalidateCachedMatricesOnLoad();
+    // SendTransformChanged for an awake. A clone or an activation wakes every
+    // transform of a hierarchy and each sends the change down its subtree;
+    // subtrees an earlier awake left with nothing to hear or clear are
+    // passed, as long as no link was written, no listener added, no pending
+    // bit written and no matrix cached since.
+    void SendTransformChangedOnAwake(int mask);
+    // The count of those events but the matrices (which CacheFillCount has).
+    static uint64_t QuietSubtreeSpoilCount();
+    // Makes the next pending write and the next matrix cached count.
+    static void ArmQuietSubtreeSpoilers();
+    void StoreChangeInterest(uint8_t flag);
+    // Pending writes are many (animation) and count only while a walk memo
+    // holds, at the cost of one flag read.
+    static std::atomic<bool> s_PendingWriteSpoilsMemo;
+    static void CountPendingWriteUnderMemo();
+    static void NotePendingWrite()
+    {
+        if (s_PendingWriteSpoilsMemo.load(std::memory_order_relaxed))
+            CountPendingWriteUnderMemo();
+    }
 
     // The world matrix of a transform above the reach of the cache walk's
     // fixed stack; caches only this transform.
@@ -337,6 +361,8 @@ private:
     {
         int mask;
         bool takenOver;
+        // Levels below the walk's start; kept by the awake walk only.
+        uint32_t depth;
     };
     // What one transform of the change walk does itself: sends its notices
     // and leaves in `step` what its children get. False when its children

@@ -23,6 +23,7 @@ public:
             std::unordered_set<const Transform*>().swap(m_Known);
     }
     bool Knows(const Transform& transform) const { return m_Known.count(&transform) != 0; }
+    bool KnowsNothing() const { return m_Known.empty(); }
     // True when the transform was not known yet.
     bool Learn(const Transform& transform) { return m_Known.insert(&transform).second; }
 
