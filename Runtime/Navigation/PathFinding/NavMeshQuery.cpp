@@ -229,9 +229,12 @@ public:
                                                cz - static_cast<float>(node.quantMax[2])) - 1.0F, 0.0F);
             return gx * gx + gz * gz;
         };
+        // A damaged header (infinite bounds with a zero factor) leaves the
+        // centre nowhere in the tree's units: the walk then keeps its box.
+        const bool centreInTree = !std::isnan(cx) && !std::isnan(cz);
         const auto narrow = [&](int* box) {
             const float reach = std::sqrt(bestUnits) * 1.0001F + 2.0F;
-            if (!(reach < 1.0e9F))
+            if (!(reach < 1.0e9F) || !centreInTree)
                 return;
             const auto below = [](float v) {
                 return static_cast<int>(std::floor(dtTreeWalk::clampTo(v, -4.0F, 131076.0F)));
