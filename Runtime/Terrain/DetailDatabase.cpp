@@ -39,7 +39,10 @@ float DitherOffset(int cx, int cy)
 
 uint8_t ColourByte(float value)
 {
-    return uint8_t(std::clamp(value, 0.0F, 1.0F) * 255.0F + 0.5F);
+    // NaN packs as 0 too: the clamp passes it and converting it to a byte is undefined.
+    if (!(value >= 0.0F))
+        return 0;
+    return uint8_t(std::min(value, 1.0F) * 255.0F + 0.5F);
 }
 
 uint8_t MultiplyBytes(uint8_t a, uint8_t b)
@@ -246,6 +249,18 @@ void DetailDatabase::RefreshPrototypes()
             if (!owner.IsAlive())
                 return;
             built = false;
+        }
+        const ColorRGBA& healthy = prototype.healthyColor;
+        const ColorRGBA& dry = prototype.dryColor;
+        const float channels[] = {healthy.r, healthy.g, healthy.b, healthy.a, dry.r, dry.g, dry.b, dry.a};
+        if (built && std::any_of(std::begin(channels), std::end(channels), [](float c) { return std::isnan(c); }))
+        {
+            // Every instance's tint mixes the two: the channel packs as 0.
+            ErrorStringObject("Detail prototype " + std::to_string(i) +
+                                  " has a healthy or dry colour channel that is not a number: the channel is taken as 0.",
+                              m_Owner.GetInstanceID());
+            if (!owner.IsAlive())
+                return;
         }
         if (built && m_DetailPrototypes[i].renderMode == kDetailBillboardWaving && geometry.vertices.size() != 4)
         {

@@ -113,10 +113,11 @@ struct TerrainTreeLayout
     float bendFactor = 0.6F;
 };
 
-// The sizes of the body's one detail prototype and the waving grass values.
+// The sizes and colours of the body's one detail prototype and the waving grass values.
 struct TerrainDetailLayout
 {
     float minWidth = 0.5F, maxWidth = 1.5F, minHeight = 0.75F, maxHeight = 1.25F, noiseSpread = 4.0F;
+    ColorRGBA healthyColor = ColorRGBA(0.1F, 0.2F, 0.3F, 1.0F), dryColor = ColorRGBA(0.4F, 0.5F, 0.6F, 0.7F);
     float wavingGrassStrength = 0.2F, wavingGrassAmount = 0.3F, wavingGrassSpeed = 0.4F;
 };
 
@@ -166,8 +167,11 @@ inline std::vector<uint8_t> FullTerrainBody(const TerrainHeightmapLayout& height
     reference(10);
     for (float f : {details.minWidth, details.maxWidth, details.minHeight, details.maxHeight, details.noiseSpread})
         body.Float(f);
-    for (float f : {0.3F, 0.1F, 0.2F, 0.3F, 1.0F, 0.4F, 0.5F, 0.6F, 0.7F, 0.9F})
-        body.Float(f);
+    body.Float(0.3F);
+    for (const ColorRGBA& colour : {details.healthyColor, details.dryColor})
+        for (float channel : {colour.r, colour.g, colour.b, colour.a})
+            body.Float(channel);
+    body.Float(0.9F);
     body.Int(1);
     body.Int(0);
     body.Int(detailPatchCount);

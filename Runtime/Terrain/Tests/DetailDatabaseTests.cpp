@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <string>
+#include <vector>
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Terrain/Tests/SplatTestSupport.h"
@@ -323,6 +325,67 @@ TEST_F(DetailDatabaseTest, AReadPrototypeWhoseSizeIsNoFiniteNumberIsRefused)
         }
         const Vector3f extent = mesh->GetBounds().GetExtent();
         EXPECT_TRUE(std::isfinite(extent.x) && std::isfinite(extent.y) && std::isfinite(extent.z));
+    }
+}
+
+// A read prototype colour channel that is not a number tints its instances
+// with 0 in that channel (one message says so) and the other channels as
+// they are; an infinite one is the nearest end, and opposite infinities,
+// whose mix is not a number, tint with 0 unannounced. The file's grass quad is
+// 160 grey with alpha 0 at the bottom and white on top, so a top vertex
+// carries the instance colour itself.
+TEST_F(DetailDatabaseTest, AReadPrototypeColourChannelThatIsNotANumberTintsWithZero)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        ColorRGBA healthy, dry;
+        std::vector<int> top, bottom;
+    };
+    const ColorRGBA numbers(0.2F, 0.6F, 1.0F, 1.0F);
+    const Case cases[] = {
+        {"numbers", numbers, numbers, {51, 153, 255, 255}, {32, 96, 160, 0}},
+        {"red of both", ColorRGBA(nan, 0.6F, 1.0F, 1.0F), ColorRGBA(nan, 0.6F, 1.0F, 1.0F), {0, 153, 255, 255}, {0, 96, 160, 0}},
+        {"healthy green", ColorRGBA(0.2F, nan, 1.0F, 1.0F), numbers, {51, 0, 255, 255}, {32, 0, 160, 0}},
+        {"dry alpha", numbers, ColorRGBA(0.2F, 0.6F, 1.0F, -nan), {51, 153, 255, 0}, {32, 96, 160, 0}},
+        {"infinite", ColorRGBA(inf, inf, -inf, 1.0F), ColorRGBA(-inf, inf, -inf, 1.0F), {0, 255, 0, 255}, {0, 160, 0, 0}},
+    };
+    TerrainSplatLayout splats;
+    splats.layerTextures.clear();
+    splats.alphaMaps.clear();
+    Texture2D& grass = SolidTexture(4, RGBA32, 30, 200, 30, 255);
+    const std::string message = "Detail prototype 0 has a healthy or dry colour channel that is not a number: "
+                                "the channel is taken as 0.";
+    int file = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TerrainDetailLayout details;
+        details.healthyColor = c.healthy;
+        details.dryColor = c.dry;
+        const std::string name = "colour" + std::to_string(file++) + ".assets";
+        m_Terrain = WriteAndLoad(FullTerrainBody(m_Ground, true, splats, TerrainTreeLayout(), 1, 16, details),
+                                 name.c_str(), nullptr, {{10, &grass}});
+        ASSERT_NE(m_Terrain, nullptr);
+        ASSERT_EQ(Details().GetDetailPrototypes().size(), 1u);
+        OnePatch({{0, 2}});
+        m_Log.Clear();
+        Mesh* mesh = Build(kDetailVertexlit, 1.0F);
+        const float channels[] = {c.healthy.r, c.healthy.g, c.healthy.b, c.healthy.a, c.dry.r, c.dry.g, c.dry.b, c.dry.a};
+        const bool notANumber = std::any_of(std::begin(channels), std::end(channels), [](float v) { return std::isnan(v); });
+        EXPECT_EQ(LogCount(message), notANumber ? 1 : 0);
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->GetVertexCount(), 8u * 8u * 2u * 4u);
+        const StridedPointer<PackedColorRGBA> colours = mesh->GetVertexData().ChannelPointer<PackedColorRGBA>(kShaderChannelColor);
+        ASSERT_TRUE(colours);
+        for (uint32_t v = 0; v < mesh->GetVertexCount(); ++v)
+        {
+            const PackedColorRGBA& colour = colours[v];
+            const bool top = v % 4 == 1 || v % 4 == 2;
+            ASSERT_EQ((std::vector<int>{colour.r, colour.g, colour.b, colour.a}), top ? c.top : c.bottom) << "vertex " << v;
+        }
     }
 }
 
