@@ -19,7 +19,7 @@ constexpr uint32_t kBoxSkeletonTriangles[12 * 3] = {0, 1, 3, 0, 3, 2, 3, 7, 6, 3
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(BoxCollider, &ProduceObject<BoxCollider>, false)
 
 BoxCollider::BoxCollider(MemoryLabel label, ObjectCreationMode mode)
-    : Collider(label, mode), m_Size(0.0F, 0.0F, 0.0F), m_Center(0.0F, 0.0F, 0.0F)
+    : Collider(label, mode), m_Size(0.0F, 0.0F, 0.0F), m_Center(0.0F, 0.0F, 0.0F), m_ShapeSize(0.0F, 0.0F, 0.0F)
 {
 }
 
@@ -86,6 +86,7 @@ void BoxCollider::Create(const Rigidbody* ignored)
     PhysicsKitShapeDesc desc;
     desc.type = kKitShapeBox;
     desc.dimensions = GetWorldHalfExtents();
+    m_ShapeSize = m_Size;
     FinalizeCreate(desc, true, ignored);
 }
 
@@ -99,7 +100,6 @@ void BoxCollider::ScaleChanged()
 
 void BoxCollider::SetSize(const Vector3f& size)
 {
-    const Vector3f previous = m_Size;
     m_Size = size;
     if (m_Shape == nullptr)
         return;
@@ -107,10 +107,11 @@ void BoxCollider::SetSize(const Vector3f& size)
     // skeleton would go): the component keeps its old size too, and says so.
     if (!IsFiniteVector(GetWorldHalfExtents()))
     {
-        m_Size = previous;
+        m_Size = m_ShapeSize;
         ErrorStringObject("BoxCollider size must be a finite vector; the old size is kept.", GetInstanceID());
         return;
     }
+    m_ShapeSize = m_Size;
     m_Shape->SetDimensions(GetWorldHalfExtents());
     UpdateRigidbodyMass();
     UpdateCCDSkeleton();

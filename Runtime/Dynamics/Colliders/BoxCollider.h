@@ -43,4 +43,7 @@ public:
 private:
     Vector3f m_Size;
     Vector3f m_Center;
+    // The size the live shape was given: a refused size goes back to it, also
+    // after a load brought the refused one into "m_Size".
+    Vector3f m_ShapeSize;
 };

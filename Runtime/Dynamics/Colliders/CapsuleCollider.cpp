@@ -152,6 +152,8 @@ void CapsuleCollider::Create(const Rigidbody* ignored)
     desc.type = kKitShapeCapsule;
     desc.radius = GetWorldRadius();
     desc.height = GetWorldCylinderHeight();
+    m_ShapeRadius = m_Radius;
+    m_ShapeHeight = m_Height;
     FinalizeCreate(desc, true, ignored);
 }
 
@@ -166,7 +168,6 @@ void CapsuleCollider::ScaleChanged()
 
 void CapsuleCollider::SetRadius(float radius)
 {
-    const float previous = m_Radius;
     m_Radius = radius;
     if (m_Shape == nullptr)
         return;
@@ -175,10 +176,11 @@ void CapsuleCollider::SetRadius(float radius)
     // A radius of minus infinity leaves the cylinder infinitely long.
     if (!std::isfinite(GetWorldRadius()) || !std::isfinite(GetWorldCylinderHeight()))
     {
-        m_Radius = previous;
+        m_Radius = m_ShapeRadius;
         ErrorStringObject("CapsuleCollider radius must be a finite number; the old radius is kept.", GetInstanceID());
         return;
     }
+    m_ShapeRadius = m_Radius;
     m_Shape->SetRadius(GetWorldRadius());
     UpdateRigidbodyMass();
     UpdateCCDSkeleton();
@@ -186,16 +188,16 @@ void CapsuleCollider::SetRadius(float radius)
 
 void CapsuleCollider::SetHeight(float height)
 {
-    const float previous = m_Height;
     m_Height = height;
     if (m_Shape == nullptr)
         return;
     if (!std::isfinite(GetWorldCylinderHeight()))
     {
-        m_Height = previous;
+        m_Height = m_ShapeHeight;
         ErrorStringObject("CapsuleCollider height must be a finite number; the old height is kept.", GetInstanceID());
         return;
     }
+    m_ShapeHeight = m_Height;
     m_Shape->SetHeight(GetWorldCylinderHeight());
     UpdateRigidbodyMass();
     UpdateCCDSkeleton();

@@ -58,4 +58,8 @@ private:
     float m_Height = 0.0F;
     int32_t m_Direction = 0;
     Vector3f m_Center;
+    // The sizes the live shape was given: a refused size goes back to its own,
+    // also after a load brought the refused one into the field.
+    float m_ShapeRadius = 0.0F;
+    float m_ShapeHeight = 0.0F;
 };

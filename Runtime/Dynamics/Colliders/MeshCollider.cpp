@@ -1,4 +1,6 @@
 #include "Runtime/Dynamics/Colliders/MeshCollider.h"
+#include <cstring>
+#include <vector>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
@@ -51,6 +53,50 @@ void ReleaseOwnedKitMesh(void* kitMesh, bool convex)
         sdk->ReleaseTriangleMesh(*static_cast<PhysicsKitTriangleMesh*>(kitMesh));
 }
 } // namespace
+
+// Cooking depends on these alone, so the kit refuses the same again the same
+// way: a moving collider must not cook and log on every move.
+struct MeshCollider::RefusedCooking
+{
+    InstanceID mesh = 0;
+    bool convex = false;
+    int transformType = 0;
+    Matrix4x4f scale;
+    const PhysicsKitSDK* sdk = nullptr;
+    bool readable = true;
+    std::vector<Vector3f> vertices;
+    std::vector<CollisionSubMesh> subMeshes;
+
+    RefusedCooking(InstanceID mesh_, bool convex_, int transformType_, const Matrix4x4f& scale_, const PhysicsKitSDK* sdk_,
+                   const CollisionMeshSource& data)
+        : mesh(mesh_), convex(convex_), transformType(transformType_), scale(scale_), sdk(sdk_), readable(data.readable),
+          vertices(data.vertices), subMeshes(data.subMeshes)
+    {
+    }
+
+    // Positions by their bits: a NaN position is the same position again.
+    bool Matches(InstanceID mesh_, bool convex_, int transformType_, const Matrix4x4f& scale_, const PhysicsKitSDK* sdk_,
+                 const CollisionMeshSource& data) const
+    {
+        if (mesh != mesh_ || convex != convex_ || transformType != transformType_ || sdk != sdk_ || readable != data.readable)
+            return false;
+        if (std::memcmp(&scale, &scale_, sizeof(Matrix4x4f)) != 0 || vertices.size() != data.vertices.size() ||
+            subMeshes.size() != data.subMeshes.size())
+            return false;
+        if (!vertices.empty() && std::memcmp(vertices.data(), data.vertices.data(), vertices.size() * sizeof(Vector3f)) != 0)
+            return false;
+        for (size_t i = 0; i < subMeshes.size(); ++i)
+        {
+            if (subMeshes[i].topology != data.subMeshes[i].topology || subMeshes[i].indices != data.subMeshes[i].indices)
+                return false;
+        }
+        return true;
+    }
+};
+
+MeshCollider::MeshCollider(MemoryLabel label, ObjectCreationMode mode) : Collider(label, mode)
+{
+}
 
 void MeshCollider::RegisterClass()
 {
@@ -151,20 +197,25 @@ void MeshCollider::Create(const Rigidbody* ignored)
         return;
     Matrix4x4f scale;
     const int transformType = transform->CalculateWorldScaleMatrix(scale);
-    void* kitMesh = nullptr;
     // The shared mesh fits only an unscaled collider of unchanged data.
-    if (transformType != kNoScaleTransform || mesh->GetCollisionCache().IsStale())
-    {
-        m_UsesSharedKitMesh = false;
-        kitMesh = CookAndCreateMesh(*mesh, m_Convex, scale, transformType);
-    }
-    else
-    {
-        m_UsesSharedKitMesh = true;
-        kitMesh = GetSharedCollisionMesh(*mesh, m_Convex);
-    }
-    if (kitMesh == nullptr)
+    m_UsesSharedKitMesh = transformType == kNoScaleTransform && !mesh->GetCollisionCache().IsStale();
+    const PhysicsKitSDK* sdk = GetPhysicsSDK();
+    if (m_RefusedCooking != nullptr && m_RefusedCooking->Matches(m_BuiltMesh, m_Convex, transformType, scale, sdk, *data))
         return;
+    // Copied before cooking: the reader's record may be read into again meanwhile.
+    auto attempt = std::make_unique<RefusedCooking>(m_BuiltMesh, m_Convex, transformType, scale, sdk, *data);
+    // A refusal is logged, and a log handler may destroy the collider.
+    const ObjectLifeCheck life(*this);
+    void* kitMesh = m_UsesSharedKitMesh ? GetSharedCollisionMesh(*mesh, m_Convex)
+                                        : CookAndCreateMesh(*mesh, m_Convex, scale, transformType);
+    if (kitMesh == nullptr)
+    {
+        // Without an SDK nothing was cooked, so nothing was refused.
+        if (sdk != nullptr && life.IsAlive())
+            m_RefusedCooking = std::move(attempt);
+        return;
+    }
+    m_RefusedCooking.reset();
     AddCollisionMeshUser(m_BuiltMesh, *this);
     CreateShapeFromKitMesh(kitMesh, ignored);
     // A shape the kit refused leaves an owned kit mesh without a user.

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include "Runtime/Dynamics/Colliders/Collider.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -9,13 +10,15 @@
 // with the scale in its vertices (kit mesh shapes carry no scale) and owns
 // it as long as its shape. Every scale change cooks again; moves only move
 // the shape. A collider without a shape (no mesh, no triangles, failed
-// cooking) tries again on each Transform change while enabled and active.
+// cooking) tries again on each Transform change while enabled and active;
+// cooking the kit refused is not tried again (nor logged again) until the
+// mesh, its data, the convex flag or the scale differ.
 class MeshCollider : public Collider
 {
     ORVEL_OBJECT_CLASS(MeshCollider, Collider, 64)
     ORVEL_OBJECT_TRANSFERS()
 public:
-    MeshCollider(MemoryLabel label, ObjectCreationMode mode) : Collider(label, mode) {}
+    MeshCollider(MemoryLabel label, ObjectCreationMode mode);
     ~MeshCollider() override;
 
     static void RegisterClass();
@@ -56,10 +59,14 @@ private:
     void* ShapeKitMesh() const;
     bool IsLive() const;
 
+    struct RefusedCooking;
+
     PPtr<Mesh> m_Mesh;
     // The mesh of the last build, 0 when m_Mesh did not resolve.
     InstanceID m_BuiltMesh = 0;
     bool m_UsesSharedKitMesh = false;
     bool m_Convex = false;
     bool m_SmoothSphereCollisions = false;
+    // What the last refused cooking was given; null after one the kit took.
+    std::unique_ptr<RefusedCooking> m_RefusedCooking;
 };

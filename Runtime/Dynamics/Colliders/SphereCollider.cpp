@@ -95,6 +95,7 @@ void SphereCollider::Create(const Rigidbody* ignored)
     PhysicsKitShapeDesc desc;
     desc.type = kKitShapeSphere;
     desc.radius = GetWorldRadius();
+    m_ShapeRadius = m_Radius;
     FinalizeCreate(desc, true, ignored);
 }
 
@@ -108,7 +109,6 @@ void SphereCollider::ScaleChanged()
 
 void SphereCollider::SetRadius(float radius)
 {
-    const float previous = m_Radius;
     m_Radius = radius;
     if (m_Shape == nullptr)
         return;
@@ -116,10 +116,11 @@ void SphereCollider::SetRadius(float radius)
     // skeleton would go): the component keeps its old radius too, and says so.
     if (!std::isfinite(GetWorldRadius()))
     {
-        m_Radius = previous;
+        m_Radius = m_ShapeRadius;
         ErrorStringObject("SphereCollider radius must be a finite number; the old radius is kept.", GetInstanceID());
         return;
     }
+    m_ShapeRadius = m_Radius;
     m_Shape->SetRadius(GetWorldRadius());
     UpdateRigidbodyMass();
     UpdateCCDSkeleton();

@@ -41,4 +41,7 @@ public:
 private:
     float m_Radius = 0.0F;
     Vector3f m_Center;
+    // The radius the live shape was given: a refused radius goes back to it,
+    // also after a load brought the refused one into "m_Radius".
+    float m_ShapeRadius = 0.0F;
 };

@@ -1,5 +1,7 @@
 // Mesh colliders in scenes: shared and private kit meshes, the mesh's
-// deletion, retries after failed builds, and what the shared-mesh setter does.
+// deletion, retries after failed builds, cooking the kit refused, and what the
+// shared-mesh setter does.
+#include <functional>
 #include <limits>
 #include "Platform/PhysicsKit/PhysicsKitAllocator.h"
 #include "Runtime/BaseObject/GameObjects.h"
@@ -223,5 +225,81 @@ TEST_F(MeshColliderTest, MovingAPrivateKitMeshBetweenBodiesKeepsNoKitMeshBehind)
             << c.name << ": kit meshes of lost shapes stay behind";
         DestroyObjectImmediate(&bodyObject);
         DestroyObjectImmediate(&scaled);
+    }
+}
+
+namespace
+{
+// A mesh the kit refuses to cook, what changes next, and what that gives.
+struct RefusedCookingCase
+{
+    const char* name;
+    std::vector<Vector3f> vertices;
+    bool convex;
+    Vector3f scale;
+    // The kit's message for the first refusal.
+    const char* refusal;
+    std::function<void(MeshCollider&, GameObject&, CollisionMeshSource&, Mesh& valid)> change;
+    // After the change: the refusal message count, and whether a shape is built.
+    int refusalsAfter;
+    bool shapeAfter;
+};
+
+const std::vector<Vector3f> kRefusedQuadWithNaN = {Vector3f(std::numeric_limits<float>::quiet_NaN(), -0.5F, 0),
+                                                   Vector3f(0.5F, -0.5F, 0), Vector3f(0.5F, 0.5F, 0), Vector3f(-0.5F, 0.5F, 0)};
+} // namespace
+
+TEST_F(MeshColliderTest, ARefusedMeshIsCookedOnceWhileItOnlyMovesAndAgainWhenAnInputChanges)
+{
+    const std::vector<RefusedCookingCase> cases = {
+        {"a vertex that is not finite, then the data mended", kRefusedQuadWithNaN, false, Vector3f(1, 1, 1),
+         "triangle mesh vertex is not finite",
+         [](MeshCollider&, GameObject&, CollisionMeshSource& data, Mesh&) { data.vertices = kCentredQuad; }, 1, true},
+        {"a vertex that is not finite, then another mesh", kRefusedQuadWithNaN, false, Vector3f(1, 1, 1),
+         "triangle mesh vertex is not finite",
+         [](MeshCollider& collider, GameObject&, CollisionMeshSource&, Mesh& valid) { collider.SetSharedMesh(valid.GetInstanceID()); },
+         1, true},
+        {"a flat quad as a hull, then a triangle mesh", kCentredQuad, true, Vector3f(1, 1, 1), "convex mesh has no volume",
+         [](MeshCollider& collider, GameObject&, CollisionMeshSource&, Mesh&) { collider.SetConvex(false); }, 1, true},
+        {"a scale that flattens the quad, then one that does not", kCentredQuad, false, Vector3f(1, 0, 1),
+         "triangle mesh has only degenerate triangles",
+         [](MeshCollider&, GameObject& holder, CollisionMeshSource&, Mesh&) { TransformOf(holder).SetLocalScale(Vector3f(2, 2, 2)); },
+         1, true},
+        {"a scale that flattens the quad, then another that flattens it", kCentredQuad, false, Vector3f(1, 0, 1),
+         "triangle mesh has only degenerate triangles",
+         [](MeshCollider&, GameObject& holder, CollisionMeshSource&, Mesh&) { TransformOf(holder).SetLocalScale(Vector3f(0, 1, 1)); },
+         2, false},
+    };
+    for (const RefusedCookingCase& c : cases)
+    {
+        m_Log.Clear();
+        Mesh& valid = MakeQuadMesh();
+        Mesh& refused = Make<Mesh>();
+        CollisionMeshSource& data = m_Meshes.SetTriangles(refused, c.vertices, kCentredQuadTriangles);
+        GameObject& holder = MakeObject("Holder", Vector3f(0, 0, 5));
+        TransformOf(holder).SetLocalScale(c.scale);
+        MeshCollider& collider = AddComponent<MeshCollider>(holder);
+        collider.SetConvex(c.convex);
+        collider.SetSharedMesh(refused.GetInstanceID());
+        // A moving object: one position change a frame.
+        for (int frame = 0; frame < 30; ++frame)
+            TransformOf(holder).SetPosition(Vector3f(0.1F * static_cast<float>(frame), 0, 5));
+        EXPECT_EQ(collider.GetShape(), nullptr) << c.name;
+        EXPECT_EQ(CountLogged(c.refusal), 1) << c.name << ": every refused cooking logs once";
+
+        c.change(collider, holder, data, valid);
+        TransformOf(holder).SetPosition(Vector3f(0, 0, 6));
+        EXPECT_EQ(CountLogged(c.refusal), c.refusalsAfter) << c.name;
+        if (c.shapeAfter)
+        {
+            ASSERT_NE(collider.GetShape(), nullptr) << c.name << ": a change that matters is cooked again";
+            RaycastHitRecord hit;
+            EXPECT_TRUE(collider.Raycast(Vector3f(0, 0, 0), Vector3f(0, 0, 1), hit, 100.0F)) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ(collider.GetShape(), nullptr) << c.name;
+        }
+        DestroyObjectImmediate(&holder);
     }
 }
