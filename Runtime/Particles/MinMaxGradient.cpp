@@ -30,10 +30,15 @@ int FindSegment(const uint16_t* times, int count, uint32_t& t)
     return i;
 }
 
+// 0 to 256. Key times a file holds out of order can leave t outside its
+// segment: it takes the nearer key instead of a fraction that wraps.
 int32_t SegmentFraction(uint32_t t, uint32_t left, uint32_t right)
 {
-    const uint32_t span = right > left ? right - left : 1;
-    return static_cast<int32_t>((((t - left) * 65536u) / span) >> 8);
+    if (t <= left)
+        return 0;
+    if (t >= right)
+        return 256;
+    return static_cast<int32_t>((((t - left) * 65536u) / (right - left)) >> 8);
 }
 
 } // namespace

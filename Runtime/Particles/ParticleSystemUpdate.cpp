@@ -138,7 +138,15 @@ void ParticleSystem::AdvanceTime(float step)
         if (state.systemTime > m_Settings.lengthInSec)
         {
             state.systemTime -= m_Settings.lengthInSec;
-            ++state.loopCount;
+            double cycles = 1.0;
+            // Only the longer steps of a huge frame outrun a cycle: the
+            // cycles they pass are counted and the time stays in the cycle.
+            if (state.systemTime > m_Settings.lengthInSec)
+            {
+                cycles += std::floor(static_cast<double>(state.systemTime) / m_Settings.lengthInSec);
+                state.systemTime = std::fmod(state.systemTime, m_Settings.lengthInSec);
+            }
+            state.loopCount = static_cast<int>(std::min<double>(state.loopCount + cycles, std::numeric_limits<int>::max()));
         }
     }
     else

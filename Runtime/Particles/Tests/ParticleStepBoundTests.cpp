@@ -5,6 +5,7 @@
 // a fast parent queued for its sub-emitter. Every step of a colliding
 // system asks the world once, so the stand-in's batches count the steps.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include "Runtime/Particles/Modules/CollisionModule.h"
@@ -70,6 +71,38 @@ TEST_F(ParticleStepBoundTest, AHugeSpeedRunsABoundedNumberOfStepsYetCoversTheWho
         EXPECT_NEAR(lifetimeBefore - system.GetParticles().lifetime[0], frameTime, rounding)
             << "the particle aged by the whole frame";
     }
+}
+
+TEST_F(ParticleStepBoundTest, StepsLongerThanTheCycleLeaveTheClockInTheCycle)
+{
+    SystemSpec spec;
+    spec.length = 1.0F;
+    spec.lifetime = 0.5F;
+    spec.bursts = {{0.0F, 1}};
+    ParticleSystem& system = MakeSystem("Outrun", spec);
+    system.Play();
+    RunFrame(0.02F);
+    ASSERT_EQ(system.GetParticleCount(), 1u);
+
+    // A frame of 30000 s in steps of 3 s, each passing three cycles of 1 s.
+    system.GetSettings().speed = 3e5F;
+    RunFrame(0.1F);
+    const ParticleSystemPlayState& state = system.GetPlayState();
+    EXPECT_GE(state.systemTime, 0.0F);
+    EXPECT_LE(state.systemTime, 1.0F);
+    EXPECT_NEAR(state.loopCount, 30000, 2) << "every cycle passed is counted";
+
+    // Back at speed 1 the cycle runs as before: one burst a second, each
+    // particle gone before the next.
+    system.GetSettings().speed = 1.0F;
+    size_t most = 0;
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        RunFrame(0.1F);
+        most = std::max(most, system.GetParticleCount());
+        EXPECT_LE(state.systemTime, 1.0F);
+    }
+    EXPECT_EQ(most, 1u);
 }
 
 TEST_F(ParticleStepBoundTest, ParticlesQueuedByAFastParentCatchUpInABoundedNumberOfSteps)

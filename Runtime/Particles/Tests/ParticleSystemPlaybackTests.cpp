@@ -209,6 +209,45 @@ TEST_F(ParticlePlayStateTest, ALifetimeCurveWithoutANumberGivesParticlesThatStil
     EXPECT_FALSE(IsListed(system));
 }
 
+TEST_F(ParticlePlayStateTest, AStartColourGradientWithKeyTimesOutOfOrderGivesTheColourOfAKey)
+{
+    const struct
+    {
+        const char* what;
+        bool alphaKeys;
+        uint16_t firstTime, secondTime;
+    } cases[] = {
+        {"colour keys at 100 then 1", false, 100, 1},
+        {"colour keys at 2 then 1", false, 2, 1},
+        {"alpha keys at 100 then 1", true, 100, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SystemSpec spec;
+        spec.bursts = {{0.0F, 3}};
+        ParticleSystem& system = MakeSystem("OutOfOrderKeys", spec);
+        MinMaxGradient& color = system.GetInitialModule().startColor;
+        color.minMaxState = MinMaxGradient::kGradient;
+        Gradient& keys = color.maxGradient;
+        // White into black (or into clear): the keys a file may hold in any order.
+        keys.m_Keys[0] = PackedColorRGBA(255, 255, 255, 255);
+        keys.m_Keys[1] = c.alphaKeys ? PackedColorRGBA(255, 255, 255, 0) : PackedColorRGBA(0, 0, 0, 255);
+        uint16_t* times = c.alphaKeys ? keys.m_AlphaTimes : keys.m_ColorTimes;
+        times[0] = c.firstTime;
+        times[1] = c.secondTime;
+        system.Play();
+        RunFrame(0.1F);
+        ASSERT_EQ(system.GetParticleCount(), 3u);
+        for (size_t i = 0; i < system.GetParticleCount(); ++i)
+        {
+            const PackedColorRGBA got = system.GetParticles().color[i];
+            for (uint8_t channel : {got.r, got.g, got.b, got.a})
+                EXPECT_TRUE(channel == 0 || channel == 255) << "particle " << i << " channel " << int(channel);
+        }
+    }
+}
+
 TEST_F(ParticlePlayStateTest, StopThenPlayKeepsTheLiveParticlesAndRestartsTheCycle)
 {
     SystemSpec spec = Rate(10.0F);
