@@ -6,6 +6,7 @@
 #include "ScriptAPI/PhysicsClasses.h"
 #include "ScriptAPI/ScriptBinding.h"
 #include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/MathValues.h"
 #include "ScriptAPI/RenderingClasses.h"
 #include "ScriptAPI/SceneClasses.h"
 #include "ScriptUI/Graphics/CanvasGraphicTable.h"
@@ -47,7 +48,11 @@ Ref<E::Camera> PhysicsRaycaster::get_castCamera()
 int32_t PhysicsRaycaster::get_castDepth()
 {
     Ref<E::Camera> camera = get_castCamera();
-    return IsNone(camera) ? kNoCameraDepth : static_cast<int32_t>(camera->get_depth());
+    if (IsNone(camera))
+        return kNoCameraDepth;
+    // Toward zero as script code converts, saturating: a depth read from a
+    // file may be NaN or past an int.
+    return E::Mathf::RoundDownToInt(std::trunc(camera->get_depth()));
 }
 
 int32_t PhysicsRaycaster::get_effectiveLayerMask()

@@ -343,6 +343,12 @@ void Image::FillTiled(Ref<VertexList> vertices)
     const auto step = [](float from, float tile, float limit, float uvLow, float uvHigh, float& clip) {
         float to = from + tile;
         clip = uvHigh;
+        // A tile below the float spacing at `from` leaves `to` where it was
+        // (the sliver of rounding left between borders that overlap the
+        // rect, or borders far wider than a tile), and the walk would add
+        // quads for ever: the rest of the axis becomes its last tile.
+        if (!(to > from))
+            return limit;
         if (to > limit)
         {
             clip = uvLow + (uvHigh - uvLow) * (limit - from) / (to - from);

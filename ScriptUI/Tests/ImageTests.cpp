@@ -277,6 +277,33 @@ TEST_F(ImageTest, TiledEdgesAlongTheOtherAxisStayWhenTheBordersCoverTheSprite)
     }
 }
 
+// Borders over the whole sprite, fitted into a smaller rect, leave a centre of
+// a rounding error or two between them: its hundredth of a tile is below the
+// float spacing there, and a tile walk that does not advance must still end.
+TEST_F(ImageTest, TiledCentresOfARoundingErrorEndTheirWalkAndTheRectStaysCovered)
+{
+    const struct
+    {
+        const char* what;
+        float rectWidth, rectHeight;
+    } cases[] = {
+        {"both axes under their borders", 6.4F, 6.4F},
+        {"only across under its borders", 6.4F, 20.0F},
+        {"only up under its borders", 20.0F, 3.3F},
+    };
+    // The most a tiled image lays: a hundred tiles an axis, their edges, the corners.
+    const int32_t mostQuads = 100 * 100 + 4 * 100 + 4;
+    for (const auto& c : cases)
+    {
+        m_Image->set_sourceSprite(MakeSprite(10, 10, Vector4f(5, 5, 5, 5)));
+        m_Image->set_drawMode(static_cast<int32_t>(ImageDrawMode::Tile));
+        RectOf(m_ImageObject)->set_sizeDelta(E::Vector2{c.rectWidth, c.rectHeight});
+        Ref<ScriptUI::VertexList> list = Fill();
+        EXPECT_LE(list->get_Count(), mostQuads * 4) << c.what;
+        EXPECT_NEAR(CoveredArea(list), c.rectWidth * c.rectHeight, 0.001F) << c.what;
+    }
+}
+
 TEST_F(ImageTest, LinearAndRadialFillsCoverTheirPart)
 {
     Ref<E::Sprite> sprite = MakeSprite(100, 100);

@@ -1,6 +1,8 @@
 // The physics raycasters against real colliders of the 3D physics, cast
 // from a real camera through the pointer; what they answer without a camera.
 #include <gtest/gtest.h>
+#include <cstdint>
+#include <limits>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
@@ -123,6 +125,34 @@ TEST_F(RaycasterTest, WithoutACameraTheRaycasterFindsNothing)
     Script([&] { m_Router->CastPointer(PointerAtCentre(), routed); });
     EXPECT_EQ(routed->get_Count(), 0);
 }
+// A camera's depth is a float from its file: the cast depth truncates it
+// toward zero, and one that is NaN or past an int ends at 0 or the int's ends.
+TEST_F(RaycasterTest, TheCastDepthTruncatesTheCamerasDepthAndSaturatesWhatNoIntHolds)
+{
+    Ref<E::GameObject> eye = Durnex::New<E::GameObject>(S("Eye"));
+    Ref<PhysicsRaycaster> raycaster = eye->AddComponent<PhysicsRaycaster>();
+    Ref<E::Camera> camera = eye->GetComponent<E::Camera>();
+    ASSERT_TRUE(camera);
+    const struct
+    {
+        float depth;
+        int32_t castDepth;
+    } cases[] = {
+        {2.9F, 2},
+        {-2.9F, -2},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {1e30F, INT32_MAX},
+        {2147483648.0F, INT32_MAX},
+        {-1e30F, INT32_MIN},
+        {-std::numeric_limits<float>::infinity(), INT32_MIN},
+    };
+    for (const auto& c : cases)
+    {
+        NativeCamera(camera).SetDepth(c.depth);
+        EXPECT_EQ(raycaster->get_castDepth(), c.castDepth) << c.depth;
+    }
+}
+
 TEST_F(RaycasterTest, TwoDimensionalHitsTakeTheirSpritesSortingAndTheCamerasDistanceToTheirTransform)
 {
     Ref<E::GameObject> eye = Durnex::New<E::GameObject>(S("Eye"));
