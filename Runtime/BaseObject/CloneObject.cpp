@@ -28,9 +28,9 @@ enum : size_t
 
 CloneScriptBinder s_CloneScriptBinder = nullptr;
 
-bool SourceLess(const TempRemapTable::Pair& pair, InstanceID source)
+bool PairSourceLess(const TempRemapTable::Pair& left, const TempRemapTable::Pair& right)
 {
-    return pair.first < source;
+    return left.first < right.first;
 }
 
 GameObject* CastToGameObject(Object* object)
@@ -113,22 +113,55 @@ GameObject* CloneGameObjectAndComponents(GameObject& sourceObject, TempRemapTabl
 }
 } // namespace
 
-TempRemapTable::TempRemapTable() : m_Pairs(kMemTempAlloc) {}
+TempRemapTable::TempRemapTable() : m_Pairs(kMemTempAlloc), m_Sorted(true) {}
+
+void TempRemapTable::Reserve(size_t count)
+{
+    m_Pairs.Reserve(count);
+    m_CloneOf.reserve(count);
+}
 
 void TempRemapTable::Insert(InstanceID source, InstanceID clone)
 {
-    Pair* at = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), source, &SourceLess);
-    if (at != m_Pairs.end() && at->first == source)
+    if (!m_CloneOf.emplace(source, clone).second)
         return;
-    m_Pairs.Insert(at, Pair(source, clone));
+    const size_t oldSize = m_Pairs.Size();
+    const bool staysSorted = oldSize == 0 || (m_Sorted && m_Pairs.Back().first < source);
+    m_Pairs.PushBack(Pair(source, clone));
+    // A pair the array could not take is not answered either.
+    if (m_Pairs.Size() == oldSize)
+    {
+        m_CloneOf.erase(source);
+        return;
+    }
+    m_Sorted = staysSorted;
 }
 
 InstanceID TempRemapTable::Find(InstanceID source) const
 {
-    const Pair* at = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), source, &SourceLess);
-    if (at != m_Pairs.end() && at->first == source)
-        return at->second;
-    return 0;
+    const CloneIndex::const_iterator at = m_CloneOf.find(source);
+    return at != m_CloneOf.end() ? at->second : 0;
+}
+
+const TempRemapTable::Pair* TempRemapTable::begin() const
+{
+    SortPairs();
+    return m_Pairs.begin();
+}
+
+const TempRemapTable::Pair* TempRemapTable::end() const
+{
+    SortPairs();
+    return m_Pairs.end();
+}
+
+void TempRemapTable::SortPairs() const
+{
+    if (m_Sorted)
+        return;
+    // Source ids are unique, so ordering by them alone is total.
+    std::sort(m_Pairs.begin(), m_Pairs.end(), &PairSourceLess);
+    m_Sorted = true;
 }
 
 int32_t RemapFunctorTempRemapTable::ProduceId(int32_t instanceId, FieldMetaFlags)

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstddef>
+#include <functional>
+#include <unordered_map>
 #include <utility>
 #include "Runtime/BaseObject/BaseObjectTypes.h"
 #include "Runtime/Core/Containers.h"
@@ -17,14 +19,16 @@ class Transform;
 // alone. References inside the copied set are redirected to the copies,
 // references to anything else stay. Main thread only.
 
-// Source id -> clone id, sorted by source id, one pair per source id.
+// Source id -> clone id, one pair per source id, iterated sorted by source id.
+// A clone inserts one pair per object, so the pairs are appended and sorted
+// only when next iterated, and lookups go through a hash index beside them.
 class TempRemapTable
 {
 public:
     typedef std::pair<InstanceID, InstanceID> Pair;
 
     TempRemapTable();
-    void Reserve(size_t count) { m_Pairs.Reserve(count); }
+    void Reserve(size_t count);
     // Keeps the existing pair when the source id is already present.
     void Insert(InstanceID source, InstanceID clone);
     // The clone id of the source id; 0 when the source is not in the table.
@@ -32,11 +36,20 @@ public:
     bool Contains(InstanceID source) const { return Find(source) != 0; }
 
     size_t Size() const { return m_Pairs.Size(); }
-    const Pair* begin() const { return m_Pairs.begin(); }
-    const Pair* end() const { return m_Pairs.end(); }
+    // Inserting invalidates the range.
+    const Pair* begin() const;
+    const Pair* end() const;
 
 private:
-    DynamicArray<Pair> m_Pairs;
+    typedef std::unordered_map<InstanceID, InstanceID, std::hash<InstanceID>, std::equal_to<InstanceID>,
+                               LabelledAllocator<std::pair<const InstanceID, InstanceID>, kMemTempAlloc>>
+        CloneIndex;
+
+    void SortPairs() const;
+
+    mutable DynamicArray<Pair> m_Pairs;
+    mutable bool m_Sorted;
+    CloneIndex m_CloneOf;
 };
 
 // Answers the clone's id for a source id of the table, else the id itself.

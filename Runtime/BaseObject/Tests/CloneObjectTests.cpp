@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -88,6 +89,52 @@ TEST(TempRemapTableTest, KeepsPairsSortedByUniqueSourceIdAndAnswersThroughTheFun
     const std::pair<InstanceID, InstanceID> answers[] = {{-20, -100}, {40, -102}, {2, -108}, {-6, -6}, {0, 0}, {42, 42}};
     for (const auto& answer : answers)
         EXPECT_EQ(functor.ProduceId(answer.first, 0), answer.second) << "source " << answer.first;
+}
+
+namespace
+{
+// Pairs enough that a table moving its pairs on every insert takes many
+// seconds under the sanitizers, while hashing them takes a small fraction
+// of the bound.
+const int kRemapTableScalingPairs = 100000;
+const double kRemapTableScalingSecondsAllowed = 2.0;
+} // namespace
+
+TEST(TempRemapTableTest, ManyPairsInsertedNewestSourceFirstAreTakenInTimeAndIteratedSorted)
+{
+    // Run-time ids fall as objects are made, so a clone inserts its sources
+    // from the highest id down, each looked up first, as the hierarchy copy does.
+    TempRemapTable table;
+    const int half = kRemapTableScalingPairs / 2;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRemapTableScalingPairs; ++i)
+    {
+        const InstanceID source = -2 * i;
+        if (!table.Contains(source))
+            table.Insert(source, -2 * i - 1);
+        // Iterating halfway orders the pairs so far; later ones join the order.
+        if (i == half)
+        {
+            EXPECT_TRUE(std::is_sorted(table.begin(), table.end()));
+        }
+    }
+    table.Insert(-2 * half, 7);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, kRemapTableScalingSecondsAllowed) << kRemapTableScalingPairs << " pairs";
+
+    ASSERT_EQ(table.Size(), static_cast<size_t>(kRemapTableScalingPairs));
+    int misplaced = 0;
+    InstanceID expectedSource = -2 * (kRemapTableScalingPairs - 1);
+    for (const TempRemapTable::Pair& pair : table)
+    {
+        if (pair.first != expectedSource || pair.second != expectedSource - 1)
+            ++misplaced;
+        expectedSource += 2;
+    }
+    EXPECT_EQ(misplaced, 0) << "pairs out of source order or with another clone";
+    RemapFunctorTempRemapTable functor(table);
+    EXPECT_EQ(functor.ProduceId(-2 * half, 0), -2 * half - 1) << "a repeated source keeps its first clone";
+    EXPECT_EQ(functor.ProduceId(-3, 0), -3);
 }
 
 TEST_F(CloneTest, CloningAComponentCopiesItsWholeGameObjectAndTransformSubtree)

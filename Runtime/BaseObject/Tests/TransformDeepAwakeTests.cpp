@@ -9,13 +9,14 @@
 
 namespace
 {
-// Deep enough that an awake walking everything below each transform takes
-// a minute under the sanitizers, while one walk per transform takes
-// well under the bounds.
-const int kDeepAwakeDepth = 20000;
+// Under the sanitizers here, an awake walking everything below each
+// transform takes about 12 s to clone or activate this chain; one walk per
+// transform takes about 0.1 s to clone (copying and remapping every object)
+// and 0.03 s to activate. The bounds leave room for a slower, busy machine
+// and still catch the walk eight times over.
+const int kDeepAwakeDepth = 10000;
 const double kDeepActivateSecondsAllowed = 1.0;
-// Cloning also copies and remaps every object, which takes seconds of its own.
-const double kDeepCloneSecondsAllowed = 10.0;
+const double kDeepCloneSecondsAllowed = 1.5;
 
 double DeepAwakeSecondsSince(std::chrono::steady_clock::time_point start)
 {
