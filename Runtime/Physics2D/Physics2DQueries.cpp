@@ -19,6 +19,11 @@ namespace
 // asserts on a zero-length cast).
 constexpr float kMinSegmentLengthSquared = 1.4210855e-14f;
 constexpr float kInfiniteDistanceLength = 100000.0f;
+// The library's circle test squares the cast's length times the circle's
+// distance from its start; on a longer cast that overflows and every circle
+// is missed. Such a cast runs over its first this many units, its fractions
+// scaled back to the whole segment.
+constexpr double kLongestCast = 1e12;
 constexpr float kPointModeRadius = 0.00001f;
 constexpr float kOverlapTolerance = 1.1920929e-6f;
 
@@ -253,16 +258,34 @@ private:
     size_t m_First;
 };
 
+// The squared length of a direction beyond about 1e19 overflows, and below
+// about 1e-19 it is lost or inexact: such a direction is first divided by
+// its largest component, else it would turn into no direction at all.
+bool SquaredLengthIsExact(float squaredLength)
+{
+    return std::isfinite(squaredLength) && squaredLength >= FLT_MIN;
+}
+
 Vector2f UnitOrZero(const Vector2f& v)
 {
-    const float length = Magnitude(v);
-    return length > 0.0f ? v / length : Vector2f(0.0f, 0.0f);
+    if (SquaredLengthIsExact(SqrMagnitude(v)))
+        return v / Magnitude(v);
+    const float largest = std::max(std::fabs(v.x), std::fabs(v.y));
+    if (!(largest > 0.0f))
+        return Vector2f(0.0f, 0.0f);
+    const Vector2f scaled = v / largest;
+    return scaled / Magnitude(scaled);
 }
 
 Vector3f UnitOrZero(const Vector3f& v)
 {
-    const float length = Magnitude(v);
-    return length > 0.0f ? v / length : Vector3f(0.0f, 0.0f, 0.0f);
+    if (SquaredLengthIsExact(SqrMagnitude(v)))
+        return v / Magnitude(v);
+    const float largest = std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+    if (!(largest > 0.0f))
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    const Vector3f scaled = v / largest;
+    return scaled / Magnitude(scaled);
 }
 } // namespace
 
@@ -330,20 +353,46 @@ int Physics2DManager::Raycast(const Vector2f& start, const Vector2f& end, int la
     const Vector2f segment = end - start;
     const float lengthSquared = SqrMagnitude(segment);
     const bool hasLength = lengthSquared > kMinSegmentLengthSquared;
+    Vector2f castEnd = end;
+    float fractionScale = 1.0f;
+    Vector2f backwards;
+    if (lengthSquared <= static_cast<float>(kLongestCast * kLongestCast))
+        backwards = UnitOrZero(start - end);
+    else
+    {
+        // In doubles: the segment itself may not fit in a float.
+        const double dx = static_cast<double>(end.x) - start.x;
+        const double dy = static_cast<double>(end.y) - start.y;
+        const double length = std::sqrt(dx * dx + dy * dy);
+        backwards = Vector2f(static_cast<float>(-dx / length), static_cast<float>(-dy / length));
+        const double ratio = kLongestCast / length;
+        const Vector2f shortened(static_cast<float>(start.x + dx * ratio), static_cast<float>(start.y + dy * ratio));
+        // Far out a float cannot move by the shorter length: the whole segment is cast.
+        if (SqrMagnitude(shortened - start) > kMinSegmentLengthSquared)
+        {
+            castEnd = shortened;
+            fractionScale = static_cast<float>(ratio);
+        }
+    }
 
     const Physics2DSettings* settings = Physics2DSettings::Get();
     if (settings == nullptr || settings->GetRaycastsStartInColliders())
     {
         std::vector<Collider2D*> inside;
         OverlapPointAll(start, layerMask, inside, filter.minimum, filter.maximum);
-        const Vector2f normal = hasLength ? (start - end) / std::sqrt(lengthSquared) : Vector2f(0.0f, 0.0f);
+        const Vector2f normal = hasLength ? backwards : Vector2f(0.0f, 0.0f);
         for (Collider2D* collider : inside)
             results.push_back(RaycastHit2D{start, start, normal, 0.0f, 0.0f, collider});
     }
     if (hasLength)
     {
         Raycast2DQuery query(start, filter, results, first);
-        world->RayCast(&query, b2Vec2(start.x, start.y), b2Vec2(end.x, end.y));
+        world->RayCast(&query, b2Vec2(start.x, start.y), b2Vec2(castEnd.x, castEnd.y));
+        if (fractionScale != 1.0f)
+        {
+            for (size_t i = first; i < results.size(); ++i)
+                results[i].fraction *= fractionScale;
+        }
         std::sort(results.begin() + static_cast<std::ptrdiff_t>(first), results.end(),
                          [](const RaycastHit2D& a, const RaycastHit2D& b) { return a.fraction < b.fraction; });
     }

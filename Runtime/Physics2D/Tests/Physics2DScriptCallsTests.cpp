@@ -114,6 +114,40 @@ TEST_F(Physics2DScriptCallTest, RayIntersectionsFillOnlyWhatTheArrayHolds)
     EXPECT_EQ(ScriptCallEntry<RayIntersectionCall>("OrvelEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionNonAlloc")(nullptr, empty, kInf, -1), 0);
 }
 
+TEST_F(Physics2DScriptCallTest, ADirectionOfAnyFiniteLengthCastsAlongItself)
+{
+    // Lengths whose square leaves the float range, both ways, and one that
+    // is itself below the smallest normal float.
+    const float lengths[] = {1e20f, 3e38f, 1e-25f, 1e-40f};
+    BoxCollider2D& wall = MakeBox("Wall", Vector3f(7.5f, 0, 0));
+    for (int i = 0; i < 3; ++i)
+        MakeBox("Sprite", Vector3f(0, 20, static_cast<float>(i)));
+    ScriptClass hitClass = FindScriptClassInImage(GetEngineScriptImage(), "OrvelEngine", "RaycastHit2D");
+    Vector2f origin(0, 0);
+    for (const float length : lengths)
+    {
+        Vector2f right(length, 0);
+        ScriptingArrayPtr hits =
+            ScriptCallEntry<RaycastAllCall>("OrvelEngine.Physics2D::INTERNAL_CALL_RaycastAll")(&origin, &right, kInf, -1, -kInf, kInf);
+        ASSERT_EQ(ScriptArrayLength(hits), 1) << length;
+        EXPECT_EQ(ElementOf(hits, 0).collider, GetOrCreateScriptObject(&wall)) << length;
+        EXPECT_NEAR(ElementOf(hits, 0).distance, 7.0f, 1e-3f) << length;
+        ScriptRaycastHit2D record{};
+        ScriptCallEntry<InternalRaycast>("OrvelEngine.Physics2D::INTERNAL_CALL_Internal_Raycast")(&origin, &right, 10.0f, -1, -kInf, kInf,
+                                                                                                  &record);
+        EXPECT_EQ(record.collider, GetOrCreateScriptObject(&wall)) << length;
+        EXPECT_NEAR(record.fraction, 0.7f, 1e-4f) << length;
+
+        ScriptRay ray{Vector3f(0.1f, 20.1f, -10), Vector3f(0, 0, length)};
+        ScriptingArrayPtr two = NewScriptArray(hitClass, 2);
+        EXPECT_EQ(ScriptCallEntry<RayIntersectionCall>("OrvelEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionNonAlloc")(&ray, two, kInf, -1),
+                  2)
+            << length;
+        EXPECT_NEAR(ElementOf(two, 0).distance, 10.0f, 1e-4f) << length;
+        EXPECT_NEAR(ElementOf(two, 1).distance, 11.0f, 1e-4f) << length;
+    }
+}
+
 TEST_F(Physics2DScriptCallTest, OverlapsGiveScriptColliders)
 {
     BoxCollider2D& a = MakeBox("A", Vector3f(0, 0, 1));

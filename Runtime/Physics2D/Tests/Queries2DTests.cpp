@@ -60,6 +60,46 @@ TEST_F(QueryTest, ARayFromInsideABoxHitsItOnceAtTheStartFacingBack)
     EXPECT_EQ(still[0].normal, Vector2f(0, 0));
 }
 
+TEST_F(QueryTest, ASegmentWhoseSquaredLengthOverflowsStillFacesBackFromTheBoxItStartsIn)
+{
+    BoxCollider2D& box = MakeBox("Box", Vector3f(0, 0, 0), Vector2f(2, 2));
+    const struct
+    {
+        Vector2f end;
+        Vector2f normal;
+    } cases[] = {{Vector2f(1e20f, 0), Vector2f(-1, 0)}, {Vector2f(0, -3e38f), Vector2f(0, 1)}, {Vector2f(10, 0), Vector2f(-1, 0)}};
+    for (const auto& c : cases)
+    {
+        const std::vector<RaycastHit2D> hits = Cast(Vector2f(0, 0), c.end);
+        ASSERT_EQ(hits.size(), 1u) << c.end.x << ", " << c.end.y;
+        EXPECT_EQ(hits[0].collider, &box);
+        EXPECT_EQ(hits[0].normal, c.normal) << c.end.x << ", " << c.end.y;
+    }
+}
+
+TEST_F(QueryTest, CastsTooLongForTheLibrarysCircleTestStillFindCircles)
+{
+    GameObject& round = MakeGameObject("Round");
+    TransformOf(round).SetPosition(Vector3f(3, 0, 0));
+    CircleCollider2D& circle = AddCollider<CircleCollider2D>(round);
+    for (const float distance : {1e13f, 1e16f, 1e19f})
+    {
+        std::vector<RaycastHit2D> hits;
+        ASSERT_EQ(Manager().RaycastAll(Vector2f(0, 0), Vector2f(1, 0), distance, kAllLayers, hits, -kInf, kInf), 1) << distance;
+        EXPECT_EQ(hits[0].collider, &circle);
+        EXPECT_NEAR(hits[0].distance, 2.5f, 1e-3f) << distance;
+        // The fraction is still of the whole distance asked for.
+        EXPECT_NEAR(hits[0].fraction * distance, 2.5f, 1e-3f) << distance;
+    }
+    for (const float distance : {1e19f, 3.4e38f})
+    {
+        std::vector<RaycastHit2D> hits;
+        EXPECT_EQ(Manager().GetRayIntersectionAll(Vector3f(0, 0, -3), Vector3f(1, 0, 1), distance, kAllLayers, hits), 1) << distance;
+    }
+    // So far out that the shorter cast would not move: the whole one runs, and finds nothing.
+    EXPECT_TRUE(Cast(Vector2f(1e30f, 0), Vector2f(3.4e38f, 0)).empty());
+}
+
 TEST_F(QueryTest, AnEdgeGivesOneHitAndEndlessCastsReportDistancesAsFractions)
 {
     GameObject& ground = MakeGameObject("Ground");
