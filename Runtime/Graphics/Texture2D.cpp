@@ -290,6 +290,15 @@ void Texture2D::BuildUploadImage(UploadImage& image, TextureFormat format) const
     image.height = m_GLHeight;
     image.imageSize = m_MipMap ? ComputeMipChainSize(image.width, image.height, format)
                                : ComputeImageSize(image.width, image.height, format);
+    // A device size past 2 GB comes back as 0 bytes; a buffer of that size
+    // would be overrun by every level filled into it.
+    if (image.imageSize == 0 && image.width > 0 && image.height > 0 && GetBytesPerPixel(format) > 0)
+    {
+        ErrorStringObject(FormatString("Texture '%s' is not uploaded: its %d x %d device copy does not fit 2 GB",
+                                       GetName(), image.width, image.height),
+                          GetInstanceID());
+        return;
+    }
     const size_t bytes = static_cast<size_t>(image.imageSize) * std::max(m_ImageCount, 1) + 16;
     image.label = PixelLabel();
     image.data = static_cast<uint8_t*>(ORVEL_MALLOC_ALIGNED(image.label, bytes, 32));
@@ -392,9 +401,13 @@ void Texture2D::PrepareUploadImages(UploadImage& main, UploadImage& padded)
     }
     const bool lightmapPadded = m_LightmapFormat == 6;
     if (!lightmapPadded)
+    {
         BuildUploadImage(main, IsCompressedTextureFormat(m_TextureFormat) ? RGBA32 : m_TextureFormat);
+        if (main.data == nullptr)
+            return;
+    }
     BuildUploadImage(padded, m_TextureFormat);
-    if (padded.data == nullptr || (!lightmapPadded && main.data == nullptr))
+    if (padded.data == nullptr)
         return;
     const int levels = CountMipmaps();
     for (int i = 0; i < m_ImageCount; ++i)

@@ -270,7 +270,12 @@ void Renderer_set_sharedMaterials(ScriptingObjectPtr self, ScriptingArrayPtr mat
 {
     const int32_t count = static_cast<int32_t>(Length(materials));
     Renderer& renderer = SelfRenderer(self);
+    const ObjectLifeCheck life(renderer);
     renderer.ResizeMaterials(count);
+    // A length the renderer refused (it logged why) leaves its slots as they
+    // were, rather than growing them one element at a time.
+    if (!life.IsAlive() || renderer.GetMaterialCount() != count)
+        return;
     for (int32_t i = 0; i < count; ++i)
     {
         const InstanceID id = GetScriptObjectInstanceId(GetScriptArrayRef(materials, i));

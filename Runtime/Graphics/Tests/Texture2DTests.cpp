@@ -140,6 +140,28 @@ TEST_F(TextureTest, CompressedNonPowerOfTwoDecodesForTheMainImageAndPadsBlocks)
             << row;
 }
 
+// 8193 x 8193 half floats fit in memory, but at the power-of-two size a
+// device without non-power-of-two support takes, one image is 2 GB.
+TEST_F(TextureTest, DeviceCopyPastTwoGigabytesIsRefusedAndThePixelsKept)
+{
+    GetGraphicsCaps().npotTextures = 0;
+    Texture2D& texture = NewTexture(8193, 8193, RGBAHalf, false);
+    ASSERT_NE(texture.GetRawImageData(), nullptr);
+    ASSERT_EQ(texture.GetGLWidth(), 16384);
+    ASSERT_EQ(texture.GetGLHeight(), 16384);
+    texture.SetName("wide");
+    texture.GetRawImageData()[0] = 0x5A;
+    texture.Apply(false, false);
+    EXPECT_TRUE(m_Device.uploads.empty());
+    EXPECT_FALSE(texture.IsUploaded());
+    ASSERT_NE(texture.GetRawImageData(), nullptr);
+    EXPECT_EQ(texture.GetRawImageData()[0], 0x5A);
+    EXPECT_EQ(Errors(), (std::vector<std::string>{
+                            "Image of 16384 x 16384 pixels is too large",
+                            "Texture 'wide' is not uploaded: its 16384 x 16384 device copy does not fit 2 GB"}));
+    EXPECT_EQ(m_Log.Entries().back().instanceId, texture.GetInstanceID());
+}
+
 TEST_F(TextureTest, UndecodableCompressedDataGoesUpAsZeros)
 {
     GetGraphicsCaps().npotCompressedRestricted = true;
