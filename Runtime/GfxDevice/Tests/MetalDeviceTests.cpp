@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -626,6 +627,26 @@ TEST_F(MetalDeviceTest, FogRecordsGoToTheRingOncePerValueAndWrapAfterTheLastReco
     m_Device->SetFog(linear);
     EXPECT_FLOAT_EQ(m_Device->GetBuiltinParamValues().GetVector(117).z, -0.1F);
     EXPECT_FLOAT_EQ(m_Device->GetBuiltinParamValues().GetVector(117).w, 2.0F);
+}
+
+TEST_F(MetalDeviceTest, ImmediateColoursThatAreNaNOrOutOfRangePackToTheByteEnds)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float r, g, b, a;
+        std::vector<int> packed;
+    } cases[] = {{nan, nan, nan, nan, {0, 0, 0, 0}},
+                 {nan, 1.0F, -nan, 0.5F, {0, 255, 0, 128}},
+                 {inf, -inf, 1e30F, -1e30F, {255, 0, 255, 0}},
+                 {0.25F, 0.75F, 0.0F, 1.0F, {64, 191, 0, 255}}};
+    for (const auto& c : cases)
+    {
+        m_Device->ImmediateColor(c.r, c.g, c.b, c.a);
+        const uint8_t* color = m_Device->CurrentImmediateVertex().color;
+        EXPECT_EQ(std::vector<int>(color, color + 4), c.packed) << c.r << " " << c.g << " " << c.b << " " << c.a;
+    }
 }
 
 TEST_F(MetalDeviceTest, ImmediateModeFlushesOnlyWholePrimitivesPastTheBatchSize)

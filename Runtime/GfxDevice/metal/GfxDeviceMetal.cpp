@@ -48,8 +48,10 @@ void CopyColor(float out[4], const float in[4], bool forceOpaque)
 
 uint8_t ColorByte(float value)
 {
-    const float clamped = std::clamp(value, 0.0F, 1.0F);
-    return static_cast<uint8_t>(clamped * 255.0F + 0.5F);
+    // NaN packs as 0: the clamp passes it and converting it to a byte is undefined.
+    if (!(value >= 0.0F))
+        return 0;
+    return static_cast<uint8_t>(std::min(value, 1.0F) * 255.0F + 0.5F);
 }
 
 // One record a distinct state, made the first time the state is asked for.
