@@ -171,6 +171,13 @@ void ParticleSystemRenderer::CheckConsistency()
         m_NormalDirection = 0.0F;
     else if (m_NormalDirection > 1.0F)
         m_NormalDirection = 1.0F;
+    // A stretch factor that is not a finite number would put the stretched
+    // corners at NaN or infinity: no stretch from it.
+    for (float* scale : {&m_CameraVelocityScale, &m_VelocityScale, &m_LengthScale})
+    {
+        if (!std::isfinite(*scale))
+            *scale = 0.0F;
+    }
 }
 
 void ParticleSystemRenderer::ResetToDefaults()

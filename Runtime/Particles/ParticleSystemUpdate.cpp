@@ -23,6 +23,14 @@ constexpr float kMinStep = 1e-5F;
 // The most sub-emitter emissions one frame job may queue.
 constexpr size_t kMaxSubEmitterRequests = 1024;
 
+bool IsFiniteBox(const AABB& box)
+{
+    const Vector3f& c = box.GetCenter();
+    const Vector3f& e = box.GetExtent();
+    return std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z) && std::isfinite(e.x) && std::isfinite(e.y) &&
+           std::isfinite(e.z);
+}
+
 float FixedStepLength()
 {
     const TimeSource* clock = GetTimeSource();
@@ -558,7 +566,10 @@ void ParticleSystem::FinishUpdate()
     Vector3f minimum(inf, inf, inf), maximum(-inf, -inf, -inf);
     ParticleSystemRenderer::MergeHierarchyBounds(*this, minimum, maximum, true, renderer);
     // A system that never updated has no box yet: an empty one at its centre.
-    if (!(minimum.x <= maximum.x && minimum.y <= maximum.y && minimum.z <= maximum.z))
-        minimum = maximum = Vector3f(0, 0, 0);
-    renderer->SetLocalAABB(AABB((maximum + minimum) * 0.5F, (maximum - minimum) * 0.5F));
+    // So has one whose box is not finite (a NaN, an infinity, or a centre or
+    // size beyond float range): culling cannot use it.
+    AABB box((maximum + minimum) * 0.5F, (maximum - minimum) * 0.5F);
+    if (!(minimum.x <= maximum.x && minimum.y <= maximum.y && minimum.z <= maximum.z) || !IsFiniteBox(box))
+        box = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    renderer->SetLocalAABB(box);
 }

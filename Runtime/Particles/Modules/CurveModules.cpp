@@ -1,5 +1,7 @@
 #include "Runtime/Particles/Modules/CurveModules.h"
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include "Runtime/Core/Math.h"
 #include "Runtime/Particles/Modules/ModuleFrame.h"
 #include "Runtime/Serialize/SerializeTraits.h"
@@ -8,6 +10,20 @@
 namespace
 {
 constexpr float kMinimumRangeWidth = 0.001F;
+constexpr float kSpeedInfinity = std::numeric_limits<float>::infinity();
+
+// From about 32768 on, 0.001 is lost to rounding and the range would be
+// empty (its map infinite, every mapped speed NaN): the neighbouring float
+// keeps it one step wide.
+float LowEndBelow(float high)
+{
+    return std::nextafter(high, -kSpeedInfinity);
+}
+
+float HighEndAbove(float low)
+{
+    return std::nextafter(low, kSpeedInfinity);
+}
 
 // Each channel c times (v + 1) >> 8: a value channel of 255 keeps c, 0 gives c >> 8.
 uint32_t ModulateColor(uint32_t color, uint32_t value)
@@ -166,6 +182,8 @@ void SizeBySpeedModule::Update(const ParticleArrays& store, float* sizes, size_t
 void SizeBySpeedModule::CheckConsistency()
 {
     range.x = std::min(range.x, range.y - kMinimumRangeWidth);
+    if (range.x == range.y)
+        range.x = LowEndBelow(range.y);
 }
 
 template<class TransferFunction>
@@ -185,6 +203,8 @@ void RotationBySpeedModule::Update(ParticleArrays& store, size_t first, size_t e
 void RotationBySpeedModule::CheckConsistency()
 {
     range.y = std::max(range.y, range.x + kMinimumRangeWidth);
+    if (range.y == range.x)
+        range.y = HighEndAbove(range.x);
 }
 
 template<class TransferFunction>
@@ -205,4 +225,6 @@ void ColorBySpeedModule::Update(const ParticleArrays& store, PackedColorRGBA* co
 void ColorBySpeedModule::CheckConsistency()
 {
     range.x = std::min(range.x, range.y - kMinimumRangeWidth);
+    if (range.x == range.y)
+        range.x = LowEndBelow(range.y);
 }

@@ -44,11 +44,13 @@ inline void NormalizedAgeBlock(const ParticleArrays& store, size_t first, float*
         out[k] = NormalizedAgeOf(start[k], life[k]);
 }
 
-// The particle's total speed mapped through (scale, offset) into [0, 1].
+// The particle's total speed mapped through (scale, offset) into [0, 1]; a
+// map that is not a number (a range with a NaN or infinite end) gives 0.
 inline float MappedSpeed(const ParticleArrays& store, size_t i, const Vector2f& unitMap)
 {
     const float speed = Magnitude(store.velocity[i] + store.animatedVelocity[i]);
-    return std::clamp(speed * unitMap.x + unitMap.y, 0.0F, 1.0F);
+    const float mapped = speed * unitMap.x + unitMap.y;
+    return std::isnan(mapped) ? 0.0F : std::clamp(mapped, 0.0F, 1.0F);
 }
 
 // The four ways a curve module evaluates its curve, chosen once per call.

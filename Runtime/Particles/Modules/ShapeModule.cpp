@@ -64,13 +64,15 @@ ORVEL_INSTANTIATE_TRANSFER(ShapeModule);
 void ShapeModule::CheckConsistency()
 {
     type = std::clamp<int32_t>(type, kSphere, kConeVolumeShell);
-    // Comparisons that a NaN fails leave the lower bound.
-    radius = radius >= 0.01F ? radius : 0.01F;
+    // A size that is not a finite number (NaN fails the comparison) takes
+    // the lower bound: an infinite one would place particles at infinity.
+    const auto sizeAtLeast = [](float value, float lowest) { return std::isfinite(value) && value >= lowest ? value : lowest; };
+    radius = sizeAtLeast(radius, 0.01F);
     angle = angle >= 0.0F ? std::min(angle, 90.0F) : 0.0F;
-    length = length >= 0.0F ? length : 0.0F;
-    boxX = boxX >= 0.0F ? boxX : 0.0F;
-    boxY = boxY >= 0.0F ? boxY : 0.0F;
-    boxZ = boxZ >= 0.0F ? boxZ : 0.0F;
+    length = sizeAtLeast(length, 0.0F);
+    boxX = sizeAtLeast(boxX, 0.0F);
+    boxY = sizeAtLeast(boxY, 0.0F);
+    boxZ = sizeAtLeast(boxZ, 0.0F);
     placementMode = std::clamp<int32_t>(placementMode, kVertex, kTriangle);
 }
 

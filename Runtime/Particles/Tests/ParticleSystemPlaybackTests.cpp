@@ -9,6 +9,7 @@
 #include <utility>
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Particles/Modules/CollisionModule.h"
+#include "Runtime/Particles/Modules/ShapeModule.h"
 #include "Runtime/Particles/Modules/SubModule.h"
 #include "Runtime/Particles/Tests/ParticleSceneFixture.h"
 
@@ -50,6 +51,55 @@ TEST_F(ParticleFrameTest, AFrameShorterThanTheMinimumPreparesRunsAndFinishesNoth
     EXPECT_NEAR(system.GetPlayState().systemTime, 0.1F, 1e-5F);
     EXPECT_EQ(system.GetParticleCount(), 10u);
     EXPECT_NEAR(renderer->GetLocalAABB().GetExtent().x, 0.71F, 1e-5F) << "the finish handed the bounds over";
+}
+
+// A shape as wide as floats reach gives particles whose box spans more than
+// a float can hold: the renderer gets the empty box, not a NaN centre.
+TEST_F(ParticleFrameTest, ABoxBeyondFloatRangeGivesTheRendererAnEmptyBoxAndAnOrdinaryOneIsKept)
+{
+    struct Case
+    {
+        const char* what;
+        int type;
+        float size;
+        bool empty;
+    };
+    const Case cases[] = {
+        {"sphere of radius 2e38", ShapeModule::kSphere, 2e38F, true},
+        {"sphere shell of radius 3e38", ShapeModule::kSphereShell, 3e38F, true},
+        {"sphere of radius 2", ShapeModule::kSphere, 2.0F, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SystemSpec spec;
+        spec.bursts = {{0.0F, 20}};
+        spec.withRenderer = true;
+        ParticleSystem& system = MakeSystem(c.what, spec);
+        ShapeModule& shape = system.GetShapeModule();
+        shape.SetEnabled(true);
+        shape.type = c.type;
+        shape.radius = c.size;
+        system.Play();
+        RunFrame(0.02F);
+        ASSERT_EQ(system.GetParticleCount(), 20u);
+        ParticleSystemRenderer* renderer = system.GetRenderer();
+        ASSERT_NE(renderer, nullptr);
+        const AABB& box = renderer->GetLocalAABB();
+        const Vector3f& centre = box.GetCenter();
+        const Vector3f& extent = box.GetExtent();
+        EXPECT_TRUE(std::isfinite(centre.x) && std::isfinite(centre.y) && std::isfinite(centre.z));
+        EXPECT_TRUE(std::isfinite(extent.x) && std::isfinite(extent.y) && std::isfinite(extent.z));
+        if (c.empty)
+        {
+            EXPECT_EQ(box, AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)));
+        }
+        else
+        {
+            // The shape's reach and the particles' half diagonal.
+            EXPECT_NEAR(extent.x, 2.0F + 0.71F, 1e-4F);
+        }
+    }
 }
 
 TEST_F(ParticleFrameTest, LongFramesSplitIntoEqualStepsOfAtMostThirtyMilliseconds)

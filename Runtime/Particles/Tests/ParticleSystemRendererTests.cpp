@@ -197,6 +197,84 @@ TEST_F(ParticleRendererFileTest, TheConsistencyCheckZeroesABadSizeLimitAndClamps
     }
 }
 
+// A stretched quad of one particle moving along x seen by a moving camera,
+// from a renderer written and read back as a file gives it.
+TEST_F(ParticleRendererFileTest, StretchScalesThatAreNoFiniteNumberReadBackAsZeroAndKeepTheQuadFinite)
+{
+    enum Scale
+    {
+        kCameraVelocity,
+        kVelocity,
+        kLength
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        Scale scale;
+        float stored, expected;
+    };
+    const Case cases[] = {{kCameraVelocity, nan, 0.0F}, {kCameraVelocity, inf, 0.0F}, {kCameraVelocity, -inf, 0.0F},
+                          {kVelocity, nan, 0.0F},       {kVelocity, inf, 0.0F},       {kVelocity, -inf, 0.0F},
+                          {kLength, nan, 0.0F},         {kLength, inf, 0.0F},         {kLength, -inf, 0.0F},
+                          {kCameraVelocity, 0.5F, 0.5F}, {kVelocity, -0.25F, -0.25F}, {kLength, 3.5F, 3.5F}};
+    ParticleCameraView view;
+    view.orthographic = true;
+    view.farPlaneWidth = 100.0F;
+    // Moving along every axis, so that an infinite scale meets no zero.
+    view.velocity = Vector3f(0.5F, 1, 0.25F);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << " stored " << c.stored);
+        ParticleSystemRenderer& renderer = Make<ParticleSystemRenderer>();
+        renderer.ResetToDefaults();
+        renderer.SetRenderMode(kParticleRenderStretched);
+        const float defaults[3] = {renderer.GetCameraVelocityScale(), renderer.GetVelocityScale(), renderer.GetLengthScale()};
+        if (c.scale == kCameraVelocity)
+        {
+            renderer.SetCameraVelocityScale(c.stored);
+        }
+        else if (c.scale == kVelocity)
+        {
+            renderer.SetVelocityScale(c.stored);
+        }
+        else
+        {
+            renderer.SetLengthScale(c.stored);
+        }
+        ParticleSystemRenderer& loaded = Make<ParticleSystemRenderer>();
+        const std::vector<uint8_t> bytes = WriteObjectBytes(renderer, 0);
+        ASSERT_TRUE(ReadBytes(bytes, 0, [&](BinaryReadTransfer& transfer) { loaded.ReadObjectData(transfer); }));
+        loaded.CheckConsistency();
+        const float read[3] = {loaded.GetCameraVelocityScale(), loaded.GetVelocityScale(), loaded.GetLengthScale()};
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_EQ(read[k], k == c.scale ? c.expected : defaults[k]) << "scale " << k;
+        }
+
+        ParticleArrays store;
+        store.Resize(1);
+        store.position[0] = Vector3f(0, 0, -5);
+        store.velocity[0] = Vector3f(1, 0, 0);
+        store.animatedVelocity[0] = Vector3f(0, 0, 0);
+        store.rotation[0] = 0.0F;
+        ParticleRenderData data(1);
+        data.Allocate();
+        data.sizes[0] = 1.0F;
+        data.colors[0] = PackedColorRGBA(255, 255, 255, 255);
+        ParticleGeometryConstants constants;
+        BuildParticleGeometryConstants(constants, Matrix4x4f::Identity(), Matrix4x4f::Identity(), loaded, view, 1, 1, false);
+        ParticleQuadVertex quad[4];
+        WriteParticleQuadVertices(constants, store, data, 0, 1, quad);
+        for (const ParticleQuadVertex& corner : quad)
+        {
+            EXPECT_TRUE(std::isfinite(corner.position.x) && std::isfinite(corner.position.y) && std::isfinite(corner.position.z));
+        }
+        DestroyObjectImmediate(&renderer);
+        DestroyObjectImmediate(&loaded);
+    }
+}
+
 TEST_F(ParticleHierarchyDrawTest, ARendererlessChildIsDrawnWithTheRootAsOneSortedSet)
 {
     ParticleSystem& root = SystemWith("Root", 10);

@@ -12,6 +12,7 @@
 #include "Runtime/Particles/Modules/SubModule.h"
 #include "Runtime/Particles/Modules/UVModule.h"
 #include "Runtime/Particles/Modules/VelocityModules.h"
+#include "Runtime/Particles/Tests/ModuleTestSupport.h"
 #include "Runtime/Particles/Tests/ParticleEngineFixture.h"
 
 namespace
@@ -20,6 +21,7 @@ using particle_test::ParticleEngineFixture;
 using ParticleSystemFileTest = ParticleEngineFixture;
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kInfinityInFile = std::numeric_limits<float>::infinity();
 
 const char* const kModuleNodes[] = {"InitialModule", "ShapeModule", "EmissionModule", "SizeModule", "RotationModule", "ColorModule",
                                     "UVModule", "VelocityModule", "ForceModule", "ExternalForcesModule", "ClampVelocityModule",
@@ -227,6 +229,82 @@ TEST_F(ParticleSystemFileTest, OutOfRangeValuesInAFileAreClampedOnRead)
         ParticleSystem* loaded = RoundTrip(*source);
         ASSERT_NE(loaded, nullptr);
         c.check(*loaded);
+    }
+}
+
+TEST_F(ParticleSystemFileTest, ShapeSizesThatAreNoFiniteNumberReadBackAsTheirLowerBound)
+{
+    const float inf = kInfinityInFile;
+    const struct
+    {
+        const char* what;
+        float ShapeModule::*field;
+        float stored, expected;
+    } cases[] = {
+        {"radius +inf", &ShapeModule::radius, inf, 0.01F},     {"radius -inf", &ShapeModule::radius, -inf, 0.01F},
+        {"radius NaN", &ShapeModule::radius, kNaN, 0.01F},     {"radius 1e30", &ShapeModule::radius, 1e30F, 1e30F},
+        {"length +inf", &ShapeModule::length, inf, 0.0F},      {"length 7", &ShapeModule::length, 7.0F, 7.0F},
+        {"boxX +inf", &ShapeModule::boxX, inf, 0.0F},          {"boxY +inf", &ShapeModule::boxY, inf, 0.0F},
+        {"boxZ +inf", &ShapeModule::boxZ, inf, 0.0F},          {"boxZ 2.5", &ShapeModule::boxZ, 2.5F, 2.5F},
+        {"angle +inf", &ShapeModule::angle, inf, 90.0F},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ParticleSystem* source = Create<ParticleSystem>();
+        source->GetShapeModule().*c.field = c.stored;
+        ParticleSystem* loaded = RoundTrip(*source);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->GetShapeModule().*c.field, c.expected);
+    }
+}
+
+// The speed modules read from a file and applied to one particle of the
+// given speed: curves from 2 to 4 (size) and 1 to 3 (spin) over the range.
+TEST_F(ParticleSystemFileTest, ASpeedRangeTooNarrowForItsFloatsMapsSpeedsBelowItToTheStartAndAboveItToTheEnd)
+{
+    const struct
+    {
+        const char* what;
+        Vector2f range;
+        float speed, mapped;
+    } cases[] = {
+        {"equal huge ends, at rest", {1e30F, 1e30F}, 0.0F, 0.0F},
+        {"equal huge ends, below", {1e30F, 1e30F}, 1e19F, 0.0F},
+        {"equal huge ends, above", {1e30F, 1e30F}, 3e30F, 1.0F},
+        {"equal ends past 32768, below", {40000.0F, 40000.0F}, 30000.0F, 0.0F},
+        {"equal ends past 32768, above", {40000.0F, 40000.0F}, 50000.0F, 1.0F},
+        {"a start that is no number", {kNaN, 1.0F}, 0.5F, 0.0F},
+        {"infinite ends", {-kInfinityInFile, kInfinityInFile}, 0.5F, 0.0F},
+        {"an ordinary range", {0.5F, 1.0F}, 0.75F, 0.5F},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ParticleSystem* source = Create<ParticleSystem>();
+        SizeBySpeedModule& size = source->GetSizeBySpeedModule();
+        size.SetEnabled(true);
+        size.range = c.range;
+        particle_test::SetLine(size.curve, 2.0F, 4.0F);
+        RotationBySpeedModule& spin = source->GetRotationBySpeedModule();
+        spin.SetEnabled(true);
+        spin.range = c.range;
+        particle_test::SetLine(spin.curve, 1.0F, 3.0F);
+        ParticleSystem* loaded = RoundTrip(*source);
+        ASSERT_NE(loaded, nullptr);
+
+        ParticleArrays store;
+        ASSERT_TRUE(store.Resize(1));
+        store.EnsureAngularVelocity();
+        store.velocity[0] = Vector3f(c.speed, 0, 0);
+        store.animatedVelocity[0] = Vector3f(0, 0, 0);
+        store.angularVelocity[0] = 0.0F;
+        store.randomSeed[0] = 7;
+        float drawnSize = 1.0F;
+        loaded->GetSizeBySpeedModule().Update(store, &drawnSize, 0, 1);
+        EXPECT_NEAR(drawnSize, 2.0F + 2.0F * c.mapped, 1e-5F);
+        loaded->GetRotationBySpeedModule().Update(store, 0, 1);
+        EXPECT_NEAR(store.angularVelocity[0], 1.0F + 2.0F * c.mapped, 1e-5F);
     }
 }
 
