@@ -78,6 +78,22 @@ AncestorWalk WalkAncestors(const Transform& start, const Transform* target)
     return {top, ancestors, false};
 }
 
+// The top of the chain above the transform the last loop check of a move
+// walked from, learned under a count of link writes: while that count stays,
+// no link on the chain changed (every link write and every freed transform
+// counts) and the chain holds no unresolved link, so the walk would end the
+// same. Building a chain one transform at a time under its deepest one asks
+// about that chain on every move.
+struct KnownChainTop
+{
+    const Transform* bottom;
+    const Transform* top;
+    int ancestors;
+    uint64_t linkWrites;
+};
+// Per thread, as the other walk memos: a loading thread may build hierarchies too.
+thread_local KnownChainTop s_KnownChainTop = {nullptr, nullptr, 0, 0};
+
 void SendChildrenChanged(InstanceID transformId)
 {
     Transform* transform = PPtr<Transform>::Dereference(transformId);
@@ -172,12 +188,26 @@ bool Transform::SetParent(Transform* newFather, int flags)
                        "Cannot change GameObject hierarchy while activating or deactivating the parent.",
                        GetInstanceID(), false);
 
+    // Whether the new father's chain meets this transform, and where it ends.
+    const auto walkNewFatherChain = [this, newFather]() {
+        const KnownChainTop& known = s_KnownChainTop;
+        // A root can only be met as the top of the chain.
+        if (known.bottom == newFather && known.linkWrites == LinkWriteCount() && GetParent() == nullptr)
+            return AncestorWalk{known.top, known.ancestors, known.top == this};
+        const AncestorWalk walk = WalkAncestors(*newFather, this);
+        // The walk resolved every link it passed; a top whose link is empty
+        // has no father that a later load could bring.
+        if (!walk.found && walk.top->m_Father.GetRawWord() == 0)
+            s_KnownChainTop = {newFather, walk.top, walk.ancestors, LinkWriteCount()};
+        return walk;
+    };
+
     bool newChainLoops = false;
     if (newFather != nullptr)
     {
         if (newFather == this)
             return false;
-        const AncestorWalk walk = WalkAncestors(*newFather, this);
+        const AncestorWalk walk = walkNewFatherChain();
         if (walk.found)
             return false;
         newChainLoops = walk.top->GetParent() != nullptr;
@@ -209,7 +239,7 @@ bool Transform::SetParent(Transform* newFather, int flags)
         return false;
     // A handler may also have hung the new father below this transform:
     // going on would close the chain into a loop.
-    if (notify && newFather != nullptr && (newFather == this || WalkAncestors(*newFather, this).found))
+    if (notify && newFather != nullptr && (newFather == this || walkNewFatherChain().found))
         return false;
 
     // A handler may have moved the transform already; unlink it from where it
@@ -237,17 +267,23 @@ bool Transform::SetParent(Transform* newFather, int flags)
             if (FindLiveObject(selfId) != this ||
                 (newFather != nullptr && FindLiveObject(wantedFatherId) != newFather) ||
                 (oldFatherId != 0 && FindLiveObject(oldFatherId) != oldFather) || GetParent() != oldFather ||
-                (newFather != nullptr && WalkAncestors(*newFather, this).found))
+                (newFather != nullptr && walkNewFatherChain().found))
                 return false;
         }
     }
 
+    // Nothing was written since the new father's chain was learned: this
+    // transform's chain is that one with this transform below it.
+    const bool extendsKnownChain = newFather != nullptr && s_KnownChainTop.bottom == newFather &&
+                                   s_KnownChainTop.linkWrites == LinkWriteCount();
     CountLinkWrite();
     if (oldFather != nullptr)
         oldFather->RemoveChild(this);
     if (newFather != nullptr)
         newFather->m_Children.PushBack(LazyRef<Transform>(this));
     m_Father = newFather;
+    if (extendsKnownChain)
+        s_KnownChainTop = {this, s_KnownChainTop.top, s_KnownChainTop.ancestors + 1, LinkWriteCount()};
 
     if (notify)
     {
