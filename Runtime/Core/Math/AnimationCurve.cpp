@@ -165,7 +165,15 @@ float AnimationCurve::EvaluateWrapped(float t, int32_t mode, CurveEvalCache& cac
         const float wrapped = RepeatTime(t, first, span);
         FindSegment(wrapped, cache.index, left, right);
         CacheSegment(left, right, t - wrapped, cache);
-        return cache.Evaluate(t);
+        // Far from the keys the float time no longer resolves a segment: the
+        // shifted cache then lies a segment or more off, where its cubic runs
+        // to infinity. The wrapped time is evaluated in the segment instead.
+        const float length = std::max(m_Curve[right].time - m_Curve[left].time, kMinSegmentLength);
+        const float sinceStart = t - cache.start;
+        if (sinceStart >= -length && sinceStart <= 2 * length && cache.end - cache.start <= 2 * length)
+            return cache.Evaluate(t);
+        cache = CurveEvalCache();
+        return HermiteValue(m_Curve[left], m_Curve[right], std::clamp(wrapped, m_Curve[left].time, m_Curve[right].time));
     }
     // Ping-pong runs backwards every other span: no cache.
     const float wrapped = WrapTime(t);

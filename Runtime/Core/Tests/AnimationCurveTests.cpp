@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include "Runtime/Core/Math/AnimationCurve.h"
@@ -254,5 +255,53 @@ TEST(KeyframeCurvesTest, ClampedEndsAndRange)
     empty.GetRange(first, last);
     EXPECT_EQ(first, kInfinity);
     EXPECT_EQ(last, -kInfinity);
+}
+
+// A repeating curve far from its keys: the float time no longer resolves a
+// segment, yet every value is one the curve takes inside its key range, and
+// the cache still answers ordinary times afterwards.
+TEST(AnimationCurveTest, RepeatFarFromTheKeysStaysInsideTheCurvesValues)
+{
+    const struct
+    {
+        const char* name;
+        float times[4];
+        float time;
+    } cases[] = {
+        {"huge", {0, 0.1F, 0.2F, 0.3F}, 1e30F},
+        {"huge before", {0, 0.1F, 0.2F, 0.3F}, -1e30F},
+        {"largest", {0, 0.1F, 0.2F, 0.3F}, 3e38F},
+        {"largest before", {0, 0.1F, 0.2F, 0.3F}, -3e38F},
+        {"keys far out", {1e6F, 1e6F + 0.125F, 1e6F + 0.5F, 1e6F + 1}, 1e12F},
+        // Rounding puts the wrapped time just before the first key.
+        {"hours", {0, 0.3F, 0.7F, 1.1F}, 62955.1992F},
+        {"hours before", {0, 0.3F, 0.7F, 1.1F}, -94153.4062F},
+    };
+    for (const auto& c : cases)
+    {
+        AnimationCurve curve;
+        for (int k = 0; k < 4; ++k)
+        {
+            Keyframe key(c.times[k], float(k * k) - 1.5F);
+            key.inSlope = 0.7F * float(k) - 1;
+            key.outSlope = 1.3F - float(k);
+            curve.AddKey(key);
+        }
+        curve.SetPreWrapMode(2);
+        curve.SetPostWrapMode(2);
+        AnimationCurve fresh = curve;
+        float lowest = kInfinity, highest = -kInfinity;
+        for (int i = 0; i <= 1000; ++i)
+        {
+            const float value = fresh.ValueAtClamped(c.times[0] + (c.times[3] - c.times[0]) * float(i) / 1000);
+            lowest = std::min(lowest, value);
+            highest = std::max(highest, value);
+        }
+        const float value = curve.ValueAt(c.time);
+        EXPECT_GE(value, lowest - 1e-3F) << c.name;
+        EXPECT_LE(value, highest + 1e-3F) << c.name;
+        const float ordinary = c.times[0] + 2.5F * (c.times[3] - c.times[0]) + 0.01F;
+        EXPECT_EQ(curve.ValueAt(ordinary), fresh.ValueAt(ordinary)) << c.name;
+    }
 }
 } // namespace
