@@ -101,7 +101,9 @@ float Mathf::SmoothApproach(float current, float target, float& velocity, float 
     if ((target - current > 0.0F) == (output > target))
     {
         output = target;
-        velocity = (output - target) / deltaTime;
+        // A paused frame (no time) at rest on the target would divide 0 by 0,
+        // and the NaN velocity would spread into every later step's value.
+        velocity = deltaTime != 0.0F ? (output - target) / deltaTime : 0.0F;
     }
     else
         velocity = newVelocity;

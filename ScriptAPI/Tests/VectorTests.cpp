@@ -205,6 +205,23 @@ TEST_F(VectorTest, MathfSmoothApproachSnapsOnlyAgainstTheVelocity)
     EXPECT_LT(out, 10.0F);
 }
 
+// A paused frame (no time passes) with the value at rest on its target: the
+// velocity stays a number, so the next frame's step moves towards a new
+// target instead of giving a value that is no number.
+TEST_F(VectorTest, MathfSmoothApproachThroughAPausedFrameKeepsTheVelocityANumber)
+{
+    for (const float startVelocity : {0.0F, -3.0F, 3.0F})
+    {
+        float velocity = startVelocity;
+        EXPECT_EQ(Mathf::SmoothApproach(5, 5, velocity, 0.3F, INFINITY, 0.0F), 5.0F) << startVelocity;
+        EXPECT_EQ(velocity, 0.0F) << startVelocity;
+        const float next = Mathf::SmoothApproach(5, 6, velocity, 0.3F, INFINITY, 1.0F / 60);
+        EXPECT_GT(next, 5.0F) << startVelocity;
+        EXPECT_LT(next, 6.0F) << startVelocity;
+        EXPECT_GT(velocity, 0.0F) << startVelocity;
+    }
+}
+
 TEST_F(VectorTest, MathfRoundingClampingAndRanges)
 {
     struct Case
