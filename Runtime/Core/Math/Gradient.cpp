@@ -40,11 +40,16 @@ void Gradient::RepairKeyCounts()
 
 namespace
 {
-// 0 to 256: how far t lies between the two times.
+// 0 to 256: how far t lies between the two times. Key times a file holds
+// out of order can leave t outside its segment: it takes the nearer key
+// instead of a fraction that wraps.
 uint32_t SegmentFraction(uint32_t t, uint32_t left, uint32_t right)
 {
-    const uint32_t span = right > left ? right - left : 1;
-    return (((t - left) << 16) / span) >> 8;
+    if (t <= left)
+        return 0;
+    if (t >= right)
+        return 256;
+    return (((t - left) << 16) / (right - left)) >> 8;
 }
 
 // Two channels at a time, each in a 16-bit lane of the word (r with b, then
@@ -63,7 +68,8 @@ uint32_t BlendPacked(uint32_t from, uint32_t to, uint32_t f)
 // Key i of `times` whose segment holds t (clamped into the key range), and the fraction.
 int FindKeySegment(const uint16_t* times, int count, uint32_t& t, uint32_t& f)
 {
-    t = std::clamp<uint32_t>(t, times[0], times[count - 1]);
+    // Not std::clamp: out-of-order times from a file may put the last key first.
+    t = std::max<uint32_t>(times[0], std::min<uint32_t>(t, times[count - 1]));
     int i = 0;
     while (i < count - 2 && times[i + 1] < t)
         ++i;

@@ -119,6 +119,29 @@ TEST(GradientTest, FallingChannelsRoundDownHalfWay)
     }
 }
 
+// Key times out of order (a damaged file) give the colour of a key at every
+// baked time, not a blend by a fraction that wrapped.
+TEST(GradientTest, KeyTimesOutOfOrderBakeToAKeysColour)
+{
+    const struct
+    {
+        uint16_t first, second;
+    } cases[] = {{100, 1}, {65535, 0}, {40000, 39999}};
+    for (const auto& c : cases)
+    {
+        Gradient gradient;
+        gradient.m_Keys[0] = PackedColorRGBA(255, 255, 255, 255);
+        gradient.m_Keys[1] = PackedColorRGBA(0, 0, 0, 0);
+        gradient.m_ColorTimes[0] = gradient.m_AlphaTimes[0] = c.first;
+        gradient.m_ColorTimes[1] = gradient.m_AlphaTimes[1] = c.second;
+        BakedGradient baked;
+        BakeGradient(gradient, baked);
+        ASSERT_EQ(baked.m_Count, 2u) << c.first;
+        for (uint32_t i = 0; i < baked.m_Count; ++i)
+            EXPECT_EQ(baked.m_Colors[i], 0xFFFFFFFFu) << c.first << " " << c.second << " at " << baked.m_Times[i];
+    }
+}
+
 TEST(GradientTest, RepairGivesShortSetsTwoKeysAndClampsOverlongCounts)
 {
     Gradient gradient;
