@@ -12,6 +12,7 @@
 #include "Runtime/Camera/LightingSerialize.h"
 #include "Runtime/Camera/RenderEnvironment.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Core/Shaders.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
@@ -32,11 +33,6 @@ LightSceneSettingsQuery s_SceneSettingsQuery = nullptr;
 LightSceneSettings CurrentSceneSettings()
 {
     return s_SceneSettingsQuery != nullptr ? s_SceneSettingsQuery() : LightSceneSettings();
-}
-
-uint8_t ColorByte(float value)
-{
-    return static_cast<uint8_t>(std::clamp(value, 0.0F, 1.0F) * 255.0F + 0.5F);
 }
 
 bool IsCubemap(const Texture* texture)
@@ -319,10 +315,10 @@ void Light::RefreshHalo()
         const float strength = CurrentSceneSettings().haloStrength;
         const float scale = strength * m_Intensity * m_Color.a;
         LightHaloEntry entry;
-        entry.color[0] = ColorByte(m_Color.r * scale);
-        entry.color[1] = ColorByte(m_Color.g * scale);
-        entry.color[2] = ColorByte(m_Color.b * scale);
-        entry.color[3] = ColorByte(m_Color.a * scale);
+        entry.color[0] = ChannelToByte(m_Color.r * scale);
+        entry.color[1] = ChannelToByte(m_Color.g * scale);
+        entry.color[2] = ChannelToByte(m_Color.b * scale);
+        entry.color[3] = ChannelToByte(m_Color.a * scale);
         entry.layerMask = GetGameObject().GetLayerMask();
         entry.position = m_WorldPosition;
         entry.size = strength * m_Range;
@@ -492,7 +488,11 @@ int Light::GetEffectiveShadowResolution() const
 
 bool Light::IsRenderable() const
 {
-    // NaN values fail these tests and make the light unrenderable.
+    // NaN values fail these tests and make the light unrenderable; a colour
+    // that is not a number would carry NaN into every lit object's lighting.
+    const ColorRGBA& c = m_Color;
+    if (std::isnan(c.r) || std::isnan(c.g) || std::isnan(c.b) || std::isnan(c.a))
+        return false;
     if (m_Type == kLightSpot)
         return m_Range >= 0.001F && m_SpotAngle >= 0.001F;
     if (m_Type == kLightPoint)

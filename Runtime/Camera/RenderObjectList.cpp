@@ -1,5 +1,7 @@
 #include "Runtime/Camera/RenderObjectList.h"
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include "Runtime/Camera/CullingTypes.h"
 #include "Runtime/Graphics/Mesh/BaseRenderer.h"
 #include "Runtime/Shaders/Material.h"
@@ -37,6 +39,15 @@ int ChooseQueue(const CameraCullOutput& output, const Material& material, int su
     }
     return material.GetRenderQueue();
 }
+
+// The list keeps a queue in 16 bits: a queue past that range (a damaged
+// material or shader tag) stays at its end instead of wrapping to the other
+// side of the opaque/transparent split.
+int16_t ListQueue(int queue)
+{
+    return static_cast<int16_t>(std::clamp(queue, static_cast<int>(std::numeric_limits<int16_t>::min()),
+                                           static_cast<int>(std::numeric_limits<int16_t>::max())));
+}
 } // namespace
 
 void BuildRenderObjectLists(const RenderObjectView& view, const CameraCullOutput& output, RenderObjectList& opaque,
@@ -72,7 +83,7 @@ void BuildRenderObjectLists(const RenderObjectView& view, const CameraCullOutput
                 continue;
             RenderObject object;
             object.material = material;
-            object.queue = static_cast<int16_t>(ChooseQueue(output, *material, subShader));
+            object.queue = ListQueue(ChooseQueue(output, *material, subShader));
             object.subsetIndex = static_cast<uint16_t>(renderer->GetSubsetIndex(slot));
             object.subShaderIndex = static_cast<int16_t>(subShader);
             object.materialIndex = static_cast<uint16_t>(slot);

@@ -57,22 +57,28 @@ TEST_F(LightCullingTest, DimLightsAreCulledAtOneHundredth)
     }
 }
 
-// A light whose range, angle or intensity is not a number (corrupt data) is
-// left out like a dim or empty one, instead of lighting with NaN.
+// A light whose range, angle, intensity or colour is not a number (corrupt
+// data) is left out like a dim or empty one, instead of lighting with NaN.
 TEST_F(LightCullingTest, LightsWithNaNValuesAreCulled)
 {
+    const ColorRGBA white(1, 1, 1, 1);
     struct Case
     {
         const char* name;
         int type;
         float range, spotAngle, intensity;
+        ColorRGBA color;
     };
     const Case cases[] = {
-        {"point, range", kLightPoint, NAN, 30.0F, 1.0F},
-        {"point, intensity", kLightPoint, 10.0F, 30.0F, NAN},
-        {"spot, range", kLightSpot, NAN, 30.0F, 1.0F},
-        {"spot, angle", kLightSpot, 10.0F, NAN, 1.0F},
-        {"directional, intensity", kLightDirectional, 10.0F, 30.0F, NAN},
+        {"point, range", kLightPoint, NAN, 30.0F, 1.0F, white},
+        {"point, intensity", kLightPoint, 10.0F, 30.0F, NAN, white},
+        {"spot, range", kLightSpot, NAN, 30.0F, 1.0F, white},
+        {"spot, angle", kLightSpot, 10.0F, NAN, 1.0F, white},
+        {"directional, intensity", kLightDirectional, 10.0F, 30.0F, NAN, white},
+        {"point, red", kLightPoint, 10.0F, 30.0F, 1.0F, ColorRGBA(NAN, 1, 1, 1)},
+        {"spot, blue", kLightSpot, 10.0F, 30.0F, 1.0F, ColorRGBA(1, 1, NAN, 1)},
+        {"directional, green", kLightDirectional, 10.0F, 30.0F, 1.0F, ColorRGBA(1, NAN, 1, 1)},
+        {"directional, alpha", kLightDirectional, 10.0F, 30.0F, 1.0F, ColorRGBA(1, 1, 1, NAN)},
     };
     for (const Case& c : cases)
     {
@@ -82,6 +88,7 @@ TEST_F(LightCullingTest, LightsWithNaNValuesAreCulled)
         light.SetRange(c.range);
         light.SetSpotAngle(c.spotAngle);
         light.SetIntensity(c.intensity);
+        light.SetColor(c.color);
         EXPECT_EQ(Cull().Size(), 0u) << c.name;
     }
 }

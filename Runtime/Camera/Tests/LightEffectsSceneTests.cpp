@@ -3,6 +3,7 @@
 // camera with a flare layer, loaded back through the PersistentManager and
 // drawn on the real OpenGL ES 2.0 device: the read-back shows each effect.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -139,6 +140,19 @@ protected:
             }
         }
     }
+    // The halos' falloff: white, so the discs take their vertex colours.
+    void UseWhiteHaloFalloff()
+    {
+        Texture2D& falloff = Make<Texture2D>();
+        ASSERT_TRUE(falloff.InitTexture(4, 4, RGBA32, 0, 1));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                falloff.SetPixel(0, x, y, ColorRGBA(1, 1, 1, 1));
+        falloff.Apply(false, false);
+        m_RenderSettings->SetHaloTexture(&falloff);
+        m_RenderSettings->SetHaloStrength(0.5F);
+        m_RenderSettings->ApplyHaloTexture();
+    }
     static int Brightness(const std::array<int, 3>& pixel) { return pixel[0] + pixel[1] + pixel[2]; }
 
     TestSupport::TempDirectory m_Folder{"light-effects-scene"};
@@ -156,16 +170,7 @@ constexpr int kOutsideReceiverX = 32, kOutsideReceiverY = 4;
 
 TEST_F(LightEffectsScenePixelTest, HalosFlaresAndAProjectorOfALoadedSceneShowInTheFrame)
 {
-    // The halos' falloff: white, so the discs take their vertex colours.
-    Texture2D& falloff = Make<Texture2D>();
-    ASSERT_TRUE(falloff.InitTexture(4, 4, RGBA32, 0, 1));
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-            falloff.SetPixel(0, x, y, ColorRGBA(1, 1, 1, 1));
-    falloff.Apply(false, false);
-    m_RenderSettings->SetHaloTexture(&falloff);
-    m_RenderSettings->SetHaloStrength(0.5F);
-    m_RenderSettings->ApplyHaloTexture();
+    UseWhiteHaloFalloff();
     {
         SceneFileBuilder scene;
         HaloManager& haloManager = *SceneFileBuilder::Make<HaloManager>();
@@ -261,5 +266,61 @@ TEST_F(LightEffectsScenePixelTest, AProjectorWithANaNFieldOfViewInTheFileProject
     const std::array<int, 3> receiver = Pixel(frame, kReceiverX, kReceiverY);
     EXPECT_GT(receiver[0], 20) << "the receiver is drawn";
     EXPECT_LE(receiver[2], receiver[0] + 5) << "no projected blue on it: " << receiver[2];
+}
+
+// Lamps whose halo brightness is not a number (a damaged intensity or colour,
+// or an infinite intensity of a black light) get a dark halo: no colour
+// channel of the loaded halo carries light and the frame stays black.
+TEST_F(LightEffectsScenePixelTest, ALoadedLampWhoseHaloBrightnessIsNotANumberDrawsADarkHalo)
+{
+    UseWhiteHaloFalloff();
+    const float nan = std::nanf("");
+    struct DamagedLamp
+    {
+        const char* name;
+        float intensity;
+        ColorRGBA color;
+        Vector3f position;
+    };
+    const DamagedLamp lamps[] = {
+        {"intensity not a number", nan, ColorRGBA(1, 1, 1, 1), Vector3f(-2, 1.8F, 0)},
+        {"colour not a number", 1.0F, ColorRGBA(nan, nan, nan, nan), Vector3f(0, 0, 0)},
+        {"infinite intensity, black", INFINITY, ColorRGBA(0, 0, 0, 1), Vector3f(2, 1.8F, 0)},
+    };
+    {
+        SceneFileBuilder scene;
+        HaloManager& haloManager = *SceneFileBuilder::Make<HaloManager>();
+        scene.Add(scene.Keep(haloManager));
+        GameObject& cameraObject = scene.MakeGameObject("Main Camera", Vector3f(0, 0, -10));
+        Camera& camera = scene.AddComponent<Camera>(cameraObject);
+        camera.SetClearFlags(Camera::kClearSolidColor);
+        camera.SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
+        for (const DamagedLamp& lamp : lamps)
+        {
+            Light& light = scene.AddComponent<Light>(scene.MakeGameObject(lamp.name, lamp.position));
+            light.SetType(kLightPoint);
+            light.SetRange(2.0F);
+            light.SetColor(lamp.color);
+            light.SetIntensity(lamp.intensity);
+            light.SetDrawHalo(true);
+        }
+        WriteAndLoad(scene, "damaged-lamps-level");
+    }
+    HaloManager* manager = GetHaloManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->GetEntries().size(), std::size(lamps));
+    for (const HaloEntry& entry : manager->GetEntries())
+    {
+        SCOPED_TRACE(entry.handle);
+        EXPECT_EQ(entry.color.r, 0);
+        EXPECT_EQ(entry.color.g, 0);
+        EXPECT_EQ(entry.color.b, 0);
+    }
+    const std::vector<uint8_t> frame = Frame();
+    int brightest = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+            brightest = std::max(brightest, Brightness(Pixel(frame, x, y)));
+    EXPECT_EQ(brightest, 0);
 }
 } // namespace

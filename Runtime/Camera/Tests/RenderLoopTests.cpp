@@ -163,6 +163,12 @@ TEST_F(RenderLoopTest, QueuesSplitAt2500AndCustomQueueZeroCounts)
         {"Transparent", 0, 0, false},
         {"Geometry", 2501, 2501, true},
         {"Geometry", -1, 2000, false},
+        // Queues past the list's 16 bits stay at its end, on their side of the split.
+        {"Geometry", 32767, 32767, true},
+        {"Geometry", 40000, 32767, true},
+        {"Geometry", 2147483647, 32767, true},
+        {"Overlay+30000", -1, 32767, true},
+        {"Background-40000", -1, -32768, false},
     };
     for (const Case& c : cases)
     {
