@@ -38,6 +38,16 @@ void NetPeerLog(const char* format, ...)
     s_NetPeerLog(line);
 }
 
+// Whether a user message carries the id of one of the layer's notices, as
+// its first byte or after a timestamp prefix.
+bool NetPeerPosesAsNotice(const uint8_t* message, uint32_t length)
+{
+    uint8_t id = message[0];
+    if (id == kNetIdTimestamp && length > kTimestampPrefixBytes)
+        id = message[kTimestampPrefixBytes];
+    return (id >= kFirstNoticeId && id <= kLastNoticeId) || id == kNetIdPong;
+}
+
 // ENet is set up once per process and kept: its global state is a few
 // callbacks, and peers come and go.
 bool NetPeerInitializeENet()
@@ -833,6 +843,11 @@ void NetPeer::HandleReceive(void* enetPeer, const uint8_t* data, uint32_t length
         if (bodyLength == 0)
         {
             DropMalformed(*link, "empty message");
+            return;
+        }
+        if (frame == kFrameUser && NetPeerPosesAsNotice(body, bodyLength))
+        {
+            DropMalformed(*link, "a message with the id of a notice of the peer layer");
             return;
         }
         if (frame == kFrameRpc)

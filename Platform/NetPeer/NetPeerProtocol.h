@@ -16,6 +16,12 @@
 //                  the server sees it, network order) and uint16 port
 //   0xE5-0xE7      reserved; dropped as malformed
 //
+// A user message whose id (its first byte, or the byte after a timestamp
+// prefix: 27 and a uint64) is that of a notice, 14-26 or 28, is dropped as
+// malformed: the layer makes those itself (a link accepted, refused, closed
+// or lost; a pong) or keeps them for such, and a peer sending one would pass
+// for the layer.
+//
 // RPC packet: uint8 kNetIdRpc; uint8 flags (bit 0: a timestamp follows);
 // [uint64 timestamp in ms]; uint8 name length (1-255) and the name bytes;
 // uint32 parameter bit count; the parameter bits, whole bytes.
@@ -41,6 +47,12 @@ enum : uint8_t
     kFrameFirst = 0xE0,
     kFrameLast = 0xE7,
 };
+
+// The ids of notices (see above); kNetIdPong is one too.
+constexpr uint8_t kFirstNoticeId = 14;
+constexpr uint8_t kLastNoticeId = 26;
+// A timestamp prefix: its id and the uint64 time.
+constexpr uint32_t kTimestampPrefixBytes = 1 + 8;
 
 constexpr uint32_t kProtocolConnectData = 0x4F524E00u | kProtocolVersion;
 constexpr uint32_t kNonceBytes = 32;

@@ -213,6 +213,15 @@ void NetworkView::ReceiveRPC(RpcParameters* call)
     bool relay = false;
     if ((mode & 3) == 3 && stream.GetNumberOfUnreadBits() > 0 && stream.Read(relay) && relay)
     {
+        // A server passes such calls on with the bit cleared: one asking a
+        // client to pass it on would have the client send it to its server
+        // as a call of its own, for whichever peer it is linked to.
+        if (!manager->IsServer())
+        {
+            manager->NetLogError(nullptr, "RPC '%s' from %s was refused: only a server passes a call on to one player", name,
+                                 call->sender.ToString().c_str());
+            return;
+        }
         int32_t target = -1;
         stream.Read(target);
         manager->NetLogFull(nullptr, "Relay RPC to specifc target - player ID %s", FormatInt(target).c_str());

@@ -359,6 +359,40 @@ TEST_F(NetworkRPCRelayTest, AClientTakesDestroysOnlyFromItsServer)
     DestroyGameObjectHierarchyImmediate(*playerView->GetGameObjectPtr());
 }
 
+// Only a server passes a call on to one player (and clears the relay bit as
+// it does): a client asked to pass one on, by its server or by another peer
+// it is linked to, refuses, so nothing reaches the server as the client's.
+TEST_F(NetworkRPCRelayTest, AClientPassesNoCallOnToOnePlayer)
+{
+    RegisterScriptRPC("RelayClientPassOnCall");
+    NetworkManager& server = StartServer();
+    NetworkManager& player = JoinClient(server, "player");
+    struct Case
+    {
+        const char* name;
+        SystemAddress from;
+    };
+    const Case cases[] = {
+        {"from a stranger", kRelayStranger},
+        {"from its server", player.GetServerAddress()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BitStream parameters;
+        NetworkViewID::MakeSceneID(1).Pack(parameters);
+        // Mode 3 (one player), the relay bit, target player 0: the server.
+        for (uint8_t byte : {0x70, 0, 0, 0, 0})
+            parameters.Write(static_cast<uint8_t>(byte));
+        LogCapture log;
+        Inject(player, RelayRpcPacket("RelayClientPassOnCall", parameters), c.from);
+        PumpFor(50);
+        EXPECT_EQ(log.Errors(), std::vector<std::string>{"RPC 'RelayClientPassOnCall' from " + c.from.ToString() +
+                                                         " was refused: only a server passes a call on to one player"})
+            << "nothing reached the server";
+    }
+}
+
 // A client asks for a batch when it runs low and gets one; a client that
 // keeps asking is given batches only up to its share of the identifiers, so
 // the rest of the space stays for the server and the other players.
