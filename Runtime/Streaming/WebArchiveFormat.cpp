@@ -50,10 +50,16 @@ WebStreamHeaderResult ParseWebStreamHeader(WebStreamHeader& header, const uint8_
     if (!ReadCString(cursor, end, signature))
     {
         // Until the signature's zero arrives, bytes that can no longer grow
-        // into either signature already tell that this is no archive.
+        // into either signature already tell that this is no archive: a
+        // differing byte, or a ninth byte that is not the zero (text that
+        // only starts like a signature would else be probed whole at every
+        // piece of its download).
+        static_assert(sizeof(kCompressedSignature) == sizeof(kStoredSignature));
         const size_t length = static_cast<size_t>(end - first);
         if (length == 0)
             return kWebStreamHeaderNeedsMoreData;
+        if (length >= sizeof(kCompressedSignature))
+            return kWebStreamHeaderNotAnArchive;
         const bool couldBeCompressed = std::memcmp(first, kCompressedSignature, std::min(length, sizeof(kCompressedSignature) - 1)) == 0;
         const bool couldBeStored = std::memcmp(first, kStoredSignature, std::min(length, sizeof(kStoredSignature) - 1)) == 0;
         return (couldBeCompressed || couldBeStored) ? kWebStreamHeaderNeedsMoreData : kWebStreamHeaderNotAnArchive;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <zlib.h>
 #include "Runtime/Core/TestSupport/LogCapture.h"
@@ -35,6 +36,29 @@ TEST(WebStreamReader, ProbesTheRealHeaderWithoutAFactory)
     EXPECT_EQ(WebStream::ProbeHeader(archive.bytes.data(), archive.bytes.size()), WebStream::kProbeComplete);
     const uint8_t html[] = "<html>";
     EXPECT_EQ(WebStream::ProbeHeader(html, sizeof(html)), WebStream::kProbeNotArchive);
+}
+
+TEST(WebStreamReader, ProbeRulesOutTextThatOnlyStartsLikeASignature)
+{
+    // No zero byte anywhere: from the ninth byte on neither signature can follow.
+    const struct
+    {
+        std::string bytes;
+        WebStream::ProbeResult expected;
+    } cases[] = {
+        {"OrvelWebsite text of any length without a zero byte", WebStream::kProbeNotArchive},
+        {"OrvelRawX", WebStream::kProbeNotArchive},
+        {"OrvelWeb", WebStream::kProbeNeedMore},
+        {"OrvelRa", WebStream::kProbeNeedMore},
+    };
+    for (const auto& probe : cases)
+    {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(probe.bytes.data());
+        EXPECT_EQ(WebStream::ProbeHeader(bytes, probe.bytes.size()), probe.expected) << probe.bytes;
+    }
+    // A real signature with its zero still waits for the rest of its header.
+    const Archive archive = MakeArchive(false);
+    EXPECT_EQ(WebStream::ProbeHeader(archive.bytes.data(), 9), WebStream::kProbeNeedMore);
 }
 
 TEST(WebStreamReader, ArchivesReadToIdenticalEntriesInFullChunksAndSmallPieces)
