@@ -4,6 +4,7 @@
 #include <box2d/box2d.h>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Geometry.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
 #include "Runtime/Physics2D/GameObjectLocalAABB.h"
 #include "Runtime/Physics2D/Physics2DModulePrivate.h"
@@ -15,7 +16,6 @@ namespace
 {
 constexpr float kMinimumSide = 0.0001f;
 
-// NaN stays NaN, so that the build refuses it instead of hiding it.
 float AtLeastMinimumSide(float side)
 {
     return side < kMinimumSide ? kMinimumSide : side;
@@ -112,6 +112,13 @@ void BoxCollider2D::SetSize(const Vector2f& size)
 {
     if (size.x == m_Size.x && size.y == m_Size.y)
         return;
+    // A side that is not finite makes no box: the collider would lose its
+    // shape and its size, so it keeps both and says so.
+    if (!physics2d_values::IsFiniteVector(size))
+    {
+        ErrorStringObject("BoxCollider2D size must be a finite vector; the old size is kept.", GetInstanceID());
+        return;
+    }
     m_Size = Vector2f(AtLeastMinimumSide(size.x), AtLeastMinimumSide(size.y));
     RecreateShapes(true, nullptr);
 }
@@ -120,6 +127,11 @@ void BoxCollider2D::SetCenter(const Vector2f& center)
 {
     if (center.x == m_Center.x && center.y == m_Center.y)
         return;
+    if (!physics2d_values::IsFiniteVector(center))
+    {
+        ErrorStringObject("BoxCollider2D center must be a finite vector; the old center is kept.", GetInstanceID());
+        return;
+    }
     m_Center = center;
     RecreateShapes(true, nullptr);
 }

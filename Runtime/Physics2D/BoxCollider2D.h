@@ -27,6 +27,8 @@ public:
     void Transfer(TransferFunction& transfer);
 
     // Each side at least 0.0001; rebuilds unless the value is the stored one.
+    // Either setter refuses a value that is not finite with an error and
+    // keeps the field and the shape.
     void SetSize(const Vector2f& size);
     void SetCenter(const Vector2f& center);
     const Vector2f& GetSize() const { return m_Size; }

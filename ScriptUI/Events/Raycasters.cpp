@@ -246,8 +246,10 @@ void GraphicRaycaster::CollectHits(Ref<PointerEventInfo> record, Ref<UIRaycastHi
         {
             E::RaycastHit2D hit = E::Physics2D::Raycast(E::Vector2{ray.m_Origin.x, ray.m_Origin.y},
                                                         E::Vector2{ray.m_Direction.x, ray.m_Direction.y}, distance, blockingMask);
+            // The hit's own distance: the 2D physics cuts a cast too long for
+            // it to a shorter one, and the fraction is then along that one.
             if (!IsNone(hit.get_hitCollider()))
-                hitDistance = distance * hit.get_hitFraction();
+                hitDistance = hit.m_Distance;
         }
     }
     m_RaycastResults->Clear();

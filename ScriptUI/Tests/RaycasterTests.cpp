@@ -335,6 +335,36 @@ TEST_F(GraphicRaycasterTest, WithBothKindsBlockingTheTwoDimensionalHitDecidesEve
     m_Raycaster->set_blockingObjects(ScriptUI::BlockingObjectKinds::Blocking2D);
     EXPECT_EQ(Cast(100.0F, 100.0F), "Between");
 }
+// A far plane so far that the 2D cast is cut to a shorter one: the 2D hit
+// still blocks at its own distance, not at a fraction of the far plane.
+TEST_F(GraphicRaycasterTest, ATwoDimensionalHitBlocksAtItsDistanceWhateverTheFarClipPlane)
+{
+    const E::Quaternion sideways = E::Quaternion::FromAngleAxis(90.0F, E::Vector3{0.0F, 1.0F, 0.0F});
+    Ref<E::GameObject> eye = Durnex::New<E::GameObject>(S("Eye"));
+    eye->get_transform()->set_rotation(sideways);
+    Ref<E::Camera> camera = eye->AddComponent<E::Camera>();
+    NativeCanvas().SetCamera(&NativeCamera(camera));
+    for (const auto& [name, x] : {std::pair<const char*, float>{"Before", 4.0F}, {"Behind", 8.0F}})
+    {
+        Ref<E::GameObject> object = MakeRect(name, m_CanvasObject);
+        RectOf(object)->set_sizeDelta(E::Vector2{2.0F, 2.0F});
+        object->get_transform()->set_position(E::Vector3{x, 0.0F, 0.0F});
+        object->get_transform()->set_rotation(sideways);
+        AddGraphic(object);
+    }
+    NativeCanvas().RebuildElements();
+    Ref<E::GameObject> flat = Durnex::New<E::GameObject>(S("Flat"));
+    flat->get_transform()->set_position(E::Vector3{6.0F, 0.0F, 0.0F});
+    flat->AddComponent<E::BoxCollider2D>()->set_size(E::Vector2{1.0F, 1.0F});
+    for (const float farClip : {1000.0F, 1e19F, 1e20F, 3e38F})
+    {
+        NativeCamera(camera).SetFar(farClip);
+        m_Raycaster->set_blockingObjects(ScriptUI::BlockingObjectKinds::NoBlocking);
+        ASSERT_EQ(Cast(100.0F, 100.0F), "Behind Before") << "far clip " << farClip;
+        m_Raycaster->set_blockingObjects(ScriptUI::BlockingObjectKinds::Blocking2D);
+        EXPECT_EQ(Cast(100.0F, 100.0F), "Before") << "the 2D hit at 5.5 hides the graphic at 8; far clip " << farClip;
+    }
+}
 // A minimised window leaves a screen of no pixels on an axis: no pointer can
 // lie in it, and nothing may be hit through a viewport or ray made of NaN.
 TEST_F(GraphicRaycasterTest, AScreenWithoutWidthOrHeightHitsNothing)

@@ -142,10 +142,10 @@ TEST_F(Physics2DTest, NewCollidersSizeThemselvesFromTheGameObjectsBounds)
 TEST_F(Physics2DTest, NonFiniteGeometryMakesNoFixtureWithOneErrorNamingTheObject)
 {
     GameObject& boxObject = MakeGameObject("ScriptBox");
-    BoxCollider2D& box = AddCollider<BoxCollider2D>(boxObject);
+    TransformOf(boxObject).SetLocalScale(Vector3f(1.0f, kNaN, 1.0f));
     {
         const TestSupport::LogCapture log;
-        box.SetSize(Vector2f(kNaN, 1.0f));
+        BoxCollider2D& box = AddCollider<BoxCollider2D>(boxObject);
         EXPECT_EQ(box.GetFixtures().size(), 0u);
         ASSERT_EQ(log.Errors().size(), 1u);
         EXPECT_NE(log.Errors()[0].find("ScriptBox"), std::string::npos) << log.Errors()[0];

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Durnex/InternalCallManifest.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
 #include "Runtime/Physics2D/Tests/Physics2DScriptTestImage.h"
@@ -223,6 +224,56 @@ TEST_F(Physics2DScriptCallTest, ColliderPropertiesAndWrongReceivers)
     EXPECT_NE(RaisedBy([&] { ScriptCallEntry<VectorCall>("OrvelEngine.BoxCollider2D::INTERNAL_set_size")(GetOrCreateScriptObject(&circle), &other); }),
               nullptr);
     EXPECT_EQ(box.GetSize(), Vector2f(1, 1));
+}
+
+// A size or centre that is not finite would leave the box without a shape:
+// refused, the box as it was.
+TEST_F(Physics2DScriptCallTest, ABoxSizeOrCenterThatIsNotFiniteIsRefusedAndTheBoxKeepsItsShape)
+{
+    constexpr float kBoxNaN = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* property;
+        const char* setter;
+        const char* getter;
+        const char* message;
+        Vector2f kept;
+    } properties[] = {
+        {"size", "OrvelEngine.BoxCollider2D::INTERNAL_set_size", "OrvelEngine.BoxCollider2D::INTERNAL_get_size",
+         "BoxCollider2D size must be a finite vector; the old size is kept.", Vector2f(2, 3)},
+        {"center", "OrvelEngine.BoxCollider2D::INTERNAL_set_center", "OrvelEngine.BoxCollider2D::INTERNAL_get_center",
+         "BoxCollider2D center must be a finite vector; the old center is kept.", Vector2f(0.5f, -1)},
+    };
+    const Vector2f bad[] = {{kBoxNaN, 1}, {1, kBoxNaN}, {kInf, 1}, {1, kInf}, {-kInf, 1}, {1, -kInf}, {kBoxNaN, kInf}};
+    for (const auto& p : properties)
+    {
+        BoxCollider2D& box = MakeBox(p.property, Vector3f(0, 0, 0));
+        ScriptingObjectPtr self = GetOrCreateScriptObject(&box);
+        Vector2f kept = p.kept;
+        ScriptCallEntry<VectorCall>(p.setter)(self, &kept);
+        ASSERT_EQ(box.GetFixtures().size(), 1u) << p.property;
+        const b2Fixture* fixture = box.GetFixtures()[0];
+        for (Vector2f value : bad)
+        {
+            const TestSupport::LogCapture log;
+            ScriptCallEntry<VectorCall>(p.setter)(self, &value);
+            Vector2f read(-7, -7);
+            ScriptCallEntry<VectorCall>(p.getter)(self, &read);
+            EXPECT_EQ(read, p.kept) << p.property << " (" << value.x << ", " << value.y << ")";
+            ASSERT_EQ(box.GetFixtures().size(), 1u) << p.property << " (" << value.x << ", " << value.y << ")";
+            EXPECT_EQ(box.GetFixtures()[0], fixture) << "not rebuilt: " << p.property;
+            ASSERT_EQ(log.Errors().size(), 1u) << p.property << " (" << value.x << ", " << value.y << ")";
+            EXPECT_EQ(log.Errors()[0], p.message);
+            EXPECT_EQ(log.Entries()[0].instanceId, box.GetInstanceID());
+        }
+        // A finite value after the refusals is taken and rebuilds.
+        Vector2f good(4, 4);
+        ScriptCallEntry<VectorCall>(p.setter)(self, &good);
+        Vector2f read(-7, -7);
+        ScriptCallEntry<VectorCall>(p.getter)(self, &read);
+        EXPECT_EQ(read, good) << p.property;
+        EXPECT_EQ(box.GetFixtures().size(), 1u) << p.property;
+    }
 }
 
 TEST_F(Physics2DScriptCallTest, TheASideOfACollisionSeesTheNormalAndVelocityTurnedRound)
