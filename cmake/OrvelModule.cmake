@@ -171,7 +171,7 @@ endif()
 # check of both. A cold CI run on two cores spends most of its build on test
 # code, so this is where its time is won.
 if(ORVEL_SANITIZE)
-  list(APPEND ORVEL_TEST_COMPILE_OPTIONS -fno-sanitize=undefined)
+  list(APPEND ORVEL_TEST_COMPILE_OPTIONS -fno-sanitize=undefined,float-cast-overflow)
 endif()
 
 function(orvel_test_support)
