@@ -1,7 +1,9 @@
 // The painting utility's shapes, fill rate, cell painting and flood fill.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 #include "Platform/ScriptRuntime/ScriptStack.h"
 #include "ScriptAPI/EngineServices.h"
 #include "ScriptAPI/MathValues.h"
@@ -356,6 +358,127 @@ void PaintingUtility::ApplyVariations(Ref<TileSystem> system, Ref<CellList> cell
 
 // ---- Painting shapes ----------------------------------------------------------------
 
+namespace
+{
+// A shape's own raster runs when its box holds at most this many cells, or
+// four times the grid's; beyond that only the grid's cells inside the box are
+// looked at, so a radius or size far past the grid costs no more than the grid.
+constexpr int64_t kRasterBoxCells = int64_t{1} << 22;
+constexpr int64_t kRasterSideCells = int64_t{1} << 22;
+
+// The rows and columns a shape spans, held wide: centre plus reach can pass the int range.
+struct ShapeBox
+{
+    int64_t top;
+    int64_t bottom;
+    int64_t left;
+    int64_t right;
+};
+
+bool RasterIsCheap(const Ref<TileSystem>& system, const ShapeBox& box)
+{
+    if (box.top < INT32_MIN || box.bottom > INT32_MAX || box.left < INT32_MIN || box.right > INT32_MAX)
+        return false;
+    const int64_t height = box.bottom - box.top + 1;
+    const int64_t width = box.right - box.left + 1;
+    if (height > kRasterSideCells || width > kRasterSideCells)
+        return false;
+    const int64_t gridCells = int64_t{std::max(system->RowCount, 0)} * std::max(system->ColumnCount, 0);
+    return height * width <= std::max(kRasterBoxCells, 4 * gridCells);
+}
+
+// The box clipped to the grid; false when nothing of it is left.
+bool ClipToGrid(const Ref<TileSystem>& system, ShapeBox& box)
+{
+    box.top = std::max<int64_t>(box.top, 0);
+    box.left = std::max<int64_t>(box.left, 0);
+    box.bottom = std::min<int64_t>(box.bottom, int64_t{system->RowCount} - 1);
+    box.right = std::min<int64_t>(box.right, int64_t{system->ColumnCount} - 1);
+    return box.top <= box.bottom && box.left <= box.right;
+}
+
+ShapeBox CircleBox(TileIndex center, int64_t r)
+{
+    return ShapeBox{center.row - r, center.row + r, center.column - r, center.column + r};
+}
+
+ShapeBox SquareBox(TileIndex center, int64_t n)
+{
+    const int64_t top = center.row - (n - 1) / 2;
+    const int64_t left = center.column - (n - 1) / 2;
+    return ShapeBox{top, top + n - 1, left, left + n - 1};
+}
+
+// The largest y >= 0 with a^2 + y^2 - y < r^2, or -1 when there is none: on
+// row offset a the rasterised circle reaches y columns out (and its outline
+// sits there). a and r are at most 2^31, so the squares stay inside int64.
+int64_t CircleReach(int64_t a, int64_t r)
+{
+    const int64_t room = r * r - a * a; // y^2 - y must stay below it
+    if (room <= 0)
+        return -1;
+    int64_t y = static_cast<int64_t>((1.0 + std::sqrt(static_cast<double>(room) * 4.0 - 3.0)) / 2.0);
+    while (y > 0 && y * (y - 1) >= room)
+        --y;
+    while ((y + 1) * y < room)
+        ++y;
+    return y;
+}
+
+// The grid's cells of the filled circle or its outline, row by row, each once.
+// The same cells the raster gives inside the grid.
+void GridCellsOfCircle(const Ref<CellList>& target, const Ref<TileSystem>& system, TileIndex center, int64_t r, bool outline)
+{
+    target->Clear();
+    ShapeBox box = CircleBox(center, r);
+    if (!ClipToGrid(system, box))
+        return;
+    std::vector<int64_t> columnReach;
+    if (outline)
+    {
+        for (int64_t column = box.left; column <= box.right; ++column)
+            columnReach.push_back(CircleReach(std::abs(column - center.column), r));
+    }
+    for (int64_t row = box.top; row <= box.bottom; ++row)
+    {
+        const int64_t a = std::abs(row - center.row);
+        const int64_t rowReach = CircleReach(a, r);
+        for (int64_t column = box.left; column <= box.right; ++column)
+        {
+            const int64_t b = std::abs(column - center.column);
+            bool inside;
+            if (r == 0)
+                inside = a == 0 && b == 0;
+            else if (outline)
+                inside = (a <= b && b == rowReach) || (b <= a && a == columnReach[static_cast<size_t>(column - box.left)]);
+            else
+                inside = a * a + b * b - std::max(a, b) < r * r;
+            if (inside)
+                target->Add(TileIndex{static_cast<int32_t>(row), static_cast<int32_t>(column)});
+        }
+    }
+}
+
+// The grid's cells of the filled square or its outline, row by row.
+void GridCellsOfSquare(const Ref<CellList>& target, const Ref<TileSystem>& system, TileIndex center, int64_t n, bool outline)
+{
+    target->Clear();
+    const ShapeBox whole = SquareBox(center, n);
+    ShapeBox box = whole;
+    if (!ClipToGrid(system, box))
+        return;
+    for (int64_t row = box.top; row <= box.bottom; ++row)
+    {
+        const bool edgeRow = row == whole.top || row == whole.bottom;
+        for (int64_t column = box.left; column <= box.right; ++column)
+        {
+            if (!outline || edgeRow || column == whole.left || column == whole.right)
+                target->Add(TileIndex{static_cast<int32_t>(row), static_cast<int32_t>(column)});
+        }
+    }
+}
+} // namespace
+
 void PaintingUtility::PaintPoint(Ref<TileSystem> system, TileIndex index, PaintArgs args)
 {
     Ref<CellList> single = Lists().single;
@@ -411,28 +534,44 @@ void PaintingUtility::PaintLineWithSquareNozzle(Ref<TileSystem> system, TileInde
 void PaintingUtility::PaintCircle(Ref<TileSystem> system, TileIndex center, int32_t radius, PaintArgs args)
 {
     Ref<CellList> shape = Lists().shape;
-    FillCircle(shape, center, radius);
+    const int64_t r = std::max(radius - 1, 0);
+    if (RasterIsCheap(system, CircleBox(center, r)))
+        FillCircle(shape, center, radius);
+    else
+        GridCellsOfCircle(shape, system, center, r, false);
     PaintCells(system, shape, args);
 }
 
 void PaintingUtility::PaintCircleOutline(Ref<TileSystem> system, TileIndex center, int32_t radius, PaintArgs args)
 {
     Ref<CellList> shape = Lists().shape;
-    CircleOutline(shape, center, radius);
+    const int64_t r = std::max(radius - 1, 0);
+    if (RasterIsCheap(system, CircleBox(center, r)))
+        CircleOutline(shape, center, radius);
+    else
+        GridCellsOfCircle(shape, system, center, r, true);
     PaintCells(system, shape, args);
 }
 
 void PaintingUtility::PaintSquare(Ref<TileSystem> system, TileIndex center, int32_t size, PaintArgs args)
 {
     Ref<CellList> shape = Lists().shape;
-    FillSquare(shape, center, size);
+    const int64_t n = std::max(1, size);
+    if (RasterIsCheap(system, SquareBox(center, n)))
+        FillSquare(shape, center, size);
+    else
+        GridCellsOfSquare(shape, system, center, n, false);
     PaintCells(system, shape, args);
 }
 
 void PaintingUtility::PaintSquareOutline(Ref<TileSystem> system, TileIndex center, int32_t size, PaintArgs args)
 {
     Ref<CellList> shape = Lists().shape;
-    SquareOutline(shape, center, size);
+    const int64_t n = std::max(1, size);
+    if (RasterIsCheap(system, SquareBox(center, n)))
+        SquareOutline(shape, center, size);
+    else
+        GridCellsOfSquare(shape, system, center, n, true);
     PaintCells(system, shape, args);
 }
 

@@ -220,6 +220,23 @@ Durnex::Ref<TileSystem> TileSystem::FindTileSystem(Ref<Transform> transform)
 
 void TileSystem::Initialise(int32_t rows, int32_t columns, int32_t chunkWidth, int32_t chunkHeight, Vector3 cellSize)
 {
+    if (rows < 0)
+        Durnex::ThrowArgumentOutOfRangeException("rows");
+    if (columns < 0)
+        Durnex::ThrowArgumentOutOfRangeException("columns");
+    if (chunkWidth < 0)
+        Durnex::ThrowArgumentOutOfRangeException("chunkWidth");
+    if (chunkHeight < 0)
+        Durnex::ThrowArgumentOutOfRangeException("chunkHeight");
+    // Rounded up: a partial chunk at the right or bottom edge counts. Summed
+    // wide, so that a chunk size near the int limit still counts one chunk;
+    // a chunk size of 0 raises the divide-by-zero exception.
+    const int64_t chunkColumns = Durnex::Divide<int64_t>(int64_t{columns} + chunkWidth - 1, chunkWidth);
+    const int64_t chunkRows = Durnex::Divide<int64_t>(int64_t{rows} + chunkHeight - 1, chunkHeight);
+    // Both counts fit an int; their product need not.
+    if (chunkColumns * chunkRows > kMaxArrayReferences)
+        Durnex::ThrowOutOfMemoryException();
+
     DataVersion = Durnex::NewString(kDataVersionText);
     CellSize = cellSize;
     RotationScalesDirty = true;
@@ -228,10 +245,8 @@ void TileSystem::Initialise(int32_t rows, int32_t columns, int32_t chunkWidth, i
     IsEditable = true;
     ChunkWidth = chunkWidth;
     ChunkHeight = chunkHeight;
-    // Rounded up: a partial chunk at the right or bottom edge counts. Summed
-    // wide, so that a chunk size near the int limit still counts one chunk.
-    ChunkColumns = static_cast<int32_t>(Durnex::Divide<int64_t>(int64_t{columns} + chunkWidth - 1, chunkWidth));
-    ChunkRows = static_cast<int32_t>(Durnex::Divide<int64_t>(int64_t{rows} + chunkHeight - 1, chunkHeight));
+    ChunkColumns = static_cast<int32_t>(chunkColumns);
+    ChunkRows = static_cast<int32_t>(chunkRows);
     Chunks = Durnex::Array<Ref<Chunk>>::New(ChunkColumns * ChunkRows);
 }
 
@@ -353,6 +368,10 @@ Durnex::Ref<Chunk> TileSystem::GetOrCreateChunk(int32_t row, int32_t column)
     Ref<Chunk> existing = (*Chunks)[index];
     if (existing)
         return existing;
+    // A chunk size from data whose cells no array holds: refused before the
+    // chunk object is made, so no chunk without tiles is left behind.
+    if (int64_t{ChunkWidth} * ChunkHeight > kMaxArrayReferences)
+        Durnex::ThrowOutOfMemoryException();
     const std::string name = std::string(kChunkNamePrefix) + std::to_string(Durnex::Divide(index, ChunkColumns)) + kChunkNameSeparator +
                              std::to_string(Durnex::Remainder(index, ChunkColumns));
     Ref<GameObject> holder = Durnex::New<GameObject>(Durnex::NewString(name.c_str()));

@@ -116,8 +116,11 @@ public:
     OrvelEngine::PlaneEquation get_Plane();
     static Ref<TileSystem> FindTileSystem(Ref<OrvelEngine::Transform> transform);
 
-    // Grid set-up.
+    // Grid set-up. Negative counts or sizes, a chunk size of 0 and more chunks
+    // than an array holds raise before anything changes.
     void Initialise(int32_t rows, int32_t columns, int32_t chunkWidth, int32_t chunkHeight, Vector3 cellSize);
+    // The most references one script array holds.
+    static constexpr int64_t kMaxArrayReferences = (INT32_MAX - System::Array::kElementsOffset) / sizeof(void*);
 
     // Geometry.
     int32_t ChunkIndexOf(int32_t row, int32_t column) const;

@@ -29,9 +29,6 @@ bool Survives(int32_t row, int32_t column, int32_t rows, int32_t columns, int32_
     return newRow >= 0 && newRow < rows && newColumn >= 0 && newColumn < columns;
 }
 
-// The most references one script array holds.
-constexpr int64_t kMaxArrayReferences = (INT32_MAX - System::Array::kElementsOffset) / sizeof(void*);
-
 // Raises for a size the new grid cannot take, before anything is changed:
 // once the chunks are gone a failure would leave the tiles without a home.
 void CheckNewSize(int32_t rows, int32_t columns, int32_t chunkWidth, int32_t chunkHeight)
@@ -47,7 +44,8 @@ void CheckNewSize(int32_t rows, int32_t columns, int32_t chunkWidth, int32_t chu
     // What counting the chunks of a zero-sized chunk would raise.
     if (chunkWidth == 0 || chunkHeight == 0)
         Durnex::ThrowDivideByZeroException();
-    if (int64_t{rows} * columns > kMaxArrayReferences || int64_t{chunkWidth} * chunkHeight > kMaxArrayReferences)
+    const int64_t limit = TileSystem::kMaxArrayReferences;
+    if (int64_t{rows} * columns > limit || int64_t{chunkWidth} * chunkHeight > limit)
         Durnex::ThrowOutOfMemoryException();
 }
 

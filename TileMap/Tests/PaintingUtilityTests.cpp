@@ -2,6 +2,8 @@
 // cells, the filter and fill rate, painting many cells inside one bulk
 // edit (also when a brush raises), and the flood fill with its limit.
 #include <algorithm>
+#include <functional>
+#include <limits>
 #include <set>
 #include <utility>
 #include <vector>
@@ -312,6 +314,93 @@ TEST_F(PaintingUtilityTest, VariationsResolveByShiftAndRandomPick)
         EXPECT_EQ(PaintingUtility::ResolveVariation(args, 0), 0) << "the brush's pick";
         EXPECT_FLOAT_EQ(PaintingUtility::EaseInCubic(0.5F, 0.0F, 1.0F, 1.0F), 0.125F);
     });
+}
+
+// Shapes whose box far outgrows the grid look only at the grid's cells: radii
+// and sizes up to the int limit, and centres at it, end at once, and a shape
+// just past the raster's budget paints the same cells of the grid as its raster.
+TEST_F(PaintingUtilityTest, ShapesFarLargerThanTheGridPaintOnlyTheirCellsOfTheGrid)
+{
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    struct HugeCase
+    {
+        const char* name;
+        std::function<void(const Ref<TileSystem>&, PaintArgs)> paint;
+        size_t painted;
+    };
+    using P = PaintingUtility;
+    const HugeCase hugeCases[] = {
+        {"circle of the largest radius", [](const Ref<TileSystem>& s, PaintArgs a) { P::PaintCircle(s, TileIndex{50, 50}, kMax, a); }, 10000},
+        {"circle outline of the largest radius",
+         [](const Ref<TileSystem>& s, PaintArgs a) { P::PaintCircleOutline(s, TileIndex{50, 50}, kMax, a); }, 0},
+        {"circle at the int limit", [](const Ref<TileSystem>& s, PaintArgs a) { P::PaintCircle(s, TileIndex{kMax, kMin}, 3, a); }, 0},
+        {"square of the largest size", [](const Ref<TileSystem>& s, PaintArgs a) { P::PaintSquare(s, TileIndex{0, 99}, kMax, a); }, 10000},
+        {"square outline of the largest size",
+         [](const Ref<TileSystem>& s, PaintArgs a) { P::PaintSquareOutline(s, TileIndex{kMax / 2, 0}, kMax, a); }, 100},
+        {"square at the int limit", [](const Ref<TileSystem>& s, PaintArgs a) { P::PaintSquare(s, TileIndex{kMin, kMax}, 4, a); }, 0},
+    };
+    for (const HugeCase& c : hugeCases)
+    {
+        Ref<TileSystem> system = MakeGrid(100, 100, 10, 10);
+        Script([&] { c.paint(system, Args(m_Brush)); });
+        EXPECT_EQ(Painted(system).size(), c.painted) << c.name;
+    }
+    enum class Shape
+    {
+        Circle,
+        CircleOutline,
+        Square,
+        SquareOutline
+    };
+    struct Case
+    {
+        Shape shape;
+        TileIndex center;
+        int32_t size;
+    };
+    // Boxes just past the raster's budget, each reaching into the 10 x 10 grid.
+    const Case cases[] = {
+        {Shape::Circle, TileIndex{1105, 4}, 1100},   {Shape::Circle, TileIndex{3, -1093}, 1100},
+        {Shape::CircleOutline, TileIndex{1105, 4}, 1100}, {Shape::CircleOutline, TileIndex{-1090, -100}, 1100},
+        {Shape::Square, TileIndex{1052, 1052}, 2100}, {Shape::SquareOutline, TileIndex{1052, 1052}, 2100},
+        {Shape::SquareOutline, TileIndex{-1044, 7}, 2100},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<TileSystem> system = MakeGrid(10, 10, 5, 5);
+        std::set<std::pair<int32_t, int32_t>> expected;
+        Script([&] {
+            Ref<PaintingUtility::CellList> raster = NewList();
+            switch (c.shape)
+            {
+            case Shape::Circle:
+                PaintingUtility::FillCircle(raster, c.center, c.size);
+                PaintingUtility::PaintCircle(system, c.center, c.size, Args(m_Brush));
+                break;
+            case Shape::CircleOutline:
+                PaintingUtility::CircleOutline(raster, c.center, c.size);
+                PaintingUtility::PaintCircleOutline(system, c.center, c.size, Args(m_Brush));
+                break;
+            case Shape::Square:
+                PaintingUtility::FillSquare(raster, c.center, c.size);
+                PaintingUtility::PaintSquare(system, c.center, c.size, Args(m_Brush));
+                break;
+            case Shape::SquareOutline:
+                PaintingUtility::SquareOutline(raster, c.center, c.size);
+                PaintingUtility::PaintSquareOutline(system, c.center, c.size, Args(m_Brush));
+                break;
+            }
+            for (const auto& [row, column] : ToCells(raster))
+            {
+                if (row >= 0 && row < 10 && column >= 0 && column < 10)
+                    expected.emplace(row, column);
+            }
+        });
+        const Cells painted = Painted(system);
+        EXPECT_FALSE(expected.empty()) << static_cast<int>(c.shape) << " at " << c.center.row << "," << c.center.column;
+        EXPECT_EQ(Distinct(painted), expected) << static_cast<int>(c.shape) << " at " << c.center.row << "," << c.center.column;
+    }
 }
 } // namespace
 } // namespace PaintingUtilityTests

@@ -1,6 +1,7 @@
 // The tile system component: its serialized fields and defaults, the grid
 // arithmetic, the cell geometry, and chunk creation and lookup, on the
 // player's start-up with real game objects.
+#include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "TileMap/ColliderSettings.h"
@@ -163,6 +164,60 @@ TEST_F(TileSystemTest, ChunkSizesOfZeroFromDataRaiseDivideByZeroInsteadOfCrashin
     EXPECT_EQ(RaisedName([&] { system->ChunkIndexOf(1, 1); }), "DivideByZeroException");
     EXPECT_EQ(RaisedName([&] { system->GetOrCreateChunk(1, 1); }), "DivideByZeroException");
     EXPECT_EQ(RaisedName([&] { MakeTileSystem()->Initialise(4, 4, 0, 2, Vector3{1, 1, 1}); }), "DivideByZeroException");
+}
+
+// A grid set-up the chunk array cannot take, or with negative counts, raises
+// before anything changes: the system keeps its grid and its chunks.
+TEST_F(TileSystemTest, ASetUpOfNegativeOrUnholdableSizesRaisesAndLeavesTheGridAsItWas)
+{
+    struct Case
+    {
+        int32_t rows, columns, chunkWidth, chunkHeight;
+        const char* raised;
+        const char* param; // for the range errors
+    };
+    const Case cases[] = {
+        {-1, 4, 2, 2, "ArgumentOutOfRangeException", "rows"},
+        {4, -3, 2, 2, "ArgumentOutOfRangeException", "columns"},
+        {4, 4, -2, 2, "ArgumentOutOfRangeException", "chunkWidth"},
+        {4, 4, 2, -1, "ArgumentOutOfRangeException", "chunkHeight"},
+        {4, 4, 0, 2, "DivideByZeroException", nullptr},
+        {65536, 65536, 1, 1, "OutOfMemoryException", nullptr}, // more chunks than an int counts
+        {INT32_MAX, INT32_MAX, 2, 2, "OutOfMemoryException", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<TileSystem> system = MakeGrid(10, 10, 3, 4);
+        Ref<Chunk> chunk;
+        Script([&] { chunk = system->GetOrCreateChunk(5, 7); });
+        auto setUp = [&] { system->Initialise(c.rows, c.columns, c.chunkWidth, c.chunkHeight, Vector3{1, 1, 1}); };
+        const std::string label = std::to_string(c.rows) + " x " + std::to_string(c.columns) + " in " + std::to_string(c.chunkWidth) +
+                                  " x " + std::to_string(c.chunkHeight);
+        EXPECT_EQ(RaisedName(setUp), c.raised) << label;
+        if (c.param != nullptr)
+        {
+            EXPECT_EQ(RaisedParam(setUp), c.param) << label;
+        }
+        EXPECT_EQ(system->RowCount, 10) << label;
+        EXPECT_EQ(system->ColumnCount, 10) << label;
+        EXPECT_EQ(system->ChunkWidth, 3) << label;
+        EXPECT_EQ(system->ChunkHeight, 4) << label;
+        EXPECT_EQ(system->ChunkColumns, 4) << label;
+        ASSERT_EQ(system->Chunks->Length(), 12) << label;
+        EXPECT_EQ((*system->Chunks)[6].Get(), chunk.Get()) << label;
+    }
+}
+
+// A chunk whose cells no array holds (a size read from data) raises when it
+// would be made, and no chunk object is left without its tiles.
+TEST_F(TileSystemTest, AChunkOfMoreCellsThanAnArrayHoldsRaisesBeforeItsObjectIsMade)
+{
+    Ref<TileSystem> system = MakeGrid(3, 5, INT32_MAX, INT32_MAX);
+    EXPECT_EQ(RaisedName([&] { system->GetOrCreateChunk(2, 4); }), "OutOfMemoryException");
+    EXPECT_EQ((*system->Chunks)[0].Get(), nullptr);
+    int32_t children = -1;
+    Script([&] { children = system->get_Transform()->get_childCount(); });
+    EXPECT_EQ(children, 0);
 }
 
 TEST_F(TileSystemTest, CellPositionsRunDownwardsFromTheTopLeftCorner)

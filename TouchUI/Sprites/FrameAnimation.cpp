@@ -182,12 +182,18 @@ void FrameAnimation::AddClipAtEnd(const std::vector<SpriteFrame>& more)
 
 void FrameAnimation::SetPosition(float t)
 {
-    frameIndex = static_cast<int32_t>(static_cast<float>(get_FrameCount() - 1) * t);
+    // A position that is not a number counts as the start. Far past either end
+    // the cursor stands two steps out, where stepping acts as from further out.
+    const float position = static_cast<float>(get_FrameCount() - 1) * t;
+    if (std::isnan(position))
+        frameIndex = 0;
+    else
+        frameIndex = static_cast<int32_t>(std::clamp(position, -2.0F, static_cast<float>(get_FrameCount() + 1)));
 }
 
 int32_t FrameAnimation::SeekClipPosition(float t)
 {
-    t = std::clamp(t, 0.0F, 1.0F);
+    t = std::isnan(t) ? 0.0F : std::clamp(t, 0.0F, 1.0F);
     const float lastIndex = static_cast<float>(get_FrameCount() - 1);
     if (extraCycles <= 0)
     {

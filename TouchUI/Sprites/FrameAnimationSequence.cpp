@@ -183,7 +183,8 @@ void FrameAnimationSequence::ComputeLength()
 
 int32_t FrameAnimationSequence::SeekClipPosition(float t)
 {
-    t = std::clamp(t, 0.0F, 1.0F);
+    // A position that is not a number counts as the start.
+    t = std::isnan(t) ? 0.0F : std::clamp(t, 0.0F, 1.0F);
     if (loopCount > 0)
     {
         const float run = 1.0F / static_cast<float>(loopCount + 1);

@@ -4,6 +4,7 @@
 // the kit's player bench, under a main camera.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,6 +149,53 @@ TEST(FrameClipTest, SeekingPlacesTheCursorInTheRightRunAndDirection)
         EXPECT_EQ(clip.frameIndex, c.index) << c.loops << " " << c.t;
         EXPECT_EQ(clip.stepDirection(), c.step) << c.loops << " " << c.t;
     }
+}
+
+// Positions from a script that are not numbers count as the start; positions
+// far past an end leave the cursor just beyond it, and the next frame is the
+// one it would be from any further out.
+TEST(FrameClipTest, PositionsNotANumberOrFarOutsideTheClipKeepTheCursorNearItsFrames)
+{
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float t;
+        int index;
+        int next; // the frame shown by the next step, -1 for none
+    };
+    const Case cases[] = {
+        {0.5F, 4, 5}, {nan, 0, 1}, {inf, 11, -1}, {1e30F, 11, -1}, {-inf, -2, -1}, {-1e30F, -2, -1}, {3.0F, 11, -1},
+    };
+    for (const Case& c : cases)
+    {
+        FrameAnimation clip;
+        clip.SetClips(Numbered(10));
+        clip.SetPosition(c.t);
+        EXPECT_EQ(clip.frameIndex, c.index) << c.t;
+        SpriteFrame frame = SpriteFrame::Default();
+        const bool stepped = clip.AdvanceFrame(frame);
+        EXPECT_EQ(stepped ? Number(frame) : -1, c.next) << c.t;
+    }
+    // One frame: the pass has no length, and no length times infinity is not a number.
+    FrameAnimation single;
+    single.SetClips(Numbered(1));
+    single.SetPosition(inf);
+    EXPECT_EQ(single.frameIndex, 0);
+
+    FrameAnimation clip;
+    clip.SetClips(Numbered(10));
+    clip.loopCount() = 3;
+    clip.frameIndex = 7;
+    EXPECT_EQ(clip.SeekClipPosition(nan), 0);
+    EXPECT_EQ(clip.frameIndex, 0);
+
+    FrameAnimationSequence sequence;
+    sequence.AppendClip(*GridClip(4, 0));
+    sequence.loopCount = 2;
+    EXPECT_EQ(sequence.SeekClipPosition(nan), 0);
+    EXPECT_EQ(sequence.get_ClipIndex(), 0);
+    EXPECT_EQ(sequence.clips[0]->frameIndex, 0);
 }
 
 TEST(FrameClipTest, GridsAndWrappedRowsCutFramesInUVSpace)
