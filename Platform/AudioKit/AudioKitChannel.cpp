@@ -595,7 +595,7 @@ int AudioKitChannel::SetFrequency(float frequency)
     if (!std::isfinite(frequency))
         return kAudioKitErrInvalidParam;
     // Playing backwards is not offered: negative and zero rates hold the channel still.
-    slot->frequency = std::clamp(frequency, 0.0f, 16.0f * kAudioKitSampleRate);
+    slot->frequency = std::clamp(frequency, 0.0f, kAudioKitMaxFrequency);
     return CHANNEL_SENT(kAudioKitFieldFrequency);
 }
 

@@ -1,6 +1,8 @@
 #include "Platform/AudioKit/AudioKitEffect.h"
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include "Platform/AudioKit/AudioKitDecoder.h"
 
 namespace
 {
@@ -44,13 +46,23 @@ struct Biquad
             {
                 double x = buffer[2 * i + ch];
                 double y = b0 * x + b1 * x1[ch] + b2 * x2[ch] - a1 * y1[ch] - a2 * y2[ch];
+                if (!std::isfinite(y))
+                {
+                    // A NaN or an infinity in the block would stay in the
+                    // history for good: the filter starts again from silence.
+                    x = y = 0;
+                    x1[ch] = x2[ch] = y1[ch] = y2[ch] = 0;
+                }
                 x2[ch] = x1[ch];
                 x1[ch] = x;
                 y2[ch] = y1[ch];
                 y1[ch] = y;
-                buffer[2 * i + ch] = static_cast<float>(y);
+                // A resonant peak past the float range saturates.
+                buffer[2 * i + ch] = static_cast<float>(std::clamp(y, -kFloatMax, kFloatMax));
             }
     }
+
+    static constexpr double kFloatMax = std::numeric_limits<float>::max();
 };
 
 class FilterEffect final : public AudioKitEffect
@@ -98,9 +110,11 @@ public:
         {
             for (int ch = 0; ch < 2; ++ch)
             {
-                float x = buffer[2 * i + ch];
+                // The line keeps finite samples only: a NaN or an infinity
+                // would echo for good.
+                float x = AudioKitCleanSample(buffer[2 * i + ch]);
                 float delayed = m_Line[2 * m_Index + ch];
-                m_Line[2 * m_Index + ch] = x + delayed * decay;
+                m_Line[2 * m_Index + ch] = AudioKitCleanSample(x + delayed * decay);
                 buffer[2 * i + ch] = dry * x + wet * delayed;
             }
             m_Index = (m_Index + 1) % delay;
@@ -156,7 +170,7 @@ public:
         for (uint32_t i = 0; i < frames; ++i)
         {
             for (int ch = 0; ch < 2; ++ch)
-                m_Line[2 * m_Write + ch] = buffer[2 * i + ch];
+                m_Line[2 * m_Write + ch] = AudioKitCleanSample(buffer[2 * i + ch]);
             for (int ch = 0; ch < 2; ++ch)
             {
                 float sum = dry * buffer[2 * i + ch];
@@ -335,13 +349,15 @@ void AudioKitReverbCore::Process(const float* in, float* out, uint32_t frameCoun
     for (uint32_t i = 0; i < frameCount; ++i)
         for (int ch = 0; ch < 2; ++ch)
         {
-            float x = in[2 * i + ch] * 0.5f;
+            // The lines keep finite values only: a NaN, an infinity, or a sum
+            // past the float range would ring in them for good.
+            float x = AudioKitCleanSample(in[2 * i + ch]) * 0.5f;
             float sum = 0;
             for (Line& comb : m_Combs[ch])
             {
                 float y = comb.data[comb.index];
-                comb.store = y * (1 - comb.damp) + comb.store * comb.damp;
-                comb.data[comb.index] = x + comb.store * comb.feedback;
+                comb.store = AudioKitCleanSample(y * (1 - comb.damp) + comb.store * comb.damp);
+                comb.data[comb.index] = AudioKitCleanSample(x + comb.store * comb.feedback);
                 comb.index = (comb.index + 1) % comb.data.size();
                 sum += y;
             }
@@ -349,7 +365,7 @@ void AudioKitReverbCore::Process(const float* in, float* out, uint32_t frameCoun
             {
                 float buffered = pass.data[pass.index];
                 float y = buffered - sum;
-                pass.data[pass.index] = sum + buffered * m_AllPassGain;
+                pass.data[pass.index] = AudioKitCleanSample(sum + buffered * m_AllPassGain);
                 pass.index = (pass.index + 1) % pass.data.size();
                 sum = y;
             }

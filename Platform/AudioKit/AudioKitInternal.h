@@ -11,6 +11,10 @@
 
 // The kit's objects behind the public classes, shared by its source files.
 
+// The fastest a channel plays (frames per second): a faster rate is taken as
+// this one, so that the frames a block reads stay countable.
+constexpr float kAudioKitMaxFrequency = 16.0f * kAudioKitSampleRate;
+
 struct AudioKitSystemImpl;
 struct AudioKitChannelGroupImpl;
 

@@ -22,6 +22,19 @@ AudioKitVector Normalized(const AudioKitVector& a)
     return length > 0 ? Scale(a, 1.0f / length) : AudioKitVector{0, 0, 0};
 }
 
+// Speeds, scale and distance factor large enough for their sums to pass the
+// float range give infinity over infinity (or infinity times zero) there; in
+// doubles the ratio is defined. Clamped as the float ratio is.
+float DopplerRatioInDoubles(const AudioKitVector& sourceVelocity, const AudioKitVector& listenerVelocity,
+                            const AudioKitVector& direction, double k, double c)
+{
+    auto along = [&](const AudioKitVector& v) {
+        return double(v.x) * direction.x + double(v.y) * direction.y + double(v.z) * direction.z;
+    };
+    const double ratio = (c + along(listenerVelocity) * k) / std::max(c + along(sourceVelocity) * k, 0.001);
+    return static_cast<float>(std::clamp(ratio, 0.1, 10.0));
+}
+
 struct ChannelGains
 {
     float left[kAudioKitMaxInputChannels];
@@ -224,6 +237,11 @@ bool AudioKitSystemImpl::PrepareChannel(size_t index, uint32_t frameCount, uint6
         AudioKitVector offset = Sub(slot.position3D, listenerPosition);
         float distance = Length(offset);
         AudioKitVector direction = distance > 0 ? Scale(offset, 1.0f / distance) : AudioKitVector{0, 0, 0};
+        // Places far apart on either side overflow the offset itself: an
+        // infinity times zero. Such a source is as centred as one whose
+        // distance alone overflowed.
+        if (!std::isfinite(Dot(direction, direction)))
+            direction = {0, 0, 0};
         float distanceGain;
         if ((slot.mode & kAudioKitMode3DCustomRolloff) && rolloffCallback)
         {
@@ -258,7 +276,11 @@ bool AudioKitSystemImpl::PrepareChannel(size_t index, uint32_t frameCount, uint6
             float k = slot.dopplerLevel * dopplerScale;
             float sourceAway = Dot(slot.velocity, direction);
             float listenerToward = Dot(listenerVelocity, direction);
-            doppler = std::clamp((c + listenerToward * k) / std::max(c + sourceAway * k, 0.001f), 0.1f, 10.0f);
+            float ratio = (c + listenerToward * k) / std::max(c + sourceAway * k, 0.001f);
+            if (std::isnan(ratio))
+                ratio = DopplerRatioInDoubles(slot.velocity, listenerVelocity, direction, slot.dopplerLevel * double(dopplerScale),
+                                              kSpeedOfSound * double(distanceFactor));
+            doppler = std::clamp(ratio, 0.1f, 10.0f);
         }
         float level = slot.panLevel;
         gain *= 1 + (distanceGain * coneGain - 1) * level;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include "Platform/AudioKit/AudioKitInternal.h"
@@ -316,10 +317,11 @@ int AudioKitSound::GetDefaults(float* frequency, int* priority)
 int AudioKitSound::SetDefaults(float frequency, int priority)
 {
     AudioKitSoundImpl* self = Impl(this);
-    if (!(frequency > 0) || priority < 0 || priority > 256)
+    // Plays start at this rate without passing SetFrequency: the same bounds.
+    if (!(frequency > 0) || !std::isfinite(frequency) || priority < 0 || priority > 256)
         return kAudioKitErrInvalidParam;
     std::lock_guard<std::mutex> held(self->system->commandLock);
-    self->defaultFrequency = frequency;
+    self->defaultFrequency = std::min(frequency, kAudioKitMaxFrequency);
     self->defaultPriority = priority;
     return kAudioKitOk;
 }

@@ -163,3 +163,41 @@ TEST(AudioKit3D, NonFiniteListenerOrSettingsAreRefusedAndLeaveTheMixAudible)
         EXPECT_NEAR(Rms(out.data(), 4410, 0), 0.70710678, 0.01);
     }
 }
+
+TEST(AudioKit3D, PlacesAndSpeedsNearTheFloatRangeKeepTheRateDefined)
+{
+    // Finite values whose sums pass the float range made the doppler ratio
+    // infinity over infinity (or the direction infinity times zero): a rate
+    // of NaN, read as a frame index, and a channel position of NaN for good.
+    const float big = std::numeric_limits<float>::max();
+    const AudioKitVector zero{0, 0, 0}, forward{0, 0, 1}, up{0, 1, 0};
+    struct Case
+    {
+        const char* what;
+        AudioKitVector source, sourceVelocity, listener, listenerVelocity;
+        float dopplerScale, distanceFactor;
+    };
+    const Case cases[] = {
+        {"source and listener far out on either side", {3e38f, 0, 0}, zero, {-3e38f, 0, 0}, zero, 1, 1},
+        {"a doppler scale near the float range", {0, 0, 2}, {0, 0, 10}, zero, {0, 0, 10}, big, 1},
+        {"speeds along the line past the float range", {1, 1, 0}, {big, big, 0}, zero, {big, big, 0}, 1, 1},
+        {"a distance factor near the float range", {0, 0, 2}, zero, zero, zero, 1, big},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Scene scene(kAudioKitMode3D | kAudioKitModeLoopNormal, c.source);
+        ASSERT_EQ(scene.channel.Set3DAttributes(&c.source, &c.sourceVelocity), kAudioKitOk);
+        ASSERT_EQ(scene.kit.system->Set3DListenerAttributes(0, &c.listener, &c.listenerVelocity, &forward, &up), kAudioKitOk);
+        ASSERT_EQ(scene.kit.system->Set3DSettings(c.dopplerScale, c.distanceFactor, 1), kAudioKitOk);
+        std::vector<float> out = scene.Run(4410);
+        size_t notFinite = 0;
+        for (float v : out)
+            notFinite += std::isfinite(v) ? 0 : 1;
+        EXPECT_EQ(notFinite, 0u);
+        // Equal speeds on both sides, or none: no shift, one frame per frame.
+        unsigned int position = 0;
+        EXPECT_EQ(scene.channel.GetPosition(&position, kAudioKitTimePCM), kAudioKitOk);
+        EXPECT_EQ(position, 4410u);
+    }
+}

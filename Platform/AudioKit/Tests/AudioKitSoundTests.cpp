@@ -1,7 +1,9 @@
 // Opening sounds: formats, real lengths, sources and bad input.
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <limits>
 #include <unistd.h>
 #include "Platform/AudioKit/Tests/AudioKitTestFixture.h"
 
@@ -242,4 +244,47 @@ TEST(AudioKitSound, ModesKeepTheirCategories)
     plain->GetMode(&mode);
     EXPECT_TRUE(mode & kAudioKitMode2D);
     EXPECT_FALSE(mode & kAudioKitMode3D);
+}
+
+TEST(AudioKitSound, DefaultFrequenciesHoldToTheRatesAChannelTakes)
+{
+    // A play starts at the sound's default rate without passing SetFrequency:
+    // an infinite or huge one gave a block more source frames than it can
+    // count. Infinities and NaN are refused; a huge rate is the channel's largest.
+    const std::vector<uint8_t> wav = OneSecondSine(440, 4410);
+    const uint32_t looping = kAudioKitModeOpenMemory | kAudioKitModeCreateSample | kAudioKitModeLoopNormal;
+    for (float refused : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
+    {
+        SCOPED_TRACE(refused);
+        CaptureKit kit;
+        AudioKitSound* sound = kit.Load(wav, looping);
+        EXPECT_EQ(sound->SetDefaults(refused, 128), kAudioKitErrInvalidParam);
+        float frequency = 0;
+        EXPECT_EQ(sound->GetDefaults(&frequency, nullptr), kAudioKitOk);
+        EXPECT_EQ(frequency, float(kAudioKitSampleRate));
+    }
+    auto mixAt = [&](float defaultRate, float channelRate, float* played) {
+        CaptureKit kit;
+        AudioKitSound* sound = kit.Load(wav, looping);
+        EXPECT_EQ(sound->SetDefaults(defaultRate, 128), kAudioKitOk);
+        AudioKitChannel channel = kit.Play(sound, true);
+        if (channelRate > 0)
+        {
+            EXPECT_EQ(channel.SetFrequency(channelRate), kAudioKitOk);
+        }
+        EXPECT_EQ(channel.GetFrequency(played), kAudioKitOk);
+        channel.SetPaused(false);
+        return kit.Mix(4096);
+    };
+    float fastest = 0;
+    const std::vector<float> reference = mixAt(44100, 1e30f, &fastest);
+    ASSERT_GT(fastest, float(kAudioKitSampleRate));
+    for (float huge : {1e30f, std::numeric_limits<float>::max()})
+    {
+        SCOPED_TRACE(huge);
+        float played = 0;
+        const std::vector<float> out = mixAt(huge, 0, &played);
+        EXPECT_EQ(played, fastest);
+        EXPECT_EQ(std::memcmp(out.data(), reference.data(), out.size() * sizeof(float)), 0);
+    }
 }
