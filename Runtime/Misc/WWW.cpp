@@ -12,6 +12,7 @@
 namespace
 {
 const char kVersionHeader[] = "X-Orvel-Version";
+constexpr int64_t kReaderHeaderLimit = static_cast<int64_t>(WebStream::kHeaderChunkBytes);
 
 // Removes every entry whose name matches in any letter case, so the value
 // set afterwards is the only one sent.
@@ -176,8 +177,18 @@ void WWW::FeedWebStreamBase(bool final)
     if (!m_ArchiveProbeDone)
     {
         LockPartialData();
-        const WebStream::ProbeResult probe =
-            WebStream::ProbeHeader(ReceivedBytesSoFar(), static_cast<size_t>(ReceivedLengthSoFar()));
+        const int64_t length = ReceivedLengthSoFar();
+        // Once the last probe read past the reader's header chunk the answer
+        // only decides between ordinary data and a failing reader, so the
+        // probe, which reads every byte, runs again only when the data has
+        // doubled and with the last piece: linear work, the same outcome.
+        const bool probeNow = final || m_BytesProbed <= kReaderHeaderLimit || length >= 2 * m_BytesProbed;
+        WebStream::ProbeResult probe = WebStream::kProbeNeedMore;
+        if (probeNow)
+        {
+            probe = WebStream::ProbeHeader(ReceivedBytesSoFar(), static_cast<size_t>(length));
+            m_BytesProbed = length;
+        }
         if (probe == WebStream::kProbeNotArchive)
         {
             m_ArchiveProbeDone = true;

@@ -73,6 +73,8 @@ protected:
     WebStream* m_WebStream = nullptr;
     bool m_ArchiveProbeDone = false;
     int64_t m_BytesFed = 0;
+    // The length the last archive probe read, while no reader exists.
+    int64_t m_BytesProbed = 0;
     std::string m_ErrorText;
     bool m_Cached;
     uint32_t m_Version;

@@ -18,6 +18,10 @@ public:
     };
 
     static ProbeResult ProbeHeader(const uint8_t* bytes, size_t length);
+    // The reader parses an archive's header from its first chunk alone, of
+    // this many bytes: a header still incomplete past it makes a reader
+    // that fails.
+    static constexpr size_t kHeaderChunkBytes = 131072;
     // A new reader with no reference yet (its creator adds its own);
     // `cacheUrl` null when the download is not cached. Null when no reader
     // can be made.

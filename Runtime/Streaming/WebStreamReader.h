@@ -19,7 +19,7 @@
 class WebStreamReader : public WebStream
 {
 public:
-    static constexpr size_t kChunkSize = 131072;
+    static constexpr size_t kChunkSize = kHeaderChunkBytes;
     static constexpr int32_t kMaxChunksInFlight = 9;
     static constexpr uint32_t kPooledChunkBuffers = 4;
 
