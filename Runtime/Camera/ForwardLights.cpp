@@ -115,6 +115,10 @@ void RankLightsForObject(std::vector<RankedLight>& out, const uint32_t* lightInd
             importance += 1000.0F;
         else if (light.GetRenderMode() == kLightRenderNotImportant)
             importance -= 1000.0F;
+        // Not a number (an infinite intensity on a black colour, say): such a
+        // light has no place in the order and would light with NaN.
+        if (std::isnan(importance))
+            continue;
         out.emplace_back(lightIndices[i], importance);
     }
     // Unstable on purpose: equal importances come out in no defined order.

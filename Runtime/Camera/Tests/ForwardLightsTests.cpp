@@ -2,7 +2,9 @@
 // spherical-harmonic lights with their fades, and the constants the base and
 // additive passes receive.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include "Runtime/Camera/CullingTypes.h"
 #include "Runtime/Camera/ForwardLights.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
@@ -259,6 +261,85 @@ TEST_F(ForwardLightsTest, LargeObjectsReceiveLightsScaledByTheirSize)
     float scaled[27] = {};
     AddLightToSH(m_Node, light, scaled, 1.0F);
     EXPECT_NEAR(scaled[0], sh[0], 1e-7F);
+}
+
+// A light whose importance is not a number has no place in the ranking (a
+// sort by it is not a strict weak order): it is left out, and the object is lit
+// exactly as without it, by the same lights in the same order, with finite
+// constants. Enough lights that the sort partitions rather than insertion-sorts.
+TEST_F(ForwardLightsTest, LightsWithNaNImportanceAreLeftOutOfTheRanking)
+{
+    const float inf = INFINITY;
+    struct Case
+    {
+        const char* name;
+        int type;
+        int renderMode;
+        float intensity;
+        ColorRGBA color;
+    };
+    const Case cases[] = {
+        {"point, infinite intensity, black", kLightPoint, kLightRenderAuto, inf, ColorRGBA(0, 0, 0, 1)},
+        {"point, important, infinite intensity, black", kLightPoint, kLightRenderImportant, inf, ColorRGBA(0, 0, 0, 1)},
+        {"point, colour infinite both ways", kLightPoint, kLightRenderAuto, 1.0F, ColorRGBA(inf, -inf, 0, 1)},
+        {"directional, infinite intensity, black", kLightDirectional, kLightRenderAuto, inf, ColorRGBA(0, 0, 0, 1)},
+    };
+    for (const Case& c : cases)
+    {
+        m_Lights.Clear();
+        m_Indices.clear();
+        // Distinct importances, so the order of the ordinary lights is defined.
+        std::vector<Light*> ordinary = FivePointLights(40);
+        Light& bad = MakeLight("Bad", c.type, Vector3f(1, 0, 0));
+        bad.SetRenderMode(c.renderMode);
+        bad.SetIntensity(c.intensity);
+        bad.SetColor(c.color);
+        AddCulled(bad);
+        // Among the ordinary lights, not at an end.
+        std::swap(m_Lights.lights[20], m_Lights.lights.back());
+        std::vector<uint32_t> withoutBad = m_Indices;
+        withoutBad.erase(withoutBad.begin() + 20);
+
+        for (bool vertexLitOnly : {false, true})
+        {
+            ForwardLightRequest request;
+            request.maxPixelLights = 2;
+            request.vertexLitOnly = vertexLitOnly;
+            request.ambient[0] = 0.25F;
+            m_Buffer.clear();
+            auto build = [&](const std::vector<uint32_t>& indices) {
+                return BuildForwardLightBlock(m_Buffer, indices.data(), static_cast<int>(indices.size()), m_Lights, m_Node,
+                                              request);
+            };
+            const size_t withOffset = build(m_Indices);
+            const size_t withoutOffset = build(withoutBad);
+            const ForwardLightBlock& with = ForwardLightBlockAt(m_Buffer, withOffset);
+            const ForwardLightBlock& without = ForwardLightBlockAt(m_Buffer, withoutOffset);
+            EXPECT_TRUE(with.SameLighting(without)) << c.name << ", vertex lit " << vertexLitOnly;
+            EXPECT_EQ(with.mainLight, nullptr) << c.name;
+            const int total = with.pixelLightCount + with.vertexLightCount;
+            EXPECT_EQ(total, vertexLitOnly ? std::min(GetGraphicsCaps().maxLights, 8) : 6) << c.name;
+            // The brightest ordinary lights, brightest first.
+            for (int i = 0; i < total; ++i)
+            {
+                const int rank = i < with.pixelLightCount || vertexLitOnly ? i : i - 1;
+                EXPECT_EQ(with.GetLights()[i]->light, ordinary[static_cast<size_t>(rank)]) << c.name << ", entry " << i;
+            }
+            for (int k = 0; k < 27; ++k)
+                EXPECT_TRUE(std::isfinite(with.sh[k])) << c.name << ", sh " << k;
+            if (!vertexLitOnly)
+            {
+                ApplyBaseLights(with);
+                for (const char* name : {"orvel_LightColor0", "orvel_LightColor1", "orvel_LightColor2",
+                                         "orvel_LightColor3", "orvel_SHAr", "orvel_SHAg", "orvel_SHAb"})
+                {
+                    const Vector4f v = Builtin(name);
+                    EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w))
+                        << c.name << ", " << name;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(ForwardLightsTest, BaseConstantsWithAndWithoutAMainLight)
