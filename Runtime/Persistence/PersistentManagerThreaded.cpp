@@ -26,6 +26,13 @@ thread_local void* t_IntegrationRequestContext = nullptr;
 // entries before them are integrated.
 constexpr size_t kObjectFetchAhead = 16;
 
+// A block takes an id for every path id up to the highest, used or not, and
+// its ids are never given out again: one damaged path id far past the rest
+// would spend the ids every later file needs. Path ids run without gaps in
+// the files the engine writes; a block with more unused ids than this is
+// not made.
+constexpr int64_t kMostUnusedIdsInBlock = 65536;
+
 void FetchEntryTargets(const ThreadLoadedEntry& entry)
 {
     if (entry.object != nullptr)
@@ -202,12 +209,14 @@ bool PersistentManager::LoadFileOnLoadingThread(const std::string& path, std::ve
             negative = negative || pathIds[static_cast<size_t>(i)] < 0;
         }
         // A block running past the largest id would wrap into ids that name
-        // other objects; such a file gets its ids one by one instead.
-        if (negative || !m_Remapper->SetPreallocatedRange(fileIndex, highest))
+        // other objects; such a file, or one whose path ids lie far apart,
+        // gets its ids one by one instead.
+        const bool sparse = static_cast<int64_t>(highest) - count > kMostUnusedIdsInBlock;
+        if (negative || sparse || !m_Remapper->SetPreallocatedRange(fileIndex, highest))
         {
-            ErrorString(FormatString("The path ids of '%s' (up to %d) do not fit one block of instance ids; its objects "
-                                     "get their ids one by one",
-                                     path.c_str(), highest));
+            ErrorString(FormatString("The path ids of '%s' (up to %d, for %d objects) do not fit one block of instance "
+                                     "ids; its objects get their ids one by one",
+                                     path.c_str(), highest, count));
             preallocate = false;
         }
     }

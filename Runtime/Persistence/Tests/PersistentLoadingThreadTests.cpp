@@ -336,6 +336,69 @@ TEST_F(PersistentLoadingThreadTest, PathIdsTooLargeForOneBlockGetTheirIdsOneByOn
     EXPECT_EQ(m_Manager->InstanceIdFromPathAndPathId("level.assets", huge), 10004) << "the ids stay mapped";
 }
 
+// A block holds an id for every path id up to the highest, and its ids are
+// spent for good: a path id far past the file's others (a damaged entry)
+// must not spend the ids the files after it need.
+TEST_F(PersistentLoadingThreadTest, PathIdsFarApartGetTheirIdsOneByOneAndLeaveIdsForLaterFiles)
+{
+    constexpr int64_t kLargestFileId = std::numeric_limits<InstanceID>::max() - 1;
+    struct FarPathIdCase
+    {
+        const char* name;
+        bool endsAtTheLastId; // the far path id is chosen so that a block would end at the last id
+        int32_t farPathId;
+        bool getsBlock;
+    };
+    const FarPathIdCase cases[] = {
+        {"gap at the limit", false, 2 + 65536, true},
+        {"gap just past the limit", false, 2 + 65537, false},
+        {"block up to the last id", true, 0, false},
+    };
+    m_Manager->RaiseInstanceIdCounters();
+    int row = 0;
+    for (const FarPathIdCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Log.Clear();
+        const std::string file = "far" + std::to_string(row) + ".assets";
+        const std::string other = "after" + std::to_string(row) + ".assets";
+        ++row;
+        const InstanceID probe = m_Manager->InstanceIdFromPathAndPathId("probe" + std::to_string(row), 1);
+        ASSERT_NE(probe, 0);
+        const int32_t farPathId =
+            c.endsAtTheLastId ? static_cast<int32_t>((kLargestFileId - (probe + 2)) / 2) : c.farPathId;
+        WriteAssets(file, {{1, 1, kNoReference, kNoReference}, {farPathId, 2, kNoReference, kNoReference}});
+        std::vector<int32_t> pathIds;
+        std::vector<InstanceID> ids;
+        EXPECT_FALSE(m_Manager->LoadFileOnLoadingThread(file, pathIds, ids, -1, true, nullptr));
+        ASSERT_EQ(ids.size(), 2u);
+        EXPECT_FALSE(m_Manager->GetInstanceIdRemapper().HasPreallocatedRange());
+        m_Manager->IntegrateAllThreadedObjects();
+        const int64_t blockStart = static_cast<int64_t>(probe) + 2;
+        if (c.getsBlock)
+        {
+            EXPECT_TRUE(Errors().empty());
+            EXPECT_EQ(ids[0], blockStart + 2);
+            EXPECT_EQ(ids[1], blockStart + 2 * static_cast<int64_t>(farPathId));
+            EXPECT_EQ(m_Manager->InstanceIdFromPathAndPathId(other, 1), ids[1] + 2);
+        }
+        else
+        {
+            ASSERT_EQ(Errors().size(), 1u);
+            EXPECT_NE(Errors()[0].find("do not fit one block"), std::string::npos) << Errors()[0];
+            EXPECT_NE(Errors()[0].find(file), std::string::npos) << Errors()[0];
+            EXPECT_EQ(ids[0], probe + 2);
+            EXPECT_EQ(ids[1], probe + 4);
+            EXPECT_EQ(m_Manager->InstanceIdFromPathAndPathId(file, farPathId), probe + 4) << "the ids stay mapped";
+            EXPECT_EQ(m_Manager->InstanceIdFromPathAndPathId(other, 1), probe + 6)
+                << "the next file's objects still get ids";
+        }
+        Object* far = FindLiveObject(ids[1]);
+        ASSERT_NE(Recorded(far), nullptr);
+        EXPECT_EQ(Recorded(far)->m_Value, 2);
+    }
+}
+
 TEST_F(PersistentLoadingThreadTest, FilteringClearsIdsThatAreParkedOrAlive)
 {
     WriteAssets("level.assets", {{1, 1, kNoReference, kNoReference}, {2, 2, kNoReference, kNoReference}});
