@@ -56,7 +56,7 @@ const char kInvertShader[] = "Shader \"Test/Invert\" { Properties { _MainTex (\"
 constexpr int kCubeLayer = 8;
 constexpr int kQuadLayer = 9;
 typedef std::array<uint8_t, 4> Pixel;
-const Pixel kRed = {255, 0, 0, 255}, kGreen = {0, 255, 0, 255}, kBlue = {0, 0, 255, 255};
+const Pixel kTargetRed = {255, 0, 0, 255}, kTargetGreen = {0, 255, 0, 255}, kTargetBlue = {0, 0, 255, 255};
 
 Material* s_InvertMaterial = nullptr;
 
@@ -126,11 +126,11 @@ struct Probe
     int x, y;
     Pixel expected;
 };
-const Probe kProbes[] = {{2, 2, kBlue},
-                         {RenderTargetPixelTest::kSize - 3, RenderTargetPixelTest::kSize - 3, kBlue},
-                         {18, 18, kRed},
-                         {45, 45, kRed},
-                         {RenderTargetPixelTest::kSize / 2, RenderTargetPixelTest::kSize / 2, kGreen}};
+const Probe kProbes[] = {{2, 2, kTargetBlue},
+                         {RenderTargetPixelTest::kSize - 3, RenderTargetPixelTest::kSize - 3, kTargetBlue},
+                         {18, 18, kTargetRed},
+                         {45, 45, kTargetRed},
+                         {RenderTargetPixelTest::kSize / 2, RenderTargetPixelTest::kSize / 2, kTargetGreen}};
 
 TEST_F(RenderTargetPixelTest, ACameraRendersIntoATextureThatASecondCameraShowsOnAQuad)
 {
@@ -268,7 +268,7 @@ TEST_F(RenderTargetPixelTest, ASupersizedCaptureLeavesTheNextFrameAsAFrameWithou
                         EXPECT_FALSE(screen.IsProjectionImplicit());
                         GetCameraRegistry().RenderScreenCameras();
                         EXPECT_TRUE(m_GL->CaptureScreenshot(0, 0, kSize, kSize, tile.data()));
-                        EXPECT_EQ(At(tile, kSize / 2, kSize / 2), kGreen) << column << ", " << row;
+                        EXPECT_EQ(At(tile, kSize / 2, kSize / 2), kTargetGreen) << column << ", " << row;
                     }
                 tiles.End();
                 CapturedState::Take(cameras, textures).ExpectEqual(before);
@@ -279,7 +279,7 @@ TEST_F(RenderTargetPixelTest, ASupersizedCaptureLeavesTheNextFrameAsAFrameWithou
         }
         // The zoom shows (the quad's texture fills the corner) unless a
         // script's projection holds the view.
-        EXPECT_EQ(At(nextFrame[0], 2, 2), testCase.scriptProjection ? kBlue : kRed);
+        EXPECT_EQ(At(nextFrame[0], 2, 2), testCase.scriptProjection ? kTargetBlue : kTargetRed);
         EXPECT_TRUE(nextFrame[0] == nextFrame[1]);
     }
     Texture::SetGlobalAnisoLimits(anisoMinimum, anisoMaximum);
@@ -366,7 +366,7 @@ protected:
     // The whole window, past the texture's quarter, shows the camera's clear.
     static void ExpectAllRed(const std::vector<uint8_t>& pixels)
     {
-        const Probe probes[] = {{2, 2, kRed}, {kSize - 3, kSize - 3, kRed}, {kSize / 2, kSize / 2, kRed}};
+        const Probe probes[] = {{2, 2, kTargetRed}, {kSize - 3, kSize - 3, kTargetRed}, {kSize / 2, kSize / 2, kTargetRed}};
         for (const Probe& probe : probes)
             EXPECT_EQ(At(pixels, probe.x, probe.y), probe.expected) << probe.x << ", " << probe.y;
     }
