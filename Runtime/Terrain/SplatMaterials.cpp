@@ -1,5 +1,6 @@
 #include "Runtime/Terrain/SplatMaterials.h"
 #include <cmath>
+#include <limits>
 #include <string>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -203,7 +204,12 @@ Material* const* SplatMaterials::GetSplatMaterials(Material* templateMaterial, i
                     break;
                 m_Slots[group] = material;
                 m_Resolved[group] = material;
-                material->SetCustomRenderQueue(material->GetRenderQueue() + group);
+                // A queue at the top of the int range stays there: wrapped
+                // round, the add pass would draw before the first.
+                const int queue = material->GetRenderQueue();
+                material->SetCustomRenderQueue(queue > std::numeric_limits<int>::max() - group
+                                                   ? std::numeric_limits<int>::max()
+                                                   : queue + group);
             }
             count = group + 1;
             CopySplatTemplate(*material, templateMaterial);

@@ -395,3 +395,50 @@ TEST_F(SplatMaterialsTest, WhatTheMissingShadersErrorDestroysIsNotKept)
             DestroyObjectImmediate(left);
     }
 }
+
+// The add passes sit one queue per group after their shader's queue; at the
+// top of the int range they stay there instead of wrapping round to draw first.
+TEST_F(SplatMaterialsTest, AddPassQueuesAtTheTopOfTheRangeSaturate)
+{
+    AddDefaultShaders();
+    constexpr int kTop = std::numeric_limits<int>::max();
+    struct Case
+    {
+        const char* name;
+        const char* addPassQueue;
+        int secondQueue;
+        int thirdQueue;
+    };
+    const Case cases[] = {
+        {"an ordinary queue", "Geometry-60", 1941, 1942},
+        {"a queue tag that saturates", "Overlay+99999999999", kTop, kTop},
+        {"one below the top", "Overlay+2147479646", kTop, kTop},
+    };
+    for (size_t index = 0; index < std::size(cases); ++index)
+    {
+        const Case& c = cases[index];
+        SCOPED_TRACE(c.name);
+        const std::string tag = std::to_string(index);
+        AddShader(SplatMaterialsShaderText("Custom/TopAddPass" + tag, c.addPassQueue, "4"),
+                  ("Custom/TopAddPass" + tag).c_str());
+        Shader& own = AddShader(SplatMaterialsShaderText("Custom/TopTerrain" + tag, "Geometry-60", "4",
+                                                         "Dependency \"AddPassShader\" = \"Custom/TopAddPass" + tag + "\" "),
+                                ("Custom/TopTerrain" + tag).c_str());
+        Material* templateMaterial = Material::CreateWithShader(&own, 0);
+        ASSERT_NE(templateMaterial, nullptr);
+        TerrainData* terrain = LoadSplatLayers(9, {}, "top" + tag + ".assets");
+        ASSERT_NE(terrain, nullptr);
+        int count = 0;
+        Material* const* materials = m_Materials->GetSplatMaterials(templateMaterial, count);
+        ASSERT_EQ(count, 3);
+        EXPECT_EQ(materials[0]->GetCustomRenderQueue(), 1940);
+        EXPECT_EQ(materials[1]->GetCustomRenderQueue(), c.secondQueue);
+        EXPECT_EQ(materials[2]->GetCustomRenderQueue(), c.thirdQueue);
+        for (int slot = 1; slot < count; ++slot)
+        {
+            EXPECT_GE(materials[slot]->GetRenderQueue(), materials[slot - 1]->GetRenderQueue()) << "slot " << slot;
+        }
+        m_Materials.reset();
+        DestroyObjectImmediate(templateMaterial);
+    }
+}
