@@ -220,7 +220,12 @@ void ColliderCombiner::Run()
     ColliderBox::Tolerance = TileSystem->get_ColliderSettings()->Tolerance;
     const int32_t rows = TileSystem->RowCount;
     const int32_t columns = TileSystem->ColumnCount;
-    Visited = Durnex::Array<bool>::New(rows * columns);
+    // Counts from data: their product can pass the int range. A negative one
+    // still raises the overflow exception of a negative array length.
+    const int64_t cells = int64_t{rows} * columns;
+    if (cells > TileSystem::kMaxArrayReferences)
+        Durnex::ThrowOutOfMemoryException();
+    Visited = Durnex::Array<bool>::New(static_cast<int32_t>(std::max<int64_t>(cells, -1)));
     for (int32_t row = 0; row < rows; ++row)
     {
         for (int32_t column = 0; column < columns; ++column)

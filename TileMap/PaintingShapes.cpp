@@ -80,6 +80,39 @@ struct BulkEdit
     Ref<TileSystem> system;
 };
 
+// The most cells one list holds: its array of cells must stay under the
+// int-sized limit of a script array.
+constexpr int64_t kMaxListCells = (INT32_MAX - System::Array::kElementsOffset) / sizeof(TileIndex);
+
+// A shape with no grid to clip to whose cells no list can hold raises the
+// out-of-memory exception before the target changes, instead of filling
+// memory for minutes first. `least` is the fewest cells the shape adds.
+void RefuseMoreCellsThanAListHolds(const Ref<CellList>& target, int64_t least)
+{
+    const int64_t held = target.Get() != nullptr ? target->get_Count() : 0;
+    if (least > kMaxListCells - held)
+        Durnex::ThrowOutOfMemoryException();
+}
+
+// Every line cell shifted by every offset, each cell once, in first-seen order.
+void Thicken(const Ref<CellList>& target, const Ref<CellList>& line, const Ref<CellList>& offsets)
+{
+    target->Clear();
+    Scratch& lists = Lists();
+    lists.set->Clear();
+    for (int32_t i = 0; i < line->get_Count(); ++i)
+    {
+        const TileIndex cell = line->get_Item(i);
+        for (int32_t j = 0; j < offsets->get_Count(); ++j)
+        {
+            const TileIndex shifted = cell + offsets->get_Item(j);
+            if (lists.set->Add(shifted))
+                target->Add(shifted);
+        }
+    }
+    lists.set->Clear();
+}
+
 void AddSpan(const Ref<CellList>& target, int32_t row, int32_t fromColumn, int32_t toColumn)
 {
     PaintingUtility::AddLine(target, TileIndex{row, fromColumn}, TileIndex{row, toColumn});
@@ -90,18 +123,20 @@ void AddSpan(const Ref<CellList>& target, int32_t row, int32_t fromColumn, int32
 
 void PaintingUtility::AddLine(Ref<CellList> target, TileIndex from, TileIndex to)
 {
-    const int32_t dx = std::abs(to.column - from.column);
-    const int32_t dy = std::abs(to.row - from.row);
+    // Held wide: ends far apart differ by more than an int holds.
+    const int64_t dx = std::abs(int64_t{to.column} - from.column);
+    const int64_t dy = std::abs(int64_t{to.row} - from.row);
+    RefuseMoreCellsThanAListHolds(target, std::max(dx, dy) + 1);
     const int32_t stepColumn = from.column < to.column ? 1 : -1;
     const int32_t stepRow = from.row < to.row ? 1 : -1;
-    int32_t err = dx - dy;
+    int64_t err = dx - dy;
     TileIndex cell = from;
     for (;;)
     {
         target->Add(cell);
         if (cell == to)
             return;
-        const int32_t e2 = 2 * err;
+        const int64_t e2 = 2 * err;
         if (e2 > -dy)
         {
             err -= dy;
@@ -117,31 +152,24 @@ void PaintingUtility::AddLine(Ref<CellList> target, TileIndex from, TileIndex to
 
 void PaintingUtility::Line(Ref<CellList> target, TileIndex from, TileIndex to)
 {
+    RefuseMoreCellsThanAListHolds(
+        Ref<CellList>(), std::max(std::abs(int64_t{to.column} - from.column), std::abs(int64_t{to.row} - from.row)) + 1);
     target->Clear();
     AddLine(target, from, to);
 }
 
 void PaintingUtility::ThickLine(Ref<CellList> target, TileIndex from, TileIndex to, Ref<CellList> offsets)
 {
-    target->Clear();
     Scratch& lists = Lists();
     Line(lists.line, from, to);
-    lists.set->Clear();
-    for (int32_t i = 0; i < lists.line->get_Count(); ++i)
-    {
-        const TileIndex cell = lists.line->get_Item(i);
-        for (int32_t j = 0; j < offsets->get_Count(); ++j)
-        {
-            const TileIndex shifted = cell + offsets->get_Item(j);
-            if (lists.set->Add(shifted))
-                target->Add(shifted);
-        }
-    }
-    lists.set->Clear();
+    Thicken(target, lists.line, offsets);
 }
 
 void PaintingUtility::FillCircle(Ref<CellList> target, TileIndex center, int32_t radius)
 {
+    // At least the cells with |row| + |column| <= r, each added once or more.
+    const int64_t reach = std::max(radius - 1, 0);
+    RefuseMoreCellsThanAListHolds(Ref<CellList>(), 2 * reach * reach + 2 * reach + 1);
     target->Clear();
     const int32_t r0 = center.row;
     const int32_t c0 = center.column;
@@ -169,6 +197,9 @@ void PaintingUtility::FillCircle(Ref<CellList> target, TileIndex center, int32_t
 
 void PaintingUtility::CircleOutline(Ref<CellList> target, TileIndex center, int32_t radius)
 {
+    // Eight cells a step, and the steps run at least until x reaches r / 2.
+    const int64_t reach = std::max(radius - 1, 0);
+    RefuseMoreCellsThanAListHolds(Ref<CellList>(), 4 + 8 * ((reach + 1) / 2));
     target->Clear();
     const int32_t r0 = center.row;
     const int32_t c0 = center.column;
@@ -201,8 +232,9 @@ void PaintingUtility::CircleOutline(Ref<CellList> target, TileIndex center, int3
 
 void PaintingUtility::FillSquare(Ref<CellList> target, TileIndex center, int32_t size)
 {
-    target->Clear();
     const int32_t n = std::max(1, size);
+    RefuseMoreCellsThanAListHolds(Ref<CellList>(), int64_t{n} * n);
+    target->Clear();
     const int32_t o = -((n - 1) / 2);
     for (int32_t i = 0; i < n; ++i)
     {
@@ -213,9 +245,10 @@ void PaintingUtility::FillSquare(Ref<CellList> target, TileIndex center, int32_t
 
 void PaintingUtility::SquareOutline(Ref<CellList> target, TileIndex center, int32_t size)
 {
-    target->Clear();
     const int32_t n = std::max(1, size);
     const int32_t e = n - 1;
+    RefuseMoreCellsThanAListHolds(Ref<CellList>(), int64_t{n} + (n >= 2 ? n : 0) + (e > 1 ? 2 * (int64_t{e} - 1) : 0));
+    target->Clear();
     const int32_t top = center.row - e / 2;
     const int32_t left = center.column - e / 2;
     for (int32_t i = 0; i < n; ++i)
@@ -477,6 +510,75 @@ void GridCellsOfSquare(const Ref<CellList>& target, const Ref<TileSystem>& syste
         }
     }
 }
+
+// A line whose walk is longer than this is clipped to the grid first.
+constexpr int64_t kRasterLineCells = int64_t{1} << 16;
+
+int64_t LineSteps(TileIndex from, TileIndex to)
+{
+    return std::max(std::abs(int64_t{to.column} - from.column), std::abs(int64_t{to.row} - from.row));
+}
+
+// The cells of the line from `from` to `to` inside the box, in the order the
+// walk of AddLine gives them. That walk moves one cell along the longer axis
+// every step, and after j steps it has moved ceil((2 j minor - major) /
+// (2 major)) cells (at least 0) along the other, so only the steps whose
+// cells can lie in the box are looked at. The products need 128 bits.
+void LineCellsInBox(const Ref<CellList>& target, TileIndex from, TileIndex to, const ShapeBox& box)
+{
+    target->Clear();
+    const int64_t dColumn = std::abs(int64_t{to.column} - from.column);
+    const int64_t dRow = std::abs(int64_t{to.row} - from.row);
+    const bool columnMajor = dColumn >= dRow;
+    const int64_t major = columnMajor ? dColumn : dRow;
+    const int64_t minor = columnMajor ? dRow : dColumn;
+    const int64_t majorStart = columnMajor ? from.column : from.row;
+    const int64_t minorStart = columnMajor ? from.row : from.column;
+    const int64_t majorStep = (columnMajor ? from.column < to.column : from.row < to.row) ? 1 : -1;
+    const int64_t minorStep = (columnMajor ? from.row < to.row : from.column < to.column) ? 1 : -1;
+    const int64_t majorLow = columnMajor ? box.left : box.top;
+    const int64_t majorHigh = columnMajor ? box.right : box.bottom;
+    const int64_t minorLow = columnMajor ? box.top : box.left;
+    const int64_t minorHigh = columnMajor ? box.bottom : box.right;
+    // Steps whose major coordinate lies in the box.
+    int64_t first = majorStep > 0 ? majorLow - majorStart : majorStart - majorHigh;
+    int64_t last = majorStep > 0 ? majorHigh - majorStart : majorStart - majorLow;
+    first = std::max<int64_t>(first, 0);
+    last = std::min(last, major);
+    for (int64_t j = first; j <= last; ++j)
+    {
+        int64_t moved = 0;
+        if (major > 0)
+        {
+            const __int128 ahead = static_cast<__int128>(2) * j * minor - major;
+            if (ahead > 0)
+                moved = static_cast<int64_t>((ahead + 2 * major - 1) / (2 * major));
+        }
+        const int64_t minorAt = minorStart + moved * minorStep;
+        if (minorAt < minorLow || minorAt > minorHigh)
+            continue;
+        const int64_t majorAt = majorStart + j * majorStep;
+        const int64_t row = columnMajor ? minorAt : majorAt;
+        const int64_t column = columnMajor ? majorAt : minorAt;
+        target->Add(TileIndex{static_cast<int32_t>(row), static_cast<int32_t>(column)});
+    }
+}
+
+// The grid's box, widened by how far the nozzle offsets reach.
+ShapeBox GridBoxReachedBy(const Ref<TileSystem>& system, const Ref<CellList>& offsets)
+{
+    ShapeBox box{0, int64_t{system->RowCount} - 1, 0, int64_t{system->ColumnCount} - 1};
+    for (int32_t i = 0; offsets.Get() != nullptr && i < offsets->get_Count(); ++i)
+    {
+        const TileIndex offset = offsets->get_Item(i);
+        // A cell reaches the grid through offset o when cell + o lies in it.
+        box.top = std::min(box.top, -int64_t{offset.row});
+        box.bottom = std::max(box.bottom, int64_t{system->RowCount} - 1 - offset.row);
+        box.left = std::min(box.left, -int64_t{offset.column});
+        box.right = std::max(box.right, int64_t{system->ColumnCount} - 1 - offset.column);
+    }
+    return box;
+}
 } // namespace
 
 void PaintingUtility::PaintPoint(Ref<TileSystem> system, TileIndex index, PaintArgs args)
@@ -496,7 +598,10 @@ void PaintingUtility::PaintLine(Ref<TileSystem> system, TileIndex from, TileInde
     }
     OrderByColumn(from, to);
     Ref<CellList> shape = Lists().shape;
-    Line(shape, from, to);
+    if (LineSteps(from, to) < kRasterLineCells)
+        Line(shape, from, to);
+    else
+        LineCellsInBox(shape, from, to, GridBoxReachedBy(system, Ref<CellList>()));
     PaintCells(system, shape, args);
 }
 
@@ -513,7 +618,14 @@ void PaintingUtility::PaintLine(Ref<TileSystem> system, TileIndex from, TileInde
     }
     OrderByColumn(from, to);
     Ref<CellList> shape = Lists().shape;
-    ThickLine(shape, from, to, nozzle);
+    if (LineSteps(from, to) < kRasterLineCells)
+        ThickLine(shape, from, to, nozzle);
+    else
+    {
+        // Line cells farther from the grid than the nozzle reaches paint nothing.
+        LineCellsInBox(Lists().line, from, to, GridBoxReachedBy(system, nozzle));
+        Thicken(shape, Lists().line, nozzle);
+    }
     PaintCells(system, shape, args);
 }
 

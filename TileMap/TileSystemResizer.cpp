@@ -1,4 +1,5 @@
 #include "TileMap/TileSystemResizer.h"
+#include <algorithm>
 #include <climits>
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptAPI/SceneClasses.h"
@@ -181,7 +182,12 @@ void TileSystemResizer::Resize(Ref<TileSystem> system, int32_t rows, int32_t col
 
 Ref<Durnex::Array<Ref<TileData>>> TileSystemResizer::GetTileGrid(Ref<TileSystem> system)
 {
-    Ref<Durnex::Array<Ref<TileData>>> grid = Durnex::Array<Ref<TileData>>::New(system->RowCount * system->ColumnCount);
+    // Counts from data: their product can pass the int range. A negative one
+    // still raises the overflow exception of a negative array length.
+    const int64_t cells = int64_t{system->RowCount} * system->ColumnCount;
+    if (cells > TileSystem::kMaxArrayReferences)
+        Durnex::ThrowOutOfMemoryException();
+    Ref<Durnex::Array<Ref<TileData>>> grid = Durnex::Array<Ref<TileData>>::New(static_cast<int32_t>(std::max<int64_t>(cells, -1)));
     for (int32_t row = 0; row < system->RowCount; ++row)
         for (int32_t column = 0; column < system->ColumnCount; ++column)
             (*grid)[row * system->ColumnCount + column] = system->GetTile(row, column);

@@ -457,5 +457,34 @@ TEST_F(ColliderCombinerTest, ARowOfTenTilesBecomesOneColliderThatADroppedBoxRest
         EXPECT_EQ(colliders, 1) << "the scene holds the combined collider and no tile collider";
     });
 }
+// Row and column counts read from data whose product passes the int range
+// raise the out-of-memory exception before any box is made.
+TEST_F(ColliderCombinerTest, CountsWhoseProductNoArrayHoldsRaiseBeforeAnythingIsCombined)
+{
+    Ref<EmptyBrush> solid;
+    Script([&] {
+        solid = E::ScriptableObject::CreateInstance<EmptyBrush>();
+        solid->AlwaysAddContainer = true;
+        solid->Static = true;
+        solid->set_IsSolid(true);
+    });
+    struct Case
+    {
+        int32_t rows, columns;
+    };
+    // Products that wrap to a negative count and to no count at all.
+    for (const Case& c : {Case{46341, 46341}, Case{65536, 65536}, Case{INT32_MAX, 2}})
+    {
+        Ref<TileSystem> system = MakeGrid(1, 2, 2, 1);
+        PaintPattern(system, solid, {"xx"});
+        Script([&] { system->get_ColliderSettings()->BoxesForSolidTiles = true; });
+        system->RowCount = c.rows;
+        system->ColumnCount = c.columns;
+        EXPECT_EQ(RaisedName([&] { ColliderCombiner::Combine(system); }), "OutOfMemoryException") << c.rows << " x " << c.columns;
+        system->RowCount = 1;
+        system->ColumnCount = 2;
+        EXPECT_EQ(CountNamed(system, ColliderCombiner::kCombinedObjectName), 0) << c.rows << " x " << c.columns;
+    }
+}
 } // namespace
 } // namespace ColliderCombinerTests

@@ -402,5 +402,138 @@ TEST_F(PaintingUtilityTest, ShapesFarLargerThanTheGridPaintOnlyTheirCellsOfTheGr
         EXPECT_EQ(Distinct(painted), expected) << static_cast<int>(c.shape) << " at " << c.center.row << "," << c.center.column;
     }
 }
+// Lines whose ends lie far apart paint, at once, the cells of the grid their
+// walk would have painted; lines just past the clipping threshold paint
+// exactly the grid's part of their walk, also with a nozzle.
+TEST_F(PaintingUtilityTest, LinesWithFarEndsPaintOnlyTheCellsTheirWalkGivesInTheGrid)
+{
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    using P = PaintingUtility;
+    auto row = [](int32_t r) {
+        Cells cells;
+        for (int32_t c = 0; c < 10; ++c)
+            cells.emplace_back(r, c);
+        return cells;
+    };
+    struct FarCase
+    {
+        const char* name;
+        std::function<void(const Ref<TileSystem>&, PaintArgs)> paint;
+        Cells painted;
+    };
+    const FarCase farCases[] = {
+        {"across the int range", [](const Ref<TileSystem>& s, PaintArgs a) { P::PaintLine(s, TileIndex{5, kMin}, TileIndex{5, kMax}, a); },
+         row(5)},
+        // 2^32 - 1 columns, one row: the step to row 1 comes at column 0.
+        {"one row over the int range", [](const Ref<TileSystem>& s, PaintArgs a) { P::PaintLine(s, TileIndex{1, kMax}, TileIndex{0, kMin}, a); },
+         row(1)},
+        {"diagonal", [](const Ref<TileSystem>& s, PaintArgs a) { P::PaintLine(s, TileIndex{kMin / 2, kMin / 2}, TileIndex{kMax / 2, kMax / 2}, a); },
+         Cells{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}, {9, 9}}},
+        {"down a column", [](const Ref<TileSystem>& s, PaintArgs a) { P::PaintLine(s, TileIndex{kMax, 9}, TileIndex{kMin, 9}, a); },
+         Cells{{0, 9}, {1, 9}, {2, 9}, {3, 9}, {4, 9}, {5, 9}, {6, 9}, {7, 9}, {8, 9}, {9, 9}}},
+        {"past the grid", [](const Ref<TileSystem>& s, PaintArgs a) { P::PaintLine(s, TileIndex{-1, kMin}, TileIndex{-1, kMax}, a); }, Cells{}},
+        {"with a square nozzle",
+         [](const Ref<TileSystem>& s, PaintArgs a) { P::PaintLineWithSquareNozzle(s, TileIndex{kMin, 5}, TileIndex{kMax, 5}, 3, a); },
+         [] {
+             Cells cells;
+             for (int32_t r = 0; r < 10; ++r)
+                 for (int32_t c = 4; c <= 6; ++c)
+                     cells.emplace_back(r, c);
+             return cells;
+         }()},
+    };
+    for (const FarCase& c : farCases)
+    {
+        Ref<TileSystem> system = MakeGrid(10, 10, 5, 5);
+        Script([&] { c.paint(system, Args(m_Brush)); });
+        EXPECT_EQ(Painted(system), c.painted) << c.name;
+    }
+    struct Case
+    {
+        TileIndex from;
+        TileIndex to;
+        int32_t nozzle; // square nozzle size; 1 is the plain line
+    };
+    // Walks just past the threshold, each crossing the 10 x 10 grid.
+    const Case cases[] = {
+        {TileIndex{-20000, -70000}, TileIndex{20000, 70000}, 1},  {TileIndex{70001, 3}, TileIndex{-3, 8}, 1},
+        {TileIndex{-5, 66000}, TileIndex{5, -7}, 1},               {TileIndex{33000, -66000}, TileIndex{-33000, 66000}, 1},
+        {TileIndex{-20000, -70000}, TileIndex{20000, 70000}, 4}, {TileIndex{66000, 12}, TileIndex{-66000, -3}, 3},
+    };
+    for (const Case& c : cases)
+    {
+        Ref<TileSystem> system = MakeGrid(10, 10, 5, 5);
+        std::vector<std::pair<int32_t, int32_t>> expected;
+        Script([&] {
+            Ref<PaintingUtility::CellList> walk = NewList();
+            Ref<PaintingUtility::CellList> nozzle = NewList();
+            PaintingUtility::FillSquare(nozzle, TileIndex{0, 0}, c.nozzle);
+            TileIndex from = c.from;
+            TileIndex to = c.to;
+            PaintingUtility::OrderByColumn(from, to);
+            PaintingUtility::ThickLine(walk, from, to, nozzle);
+            for (const auto& [r, col] : ToCells(walk))
+            {
+                if (r >= 0 && r < 10 && col >= 0 && col < 10)
+                    expected.emplace_back(r, col);
+            }
+            PaintingUtility::PaintLineWithSquareNozzle(system, c.from, c.to, c.nozzle, Args(m_Brush));
+        });
+        std::sort(expected.begin(), expected.end());
+        EXPECT_FALSE(expected.empty()) << c.from.row << "," << c.from.column;
+        EXPECT_EQ(Painted(system), expected) << c.from.row << "," << c.from.column << " nozzle " << c.nozzle;
+    }
+}
+
+// Shapes made into a bare list, with no grid to clip to, whose cells no list
+// holds raise the out-of-memory exception at once and leave the list as it
+// was; so does a line whose nozzle no list holds, painting nothing.
+TEST_F(PaintingUtilityTest, ShapesNoListCanHoldRaiseAtOnceAndLeaveTheListAsItWas)
+{
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    using P = PaintingUtility;
+    using List = Ref<PaintingUtility::CellList>;
+    struct Case
+    {
+        const char* name;
+        std::function<void(const List&)> make;
+    };
+    const Case cases[] = {
+        {"filled circle", [](const List& l) { P::FillCircle(l, TileIndex{0, 0}, kMax); }},
+        {"circle outline", [](const List& l) { P::CircleOutline(l, TileIndex{0, 0}, kMax); }},
+        {"filled square", [](const List& l) { P::FillSquare(l, TileIndex{0, 0}, kMax); }},
+        {"square outline", [](const List& l) { P::SquareOutline(l, TileIndex{0, 0}, kMax); }},
+        {"line", [](const List& l) { P::Line(l, TileIndex{0, kMin}, TileIndex{0, kMax}); }},
+        {"added line", [](const List& l) { P::AddLine(l, TileIndex{kMax, 0}, TileIndex{kMin, 0}); }},
+        {"thick line", [](const List& l) {
+             List offsets = NewList();
+             offsets->Add(TileIndex{0, 0});
+             offsets->Add(TileIndex{1, 0});
+             P::ThickLine(l, TileIndex{kMin, kMin}, TileIndex{kMax, kMax}, offsets);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        List list;
+        Script([&] {
+            list = NewList();
+            list->Add(TileIndex{7, 8});
+        });
+        EXPECT_EQ(RaisedName([&] { c.make(list); }), "OutOfMemoryException") << c.name;
+        EXPECT_EQ(ToCells(list), (Cells{{7, 8}})) << c.name;
+    }
+    const std::function<void(const Ref<TileSystem>&, PaintArgs)> nozzleLines[] = {
+        [](const Ref<TileSystem>& s, PaintArgs a) { P::PaintLineWithCircleNozzle(s, TileIndex{0, 0}, TileIndex{5, 5}, kMax, a); },
+        [](const Ref<TileSystem>& s, PaintArgs a) { P::PaintLineWithSquareNozzle(s, TileIndex{0, 0}, TileIndex{5, 5}, kMax, a); },
+    };
+    for (const auto& paint : nozzleLines)
+    {
+        Ref<TileSystem> system = MakeGrid(10, 10, 5, 5);
+        EXPECT_EQ(RaisedName([&] { paint(system, Args(m_Brush)); }), "OutOfMemoryException");
+        EXPECT_TRUE(Painted(system).empty());
+    }
+}
 } // namespace
 } // namespace PaintingUtilityTests

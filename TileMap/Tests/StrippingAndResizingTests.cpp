@@ -327,5 +327,27 @@ TEST_F(StrippingAndResizingTest, AnErrorEscapingTheResizePutsTheProgressSwitchBa
     EXPECT_EQ(RaisedName([&] { TileSystemResizer::Resize(system, 4, 4, 0, 0, 2, 0, false); }), "DivideByZeroException");
     EXPECT_TRUE(EditorHooks::ProgressEnabled);
 }
+// The tile grid of a system whose counts from data multiply past the int
+// range raises the out-of-memory exception instead of a wrapped size.
+TEST_F(StrippingAndResizingTest, TheTileGridOfCountsWhoseProductNoArrayHoldsRaises)
+{
+    struct Case
+    {
+        int32_t rows, columns;
+    };
+    for (const Case& c : {Case{46341, 46341}, Case{65536, 65536}, Case{2, INT32_MAX}})
+    {
+        Ref<TileSystem> system = MakeGrid(2, 2, 2, 2);
+        system->RowCount = c.rows;
+        system->ColumnCount = c.columns;
+        EXPECT_EQ(RaisedName([&] { TileSystemResizer::GetTileGrid(system); }), "OutOfMemoryException") << c.rows << " x " << c.columns;
+        system->RowCount = 2;
+        system->ColumnCount = 2;
+    }
+    Ref<TileSystem> system = MakeGrid(3, 4, 2, 2);
+    Ref<Durnex::Array<Ref<TileData>>> grid;
+    Script([&] { grid = TileSystemResizer::GetTileGrid(system); });
+    EXPECT_EQ(grid->Length(), 12);
+}
 } // namespace
 } // namespace StrippingAndResizingTests
