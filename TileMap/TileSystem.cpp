@@ -218,7 +218,7 @@ Durnex::Ref<TileSystem> TileSystem::FindTileSystem(Ref<Transform> transform)
     return nullptr;
 }
 
-void TileSystem::Initialise(int32_t rows, int32_t columns, int32_t chunkWidth, int32_t chunkHeight, Vector3 cellSize)
+void TileSystem::RaiseForNegativeGridSize(int32_t rows, int32_t columns, int32_t chunkWidth, int32_t chunkHeight)
 {
     if (rows < 0)
         Durnex::ThrowArgumentOutOfRangeException("rows");
@@ -228,6 +228,11 @@ void TileSystem::Initialise(int32_t rows, int32_t columns, int32_t chunkWidth, i
         Durnex::ThrowArgumentOutOfRangeException("chunkWidth");
     if (chunkHeight < 0)
         Durnex::ThrowArgumentOutOfRangeException("chunkHeight");
+}
+
+void TileSystem::Initialise(int32_t rows, int32_t columns, int32_t chunkWidth, int32_t chunkHeight, Vector3 cellSize)
+{
+    RaiseForNegativeGridSize(rows, columns, chunkWidth, chunkHeight);
     // Rounded up: a partial chunk at the right or bottom edge counts. Summed
     // wide, so that a chunk size near the int limit still counts one chunk;
     // a chunk size of 0 raises the divide-by-zero exception.

@@ -121,6 +121,9 @@ public:
     void Initialise(int32_t rows, int32_t columns, int32_t chunkWidth, int32_t chunkHeight, Vector3 cellSize);
     // The most references one script array holds.
     static constexpr int64_t kMaxArrayReferences = (INT32_MAX - System::Array::kElementsOffset) / sizeof(void*);
+    // Raises the argument exception naming the first of the grid's sizes
+    // that is negative, as a set-up and a resize do before they change anything.
+    static void RaiseForNegativeGridSize(int32_t rows, int32_t columns, int32_t chunkWidth, int32_t chunkHeight);
 
     // Geometry.
     int32_t ChunkIndexOf(int32_t row, int32_t column) const;

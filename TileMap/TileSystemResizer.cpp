@@ -34,14 +34,7 @@ bool Survives(int32_t row, int32_t column, int32_t rows, int32_t columns, int32_
 // once the chunks are gone a failure would leave the tiles without a home.
 void CheckNewSize(int32_t rows, int32_t columns, int32_t chunkWidth, int32_t chunkHeight)
 {
-    if (rows < 0)
-        Durnex::ThrowArgumentOutOfRangeException("rows");
-    if (columns < 0)
-        Durnex::ThrowArgumentOutOfRangeException("columns");
-    if (chunkWidth < 0)
-        Durnex::ThrowArgumentOutOfRangeException("chunkWidth");
-    if (chunkHeight < 0)
-        Durnex::ThrowArgumentOutOfRangeException("chunkHeight");
+    TileSystem::RaiseForNegativeGridSize(rows, columns, chunkWidth, chunkHeight);
     // What counting the chunks of a zero-sized chunk would raise.
     if (chunkWidth == 0 || chunkHeight == 0)
         Durnex::ThrowDivideByZeroException();
