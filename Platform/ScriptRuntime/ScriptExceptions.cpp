@@ -39,12 +39,14 @@ namespace System
 {
 Durnex::Ref<String> Exception::ToString()
 {
-    std::string text = Durnex::ObjectClass(this)->fullName;
+    // Joined as strings, not as UTF-8: a message holding a NUL or a lone
+    // surrogate comes back whole, and so does the trace after it.
+    Durnex::Ref<String> text = Durnex::NewString(Durnex::ObjectClass(this)->fullName.c_str());
     if (_message.Get() != nullptr)
-        text += ": " + Durnex::StringToUtf8(_message);
+        text = String::Concat(String::Concat(text.Get(), Durnex::Literal(": ")).Get(), _message.Get());
     if (_stackTraceString.Get() != nullptr)
-        text += "\n" + Durnex::StringToUtf8(_stackTraceString);
-    return Durnex::NewString(text.c_str());
+        text = String::Concat(String::Concat(text.Get(), Durnex::Literal("\n")).Get(), _stackTraceString.Get());
+    return text;
 }
 } // namespace System
 

@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include "Platform/ScriptRuntime/RuntimeState.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Strings.h"
 
 namespace Durnex
 {
@@ -299,25 +302,57 @@ std::string FormatReal(double value, const char* format, bool single)
     }
 }
 
-std::string ArgumentText(const System::Object* argument, const std::string& format)
+// The formatted number texts are ASCII.
+std::u16string Widened(const std::string& ascii)
+{
+    return std::u16string(ascii.begin(), ascii.end());
+}
+
+// An argument's text unit for unit: a string holding a NUL or a lone
+// surrogate is kept whole, and widths count its characters.
+std::u16string ArgumentText(const System::Object* argument, const std::string& format)
 {
     if (argument == nullptr)
-        return std::string();
+        return std::u16string();
     System::Object* object = const_cast<System::Object*>(argument);
     const Class* klass = ObjectClass(object);
     if (!format.empty() && klass == Defaults().single)
     {
         float value;
         std::memcpy(&value, UnboxData(object), sizeof(value));
-        return FormatSingle(value, format.c_str());
+        return Widened(FormatSingle(value, format.c_str()));
     }
     if (!format.empty() && klass == Defaults().doubleClass)
     {
         double value;
         std::memcpy(&value, UnboxData(object), sizeof(value));
-        return FormatDouble(value, format.c_str());
+        return Widened(FormatDouble(value, format.c_str()));
     }
-    return StringToUtf8(object->ToString());
+    const Ref<System::String> text = object->ToString();
+    const int32_t length = StringLength(text.Get());
+    return length > 0 ? std::u16string(StringChars(text.Get()), static_cast<size_t>(length)) : std::u16string();
+}
+
+// Appends a run of the format's own UTF-8 text; false when it is not UTF-8.
+// A run that a brace ends is converted with its brace, so a sequence the
+// brace cuts off is refused as it is inside one string.
+bool AppendFormatText(std::u16string& out, const char* run, size_t byteCount, bool endsAtBrace)
+{
+    if (byteCount == 0)
+        return true;
+    const size_t converted = byteCount + (endsAtBrace ? 1 : 0);
+    // UTF-16 never needs more units than UTF-8 has bytes.
+    const size_t start = out.size();
+    out.resize(start + converted);
+    size_t unitCount = 0;
+    const bool convertedWhole = Utf8ToUtf16(run, converted, reinterpret_cast<UTF16*>(out.data() + start), unitCount);
+    // A sequence the brace cuts off ends the conversion before the brace.
+    const bool wellFormed =
+        convertedWhole && (!endsAtBrace || (unitCount > 0 && out[start + unitCount - 1] == static_cast<char16_t>(run[byteCount])));
+    if (wellFormed && endsAtBrace)
+        --unitCount;
+    out.resize(start + (wellFormed ? unitCount : 0));
+    return wellFormed;
 }
 
 // An item's index or width; a million or more is refused, as the class
@@ -364,29 +399,34 @@ Ref<System::String> FormatComposite(const char* format, const System::Object* co
 {
     if (format == nullptr)
         ThrowArgumentNullException("format");
-    std::string out;
+    // Built in UTF-16: the arguments' texts go in as they are.
+    std::u16string out;
+    bool formatIsUtf8 = true;
+    size_t runStart = 0;
     size_t i = 0;
     while (format[i] != '\0')
     {
         const char c = format[i];
+        if (c != '{' && c != '}')
+        {
+            ++i;
+            continue;
+        }
+        formatIsUtf8 = AppendFormatText(out, format + runStart, i - runStart, true) && formatIsUtf8;
         if (c == '}')
         {
             if (format[i + 1] != '}')
                 ThrowFormatException("Input string was not in a correct format.");
-            out += '}';
+            out += u'}';
             i += 2;
-            continue;
-        }
-        if (c != '{')
-        {
-            out += c;
-            ++i;
+            runStart = i;
             continue;
         }
         if (format[i + 1] == '{')
         {
-            out += '{';
+            out += u'{';
             i += 2;
+            runStart = i;
             continue;
         }
         ++i;
@@ -416,17 +456,26 @@ Ref<System::String> FormatComposite(const char* format, const System::Object* co
         if (format[i] != '}')
             ThrowFormatException("Input string was not in a correct format.");
         ++i;
+        runStart = i;
         if (index >= count)
             ThrowFormatException("Index (zero based) must be greater than or equal to zero and less than the size of the argument list.");
-        std::string text = ArgumentText(arguments[index], itemFormat);
+        std::u16string text = ArgumentText(arguments[index], itemFormat);
         const size_t width = static_cast<size_t>(alignment < 0 ? -alignment : alignment);
         if (text.size() < width)
         {
-            const std::string padding(width - text.size(), ' ');
+            const std::u16string padding(width - text.size(), u' ');
             text = alignment > 0 ? padding + text : text + padding;
         }
         out += text;
     }
-    return NewString(out.c_str());
+    formatIsUtf8 = AppendFormatText(out, format + runStart, i - runStart, false) && formatIsUtf8;
+    if (!formatIsUtf8)
+    {
+        ErrorString("A script string was made from invalid UTF-8; it is empty");
+        return NewStringUtf16(nullptr, 0);
+    }
+    if (out.size() > static_cast<size_t>(INT32_MAX))
+        ThrowOutOfMemoryException();
+    return NewStringUtf16(out.data(), static_cast<int32_t>(out.size()));
 }
 } // namespace Durnex

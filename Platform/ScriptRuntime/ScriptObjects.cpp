@@ -312,7 +312,6 @@ std::string FormatPrimitive(const Class* klass, const uint8_t* data)
     switch (klass->kind)
     {
         case kTypeBoolean: return read(uint8_t()) != 0 ? "True" : "False";
-        case kTypeChar: return StringToUtf8(NewStringUtf16(reinterpret_cast<const char16_t*>(data), 1).Get());
         case kTypeI1: return std::to_string(read(int8_t()));
         case kTypeU1: return std::to_string(read(uint8_t()));
         case kTypeI2: return std::to_string(read(int16_t()));
@@ -358,6 +357,13 @@ Ref<System::String> BoxedValue::ToString()
                 return NewString(field->name.c_str());
         }
         return NewString(std::to_string(value).c_str());
+    }
+    if (klass->category == ClassCategory::Primitive && klass->kind == kTypeChar)
+    {
+        // The unit itself: a NUL or a lone surrogate has no UTF-8 text to go through.
+        char16_t unit;
+        std::memcpy(&unit, Data(), sizeof(unit));
+        return NewStringUtf16(&unit, 1);
     }
     if (klass->category == ClassCategory::Primitive)
         return NewString(FormatPrimitive(klass, Data()).c_str());
