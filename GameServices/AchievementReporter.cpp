@@ -1,5 +1,8 @@
 #include "GameServices/AchievementReporter.h"
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include "GameServices/AchievementTexts.h"
 #include "GameServices/GameCenterBinding.h"
@@ -30,6 +33,13 @@ void SetInt(const std::string& key, int32_t value)
 
 bool GetBool(const std::string& key) { return GetInt(key, 0) == 1; }
 void SetBool(const std::string& key, bool value) { SetInt(key, value ? 1 : 0); }
+
+// The counters start from stored progress, which the preference file may hold
+// at any value: a count holds at the 32-bit ends instead of wrapping round.
+int32_t CountedUp(int32_t count, int32_t more)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t(count) + more, INT32_MIN, INT32_MAX));
+}
 
 std::string Key(const char* identifier, const char* suffix)
 {
@@ -312,7 +322,7 @@ void AchievementReporter::OnEnemyDefeated()
 {
     if (!m_SetUp)
         return;
-    ++defeatCount;
+    defeatCount = CountedUp(defeatCount, 1);
     if (defeatCount == Entry(13).target)
         UpdateAchievement(Entry(13), defeatCount);
 }
@@ -321,7 +331,7 @@ void AchievementReporter::OnObjectBroken()
 {
     if (!m_SetUp)
         return;
-    ++brokenCount;
+    brokenCount = CountedUp(brokenCount, 1);
     if (brokenCount == Entry(14).target)
         UpdateAchievement(Entry(14), brokenCount);
 }
@@ -330,14 +340,14 @@ void AchievementReporter::OnSecretFound()
 {
     if (!m_SetUp)
         return;
-    ++levelSecrets;
+    levelSecrets = CountedUp(levelSecrets, 1);
 }
 
 void AchievementReporter::OnItemFound()
 {
     if (!m_SetUp)
         return;
-    ++levelItems;
+    levelItems = CountedUp(levelItems, 1);
 }
 
 void AchievementReporter::SaveCounters()
@@ -397,13 +407,13 @@ void AchievementReporter::UpdateAreaSecrets(int area)
 {
     // Completing a level of the second or third area counts as one more.
     if (area > 0)
-        areaSecrets[area] += 1;
-    UpdateAchievement(Entry(10 + area), areaSecrets[area] + levelSecrets);
+        areaSecrets[area] = CountedUp(areaSecrets[area], 1);
+    UpdateAchievement(Entry(10 + area), CountedUp(areaSecrets[area], levelSecrets));
 }
 
 void AchievementReporter::UpdateAreaItems(int area)
 {
-    UpdateAchievement(Entry(7 + area), areaItems[area] + levelItems);
+    UpdateAchievement(Entry(7 + area), CountedUp(areaItems[area], levelItems));
 }
 
 void AchievementReporter::CheckAreaThreeSpeedRun(int area)
@@ -421,12 +431,12 @@ void AchievementReporter::UpdateFourthArea()
     if (!GetBool(firstKey))
     {
         SetBool(firstKey, true);
-        ++fourthAreaCompletions;
+        fourthAreaCompletions = CountedUp(fourthAreaCompletions, 1);
         UpdateAchievement(Entry(16), fourthAreaCompletions);
     }
     if (!levelAlreadyRated && AllRecordsSet(levelName))
     {
-        ++fourthAreaRatings;
+        fourthAreaRatings = CountedUp(fourthAreaRatings, 1);
         UpdateAchievement(Entry(17), fourthAreaRatings);
     }
     if (s_Source != nullptr && s_Source->FinalTime() < static_cast<float>(Entry(15).target))

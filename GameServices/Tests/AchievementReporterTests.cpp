@@ -3,6 +3,8 @@
 // package's confirmations, delivered through the engine's queue, mark entries
 // reported; unconfirmed completions are sent again at start.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <climits>
 #include <map>
 #include <string>
 #include <vector>
@@ -215,6 +217,48 @@ TEST_F(AchievementReporterTest, TheFiveHundredthDefeatReportsAtOnceEarlierOnesWa
         EXPECT_EQ(Progress(13), 500) << "the 500th reports at once: " << c.name;
         EXPECT_TRUE(Completed(13));
         EXPECT_EQ(TakeReports(), (std::vector<std::string>{Report(13, 100.0)})) << c.name;
+        EndScene();
+    }
+}
+
+// The preference file may hold any count: a counter that starts at the
+// largest one holds there, so its entry completes with the progress kept
+// instead of wrapping round to the most negative count.
+TEST_F(AchievementReporterTest, CountersStartingAtTheLargestStoredCountHoldThere)
+{
+    SignIn();
+    struct Case
+    {
+        const char* area;
+        const char* level;
+        std::vector<int> entries;
+    };
+    const Case cases[] = {
+        {"Caves", "Caves_3", {8, 11, 13, 14}},
+        {"Bonus", "Bonus_2", {13, 14, 16, 17}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.area);
+        PlayerPrefs::DeleteAll();
+        for (int entry : c.entries)
+            PlayerPrefs::SetInt(Key(entry, AchievementTexts::kProgressSuffix), INT32_MAX);
+        m_Events.areaName = c.area;
+        StartReporter(c.level);
+        TakeReports();
+        // The level reaches its three time records in this run.
+        for (const char* suffix : AchievementTexts::kRecordSuffixes)
+            PlayerPrefs::SetInt(std::string(c.level) + suffix, 1);
+        for (GameEvent event : {GameEvent::kGuardedEnemyKilled, GameEvent::kObjectBroken, GameEvent::kSecretFound,
+                                GameEvent::kItemFound, GameEvent::kLevelCompleted})
+            m_Events.Raise(event);
+        const std::vector<std::string> reports = TakeReports();
+        for (int entry : c.entries)
+        {
+            EXPECT_EQ(Progress(entry), INT32_MAX) << "entry " << entry;
+            EXPECT_TRUE(Completed(entry)) << "entry " << entry;
+            EXPECT_NE(std::find(reports.begin(), reports.end(), Report(entry, 100.0)), reports.end()) << "entry " << entry;
+        }
         EndScene();
     }
 }

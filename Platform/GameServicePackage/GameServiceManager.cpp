@@ -119,6 +119,7 @@ void GameServiceManager::OnAuthenticationChanged()
     else if (m_WasAuthenticated)
     {
         m_WasAuthenticated = false;
+        ++m_SignOuts;
         m_Cache.clear();
         SendGameServiceAnswer("playerDidLogOut", "");
     }
@@ -132,8 +133,14 @@ void GameServiceManager::AfterAuthentication()
                                                "localPlayerDidCompleteChallenge", "remotePlayerDidCompleteChallenge"};
         SendGameServiceAnswer(kAnswers[static_cast<int>(event)], WriteJson(GameServicePayloads::Challenge(challenge)));
     });
-    SocialKit::Get().LoadAchievements([this](const std::vector<SocialKit::Achievement>& list, const std::string* error) {
+    const uint64_t signOuts = m_SignOuts;
+    SocialKit::Get().LoadAchievements([this, signOuts](const std::vector<SocialKit::Achievement>& list, const std::string* error) {
         std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+        if (signOuts != m_SignOuts)
+        {
+            LogString("Game Center: the achievements loaded for a player who has signed out since are dropped");
+            return;
+        }
         if (error != nullptr)
         {
             SendGameServiceAnswer("loadAchievementsDidFail", *error);

@@ -56,6 +56,9 @@ private:
     bool m_HasStoredLoginView = false;
     bool m_CompletionBanners = false;
     bool m_WasAuthenticated = false;
+    // Counts the sign-outs: a load started before one answers for a player
+    // who has gone, and may not fill the cache of the next.
+    uint64_t m_SignOuts = 0;
     std::map<std::string, SocialKit::Achievement> m_Cache;
 };
 

@@ -225,17 +225,30 @@ Texture2D* NewPlayerTexture(int width, int height)
     return texture;
 }
 
-// The size a PNG file's header gives (0 x 0 for anything else).
+// The size a PNG file's header gives (0 x 0 for anything else). The header
+// comes from the service: a size whose pixels the file's bytes could not
+// inflate to (deflate expands at most 1032 to 1), even at one bit a pixel,
+// is no size, so a few bytes never have a large texture made for them before
+// the decoder refuses the file.
 void SocialPngSize(const std::vector<uint8_t>& png, int& width, int& height)
 {
     width = height = 0;
     if (png.size() < 24)
         return;
     auto word = [&](size_t at) {
-        return static_cast<int>((uint32_t(png[at]) << 24) | (uint32_t(png[at + 1]) << 16) | (uint32_t(png[at + 2]) << 8) | png[at + 3]);
+        return (uint32_t(png[at]) << 24) | (uint32_t(png[at + 1]) << 16) | (uint32_t(png[at + 2]) << 8) | png[at + 3];
     };
-    width = word(16);
-    height = word(20);
+    const uint32_t claimedWidth = word(16);
+    const uint32_t claimedHeight = word(20);
+    if (claimedWidth > INT32_MAX || claimedHeight > INT32_MAX)
+        return;
+    constexpr uint64_t kMostInflatedPerByte = 1032;
+    // Each row: a filter byte and at least a bit a pixel.
+    const uint64_t fewestRawBytes = (uint64_t(claimedWidth) / 8 + 1) * claimedHeight;
+    if (fewestRawBytes > uint64_t(png.size()) * kMostInflatedPerByte)
+        return;
+    width = static_cast<int>(claimedWidth);
+    height = static_cast<int>(claimedHeight);
 }
 
 ScriptingObjectPtr TextureFromImage(const std::vector<uint8_t>& png)

@@ -194,6 +194,55 @@ TEST_P(GameServicePackageTest, PlayerTextsComeBackAsHeapCopies)
 INSTANTIATE_TEST_SUITE_P(Delivery, GameServicePackageTest,
                          ::testing::Values(SocialKit::Delivery::kMainThreadPump, SocialKit::Delivery::kWorkerThread));
 
+// The package on the main-thread pump, where the kit answers in the order it
+// was asked: a sign-out can come between a sign-in and the load it starts.
+class GameServiceSessionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetGameServicePackage();
+        FakeGameServiceHost::Install();
+        SocialKit::Get().SetLocalPlayer("Ada", "G:42", false);
+    }
+    void TearDown() override
+    {
+        ResetGameServicePackage();
+        FakeGameServiceHost::Remove();
+    }
+    static std::vector<RecordedAnswer> NextFrame()
+    {
+        SocialKit::Get().PumpCompletions();
+        return FakeGameServiceHost::TakeAnswers();
+    }
+    static RecordedAnswer Answer(const char* method, const char* payload) { return {"GameCenterManager", method, payload}; }
+};
+
+TEST_F(GameServiceSessionTest, AchievementsLoadedAfterTheirPlayerSignedOutFillNoCache)
+{
+    SocialKit::Achievement stored;
+    stored.identifier = "ada.only";
+    stored.percentComplete = 40;
+    SocialKit::Get().StoreAchievement(stored);
+    SocialKit::Get().ScriptSignIn(Outcome::kAccepted);
+    _gcsAuthenticateLocalPlayer(1);
+    SocialKit::Get().SignOut();
+    EXPECT_EQ(NextFrame(), (std::vector<RecordedAnswer>{Answer("playerDidAuthenticate", "Ada"), Answer("playerDidLogOut", "")}));
+
+    TestSupport::LogCapture log;
+    EXPECT_TRUE(NextFrame().empty()) << "the load of the ended sign-in answers nothing";
+    EXPECT_EQ(log.CountContaining("signed out since are dropped"), 1u);
+    _gcsGetAchievements();
+    EXPECT_EQ(FakeGameServiceHost::TakeAnswers(), (std::vector<RecordedAnswer>{Answer("achievementsDidLoad", "[]")}));
+
+    // The next player has nothing on the service, and gets nothing of Ada's.
+    SocialKit::Get().ResetAchievements([](const std::string*) {});
+    SocialKit::Get().SetLocalPlayer("Bea", "G:7", false);
+    _gcsAuthenticateLocalPlayer(1);
+    EXPECT_EQ(NextFrame(), (std::vector<RecordedAnswer>{Answer("playerDidAuthenticate", "Bea")}));
+    EXPECT_EQ(NextFrame(), (std::vector<RecordedAnswer>{Answer("achievementsDidLoad", "[]")}));
+}
+
 TEST(GameServiceEntryPoints, FoundByNameAndCounted)
 {
     ResetGameServicePackage();

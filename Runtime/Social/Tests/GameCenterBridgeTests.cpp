@@ -9,6 +9,9 @@
 #include <thread>
 #include <utility>
 #include "Platform/SocialKit/SocialKit.h"
+#include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Memory.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Social/GameCenterBridge.h"
 #include "Runtime/Social/Tests/GameCenterTestPlatform.h"
 #include "Runtime/Social/TestSupport/PlayerPhotoFile.h"
@@ -453,6 +456,92 @@ TEST_F(GameCenterBridgeTest, FriendListsByVersion)
         SignIn();
         GameCenterNativeState::Get().LoadFriends();
         EXPECT_EQ(Settle(), c.expected);
+    }
+}
+
+// The bridge with the engine's texture classes, as the player has them: the
+// photos it hands over become textures.
+class GameCenterBridgePhotoTest : public GameCenterBridgeTest
+{
+protected:
+    void SetUp() override
+    {
+        GameCenterBridgeTest::SetUp();
+        EditorExtension::RegisterClassCallbacks();
+        NamedObject::RegisterClassCallbacks();
+        Texture::RegisterClassCallbacks();
+        Texture2D::RegisterClassCallbacks();
+        CallAllClassRegistrations();
+        CallAllClassInits();
+        CallAllClassPostInits();
+    }
+    void TearDown() override
+    {
+        GameCenterBridgeTest::TearDown();
+        CallAllClassCleanups();
+    }
+    // The edges of every texture made so far.
+    static std::vector<std::pair<int, int>> TextureSizes()
+    {
+        std::vector<Object*> textures;
+        FindAllObjectsOfClass(Texture2D::kClassID, &textures, true);
+        std::vector<std::pair<int, int>> sizes;
+        for (Object* texture : textures)
+            sizes.emplace_back(static_cast<Texture2D*>(texture)->GetDataWidth(), static_cast<Texture2D*>(texture)->GetDataHeight());
+        return sizes;
+    }
+};
+
+// The photo's header comes from the service: a size its few bytes cannot
+// hold has no texture of that size made for it before the decoder refuses
+// the file. A photo that holds its size is decoded at that size.
+TEST_F(GameCenterBridgePhotoTest, APhotoHeaderClaimingMorePixelsThanItsBytesHoldSizesNoTexture)
+{
+    std::vector<uint8_t> claimsMore = SocialTest::RedGreenPhotoFile();
+    ASSERT_GT(claimsMore.size(), 24u);
+    for (size_t at : {size_t(16), size_t(20)})
+    {
+        // 10000 in the width and height words: 400 MB at four bytes a pixel.
+        claimsMore[at] = 0;
+        claimsMore[at + 1] = 0;
+        claimsMore[at + 2] = 0x27;
+        claimsMore[at + 3] = 0x10;
+    }
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> photo;
+        std::pair<int, int> photoTexture;
+        size_t refusals;
+    };
+    const Case cases[] = {
+        {"holds its size", SocialTest::RedGreenPhotoFile(), {2, 1}, 0},
+        // The decoder's stand-in image is 8 x 8.
+        {"claims more", claimsMore, {8, 8}, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Restart();
+        Kit().StorePlayer({"G:2", "Ann", "", true, c.photo});
+        SignIn();
+        const BaseAllocator* pixels = AccessMemoryManager().AllocatorForLabel(kMemTexture);
+        ASSERT_NE(pixels, nullptr);
+        const size_t peakBefore = pixels->PeakUsedBytes();
+        const std::vector<std::pair<int, int>> before = TextureSizes();
+        GameCenterNativeState::Get().LoadFriends();
+        EXPECT_EQ(Settle(), (std::vector<std::string>{"ClearFriends(1)", "SetFriends(0)[Ann/G:2/1]", "SetFriendImage(0)",
+                                                      "TriggerFriendsCallbackWrapper(1)"}));
+        EXPECT_LT(pixels->PeakUsedBytes(), peakBefore + size_t(16) * 1024 * 1024);
+        std::vector<std::pair<int, int>> after = TextureSizes();
+        for (const std::pair<int, int>& size : before)
+        {
+            auto kept = std::find(after.begin(), after.end(), size);
+            ASSERT_NE(kept, after.end());
+            after.erase(kept);
+        }
+        EXPECT_EQ(after, (std::vector<std::pair<int, int>>{c.photoTexture})) << "the one new texture";
+        EXPECT_EQ(m_Log->CountContaining("Could not decode PNG image"), c.refusals);
     }
 }
 
