@@ -1,10 +1,23 @@
 #include "TouchUI/Sprites/FrameAnimation.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <utility>
+#include "ScriptAPI/MathValues.h"
 #include "TouchUI/Sprites/SpriteScriptCalls.h"
 #include "TouchUI/Sprites/SpriteLiterals.h"
 #include "TouchUI/Sprites/StateAnimation.h"
+
+namespace
+{
+// Counts past the int range stand at its nearest end.
+int32_t ClipCountInInt(int64_t value)
+{
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+} // namespace
 
 void StateAnimation::EnsureFrameArrays()
 {
@@ -82,15 +95,16 @@ float FrameAnimation::TotalDuration() const
 {
     if (extraCycles < 0)
         return -1.0F;
-    return (backAndForth ? 2.0F * duration : duration) * static_cast<float>(extraCycles + 1);
+    // In 64 bits: the largest count of extra runs has one run more than an int holds.
+    return (backAndForth ? 2.0F * duration : duration) * static_cast<float>(int64_t{extraCycles} + 1);
 }
 
 int32_t FrameAnimation::CountFramesShown() const
 {
     if (extraCycles == -1)
         return -1;
-    const int32_t once = (extraCycles + 1) * get_FrameCount();
-    return backAndForth ? once * 2 : once;
+    const int64_t once = (int64_t{extraCycles} + 1) * get_FrameCount();
+    return ClipCountInInt(backAndForth ? once * 2 : once);
 }
 
 bool FrameAnimation::TakeNextFrame(SpriteFrame& frame)
@@ -200,8 +214,9 @@ int32_t FrameAnimation::SeekClipPosition(float t)
         frameIndex = static_cast<int32_t>(t * lastIndex);
         return 0;
     }
-    const float run = 1.0F / static_cast<float>(extraCycles + 1);
-    cyclesDone = static_cast<int32_t>(std::floor(t / run));
+    const float run = 1.0F / static_cast<float>(int64_t{extraCycles} + 1);
+    // With very many runs the end of the range lies past the int range.
+    cyclesDone = OrvelEngine::Mathf::RoundDownToInt(t / run);
     t = (t - run * static_cast<float>(cyclesDone)) / run;
     if (backAndForth)
     {

@@ -1,8 +1,21 @@
 #include "TouchUI/Sprites/FrameAnimationSequence.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <utility>
+#include "ScriptAPI/MathValues.h"
 #include "TouchUI/Sprites/SpriteScriptCalls.h"
+
+namespace
+{
+// Frame counts past the int range stand at its nearest end.
+int32_t SequenceCountInInt(int64_t value)
+{
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+} // namespace
 
 FrameAnimationSequence::FrameAnimationSequence(const FrameAnimationSequence& other)
     : name(other.name),
@@ -85,7 +98,7 @@ void FrameAnimationSequence::StartReversed()
     for (auto& clip : clips)
         clip->StartReversed();
     stepDirection = -1;
-    framePos = CountFramesShown() - 1;
+    framePos = SequenceCountInInt(int64_t{CountFramesShown()} - 1);
     clipIndex = ClipCount() - 1;
 }
 
@@ -155,10 +168,10 @@ bool FrameAnimationSequence::AdvanceFrame(SpriteFrame& frame)
 
 int32_t FrameAnimationSequence::CountFramesShown() const
 {
-    int32_t total = 0;
+    int64_t total = 0;
     for (const auto& clip : clips)
         total += clip->CountFramesShown();
-    return total;
+    return SequenceCountInInt(total);
 }
 
 void FrameAnimationSequence::ComputeLength()
@@ -174,11 +187,12 @@ void FrameAnimationSequence::ComputeLength()
         if (clip->extraCycles < 0)
             sum += -1.0F;
         else
-            sum += (clip->backAndForth ? 2.0F : 1.0F) * clip->duration * static_cast<float>(clip->extraCycles + 1);
+            sum += (clip->backAndForth ? 2.0F : 1.0F) * clip->duration *
+                   static_cast<float>(int64_t{clip->extraCycles} + 1);
     }
     if (pingPongFrames)
         sum *= 2.0F;
-    length = sum * static_cast<float>(loopCount + 1);
+    length = sum * static_cast<float>(int64_t{loopCount} + 1);
 }
 
 int32_t FrameAnimationSequence::SeekClipPosition(float t)
@@ -187,8 +201,9 @@ int32_t FrameAnimationSequence::SeekClipPosition(float t)
     t = std::isnan(t) ? 0.0F : std::clamp(t, 0.0F, 1.0F);
     if (loopCount > 0)
     {
-        const float run = 1.0F / static_cast<float>(loopCount + 1);
-        loopsDone = static_cast<int32_t>(std::floor(t / run));
+        const float run = 1.0F / static_cast<float>(int64_t{loopCount} + 1);
+        // With very many repetitions the end of the range lies past the int range.
+        loopsDone = OrvelEngine::Mathf::RoundDownToInt(t / run);
         t = (t - run * static_cast<float>(loopsDone)) / run;
     }
     SetPosition(t);

@@ -1,6 +1,7 @@
 #include "TouchUI/Sprites/SpriteRoot.h"
 #include <algorithm>
 #include <string>
+#include "ScriptAPI/MathValues.h"
 #include "TouchUI/Animation/ScreenPlacement.h"
 #include "TouchUI/KitLiterals.h"
 #include "TouchUI/Sprites/OwnSpriteQuad.h"
@@ -632,10 +633,11 @@ void SpriteRoot::SetUVs(Rect uvs)
 
 void SpriteRoot::SetUVsFromPixels(Rect px)
 {
-    const Vector2 lowerLeft =
-        PixelPointToUV(static_cast<int32_t>(px.get_minX()), static_cast<int32_t>(px.get_maxY()));
-    const Vector2 upperRight =
-        PixelPointToUV(static_cast<int32_t>(px.get_maxX()), static_cast<int32_t>(px.get_minY()));
+    // Truncated as script code converts: NaN gives 0 and coordinates past the
+    // int range stand at its ends, whatever a script or a saved sprite holds.
+    using OrvelEngine::SaturatingToInt;
+    const Vector2 lowerLeft = PixelPointToUV(SaturatingToInt(px.get_minX()), SaturatingToInt(px.get_maxY()));
+    const Vector2 upperRight = PixelPointToUV(SaturatingToInt(px.get_maxX()), SaturatingToInt(px.get_minY()));
     scratchUV = upperRight;
     frameUVRect = Rect::FromMinMax(lowerLeft.x, lowerLeft.y, upperRight.x, upperRight.y);
     frameData.uvs = frameUVRect;

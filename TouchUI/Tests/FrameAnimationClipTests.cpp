@@ -4,6 +4,7 @@
 // the kit's player bench, under a main camera.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
@@ -196,6 +197,85 @@ TEST(FrameClipTest, PositionsNotANumberOrFarOutsideTheClipKeepTheCursorNearItsFr
     EXPECT_EQ(sequence.SeekClipPosition(nan), 0);
     EXPECT_EQ(sequence.get_ClipIndex(), 0);
     EXPECT_EQ(sequence.clips[0]->frameIndex, 0);
+}
+
+// Run counts up to the largest int act as counts: the totals saturate, the
+// whole play lasts (count + 1) runs, and seeking the end lands on the last run.
+TEST(FrameClipTest, RunCountsUpToTheLargestIntGiveSaturatedTotalsAndSeekToTheLastRun)
+{
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    struct Case
+    {
+        int loops;
+        bool pingPong;
+        int framesShown;
+        float duration; // at one second a pass
+        int runsAtEnd;  // answered by seeking position 1
+        int runsHalfWay;
+    };
+    const Case cases[] = {
+        {3, false, 16, 4.0F, 4, 2},
+        {3, true, 32, 8.0F, 4, 2},
+        {kMax - 1, false, kMax, 2147483648.0F, kMax, 1073741824},
+        {kMax, false, kMax, 2147483648.0F, kMax, 1073741824},
+        {kMax, true, kMax, 4294967296.0F, kMax, 1073741824},
+    };
+    for (const Case& c : cases)
+    {
+        FrameAnimation clip;
+        clip.frameRate() = 4.0F;
+        clip.SetClips(Numbered(4));
+        clip.loopCount() = c.loops;
+        clip.pingPongFrames() = c.pingPong;
+        EXPECT_EQ(clip.CountFramesShown(), c.framesShown) << c.loops;
+        EXPECT_EQ(clip.GetDuration(), c.duration) << c.loops;
+        EXPECT_EQ(clip.SeekClipPosition(1.0F), c.runsAtEnd) << c.loops;
+        EXPECT_EQ(clip.frameIndex, 0) << c.loops;
+        EXPECT_EQ(clip.SeekClipPosition(0.5F), c.runsHalfWay) << c.loops;
+        // Played from the start, the runs repeat.
+        clip.Reset();
+        EXPECT_EQ(Walk(clip, 12).size(), 12U) << c.loops;
+    }
+}
+
+TEST(FrameSequenceTest, RepetitionCountsUpToTheLargestIntGiveSaturatedTotalsAndSeekToTheLastRepetition)
+{
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    struct Case
+    {
+        int clipLoops;
+        int loops;
+        int framesShown;
+        float length; // two clips of four frames, a second a clip
+        int loopsAtEnd;
+    };
+    const Case cases[] = {
+        {1, 3, 16, 16.0F, 4},
+        {kMax, 0, kMax, 2147483648.0F * 2.0F, 0},
+        {0, kMax - 1, 8, 2.0F * 2147483648.0F, kMax},
+        {0, kMax, 8, 2.0F * 2147483648.0F, kMax},
+    };
+    for (const Case& c : cases)
+    {
+        FrameAnimationSequence sequence;
+        sequence.AppendClip(*GridClip(4, 0, c.clipLoops));
+        sequence.AppendClip(*GridClip(4, 10, c.clipLoops));
+        for (auto& clip : sequence.clips)
+        {
+            clip->frameRate() = 4.0F;
+            clip->ComputeLength();
+        }
+        sequence.loopCount = c.loops;
+        sequence.ComputeLength();
+        EXPECT_EQ(sequence.CountFramesShown(), c.framesShown) << c.clipLoops << " " << c.loops;
+        EXPECT_EQ(sequence.get_Length(), c.length) << c.clipLoops << " " << c.loops;
+        EXPECT_EQ(sequence.SeekClipPosition(1.0F), c.loopsAtEnd) << c.clipLoops << " " << c.loops;
+        sequence.StartReversed();
+        EXPECT_EQ(sequence.get_FramePos(), c.framesShown - 1) << c.clipLoops << " " << c.loops;
+        sequence.Reset();
+        EXPECT_EQ(Walk(sequence, 6), (std::vector<int>{0, 1, 2, 3, c.clipLoops > 0 ? 0 : 10, c.clipLoops > 0 ? 1 : 11}))
+            << c.clipLoops << " " << c.loops;
+    }
 }
 
 TEST(FrameClipTest, GridsAndWrappedRowsCutFramesInUVSpace)

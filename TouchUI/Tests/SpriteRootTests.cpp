@@ -4,6 +4,8 @@
 // of one hundredth of a unit per pixel.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 #include "TouchUI/KitAliases.h"
@@ -304,6 +306,45 @@ TEST_F(SpriteRootTest, PixelRectanglesInsetsAndTexelScale)
     // Zero texture dimensions give zero conversions.
     TestSprite* blank = Sprite(1, 1);
     ExpectNear(blank->PixelSizeToUV(Vector2{4, 4}), {0, 0}, "no texture");
+}
+
+// Pixel coordinates are truncated as script code converts them: NaN counts as
+// 0 and values past the int range stand at its ends, so the UVs come out as
+// those of the corner pixels.
+TEST_F(SpriteRootTest, PixelRectanglesOfAnyFloatsTruncateToCornerPixels)
+{
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    struct Case
+    {
+        Rect px;
+        int32_t left, top, right, bottom; // the pixels of the corners
+    };
+    const Case cases[] = {
+        {Rect{0, 0, 32, 32}, 0, 0, 32, 32},
+        {Rect{-0.5F, 1.5F, 10.25F, 2.0F}, 0, 1, 9, 3}, // toward zero
+        {Rect{nan, nan, 32, 32}, 0, 0, 0, 0},
+        {Rect{0, 0, inf, inf}, 0, 0, kMax, kMax},
+        {Rect{-inf, -inf, 1, 1}, kMin, kMin, kMin, kMin},
+        {Rect{1e30F, -1e30F, 8, 8}, kMax, kMin, kMax, kMin},
+        {Rect{0, 0, -3e9F, 3e9F}, 0, 0, kMin, kMax},
+    };
+    TestSprite* sprite = Sprite(2, 2, SpriteAnchor::UpperLeft);
+    sprite->RefreshTexelScale(256, 256);
+    for (const Case& c : cases)
+    {
+        sprite->SetUVsFromPixels(c.px);
+        const Vector2 lowerLeft = sprite->PixelPointToUV(c.left, c.bottom);
+        const Vector2 upperRight = sprite->PixelPointToUV(c.right, c.top);
+        const Rect expected = Rect::FromMinMax(lowerLeft.x, lowerLeft.y, upperRight.x, upperRight.y);
+        EXPECT_EQ(sprite->frameUVRect.x, expected.x) << c.px.x << " " << c.px.width;
+        EXPECT_EQ(sprite->frameUVRect.y, expected.y) << c.px.y << " " << c.px.height;
+        EXPECT_EQ(sprite->frameUVRect.width, expected.width) << c.px.x << " " << c.px.width;
+        EXPECT_EQ(sprite->frameUVRect.height, expected.height) << c.px.y << " " << c.px.height;
+        EXPECT_EQ(sprite->frameData.uvs.x, sprite->frameUVRect.x);
+    }
 }
 
 TEST_F(SpriteRootTest, PixelPerfectSpritesTakeTheirSizeFromTheCamera)
