@@ -2,6 +2,8 @@
 #include <cmath>
 #include <memory>
 #include <fstream>
+#include <string_view>
+#include <unordered_map>
 #include "Platform/GameServicePackage/GameServiceJson.h"
 #include "Platform/GameServicePackage/GameServicePackage.h"
 #include "Platform/GameServicePackage/GameServicePayloads.h"
@@ -380,14 +382,20 @@ void GameServiceManager::RetrieveScores(const SocialKit::ScoreQuery& query, cons
         SocialKit::Get().LoadPlayers(ids, [result, loaded](const std::vector<SocialKit::Player>& players, const std::string*) {
             JsonValue payload;
             payload.type = JsonValue::kObject;
+            // The service decides how many scores and players come back: one
+            // index of the players, so the pairing stays linear in the board.
+            // A player id listed twice pairs with its last entry.
+            std::unordered_map<std::string_view, const SocialKit::Player*> playersById;
+            playersById.reserve(players.size());
+            for (const SocialKit::Player& player : players)
+                playersById.insert_or_assign(player.playerId, &player);
             JsonValue scores;
             scores.type = JsonValue::kArray;
+            scores.items.reserve(result.scores.size());
             for (const SocialKit::LeaderboardScore& score : result.scores)
             {
-                const SocialKit::Player* player = nullptr;
-                for (const SocialKit::Player& candidate : players)
-                    if (candidate.playerId == score.playerId)
-                        player = &candidate;
+                auto found = playersById.find(score.playerId);
+                const SocialKit::Player* player = found != playersById.end() ? found->second : nullptr;
                 scores.items.push_back(GameServicePayloads::RankedScore(score, result.maxRange, player));
             }
             payload.members.emplace_back("scores", std::move(scores));

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -368,6 +369,127 @@ TEST_P(GameServiceSocialTest, IdentitySignatureTravelsAsBase64AndDecimalTexts)
                             "generateIdentityVerificationSignatureSucceeded",
                             R"({"publicKeyUrl":"https://keys.example/key.cer","signature":"AAEC/f7/","salt":"YWJjZA==",)"
                             R"("timestamp":"9223372036854775813"})")}));
+}
+
+// Each score of a retrieval paired with its player: what a score shows,
+// in the answer's order.
+struct ScoreShownInSocialTests
+{
+    std::string playerId;
+    std::string alias;
+    bool isFriend;
+    int32_t rank;
+    bool operator==(const ScoreShownInSocialTests& other) const
+    {
+        return playerId == other.playerId && alias == other.alias && isFriend == other.isFriend && rank == other.rank;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const ScoreShownInSocialTests& shown)
+{
+    return out << shown.playerId << "/" << shown.alias << "/" << (shown.isFriend ? "friend" : "-") << "/#" << shown.rank;
+}
+
+std::vector<ScoreShownInSocialTests> ScoresShownInSocialTests(const RecordedAnswer& answer)
+{
+    std::vector<ScoreShownInSocialTests> shown;
+    JsonValue document;
+    std::string error;
+    EXPECT_TRUE(ParseJson(answer.payload, &document, &error)) << error;
+    const JsonValue* scores = document.Find("scores");
+    EXPECT_NE(scores, nullptr) << answer.payload;
+    if (scores == nullptr)
+        return shown;
+    for (const JsonValue& score : scores->items)
+        shown.push_back({score.Find("playerId")->text, score.Find("alias")->text, score.Find("isFriend")->boolean,
+                         static_cast<int32_t>(score.Find("rank")->number)});
+    return shown;
+}
+
+TEST_P(GameServiceSocialTest, EachScoreShowsItsOwnPlayerInRankOrder)
+{
+    SocialKit& kit = SocialKit::Get();
+    // Stored in another order than they rank, so that pairing by position
+    // would show the wrong player.
+    kit.StorePlayer({"P:low", "Low", "", false, {}});
+    kit.StorePlayer({"P:top", "Top", "", true, {}});
+    kit.StorePlayer({"P:mid", "Mid", "", false, {}});
+    kit.StorePlayer({"", "Nameless id", "", true, {}});
+    kit.StoreLeaderboard({"order", "Order"});
+    kit.StoreLeaderboard({"ghosts", "Ghosts"});
+    kit.StoreLeaderboard({"blank", "Blank"});
+    kit.StoreScore({"order", "P:low", 10, 0, kNow});
+    kit.StoreScore({"order", "P:top", 30, 0, kNow});
+    kit.StoreScore({"order", "P:mid", 20, 0, kNow});
+    kit.StoreScore({"order", "G:8", 15, 0, kNow}); // a friend without an alias
+    kit.StoreScore({"ghosts", "P:gone", 50, 0, kNow}); // nobody the service knows
+    kit.StoreScore({"ghosts", "P:mid", 40, 0, kNow});
+    kit.StoreScore({"ghosts", "P:vanished", 30, 0, kNow});
+    kit.StoreScore({"blank", "", 5, 0, kNow});
+    kit.StoreScore({"blank", "P:top", 4, 0, kNow});
+
+    // Each case: the leaderboard, the players asked for ("" = everyone) ->
+    // each score with the player shown for it.
+    struct Case
+    {
+        const char* leaderboard;
+        const char* playerIds;
+        std::vector<ScoreShownInSocialTests> shown;
+    };
+    const Case cases[] = {
+        {"order", "", {{"P:top", "Top", true, 1}, {"P:mid", "Mid", false, 2}, {"G:8", "-", true, 3}, {"P:low", "Low", false, 4}}},
+        {"ghosts", "", {{"P:gone", "-", false, 1}, {"P:mid", "Mid", false, 2}, {"P:vanished", "-", false, 3}}},
+        {"blank", "", {{"", "Nameless id", true, 1}, {"P:top", "Top", true, 2}}},
+        // Asked twice over: still one score each, each its own player.
+        {"order", "P:low,P:top,P:low,P:top", {{"P:top", "Top", true, 1}, {"P:low", "Low", false, 2}}},
+        {"ghosts", "P:vanished,P:mid,P:vanished", {{"P:mid", "Mid", false, 1}, {"P:vanished", "-", false, 2}}},
+    };
+    for (const Case& c : cases)
+    {
+        const bool everyone = std::string(c.playerIds).empty();
+        if (everyone)
+        {
+            _gcsRetrieveScores(0, 2, 1, 100, c.leaderboard);
+        }
+        else
+        {
+            _gcsRetrieveScoresForPlayerIds(c.playerIds, c.leaderboard, 0);
+        }
+        std::vector<RecordedAnswer> answers = Settle();
+        ASSERT_EQ(answers.size(), 1u) << c.leaderboard << " " << c.playerIds;
+        EXPECT_EQ(answers[0].method, everyone ? "retrieveScoresDidLoad" : "retrieveScoresForPlayerIdDidLoad");
+        EXPECT_EQ(ScoresShownInSocialTests(answers[0]), c.shown) << c.leaderboard << " " << c.playerIds;
+    }
+}
+
+// A leaderboard answer as large as the service cares to send: pairing its
+// scores with their players stays in step with the board's size. (Under the
+// sanitizers the whole answer takes about 0.8 s; pairing each score by a
+// search of all players takes about 13 s.)
+TEST_P(GameServiceSocialTest, ALargeBoardPairsEachScoreWithItsPlayerInStepWithItsSize)
+{
+    constexpr int kBoardSize = 25000;
+    SocialKit& kit = SocialKit::Get();
+    kit.StoreLeaderboard({"large", "Large"});
+    for (int i = 0; i < kBoardSize; ++i)
+    {
+        const std::string id = "L:" + std::to_string(i);
+        kit.StorePlayer({id, "Runner " + std::to_string(i), "", i % 2 == 0, {}});
+        kit.StoreScore({"large", id, kBoardSize - i, 0, kNow});
+    }
+    const auto start = std::chrono::steady_clock::now();
+    _gcsRetrieveScores(0, 2, 1, kBoardSize, "large");
+    std::vector<RecordedAnswer> answers = Settle();
+    const auto took = std::chrono::steady_clock::now() - start;
+
+    ASSERT_EQ(answers.size(), 1u);
+    std::vector<ScoreShownInSocialTests> shown = ScoresShownInSocialTests(answers[0]);
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kBoardSize));
+    for (int i = 0; i < kBoardSize; i += 997)
+    {
+        EXPECT_EQ(shown[i], (ScoreShownInSocialTests{"L:" + std::to_string(i), "Runner " + std::to_string(i), i % 2 == 0, i + 1}));
+    }
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 4500);
 }
 
 INSTANTIATE_TEST_SUITE_P(Delivery, GameServiceSocialTest,
