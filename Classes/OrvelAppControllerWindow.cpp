@@ -1,6 +1,7 @@
 // The application delegate's screen and main run loop: the window where a
 // display exists, and the sources the main run loop polls.
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include "Classes/OrvelAppController.h"
 #include "Classes/UI/KeyboardDelegate.h"
@@ -10,6 +11,7 @@
 #include "Platform/SocialKit/SocialKit.h"
 #include "Platform/UIKit/RunLoop.h"
 #include "Platform/UIKit/UIScreen.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
 
 namespace
@@ -190,6 +192,21 @@ void OrvelAppController::DeliverPointerAsTouch(const ScreenWindowEvent& event)
         location = {std::clamp((event.x - picture.x) * viewWidth / picture.width, 0.0F, viewWidth),
                     std::clamp((event.y - picture.y) * viewHeight / picture.height, 0.0F, viewHeight)};
     auto found = m_PointerTouches.find(event.pointer);
+    // A position that is no number is no place on the window: a press there
+    // is left out, a drag keeps the touch where it was and a release ends it
+    // where it last was.
+    if (!std::isfinite(event.x) || !std::isfinite(event.y))
+    {
+        const bool ends = event.kind == ScreenWindowEvent::PointerUp && found != m_PointerTouches.end();
+        const char* what = event.kind == ScreenWindowEvent::PointerDown ? "press"
+                           : event.kind == ScreenWindowEvent::PointerUp ? "release"
+                                                                        : "move";
+        ErrorString(std::string("The window reported a pointer ") + what + " at a position that is not a number; " +
+                    (ends ? "the touch ends where it last was" : "it is left out"));
+        if (!ends)
+            return;
+        location = found->second->LocationInView(nullptr);
+    }
     UITouch* touch = nullptr;
     if (event.kind == ScreenWindowEvent::PointerDown)
     {

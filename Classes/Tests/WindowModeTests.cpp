@@ -7,7 +7,9 @@
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <ostream>
 #include <vector>
 #include "Classes/Orvel/DisplayInterface.h"
@@ -456,6 +458,74 @@ TEST_F(WindowModeTest, ClicksAndDragsOnTheWindowAreTouchesOnTheMainView)
     pump();
     m_Controller->Repaint();
     EXPECT_EQ(GetTouchCount(), 0u);
+}
+
+// A finger the platform reports at a position that is no number is at no
+// place on the window: no NaN may reach the engine's touches.
+TEST_F(WindowModeTest, AFingerAtAPositionThatIsNoNumberLeavesTheTouchesWhereTheyWere)
+{
+    ASSERT_TRUE(UIScreen::ConfigureMainScreen("160x120@1"));
+    LaunchOnWindow();
+    constexpr float kNoNumber = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInfinite = std::numeric_limits<float>::infinity();
+    const auto finger = [this](Uint32 type, float x, float y) {
+        SDL_Event event{};
+        event.type = type;
+        event.tfinger.fingerId = 7;
+        event.tfinger.x = x;
+        event.tfinger.y = y;
+        Push(event);
+        PumpIntoController();
+        m_Controller->Repaint();
+    };
+    const auto onlyTouch = [] {
+        TouchInfo touch{};
+        EXPECT_EQ(GetTouchCount(), 1u);
+        EXPECT_TRUE(GetTouchAt(0, touch));
+        return touch;
+    };
+    const TestSupport::LogCapture log;
+
+    finger(SDL_FINGERDOWN, kNoNumber, 0.5F);
+    EXPECT_EQ(GetTouchCount(), 0u) << "a press at no place is left out";
+
+    finger(SDL_FINGERDOWN, 0.25F, 0.25F);
+    EXPECT_EQ(onlyTouch().touchPhase, kTouchBegan);
+    const Vector2f pressed = onlyTouch().rawPosition;
+    EXPECT_EQ(pressed.x, 40.0F);
+    EXPECT_EQ(pressed.y, 30.0F);
+    const struct
+    {
+        const char* what;
+        Uint32 type;
+        float x;
+        float y;
+        int32_t phase;
+    } kReports[] = {
+        {"a drag to no place keeps the touch where it was", SDL_FINGERMOTION, kNoNumber, kNoNumber, kTouchStationary},
+        {"a drag to an infinite place too", SDL_FINGERMOTION, 0.5F, -kInfinite, kTouchStationary},
+        {"a release at no place ends the touch where it last was", SDL_FINGERUP, kInfinite, kNoNumber, kTouchEnded},
+    };
+    for (const auto& report : kReports)
+    {
+        SCOPED_TRACE(report.what);
+        finger(report.type, report.x, report.y);
+        const TouchInfo touch = onlyTouch();
+        EXPECT_EQ(touch.touchPhase, report.phase);
+        EXPECT_EQ(touch.rawPosition.x, pressed.x);
+        EXPECT_EQ(touch.rawPosition.y, pressed.y);
+        EXPECT_TRUE(std::isfinite(touch.screenPosition.x) && std::isfinite(touch.screenPosition.y));
+        EXPECT_EQ(touch.moveDelta.x, 0.0F);
+        EXPECT_EQ(touch.moveDelta.y, 0.0F);
+    }
+    m_Controller->Repaint();
+    EXPECT_EQ(GetTouchCount(), 0u);
+
+    size_t refused = 0;
+    for (const TestSupport::LoggedEntry& entry : log.Entries())
+        if (entry.message.find("at a position that is not a number") != std::string::npos)
+            ++refused;
+    EXPECT_EQ(refused, 4u) << "each such report is logged";
 }
 
 TEST_F(WindowModeTest, TheWindowsKeysAreTheEnginesKeysAndButtons)

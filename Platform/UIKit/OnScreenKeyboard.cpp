@@ -1,4 +1,6 @@
 #include "Platform/UIKit/OnScreenKeyboard.h"
+#include <cstdint>
+#include <cstdio>
 
 namespace
 {
@@ -15,6 +17,44 @@ bool IsPad(int64_t keyboardType)
 bool IsContinuationByte(char c)
 {
     return (static_cast<unsigned char>(c) & 0xC0U) == 0x80U;
+}
+
+// U+FFFD, which stands in for bytes that are no UTF-8.
+constexpr char kReplacementCharacter[] = "\xEF\xBF\xBD";
+
+// The length of the well-formed UTF-8 sequence at `at` (Unicode's table:
+// no overlong forms, surrogates or code points past U+10FFFF), 0 if none.
+size_t WellFormedSequenceLength(const std::string& text, size_t at)
+{
+    const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
+    const uint8_t lead = byte(at);
+    if (lead < 0x80)
+        return 1;
+    size_t length = 0;
+    uint8_t low = 0x80;
+    uint8_t high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+    {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    }
+    else if (lead >= 0xF0 && lead <= 0xF4)
+    {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    }
+    else
+        return 0;
+    if (text.size() - at < length || byte(at + 1) < low || byte(at + 1) > high)
+        return 0;
+    for (size_t i = 2; i < length; ++i)
+        if (!IsContinuationByte(text[at + i]))
+            return 0;
+    return length;
 }
 } // namespace
 
@@ -96,18 +136,35 @@ void OnScreenKeyboard::Type(const std::string& utf8)
 {
     if (!m_Editing)
         return;
-    for (char c : utf8)
+    // The engine refuses a text that is not UTF-8 whole, which would lose
+    // everything typed before: a byte that is none types U+FFFD instead.
+    bool replaced = false;
+    for (size_t at = 0; at < utf8.size();)
     {
+        const char c = utf8[at];
         // A single-line input takes no line breaks: its return key ends it.
         if ((c == '\n' || c == '\r') && !m_Traits.multiline)
         {
             Return();
             if (!m_Editing)
-                return;
+                break;
+            ++at;
             continue;
         }
-        m_Text.push_back(c);
+        const size_t length = WellFormedSequenceLength(utf8, at);
+        if (length == 0)
+        {
+            m_Text += kReplacementCharacter;
+            replaced = true;
+            ++at;
+            continue;
+        }
+        m_Text.append(utf8, at, length);
+        at += length;
     }
+    // The text itself is not logged: it may be a password.
+    if (replaced)
+        std::fprintf(stderr, "On-screen keyboard: typed bytes that are not UTF-8 were typed as U+FFFD\n");
 }
 
 void OnScreenKeyboard::Backspace()

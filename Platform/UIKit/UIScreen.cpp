@@ -36,18 +36,20 @@ UIScreen* UIScreen::MainScreen()
 
 bool UIScreen::ConfigureMainScreen(const std::string& value)
 {
-    unsigned width = 0;
-    unsigned height = 0;
+    // Read wider than a side may be, so a side past the limit is refused
+    // rather than wrapped round into a small one.
+    unsigned long long width = 0;
+    unsigned long long height = 0;
     double scale = 0.0;
     char trailing = 0;
-    if (std::sscanf(value.c_str(), "%ux%u@%lf%c", &width, &height, &scale, &trailing) != 3)
+    if (std::sscanf(value.c_str(), "%llux%llu@%lf%c", &width, &height, &scale, &trailing) != 3)
         return false;
     if (width == 0 || height == 0 || !(scale >= 1.0 && scale <= 4.0) || width > 16384 || height > 16384)
         return false;
     UIScreen& main = MainScreenObject();
     main.m_Scale = scale;
-    main.m_Width = width / scale;
-    main.m_Height = height / scale;
+    main.m_Width = static_cast<double>(width) / scale;
+    main.m_Height = static_cast<double>(height) / scale;
     return true;
 }
 

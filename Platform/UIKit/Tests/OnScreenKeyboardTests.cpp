@@ -132,6 +132,36 @@ TEST_F(OnScreenKeyboardTest, BackspaceTakesAWholeCharacterAndNothingReachesAnInp
     EXPECT_EQ(Keyboard().Text(), "");
 }
 
+// Typed bytes that are no UTF-8 each become U+FFFD: the engine takes no
+// text that is not UTF-8 whole, so one bad byte would empty the input.
+TEST_F(OnScreenKeyboardTest, TypedBytesThatAreNoUtf8BecomeReplacementCharactersAndTheRestIsKept)
+{
+    const std::string kReplacement = "\xEF\xBF\xBD";
+    const std::string kWellFormed = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"; // a, e acute, euro, an emoji
+    const struct
+    {
+        const char* what;
+        std::string typed;
+        std::string kept;
+    } kCases[] = {
+        {"well-formed text is typed as it is", kWellFormed, kWellFormed},
+        {"a byte that never starts UTF-8", "a\xFF" "b", "a" + kReplacement + "b"},
+        {"a lone continuation byte", "\x80z", kReplacement + "z"},
+        {"a sequence cut off at the end", "ok\xE2\x82", "ok" + kReplacement + kReplacement},
+        {"an overlong form", "\xC0\xAF", kReplacement + kReplacement},
+        {"an encoded surrogate", "\xED\xA0\x80", kReplacement + kReplacement + kReplacement},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", kReplacement + kReplacement + kReplacement + kReplacement},
+    };
+    for (const auto& entry : kCases)
+    {
+        SCOPED_TRACE(entry.what);
+        Keyboard().BeginEditing("was ", Traits(0, false));
+        Keyboard().Type(entry.typed);
+        EXPECT_EQ(Keyboard().Text(), "was " + entry.kept);
+        Keyboard().EndEditing();
+    }
+}
+
 TEST_F(OnScreenKeyboardTest, TheSystemHidingTheKeyboardLeavesTheFocusWithTheInput)
 {
     Keyboard().BeginEditing("x", Traits(0, false));

@@ -122,6 +122,23 @@ TEST_F(RunLoopTest, RepeatingTimersFireUntilRemoved)
     EXPECT_EQ(fired, after);
 }
 
+// A side too large for a 32-bit number must not wrap round into a small
+// one the player would then open: 2^32 + 640 is no 640.
+TEST(UIScreenTest, AScreenSidePastTheLimitIsRefusedHoweverLargeItIs)
+{
+    UIScreen::ResetScreens();
+    for (const char* bad : {"4294967936x1136@2", "640x4294968432@2", "4294967296x4294967296@1",
+                            "18446744073709552256x1136@2", "99999999999999999999999x1136@2", "-640x1136@2"})
+    {
+        EXPECT_FALSE(UIScreen::ConfigureMainScreen(bad)) << bad;
+        EXPECT_EQ(UIScreen::MainScreen()->PixelWidth(), 640.0) << bad;
+        EXPECT_EQ(UIScreen::MainScreen()->PixelHeight(), 1136.0) << bad;
+    }
+    EXPECT_TRUE(UIScreen::ConfigureMainScreen("16384x16384@1")) << "the largest screen is still taken";
+    EXPECT_EQ(UIScreen::MainScreen()->PixelWidth(), 16384.0);
+    UIScreen::ResetScreens();
+}
+
 TEST(UIScreenTest, TheMainScreenComesFromTheCommandLineAndScreensComeAndGo)
 {
     UIScreen::ResetScreens();
