@@ -162,7 +162,9 @@ TEST_F(RenderingLoopTest, TicksNeverPileUpAndWhileInactiveOnlyUnpause)
     const int framesWhileInactive = Device().m_BeginFrames;
     const uint64_t presents = m_Controller->Presents();
     const uint64_t ticks = link.TickCount();
-    for (int slice = 0; slice < 50 && link.TickCount() <= ticks + 1; ++slice)
+    // A slice may end between a tick and the turn that unpauses the link
+    // again (a loaded machine): the wait ends once a slice has seen both.
+    for (int slice = 0; slice < 50 && (link.TickCount() <= ticks + 1 || link.IsPaused()); ++slice)
         RunLoop::Main().RunFor(0.1);
     EXPECT_GT(link.TickCount(), ticks + 1);
     EXPECT_EQ(Device().m_BeginFrames, framesWhileInactive);
