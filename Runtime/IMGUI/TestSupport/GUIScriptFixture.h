@@ -2,9 +2,12 @@
 // The engine with the GUI's script test images (GUIScriptTestImage.h) and
 // the GUI's event dispatcher as start-up makes it; each test adds game
 // objects with the OnGUI script and ends with everything given back.
+#include <string>
+#include <vector>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/DurnexScript.h"
 #include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
+#include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
 #include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 #include "Runtime/IMGUI/GUIEventDispatcher.h"
 #include "Runtime/IMGUI/GUIPlayerHooks.h"
@@ -80,7 +83,38 @@ protected:
         return *behaviour;
     }
 
+    // A script object of the named record class of the engine image, its
+    // record made by its Init call; kept from the collector until FreePins.
+    ScriptNativeRecord* NewRecordObject(const char* className)
+    {
+        ScriptClass klass = Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", className);
+        EXPECT_NE(klass, nullptr) << className;
+        auto* object = static_cast<ScriptNativeRecord*>(NewScriptObject(klass));
+        m_Pins.push_back(NewPinnedObjectHandle(object));
+        DurnexTest::ScriptCallEntry<void(ScriptingObjectPtr)>((std::string("OrvelEngine.") + className + "::Init").c_str())(object);
+        EXPECT_NE(object->m_Ptr, nullptr);
+        return object;
+    }
+    // A script GUIContent of that text and tooltip, kept until FreePins.
+    ScriptingObjectPtr NewContent(const char* text, const char* tooltip)
+    {
+        ScriptClass klass = Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "GUIContent");
+        EXPECT_NE(klass, nullptr);
+        auto* content = static_cast<ScriptGUIContent*>(NewScriptObject(klass));
+        m_Pins.push_back(NewPinnedObjectHandle(content));
+        content->m_Text = Durnex::Ref<System::String>(NewScriptString(text));
+        content->m_Tooltip = Durnex::Ref<System::String>(NewScriptString(tooltip));
+        return content;
+    }
+    void FreePins()
+    {
+        for (ScriptObjectHandle handle : m_Pins)
+            FreeObjectHandle(handle);
+        m_Pins.clear();
+    }
+
     DurnexTest::ClassRegistrationStep m_SavedClassStep = nullptr;
+    std::vector<ScriptObjectHandle> m_Pins;
 
     // The script asset of a class of the game image.
     static DurnexScript* ScriptOf(const char* className)

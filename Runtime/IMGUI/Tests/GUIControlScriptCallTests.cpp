@@ -40,29 +40,16 @@ protected:
         StartGUIRecordScripts();
         if (HasFatalFailure())
             return;
-        m_ContentClass = Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "GUIContent");
-        ASSERT_NE(m_ContentClass, nullptr);
         m_Content = NewContent("Press", "Tip");
         AddGUIObject("A");
     }
     void TearDown() override
     {
-        for (ScriptObjectHandle handle : m_Pins)
-            FreeObjectHandle(handle);
-        m_Pins.clear();
+        FreePins();
         for (Object* object : m_Objects)
             DestroyObjectImmediate(object);
         m_Objects.clear();
         StopGUIRecordScripts();
-    }
-
-    ScriptingObjectPtr NewContent(const char* text, const char* tooltip)
-    {
-        auto* content = static_cast<GUIScriptTest::ScriptGUIContent*>(NewScriptObject(m_ContentClass));
-        m_Pins.push_back(NewPinnedObjectHandle(content));
-        content->m_Text = Durnex::Ref<System::String>(NewScriptString(text));
-        content->m_Tooltip = Durnex::Ref<System::String>(NewScriptString(tooltip));
-        return content;
     }
 
     // The script's OnGUI runs `pass` in every event; one event of the type
@@ -75,9 +62,7 @@ protected:
         GetGUIEventDispatcher()->DoGUIEvent(event, type != kEventRepaint);
     }
 
-    ScriptClass m_ContentClass = nullptr;
     ScriptingObjectPtr m_Content = nullptr;
-    std::vector<ScriptObjectHandle> m_Pins;
     std::vector<Object*> m_Objects;
     GUIStyle m_Style;
 };

@@ -45,38 +45,15 @@ protected:
         StartGUIRecordScripts();
         if (HasFatalFailure())
             return;
-        m_ContentClass = Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", "GUIContent");
-        ASSERT_NE(m_ContentClass, nullptr);
     }
     void TearDown() override
     {
-        for (ScriptObjectHandle handle : m_Pins)
-            FreeObjectHandle(handle);
-        m_Pins.clear();
+        FreePins();
         StopGUIRecordScripts();
-    }
-    ScriptNativeRecord* NewRecordObject(const char* className)
-    {
-        ScriptClass klass = Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", className);
-        EXPECT_NE(klass, nullptr) << className;
-        auto* object = static_cast<ScriptNativeRecord*>(NewScriptObject(klass));
-        m_Pins.push_back(NewPinnedObjectHandle(object));
-        DurnexTest::ScriptCallEntry<void(ScriptingObjectPtr)>((std::string("OrvelEngine.") + className + "::Init").c_str())(object);
-        EXPECT_NE(object->m_Ptr, nullptr);
-        return object;
     }
     void CleanupRecord(const char* className, ScriptNativeRecord* object)
     {
         DurnexTest::ScriptCallEntry<void(ScriptingObjectPtr)>((std::string("OrvelEngine.") + className + "::Cleanup").c_str())(object);
-    }
-    // Empty script content: no text and no image, so only the padding counts.
-    ScriptingObjectPtr NewEmptyContent()
-    {
-        auto* content = static_cast<GUIScriptTest::ScriptGUIContent*>(NewScriptObject(m_ContentClass));
-        m_Pins.push_back(NewPinnedObjectHandle(content));
-        content->m_Text = Durnex::Ref<System::String>(NewScriptString(""));
-        content->m_Tooltip = Durnex::Ref<System::String>(NewScriptString(""));
-        return content;
     }
     void SetEdges(ScriptNativeRecord* offset, int32_t left, int32_t right, int32_t top, int32_t bottom)
     {
@@ -86,8 +63,6 @@ protected:
         set("OrvelEngine.RectOffset::set_top")(offset, top);
         set("OrvelEngine.RectOffset::set_bottom")(offset, bottom);
     }
-    ScriptClass m_ContentClass = nullptr;
-    std::vector<ScriptObjectHandle> m_Pins;
 };
 
 TEST_F(GUIStyleEdgeSumTest, HorizontalAndVerticalAnswerTheNearestIntToTheSum)
@@ -113,7 +88,7 @@ TEST_F(GUIStyleEdgeSumTest, MeasuresOfAStyleGrowByTheWholePaddingSum)
     // Image only and wrapped: no text layout is asked for.
     style->m_ImagePosition = GUIStyle::kImageOnly;
     DurnexTest::ScriptCallEntry<void(ScriptingObjectPtr, bool)>("OrvelEngine.GUIStyle::set_wordWrap")(styleObject, true);
-    ScriptingObjectPtr content = NewEmptyContent();
+    ScriptingObjectPtr content = NewContent("", "");
     auto* assign = DurnexTest::ScriptCallEntry<void(ScriptingObjectPtr, int32_t, void*)>("OrvelEngine.GUIStyle::AssignRectOffset");
     auto* calcSize = DurnexTest::ScriptCallEntry<void(void*, ScriptingObjectPtr, Vector2f*)>("OrvelEngine.GUIStyle::Internal_CalcSize");
     auto* calcHeight = DurnexTest::ScriptCallEntry<float(void*, ScriptingObjectPtr, float)>("OrvelEngine.GUIStyle::Internal_CalcHeight");

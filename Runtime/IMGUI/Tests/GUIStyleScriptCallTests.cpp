@@ -34,31 +34,12 @@ protected:
         m_Objects.clear();
         StopGUIRecordScripts();
     }
-    // A script object of the named record class, its record made by Init.
-    ScriptNativeRecord* NewRecordObject(const char* className)
-    {
-        ScriptClass klass = Durnex::FindClass(Durnex::FindOpenImage("OrvelEngine.dll"), "OrvelEngine", className);
-        EXPECT_NE(klass, nullptr) << className;
-        auto* object = static_cast<ScriptNativeRecord*>(NewScriptObject(klass));
-        m_Pins.push_back(NewPinnedObjectHandle(object));
-        DurnexTest::ScriptCallEntry<void(ScriptingObjectPtr)>((std::string("OrvelEngine.") + className + "::Init").c_str())(object);
-        EXPECT_NE(object->m_Ptr, nullptr);
-        return object;
-    }
     void Cleanup(const char* className, ScriptNativeRecord* object)
     {
         DurnexTest::ScriptCallEntry<void(ScriptingObjectPtr)>((std::string("OrvelEngine.") + className + "::Cleanup").c_str())(object);
         EXPECT_EQ(object->m_Ptr, nullptr);
     }
-    void TearDownPins()
-    {
-        for (ScriptObjectHandle handle : m_Pins)
-            FreeObjectHandle(handle);
-        m_Pins.clear();
-    }
-
     std::vector<Object*> m_Objects;
-    std::vector<ScriptObjectHandle> m_Pins;
 };
 
 TEST_F(GUIStyleScriptCallTest, RectOffsetCalls)
@@ -85,7 +66,7 @@ TEST_F(GUIStyleScriptCallTest, RectOffsetCalls)
     ASSERT_NE(raised, nullptr);
     EXPECT_EQ(std::string(ScriptExceptionMessage(raised).c_str()), "GetRef");
     DurnexTest::ScriptCallEntry<void(ScriptingObjectPtr)>("OrvelEngine.RectOffset::Cleanup")(nullptr);
-    TearDownPins();
+    FreePins();
 }
 
 TEST_F(GUIStyleScriptCallTest, StyleStateCalls)
@@ -117,7 +98,7 @@ TEST_F(GUIStyleScriptCallTest, StyleStateCalls)
     EXPECT_EQ(record.m_Background, 0);
     Cleanup("RectOffset", notATexture);
     Cleanup("GUIStyleState", state);
-    TearDownPins();
+    FreePins();
 }
 
 TEST_F(GUIStyleScriptCallTest, StyleCalls)
@@ -183,6 +164,6 @@ TEST_F(GUIStyleScriptCallTest, StyleCalls)
     EXPECT_EQ(GUIStyle::GetDefaultFont(), nullptr);
     GUIStyle::ForgetDefaultFonts();
     Cleanup("GUIStyle", object);
-    TearDownPins();
+    FreePins();
 }
 } // namespace
