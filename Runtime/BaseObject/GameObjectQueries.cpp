@@ -9,6 +9,7 @@
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/BaseObject/TagManager.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/BaseObject/Transform/TransformWalkStack.h"
 
 namespace
 {
@@ -37,18 +38,35 @@ void CollectExactClass(GameObject& gameObject, ClassID classId, std::vector<Comp
     }
 }
 
-// Calls `visit` with each child's game object, in child order.
+// Calls `visit` with the game object, then each child's branch in child
+// order, depth first. A loop over an explicit stack, not a call per level:
+// scripts can hang objects deeper than the thread's stack allows.
 template<class Visit>
-void ForEachChildGameObject(GameObject& gameObject, Visit visit)
+void ForEachGameObjectInBranch(GameObject& top, Visit visit)
 {
-    Transform* transform = gameObject.GetTransform();
-    if (transform == nullptr)
-        return;
-    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+    struct Frame
     {
-        Transform* child = transform->GetChild(i);
-        if (child != nullptr && child->GetGameObjectPtr() != nullptr)
-            visit(*child->GetGameObjectPtr());
+        GameObject* gameObject;
+        int nextChild;
+    };
+    TransformWalkStack<Frame> stack;
+    visit(top);
+    stack.Push(Frame{&top, 0});
+    while (!stack.Empty())
+    {
+        Frame& frame = stack.Top();
+        Transform* transform = frame.gameObject->GetTransform();
+        if (transform == nullptr || frame.nextChild >= transform->GetChildrenCount())
+        {
+            stack.Pop();
+            continue;
+        }
+        Transform* child = transform->GetChild(frame.nextChild++);
+        GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+        if (childObject == nullptr)
+            continue;
+        visit(*childObject);
+        stack.Push(Frame{childObject, 0});
     }
 }
 } // namespace
@@ -145,20 +163,19 @@ Component* FindComponentInParents(GameObject& gameObject, ClassID classId)
 void CollectComponentsInChildren(GameObject& gameObject, bool includeInactive, ClassID classId,
                                  std::vector<Component*>& out)
 {
-    if (includeInactive || gameObject.IsActiveInHierarchy())
-    {
-        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    ForEachGameObjectInBranch(gameObject, [&](GameObject& visited) {
+        if (!includeInactive && !visited.IsActiveInHierarchy())
+            return;
+        for (int i = 0; i < visited.GetComponentCount(); ++i)
         {
-            Component* component = gameObject.GetComponentAtIndex(i);
+            Component* component = visited.GetComponentAtIndex(i);
             if (component != nullptr && IsClassDerivedFrom(component->GetClassID(), classId))
                 out.push_back(component);
         }
-    }
-    ForEachChildGameObject(gameObject, [&](GameObject& child) { CollectComponentsInChildren(child, includeInactive, classId, out); });
+    });
 }
 
 void CollectComponentsOfClassInHierarchy(GameObject& gameObject, ClassID classId, std::vector<Component*>& out)
 {
-    CollectExactClass(gameObject, classId, out);
-    ForEachChildGameObject(gameObject, [&](GameObject& child) { CollectComponentsOfClassInHierarchy(child, classId, out); });
+    ForEachGameObjectInBranch(gameObject, [&](GameObject& visited) { CollectExactClass(visited, classId, out); });
 }
