@@ -1,4 +1,5 @@
 #include "Runtime/Animation/AnimationState.h"
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -29,6 +30,20 @@ float BackAndForth(float start, float length, float t)
     return start + length - std::fabs(x - 2.0f * length * std::floor(x / (2.0f * length)) - length);
 }
 
+// The repeating mappings redone in double precision: a range wider than
+// half the float range (damaged key or event times), or a huge time, makes
+// the single-precision terms overflow into NaN, which every sampled curve
+// would then read.
+float WrapInDoublePrecision(float start, float stop, int32_t mode, float t)
+{
+    const double length = static_cast<double>(stop) - start;
+    const double x = static_cast<double>(t) - start;
+    const double wrapped = mode == kWrapRepeat
+                               ? start + x - length * std::floor(x / length)
+                               : start + length - std::fabs(x - 2.0 * length * std::floor(x / (2.0 * length)) - length);
+    return std::clamp(static_cast<float>(wrapped), start, stop);
+}
+
 int SignOf(float value)
 {
     return value > 0 ? 1 : (value < 0 ? -1 : 0);
@@ -56,9 +71,11 @@ float WrapAnimationTime(float start, float stop, int32_t mode, float t)
         // All keys at one time: every time maps to it.
         if (!(length > 0))
             return start;
-        if (mode == kWrapRepeat)
-            return start + (t - start) - length * std::floor((t - start) / length);
-        return BackAndForth(start, length, t);
+        const float wrapped = mode == kWrapRepeat ? start + (t - start) - length * std::floor((t - start) / length)
+                                                  : BackAndForth(start, length, t);
+        if (!std::isfinite(wrapped) && std::isfinite(t) && std::isfinite(start) && std::isfinite(stop))
+            return WrapInDoublePrecision(start, stop, mode, t);
+        return wrapped;
     }
     return t;
 }
