@@ -405,6 +405,29 @@ TEST_F(GLES20DrawTest, DrawPreparationFillsFogLightsAndBuiltinMatrices)
     EXPECT_EQ(m_Device->GetStateGLES().enabledLights, 2);
 }
 
+TEST_F(GLES20DrawTest, LinearFogOfAnEndlessRangeFogsNothingInsteadOfPassingNaN)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    // (start, end) -> the fog parameters' z and w.
+    const struct
+    {
+        float start, end, z, w;
+    } cases[] = {{0.0F, inf, -0.0F, 1.0F}, {5.0F, -inf, 0.0F, 1.0F}, {-inf, 10.0F, 0.0F, 0.0F},
+                 {10.0F, 20.0F, -0.1F, 2.0F}};
+    for (const auto& c : cases)
+    {
+        GfxFogParams fog;
+        fog.mode = 1;
+        fog.start = c.start;
+        fog.end = c.end;
+        m_Device->SetFog(fog);
+        m_Device->BeforeDrawCall(false);
+        const Vector4f& params = m_Device->GetBuiltinParamValues().GetVector(kShaderVecFogParams);
+        EXPECT_FLOAT_EQ(params.z, c.z) << c.start << " .. " << c.end;
+        EXPECT_FLOAT_EQ(params.w, c.w) << c.start << " .. " << c.end;
+    }
+}
+
 namespace
 {
 const char* kBuiltinMatricesProgram = "!!GLES"

@@ -2,6 +2,7 @@
 // renderer-8 device over a real context.
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include "Runtime/Core/Shaders.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
@@ -332,6 +333,34 @@ TEST_F(GLES20FixedFunctionTest, LinearFogWithoutARangeSendsZeroScaleAndOffset)
     EXPECT_FLOAT_EQ(params[1], 1.442695F);
     EXPECT_EQ(params[2], 0.0F);
     EXPECT_EQ(params[3], 0.0F);
+}
+
+TEST_F(GLES20FixedFunctionTest, LinearFogOfAnEndlessRangeSendsNoFogInsteadOfNaN)
+{
+    SetLoadingShaderName("Tests/Fog");
+    PassProgram pass;
+    ASSERT_TRUE(pass.Create(*m_Device, kSurfaceProgram));
+    GfxFogParams fog;
+    fog.mode = 1;
+    fog.color = ColorRGBA(0.0F, 1.0F, 0.0F, 1.0F);
+    fog.start = 0.0F;
+    fog.end = std::numeric_limits<float>::infinity();
+    fog.density = 1.0F;
+    m_Device->SetFog(fog);
+    const PassStageProgram* stages[GraphicsHelper::kShaderStageCount] = {nullptr, &pass.stage};
+    m_Device->BeginFrame();
+    GraphicsHelper::SetShaders(*m_Device, stages, nullptr);
+    DrawQuad(1, 1, 1, 1);
+    m_Device->EndFrame();
+    SetLoadingShaderName(nullptr);
+
+    auto& glsl = static_cast<GlslGpuProgramGLES&>(*pass.program);
+    const GLuint program = glsl.GetGLProgram(1);
+    ASSERT_NE(program, 0u);
+    float params[4] = {-1, -1, -1, -1};
+    GetGL().GetUniformfv(program, GetGL().GetUniformLocation(program, "_orvel_FogParams"), params);
+    EXPECT_EQ(params[2], 0.0F);
+    EXPECT_EQ(params[3], 1.0F) << "saturate(z * depth + w) is 1: nothing fogged";
 }
 
 namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 #include "Runtime/Core/TestSupport/LogCapture.h"
@@ -236,6 +237,22 @@ TEST_F(GLSLProgramTest, TooManyTexturesLeaveTheProgramUnsupported)
     auto program = Build(text);
     EXPECT_FALSE(program->IsSupported());
     EXPECT_EQ(log.CountContaining("Warning: Shader 'Tests/Program' exceeds the number of texture image units, marking as unsupported."), 1U);
+}
+
+// Integer uniforms take property values, which are floats of any size.
+TEST_F(GLSLProgramTest, IntegerUniformsOfNaNOrHugeValuesStopAtTheirRangesEnds)
+{
+    auto program = Build(VertexOnly("uniform ivec4 _Modes;\n", "vec4(_Modes) + _glesVertex"));
+    ASSERT_TRUE(program->IsSupported());
+    UseProgramGLES(GetGLESCurrentObjects(), program->GetGLProgram(0));
+    const int location = GetGL().GetUniformLocation(program->GetGLProgram(0), "_Modes");
+    ASSERT_GE(location, 0);
+    const float value[4] = {std::numeric_limits<float>::quiet_NaN(), 1e30F, -1e30F, 2.9F};
+    SetUniform4(program->GetValueCache(0), GpuProgramParameters::kValueInt, location, value);
+    GLint stored[4] = {};
+    GetGL().GetUniformiv(program->GetGLProgram(0), location, stored);
+    EXPECT_EQ(std::vector<GLint>(stored, stored + 4),
+              (std::vector<GLint>{0, std::numeric_limits<GLint>::max(), std::numeric_limits<GLint>::min(), 2}));
 }
 
 TEST_F(GLSLProgramTest, TheSameValueTwiceReachesGLOnce)

@@ -629,6 +629,28 @@ TEST_F(MetalDeviceTest, FogRecordsGoToTheRingOncePerValueAndWrapAfterTheLastReco
     EXPECT_FLOAT_EQ(m_Device->GetBuiltinParamValues().GetVector(117).w, 2.0F);
 }
 
+TEST_F(MetalDeviceTest, LinearFogOfAnEndlessRangeFogsNothingInsteadOfPassingNaN)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    // (start, end) -> the fog parameters' z and w.
+    const struct
+    {
+        float start, end, z, w;
+    } cases[] = {{0.0F, inf, -0.0F, 1.0F}, {5.0F, -inf, 0.0F, 1.0F}, {-inf, 10.0F, 0.0F, 0.0F},
+                 {10.0F, 20.0F, -0.1F, 2.0F}};
+    for (const auto& c : cases)
+    {
+        GfxFogParams fog;
+        fog.mode = 1;
+        fog.start = c.start;
+        fog.end = c.end;
+        m_Device->SetFog(fog);
+        const Vector4f& params = m_Device->GetBuiltinParamValues().GetVector(117);
+        EXPECT_FLOAT_EQ(params.z, c.z) << c.start << " .. " << c.end;
+        EXPECT_FLOAT_EQ(params.w, c.w) << c.start << " .. " << c.end;
+    }
+}
+
 TEST_F(MetalDeviceTest, ImmediateColoursThatAreNaNOrOutOfRangePackToTheByteEnds)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();

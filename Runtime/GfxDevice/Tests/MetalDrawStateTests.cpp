@@ -4,6 +4,7 @@
 // and the per-draw built-in matrices written into the constant block.
 #include <gtest/gtest.h>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -540,6 +541,55 @@ TEST_F(MetalDrawStateTest, EachDrawOfAPassSeesOnlyItsOwnPerDrawValues)
             << draw.name;
     }
     EXPECT_EQ(blocks[5], blocks[6]) << "a draw changing nothing keeps the block bound";
+    EndFrame(1);
+    ReleaseCommitted();
+}
+
+// Integer uniforms take property values, which are floats of any size.
+TEST_F(MetalDrawStateTest, IntegerUniformsOfNaNOrHugeValuesStopAtTheirRangesEnds)
+{
+    std::unique_ptr<GpuProgramMetal> vertex(CreateGpuProgramMetal(kDrawStateVertexProgram));
+    std::unique_ptr<GpuProgramMetal> fragment(CreateGpuProgramMetal(kDrawStateFragmentProgram));
+    GpuProgramParameters params;
+    const int cb = params.AddConstantBuffer("xlatMtlShaderUniform", 96, 0);
+    params.AddMatrixParam(0, 0, "glstate_matrix_mvp", 4, 4, cb, nullptr);
+    params.AddVectorParam(64, GpuProgramMetal::kTypeInt, 4, "_Modes", cb, nullptr);
+    params.AddVectorParam(80, GpuProgramMetal::kTypeShort, 4, "_Steps", cb, nullptr);
+    params.MakeReady();
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float modes[4] = {nan, 1e30F, -1e30F, 2.9F};
+    const float steps[4] = {nan, 40000.0F, -40000.0F, -2.9F};
+    std::vector<uint8_t> values;
+    for (const GpuProgramParameters::ValueParameter& param : params.GetConstantBuffers()[0].valueParams)
+    {
+        const float* value = param.name.index == FastPropertyName("_Modes").index ? modes : steps;
+        values.insert(values.end(), reinterpret_cast<const uint8_t*>(value), reinterpret_cast<const uint8_t*>(value + 4));
+    }
+    ASSERT_EQ(values.size(), 32u);
+
+    StartFrame(1);
+    GpuShaderPrograms programs;
+    programs.programs[kShaderVertex] = vertex.get();
+    programs.programs[kShaderFragment] = fragment.get();
+    programs.params[kShaderVertex] = &params;
+    programs.values[kShaderVertex] = values.data();
+    m_Device->SetShadersRenderThread(programs);
+    ASSERT_TRUE(DrawQuad());
+    const MetalRecordedCall* bound = nullptr;
+    for (const MetalRecordedCall* call : Calls(MetalCallKind::SetVertexBuffer))
+        if (call->index == 0)
+            bound = call;
+    ASSERT_NE(bound, nullptr);
+    const uint8_t* bytes =
+        static_cast<const uint8_t*>(static_cast<const MTLBuffer*>(bound->object)->Contents()) + bound->offset;
+    int32_t ints[4];
+    std::memcpy(ints, bytes + 64, sizeof(ints));
+    EXPECT_EQ(std::vector<int32_t>(ints, ints + 4),
+              (std::vector<int32_t>{0, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min(), 2}));
+    int16_t shorts[4];
+    std::memcpy(shorts, bytes + 80, sizeof(shorts));
+    EXPECT_EQ(std::vector<int16_t>(shorts, shorts + 4), (std::vector<int16_t>{0, 32767, -32768, -2}));
     EndFrame(1);
     ReleaseCommitted();
 }

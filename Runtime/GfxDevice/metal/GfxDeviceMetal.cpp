@@ -369,7 +369,8 @@ void GfxDeviceMetal::SetFog(const GfxFogParams& fog)
     if (fog.mode == 1)
     {
         values[2] = -scale;
-        values[3] = fog.end * scale;
+        // An endless range fogs nothing; end x 0 would be NaN in the shader.
+        values[3] = std::isinf(fog.end) && std::isfinite(fog.start) ? 1.0F : fog.end * scale;
     }
     m_BuiltinParamValues.GetVector(kVecFogParams) = Vector4f(values[0], values[1], values[2], values[3]);
     if (std::memcmp(values, m_LastFog, sizeof(values)) == 0 || m_FogBuffer == nullptr)

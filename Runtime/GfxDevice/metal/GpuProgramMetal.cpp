@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include "Platform/Metal/Metal.h"
@@ -44,6 +45,8 @@ std::string FogBufferArgument(int index)
 
 size_t WriteMetalUniformValues(uint8_t* dest, const float* values, int count, int type)
 {
+    // Property values are floats of any size: NaN and values past the range
+    // must not reach a plain conversion to an integer.
     switch (type)
     {
     case GpuProgramMetal::kTypeFloat:
@@ -52,7 +55,7 @@ size_t WriteMetalUniformValues(uint8_t* dest, const float* values, int count, in
     case GpuProgramMetal::kTypeInt:
         for (int i = 0; i < count; ++i)
         {
-            const int32_t value = static_cast<int32_t>(values[i]);
+            const int32_t value = SaturatingTruncate(values[i]);
             std::memcpy(dest + 4 * i, &value, 4);
         }
         return static_cast<size_t>(count) * 4;
@@ -70,7 +73,8 @@ size_t WriteMetalUniformValues(uint8_t* dest, const float* values, int count, in
     case GpuProgramMetal::kTypeShort:
         for (int i = 0; i < count; ++i)
         {
-            const int16_t value = static_cast<int16_t>(values[i]);
+            const int32_t wide = SaturatingTruncate(values[i]);
+            const int16_t value = static_cast<int16_t>(std::clamp<int32_t>(wide, INT16_MIN, INT16_MAX));
             std::memcpy(dest + 2 * i, &value, 2);
         }
         return static_cast<size_t>(count) * 2;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
@@ -204,8 +205,10 @@ void SetUniformN(int count, UniformValueCacheGLES& cache, int type, int location
         return;
     }
     GLint integers[4] = {};
+    // Property values are floats of any size: NaN and values past the range
+    // must not reach a plain conversion.
     for (int i = 0; i < count; ++i)
-        integers[i] = static_cast<GLint>(values[i]);
+        integers[i] = SaturatingTruncate(values[i]);
     switch (count)
     {
         case 1: gl.Uniform1iv(location, 1, integers); break;
@@ -746,7 +749,8 @@ int ApplyGLSLProgram(GlslGpuProgramGLES& program, const GpuProgramParameters& pa
                 const float range = fog.end - fog.start;
                 const float inverse = std::fabs(range) <= 0.0001F ? 0.0F : 1.0F / range;
                 c = -inverse;
-                d = fog.end * inverse;
+                // An endless range fogs nothing; end x 0 would be NaN in the shader.
+                d = std::isinf(fog.end) && std::isfinite(fog.start) ? 1.0F : fog.end * inverse;
             }
             const float fogParams[4] = {fog.density * 1.2011224F, fog.density * 1.442695F, c, d};
             SetUniform4(cache, GpuProgramParameters::kValueFloat, program.GetFogParamsLocation(fogMode), fogParams);

@@ -121,7 +121,8 @@ void GfxDeviceGLES20::UpdateFixedFunctionVectors()
             const float range = fog.end - fog.start;
             const float inverse = std::fabs(range) <= 0.0001F ? 0.0F : 1.0F / range;
             z = -inverse;
-            w = fog.end * inverse;
+            // An endless range fogs nothing; end x 0 would be NaN in the shader.
+            w = std::isinf(fog.end) && std::isfinite(fog.start) ? 1.0F : fog.end * inverse;
         }
         builtins.GetVector(kShaderVecFogParams) =
             Vector4f(fog.density * 1.2011224F, fog.density * 1.442695F, z, w);
