@@ -55,17 +55,65 @@ bool CollectMatches(GameObject& gameObject, bool includeInactive, const Componen
     return CollectScriptComponents(gameObject, includeInactive, type.scriptClass, results);
 }
 
-void CollectInBranch(GameObject& gameObject, bool includeInactive, const ComponentSearchType& type, ComponentSearchResults& results)
+// The stack of a walk down a branch. Scripts can hang objects deeper than a
+// call per level survives, so the walks loop over this instead. The first
+// entries sit in a fixed buffer (a usual branch allocates nothing); the rest
+// go to the heap.
+template<class Entry, size_t kFixedEntries>
+class BranchWalkStack
 {
-    CollectMatches(gameObject, includeInactive, type, results);
-    Transform* transform = gameObject.GetTransform();
-    if (transform == nullptr)
-        return;
-    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+public:
+    bool Empty() const { return m_Size == 0; }
+    // Valid until the next Push.
+    Entry& Top() { return m_Size <= kFixedEntries ? m_Fixed[m_Size - 1] : m_Deeper[m_Size - 1 - kFixedEntries]; }
+    void Push(const Entry& entry)
     {
-        Transform* child = transform->GetChild(i);
-        if (child != nullptr && child->GetGameObjectPtr() != nullptr)
-            CollectInBranch(*child->GetGameObjectPtr(), includeInactive, type, results);
+        if (m_Size < kFixedEntries)
+            m_Fixed[m_Size] = entry;
+        else
+            m_Deeper.push_back(entry);
+        ++m_Size;
+    }
+    void Pop()
+    {
+        --m_Size;
+        if (m_Size >= kFixedEntries)
+            m_Deeper.pop_back();
+    }
+
+private:
+    std::array<Entry, kFixedEntries> m_Fixed;
+    std::vector<Entry> m_Deeper;
+    size_t m_Size = 0;
+};
+
+// The game object, then each child's branch in child order, depth first.
+void CollectInBranch(GameObject& top, bool includeInactive, const ComponentSearchType& type, ComponentSearchResults& results)
+{
+    struct Frame
+    {
+        Transform* transform;
+        int nextChild;
+    };
+    BranchWalkStack<Frame, 32> stack;
+    CollectMatches(top, includeInactive, type, results);
+    if (Transform* transform = top.GetTransform())
+        stack.Push(Frame{transform, 0});
+    while (!stack.Empty())
+    {
+        Frame& frame = stack.Top();
+        if (frame.nextChild >= frame.transform->GetChildrenCount())
+        {
+            stack.Pop();
+            continue;
+        }
+        Transform* child = frame.transform->GetChild(frame.nextChild++);
+        GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+        if (childObject == nullptr)
+            continue;
+        CollectMatches(*childObject, includeInactive, type, results);
+        if (Transform* childTransform = childObject->GetTransform())
+            stack.Push(Frame{childTransform, 0});
     }
 }
 
@@ -453,40 +501,48 @@ bool BroadcastScriptMessage(GameObject& gameObject, const char* methodName, Scri
     return BroadcastScriptMessage(gameObject, ScriptMethodNameKey(methodName), argument);
 }
 
-bool BroadcastScriptMessage(GameObject& gameObject, const ScriptMethodNameKey& methodName, ScriptingObjectPtr argument)
+namespace
+{
+// Ids, not pointers: receivers may change or destroy the hierarchy. A
+// broadcast runs every frame of a tween, so the ids of a usual branch stay
+// on the stack and only a wide or deep one takes a heap block.
+using PendingBroadcastIds = BranchWalkStack<InstanceID, 64>;
+
+// Sends to the game object, then, unless a receiver destroyed it, lists its
+// children as they are now, the first on top.
+bool SendAndListChildren(GameObject& gameObject, const ScriptMethodNameKey& methodName, ScriptingObjectPtr argument,
+                         PendingBroadcastIds& pending)
 {
     const InstanceID gameObjectId = gameObject.GetInstanceID();
-    bool found = SendScriptMessage(gameObject, methodName, argument);
+    const bool found = SendScriptMessage(gameObject, methodName, argument);
     if (FindLiveObject(gameObjectId) == nullptr)
         return found;
     Transform* transform = gameObject.GetTransform();
     if (transform == nullptr)
         return found;
-    // Ids, not pointers: receivers may change or destroy the hierarchy. A
-    // broadcast runs every frame of a tween, so the ids of a usual number of
-    // children stay on the stack and only a wide level takes a heap block.
-    constexpr int kChildrenOnStack = 32;
-    const int childCount = transform->GetChildrenCount();
-    std::array<InstanceID, kChildrenOnStack> onStack;
-    std::vector<InstanceID> onHeap;
-    InstanceID* children = onStack.data();
-    if (childCount > kChildrenOnStack)
-    {
-        onHeap.resize(static_cast<size_t>(childCount));
-        children = onHeap.data();
-    }
-    int listed = 0;
-    for (int i = 0; i < childCount; ++i)
+    for (int i = transform->GetChildrenCount() - 1; i >= 0; --i)
     {
         Transform* child = transform->GetChild(i);
         if (child != nullptr && child->GetGameObjectPtr() != nullptr)
-            children[listed++] = child->GetGameObjectPtr()->GetInstanceID();
+            pending.Push(child->GetGameObjectPtr()->GetInstanceID());
     }
-    for (int i = 0; i < listed; ++i)
+    return found;
+}
+} // namespace
+
+// Depth first: each child listed when its parent got the message is taken
+// in turn, with its whole branch, if it still lives then.
+bool BroadcastScriptMessage(GameObject& gameObject, const ScriptMethodNameKey& methodName, ScriptingObjectPtr argument)
+{
+    PendingBroadcastIds pending;
+    bool found = SendAndListChildren(gameObject, methodName, argument, pending);
+    while (!pending.Empty())
     {
-        Object* child = FindLiveObject(children[i]);
+        const InstanceID childId = pending.Top();
+        pending.Pop();
+        Object* child = FindLiveObject(childId);
         if (child != nullptr && child->GetClassID() == GameObject::kClassID)
-            found = BroadcastScriptMessage(*static_cast<GameObject*>(child), methodName, argument) || found;
+            found = SendAndListChildren(*static_cast<GameObject*>(child), methodName, argument, pending) || found;
     }
     return found;
 }
