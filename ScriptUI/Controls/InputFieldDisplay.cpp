@@ -39,6 +39,24 @@ E::UICharInfo GeneratedCharacter(const Ref<E::TextGenerator>& generator, int32_t
     return characters->get_Item(index);
 }
 
+// The label's height in whole units, toward zero. A height a script or a
+// file made larger than an int32 saturates (every line has room); one that
+// is not a number leaves none. A floor far below any line keeps the window's
+// subtraction of line heights from overflowing, and any negative room acts
+// alike.
+int32_t WholeRoom(float height)
+{
+    constexpr float kLargest = 2147483648.0F;
+    constexpr float kSmallest = -1073741824.0F;
+    if (std::isnan(height))
+        return 0;
+    if (height >= kLargest)
+        return INT32_MAX;
+    if (height <= kSmallest)
+        return static_cast<int32_t>(kSmallest);
+    return static_cast<int32_t>(height);
+}
+
 E::UILineInfo GeneratedLine(const Ref<E::TextGenerator>& generator, int32_t line)
 {
     Ref<E::TextGenerator::LineList> lines = generator->get_lines();
@@ -139,7 +157,7 @@ void InputField::FitDrawRange(Ref<E::TextGenerator> g, int32_t c, int32_t& start
     const int32_t lineCount = g->get_lineCount();
     if (IsMultiLine())
     {
-        int32_t h = static_cast<int32_t>(extents.height);
+        int32_t h = WholeRoom(extents.height);
         const int32_t cl = LineOfCharacter(c, g);
         if (end <= c)
         {

@@ -23,6 +23,33 @@ constexpr float kScrollbarFeedbackTolerance = 0.01F;
 
 float& ViewAxis(Vector2& v, int32_t axis) { return axis == 0 ? v.x : v.y; }
 float ViewAxis(const Vector3& v, int32_t axis) { return axis == 0 ? v.x : v.y; }
+
+void ReportUnusableSetting(ScriptUI::ScrollRect& scroll, const char* message)
+{
+    E::Debug::WriteErrorWithContext(Ref<System::Object>(Durnex::NewString(message).Get()), Ref<E::Object>(&scroll));
+}
+
+// The setters store any value. A rate that is not a fraction makes the speed
+// NaN (a negative or NaN base), which then stays for good with the content
+// stuck, or grows it without end: such a rate stops the motion.
+float UsableDecelerationRate(ScriptUI::ScrollRect& scroll)
+{
+    const float rate = scroll.decelerationRate;
+    if (rate >= 0.0F && rate <= 1.0F)
+        return rate;
+    ReportUnusableSetting(scroll, "The scroll rect's deceleration rate is not between 0 and 1: the motion stops.");
+    return 0.0F;
+}
+
+// A NaN smoothing time makes the return's speed NaN for good and leaves the
+// content outside the view; as 0 it returns at once (the shortest time).
+float UsableElasticity(ScriptUI::ScrollRect& scroll)
+{
+    if (!std::isnan(scroll.elasticity))
+        return scroll.elasticity;
+    ReportUnusableSetting(scroll, "The scroll rect's elasticity is not a number: the content returns at once.");
+    return 0.0F;
+}
 } // namespace
 
 void ScrollRect::ctor()
@@ -291,12 +318,14 @@ void ScrollRect::LateTick()
             if (movementKind == static_cast<int32_t>(ScrollMovementKind::Elastic) && offsetOnAxis != 0.0F)
             {
                 const float from = axis == 0 ? anchored.x : anchored.y;
-                ViewAxis(position, axis) = Mathf::SmoothApproach(from, from + offsetOnAxis, speed, elasticity,
+                ViewAxis(position, axis) = Mathf::SmoothApproach(from, from + offsetOnAxis, speed, UsableElasticity(*this),
                                                                std::numeric_limits<float>::infinity(), dt);
             }
             else if (inertia)
             {
-                speed *= Mathf::Power(decelerationRate, dt);
+                // At rest nothing decays (and the rate is not asked for).
+                if (speed != 0.0F)
+                    speed *= Mathf::Power(UsableDecelerationRate(*this), dt);
                 if (std::fabs(speed) < 1.0F)
                     speed = 0.0F;
                 ViewAxis(position, axis) += speed * dt;
@@ -387,8 +416,16 @@ void ScrollRect::OnScrollWheel(Ref<PointerEventInfo> record)
             delta.x = delta.y;
         delta.y = 0.0F;
     }
+    const Vector2 step = delta * scrollSensitivity;
+    // A sensitivity or wheel amount that is not finite would carry the
+    // content infinitely far, where it would stay.
+    if (!std::isfinite(step.x) || !std::isfinite(step.y))
+    {
+        ReportUnusableSetting(*this, "The scroll rect's scroll step is not a finite number: the content stays.");
+        return;
+    }
     const Vector2 anchored = content->get_anchoredPosition();
-    Vector2 position = anchored + delta * scrollSensitivity;
+    Vector2 position = anchored + step;
     if (movementKind == static_cast<int32_t>(ScrollMovementKind::Clamped))
         position = position + ComputeOffset(position - anchored);
     MoveContentTo(position);

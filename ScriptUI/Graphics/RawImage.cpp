@@ -1,4 +1,5 @@
 #include "ScriptUI/Graphics/RawImage.h"
+#include <cmath>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "ScriptAPI/MathValues.h"
 #include "ScriptAPI/ScriptBinding.h"
@@ -60,8 +61,9 @@ void RawImage::FillVertices(Ref<VertexList> vertices)
         return;
     const E::Vector2 texels = CoveredTexels(shown);
     // An odd texel count leaves the quad one texel short of the far edges,
-    // so that texels stay on pixels.
-    const auto evenUp = [](float n) { return static_cast<int32_t>(n) % 2 != 0 ? n + 1.0F : n; };
+    // so that texels stay on pixels. The parity is taken on the float: a
+    // count saturated by a huge rect (2^31 as a float) has no int32 value.
+    const auto evenUp = [](float n) { return std::fmod(n, 2.0F) != 0.0F ? n + 1.0F : n; };
     const float pw = evenUp(texels.x);
     const float ph = evenUp(texels.y);
     Ref<E::RectTransform> rect = GetRectTransform();

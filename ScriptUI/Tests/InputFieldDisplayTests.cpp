@@ -235,6 +235,23 @@ TEST_F(InputFieldDisplayTest, AMultiLineWindowGrowsDownwardFirstAndUpwardOnlyWit
     EXPECT_EQ(m_Field->drawStart, 3);
 }
 
+TEST_F(InputFieldDisplayTest, AMultiLineLabelTallerThanAnIntHoldsShowsEveryLine)
+{
+    m_Field->set_lineType(static_cast<int32_t>(ScriptUI::InputLineKind::MultiLineNewline));
+    m_Field->SetText(S("l0\nl1\nl2\nl3\nl4"));
+    Focus();
+    const float heights[] = {3e9F, 1e30F, 3.4e38F};
+    for (float height : heights)
+    {
+        SizeLabel(E::Vector2{100.0F, height});
+        Key(kHome);
+        EXPECT_EQ(Shown(), "l0\nl1\nl2\nl3\nl4") << "height " << height;
+        Key(kEnd);
+        EXPECT_EQ(Shown(), "l0\nl1\nl2\nl3\nl4") << "height " << height;
+        EXPECT_EQ(m_Field->drawStart, 0) << "height " << height;
+    }
+}
+
 TEST_F(InputFieldDisplayTest, APasswordShowsOneAsteriskPerCharacterWithTheComposition)
 {
     std::optional<MadeManager<InputManager>> input;

@@ -200,5 +200,20 @@ TEST_F(RawImageTest, SettersMarkOnlyOnChange)
     EXPECT_TRUE(m_Image->m_VertsDirty) << "a small change in one value marks";
     EXPECT_FALSE(m_Image->m_MaterialDirty) << "but only the vertices";
 }
+
+TEST_F(RawImageTest, ACoordinateRectCoveringMoreTexelsThanAnIntHoldsDrawsTheWholeRect)
+{
+    Ref<E::Texture2D> texture = MakeTexture(64, 64);
+    ASSERT_TRUE(texture);
+    m_Image->set_texture(Ref<E::Texture>(texture));
+    // Counts past the int range saturate to an even count: the quad spans the rect.
+    const E::Rect huge[] = {{0.0F, 0.0F, 1e30F, 1e30F}, {0.0F, 0.0F, 4e7F, 1.0F}, {0.5F, 0.0F, 1.0F, 3.4e38F}};
+    for (const E::Rect& uv : huge)
+    {
+        m_Image->set_uvRect(uv);
+        SendWillRender();
+        ExpectDrawnQuad(-20.0F, -10.0F, 20.0F, 10.0F, uv, "a huge coordinate rect");
+    }
+}
 } // namespace
 } // namespace RawImageTests

@@ -395,6 +395,62 @@ TEST_F(ScrollRectTest, AReleasedContentCoastsWithTheDecelerationRateAndStopsBelo
     EXPECT_EQ(ContentX(), rest);
 }
 
+// The motion settings have plain setters, so a script or a file can give
+// them anything; where they are used, one that is no usable number stops or
+// shortens the motion instead of carrying the content off to no number.
+TEST_F(ScrollRectTest, ADecelerationRateThatIsNoFractionStopsTheCoastWhereItIs)
+{
+    MakeView(E::Vector2{20000.0F, 300.0F});
+    Frames(2);
+    const float rates[] = {std::nanf(""), -0.5F, 1.5F, INFINITY};
+    for (float rate : rates)
+    {
+        m_Log.emplace();
+        m_Scroll->set_decelerationRate(rate);
+        EXPECT_TRUE(std::isnan(rate) ? std::isnan(m_Scroll->get_decelerationRate()) : m_Scroll->get_decelerationRate() == rate)
+            << "the setter stores the value as given";
+        const float start = ContentX();
+        m_Scroll->set_velocity(E::Vector2{1000.0F, 0.0F});
+        Frames(5);
+        EXPECT_EQ(ContentX(), start) << "rate " << rate;
+        EXPECT_TRUE(m_Scroll->get_velocity() == (E::Vector2{0.0F, 0.0F})) << "rate " << rate;
+        EXPECT_GE(ErrorsContaining("The scroll rect's deceleration rate is not between 0 and 1"), 1u) << "rate " << rate;
+    }
+}
+
+TEST_F(ScrollRectTest, AnElasticityThatIsNotANumberReturnsTheContentAtOnce)
+{
+    MakeView(E::Vector2{300.0F, 300.0F});
+    Frames(2);
+    m_Scroll->set_elasticity(std::nanf(""));
+    m_Content->set_anchoredPosition(E::Vector2{100.0F, 0.0F});
+    Frames(50);
+    EXPECT_TRUE(std::isfinite(ContentX()));
+    EXPECT_NEAR(ContentX(), 0.0F, 0.5F) << "back in the view";
+    EXPECT_GE(ErrorsContaining("The scroll rect's elasticity is not a number"), 1u);
+}
+
+TEST_F(ScrollRectTest, AWheelStepThatIsNotFiniteLeavesTheContentWhereItIs)
+{
+    MakeView(E::Vector2{900.0F, 900.0F});
+    const struct
+    {
+        float sensitivity;
+        E::Vector2 amount;
+    } cases[] = {{std::nanf(""), {0.0F, 1.0F}}, {INFINITY, {1.0F, 1.0F}}, {1.0F, {std::nanf(""), 0.0F}}, {1e30F, {1e10F, 0.0F}}};
+    for (const auto& c : cases)
+    {
+        m_Log.emplace();
+        m_Scroll->set_scrollSensitivity(c.sensitivity);
+        Ref<ScriptUI::PointerEventInfo> wheel = At(0.0F, 0.0F);
+        wheel->scrollAmount = c.amount;
+        const E::Vector2 before = m_Content->get_anchoredPosition();
+        m_Scroll->OnScrollWheel(wheel);
+        EXPECT_TRUE(m_Content->get_anchoredPosition() == before) << "sensitivity " << c.sensitivity;
+        EXPECT_EQ(ErrorsContaining("The scroll rect's scroll step is not a finite number"), 1u) << "sensitivity " << c.sensitivity;
+    }
+}
+
 TEST_F(ScrollRectTest, AnElasticDragPastTheEdgeIsHeldBackByTheRubberBand)
 {
     MakeView(E::Vector2{300.0F, 300.0F});
