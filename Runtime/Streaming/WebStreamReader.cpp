@@ -66,7 +66,9 @@ void ReleaseChunkBuffer(std::atomic<int32_t>& chunksInFlight, uint8_t* buffer)
 WebStreamReader::WebStreamReader(const char* url, uint32_t version, uint32_t expectedCrc)
     : m_Url(url != nullptr ? url : ""), m_Version(version), m_ExpectedCrc(expectedCrc)
 {
-    m_Thread = std::thread([this] { DecompressionThread(); });
+    // Unnamed, at the default stack size and the engine's normal priority
+    // until the download hands over its own.
+    m_Thread.Start(&WebStreamReader::DecompressionThreadEntry, this);
     std::lock_guard<std::recursive_mutex> lock(WebStreamMutex());
     OpenReaders().push_back(this);
 }
@@ -88,8 +90,7 @@ void WebStreamReader::StopThread()
         m_Stop.store(true);
     }
     m_WorkArrived.notify_all();
-    if (m_Thread.joinable())
-        m_Thread.join();
+    m_Thread.Join(kThreadJoinWait);
 }
 
 void WebStreamReader::AddReference()
@@ -189,6 +190,12 @@ bool WebStreamReader::Feed(const uint8_t* bytes, size_t length, bool finished)
         m_WorkArrived.notify_one();
     }
     return fedAll;
+}
+
+void* WebStreamReader::DecompressionThreadEntry(void* reader)
+{
+    static_cast<WebStreamReader*>(reader)->DecompressionThread();
+    return nullptr;
 }
 
 void WebStreamReader::DecompressionThread()
@@ -384,8 +391,7 @@ bool WebStreamReader::IsReady()
 
 void WebStreamReader::Complete()
 {
-    if (m_Thread.joinable())
-        m_Thread.join();
+    m_Thread.Join(kThreadJoinWait);
     UpdateOnMainThread();
 }
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
+#include "Runtime/Core/Threads.h"
 #include "Runtime/Streaming/WebArchiveFileStream.h"
 #include "Runtime/Streaming/WebArchiveFormat.h"
 #include "Runtime/Streaming/WebStream.h"
@@ -38,7 +38,11 @@ public:
     bool HasFailed() const override { return m_Failed.load(); }
     std::string ErrorText() const override;
     std::string CacheLocation() const override;
-    void SetThreadPriority(int32_t priority) override { m_ThreadPriority.store(priority); }
+    // Changes the decompression thread's priority while it runs; an ended
+    // thread keeps the one it had.
+    void SetThreadPriority(int32_t priority) override { m_Thread.ChangePriority(priority); }
+    // Main thread only, like SetThreadPriority.
+    int32_t GetThreadPriority() const { return m_Thread.GetPriority(); }
 
     void UpdateOnMainThread();
     // Asks the decompression thread to end, discarding the body, and waits for it.
@@ -60,6 +64,7 @@ private:
 
     uint8_t* AcquireChunkBuffer();
     void ReturnChunkBuffer(uint8_t* buffer);
+    static void* DecompressionThreadEntry(void* reader);
     void DecompressionThread();
     bool ProcessChunk(const uint8_t* buffer, size_t length);
     bool ParseHeader(const uint8_t*& body, size_t& length);
@@ -80,10 +85,9 @@ private:
     std::atomic<bool> m_AllFed{false};
     std::atomic<bool> m_Done{false};
     std::atomic<bool> m_Failed{false};
-    std::atomic<int32_t> m_ThreadPriority{0};
     std::string m_ErrorText;
     WebStreamHeader m_Header;
-    std::thread m_Thread;
+    Thread m_Thread;
     std::unique_ptr<FileStream> m_FileStream;
     std::deque<Chunk> m_Chunks;
     std::mutex m_ChunkMutex;

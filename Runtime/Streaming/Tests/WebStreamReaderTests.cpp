@@ -305,3 +305,45 @@ TEST(WebStreamReader, LevelTablesTheBodyCannotSatisfyStillEndTheDownload)
             }
         }
 }
+
+// The download hands its priority to the reader right after creating it and
+// again on every change; the decompression thread takes each while it runs.
+TEST(WebStreamReader, TheDecompressionThreadRunsAtThePriorityTheDownloadAsksFor)
+{
+    struct Case
+    {
+        int32_t atCreation;
+        int32_t midway;
+    };
+    const Case cases[] = {
+        {kHighPriority, kLowPriority},
+        {kLowPriority, kBelowNormalPriority},
+        {kBelowNormalPriority, kHighPriority},
+        {kNormalPriority, kHighPriority},
+    };
+    const Archive archive = MakeArchive(false);
+    // One full chunk reaches the thread; the part-filled one behind it waits.
+    const size_t firstPart = WebStreamReader::kChunkSize + 1000;
+    ASSERT_LT(firstPart, archive.bytes.size());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "at creation " << c.atCreation << ", midway " << c.midway);
+        Reader reader;
+        EXPECT_EQ(reader.stream->GetThreadPriority(), kNormalPriority) << "a new thread's own";
+        reader.stream->SetThreadPriority(c.atCreation);
+        EXPECT_EQ(reader.stream->GetThreadPriority(), c.atCreation);
+
+        reader.stream->Feed(archive.bytes.data(), firstPart, false);
+        ASSERT_TRUE(WaitFor([&] { return reader.stream->HeaderParsed(); }));
+        reader.stream->SetThreadPriority(c.midway);
+        EXPECT_EQ(reader.stream->GetThreadPriority(), c.midway);
+
+        reader.stream->Feed(archive.bytes.data() + firstPart, archive.bytes.size() - firstPart, true);
+        reader.stream->Complete();
+        EXPECT_EQ(reader.stream->ErrorText(), "");
+        ExpectEntries(*reader.stream, archive);
+        // An ended thread has nothing left to run faster or slower.
+        reader.stream->SetThreadPriority(c.atCreation);
+        EXPECT_EQ(reader.stream->GetThreadPriority(), c.midway);
+    }
+}
