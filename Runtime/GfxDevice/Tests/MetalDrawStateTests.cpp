@@ -76,6 +76,21 @@ protected:
         return static_cast<const MTLRenderPipelineState*>(set.back()->object)->Descriptor();
     }
 
+    // The pass's last binding of the vertex constant block (buffer 0), or null.
+    const MetalRecordedCall* LastVertexBlockBinding()
+    {
+        const MetalRecordedCall* last = nullptr;
+        for (const MetalRecordedCall* call : Calls(MetalCallKind::SetVertexBuffer))
+            if (call->index == 0)
+                last = call;
+        return last;
+    }
+
+    static const uint8_t* BoundBytes(const MetalRecordedCall& call)
+    {
+        return static_cast<const uint8_t*>(static_cast<const MTLBuffer*>(call.object)->Contents()) + call.offset;
+    }
+
     void SetPrograms(GpuProgram* vertex, GpuProgram* fragment, GpuProgramParameters* vertexParams = nullptr)
     {
         GpuShaderPrograms programs;
@@ -356,14 +371,10 @@ TEST_F(MetalDrawStateTest, TheBuiltinMatricesOfEachDrawAreWrittenWhereTheProgram
     m_Device->SetShadersRenderThread(programs);
     ASSERT_TRUE(DrawQuad());
 
-    const MetalRecordedCall* block = nullptr;
-    for (const MetalRecordedCall* call : Calls(MetalCallKind::SetVertexBuffer))
-        if (call->index == 0)
-            block = call;
+    const MetalRecordedCall* block = LastVertexBlockBinding();
     ASSERT_NE(block, nullptr);
     const uint64_t firstOffset = block->offset;
-    const uint8_t* bytes = static_cast<const uint8_t*>(static_cast<const MTLBuffer*>(block->object)->Contents()) +
-                           block->offset;
+    const uint8_t* bytes = BoundBytes(*block);
     auto read = [bytes](int slot) { return Matrix4x4f(reinterpret_cast<const float*>(bytes + 64 * slot)); };
     const Matrix4x4f worldView = view * world;
     Matrix4x4f unscaledWorld = world;
@@ -406,25 +417,16 @@ TEST_F(MetalDrawStateTest, TheBuiltinMatricesOfEachDrawAreWrittenWhereTheProgram
     properties.values = {0.125F, 0.25F, 0.5F, 1.0F};
     m_Device->SetMaterialProperties(properties);
     ASSERT_TRUE(DrawQuad());
-    const MetalRecordedCall* second = nullptr;
-    for (const MetalRecordedCall* call : Calls(MetalCallKind::SetVertexBuffer))
-        if (call->index == 0)
-            second = call;
-    const uint8_t* secondBytes =
-        static_cast<const uint8_t*>(static_cast<const MTLBuffer*>(second->object)->Contents()) + second->offset;
+    const MetalRecordedCall* second = LastVertexBlockBinding();
+    ASSERT_NE(second, nullptr);
+    const uint8_t* secondBytes = BoundBytes(*second);
     EXPECT_NE(second->offset, firstOffset) << "every draw has its own block";
     EXPECT_EQ(std::memcmp(secondBytes + 464, properties.values.data(), 16), 0);
     EXPECT_TRUE(m_Device->GetMaterialProperties().entries.empty()) << "for one draw only";
 
     // Between draws of one pass: unchanged values travel with the block, a
     // new world matrix is written again.
-    auto lastBlock = [this] {
-        const MetalRecordedCall* last = nullptr;
-        for (const MetalRecordedCall* call : Calls(MetalCallKind::SetVertexBuffer))
-            if (call->index == 0)
-                last = call;
-        return static_cast<const uint8_t*>(static_cast<const MTLBuffer*>(last->object)->Contents()) + last->offset;
-    };
+    auto lastBlock = [this] { return BoundBytes(*LastVertexBlockBinding()); };
     ASSERT_TRUE(DrawQuad());
     const uint8_t* kept = lastBlock();
     const size_t binds = Calls(MetalCallKind::SetVertexBuffer).size();
@@ -520,13 +522,9 @@ TEST_F(MetalDrawStateTest, EachDrawOfAPassSeesOnlyItsOwnPerDrawValues)
         if (!properties.entries.empty())
             m_Device->SetMaterialProperties(properties);
         ASSERT_TRUE(DrawQuad()) << draw.name;
-        const MetalRecordedCall* bound = nullptr;
-        for (const MetalRecordedCall* call : Calls(MetalCallKind::SetVertexBuffer))
-            if (call->index == 0)
-                bound = call;
+        const MetalRecordedCall* bound = LastVertexBlockBinding();
         ASSERT_NE(bound, nullptr);
-        blocks.push_back(static_cast<const uint8_t*>(static_cast<const MTLBuffer*>(bound->object)->Contents()) +
-                         bound->offset);
+        blocks.push_back(BoundBytes(*bound));
     }
     // Every block is read after the whole pass, as the GPU reads them.
     for (size_t n = 0; n < blocks.size(); ++n)
@@ -576,13 +574,9 @@ TEST_F(MetalDrawStateTest, IntegerUniformsOfNaNOrHugeValuesStopAtTheirRangesEnds
     programs.values[kShaderVertex] = values.data();
     m_Device->SetShadersRenderThread(programs);
     ASSERT_TRUE(DrawQuad());
-    const MetalRecordedCall* bound = nullptr;
-    for (const MetalRecordedCall* call : Calls(MetalCallKind::SetVertexBuffer))
-        if (call->index == 0)
-            bound = call;
+    const MetalRecordedCall* bound = LastVertexBlockBinding();
     ASSERT_NE(bound, nullptr);
-    const uint8_t* bytes =
-        static_cast<const uint8_t*>(static_cast<const MTLBuffer*>(bound->object)->Contents()) + bound->offset;
+    const uint8_t* bytes = BoundBytes(*bound);
     int32_t ints[4];
     std::memcpy(ints, bytes + 64, sizeof(ints));
     EXPECT_EQ(std::vector<int32_t>(ints, ints + 4),
@@ -632,13 +626,9 @@ TEST_F(MetalDrawStateTest, TextureMatricesFollowTheirStagesGenerationMode)
     TestSupport::LogCapture log;
     ASSERT_TRUE(DrawQuad());
     EXPECT_TRUE(log.HasError("Unknown TexGen mode 7"));
-    const MetalRecordedCall* block = nullptr;
-    for (const MetalRecordedCall* call : Calls(MetalCallKind::SetVertexBuffer))
-        if (call->index == 0)
-            block = call;
+    const MetalRecordedCall* block = LastVertexBlockBinding();
     ASSERT_NE(block, nullptr);
-    const float* floats = reinterpret_cast<const float*>(
-        static_cast<const uint8_t*>(static_cast<const MTLBuffer*>(block->object)->Contents()) + block->offset);
+    const float* floats = reinterpret_cast<const float*>(BoundBytes(*block));
     EXPECT_TRUE(CompareApproximately(Matrix4x4f(floats), stageMatrix));
     EXPECT_TRUE(CompareApproximately(Matrix4x4f(floats + 16), stageMatrix * view)) << "eye linear: times world-view";
     EXPECT_TRUE(CompareApproximately(Matrix4x4f(floats + 32), Matrix4x4f::Identity())) << "an unknown mode";
