@@ -1,5 +1,6 @@
 // Screenshots, image read-back and grabs of the OpenGL ES 3.0 device on a
 // real ES 3.0 context, multisampled sources resolved by blits.
+#include <climits>
 #include "Runtime/GfxDevice/Tests/GLES30CallLog.h"
 #include "Runtime/GfxDevice/Tests/GLES30DeviceFixture.h"
 #include "Runtime/GfxDevice/Tests/GLES30TextureReadback.h"
@@ -48,6 +49,12 @@ protected:
 
 const Pixel kRed = {255, 0, 0, 255};
 const Pixel kBlue = {0, 0, 255, 255};
+
+struct GLES30ReadbackDestinationCase
+{
+    int destX;
+    int destY;
+};
 } // namespace
 
 TEST_F(GLES30ReadbackTest, AMultisampledTargetIsResolvedUpToTheRectangleBeforeItIsRead)
@@ -196,4 +203,26 @@ TEST_F(GLES30ReadbackTest, GrabsIntoMultisampledOrOtherIntegernessSurfacesAreRef
         "GrabIntoRenderTexture(): Conversion between integer and non-integer RenderSurfaces is not supported"));
     EXPECT_EQ(log.Count("BlitFramebuffer") + log.Count("CopyTexSubImage2D"), 0);
     m_Device->GrabIntoRenderTexture(nullptr, nullptr, 0, 0, 16, 16);
+}
+
+TEST_F(GLES30ReadbackTest, ReadbackToADestinationOutsideTheImageIsRefusedAndWritesNothing)
+{
+    RenderSurfaceHandle target = Color(32, 1);
+    m_Device->SetRenderTargets(1, &target, nullptr, 0, 0);
+    ASSERT_NO_FATAL_FAILURE(PaintHalves(32));
+    const int size = 8;
+    const int rowBytes = size * 4;
+    const GLES30ReadbackDestinationCase cases[] = {{INT_MIN, 0}, {0, INT_MIN}, {-1, 0}, {0, -1},
+                                                   {size, 0},    {0, size},    {INT_MAX, 0}, {0, INT_MAX}};
+    for (const GLES30ReadbackDestinationCase& c : cases)
+    {
+        // Guard rows before and after the image show a write anywhere near it.
+        std::vector<uint8_t> memory(static_cast<size_t>(rowBytes) * (size + 2), 0x55);
+        PixelImage image(size, size, rowBytes, RGBA32, memory.data() + rowBytes);
+        GLES30CallLog log;
+        EXPECT_FALSE(m_Device->ReadbackImage(&image, 0, 0, 4, 4, c.destX, c.destY)) << c.destX << "," << c.destY;
+        EXPECT_EQ(log.Count("ReadPixels"), 0) << c.destX << "," << c.destY;
+        EXPECT_EQ(std::count(memory.begin(), memory.end(), 0x55), static_cast<long>(memory.size()))
+            << c.destX << "," << c.destY;
+    }
 }

@@ -1,3 +1,4 @@
+#include <climits>
 #include <cstring>
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/GfxDevice/Tests/GLES20DeviceFixture.h"
@@ -289,6 +290,39 @@ TEST_F(GfxDeviceGLES20Test, ReadbackFillsImagesOfTheReadableFormatsAndRefusesOth
     }
     OwnedPixelImage dxt(8, 8, RGBAHalf);
     EXPECT_FALSE(m_Device->ReadbackImage(&dxt, 0, 0, 4, 4, 0, 0));
+}
+
+namespace
+{
+struct GLES20ReadbackDestinationCase
+{
+    int destX;
+    int destY;
+};
+} // namespace
+
+TEST_F(GfxDeviceGLES20Test, ReadbackToADestinationOutsideTheImageIsRefusedAndWritesNothing)
+{
+    m_Device->SetViewport(GfxIntRect{0, 0, kWidth, kHeight});
+    m_Device->Clear(1, ColorRGBA(1.0F, 0.0F, 0.0F, 1.0F), 1.0F, 0);
+    const int size = 8;
+    const int rowBytes = size * 4;
+    const GLES20ReadbackDestinationCase cases[] = {{INT_MIN, 0}, {0, INT_MIN}, {-1, 0}, {0, -1},
+                                                   {size, 0},    {0, size},    {INT_MAX, 0}, {0, INT_MAX}};
+    for (const GLES20ReadbackDestinationCase& c : cases)
+    {
+        // Guard rows before and after the image show a write anywhere near it.
+        std::vector<uint8_t> memory(static_cast<size_t>(rowBytes) * (size + 2), 0x55);
+        PixelImage image(size, size, rowBytes, RGBA32, memory.data() + rowBytes);
+        GLint framebufferBefore = 0;
+        GetGL().GetIntegerv(GL_FRAMEBUFFER_BINDING, &framebufferBefore);
+        EXPECT_FALSE(m_Device->ReadbackImage(&image, 0, 0, 4, 4, c.destX, c.destY)) << c.destX << "," << c.destY;
+        EXPECT_EQ(std::count(memory.begin(), memory.end(), 0x55), static_cast<long>(memory.size()))
+            << c.destX << "," << c.destY;
+        GLint framebufferAfter = 0;
+        GetGL().GetIntegerv(GL_FRAMEBUFFER_BINDING, &framebufferAfter);
+        EXPECT_EQ(framebufferAfter, framebufferBefore) << c.destX << "," << c.destY;
+    }
 }
 
 TEST_F(GfxDeviceGLES20Test, TextureStagesMustLeaveRoomForThreeVertexInputs)

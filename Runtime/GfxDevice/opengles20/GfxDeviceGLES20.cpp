@@ -839,14 +839,16 @@ bool GfxDeviceGLES20::ReadbackImage(void* image, int x, int y, int width, int he
     GLint savedFramebuffer = 0;
     gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &savedFramebuffer);
     auto* target = static_cast<PixelImage*>(image);
-    const bool readable = target != nullptr && target->HasPixels() && IsReadableFormatGLES20(target->GetFormat());
+    // A negative destination is refused before the clipping subtracts it from the image size.
+    const bool readable = target != nullptr && target->HasPixels() && IsReadableFormatGLES20(target->GetFormat()) &&
+                          destX >= 0 && destY >= 0;
     // Reads outside the image are cut to what fits.
     if (readable)
     {
         width = std::min(width, target->GetWidth() - destX);
         height = std::min(height, target->GetHeight() - destY);
     }
-    if (!readable || destX < 0 || destY < 0 || width <= 0 || height <= 0)
+    if (!readable || width <= 0 || height <= 0)
     {
         gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer));
         return false;

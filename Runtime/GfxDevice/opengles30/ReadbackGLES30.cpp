@@ -157,12 +157,13 @@ bool GfxDeviceGLES30::CaptureScreenshot(int x, int y, int width, int height, uin
 bool GfxDeviceGLES30::ReadbackImage(void* image, int x, int y, int width, int height, int destX, int destY)
 {
     auto* target = static_cast<PixelImage*>(image);
-    if (target == nullptr || !target->HasPixels() || width <= 0 || height <= 0)
+    // A negative destination is refused before the clipping subtracts it from the image size.
+    if (target == nullptr || !target->HasPixels() || destX < 0 || destY < 0 || width <= 0 || height <= 0)
         return false;
     // Reads outside the image are cut to what fits.
     width = std::min(width, target->GetWidth() - destX);
     height = std::min(height, target->GetHeight() - destY);
-    if (destX < 0 || destY < 0 || width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0)
         return false;
     if (target->GetFormat() == RGBA32 && target->GetRowBytes() == width * 4 && destX == 0)
         return CaptureScreenshot(x, y, width, height,
