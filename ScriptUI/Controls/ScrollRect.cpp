@@ -50,6 +50,19 @@ float UsableElasticity(ScriptUI::ScrollRect& scroll)
     ReportUnusableSetting(scroll, "The scroll rect's elasticity is not a number: the content returns at once.");
     return 0.0F;
 }
+
+// The velocity's setter stores any value. A speed that is not finite would
+// carry the content off to no number for good: such an axis is at rest.
+void DropUnusableVelocity(ScriptUI::ScrollRect& scroll, Vector2& velocity)
+{
+    if (std::isfinite(velocity.x) && std::isfinite(velocity.y))
+        return;
+    ReportUnusableSetting(scroll, "The scroll rect's velocity is not a finite number: the content is at rest.");
+    if (!std::isfinite(velocity.x))
+        velocity.x = 0.0F;
+    if (!std::isfinite(velocity.y))
+        velocity.y = 0.0F;
+}
 } // namespace
 
 void ScrollRect::ctor()
@@ -307,6 +320,7 @@ void ScrollRect::LateTick()
     const float dt = E::Time::get_unscaledDeltaTime();
     Vector2 offset = ComputeOffset(Vector2{0.0F, 0.0F});
     const Vector2 zero{0.0F, 0.0F};
+    DropUnusableVelocity(*this, velocity);
     if (!dragging && (offset != zero || velocity != zero))
     {
         const Vector2 anchored = content->get_anchoredPosition();

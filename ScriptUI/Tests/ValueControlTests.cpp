@@ -418,6 +418,47 @@ TEST_F(ScrollRectTest, ADecelerationRateThatIsNoFractionStopsTheCoastWhereItIs)
     }
 }
 
+TEST_F(ScrollRectTest, AVelocityThatIsNotFiniteLeavesItsAxisAtRestAndTheOtherCoasting)
+{
+    MakeView(E::Vector2{20000.0F, 300.0F});
+    Frames(2);
+    const struct
+    {
+        E::Vector2 given;
+        bool xCoasts;
+    } cases[] = {{{std::nanf(""), 0.0F}, false},
+                 {{INFINITY, 0.0F}, false},
+                 {{-INFINITY, std::nanf("")}, false},
+                 {{1000.0F, std::nanf("")}, true},
+                 {{-1000.0F, INFINITY}, true}};
+    for (const auto& c : cases)
+    {
+        m_Log.emplace();
+        m_Scroll->set_velocity(c.given);
+        const E::Vector2 start = m_Content->get_anchoredPosition();
+        Frames(5);
+        const E::Vector2 now = m_Content->get_anchoredPosition();
+        const E::Vector2 velocity = m_Scroll->get_velocity();
+        ASSERT_TRUE(std::isfinite(now.x) && std::isfinite(now.y)) << "velocity x " << c.given.x;
+        ASSERT_TRUE(std::isfinite(velocity.x) && std::isfinite(velocity.y)) << "velocity x " << c.given.x;
+        if (c.xCoasts)
+        {
+            EXPECT_NE(now.x, start.x) << "velocity x " << c.given.x;
+            EXPECT_NE(velocity.x, 0.0F) << "velocity x " << c.given.x;
+        }
+        else
+        {
+            EXPECT_EQ(now.x, start.x) << "velocity x " << c.given.x;
+            EXPECT_EQ(velocity.x, 0.0F) << "velocity x " << c.given.x;
+        }
+        EXPECT_EQ(now.y, start.y) << "velocity x " << c.given.x;
+        EXPECT_EQ(velocity.y, 0.0F) << "velocity x " << c.given.x;
+        EXPECT_EQ(ErrorsContaining("The scroll rect's velocity is not a finite number"), 1u) << "velocity x " << c.given.x;
+        m_Scroll->set_velocity(E::Vector2{0.0F, 0.0F});
+        Frames(1);
+    }
+}
+
 TEST_F(ScrollRectTest, AnElasticityThatIsNotANumberReturnsTheContentAtOnce)
 {
     MakeView(E::Vector2{300.0F, 300.0F});
