@@ -37,14 +37,6 @@ float DitherOffset(int cx, int cy)
     return (float(kDetailDither[cx & 7][cy & 7]) - 0.5F) * 0.015625F;
 }
 
-uint8_t ColourByte(float value)
-{
-    // NaN packs as 0 too: the clamp passes it and converting it to a byte is undefined.
-    if (!(value >= 0.0F))
-        return 0;
-    return uint8_t(std::min(value, 1.0F) * 255.0F + 0.5F);
-}
-
 uint8_t MultiplyBytes(uint8_t a, uint8_t b)
 {
     return uint8_t((uint32_t(a) * (uint32_t(b) + 1U)) >> 8);
@@ -483,7 +475,7 @@ Mesh* DetailDatabase::BuildPatchMesh(int patchX, int patchY, int mode, const Vec
                     const Vector3f position(p * size.x, heightmap.GetInterpolatedHeight(p, q), q * size.z);
                     const float f = (PerlinNoise2D(prototype.noiseSpread * position.x, prototype.noiseSpread * position.z) + 0.69F) / 1.483F;
                     const ColorRGBA tint = prototype.healthyColor * f + prototype.dryColor * (1.0F - f);
-                    const PackedColorRGBA instanceColour(ColourByte(tint.r), ColourByte(tint.g), ColourByte(tint.b), ColourByte(tint.a));
+                    const PackedColorRGBA instanceColour(ChannelToByte(tint.r), ChannelToByte(tint.g), ChannelToByte(tint.b), ChannelToByte(tint.a));
                     const float width = prototype.minWidth * (1.0F - f) + prototype.maxWidth * f;
                     const float height = prototype.minHeight * (1.0F - f) + prototype.maxHeight * f;
                     for (int j = 0; j < n; ++j)

@@ -46,14 +46,6 @@ void CopyColor(float out[4], const float in[4], bool forceOpaque)
         out[3] = 1.0F;
 }
 
-uint8_t ColorByte(float value)
-{
-    // NaN packs as 0: the clamp passes it and converting it to a byte is undefined.
-    if (!(value >= 0.0F))
-        return 0;
-    return static_cast<uint8_t>(std::min(value, 1.0F) * 255.0F + 0.5F);
-}
-
 // One record a distinct state, made the first time the state is asked for.
 template<class Record, class Cache, class State>
 Record* CachedState(Cache& cache, const State& state)
@@ -718,10 +710,10 @@ void GfxDeviceMetal::ImmediateNormal(float x, float y, float z)
 
 void GfxDeviceMetal::ImmediateColor(float r, float g, float b, float a)
 {
-    m_ImmediateCurrent.color[0] = ColorByte(r);
-    m_ImmediateCurrent.color[1] = ColorByte(g);
-    m_ImmediateCurrent.color[2] = ColorByte(b);
-    m_ImmediateCurrent.color[3] = ColorByte(a);
+    m_ImmediateCurrent.color[0] = ChannelToByte(r);
+    m_ImmediateCurrent.color[1] = ChannelToByte(g);
+    m_ImmediateCurrent.color[2] = ChannelToByte(b);
+    m_ImmediateCurrent.color[3] = ChannelToByte(a);
     m_ImmediateColorGiven = true;
 }
 
