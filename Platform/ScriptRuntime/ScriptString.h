@@ -37,6 +37,10 @@ public:
     static bool IsNullOrEmpty(const String* s) { return s == nullptr || s->m_Length == 0; }
     static Durnex::Ref<String> Empty();
 
+    // The longest string the heap makes (its object stays under 2 GB); a
+    // longer one, made or produced by any operation, raises OutOfMemoryException.
+    static constexpr int32_t kMaxLength = (INT32_MAX - 64) / 2;
+
     Durnex::Ref<String> ToString() override;
     bool Equals(Object* other) override;
     int32_t GetHashCode() override;
@@ -74,7 +78,9 @@ public:
 
 namespace Durnex
 {
-// New strings. Invalid UTF-8 logs an error and gives the empty string.
+// New strings. Invalid UTF-8 logs an error and gives the empty string. More
+// units than String::kMaxLength, or a heap that cannot hold the string,
+// raise OutOfMemoryException (null only on a thread the runtime does not know).
 Ref<System::String> NewString(const char* utf8);
 Ref<System::String> NewStringWithLength(const char* utf8, int32_t byteCount);
 Ref<System::String> NewStringUtf16(const char16_t* units, int32_t unitCount);

@@ -183,7 +183,7 @@ Durnex::Ref<String> String::Concat(const String* a, const String* b)
         return const_cast<String*>(a);
     if (lengthA == 0 && b != nullptr)
         return const_cast<String*>(b);
-    if (lengthA > INT32_MAX / 2 - lengthB)
+    if (lengthA > kMaxLength - lengthB)
         Durnex::ThrowOutOfMemoryException();
     std::vector<char16_t> units(static_cast<size_t>(lengthA + lengthB));
     if (lengthA > 0)
@@ -300,13 +300,18 @@ Ref<System::String> NewStringUtf16(const char16_t* units, int32_t unitCount)
     }
     Class* stringClass = Defaults().string;
     ORVEL_GUARD(stringClass != nullptr, "Strings need a started script runtime", nullptr);
-    if (unitCount > (INT32_MAX - 64) / 2)
-        return nullptr;
+    // Script code is promised a string or an exception, never null.
+    if (unitCount > System::String::kMaxLength)
+        ThrowOutOfMemoryException();
     // Room for the units and a terminating 0 unit.
     const size_t size = (static_cast<size_t>(System::String::kCharsOffset) + (static_cast<size_t>(unitCount) + 1) * sizeof(char16_t) + 7) & ~size_t(7);
     System::Object* object = Detail::AllocateObject(stringClass, size, false, System::StringAccess::Construct);
     if (object == nullptr)
+    {
+        if (Detail::CurrentThreadAttached())
+            ThrowOutOfMemoryException();
         return nullptr;
+    }
     System::String* s = static_cast<System::String*>(object);
     System::StringAccess::SetLength(s, unitCount);
     if (unitCount > 0)
@@ -344,7 +349,7 @@ Ref<System::String> NewString(const char* utf8)
         return NewStringUtf16(nullptr, 0);
     const size_t length = std::strlen(utf8);
     if (length > static_cast<size_t>(INT32_MAX))
-        return nullptr;
+        ThrowOutOfMemoryException();
     return NewStringWithLength(utf8, static_cast<int32_t>(length));
 }
 

@@ -231,6 +231,9 @@ Durnex::Ref<Durnex::Array<uint8_t>> Encoding::GetBytes(Durnex::Ref<String> s) co
     if (s == nullptr)
         Durnex::ThrowArgumentNullException("s");
     const std::vector<uint8_t> bytes = Encode(m_CodePage, s->Chars(), s->get_Length());
+    // Up to three bytes a unit: a long string's bytes may not fit an array.
+    if (bytes.size() > static_cast<size_t>(INT32_MAX))
+        Durnex::ThrowOutOfMemoryException();
     Durnex::Ref<Durnex::Array<uint8_t>> array = Durnex::Array<uint8_t>::New(static_cast<int32_t>(bytes.size()));
     if (!bytes.empty())
         std::memcpy(array->Data(), bytes.data(), bytes.size());
@@ -252,6 +255,11 @@ Durnex::Ref<String> Encoding::GetString(Durnex::Ref<Durnex::Array<uint8_t>> byte
         Durnex::ThrowArgumentOutOfRangeException("index");
     if (count < 0 || count > bytes->Length() - index)
         Durnex::ThrowArgumentOutOfRangeException("count");
+    // The single-byte and UTF-16 encodings tell the length beforehand: a
+    // string too long for the heap raises before the text is decoded.
+    const int32_t knownUnits = m_CodePage == kUtf16 ? count / 2 + count % 2 : count;
+    if (m_CodePage != kUtf8 && knownUnits > String::kMaxLength)
+        Durnex::ThrowOutOfMemoryException();
     const std::vector<char16_t> units = Decode(m_CodePage, bytes->Data() + index, count);
     return Durnex::NewStringUtf16(units.data(), static_cast<int32_t>(units.size()));
 }

@@ -239,6 +239,8 @@ private:
     char* m_Text = m_Inline;
     size_t m_Size = 0;
 };
+// A text longer than a script string holds raises the runtime's
+// out-of-memory exception.
 ScriptingStringPtr NewScriptString(const char* utf8);
 ScriptingStringPtr NewScriptStringWithLength(const char* utf8, int32_t byteCount);
 // A string of UTF-16 units as they stand, lone surrogates included.

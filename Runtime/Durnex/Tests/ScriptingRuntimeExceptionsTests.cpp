@@ -192,6 +192,29 @@ TEST_F(RuntimeInterfaceTest, ANegativeArrayLengthRaisesTheOverflowExceptionInScr
     }
 }
 
+TEST_F(RuntimeInterfaceTest, AStringLongerThanTheRuntimeHoldsRaisesTheOutOfMemoryExceptionInScriptCode)
+{
+    ScriptMethodRef method = FindScriptMethodInClass(GameClass("", "StringProbe"), "MakeString", 1, 0);
+    ASSERT_FALSE(method.IsNull());
+    for (int32_t length : {System::String::kMaxLength + 1, INT32_MAX / 2, INT32_MAX, 3})
+    {
+        SCOPED_TRACE(length);
+        void* arguments[] = {&length};
+        ScriptingExceptionPtr exception = nullptr;
+        ScriptingObjectPtr result = InvokeScriptMethod(method, nullptr, arguments, 1, &exception, false);
+        if (length > System::String::kMaxLength)
+        {
+            ASSERT_NE(exception, nullptr);
+            EXPECT_STREQ(ScriptClassName(ScriptObjectClass(exception)), "OutOfMemoryException");
+        }
+        else
+        {
+            ASSERT_EQ(exception, nullptr);
+            EXPECT_EQ(Durnex::Unbox<int32_t>(result), length);
+        }
+    }
+}
+
 TEST_F(RuntimeInterfaceTest, ExceptionMessageOfNullOrANonExceptionIsEmpty)
 {
     EXPECT_TRUE(ScriptExceptionMessage(nullptr).empty());

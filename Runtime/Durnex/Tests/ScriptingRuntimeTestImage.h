@@ -102,6 +102,20 @@ public:
     }
 };
 
+// Script code making a string through the bridge.
+class StringProbe : public System::Object
+{
+public:
+    // Lengths past the four units are refused before any unit is read; a
+    // null string (which script code is never given) counts -1.
+    static int32_t MakeString(int32_t length)
+    {
+        static const char16_t kUnits[] = {u'a', u'b', u'c', u'd'};
+        ScriptingStringPtr made = NewScriptStringFromUtf16(kUnits, length);
+        return made != nullptr ? Durnex::StringLength(made) : -1;
+    }
+};
+
 // Method search: overloads, statics, a generic definition, a base-only method.
 class SearchBase : public System::Object
 {
@@ -179,6 +193,7 @@ inline void RegisterGameImage(Durnex::Image* image)
         .Method<&ThrowProbe::Require>("Require")
         .Method<&ThrowProbe::MakeArray>("MakeArray")
         .Build();
+    ClassBuilder<StringProbe>(image, "", "StringProbe").Method<&StringProbe::MakeString>("MakeString").Build();
 
     using PickOne = int32_t (SearchBase::*)(int32_t);
     ClassBuilder<SearchBase>(image, "Search", "SearchBase")
