@@ -15,7 +15,16 @@ void CacheStreamWriter::AcquireBlock(size_t blockIndex)
     uint8_t* end = nullptr;
     m_Writer->AcquireBlock(blockIndex, &start, &end);
     if (start == nullptr || end < start)
+    {
+        // The bytes meant for this block are lost, so the write as a whole
+        // has failed; said once, as every later block may be refused too.
+        if (!m_LostBlock)
+            ErrorString(FormatString("The stream '%s' could not provide block %zu: the bytes written there are lost",
+                                     m_Writer->StreamName(), blockIndex));
+        m_LostBlock = true;
+        m_Failed = true;
         start = end = s_DroppedBytes;
+    }
     m_BlockStart = start;
     m_BlockEnd = end;
     m_BlockIndex = static_cast<int32_t>(blockIndex);
@@ -24,6 +33,8 @@ void CacheStreamWriter::AcquireBlock(size_t blockIndex)
 void CacheStreamWriter::Begin(CacheWriterBase& writer)
 {
     m_Writer = &writer;
+    m_Failed = false;
+    m_LostBlock = false;
     if (writer.BlockSize() == 0)
     {
         ErrorString(FormatString("The stream '%s' has no block size and cannot be written", writer.StreamName()));
@@ -43,7 +54,8 @@ bool CacheStreamWriter::Finish()
     if (m_BlockIndex >= 0)
         m_Writer->ReleaseBlock(static_cast<size_t>(m_BlockIndex));
     m_BlockIndex = -1;
-    return m_Writer->FinishWriting(position);
+    const bool finished = m_Writer->FinishWriting(position);
+    return finished && !m_Failed;
 }
 
 size_t CacheStreamWriter::Position() const

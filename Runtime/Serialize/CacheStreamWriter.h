@@ -17,8 +17,13 @@ public:
 
     // Starts at the beginning of block 0.
     void Begin(CacheWriterBase& writer);
-    // Releases the block held and hands the final size to the writer.
+    // Releases the block held and hands the final size to the writer. False
+    // when the writer refused it, a block could not be had (its bytes were
+    // dropped) or something could not be written.
     bool Finish();
+    // Records that a value could not be written in its streamed form (the
+    // error is logged where it happened); Finish then fails.
+    void MarkFailed() { m_Failed = true; }
 
     void Write(const void* source, size_t count);
     // Writes bytes that may cross block boundaries.
@@ -43,6 +48,8 @@ public:
 
     size_t Position() const;
     CacheWriterBase* GetWriter() const { return m_Writer; }
+    // The sink's name for messages.
+    const char* StreamName() const { return m_Writer != nullptr ? m_Writer->StreamName() : ""; }
 
 private:
     void AcquireBlock(size_t blockIndex);
@@ -52,4 +59,6 @@ private:
     uint8_t* m_BlockEnd = nullptr;
     int32_t m_BlockIndex = -1;
     CacheWriterBase* m_Writer = nullptr;
+    bool m_Failed = false;
+    bool m_LostBlock = false;
 };

@@ -8,7 +8,8 @@
 
 // Sequences (std::vector and DynamicArray), pairs, maps and sets, with strings.
 //
-// Streamed form: a 32-bit element count and the elements. Type trees:
+// Streamed form: a 32-bit element count and the elements (a container with
+// more elements than the count holds is refused, see WriteCount). Type trees:
 // "vector" { "Array" { "size", "data" } }; "map" { "Array" { "size", "data"
 // "pair" { "first", "second" } } }; "set" { "Array" { "size", "data" } }.
 
@@ -38,10 +39,10 @@ struct SerializeTraits<Sequence>
 
     static void Write(Sequence& sequence, BinaryWriteTransfer& transfer)
     {
-        const int32_t count = static_cast<int32_t>(sequence.size());
-        transfer.WriteValue(count);
+        if (!transfer.WriteCount(sequence.size()))
+            return;
         if constexpr (RawStreamedElement<Element>)
-            transfer.GetWriter().Write(sequence.data(), static_cast<size_t>(count) * sizeof(Element));
+            transfer.GetWriter().Write(sequence.data(), sequence.size() * sizeof(Element));
         else
         {
             for (Element& element : sequence)
@@ -109,10 +110,10 @@ struct SerializeTraits<DynamicArray<Element>>
 
     static void Write(Array& array, BinaryWriteTransfer& transfer)
     {
-        const int32_t count = static_cast<int32_t>(array.Size());
-        transfer.WriteValue(count);
+        if (!transfer.WriteCount(array.Size()))
+            return;
         if constexpr (RawStreamedElement<Element>)
-            transfer.GetWriter().Write(array.Data(), static_cast<size_t>(count) * sizeof(Element));
+            transfer.GetWriter().Write(array.Data(), array.Size() * sizeof(Element));
         else
         {
             for (Element& element : array)
@@ -242,7 +243,8 @@ struct SerializeTraits<Map>
 
     static void Write(Map& map, BinaryWriteTransfer& transfer)
     {
-        transfer.WriteValue(static_cast<int32_t>(map.size()));
+        if (!transfer.WriteCount(map.size()))
+            return;
         for (typename Map::value_type& entry : map)
         {
             SerializeTraits<Key>::Write(const_cast<Key&>(entry.first), transfer);
@@ -317,7 +319,8 @@ struct SerializeTraits<Set>
 
     static void Write(Set& set, BinaryWriteTransfer& transfer)
     {
-        transfer.WriteValue(static_cast<int32_t>(set.size()));
+        if (!transfer.WriteCount(set.size()))
+            return;
         for (const Element& element : set)
         {
             Element copy(element);

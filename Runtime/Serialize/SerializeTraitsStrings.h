@@ -17,15 +17,12 @@ concept SerializedString = std::same_as<typename T::value_type, char> && require
 };
 
 // The string's length and characters, without padding (the caller aligns).
+// A string too long for the length field is refused, not cut (WriteCount).
 template<SerializedString String>
 void TransferWriteString(BinaryWriteTransfer& transfer, const String& text)
 {
-    const size_t size = text.size();
-    const int32_t length = size > static_cast<size_t>(std::numeric_limits<int32_t>::max())
-                               ? std::numeric_limits<int32_t>::max()
-                               : static_cast<int32_t>(size);
-    transfer.WriteValue(length);
-    transfer.GetWriter().Write(text.c_str(), static_cast<size_t>(length));
+    if (transfer.WriteCount(text.size()))
+        transfer.GetWriter().Write(text.c_str(), text.size());
 }
 
 // Resizes the string to the length read (checked against the bytes left),

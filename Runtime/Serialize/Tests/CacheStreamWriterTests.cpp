@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/TestSupport/RuntimeShutdown.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/CacheStreamReader.h"
 #include "Runtime/Serialize/CacheStreamWriter.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/Serialize/SerializeTraitsContainers.h"
 
 namespace
 {
@@ -44,6 +51,69 @@ public:
     std::vector<size_t> m_Acquired;
     int m_Locked = 0;
     size_t m_FinishedSize = ~static_cast<size_t>(0);
+};
+
+// A heap of a fixed number of bytes for a custom label: once they are spent
+// it refuses, as the system does when memory runs out, at no real cost.
+class LostBlockBoundedHeap : public BaseAllocator
+{
+public:
+    explicit LostBlockBoundedHeap(size_t budget) : BaseAllocator("LostBlockBoundedHeap"), m_Budget(budget) {}
+    ~LostBlockBoundedHeap() override
+    {
+        for (const auto& block : m_Blocks)
+            std::free(block.first);
+    }
+
+    void* Allocate(size_t size, int) override
+    {
+        if (m_UsedBytes + size > m_Budget)
+            return nullptr;
+        void* p = std::malloc(size);
+        if (p != nullptr)
+        {
+            m_Blocks[p] = size;
+            m_UsedBytes += size;
+        }
+        return p;
+    }
+    void* Reallocate(void* p, size_t size, int align) override
+    {
+        const size_t old = m_Blocks.at(p);
+        void* moved = Allocate(size, align);
+        if (moved == nullptr)
+            return nullptr;
+        std::memcpy(moved, p, old < size ? old : size);
+        Deallocate(p);
+        return moved;
+    }
+    void Deallocate(void* p) override
+    {
+        auto found = m_Blocks.find(p);
+        if (found == m_Blocks.end())
+            return;
+        m_UsedBytes -= found->second;
+        std::free(p);
+        m_Blocks.erase(found);
+    }
+    bool OwnsBlock(const void* p) const override { return m_Blocks.count(const_cast<void*>(p)) != 0; }
+    size_t BlockSize(const void* p) const override { return OwnsBlock(p) ? m_Blocks.at(const_cast<void*>(p)) : 0; }
+
+private:
+    size_t m_Budget;
+    std::map<void*, size_t> m_Blocks;
+};
+
+const MemoryLabel kLostBlockLabel = static_cast<MemoryLabel>(261);
+
+// The bounded heap serves the label for one case; everything made under the
+// label goes before the heap does. Labels reach their allocators once the
+// runtime has set the memory manager up.
+class CacheStreamWriterLostBlock : public testing::Test, private ShutsRuntimeDownAtEnd
+{
+protected:
+    void SetUp() override { RuntimeInitialize(); }
+    void TearDown() override { MemoryManager::UnregisterCustomLabelAllocator(kLostBlockLabel); }
 };
 } // namespace
 
@@ -170,4 +240,59 @@ TEST(BlockMemoryCacheWriter, GetAddressOfMemoryIsRefusedWithAMessage)
     EXPECT_EQ(sink.GetAddressOfMemory(), nullptr);
     ASSERT_EQ(log.Count(), 1u);
     EXPECT_EQ(log.Entries()[0].message, "GetAddressOfMemory called on CacheWriterBase which does not support it");
+}
+
+TEST_F(CacheStreamWriterLostBlock, ABlockTheSinkCannotProvideFailsTheWriteWithAnError)
+{
+    struct Case
+    {
+        const char* what;
+        size_t budget;
+        int refusedBlock; // -1: every block is had
+    };
+    // The count and 596 bytes, 600 in all, span blocks 0 to 2 of 256; the sink's block table
+    // takes a few bytes more.
+    const Case cases[] = {
+        {"no memory at all", 0, 0},
+        {"memory for the first block only", 300, 1},
+        {"memory for all blocks", 4096, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LostBlockBoundedHeap heap(c.budget);
+        ASSERT_TRUE(MemoryManager::RegisterCustomLabelAllocator(kLostBlockLabel, &heap));
+        TestSupport::LogCapture log;
+        std::vector<uint8_t> payload(596);
+        for (size_t i = 0; i < payload.size(); ++i)
+            payload[i] = static_cast<uint8_t>(i * 7 + 3);
+        {
+            BlockMemoryCacheWriter sink(kLostBlockLabel);
+            BinaryWriteTransfer transfer(0, sink);
+            transfer.GetWriter().Begin(sink);
+            transfer.Transfer(payload);
+            const bool finished = transfer.GetWriter().Finish();
+            const std::string lost = "The stream 'MemoryStream' could not provide block " +
+                                     std::to_string(c.refusedBlock) + ": the bytes written there are lost";
+            if (c.refusedBlock < 0)
+            {
+                EXPECT_TRUE(finished);
+                EXPECT_EQ(log.CountErrorsStartingWith("The stream 'MemoryStream' could not provide"), 0u);
+                ASSERT_EQ(sink.GetFileLength(), payload.size() + 4);
+                std::vector<uint8_t> written(payload.size());
+                MemoryCacherReadBlocks source(sink.GetCacheBlocks(), static_cast<int32_t>(sink.GetFileLength()),
+                                              BlockMemoryCacheWriter::kBlockSize);
+                source.ReadRange(written.data(), 4, written.size());
+                EXPECT_EQ(written, payload);
+            }
+            else
+            {
+                EXPECT_FALSE(finished) << "bytes were dropped and the write reported as complete";
+                // Said once, though the later blocks are refused as well.
+                EXPECT_EQ(log.CountErrorsStartingWith("The stream 'MemoryStream' could not provide"), 1u);
+                EXPECT_TRUE(log.HasError(lost));
+            }
+        }
+        ASSERT_TRUE(MemoryManager::UnregisterCustomLabelAllocator(kLostBlockLabel));
+    }
 }

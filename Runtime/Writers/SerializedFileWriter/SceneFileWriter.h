@@ -12,6 +12,8 @@
 #include <vector>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Serialize/PersistentReference.h"
 #include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -165,17 +167,23 @@ public:
             reference.path = external;
             writer.AddExternal(reference);
         }
+        // A body that cannot be written (logged where it failed) leaves no file.
+        bool bodiesWritten = true;
         for (const Entry& entry : m_Entries)
         {
+            std::vector<uint8_t> body;
             if (entry.raw)
-                writer.AddObject(entry.pathId, static_cast<int16_t>(entry.object->GetClassID()), entry.body);
-            else
-                writer.AddObject(entry.pathId, static_cast<int16_t>(entry.object->GetClassID()), RedirectedBody(*entry.object));
+                body = entry.body;
+            else if (!RedirectedBody(*entry.object, body))
+                bodiesWritten = false;
+            writer.AddObject(entry.pathId, static_cast<int16_t>(entry.object->GetClassID()), std::move(body));
         }
         for (const Unmakeable& entry : m_Unmakeable)
             writer.AddObject(entry.pathId, static_cast<int16_t>(entry.classId), entry.body);
         SetPersistentReferenceMapper(previous);
-        const bool written = writer.WriteFile(path);
+        if (!bodiesWritten)
+            ErrorString(FormatString("The scene file '%s' is not written: an object's data could not be serialized", path.c_str()));
+        const bool written = bodiesWritten && writer.WriteFile(path);
         DeleteMade();
         return written;
     }
@@ -191,9 +199,10 @@ public:
     int32_t ReferenceToInstanceId(const PersistentReference&) override { return 0; }
 
 private:
-    std::vector<uint8_t> RedirectedBody(Object& object) const
+    bool RedirectedBody(Object& object, std::vector<uint8_t>& body) const
     {
-        std::vector<uint8_t> body = WriteObjectBody(object);
+        if (!WriteObjectBody(object, body))
+            return false;
         for (const Redirect& redirect : m_Redirects)
         {
             if (redirect.objectId != object.GetInstanceID() || redirect.offset + 8 > body.size())
@@ -202,7 +211,7 @@ private:
             for (size_t i = 0; i < 4; ++i)
                 body[redirect.offset + 4 + i] = static_cast<uint8_t>(static_cast<uint32_t>(redirect.targetPathId) >> (8 * i));
         }
-        return body;
+        return true;
     }
     struct Redirect
     {

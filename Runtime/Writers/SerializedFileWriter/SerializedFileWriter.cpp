@@ -48,18 +48,34 @@ size_t AlignUp(size_t value, size_t alignment)
 }
 } // namespace
 
-std::vector<uint8_t> WriteObjectBody(Object& object)
+bool WriteObjectBody(Object& object, std::vector<uint8_t>& body)
 {
+    body.clear();
     BlockMemoryCacheWriter sink;
     BinaryWriteTransfer transfer(kSerializeForFile, sink);
     transfer.GetWriter().Begin(sink);
     object.WriteObjectData(transfer);
-    transfer.GetWriter().Finish();
+    // A value the streamed form could not hold was logged where it was met.
+    if (!transfer.GetWriter().Finish())
+        return false;
 
-    std::vector<uint8_t> bytes(sink.GetFileLength());
-    MemoryCacherReadBlocks source(sink.GetCacheBlocks(), static_cast<int32_t>(bytes.size()), BlockMemoryCacheWriter::kBlockSize);
-    source.ReadRange(bytes.data(), 0, bytes.size());
-    return bytes;
+    // An object's size is a signed 32-bit field of the file's table.
+    const size_t length = sink.GetFileLength();
+    ORVEL_GUARD(length <= static_cast<size_t>(INT32_MAX),
+                FormatString("The data of a '%s' is %zu bytes, more than one object of a serialized file holds",
+                             ClassIdToName(object.GetClassID()), length),
+                false);
+    body.resize(length);
+    MemoryCacherReadBlocks source(sink.GetCacheBlocks(), static_cast<int32_t>(length), BlockMemoryCacheWriter::kBlockSize);
+    source.ReadRange(body.data(), 0, length);
+    return true;
+}
+
+std::vector<uint8_t> WriteObjectBody(Object& object)
+{
+    std::vector<uint8_t> body;
+    WriteObjectBody(object, body);
+    return body;
 }
 
 SerializedFileWriterObject& SerializedFileWriter::AddObject(int64_t pathId, int16_t classId, std::vector<uint8_t> data)
@@ -75,7 +91,47 @@ SerializedFileWriterObject& SerializedFileWriter::AddObject(int64_t pathId, int1
 
 SerializedFileWriterObject& SerializedFileWriter::AddObject(int64_t pathId, Object& object)
 {
-    return AddObject(pathId, static_cast<int16_t>(object.GetClassID()), WriteObjectBody(object));
+    std::vector<uint8_t> body;
+    if (!WriteObjectBody(object, body))
+        m_ObjectBodyFailed = true;
+    return AddObject(pathId, static_cast<int16_t>(object.GetClassID()), std::move(body));
+}
+
+namespace
+{
+std::string DescribeFile(const std::string& file)
+{
+    return file.empty() ? std::string("The serialized file") : "The serialized file '" + file + "'";
+}
+
+bool ExtentFits(uint64_t value, uint64_t limit, const char* what, const std::string& file)
+{
+    if (value <= limit)
+        return true;
+    ErrorString(FormatString("%s cannot be written: its %s of %llu is more than the format holds (%llu)",
+                             DescribeFile(file).c_str(), what, static_cast<unsigned long long>(value),
+                             static_cast<unsigned long long>(limit)));
+    return false;
+}
+} // namespace
+
+bool SerializedFileExtentsFit(const SerializedFileExtents& extents, const std::string& file)
+{
+    const uint64_t signedLimit = INT32_MAX;
+    const uint64_t unsignedLimit = UINT32_MAX;
+    if (!ExtentFits(extents.objects.size(), signedLimit, "object count", file) ||
+        !ExtentFits(extents.externalCount, signedLimit, "external reference count", file) ||
+        !ExtentFits(extents.metadataSize, unsignedLimit - 1, "metadata size", file) ||
+        !ExtentFits(extents.dataOffset, unsignedLimit, "data offset", file) ||
+        !ExtentFits(extents.fileSize, unsignedLimit, "file size", file))
+        return false;
+    for (const std::pair<uint64_t, uint64_t>& object : extents.objects)
+    {
+        if (!ExtentFits(object.first, signedLimit, "object start", file) ||
+            !ExtentFits(object.second, signedLimit, "object size", file))
+            return false;
+    }
+    return true;
 }
 
 std::vector<uint8_t> SerializedFileWriter::BuildMetadata(const std::vector<uint32_t>& byteStarts) const
@@ -129,6 +185,18 @@ std::vector<uint8_t> SerializedFileWriter::BuildMetadata(const std::vector<uint3
 
 std::vector<uint8_t> SerializedFileWriter::Build() const
 {
+    std::vector<uint8_t> file;
+    BuildFile(file, std::string());
+    return file;
+}
+
+bool SerializedFileWriter::BuildFile(std::vector<uint8_t>& file, const std::string& name) const
+{
+    file.clear();
+    ORVEL_GUARD(!m_ObjectBodyFailed,
+                DescribeFile(name) + " cannot be written: the data of an object added to it could not be serialized",
+                false);
+
     // The table is stored in ascending path id order; the data follows it.
     SerializedFileWriter sorted(*this);
     if (!m_Damage.keepObjectOrder)
@@ -138,6 +206,40 @@ std::vector<uint8_t> SerializedFileWriter::Build() const
                          });
     const std::vector<SerializedFileWriterObject>& objects = sorted.m_Objects;
     const bool current = m_Layout.version >= 9;
+
+    // Every size and offset is known before a byte is placed, and checked
+    // against the format's 32-bit fields: a wrapped one would describe
+    // another file than the one written.
+    std::vector<uint64_t> relativeStarts;
+    uint64_t dataSize = 0;
+    for (const SerializedFileWriterObject& object : objects)
+    {
+        dataSize = AlignUp(dataSize, kObjectAlignment);
+        relativeStarts.push_back(dataSize);
+        dataSize += object.data.size();
+    }
+    // The metadata's length does not depend on the starts it lists.
+    const uint64_t metadataLength = sorted.BuildMetadata(std::vector<uint32_t>(objects.size(), 0)).size();
+    SerializedFileExtents extents;
+    uint64_t objectsFrom;
+    if (current)
+    {
+        extents.metadataSize = metadataLength;
+        extents.dataOffset = AlignUp(20 + metadataLength, kDataAlignment);
+        extents.fileSize = extents.dataOffset + dataSize;
+        objectsFrom = extents.dataOffset;
+    }
+    else
+    {
+        objectsFrom = AlignUp(20, kObjectAlignment);
+        extents.metadataSize = metadataLength + 1;
+        extents.fileSize = objectsFrom + dataSize + extents.metadataSize;
+    }
+    extents.externalCount = m_Externals.size();
+    for (size_t i = 0; i < objects.size(); ++i)
+        extents.objects.emplace_back(objectsFrom + relativeStarts[i], objects[i].data.size());
+    if (!SerializedFileExtentsFit(extents, name))
+        return false;
 
     // Object data, with each start relative to where the data begins.
     std::vector<uint8_t> data;
@@ -151,7 +253,6 @@ std::vector<uint8_t> SerializedFileWriter::Build() const
 
     // Room for the header, either layout's padding and the data up front:
     // the header's bytes are then never moved to a new block.
-    std::vector<uint8_t> file;
     file.reserve(20 + kDataAlignment + kObjectAlignment + data.size());
     file.assign(20, 0);
     uint32_t metadataSize;
@@ -192,12 +293,14 @@ std::vector<uint8_t> SerializedFileWriter::Build() const
 
     if (m_Damage.truncateTo && *m_Damage.truncateTo < file.size())
         file.resize(*m_Damage.truncateTo);
-    return file;
+    return true;
 }
 
 bool SerializedFileWriter::WriteFile(const std::string& path) const
 {
-    const std::vector<uint8_t> bytes = Build();
+    std::vector<uint8_t> bytes;
+    if (!BuildFile(bytes, path))
+        return false;
     FILE* file = std::fopen(path.c_str(), "wb");
     ORVEL_GUARD(file != nullptr, FormatString("Could not create the serialized file '%s'", path.c_str()), false);
     const size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), file);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Object;
@@ -66,6 +67,24 @@ struct SerializedFileDamage
     std::optional<size_t> truncateTo;
 };
 
+// The sizes and offsets of a file about to be built, counted in 64 bits so
+// that none has wrapped before it is checked.
+struct SerializedFileExtents
+{
+    uint64_t metadataSize = 0; // as the header gives it
+    uint64_t dataOffset = 0;
+    uint64_t fileSize = 0;
+    uint64_t externalCount = 0;
+    // Each object's start, counted from the file's start, and its size.
+    std::vector<std::pair<uint64_t, uint64_t>> objects;
+};
+
+// Whether the format's 32-bit fields hold a file of these extents: the
+// reader takes object starts, object sizes and the counts as signed values,
+// the header's sizes and data offset as unsigned ones (a metadata size of
+// 0xFFFFFFFF excepted). Logs the first value that does not fit, naming `file`.
+bool SerializedFileExtentsFit(const SerializedFileExtents& extents, const std::string& file);
+
 class SerializedFileWriter
 {
 public:
@@ -74,14 +93,18 @@ public:
     // Adds an object with a raw body; the type id is the class id.
     SerializedFileWriterObject& AddObject(int64_t pathId, int16_t classId, std::vector<uint8_t> data);
     // Adds an object whose body is written by its class's own write transfer.
+    // When that body cannot be written, the file is not built either.
     SerializedFileWriterObject& AddObject(int64_t pathId, Object& object);
     void AddExternal(SerializedFileWriterExternal external) { m_Externals.push_back(std::move(external)); }
 
     SerializedFileDamage& Damage() { return m_Damage; }
     const SerializedFileLayout& Layout() const { return m_Layout; }
 
+    // Empty, with a logged error, when the format cannot describe the file
+    // (an object body that could not be written, or sizes beyond its fields).
     std::vector<uint8_t> Build() const;
-    // False, with a logged error, when the file cannot be written completely.
+    // False, with a logged error, when the file cannot be built or written
+    // completely; nothing is written for a file that cannot be built.
     bool WriteFile(const std::string& path) const;
 
     // The object data begins on a multiple of this in version 9 files, and
@@ -89,13 +112,19 @@ public:
     enum { kDataAlignment = 16, kObjectAlignment = 8 };
 
 private:
+    bool BuildFile(std::vector<uint8_t>& file, const std::string& name) const;
     std::vector<uint8_t> BuildMetadata(const std::vector<uint32_t>& byteStarts) const;
 
     SerializedFileLayout m_Layout;
     SerializedFileDamage m_Damage;
     std::vector<SerializedFileWriterObject> m_Objects;
     std::vector<SerializedFileWriterExternal> m_Externals;
+    bool m_ObjectBodyFailed = false;
 };
 
-// An object's body as its class writes it into a serialized file.
+// An object's body as its class writes it into a serialized file. False, with
+// a logged error and `body` empty, when the class's data cannot be written in
+// the serialized form or is too large for one object of a file.
+bool WriteObjectBody(Object& object, std::vector<uint8_t>& body);
+// The same, empty when it cannot be written.
 std::vector<uint8_t> WriteObjectBody(Object& object);

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include "Runtime/BaseObject/TestSupport/ManagerTestSupport.h"
+#include "Runtime/Core/Containers.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
+#include "Runtime/Serialize/SerializeTraitsContainers.h"
 #include "Runtime/Writers/SerializedFileWriter/TestSupport/FileSizeLimit.h"
 
 namespace
@@ -173,3 +179,144 @@ TEST(SerializedFileWriterTest, AFullDeviceIsReportedAndKept)
     EXPECT_TRUE(S_ISCHR(after.st_mode));
 }
 } // namespace
+
+namespace
+{
+// A file of two small objects as the writer lays it out, each field then
+// moved to the largest value its field holds or one beyond it.
+SerializedFileExtents SmallFileExtents()
+{
+    SerializedFileExtents extents;
+    extents.metadataSize = 100;
+    extents.dataOffset = 128;
+    extents.fileSize = 160;
+    extents.externalCount = 1;
+    extents.objects = {{128, 12}, {144, 16}};
+    return extents;
+}
+
+// An asset holding a byte list, which may borrow more bytes than a test allocates.
+class ExtentsTestByteList : public EditorExtension
+{
+    ORVEL_OBJECT_CLASS(ExtentsTestByteList, EditorExtension, 217)
+    ORVEL_OBJECT_TRANSFERS()
+public:
+    ExtentsTestByteList(MemoryLabel label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+    static void RegisterClass() { RegisterObjectClass<ExtentsTestByteList>(&ProduceObject<ExtentsTestByteList>, false); }
+    static void RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, nullptr, nullptr, nullptr); }
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Super::Transfer(transfer);
+        transfer.Transfer(m_Bytes, "m_Bytes");
+    }
+
+    DynamicArray<uint8_t> m_Bytes{kMemSerialization};
+};
+
+// Address space with no memory behind it: a write that reached its bytes would fault.
+class UnwritableBodyReservation
+{
+public:
+    explicit UnwritableBodyReservation(size_t bytes) : m_Bytes(bytes)
+    {
+        void* start = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        m_Start = start == MAP_FAILED ? nullptr : static_cast<uint8_t*>(start);
+    }
+    ~UnwritableBodyReservation()
+    {
+        if (m_Start != nullptr)
+            munmap(m_Start, m_Bytes);
+    }
+    UnwritableBodyReservation(const UnwritableBodyReservation&) = delete;
+    UnwritableBodyReservation& operator=(const UnwritableBodyReservation&) = delete;
+
+    uint8_t* Start() const { return m_Start; }
+
+private:
+    size_t m_Bytes;
+    uint8_t* m_Start = nullptr;
+};
+
+class SerializedFileWriterUnwritableBodyTest : public ManagerFixture
+{
+};
+} // namespace
+
+TEST(SerializedFileWriterTest, ExtentsBeyondTheFormatsFieldsAreRefused)
+{
+    const uint64_t signedLimit = INT32_MAX;
+    const uint64_t unsignedLimit = UINT32_MAX;
+    struct Case
+    {
+        const char* field; // as the error names it
+        uint64_t largest;
+        std::function<void(SerializedFileExtents&, uint64_t)> set;
+    };
+    const Case cases[] = {
+        {"object start", signedLimit, [](SerializedFileExtents& e, uint64_t v) { e.objects[1].first = v; }},
+        {"object size", signedLimit, [](SerializedFileExtents& e, uint64_t v) { e.objects[0].second = v; }},
+        {"file size", unsignedLimit, [](SerializedFileExtents& e, uint64_t v) { e.fileSize = v; }},
+        {"data offset", unsignedLimit, [](SerializedFileExtents& e, uint64_t v) { e.dataOffset = v; }},
+        // The reader refuses a metadata size of 0xFFFFFFFF outright.
+        {"metadata size", unsignedLimit - 1, [](SerializedFileExtents& e, uint64_t v) { e.metadataSize = v; }},
+        {"external reference count", signedLimit, [](SerializedFileExtents& e, uint64_t v) { e.externalCount = v; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.field);
+        for (const uint64_t value : {c.largest, c.largest + 1, c.largest + 1 + (uint64_t(1) << 32)})
+        {
+            SCOPED_TRACE(value);
+            SerializedFileExtents extents = SmallFileExtents();
+            c.set(extents, value);
+            TestSupport::LogCapture log;
+            const bool fits = value <= c.largest;
+            EXPECT_EQ(SerializedFileExtentsFit(extents, "level1"), fits);
+            if (fits)
+            {
+                EXPECT_EQ(log.Count(), 0u);
+            }
+            else
+            {
+                EXPECT_TRUE(log.HasError("The serialized file 'level1' cannot be written: its " + std::string(c.field) +
+                                         " of " + std::to_string(value) + " is more than the format holds (" +
+                                         std::to_string(c.largest) + ")"));
+            }
+        }
+    }
+}
+
+TEST_F(SerializedFileWriterUnwritableBodyTest, AnObjectWhoseDataCannotBeWrittenLeavesNoFile)
+{
+    StartEngine({}, {&ExtentsTestByteList::RegisterClassCallbacks});
+    const size_t bytes = size_t(1) << 32;
+    UnwritableBodyReservation reservation(bytes);
+    if (reservation.Start() == nullptr)
+        GTEST_SKIP() << "no address space for a borrowed list of " << bytes << " bytes";
+    auto* list = static_cast<ExtentsTestByteList*>(manager_test::Create(ExtentsTestByteList::kClassID));
+    ASSERT_NE(list, nullptr);
+    // 2^32 elements: a count that would wrap to 0, an empty list on reading.
+    list->m_Bytes.Borrow(reservation.Start(), reservation.Start() + bytes);
+
+    TestSupport::TempDirectory folder("serialized-writer");
+    const std::string path = folder.File("sharedassets1.assets");
+    TestSupport::LogCapture log;
+    std::vector<uint8_t> body = {1};
+    EXPECT_FALSE(WriteObjectBody(*list, body));
+    EXPECT_TRUE(body.empty());
+    SerializedFileWriter writer = ThreeObjects(9);
+    writer.AddObject(20, *list);
+    EXPECT_TRUE(writer.Build().empty());
+    EXPECT_FALSE(writer.WriteFile(path));
+    struct stat status;
+    EXPECT_NE(stat(path.c_str(), &status), 0) << "a file of " << status.st_size << " bytes is left";
+    EXPECT_TRUE(log.HasError("The serialized file '" + path +
+                             "' cannot be written: the data of an object added to it could not be serialized"));
+    EXPECT_TRUE(log.HasError("Cannot serialize 4294967296 elements into 'MemoryStream': at most 2147483647 fit the "
+                             "serialized form"));
+
+    list->m_Bytes.Clear();
+    DeleteObject(list);
+}
