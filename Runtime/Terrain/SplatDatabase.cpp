@@ -101,12 +101,17 @@ Texture2D* SplatDatabase::GetAlphaTexture(int index) const
 
 Texture2D* SplatDatabase::CreateAlphaTexture(const ColorRGBA& colour)
 {
+    return CreateAlphaTexture(colour, m_AlphamapResolution);
+}
+
+Texture2D* SplatDatabase::CreateAlphaTexture(const ColorRGBA& colour, int edge)
+{
     Texture2D* texture = static_cast<Texture2D*>(CreateObjectOfClass(Texture2D::kClassID, 0, kMemTexture, kCreateObjectDefault));
     if (texture == nullptr)
         return nullptr;
     texture->ResetToDefaults();
     texture->SetHideFlags(13);
-    if (!texture->InitTexture(m_AlphamapResolution, m_AlphamapResolution, ARGB32, kTexCreateMipMaps, 1))
+    if (!texture->InitTexture(edge, edge, ARGB32, kTexCreateMipMaps, 1))
     {
         DestroyObjectImmediate(texture);
         return nullptr;
@@ -115,6 +120,35 @@ Texture2D* SplatDatabase::CreateAlphaTexture(const ColorRGBA& colour)
     FillSplatTexture(*texture, colour);
     texture->SetName(FormatString("SplatAlpha %u", unsigned(m_AlphaTextures.size())).c_str());
     return texture;
+}
+
+bool SplatDatabase::MissingAlphaMapEdge(int& edge)
+{
+    // A map the data holds gives the size the others must have to match it.
+    for (size_t k = 0; k < m_AlphaTextures.size(); ++k)
+    {
+        if (const Texture2D* held = m_AlphaTextures[k].Get())
+        {
+            edge = held->GetDataWidth();
+            return true;
+        }
+    }
+    // Data holding no map has nothing behind its resolution: a few bytes
+    // would otherwise ask for up to 32 maps of the largest texture each.
+    // The maps made are of one colour, which blends alike at any size.
+    if (m_AlphamapResolution > kDefaultAlphamapResolution)
+    {
+        const SplatOwnerLife owner(m_Owner);
+        ErrorStringObject(FormatString("splatdatabase holds no alphamap texture for alphamap resolution %d: the missing "
+                                       "alphamaps are made at %d",
+                                       m_AlphamapResolution, kDefaultAlphamapResolution),
+                          m_Owner.GetInstanceID());
+        if (owner.Gone())
+            return false;
+        m_AlphamapResolution = kDefaultAlphamapResolution;
+    }
+    edge = m_AlphamapResolution;
+    return true;
 }
 
 bool SplatDatabase::AwakeAfterLoad(AwakeMode mode)
@@ -131,11 +165,16 @@ bool SplatDatabase::AwakeAfterLoad(AwakeMode mode)
             return false;
     }
     const int maps = (GetLayerCount() + 3) / 4;
+    int edge = 0;
+    bool sized = false;
     for (int k = 0; k < maps; ++k)
     {
         if (GetAlphaTexture(k) != nullptr)
             continue;
-        Texture2D* made = CreateAlphaTexture(k == 0 ? ColorRGBA(1, 0, 0, 0) : ColorRGBA(0, 0, 0, 0));
+        if (!sized && !MissingAlphaMapEdge(edge))
+            return false;
+        sized = true;
+        Texture2D* made = CreateAlphaTexture(k == 0 ? ColorRGBA(1, 0, 0, 0) : ColorRGBA(0, 0, 0, 0), edge);
         // Data with fewer alpha maps than its layers need grows by the new map.
         if (size_t(k) < m_AlphaTextures.size())
             m_AlphaTextures[size_t(k)] = PPtr<Texture2D>(made);
@@ -154,13 +193,11 @@ int SplatDatabase::WeightResolution() const
     return m_AlphamapResolution > Texture2D::kMaxEdge ? 0 : std::max(m_AlphamapResolution, 0);
 }
 
-bool SplatDatabase::GetSplatMaps(std::vector<uint8_t>& weights)
+bool SplatDatabase::ValidateAlphaMaps()
 {
     // A handler of these logs may destroy an alpha map or the terrain data:
     // nothing is read through either after its log.
     const SplatOwnerLife owner(m_Owner);
-    const int layers = GetLayerCount();
-    const int maps = (layers + 3) / 4;
     for (int k = 0; k < int(m_AlphaTextures.size()); ++k)
     {
         Texture2D* map = GetAlphaTexture(k);
@@ -192,8 +229,7 @@ bool SplatDatabase::GetSplatMaps(std::vector<uint8_t>& weights)
                 return false;
         }
     }
-    const int resolution = WeightResolution();
-    if (resolution != std::max(m_AlphamapResolution, 0))
+    if (WeightResolution() != std::max(m_AlphamapResolution, 0))
     {
         ErrorStringObject(FormatString("splatdatabase alphamap resolution %d is larger than any alphamap texture can be",
                                        m_AlphamapResolution),
@@ -201,21 +237,41 @@ bool SplatDatabase::GetSplatMaps(std::vector<uint8_t>& weights)
         if (owner.Gone())
             return false;
     }
+    return true;
+}
+
+bool SplatDatabase::ReadAlphaMap(int k, int resolution, std::vector<uint8_t>& pixels) const
+{
+    Texture2D* map = GetAlphaTexture(k);
+    const bool fits = map != nullptr && map->GetDataWidth() == resolution && map->GetDataHeight() == resolution;
+    // Room only for a map that is there: a missing one reserves nothing.
+    if (fits)
+        pixels.resize(size_t(resolution) * size_t(resolution) * 4);
+    if (fits && map->GetPixels32(0, pixels.data()))
+        return true;
+    ErrorStringObject(FormatString("splatdatabase alphamap %d is invalid", k), m_Owner.GetInstanceID());
+    return false;
+}
+
+bool SplatDatabase::GetSplatMaps(std::vector<uint8_t>& weights)
+{
+    const SplatOwnerLife owner(m_Owner);
+    if (!ValidateAlphaMaps())
+        return false;
+    const int layers = GetLayerCount();
+    const int maps = (layers + 3) / 4;
+    const int resolution = WeightResolution();
     const size_t texels = size_t(resolution) * size_t(resolution);
     weights.assign(texels * size_t(layers), 0);
-    std::vector<uint8_t> pixels(texels * 4);
+    std::vector<uint8_t> pixels;
     for (int k = 0; k < maps; ++k)
     {
-        Texture2D* map = GetAlphaTexture(k);
-        const bool valid = map != nullptr && map->GetDataWidth() == resolution && map->GetDataHeight() == resolution &&
-                           map->GetPixels32(0, pixels.data());
-        if (!valid)
-        {
-            ErrorStringObject(FormatString("splatdatabase alphamap %d is invalid", k), m_Owner.GetInstanceID());
-            std::fill(pixels.begin(), pixels.end(), 0);
-        }
+        // A missing or wrongly sized map leaves its layers' weights at zero.
+        const bool valid = ReadAlphaMap(k, resolution, pixels);
         if (owner.Gone())
             return false;
+        if (!valid)
+            continue;
         const int channels = std::min(4, layers - 4 * k);
         for (size_t texel = 0; texel < texels; ++texel)
             for (int c = 0; c < channels; ++c)
@@ -306,55 +362,68 @@ void SplatDatabase::RecalculateBasemap(bool upload)
         std::fill(target, target + size_t(size) * size_t(size) * 4, 255);
     else
     {
-        std::vector<uint8_t> weights;
-        if (!GetSplatMaps(weights) || lost())
+        if (!ValidateAlphaMaps() || lost())
             return;
-        const int resolution = std::max(WeightResolution(), 1);
-        // Read data may give a resolution no alpha map can have, for which
-        // the maps give no weights at all: the missing texels weigh nothing.
-        weights.resize(size_t(resolution) * size_t(resolution) * size_t(layers), 0);
+        // One alpha map at a time, never the weights of all layers at once:
+        // those are layers x resolution squared bytes, gigabytes for the
+        // largest terrains. A map missing or of another size weighs nothing.
+        const int unpacked = WeightResolution();
+        const int resolution = std::max(unpacked, 1);
         const int alphaStep = int((int64_t(resolution) * 65536) / size);
-        // One row at a time, layer after layer: each layer's walk along the
-        // row stays in registers, and the sums of a row wait in `sums`.
+        std::fill(target, target + size_t(size) * size_t(size) * 4, 0);
+        // Each map's sums are added to the base map saturated, which gives
+        // the saturated sum over all layers: every term is non-negative.
         std::vector<uint32_t> sums(size_t(size) * 3);
-        int ay = 0;
-        for (int y = 0; y < size; ++y)
+        std::vector<uint8_t> pixels;
+        const int maps = (layers + 3) / 4;
+        for (int k = 0; k < maps; ++k)
         {
-            std::fill(sums.begin(), sums.end(), 0u);
-            const uint8_t* weightRow = weights.data() + size_t(ay >> 16) * size_t(resolution) * size_t(layers);
-            for (int l = 0; l < layers; ++l)
+            const bool valid = ReadAlphaMap(k, unpacked, pixels);
+            if (lost())
+                return;
+            if (!valid || unpacked < 1)
+                continue;
+            SplatSampler* group = samplers.data() + 4 * k;
+            const int channels = std::min(4, layers - 4 * k);
+            int ay = 0;
+            // One row at a time, layer after layer: each layer's walk along
+            // the row stays in registers, and the sums of a row wait in `sums`.
+            for (int y = 0; y < size; ++y)
             {
-                const SplatSampler& sampler = samplers[size_t(l)];
-                const uint8_t* texels = sampler.pixels.data() + size_t(sampler.row >> 16) * size_t(sampler.width) * 4;
-                const uint8_t* weight = weightRow + l;
-                const int stepX = sampler.stepX;
-                const int maskX = sampler.maskX;
-                int position = WrappedStep(sampler.offsetX, stepX / 2, maskX);
-                int ax = 0;
-                uint32_t* sum = sums.data();
+                std::fill(sums.begin(), sums.end(), 0u);
+                const uint8_t* alphaRow = pixels.data() + size_t(ay >> 16) * size_t(resolution) * 4;
+                for (int c = 0; c < channels; ++c)
+                {
+                    SplatSampler& sampler = group[c];
+                    const uint8_t* texels = sampler.pixels.data() + size_t(sampler.row >> 16) * size_t(sampler.width) * 4;
+                    const uint8_t* weight = alphaRow + c;
+                    const int stepX = sampler.stepX;
+                    const int maskX = sampler.maskX;
+                    int position = WrappedStep(sampler.offsetX, stepX / 2, maskX);
+                    int ax = 0;
+                    uint32_t* sum = sums.data();
+                    for (int x = 0; x < size; ++x)
+                    {
+                        const uint32_t w = weight[size_t(ax >> 16) * 4];
+                        const uint8_t* texel = texels + size_t(position >> 16) * 4;
+                        sum[0] += (texel[0] * w) >> 8;
+                        sum[1] += (texel[1] * w) >> 8;
+                        sum[2] += (texel[2] * w) >> 8;
+                        sum += 3;
+                        position = WrappedStep(position, stepX, maskX);
+                        ax += alphaStep;
+                    }
+                    sampler.row = WrappedStep(sampler.row, sampler.stepY, sampler.maskY);
+                }
+                uint8_t* out = target + size_t(y) * size_t(size) * 4;
                 for (int x = 0; x < size; ++x)
                 {
-                    const uint32_t w = weight[size_t(ax >> 16) * size_t(layers)];
-                    const uint8_t* texel = texels + size_t(position >> 16) * 4;
-                    sum[0] += (texel[0] * w) >> 8;
-                    sum[1] += (texel[1] * w) >> 8;
-                    sum[2] += (texel[2] * w) >> 8;
-                    sum += 3;
-                    position = WrappedStep(position, stepX, maskX);
-                    ax += alphaStep;
+                    out[4 * x + 0] = uint8_t(std::min(out[4 * x + 0] + sums[3 * size_t(x)], 255u));
+                    out[4 * x + 1] = uint8_t(std::min(out[4 * x + 1] + sums[3 * size_t(x) + 1], 255u));
+                    out[4 * x + 2] = uint8_t(std::min(out[4 * x + 2] + sums[3 * size_t(x) + 2], 255u));
                 }
+                ay += alphaStep;
             }
-            uint8_t* out = target + size_t(y) * size_t(size) * 4;
-            for (int x = 0; x < size; ++x)
-            {
-                out[4 * x + 0] = uint8_t(std::min(sums[3 * size_t(x)], 255u));
-                out[4 * x + 1] = uint8_t(std::min(sums[3 * size_t(x) + 1], 255u));
-                out[4 * x + 2] = uint8_t(std::min(sums[3 * size_t(x) + 2], 255u));
-                out[4 * x + 3] = 0;
-            }
-            for (SplatSampler& sampler : samplers)
-                sampler.row = WrappedStep(sampler.row, sampler.stepY, sampler.maskY);
-            ay += alphaStep;
         }
     }
     basemap->RebuildMipMap();

@@ -13,13 +13,18 @@ class SplatDatabase
 public:
     // Thirty-two materials of four layers each.
     static constexpr int kMaxLayers = 128;
+    // The alpha-map resolution of a new terrain.
+    static constexpr int kDefaultAlphamapResolution = 512;
 
     explicit SplatDatabase(TerrainData& owner) : m_Owner(owner) {}
     ~SplatDatabase();
 
     // Without mode bit 2: makes the missing alpha maps and marks the base map
-    // dirty. False when a handler of its error destroyed the terrain data
-    // (and this database with it).
+    // dirty. The maps made take the size of an alpha map the data holds; data
+    // holding none gets them at the alpha-map resolution, at most
+    // kDefaultAlphamapResolution (with an error when it names more). False
+    // when a handler of its errors destroyed the terrain data (and this
+    // database with it).
     bool AwakeAfterLoad(AwakeMode mode);
     // A new alpha map of the alpha-map resolution, every texel `colour`.
     Texture2D* CreateAlphaTexture(const ColorRGBA& colour);
@@ -53,6 +58,17 @@ public:
 
 private:
     void DestroyBasemap();
+    Texture2D* CreateAlphaTexture(const ColorRGBA& colour, int edge);
+    // The size the missing alpha maps are made at; false when a handler of
+    // its error destroyed the terrain data.
+    bool MissingAlphaMapEdge(int& edge);
+    // Checks every alpha map against the alpha-map resolution, which the
+    // first map's own size replaces. False when a handler of its logs
+    // destroyed the terrain data.
+    bool ValidateAlphaMaps();
+    // Alpha map k's 32-bit pixels into `pixels` when it is `resolution`
+    // square and readable; otherwise logs that it is invalid and gives false.
+    bool ReadAlphaMap(int k, int resolution, std::vector<uint8_t>& pixels) const;
     // The resolution the weights are unpacked at: the alpha-map resolution,
     // or 0 when no alpha map can have it.
     int WeightResolution() const;

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 #include "Runtime/Terrain/TestSupport/TerrainBodyBuilder.h"
+#include "Runtime/Terrain/Tests/TerrainResidentPeak.h"
 
 namespace
 {
@@ -134,6 +135,50 @@ TEST_F(TerrainDataThreadedLoadTest, AnAlphamapResolutionPastAnyTextureIsReported
         EXPECT_EQ(std::vector<uint8_t>(basemap->GetRawImageData(), basemap->GetRawImageData() + 4 * 4 * 4),
                   std::vector<uint8_t>(4 * 4 * 4, 0))
             << "nothing is covered";
+        ASSERT_NE(m_Files->ActivateThreadLoadedObject(id), nullptr);
+        m_Files->IntegrateAllThreadedObjects();
+    }
+}
+
+// The after-read blend of data claiming 128 layers at a resolution its
+// alpha maps, all missing, do not back: unpacked whole, the weights alone
+// would be 128 x resolution squared bytes (12.8 GB at 10000). The blend
+// reads one map at a time and none is there to read. The smaller claim
+// comes first: a blend still unpacking everything fails on it, where the
+// memory can be spared.
+TEST_F(TerrainDataThreadedLoadTest, ClaimedLayersWithoutAlphaMapsBlendBlackWithoutTheirWeights)
+{
+    for (const int32_t resolution : {1024, Texture2D::kMaxEdge})
+    {
+        SCOPED_TRACE(resolution);
+        TerrainSplatLayout splats;
+        splats.layerTextures.assign(SplatDatabase::kMaxLayers, 0);
+        splats.alphaMaps = {40}; // no such object in the file
+        splats.alphamapResolution = resolution;
+        splats.baseMapResolution = 8;
+        const std::string name = "claimed-layers-" + std::to_string(resolution) + ".assets";
+        SerializedFileWriter writer;
+        writer.AddObject(1, TerrainData::kClassID, FullTerrainBody(TerrainHeightmapLayout(), true, splats));
+        ASSERT_TRUE(writer.WriteFile(m_Folder.File(name)));
+
+        m_Log.Clear();
+        const InstanceID id = m_Files->InstanceIdFromPathAndPathId(name, 1);
+        const TerrainResidentPeak peak;
+        ASSERT_TRUE(peak.Known());
+        Object* read = nullptr;
+        std::thread loading([&] { read = m_Files->LoadObjectOnLoadingThread(id); });
+        loading.join();
+        ASSERT_LE(peak.Growth(), size_t(32) << 20);
+        TerrainData* readTerrain = dynamic_cast<TerrainData*>(read);
+        ASSERT_NE(readTerrain, nullptr);
+        EXPECT_TRUE(Logged("splatdatabase alphamap 0 is null"));
+        EXPECT_TRUE(Logged("splatdatabase alphamap 31 is invalid"));
+        const Texture2D* basemap = readTerrain->GetSplatDatabase().GetBasemap();
+        ASSERT_NE(basemap, nullptr);
+        ASSERT_EQ(basemap->GetDataWidth(), 8);
+        EXPECT_EQ(std::vector<uint8_t>(basemap->GetRawImageData(), basemap->GetRawImageData() + 8 * 8 * 4),
+                  std::vector<uint8_t>(8 * 8 * 4, 0))
+            << "no layer has weight";
         ASSERT_NE(m_Files->ActivateThreadLoadedObject(id), nullptr);
         m_Files->IntegrateAllThreadedObjects();
     }
