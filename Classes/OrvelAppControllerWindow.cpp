@@ -2,6 +2,7 @@
 // display exists, and the sources the main run loop polls.
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 #include "Classes/OrvelAppController.h"
 #include "Classes/UI/KeyboardDelegate.h"
@@ -62,12 +63,24 @@ void OrvelAppController::SyncScreensWithDisplays(const std::vector<VideoDisplay>
     m_VideoScreens = std::move(kept);
     for (size_t index = 1; index < displays.size(); ++index)
     {
-        if (known[index] || displays[index].width <= 0 || displays[index].height <= 0)
+        const VideoDisplay& display = displays[index];
+        if (known[index] || display.width <= 0 || display.height <= 0)
             continue;
-        auto screen = std::make_unique<UIScreen>(displays[index].width, displays[index].height, 1.0);
+        // Past the largest screen a display gets no window and its buffers
+        // cannot be made: it would draw into nothing, so it is left out.
+        if (static_cast<unsigned>(display.width) > UIScreen::kLargestPixelSide ||
+            static_cast<unsigned>(display.height) > UIScreen::kLargestPixelSide)
+        {
+            ErrorString("Display " + std::to_string(index) + " (\"" + display.name + "\") of " +
+                        std::to_string(display.width) + " x " + std::to_string(display.height) +
+                        " points is larger than the largest screen of " + std::to_string(UIScreen::kLargestPixelSide) +
+                        " pixels on a side; it is left out");
+            continue;
+        }
+        auto screen = std::make_unique<UIScreen>(display.width, display.height, 1.0);
         screen->SetDisplayIndex(static_cast<int>(index));
         UIScreen* connecting = screen.get();
-        m_VideoScreens.push_back({displays[index], std::move(screen)});
+        m_VideoScreens.push_back({display, std::move(screen)});
         UIScreen::Connect(connecting);
     }
 }

@@ -342,6 +342,42 @@ TEST_F(WindowModeTest, TheScreensFollowSDLsDisplaysAndASecondScreenDrawsOnAWindo
     OrvelFrameStep();
 }
 
+// SDL opens no window past the largest screen and no buffer that large can
+// be made: such a display is no screen, and the engine never hears of it.
+TEST_F(WindowModeTest, ADisplayPastTheLargestScreenIsLeftOutWithAnError)
+{
+    ASSERT_TRUE(UIScreen::ConfigureMainScreen("160x120@1"));
+    LaunchOnWindow();
+    const std::vector<VideoDisplay> sdl = ScreenWindow::VideoDisplays();
+    ASSERT_EQ(sdl.size(), 1u);
+    const VideoDisplay usable{"Usable", sdl[0].width, 0, 400, 300};
+    const int kLargest = static_cast<int>(UIScreen::kLargestPixelSide);
+    const int kIntMax = std::numeric_limits<int>::max();
+    const VideoDisplay tooLarge[] = {{"Wide", 0, 0, kLargest + 1, 300}, {"Tall", 0, 0, 400, kLargest + 1},
+                                     {"Huge", 0, 0, 65536, 65536}, {"Endless", 0, 0, kIntMax, kIntMax}};
+    for (const VideoDisplay& display : tooLarge)
+    {
+        TestSupport::LogCapture capture;
+        m_Controller->SyncScreensWithDisplays({sdl[0], display, usable});
+        const std::string expected = "Display 1 (\"" + display.name + "\") of " + std::to_string(display.width) +
+                                     " x " + std::to_string(display.height) +
+                                     " points is larger than the largest screen of 16384 pixels on a side; it is "
+                                     "left out";
+        EXPECT_TRUE(capture.HasError(expected)) << display.name;
+        ASSERT_EQ(UIScreen::Screens().size(), 2u) << display.name;
+        EXPECT_EQ(UIScreen::Screens()[1]->PixelWidth(), 400.0) << display.name << ": the usable one is the screen";
+        EXPECT_EQ(UIScreen::Screens()[1]->DisplayIndex(), 2) << display.name;
+        EXPECT_EQ(OrvelCountDisplays(), 2) << display.name;
+        m_Controller->SyncScreensWithDisplays({sdl[0]});
+    }
+    // The largest screen itself is taken.
+    m_Controller->SyncScreensWithDisplays({sdl[0], VideoDisplay{"Largest", 0, 0, kLargest, kLargest}});
+    ASSERT_EQ(UIScreen::Screens().size(), 2u);
+    EXPECT_EQ(UIScreen::Screens()[1]->PixelWidth(), static_cast<double>(kLargest));
+    m_Controller->SyncScreensWithDisplays({sdl[0]});
+    EXPECT_EQ(OrvelCountDisplays(), 1);
+}
+
 // The delegate outlives the run: its displays' screens leave the list quietly.
 TEST(DisplayScreens, TheControllersScreensLeaveTheListWithItWithoutADisconnect)
 {

@@ -44,7 +44,8 @@ bool UIScreen::ConfigureMainScreen(const std::string& value)
     char trailing = 0;
     if (std::sscanf(value.c_str(), "%llux%llu@%lf%c", &width, &height, &scale, &trailing) != 3)
         return false;
-    if (width == 0 || height == 0 || !(scale >= 1.0 && scale <= 4.0) || width > 16384 || height > 16384)
+    if (width == 0 || height == 0 || !(scale >= 1.0 && scale <= 4.0) || width > kLargestPixelSide ||
+        height > kLargestPixelSide)
         return false;
     UIScreen& main = MainScreenObject();
     main.m_Scale = scale;

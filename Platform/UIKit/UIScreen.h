@@ -26,6 +26,10 @@ public:
     int DisplayIndex() const { return m_DisplayIndex; }
     void SetDisplayIndex(int index) { m_DisplayIndex = index; }
 
+    // The largest side, in pixels, of a screen the player takes: the
+    // platform opens no window larger, so a larger screen could show nothing.
+    static constexpr unsigned kLargestPixelSide = 16384;
+
     // The main screen: 640 x 1136 pixels at scale 2 unless configured.
     static UIScreen* MainScreen();
     // From a "-screen WxH@S" value (pixels and scale); false leaves the main

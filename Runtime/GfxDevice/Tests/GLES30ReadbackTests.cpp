@@ -226,3 +226,56 @@ TEST_F(GLES30ReadbackTest, ReadbackToADestinationOutsideTheImageIsRefusedAndWrit
             << c.destX << "," << c.destY;
     }
 }
+
+namespace
+{
+struct GLES30ReadSourceCase
+{
+    int x;
+    int y;
+    bool endsInRange; // x + 4 and y + 4 are ints
+};
+} // namespace
+
+// The driver adds the size to the corner in int, and so does the resolve of a
+// multisampled source: a rectangle ending past the range is refused first.
+TEST_F(GLES30ReadbackTest, ReadsOfARectangleEndingPastTheIntRangeAreRefusedWithAnError)
+{
+    const GLES30ReadSourceCase cases[] = {
+        {INT_MAX - 3, 0, false}, {0, INT_MAX - 3, false}, {INT_MAX, INT_MAX, false},
+        {INT_MAX - 4, 0, true},  {0, INT_MAX - 4, true},  {INT_MIN, 0, true}, {INT_MIN, INT_MIN, true}};
+    for (int samples : {1, 4})
+    {
+        RenderSurfaceHandle target = Color(32, samples);
+        m_Device->SetRenderTargets(1, &target, nullptr, 0, 0);
+        ASSERT_NO_FATAL_FAILURE(PaintHalves(32));
+        for (const GLES30ReadSourceCase& c : cases)
+        {
+            TestSupport::LogCapture capture;
+            GLES30CallLog log;
+            OwnedPixelImage image(4, 4, RGB24);
+            std::memset(image.GetPixels(), 0x55, static_cast<size_t>(image.GetRowBytes()) * 4);
+            std::vector<uint8_t> rgba(4 * 4 * 4, 0x55);
+            EXPECT_EQ(m_Device->ReadbackImage(&image, c.x, c.y, 4, 4, 0, 0), c.endsInRange)
+                << samples << ": " << c.x << "," << c.y;
+            EXPECT_EQ(m_Device->CaptureScreenshot(c.x, c.y, 4, 4, rgba.data()), c.endsInRange)
+                << samples << ": " << c.x << "," << c.y;
+            EXPECT_EQ(GetGL().GetError(), static_cast<GLenum>(GL_NO_ERROR)) << samples << ": " << c.x << "," << c.y;
+            if (c.endsInRange)
+            {
+                EXPECT_EQ(log.Count("ReadPixels"), 2) << samples << ": " << c.x << "," << c.y;
+                EXPECT_TRUE(capture.Errors().empty()) << samples << ": " << c.x << "," << c.y;
+                continue;
+            }
+            const std::string expected = "Cannot read 4x4 pixels at (" + std::to_string(c.x) + ", " +
+                                         std::to_string(c.y) + "): the rectangle ends past the largest coordinate";
+            EXPECT_EQ(capture.CountMessage(expected), 2u) << samples << ": " << c.x << "," << c.y;
+            EXPECT_EQ(log.Count("ReadPixels") + log.Count("BlitFramebuffer"), 0) << samples << ": " << c.x << "," << c.y;
+            const uint8_t* pixels = image.GetPixels();
+            EXPECT_EQ(std::count(pixels, pixels + image.GetRowBytes() * 4, 0x55), image.GetRowBytes() * 4)
+                << samples << ": " << c.x << "," << c.y;
+            EXPECT_EQ(std::count(rgba.begin(), rgba.end(), 0x55), static_cast<long>(rgba.size()))
+                << samples << ": " << c.x << "," << c.y;
+        }
+    }
+}

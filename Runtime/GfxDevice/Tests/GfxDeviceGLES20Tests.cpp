@@ -325,6 +325,49 @@ TEST_F(GfxDeviceGLES20Test, ReadbackToADestinationOutsideTheImageIsRefusedAndWri
     }
 }
 
+namespace
+{
+struct GLES20ReadSourceCase
+{
+    int x;
+    int y;
+    bool endsInRange; // x + 4 and y + 4 are ints
+};
+} // namespace
+
+// The driver adds the size to the corner in int: a rectangle ending past the
+// range would have it read outside its buffers.
+TEST_F(GfxDeviceGLES20Test, ReadsOfARectangleEndingPastTheIntRangeAreRefusedWithAnError)
+{
+    m_Device->SetViewport(GfxIntRect{0, 0, kWidth, kHeight});
+    m_Device->Clear(1, ColorRGBA(1.0F, 0.0F, 0.0F, 1.0F), 1.0F, 0);
+    const GLES20ReadSourceCase cases[] = {
+        {INT_MAX - 3, 0, false}, {0, INT_MAX - 3, false}, {INT_MAX, INT_MAX, false},
+        {INT_MAX - 4, 0, true},  {0, INT_MAX - 4, true},  {INT_MIN, 0, true}, {INT_MIN, INT_MIN, true}};
+    for (const GLES20ReadSourceCase& c : cases)
+    {
+        TestSupport::LogCapture capture;
+        OwnedPixelImage image(4, 4, RGB24);
+        std::memset(image.GetPixels(), 0x55, static_cast<size_t>(image.GetRowBytes()) * 4);
+        std::vector<uint8_t> rgba(4 * 4 * 4, 0x55);
+        EXPECT_EQ(m_Device->ReadbackImage(&image, c.x, c.y, 4, 4, 0, 0), c.endsInRange) << c.x << "," << c.y;
+        EXPECT_EQ(m_Device->CaptureScreenshot(c.x, c.y, 4, 4, rgba.data()), c.endsInRange) << c.x << "," << c.y;
+        EXPECT_EQ(GetGL().GetError(), static_cast<GLenum>(GL_NO_ERROR)) << c.x << "," << c.y;
+        if (c.endsInRange)
+        {
+            EXPECT_TRUE(capture.Errors().empty()) << c.x << "," << c.y;
+            continue;
+        }
+        const std::string expected = "Cannot read 4x4 pixels at (" + std::to_string(c.x) + ", " + std::to_string(c.y) +
+                                     "): the rectangle ends past the largest coordinate";
+        EXPECT_EQ(capture.CountMessage(expected), 2u) << c.x << "," << c.y;
+        const uint8_t* pixels = image.GetPixels();
+        EXPECT_EQ(std::count(pixels, pixels + image.GetRowBytes() * 4, 0x55), image.GetRowBytes() * 4)
+            << c.x << "," << c.y;
+        EXPECT_EQ(std::count(rgba.begin(), rgba.end(), 0x55), static_cast<long>(rgba.size())) << c.x << "," << c.y;
+    }
+}
+
 TEST_F(GfxDeviceGLES20Test, TextureStagesMustLeaveRoomForThreeVertexInputs)
 {
     GetGraphicsCaps().maxVertexAttribs = 8;

@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/opengles20/DynamicGLES2VBO.h"
 #include "Runtime/GfxDevice/opengles20/GLES20Capabilities.h"
 #include "Runtime/GfxDevice/opengles/PlatformGLES.h"
+#include "Runtime/GfxDevice/opengles/ReadRectGLES.h"
 #include "Runtime/GfxDevice/opengles20/GLES2VBO.h"
 #include "Runtime/GfxDevice/opengles20/RenderSurfacesGLES20.h"
 #include "Runtime/GfxDevice/opengles20/TexturesGLES20.h"
@@ -817,7 +818,7 @@ void GfxDeviceGLES20::FinishRendering()
 
 bool GfxDeviceGLES20::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba)
 {
-    if (rgba == nullptr || width <= 0 || height <= 0)
+    if (rgba == nullptr || width <= 0 || height <= 0 || !ReadRectEndsInRangeGLES(x, y, width, height))
         return false;
     BindPendingTarget();
     GLESFunctions& gl = GetGL();
@@ -848,7 +849,7 @@ bool GfxDeviceGLES20::ReadbackImage(void* image, int x, int y, int width, int he
         width = std::min(width, target->GetWidth() - destX);
         height = std::min(height, target->GetHeight() - destY);
     }
-    if (!readable || width <= 0 || height <= 0)
+    if (!readable || width <= 0 || height <= 0 || !ReadRectEndsInRangeGLES(x, y, width, height))
     {
         gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer));
         return false;

@@ -6,6 +6,7 @@
 #include <vector>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
+#include "Runtime/GfxDevice/opengles/ReadRectGLES.h"
 #include "Runtime/GfxDevice/opengles30/GLES30FormatTables.h"
 #include "Runtime/GfxDevice/opengles30/GfxDeviceGLES30.h"
 #include "Runtime/GfxDevice/opengles30/RenderSurfacesGLES30.h"
@@ -121,7 +122,8 @@ void ResolveIntoScratch(const ReadSource& source, GLuint sourceFramebuffer, int 
 
 bool GfxDeviceGLES30::CaptureScreenshot(int x, int y, int width, int height, uint8_t* rgba)
 {
-    if (rgba == nullptr || width <= 0 || height <= 0)
+    // Checked first: the resolve of a multisampled source adds the size to the corner too.
+    if (rgba == nullptr || width <= 0 || height <= 0 || !ReadRectEndsInRangeGLES(x, y, width, height))
         return false;
     GLESFunctions& gl = GetGL();
     GetGLESStateShadow().PixelStore(GL_PACK_ALIGNMENT, 1);
