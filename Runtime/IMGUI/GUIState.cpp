@@ -98,7 +98,7 @@ void GUIState::ReturnKeyboardState(GUIKeyboardState& state) const
 int32_t GUIState::GetControlID(int32_t hint, int32_t focusKind, const Rectf*)
 {
     if (objectState == nullptr)
-        return idState->nextId++;
+        return idState->TakeNextID();
     if (GetCurrentEvent().type == kEventUsed)
         return -1;
     return objectState->GetControlID(*this, hint, focusKind);

@@ -28,7 +28,7 @@ int32_t ObjectGUIState::NextID(int32_t hint, bool focusable)
         }
     }
     GUIIDState& ids = GetGUIIDState();
-    const int32_t id = ids.nextId++;
+    const int32_t id = ids.TakeNextID();
     m_Entries.PushBack(GUIControlEntry{hint, id, static_cast<uint8_t>(focusable ? 1 : 0)});
     m_Cursor = m_Entries.Size();
     return id;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <limits>
 #include "Runtime/Core/Containers.h"
 
 class GUIState;
@@ -14,6 +15,15 @@ struct GUIIDState
     int32_t hotControl = 0;
     // Whether drawn controls may show their hover look.
     uint8_t hoverAllowed = 1;
+
+    // Hands out nextId. After the largest int32 the count starts again at 1:
+    // ids stay positive, since 0 and -1 stand for "no control".
+    int32_t TakeNextID()
+    {
+        const int32_t id = nextId;
+        nextId = id == std::numeric_limits<int32_t>::max() ? 1 : id + 1;
+        return id;
+    }
 };
 
 // The one counter, made on first use.

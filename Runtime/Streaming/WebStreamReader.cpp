@@ -11,6 +11,7 @@
 namespace
 {
 constexpr auto kWaitStep = std::chrono::milliseconds(50);
+constexpr char kDecompressionThreadError[] = "Couldn't start the decompression thread of the web stream.";
 
 // Guards the list of open readers, the reference counts, the replacement of a
 // reader's file stream and its error text; the per-frame update runs under it.
@@ -69,6 +70,11 @@ WebStreamReader::WebStreamReader(const char* url, uint32_t version, uint32_t exp
     // Unnamed, at the default stack size and the engine's normal priority
     // until the download hands over its own.
     m_Thread.Start(&WebStreamReader::DecompressionThreadEntry, this);
+    // Nothing else takes the chunks: without the thread the download would
+    // wait for ever on a full queue. The idle thread runs until it is stopped
+    // or fed the last byte, so not running here means it never started.
+    if (!m_Thread.IsRunning())
+        Fail(kDecompressionThreadError);
     std::lock_guard<std::recursive_mutex> lock(WebStreamMutex());
     OpenReaders().push_back(this);
 }

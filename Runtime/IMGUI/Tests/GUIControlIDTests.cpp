@@ -1,6 +1,7 @@
 // Control ids across passes, tab navigation over the id lists, and the
 // event types scripts and single controls see.
 #include <gtest/gtest.h>
+#include <limits>
 #include <vector>
 #include "Runtime/Core/TestSupport/RuntimeShutdown.h"
 #include "Runtime/IMGUI/GUIState.h"
@@ -159,5 +160,25 @@ TEST_F(GUIControlIDTest, WithAHotControlADragOutsideTheClipReachesOnlyIt)
     EXPECT_EQ(m_State->GetEventTypeForControl(current, 8), kEventKeyDown) << "the keyboard control gets keys";
     current.type = kEventMouseDown;
     EXPECT_EQ(m_State->GetEventType(current), kEventIgnore) << "a press outside the clip reads as ignore";
+}
+
+TEST_F(GUIControlIDTest, PastTheLargestIdTheCountStartsAgainAtOne)
+{
+    const int32_t saved = GetGUIIDState().nextId;
+    const int32_t largest = std::numeric_limits<int32_t>::max();
+
+    // Outside a pass.
+    GetGUIIDState().nextId = largest;
+    EXPECT_EQ(m_State->GetControlID(1, 1), largest);
+    EXPECT_EQ(m_State->GetControlID(1, 1), 1) << "not 0 or -1, which mean no control";
+
+    // A new entry of a behaviour's list.
+    GetGUIIDState().nextId = largest;
+    ObjectGUIState list;
+    const std::vector<int32_t> ids = Pass(list, {10, 20});
+    EXPECT_EQ(ids, (std::vector<int32_t>{largest, 1}));
+    EXPECT_EQ(Pass(list, {10, 20}), ids) << "the ids repeat in later passes";
+
+    GetGUIIDState().nextId = saved;
 }
 } // namespace
