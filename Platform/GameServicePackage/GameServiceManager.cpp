@@ -1,9 +1,9 @@
 #include "Platform/GameServicePackage/GameServiceManager.h"
 #include <cmath>
 #include <memory>
-#include <fstream>
 #include <string_view>
 #include <unordered_map>
+#include "Platform/Foundation/PropertyFile.h"
 #include "Platform/GameServicePackage/GameServiceJson.h"
 #include "Platform/GameServicePackage/GameServicePackage.h"
 #include "Platform/GameServicePackage/GameServicePayloads.h"
@@ -21,6 +21,17 @@ std::mutex& SharedMutex()
 {
     static std::mutex s_Mutex;
     return s_Mutex;
+}
+
+// Photos arrive on the kit's workers, one each. A photo file is replaced
+// only once the new one is whole, so a write cut short by a full disk leaves
+// the earlier photo rather than a broken image under the name. Writes of one
+// process share their temporary names: they take turns.
+bool WritePhotoFile(const std::string& path, const std::vector<uint8_t>& png, std::string& error)
+{
+    static std::mutex s_PhotoWrites;
+    std::lock_guard<std::mutex> lock(s_PhotoWrites);
+    return WriteFileAtomically(path, std::string(png.begin(), png.end()), error);
 }
 } // namespace
 
@@ -324,12 +335,10 @@ void GameServiceManager::LoadPhotoOf(const SocialKit::Player& player, bool large
             return;
         }
         std::string path = PersistentDataPath() + "/" + name;
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        file.close();
-        if (!file)
+        std::string writeError;
+        if (!WritePhotoFile(path, png, writeError))
         {
-            failed("could not write " + path);
+            failed("could not write " + path + ": " + writeError);
             return;
         }
         SendGameServiceAnswer("loadProfilePhotoDidLoad", path);

@@ -1,5 +1,6 @@
 #include "Runtime/Misc/Screenshot.h"
 #include <png.h>
+#include <sys/stat.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -96,8 +97,12 @@ bool WriteNewFile(const std::string& path, const std::vector<uint8_t>& bytes)
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     if (std::fclose(file) == 0 && written)
         return true;
-    // A cut-off PNG would pass for a screenshot: leave no file instead.
-    std::remove(path.c_str());
+    // A cut-off PNG would pass for a screenshot: leave no file instead. Only
+    // a regular file is one this wrote: a device or a pipe written through
+    // (a link to it included) stays.
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+        std::remove(path.c_str());
     return false;
 }
 

@@ -1,4 +1,5 @@
 #include "Runtime/Streaming/DownloadCache.h"
+#include <cctype>
 #include <cerrno>
 #include <cinttypes>
 #include <climits>
@@ -7,6 +8,7 @@
 #include <dirent.h>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 #include "Platform/Foundation/Digest.h"
 #include "Platform/Foundation/Uuid.h"
 #include "Runtime/Core/Files.h"
@@ -104,20 +106,58 @@ bool ParseInt32Line(const std::string& line, int32_t& value)
     return true;
 }
 
-// Writes an info file, marked to stay out of backups, as one text.
+// A time line of the cache info. The times are printed with "%llu", so a
+// negative one comes back above the int64 range: taken as the same 64 bits
+// it keeps its value. Signed text and text beyond 64 bits read as before.
+int64_t ParseCacheInfoTime(const std::string& line)
+{
+    const char* text = line.c_str();
+    while (std::isspace(static_cast<unsigned char>(*text)))
+        ++text;
+    if (*text != '-')
+    {
+        errno = 0;
+        const unsigned long long bits = std::strtoull(text, nullptr, 10);
+        if (errno != ERANGE)
+            return static_cast<int64_t>(bits);
+    }
+    return std::strtoll(text, nullptr, 10);
+}
+
+// Creates or truncates the file and writes the text, the file marked to stay
+// out of backups first; true only when every byte reached the file.
+bool WriteWholeInfoFile(const std::string& path, const std::string& text)
+{
+    File file;
+    if (!file.Open(path, kFileWrite, kFileFlagSilent | kFileFlagRetry))
+        return false;
+    // Filesystems without user attributes just keep the file in backups.
+    ExcludeFromBackup(path);
+    const bool written = file.Write(text.data(), text.size());
+    const bool closed = file.Close();
+    return written && closed;
+}
+
+// Writes an info file as one text; its length, 0 on failure.
 size_t WriteInfoFile(const std::string& folder, const std::string& text)
 {
     if (folder.empty())
         return 0;
     const std::string path = JoinPath(folder, kCacheEntryInfoFileName);
-    File file;
-    if (!file.Open(path, kFileWrite, kFileFlagSilent | kFileFlagRetry))
+    // A first info file goes in place: in a download's temporary folder any
+    // other name could be one of the archive's own files.
+    if (!RegularFileExists(path))
+        return WriteWholeInfoFile(path, text) ? text.size() : 0;
+    // One that is replaced stays whole until the new text is: truncated and
+    // then cut short by a full disk, it would lose the entry's file list.
+    // The name ends in ".tmp", which cache listings skip.
+    const std::string temporary = path + ".tmp";
+    if (!WriteWholeInfoFile(temporary, text) || !RenamePath(temporary, path))
+    {
+        unlink(temporary.c_str());
         return 0;
-    // Filesystems without user attributes just keep the file in backups.
-    ExcludeFromBackup(path);
-    const bool written = file.Write(text.data(), text.size());
-    const bool closed = file.Close();
-    return written && closed ? text.size() : 0;
+    }
+    return text.size();
 }
 } // namespace
 
@@ -215,13 +255,13 @@ bool ReadCacheInfo(const std::string& folder, int64_t& expiration, int64_t& olde
     std::vector<std::string> lines;
     if (!ReadInfoLines(folder, lines) || lines.empty())
         return false;
-    expiration = std::strtoll(lines[0].c_str(), nullptr, 10);
+    expiration = ParseCacheInfoTime(lines[0]);
     if (lines.size() < 2)
         return true;
     int32_t version = 0;
     if (!ParseInt32Line(lines[1], version) || version < 1 || lines.size() < 3)
         return false;
-    oldest = std::strtoll(lines[2].c_str(), nullptr, 10);
+    oldest = ParseCacheInfoTime(lines[2]);
     return true;
 }
 

@@ -39,7 +39,7 @@ void CleanTempCacheFolders();
 // its file names. False when the file is missing or breaks its rules.
 bool ReadEntryInfo(const std::string& folder, int64_t* time, std::vector<std::string>* names);
 // Writes the entry info (marked as excluded from backups); the number of
-// bytes written, 0 on failure.
+// bytes written, 0 on failure, which leaves an earlier info file as it was.
 size_t WriteEntryInfo(const std::string& folder, const std::vector<std::string>& names, int64_t time);
 size_t WriteEntryInfoNow(const std::string& folder, const std::vector<std::string>& names);
 // The cache info of a cache folder. `expiration` is set whenever the file

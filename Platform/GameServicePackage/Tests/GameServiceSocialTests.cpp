@@ -3,7 +3,11 @@
 // under safe names into the Documents folder; the listener registered at
 // sign-in; compose views; and each kit error as its failure answer.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +28,34 @@ using namespace GameServicePackageTesting;
 
 constexpr double kNow = 1.8e9;
 constexpr double kDay = 86400.0;
+
+// While it lives no file of the process grows past `bytes`: a write beyond
+// fails part way with EFBIG, as one on a full disk does with ENOSPC.
+class PhotoFileSizeLimit
+{
+public:
+    explicit PhotoFileSizeLimit(rlim_t bytes)
+    {
+        m_Signal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_Previous);
+        rlimit limited = m_Previous;
+        limited.rlim_cur = bytes;
+        m_Set = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~PhotoFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_Previous);
+        std::signal(SIGXFSZ, m_Signal);
+    }
+    PhotoFileSizeLimit(const PhotoFileSizeLimit&) = delete;
+    PhotoFileSizeLimit& operator=(const PhotoFileSizeLimit&) = delete;
+    bool IsSet() const { return m_Set; }
+
+private:
+    rlimit m_Previous{};
+    void (*m_Signal)(int) = SIG_DFL;
+    bool m_Set = false;
+};
 
 class GameServiceSocialTest : public GameServicePackageTest
 {
@@ -129,6 +161,41 @@ TEST_P(GameServiceSocialTest, PhotosAreWrittenUnderSafeNamesWithOneAnswerPerPlay
     _gcsLoadProfilePhotoForLocalPlayer();
     EXPECT_EQ(Settle(), (std::vector<RecordedAnswer>{
                             Answer("loadProfilePhotoDidFail", "profile photos not available on this version of iOS")}));
+}
+
+TEST_P(GameServiceSocialTest, APhotoThatCannotBeWrittenWholeFailsAndKeepsTheEarlierPhoto)
+{
+    _gcsLoadPlayerData("G:7", 1, 0);
+    const std::string path = PhotoPath("G7.png");
+    ASSERT_EQ(Settle().size(), 2u);
+    const std::string earlier("PNG\x07", 4);
+    ASSERT_EQ(FileText(path), earlier);
+
+    // A larger photo now, on a disk with room for its first bytes only.
+    SocialKit::Get().StorePlayer({"G:7", "Bea", "Beatrice", true, std::vector<uint8_t>(256, 'n')});
+    std::vector<RecordedAnswer> answers;
+    {
+        PhotoFileSizeLimit limit(16);
+        ASSERT_TRUE(limit.IsSet());
+        _gcsLoadPlayerData("G:7", 1, 0);
+        answers = Settle();
+    }
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1].method, "loadProfilePhotoDidFail");
+    const std::string expected = "player G:7 (Bea): could not write " + path + ": ";
+    EXPECT_EQ(answers[1].payload.compare(0, expected.size(), expected), 0) << answers[1].payload;
+    EXPECT_NE(answers[1].payload.find(std::strerror(EFBIG)), std::string::npos) << answers[1].payload;
+    EXPECT_EQ(FileText(path), earlier) << "the earlier photo is kept whole";
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(PersistentDataPath()))
+        if (entry.path().filename().string().rfind("G7.png", 0) == 0)
+            left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"G7.png"}) << "no temporary file left beside it";
+
+    // With room again the new photo replaces it.
+    _gcsLoadPlayerData("G:7", 1, 0);
+    EXPECT_EQ(Settle(), (std::vector<RecordedAnswer>{answers[0], Answer("loadProfilePhotoDidLoad", path.c_str())}));
+    EXPECT_EQ(FileText(path), std::string(256, 'n'));
 }
 
 TEST_P(GameServiceSocialTest, ScoresRankEachPlayersBestWithinTheScopeAndRange)

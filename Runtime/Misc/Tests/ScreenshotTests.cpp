@@ -234,6 +234,24 @@ TEST_F(ScreenshotTest, AFileCutShortByAFailedWriteIsRemoved)
     EXPECT_FALSE(std::filesystem::exists(path)) << "no half-written file";
 }
 
+TEST_F(ScreenshotTest, AFailedStoreThroughALinkToADeviceLeavesTheLink)
+{
+    // The full-disk device fails every write; the path reaches it by a link,
+    // so nothing of the system's is at stake in the test.
+    if (!std::filesystem::is_character_file("/dev/full"))
+    {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    const std::string link = m_Folder.File("to-full.png");
+    std::filesystem::create_symlink("/dev/full", link);
+    TestSupport::LogCapture log;
+    Capture(link, 1);
+    EXPECT_TRUE(log.HasError("Failed to store screen shot"));
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(link)))
+        << "what the path named is no file the store made";
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+}
+
 TEST_F(ScreenshotTest, ASecondCaptureWaitsForTheFirstStore)
 {
     const std::string first = m_Folder.File("first.png");

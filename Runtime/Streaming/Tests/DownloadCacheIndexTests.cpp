@@ -184,6 +184,39 @@ TEST_F(DownloadCacheIsolatedTest, OpeningTakesTheExpirationFromTheCacheInfoEvenW
     EXPECT_FALSE(DirectoryExists(m_Home.Root() + "/Fresh")) << "no cache info is written for a folder that does not exist";
 }
 
+TEST_F(DownloadCacheIsolatedTest, AnExpirationKeepsItsValueThroughTheCacheInfoTheScanWrites)
+{
+    const struct
+    {
+        const char* folder;
+        int64_t expiration;
+        const char* written;
+    } cases[] = {
+        {"Negative", -5, "18446744073709551611\n1\n0\n"},
+        {"MinusOne", -1, "18446744073709551615\n1\n0\n"},
+        {"Zero", 0, "0\n1\n0\n"},
+        {"Positive", 1900000000, "1900000000\n1\n0\n"},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.folder);
+        const std::string folder = m_Home.Root() + "/" + entry.folder;
+        ASSERT_TRUE(CreateDirectoryRecursive(folder));
+        WriteText(folder + "/__info", std::to_string(entry.expiration) + "\n");
+        {
+            DownloadCache first;
+            first.Open(entry.folder);
+            EXPECT_EQ(first.GetExpirationTime(), entry.expiration);
+            ASSERT_TRUE(WaitForIndex(first));
+        }
+        EXPECT_EQ(ReadText(folder + "/__info"), entry.written) << "printed with %llu";
+        DownloadCache next;
+        next.Open(entry.folder);
+        EXPECT_EQ(next.GetExpirationTime(), entry.expiration) << "read back as the value it held";
+        ASSERT_TRUE(WaitForIndex(next));
+    }
+}
+
 TEST_F(DownloadCacheIsolatedTest, ReservingSpaceEvictsLeastRecentlyUsedAndSkipsLockedOrVanishedFolders)
 {
     const int64_t now = Now();

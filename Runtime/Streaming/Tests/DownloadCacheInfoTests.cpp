@@ -2,6 +2,9 @@
 // downloads, the entry info of an entry folder and the cache info of a
 // cache folder, as files on disk.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <csignal>
+#include <set>
 #include <string>
 #include <vector>
 #include "Runtime/Core/TestSupport/RuntimeShutdown.h"
@@ -125,6 +128,67 @@ TEST_F(DownloadCacheInfo, WrittenEntryInfoReadsBackAndIsMarkedForNoBackup)
 
     EXPECT_EQ(WriteEntryInfo(m_Folder + "/missing", names, 1), 0u);
     EXPECT_EQ(WriteEntryInfo("", names, 1), 0u);
+}
+
+namespace
+{
+// While it lives no file of the process grows past `bytes`: a write beyond
+// fails part way with EFBIG, as one on a full disk does with ENOSPC.
+class InfoFileSizeLimit
+{
+public:
+    explicit InfoFileSizeLimit(rlim_t bytes)
+    {
+        m_Signal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_Previous);
+        rlimit limited = m_Previous;
+        limited.rlim_cur = bytes;
+        m_Set = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~InfoFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_Previous);
+        std::signal(SIGXFSZ, m_Signal);
+    }
+    InfoFileSizeLimit(const InfoFileSizeLimit&) = delete;
+    InfoFileSizeLimit& operator=(const InfoFileSizeLimit&) = delete;
+    bool IsSet() const { return m_Set; }
+
+private:
+    rlimit m_Previous{};
+    void (*m_Signal)(int) = SIG_DFL;
+    bool m_Set = false;
+};
+} // namespace
+
+TEST_F(DownloadCacheInfo, AReplacedEntryInfoStaysWholeWhenTheNewOneCannotBeWritten)
+{
+    const std::vector<std::string> kept = {"1.cache", "2.cache"};
+    ASSERT_GT(WriteEntryInfo(m_Folder, kept, 1700000000), 0u);
+    const std::string before = ReadText(InfoPath());
+    {
+        // Room for the first bytes of the new text only.
+        InfoFileSizeLimit limit(8);
+        ASSERT_TRUE(limit.IsSet());
+        EXPECT_EQ(WriteEntryInfo(m_Folder, {"1.cache", "2.cache", "3.cache"}, 1800000000), 0u);
+    }
+    EXPECT_EQ(ReadText(InfoPath()), before);
+    int64_t time = 0;
+    std::vector<std::string> names;
+    ASSERT_TRUE(ReadEntryInfo(m_Folder, &time, &names));
+    EXPECT_EQ(time, 1700000000);
+    EXPECT_EQ(names, kept);
+
+    // Once there is room the replacement lands, and nothing is left beside it.
+    const std::vector<std::string> grown = {"1.cache", "2.cache", "3.cache"};
+    EXPECT_GT(WriteEntryInfo(m_Folder, grown, 1800000000), 0u);
+    ASSERT_TRUE(ReadEntryInfo(m_Folder, &time, &names));
+    EXPECT_EQ(time, 1800000000);
+    EXPECT_EQ(names, grown);
+    std::set<std::string> entries;
+    ASSERT_TRUE(ListDirectory(m_Folder, entries));
+    EXPECT_EQ(entries, std::set<std::string>{InfoPath()});
+    EXPECT_FALSE(RegularFileExists(InfoPath() + ".tmp"));
 }
 
 TEST_F(DownloadCacheInfo, CacheInfoNeedsOnlyItsFirstLineForTheExpiration)
