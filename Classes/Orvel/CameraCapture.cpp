@@ -1,4 +1,5 @@
 #include "Classes/Orvel/CameraCapture.h"
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -123,9 +124,11 @@ bool CameraCaptureController::InitCapture(AVCaptureDevice* device, int width, in
                 device->SetActiveVideoMaxFrameDuration(range->MaxFrameDuration());
             }
         }
-        else if (static_cast<int32_t>(frameRate) > 0)
+        else if (frameRate >= 1)
         {
-            m_CaptureOutput->minFrameDuration = CMTimeMake(1, static_cast<int32_t>(frameRate));
+            // The top int32 rates round up past the largest timescale as a float.
+            const double wholeRate = std::min<double>(frameRate, std::numeric_limits<int32_t>::max());
+            m_CaptureOutput->minFrameDuration = CMTimeMake(1, static_cast<int32_t>(wholeRate));
         }
         device->UnlockForConfiguration();
     }

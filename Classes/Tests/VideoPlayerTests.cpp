@@ -363,6 +363,55 @@ TEST_F(VideoPlayerTest, ASecondMovieReplacesThePlayersItemAndAPlayerGoneBeforeLo
     EXPECT_TRUE(log.Console().empty());
 }
 
+TEST_F(VideoPlayerTest, ASeekFarBeyondTheMovieReachesItsEndOrItsStartAtTheNextTick)
+{
+    MediaDescription tenSeconds = TenFrameMovie();
+    tenSeconds.durationValue = 6000;
+    MediaLibrary::Register(kMovie, tenSeconds);
+    Launch();
+    ASSERT_TRUE(LoadAndWait(kMovie));
+    ASSERT_TRUE(m_Player.PlayToTexture());
+    // Seeks far past what the movie's timescale counts, either way, and an ordinary one.
+    const struct
+    {
+        float seconds;
+        double afterTick;
+        int ends;
+    } cases[] = {
+        {1.0e17F, 10.0, 1},
+        {std::numeric_limits<float>::infinity(), 10.0, 1},
+        {-1.0e17F, 0.0, 0},
+        {2.0F, 2.25, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.seconds);
+        const int endsBefore = m_Delegate.finished;
+        m_Player.Resume();
+        m_Player.SeekTo(c.seconds);
+        m_Player.Player()->Advance(0.25);
+        EXPECT_DOUBLE_EQ(CMTimeGetSeconds(m_Player.Player()->CurrentTime()), c.afterTick);
+        EXPECT_EQ(m_Delegate.finished - endsBefore, c.ends);
+    }
+}
+
+TEST_F(VideoPlayerTest, FramesWhoseTimesNoMediaTimeHoldsEndTheTextureFrames)
+{
+    // Two frames fit in the longest time of timescale 1; the third's time does not.
+    MediaDescription endless = TenFrameMovie();
+    endless.timescale = 1;
+    endless.durationValue = std::numeric_limits<int64_t>::max();
+    endless.frameDuration = std::numeric_limits<int64_t>::max() / 2 + 1;
+    MediaLibrary::Register(kMovie, endless);
+    Launch();
+    ASSERT_TRUE(LoadAndWait(kMovie));
+    ASSERT_TRUE(m_Player.PlayToTexture());
+    m_Player.SeekTo(5.0e18F);
+    EXPECT_EQ(m_Player.CurFrameTexture(), 0u);
+    EXPECT_EQ(m_Player.VideoOutput()->FramesHandedOut(), 2);
+    EXPECT_EQ(m_Player.Reader()->Status(), AVAssetReaderStatusCompleted);
+}
+
 namespace
 {
 // The audio-route flag lives for the process: its own process per case.

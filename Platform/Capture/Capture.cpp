@@ -1,5 +1,7 @@
 #include "Platform/Capture/Capture.h"
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 #include "Platform/UIKit/RunLoop.h"
 
@@ -24,12 +26,18 @@ CapturePlatform& Platform()
 
 CMTime DurationOfRate(double rate)
 {
-    if (rate <= 0)
+    // A rate that is no number, none or endless has no frame duration.
+    if (!(rate > 0) || !std::isfinite(rate))
         return CMTime();
-    // Whole rates give exact durations, as the platform's ranges report them.
-    if (rate == static_cast<double>(static_cast<int32_t>(rate)))
+    // Whole rates give exact durations, as the platform's ranges report them,
+    // as far as a timescale holds them.
+    if (rate <= std::numeric_limits<int32_t>::max() && rate == std::floor(rate))
         return CMTimeMake(1, static_cast<int32_t>(rate));
-    return CMTimeMake(static_cast<int64_t>(kDurationTimescale / rate + 0.5), kDurationTimescale);
+    // Slower than one frame in the longest time: that longest time.
+    const double ticks = kDurationTimescale / rate + 0.5;
+    if (ticks >= 9223372036854775808.0)
+        return CMTimeMake(std::numeric_limits<int64_t>::max(), kDurationTimescale);
+    return CMTimeMake(static_cast<int64_t>(ticks), kDurationTimescale);
 }
 } // namespace
 

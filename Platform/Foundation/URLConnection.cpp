@@ -1,7 +1,10 @@
 #include "Platform/Foundation/URLConnection.h"
 #include <curl/curl.h>
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include "Platform/Foundation/URL.h"
 
@@ -53,6 +56,17 @@ const std::string* FindHeader(const URLHeaderList& headers, const char* name)
             return &header.second;
     }
     return nullptr;
+}
+
+// The number a status line starts with; a status no int holds is as
+// unreadable as a missing one.
+int StatusCode(const char* text)
+{
+    errno = 0;
+    const long code = std::strtol(text, nullptr, 10);
+    if (errno == ERANGE || code < std::numeric_limits<int>::min() || code > std::numeric_limits<int>::max())
+        return 0;
+    return static_cast<int>(code);
 }
 
 bool IsFollowedRedirect(int status)
@@ -142,7 +156,7 @@ struct URLTransfer
         if (line.compare(0, 5, "HTTP/") == 0)
         {
             const size_t space = line.find(' ');
-            status = space == std::string::npos ? 0 : std::atoi(line.c_str() + space + 1);
+            status = space == std::string::npos ? 0 : StatusCode(line.c_str() + space + 1);
             headers.clear();
             return true;
         }

@@ -244,15 +244,46 @@ void FetchImage(Handle& handle, const LinkedNode& node, int width, int height, P
     }
 }
 
+// log2 of an edge from "$outputsize", 0 to 12; a size that is no number gives one texel.
+int EdgeLog2(float value)
+{
+    return std::isnan(value) ? 0 : static_cast<int>(std::clamp(value, 0.0f, 12.0f));
+}
+
 void NodeSize(const Handle& handle, const LinkedNode& node, int& width, int& height)
 {
     width = static_cast<int>(node.output.width);
     height = static_cast<int>(node.output.height);
     if (const LinkedInput* size = handle.FindInput(node.sizeUid))
     {
-        width = 1 << std::clamp(static_cast<int>(FloatOf(size, 0)), 0, 12);
-        height = 1 << std::clamp(static_cast<int>(FloatOf(size, 1)), 0, 12);
+        width = 1 << EdgeLog2(FloatOf(size, 0));
+        height = 1 << EdgeLog2(FloatOf(size, 1));
     }
+}
+
+// "$randomseed" as the hash takes it: the whole value modulo 2^32, so that a
+// negative integer seed keeps its bits; a seed that is no number or endless is 0.
+uint32_t SeedBits(float value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    constexpr double kWrap = 4294967296.0;
+    double whole = std::fmod(std::trunc(static_cast<double>(value)), kWrap);
+    if (whole < 0)
+        whole += kWrap;
+    return static_cast<uint32_t>(whole);
+}
+
+// The patterns move eight steps a second. Only the step modulo twice the
+// width shows (the checker's parity, the gradient's period), so any time,
+// however late, shifts by what it would; a time that is no number or endless
+// shifts nothing.
+int PatternShift(float time, int width)
+{
+    const double steps = std::floor(time * 8.0f);
+    if (!std::isfinite(steps))
+        return 0;
+    return static_cast<int>(std::fmod(steps, 2.0 * width));
 }
 
 void RenderNode(Handle& handle, const LinkedNode& node, Picture& picture)
@@ -272,8 +303,8 @@ void RenderNode(Handle& handle, const LinkedNode& node, Picture& picture)
         for (int c = 0; c < 4; ++c)
             a[c] = static_cast<uint8_t>(std::lround(std::clamp(FloatOf(colour, c), 0.0f, 1.0f) * 255.0f));
     const float time = FloatOf(handle.FindInput(node.timeUid), 0);
-    const uint32_t seed = static_cast<uint32_t>(FloatOf(handle.FindInput(node.seedUid), 0));
-    const int shift = static_cast<int>(std::floor(time * 8.0f));
+    const uint32_t seed = SeedBits(FloatOf(handle.FindInput(node.seedUid), 0));
+    const int shift = PatternShift(time, w);
     const int cell = std::max(1, w / 8);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)

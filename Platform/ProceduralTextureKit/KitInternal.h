@@ -1,5 +1,7 @@
 #pragma once
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -107,6 +109,20 @@ struct LinkedGraph
 std::vector<uint8_t> WriteLinked(const LinkedGraph& graph);
 // size 0: the size recorded in the data.
 bool ReadLinked(const void* bytes, size_t size, LinkedGraph& graph);
+
+// A float truncated toward zero into an int32: NaN gives 0 and values past
+// the range stop at its ends (package defaults and pushed values come from
+// files and scripts).
+inline int32_t TruncateToInt32(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483648.0f)
+        return std::numeric_limits<int32_t>::max();
+    if (value <= -2147483648.0f)
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
 
 bool IsIntegerType(int32_t type);
 int ComponentCount(int32_t type);

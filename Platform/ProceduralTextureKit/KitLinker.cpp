@@ -95,7 +95,7 @@ int LinkerPushAssembly(LinkerHandle* handle, const void* package, size_t size)
             if (IsIntegerType(input.type))
                 for (int c = 0; c < 4; ++c)
                 {
-                    const int32_t v = static_cast<int32_t>(input.defaults[c]);
+                    const int32_t v = TruncateToInt32(input.defaults[c]);
                     std::memcpy(&linked.values[c], &v, 4);
                 }
             else

@@ -1,5 +1,6 @@
 #include "Platform/Video/VideoBuffers.h"
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -24,7 +25,8 @@ CVPixelBuffer* CVPixelBuffer::Create(int32_t width, int32_t height, uint32_t pix
         return nullptr;
     if (bytesPerRow == 0)
         bytesPerRow = width * 4;
-    if (bytesPerRow < width * 4)
+    // A row longer than the widest buffer's is as oversized as that buffer.
+    if (bytesPerRow < width * 4 || bytesPerRow > kLargestSide * 4)
         return nullptr;
     CVPixelBuffer* buffer = new CVPixelBuffer();
     buffer->m_Width = width;
@@ -44,8 +46,12 @@ CMSampleBuffer* CMSampleBuffer::Create(CVPixelBuffer* image, CMTime presentation
 
 CVPixelBuffer* MakeSyntheticFrame(int32_t width, int32_t height, int32_t frameNumber, int32_t padding)
 {
+    // Sizes from a file or a device can make a row no buffer holds.
+    const int64_t rowBytes = static_cast<int64_t>(width) * 4 + (padding > 0 ? padding : 0);
+    if (rowBytes <= 0 || rowBytes > std::numeric_limits<int32_t>::max())
+        return nullptr;
     CVPixelBuffer* buffer =
-        CVPixelBuffer::Create(width, height, kCVPixelFormatType_32BGRA, width * 4 + (padding > 0 ? padding : 0));
+        CVPixelBuffer::Create(width, height, kCVPixelFormatType_32BGRA, static_cast<int32_t>(rowBytes));
     if (buffer == nullptr)
         return nullptr;
     uint8_t* bytes = buffer->BaseAddress();

@@ -14,8 +14,9 @@ constexpr uint32_t kCVPixelFormatType_32BGRA = 1111970369U;
 class CVPixelBuffer : public MediaObject
 {
 public:
-    // Null for an empty or oversized buffer. Rows may be longer than their
-    // pixels (bytesPerRow 0: tightly packed); the bytes start zeroed.
+    // Null for an empty or oversized buffer (a side past 16384 pixels, a row
+    // past 65536 bytes). Rows may be longer than their pixels (bytesPerRow 0:
+    // tightly packed); the bytes start zeroed.
     static CVPixelBuffer* Create(int32_t width, int32_t height, uint32_t pixelFormat, int32_t bytesPerRow = 0,
                                  std::map<std::string, bool> attributes = {});
 

@@ -1,5 +1,6 @@
 #include "Platform/Video/VideoPlayback.h"
 #include <algorithm>
+#include <limits>
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/URL.h"
 #include "Platform/UIKit/RunLoop.h"
@@ -242,7 +243,14 @@ void AVPlayer::Advance(double seconds)
     const CMTime end = m_Item->Asset()->Duration();
     const int32_t timescale = end.timescale > 0 ? end.timescale : 600;
     const double now = CMTimeGetSeconds(m_Time) + seconds * m_Rate;
-    CMTime moved = CMTimeMake(static_cast<int64_t>(now * timescale + 0.5), timescale);
+    // A seek may go far beyond what the timescale counts: such a time is held
+    // at the count's limit, which lies past the end or before the start.
+    constexpr double kTickLimit = 9223372036854775808.0;
+    const double ticks = now * timescale + 0.5;
+    const int64_t value = ticks >= kTickLimit   ? std::numeric_limits<int64_t>::max()
+                          : ticks > -kTickLimit ? static_cast<int64_t>(ticks)
+                                                : std::numeric_limits<int64_t>::min();
+    CMTime moved = CMTimeMake(value, timescale);
     if (CMTimeCompare(moved, end) >= 0)
         moved = end;
     if (moved.value < 0)
@@ -349,6 +357,9 @@ CMSampleBuffer* AVAssetReaderTrackOutput::CopyNextSampleBuffer()
     // Frames presented in [start, start + duration) of the reader's range.
     while (description.frameDuration > 0)
     {
+        // A frame whose time no media time holds lies past the asset's end.
+        if (m_Next > 0 && description.frameDuration > std::numeric_limits<int64_t>::max() / m_Next)
+            break;
         const CMTime time = CMTimeMake(static_cast<int64_t>(m_Next) * description.frameDuration, description.timescale);
         if (CMTimeCompare(time, assetEnd) >= 0 || CMTimeGetSeconds(time) >= rangeEnd)
             break;

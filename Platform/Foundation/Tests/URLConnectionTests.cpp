@@ -1,12 +1,17 @@
 // The loader's callbacks, their order and their end, against a server of
 // the test on 127.0.0.1.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <optional>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 #include "Platform/Foundation/TestSupport/LocalHttpServer.h"
 #include "Platform/Foundation/TestSupport/TestCertificates.h"
@@ -202,6 +207,96 @@ TEST(URLConnection, UploadProgressPrecedesTheResponse)
     EXPECT_EQ(client.log.front(), "upload");
     EXPECT_EQ(client.log.back(), "finish");
     EXPECT_EQ(connection->DataLength(), 300000u);
+}
+
+// ---- Status lines the test server cannot send: a server of raw bytes ----
+
+namespace
+{
+// Answers each connection on 127.0.0.1 with one status line, a two-byte
+// body and the close.
+class StatusLineServer
+{
+public:
+    explicit StatusLineServer(std::string statusLine) : m_StatusLine(std::move(statusLine))
+    {
+        m_Listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (m_Listener < 0 || bind(m_Listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+            listen(m_Listener, 4) != 0 || getsockname(m_Listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_Port = ntohs(address.sin_port);
+        m_Thread = std::thread([this] { Serve(); });
+    }
+    ~StatusLineServer()
+    {
+        if (m_Listener >= 0)
+            shutdown(m_Listener, SHUT_RDWR); // wakes the accept
+        if (m_Thread.joinable())
+            m_Thread.join();
+        if (m_Listener >= 0)
+            close(m_Listener);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_Port) + "/"; }
+
+private:
+    void Serve()
+    {
+        for (;;)
+        {
+            const int connection = accept(m_Listener, nullptr, nullptr);
+            if (connection < 0)
+                return;
+            std::string received;
+            char buffer[1024];
+            while (received.find("\r\n\r\n") == std::string::npos)
+            {
+                const ssize_t count = recv(connection, buffer, sizeof(buffer), 0);
+                if (count <= 0)
+                    break;
+                received.append(buffer, static_cast<size_t>(count));
+            }
+            const std::string answer = m_StatusLine + "\r\nContent-Length: 2\r\nConnection: close\r\n\r\nhi";
+            (void)send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
+            close(connection);
+        }
+    }
+
+    std::string m_StatusLine;
+    int m_Listener = -1;
+    int m_Port = 0;
+    std::thread m_Thread;
+};
+} // namespace
+
+TEST(URLConnection, AStatusNoIntHoldsIsReadAsNoStatusAndEveryOtherAsSent)
+{
+    // The transfer library lets a version-2 status line of any length through.
+    const struct
+    {
+        const char* statusLine;
+        const char* response;
+    } cases[] = {
+        {"HTTP/1.1 404 Not Found", "response 404"},
+        {"HTTP/2 200 OK", "response 200"},
+        {"HTTP/2 599 Odd", "response 599"},
+        // Past the int range: no status, as a line without one reads.
+        {"HTTP/2 4294967496 OK", "response 0"},
+        {"HTTP/2 2147483648 OK", "response 0"},
+        {"HTTP/2 -4294967096 OK", "response 0"},
+        {"HTTP/2 99999999999999999999 OK", "response 0"},
+    };
+    for (const auto& entry : cases)
+    {
+        StatusLineServer server(entry.statusLine);
+        RecordingClient client;
+        std::unique_ptr<URLConnection> connection = URLConnection::Start(Get(server.Url()), &client);
+        ASSERT_TRUE(PollUntil([&] { return client.Ended(); })) << entry.statusLine;
+        EXPECT_EQ(client.log, (std::vector<std::string>{entry.response, "data", "finish"})) << entry.statusLine;
+    }
 }
 
 // ---- HTTPS against servers of the test with certificates made for it ----
