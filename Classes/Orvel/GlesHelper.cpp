@@ -161,8 +161,18 @@ void CreateSystemBufferGLES(OrvelDisplaySurfaceGLES* surface)
     surface->colorFormat = surface->use32BitColor ? kRGBA8 : kRGB565;
     GLESCHK(glGenRenderbuffers(1, &surface->systemColorRenderbuffer));
     GLESCHK(glBindRenderbuffer(GL_RENDERBUFFER, surface->systemColorRenderbuffer));
-    surface->context->RenderbufferStorageFromDrawable(surface->layer);
-    CheckGLError(__FILE__, __LINE__);
+    // The context reads the GL error to know whether the layer's storage
+    // was made, so a refusal (a layer larger than the largest renderbuffer)
+    // is said here: the screen buffer holds nothing, and nothing drawn shows.
+    uint32_t storageError = 0;
+    if (!surface->context->RenderbufferStorageFromDrawable(surface->layer, &storageError))
+    {
+        std::printf("OpenGLES error 0x%04X in %s:%i\n", storageError, __FILE__, __LINE__);
+        GLint largest = 0;
+        glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
+        std::printf("The screen buffer of %d x %d pixels got no storage: the largest renderbuffer side is %d\n",
+                    surface->layer->PixelWidth(), surface->layer->PixelHeight(), largest);
+    }
     GLESCHK(glGenFramebuffers(1, &surface->systemFramebuffer));
     GLESCHK(glBindFramebuffer(GL_FRAMEBUFFER, surface->systemFramebuffer));
     GLESCHK(glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,

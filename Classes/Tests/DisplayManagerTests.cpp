@@ -328,6 +328,44 @@ TEST_F(DisplayManagerTest, ARenderingSizeBeyondTheLargestBufferIsRenderedAtTheLa
     m_Controller->SetRenderDelegate(nullptr);
 }
 
+namespace
+{
+uint32_t LargestScreenRenderbufferSide()
+{
+    EAGLContextScope scope(OrvelMainDisplayContextGLES());
+    GLint renderbuffer = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    return static_cast<uint32_t>(renderbuffer);
+}
+} // namespace
+
+// A screen wider than the GPU's largest renderbuffer: its screen buffer gets
+// no storage, and building it says so with the GL error and the sizes, where
+// the display used to come up quietly with a buffer that holds nothing.
+TEST_F(DisplayManagerTest, AScreenBeyondTheLargestRenderbufferIsReportedWhenItsBufferIsBuilt)
+{
+    Launch();
+    const uint32_t largest = LargestScreenRenderbufferSide();
+    ASSERT_GT(largest, 0u);
+    UIScreen wide(static_cast<double>(largest) + 1, 64, 1);
+    UIScreen::Connect(&wide);
+    testing::internal::CaptureStdout();
+    int32_t width = 0;
+    OrvelDisplaySurfaceSize(&wide, &width, nullptr);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    UIScreen::Disconnect(&wide);
+    EXPECT_EQ(width, static_cast<int32_t>(largest) + 1);
+    const std::string said = "The screen buffer of " + std::to_string(largest + 1) +
+                             " x 64 pixels got no storage: the largest renderbuffer side is " + std::to_string(largest) +
+                             "\n";
+    const size_t at = printed.find(said);
+    ASSERT_NE(at, std::string::npos) << printed;
+    // Right after the GL error of the refused storage, in the usual form.
+    const size_t errorLine = printed.rfind("OpenGLES error 0x0501 in ", at);
+    ASSERT_NE(errorLine, std::string::npos) << printed;
+    EXPECT_EQ(printed.find('\n', errorLine) + 1, at) << printed;
+}
+
 using DisplayManagerDeathTest = DisplayManagerTest;
 
 TEST_F(DisplayManagerDeathTest, TheMetalGetterOfAnOpenGLESRecordStops)

@@ -56,6 +56,7 @@ enum AudioKitResult : int
     kAudioKitErrInvalidPosition = 38,
     kAudioKitErrMemory = 43,
     kAudioKitErrNotReady = 54,
+    kAudioKitErrOutputDriver = 57,  // the output refused the mix (a WAV file on a full disk)
     kAudioKitErrOutputInit = 60,
     kAudioKitErrUninitialized = 79,
     kAudioKitErrUnsupported = 80,
@@ -272,6 +273,8 @@ int AudioKitDebugLevel(int level);
 class AudioKitSystem
 {
 public:
+    // Both close the output; kAudioKitErrOutputDriver when the WAV file
+    // lost part of the mix (Release frees the system all the same).
     int Release();
     int Close();
     int Update();

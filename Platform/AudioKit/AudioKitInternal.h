@@ -387,7 +387,11 @@ struct AudioKitSystemImpl final : AudioKitSystem
     std::atomic<bool> realTimeStop{false};
     std::mutex wavLock;  // the WAV sink's file, written outside the mix
     FILE* wavFile = nullptr;
-    uint64_t wavFrames = 0;
+    uint64_t wavFrames = 0;  // frames wholly written after the header
+    // A write the file refused (a full disk): the sink stops appending, so
+    // the header it gets at close claims only the frames on disk, and every
+    // later MixFrames and the close report it.
+    bool wavFailed = false;
     uint64_t outputOpens = 0;
     uint64_t outputCloses = 0;
 
@@ -444,9 +448,10 @@ struct AudioKitSystemImpl final : AudioKitSystem
     void Mix(float* out, uint32_t frameCount, bool manualClock);
 
     int StartOutput();
-    void StopOutput();
+    // kAudioKitErrOutputDriver when the WAV file lost part of the mix.
+    int StopOutput();
     // Close without the failure injection: stops the output and every channel.
-    void Shutdown();
+    int Shutdown();
 };
 
 inline AudioKitSystemImpl* Impl(AudioKitSystem* s) { return static_cast<AudioKitSystemImpl*>(s); }

@@ -92,10 +92,12 @@ void AudioKitSystemImpl::Mix(float* out, uint32_t frameCount, bool manualClock)
         guard.unlock();
         {
             std::lock_guard<std::mutex> sink(wavLock);
-            if (wavFile)
+            if (wavFile && !wavFailed)
             {
-                std::fwrite(block, sizeof(float), size_t(n) * 2, wavFile);
-                wavFrames += n;
+                const size_t samples = size_t(n) * 2;
+                const size_t written = std::fwrite(block, sizeof(float), samples, wavFile);
+                wavFrames += written / 2;
+                wavFailed = written != samples;
             }
         }
         guard.lock();

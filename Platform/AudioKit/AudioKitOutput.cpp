@@ -40,8 +40,9 @@ void WriteLE32(uint8_t* p, uint32_t v)
     p[0] = v & 0xFF, p[1] = (v >> 8) & 0xFF, p[2] = (v >> 16) & 0xFF, p[3] = v >> 24;
 }
 
-// 32-bit float stereo at the mix rate; the sizes are written when the file closes.
-void WriteWavHeader(FILE* file, uint64_t frames)
+// 32-bit float stereo at the mix rate; the sizes are written when the file
+// closes. False when the file refused it (flushed, so a full disk shows here).
+bool WriteWavHeader(FILE* file, uint64_t frames)
 {
     uint8_t header[44] = {};
     uint32_t dataBytes = static_cast<uint32_t>(std::min<uint64_t>(frames * 8, 0xFFFFFFFFu - 36));
@@ -57,9 +58,8 @@ void WriteWavHeader(FILE* file, uint64_t frames)
     header[34] = 32;
     std::memcpy(header + 36, "data", 4);
     WriteLE32(header + 40, dataBytes);
-    std::fseek(file, 0, SEEK_SET);
-    std::fwrite(header, 1, sizeof(header), file);
-    std::fseek(file, 0, SEEK_END);
+    return std::fseek(file, 0, SEEK_SET) == 0 && std::fwrite(header, 1, sizeof(header), file) == sizeof(header) &&
+           std::fseek(file, 0, SEEK_END) == 0 && std::fflush(file) == 0;
 }
 
 bool UsesDevice(int output)
@@ -127,14 +127,21 @@ int AudioKitSystemImpl::StartOutput()
         wavFile = std::fopen(outputFile, "wb");
         if (!wavFile)
             return kAudioKitErrOutputInit;
+        if (!WriteWavHeader(wavFile, 0))
+        {
+            // A file that cannot take its header would take no mix either.
+            std::fclose(wavFile);
+            wavFile = nullptr;
+            return kAudioKitErrOutputInit;
+        }
         ++outputOpens;
         wavFrames = 0;
-        WriteWavHeader(wavFile, 0);
+        wavFailed = false;
     }
     return kAudioKitOk;
 }
 
-void AudioKitSystemImpl::StopOutput()
+int AudioKitSystemImpl::StopOutput()
 {
     bool writing = false;
     {
@@ -155,12 +162,14 @@ void AudioKitSystemImpl::StopOutput()
         realTimeThread.join();
     }
     std::lock_guard<std::mutex> sink(wavLock);
-    if (wavFile)
-    {
-        WriteWavHeader(wavFile, wavFrames);
-        std::fclose(wavFile);
-        wavFile = nullptr;
-    }
+    if (!wavFile)
+        return kAudioKitOk;
+    const bool headerWritten = WriteWavHeader(wavFile, wavFrames);
+    const bool closed = std::fclose(wavFile) == 0;
+    wavFile = nullptr;
+    const bool whole = headerWritten && closed && !wavFailed;
+    wavFailed = false;
+    return whole ? kAudioKitOk : kAudioKitErrOutputDriver;
 }
 
 int AudioKitSystem::MixFrames(unsigned int frameCount, float* out)
@@ -175,7 +184,8 @@ int AudioKitSystem::MixFrames(unsigned int frameCount, float* out)
     }
     // The mix takes the lock itself, once, so that it can free it for reads.
     self->Mix(out, frameCount, true);
-    return kAudioKitOk;
+    std::lock_guard<std::mutex> sink(self->wavLock);
+    return self->wavFailed ? kAudioKitErrOutputDriver : kAudioKitOk;
 }
 
 int AudioKitSystem::Update()

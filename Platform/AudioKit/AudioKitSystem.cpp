@@ -64,7 +64,8 @@ int AudioKitSystemCreate(AudioKitSystem** system)
 int AudioKitSystem::Release()
 {
     AudioKitSystemImpl* self = Impl(this);
-    self->Shutdown();
+    // Freed either way; a WAV file that lost part of the mix is still said.
+    const int closed = self->Shutdown();
     {
         std::lock_guard<std::recursive_mutex> guard(self->lock);
         while (!self->sounds.empty())
@@ -81,23 +82,22 @@ int AudioKitSystem::Release()
     }
     AudioKitDelete(self, kAudioKitMemoryPersistent);
     AudioKitNoteSystemReleased();
-    return kAudioKitOk;
+    return closed;
 }
 
 int AudioKitSystem::Close()
 {
     AUDIOKIT_INJECTED("Close");
-    Impl(this)->Shutdown();
-    return kAudioKitOk;
+    return Impl(this)->Shutdown();
 }
 
-void AudioKitSystemImpl::Shutdown()
+int AudioKitSystemImpl::Shutdown()
 {
     // The output thread takes the lock to mix: stop it first.
-    StopOutput();
+    const int stopped = StopOutput();
     std::lock_guard<std::recursive_mutex> guard(lock);
     if (!initialized)
-        return;
+        return stopped;
     {
         std::lock_guard<std::mutex> commandGuard(commandLock);
         DrainCommands();
@@ -118,6 +118,7 @@ void AudioKitSystemImpl::Shutdown()
     master = nullptr;
     AudioKitDelete(zoneReverb, kAudioKitMemoryDSPBuffer);
     zoneReverb = nullptr;
+    return stopped;
 }
 
 int AudioKitSystem::SetOutput(int output)

@@ -163,7 +163,7 @@ EAGLContext* EAGLContext::CurrentContext()
     return t_Current;
 }
 
-bool EAGLContext::RenderbufferStorageFromDrawable(EAGLLayer* drawable)
+bool EAGLContext::RenderbufferStorageFromDrawable(EAGLLayer* drawable, uint32_t* glError)
 {
     GLint bound = 0;
     glGetIntegerv(GL_RENDERBUFFER_BINDING, &bound);
@@ -180,7 +180,10 @@ bool EAGLContext::RenderbufferStorageFromDrawable(EAGLLayer* drawable)
         m_LayerWindows.erase(static_cast<uint32_t>(bound));
     const GLenum format = drawable->colorFormat == "RGB565" ? kRGB565 : kRGBA8;
     glRenderbufferStorage(GL_RENDERBUFFER, format, drawable->PixelWidth(), drawable->PixelHeight());
-    return glGetError() == GL_NO_ERROR;
+    const GLenum error = glGetError();
+    if (glError != nullptr)
+        *glError = error;
+    return error == GL_NO_ERROR;
 }
 
 bool EAGLContext::PresentRenderbuffer(uint32_t renderbuffer)

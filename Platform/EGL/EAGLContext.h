@@ -32,8 +32,10 @@ public:
 
     // The renderbuffer bound to GL_RENDERBUFFER gets colour storage of the
     // drawable's pixel size in its colour format (null: storage released).
-    // Call with this context current.
-    bool RenderbufferStorageFromDrawable(class EAGLLayer* drawable);
+    // Call with this context current. False when GL refused the storage (a
+    // drawable larger than the largest renderbuffer); the GL error, which
+    // this reads to know, goes to *glError.
+    bool RenderbufferStorageFromDrawable(class EAGLLayer* drawable, uint32_t* glError = nullptr);
     // Shows the renderbuffer's contents. A renderbuffer whose layer is on
     // the window is drawn onto the window's framebuffer, scaled to it, and
     // the window swaps; otherwise (headless) a flush. Counted either way.

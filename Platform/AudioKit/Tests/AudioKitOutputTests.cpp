@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <thread>
+#include <sys/resource.h>
 #include <unistd.h>
 #include "Platform/AudioKit/TestSupport/AudioKitTestHooks.h"
 #include "Platform/AudioKit/Tests/AudioKitTestFixture.h"
@@ -180,6 +182,83 @@ TEST(AudioKitOutput, WavFileSinkHoldsTheMix)
     std::vector<float> out = kit.Mix(30000);
     EXPECT_NEAR(Rms(out.data(), 30000, 0), 0.7071, 0.01);
     EXPECT_EQ(Rms(out.data(), 30000, 1), 0.0);
+    std::remove(path.c_str());
+}
+
+namespace
+{
+// Caps the size of every file this process writes, as a full disk would,
+// for one scope: writes past the cap fail (EFBIG) instead of raising SIGXFSZ.
+class WavSinkFileSizeCap
+{
+public:
+    explicit WavSinkFileSizeCap(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_Saved);
+        m_SavedSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit capped = m_Saved;
+        capped.rlim_cur = bytes;
+        m_Capped = setrlimit(RLIMIT_FSIZE, &capped) == 0;
+    }
+    ~WavSinkFileSizeCap()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_Saved);
+        std::signal(SIGXFSZ, m_SavedSignal);
+    }
+    bool Capped() const { return m_Capped; }
+
+private:
+    rlimit m_Saved{};
+    void (*m_SavedSignal)(int) = SIG_DFL;
+    bool m_Capped = false;
+};
+
+AudioKitSystem* WavSinkOn(const std::string& path)
+{
+    AudioKitSystem* system = nullptr;
+    EXPECT_EQ(AudioKitSystemCreate(&system), kAudioKitOk);
+    EXPECT_EQ(system->SetOutput(kAudioKitOutputWavFile), kAudioKitOk);
+    EXPECT_EQ(system->SetOutputFile(path.c_str()), kAudioKitOk);
+    return system;
+}
+} // namespace
+
+// A file that cannot even take its header (every write to /dev/full fails)
+// is an output that could not be started, as a file that does not open.
+TEST(AudioKitOutput, AWavFileThatRefusesItsHeaderFailsInit)
+{
+    AudioKitSystem* system = WavSinkOn("/dev/full");
+    EXPECT_EQ(system->Init(10, 0, nullptr), kAudioKitErrOutputInit);
+    EXPECT_EQ(system->MixFrames(1024, nullptr), kAudioKitErrUninitialized);
+    EXPECT_EQ(system->Release(), kAudioKitOk);
+}
+
+// The disk fills up during the mix: MixFrames and the close say so, and the
+// header claims only the frames the file holds, so it still reads back whole.
+TEST(AudioKitOutput, AWavFileThatFillsUpReportsItAndClaimsOnlyWhatItHolds)
+{
+    const std::string path = testing::TempDir() + "audiokit-full-" + std::to_string(getpid()) + ".wav";
+    constexpr unsigned kFramesThatFit = 5000;
+    {
+        // One float past the last whole frame: a cut frame is not claimed.
+        WavSinkFileSizeCap cap(44 + kFramesThatFit * 8 + 4);
+        ASSERT_TRUE(cap.Capped());
+        AudioKitSystem* system = WavSinkOn(path);
+        ASSERT_EQ(system->Init(10, 0, nullptr), kAudioKitOk);
+        EXPECT_EQ(system->MixFrames(2048, nullptr), kAudioKitOk) << "still room";
+        std::vector<float> out(30000 * 2, 1.0f);
+        EXPECT_EQ(system->MixFrames(30000, out.data()), kAudioKitErrOutputDriver);
+        EXPECT_EQ(out[0], 0.0f) << "the caller still gets the mix";
+        EXPECT_EQ(system->MixFrames(1024, nullptr), kAudioKitErrOutputDriver) << "the file stays short";
+        EXPECT_EQ(system->Close(), kAudioKitErrOutputDriver);
+        EXPECT_EQ(system->Release(), kAudioKitOk) << "the failure was said once, at the close";
+    }
+    CaptureKit kit;
+    AudioKitSound* written = nullptr;
+    ASSERT_EQ(kit.system->CreateSound(path.c_str(), kAudioKitModeCreateSample, nullptr, &written), kAudioKitOk);
+    unsigned int length = 0;
+    written->GetLength(&length, kAudioKitTimePCM);
+    EXPECT_EQ(length, kFramesThatFit);
     std::remove(path.c_str());
 }
 
