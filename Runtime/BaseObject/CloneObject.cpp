@@ -8,6 +8,8 @@
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
@@ -110,6 +112,30 @@ GameObject* CloneGameObjectAndComponents(GameObject& sourceObject, TempRemapTabl
         table.Insert(component->GetInstanceID(), shell->GetInstanceID());
     }
     return clone;
+}
+
+// Every clone of the table, none of them awoken yet.
+void DeleteClones(const TempRemapTable& table)
+{
+    for (const TempRemapTable::Pair& pair : table)
+        DeleteObject(FindLiveObject(pair.second));
+}
+
+void ReportUncopiableData(InstanceID sourceId, InstanceID failedId)
+{
+    const Object* source = FindLiveObject(sourceId);
+    const Object* failed = FindLiveObject(failedId);
+    const char* sourceClass = source != nullptr ? source->GetClassName() : "object";
+    const char* sourceName = source != nullptr ? source->GetName() : "";
+    std::string message;
+    if (failed == nullptr || failedId == sourceId)
+        message = FormatString("Cannot clone the %s '%s': its data could not be copied whole, so no clone was made",
+                               sourceClass, sourceName);
+    else
+        message = FormatString("Cannot clone the %s '%s': the data of the %s '%s' in it could not be copied whole, so no "
+                               "clone was made",
+                               sourceClass, sourceName, failed->GetClassName(), failed->GetName());
+    ErrorStringObject(message, sourceId);
 }
 } // namespace
 
@@ -299,8 +325,7 @@ Object* CloneObjectImpl(Object& source, TempRemapTable& table)
     // there is then nothing to copy, and the shells made so far go.
     if (FindLiveObject(sourceId) == nullptr)
     {
-        for (const TempRemapTable::Pair& pair : table)
-            DeleteObject(FindLiveObject(pair.second));
+        DeleteClones(table);
         return nullptr;
     }
 
@@ -321,7 +346,15 @@ Object* CloneObjectImpl(Object& source, TempRemapTable& table)
         BinaryWriteTransfer write(kSkipHierarchyLinks, writer);
         write.GetWriter().Begin(writer);
         original->WriteObjectData(write);
-        write.GetWriter().Finish();
+        if (!write.GetWriter().Finish())
+        {
+            // The writer holds less than the object (the reason is logged): a
+            // clone read from it would be partly empty or read past its blocks,
+            // and a copy missing one object's data is no copy at all.
+            ReportUncopiableData(sourceId, pair.first);
+            DeleteClones(table);
+            return nullptr;
+        }
 
         const size_t size = writer.GetFileLength();
         MemoryCacherReadBlocks blocks(writer.GetCacheBlocks(), static_cast<int32_t>(size), BlockMemoryCacheWriter::kBlockSize);

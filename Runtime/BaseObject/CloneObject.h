@@ -63,8 +63,10 @@ private:
     const TempRemapTable& m_Table;
 };
 
-// Copies in place; null for null or when nothing could be made. The clone's
-// name gets "(Clone)" appended; every clone is awoken (mode 4) once all exist.
+// Copies in place; null for null or when nothing could be made. An object
+// whose data cannot be copied whole fails the entire copy with a logged
+// error: no clone is kept. The clone's name gets "(Clone)" appended; every
+// clone is awoken (mode 4) once all exist.
 Object* CloneObject(Object* source);
 // The same, with the clone's transform placed at a world position and rotation.
 Object* CloneObjectAt(Object* source, const Vector3f& position, const Quaternionf& rotation);

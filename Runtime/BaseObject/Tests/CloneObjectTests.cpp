@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/Behaviour.h"
 #include "Runtime/BaseObject/CloneObject.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
+#include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/BaseObject/TestSupport/CloneTestClasses.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
+#include "Runtime/Core/Containers.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 
 namespace
 {
@@ -567,4 +572,197 @@ TEST_F(CloneWithScriptTest, AScriptObjectWithoutGameObjectDestroyedWhileBindingG
     EXPECT_EQ(Victim(), 0) << "the binder ran";
     EXPECT_EQ(clone, nullptr);
     EXPECT_EQ(InstanceIdTable::Size(), objectsBefore) << "the shell made for it is gone too";
+}
+
+namespace
+{
+// Address space with no memory behind it, for a byte array longer than the
+// streamed form's 32-bit count can hold: such an object cannot be written
+// whole, and any touch of its bytes faults.
+class CloneWriteFailureReservation
+{
+public:
+    explicit CloneWriteFailureReservation(size_t bytes) : m_Bytes(bytes)
+    {
+        void* start = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        m_Start = start == MAP_FAILED ? nullptr : static_cast<uint8_t*>(start);
+    }
+    ~CloneWriteFailureReservation()
+    {
+        if (m_Start != nullptr)
+            munmap(m_Start, m_Bytes);
+    }
+    CloneWriteFailureReservation(const CloneWriteFailureReservation&) = delete;
+    CloneWriteFailureReservation& operator=(const CloneWriteFailureReservation&) = delete;
+
+    uint8_t* Start() const { return m_Start; }
+    size_t Bytes() const { return m_Bytes; }
+
+private:
+    size_t m_Bytes;
+    uint8_t* m_Start = nullptr;
+};
+
+// One past the largest count the streamed form holds.
+const size_t kCloneWriteFailureBytes = static_cast<size_t>(INT32_MAX) + 1;
+
+struct CloneWriteFailureBytes
+{
+    virtual ~CloneWriteFailureBytes() = default;
+    DynamicArray<uint8_t> bytes{kMemBaseObject};
+};
+
+#define CLONE_WRITE_FAILURE_HOLDER(ClassName, BaseName, ClassIdValue)                                               \
+    class ClassName : public BaseName, public CloneWriteFailureBytes                                                \
+    {                                                                                                               \
+        ORVEL_OBJECT_CLASS(ClassName, BaseName, ClassIdValue)                                                       \
+        ORVEL_OBJECT_TRANSFERS()                                                                                    \
+    public:                                                                                                         \
+        ClassName(MemoryLabel label, ObjectCreationMode mode) : BaseName(label, mode) {}                            \
+        static void RegisterClass() { RegisterObjectClass<ClassName>(&ProduceObject<ClassName>, false); }           \
+        static void RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, nullptr, nullptr, nullptr); } \
+        template<class TransferFunction>                                                                            \
+        void Transfer(TransferFunction& transfer)                                                                   \
+        {                                                                                                           \
+            Super::Transfer(transfer);                                                                              \
+            transfer.Transfer(bytes, "m_Bytes");                                                                    \
+        }                                                                                                           \
+    };
+
+CLONE_WRITE_FAILURE_HOLDER(CloneWriteFailureComponent, Component, 216)
+CLONE_WRITE_FAILURE_HOLDER(CloneWriteFailureAsset, NamedObject, 217)
+
+class CloneWriteFailureTest : public CloneTest
+{
+protected:
+    void RegisterExtraClassCallbacks() override
+    {
+        CloneTest::RegisterExtraClassCallbacks();
+        CloneWriteFailureComponent::RegisterClassCallbacks();
+        CloneWriteFailureAsset::RegisterClassCallbacks();
+    }
+
+    static std::vector<InstanceID> LiveIds()
+    {
+        std::vector<Object*> objects;
+        FindAllObjectsOfClass(Object::kClassID, &objects, true);
+        std::vector<InstanceID> ids;
+        for (Object* object : objects)
+            ids.push_back(object->GetInstanceID());
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
+    // The byte arrays of every live object of the class.
+    static std::vector<CloneWriteFailureBytes*> BytesOfClass(ClassID classId)
+    {
+        std::vector<Object*> objects;
+        FindAllObjectsOfClass(classId, &objects, true);
+        std::vector<CloneWriteFailureBytes*> arrays;
+        for (Object* object : objects)
+            arrays.push_back(dynamic_cast<CloneWriteFailureBytes*>(object));
+        return arrays;
+    }
+};
+} // namespace
+
+TEST_F(CloneWriteFailureTest, AnObjectWhoseDataCannotBeWrittenWholeFailsTheWholeCloneWithAnError)
+{
+    CloneWriteFailureReservation reservation(kCloneWriteFailureBytes);
+    if (reservation.Start() == nullptr)
+        GTEST_SKIP() << "no address space for a borrowed array of " << kCloneWriteFailureBytes << " bytes";
+
+    // Run-time ids fall as objects are made and a clone copies its objects in
+    // ascending source id order, so the objects made after the unwritable one
+    // are copied whole before it fails.
+    struct Case
+    {
+        const char* what;
+        bool placed;
+        std::function<Object*(CloneWriteFailureBytes*&)> make;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"an asset alone", false,
+         [](CloneWriteFailureBytes*& unwritable) -> Object* {
+             CloneWriteFailureAsset& asset = Make<CloneWriteFailureAsset>();
+             asset.SetName("Big");
+             unwritable = &asset;
+             return &asset;
+         },
+         "Cannot clone the CloneWriteFailureAsset 'Big': its data could not be copied whole, so no clone was made"},
+        {"a game object whose child is copied first", false,
+         [](CloneWriteFailureBytes*& unwritable) -> Object* {
+             GameObject& a = MakeGameObject("A");
+             unwritable = &AddComponent<CloneWriteFailureComponent>(a);
+             GameObject& b = Child(a, "B");
+             AddComponent<ReferenceHolder>(b).AddReference(&a);
+             AddRecorder(b);
+             return &a;
+         },
+         "Cannot clone the GameObject 'A': the data of the CloneWriteFailureComponent 'A' in it could not be copied "
+         "whole, so no clone was made"},
+        {"a placed component of the root, through a failing child", true,
+         [](CloneWriteFailureBytes*& unwritable) -> Object* {
+             GameObject& a = MakeGameObject("A");
+             ReferenceHolder& holder = AddComponent<ReferenceHolder>(a);
+             GameObject& b = Child(a, "B");
+             unwritable = &AddComponent<CloneWriteFailureComponent>(b);
+             GameObject& c = Child(a, "C");
+             AddRecorder(c);
+             holder.AddReference(&c);
+             return &holder;
+         },
+         "Cannot clone the ReferenceHolder 'A': the data of the CloneWriteFailureComponent 'B' in it could not be "
+         "copied whole, so no clone was made"},
+    };
+    int awoken = 0;
+    HolderAwakeHook() = [&](Object&, int) { ++awoken; };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CloneWriteFailureBytes* unwritable = nullptr;
+        Object* source = c.make(unwritable);
+        ASSERT_NE(unwritable, nullptr);
+        const ClassID unwritableClass = dynamic_cast<Object*>(unwritable)->GetClassID();
+        const InstanceID sourceId = source->GetInstanceID();
+        unwritable->bytes.Borrow(reservation.Start(), reservation.Start() + reservation.Bytes());
+        const std::vector<InstanceID> before = LiveIds();
+        awoken = 0;
+        SceneLog().clear();
+
+        Object* clone = nullptr;
+        {
+            TestSupport::LogCapture log;
+            clone = c.placed ? CloneObjectAt(source, Vector3f(1, 2, 3), Quaternionf::Identity()) : CloneObject(source);
+            EXPECT_EQ(log.CountMessage(c.error), 1u) << "logged: " << ::testing::PrintToString(log.Messages());
+            for (const TestSupport::LoggedEntry& entry : log.Entries())
+            {
+                if (entry.message == c.error)
+                {
+                    EXPECT_EQ(entry.instanceId, sourceId) << "the error points at the source";
+                }
+            }
+        }
+        EXPECT_EQ(clone, nullptr) << "a clone missing data was handed out";
+        EXPECT_EQ(LiveIds(), before) << "part of the copy was left behind";
+        EXPECT_EQ(awoken, 0);
+        EXPECT_TRUE(SceneLogStartingWith("Awake ").empty());
+        ASSERT_EQ(FindLiveObject(sourceId), source) << "the source is kept";
+        EXPECT_EQ(unwritable->bytes.Size(), reservation.Bytes());
+
+        // The same objects with data the stream can hold are copied.
+        unwritable->bytes.Clear();
+        unwritable->bytes.PushBack(uint8_t(42));
+        Object* copy = c.placed ? CloneObjectAt(source, Vector3f(1, 2, 3), Quaternionf::Identity()) : CloneObject(source);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_GT(LiveIds().size(), before.size());
+        bool copied = false;
+        for (CloneWriteFailureBytes* array : BytesOfClass(unwritableClass))
+        {
+            if (array != unwritable && array != nullptr && array->bytes.Size() == 1 && array->bytes[0] == 42)
+                copied = true;
+        }
+        EXPECT_TRUE(copied) << "the short array was copied into the clone";
+    }
 }
