@@ -111,7 +111,12 @@ int AudioKitStartStream(AudioKitSoundImpl* sound, AudioKitByteSource* source, in
 {
     AudioKitStream* stream = AudioKitNew<AudioKitStream>(kAudioKitMemoryStreamFile);
     if (!stream)
+    {
+        // The source is the stream's also when there is none: an open file
+        // would stay open for every refused attempt.
+        AudioKitDelete(source, kAudioKitMemoryStreamFile);
         return kAudioKitErrMemory;
+    }
     stream->source = source;
     stream->decodeFrames = std::clamp<uint32_t>(decodeFrames, 256, 1u << 20);
     AudioKitCreateSoundInfo copy{};
