@@ -22,6 +22,9 @@ bool IsMpegFrameHeader(const uint8_t* b)
     return version != 1 && layer != 0 && bitrate != 0 && bitrate != 15 && rate != 3;
 }
 
+// TypeFromMagic's answer when the allocator refuses the module probe's bytes.
+constexpr int kProbeRefused = -2;
+
 // The container the first bytes name, 0 when they name none, -1 when the
 // source cannot look ahead.
 int TypeFromMagic(AudioKitByteSource& source, const std::atomic<bool>* stop)
@@ -40,7 +43,9 @@ int TypeFromMagic(AudioKitByteSource& source, const std::atomic<bool>* stop)
     else if (got == 4)
     {
         // Modules show themselves further in (a MOD's tag sits at byte 1080).
-        AudioKitVectorOf<uint8_t, kAudioKitMemoryStreamDecode> head(AudioKitTrackerProbeSize());
+        AudioKitVectorOf<uint8_t, kAudioKitMemoryStreamDecode> head;
+        if (!AudioKitTryResize(head, AudioKitTrackerProbeSize()))
+            return kProbeRefused;
         std::memcpy(head.data(), magic, 4);
         uint32_t more = 0;
         source.ReadRetrying(head.data() + 4, static_cast<uint32_t>(head.size() - 4), &more, stop, 10000);
@@ -68,6 +73,8 @@ int AudioKitCreateDecoder(AudioKitByteSource& source, int suggestedType, bool ra
     else
     {
         int type = TypeFromMagic(source, stop);
+        if (type == kProbeRefused)
+            return kAudioKitErrMemory;
         if (type <= 0)
             type = suggestedType;
         // No platform audio-queue decoder here: MPEG asked of it is refused,

@@ -57,3 +57,34 @@ struct AudioKitAllocator
 
 template <class T, uint32_t Type = kAudioKitMemoryNormal>
 using AudioKitVectorOf = std::vector<T, AudioKitAllocator<T, Type>>;
+
+// Sizing a kit container that the kit's allocator may refuse: false then, with
+// the container as it was. On the kit's own threads nothing would catch the
+// exception, so the refusal is turned into the kit's out-of-memory result.
+template <class Container>
+bool AudioKitTryResize(Container& container, size_t size)
+{
+    try
+    {
+        container.resize(size);
+        return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+}
+
+template <class Container>
+bool AudioKitTryReserve(Container& container, size_t size)
+{
+    try
+    {
+        container.reserve(size);
+        return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+}

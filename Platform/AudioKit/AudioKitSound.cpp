@@ -100,16 +100,17 @@ int DecodeAll(AudioKitSoundImpl* sound, AudioKitByteSource* source, int suggeste
     const bool believable = sound->format.lengthKnown && sound->format.lengthFrames < kMaxSampleFrames &&
                             sourceBytes != AudioKitByteSource::kUnknownSize &&
                             (announcedBytes <= sourceBytes * kMaxExpansion || sound->format.lengthMeasured);
-    if (believable)
-        sound->samples.reserve(size_t(sound->format.lengthFrames + chunkFrames) * channels);
-    for (;;)
+    // The sample data the allocator refuses fails the sound as out of memory
+    // (with callbacks this runs on the kit's loader thread).
+    if (believable && !AudioKitTryReserve(sound->samples, size_t(sound->format.lengthFrames + chunkFrames) * channels))
+        result = kAudioKitErrMemory;
+    while (result == kAudioKitOk)
     {
-        if (frames >= budget)
+        if (frames >= budget || !AudioKitTryResize(sound->samples, size_t(frames + chunkFrames) * channels))
         {
             result = kAudioKitErrMemory;
             break;
         }
-        sound->samples.resize(size_t(frames + chunkFrames) * channels);
         uint32_t got = 0;
         int read = decoder->Read(sound->samples.data() + size_t(frames) * channels, chunkFrames, &got);
         frames += got;

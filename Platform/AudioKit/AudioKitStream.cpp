@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include "Platform/AudioKit/AudioKitInternal.h"
 
 namespace
@@ -20,6 +21,19 @@ void RunStream(AudioKitStream* stream, int suggestedType, bool raw, AudioKitCrea
     AudioKitDecoder* decoder = nullptr;
     if (result == kAudioKitOk)
         result = AudioKitCreateDecoder(*stream->source, suggestedType, raw, &info, &stream->stop, &decoder, accurateLength);
+    // The ring and the decode chunk: a stream the allocator refuses them fails
+    // to open as one whose decoder it refuses.
+    const uint64_t capacityFrames = std::max<uint64_t>(stream->decodeFrames * 2, 8192);
+    const int channels = decoder ? decoder->Format().channels : 0;
+    AudioKitVectorOf<float, kAudioKitMemoryStreamDecode> ring;
+    AudioKitVectorOf<float, kAudioKitMemoryStreamDecode> chunk;
+    if (decoder && (!AudioKitTryResize(ring, size_t(capacityFrames) * channels) ||
+                    !AudioKitTryResize(chunk, size_t(stream->decodeFrames) * channels)))
+    {
+        AudioKitDestroyDecoder(decoder);
+        decoder = nullptr;
+        result = kAudioKitErrMemory;
+    }
     {
         std::lock_guard<std::mutex> guard(stream->lock);
         stream->decoder = decoder;
@@ -28,16 +42,14 @@ void RunStream(AudioKitStream* stream, int suggestedType, bool raw, AudioKitCrea
         if (decoder)
         {
             stream->format = decoder->Format();
-            stream->capacityFrames = std::max<uint64_t>(stream->decodeFrames * 2, 8192);
-            stream->ring.assign(stream->capacityFrames * decoder->Format().channels, 0.0f);
+            stream->capacityFrames = capacityFrames;
+            stream->ring = std::move(ring);
         }
     }
     stream->changed.notify_all();
     if (!decoder)
         return;
 
-    int channels = decoder->Format().channels;
-    AudioKitVectorOf<float, kAudioKitMemoryStreamDecode> chunk(size_t(stream->decodeFrames) * channels);
     // Frames decoded since the decoder last stood at the start of the data:
     // a looping stream whose whole data yields none ends for good, rather than
     // seeking back and reading nothing again and again while the mixer waits.

@@ -118,14 +118,16 @@ private:
         {
             if (size - m_Source.Tell() > kTrackerMaxModuleBytes)
                 return kAudioKitErrMemory;
-            bytes.reserve(size_t(size - m_Source.Tell()));
+            if (!AudioKitTryReserve(bytes, size_t(size - m_Source.Tell())))
+                return kAudioKitErrMemory;
         }
         for (;;)
         {
             if (bytes.size() >= kTrackerMaxModuleBytes)
                 return kAudioKitErrMemory;
             size_t at = bytes.size();
-            bytes.resize(at + chunk);
+            if (!AudioKitTryResize(bytes, at + chunk))
+                return kAudioKitErrMemory;
             uint32_t got = 0;
             int result = m_Source.ReadRetrying(bytes.data() + at, uint32_t(chunk), &got, stop, patienceMs);
             bytes.resize(at + got);
