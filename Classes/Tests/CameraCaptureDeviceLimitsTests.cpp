@@ -9,23 +9,14 @@
 #include <limits>
 #include <vector>
 #include "Classes/Orvel/CameraCapture.h"
+#include "Classes/Tests/CameraCaptureFixture.h"
 #include "Platform/Capture/Capture.h"
 #include "Platform/UIKit/RunLoop.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 
 namespace
 {
-class CameraDeviceLimitsTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { RunLoop::Main().Reset(); }
-    void TearDown() override
-    {
-        RunLoop::Main().RunOnce();
-        RunLoop::Main().Reset();
-        AVCaptureDevice::Reset();
-    }
-};
+using CameraDeviceLimitsTest = shell_test::CameraCaptureFixture;
 
 const double kLimitsNaN = std::numeric_limits<double>::quiet_NaN();
 const double kLimitsInfinity = std::numeric_limits<double>::infinity();
@@ -55,9 +46,7 @@ TEST_F(CameraDeviceLimitsTest, RangesOfNoUsableRateSetNoDurationOrTheNearestOneT
     };
     for (const auto& c : cases)
     {
-        CaptureDeviceSetup camera;
-        camera.frameRateRanges = {c.range};
-        AVCaptureDevice::SetDevices({camera});
+        AVCaptureDevice::SetDevices({WithRanges({c.range})});
         // A range no rate can be measured against is logged and taken as the first.
         const TestSupport::LogCapture log;
         CameraCaptureController* controller = OrvelCameraCaptureStart(0, 640, 480, c.requested, nullptr);

@@ -12,6 +12,7 @@
 #include "Classes/Orvel/DisplayInterface.h"
 #include "Classes/Orvel/GlesHelper.h"
 #include "Classes/Orvel/MotionSensors.h"
+#include "Classes/Tests/CameraCaptureFixture.h"
 #include "Classes/Tests/HeadlessPlayerTestSupport.h"
 #include "Classes/UI/OrvelView.h"
 #include "Platform/Capture/Capture.h"
@@ -26,23 +27,7 @@ using shell_test::HeadlessPlayerTest;
 
 namespace
 {
-class CameraCaptureTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { RunLoop::Main().Reset(); }
-    void TearDown() override
-    {
-        RunLoop::Main().RunOnce();
-        RunLoop::Main().Reset();
-        AVCaptureDevice::Reset();
-    }
-    static CaptureDeviceSetup WithRanges(std::vector<AVFrameRateRange> ranges)
-    {
-        CaptureDeviceSetup setup;
-        setup.frameRateRanges = std::move(ranges);
-        return setup;
-    }
-};
+using CameraCaptureTest = shell_test::CameraCaptureFixture;
 
 void CollectDevice(void* list, const char* name, bool frontFacing)
 {

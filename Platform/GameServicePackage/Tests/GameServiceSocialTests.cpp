@@ -3,10 +3,8 @@
 // under safe names into the Documents folder; the listener registered at
 // sign-in; compose views; and each kit error as its failure answer.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <chrono>
 #include <filesystem>
@@ -20,6 +18,7 @@
 #include "Platform/GameServicePackage/GameServiceJson.h"
 #include "Platform/GameServicePackage/Tests/GameServicePackageFixture.h"
 #include "Runtime/Core/Files.h"
+#include "Runtime/Core/TestSupport/FileSizeLimit.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 
 namespace
@@ -28,34 +27,6 @@ using namespace GameServicePackageTesting;
 
 constexpr double kNow = 1.8e9;
 constexpr double kDay = 86400.0;
-
-// While it lives no file of the process grows past `bytes`: a write beyond
-// fails part way with EFBIG, as one on a full disk does with ENOSPC.
-class PhotoFileSizeLimit
-{
-public:
-    explicit PhotoFileSizeLimit(rlim_t bytes)
-    {
-        m_Signal = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_Previous);
-        rlimit limited = m_Previous;
-        limited.rlim_cur = bytes;
-        m_Set = setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    }
-    ~PhotoFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_Previous);
-        std::signal(SIGXFSZ, m_Signal);
-    }
-    PhotoFileSizeLimit(const PhotoFileSizeLimit&) = delete;
-    PhotoFileSizeLimit& operator=(const PhotoFileSizeLimit&) = delete;
-    bool IsSet() const { return m_Set; }
-
-private:
-    rlimit m_Previous{};
-    void (*m_Signal)(int) = SIG_DFL;
-    bool m_Set = false;
-};
 
 class GameServiceSocialTest : public GameServicePackageTest
 {
@@ -175,7 +146,7 @@ TEST_P(GameServiceSocialTest, APhotoThatCannotBeWrittenWholeFailsAndKeepsTheEarl
     SocialKit::Get().StorePlayer({"G:7", "Bea", "Beatrice", true, std::vector<uint8_t>(256, 'n')});
     std::vector<RecordedAnswer> answers;
     {
-        PhotoFileSizeLimit limit(16);
+        TestSupport::FileSizeLimit limit(16);
         ASSERT_TRUE(limit.IsSet());
         _gcsLoadPlayerData("G:7", 1, 0);
         answers = Settle();

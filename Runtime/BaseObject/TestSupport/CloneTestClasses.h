@@ -37,6 +37,12 @@ struct HeldReferences
             ids.push_back(reference.GetInstanceID());
         return ids;
     }
+    template<class TransferFunction>
+    void TransferFields(TransferFunction& transfer)
+    {
+        transfer.Transfer(references, "m_References");
+        transfer.Transfer(payload, "m_Payload");
+    }
     std::vector<PPtr<Object>> references;
     std::vector<uint8_t> payload;
 };
@@ -47,8 +53,10 @@ inline HeldReferences* HeldReferencesOf(Object* object)
     return dynamic_cast<HeldReferences*>(object);
 }
 
-#define CLONE_TEST_REFERENCE_HOLDER(ClassName, BaseName, ClassIdValue)                                          \
-    class ClassName : public BaseName, public HeldReferences                                                    \
+// A class over BaseName that serializes the fields of Fields (a base of it
+// with a TransferFields template) and reports each AwakeAfterLoad to the hook.
+#define CLONE_TEST_HOLDER(ClassName, BaseName, Fields, ClassIdValue)                                            \
+    class ClassName : public BaseName, public Fields                                                            \
     {                                                                                                           \
         ORVEL_OBJECT_CLASS(ClassName, BaseName, ClassIdValue)                                                   \
         ORVEL_OBJECT_TRANSFERS()                                                                                \
@@ -66,10 +74,12 @@ inline HeldReferences* HeldReferencesOf(Object* object)
         void Transfer(TransferFunction& transfer)                                                               \
         {                                                                                                       \
             Super::Transfer(transfer);                                                                          \
-            transfer.Transfer(references, "m_References");                                                      \
-            transfer.Transfer(payload, "m_Payload");                                                            \
+            Fields::TransferFields(transfer);                                                                   \
         }                                                                                                       \
     };
+
+#define CLONE_TEST_REFERENCE_HOLDER(ClassName, BaseName, ClassIdValue) \
+    CLONE_TEST_HOLDER(ClassName, BaseName, HeldReferences, ClassIdValue)
 
 CLONE_TEST_REFERENCE_HOLDER(FakeMaterial, NamedObject, 21)
 CLONE_TEST_REFERENCE_HOLDER(FakeTexture2D, NamedObject, 28)

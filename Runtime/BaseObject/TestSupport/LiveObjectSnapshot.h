@@ -28,7 +28,7 @@ public:
         }
     }
 
-private:
+    // The ids of every live object, in ascending order.
     static std::vector<InstanceID> LiveIds()
     {
         std::vector<Object*> objects;
@@ -39,5 +39,6 @@ private:
         return ids;
     }
 
+private:
     std::vector<InstanceID> m_Before;
 };

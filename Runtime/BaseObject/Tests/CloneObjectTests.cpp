@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -12,9 +11,11 @@
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/ObjectLookup.h"
 #include "Runtime/BaseObject/TestSupport/CloneTestClasses.h"
+#include "Runtime/BaseObject/TestSupport/LiveObjectSnapshot.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 #include "Runtime/Core/Containers.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/TestSupport/UnbackedAddressRange.h"
 
 namespace
 {
@@ -576,61 +577,22 @@ TEST_F(CloneWithScriptTest, AScriptObjectWithoutGameObjectDestroyedWhileBindingG
 
 namespace
 {
-// Address space with no memory behind it, for a byte array longer than the
-// streamed form's 32-bit count can hold: such an object cannot be written
-// whole, and any touch of its bytes faults.
-class CloneWriteFailureReservation
-{
-public:
-    explicit CloneWriteFailureReservation(size_t bytes) : m_Bytes(bytes)
-    {
-        void* start = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        m_Start = start == MAP_FAILED ? nullptr : static_cast<uint8_t*>(start);
-    }
-    ~CloneWriteFailureReservation()
-    {
-        if (m_Start != nullptr)
-            munmap(m_Start, m_Bytes);
-    }
-    CloneWriteFailureReservation(const CloneWriteFailureReservation&) = delete;
-    CloneWriteFailureReservation& operator=(const CloneWriteFailureReservation&) = delete;
-
-    uint8_t* Start() const { return m_Start; }
-    size_t Bytes() const { return m_Bytes; }
-
-private:
-    size_t m_Bytes;
-    uint8_t* m_Start = nullptr;
-};
-
 // One past the largest count the streamed form holds.
 const size_t kCloneWriteFailureBytes = static_cast<size_t>(INT32_MAX) + 1;
 
 struct CloneWriteFailureBytes
 {
     virtual ~CloneWriteFailureBytes() = default;
+    template<class TransferFunction>
+    void TransferFields(TransferFunction& transfer)
+    {
+        transfer.Transfer(bytes, "m_Bytes");
+    }
     DynamicArray<uint8_t> bytes{kMemBaseObject};
 };
 
-#define CLONE_WRITE_FAILURE_HOLDER(ClassName, BaseName, ClassIdValue)                                               \
-    class ClassName : public BaseName, public CloneWriteFailureBytes                                                \
-    {                                                                                                               \
-        ORVEL_OBJECT_CLASS(ClassName, BaseName, ClassIdValue)                                                       \
-        ORVEL_OBJECT_TRANSFERS()                                                                                    \
-    public:                                                                                                         \
-        ClassName(MemoryLabel label, ObjectCreationMode mode) : BaseName(label, mode) {}                            \
-        static void RegisterClass() { RegisterObjectClass<ClassName>(&ProduceObject<ClassName>, false); }           \
-        static void RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, nullptr, nullptr, nullptr); } \
-        template<class TransferFunction>                                                                            \
-        void Transfer(TransferFunction& transfer)                                                                   \
-        {                                                                                                           \
-            Super::Transfer(transfer);                                                                              \
-            transfer.Transfer(bytes, "m_Bytes");                                                                    \
-        }                                                                                                           \
-    };
-
-CLONE_WRITE_FAILURE_HOLDER(CloneWriteFailureComponent, Component, 216)
-CLONE_WRITE_FAILURE_HOLDER(CloneWriteFailureAsset, NamedObject, 217)
+CLONE_TEST_HOLDER(CloneWriteFailureComponent, Component, CloneWriteFailureBytes, 216)
+CLONE_TEST_HOLDER(CloneWriteFailureAsset, NamedObject, CloneWriteFailureBytes, 217)
 
 class CloneWriteFailureTest : public CloneTest
 {
@@ -640,17 +602,6 @@ protected:
         CloneTest::RegisterExtraClassCallbacks();
         CloneWriteFailureComponent::RegisterClassCallbacks();
         CloneWriteFailureAsset::RegisterClassCallbacks();
-    }
-
-    static std::vector<InstanceID> LiveIds()
-    {
-        std::vector<Object*> objects;
-        FindAllObjectsOfClass(Object::kClassID, &objects, true);
-        std::vector<InstanceID> ids;
-        for (Object* object : objects)
-            ids.push_back(object->GetInstanceID());
-        std::sort(ids.begin(), ids.end());
-        return ids;
     }
 
     // The byte arrays of every live object of the class.
@@ -668,7 +619,7 @@ protected:
 
 TEST_F(CloneWriteFailureTest, AnObjectWhoseDataCannotBeWrittenWholeFailsTheWholeCloneWithAnError)
 {
-    CloneWriteFailureReservation reservation(kCloneWriteFailureBytes);
+    TestSupport::UnbackedAddressRange reservation(kCloneWriteFailureBytes);
     if (reservation.Start() == nullptr)
         GTEST_SKIP() << "no address space for a borrowed array of " << kCloneWriteFailureBytes << " bytes";
 
@@ -726,8 +677,8 @@ TEST_F(CloneWriteFailureTest, AnObjectWhoseDataCannotBeWrittenWholeFailsTheWhole
         ASSERT_NE(unwritable, nullptr);
         const ClassID unwritableClass = dynamic_cast<Object*>(unwritable)->GetClassID();
         const InstanceID sourceId = source->GetInstanceID();
-        unwritable->bytes.Borrow(reservation.Start(), reservation.Start() + reservation.Bytes());
-        const std::vector<InstanceID> before = LiveIds();
+        reservation.LendTo(unwritable->bytes, reservation.Bytes());
+        const std::vector<InstanceID> before = LiveObjectSnapshot::LiveIds();
         awoken = 0;
         SceneLog().clear();
 
@@ -745,7 +696,7 @@ TEST_F(CloneWriteFailureTest, AnObjectWhoseDataCannotBeWrittenWholeFailsTheWhole
             }
         }
         EXPECT_EQ(clone, nullptr) << "a clone missing data was handed out";
-        EXPECT_EQ(LiveIds(), before) << "part of the copy was left behind";
+        EXPECT_EQ(LiveObjectSnapshot::LiveIds(), before) << "part of the copy was left behind";
         EXPECT_EQ(awoken, 0);
         EXPECT_TRUE(SceneLogStartingWith("Awake ").empty());
         ASSERT_EQ(FindLiveObject(sourceId), source) << "the source is kept";
@@ -756,7 +707,7 @@ TEST_F(CloneWriteFailureTest, AnObjectWhoseDataCannotBeWrittenWholeFailsTheWhole
         unwritable->bytes.PushBack(uint8_t(42));
         Object* copy = c.placed ? CloneObjectAt(source, Vector3f(1, 2, 3), Quaternionf::Identity()) : CloneObject(source);
         ASSERT_NE(copy, nullptr);
-        EXPECT_GT(LiveIds().size(), before.size());
+        EXPECT_GT(LiveObjectSnapshot::LiveIds().size(), before.size());
         bool copied = false;
         for (CloneWriteFailureBytes* array : BytesOfClass(unwritableClass))
         {

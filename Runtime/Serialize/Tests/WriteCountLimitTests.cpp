@@ -1,7 +1,6 @@
 // Counts and sizes the streamed form's signed 32-bit fields cannot hold:
 // refused with a logged error and a failed write, never written wrapped.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -9,6 +8,7 @@
 #include <vector>
 #include "Runtime/Core/Containers.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/TestSupport/UnbackedAddressRange.h"
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
@@ -43,32 +43,6 @@ int32_t CountLimitWordAt(const std::vector<uint8_t>& bytes, size_t offset)
     std::memcpy(&value, bytes.data() + offset, sizeof(value));
     return value;
 }
-
-// Address space with no memory behind it, for an engine array that borrows
-// more elements than any test could allocate: every touch of it faults, so
-// a write that reaches the elements shows at once.
-class CountLimitReservation
-{
-public:
-    explicit CountLimitReservation(size_t bytes) : m_Bytes(bytes)
-    {
-        void* start = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        m_Start = start == MAP_FAILED ? nullptr : static_cast<uint8_t*>(start);
-    }
-    ~CountLimitReservation()
-    {
-        if (m_Start != nullptr)
-            munmap(m_Start, m_Bytes);
-    }
-    CountLimitReservation(const CountLimitReservation&) = delete;
-    CountLimitReservation& operator=(const CountLimitReservation&) = delete;
-
-    uint8_t* Start() const { return m_Start; }
-
-private:
-    size_t m_Bytes;
-    uint8_t* m_Start = nullptr;
-};
 
 const size_t kCountLimitFirstRefused = static_cast<size_t>(INT32_MAX) + 1;
 } // namespace
@@ -122,7 +96,7 @@ TEST(WriteCountLimit, CountsUpToTheFieldsLimitAreWrittenAndLargerOnesRefused)
 TEST(WriteCountLimit, EngineArraysTooLongForTheirCountAreRefusedBeforeAnyElementIsRead)
 {
     const size_t largest = (size_t(1) << 32) + 8;
-    CountLimitReservation reservation(largest);
+    TestSupport::UnbackedAddressRange reservation(largest);
     if (reservation.Start() == nullptr)
         GTEST_SKIP() << "no address space for a borrowed array of " << largest << " bytes";
     struct Case
@@ -133,13 +107,12 @@ TEST(WriteCountLimit, EngineArraysTooLongForTheirCountAreRefusedBeforeAnyElement
     };
     auto writeBytes = [&](BinaryWriteTransfer& transfer, size_t elements) {
         DynamicArray<uint8_t> array(kMemSerialization);
-        array.Borrow(reservation.Start(), reservation.Start() + elements);
+        reservation.LendTo(array, elements);
         transfer.Transfer(array);
     };
     auto writeFlags = [&](BinaryWriteTransfer& transfer, size_t elements) {
         DynamicArray<bool> array(kMemSerialization);
-        bool* first = reinterpret_cast<bool*>(reservation.Start());
-        array.Borrow(first, first + elements);
+        reservation.LendTo(array, elements);
         transfer.Transfer(array);
     };
     const Case cases[] = {

@@ -2,11 +2,10 @@
 // downloads, the entry info of an entry folder and the cache info of a
 // cache folder, as files on disk.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <csignal>
 #include <set>
 #include <string>
 #include <vector>
+#include "Runtime/Core/TestSupport/FileSizeLimit.h"
 #include "Runtime/Core/TestSupport/RuntimeShutdown.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Core/Utilities.h"
@@ -130,37 +129,6 @@ TEST_F(DownloadCacheInfo, WrittenEntryInfoReadsBackAndIsMarkedForNoBackup)
     EXPECT_EQ(WriteEntryInfo("", names, 1), 0u);
 }
 
-namespace
-{
-// While it lives no file of the process grows past `bytes`: a write beyond
-// fails part way with EFBIG, as one on a full disk does with ENOSPC.
-class InfoFileSizeLimit
-{
-public:
-    explicit InfoFileSizeLimit(rlim_t bytes)
-    {
-        m_Signal = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_Previous);
-        rlimit limited = m_Previous;
-        limited.rlim_cur = bytes;
-        m_Set = setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    }
-    ~InfoFileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_Previous);
-        std::signal(SIGXFSZ, m_Signal);
-    }
-    InfoFileSizeLimit(const InfoFileSizeLimit&) = delete;
-    InfoFileSizeLimit& operator=(const InfoFileSizeLimit&) = delete;
-    bool IsSet() const { return m_Set; }
-
-private:
-    rlimit m_Previous{};
-    void (*m_Signal)(int) = SIG_DFL;
-    bool m_Set = false;
-};
-} // namespace
-
 TEST_F(DownloadCacheInfo, AReplacedEntryInfoStaysWholeWhenTheNewOneCannotBeWritten)
 {
     const std::vector<std::string> kept = {"1.cache", "2.cache"};
@@ -168,7 +136,7 @@ TEST_F(DownloadCacheInfo, AReplacedEntryInfoStaysWholeWhenTheNewOneCannotBeWritt
     const std::string before = ReadText(InfoPath());
     {
         // Room for the first bytes of the new text only.
-        InfoFileSizeLimit limit(8);
+        TestSupport::FileSizeLimit limit(8);
         ASSERT_TRUE(limit.IsSet());
         EXPECT_EQ(WriteEntryInfo(m_Folder, {"1.cache", "2.cache", "3.cache"}, 1800000000), 0u);
     }

@@ -10,6 +10,7 @@
 #include <vector>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/TestSupport/FileSizeLimit.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
@@ -24,7 +25,6 @@
 #include "Runtime/Streaming/StreamingClasses.h"
 #include "Runtime/Text/TextClasses.h"
 #include "Runtime/Writers/DataFolderWriter/DataFolderWriter.h"
-#include "Runtime/Writers/SerializedFileWriter/TestSupport/FileSizeLimit.h"
 
 namespace DataFolderWriterTests
 {

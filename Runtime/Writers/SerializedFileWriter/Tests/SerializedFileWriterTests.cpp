@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <cstdint>
 #include <cstdio>
@@ -8,11 +7,12 @@
 #include <iterator>
 #include "Runtime/BaseObject/TestSupport/ManagerTestSupport.h"
 #include "Runtime/Core/Containers.h"
+#include "Runtime/Core/TestSupport/FileSizeLimit.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Core/TestSupport/UnbackedAddressRange.h"
 #include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
-#include "Runtime/Writers/SerializedFileWriter/TestSupport/FileSizeLimit.h"
 
 namespace
 {
@@ -215,30 +215,6 @@ public:
     DynamicArray<uint8_t> m_Bytes{kMemSerialization};
 };
 
-// Address space with no memory behind it: a write that reached its bytes would fault.
-class UnwritableBodyReservation
-{
-public:
-    explicit UnwritableBodyReservation(size_t bytes) : m_Bytes(bytes)
-    {
-        void* start = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        m_Start = start == MAP_FAILED ? nullptr : static_cast<uint8_t*>(start);
-    }
-    ~UnwritableBodyReservation()
-    {
-        if (m_Start != nullptr)
-            munmap(m_Start, m_Bytes);
-    }
-    UnwritableBodyReservation(const UnwritableBodyReservation&) = delete;
-    UnwritableBodyReservation& operator=(const UnwritableBodyReservation&) = delete;
-
-    uint8_t* Start() const { return m_Start; }
-
-private:
-    size_t m_Bytes;
-    uint8_t* m_Start = nullptr;
-};
-
 class SerializedFileWriterUnwritableBodyTest : public ManagerFixture
 {
 };
@@ -292,13 +268,13 @@ TEST_F(SerializedFileWriterUnwritableBodyTest, AnObjectWhoseDataCannotBeWrittenL
 {
     StartEngine({}, {&ExtentsTestByteList::RegisterClassCallbacks});
     const size_t bytes = size_t(1) << 32;
-    UnwritableBodyReservation reservation(bytes);
+    TestSupport::UnbackedAddressRange reservation(bytes);
     if (reservation.Start() == nullptr)
         GTEST_SKIP() << "no address space for a borrowed list of " << bytes << " bytes";
     auto* list = static_cast<ExtentsTestByteList*>(manager_test::Create(ExtentsTestByteList::kClassID));
     ASSERT_NE(list, nullptr);
     // 2^32 elements: a count that would wrap to 0, an empty list on reading.
-    list->m_Bytes.Borrow(reservation.Start(), reservation.Start() + bytes);
+    reservation.LendTo(list->m_Bytes, bytes);
 
     TestSupport::TempDirectory folder("serialized-writer");
     const std::string path = folder.File("sharedassets1.assets");
