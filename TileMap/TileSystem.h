@@ -271,6 +271,10 @@ public:
     static const char* const kChunkNameSeparator;
 
 private:
+    // How many cells from the grid's first, down that column or along that
+    // row, lie in the chunk array's slots; the rest hold no record.
+    int32_t StoredRowsInColumn(int32_t column) const;
+    int32_t StoredColumnsInRow(int32_t row) const;
     void ApplySortingToChunkRenderers();
     void RecomputeRotationScales();
 };

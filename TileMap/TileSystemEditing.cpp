@@ -532,38 +532,80 @@ bool TileSystem::FindTileInDirection(int32_t direction, TileIndex from, TileTest
     auto after = [](int32_t start) {
         return static_cast<int32_t>(std::clamp<int64_t>(int64_t{start} + 1, 0, INT32_MAX));
     };
+    // Cells past the chunk array hold no record (all of them, once stripping
+    // dropped it): the first one walked answers for the rest, so a grid far
+    // larger than its chunks is not walked cell by cell.
+    auto walkDown = [&](int32_t first, int32_t count, int32_t stored, auto&& at) {
+        const int32_t end = std::min(count, stored);
+        for (int32_t i = first; i < end; ++i)
+            if (at(i))
+                return true;
+        const int32_t empty = std::max(first, end);
+        return empty < count && at(empty);
+    };
+    auto walkUp = [&](int32_t first, int32_t stored, auto&& at) {
+        if (first >= stored)
+        {
+            if (at(first))
+                return true;
+            first = stored - 1;
+        }
+        for (int32_t i = first; i >= 0; --i)
+            if (at(i))
+                return true;
+        return false;
+    };
+    auto cellInColumn = [&](int32_t row) { return check(row, from.column); };
+    auto cellInRow = [&](int32_t column) { return check(from.row, column); };
     switch (direction)
     {
         case 0:
             if (static_cast<uint32_t>(from.column) >= static_cast<uint32_t>(ColumnCount))
                 return false;
-            for (int32_t row = before(from.row, RowCount); row >= 0; --row)
-                if (check(row, from.column))
-                    return true;
-            return false;
+            return walkUp(before(from.row, RowCount), StoredRowsInColumn(from.column), cellInColumn);
         case 2:
             if (static_cast<uint32_t>(from.column) >= static_cast<uint32_t>(ColumnCount))
                 return false;
-            for (int32_t row = after(from.row); row < RowCount; ++row)
-                if (check(row, from.column))
-                    return true;
-            return false;
+            return walkDown(after(from.row), RowCount, StoredRowsInColumn(from.column), cellInColumn);
         case 3:
             if (static_cast<uint32_t>(from.row) >= static_cast<uint32_t>(RowCount))
                 return false;
-            for (int32_t column = before(from.column, ColumnCount); column >= 0; --column)
-                if (check(from.row, column))
-                    return true;
-            return false;
+            return walkUp(before(from.column, ColumnCount), StoredColumnsInRow(from.row), cellInRow);
         default:
             // Right, for 1 and any direction not known.
             if (static_cast<uint32_t>(from.row) >= static_cast<uint32_t>(RowCount))
                 return false;
-            for (int32_t column = after(from.column); column < ColumnCount; ++column)
-                if (check(from.row, column))
-                    return true;
-            return false;
+            return walkDown(after(from.column), ColumnCount, StoredColumnsInRow(from.row), cellInRow);
     }
+}
+
+int32_t TileSystem::StoredRowsInColumn(int32_t column) const
+{
+    // No chunk array, or one a file left empty, stores nothing whatever the sizes.
+    if (Chunks.Get() == nullptr || Chunks->Length() == 0)
+        return 0;
+    // Sizes read from data that the chunk arithmetic cannot order: no bound.
+    if (ChunkWidth <= 0 || ChunkHeight <= 0 || ChunkColumns < 0)
+        return RowCount;
+    const int64_t slotsLeft = int64_t{Chunks->Length()} - column / ChunkWidth;
+    if (slotsLeft <= 0)
+        return 0;
+    if (ChunkColumns == 0)
+        return RowCount;
+    const int64_t chunkRows = (slotsLeft - 1) / ChunkColumns + 1;
+    return static_cast<int32_t>(std::min<int64_t>(chunkRows * ChunkHeight, RowCount));
+}
+
+int32_t TileSystem::StoredColumnsInRow(int32_t row) const
+{
+    if (Chunks.Get() == nullptr || Chunks->Length() == 0)
+        return 0;
+    if (ChunkWidth <= 0 || ChunkHeight <= 0 || ChunkColumns < 0)
+        return ColumnCount;
+    const int64_t slotsLeft = int64_t{Chunks->Length()} - int64_t{row / ChunkHeight} * ChunkColumns;
+    if (slotsLeft <= 0)
+        return 0;
+    return static_cast<int32_t>(std::min<int64_t>(slotsLeft * ChunkWidth, ColumnCount));
 }
 
 bool TileSystem::FindTileInDirection(int32_t direction, TileIndex from, TileInfo& found)
