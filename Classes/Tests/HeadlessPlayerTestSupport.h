@@ -79,7 +79,7 @@ protected:
     void SetUp() override
     {
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        setenv("LP_NUM_THREADS", "1", 0);
+        setenv("LP_NUM_THREADS", "0", 0);
         UIScreen::ResetScreens();
         RunLoop::Main().Reset();
         InitSystemVersionFlags("9.3");

@@ -76,7 +76,7 @@ def run_player(player, work, arguments, bundle=None, extra_environment=None, tim
     home = os.path.join(work, "home")
     os.makedirs(home, exist_ok=True)
     environment = dict(os.environ)
-    environment.update({"ORVEL_HOME": home, "LIBGL_ALWAYS_SOFTWARE": "1", "LP_NUM_THREADS": "1"})
+    environment.update({"ORVEL_HOME": home, "LIBGL_ALWAYS_SOFTWARE": "1", "LP_NUM_THREADS": "0"})
     environment.pop("ORVEL_BUNDLE", None)
     if bundle is not None:
         environment["ORVEL_BUNDLE"] = bundle
@@ -553,7 +553,7 @@ def case_sigterm(player, work):
     home = os.path.join(work, "home")
     os.makedirs(home, exist_ok=True)
     environment = dict(os.environ)
-    environment.update({"ORVEL_HOME": home, "LIBGL_ALWAYS_SOFTWARE": "1", "LP_NUM_THREADS": "1"})
+    environment.update({"ORVEL_HOME": home, "LIBGL_ALWAYS_SOFTWARE": "1", "LP_NUM_THREADS": "0"})
     environment.pop("ORVEL_BUNDLE", None)
     process = subprocess.Popen([player, "-batchmode", "-headless"], cwd=work, env=environment,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)

@@ -50,7 +50,7 @@ protected:
     void SetUp() override
     {
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        setenv("LP_NUM_THREADS", "1", 0);
+        setenv("LP_NUM_THREADS", "0", 0);
         std::string error;
         ASSERT_TRUE(ScreenWindow::Open(kPointWidth, kPointHeight, "test", &error)) << error;
     }

@@ -22,7 +22,7 @@ namespace TestSupport
 inline void PinSoftwareRenderer()
 {
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    setenv("LP_NUM_THREADS", "1", 0);
+    setenv("LP_NUM_THREADS", "0", 0);
 }
 
 template <int ClientVersion>
