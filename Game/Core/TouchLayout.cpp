@@ -166,6 +166,11 @@ void TouchLayout::Start()
                                   "\" is not a finite number; the button takes its default place.");
     BuildLeft();
     BuildRight();
+    // A controller found before the buttons existed was reported while there
+    // was nothing to hide; the watcher still knows.
+    Ref<ControllerWatcher> watcher = E::Object::FindFirstObjectOfType<ControllerWatcher>();
+    if (watcher && watcher->connected)
+        OnControllerChanged(true);
 }
 
 void TouchLayout::BuildLeft()
@@ -267,8 +272,11 @@ void TouchLayout::ResetPositions()
         instances[i]->get_transform()->set_position(PositionOf(i));
 }
 
+// The watcher can report before Start has built the buttons: those not
+// built yet are left to Start.
 void TouchLayout::OnControllerChanged(bool connected)
 {
     for (const Ref<E::GameObject>& instance : {leftButton, rightButton, jumpButton, attackButton, rangedButton})
-        instance->SetActive(!connected);
+        if (instance)
+            instance->SetActive(!connected);
 }
