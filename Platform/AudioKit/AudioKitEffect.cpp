@@ -287,6 +287,20 @@ int AudioKitEffect::GetParameter(int index, float* value) const
     return kAudioKitOk;
 }
 
+bool AudioKitIsEffectType(int type)
+{
+    switch (type)
+    {
+    case kAudioKitDSPLowPass:
+    case kAudioKitDSPHighPass:
+    case kAudioKitDSPEcho:
+    case kAudioKitDSPDistortion:
+    case kAudioKitDSPChorus:
+    case kAudioKitDSPReverb: return true;
+    default: return false;
+    }
+}
+
 AudioKitEffect* AudioKitCreateEffect(int type)
 {
     AudioKitEffect* effect = nullptr;

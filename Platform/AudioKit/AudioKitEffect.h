@@ -35,7 +35,9 @@ private:
     int m_ParameterCount = 0;
 };
 
-// nullptr when the type has no processing here.
+// Whether the type names an effect processed here; its creation answers
+// nullptr for another type, or when the memory is refused.
+bool AudioKitIsEffectType(int type);
 AudioKitEffect* AudioKitCreateEffect(int type);
 void AudioKitDestroyEffect(AudioKitEffect* effect);
 

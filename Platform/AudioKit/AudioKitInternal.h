@@ -439,9 +439,16 @@ struct AudioKitSystemImpl final : AudioKitSystem
     // A custom unit's read with the lock released; false when the unit was
     // released meanwhile (and is now freed).
     bool ReadUnlocked(AudioKitDSPImpl* dsp, float* in, float* out, uint32_t frames);
-    void SizeBlockBuffers(AudioKitChannelGroupImpl* group) const;
-    // Sizes a mixer scratch buffer (not while the mixer runs).
-    void SizeScratch(AudioKitVectorOf<float, kAudioKitMemoryDSPBuffer>& scratch, size_t samples);
+    // Init's tables and buffers (false when the memory is refused), and the
+    // undoing of what a refused one made.
+    bool SizeForInit(size_t channelCount);
+    void UndoInitSizing();
+    // A group's block buffer; false when the memory is refused (as the mixer
+    // never grows it, only its creation and Init can be refused).
+    bool SizeBlockBuffers(AudioKitChannelGroupImpl* group) const;
+    // Sizes a mixer scratch buffer (not while the mixer runs); false, the
+    // buffer as it was, when the memory is refused.
+    bool SizeScratch(AudioKitVectorOf<float, kAudioKitMemoryDSPBuffer>& scratch, size_t samples);
     // The first `samples` of a mixer scratch buffer, zeroed.
     float* ScratchOf(AudioKitVectorOf<float, kAudioKitMemoryDSPBuffer>& scratch, size_t samples);
     // Any length, in blocks. Called without the lock held.

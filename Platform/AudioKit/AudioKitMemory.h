@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -18,7 +19,16 @@ T* AudioKitNew(uint32_t type, Args&&... args)
     void* p = AudioKitAlloc(sizeof(T), type);
     if (!p)
         return nullptr;
-    return new (p) T(std::forward<Args>(args)...);
+    // An object whose own buffers are refused (a delay line) is not made at all.
+    try
+    {
+        return new (p) T(std::forward<Args>(args)...);
+    }
+    catch (const std::bad_alloc&)
+    {
+        AudioKitFree(p, type);
+        return nullptr;
+    }
 }
 
 template <class T>
@@ -87,4 +97,15 @@ bool AudioKitTryReserve(Container& container, size_t size)
     {
         return false;
     }
+}
+
+// Room for `count` elements, growing as push_back would: a push_back within it
+// then never allocates (nor throws), which is what lets a release during a
+// mixer block park its object without asking for memory.
+template <class Container>
+bool AudioKitTryReserveRoom(Container& container, size_t count)
+{
+    if (container.capacity() >= count)
+        return true;
+    return AudioKitTryReserve(container, std::max(count, container.capacity() * 2));
 }

@@ -106,17 +106,21 @@ void AudioKitSystemImpl::Mix(float* out, uint32_t frameCount, bool manualClock)
         std::memset(out + size_t(done) * 2, 0, sizeof(float) * 2 * (frameCount - done));
 }
 
-void AudioKitSystemImpl::SizeBlockBuffers(AudioKitChannelGroupImpl* group) const
+bool AudioKitSystemImpl::SizeBlockBuffers(AudioKitChannelGroupImpl* group) const
 {
     const size_t samples = size_t(dspBufferLength) * 2;
-    if (group->buffer.size() < samples)
-        group->buffer.resize(samples, 0.0f);
+    return group->buffer.size() >= samples || AudioKitTryResize(group->buffer, samples);
 }
 
-void AudioKitSystemImpl::SizeScratch(AudioKitVectorOf<float, kAudioKitMemoryDSPBuffer>& scratch, size_t samples)
+bool AudioKitSystemImpl::SizeScratch(AudioKitVectorOf<float, kAudioKitMemoryDSPBuffer>& scratch, size_t samples)
 {
-    if (scratch.size() < samples)
-        scratch.assign(samples, 0.0f);
+    if (scratch.size() >= samples)
+        return true;
+    // Zeroed as a whole, as a fresh one would be; refused, it is left as it was.
+    if (!AudioKitTryResize(scratch, samples))
+        return false;
+    std::fill(scratch.begin(), scratch.end(), 0.0f);
+    return true;
 }
 
 float* AudioKitSystemImpl::ScratchOf(AudioKitVectorOf<float, kAudioKitMemoryDSPBuffer>& scratch, size_t samples)

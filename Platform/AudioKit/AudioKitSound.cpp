@@ -175,40 +175,49 @@ int AudioKitSystem::CreateSound(const char* nameOrData, uint32_t mode, AudioKitC
     created->system = self;
     AudioKitByteSource* source = nullptr;
     int result = kAudioKitOk;
-    if (userCallbacks)
+    // The in-memory copy and the path are the caller's thread's: refused,
+    // they fail the sound as out of memory.
+    try
     {
-        source = AudioKitNew<AudioKitCallbackByteSource>(kAudioKitMemoryStreamFile, *info, nameOrData);
-    }
-    else if (fromMemory)
-    {
-        if (!info || info->length == 0)
-            result = kAudioKitErrInvalidParam;
-        else if (mode & kAudioKitModeOpenMemoryPoint)
-            source = AudioKitNew<AudioKitMemoryByteSource>(kAudioKitMemoryStreamFile, reinterpret_cast<const uint8_t*>(nameOrData), info->length);
-        else
+        if (userCallbacks)
         {
-            // The kit keeps its own copy: the caller may free its bytes at once.
-            created->memoryCopy.assign(reinterpret_cast<const uint8_t*>(nameOrData), reinterpret_cast<const uint8_t*>(nameOrData) + info->length);
-            source = AudioKitNew<AudioKitMemoryByteSource>(kAudioKitMemoryStreamFile, created->memoryCopy.data(), created->memoryCopy.size());
+            source = AudioKitNew<AudioKitCallbackByteSource>(kAudioKitMemoryStreamFile, *info, nameOrData);
         }
-    }
-    else
-    {
-        KitString path;
-        if (mode & kAudioKitModeUnicodeName)
+        else if (fromMemory)
         {
-            if (!Utf16ToUtf8(nameOrData, path))
+            if (!info || info->length == 0)
                 result = kAudioKitErrInvalidParam;
+            else if (mode & kAudioKitModeOpenMemoryPoint)
+                source = AudioKitNew<AudioKitMemoryByteSource>(kAudioKitMemoryStreamFile, reinterpret_cast<const uint8_t*>(nameOrData), info->length);
+            else
+            {
+                // The kit keeps its own copy: the caller may free its bytes at once.
+                created->memoryCopy.assign(reinterpret_cast<const uint8_t*>(nameOrData), reinterpret_cast<const uint8_t*>(nameOrData) + info->length);
+                source = AudioKitNew<AudioKitMemoryByteSource>(kAudioKitMemoryStreamFile, created->memoryCopy.data(), created->memoryCopy.size());
+            }
         }
         else
-            path = nameOrData;
-        if (result == kAudioKitOk)
         {
-            auto* file = AudioKitNew<AudioKitFileByteSource>(kAudioKitMemoryStreamFile);
-            source = file;
-            if (file)
-                result = file->Open(path.c_str(), info ? info->fileOffset : 0, info ? info->length : 0);
+            KitString path;
+            if (mode & kAudioKitModeUnicodeName)
+            {
+                if (!Utf16ToUtf8(nameOrData, path))
+                    result = kAudioKitErrInvalidParam;
+            }
+            else
+                path = nameOrData;
+            if (result == kAudioKitOk)
+            {
+                auto* file = AudioKitNew<AudioKitFileByteSource>(kAudioKitMemoryStreamFile);
+                source = file;
+                if (file)
+                    result = file->Open(path.c_str(), info ? info->fileOffset : 0, info ? info->length : 0);
+            }
         }
+    }
+    catch (const std::bad_alloc&)
+    {
+        result = kAudioKitErrMemory;
     }
     if (result == kAudioKitOk && !source)
         result = kAudioKitErrMemory;
@@ -243,8 +252,16 @@ int AudioKitSystem::CreateSound(const char* nameOrData, uint32_t mode, AudioKitC
     AudioKitDelete(source, kAudioKitMemoryStreamFile);
     if (!created->stream)
         created->memoryCopy = {};
+    std::unique_lock<std::recursive_mutex> guard(self->lock);
+    // Room in the kit's list, and in the one a release during a mixer block
+    // parks it in, so that neither the push_back nor its release allocates.
+    const size_t count = self->sounds.size() + 1;
+    if (result == kAudioKitOk && (!AudioKitTryReserveRoom(self->sounds, count) ||
+                                  !AudioKitTryReserveRoom(self->releasedSounds, self->releasedSounds.size() + count)))
+        result = kAudioKitErrMemory;
     if (result != kAudioKitOk)
     {
+        guard.unlock();
         AudioKitStopStream(created->stream);
         created->stream = nullptr;
         AudioKitDelete(created, kAudioKitMemoryNormal);
@@ -253,7 +270,6 @@ int AudioKitSystem::CreateSound(const char* nameOrData, uint32_t mode, AudioKitC
     created->defaultFrequency = static_cast<float>(created->format.frequency);
     created->mode = AudioKitMergeMode(kAudioKitModeLoopOff | kAudioKitMode2D, mode) |
                     (mode & ~(kAudioKitModeLoopOff | kAudioKitModeLoopNormal | kAudioKitMode2D | kAudioKitMode3D));
-    std::lock_guard<std::recursive_mutex> guard(self->lock);
     self->sounds.push_back(created);
     *sound = created;
     return kAudioKitOk;

@@ -269,35 +269,11 @@ int AudioKitSystem::Init(int maxChannels, uint32_t flags, void* extraDriverData)
         // The profiler flag is only recorded: no profiler socket is ever opened.
         self->initFlags = flags;
         self->extraDriverData = extraDriverData;
-        self->channels.assign(size_t(maxChannels), AudioKitChannelSlot{});
-        self->renderJobs.assign(size_t(maxChannels), AudioKitRenderJob{});
+        if (!self->SizeForInit(size_t(maxChannels)))
         {
-            // The main thread's view, what the mixer publishes, and the queue
-            // between them: sized here, once.
-            std::lock_guard<std::mutex> commandGuard(self->commandLock);
-            self->mainChannels.assign(size_t(maxChannels), AudioKitMainChannel{});
-            self->publishedStore = AudioKitVectorOf<AudioKitPublishedChannel>(size_t(maxChannels));
-            self->published = self->publishedStore.data();
-            if (!self->commands.Start())
-                return kAudioKitErrMemory;
-            self->commandSequence = 0;
-            self->lastAppliedCommand = 0;
-        }
-        self->master = AudioKitNew<AudioKitChannelGroupImpl>(kAudioKitMemoryNormal);
-        self->zoneReverb = AudioKitNew<AudioKitReverbCore>(kAudioKitMemoryDSPBuffer);
-        if (!self->master || !self->zoneReverb)
+            self->UndoInitSizing();
             return kAudioKitErrMemory;
-        self->master->system = self;
-        // The mixer's block buffers are sized here, once.
-        self->SizeBlockBuffers(self->master);
-        self->reverbSend.assign(size_t(self->dspBufferLength) * 2, 0.0f);
-        // Four stereo blocks, and at least one output frame at the fastest
-        // rate (16 times the rate, doppler 10) of the widest sound.
-        self->sourceScratch.assign(std::max<size_t>(size_t(self->dspBufferLength) * 2 * 4,
-                                                    size_t(16 * 10 + 8) * kAudioKitMaxInputChannels),
-                                   0.0f);
-        for (AudioKitDSPImpl* unit : self->dsps)
-            self->SizeScratch(unit->scratch, size_t(self->dspBufferLength) * 2);
+        }
         std::strcpy(self->master->name, "master");
         self->dspClock = 0;
         self->initialized = true;
@@ -306,6 +282,73 @@ int AudioKitSystem::Init(int maxChannels, uint32_t flags, void* extraDriverData)
     if (result != kAudioKitOk)
         self->Shutdown();
     return result;
+}
+
+bool AudioKitSystemImpl::SizeForInit(size_t channelCount)
+{
+    try
+    {
+        channels.assign(channelCount, AudioKitChannelSlot{});
+        renderJobs.assign(channelCount, AudioKitRenderJob{});
+        {
+            // The main thread's view, what the mixer publishes, and the queue
+            // between them: sized here, once.
+            std::lock_guard<std::mutex> commandGuard(commandLock);
+            mainChannels.assign(channelCount, AudioKitMainChannel{});
+            publishedStore = AudioKitVectorOf<AudioKitPublishedChannel>(channelCount);
+            published = publishedStore.data();
+            if (!commands.Start())
+                return false;
+            commandSequence = 0;
+            lastAppliedCommand = 0;
+        }
+        master = AudioKitNew<AudioKitChannelGroupImpl>(kAudioKitMemoryNormal);
+        zoneReverb = AudioKitNew<AudioKitReverbCore>(kAudioKitMemoryDSPBuffer);
+        if (!master || !zoneReverb)
+            return false;
+        master->system = this;
+        // The mixer's block buffers are sized here, once; and the master
+        // group's children have room for every group, which a released
+        // group's children move to.
+        if (!SizeBlockBuffers(master) || !AudioKitTryReserveRoom(master->children, groups.size()))
+            return false;
+        reverbSend.assign(size_t(dspBufferLength) * 2, 0.0f);
+        // Four stereo blocks, and at least one output frame at the fastest
+        // rate (16 times the rate, doppler 10) of the widest sound.
+        sourceScratch.assign(std::max<size_t>(size_t(dspBufferLength) * 2 * 4,
+                                              size_t(16 * 10 + 8) * kAudioKitMaxInputChannels),
+                             0.0f);
+        for (AudioKitDSPImpl* unit : dsps)
+            if (!SizeScratch(unit->scratch, size_t(dspBufferLength) * 2))
+                return false;
+        return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+}
+
+void AudioKitSystemImpl::UndoInitSizing()
+{
+    // What a refused Init made goes again: the next Init starts as the first.
+    {
+        std::lock_guard<std::mutex> commandGuard(commandLock);
+        mainChannels.clear();
+        mainChannels.shrink_to_fit();
+        commands.Free();
+    }
+    published = nullptr;
+    publishedStore.clear();
+    publishedStore.shrink_to_fit();
+    channels.clear();
+    channels.shrink_to_fit();
+    renderJobs.clear();
+    renderJobs.shrink_to_fit();
+    AudioKitDelete(master, kAudioKitMemoryNormal);
+    master = nullptr;
+    AudioKitDelete(zoneReverb, kAudioKitMemoryDSPBuffer);
+    zoneReverb = nullptr;
 }
 
 int AudioKitSystem::SetStreamBufferSize(unsigned int size, uint32_t unit)
@@ -414,7 +457,16 @@ int AudioKitSystem::CreateChannelGroup(const char* name, AudioKitChannelGroup** 
     if (!created)
         return kAudioKitErrMemory;
     created->system = self;
-    self->SizeBlockBuffers(created);
+    // Its block buffer, and room in every list it can join for good or on its
+    // release, so that neither a later push_back nor its release allocates.
+    const size_t count = self->groups.size() + 1;
+    if (!self->SizeBlockBuffers(created) || !AudioKitTryReserveRoom(self->groups, count) ||
+        !AudioKitTryReserveRoom(self->master->children, count) ||
+        !AudioKitTryReserveRoom(self->releasedGroups, self->releasedGroups.size() + count))
+    {
+        AudioKitDelete(created, kAudioKitMemoryNormal);
+        return kAudioKitErrMemory;
+    }
     if (name)
         std::strncpy(created->name, name, sizeof(created->name) - 1);
     // A new group plays into the master group until it is added elsewhere.
@@ -444,13 +496,16 @@ int AudioKitSystem::CreateDSPByType(int type, AudioKitDSP** dsp)
     AUDIOKIT_INJECTED("CreateDSPByType");
     if (!dsp)
         return kAudioKitErrInvalidParam;
+    if (!AudioKitIsEffectType(type))
+        return kAudioKitErrUnsupported;
     AudioKitEffect* effect = AudioKitCreateEffect(type);
     if (!effect)
-        return kAudioKitErrUnsupported;
+        return kAudioKitErrMemory;
     std::lock_guard<std::recursive_mutex> guard(self->lock);
     AudioKitDSPImpl* created = AudioKitNew<AudioKitDSPImpl>(kAudioKitMemoryNormal);
-    if (!created)
+    if (!created || !AudioKitTryReserveRoom(self->dsps, self->dsps.size() + 1))
     {
+        AudioKitDelete(created, kAudioKitMemoryNormal);
         AudioKitDestroyEffect(effect);
         return kAudioKitErrMemory;
     }
@@ -478,7 +533,12 @@ int AudioKitSystem::CreateDSP(const AudioKitDSPDescription* description, AudioKi
     created->description = *description;
     created->userData = description->userData;
     // Its read's input, sized for a block here (and again at Init).
-    self->SizeScratch(created->scratch, size_t(self->dspBufferLength) * 2);
+    if (!self->SizeScratch(created->scratch, size_t(self->dspBufferLength) * 2) ||
+        !AudioKitTryReserveRoom(self->dsps, self->dsps.size() + 1))
+    {
+        AudioKitDelete(created, kAudioKitMemoryNormal);
+        return kAudioKitErrMemory;
+    }
     self->dsps.push_back(created);
     *dsp = created;
     return kAudioKitOk;
@@ -492,8 +552,11 @@ int AudioKitSystem::CreateReverb(AudioKitReverb** reverb)
         return kAudioKitErrInvalidParam;
     std::lock_guard<std::recursive_mutex> guard(self->lock);
     AudioKitReverbImpl* created = AudioKitNew<AudioKitReverbImpl>(kAudioKitMemoryNormal);
-    if (!created)
+    if (!created || !AudioKitTryReserveRoom(self->reverbs, self->reverbs.size() + 1))
+    {
+        AudioKitDelete(created, kAudioKitMemoryNormal);
         return kAudioKitErrMemory;
+    }
     created->system = self;
     created->properties.room = -10000;
     created->properties.environment = -1;
@@ -609,6 +672,8 @@ int AudioKitChannelGroup::AddGroup(AudioKitChannelGroup* child)
     for (AudioKitChannelGroupImpl* up = self; up; up = up->parent)
         if (up == node)
             return kAudioKitErrDSPConnection;
+    if (!AudioKitTryReserveRoom(self->children, self->children.size() + 1))
+        return kAudioKitErrMemory;
     if (node->parent)
     {
         auto& siblings = node->parent->children;
@@ -627,6 +692,8 @@ int AudioKitChannelGroup::AddDSP(AudioKitDSP* dsp)
         return kAudioKitErrInvalidParam;
     AudioKitDSPImpl* unit = Impl(dsp);
     std::lock_guard<std::recursive_mutex> guard(self->system->lock);
+    if (!AudioKitTryReserveRoom(self->dsps, self->dsps.size() + 1))
+        return kAudioKitErrMemory;
     AudioKitDetachDSP(unit);
     unit->group = self;
     self->dsps.push_back(unit);
