@@ -155,14 +155,7 @@ protected:
     void WriteArena()
     {
         SceneFileBuilder scene;
-        GameObject& eye = Make(scene, "UI Camera", Vector3f(0, 0, -10));
-        eye.SetTag(kUICameraTag);
-        auto& camera = scene.AddComponent<Camera>(eye);
-        camera.SetOrthographic(true);
-        camera.SetOrthographicSize(kScreenHeight / 2 / kPixelsPerUnit);
-        camera.SetNear(0.3F);
-        camera.SetFar(1000.0F);
-        camera.SetEnabled(true);
+        AddUICamera(scene, Make(scene, "UI Camera", Vector3f(0, 0, -10)));
         Make(scene, "UI Root", Vector3f(0, 0, 0));
         Make(scene, "Hero", Vector3f(15.0F, -19.5F, 0));
 

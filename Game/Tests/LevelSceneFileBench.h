@@ -112,6 +112,19 @@ protected:
         m_Objects.push_back(&object);
         return object;
     }
+    // The camera the binder and the kit's rays look for, on the object
+    // given: orthographic at kPixelsPerUnit, tagged as the UI camera.
+    static GameObject& AddUICamera(SceneFileBuilder& scene, GameObject& eye)
+    {
+        eye.SetTag(kUICameraTag);
+        auto& camera = scene.AddComponent<Camera>(eye);
+        camera.SetOrthographic(true);
+        camera.SetOrthographicSize(kScreenHeight / 2 / kPixelsPerUnit);
+        camera.SetNear(0.3F);
+        camera.SetFar(1000.0F);
+        camera.SetEnabled(true);
+        return eye;
+    }
     bool Write(SceneFileBuilder& scene, const std::string& fileName)
     {
         for (GameObject* gameObject : m_Objects)

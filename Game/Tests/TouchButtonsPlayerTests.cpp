@@ -23,20 +23,11 @@ protected:
     void WriteLevelScene(const std::string& fileName)
     {
         SceneFileBuilder scene;
-        GameObject& eye = scene.MakeGameObject("UI Camera", Vector3f(0, 0, -10), false);
-        eye.SetTag(kUICameraTag);
-        auto& camera = scene.AddComponent<Camera>(eye);
-        camera.SetOrthographic(true);
-        camera.SetOrthographicSize(kScreenHeight / 2 / kPixelsPerUnit);
-        camera.SetNear(0.3F);
-        camera.SetFar(1000.0F);
-        camera.SetEnabled(true);
-        m_Objects.push_back(&eye);
+        AddUICamera(scene, Make(scene, "UI Camera", Vector3f(0, 0, -10)));
 
-        GameObject& ui = scene.MakeGameObject("UI", Vector3f(0, 0, 0), false);
+        GameObject& ui = Make(scene, "UI", Vector3f(0, 0, 0));
         SceneLoadSupport::AddWrittenScriptComponent(scene, ui, kTouchUIImageName, "UIManager");
         SceneLoadSupport::AddWrittenScriptComponent(scene, ui, kGameImageName, "UiCameraBinder");
-        m_Objects.push_back(&ui);
 
         GameObject& jump = KitButton(scene, N::kJumpButtonChild, Vector3f(3.0F, -2.5F, 0));
         GameObject& jumpHandle = KitButton(scene, N::kJumpHandleChild, Vector3f(3.0F, -2.5F, 0));
@@ -55,10 +46,7 @@ protected:
         buttons.rangedHandle = ScriptOf<OrvelEngine::Transform>(*rangedHandle.GetTransform());
         m_Objects.push_back(&panel);
 
-        for (GameObject* gameObject : m_Objects)
-            gameObject->SetActiveFlagInternal(true);
-        std::vector<GameObject*>().swap(m_Objects);
-        ASSERT_TRUE(scene.Write(m_Folder.File(fileName)));
+        ASSERT_TRUE(Write(scene, fileName));
     }
 
 };

@@ -95,12 +95,7 @@ protected:
         }
         bootstrap.musicPrefab = ScriptOf<OrvelEngine::Object>(Prefab(scene, prefabs, "Music"));
 
-        GameObject& eye = scene.MakeGameObject("UI Camera", Vector3f(0, 0, -10));
-        eye.SetTag(kUICameraTag);
-        auto& camera = scene.AddComponent<Camera>(eye);
-        camera.SetOrthographic(true);
-        camera.SetOrthographicSize(kScreenHeight / 2 / kPixelsPerUnit);
-        camera.SetEnabled(true);
+        AddUICamera(scene, scene.MakeGameObject("UI Camera", Vector3f(0, 0, -10)));
 
         GameObject& touchPrefabs = scene.MakeGameObject("TouchPrefabs", Vector3f(0, 0, 0), false);
         GameObject& left = Prefab(scene, touchPrefabs, "LeftPanel");

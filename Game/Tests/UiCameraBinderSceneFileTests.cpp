@@ -19,23 +19,13 @@ protected:
     void WriteMenuLikeScene(const std::string& fileName)
     {
         SceneFileBuilder scene;
-        GameObject& eye = Make(scene, "UI Camera", Vector3f(0, 0, -10));
-        eye.SetTag(kUICameraTag);
-        auto& camera = scene.AddComponent<Camera>(eye);
-        camera.SetOrthographic(true);
-        camera.SetOrthographicSize(kScreenHeight / 2 / kPixelsPerUnit);
-        camera.SetNear(0.3F);
-        camera.SetFar(1000.0F);
-        camera.SetEnabled(true);
+        AddUICamera(scene, Make(scene, "UI Camera", Vector3f(0, 0, -10)));
 
         GameObject& ui = Make(scene, "UI", Vector3f(0, 0, 0));
         SceneLoadSupport::AddWrittenScriptComponent(scene, ui, kTouchUIImageName, "UIManager");
         SceneLoadSupport::AddWrittenScriptComponent(scene, ui, kGameImageName, "UiCameraBinder");
 
-        for (GameObject* gameObject : m_Objects)
-            gameObject->SetActiveFlagInternal(true);
-        std::vector<GameObject*>().swap(m_Objects);
-        ASSERT_TRUE(scene.Write(m_Folder.File(fileName)));
+        ASSERT_TRUE(Write(scene, fileName));
     }
 
     std::vector<std::string> LoggedMessages() const

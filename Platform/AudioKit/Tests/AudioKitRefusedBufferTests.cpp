@@ -3,13 +3,11 @@
 // sound must then fail as out of memory, not end the process, with its file
 // closed, no block left behind and the kit still playing what it is given.
 #include <gtest/gtest.h>
-#include <dirent.h>
+#include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
-#include <string>
-#include <unistd.h>
 #include "Platform/AudioKit/TestSupport/AudioKitEncodedSounds.h"
+#include "Platform/AudioKit/Tests/AudioKitRefusingAllocator.h"
 #include "Platform/AudioKit/Tests/AudioKitTestFixture.h"
 
 namespace
@@ -31,29 +29,12 @@ void* RefusingBufferAlloc(unsigned int size, uint32_t type)
         ++g_BufferRefusals;
         return nullptr;
     }
-    void* block = std::aligned_alloc(16, (size + 15) & ~15u);
-    if (block)
-        ++g_BufferLiveBlocks;
-    return block;
+    return audiokit_test::GrantRefusableBlock(size, g_BufferLiveBlocks);
 }
 
 void RefusingBufferFree(void* block, uint32_t)
 {
-    if (block)
-        --g_BufferLiveBlocks;
-    std::free(block);
-}
-
-int BufferTestOpenDescriptors()
-{
-    int count = 0;
-    if (DIR* folder = opendir("/proc/self/fd"))
-    {
-        while (readdir(folder) != nullptr)
-            ++count;
-        closedir(folder);
-    }
-    return count;
+    audiokit_test::ReturnRefusableBlock(block, g_BufferLiveBlocks);
 }
 
 // A file handed to the kit through its file callbacks, whose opens and closes
@@ -135,20 +116,15 @@ class AudioKitRefusedBufferTest : public testing::TestWithParam<RefusedBufferCas
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(AudioKitMemoryInitialize(nullptr, 0, RefusingBufferAlloc, nullptr, RefusingBufferFree,
-                                           kAudioKitMemoryAll),
-                  kAudioKitOk);
+        ASSERT_NO_FATAL_FAILURE(audiokit_test::InstallRefusingAllocator(RefusingBufferAlloc, RefusingBufferFree));
         m_File.bytes = GetParam().module ? audiokit_test::MakeModModule() : OneSecondSine(440, 4410);
-        const int fd = mkstemp(m_Path);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(write(fd, m_File.bytes.data(), m_File.bytes.size()), static_cast<ssize_t>(m_File.bytes.size()));
-        close(fd);
+        ASSERT_NO_FATAL_FAILURE(m_DiskFile.Write(m_File.bytes));
+        m_Path = m_DiskFile.Path();
     }
     void TearDown() override
     {
         g_BufferRefusing.store(false);
-        unlink(m_Path);
-        EXPECT_EQ(AudioKitMemoryInitialize(nullptr, 0, nullptr, nullptr, nullptr, kAudioKitMemoryAll), kAudioKitOk);
+        audiokit_test::RestoreKitAllocator();
     }
 
     int Create(AudioKitSystem* system, AudioKitSound** sound)
@@ -165,7 +141,8 @@ protected:
     }
 
     CallbackFile m_File;
-    char m_Path[40] = "/tmp/audiokit-refused-buffer-XXXXXX";
+    audiokit_test::RefusedSoundFile m_DiskFile;
+    const char* m_Path = nullptr;
 };
 } // namespace
 
@@ -175,7 +152,7 @@ TEST_P(AudioKitRefusedBufferTest, ARefusedBufferFailsTheSoundAsOutOfMemoryAndThe
     constexpr int kAttempts = 8;
     {
         CaptureKit kit;
-        const int descriptors = BufferTestOpenDescriptors();
+        const int descriptors = audiokit_test::RefusingTestOpenDescriptors();
         const int blocks = g_BufferLiveBlocks.load();
         for (int attempt = 0; attempt < kAttempts; ++attempt)
         {
@@ -191,7 +168,8 @@ TEST_P(AudioKitRefusedBufferTest, ARefusedBufferFailsTheSoundAsOutOfMemoryAndThe
             EXPECT_EQ(result, kAudioKitErrMemory) << AudioKitErrorString(result);
             EXPECT_EQ(sound, nullptr);
         }
-        EXPECT_EQ(BufferTestOpenDescriptors(), descriptors) << "descriptors left open by refused sounds";
+        EXPECT_EQ(audiokit_test::RefusingTestOpenDescriptors(), descriptors)
+            << "descriptors left open by refused sounds";
         EXPECT_EQ(m_File.opens.load(), m_File.closes.load());
         EXPECT_EQ(g_BufferLiveBlocks.load(), blocks) << "blocks left behind by refused sounds";
 
@@ -209,9 +187,5 @@ TEST_P(AudioKitRefusedBufferTest, ARefusedBufferFailsTheSoundAsOutOfMemoryAndThe
 
 INSTANTIATE_TEST_SUITE_P(Buffers, AudioKitRefusedBufferTest, testing::ValuesIn(kRefusedBufferCases),
                          [](const testing::TestParamInfo<RefusedBufferCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (ch == ' ')
-                                     ch = '_';
-                             return name;
+                             return audiokit_test::RefusedCaseTestName(info.param.name);
                          });

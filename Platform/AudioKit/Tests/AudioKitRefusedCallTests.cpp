@@ -4,12 +4,10 @@
 // with nothing half-made or left behind, and the kit working once memory is
 // there again. A release during a mixer block must release without memory.
 #include <gtest/gtest.h>
-#include <dirent.h>
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
-#include <string>
-#include <unistd.h>
+#include <type_traits>
+#include "Platform/AudioKit/Tests/AudioKitRefusingAllocator.h"
 #include "Platform/AudioKit/Tests/AudioKitTestFixture.h"
 
 namespace
@@ -28,17 +26,12 @@ void* RefusingCallAlloc(unsigned int size, uint32_t)
         ++t_CallRefusals;
         return nullptr;
     }
-    void* block = std::aligned_alloc(16, (size + 15) & ~15u);
-    if (block)
-        ++g_CallLiveBlocks;
-    return block;
+    return audiokit_test::GrantRefusableBlock(size, g_CallLiveBlocks);
 }
 
 void RefusingCallFree(void* block, uint32_t)
 {
-    if (block)
-        --g_CallLiveBlocks;
-    std::free(block);
+    audiokit_test::ReturnRefusableBlock(block, g_CallLiveBlocks);
 }
 
 void ArmCallRefusal(int grants)
@@ -50,16 +43,24 @@ void ArmCallRefusal(int grants)
 
 void DisarmCallRefusal() { t_CallRefusing = false; }
 
-int CallTestOpenDescriptors()
+// Runs a call that makes one object with the refusal armed and releases what
+// it made; a refused sound must hand back nothing.
+template <typename Made, typename Call>
+int AttemptMaking(int grants, Call call)
 {
-    int count = 0;
-    if (DIR* folder = opendir("/proc/self/fd"))
+    Made* made = nullptr;
+    ArmCallRefusal(grants);
+    const int result = call(&made);
+    DisarmCallRefusal();
+    if (result == kAudioKitOk)
     {
-        while (readdir(folder) != nullptr)
-            ++count;
-        closedir(folder);
+        made->Release();
     }
-    return count;
+    else if constexpr (std::is_same_v<Made, AudioKitSound>)
+    {
+        EXPECT_EQ(made, nullptr);
+    }
+    return result;
 }
 
 struct RefusedCallContext
@@ -72,58 +73,27 @@ struct RefusedCallContext
 // Each attempt makes what it needs with memory granted, arms the refusal
 // with the grants given for the call under test alone, and releases all it
 // made: the kit's blocks are then as before whatever the call answered.
+template <uint32_t CreateMode>
 int AttemptMemorySound(const RefusedCallContext& c, int grants)
 {
     AudioKitCreateSoundInfo info = MemoryInfo(c.wav->size());
-    AudioKitSound* sound = nullptr;
-    ArmCallRefusal(grants);
-    const int result = c.system->CreateSound(reinterpret_cast<const char*>(c.wav->data()),
-                                             kAudioKitModeOpenMemory | kAudioKitModeCreateSample, &info, &sound);
-    DisarmCallRefusal();
-    if (result == kAudioKitOk)
-        sound->Release();
-    else
-        EXPECT_EQ(sound, nullptr);
-    return result;
-}
-
-int AttemptStreamedMemorySound(const RefusedCallContext& c, int grants)
-{
-    AudioKitCreateSoundInfo info = MemoryInfo(c.wav->size());
-    AudioKitSound* sound = nullptr;
-    ArmCallRefusal(grants);
-    const int result = c.system->CreateSound(reinterpret_cast<const char*>(c.wav->data()),
-                                             kAudioKitModeOpenMemory | kAudioKitModeCreateStream, &info, &sound);
-    DisarmCallRefusal();
-    if (result == kAudioKitOk)
-        sound->Release();
-    else
-        EXPECT_EQ(sound, nullptr);
-    return result;
+    return AttemptMaking<AudioKitSound>(grants, [&](AudioKitSound** sound) {
+        return c.system->CreateSound(reinterpret_cast<const char*>(c.wav->data()),
+                                     kAudioKitModeOpenMemory | CreateMode, &info, sound);
+    });
 }
 
 int AttemptPathSound(const RefusedCallContext& c, int grants)
 {
-    AudioKitSound* sound = nullptr;
-    ArmCallRefusal(grants);
-    const int result = c.system->CreateSound(c.path, kAudioKitModeCreateSample, nullptr, &sound);
-    DisarmCallRefusal();
-    if (result == kAudioKitOk)
-        sound->Release();
-    else
-        EXPECT_EQ(sound, nullptr);
-    return result;
+    return AttemptMaking<AudioKitSound>(grants, [&](AudioKitSound** sound) {
+        return c.system->CreateSound(c.path, kAudioKitModeCreateSample, nullptr, sound);
+    });
 }
 
 int AttemptChannelGroup(const RefusedCallContext& c, int grants)
 {
-    AudioKitChannelGroup* group = nullptr;
-    ArmCallRefusal(grants);
-    const int result = c.system->CreateChannelGroup("refused", &group);
-    DisarmCallRefusal();
-    if (result == kAudioKitOk)
-        group->Release();
-    return result;
+    return AttemptMaking<AudioKitChannelGroup>(
+        grants, [&](AudioKitChannelGroup** group) { return c.system->CreateChannelGroup("refused", group); });
 }
 
 int AttemptAddGroup(const RefusedCallContext& c, int grants)
@@ -143,13 +113,7 @@ int AttemptAddGroup(const RefusedCallContext& c, int grants)
 template <int Type>
 int AttemptDSPByType(const RefusedCallContext& c, int grants)
 {
-    AudioKitDSP* dsp = nullptr;
-    ArmCallRefusal(grants);
-    const int result = c.system->CreateDSPByType(Type, &dsp);
-    DisarmCallRefusal();
-    if (result == kAudioKitOk)
-        dsp->Release();
-    return result;
+    return AttemptMaking<AudioKitDSP>(grants, [&](AudioKitDSP** dsp) { return c.system->CreateDSPByType(Type, dsp); });
 }
 
 int PassingRead(AudioKitDSP*, float*, float*, unsigned int, int, int) { return kAudioKitOk; }
@@ -159,13 +123,8 @@ int AttemptCustomDSP(const RefusedCallContext& c, int grants)
     AudioKitDSPDescription description{};
     std::strcpy(description.name, "refused");
     description.read = PassingRead;
-    AudioKitDSP* dsp = nullptr;
-    ArmCallRefusal(grants);
-    const int result = c.system->CreateDSP(&description, &dsp);
-    DisarmCallRefusal();
-    if (result == kAudioKitOk)
-        dsp->Release();
-    return result;
+    return AttemptMaking<AudioKitDSP>(grants,
+                                      [&](AudioKitDSP** dsp) { return c.system->CreateDSP(&description, dsp); });
 }
 
 int AttemptAddDSP(const RefusedCallContext& c, int grants)
@@ -184,13 +143,8 @@ int AttemptAddDSP(const RefusedCallContext& c, int grants)
 
 int AttemptReverb(const RefusedCallContext& c, int grants)
 {
-    AudioKitReverb* reverb = nullptr;
-    ArmCallRefusal(grants);
-    const int result = c.system->CreateReverb(&reverb);
-    DisarmCallRefusal();
-    if (result == kAudioKitOk)
-        reverb->Release();
-    return result;
+    return AttemptMaking<AudioKitReverb>(grants,
+                                         [&](AudioKitReverb** reverb) { return c.system->CreateReverb(reverb); });
 }
 
 int AttemptInit(const RefusedCallContext& c, int grants)
@@ -290,8 +244,8 @@ struct RefusedCallCase
 };
 
 const RefusedCallCase kRefusedCallCases[] = {
-    {"sound copied from memory", AttemptMemorySound},
-    {"stream copied from memory", AttemptStreamedMemorySound},
+    {"sound copied from memory", AttemptMemorySound<kAudioKitModeCreateSample>},
+    {"stream copied from memory", AttemptMemorySound<kAudioKitModeCreateStream>},
     {"sound from a path", AttemptPathSound},
     {"channel group", AttemptChannelGroup},
     {"group added to a group", AttemptAddGroup},
@@ -312,24 +266,20 @@ class AudioKitRefusedCallTest : public testing::TestWithParam<RefusedCallCase>
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(AudioKitMemoryInitialize(nullptr, 0, RefusingCallAlloc, nullptr, RefusingCallFree,
-                                           kAudioKitMemoryAll),
-                  kAudioKitOk);
+        ASSERT_NO_FATAL_FAILURE(audiokit_test::InstallRefusingAllocator(RefusingCallAlloc, RefusingCallFree));
         m_Wav = OneSecondSine(440, 4410);
-        const int fd = mkstemp(m_Path);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(write(fd, m_Wav.data(), m_Wav.size()), static_cast<ssize_t>(m_Wav.size()));
-        close(fd);
+        ASSERT_NO_FATAL_FAILURE(m_File.Write(m_Wav));
+        m_Path = m_File.Path();
     }
     void TearDown() override
     {
         DisarmCallRefusal();
-        unlink(m_Path);
-        EXPECT_EQ(AudioKitMemoryInitialize(nullptr, 0, nullptr, nullptr, nullptr, kAudioKitMemoryAll), kAudioKitOk);
+        audiokit_test::RestoreKitAllocator();
     }
 
     std::vector<uint8_t> m_Wav;
-    char m_Path[40] = "/tmp/audiokit-refused-call-XXXXXX";
+    audiokit_test::RefusedSoundFile m_File;
+    const char* m_Path = nullptr;
 };
 } // namespace
 
@@ -340,7 +290,7 @@ TEST_P(AudioKitRefusedCallTest, ARefusedCallAnswersOutOfMemoryLeavesNothingAndTh
     // each time on a new kit, whose lists have not grown yet.
     constexpr int kMostGrants = 200;
     constexpr int kAllGranted = 1 << 30;
-    const int descriptors = CallTestOpenDescriptors();
+    const int descriptors = audiokit_test::RefusingTestOpenDescriptors();
     const int blocks = g_CallLiveBlocks.load();
     int result = kAudioKitErrMemory;
     for (int grants = 0; grants <= kMostGrants && result != kAudioKitOk; ++grants)
@@ -365,16 +315,13 @@ TEST_P(AudioKitRefusedCallTest, ARefusedCallAnswersOutOfMemoryLeavesNothingAndTh
             sound->Release();
         }
         EXPECT_EQ(g_CallLiveBlocks.load(), blocks) << "blocks left behind with " << grants << " grants";
-        EXPECT_EQ(CallTestOpenDescriptors(), descriptors) << "descriptors left open with " << grants << " grants";
+        EXPECT_EQ(audiokit_test::RefusingTestOpenDescriptors(), descriptors)
+            << "descriptors left open with " << grants << " grants";
     }
     EXPECT_EQ(result, kAudioKitOk) << "the call never succeeded";
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, AudioKitRefusedCallTest, testing::ValuesIn(kRefusedCallCases),
                          [](const testing::TestParamInfo<RefusedCallCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (ch == ' ')
-                                     ch = '_';
-                             return name;
+                             return audiokit_test::RefusedCaseTestName(info.param.name);
                          });

@@ -2,40 +2,27 @@
 // refused attempt must give its file back, or a game that keeps trying to
 // play under a memory budget runs out of descriptors.
 #include <gtest/gtest.h>
-#include <dirent.h>
 #include <atomic>
-#include <cstdlib>
-#include <unistd.h>
+#include "Platform/AudioKit/Tests/AudioKitRefusingAllocator.h"
 #include "Platform/AudioKit/Tests/AudioKitTestFixture.h"
 
 namespace
 {
 // Stream-file blocks granted before the allocator refuses the next ones.
 std::atomic<int> g_RefusedStreamGrants{-1};
+std::atomic<int> g_RefusedStreamLiveBlocks{0};
 
 void* RefusingStreamAlloc(unsigned int size, uint32_t type)
 {
     if ((type & 0xFFFF) == kAudioKitMemoryStreamFile && g_RefusedStreamGrants.load() >= 0 &&
         g_RefusedStreamGrants.fetch_sub(1) <= 0)
         return nullptr;
-    return std::aligned_alloc(16, (size + 15) & ~15u);
+    return audiokit_test::GrantRefusableBlock(size, g_RefusedStreamLiveBlocks);
 }
 
 void RefusingStreamFree(void* block, uint32_t)
 {
-    std::free(block);
-}
-
-int OpenDescriptorCount()
-{
-    int count = 0;
-    if (DIR* folder = opendir("/proc/self/fd"))
-    {
-        while (readdir(folder) != nullptr)
-            ++count;
-        closedir(folder);
-    }
-    return count;
+    audiokit_test::ReturnRefusableBlock(block, g_RefusedStreamLiveBlocks);
 }
 
 class AudioKitRefusedStreamTest : public testing::Test
@@ -43,23 +30,18 @@ class AudioKitRefusedStreamTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(AudioKitMemoryInitialize(nullptr, 0, RefusingStreamAlloc, nullptr, RefusingStreamFree,
-                                           kAudioKitMemoryAll),
-                  kAudioKitOk);
-        const std::vector<uint8_t> wav = OneSecondSine(440, 4410);
-        const int fd = mkstemp(m_Path);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(write(fd, wav.data(), wav.size()), static_cast<ssize_t>(wav.size()));
-        close(fd);
+        ASSERT_NO_FATAL_FAILURE(audiokit_test::InstallRefusingAllocator(RefusingStreamAlloc, RefusingStreamFree));
+        ASSERT_NO_FATAL_FAILURE(m_File.Write(OneSecondSine(440, 4410)));
+        m_Path = m_File.Path();
     }
     void TearDown() override
     {
         g_RefusedStreamGrants.store(-1);
-        unlink(m_Path);
-        EXPECT_EQ(AudioKitMemoryInitialize(nullptr, 0, nullptr, nullptr, nullptr, kAudioKitMemoryAll), kAudioKitOk);
+        audiokit_test::RestoreKitAllocator();
     }
 
-    char m_Path[40] = "/tmp/audiokit-refused-stream-XXXXXX";
+    audiokit_test::RefusedSoundFile m_File;
+    const char* m_Path = nullptr;
 };
 } // namespace
 
@@ -68,7 +50,7 @@ TEST_F(AudioKitRefusedStreamTest, ARefusedStreamRecordClosesTheFileItWasToRead)
     constexpr int kAttempts = 24;
     {
         CaptureKit kit;
-        const int before = OpenDescriptorCount();
+        const int before = audiokit_test::RefusingTestOpenDescriptors();
         for (int attempt = 0; attempt < kAttempts; ++attempt)
         {
             // The file's reader is granted, the stream that would own it is not.
@@ -78,7 +60,8 @@ TEST_F(AudioKitRefusedStreamTest, ARefusedStreamRecordClosesTheFileItWasToRead)
             EXPECT_EQ(sound, nullptr);
         }
         g_RefusedStreamGrants.store(-1);
-        EXPECT_EQ(OpenDescriptorCount(), before) << "descriptors left open by " << kAttempts << " refused streams";
+        EXPECT_EQ(audiokit_test::RefusingTestOpenDescriptors(), before)
+            << "descriptors left open by " << kAttempts << " refused streams";
 
         // With the memory there again the same file streams as before.
         AudioKitSound* sound = nullptr;
