@@ -632,11 +632,13 @@ TEST_F(MetalDeviceTest, FogRecordsGoToTheRingOncePerValueAndWrapAfterTheLastReco
 TEST_F(MetalDeviceTest, LinearFogOfAnEndlessRangeFogsNothingInsteadOfPassingNaN)
 {
     const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
     // (start, end) -> the fog parameters' z and w.
     const struct
     {
         float start, end, z, w;
     } cases[] = {{0.0F, inf, -0.0F, 1.0F}, {5.0F, -inf, 0.0F, 1.0F}, {-inf, 10.0F, 0.0F, 0.0F},
+                 {-inf, inf, 0.0F, 1.0F}, {nan, 10.0F, 0.0F, 1.0F}, {0.0F, nan, 0.0F, 1.0F},
                  {10.0F, 20.0F, -0.1F, 2.0F}};
     for (const auto& c : cases)
     {

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math.h"
 #include "Runtime/Core/Utilities.h"
+#include "Runtime/GfxDevice/FogShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -353,18 +354,10 @@ void GfxDeviceMetal::SetAmbient(const float ambient[4])
 void GfxDeviceMetal::SetFog(const GfxFogParams& fog)
 {
     m_FogParams = fog;
-    const float range = fog.end - fog.start;
-    const float scale = fog.mode == 1 && std::fabs(range) > 0.0001F ? 1.0F / range : 0.0F;
     m_BuiltinParamValues.GetVector(kVecFogColor) = Vector4f(fog.color.r, fog.color.g, fog.color.b, fog.color.a);
-    float values[8] = {fog.density * 1.2011224F, fog.density * 1.442695F, 0.0F, 0.0F,
-                       fog.color.r, fog.color.g, fog.color.b, fog.color.a};
-    if (fog.mode == 1)
-    {
-        values[2] = -scale;
-        // An endless range fogs nothing; end x 0 would be NaN in the shader.
-        values[3] = std::isinf(fog.end) && std::isfinite(fog.start) ? 1.0F : fog.end * scale;
-    }
-    m_BuiltinParamValues.GetVector(kVecFogParams) = Vector4f(values[0], values[1], values[2], values[3]);
+    const Vector4f params = FogShaderParams(fog, fog.mode);
+    const float values[8] = {params.x, params.y, params.z, params.w, fog.color.r, fog.color.g, fog.color.b, fog.color.a};
+    m_BuiltinParamValues.GetVector(kVecFogParams) = params;
     if (std::memcmp(values, m_LastFog, sizeof(values)) == 0 || m_FogBuffer == nullptr)
         return;
     std::memcpy(m_LastFog, values, sizeof(values));

@@ -6,6 +6,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math.h"
 #include "Runtime/Core/Utilities.h"
+#include "Runtime/GfxDevice/FogShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -742,18 +743,8 @@ int ApplyGLSLProgram(GlslGpuProgramGLES& program, const GpuProgramParameters& pa
             SetUniform4(cache, GpuProgramParameters::kValueFloat, program.GetFogColorLocation(fogMode), fog.color.GetPtr());
         if (program.GetFogParamsLocation(fogMode) >= 0)
         {
-            float c = 0.0F;
-            float d = 0.0F;
-            if (fogMode == 1)
-            {
-                const float range = fog.end - fog.start;
-                const float inverse = std::fabs(range) <= 0.0001F ? 0.0F : 1.0F / range;
-                c = -inverse;
-                // An endless range fogs nothing; end x 0 would be NaN in the shader.
-                d = std::isinf(fog.end) && std::isfinite(fog.start) ? 1.0F : fog.end * inverse;
-            }
-            const float fogParams[4] = {fog.density * 1.2011224F, fog.density * 1.442695F, c, d};
-            SetUniform4(cache, GpuProgramParameters::kValueFloat, program.GetFogParamsLocation(fogMode), fogParams);
+            const Vector4f fogParams = FogShaderParams(fog, fogMode);
+            SetUniform4(cache, GpuProgramParameters::kValueFloat, program.GetFogParamsLocation(fogMode), fogParams.GetPtr());
         }
     }
     return fogMode;

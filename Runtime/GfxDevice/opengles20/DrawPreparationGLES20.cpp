@@ -6,6 +6,7 @@
 #include <cstring>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory.h"
+#include "Runtime/GfxDevice/FogShaderParams.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
@@ -114,18 +115,7 @@ void GfxDeviceGLES20::UpdateFixedFunctionVectors()
     if (fog.mode > 0)
     {
         builtins.GetVector(kShaderVecFogColor) = Vector4f(fog.color.r, fog.color.g, fog.color.b, fog.color.a);
-        float z = 0.0F;
-        float w = 0.0F;
-        if (fog.mode == 1)
-        {
-            const float range = fog.end - fog.start;
-            const float inverse = std::fabs(range) <= 0.0001F ? 0.0F : 1.0F / range;
-            z = -inverse;
-            // An endless range fogs nothing; end x 0 would be NaN in the shader.
-            w = std::isinf(fog.end) && std::isfinite(fog.start) ? 1.0F : fog.end * inverse;
-        }
-        builtins.GetVector(kShaderVecFogParams) =
-            Vector4f(fog.density * 1.2011224F, fog.density * 1.442695F, z, w);
+        builtins.GetVector(kShaderVecFogParams) = FogShaderParams(fog, fog.mode);
     }
     const float ref = m_State.alphaRef;
     builtins.GetVector(kShaderVecAlphaTestReference) = Vector4f(ref, ref, ref, ref);
