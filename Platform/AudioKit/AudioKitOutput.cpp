@@ -1,6 +1,7 @@
 #include <SDL2/SDL.h>
 #include <chrono>
 #include <cstring>
+#include <system_error>
 #include "Platform/AudioKit/AudioKitInternal.h"
 #include "Platform/AudioKit/AudioKitInspection.h"
 
@@ -106,18 +107,26 @@ int AudioKitSystemImpl::StartOutput()
     output = chosen;
     if (chosen == kAudioKitOutputNoSound)
     {
-        ++outputOpens;
         realTimeStop = false;
-        realTimeThread = std::thread([this] {
-            auto period = std::chrono::nanoseconds(int64_t(dspBufferLength) * 1000000000 / kAudioKitSampleRate);
-            auto next = std::chrono::steady_clock::now();
-            while (!realTimeStop.load())
-            {
-                Mix(nullptr, dspBufferLength, false);
-                next += period;
-                std::this_thread::sleep_until(next);
-            }
-        });
+        try
+        {
+            realTimeThread = std::thread([this] {
+                auto period = std::chrono::nanoseconds(int64_t(dspBufferLength) * 1000000000 / kAudioKitSampleRate);
+                auto next = std::chrono::steady_clock::now();
+                while (!realTimeStop.load())
+                {
+                    Mix(nullptr, dspBufferLength, false);
+                    next += period;
+                    std::this_thread::sleep_until(next);
+                }
+            });
+        }
+        catch (const std::system_error&)
+        {
+            // Without its thread this output would never mix: it fails to start.
+            return kAudioKitErrOutputInit;
+        }
+        ++outputOpens;
     }
     else if (chosen == kAudioKitOutputWavFile)
     {

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include "Platform/AudioKit/AudioKitInternal.h"
 
 namespace
@@ -242,9 +243,17 @@ int AudioKitSystem::CreateSound(const char* nameOrData, uint32_t mode, AudioKitC
         }
         else if (userCallbacks)
         {
-            // The caller's file callbacks never run on the caller's thread.
-            std::thread loader([&] { result = DecodeAll(created, source, suggested, raw, info); });
-            loader.join();
+            // The caller's file callbacks never run on the caller's thread. A
+            // system out of threads fails the sound as out of resources.
+            try
+            {
+                std::thread loader([&] { result = DecodeAll(created, source, suggested, raw, info); });
+                loader.join();
+            }
+            catch (const std::system_error&)
+            {
+                result = kAudioKitErrMemory;
+            }
         }
         else
             result = DecodeAll(created, source, suggested, raw, info);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 #include <utility>
 #include "Platform/AudioKit/AudioKitInternal.h"
 
@@ -135,7 +136,16 @@ int AudioKitStartStream(AudioKitSoundImpl* sound, AudioKitByteSource* source, in
     if (info)
         copy = *info;
     sound->stream = stream;
-    stream->thread = std::thread(RunStream, stream, suggestedType, raw, copy, accurateLength);
+    try
+    {
+        stream->thread = std::thread(RunStream, stream, suggestedType, raw, copy, accurateLength);
+    }
+    catch (const std::system_error&)
+    {
+        // No thread will ever open it: the stream fails now, and stopping it
+        // (no thread to join) closes the source.
+        return kAudioKitErrMemory;
+    }
     std::unique_lock<std::mutex> guard(stream->lock);
     stream->changed.wait(guard, [&] { return stream->opened; });
     return stream->openResult;

@@ -1,6 +1,7 @@
 #include "Platform/Metal/Metal.h"
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 void MetalObject::Release()
 {
@@ -185,13 +186,24 @@ MTLTexture* MTLDevice::NewTexture(const MTLTextureDescriptor& descriptor)
 // ---- Command queues and buffers -------------------------------------------------------
 MTLCommandQueue* MTLDevice::NewCommandQueue()
 {
-    return new MTLCommandQueue(this);
+    MTLCommandQueue* queue = new MTLCommandQueue(this);
+    try
+    {
+        queue->m_Thread = std::thread([queue] { queue->CompletionLoop(); });
+    }
+    catch (const std::system_error&)
+    {
+        // A queue whose buffers would never complete is no queue: waiting
+        // callers would hang and handlers never run.
+        queue->Release();
+        return nullptr;
+    }
+    return queue;
 }
 
 MTLCommandQueue::MTLCommandQueue(MTLDevice* device) : m_Device(device)
 {
     m_Device->Retain();
-    m_Thread = std::thread([this] { CompletionLoop(); });
 }
 
 MTLCommandQueue::~MTLCommandQueue()
@@ -203,7 +215,8 @@ MTLCommandQueue::~MTLCommandQueue()
         m_Stopping = true;
     }
     m_Wake.notify_all();
-    m_Thread.join();
+    if (m_Thread.joinable())
+        m_Thread.join();
     m_Device->Release();
 }
 

@@ -279,6 +279,7 @@ class MTLDevice : public MetalObject
 {
 public:
     MTLDevice() = default;
+    // Null when the system refuses the thread its buffers complete on.
     MTLCommandQueue* NewCommandQueue();
     // Null for a descriptor no device could make (zero size, more than 4
     // samples, multisampling on a non-multisample type).

@@ -1,9 +1,12 @@
 #include "Platform/UIKit/OpenURL.h"
+#include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <mutex>
 #include <spawn.h>
 #include <strings.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -55,15 +58,30 @@ bool OpenURLWithSystem(const std::string& url)
     std::string argument0 = program;
     std::string argument1 = url;
     char* arguments[] = {argument0.data(), argument1.data(), nullptr};
-    pid_t child = 0;
-    if (posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environ) != 0)
+    // The opener is reaped in the background so no zombie is left behind. The
+    // reaper starts first: when the system has no thread for it, nothing is
+    // spawned that nobody would wait for. Nothing that throws comes between
+    // its start and the promise kept.
+    std::promise<pid_t> spawned;
+    try
+    {
+        std::thread([child = spawned.get_future()]() mutable {
+            const pid_t pid = child.get();
+            int status = 0;
+            if (pid > 0)
+                waitpid(pid, &status, 0);
+        }).detach();
+    }
+    catch (const std::system_error&)
+    {
+        std::fprintf(stderr, "Could not open the URL \"%s\": no thread to wait for the opener\n", url.c_str());
         return false;
-    // Reaped in the background so no zombie is left behind.
-    std::thread([child] {
-        int status = 0;
-        waitpid(child, &status, 0);
-    }).detach();
-    return true;
+    }
+
+    pid_t child = 0;
+    const bool started = posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environ) == 0;
+    spawned.set_value(started ? child : 0);
+    return started;
 }
 
 void SetURLOpenerProgram(const std::string& program)

@@ -2,7 +2,9 @@
 // drawables, and command buffers completing in commit order on the queue's
 // own thread, held back and released one at a time when a test asks.
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <atomic>
+#include <system_error>
 #include <thread>
 #include <vector>
 #include "Platform/Metal/Metal.h"
@@ -191,4 +193,87 @@ TEST(MetalDeviceTest, AQueueGoingAwayStillCompletesWhatWasCommitted)
     MetalRelease(queue);
     EXPECT_EQ(ran.load(), 1);
     MetalRelease(device);
+}
+
+namespace
+{
+// While it lives no new thread starts: the default stack it sets is larger
+// than any address space, so the system cannot map it.
+class MetalRefusedThreadStarts
+{
+public:
+    MetalRefusedThreadStarts()
+    {
+        m_Saved = pthread_getattr_default_np(&m_Before) == 0;
+        pthread_attr_t huge;
+        pthread_attr_init(&huge);
+        m_Set = m_Saved && pthread_attr_setstacksize(&huge, size_t(1) << 60) == 0 &&
+                pthread_setattr_default_np(&huge) == 0;
+        pthread_attr_destroy(&huge);
+    }
+    ~MetalRefusedThreadStarts()
+    {
+        if (!m_Saved)
+            return;
+        pthread_setattr_default_np(&m_Before);
+        pthread_attr_destroy(&m_Before);
+    }
+    MetalRefusedThreadStarts(const MetalRefusedThreadStarts&) = delete;
+    MetalRefusedThreadStarts& operator=(const MetalRefusedThreadStarts&) = delete;
+
+    // Whether a std::thread really fails to start now.
+    bool Refuses() const
+    {
+        if (!m_Set)
+            return false;
+        try
+        {
+            std::thread([] {}).join();
+            return false;
+        }
+        catch (const std::system_error&)
+        {
+            return true;
+        }
+    }
+
+private:
+    pthread_attr_t m_Before{};
+    bool m_Saved = false;
+    bool m_Set = false;
+};
+
+// A device that tells when its last reference went.
+class MetalNotedDevice : public MTLDevice
+{
+public:
+    explicit MetalNotedDevice(bool& destroyed) : m_Destroyed(destroyed) {}
+    ~MetalNotedDevice() override { m_Destroyed = true; }
+
+private:
+    bool& m_Destroyed;
+};
+} // namespace
+
+TEST(MetalDeviceTest, AQueueWithoutItsCompletionThreadIsRefusedAndHoldsNoDevice)
+{
+    bool destroyed = false;
+    MTLDevice* device = new MetalNotedDevice(destroyed);
+    {
+        const MetalRefusedThreadStarts refused;
+        ASSERT_TRUE(refused.Refuses()) << "the system still starts threads";
+        EXPECT_EQ(device->NewCommandQueue(), nullptr);
+    }
+
+    // With threads there again the device makes a queue that completes.
+    MTLCommandQueue* queue = device->NewCommandQueue();
+    ASSERT_NE(queue, nullptr);
+    MTLCommandBuffer* buffer = queue->CommandBuffer();
+    buffer->Commit();
+    buffer->WaitUntilCompleted();
+    EXPECT_NE(buffer->CompletionThread(), std::this_thread::get_id());
+    MetalRelease(buffer);
+    MetalRelease(queue);
+    MetalRelease(device);
+    EXPECT_TRUE(destroyed) << "the refused queue kept a reference to its device";
 }

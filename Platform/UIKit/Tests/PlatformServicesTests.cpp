@@ -1,5 +1,6 @@
 // Reachability, the idle timer and opening URLs.
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include "Platform/UIKit/IdleTimer.h"
@@ -108,6 +110,55 @@ bool WaitForFile(const std::string& path)
 }
 } // namespace
 
+namespace
+{
+// While it lives no new thread starts: the default stack it sets is larger
+// than any address space, so the system cannot map it.
+class OpenURLRefusedThreadStarts
+{
+public:
+    OpenURLRefusedThreadStarts()
+    {
+        m_Saved = pthread_getattr_default_np(&m_Before) == 0;
+        pthread_attr_t huge;
+        pthread_attr_init(&huge);
+        m_Set = m_Saved && pthread_attr_setstacksize(&huge, size_t(1) << 60) == 0 &&
+                pthread_setattr_default_np(&huge) == 0;
+        pthread_attr_destroy(&huge);
+    }
+    ~OpenURLRefusedThreadStarts()
+    {
+        if (!m_Saved)
+            return;
+        pthread_setattr_default_np(&m_Before);
+        pthread_attr_destroy(&m_Before);
+    }
+    OpenURLRefusedThreadStarts(const OpenURLRefusedThreadStarts&) = delete;
+    OpenURLRefusedThreadStarts& operator=(const OpenURLRefusedThreadStarts&) = delete;
+
+    // Whether a std::thread really fails to start now.
+    bool Refuses() const
+    {
+        if (!m_Set)
+            return false;
+        try
+        {
+            std::thread([] {}).join();
+            return false;
+        }
+        catch (const std::system_error&)
+        {
+            return true;
+        }
+    }
+
+private:
+    pthread_attr_t m_Before{};
+    bool m_Saved = false;
+    bool m_Set = false;
+};
+} // namespace
+
 TEST(OpenURL, URLReachesTheOpenerAsOneArgumentWithoutAShell)
 {
     char folder[] = "/tmp/open-url-XXXXXX";
@@ -139,6 +190,45 @@ TEST(OpenURL, URLReachesTheOpenerAsOneArgumentWithoutAShell)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_NE(access(record.c_str(), F_OK), 0);
 
+    std::remove(opener.c_str());
+    rmdir(folder);
+}
+
+TEST(OpenURL, WithoutAThreadToReapTheOpenerTheURLIsNotOpenedAndTheFailureLogged)
+{
+    char folder[] = "/tmp/open-url-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string dir = folder;
+    const std::string opener = dir + "/opener";
+    const std::string record = dir + "/ran";
+    {
+        std::ofstream script(opener);
+        script << "#!/bin/sh\ntouch '" << record << "'\n";
+    }
+    ASSERT_EQ(chmod(opener.c_str(), 0700), 0);
+    OpenerScope scope(opener);
+
+    const std::string url = "https://example.com/refused";
+    bool opened = true;
+    std::string log;
+    {
+        const OpenURLRefusedThreadStarts refused;
+        ASSERT_TRUE(refused.Refuses()) << "the system still starts threads";
+        testing::internal::CaptureStderr();
+        opened = OpenURLWithSystem(url);
+        log = testing::internal::GetCapturedStderr();
+    }
+    EXPECT_FALSE(opened);
+    EXPECT_NE(log.find("Could not open the URL \"" + url + "\""), std::string::npos) << log;
+    // No opener was started that nobody would wait for.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_NE(access(record.c_str(), F_OK), 0);
+
+    // With threads there again the same URL reaches the opener.
+    ASSERT_TRUE(OpenURLWithSystem(url));
+    EXPECT_TRUE(WaitForFile(record));
+
+    std::remove(record.c_str());
     std::remove(opener.c_str());
     rmdir(folder);
 }
