@@ -22,6 +22,20 @@ AudioKitVector Normalized(const AudioKitVector& a)
     return length > 0 ? Scale(a, 1.0f / length) : AudioKitVector{0, 0, 0};
 }
 
+// min / (min + scale * (d - min)) beyond the minimum, d held at the maximum.
+// A scale of 0 fades nothing, even at an endless distance (0 * infinity); a
+// minimum of 0 is silence anywhere beyond it, even where the product is too
+// small for a float (0 / 0).
+float InverseDistanceGain(float distance, float minDistance, float maxDistance, float rolloffScale)
+{
+    const float d = std::min(distance, maxDistance);
+    if (d <= minDistance || rolloffScale == 0)
+        return 1.0f;
+    if (minDistance == 0)
+        return 0.0f;
+    return minDistance / (minDistance + rolloffScale * (d - minDistance));
+}
+
 // Speeds, scale and distance factor large enough for their sums to pass the
 // float range give infinity over infinity (or infinity times zero) there; in
 // doubles the ratio is defined. Clamped as the float ratio is.
@@ -259,11 +273,7 @@ bool AudioKitSystemImpl::PrepareChannel(size_t index, uint32_t frameCount, uint6
                 distanceGain = 0;
         }
         else
-        {
-            float d = std::min(distance, slot.maxDistance);
-            distanceGain = d <= slot.minDistance ? 1.0f
-                                                 : slot.minDistance / (slot.minDistance + rolloffScale * (d - slot.minDistance));
-        }
+            distanceGain = InverseDistanceGain(distance, slot.minDistance, slot.maxDistance, rolloffScale);
         float coneGain = 1;
         if (slot.coneInside < 360 && distance > 0)
         {
@@ -517,9 +527,12 @@ void AudioKitSystemImpl::MixZoneReverb(uint32_t frameCount, bool zonesActive)
             if (!zone->active)
                 continue;
             float d = Length(Sub(listenerPosition, zone->position));
-            float weight = d <= zone->minDistance ? 1.0f
-                           : d >= zone->maxDistance ? 0.0f
-                                                    : (zone->maxDistance - d) / (zone->maxDistance - zone->minDistance);
+            // An endless reach is full weight beyond the minimum (the limit of
+            // the fade), not infinity over infinity.
+            float weight = d <= zone->minDistance           ? 1.0f
+                           : d >= zone->maxDistance         ? 0.0f
+                           : std::isinf(zone->maxDistance)  ? 1.0f
+                                                            : (zone->maxDistance - d) / (zone->maxDistance - zone->minDistance);
             if (weight > bestWeight)
                 bestWeight = weight, best = zone;
         }

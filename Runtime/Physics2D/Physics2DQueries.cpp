@@ -121,26 +121,31 @@ private:
     std::vector<Collider2D*>& m_Results;
 };
 
-// Whether the query shape and the fixture's shape (any child) lie within
+// Whether the query shape and one child of the fixture's shape lie within
 // the tolerance of each other.
-bool ShapesOverlap(const b2Shape& query, b2Fixture& fixture, bool useRadii)
+bool ChildOverlaps(const b2Shape& query, b2Fixture& fixture, int child, bool useRadii)
 {
-    const b2Shape* shape = fixture.GetShape();
     b2Transform identity;
     identity.SetIdentity();
-    for (int child = 0; child < shape->GetChildCount(); ++child)
+    b2DistanceInput input;
+    input.proxyA.Set(&query, 0);
+    input.proxyB.Set(fixture.GetShape(), child);
+    input.transformA = identity;
+    input.transformB = fixture.GetBody()->GetTransform();
+    input.useRadii = useRadii;
+    b2SimplexCache cache;
+    cache.count = 0;
+    b2DistanceOutput output;
+    b2Distance(&output, &cache, &input);
+    return output.distance < kOverlapTolerance;
+}
+
+// The same for any child.
+bool ShapesOverlap(const b2Shape& query, b2Fixture& fixture, bool useRadii)
+{
+    for (int child = 0; child < fixture.GetShape()->GetChildCount(); ++child)
     {
-        b2DistanceInput input;
-        input.proxyA.Set(&query, 0);
-        input.proxyB.Set(shape, child);
-        input.transformA = identity;
-        input.transformB = fixture.GetBody()->GetTransform();
-        input.useRadii = useRadii;
-        b2SimplexCache cache;
-        cache.count = 0;
-        b2DistanceOutput output;
-        b2Distance(&output, &cache, &input);
-        if (output.distance < kOverlapTolerance)
+        if (ChildOverlaps(query, fixture, child, useRadii))
             return true;
     }
     return false;
@@ -182,43 +187,76 @@ private:
     b2AABB m_Box;
 };
 
+// The box from `lower` to `upper` as a polygon, built from the corners
+// directly: equal corners (a point area) are a valid query, though the
+// library would refuse them as a polygon.
+b2PolygonShape AreaPolygon(const b2Vec2& lower, const b2Vec2& upper, float radius)
+{
+    b2PolygonShape polygon;
+    polygon.m_count = 4;
+    polygon.m_vertices[0].Set(lower.x, lower.y);
+    polygon.m_vertices[1].Set(upper.x, lower.y);
+    polygon.m_vertices[2].Set(upper.x, upper.y);
+    polygon.m_vertices[3].Set(lower.x, upper.y);
+    polygon.m_normals[0].Set(0.0f, -1.0f);
+    polygon.m_normals[1].Set(1.0f, 0.0f);
+    polygon.m_normals[2].Set(0.0f, 1.0f);
+    polygon.m_normals[3].Set(-1.0f, 0.0f);
+    polygon.m_centroid.Set(0.5f * lower.x + 0.5f * upper.x, 0.5f * lower.y + 0.5f * upper.y);
+    polygon.m_radius = radius;
+    return polygon;
+}
+
 class OverlapAreaQuery2D : public b2QueryCallback
 {
 public:
     OverlapAreaQuery2D(const b2Vec2& lower, const b2Vec2& upper, const ColliderFilter& filter, std::vector<Collider2D*>& results)
-        : m_Filter(filter), m_Results(results)
+        : m_Filter(filter), m_Results(results), m_Radius(physics2d_module::GetTuning().polygonRadius)
     {
         m_Box.lowerBound = lower;
         m_Box.upperBound = upper;
-        // Built from the corners directly: equal corners (a point area) are
-        // a valid query, though the library would refuse them as a polygon.
-        m_Polygon.m_count = 4;
-        m_Polygon.m_vertices[0].Set(lower.x, lower.y);
-        m_Polygon.m_vertices[1].Set(upper.x, lower.y);
-        m_Polygon.m_vertices[2].Set(upper.x, upper.y);
-        m_Polygon.m_vertices[3].Set(lower.x, upper.y);
-        m_Polygon.m_normals[0].Set(0.0f, -1.0f);
-        m_Polygon.m_normals[1].Set(1.0f, 0.0f);
-        m_Polygon.m_normals[2].Set(0.0f, 1.0f);
-        m_Polygon.m_normals[3].Set(-1.0f, 0.0f);
-        m_Polygon.m_centroid = 0.5f * (lower + upper);
-        m_Polygon.m_radius = physics2d_module::GetTuning().polygonRadius;
     }
     bool ReportFixture(b2Fixture* fixture) override
     {
         Collider2D* collider = m_Filter.Accept(*fixture);
         if (collider == nullptr || Listed(m_Results, collider))
             return true;
-        if (ShapesOverlap(m_Polygon, *fixture, fixture->GetShape()->GetType() == b2Shape::e_circle))
+        if (Touches(*fixture))
             m_Results.push_back(collider);
         return true;
     }
     const b2AABB& GetBox() const { return m_Box; }
 
 private:
+    // The distance test runs on the part of the area around each child (its
+    // box grown by more than the skin and the tolerance): that part touches
+    // the child exactly when the whole area does, and the library's distance
+    // loses a small shape inside an area many orders of magnitude larger.
+    bool Touches(b2Fixture& fixture) const
+    {
+        const float aroundChild = 1.0f + m_Radius;
+        const b2Shape* shape = fixture.GetShape();
+        const bool useRadii = shape->GetType() == b2Shape::e_circle;
+        for (int child = 0; child < shape->GetChildCount(); ++child)
+        {
+            b2AABB around;
+            shape->ComputeAABB(&around, fixture.GetBody()->GetTransform(), child);
+            const b2Vec2 lower(std::max(m_Box.lowerBound.x, around.lowerBound.x - aroundChild),
+                               std::max(m_Box.lowerBound.y, around.lowerBound.y - aroundChild));
+            const b2Vec2 upper(std::min(m_Box.upperBound.x, around.upperBound.x + aroundChild),
+                               std::min(m_Box.upperBound.y, around.upperBound.y + aroundChild));
+            if (lower.x > upper.x || lower.y > upper.y)
+                continue;
+            const b2PolygonShape part = AreaPolygon(lower, upper, m_Radius);
+            if (ChildOverlaps(part, fixture, child, useRadii))
+                return true;
+        }
+        return false;
+    }
+
     const ColliderFilter& m_Filter;
     std::vector<Collider2D*>& m_Results;
-    b2PolygonShape m_Polygon;
+    float m_Radius;
     b2AABB m_Box;
 };
 
@@ -235,7 +273,9 @@ public:
         if (collider == nullptr)
             return -1.0f;
         const Vector2f hitPoint(point.x, point.y);
-        const float distance = fraction > 0.0f ? Magnitude(hitPoint - m_Start) : 0.0f;
+        // In doubles: far from the start the squared distance overflows a float.
+        const float distance =
+            fraction > 0.0f ? static_cast<float>(std::hypot(double(hitPoint.x) - m_Start.x, double(hitPoint.y) - m_Start.y)) : 0.0f;
         const RaycastHit2D hit{hitPoint, hitPoint, Vector2f(normal.x, normal.y), distance, fraction, collider};
         for (size_t i = m_First; i < m_Results.size(); ++i)
         {
@@ -257,6 +297,94 @@ private:
     std::vector<RaycastHit2D>& m_Results;
     size_t m_First;
 };
+
+// The part of a segment from `start` to `end` that crosses the box around
+// every shape of the world, as the cast that runs there. Worked out in
+// doubles; the ends lie on the box's sides where the segment crosses them,
+// since far out the segment's own points cannot be told apart near the shapes.
+struct ClippedSegment
+{
+    double t0 = 0.0;  // fractions of the whole segment
+    double t1 = 1.0;
+    Vector2f from;
+    Vector2f to;
+};
+
+bool ClipToShapes(b2World& world, const Vector2f& start, const Vector2f& end, double longest, ClippedSegment& clipped)
+{
+    bool any = false;
+    b2AABB box;
+    for (b2Body* body = world.GetBodyList(); body != nullptr; body = body->GetNext())
+    {
+        // A disabled body is not in the world's tree: no cast meets it.
+        if (!body->IsEnabled())
+            continue;
+        for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+        {
+            const b2Shape* shape = fixture->GetShape();
+            for (int child = 0; child < shape->GetChildCount(); ++child)
+            {
+                b2AABB childBox;
+                shape->ComputeAABB(&childBox, body->GetTransform(), child);
+                if (any)
+                    box.Combine(childBox);
+                else
+                    box = childBox;
+                any = true;
+            }
+        }
+    }
+    if (!any)
+        return false;
+    const double from[2] = {start.x, start.y};
+    const double to[2] = {end.x, end.y};
+    const double lower[2] = {double(box.lowerBound.x) - 1.0, double(box.lowerBound.y) - 1.0};
+    const double upper[2] = {double(box.upperBound.x) + 1.0, double(box.upperBound.y) + 1.0};
+    double t0 = 0.0;
+    double t1 = 1.0;
+    int enterAxis = -1;
+    int exitAxis = -1;
+    double enterAt = 0.0;
+    double exitAt = 0.0;
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        const double along = to[axis] - from[axis];
+        if (along == 0.0)
+        {
+            if (from[axis] < lower[axis] || from[axis] > upper[axis])
+                return false;
+            continue;
+        }
+        const double near = along > 0.0 ? lower[axis] : upper[axis];
+        const double far = along > 0.0 ? upper[axis] : lower[axis];
+        const double a = (near - from[axis]) / along;
+        const double b = (far - from[axis]) / along;
+        if (a > t0)
+            t0 = a, enterAxis = axis, enterAt = near;
+        if (b < t1)
+            t1 = b, exitAxis = axis, exitAt = far;
+    }
+    if (!(t0 <= t1))
+        return false;
+    // Of a part still too long for the library, its first `longest` units.
+    const double length = std::hypot(to[0] - from[0], to[1] - from[1]);
+    if ((t1 - t0) * length > longest)
+        t1 = t0 + longest / length, exitAxis = -1, exitAt = 0.0;
+    // An end on a side of the box takes that side's coordinate exactly; the
+    // other one is (1 - t) * start + t * end, which keeps the small
+    // coordinates of a segment whose ends are far out on either side.
+    auto pointAt = [&](double t, int onAxis, double at) {
+        double p[2];
+        for (int axis = 0; axis < 2; ++axis)
+            p[axis] = axis == onAxis ? at : std::clamp((1.0 - t) * from[axis] + t * to[axis], lower[axis], upper[axis]);
+        return Vector2f(static_cast<float>(p[0]), static_cast<float>(p[1]));
+    };
+    clipped.t0 = t0;
+    clipped.t1 = t1;
+    clipped.from = t0 == 0.0 ? start : pointAt(t0, enterAxis, enterAt);
+    clipped.to = t1 == 1.0 ? end : pointAt(t1, exitAxis, exitAt);
+    return true;
+}
 
 // The squared length of a direction beyond about 1e19 overflows, and below
 // about 1e-19 it is lost or inexact: such a direction is first divided by
@@ -353,25 +481,34 @@ int Physics2DManager::Raycast(const Vector2f& start, const Vector2f& end, int la
     const Vector2f segment = end - start;
     const float lengthSquared = SqrMagnitude(segment);
     const bool hasLength = lengthSquared > kMinSegmentLengthSquared;
+    Vector2f castStart = start;
     Vector2f castEnd = end;
-    float fractionScale = 1.0f;
+    bool casts = hasLength;
+    // A cast hit's fraction along the whole segment: offset + scale * its own.
+    double fractionOffset = 0.0;
+    double fractionScale = 1.0;
     Vector2f backwards;
     if (lengthSquared <= static_cast<float>(kLongestCast * kLongestCast))
         backwards = UnitOrZero(start - end);
     else
     {
-        // In doubles: the segment itself may not fit in a float.
+        // In doubles: the segment itself may not fit in a float. The library
+        // overflows on it, so only the part over the world's shapes is cast,
+        // and of that at most its first kLongestCast units.
         const double dx = static_cast<double>(end.x) - start.x;
         const double dy = static_cast<double>(end.y) - start.y;
-        const double length = std::sqrt(dx * dx + dy * dy);
+        const double length = std::hypot(dx, dy);
         backwards = Vector2f(static_cast<float>(-dx / length), static_cast<float>(-dy / length));
-        const double ratio = kLongestCast / length;
-        const Vector2f shortened(static_cast<float>(start.x + dx * ratio), static_cast<float>(start.y + dy * ratio));
-        // Far out a float cannot move by the shorter length: the whole segment is cast.
-        if (SqrMagnitude(shortened - start) > kMinSegmentLengthSquared)
+        ClippedSegment clipped;
+        casts = ClipToShapes(*world, start, end, kLongestCast, clipped);
+        if (casts)
         {
-            castEnd = shortened;
-            fractionScale = static_cast<float>(ratio);
+            castStart = clipped.from;
+            castEnd = clipped.to;
+            // Where a float cannot tell the ends apart there is nothing to cast.
+            casts = SqrMagnitude(castEnd - castStart) > kMinSegmentLengthSquared;
+            fractionOffset = clipped.t0;
+            fractionScale = clipped.t1 - clipped.t0;
         }
     }
 
@@ -384,15 +521,19 @@ int Physics2DManager::Raycast(const Vector2f& start, const Vector2f& end, int la
         for (Collider2D* collider : inside)
             results.push_back(RaycastHit2D{start, start, normal, 0.0f, 0.0f, collider});
     }
+    if (casts)
+    {
+        const size_t castFirst = results.size();
+        Raycast2DQuery query(start, filter, results, first);
+        world->RayCast(&query, b2Vec2(castStart.x, castStart.y), b2Vec2(castEnd.x, castEnd.y));
+        if (fractionOffset != 0.0 || fractionScale != 1.0)
+        {
+            for (size_t i = castFirst; i < results.size(); ++i)
+                results[i].fraction = static_cast<float>(fractionOffset + fractionScale * results[i].fraction);
+        }
+    }
     if (hasLength)
     {
-        Raycast2DQuery query(start, filter, results, first);
-        world->RayCast(&query, b2Vec2(start.x, start.y), b2Vec2(castEnd.x, castEnd.y));
-        if (fractionScale != 1.0f)
-        {
-            for (size_t i = first; i < results.size(); ++i)
-                results[i].fraction *= fractionScale;
-        }
         std::sort(results.begin() + static_cast<std::ptrdiff_t>(first), results.end(),
                          [](const RaycastHit2D& a, const RaycastHit2D& b) { return a.fraction < b.fraction; });
     }
@@ -408,7 +549,10 @@ int Physics2DManager::RaycastAll(const Vector2f& origin, const Vector2f& directi
     const Vector2f unit = UnitOrZero(direction);
     const bool infinite = distance == INFINITY;
     Vector2f end = origin + unit * (infinite ? kInfiniteDistanceLength : distance);
-    if (!std::isfinite(Magnitude(end - origin)))
+    // Measured in doubles: past about 1.8e19 the float square overflows on a
+    // length that is still finite.
+    if (!std::isfinite(end.x) || !std::isfinite(end.y) ||
+        !std::isfinite(std::hypot(double(end.x) - origin.x, double(end.y) - origin.y)))
         end = origin + unit * kInfiniteDistanceLength;
     const int count = Raycast(origin, end, layerMask, results, minDepth, maxDepth);
     // Fractions of an endless cast become distances along the direction.

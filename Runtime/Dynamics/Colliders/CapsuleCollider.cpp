@@ -6,6 +6,7 @@
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Dynamics/FiniteValues.h"
 #include "Runtime/Dynamics/PhysicsFieldFlags.h"
 #include "Runtime/Particles/GameObjectBounds.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
@@ -141,7 +142,7 @@ AABB CapsuleCollider::GetBounds() const
     const Vector3f b = pose.position - axis;
     const Vector3f minimum(std::min(a.x, b.x) - r, std::min(a.y, b.y) - r, std::min(a.z, b.z) - r);
     const Vector3f maximum(std::max(a.x, b.x) + r, std::max(a.y, b.y) + r, std::max(a.z, b.z) + r);
-    return AABB((minimum + maximum) * 0.5F, (maximum - minimum) * 0.5F);
+    return BoundsBetween(minimum, maximum);
 }
 
 void CapsuleCollider::Create(const Rigidbody* ignored)

@@ -9,6 +9,7 @@
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Dynamics/FiniteValues.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsQueries.h"
@@ -530,7 +531,7 @@ AABB Collider::GetBounds() const
     bounds.min = Vector3f(3.4028235e38F, 3.4028235e38F, 3.4028235e38F);
     bounds.max = Vector3f(-3.4028235e38F, -3.4028235e38F, -3.4028235e38F);
     m_Shape->GetWorldBounds(bounds);
-    return AABB((bounds.min + bounds.max) * 0.5F, (bounds.max - bounds.min) * 0.5F);
+    return BoundsBetween(bounds.min, bounds.max);
 }
 
 PhysicsKitCCDSkeleton* MakeCCDSkeleton(const CCDSkeletonMesh& mesh)
