@@ -84,6 +84,21 @@ void ForEachChildSystem(ParticleSystem& system, Visit&& visit)
     }
 }
 
+// A mode read from a damaged file may be none of them: such a renderer draws nothing.
+bool IsKnownRenderMode(int mode)
+{
+    return mode >= kParticleRenderBillboard && mode <= kParticleRenderMesh;
+}
+
+// The system whose particles a renderer of a run puts into the shared
+// chunk: none when it draws nothing, so that no part of the chunk stays
+// unwritten.
+ParticleSystem* SystemDrawnInRun(Renderer& renderer)
+{
+    ParticleSystem* system = SystemOf(renderer);
+    return system != nullptr && IsKnownRenderMode(static_cast<ParticleSystemRenderer&>(renderer).GetRenderMode()) ? system : nullptr;
+}
+
 bool CurrentCameraView(ParticleCameraView& out)
 {
     CameraRegistry* registry = GetCameraRegistryPtr();
@@ -316,7 +331,7 @@ void ParticleSystemRenderer::BecameInvisible()
 bool ParticleSystemRenderer::MayJoinRun(const BaseRenderer& renderer)
 {
     const auto* particles = dynamic_cast<const ParticleSystemRenderer*>(&renderer);
-    return particles != nullptr && particles->m_RenderMode != kParticleRenderMesh;
+    return particles != nullptr && IsKnownRenderMode(particles->m_RenderMode) && particles->m_RenderMode != kParticleRenderMesh;
 }
 
 void ParticleSystemRenderer::CountHierarchyParticles(ParticleSystem& system, bool, size_t& inOutCount)
@@ -444,7 +459,7 @@ void ParticleSystemRenderer::Render(int, const ChannelAssigns& channels)
     ParticleSystem::WaitForFrameJobs();
     ParticleSystem* system = SystemOf(*this);
     ParticleCameraView camera;
-    if (system == nullptr || !CurrentCameraView(camera))
+    if (system == nullptr || !IsKnownRenderMode(m_RenderMode) || !CurrentCameraView(camera))
         return;
     size_t n = 0;
     CountHierarchyParticles(*system, true, n);
@@ -577,7 +592,7 @@ void ParticleSystemRenderer::RenderBatch(Renderer* const* renderers, size_t coun
     size_t written = 0;
     for (size_t e = 0; e < count; ++e)
     {
-        ParticleSystem* system = SystemOf(*renderers[e]);
+        ParticleSystem* system = SystemDrawnInRun(*renderers[e]);
         auto* renderer = static_cast<ParticleSystemRenderer*>(renderers[e]);
         if (system == nullptr)
             continue;
@@ -608,7 +623,7 @@ void ParticleSystemRenderer::RenderMultiple(Renderer* const* renderers, size_t c
     size_t groupStart = 0, groupEnd = 0, total = 0;
     for (size_t e = 0; e < count;)
     {
-        ParticleSystem* system = SystemOf(*renderers[e]);
+        ParticleSystem* system = SystemDrawnInRun(*renderers[e]);
         if (system == nullptr)
         {
             groupEnd = ++e;

@@ -398,6 +398,37 @@ TEST_F(ParticleChunkTest, ARunOfRenderersSharesChunksWhileItsParticlesStayBelow5
     EXPECT_EQ(m_Device.vbo.drawn[2].vertices, 4u * 667u);
 }
 
+TEST_F(ParticleChunkTest, ARenderModeOfNoKnownKindDrawsNothingAloneOrInARun)
+{
+    for (const int mode : {-1, 5, 77, std::numeric_limits<int>::max()})
+    {
+        SCOPED_TRACE(mode);
+        ParticleSystem& odd = SystemWith("Odd", 10);
+        ParticleSystem& plain = SystemWith("Plain", 3);
+        // The mode comes from a file as it is stored.
+        ParticleSystemRenderer& stored = Make<ParticleSystemRenderer>();
+        stored.SetRenderMode(mode);
+        const std::vector<uint8_t> bytes = WriteObjectBytes(stored, kSkipHierarchyLinks);
+        DestroyObjectImmediate(&stored);
+        ParticleSystemRenderer& renderer = *odd.GetRenderer();
+        ASSERT_TRUE(ReadBytes(bytes, kSkipHierarchyLinks, [&](BinaryReadTransfer& transfer) { renderer.ReadObjectData(transfer); }));
+        renderer.CheckConsistency();
+        ASSERT_EQ(renderer.GetRenderMode(), mode) << "kept as stored";
+        m_Device.vbo.drawn.clear();
+        m_Device.vbo.requests = 0;
+
+        renderer.Render(0, m_Channels);
+        EXPECT_EQ(m_Device.vbo.requests, 0);
+        EXPECT_TRUE(m_Device.vbo.drawn.empty()) << "no chunk of vertices nothing wrote";
+        EXPECT_FALSE(ParticleSystemRenderer::MayJoinRun(renderer));
+        m_Device.vbo.drawn.clear();
+        Renderer* run[] = {plain.GetRenderer(), &renderer};
+        ParticleSystemRenderer::RenderMultiple(run, 2, m_Channels);
+        ASSERT_EQ(m_Device.vbo.drawn.size(), 1u);
+        EXPECT_EQ(m_Device.vbo.drawn[0].vertices, 12u) << "the quads of the plain renderer alone";
+    }
+}
+
 TEST_F(ParticleChunkTest, ByDistanceDrawsTheFarthestFirstWithAtMostCountMinusOneSwaps)
 {
     ParticleSystem& system = SystemWith("Two", 2);
