@@ -261,7 +261,11 @@ void CreateTargetBuffersGLES(OrvelDisplaySurfaceGLES* surface)
 void DestroyTargetBuffersGLES(OrvelDisplaySurfaceGLES* surface)
 {
     EAGLContextScope scope(surface->context);
-    if (surface->targetTexture != 0 && surface->textureCache == nullptr)
+    // A cache that could give no texture leaves a plain one behind it: only
+    // the cache's own texture goes with the cache.
+    const bool cacheBacked = surface->cacheTexture != nullptr &&
+                             surface->targetTexture == GetTextureFromCVTextureCache(surface->cacheTexture);
+    if (surface->targetTexture != 0 && !cacheBacked)
         GLESCHK(glDeleteTextures(1, &surface->targetTexture));
     ReleaseCacheTexture(surface->cacheTexture);
     ReleasePixelBuffer(surface->pixelBuffer);

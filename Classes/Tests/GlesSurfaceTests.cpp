@@ -1,7 +1,7 @@
 // The OpenGL ES surfaces of the main display on the headless screen: where
 // the engine draws, multisampling as the context offers it, depth formats,
-// a requested rendering resolution, and GL errors that are reported and
-// passed over.
+// a requested rendering resolution, GL errors that are reported and passed
+// over, and target textures that go with their display.
 #include <gtest/gtest.h>
 #include <GLES2/gl2.h>
 #include <cstdio>
@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 #include "Classes/Orvel/DisplayInterface.h"
+#include "Classes/Orvel/DisplayManager.h"
 #include "Classes/Orvel/GlesHelper.h"
 #include "Classes/Tests/HeadlessPlayerTestSupport.h"
 #include "Classes/Tests/PngFileSize.h"
 #include "Classes/UI/OrvelView.h"
 #include "Classes/UI/ViewControllers.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/UIKit/UIScreen.h"
 #include "Runtime/Misc/ScreenManager.h"
 #include "Runtime/Misc/Screenshot.h"
 
@@ -215,4 +217,50 @@ TEST_F(GlesSurfaceTest, TheDeviceTurningRebuildsTheScreenBetweenTheRotationNotic
     std::vector<std::string>().swap(s_Steps);
     SetDeviceOrientation(1);
     SetStatusBarOrientation(1);
+}
+
+// A screen of no size has nothing a texture cache can back: its target is a
+// plain texture beside the cache, and that texture goes when the target is
+// rebuilt and when the display goes, each time a display comes and goes.
+TEST_F(GlesSurfaceTest, APlainTargetBesideAnEmptyCacheIsDeletedWithItsDisplay)
+{
+    Launch();
+    auto isTexture = [](uint32_t name) {
+        EAGLContextScope scope(OrvelMainDisplayContextGLES());
+        return glIsTexture(name) == GL_TRUE;
+    };
+    for (int round = 1; round <= 2; ++round)
+    {
+        SCOPED_TRACE("display " + std::to_string(round));
+        UIScreen blank(0, 0, 1);
+        UIScreen::Connect(&blank);
+        OrvelDisplaySurfaceSize(&blank, nullptr, nullptr);
+        DisplayConnection* connection = DisplayManager::Instance().Display(&blank);
+        ASSERT_NE(connection, nullptr);
+        RenderingSurfaceParams params;
+        params.use32BitColor = true;
+        params.useTextureCache = true;
+        connection->RecreateSurface(params);
+        const OrvelDisplaySurfaceGLES* surface = connection->SurfaceGLES();
+        ASSERT_NE(surface->textureCache, nullptr);
+        ASSERT_EQ(surface->cacheTexture, nullptr) << "no pixel buffer of no size";
+        const uint32_t rebuilt = surface->targetTexture;
+        ASSERT_NE(rebuilt, 0u);
+        EXPECT_TRUE(isTexture(rebuilt));
+
+        // Without the cache there is no target at the screen's size.
+        params.useTextureCache = false;
+        connection->RecreateSurface(params);
+        EXPECT_EQ(surface->targetTexture, 0u);
+        EXPECT_FALSE(isTexture(rebuilt)) << "deleted when the target was rebuilt";
+
+        params.useTextureCache = true;
+        connection->RecreateSurface(params);
+        const uint32_t kept = surface->targetTexture;
+        ASSERT_NE(kept, 0u);
+        EXPECT_TRUE(isTexture(kept));
+        UIScreen::Disconnect(&blank);
+        EXPECT_EQ(DisplayManager::Instance().Display(&blank), nullptr);
+        EXPECT_FALSE(isTexture(kept)) << "deleted with its display";
+    }
 }

@@ -77,6 +77,9 @@ protected:
         for (size_t c = 0; c < 4; ++c)
             EXPECT_NEAR(pixel[c], expected[c], 1) << what << " channel " << c;
     }
+    // Draws one quad through a pass with its own program under linear fog
+    // from start to end and reads the fog parameters its linear variant got.
+    void DrawWithLinearFog(float start, float end, float (&sent)[4]);
 
     std::vector<TextureCombinersHandle> m_Combiners;
 };
@@ -267,6 +270,31 @@ struct PassProgram
         return program->IsSupported();
     }
 };
+
+void GLES20FixedFunctionTest::DrawWithLinearFog(float start, float end, float (&sent)[4])
+{
+    SetLoadingShaderName("Tests/Fog");
+    PassProgram pass;
+    ASSERT_TRUE(pass.Create(*m_Device, kSurfaceProgram));
+    GfxFogParams fog;
+    fog.mode = 1;
+    fog.color = ColorRGBA(0.0F, 1.0F, 0.0F, 1.0F);
+    fog.start = start;
+    fog.end = end;
+    fog.density = 1.0F;
+    m_Device->SetFog(fog);
+    const PassStageProgram* stages[GraphicsHelper::kShaderStageCount] = {nullptr, &pass.stage};
+    m_Device->BeginFrame();
+    GraphicsHelper::SetShaders(*m_Device, stages, nullptr);
+    DrawQuad(1, 1, 1, 1);
+    m_Device->EndFrame();
+    SetLoadingShaderName(nullptr);
+
+    auto& glsl = static_cast<GlslGpuProgramGLES&>(*pass.program);
+    const GLuint program = glsl.GetGLProgram(1);
+    ASSERT_NE(program, 0u);
+    GetGL().GetUniformfv(program, GetGL().GetUniformLocation(program, "_orvel_FogParams"), sent);
+}
 } // namespace
 
 TEST_F(GLES20FixedFunctionTest, AGLSLPassWithLinearFogShowsTheFogColourFarAndTheSurfaceNear)
@@ -308,27 +336,8 @@ TEST_F(GLES20FixedFunctionTest, AGLSLPassWithLinearFogShowsTheFogColourFarAndThe
 
 TEST_F(GLES20FixedFunctionTest, LinearFogWithoutARangeSendsZeroScaleAndOffset)
 {
-    SetLoadingShaderName("Tests/Fog");
-    PassProgram pass;
-    ASSERT_TRUE(pass.Create(*m_Device, kSurfaceProgram));
-    GfxFogParams fog;
-    fog.mode = 1;
-    fog.color = ColorRGBA(0.0F, 1.0F, 0.0F, 1.0F);
-    fog.start = fog.end = 5.0F;
-    fog.density = 1.0F;
-    m_Device->SetFog(fog);
-    const PassStageProgram* stages[GraphicsHelper::kShaderStageCount] = {nullptr, &pass.stage};
-    m_Device->BeginFrame();
-    GraphicsHelper::SetShaders(*m_Device, stages, nullptr);
-    DrawQuad(1, 1, 1, 1);
-    m_Device->EndFrame();
-    SetLoadingShaderName(nullptr);
-
-    auto& glsl = static_cast<GlslGpuProgramGLES&>(*pass.program);
-    const GLuint program = glsl.GetGLProgram(1);
-    ASSERT_NE(program, 0u);
     float params[4] = {-1, -1, -1, -1};
-    GetGL().GetUniformfv(program, GetGL().GetUniformLocation(program, "_orvel_FogParams"), params);
+    ASSERT_NO_FATAL_FAILURE(DrawWithLinearFog(5.0F, 5.0F, params));
     EXPECT_FLOAT_EQ(params[0], 1.2011224F);
     EXPECT_FLOAT_EQ(params[1], 1.442695F);
     EXPECT_EQ(params[2], 0.0F);
@@ -337,28 +346,8 @@ TEST_F(GLES20FixedFunctionTest, LinearFogWithoutARangeSendsZeroScaleAndOffset)
 
 TEST_F(GLES20FixedFunctionTest, LinearFogOfAnEndlessRangeSendsNoFogInsteadOfNaN)
 {
-    SetLoadingShaderName("Tests/Fog");
-    PassProgram pass;
-    ASSERT_TRUE(pass.Create(*m_Device, kSurfaceProgram));
-    GfxFogParams fog;
-    fog.mode = 1;
-    fog.color = ColorRGBA(0.0F, 1.0F, 0.0F, 1.0F);
-    fog.start = 0.0F;
-    fog.end = std::numeric_limits<float>::infinity();
-    fog.density = 1.0F;
-    m_Device->SetFog(fog);
-    const PassStageProgram* stages[GraphicsHelper::kShaderStageCount] = {nullptr, &pass.stage};
-    m_Device->BeginFrame();
-    GraphicsHelper::SetShaders(*m_Device, stages, nullptr);
-    DrawQuad(1, 1, 1, 1);
-    m_Device->EndFrame();
-    SetLoadingShaderName(nullptr);
-
-    auto& glsl = static_cast<GlslGpuProgramGLES&>(*pass.program);
-    const GLuint program = glsl.GetGLProgram(1);
-    ASSERT_NE(program, 0u);
     float params[4] = {-1, -1, -1, -1};
-    GetGL().GetUniformfv(program, GetGL().GetUniformLocation(program, "_orvel_FogParams"), params);
+    ASSERT_NO_FATAL_FAILURE(DrawWithLinearFog(0.0F, std::numeric_limits<float>::infinity(), params));
     EXPECT_EQ(params[2], 0.0F);
     EXPECT_EQ(params[3], 1.0F) << "saturate(z * depth + w) is 1: nothing fogged";
 }

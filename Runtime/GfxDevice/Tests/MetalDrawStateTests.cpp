@@ -91,13 +91,42 @@ protected:
         return static_cast<const uint8_t*>(static_cast<const MTLBuffer*>(call.object)->Contents()) + call.offset;
     }
 
-    void SetPrograms(GpuProgram* vertex, GpuProgram* fragment, GpuProgramParameters* vertexParams = nullptr)
+    void SetPrograms(GpuProgram* vertex, GpuProgram* fragment, GpuProgramParameters* vertexParams = nullptr,
+                     const uint8_t* vertexValues = nullptr)
     {
         GpuShaderPrograms programs;
         programs.programs[kShaderVertex] = vertex;
         programs.programs[kShaderFragment] = fragment;
         programs.params[kShaderVertex] = vertexParams;
+        programs.values[kShaderVertex] = vertexValues;
         m_Device->SetShadersRenderThread(programs);
+    }
+
+    // A vertex block of the MVP matrix and two vectors after it, at 64 and
+    // 80, of the given types.
+    static void AddMatrixAndTwoVectors(GpuProgramParameters& params, const char* first, int firstType,
+                                       const char* second, int secondType)
+    {
+        const int cb = params.AddConstantBuffer("xlatMtlShaderUniform", 96, 0);
+        params.AddMatrixParam(0, 0, "glstate_matrix_mvp", 4, 4, cb, nullptr);
+        params.AddVectorParam(64, firstType, 4, first, cb, nullptr);
+        params.AddVectorParam(80, secondType, 4, second, cb, nullptr);
+        params.MakeReady();
+    }
+
+    // The pass's values of the two vectors in the order the parameters keep
+    // them (the built-in matrix has none).
+    static std::vector<uint8_t> TwoVectorValues(const GpuProgramParameters& params, const char* first,
+                                                const float* firstValue, const float* secondValue)
+    {
+        std::vector<uint8_t> values;
+        for (const GpuProgramParameters::ValueParameter& param : params.GetConstantBuffers()[0].valueParams)
+        {
+            const float* value = param.name.index == FastPropertyName(first).index ? firstValue : secondValue;
+            const uint8_t* bytes = reinterpret_cast<const uint8_t*>(value);
+            values.insert(values.end(), bytes, bytes + 4 * sizeof(float));
+        }
+        return values;
     }
 
     const DeviceDepthState* Depth(bool write)
@@ -363,12 +392,7 @@ TEST_F(MetalDrawStateTest, TheBuiltinMatricesOfEachDrawAreWrittenWhereTheProgram
     m_Device->SetNormalizationAndWinding(1, false);
     m_Device->SetInverseScale(0.5F);
     std::vector<uint8_t> values(16 * 4, 0);
-    GpuShaderPrograms programs;
-    programs.programs[kShaderVertex] = vertex.get();
-    programs.programs[kShaderFragment] = fragment.get();
-    programs.params[kShaderVertex] = &params;
-    programs.values[kShaderVertex] = values.data();
-    m_Device->SetShadersRenderThread(programs);
+    SetPrograms(vertex.get(), fragment.get(), &params, values.data());
     ASSERT_TRUE(DrawQuad());
 
     const MetalRecordedCall* block = LastVertexBlockBinding();
@@ -456,34 +480,17 @@ TEST_F(MetalDrawStateTest, EachDrawOfAPassSeesOnlyItsOwnPerDrawValues)
     std::unique_ptr<GpuProgramMetal> vertex(CreateGpuProgramMetal(kDrawStateVertexProgram));
     std::unique_ptr<GpuProgramMetal> fragment(CreateGpuProgramMetal(kDrawStateFragmentProgram));
     GpuProgramParameters params;
-    const int cb = params.AddConstantBuffer("xlatMtlShaderUniform", 96, 0);
-    params.AddMatrixParam(0, 0, "glstate_matrix_mvp", 4, 4, cb, nullptr);
-    params.AddVectorParam(64, 0, 4, "_Color", cb, nullptr);
-    params.AddVectorParam(80, 0, 4, "_Tint", cb, nullptr);
-    params.MakeReady();
-
-    // The pass's values: the two vectors in the order the parameters keep
-    // them (the built-in matrix has none).
+    AddMatrixAndTwoVectors(params, "_Color", 0, "_Tint", 0);
     const float passColor[4] = {0.75F, 0.5F, 0.25F, 1.0F};
     const float passTint[4] = {0.1F, 0.2F, 0.3F, 0.4F};
-    std::vector<uint8_t> values;
-    for (const GpuProgramParameters::ValueParameter& param : params.GetConstantBuffers()[0].valueParams)
-    {
-        const float* value = param.name.index == FastPropertyName("_Color").index ? passColor : passTint;
-        values.insert(values.end(), reinterpret_cast<const uint8_t*>(value), reinterpret_cast<const uint8_t*>(value + 4));
-    }
+    const std::vector<uint8_t> values = TwoVectorValues(params, "_Color", passColor, passTint);
     ASSERT_EQ(values.size(), 32u);
 
     StartFrame(1);
     Matrix4x4f world;
     world.MakeTranslation(Vector3f(1, 2, 3));
     m_Device->SetWorldMatrix(world);
-    GpuShaderPrograms programs;
-    programs.programs[kShaderVertex] = vertex.get();
-    programs.programs[kShaderFragment] = fragment.get();
-    programs.params[kShaderVertex] = &params;
-    programs.values[kShaderVertex] = values.data();
-    m_Device->SetShadersRenderThread(programs);
+    SetPrograms(vertex.get(), fragment.get(), &params, values.data());
 
     const float overrideColor[4] = {0.0F, 1.0F, 0.0F, 1.0F};
     const float overrideTint[4] = {0.9F, 0.8F, 0.7F, 0.6F};
@@ -549,30 +556,15 @@ TEST_F(MetalDrawStateTest, IntegerUniformsOfNaNOrHugeValuesStopAtTheirRangesEnds
     std::unique_ptr<GpuProgramMetal> vertex(CreateGpuProgramMetal(kDrawStateVertexProgram));
     std::unique_ptr<GpuProgramMetal> fragment(CreateGpuProgramMetal(kDrawStateFragmentProgram));
     GpuProgramParameters params;
-    const int cb = params.AddConstantBuffer("xlatMtlShaderUniform", 96, 0);
-    params.AddMatrixParam(0, 0, "glstate_matrix_mvp", 4, 4, cb, nullptr);
-    params.AddVectorParam(64, GpuProgramMetal::kTypeInt, 4, "_Modes", cb, nullptr);
-    params.AddVectorParam(80, GpuProgramMetal::kTypeShort, 4, "_Steps", cb, nullptr);
-    params.MakeReady();
-
+    AddMatrixAndTwoVectors(params, "_Modes", GpuProgramMetal::kTypeInt, "_Steps", GpuProgramMetal::kTypeShort);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float modes[4] = {nan, 1e30F, -1e30F, 2.9F};
     const float steps[4] = {nan, 40000.0F, -40000.0F, -2.9F};
-    std::vector<uint8_t> values;
-    for (const GpuProgramParameters::ValueParameter& param : params.GetConstantBuffers()[0].valueParams)
-    {
-        const float* value = param.name.index == FastPropertyName("_Modes").index ? modes : steps;
-        values.insert(values.end(), reinterpret_cast<const uint8_t*>(value), reinterpret_cast<const uint8_t*>(value + 4));
-    }
+    const std::vector<uint8_t> values = TwoVectorValues(params, "_Modes", modes, steps);
     ASSERT_EQ(values.size(), 32u);
 
     StartFrame(1);
-    GpuShaderPrograms programs;
-    programs.programs[kShaderVertex] = vertex.get();
-    programs.programs[kShaderFragment] = fragment.get();
-    programs.params[kShaderVertex] = &params;
-    programs.values[kShaderVertex] = values.data();
-    m_Device->SetShadersRenderThread(programs);
+    SetPrograms(vertex.get(), fragment.get(), &params, values.data());
     ASSERT_TRUE(DrawQuad());
     const MetalRecordedCall* bound = LastVertexBlockBinding();
     ASSERT_NE(bound, nullptr);
@@ -608,12 +600,7 @@ TEST_F(MetalDrawStateTest, TextureMatricesFollowTheirStagesGenerationMode)
     StartFrame(1);
     m_Device->SetViewMatrix(view);
     std::vector<uint8_t> values(64 * 4 + 16, 0);
-    GpuShaderPrograms programs;
-    programs.programs[kShaderVertex] = vertex.get();
-    programs.programs[kShaderFragment] = fragment.get();
-    programs.params[kShaderVertex] = &params;
-    programs.values[kShaderVertex] = values.data();
-    m_Device->SetShadersRenderThread(programs);
+    SetPrograms(vertex.get(), fragment.get(), &params, values.data());
     // Three stages: a plain matrix, eye-linear generation, an unknown mode.
     TextureCombinersHandle combiners = m_Device->CreateTextureCombiners(3, nullptr, nullptr, false, false);
     std::vector<uint8_t> bindings(88 * 3, 0);
