@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -500,34 +501,72 @@ TEST_P(GameServiceSocialTest, EachScoreShowsItsOwnPlayerInRankOrder)
     }
 }
 
+// The CPU time of the whole process (the kit may answer on a worker thread)
+// spent answering one leaderboard, from the request to its settled answer.
+std::chrono::nanoseconds CpuTimeOfAnsweringSocialBoard(const char* leaderboard, int size,
+                                                        std::vector<RecordedAnswer>* answers)
+{
+    const auto cpuNow = [] {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    };
+    const auto start = cpuNow();
+    _gcsRetrieveScores(0, 2, 1, size, leaderboard);
+    while (SocialKit::Get().PendingCompletions() > 0)
+        SocialKit::Get().PumpCompletions();
+    const auto spent = cpuNow() - start;
+    *answers = FakeGameServiceHost::TakeAnswers();
+    return spent;
+}
+
 // A leaderboard answer as large as the service cares to send: pairing its
-// scores with their players stays in step with the board's size. (Under the
-// sanitizers the whole answer takes about 0.8 s; pairing each score by a
-// search of all players takes about 13 s.)
+// scores with their players stays in step with the board's size. Measured in
+// CPU time against a board a tenth its size, so that neither the sanitizers
+// nor a loaded machine change the outcome: in step, the answer costs about
+// ten times as much; pairing each score by a search of all players, over
+// sixty times.
 TEST_P(GameServiceSocialTest, ALargeBoardPairsEachScoreWithItsPlayerInStepWithItsSize)
 {
     constexpr int kBoardSize = 25000;
+    constexpr int kSmallBoardSize = kBoardSize / 10;
+    // Well above n log n growth, well below quadratic growth.
+    constexpr double kMostCostRatio = 30.0;
     SocialKit& kit = SocialKit::Get();
     kit.StoreLeaderboard({"large", "Large"});
+    kit.StoreLeaderboard({"small", "Small"});
     for (int i = 0; i < kBoardSize; ++i)
     {
         const std::string id = "L:" + std::to_string(i);
         kit.StorePlayer({id, "Runner " + std::to_string(i), "", i % 2 == 0, {}});
         kit.StoreScore({"large", id, kBoardSize - i, 0, kNow});
+        if (i < kSmallBoardSize)
+            kit.StoreScore({"small", id, kBoardSize - i, 0, kNow});
     }
-    const auto start = std::chrono::steady_clock::now();
-    _gcsRetrieveScores(0, 2, 1, kBoardSize, "large");
-    std::vector<RecordedAnswer> answers = Settle();
-    const auto took = std::chrono::steady_clock::now() - start;
 
-    ASSERT_EQ(answers.size(), 1u);
+    // The least of two runs of each: a busy machine (shared caches, page
+    // faults) only ever adds to a run's CPU time.
+    std::chrono::nanoseconds small = std::chrono::nanoseconds::max();
+    std::chrono::nanoseconds large = std::chrono::nanoseconds::max();
+    std::vector<RecordedAnswer> answers;
+    for (int run = 0; run < 2; ++run)
+    {
+        small = std::min(small, CpuTimeOfAnsweringSocialBoard("small", kSmallBoardSize, &answers));
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(ScoresShownInSocialTests(answers[0]).size(), static_cast<size_t>(kSmallBoardSize));
+        large = std::min(large, CpuTimeOfAnsweringSocialBoard("large", kBoardSize, &answers));
+        ASSERT_EQ(answers.size(), 1u);
+    }
+
     std::vector<ScoreShownInSocialTests> shown = ScoresShownInSocialTests(answers[0]);
     ASSERT_EQ(shown.size(), static_cast<size_t>(kBoardSize));
     for (int i = 0; i < kBoardSize; i += 997)
     {
         EXPECT_EQ(shown[i], (ScoreShownInSocialTests{"L:" + std::to_string(i), "Runner " + std::to_string(i), i % 2 == 0, i + 1}));
     }
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 4500);
+    const double ratio = static_cast<double>(large.count()) / static_cast<double>(std::max<int64_t>(small.count(), 1));
+    EXPECT_LT(ratio, kMostCostRatio) << "CPU time: " << small.count() / 1000 << " us for " << kSmallBoardSize
+                                     << " scores, " << large.count() / 1000 << " us for " << kBoardSize;
 }
 
 INSTANTIATE_TEST_SUITE_P(Delivery, GameServiceSocialTest,

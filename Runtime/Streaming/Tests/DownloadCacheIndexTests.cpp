@@ -222,7 +222,10 @@ TEST_F(DownloadCacheIsolatedTest, ReservingSpaceEvictsLeastRecentlyUsedAndSkipsL
     const int64_t now = Now();
     DownloadCache cache;
     cache.Open("Evict");
-    ASSERT_TRUE(WaitForIndex(cache));
+    // The scan of the empty cache ends here: no scan thread lingers into the
+    // process forked below to hold the lock (which would report it leaked),
+    // and the entries are indexed only as this test adds them.
+    cache.StopScan();
     const std::string oldest = MakeEntry("Evict", "oldest", 1, now - 400);
     const std::string locked = MakeEntry("Evict", "locked", 1, now - 300);
     const std::string vanished = MakeEntry("Evict", "vanished", 1, now - 200);
@@ -267,7 +270,8 @@ TEST_F(DownloadCacheIsolatedTest, EvictionNeverFollowsLinks)
 {
     DownloadCache cache;
     cache.Open("Links");
-    ASSERT_TRUE(WaitForIndex(cache));
+    // Ended before the lock's process is forked, as above.
+    cache.StopScan();
     const std::string outside = MakeScratchFolder("cache-outside");
     MakeFolderWithFile(outside, 10);
     // An entry holding a link to a file another process keeps locked: the
