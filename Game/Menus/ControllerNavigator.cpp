@@ -88,18 +88,25 @@ void ControllerNavigator::Update()
             E::Input::get_touchCount() >= 1)
             controllerActive = false;
     }
-    else if (navigationEnabled && (E::Input::GetAxis(m_HorizontalAxis) != 0.0F || E::Input::GetAxis(m_VerticalAxis) != 0.0F))
+    else if (navigationEnabled)
     {
-        if (!current)
+        const bool pushed = E::Input::GetAxis(m_HorizontalAxis) != 0.0F || E::Input::GetAxis(m_VerticalAxis) != 0.0F;
+        if (!pushed)
+            m_StartRefusalLogged = false;
+        else if (!current && !defaultObject)
         {
-            if (!defaultObject)
-            {
+            // A scene set-up error: said once per push, not on every frame the axis stays pushed.
+            if (!m_StartRefusalLogged)
                 LogError("Controller navigation cannot start: nothing was ever selected.");
-                return;
-            }
-            current = defaultObject->GetComponent<SpriteControlBase>();
+            m_StartRefusalLogged = true;
+            return;
         }
-        controllerActive = true;
+        else
+        {
+            if (!current)
+                current = defaultObject->GetComponent<SpriteControlBase>();
+            controllerActive = true;
+        }
     }
     if (!controllerActive)
         return;

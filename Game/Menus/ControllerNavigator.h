@@ -121,4 +121,6 @@ private:
     Durnex::Ref<System::String> m_HorizontalAxis;
     Durnex::Ref<System::String> m_VerticalAxis;
     Durnex::Ref<System::String> m_SubmitButton;
+    // The refused start was logged for the push still held.
+    bool m_StartRefusalLogged = false;
 };

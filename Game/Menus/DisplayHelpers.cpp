@@ -147,7 +147,14 @@ void ControllerLinkSwitch::Start()
 {
     node = GetComponent<NavNode>();
     if (!node)
+    {
         LogError("A controller link switch has no navigation node on its object.");
+        return;
+    }
+    // A switch made after the watcher's first poll never hears of a
+    // controller connected since the scene began.
+    if (MenuSupport::ControllerConnectedNow())
+        node->down = nullptr;
 }
 
 void ControllerLinkSwitch::OnConnectionChanged(bool connected)

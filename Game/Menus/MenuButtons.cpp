@@ -112,6 +112,10 @@ void MenuButton::Start()
     }
     control->AddInputDelegate(KitCallbackTo<&MenuButton::HandleInput, MenuButton, POINTER_INFO&>(this));
     m_Control = control;
+    // A button made after the watcher's first poll never hears of a
+    // controller connected since the scene began.
+    if (TouchOnly() && MenuSupport::ControllerConnectedNow())
+        OnConnectionChanged(true);
 }
 
 void MenuButton::OnDestroy()

@@ -9,6 +9,7 @@
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "ScriptAPI/AudioClasses.h"
 #include "ScriptAPI/EngineServices.h"
+#include "ScriptAPI/InputClasses.h"
 #include "ScriptAPI/SceneClasses.h"
 #include "ScriptAPI/MathValues.h"
 
@@ -38,6 +39,15 @@ inline void Play(const Durnex::Ref<OrvelEngine::AudioClip>& clip)
 {
     if (clip)
         SoundEffects::get_instance()->PlayAtZero(clip, 1.0F);
+}
+
+// A game controller is connected now. The controller watcher reports a
+// connection once, at its first poll of the scene; what starts listening
+// after that asks here instead.
+inline bool ControllerConnectedNow()
+{
+    Durnex::Ref<Durnex::Array<Durnex::Ref<System::String>>> names = OrvelEngine::Input::GetJoystickNames();
+    return names && names->Length() > 0;
 }
 
 // The point moved by (x, y, z).

@@ -280,7 +280,8 @@ void UpgradeAvailableIndicator::Start()
 void UpgradeAvailableIndicator::Refresh()
 {
     coins = Coins();
-    if (coins >= UpgradeShop::kPrice && BoughtCount() < upgradeCount)
+    m_Affordable = coins >= UpgradeShop::kPrice && BoughtCount() < upgradeCount;
+    if (m_Affordable)
     {
         blinking = true;
         StartCoroutine(Durnex::NewString(N::kBlinkRoutine));

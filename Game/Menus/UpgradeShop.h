@@ -117,8 +117,14 @@ public:
     void OnEnable();
     void OnDisable();
 
+    // Whether the marker is lit in some phase of its blink: it blinks, or the
+    // last refresh found an upgrade affordable and a stopped blink left it lit
+    // or dark by the moment it stopped. False: dark whenever one looks.
+    bool CanBeLit() const { return blinking || m_Affordable; }
+
 private:
     void OnPurchased(int32_t) { Refresh(); }
+    bool m_Affordable = false;
     Durnex::Ref<Action> m_StopHandler;
     Durnex::Ref<Action> m_RefreshHandler;
     Durnex::Ref<IndexAction> m_PurchasedHandler;

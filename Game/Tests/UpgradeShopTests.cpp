@@ -466,6 +466,47 @@ TEST_F(UpgradeIndicatorTest, BlinksOffAndOnWhileAnUpgradeIsAffordable)
     EXPECT_EQ(Lit(indicator), held);
 }
 
+// Where a stopped blink leaves the marker depends on the moment it stopped;
+// whether some phase lights it does not, so a look at the screens after the
+// title (the frame probe's) sees the same marker whichever phase it lands in.
+TEST_F(UpgradeIndicatorTest, WhetherSomePhaseLightsTheMarkerDoesNotDependOnThePhase)
+{
+    struct Case
+    {
+        int32_t coins, bought;
+        float stoppedAfter;
+        bool litWhenStopped, canBeLit;
+    };
+    const Case cases[] = {
+        {1500, 9, 0.05F, false, true}, {1500, 9, 0.30F, true, true},  {1500, 9, 0.55F, false, true},
+        {1500, 9, 0.90F, true, true},  {1499, 0, 0.05F, false, false}, {1499, 0, 0.30F, false, false},
+        {1500, 10, 0.90F, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.coins) + " coins, " + std::to_string(c.bought) + " bought, stopped after " +
+                     std::to_string(c.stoppedAfter) + " s");
+        PrefsStore::SetInt(N::kCoinsKey, c.coins, false);
+        PrefsStore::SetInt(N::kUpgradesBoughtKey, c.bought, false);
+        Ref<UpgradeAvailableIndicator> indicator = MakeIndicator();
+        Run(c.stoppedAfter);
+        EXPECT_EQ(ScriptValue([&] { return indicator->CanBeLit(); }), c.canBeLit) << "while it blinks";
+        Script([] { MenuDirector::EnteredState12.Raise(); });
+        EXPECT_EQ(Lit(indicator), c.litWhenStopped);
+        Run(1.0F);
+        EXPECT_EQ(Lit(indicator), c.litWhenStopped) << "held where it stopped";
+        EXPECT_EQ(ScriptValue([&] { return indicator->CanBeLit(); }), c.canBeLit) << "stopped";
+
+        // The coins spent, the title's refresh darkens it for good.
+        PrefsStore::SetInt(N::kCoinsKey, 0, false);
+        Script([] { MenuDirector::EnteredState0.Raise(); });
+        EXPECT_FALSE(Lit(indicator));
+        EXPECT_FALSE(ScriptValue([&] { return indicator->CanBeLit(); }));
+        Script([&] { E::Object::Destroy(indicator->get_ownerGameObject()); });
+        Frame();
+    }
+}
+
 TEST_F(UpgradeIndicatorTest, StaysDarkWithEveryUpgradeBoughtOrTooFewCoins)
 {
     struct Case

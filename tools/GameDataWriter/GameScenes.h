@@ -159,8 +159,9 @@ LevelStage AddLevelStage(LevelFile& level, const LevelStageLayout& layout);
 void AddEffectPool(LevelFile& level, GameObject& managers, GameObject& prefabs);
 // The hero as the spawner's prefab under `holder`.
 GameObject& AddHeroPrefab(LevelFile& level, GameObject& holder);
-// The UI camera, the kit's UI manager and the touch action buttons; the UI
-// manager's written instance is answered (null without the kit's class).
+// The UI camera, the kit's UI manager with the controller navigator (gated
+// to the pause menu) and the touch action buttons; the UI manager's written
+// instance is answered (null without the kit's class).
 UIManagerComponent* AddTouchControls(LevelFile& level);
 
 // A walker that patrols the ground once its sprite comes into view and

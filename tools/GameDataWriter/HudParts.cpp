@@ -227,7 +227,11 @@ GameObject& ResultsButton(LevelFile& level, const GameFont& font, GameObject& pr
 
 // The pause menu: the HUD's button column, a kit panel that its screen
 // controller brings in while the level is paused and dismisses on resume,
-// with its header and four buttons (resume, restart, menu, controls).
+// with its header and four buttons (resume, restart, menu, controls). Each
+// button carries a navigation node, which the HUD links to its neighbours;
+// resume takes the controller's focus as the level pauses, and the menu
+// button's way down to the touch-only controls button is switched off
+// while a controller is connected.
 void AddPauseColumn(LevelFile& level, const GameFont& font, GameObject& prefabs, HudRoot& hud)
 {
     GameObject& column = ResultsPanel(level, prefabs, "PauseColumn");
@@ -247,12 +251,19 @@ void AddPauseColumn(LevelFile& level, const GameFont& font, GameObject& prefabs,
         const char* name;
         const char* script;
         const char* label;
-    } items[] = {{&hud.columnItem1, "PauseResume", "ResumeButton", "Resume"},
-                 {&hud.columnItem2, "PauseRestart", "RestartButton", "Restart"},
-                 {&hud.columnItem3, "PauseMenu", "QuitToMenuButton", "Menu"},
-                 {&hud.columnItem4, "PauseControls", "PauseControlsButton", "Controls"}};
+        const char* helper;
+    } items[] = {{&hud.columnItem1, "PauseResume", "ResumeButton", "Resume", "PauseFocus"},
+                 {&hud.columnItem2, "PauseRestart", "RestartButton", "Restart", nullptr},
+                 {&hud.columnItem3, "PauseMenu", "QuitToMenuButton", "Menu", "ControllerLinkSwitch"},
+                 {&hud.columnItem4, "PauseControls", "PauseControlsButton", "Controls", nullptr}};
     for (const auto& item : items)
-        *item.field = LevelFile::ScriptOf<G>(ResultsButton(level, font, prefabs, item.name, item.script, item.label));
+    {
+        GameObject& button = ResultsButton(level, font, prefabs, item.name, item.script, item.label);
+        level.Script(button, kGameImageName, "NavNode");
+        if (item.helper != nullptr)
+            level.Script(button, kGameImageName, item.helper);
+        *item.field = LevelFile::ScriptOf<G>(button);
+    }
 }
 
 // The pieces both results screens share: the backdrop, the button bar and

@@ -163,6 +163,10 @@ UIManagerComponent* AddTouchControls(LevelFile& level)
     GameObject& ui = level.Object("UI", 0.0F, 0.0F);
     auto* manager = level.Script<UIManagerComponent>(ui, kTouchUIImageName, "UIManager");
     level.Script(ui, kGameImageName, "UiCameraBinder");
+    // The controller's focus beside the kit's UI manager, for the pause menu;
+    // the gate after it keeps it off except while the level is paused.
+    level.Script(ui, kGameImageName, "ControllerNavigator");
+    level.Script(ui, kGameImageName, "NavigatorPauseGate");
     // The five buttons as the touch layout builds them at the level's start,
     // at the player's saved places or the screen corners' defaults; the
     // layout hides them while a game controller is connected. They draw

@@ -40,6 +40,8 @@ constexpr float kScreenWidth = 13.7F;
 constexpr float kScreenHeight = 7.7F;
 constexpr float kCaptionHeight = 0.6F;
 constexpr float kTitleHeight = 1.1F;
+// How far behind the screens their shared dark backdrop stands.
+constexpr float kMenuBackdropDepth = 5.0F;
 // Each web link of the menu: the site, more games, support.
 constexpr const char* kWebLinks[] = {"https://www.example.com/orvel", "https://www.example.com/orvel/games",
                                      "https://www.example.com/orvel/support"};
@@ -103,13 +105,17 @@ void AddTitleScreen(MenuParts& parts, MenuDirector& director)
     // The dark backdrop behind every screen after the title.
     GameObject& backdrop = parts.Prefab("MenuBackdrop");
     parts.Screen(backdrop, "SharedPanelInstant");
-    parts.Art(backdrop, "MenuBackdrop", kScreenWidth, kScreenHeight, 0.0F, 0.0F, 5.0F);
+    parts.Art(backdrop, "MenuBackdrop", kScreenWidth, kScreenHeight, 0.0F, 0.0F, kMenuBackdropDepth);
     director.screen1Item3 = RefTo(backdrop);
 
-    // Blinks while the saved coins would buy an upgrade.
+    // Blinks while the saved coins would buy an upgrade. Leaving the title
+    // stops the blink with the marker as it was, lit or dark, and it stays
+    // where it is: it stands behind the backdrop of the screens after the
+    // title, so only the title shows it (lit, it sat on the shop's grid).
     GameObject& indicator = parts.Prefab("UpgradeIndicator");
-    parts.Marker(indicator, "MenuMarker", 0.4F, 0.4F, true);
-    parts.Level().Script(indicator, kGameImageName, "UpgradeAvailableIndicator");
+    GameObject& marker = parts.Part(indicator, "Marker", 0.0F, 0.0F, kMenuBackdropDepth + 1.0F);
+    parts.Marker(marker, "MenuMarker", 0.4F, 0.4F, true);
+    parts.Level().Script(marker, kGameImageName, "UpgradeAvailableIndicator");
     director.screen1Item4 = RefTo(indicator);
 
     // The ground the title's buttons stand on; it sinks out of view below.

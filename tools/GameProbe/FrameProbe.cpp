@@ -190,8 +190,18 @@ bool FrameProbeRectInside(const FrameProbeDrawnRect& inner, const FrameProbeDraw
            inner.top <= outer.top + slack;
 }
 
-// Every enabled renderer of an active object on a layer the enabled UI
-// camera sees, with the screen's size; false without such a camera.
+// The title's upgrade marker blinks, and a stopped blink leaves it lit or dark
+// by the moment it stopped: a look that lands in a dark phase would miss
+// what the other phases show. It counts as drawn whenever some phase lights it.
+bool FrameProbeLitInSomeBlinkPhase(const Ref<E::Renderer>& renderer)
+{
+    Ref<UpgradeAvailableIndicator> marker = renderer->get_ownerGameObject()->GetComponent<UpgradeAvailableIndicator>();
+    return marker && marker->renderer.Get() == renderer.Get() && marker->CanBeLit();
+}
+
+// Every renderer drawn (or, blinking, drawn in some phase) of an active object
+// on a layer the enabled UI camera sees, with the screen's size; false without
+// such a camera.
 bool FrameProbeDrawnUIRects(std::vector<FrameProbeDrawnRect>& drawn, float& width, float& height)
 {
     Ref<E::GameObject> eye = E::GameObject::FindGameObjectWithTag(Durnex::NewString(N::kUICameraTag));
@@ -203,7 +213,9 @@ bool FrameProbeDrawnUIRects(std::vector<FrameProbeDrawnRect>& drawn, float& widt
     const int32_t mask = camera->get_cullingMask();
     for (const Ref<E::Renderer>& renderer : *E::Object::FindObjectsOfType<E::Renderer>())
     {
-        if (!renderer || !renderer->get_enabled() || !renderer->get_ownerGameObject()->get_activeInHierarchy())
+        if (!renderer || !renderer->get_ownerGameObject()->get_activeInHierarchy())
+            continue;
+        if (!renderer->get_enabled() && !FrameProbeLitInSomeBlinkPhase(renderer))
             continue;
         if ((mask & (1 << renderer->get_ownerGameObject()->get_layer())) == 0)
             continue;

@@ -29,7 +29,9 @@
 // pixels, left, bottom, right, top) and, in a menu resting in one state,
 // each two drawn elements that overlap without one lying inside the other
 // and without being parts of one control ("FrameProbe frame=120 menu=12
-// overlap=ShopHint/Art|UpgradeEntry_3/Art rects=...").
+// overlap=ShopHint/Art|UpgradeEntry_3/Art rects=..."). The title's upgrade
+// marker counts as drawn in both checks whenever some phase of its blink
+// lights it, so which phase a look lands in changes neither report.
 #include <cstdint>
 #include <string>
 #include "Platform/ScriptRuntime/ScriptDelegate.h"

@@ -1,0 +1,315 @@
+// The written first level's pause menu under the arrow keys: the writer's
+// bundle, the level loaded by the player's replacing level load and run
+// through the player loop with a game controller connected, the game paused
+// with the bundle's back key (escape), the arrows held at the engine's input
+// manager on the engine's own navigation axes and the submit key pressed.
+// The focus must walk the pause menu's column (the touch-only controls
+// button out of its reach) and submit must press the focused button; while
+// the level runs the arrows must move nothing.
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+#include "Game/Core.h"
+#include "Game/GameNames.h"
+#include "Game/GameScriptImage.h"
+#include "Game/Menus.h"
+#include "Game/TestSupport/GameSceneFixture.h"
+#include "Game/TestSupport/LoggedScriptExceptions.h"
+#include "GameServices/GameServicesScriptImage.h"
+#include "Platform/GameServicePackage/GameServicePackage.h"
+#include "Runtime/BaseObject/Managers.h"
+#include "Runtime/BaseObject/TestSupport/MadeManager.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
+#include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
+#include "Runtime/Dynamics/Colliders/BoxCollider.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Misc/GameControllerNames.h"
+#include "Runtime/Misc/InputManager.h"
+#include "Runtime/Misc/KeyNames.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/TimeManager.h"
+#include "ScriptAPI/TestSupport/EngineScriptStartup.h"
+#include "ScriptAPI/TestSupport/SceneLoadSupport.h"
+#include "TouchUI/Controls/Button.h"
+#include "TouchUI/TouchUIScriptImage.h"
+#include "tools/GameDataWriter/GameBundleWriter.h"
+
+namespace
+{
+namespace N = GameNames;
+
+constexpr const char* kPauseLevelName = "FirstArea_1";
+constexpr const char* kPauseRefusedStartError = "Controller navigation cannot start: nothing was ever selected.";
+
+// The first level's file in the bundle's data folder: the only scene with the keys hint.
+std::string PauseLevelSceneFile(const std::string& dataFolder)
+{
+    for (int i = 0;; ++i)
+    {
+        const std::string file = "level" + std::to_string(i);
+        if (!std::filesystem::exists(dataFolder + "/" + file))
+            break;
+        std::ifstream in(dataFolder + "/" + file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.find("HudRoot") != std::string::npos && bytes.find("KeysHintPanel") != std::string::npos)
+            return file;
+    }
+    return {};
+}
+
+struct PauseFrameClock final : TimeSource
+{
+    double GetCurTime() const override { return now; }
+    int32_t GetFrameCount() const override { return frame; }
+    double now = 0.0;
+    int32_t frame = 0;
+};
+
+// One game controller, connected before the level loads.
+int32_t PauseControllerCount() { return 1; }
+void PauseControllerName(int32_t, char* buffer, int32_t bufferSize) { std::snprintf(buffer, bufferSize, "%s", "Pad"); }
+const GameControllerNameSource kPauseController{&PauseControllerCount, &PauseControllerName};
+
+// What the level's session and the pause menu's buttons said, in order.
+std::vector<std::string>& PauseEvents()
+{
+    static std::vector<std::string> s_Events;
+    return s_Events;
+}
+void OnPauseEventPaused(bool paused) { PauseEvents().push_back(paused ? "Paused" : "Resumed"); }
+void OnPauseEventRestart() { PauseEvents().push_back("RestartRequested"); }
+void OnPauseEventMenu() { PauseEvents().push_back("MainMenuRequested"); }
+void OnPauseEventControls() { PauseEvents().push_back("ControlsRequested"); }
+
+// The arrows pushed one after another in the paused level, the column's
+// button then focused and what its press did.
+struct PauseWalk
+{
+    std::vector<const char*> arrows;
+    const char* focused;
+    const char* pressed;
+};
+void PrintTo(const PauseWalk& walk, std::ostream* out)
+{
+    for (const char* arrow : walk.arrows)
+        *out << arrow << " ";
+    *out << "-> " << walk.focused;
+}
+
+class LevelPauseNavigationDataTest : public ::testing::Test
+{
+protected:
+    static constexpr float kFrame = 0.02F;
+
+    void SetUp() override
+    {
+        TestSupport::UsePrivatePreferencesFolder();
+        PlayerPrefs::DeleteAll();
+        ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kGameImageName, &RegisterGameScriptImage));
+        Durnex::DeclareImage(kGameServicesImageName, &RegisterGameServicesScriptImage);
+        m_Scripts = DurnexTest::InstallDurnexManager({"OrvelEngine.dll", kGameImageName, kTouchUIImageName, kGameServicesImageName});
+        ASSERT_NE(m_Scripts, nullptr);
+        SetScriptExceptionEntryWriter(&ScriptComponentTest::RecordException);
+        ScriptComponentTest::LoggedExceptions().clear();
+        m_Log.emplace();
+
+        const std::string bundle = m_Folder.Path() + "/bundle";
+        ASSERT_TRUE(WriteGameBundle(bundle, GameBundleOptions{})) << ::testing::PrintToString(m_Log->Messages());
+        const std::string data = bundle + "/Data";
+        const std::string level = PauseLevelSceneFile(data);
+        ASSERT_FALSE(level.empty()) << "no scene of the bundle holds the first level";
+        m_DelayedCalls.emplace(kDelayedCallManagerSlot);
+        m_Time.emplace(kTimeManagerSlot);
+        SetTimeSource(&m_Clock);
+        m_Input.emplace(kInputManagerSlot);
+        // The engine's default inputs (the navigation axes on the arrow keys,
+        // submit on the keypad's enter) and the bundle's back key.
+        m_Input->Get()->ResetToDefaults();
+        InputAxis back;
+        back.m_Name = std::string(N::kBackInput) + N::kPlayerInputSuffix;
+        back.descriptiveName = N::kBackInput;
+        back.positiveButton = KeyCodeFromName("escape");
+        back.gravity = 1000.0F;
+        back.sensitivity = 1000.0F;
+        back.snap = true;
+        m_Input->Get()->GetAxes().push_back(back);
+        m_Physics.emplace(kPhysicsManagerSlot);
+        m_Levels.Start(*m_Scripts, data, false);
+        SetGameControllerNameSource(&kPauseController);
+        m_Log.emplace();
+        ASSERT_NO_FATAL_FAILURE(SceneLoadSupport::LoadScene(level, kPauseLevelName));
+
+        PauseEvents().clear();
+        LevelSession::PauseChanged.Add(Durnex::Delegate<void(bool)>::Create<&OnPauseEventPaused>());
+        LevelSession::RestartRequested.Add(Durnex::Delegate<void()>::Create<&OnPauseEventRestart>());
+        LevelSession::MainMenuRequested.Add(Durnex::Delegate<void()>::Create<&OnPauseEventMenu>());
+        PauseControlsButton::add_ControlsRequested(Durnex::Delegate<void()>::Create<&OnPauseEventControls>());
+        // The HUD builds its column; the clones' nodes and helpers start.
+        for (int i = 0; i < 3; ++i)
+            ASSERT_NO_FATAL_FAILURE(Frame());
+        m_Navigator = SceneLoadSupport::LoadedBehaviour("ControllerNavigator");
+        ASSERT_NE(m_Navigator, nullptr) << "the level has no controller navigator";
+        // This loading has no resource file, so the collection screen's item
+        // models are missing (a logged failure of its set-up alone).
+        for (const std::string& message : GameTest::LoggedScriptExceptionMessages())
+            EXPECT_EQ(message, "ArgumentException: The object you want to instantiate is null.");
+        ScriptComponentTest::LoggedExceptions().clear();
+    }
+    void TearDown() override
+    {
+        SetGameControllerNameSource(nullptr);
+        m_Levels.StopLoading();
+        SetScriptExceptionEntryWriter(nullptr);
+        EngineScriptStartup::DestroyScene();
+        ResetGameStatics();
+        m_Levels.ReleaseManagers(m_Scripts);
+        m_Physics.reset();
+        m_Input.reset();
+        RemoveTimeSource(&m_Clock);
+        m_Time.reset();
+        m_DelayedCalls.reset();
+        m_Log.reset();
+        PlayerPrefs::DeleteAll();
+        ResetGameServicePackage();
+        EngineScriptStartup::StopEngine(m_Scripts);
+        PauseEvents().clear();
+    }
+
+    void Frame()
+    {
+        ++m_Clock.frame;
+        m_Clock.now += kFrame;
+        m_Time->Get()->MarkResumed();
+        ASSERT_TRUE(PlayerLoop());
+    }
+    // The key of that name held for `frames` frames, then let go for one.
+    void HoldKey(const char* keyName, int frames)
+    {
+        const int32_t key = KeyCodeFromName(keyName);
+        ASSERT_NE(key, 0) << keyName;
+        m_Input->Get()->SetKeyState(key, true);
+        for (int i = 0; i < frames; ++i)
+            ASSERT_NO_FATAL_FAILURE(Frame());
+        m_Input->Get()->SetKeyState(key, false);
+        ASSERT_NO_FATAL_FAILURE(Frame());
+    }
+    // The back key pauses a running level and resumes a paused one.
+    void PressBack() { HoldKey("escape", 1); }
+
+    // The objects of the kit buttons that show their hover look, the
+    // navigator's sign of the focus; empty when nothing has the focus.
+    static std::string Focused()
+    {
+        std::string names;
+        for (DurnexBehaviour* behaviour : SceneLoadSupport::LoadedBehaviours("Button"))
+            if (SceneLoadSupport::InstanceOf<Button>(*behaviour)->get_shownState() == kButtonOver)
+                names += (names.empty() ? "" : ", ") + std::string(behaviour->GetGameObjectPtr()->GetName());
+        return names;
+    }
+    size_t ErrorsNaming(const char* text) const
+    {
+        size_t count = 0;
+        for (const std::string& message : m_Log->Messages())
+            count += message.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+
+    PauseFrameClock m_Clock;
+    DurnexManager* m_Scripts = nullptr;
+    DurnexBehaviour* m_Navigator = nullptr;
+    std::optional<TestSupport::LogCapture> m_Log;
+    std::optional<MadeManager<DelayedCallManager>> m_DelayedCalls;
+    std::optional<MadeManager<TimeManager>> m_Time;
+    std::optional<MadeManager<InputManager>> m_Input;
+    std::optional<MadeManager<PhysicsManager>> m_Physics;
+    TestSupport::TempDirectory m_Folder{"level-pause-navigation-data"};
+    SceneLoadSupport::LevelLoadEnvironment m_Levels;
+};
+
+// While the level runs the navigator is off: the arrows neither start the
+// navigation nor move a focus, before the first pause and after a resume.
+TEST_F(LevelPauseNavigationDataTest, TheArrowsMoveNothingWhileTheLevelRuns)
+{
+    EXPECT_FALSE(m_Navigator->GetEnabled()) << "the gate switches the navigator off as the level starts";
+    ASSERT_NO_FATAL_FAILURE(HoldKey("down", 5));
+    EXPECT_EQ(Focused(), "");
+    EXPECT_EQ(ErrorsNaming(kPauseRefusedStartError), 0U);
+
+    // The pause hands the focus to the resume button, which keeps it
+    // after the resume: the arrows must not move it on.
+    ASSERT_NO_FATAL_FAILURE(PressBack());
+    EXPECT_TRUE(m_Navigator->GetEnabled()) << "on while paused";
+    EXPECT_EQ(Focused().rfind("PauseResume", 0), 0U) << Focused();
+    ASSERT_NO_FATAL_FAILURE(PressBack());
+    EXPECT_FALSE(m_Navigator->GetEnabled()) << "off again after the resume";
+    ASSERT_NO_FATAL_FAILURE(HoldKey("down", 5));
+    EXPECT_EQ(Focused().rfind("PauseResume", 0), 0U) << Focused();
+    EXPECT_EQ(PauseEvents(), (std::vector<std::string>{"Paused", "Resumed"}));
+
+    // Paused again, the same arrow moves on from the resume button.
+    ASSERT_NO_FATAL_FAILURE(PressBack());
+    ASSERT_NO_FATAL_FAILURE(HoldKey("down", 5));
+    EXPECT_EQ(Focused().rfind("PauseRestart", 0), 0U) << Focused();
+    EXPECT_EQ(ErrorsNaming(kPauseRefusedStartError), 0U);
+    EXPECT_EQ(ErrorsNaming("controller navigator"), 0U);
+    EXPECT_EQ(GameTest::LoggedScriptExceptionMessages(), std::vector<std::string>());
+}
+
+// The controller was connected before the HUD built its column: the
+// touch-only controls button must still take no taps.
+TEST_F(LevelPauseNavigationDataTest, TheTouchOnlyControlsButtonTakesNoTapsWithAControllerConnected)
+{
+    size_t clones = 0;
+    for (DurnexBehaviour* behaviour : SceneLoadSupport::LoadedBehaviours("PauseControlsButton"))
+    {
+        GameObject* button = behaviour->GetGameObjectPtr();
+        if (std::string(button->GetName()).find("(Clone)") == std::string::npos)
+            continue;
+        ++clones;
+        const BoxCollider* box = nullptr;
+        for (int i = 0; i < button->GetComponentCount() && box == nullptr; ++i)
+            box = dynamic_cast<const BoxCollider*>(button->GetComponentAtIndex(i));
+        ASSERT_NE(box, nullptr) << button->GetName();
+        EXPECT_FALSE(box->GetEnabled()) << button->GetName();
+    }
+    EXPECT_EQ(clones, 1U);
+}
+
+class LevelPauseWalkTest : public LevelPauseNavigationDataTest, public ::testing::WithParamInterface<PauseWalk>
+{
+};
+
+// Paused, the focus starts on the resume button; each arrow moves it along
+// the column and submit presses the button it rests on.
+TEST_P(LevelPauseWalkTest, TheArrowsWalkThePauseMenuAndSubmitPressesTheFocusedButton)
+{
+    ASSERT_NO_FATAL_FAILURE(PressBack());
+    ASSERT_TRUE(m_Navigator->GetEnabled()) << "the gate lets the navigator run while paused";
+    for (const char* arrow : GetParam().arrows)
+        ASSERT_NO_FATAL_FAILURE(HoldKey(arrow, 3));
+    EXPECT_EQ(Focused().rfind(GetParam().focused, 0), 0U) << Focused();
+    EXPECT_EQ(PauseEvents(), std::vector<std::string>{"Paused"}) << "the arrows only move the focus";
+
+    ASSERT_NO_FATAL_FAILURE(HoldKey("enter", 1));
+    for (int i = 0; i < 5; ++i)
+        ASSERT_NO_FATAL_FAILURE(Frame());
+    EXPECT_EQ(PauseEvents(), (std::vector<std::string>{"Paused", GetParam().pressed}));
+    EXPECT_EQ(ErrorsNaming(kPauseRefusedStartError), 0U);
+    EXPECT_EQ(GameTest::LoggedScriptExceptionMessages(), std::vector<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Column, LevelPauseWalkTest,
+                         ::testing::Values(PauseWalk{{"down", "up"}, "PauseResume", "Resumed"},
+                                           PauseWalk{{"down"}, "PauseRestart", "RestartRequested"},
+                                           PauseWalk{{"down", "down"}, "PauseMenu", "MainMenuRequested"},
+                                           PauseWalk{{"down", "down", "down"}, "PauseMenu", "MainMenuRequested"},
+                                           PauseWalk{{"down", "down", "up"}, "PauseRestart", "RestartRequested"}));
+} // namespace
