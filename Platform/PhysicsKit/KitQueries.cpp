@@ -13,9 +13,27 @@ namespace
 {
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-// The part [t0, t1] of the ray inside the box; false when the ray misses it.
-bool ClipToBox(const btVector3& o, const btVector3& d, const btVector3& mn, const btVector3& mx, float& t0, float& t1)
+// A point in double, for the tests whose float products overflow far away.
+struct Vec3d
 {
+    double x, y, z;
+    Vec3d(double px, double py, double pz) : x(px), y(py), z(pz) {}
+    explicit Vec3d(const btVector3& v) : x(v.x()), y(v.y()), z(v.z()) {}
+    Vec3d operator+(const Vec3d& v) const { return {x + v.x, y + v.y, z + v.z}; }
+    Vec3d operator-(const Vec3d& v) const { return {x - v.x, y - v.y, z - v.z}; }
+    Vec3d operator*(double k) const { return {x * k, y * k, z * k}; }
+    double Dot(const Vec3d& v) const { return x * v.x + y * v.y + z * v.z; }
+    Vec3d Cross(const Vec3d& v) const { return {y * v.z - z * v.y, z * v.x - x * v.z, x * v.y - y * v.x}; }
+};
+
+// The ends of the ray's part inside the box; false when the ray misses it. Each
+// end is put exactly on the face it crosses and kept inside the box: o + d t
+// from a far start is only as good as float is there, and could fall off a box
+// thinner than that.
+bool ClipToBox(const btVector3& o, const btVector3& d, const btVector3& mn, const btVector3& mx, float maxDistance, btVector3& from, btVector3& to)
+{
+    float t0 = 0.0F, t1 = maxDistance;
+    int enterAxis = -1, exitAxis = -1;
     for (int i = 0; i < 3; ++i)
     {
         if (std::fabs(d[i]) < 1e-30F)
@@ -28,11 +46,29 @@ bool ClipToBox(const btVector3& o, const btVector3& d, const btVector3& mn, cons
         float a = (mn[i] - o[i]) * inv, b = (mx[i] - o[i]) * inv;
         if (a > b)
             std::swap(a, b);
-        t0 = std::max(t0, a);
-        t1 = std::min(t1, b);
+        if (a > t0)
+        {
+            t0 = a;
+            enterAxis = i;
+        }
+        if (b < t1)
+        {
+            t1 = b;
+            exitAxis = i;
+        }
         if (t0 > t1)
             return false;
     }
+    from = o + d * t0;
+    to = o + d * t1;
+    if (enterAxis >= 0)
+        from[enterAxis] = d[enterAxis] > 0.0F ? mn[enterAxis] : mx[enterAxis];
+    if (exitAxis >= 0)
+        to[exitAxis] = d[exitAxis] > 0.0F ? mx[exitAxis] : mn[exitAxis];
+    from.setMax(mn);
+    from.setMin(mx);
+    to.setMax(mn);
+    to.setMin(mx);
     return true;
 }
 
@@ -73,66 +109,113 @@ bool RayBox(const btVector3& o, const btVector3& d, const btVector3& h, float ma
     return true;
 }
 
-bool RaySphere(const btVector3& o, const btVector3& d, const btVector3& c, float r, float maxDistance, float& t, btVector3& n)
+// Worked in double: the squares of a start about 1.8e19 away pass float's range,
+// and the discriminant is taken from the ray's closest approach to the centre, not
+// as the difference of two large squares, which loses the radius long before that.
+bool RaySphereExact(const btVector3& o, const btVector3& d, const btVector3& c, float r, double maxDistance, double& t, btVector3& n)
 {
-    btVector3 m = o - c;
-    float b = m.dot(d), cc = m.dot(m) - r * r;
-    if (cc <= 0.0F)
+    if (!(r > 0.0F))
+        return false; // a point has no surface
+    const double m[3] = {double(o.x()) - c.x(), double(o.y()) - c.y(), double(o.z()) - c.z()};
+    const double dir[3] = {d.x(), d.y(), d.z()};
+    const double rr = double(r) * r;
+    double b = 0.0, mm = 0.0, dd = 0.0;
+    for (int i = 0; i < 3; ++i)
+    {
+        b += m[i] * dir[i];
+        mm += m[i] * m[i];
+        dd += dir[i] * dir[i];
+    }
+    if (mm <= rr)
         return false; // starting inside
-    if (b > 0.0F)
+    if (b > 0.0)
         return false;
-    float disc = b * b - cc;
-    if (disc < 0.0F)
+    // The closest point of the ray's line to the centre, and the half chord around it.
+    const double along = b / dd;
+    double closest[3], ll = 0.0;
+    for (int i = 0; i < 3; ++i)
+    {
+        closest[i] = m[i] - along * dir[i];
+        ll += closest[i] * closest[i];
+    }
+    if (ll > rr)
         return false;
-    t = -b - std::sqrt(disc);
+    const double halfChord = std::sqrt((rr - ll) / dd);
+    t = -along - halfChord;
     if (t > maxDistance)
         return false;
-    n = (m + d * t) / r;
+    n = btVector3(float((closest[0] - halfChord * dir[0]) / r), float((closest[1] - halfChord * dir[1]) / r),
+                  float((closest[2] - halfChord * dir[2]) / r));
+    return true;
+}
+
+bool RaySphere(const btVector3& o, const btVector3& d, const btVector3& c, float r, float maxDistance, float& t, btVector3& n)
+{
+    double exact;
+    if (!RaySphereExact(o, d, c, r, maxDistance, exact, n))
+        return false;
+    t = float(exact);
     return true;
 }
 
 // Capsule around local y from -halfHeight to +halfHeight.
 bool RayCapsule(const btVector3& o, const btVector3& d, float r, float halfHeight, float maxDistance, float& t, btVector3& n)
 {
+    if (!(r > 0.0F))
+        return false; // a segment has no surface
     bool hit = false;
-    float best = maxDistance;
+    double best = maxDistance;
     btVector3 bestNormal;
     // Inside: the closest point of the axis segment is within the radius.
     float cy = std::clamp((float)o.y(), -halfHeight, halfHeight);
     if ((o - btVector3(0, cy, 0)).length2() <= r * r)
         return false; // starting inside
-    float a = d.x() * d.x() + d.z() * d.z();
-    if (a > 1e-20F)
+    // The side, in double and from the closest approach to the axis as for spheres.
+    const double ox = o.x(), oz = o.z(), dx = d.x(), dz = d.z(), rr = double(r) * r;
+    const double a = dx * dx + dz * dz;
+    if (a > 1e-20)
     {
-        float b = o.x() * d.x() + o.z() * d.z();
-        float c = o.x() * o.x() + o.z() * o.z() - r * r;
-        float disc = b * b - a * c;
-        if (disc >= 0.0F)
+        const double along = (ox * dx + oz * dz) / a;
+        const double cx = ox - along * dx, cz = oz - along * dz;
+        const double ll = cx * cx + cz * cz;
+        if (ll <= rr)
         {
-            float s = (-b - std::sqrt(disc)) / a;
-            float y = o.y() + d.y() * s;
-            if (s >= 0.0F && s <= best && y >= -halfHeight && y <= halfHeight)
+            const double halfChord = std::sqrt((rr - ll) / a);
+            const double s = -along - halfChord;
+            const double y = o.y() + d.y() * s;
+            if (s >= 0.0 && s <= best && y >= -halfHeight && y <= halfHeight)
             {
                 best = s;
-                bestNormal = btVector3(o.x() + d.x() * s, 0.0F, o.z() + d.z() * s) / r;
+                bestNormal = btVector3(float((cx - halfChord * dx) / r), 0.0F, float((cz - halfChord * dz) / r));
                 hit = true;
             }
         }
     }
-    for (float end : {-halfHeight, halfHeight})
+    // The caps lie inside the side's cylinder: the ray meets one first only when it
+    // misses the side. From far away both caps' distances round alike, so the cap
+    // whose hit point lies first along the ray wins.
+    if (!hit)
     {
-        float s;
-        btVector3 sn;
-        if (RaySphere(o, d, btVector3(0, end, 0), r, best, s, sn) && s <= best)
+        double firstAlong = 0.0;
+        for (float end : {-halfHeight, halfHeight})
         {
-            best = s;
-            bestNormal = sn;
-            hit = true;
+            double s;
+            btVector3 sn;
+            if (!RaySphereExact(o, d, btVector3(0, end, 0), r, maxDistance, s, sn))
+                continue;
+            const double along = (double(sn.x()) * dx + double(sn.y()) * d.y() + double(sn.z()) * dz) * r + double(end) * d.y();
+            if (!hit || along <= firstAlong)
+            {
+                best = s;
+                bestNormal = sn;
+                firstAlong = along;
+                hit = true;
+            }
         }
     }
     if (hit)
     {
-        t = best;
+        t = float(best);
         n = bestNormal;
     }
     return hit;
@@ -185,24 +268,64 @@ struct TriangleRayCallback final : public btTriangleCallback
     int face = 0;
     btVector3 normal;
 
-    void processTriangle(btVector3* tri, int, int triangleIndex) override
+    // Whether the products below stay in float's range: a far start times two
+    // edges does not.
+    static bool FitsFloat(const btVector3& s, const btVector3& e1, const btVector3& e2)
     {
-        btVector3 e1 = tri[1] - tri[0], e2 = tri[2] - tri[0];
+        auto largest = [](const btVector3& v) { return std::max({1.0, double(std::fabs(v.x())), double(std::fabs(v.y())), double(std::fabs(v.z()))}); };
+        return 6.0 * largest(s) * largest(e1) * largest(e2) < FLT_MAX;
+    }
+
+    bool FloatHit(const btVector3& e1, const btVector3& e2, const btVector3& s, float& dist, float& bu, float& bv) const
+    {
         btVector3 p = direction.cross(e2);
         float det = e1.dot(p);
         if (std::fabs(det) < 1e-20F)
-            return;
+            return false;
         float inv = 1.0F / det;
-        btVector3 s = origin - tri[0];
-        float bu = s.dot(p) * inv;
+        bu = s.dot(p) * inv;
         if (bu < 0.0F || bu > 1.0F)
-            return;
+            return false;
         btVector3 q = s.cross(e1);
-        float bv = direction.dot(q) * inv;
+        bv = direction.dot(q) * inv;
         if (bv < 0.0F || bu + bv > 1.0F)
-            return;
-        float dist = e2.dot(q) * inv;
-        if (dist < 0.0F || dist > maxDistance || (hit && dist >= t))
+            return false;
+        dist = e2.dot(q) * inv;
+        return true;
+    }
+
+    // The same test in double, for the starts float cannot carry.
+    bool DoubleHit(const btVector3* tri, float& dist, float& bu, float& bv) const
+    {
+        const Vec3d e1 = Vec3d(tri[1]) - Vec3d(tri[0]), e2 = Vec3d(tri[2]) - Vec3d(tri[0]), s = Vec3d(origin) - Vec3d(tri[0]);
+        const Vec3d d(direction);
+        const Vec3d p = d.Cross(e2);
+        const double det = e1.Dot(p);
+        if (std::fabs(det) < 1e-20)
+            return false;
+        const double u = s.Dot(p) / det;
+        if (u < 0.0 || u > 1.0)
+            return false;
+        const Vec3d q = s.Cross(e1);
+        const double v = d.Dot(q) / det;
+        if (v < 0.0 || u + v > 1.0)
+            return false;
+        const double along = e2.Dot(q) / det;
+        if (along < 0.0 || along > maxDistance)
+            return false;
+        dist = float(along);
+        bu = float(u);
+        bv = float(v);
+        return true;
+    }
+
+    void processTriangle(btVector3* tri, int, int triangleIndex) override
+    {
+        btVector3 e1 = tri[1] - tri[0], e2 = tri[2] - tri[0];
+        btVector3 s = origin - tri[0];
+        float dist = 0.0F, bu = 0.0F, bv = 0.0F;
+        bool crosses = FitsFloat(s, e1, e2) ? FloatHit(e1, e2, s, dist, bu, bv) : DoubleHit(tri, dist, bu, bv);
+        if (!crosses || dist < 0.0F || dist > maxDistance || (hit && dist >= t))
             return;
         hit = true;
         t = dist;
@@ -215,42 +338,45 @@ struct TriangleRayCallback final : public btTriangleCallback
     }
 };
 
-btVector3 ClosestPointOnTriangle(const btVector3& p, const btVector3& a, const btVector3& b, const btVector3& c)
+// In double: from a far centre the products of its offsets overflow float.
+Vec3d ClosestPointOnTriangle(const Vec3d& p, const Vec3d& a, const Vec3d& b, const Vec3d& c)
 {
-    btVector3 ab = b - a, ac = c - a, ap = p - a;
-    float d1 = ab.dot(ap), d2 = ac.dot(ap);
-    if (d1 <= 0.0F && d2 <= 0.0F)
+    Vec3d ab = b - a, ac = c - a, ap = p - a;
+    double d1 = ab.Dot(ap), d2 = ac.Dot(ap);
+    if (d1 <= 0.0 && d2 <= 0.0)
         return a;
-    btVector3 bp = p - b;
-    float d3 = ab.dot(bp), d4 = ac.dot(bp);
-    if (d3 >= 0.0F && d4 <= d3)
+    Vec3d bp = p - b;
+    double d3 = ab.Dot(bp), d4 = ac.Dot(bp);
+    if (d3 >= 0.0 && d4 <= d3)
         return b;
-    float vc = d1 * d4 - d3 * d2;
-    if (vc <= 0.0F && d1 >= 0.0F && d3 <= 0.0F)
+    double vc = d1 * d4 - d3 * d2;
+    if (vc <= 0.0 && d1 >= 0.0 && d3 <= 0.0)
         return a + ab * (d1 / (d1 - d3));
-    btVector3 cp = p - c;
-    float d5 = ab.dot(cp), d6 = ac.dot(cp);
-    if (d6 >= 0.0F && d5 <= d6)
+    Vec3d cp = p - c;
+    double d5 = ab.Dot(cp), d6 = ac.Dot(cp);
+    if (d6 >= 0.0 && d5 <= d6)
         return c;
-    float vb = d5 * d2 - d1 * d6;
-    if (vb <= 0.0F && d2 >= 0.0F && d6 <= 0.0F)
+    double vb = d5 * d2 - d1 * d6;
+    if (vb <= 0.0 && d2 >= 0.0 && d6 <= 0.0)
         return a + ac * (d2 / (d2 - d6));
-    float va = d3 * d6 - d5 * d4;
-    if (va <= 0.0F && (d4 - d3) >= 0.0F && (d5 - d6) >= 0.0F)
+    double va = d3 * d6 - d5 * d4;
+    if (va <= 0.0 && (d4 - d3) >= 0.0 && (d5 - d6) >= 0.0)
         return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
-    float denom = 1.0F / (va + vb + vc);
+    double denom = 1.0 / (va + vb + vc);
     return a + ab * (vb * denom) + ac * (vc * denom);
 }
 
 struct TriangleSphereCallback final : public btTriangleCallback
 {
     btVector3 center;
-    float radiusSquared;
+    double radiusSquared;
     bool touches = false;
     void processTriangle(btVector3* tri, int, int) override
     {
-        if (!touches && (ClosestPointOnTriangle(center, tri[0], tri[1], tri[2]) - center).length2() <= radiusSquared)
-            touches = true;
+        if (touches)
+            return;
+        const Vec3d c(center), offset = ClosestPointOnTriangle(c, Vec3d(tri[0]), Vec3d(tri[1]), Vec3d(tri[2])) - c;
+        touches = offset.Dot(offset) <= radiusSquared;
     }
 };
 
@@ -283,14 +409,13 @@ bool KitRaycastShape(const KitShape& shape, const btVector3& worldOrigin, const 
             btVector3 mn, mx;
             shape.GetBtShape()->getAabb(identity, mn, mx);
             btVector3 pad(1e-3F, 1e-3F, 1e-3F);
-            float t0 = 0.0F, t1 = maxDistance;
-            if (!ClipToBox(o, d, mn - pad, mx + pad, t0, t1))
+            btVector3 from, to;
+            if (!ClipToBox(o, d, mn - pad, mx + pad, maxDistance, from, to))
                 return false;
             TriangleRayCallback cb;
             cb.origin = o;
             cb.direction = d;
             cb.maxDistance = maxDistance;
-            btVector3 from = o + d * t0, to = o + d * t1;
             if (shape.m_Type == kKitShapeHeightField)
             {
                 // The kit's own cells (split and holes) are walked over the ray's box.
@@ -333,18 +458,32 @@ bool KitShapeTouchesSphere(const KitShape& shape, const btVector3& worldCenter, 
             btVector3 h = ToBt(shape.m_Dimensions);
             btVector3 p(std::clamp((float)c.x(), -(float)h.x(), (float)h.x()), std::clamp((float)c.y(), -(float)h.y(), (float)h.y()),
                         std::clamp((float)c.z(), -(float)h.z(), (float)h.z()));
-            return (p - c).length2() <= radius * radius;
+            const Vec3d offset = Vec3d(p) - Vec3d(c);
+            return offset.Dot(offset) <= double(radius) * radius;
         }
         case kKitShapeSphere:
-            return c.length() <= shape.m_Radius + radius;
+            return std::sqrt(Vec3d(c).Dot(Vec3d(c))) <= double(shape.m_Radius) + radius;
         case kKitShapeCapsule:
         {
             float half = shape.m_Height * 0.5F;
-            btVector3 axis(0, std::clamp((float)c.y(), -half, half), 0);
-            return (c - axis).length() <= shape.m_Radius + radius;
+            const Vec3d offset = Vec3d(c) - Vec3d(0.0, std::clamp((float)c.y(), -half, half), 0.0);
+            return std::sqrt(offset.Dot(offset)) <= double(shape.m_Radius) + radius;
         }
         case kKitShapeConvex:
         {
+            // The solver's squared lengths overflow float for a far centre; from
+            // there the nearest corner is as near as float can tell apart.
+            if (std::max({std::fabs(c.x()), std::fabs(c.y()), std::fabs(c.z())}) > 1e18F)
+            {
+                const KitConvexMesh& hull = *shape.m_ConvexMesh;
+                double nearest = std::numeric_limits<double>::infinity();
+                for (uint32_t i = 0; i < hull.GetVertexCount(); ++i)
+                {
+                    const Vec3d offset = Vec3d(ToBt(hull.GetVertices()[i])) - Vec3d(c);
+                    nearest = std::min(nearest, offset.Dot(offset));
+                }
+                return std::sqrt(nearest) <= radius;
+            }
             btGjkEpaSolver2::sResults results;
             btTransform identity;
             identity.setIdentity();
@@ -356,10 +495,19 @@ bool KitShapeTouchesSphere(const KitShape& shape, const btVector3& worldCenter, 
         {
             TriangleSphereCallback cb;
             cb.center = c;
-            cb.radiusSquared = radius * radius;
-            btVector3 r(radius, radius, radius);
-            shape.GetBtShape()->getUserPointer();
-            const_cast<btConcaveShape*>(static_cast<const btConcaveShape*>(shape.GetBtShape()))->processAllTriangles(&cb, c - r, c + r);
+            cb.radiusSquared = double(radius) * radius;
+            // Only the part of the sphere's box over the shape: the cells of a
+            // height field are counted in int.
+            btTransform identity;
+            identity.setIdentity();
+            btVector3 mn, mx;
+            shape.GetBtShape()->getAabb(identity, mn, mx);
+            btVector3 r(radius, radius, radius), lo = c - r, hi = c + r;
+            lo.setMax(mn);
+            hi.setMin(mx);
+            if (lo.x() > hi.x() || lo.y() > hi.y() || lo.z() > hi.z())
+                return false;
+            const_cast<btConcaveShape*>(static_cast<const btConcaveShape*>(shape.GetBtShape()))->processAllTriangles(&cb, lo, hi);
             return cb.touches;
         }
         default:
@@ -412,10 +560,9 @@ void KitScene::VisitRayCandidates(const btVector3& from, const btVector3& direct
     btVector3 mn, mx;
     m_Broadphase->getBroadphaseAabb(mn, mx);
     btVector3 pad(1.0F, 1.0F, 1.0F);
-    float t0 = 0.0F, t1 = maxDistance;
-    if (!ClipToBox(from, direction, mn - pad, mx + pad, t0, t1))
+    btVector3 a, b;
+    if (!ClipToBox(from, direction, mn - pad, mx + pad, maxDistance, a, b))
         return;
-    btVector3 a = from + direction * t0, b = from + direction * t1;
     RayCandidates<Visit> callback(visit);
     for (int i = 0; i < 3; ++i)
     {

@@ -37,8 +37,10 @@ public:
                 std::swap(lo, hi);
             if (!(hi >= 0.0F) || !(lo <= (btScalar)(counts[k] - 1)))
                 return;
-            first[k] = std::max(0, (int)std::floor(lo));
-            last[k] = std::min(counts[k] - 2, (int)std::floor(hi));
+            // Clamped to the grid before the conversion: a box far wider than
+            // the field (a huge shape over it) reaches past the int range.
+            first[k] = (int)std::floor(std::max(lo, (btScalar)0.0F));
+            last[k] = std::min(counts[k] - 2, (int)std::floor(std::min(hi, (btScalar)(counts[k] - 1))));
         }
         for (int x = first[0]; x <= last[0]; ++x)
             for (int z = first[1]; z <= last[1]; ++z)

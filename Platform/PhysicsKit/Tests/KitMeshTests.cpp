@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cmath>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Platform/PhysicsKit/TestSupport/PhysicsKitTestScene.h"
 
@@ -315,6 +316,45 @@ TEST(PhysicsKitMesh, AHeightFieldReloadedInPlaceMovesTheSurfaceOfTheShapesOverIt
     fieldDesc.columns = 3;
     fieldDesc.samples = low.data();
     EXPECT_TRUE(field->LoadFromDesc(fieldDesc));
+    EXPECT_TRUE(kit.sdk->ReleaseHeightField(*field));
+}
+
+// A shape far wider than a small height field: the cells it covers are found
+// by the box around it in grid units, which then reaches past any int (the
+// simulation drops a body whose box passes about 1e6 units, so the field's
+// cells must be small for a body to get there).
+TEST(PhysicsKitMesh, ShapesFarWiderThanAHeightFieldMeetItsCells)
+{
+    Kit kit;
+    std::vector<PhysicsKitHeightFieldSample> samples(9);
+    for (PhysicsKitHeightFieldSample& sample : samples)
+        sample.height = 1;
+    PhysicsKitHeightFieldDesc fieldDesc;
+    fieldDesc.rows = 3;
+    fieldDesc.columns = 3;
+    fieldDesc.samples = samples.data();
+    PhysicsKitHeightField* field = kit.sdk->CreateHeightField(fieldDesc);
+    ASSERT_NE(field, nullptr);
+    PhysicsKitShapeDesc shape;
+    shape.type = kKitShapeHeightField;
+    shape.heightField = field;
+    shape.rowScale = 1e-5F;
+    shape.columnScale = 1e-5F;
+    shape.heightScale = 1e-5F;
+    PhysicsKitActor* ground = kit.Static(shape, Vector3f(0, 0, 0));
+    ASSERT_NE(ground, nullptr);
+    for (float radius : {3e4F, 1e5F})
+    {
+        SCOPED_TRACE(radius);
+        // Its lower side through the field's cells.
+        PhysicsKitActor* ball = kit.Dynamic(Kit::Sphere(radius), Vector3f(1e-5F, radius - 1e-5F, 1e-5F));
+        ASSERT_NE(ball, nullptr);
+        kit.Step(1.0F / 60.0F, 2);
+        const Vector3f at = ball->GetGlobalPosition();
+        EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
+        kit.scene->ReleaseActor(*ball);
+    }
+    kit.scene->ReleaseActor(*ground);
     EXPECT_TRUE(kit.sdk->ReleaseHeightField(*field));
 }
 
