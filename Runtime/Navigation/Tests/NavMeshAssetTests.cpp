@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Navigation/NavMesh.h"
@@ -124,6 +125,57 @@ TEST_F(NavMeshAssetFile, AWrongMagicLogsCreatingNavMeshFailedOnceAndLeavesNoRunt
     EXPECT_EQ(log.Entries()[0].kind, kLogKindError);
     EXPECT_EQ(log.Entries()[0].instanceId, 0);
     DeleteObject(navMesh);
+}
+
+namespace
+{
+// Offset of the last tile's bytes in a tile set: after the 40-byte head,
+// each entry is a reference, a size and that many bytes.
+size_t NavAssetLastTileOffset(const std::vector<uint8_t>& bytes)
+{
+    int32_t count = 0, size = 0;
+    std::memcpy(&count, bytes.data() + 8, 4);
+    size_t offset = 40, last = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        std::memcpy(&size, bytes.data() + offset + 4, 4);
+        last = offset + 8;
+        offset = last + static_cast<size_t>(size);
+    }
+    return last;
+}
+} // namespace
+
+// A set that fails after some tiles went in leaves no runtime either; the
+// tiles it took are released with the mesh (the leak check sees the rest).
+TEST_F(NavMeshAssetFile, ADamagedTileSetLogsCreatingNavMeshFailedOnceAndKeepsNoTileOfIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> damage;
+    };
+    const Case cases[] = {
+        {"wrong set version", [](std::vector<uint8_t>& b) { b[4] ^= 0xFF; }},
+        {"last tile with a wrong magic", [](std::vector<uint8_t>& b) { b[NavAssetLastTileOffset(b)] ^= 0xFF; }},
+        {"last tile cut short", [](std::vector<uint8_t>& b) { b.pop_back(); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = NavAssetGrid(2);
+        c.damage(bytes);
+        TestSupport::LogCapture log;
+        NavMesh* navMesh = WriteAndLoad(bytes);
+        ASSERT_NE(navMesh, nullptr);
+        EXPECT_EQ(navMesh->GetRuntimeMesh(), nullptr);
+        EXPECT_EQ(navMesh->GetRuntimeQuery(), nullptr);
+        EXPECT_EQ(navMesh->GetHeightQuery(), nullptr);
+        ASSERT_EQ(log.Count(), 1u);
+        EXPECT_EQ(log.Entries()[0].message, "Creating NavMesh failed");
+        EXPECT_EQ(log.Entries()[0].kind, kLogKindError);
+        DeleteObject(navMesh);
+    }
 }
 
 TEST_F(NavMeshAssetFile, AHeightQueryExistsOnlyForAHeightMeshTileOrListedTerrains)

@@ -7,6 +7,8 @@
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/LogReaction.h"
+#include "Runtime/Core/Memory.h"
+#include "Runtime/Navigation/PathFinding/NavAlloc.h"
 #include "Runtime/Navigation/TestSupport/NavSceneFixture.h"
 
 namespace
@@ -425,5 +427,56 @@ TEST_F(NavManagerTest, AMeshWithoutATileInSlotZeroLeavesTheManagerIdleSilently)
     Manager().SetNavMesh(nullptr, nullptr);
     EXPECT_EQ(Manager().GetCrowd(), nullptr);
     EXPECT_TRUE(log.Errors().empty());
+}
+
+// Refuses every request of the path-finding runtime while it is installed.
+class ManagerTestsRefusingAllocator
+{
+public:
+    ManagerTestsRefusingAllocator() { dtSetAllocatorFunctions(&m_Functions); }
+    ~ManagerTestsRefusingAllocator() { dtSetAllocatorFunctions(nullptr); }
+    ManagerTestsRefusingAllocator(const ManagerTestsRefusingAllocator&) = delete;
+    ManagerTestsRefusingAllocator& operator=(const ManagerTestsRefusingAllocator&) = delete;
+
+private:
+    static void* Refuse(size_t, void*) { return nullptr; }
+    static void* RefuseGrowth(void*, size_t, void*) { return nullptr; }
+    static void Free(void* block, void*) { FreeWithLabel(block, kMemNavigation); }
+    dtAllocatorFunctions m_Functions = {Refuse, RefuseGrowth, Free, nullptr};
+};
+
+TEST_F(NavManagerTest, ACrowdThatCannotTakeTheMeshIdlesTheManagerUntilTheNextActivation)
+{
+    NavMesh& mesh = MakeNavMesh(GridBytes(2, 2));
+    ActivateScene(&mesh);
+    NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(5, 0, 5));
+    NavMeshObstacle& obstacle = MakeAt<NavMeshObstacle>("obstacle", Vector3f(12, 0, 5));
+    OffMeshLink& link = MakeLinkBetween(Vector3f(5, 0, 15), Vector3f(15, 0, 15));
+    Frame(1.0F / 30.0F);
+    ASSERT_NE(agent.GetCrowdHandle(), -1);
+    ASSERT_NE(obstacle.GetCrowdHandle(), -1);
+    ASSERT_NE(link.GetConnection(), 0u);
+    {
+        // The crowd's queries over the mesh cannot be made.
+        ManagerTestsRefusingAllocator refusing;
+        Manager().SetNavMesh(mesh.GetRuntimeMesh(), mesh.GetHeightQuery());
+    }
+    EXPECT_EQ(Manager().GetCrowd(), nullptr);
+    EXPECT_EQ(Manager().GetCrowdQuery(), nullptr);
+    EXPECT_EQ(agent.GetCrowdHandle(), -1);
+    EXPECT_EQ(obstacle.GetCrowdHandle(), -1);
+    EXPECT_EQ(link.GetConnection(), 0u);
+    // Idle, with every object still registered.
+    Frame(1.0F / 30.0F);
+    EXPECT_EQ(Manager().AgentCount(), 1u);
+    EXPECT_EQ(Manager().ObstacleCount(), 1u);
+    EXPECT_EQ(Manager().OffMeshLinkCount(), 1u);
+    EXPECT_EQ(link.GetConnection(), 0u);
+    // The next activation takes them all back.
+    ActivateScene(&mesh);
+    EXPECT_NE(agent.GetCrowdHandle(), -1);
+    EXPECT_NE(obstacle.GetCrowdHandle(), -1);
+    Frame(1.0F / 30.0F);
+    EXPECT_NE(link.GetConnection(), 0u);
 }
 } // namespace

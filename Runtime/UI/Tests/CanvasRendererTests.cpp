@@ -3,6 +3,7 @@
 // element, absolute depths, group alphas, the element order of masks and
 // nested canvases, and the batched meshes a canvas update writes.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -316,6 +317,58 @@ TEST_F(CanvasRendererTest, RenderersAddedDestroyedOrReparentedAfterABuildFollowT
     TransformOf(other).SetPosition(Vector3f(0, 9, 0));
     EXPECT_TRUE(GetCanvasManagerPtr()->IsRendererDirty(other, leaving));
     EXPECT_EQ(leaving.GetDirtyFlags(), CanvasRenderer::kDirtyMatrix | CanvasRenderer::kDirtyRect);
+}
+
+// However a renderer comes to wait for its canvas (its own changes, or the
+// canvas moving it along), it waits once, and one apply copies all of it.
+TEST_F(CanvasRendererTest, ARendererMarkedDirtyTwiceBeforeItsCanvasUpdatesWaitsAndIsAppliedOnce)
+{
+    Canvas& canvas = MakeCanvas("Canvas", nullptr, Canvas::kRenderModeWorldSpace);
+    Material& first = MakeUIMaterial("First");
+    Material& second = MakeUIMaterial("Second");
+    CanvasRenderer& renderer = MakeRenderer("Image", TransformOf(canvas), Quad(0, 0, 10, 10), &first);
+    ASSERT_TRUE(canvas.UpdateBatches());
+    CanvasManager& manager = *GetCanvasManagerPtr();
+    const auto waitingEntries = [&] {
+        const std::vector<CanvasRenderer*>& waiting = manager.GetWaitingRenderers(canvas);
+        return std::count(waiting.begin(), waiting.end(), &renderer);
+    };
+
+    using Mark = void (*)(Canvas&, CanvasRenderer&, Material&);
+    const Mark red = [](Canvas&, CanvasRenderer& r, Material&) { r.SetColor(ColorRGBA(1, 0, 0, 1)); };
+    const Mark retexture = [](Canvas&, CanvasRenderer& r, Material& m) { r.SetMaterial(&m, nullptr); };
+    const Mark moveCanvas = [](Canvas& c, CanvasRenderer&, Material&) {
+        Transform& transform = *c.GetGameObject().GetTransform();
+        transform.SetPosition(transform.GetPosition() + Vector3f(10, 0, 0));
+    };
+    const struct
+    {
+        const char* what;
+        Mark firstMark;
+        Mark secondMark;
+        const Material* material; // what the element draws with after the apply
+    } cases[] = {
+        {"the same colour twice", red, red, &first},
+        {"colour, then material", red, retexture, &second},
+        {"canvas move, then colour", moveCanvas, red, &first},
+        {"colour, then canvas move", red, moveCanvas, &first},
+    };
+    for (const auto& entry : cases)
+    {
+        renderer.SetColor(ColorRGBA(1, 1, 1, 1));
+        renderer.SetMaterial(&first, nullptr);
+        ASSERT_TRUE(canvas.UpdateBatches()) << entry.what;
+        ASSERT_EQ(waitingEntries(), 0) << entry.what;
+
+        entry.firstMark(canvas, renderer, second);
+        entry.secondMark(canvas, renderer, second);
+        EXPECT_EQ(waitingEntries(), 1) << entry.what;
+        ASSERT_TRUE(canvas.UpdateBatches()) << entry.what;
+        EXPECT_EQ(waitingEntries(), 0) << entry.what;
+        EXPECT_EQ(renderer.GetDirtyFlags(), 0) << entry.what;
+        EXPECT_EQ(MainElement(renderer).color, renderer.GetColor()) << entry.what;
+        EXPECT_EQ(MainElement(renderer).materialId, entry.material->GetInstanceID()) << entry.what;
+    }
 }
 
 TEST_F(CanvasRendererTest, AbsoluteDepthIsMinusOneOutsideACanvasAndCountsThroughNestedCanvases)
