@@ -156,11 +156,15 @@ void TerrainManager::CullTerrains(uint32_t cullingMask)
         TerrainRendererSet* set = terrain->GetOrCreateRenderers();
         if (set == nullptr || !StillRegistered(terrain, seen))
             continue;
-        TerrainData* data = terrain->GetTerrainData();
-        const ObjectLifeCheck dataLife(*data);
-        data->GetSplatDatabase().RecalculateBasemapIfDirty();
-        if (!StillRegistered(terrain, seen) || !dataLife.IsAlive() || terrain->FindRenderers() != set)
-            continue;
+        // A script may have cleared the data since the set was made: the set
+        // still draws the data it was made over, only this refresh is skipped.
+        if (TerrainData* data = terrain->GetTerrainData())
+        {
+            const ObjectLifeCheck dataLife(*data);
+            data->GetSplatDatabase().RecalculateBasemapIfDirty();
+            if (!StillRegistered(terrain, seen) || !dataLife.IsAlive() || terrain->FindRenderers() != set)
+                continue;
+        }
         const int flags = terrain->GetEditorRenderFlags();
         if ((flags & TerrainInstance::kRenderHeightmap) != 0)
         {
@@ -269,13 +273,24 @@ void TerrainManager::ReloadPatchBuffers()
 
 void TerrainManager::CollectTreeRenderers(std::vector<SceneNode>& renderers, std::vector<AABB>& bounds)
 {
-    for (TerrainInstance* terrain : m_Terrains)
+    // Making a missing set may log, and a log handler may delete or disable
+    // any terrain: walk a copy, kept between frames as in the culling pass.
+    const bool nested = m_InCollect;
+    m_InCollect = true;
+    std::vector<TerrainInstance*> nestedTerrains;
+    std::vector<TerrainInstance*>& terrains = nested ? nestedTerrains : m_CollectTerrains;
+    terrains.assign(m_Terrains.begin(), m_Terrains.end());
+    const uint64_t seen = m_Unregistrations;
+    for (TerrainInstance* terrain : terrains)
     {
+        if (!StillRegistered(terrain, seen))
+            continue;
         if ((terrain->GetEditorRenderFlags() & TerrainInstance::kRenderTrees) == 0 || !terrain->GetDrawTreesAndFoliage() ||
             double(terrain->GetTreeDistance()) <= 0.001)
             continue;
         TerrainRendererSet* set = terrain->GetOrCreateRenderers();
-        if (set != nullptr && set->trees != nullptr)
+        if (set != nullptr && set->trees != nullptr && StillRegistered(terrain, seen))
             set->trees->CollectRenderers(renderers, bounds);
     }
+    m_InCollect = nested;
 }

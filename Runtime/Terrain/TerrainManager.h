@@ -54,4 +54,7 @@ private:
     std::vector<TerrainInstance*> m_PassTerrains;
     std::vector<TerrainInstance*> m_PassVisible;
     bool m_InPass = false;
+    // The tree collection's copy of the list.
+    std::vector<TerrainInstance*> m_CollectTerrains;
+    bool m_InCollect = false;
 };

@@ -1,6 +1,8 @@
 // TerrainData as a data file gives it: a body laid out byte by byte, read
 // through the PersistentManager, written back by the class's own write
 // transfer; its users and the change messages they get.
+#include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
+#include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Terrain/TestSupport/TerrainBodyBuilder.h"
 
 TEST_F(TerrainDataFileTest, AFullBodyReadsBackByteExactWithItsPaddingAndPackedTreeColours)
@@ -66,6 +68,42 @@ TEST_F(TerrainDataFileTest, ReferencesReadAsTheObjectsOfTheFileTheyName)
     EXPECT_EQ(terrain->GetTreeDatabase().GetTreePrototypes()[0].prefab.GetInstanceID(), idOf(11));
     EXPECT_EQ(details.GetPreloadTextureAtlasData()[0].GetInstanceID(), idOf(12));
     EXPECT_NE(idOf(7), 0);
+}
+
+// Remapping walks the references in file order, each database under its
+// node's meta flag 1, and stores the ids it is given.
+TEST_F(TerrainDataFileTest, RemappingVisitsTheReferencesInFileOrderUnderTheDatabasesMetaFlag)
+{
+    TerrainData* terrain = WriteAndLoad(FullTerrainBody(TerrainHeightmapLayout(), true));
+    ASSERT_NE(terrain, nullptr);
+    const SplatDatabase& splats = terrain->GetSplatDatabase();
+    DetailDatabase& details = terrain->GetDetailDatabase();
+    TreeDatabase& trees = terrain->GetTreeDatabase();
+    ASSERT_EQ(splats.GetAlphaTextures().size(), 2u);
+    // Every reference a value of its own, so that the order shows.
+    details.GetDetailPrototypes()[0].prototype = PPtr<GameObject>(InstanceID(-40));
+    const std::vector<int32_t> expected = {splats.GetSplatPrototypes()[0].texture.GetInstanceID(),
+                                           splats.GetSplatPrototypes()[0].normalMap.GetInstanceID(),
+                                           splats.GetAlphaTextures()[0].GetInstanceID(),
+                                           splats.GetAlphaTextures()[1].GetInstanceID(),
+                                           -40,
+                                           details.GetDetailPrototypes()[0].prototypeTexture.GetInstanceID(),
+                                           trees.GetTreePrototypes()[0].prefab.GetInstanceID(),
+                                           details.GetPreloadTextureAtlasData()[0].GetInstanceID(),
+                                           terrain->GetHeightmap().GetDefaultPhysicMaterial().GetInstanceID()};
+    const int32_t prefab = trees.GetTreePrototypes()[0].prefab.GetInstanceID();
+    MappingIdFunctor functor({{prefab, -11}});
+    ReferenceRemapTransfer transfer(0, true);
+    transfer.SetGenerateIDFunctor(&functor);
+    terrain->RemapObjectReferences(transfer);
+    std::vector<int32_t> asked;
+    for (const auto& [id, flags] : functor.m_Asked)
+    {
+        asked.push_back(id);
+        EXPECT_NE(flags & 1, 0) << "the reference " << id;
+    }
+    EXPECT_EQ(asked, expected);
+    EXPECT_EQ(trees.GetTreePrototypes()[0].prefab.GetInstanceID(), -11);
 }
 
 TEST_F(TerrainDataFileTest, AnOddSampleCountIsFollowedByTwoZeroBytes)

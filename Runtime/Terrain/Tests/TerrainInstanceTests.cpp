@@ -390,3 +390,95 @@ TEST_F(TerrainInstanceTest, ATerrainDeletedByALogOfItsTreeEditIsNotTouchedAgain)
         EXPECT_TRUE(Manager().QueryTerrainList().empty());
     }
 }
+
+// The camera's tree collection makes the set of a terrain the pass left
+// without one; the detail renderer's missing-shader error may reach a script
+// that deletes that terrain or one the collection has still to reach.
+TEST_F(TerrainInstanceTest, ATerrainDeletedByALogOfTheTreeCollectionIsLeftAndTheOthersAreCollected)
+{
+    const char* missing = "Unable to find shaders used for the terrain engine";
+    for (const size_t victim : {size_t(0), size_t(1)})
+    {
+        SCOPED_TRACE(victim == 0 ? "the terrain being collected" : "a terrain not yet reached");
+        MakeTerrain(m_Data);
+        MakeTerrain(m_Data, Vector3f(32, 0, 0));
+        const size_t first = m_Terrains.size() - 2;
+        TerrainInstance* survivor = m_Terrains[first + 1 - victim].get();
+        Camera& camera = MakeCamera(Vector3f(16, 5, -20));
+        GetCameraRegistry().SetCurrentCamera(&camera);
+        std::vector<SceneNode> nodes;
+        std::vector<AABB> bounds;
+        {
+            TerrainInstanceLogVictimGuard guard(m_Terrains[first + victim], missing);
+            Manager().CollectTreeRenderers(nodes, bounds);
+        }
+        ASSERT_EQ(m_Terrains[first + victim], nullptr);
+        EXPECT_EQ(Manager().QueryTerrainList(), std::vector<TerrainInstance*>{survivor});
+        EXPECT_EQ(survivor->GetRendererSets().size(), 1u);
+        survivor->OnDisable();
+    }
+}
+
+// Only terrains that draw trees get a set from the tree collection.
+TEST_F(TerrainInstanceTest, TheTreeCollectionMakesSetsOnlyForTerrainsThatDrawTrees)
+{
+    struct Case
+    {
+        const char* name;
+        int renderFlags;
+        bool foliage;
+        float treeDistance;
+        bool set;
+    };
+    const Case cases[] = {
+        // The test is made in double precision: the float nearest 0.001 lies above it.
+        {"tree distance 0.001F", TerrainInstance::kRenderAll, true, 0.001F, true},
+        {"the float below 0.001", TerrainInstance::kRenderAll, true, std::nextafter(0.001F, 0.0F), false},
+        {"tree distance 0", TerrainInstance::kRenderAll, true, 0.0F, false},
+        {"no trees and foliage", TerrainInstance::kRenderAll, false, 5000.0F, false},
+        {"no tree flag", TerrainInstance::kRenderHeightmap | TerrainInstance::kRenderDetails, true, 5000.0F, false},
+    };
+    Camera& camera = MakeCamera(Vector3f(16, 5, -20));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TerrainInstance& terrain = MakeTerrain(m_Data);
+        terrain.SetEditorRenderFlags(c.renderFlags);
+        terrain.SetDrawTreesAndFoliage(c.foliage);
+        terrain.SetTreeDistance(c.treeDistance);
+        GetCameraRegistry().SetCurrentCamera(&camera);
+        std::vector<SceneNode> nodes;
+        std::vector<AABB> bounds;
+        Manager().CollectTreeRenderers(nodes, bounds);
+        EXPECT_EQ(terrain.GetRendererSets().size(), c.set ? 1u : 0u);
+        terrain.OnDisable();
+    }
+}
+
+// A script may clear a terrain's data or give it another; the sets made over
+// the old data are left as they are and the next passes go on drawing them.
+TEST_F(TerrainInstanceTest, ASetOutlivesItsTerrainsDataReferenceBeingClearedOrChanged)
+{
+    TerrainData* other = LoadLayers(1, "other.assets");
+    ASSERT_NE(other, nullptr);
+    for (TerrainData* next : {static_cast<TerrainData*>(nullptr), other})
+    {
+        SCOPED_TRACE(next == nullptr ? "cleared" : "changed");
+        TerrainInstance& terrain = MakeTerrain(m_Data);
+        Camera& camera = MakeCamera(Vector3f(16, 5, -20));
+        Cull(camera);
+        ASSERT_EQ(terrain.GetRendererSets().size(), 1u);
+        const TerrainRenderer* renderer = &RendererOf(terrain);
+        terrain.SetTerrainData(PPtr<TerrainData>(next));
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            Cull(camera);
+            ASSERT_EQ(terrain.GetRendererSets().size(), 1u);
+            EXPECT_EQ(&RendererOf(terrain), renderer);
+            EXPECT_EQ(RendererOf(terrain).GetTerrainData(), m_Data);
+            EXPECT_FALSE(PatchRenderers(camera).empty());
+        }
+        ClearCameraRenderers();
+        terrain.OnDisable();
+    }
+}
