@@ -1158,6 +1158,16 @@ void NetworkManager::HandleJoinRequest(const SystemAddress& packetSender, const 
                                          sender.ToString().c_str()));
         return;
     }
+    // The transport bounds the players linked directly; those the proxy
+    // speaks for take places of the same maximum, or anyone reaching the
+    // proxy could add players without end.
+    if (relayedAddress != nullptr && static_cast<int64_t>(m_Players.size()) >= m_MaxConnections)
+    {
+        NetworkManagerError(FormatString("A join of %s through the proxy server was refused: this server already has the %d players "
+                                         "it takes.",
+                                         sender.ToString().c_str(), m_MaxConnections));
+        return;
+    }
     int32_t protocolVersion = 0;
     if (!m_Stream.Read(protocolVersion))
     {

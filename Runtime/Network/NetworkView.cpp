@@ -355,16 +355,32 @@ void NetworkView::SendState(const SystemAddress& target, bool broadcast)
             return;
         if (!inScope)
             continue;
-        const StateReceiver receiver = {player.address, player.relayed};
+        const StateReceiver receiver = {player.address, player.relayed, player.slotIndex};
         if (IsInitialStateSent(player.slotIndex))
             updates.push_back(receiver);
         else
-        {
             initials.push_back(receiver);
-            SetInitialStateSent(player.slotIndex, true);
-            if (!life.IsAlive())
-                return;
-        }
+    }
+    if (updates.empty() && initials.empty())
+        return;
+    // Without an observed object of a supported class there is no state: not
+    // even an initial one goes, or the players would get a message without a
+    // body and count as given the initial state.
+    Component* observed = nullptr;
+    const ObservedKind kind = ClassifyObserved(observed);
+    if (kind == kObservedMissing)
+        return;
+    if (kind == kObservedUnsupported)
+    {
+        // Packed for its logged reason alone.
+        PackState(stream, nullptr, nullptr, 0, kNetMsgStateUpdate);
+        return;
+    }
+    for (size_t i = 0; i < initials.size(); ++i)
+    {
+        SetInitialStateSent(initials[i].slot, true);
+        if (!life.IsAlive())
+            return;
     }
 
     const bool delta = m_StateSynchronization == kSyncReliableDeltaCompressed;

@@ -102,6 +102,7 @@ private:
     {
         SystemAddress address;
         bool relayed;
+        int32_t slot;
     };
     // False when a log handler destroyed the view meanwhile.
     bool SendToPlayers(const BitStream& stream, const std::vector<StateReceiver>& players, int reliability, bool initial);

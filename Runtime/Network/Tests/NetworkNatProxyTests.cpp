@@ -221,6 +221,59 @@ TEST_F(NetworkNatProxyTest, OnlyTheProxyInUseSpeaksForRelayedClients)
                                                       "Unhandled relayed message 99 from " + proxy.Address().ToString()}));
 }
 
+// Players the proxy speaks for take places of the server's maximum: a join
+// past it is refused and logged, and a place a relayed player leaves is
+// taken again.
+TEST_F(NetworkNatProxyTest, RelayedJoinsStopAtTheServersMaximumConnections)
+{
+    net_stand_in::StandInProxy& proxy = AddStandIn<net_stand_in::StandInProxy>();
+    NetworkManager& server = AddManager("server");
+    server.SetUseProxy(true);
+    server.SetProxyAddress(proxy.Address());
+    ASSERT_TRUE(server.InitializeServer(2, 0, nullptr, "127.0.0.1"));
+    const auto relayed = [](const SystemAddress& client, std::initializer_list<uint8_t> inner) {
+        BitStream message;
+        message.Write(static_cast<uint8_t>(kNetMsgRelayedFrom));
+        WriteRelayAddress(message, client);
+        for (uint8_t byte : inner)
+            message.Write(byte);
+        return std::vector<uint8_t>(message.GetData(), message.GetData() + message.GetNumberOfBytesUsed());
+    };
+    // 131, the proxy's int32 version and the client's int32 protocol version.
+    const std::initializer_list<uint8_t> join = {kNetMsgJoinRequest, 0, 0, 0, 2, 0, 0, 0, 1};
+    const char* const full = "through the proxy server was refused: this server already has the 2 players it takes.";
+    struct Step
+    {
+        const char* name;
+        uint16_t clientPort;
+        bool leaves;
+        int32_t playersAfter;
+        size_t refusalsAfter;
+    };
+    const Step steps[] = {
+        {"the first joins", 7001, false, 1, 0},
+        {"the second joins", 7002, false, 2, 0},
+        {"a third is refused", 7003, false, 2, 1},
+        {"a fourth is refused as well", 7004, false, 2, 2},
+        {"the first leaves", 7001, true, 1, 2},
+        {"the third now joins", 7003, false, 2, 2},
+    };
+    LogCapture log;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        const SystemAddress client = SystemAddress::FromText("10.0.0.7", step.clientPort);
+        Inject(server, relayed(client, step.leaves ? std::initializer_list<uint8_t>{kNetIdDisconnectionNotification} : join),
+               proxy.Address());
+        EXPECT_EQ(server.GetConnectionCount(), step.playersAfter);
+        EXPECT_EQ(log.CountContaining(full), step.refusalsAfter);
+    }
+    // Refused joins take no player id.
+    for (const char* message : {"OnPlayerConnected 1", "OnPlayerConnected 2", "OnPlayerConnected 3"})
+        EXPECT_EQ(CountMessages("server", message), 1u) << message;
+    EXPECT_EQ(server.GetPlayerSlotBits(), (std::vector<bool>{true, true}));
+}
+
 TEST_F(NetworkNatProxyTest, AProxiedClientJoinsExchangesStateAndRPCsAndLeaves)
 {
     net_stand_in::StandInProxy& proxy = AddStandIn<net_stand_in::StandInProxy>();

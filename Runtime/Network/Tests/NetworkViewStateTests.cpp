@@ -236,6 +236,40 @@ TEST_F(NetworkViewStateTest, PackingWithoutASupportedObservedObject)
     EXPECT_TRUE(log.HasError("Network View synchronization of  NetworkView is not supported. Pack the state manually from a script."));
 }
 
+// A view whose observed object is missing, or of a class no serializer
+// takes, sends nothing to a joined player, not even the initial state: the
+// player is not counted as given one, and once the view observes its
+// transform the first message it gets is the initial state.
+class NetworkViewStateWithoutObservedTest : public NetworkViewStateTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(NetworkViewStateWithoutObservedTest, NoInitialStateGoesOutUntilItObservesItsTransform)
+{
+    const bool observeItself = GetParam();
+    LogCapture log;
+    const ViewPair pair = StartViewPair(3, NetworkView::kSyncReliableDeltaCompressed);
+    NetworkView& sent = *pair.sent;
+    NetworkView& copy = *pair.copy;
+    const int32_t slot = pair.server->GetPlayerRecords().at(0).slotIndex;
+    sent.SetObserved(observeItself ? static_cast<Component*>(&sent) : nullptr);
+    PumpRounds(6);
+    EXPECT_FALSE(copy.HasReceivedInitialState());
+    EXPECT_FALSE(sent.IsInitialStateSent(slot));
+    EXPECT_EQ(log.CountContaining("Refused a transform state"), 0u);
+    EXPECT_EQ(log.CountErrorsStartingWith("Network View synchronization of  NetworkView is not supported") > 0, observeItself);
+
+    sent.SetObserved(&TransformOfView(sent));
+    TransformOfView(sent).SetLocalPosition(Vector3f(5, 0, 0));
+    EXPECT_TRUE(PumpUntil([&] { return TransformOfView(copy).GetLocalPosition().x == 5.0f; }));
+    EXPECT_TRUE(copy.HasReceivedInitialState());
+    EXPECT_TRUE(sent.IsInitialStateSent(slot));
+    EXPECT_EQ(ViewStateCountLines(log, "Sending generic initial state update"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(MissingOrUnsupported, NetworkViewStateWithoutObservedTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Unsupported" : "Missing"; });
+
 // A lookup by view ID finds the views that take part in networking, state
 // synchronised or not; a disabled view is not one of them, and a lookup that
 // finds nothing says so.
