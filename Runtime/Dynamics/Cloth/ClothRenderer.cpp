@@ -102,13 +102,29 @@ void ClothRenderer::BecameVisible()
         cloth->ChangePauseCount(false);
 }
 
+// A renderer that goes while out of sight gives its pause back: nothing else
+// would, and the cloth would stay asleep for good.
+void ClothRenderer::WillDestroy()
+{
+    Super::WillDestroy();
+    if (!m_PausedByVisibility)
+        return;
+    m_PausedByVisibility = false;
+    GameObject* gameObject = GetGameObjectPtr();
+    if (auto* cloth = gameObject != nullptr ? static_cast<InteractiveCloth*>(gameObject->FindComponent(InteractiveCloth::kClassID)) : nullptr)
+        cloth->ChangePauseCount(false);
+}
+
 void ClothRenderer::RecomputeBounds()
 {
     InteractiveCloth* cloth = FindCloth();
     if (cloth != nullptr && cloth->simVertexCount != 0 && !cloth->RenderPositionSource().empty())
     {
         const std::vector<Vector3f>& source = cloth->RenderPositionSource();
-        const size_t count = std::min<size_t>(cloth->simVertexCount, source.size());
+        // Render copies are numbered like the mesh: a welded vertex may first
+        // appear past the simulated count, so the box takes every drawn one.
+        const uint32_t drawn = cloth->HasRenderCopies() ? cloth->renderVertexCount : cloth->simVertexCount;
+        const size_t count = std::min<size_t>(drawn, source.size());
         MinMaxBox box(source[0], source[0]);
         for (size_t i = 1; i < count; ++i)
             box.Encapsulate(source[i]);

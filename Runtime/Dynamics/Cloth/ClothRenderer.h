@@ -41,6 +41,7 @@ public:
     void ResetToDefaults() override;
     void BecameVisible() override;
     void BecameInvisible() override;
+    void WillDestroy() override;
     void RefreshTransformAndBounds() override;
     void Render(int subsetIndex, const ChannelAssigns& channels) override;
 

@@ -151,9 +151,11 @@ void SkinnedCloth::Release()
 
 void SkinnedCloth::ApplyCoefficients()
 {
-    m_Coefficients.resize(simVertexCount);
+    // Without a kit cloth the simulated count is 0: fitting the loaded
+    // coefficients to it would lose them before the cloth is ever made.
     if (m_KitCloth == nullptr)
         return;
+    m_Coefficients.resize(simVertexCount);
     if (m_BlendWeight == 1.0F)
     {
         m_KitCloth->SetConstrainCoefficients(m_Coefficients.data(), sizeof(ClothConstrainCoefficients));

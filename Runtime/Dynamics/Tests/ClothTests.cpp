@@ -582,6 +582,38 @@ TEST_F(ClothRendererTest, DrawsTheIndexCountItUploadedAndKeepsItsBoundsAroundThe
     EXPECT_NEAR(renderer.GetTransformInfo().localAABB.GetCenter().y, bounds.GetCenter().y - 5.0F, 1e-4F);
 }
 
+// A seam on the first vertex: its render copy comes second, and the last
+// welded vertex (the far corner) is drawn past the simulated count.
+TEST_F(ClothRendererTest, TheBoundsHoldEveryDrawnVertexOfASeamedCloth)
+{
+    Mesh& mesh = Make<Mesh>();
+    const Vector3f points[] = {{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {2, 2, 0}};
+    const Vector2f uv[] = {{0, 0}, {1, 1}, {1, 0}, {0, 1}, {1, 1}};
+    const std::vector<Vector3f> normalsIn(5, Vector3f(0, 0, -1));
+    mesh.SetVertices(points, 5);
+    mesh.SetNormals(normalsIn.data(), 5);
+    mesh.SetUv(0, uv, 5);
+    const uint32_t triangles[] = {0, 2, 3, 2, 4, 3, 1, 2, 4};
+    ASSERT_TRUE(mesh.SetTriangles(triangles, 9, 0));
+    InteractiveCloth& cloth = MakeCloth(mesh);
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    ASSERT_TRUE(cloth.HasRenderCopies());
+    ASSERT_EQ(cloth.simVertexCount, 4u);
+    ASSERT_EQ(cloth.renderVertexCount, 5u);
+    ClothRenderer& renderer = RendererFor(cloth);
+    renderer.RefreshTransformAndBounds();
+    const AABB& bounds = renderer.GetClothBounds();
+    for (uint32_t i = 0; i < cloth.renderVertexCount; ++i)
+    {
+        const Vector3f d = cloth.RenderPositionSource()[i] - bounds.GetCenter();
+        EXPECT_LE(std::fabs(d.x), bounds.GetExtent().x + 1e-4F) << i;
+        EXPECT_LE(std::fabs(d.y), bounds.GetExtent().y + 1e-4F) << i;
+    }
+    EXPECT_NEAR(bounds.GetMax().x, 2.0F, 1e-4F);
+    EXPECT_NEAR(bounds.GetMax().y, 7.0F, 1e-4F) << "the far corner, at (2, 2) above the object at (0, 5, 0)";
+    EXPECT_EQ(renderer.GetTransformInfo().worldAABB.GetCenter(), bounds.GetCenter()) << "what culling sees";
+}
+
 TEST_F(ClothRendererTest, InvisibilityPausesTheClothAndAMissingClothIsReportedOnce)
 {
     InteractiveCloth& cloth = MakeCloth(MakeClothSheet(2, 1.0F, true, false));
@@ -619,6 +651,40 @@ TEST_F(ClothRendererTest, TurningThePauseOffWhileInvisibleKeepsThePauseUntilVisi
     renderer.BecameInvisible();
     EXPECT_EQ(cloth.GetPauseCount(), 0);
     EXPECT_FALSE(cloth.GetKitCloth()->IsSleeping());
+}
+
+// A renderer removed while out of sight takes its pause reason with it,
+// whether its game object is active or not: the cloth runs again, and a
+// renderer added later pauses and resumes it as before.
+TEST_F(ClothRendererTest, ARendererRemovedWhileOutOfSightGivesItsPauseBack)
+{
+    for (const bool active : {true, false})
+    {
+        SCOPED_TRACE(active ? "active" : "inactive");
+        InteractiveCloth& cloth = MakeCloth(MakeClothSheet(2, 1.0F, true, false));
+        GameObject& owner = cloth.GetGameObject();
+        ClothRenderer& renderer = RendererFor(cloth);
+        renderer.BecameInvisible();
+        ASSERT_EQ(cloth.GetPauseCount(), 1);
+        ASSERT_TRUE(cloth.GetKitCloth()->IsSleeping());
+        if (!active)
+            owner.SetActive(false);
+        DestroyObjectImmediate(&renderer);
+        EXPECT_EQ(cloth.GetPauseCount(), 0);
+        if (!active)
+            owner.SetActive(true);
+        ASSERT_NE(cloth.GetKitCloth(), nullptr);
+        EXPECT_FALSE(cloth.GetKitCloth()->IsSleeping());
+        EXPECT_EQ(cloth.GetKitCloth()->GetFlags() & (kKitClothStatic | kKitClothDisableCollision), 0u);
+
+        ClothRenderer& next = RendererFor(cloth);
+        next.BecameInvisible();
+        EXPECT_TRUE(cloth.GetKitCloth()->IsSleeping());
+        next.BecameVisible();
+        EXPECT_EQ(cloth.GetPauseCount(), 0);
+        EXPECT_FALSE(cloth.GetKitCloth()->IsSleeping());
+        DestroyObjectImmediate(&owner);
+    }
 }
 
 // A skinned cape: two quads of a mesh whose vertex 8 repeats vertex 2.
@@ -873,6 +939,41 @@ TEST_F(SkinnedClothTest, WithoutASkinnedMeshRendererItIsReportedOnceAndDoesNothi
     cloth.WriteBackVertices();
     EXPECT_EQ(cloth.GetKitCloth(), nullptr);
     EXPECT_EQ(CountLogged("SkinnedCloth requires a SkinnedMeshRenderer"), 1);
+}
+
+// Loaded coefficients of a cape whose renderer has no mesh yet survive the
+// frames before the cloth is made, and reach the kit once it is.
+TEST_F(SkinnedClothTest, CoefficientsWaitForTheClothWhileTheRendererHasNoMesh)
+{
+    SkinnedMeshRenderer& renderer = MakeCape();
+    Mesh* mesh = renderer.GetMesh();
+    ASSERT_NE(mesh, nullptr);
+    renderer.SetMesh(nullptr);
+    SkinnedCloth& cloth = AddComponent<SkinnedCloth>(renderer.GetGameObject());
+    cloth.GetCoefficients().assign(8, ClothConstrainCoefficients{0.3F, 0.01F, 0.25F, 0.02F});
+    cloth.AwakeAfterLoad(kAwakeFromCode);
+    ASSERT_EQ(cloth.GetKitCloth(), nullptr);
+    m_Clock.SetFrameInverseDelta(50.0F);
+    for (int frame = 0; frame < 8; ++frame)
+        LateFrame(cloth);
+    ASSERT_EQ(cloth.GetCoefficients().size(), 8u) << "kept while there is no cloth";
+
+    renderer.SetMesh(mesh);
+    renderer.GetGameObject().SetActive(false);
+    renderer.GetGameObject().SetActive(true);
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    for (int frame = 0; frame < 8; ++frame)
+        LateFrame(cloth);
+    std::vector<PhysicsKitConstrainCoefficients> kit;
+    cloth.GetKitCloth()->GetConstrainCoefficients(kit);
+    ASSERT_EQ(kit.size(), 8u);
+    for (const PhysicsKitConstrainCoefficients& c : kit)
+    {
+        EXPECT_EQ(c.maxDistance, 0.3F);
+        EXPECT_EQ(c.maxDistanceBias, 0.01F);
+        EXPECT_EQ(c.collisionSphereRadius, 0.25F);
+        EXPECT_EQ(c.collisionSphereDistance, 0.02F);
+    }
 }
 
 // A flag: a sheet 2 wide hanging from its top edge, attached to a static box
