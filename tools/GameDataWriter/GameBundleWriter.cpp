@@ -133,6 +133,10 @@ void AddGlobalManagers(SceneFileWriter& file, const std::vector<const char*>& sc
             axes.push_back(ButtonInput(N::kSkipInput, "space", nullptr));
             axes.push_back(ButtonInput(N::kConfirmInput, "return", nullptr));
             axes.push_back(ButtonInput(N::kBackInput, "escape", nullptr));
+            // A game controller's pause button, which the platform reports as
+            // button 0 of its joystick (and of any joystick): it pauses and
+            // resumes a level and goes back a screen in the menus.
+            axes.push_back(ButtonInput(N::kBackInput, "joystick button 0", nullptr));
         }
         else if (manager->GetClassID() == ResourceManager::kClassID)
             resources.FillManager(*static_cast<ResourceManager*>(manager), file, kSharedAssetsName);

@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/SpriteRenderer.h"
 #include "TouchUI/Animation/AnimationParams.h"
 #include "TouchUI/Animation/KitoTransition.h"
+#include "TouchUI/Controls/Button.h"
 #include "TouchUI/Panels/UIPanelBase.h"
 #include "TouchUI/Scripting/UIManagerComponent.h"
 #include "TouchUI/Sprites/SpriteGeometry.h"
@@ -14,6 +15,7 @@
 #include "tools/GameDataWriter/GameFont.h"
 #include "tools/GameDataWriter/GameScenes.h"
 #include "tools/GameDataWriter/LevelFile.h"
+#include "tools/GameDataWriter/MenuParts.h"
 
 namespace N = GameNames;
 using namespace GameData;
@@ -206,9 +208,10 @@ GameObject& HintPanel(LevelFile& level, GameObject& prefabs, const char* name, c
     return panel;
 }
 
-// A kit button prefab with its game script, art and label.
+// A kit button prefab with its game script, art and label; one the
+// controller can focus (`focusable`) shows the focus as the menu's do.
 GameObject& ResultsButton(LevelFile& level, const GameFont& font, GameObject& prefabs, const char* name, const char* script,
-                          const char* label)
+                          const char* label, bool focusable = false)
 {
     // The bar's buttons sit 3.5625 below the centre: 0.5 high, they stay
     // inside a view 3.84 high each way.
@@ -218,7 +221,9 @@ GameObject& ResultsButton(LevelFile& level, const GameFont& font, GameObject& pr
     auto& box = level.Scene().AddComponent<BoxCollider>(button);
     box.SetSize(Vector3f(kWidth, kHeight, 0.2F));
     box.SetIsTrigger(true);
-    level.Script(button, kTouchUIImageName, "Button");
+    auto* kit = level.Script<::Button>(button, kTouchUIImageName, "Button");
+    if (kit != nullptr && focusable)
+        ShowFocusAsHover(*kit);
     level.Script(button, kGameImageName, script);
     Art(level, button, "ResultsButton", kWidth, kHeight, kButtonOrder);
     Label(level, font, button, "Label", label, 0.32F, 0.0F, 0.0F);
@@ -228,8 +233,9 @@ GameObject& ResultsButton(LevelFile& level, const GameFont& font, GameObject& pr
 // The pause menu: the HUD's button column, a kit panel that its screen
 // controller brings in while the level is paused and dismisses on resume,
 // with its header and four buttons (resume, restart, menu, controls). Each
-// button carries a navigation node, which the HUD links to its neighbours;
-// resume takes the controller's focus as the level pauses, and the menu
+// button carries a navigation node, which the HUD links to its neighbours,
+// and grows a little while it holds the controller's focus (the menu's
+// hover look); resume takes the focus as the level pauses, and the menu
 // button's way down to the touch-only controls button is switched off
 // while a controller is connected.
 void AddPauseColumn(LevelFile& level, const GameFont& font, GameObject& prefabs, HudRoot& hud)
@@ -258,7 +264,7 @@ void AddPauseColumn(LevelFile& level, const GameFont& font, GameObject& prefabs,
                  {&hud.columnItem4, "PauseControls", "PauseControlsButton", "Controls", nullptr}};
     for (const auto& item : items)
     {
-        GameObject& button = ResultsButton(level, font, prefabs, item.name, item.script, item.label);
+        GameObject& button = ResultsButton(level, font, prefabs, item.name, item.script, item.label, true);
         level.Script(button, kGameImageName, "NavNode");
         if (item.helper != nullptr)
             level.Script(button, kGameImageName, item.helper);

@@ -57,13 +57,13 @@ std::vector<std::shared_ptr<KitoTransition>> GrowTransitions(size_t count, float
     }
     return list;
 }
+} // namespace
 
 void ShowFocusAsHover(::Button& button)
 {
     button.transitions[kButtonOver].list = GrowTransitions(2, kFocusGrowth);
     button.transitions[kButtonNormal].list = GrowTransitions(3, 1.0F);
 }
-} // namespace
 
 MenuParts::MenuParts(LevelFile& level, const GameFont& font)
     : m_Level(level), m_Font(font), m_Holder(level.Scene().MakeGameObject("Menu Prefabs", Vector3f(0, 0, 0), false))

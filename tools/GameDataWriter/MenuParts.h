@@ -11,11 +11,18 @@
 #include "tools/GameDataWriter/LevelFile.h"
 
 class BitmapText;
+class Button;
 class GameFont;
 class GameObject;
 class MenuScreen;
 class NavNode;
 class SpriteRenderer;
+
+// The kit's hover look of a focusable button, in the menu and in the
+// level's pause menu: the controller navigation shows the focused control
+// with it, and a frame with no pointer over the button and no focus on it
+// looks as it did without.
+void ShowFocusAsHover(::Button& button);
 
 class MenuParts
 {

@@ -1,11 +1,12 @@
 // The written first level's pause menu under the arrow keys: the writer's
 // bundle, the level loaded by the player's replacing level load and run
-// through the player loop with a game controller connected, the game paused
-// with the bundle's back key (escape), the arrows held at the engine's input
-// manager on the engine's own navigation axes and the submit key pressed.
-// The focus must walk the pause menu's column (the touch-only controls
-// button out of its reach) and submit must press the focused button; while
-// the level runs the arrows must move nothing.
+// through the player loop with a game controller connected and the bundle's
+// inputs, the game paused with the back key (escape), the arrows held on the
+// engine's own navigation axes and the submit key pressed. The focus must
+// walk the pause menu's column (the touch-only controls button out of its
+// reach), show itself on the focused button and submit must press it; while
+// the level runs the arrows must move nothing. The controller's own pause
+// button must pause and resume the level as the back key does.
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <filesystem>
@@ -16,13 +17,13 @@
 #include <string>
 #include <vector>
 #include "Game/Core.h"
-#include "Game/GameNames.h"
 #include "Game/GameScriptImage.h"
 #include "Game/Menus.h"
 #include "Game/TestSupport/GameSceneFixture.h"
 #include "Game/TestSupport/LoggedScriptExceptions.h"
 #include "GameServices/GameServicesScriptImage.h"
 #include "Platform/GameServicePackage/GameServicePackage.h"
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/TestSupport/MadeManager.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
@@ -39,13 +40,12 @@
 #include "ScriptAPI/TestSupport/EngineScriptStartup.h"
 #include "ScriptAPI/TestSupport/SceneLoadSupport.h"
 #include "TouchUI/Controls/Button.h"
+#include "TouchUI/Input/UIManager.h"
 #include "TouchUI/TouchUIScriptImage.h"
 #include "tools/GameDataWriter/GameBundleWriter.h"
 
 namespace
 {
-namespace N = GameNames;
-
 constexpr const char* kPauseLevelName = "FirstArea_1";
 constexpr const char* kPauseRefusedStartError = "Controller navigation cannot start: nothing was ever selected.";
 
@@ -130,19 +130,18 @@ protected:
         m_Time.emplace(kTimeManagerSlot);
         SetTimeSource(&m_Clock);
         m_Input.emplace(kInputManagerSlot);
-        // The engine's default inputs (the navigation axes on the arrow keys,
-        // submit on the keypad's enter) and the bundle's back key.
-        m_Input->Get()->ResetToDefaults();
-        InputAxis back;
-        back.m_Name = std::string(N::kBackInput) + N::kPlayerInputSuffix;
-        back.descriptiveName = N::kBackInput;
-        back.positiveButton = KeyCodeFromName("escape");
-        back.gravity = 1000.0F;
-        back.sensitivity = 1000.0F;
-        back.snap = true;
-        m_Input->Get()->GetAxes().push_back(back);
         m_Physics.emplace(kPhysicsManagerSlot);
         m_Levels.Start(*m_Scripts, data, false);
+        // The bundle's inputs (the engine's defaults, with the navigation
+        // axes on the arrow keys and submit on enter, then the game's),
+        // read from its global managers; the copy read goes before the level
+        // load refills the manager slots.
+        GlobalManagerRecords records;
+        CollectGlobalManagers(kGlobalManagersPath, records);
+        auto* written = static_cast<InputManager*>(FindGlobalManager(records, InputManager::kClassID));
+        ASSERT_NE(written, nullptr) << "the bundle has no input manager";
+        m_Input->Get()->GetAxes() = written->GetAxes();
+        DeleteObject(written);
         SetGameControllerNameSource(&kPauseController);
         m_Log.emplace();
         ASSERT_NO_FATAL_FAILURE(SceneLoadSupport::LoadScene(level, kPauseLevelName));
@@ -203,6 +202,22 @@ protected:
     }
     // The back key pauses a running level and resumes a paused one.
     void PressBack() { HoldKey("escape", 1); }
+    // The controller's pause button as the platform reports a press: down
+    // for one poll, on its joystick's key and on the any-joystick key.
+    void PressControllerPause()
+    {
+        const int32_t keys[] = {KeyCodeFromName("joystick 1 button 0"), KeyCodeFromName("joystick button 0")};
+        for (int32_t key : keys)
+        {
+            ASSERT_NE(key, 0);
+            m_Input->Get()->SetKeyState(key, true);
+        }
+        ASSERT_NO_FATAL_FAILURE(Frame());
+        for (int32_t key : keys)
+            m_Input->Get()->SetKeyState(key, false);
+        for (int i = 0; i < 5; ++i)
+            ASSERT_NO_FATAL_FAILURE(Frame());
+    }
 
     // The objects of the kit buttons that show their hover look, the
     // navigator's sign of the focus; empty when nothing has the focus.
@@ -213,6 +228,32 @@ protected:
             if (SceneLoadSupport::InstanceOf<Button>(*behaviour)->get_shownState() == kButtonOver)
                 names += (names.empty() ? "" : ", ") + std::string(behaviour->GetGameObjectPtr()->GetName());
         return names;
+    }
+    // Frames over a tenth of a second of real time: the kit's transitions
+    // run on the real clock, also while the game's time stands still.
+    void RealTimeFrames()
+    {
+        for (int i = 0; i < 10; ++i)
+        {
+            SleepSeconds(0.015);
+            ASSERT_NO_FATAL_FAILURE(Frame());
+        }
+    }
+    // The horizontal scale of each clone of the pause menu's buttons, by name.
+    static std::string PauseButtonScales()
+    {
+        std::string scales;
+        for (const char* script : {"ResumeButton", "RestartButton", "QuitToMenuButton"})
+            for (DurnexBehaviour* behaviour : SceneLoadSupport::LoadedBehaviours(script))
+            {
+                GameObject* button = behaviour->GetGameObjectPtr();
+                if (std::string(button->GetName()).find("(Clone)") == std::string::npos)
+                    continue;
+                char scale[32];
+                std::snprintf(scale, sizeof(scale), "%.3f", button->GetTransform()->GetLocalScale().x);
+                scales += (scales.empty() ? "" : ", ") + std::string(button->GetName()) + " " + scale;
+            }
+        return scales;
     }
     size_t ErrorsNaming(const char* text) const
     {
@@ -281,6 +322,45 @@ TEST_F(LevelPauseNavigationDataTest, TheTouchOnlyControlsButtonTakesNoTapsWithAC
         EXPECT_FALSE(box->GetEnabled()) << button->GetName();
     }
     EXPECT_EQ(clones, 1U);
+}
+
+// The focus shows on the pause menu: the focused button grows as the
+// menu's buttons do on hover, while the level's time stands still, and
+// shrinks back when the focus moves on.
+TEST_F(LevelPauseNavigationDataTest, TheFocusedPauseButtonGrowsAndShrinksBackWhenTheFocusLeaves)
+{
+    EXPECT_EQ(PauseButtonScales(), "PauseResume(Clone) 1.000, PauseRestart(Clone) 1.000, PauseMenu(Clone) 1.000");
+    ASSERT_NO_FATAL_FAILURE(PressBack());
+    ASSERT_NO_FATAL_FAILURE(RealTimeFrames());
+    EXPECT_EQ(PauseButtonScales(), "PauseResume(Clone) 1.150, PauseRestart(Clone) 1.000, PauseMenu(Clone) 1.000");
+    ASSERT_NO_FATAL_FAILURE(HoldKey("down", 3));
+    ASSERT_NO_FATAL_FAILURE(RealTimeFrames());
+    EXPECT_EQ(PauseButtonScales(), "PauseResume(Clone) 1.000, PauseRestart(Clone) 1.150, PauseMenu(Clone) 1.000");
+    EXPECT_EQ(PauseEvents(), std::vector<std::string>{"Paused"});
+    EXPECT_EQ(GameTest::LoggedScriptExceptionMessages(), std::vector<std::string>());
+}
+
+// A controller alone pauses the level with its pause button and resumes it
+// with the same button, wherever the focus rests; the press is no submit
+// of the focused button.
+TEST_F(LevelPauseNavigationDataTest, TheControllersPauseButtonPausesAndResumesTheLevel)
+{
+    ASSERT_NO_FATAL_FAILURE(PressControllerPause());
+    EXPECT_EQ(PauseEvents(), std::vector<std::string>{"Paused"}) << "paused, and not resumed again by the same press";
+    EXPECT_TRUE(m_Navigator->GetEnabled());
+    EXPECT_EQ(Focused().rfind("PauseResume", 0), 0U) << Focused();
+
+    ASSERT_NO_FATAL_FAILURE(HoldKey("down", 3));
+    EXPECT_EQ(Focused().rfind("PauseRestart", 0), 0U) << Focused();
+    ASSERT_NO_FATAL_FAILURE(PressControllerPause());
+    EXPECT_EQ(PauseEvents(), (std::vector<std::string>{"Paused", "Resumed"})) << "resumed, the focused restart not pressed";
+    EXPECT_FALSE(m_Navigator->GetEnabled());
+    EXPECT_FALSE(UIManager::blockInput) << "touches reach the kit again";
+    EXPECT_EQ(Focused().rfind("PauseRestart", 0), 0U) << "the focus stays where it was: " << Focused();
+
+    ASSERT_NO_FATAL_FAILURE(PressControllerPause());
+    EXPECT_EQ(PauseEvents(), (std::vector<std::string>{"Paused", "Resumed", "Paused"}));
+    EXPECT_EQ(GameTest::LoggedScriptExceptionMessages(), std::vector<std::string>());
 }
 
 class LevelPauseWalkTest : public LevelPauseNavigationDataTest, public ::testing::WithParamInterface<PauseWalk>
