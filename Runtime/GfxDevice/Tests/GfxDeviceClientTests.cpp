@@ -232,6 +232,95 @@ TEST_F(GfxDeviceClientRecordingTest, UnchangedFlipAndNestedOwnershipWriteNothing
     EXPECT_EQ(StreamBytes(), held + 4);
 }
 
+TEST_F(GfxDeviceClientRecordingTest, EndFrameOutsideAFrameWritesNothing)
+{
+    const size_t before = StreamBytes();
+    m_Client->EndFrame();
+    EXPECT_EQ(StreamBytes(), before) << "no frame begun";
+    m_Client->BeginFrame();
+    const size_t inside = StreamBytes();
+    m_Client->EndFrame();
+    EXPECT_EQ(StreamBytes(), inside + 4);
+    m_Client->EndFrame();
+    EXPECT_EQ(StreamBytes(), inside + 4) << "the frame already ended";
+}
+
+namespace
+{
+// A device whose context is lost until it recovers; it notes the frame calls
+// around the recovery.
+template<int Renderer>
+class GfxClientLosingDevice : public RendererDevice<Renderer>
+{
+public:
+    GfxClientLosingDevice() { this->m_ValidState = false; }
+    void BeginFrame() override
+    {
+        this->m_Calls.push_back("BeginFrame");
+        RendererDevice<Renderer>::BeginFrame();
+    }
+    void EndFrame() override
+    {
+        this->m_Calls.push_back("EndFrame");
+        RendererDevice<Renderer>::EndFrame();
+    }
+    bool RecoverFromInvalidState() override
+    {
+        this->m_Calls.push_back("Recover");
+        this->m_ValidState = true;
+        return true;
+    }
+};
+
+int g_GfxClientRecoveryRenderTextureReleases = 0;
+} // namespace
+
+TEST(GfxDeviceClientRecovery, ALostContextMarksTheClientsBuffersLostAndRestartsTheFrame)
+{
+    struct Case
+    {
+        const char* name;
+        RecordingGfxDevice* (*make)();
+        bool buffersLost;
+    };
+    const Case cases[] = {
+        {"ES 2.0", []() -> RecordingGfxDevice* { return new GfxClientLosingDevice<kGfxRendererGLES20>(); }, true},
+        {"ES 3.0", []() -> RecordingGfxDevice* { return new GfxClientLosingDevice<kGfxRendererGLES30>(); }, false}};
+    GraphicsResourceReloaders reloaders;
+    reloaders.releaseRenderTextures = []() { ++g_GfxClientRecoveryRenderTextureReleases; };
+    SetGraphicsResourceReloaders(reloaders);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        g_GfxClientRecoveryRenderTextureReleases = 0;
+        RecordingGfxDevice* real = c.make();
+        GfxDeviceClient client(real, true, 65536);
+        VBO* vbo = client.CreateVBO();
+        client.BeginFrame();
+        client.FinishRendering();
+        real->m_Calls.clear();
+
+        EXPECT_TRUE(client.RecoverFromInvalidState());
+        client.FinishRendering();
+        const std::vector<std::string> expected = {"EndFrame", "Recover", "BeginFrame"};
+        EXPECT_EQ(real->m_Calls, expected);
+        EXPECT_TRUE(client.IsInsideFrame());
+        EXPECT_EQ(vbo->IsVertexBufferLost(), c.buffersLost);
+        EXPECT_EQ(vbo->IsIndexBufferLost(), c.buffersLost);
+        EXPECT_EQ(g_GfxClientRecoveryRenderTextureReleases, 1);
+
+        // A valid device has nothing to recover.
+        real->m_Calls.clear();
+        EXPECT_TRUE(client.RecoverFromInvalidState());
+        client.FinishRendering();
+        EXPECT_TRUE(real->m_Calls.empty());
+        EXPECT_EQ(g_GfxClientRecoveryRenderTextureReleases, 1);
+        client.EndFrame();
+        client.DeleteVBO(vbo);
+    }
+    SetGraphicsResourceReloaders(GraphicsResourceReloaders());
+}
+
 TEST_F(GfxDeviceClientRecordingTest, FencesWaitForTheWorkerAndRefuseOneNotIssued)
 {
     const uint32_t fence = m_Client->InsertCPUFence();
@@ -498,6 +587,52 @@ TEST_F(GfxDeviceClientES3PixelTest, TargetsOfDifferentSizesAreSetAfterTheError)
     CheckGfxClientMismatchedTargets(m_Device);
 }
 
+// Answered on the client from the targets it was given, not from the render
+// thread's, which lag behind.
+TEST(GfxDeviceClientTargets, TheDefaultFormatsComeFromTheClientsColourTarget)
+{
+    const GraphicsCapabilities saved = GetGraphicsCaps();
+    GraphicsCapabilities& caps = GetGraphicsCaps();
+    const int back = GetRenderSurfaceFormatGLES20(nullptr);
+    const int kBackBuffer = -1;
+    caps.supportsRenderTextureFormat[back] = true;
+    caps.supportsRenderTextureFormat[4] = true;
+    caps.supportsRenderTextureFormat[5] = false;
+    struct Case
+    {
+        const char* name;
+        int format;
+        bool halfFloat;
+        int expected;
+        int expectedHDR;
+    };
+    const Case cases[] = {{"16-bit target", 4, false, 4, 4},
+                          {"16-bit target, half floats", 4, true, 4, 2},
+                          {"unsupported format", 5, false, 0, 0},
+                          {"depth stand-in", 1, false, back, back},
+                          {"back buffer", kBackBuffer, true, back, 2}};
+    GfxDeviceClient client(new RendererDevice<kGfxRendererGLES20>(), true, 65536);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        caps.supportsRenderTextureFormat[2] = c.halfFloat;
+        RenderSurfaceHandle backColor = client.GetBackBufferColorSurface();
+        RenderSurfaceHandle color = c.format == kBackBuffer
+                                        ? backColor
+                                        : client.CreateRenderColorSurface(TextureID(), 8, 8, 1, 0, kTexDim2D, c.format, 0);
+        client.SetRenderTargets(1, &color, client.GetBackBufferDepthSurface(), 0, 0);
+        EXPECT_EQ(client.GetDefaultRenderTextureFormat(), c.expected);
+        EXPECT_EQ(client.GetDefaultHDRRenderTextureFormat(), c.expectedHDR);
+        if (color != backColor)
+        {
+            client.SetRenderTargets(1, &backColor, client.GetBackBufferDepthSurface(), 0, 0);
+            client.DestroyRenderSurface(color);
+        }
+    }
+    client.FinishRendering();
+    GetGraphicsCaps() = saved;
+}
+
 TEST(GfxDeviceClientCombiners, DeletingLeavesTheHandleNullInBothModes)
 {
     for (bool threaded : {true, false})
@@ -595,6 +730,10 @@ TEST(GfxDeviceClientFactory, WithoutWorkerTheCapabilitiesComeFromTheStreamsConsu
     EXPECT_EQ(client->GetRenderer(), kGfxRendererNull);
     EXPECT_TRUE(client->UsesOpenGLTextureCoords());
     EXPECT_EQ(client->GetIntegerSetting(), 1);
+    // No context to lose: valid, and nothing to recover.
+    EXPECT_TRUE(client->IsValidState());
+    EXPECT_TRUE(client->RecoverFromInvalidState());
+    EXPECT_FALSE(log.HasError("GfxDevice: the device client has no real device for this call"));
     delete device;
     SetGfxClientStreamConsumer(nullptr);
     SetGfxClientMode(0);

@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/opengles20/RenderSurfacesGLES20.h"
 #include "Runtime/GfxDevice/threaded/ThreadedVBO.h"
 
 // A call the stream does not carry: straight to the real device, holding it.
@@ -1797,8 +1798,12 @@ void GfxDeviceClient::BeginFrame()
     m_Writer->Submit();
 }
 
+// Outside a frame there is nothing to end: the real device would close a
+// frame it never began.
 void GfxDeviceClient::EndFrame()
 {
+    if (!m_InsideFrame)
+        return;
     m_InsideFrame = false;
     if (!m_Serializing)
         return m_Real->EndFrame();
@@ -1829,8 +1834,11 @@ void GfxDeviceClient::PresentFrame(const void* presentRegion)
     m_Writer->Submit();
 }
 
+// Without a real device there is no context to lose.
 bool GfxDeviceClient::IsValidState()
 {
+    if (m_Real == nullptr)
+        return true;
     GFX_CLIENT_DIRECT(IsValidState());
 }
 
@@ -1839,9 +1847,27 @@ bool GfxDeviceClient::CanBeginFrame() const
     GFX_CLIENT_DIRECT(CanBeginFrame());
 }
 
+// The client's buffers keep their own lost flags, so the real device's
+// recovery cannot mark them; a frame begun before the loss is ended and
+// begun again around that recovery.
 bool GfxDeviceClient::RecoverFromInvalidState()
 {
-    GFX_CLIENT_DIRECT(RecoverFromInvalidState());
+    if (IsValidState())
+        return true;
+    if (m_Renderer == kGfxRendererGLES20 || m_Renderer == kGfxRendererGLES20Alt)
+        MarkAllVBOsLost(*this);
+    ReloadGraphicsResources(1);
+    const bool endedFrame = m_InsideFrame;
+    if (endedFrame)
+        EndFrame();
+    bool recovered = false;
+    {
+        DirectScope direct(*this, true);
+        recovered = m_Real->RecoverFromInvalidState();
+    }
+    if (endedFrame && recovered)
+        BeginFrame();
+    return recovered;
 }
 
 void GfxDeviceClient::NotifyBackend()
@@ -2136,14 +2162,30 @@ int GfxDeviceClient::GetCurrentTargetHeight() const
     return color != nullptr ? color->height : 0;
 }
 
+// Answered from the client's own targets: the real device's answer reads
+// the render thread's targets, which lag behind the client's.
 int GfxDeviceClient::GetDefaultRenderTextureFormat() const
 {
-    return m_Real != nullptr ? m_Real->GetDefaultRenderTextureFormat() : 0;
+    if (m_Real == nullptr || m_Renderer != kGfxRendererGLES20)
+        return 0;
+    const RenderSurfaceBase* color = m_ActiveColors[0];
+    int candidate = color != nullptr && !color->backBuffer ? color->format : GetRenderSurfaceFormatGLES20(nullptr);
+    // A depth or shadow-map target's colour stand-in says nothing of colour.
+    constexpr int kDepthFormat = 1;
+    constexpr int kShadowMapFormat = 3;
+    if (candidate == kDepthFormat || candidate == kShadowMapFormat)
+        candidate = GetRenderSurfaceFormatGLES20(nullptr);
+    const bool known = candidate >= 0 && candidate < GraphicsCapabilities::kRenderTextureFormatCount;
+    return known && GetGraphicsCaps().supportsRenderTextureFormat[candidate] ? candidate : 0;
 }
 
 int GfxDeviceClient::GetDefaultHDRRenderTextureFormat() const
 {
-    return m_Real != nullptr ? m_Real->GetDefaultHDRRenderTextureFormat() : 0;
+    constexpr int kHalfFloatFormat = 2;
+    if (m_Real != nullptr && m_Renderer == kGfxRendererGLES20 &&
+        !GetGraphicsCaps().supportsRenderTextureFormat[kHalfFloatFormat])
+        return GetDefaultRenderTextureFormat();
+    return kHalfFloatFormat;
 }
 
 // The client holds no device objects of its own to reset.
