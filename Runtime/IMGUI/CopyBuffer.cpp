@@ -4,20 +4,20 @@
 namespace
 {
 std::mutex g_CopyBufferLock;
-std::string& CopyBufferText()
+std::u16string& CopyBufferText()
 {
-    static std::string text;
+    static std::u16string text;
     return text;
 }
 } // namespace
 
-std::string GetCopyBuffer()
+std::u16string GetCopyBuffer()
 {
     std::lock_guard<std::mutex> lock(g_CopyBufferLock);
     return CopyBufferText();
 }
 
-void SetCopyBuffer(const std::string& text)
+void SetCopyBuffer(const std::u16string& text)
 {
     std::lock_guard<std::mutex> lock(g_CopyBufferLock);
     CopyBufferText() = text;

@@ -90,14 +90,24 @@ void GUIUtility_set_keyboardControl(int32_t id)
 
 ScriptingStringPtr GUIUtility_get_systemCopyBuffer()
 {
-    const std::string text = GetCopyBuffer();
-    return NewScriptStringWithLength(text.data(), static_cast<int32_t>(text.size()));
+    const std::u16string text = GetCopyBuffer();
+    return NewScriptStringFromUtf16(text.data(), static_cast<int32_t>(text.size()));
 }
 
+// The units are kept as they are: through UTF-8, a text with a surrogate
+// missing its partner would not convert back and the whole text would be lost.
 void GUIUtility_set_systemCopyBuffer(ScriptingStringPtr text)
 {
-    const EngineString utf8 = ScriptStringToUtf8(text);
-    SetCopyBuffer(std::string(utf8.data(), utf8.size()));
+    int32_t length = 0;
+    if (text != nullptr)
+        std::memcpy(&length, reinterpret_cast<const uint8_t*>(text) + kScriptStringLengthOffset, sizeof(length));
+    if (length <= 0)
+    {
+        SetCopyBuffer(std::u16string());
+        return;
+    }
+    const auto* units = reinterpret_cast<const char16_t*>(reinterpret_cast<const uint8_t*>(text) + kScriptStringCharsOffset);
+    SetCopyBuffer(std::u16string(units, static_cast<size_t>(length)));
 }
 
 void GUIUtility_Internal_ExitGUI()

@@ -1772,4 +1772,117 @@ TEST_F(GUIControlInputTest, TheNewControlsRaiseTheArgumentExceptionOutsideOnGUI)
     }
 }
 } // namespace
+
+namespace
+{
+std::u16string CopyTestUnits(const Ref<System::String>& text)
+{
+    std::u16string units;
+    for (int32_t i = 0; text.Get() != nullptr && i < text->get_Length(); ++i)
+        units.push_back(text->get_Chars(i));
+    return units;
+}
+
+TEST_F(GUIControlInputTest, ACopiedSelectionPastesBackUnitForUnitWhateverItsUnits)
+{
+    // The selection counts UTF-16 units, so it may cut a pair of surrogates.
+    struct Case
+    {
+        const char* name;
+        std::u16string text;
+        int32_t cursor;
+        int32_t select;
+        std::u16string copied;
+    };
+    const std::u16string pair = u"a\U0001F600b"; // a, high and low surrogate, b
+    const Case cases[] = {
+        {"ends inside a pair", pair, 0, 2, pair.substr(0, 2)},
+        {"starts inside a pair", pair, 4, 2, pair.substr(2, 2)},
+        {"the whole pair", pair, 1, 3, pair.substr(1, 2)},
+        {"the pair's halves the wrong way round", std::u16string(u"\xDE00\xD83D", 2), 0, 2, std::u16string(u"\xDE00\xD83D", 2)},
+        {"a NUL and control characters", std::u16string(u"x\0\x01\t\x7F\ny", 7), 0, 7, std::u16string(u"x\0\x01\t\x7F\ny", 7)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetControlCopyBuffer("kept");
+        std::u16string pasted;
+        bool took = false;
+        System::Exception* raised = DurnexTest::RaisedBy([&] {
+            Ref<E::TextEditState> source = Durnex::New<E::TextEditState>();
+            source->content->m_Text = Durnex::NewStringUtf16(c.text.data(), static_cast<int32_t>(c.text.size()));
+            source->cursorIndex = c.cursor;
+            source->selectIndex = c.select;
+            source->Copy();
+            // The canvas input field reads the buffer by pasting into an
+            // empty state.
+            Ref<E::TextEditState> reader = Durnex::New<E::TextEditState>();
+            took = reader->Paste();
+            pasted = CopyTestUnits(reader->content->m_Text);
+        });
+        EXPECT_EQ(raised, nullptr);
+        EXPECT_TRUE(took);
+        EXPECT_TRUE(pasted == c.copied) << "pasted " << pasted.size() << " units of " << c.copied.size();
+    }
+}
+
+TEST_F(GUIControlInputTest, OddAndLongTextsKeepTheFieldsIndicesInsideTheText)
+{
+    Ref<E::Font> font;
+    ASSERT_EQ(DurnexTest::RaisedBy([&] { font = MakeBitmapTestFont(); }), nullptr);
+    Ref<E::GUIStyle> style;
+    ASSERT_EQ(DurnexTest::RaisedBy([&] {
+        StyleLook look;
+        look.padding = RectOffset{4, 4, 2, 2};
+        style = StyleWith(look);
+        static_cast<::GUIStyle*>(style->m_Ptr)->m_Font = font->m_InstanceID;
+    }), nullptr);
+    // A pair of surrogates, control characters, a tab and a line break; and
+    // the same after 70000 characters.
+    const std::string odd = "a\xF0\x9F\x98\x80\x01\t\x7F\nb";
+    const std::string texts[] = {odd, std::string(70000, 'x') + odd};
+    for (const std::string& text : texts)
+    {
+        // Cuts to 2 units split the pair.
+        for (int32_t maxLength : {-1, 2})
+        {
+            SCOPED_TRACE(testing::Message() << text.size() << " bytes, max " << maxLength);
+            Ref<E::GUIContent> content;
+            Ref<E::TextEditState> state;
+            auto field = [&] {
+                if (content.Get() == nullptr)
+                    content = Durnex::New<E::GUIContent>(Durnex::NewString("short"));
+                const int32_t id = E::GUIUtility::GetControlIDOfKind(1);
+                E::GUI::RunTextField(kFieldRect, id, content, true, maxLength, style, nullptr, u'*');
+                state = E::GUIUtility::StateObjectFor<E::TextEditState>(id);
+            };
+            Run(kEventMouseDown, Vector2f(20, 20), field);
+            Run(kEventRepaint, Vector2f(20, 20), field);
+            // The caret at the end of the short text, then the keyboard's
+            // text flows in.
+            state->cursorIndex = state->selectIndex = 5;
+            m_Keyboard.text = text;
+            Run(kEventRepaint, Vector2f(20, 20), field);
+            Run(kEventRepaint, Vector2f(20, 20), field);
+            const int32_t length = content->m_Text->get_Length();
+            EXPECT_EQ(length, maxLength >= 0 ? maxLength : state->content->m_Text->get_Length());
+            EXPECT_LE(state->cursorIndex, length);
+            EXPECT_LE(state->selectIndex, length);
+            System::Exception* raised = DurnexTest::RaisedBy([&] {
+                for (int32_t cursor : {0, 2, length, length + 5, 1 << 30})
+                {
+                    state->cursorIndex = cursor;
+                    state->selectIndex = 2;
+                    state->UpdateScrollOffset();
+                    state->Copy();
+                    state->ReplaceSelection(Durnex::NewString(odd.c_str()));
+                    EXPECT_LE(state->cursorIndex, state->content->m_Text->get_Length());
+                    EXPECT_FALSE(std::isnan(state->scrollOffset.x));
+                }
+            });
+            EXPECT_EQ(raised, nullptr);
+        }
+    }
+}
+} // namespace
 } // namespace GUIControlScriptClassTests

@@ -10,24 +10,24 @@ namespace
 class CopyBuffer : public ::testing::Test
 {
 protected:
-    void TearDown() override { SetCopyBuffer(""); }
+    void TearDown() override { SetCopyBuffer(u""); }
 };
 } // namespace
 
 TEST_F(CopyBuffer, StartsEmptyAndKeepsTheLastTextSet)
 {
-    EXPECT_EQ(GetCopyBuffer(), "");
-    SetCopyBuffer("first");
-    SetCopyBuffer(std::string("zwei\0drei", 9));
-    EXPECT_EQ(GetCopyBuffer(), std::string("zwei\0drei", 9));
-    SetCopyBuffer("");
-    EXPECT_EQ(GetCopyBuffer(), "");
+    EXPECT_EQ(GetCopyBuffer(), u"");
+    SetCopyBuffer(u"first");
+    SetCopyBuffer(std::u16string(u"zwei\0drei", 9));
+    EXPECT_EQ(GetCopyBuffer(), std::u16string(u"zwei\0drei", 9));
+    SetCopyBuffer(u"");
+    EXPECT_EQ(GetCopyBuffer(), u"");
 }
 
 TEST_F(CopyBuffer, ReadersNeverSeeATornText)
 {
-    const std::string a(4096, 'a');
-    const std::string b(8192, 'b');
+    const std::u16string a(4096, u'a');
+    const std::u16string b(8192, u'b');
     SetCopyBuffer(a);
     std::thread writer([&] {
         for (int i = 0; i < 2000; ++i)
@@ -35,7 +35,7 @@ TEST_F(CopyBuffer, ReadersNeverSeeATornText)
     });
     for (int i = 0; i < 2000; ++i)
     {
-        const std::string seen = GetCopyBuffer();
+        const std::u16string seen = GetCopyBuffer();
         ASSERT_TRUE(seen == a || seen == b);
     }
     writer.join();

@@ -361,9 +361,9 @@ TEST_F(GUIDispatchTest, TheScriptCallsReachTheGUIState)
     auto* setBuffer = GUICall<void(ScriptingStringPtr)>("OrvelEngine.GUIUtility::set_systemCopyBuffer");
     auto* getBuffer = GUICall<ScriptingStringPtr()>("OrvelEngine.GUIUtility::get_systemCopyBuffer");
     setBuffer(NewScriptString("copied \xC3\xA9"));
-    EXPECT_EQ(GetCopyBuffer(), "copied \xC3\xA9");
+    EXPECT_EQ(GetCopyBuffer(), u"copied \u00E9");
     EXPECT_EQ(std::string(ScriptStringToUtf8(getBuffer()).c_str()), "copied \xC3\xA9");
-    SetCopyBuffer("");
+    SetCopyBuffer(u"");
 
     // The clip calls work on the current event.
     NativeEvent& current = state.GetCurrentEvent();
