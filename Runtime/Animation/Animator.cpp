@@ -177,6 +177,9 @@ Animator::~Animator()
         AnimatorManager::RemoveAnimator(*this);
     ReleaseEvaluationState();
     m_Renderers.Clear();
+    for (Renderer* renderer : m_MaterialRenderers)
+        if (renderer != nullptr)
+            renderer->RemoveEvent(&OnMaterialRendererEvent, this);
     m_MaterialRenderers.Clear();
     m_AvatarNode.Unlink();
     m_ControllerNode.Unlink();
@@ -461,8 +464,12 @@ void Animator::CollectMaterialRenderers()
         if (bound.kind != kRendererMaterialBinding || bound.object == nullptr)
             continue;
         auto* renderer = static_cast<Renderer*>(bound.object);
-        if (m_MaterialRenderers.Empty() || m_MaterialRenderers[m_MaterialRenderers.Size() - 1] != renderer)
-            m_MaterialRenderers.PushBack(renderer);
+        // Watched so that one destroyed before the Animator is deactivated
+        // leaves an empty entry; one listed by an earlier build stays once.
+        if (renderer->HasEvent(&OnMaterialRendererEvent, this))
+            continue;
+        m_MaterialRenderers.PushBack(renderer);
+        renderer->AddEvent(&OnMaterialRendererEvent, this);
     }
 }
 
@@ -470,8 +477,21 @@ void Animator::ClearMaterialRenderers()
 {
     for (Renderer* renderer : m_MaterialRenderers)
         if (renderer != nullptr)
+        {
+            renderer->RemoveEvent(&OnMaterialRendererEvent, this);
             renderer->ClearPropertyBlock();
+        }
     m_MaterialRenderers.Clear();
+}
+
+void Animator::OnMaterialRendererEvent(void* userData, Object* renderer, int eventKind)
+{
+    if (eventKind != kObjectWillBeDestroyedEvent)
+        return;
+    // It goes with its event list: nothing to take back later.
+    for (Renderer*& entry : static_cast<Animator*>(userData)->m_MaterialRenderers)
+        if (entry == renderer)
+            entry = nullptr;
 }
 
 void Animator::OnTransformChanged(int changeFlags)

@@ -234,6 +234,7 @@ private:
     void SyncUpdateListMembership();
     void OnDidAddComponent(Object* component);
     static void OnRendererEvent(void* userData, Object* renderer, int eventKind);
+    static void OnMaterialRendererEvent(void* userData, Object* renderer, int eventKind);
 
     bool m_Visible = false;
     int32_t m_CullingMode = kAlwaysAnimate;

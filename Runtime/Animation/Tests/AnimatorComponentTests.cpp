@@ -242,6 +242,43 @@ TEST_F(AnimatorComponentTest, ParameterWritesReportWhatStoodInTheirWay)
     EXPECT_TRUE(idle.GetEvaluationState().ownsAvatarConstant) << "no avatar: its own default constant";
 }
 
+TEST_F(AnimatorComponentTest, RefusedParameterWritesLeaveEveryParameterValueAsItWas)
+{
+    AnimatorController& controller = NewController();
+    Animator& animator = NewAnimator(&controller);
+    ASSERT_TRUE(animator.IsReady());
+    // One trigger on, one bool off: a stray write in either direction shows.
+    ASSERT_EQ(animator.SetTrigger(Animator::StringToHash("Pressed")), kParameterSet);
+    ASSERT_EQ(animator.ResetTrigger(Animator::StringToHash("Grounded")), kParameterSet);
+    const palvic::ValueArray& values = *animator.GetEvaluationState().memory->m_ControllerMemory->m_Values;
+    const auto snapshot = [&values] {
+        std::vector<float> all(values.m_BoolValues.Get(), values.m_BoolValues.Get() + values.m_BoolCount);
+        all.insert(all.end(), values.m_IntValues.Get(), values.m_IntValues.Get() + values.m_IntCount);
+        all.insert(all.end(), values.m_FloatValues.Get(), values.m_FloatValues.Get() + values.m_FloatCount);
+        return all;
+    };
+    const std::vector<float> before = snapshot();
+
+    struct Case
+    {
+        uint32_t id;
+        ParameterStatus status;
+    };
+    const Case cases[] = {
+        {Animator::StringToHash("Missing"), kParameterNotFound},
+        {0u, kParameterNotFound},
+        {0xFFFFFFFFu, kParameterNotFound},
+        {Animator::StringToHash("Other"), kParameterTypeMismatch},
+        {Animator::StringToHash("Speed"), kParameterControlledByCurve},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(animator.SetTrigger(c.id), c.status) << c.id;
+        EXPECT_EQ(animator.ResetTrigger(c.id), c.status) << c.id;
+        EXPECT_EQ(snapshot(), before) << c.id;
+    }
+}
+
 TEST_F(AnimatorComponentTest, TransformChangesReachOnlyTheirPartOfTheAvatarRoot)
 {
     AnimatorController& controller = NewController();
