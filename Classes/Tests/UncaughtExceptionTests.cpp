@@ -48,6 +48,20 @@ void ThrowInTheFaultyFrame(const char* step, EAGLContext*)
 class UncaughtExceptionDeathTest : public HeadlessPlayerTest
 {
 protected:
+    // Writing the bundle starts the runtime, which reads the bundle folder
+    // once for the process: named only by the player's "-bundle", it would
+    // be the executable's folder by then.
+    void SetUp() override
+    {
+        setenv("ORVEL_BUNDLE", m_Bundle.Path().c_str(), 1);
+        HeadlessPlayerTest::SetUp();
+    }
+    void TearDown() override
+    {
+        HeadlessPlayerTest::TearDown();
+        unsetenv("ORVEL_BUNDLE");
+    }
+
     // The player as the executable runs it, for more frames than the fault
     // lets it show. Google Test catches what escapes a death test's
     // statement, so the player runs on a thread of its own whose top

@@ -415,6 +415,13 @@ std::string WebStreamReader::ErrorText() const
     return m_ErrorText;
 }
 
+const FileStream* WebStreamReader::GetFileStream() const
+{
+    // Under the mutex the thread sets the stream with.
+    std::lock_guard<std::recursive_mutex> lock(WebStreamMutex());
+    return m_FileStream.get();
+}
+
 std::string WebStreamReader::CacheLocation() const
 {
     std::lock_guard<std::recursive_mutex> lock(WebStreamMutex());

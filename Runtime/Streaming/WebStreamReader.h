@@ -49,8 +49,10 @@ public:
     void StopThread();
     int32_t LevelsAvailable() const { return m_LevelsAvailable.load(); }
     bool IsFinished() const { return m_Done.load(); }
-    // The file stream, for reading entries once done; null before the first chunk.
-    const FileStream* GetFileStream() const { return m_FileStream.get(); }
+    // The file stream, for reading entries once done; null before the first
+    // chunk. While the thread runs only its sizes may be read: the thread
+    // creates it, and replaces it when the cache refuses the first chunk.
+    const FileStream* GetFileStream() const;
 
 protected:
     ~WebStreamReader() override;

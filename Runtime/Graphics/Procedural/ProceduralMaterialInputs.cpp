@@ -103,71 +103,78 @@ SubstanceInput* ProceduralMaterial::FindInput(const std::string& name)
 
 void ProceduralMaterial::SetInputValue(const std::string& name, SubstanceValue value)
 {
-    MutexLock lock(InputLock());
-    SubstanceInput* input = FindInput(name);
-    if (input == nullptr)
-        return;
-    const int n = SubstanceComponentCount(input->internalType);
-    const bool integer = IsSubstanceIntegerType(input->internalType);
-    if (input->type == 7 && !input->enumValues.empty())
+    // The relink takes the link lock and then the input lock, as the worker
+    // does: taking the link lock while holding the input lock could deadlock.
+    bool relink = false;
     {
-        const int32_t wanted = SaturatingTruncate(value.scalar[0]);
-        bool found = false;
-        for (const SubstanceEnumItem& item : input->enumValues)
-            found = found || item.value == wanted;
-        if (!found)
-            value.scalar[0] = static_cast<float>(input->enumValues.front().value);
-    }
-    else if ((input->flags & kInputClamp) != 0 && integer)
-    {
-        const int32_t low = SaturatingTruncate(input->minimum), high = SaturatingTruncate(input->maximum);
-        for (int c = 0; c < n; ++c)
+        MutexLock lock(InputLock());
+        SubstanceInput* input = FindInput(name);
+        if (input == nullptr)
+            return;
+        const int n = SubstanceComponentCount(input->internalType);
+        const bool integer = IsSubstanceIntegerType(input->internalType);
+        if (input->type == 7 && !input->enumValues.empty())
         {
-            int32_t v = SaturatingTruncate(value.scalar[c] + 0.5f);
-            v = v > high ? high : v;
-            v = v < low ? low : v;
-            value.scalar[c] = static_cast<float>(v);
+            const int32_t wanted = SaturatingTruncate(value.scalar[0]);
+            bool found = false;
+            for (const SubstanceEnumItem& item : input->enumValues)
+                found = found || item.value == wanted;
+            if (!found)
+                value.scalar[0] = static_cast<float>(input->enumValues.front().value);
         }
-    }
-    else if ((input->flags & kInputClamp) != 0)
-    {
-        for (int c = 0; c < n; ++c)
+        else if ((input->flags & kInputClamp) != 0 && integer)
         {
-            if (value.scalar[c] < input->minimum)
-                value.scalar[c] = input->minimum;
-            else if (value.scalar[c] > input->maximum)
-                value.scalar[c] = input->maximum;
+            const int32_t low = SaturatingTruncate(input->minimum), high = SaturatingTruncate(input->maximum);
+            for (int c = 0; c < n; ++c)
+            {
+                int32_t v = SaturatingTruncate(value.scalar[c] + 0.5f);
+                v = v > high ? high : v;
+                v = v < low ? low : v;
+                value.scalar[c] = static_cast<float>(v);
+            }
         }
-    }
-    else if (integer)
-    {
-        for (int c = 0; c < n; ++c)
-            value.scalar[c] = static_cast<float>(SaturatingTruncate(value.scalar[c] + 0.5f));
-    }
+        else if ((input->flags & kInputClamp) != 0)
+        {
+            for (int c = 0; c < n; ++c)
+            {
+                if (value.scalar[c] < input->minimum)
+                    value.scalar[c] = input->minimum;
+                else if (value.scalar[c] > input->maximum)
+                    value.scalar[c] = input->maximum;
+            }
+        }
+        else if (integer)
+        {
+            for (int c = 0; c < n; ++c)
+                value.scalar[c] = static_cast<float>(SaturatingTruncate(value.scalar[c] + 0.5f));
+        }
 
-    bool changed = false;
-    if (input->type == 8)
-    {
-        input->value.texture = value.texture;
-        changed = true;
+        bool changed = false;
+        if (input->type == 8)
+        {
+            input->value.texture = value.texture;
+            changed = true;
+        }
+        else if (n != 0 && std::memcmp(input->value.scalar, value.scalar, sizeof(float) * n) != 0)
+        {
+            std::memcpy(input->value.scalar, value.scalar, sizeof(float) * n);
+            changed = true;
+        }
+        if (changed)
+        {
+            input->flags |= kInputChanged;
+            if (m_LoadingBehavior == 4 || m_LoadingBehavior == 5)
+                m_Flags |= kProceduralInputsChanged;
+        }
+        if ((m_Flags & kProceduralFixedLinked) != 0 && (input->name == "$outputsize" || input->name == "$randomseed"))
+        {
+            m_Flags &= ~kProceduralFixedLinked;
+            ReleaseLinkedData();
+            relink = true;
+        }
     }
-    else if (n != 0 && std::memcmp(input->value.scalar, value.scalar, sizeof(float) * n) != 0)
-    {
-        std::memcpy(input->value.scalar, value.scalar, sizeof(float) * n);
-        changed = true;
-    }
-    if (changed)
-    {
-        input->flags |= kInputChanged;
-        if (m_LoadingBehavior == 4 || m_LoadingBehavior == 5)
-            m_Flags |= kProceduralInputsChanged;
-    }
-    if ((m_Flags & kProceduralFixedLinked) != 0 && (input->name == "$outputsize" || input->name == "$randomseed"))
-    {
-        m_Flags &= ~kProceduralFixedLinked;
-        ReleaseLinkedData();
+    if (relink)
         RelinkAlone(this);
-    }
 }
 
 void ProceduralMaterial::QueueFloatInput(const std::string& name, float x)

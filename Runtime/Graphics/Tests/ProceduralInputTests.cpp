@@ -1,8 +1,11 @@
 // Setting procedural material inputs by name: rounding, clamping,
 // enumerations, change tracking, fixed-linked inputs and animation.
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include "Runtime/Graphics/Tests/ProceduralTestSupport.h"
 
 namespace
@@ -125,18 +128,55 @@ TEST_F(ProceduralInputTest, OnlyAChangeMarksTheInputAndBypassesTheCacheOfCaching
 TEST_F(ProceduralInputTest, SettingTheSeedOfAFixedLinkedMaterialRelinksItEvenUnchanged)
 {
     ProceduralMaterial& material = LinkedMaterial(1, kProceduralFixedLinked);
-    SubstanceLinkedData* before = material.GetLinkedData();
-    ASSERT_NE(before, nullptr);
+    ASSERT_NE(material.GetLinkedData(), nullptr);
     const uint64_t links = ptk::GetKitCounters().links;
     SubstanceValue same = material.FindInput("$randomseed")->value;
     material.SetInputValue("$randomseed", same);
     EXPECT_FALSE(material.HasFlags(kProceduralFixedLinked));
+    // The link count tells the relink: the new data may reuse the freed one's address.
     EXPECT_EQ(ptk::GetKitCounters().links, links + 1);
     ASSERT_NE(material.GetKitHandle(), nullptr);
-    EXPECT_NE(material.GetLinkedData(), before);
+    EXPECT_NE(material.GetLinkedData(), nullptr);
     // Now an ordinary input: setting it again does not relink.
     material.SetInputValue("$randomseed", same);
     EXPECT_EQ(ptk::GetKitCounters().links, links + 1);
+}
+
+// The worker links holding the link lock and then takes the input lock; a
+// relink started by an input must not wait for the link lock holding the
+// input lock, or the two threads deadlock.
+TEST_F(ProceduralInputTest, ARelinkWaitingForTheLinkLockLeavesTheInputLockFree)
+{
+    ProceduralMaterial& material = LinkedMaterial(1, kProceduralFixedLinked);
+    const SubstanceValue seed = material.FindInput("$randomseed")->value;
+    std::atomic<bool> linkHeld{false}, setting{false}, inputLockTaken{false};
+    std::thread linker([&] {
+        MutexLock link(System().GetLinkLock());
+        linkHeld.store(true);
+        while (!setting.load())
+            std::this_thread::yield();
+        // Time for the setter to reach the link lock.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (!inputLockTaken.load() && std::chrono::steady_clock::now() < giveUp)
+        {
+            if (ProceduralMaterial::InputLock().TryLock())
+            {
+                ProceduralMaterial::InputLock().Unlock();
+                inputLockTaken.store(true);
+            }
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    while (!linkHeld.load())
+        std::this_thread::yield();
+    setting.store(true);
+    material.SetInputValue("$randomseed", seed);
+    linker.join();
+    EXPECT_TRUE(inputLockTaken.load());
+    EXPECT_FALSE(material.HasFlags(kProceduralFixedLinked));
+    EXPECT_NE(material.GetKitHandle(), nullptr);
 }
 
 TEST_F(ProceduralInputTest, AnimationStepsAtTheUpdateRate)
