@@ -81,7 +81,8 @@ constexpr const char* kOnSpawnedFromPool = "OnSpawnedFromPool";
 constexpr const char* kHorizontalInput = "Horizontal";
 constexpr const char* kVerticalInput = "Vertical";
 // The menus' submit button: the engine's own input of that name (return,
-// enter, space and a controller's first button) presses the focused control.
+// enter, space and, as the game's data writes it, a controller's A button)
+// presses the focused control.
 constexpr const char* kMenuSubmitInput = "Submit";
 constexpr const char* kJumpInput = "Jump";
 constexpr const char* kMeleeInput = "Melee";

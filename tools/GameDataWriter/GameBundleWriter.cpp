@@ -92,6 +92,50 @@ InputAxis StickInput(const char* baseName, int32_t axis, bool invert)
     return entry;
 }
 
+// A game controller's buttons as the platform reports them, on the
+// any-joystick keys: button 0 is its pause button, 4 to 7 the d-pad, 12 to
+// 15 the face buttons.
+constexpr const char* kControllerPauseButton = "joystick button 0";
+constexpr const char* kPadUp = "joystick button 4";
+constexpr const char* kPadRight = "joystick button 5";
+constexpr const char* kPadDown = "joystick button 6";
+constexpr const char* kPadLeft = "joystick button 7";
+constexpr const char* kFaceButtonB = "joystick button 13";
+constexpr const char* kFaceButtonA = "joystick button 14";
+constexpr const char* kFaceButtonX = "joystick button 15";
+
+// The d-pad on one of the engine's own navigation axes, as its keyboard row
+// drives it.
+InputAxis DirectionPadInput(const char* name, const char* positiveKey, const char* negativeKey)
+{
+    InputAxis entry;
+    entry.m_Name = name;
+    entry.positiveButton = KeyCodeFromName(positiveKey);
+    entry.negativeButton = KeyCodeFromName(negativeKey);
+    entry.gravity = 3.0F;
+    entry.sensitivity = 3.0F;
+    entry.snap = true;
+    return entry;
+}
+
+// The engine's own submit takes joystick button 0, but this platform reports
+// the controller's pause button there, which is the game's back button: one
+// press would go back a screen and press the focused control at once. The
+// menus press on the A button instead.
+void SubmitOnTheFaceButton(InputManager::Axes& axes)
+{
+    const int32_t pause = KeyCodeFromName(kControllerPauseButton);
+    for (InputAxis& entry : axes)
+    {
+        if (entry.m_Name != N::kMenuSubmitInput)
+            continue;
+        for (int32_t* key : {&entry.positiveButton, &entry.negativeButton, &entry.altPositiveButton,
+                             &entry.altNegativeButton})
+            if (*key == pause)
+                *key = KeyCodeFromName(kFaceButtonA);
+    }
+}
+
 // The global managers at their defaults but for the game's: the scene
 // list, the inputs, the script images and the resources.
 void AddGlobalManagers(SceneFileWriter& file, const std::vector<const char*>& scenePaths, const GameResources& resources,
@@ -119,6 +163,11 @@ void AddGlobalManagers(SceneFileWriter& file, const std::vector<const char*>& sc
         {
             // The engine's default inputs stay; the player's five follow them.
             InputManager::Axes& axes = static_cast<InputManager*>(manager)->GetAxes();
+            SubmitOnTheFaceButton(axes);
+            // An extended controller's d-pad is buttons, not the stick's axes:
+            // it walks the menus as well as the hero.
+            axes.push_back(DirectionPadInput(N::kHorizontalInput, kPadRight, kPadLeft));
+            axes.push_back(DirectionPadInput(N::kVerticalInput, kPadUp, kPadDown));
             axes.push_back(ButtonInput(N::kHorizontalInput, "right", "left"));
             axes.push_back(ButtonInput(N::kVerticalInput, "up", "down"));
             axes.push_back(ButtonInput(N::kJumpInput, "space", nullptr));
@@ -126,6 +175,13 @@ void AddGlobalManagers(SceneFileWriter& file, const std::vector<const char*>& sc
             axes.push_back(ButtonInput(N::kShootInput, "z", nullptr));
             axes.push_back(StickInput(N::kHorizontalInput, 0, false));
             axes.push_back(StickInput(N::kVerticalInput, 1, true));
+            // A controller's face buttons: A jumps, X strikes, B shoots, and
+            // its d-pad moves the hero beside the stick.
+            axes.push_back(ButtonInput(N::kJumpInput, kFaceButtonA, nullptr));
+            axes.push_back(ButtonInput(N::kMeleeInput, kFaceButtonX, nullptr));
+            axes.push_back(ButtonInput(N::kShootInput, kFaceButtonB, nullptr));
+            axes.push_back(ButtonInput(N::kHorizontalInput, kPadRight, kPadLeft));
+            axes.push_back(ButtonInput(N::kVerticalInput, kPadUp, kPadDown));
             // The menus' and the intro's.
             // The intro skips on s, return or space (each an entry of the one input).
             axes.push_back(ButtonInput(N::kSkipInput, "s", nullptr));
@@ -136,7 +192,7 @@ void AddGlobalManagers(SceneFileWriter& file, const std::vector<const char*>& sc
             // A game controller's pause button, which the platform reports as
             // button 0 of its joystick (and of any joystick): it pauses and
             // resumes a level and goes back a screen in the menus.
-            axes.push_back(ButtonInput(N::kBackInput, "joystick button 0", nullptr));
+            axes.push_back(ButtonInput(N::kBackInput, kControllerPauseButton, nullptr));
         }
         else if (manager->GetClassID() == ResourceManager::kClassID)
             resources.FillManager(*static_cast<ResourceManager*>(manager), file, kSharedAssetsName);
