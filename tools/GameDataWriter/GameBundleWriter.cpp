@@ -187,7 +187,11 @@ void AddGlobalManagers(SceneFileWriter& file, const std::vector<const char*>& sc
             axes.push_back(ButtonInput(N::kSkipInput, "s", nullptr));
             axes.push_back(ButtonInput(N::kSkipInput, "return", nullptr));
             axes.push_back(ButtonInput(N::kSkipInput, "space", nullptr));
+            // A controller alone has no tap for the story pages: its A button skips them.
+            axes.push_back(ButtonInput(N::kSkipInput, kFaceButtonA, nullptr));
             axes.push_back(ButtonInput(N::kConfirmInput, "return", nullptr));
+            // The title's start prompt takes no controller focus: A starts.
+            axes.push_back(ButtonInput(N::kConfirmInput, kFaceButtonA, nullptr));
             axes.push_back(ButtonInput(N::kBackInput, "escape", nullptr));
             // A game controller's pause button, which the platform reports as
             // button 0 of its joystick (and of any joystick): it pauses and
