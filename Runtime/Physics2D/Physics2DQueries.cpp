@@ -313,7 +313,7 @@ struct ClippedSegment
 bool ClipToShapes(b2World& world, const Vector2f& start, const Vector2f& end, double longest, ClippedSegment& clipped)
 {
     bool any = false;
-    b2AABB box;
+    b2AABB box{b2Vec2(0.0f, 0.0f), b2Vec2(0.0f, 0.0f)};
     for (b2Body* body = world.GetBodyList(); body != nullptr; body = body->GetNext())
     {
         // A disabled body is not in the world's tree: no cast meets it.

@@ -3,7 +3,6 @@
 // operation fails with a code, gives back its file and memory, and the kit
 // goes on, rather than the process ending on an exception nobody catches.
 #include <gtest/gtest.h>
-#include <pthread.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -13,54 +12,10 @@
 #include "Platform/AudioKit/TestSupport/AudioKitTestHooks.h"
 #include "Platform/AudioKit/Tests/AudioKitRefusingAllocator.h"
 #include "Platform/AudioKit/Tests/AudioKitTestFixture.h"
+#include "Platform/System/TestSupport/RefusedThreadStarts.h"
 
 namespace
 {
-// While it lives no new thread starts: the default stack it sets is larger
-// than any address space, so the system cannot map it.
-class AudioKitRefusedThreadStarts
-{
-public:
-    AudioKitRefusedThreadStarts()
-    {
-        m_Saved = pthread_getattr_default_np(&m_Before) == 0;
-        pthread_attr_t huge;
-        pthread_attr_init(&huge);
-        m_Set = m_Saved && pthread_attr_setstacksize(&huge, size_t(1) << 60) == 0 &&
-                pthread_setattr_default_np(&huge) == 0;
-        pthread_attr_destroy(&huge);
-    }
-    ~AudioKitRefusedThreadStarts()
-    {
-        if (!m_Saved)
-            return;
-        pthread_setattr_default_np(&m_Before);
-        pthread_attr_destroy(&m_Before);
-    }
-    AudioKitRefusedThreadStarts(const AudioKitRefusedThreadStarts&) = delete;
-    AudioKitRefusedThreadStarts& operator=(const AudioKitRefusedThreadStarts&) = delete;
-
-    // Whether a std::thread really fails to start now.
-    bool Refuses() const
-    {
-        if (!m_Set)
-            return false;
-        try
-        {
-            std::thread([] {}).join();
-            return false;
-        }
-        catch (const std::system_error&)
-        {
-            return true;
-        }
-    }
-
-private:
-    pthread_attr_t m_Before{};
-    bool m_Saved = false;
-    bool m_Set = false;
-};
 
 // A file handed to the kit through its callbacks; opens and closes counted.
 struct RefusedThreadFile
@@ -175,7 +130,7 @@ TEST_P(AudioKitRefusedThreadSoundTest, ARefusedThreadFailsTheSoundWithNothingLef
     const int descriptors = audiokit_test::RefusingTestOpenDescriptors();
     const uint64_t bytesInUse = AudioKitGetMemoryCounters().bytesInUse;
     {
-        const AudioKitRefusedThreadStarts refused;
+        const RefusedThreadStarts refused;
         ASSERT_TRUE(refused.Refuses()) << "the system still starts threads";
         AudioKitSound* sound = nullptr;
         const auto start = std::chrono::steady_clock::now();
@@ -210,7 +165,7 @@ TEST(AudioKitRefusedThreadOutput, ARefusedMixingThreadFailsInitAndTheKitStartsLa
     ASSERT_EQ(AudioKitSystemCreate(&system), kAudioKitOk);
     ASSERT_EQ(system->SetOutput(kAudioKitOutputNoSound), kAudioKitOk);
     {
-        const AudioKitRefusedThreadStarts refused;
+        const RefusedThreadStarts refused;
         ASSERT_TRUE(refused.Refuses()) << "the system still starts threads";
         EXPECT_EQ(system->Init(10, 0, nullptr), kAudioKitErrOutputInit);
     }

@@ -2,12 +2,12 @@
 // drawables, and command buffers completing in commit order on the queue's
 // own thread, held back and released one at a time when a test asks.
 #include <gtest/gtest.h>
-#include <pthread.h>
 #include <atomic>
 #include <system_error>
 #include <thread>
 #include <vector>
 #include "Platform/Metal/Metal.h"
+#include "Platform/System/TestSupport/RefusedThreadStarts.h"
 
 TEST(MetalDeviceTest, TexturesFollowTheirDescriptorsAndImpossibleOnesAreRefused)
 {
@@ -197,51 +197,6 @@ TEST(MetalDeviceTest, AQueueGoingAwayStillCompletesWhatWasCommitted)
 
 namespace
 {
-// While it lives no new thread starts: the default stack it sets is larger
-// than any address space, so the system cannot map it.
-class MetalRefusedThreadStarts
-{
-public:
-    MetalRefusedThreadStarts()
-    {
-        m_Saved = pthread_getattr_default_np(&m_Before) == 0;
-        pthread_attr_t huge;
-        pthread_attr_init(&huge);
-        m_Set = m_Saved && pthread_attr_setstacksize(&huge, size_t(1) << 60) == 0 &&
-                pthread_setattr_default_np(&huge) == 0;
-        pthread_attr_destroy(&huge);
-    }
-    ~MetalRefusedThreadStarts()
-    {
-        if (!m_Saved)
-            return;
-        pthread_setattr_default_np(&m_Before);
-        pthread_attr_destroy(&m_Before);
-    }
-    MetalRefusedThreadStarts(const MetalRefusedThreadStarts&) = delete;
-    MetalRefusedThreadStarts& operator=(const MetalRefusedThreadStarts&) = delete;
-
-    // Whether a std::thread really fails to start now.
-    bool Refuses() const
-    {
-        if (!m_Set)
-            return false;
-        try
-        {
-            std::thread([] {}).join();
-            return false;
-        }
-        catch (const std::system_error&)
-        {
-            return true;
-        }
-    }
-
-private:
-    pthread_attr_t m_Before{};
-    bool m_Saved = false;
-    bool m_Set = false;
-};
 
 // A device that tells when its last reference went.
 class MetalNotedDevice : public MTLDevice
@@ -260,7 +215,7 @@ TEST(MetalDeviceTest, AQueueWithoutItsCompletionThreadIsRefusedAndHoldsNoDevice)
     bool destroyed = false;
     MTLDevice* device = new MetalNotedDevice(destroyed);
     {
-        const MetalRefusedThreadStarts refused;
+        const RefusedThreadStarts refused;
         ASSERT_TRUE(refused.Refuses()) << "the system still starts threads";
         EXPECT_EQ(device->NewCommandQueue(), nullptr);
     }

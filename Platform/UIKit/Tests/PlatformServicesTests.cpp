@@ -1,6 +1,5 @@
 // Reachability, the idle timer and opening URLs.
 #include <gtest/gtest.h>
-#include <pthread.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include "Platform/UIKit/IdleTimer.h"
 #include "Platform/UIKit/OpenURL.h"
 #include "Platform/UIKit/TestSupport/ReachabilityTestControls.h"
+#include "Platform/System/TestSupport/RefusedThreadStarts.h"
 
 TEST(Reachability, ConfiguredFlagsAndUnreadableFlags)
 {
@@ -112,51 +112,6 @@ bool WaitForFile(const std::string& path)
 
 namespace
 {
-// While it lives no new thread starts: the default stack it sets is larger
-// than any address space, so the system cannot map it.
-class OpenURLRefusedThreadStarts
-{
-public:
-    OpenURLRefusedThreadStarts()
-    {
-        m_Saved = pthread_getattr_default_np(&m_Before) == 0;
-        pthread_attr_t huge;
-        pthread_attr_init(&huge);
-        m_Set = m_Saved && pthread_attr_setstacksize(&huge, size_t(1) << 60) == 0 &&
-                pthread_setattr_default_np(&huge) == 0;
-        pthread_attr_destroy(&huge);
-    }
-    ~OpenURLRefusedThreadStarts()
-    {
-        if (!m_Saved)
-            return;
-        pthread_setattr_default_np(&m_Before);
-        pthread_attr_destroy(&m_Before);
-    }
-    OpenURLRefusedThreadStarts(const OpenURLRefusedThreadStarts&) = delete;
-    OpenURLRefusedThreadStarts& operator=(const OpenURLRefusedThreadStarts&) = delete;
-
-    // Whether a std::thread really fails to start now.
-    bool Refuses() const
-    {
-        if (!m_Set)
-            return false;
-        try
-        {
-            std::thread([] {}).join();
-            return false;
-        }
-        catch (const std::system_error&)
-        {
-            return true;
-        }
-    }
-
-private:
-    pthread_attr_t m_Before{};
-    bool m_Saved = false;
-    bool m_Set = false;
-};
 } // namespace
 
 TEST(OpenURL, URLReachesTheOpenerAsOneArgumentWithoutAShell)
@@ -212,7 +167,7 @@ TEST(OpenURL, WithoutAThreadToReapTheOpenerTheURLIsNotOpenedAndTheFailureLogged)
     bool opened = true;
     std::string log;
     {
-        const OpenURLRefusedThreadStarts refused;
+        const RefusedThreadStarts refused;
         ASSERT_TRUE(refused.Refuses()) << "the system still starts threads";
         testing::internal::CaptureStderr();
         opened = OpenURLWithSystem(url);
