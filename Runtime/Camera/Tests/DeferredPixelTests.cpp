@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1081,6 +1082,175 @@ TEST_F(DeferredShadowPixelTest, ALightDestroyedByAShadowCastersNoticeIsLeftOut)
         trigger.Unhook();
         // The scene's objects only: the builtin shaders stay for the next case.
         DeleteMadeObjects();
+    }
+}
+} // namespace
+
+namespace
+{
+void DeleteShaderNamedForDeferredTest(const char* name)
+{
+    std::vector<Object*> shaders;
+    FindAllObjectsOfClass(Shader::kClassID, &shaders, false);
+    for (Object* object : shaders)
+    {
+        if (static_cast<Shader*>(object)->GetParsedName() == name)
+            DeleteObject(object);
+    }
+}
+
+// Without the combine shader the prepass makes no depth-normals texture;
+// without the collect shader too, the sun lights the scene unshadowed. Nothing
+// else of the frame is left out, and every texture goes back to the pool.
+TEST_F(DeferredShadowPixelTest, AMissingCollectOrCombineShaderLeavesOnlyThatStepOut)
+{
+    struct Case
+    {
+        const char* shader;
+        bool shadowed;
+        bool depthNormals;
+    };
+    // Each case deletes one more of the shaders.
+    const Case cases[] = {{nullptr, true, true},
+                          {"Hidden/Internal-CombineDepthNormals", true, false},
+                          {"Hidden/Internal-PrePassCollectShadows", false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.shader != nullptr ? c.shader : "every shader there");
+        Light& sun = MakeShadowScene();
+        MainCamera().SetDepthTextureMode(2);
+        const std::vector<uint8_t> unshadowed = Frame();
+        CastHardShadows(sun);
+        if (c.shader != nullptr)
+            DeleteShaderNamedForDeferredTest(c.shader);
+        Texture* const stale = GetBuiltinWhiteTexture();
+        SetGlobalTexture(FastPropertyName("_CameraDepthNormalsTexture"), stale);
+        TestSupport::LogCapture log;
+        const std::vector<uint8_t> frame = Frame();
+        EXPECT_EQ(GetOutermostRenderLoop().GetLastPath(), RenderLoop::kRenderPathDeferred);
+        EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.lights, 1);
+        EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.shadowedLights, c.shadowed ? 1 : 0);
+        const ShadowCount count = CountShadow(unshadowed, frame);
+        if (c.shadowed)
+        {
+            EXPECT_GT(count.darkened, 20) << "the cube's shadow on the ground";
+        }
+        else
+        {
+            EXPECT_EQ(count.darkened, 0);
+            EXPECT_EQ(count.brightened, 0);
+        }
+        const Teolin::TexEnv* env =
+            Teolin::PropertySheet::GetGlobal()->FindTexEnv(FastPropertyName("_CameraDepthNormalsTexture"));
+        ASSERT_NE(env, nullptr);
+        EXPECT_EQ(env->GetTexture() != stale, c.depthNormals);
+        EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+        EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0);
+        DeleteMadeObjects();
+    }
+}
+} // namespace
+
+namespace
+{
+// Point and spot lights whose range is 0, not a number or infinite light
+// nothing on either path; forty lights share the one light buffer.
+TEST_F(DeferredPixelTest, OddLightRangesAreLeftOutAndManyLightsShareOneBuffer)
+{
+    ASSERT_NE(MakeLitCubeScene(WithGles3Programs(kLitDiffuseShaderText)), nullptr);
+    Camera& camera = MainCamera();
+    camera.SetRenderingPath(Camera::kRenderPathDeferredLighting);
+    const std::vector<uint8_t> dark = Frame();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (int type : {kLightPoint, kLightSpot})
+    {
+        for (float range : {0.0F, std::numeric_limits<float>::quiet_NaN(), inf, -inf})
+        {
+            SCOPED_TRACE(testing::Message() << "type " << type << ", range " << range);
+            Light& light = MakeLight("Odd", type, Vector3f(0, 0, -3));
+            light.SetRange(range);
+            light.SetRenderMode(kLightRenderImportant);
+            TestSupport::LogCapture log;
+            const auto [forward, deferred] = ForwardAndDeferred();
+            EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.lights, 0);
+            EXPECT_TRUE(deferred == dark);
+            EXPECT_TRUE(forward == dark);
+            EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+            light.SetEnabled(false);
+        }
+    }
+    for (int i = 0; i < 40; ++i)
+    {
+        Light& light = MakeLight("Many", kLightPoint, Vector3f(0.1F * static_cast<float>(i) - 2.0F, 0, -2));
+        light.SetRange(3.0F);
+        light.SetColor(ColorRGBA(0.02F, 0.02F, 0.02F, 1));
+    }
+    TestSupport::LogCapture log;
+    const std::vector<uint8_t> lit = Frame();
+    const PrePassStats& stats = GetOutermostRenderLoop().GetLastPrePassStats();
+    EXPECT_EQ(stats.lighting.lights, 40);
+    EXPECT_EQ(stats.lighting.lightDraws, 40);
+    EXPECT_GT(Pixel(lit, kFrontX, kMidY)[0], Pixel(dark, kFrontX, kMidY)[0] + 40);
+    EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+    EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0);
+}
+
+// A deferred camera with a viewport of less than a pixel, or into a texture
+// without depth, draws without an error; one on a device without the deferred
+// path, or orthographic, draws forward.
+TEST_F(DeferredPixelTest, OddCamerasDrawWithoutErrorsAndFallBackToForward)
+{
+    ASSERT_NE(MakeLitCubeScene(WithGles3Programs(kLitDiffuseShaderText)), nullptr);
+    Camera& camera = MainCamera();
+    camera.SetRenderingPath(Camera::kRenderPathDeferredLighting);
+    MakeLight("Lamp", kLightPoint, Vector3f(0, 0, -3)).SetRange(30.0F);
+    struct Case
+    {
+        const char* name;
+        Rectf viewport;
+        bool depthlessTarget;
+        bool deferredSupported;
+        bool orthographic;
+        int path;
+    };
+    const Rectf whole(0, 0, 1, 1);
+    const Case cases[] = {
+        {"sub-pixel viewport", Rectf(0, 0, 0.005F, 0.005F), false, true, false, RenderLoop::kRenderPathDeferred},
+        {"one-row viewport", Rectf(0, 0, 1, 0.01F), false, true, false, RenderLoop::kRenderPathDeferred},
+        {"target without depth", whole, true, true, false, RenderLoop::kRenderPathDeferred},
+        {"device without deferred lighting", whole, false, false, false, RenderLoop::kRenderPathForward},
+        {"orthographic", whole, false, true, true, RenderLoop::kRenderPathForward},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        camera.SetNormalizedViewportRect(c.viewport);
+        camera.SetOrthographic(c.orthographic);
+        GetGraphicsCaps().canRunHighEndPath = c.deferredSupported;
+        RenderTexture* target = nullptr;
+        if (c.depthlessTarget)
+        {
+            target = &Make<RenderTexture>();
+            target->SetWidth(kSize);
+            target->SetHeight(kSize);
+            target->SetDepthFormat(kRTDepthNone);
+            camera.SetTargetTexture(target);
+        }
+        TestSupport::LogCapture log;
+        Frame();
+        GetGraphicsCaps().canRunHighEndPath = true;
+        EXPECT_EQ(GetOutermostRenderLoop().GetLastPath(), c.path);
+        if (c.path == RenderLoop::kRenderPathDeferred)
+        {
+            EXPECT_EQ(GetOutermostRenderLoop().GetLastPrePassStats().lighting.lights, 1);
+        }
+        EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+        EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0);
+        if (target != nullptr)
+        {
+            camera.SetTargetTexture(nullptr);
+            DeleteObject(target);
+        }
     }
 }
 } // namespace
