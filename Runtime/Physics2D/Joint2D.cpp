@@ -1,4 +1,5 @@
 #include "Runtime/Physics2D/Joint2D.h"
+#include <initializer_list>
 #include <box2d/box2d.h>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
@@ -142,25 +143,25 @@ void Joint2D::GetAnchorScales(float& ownX, float& ownY, float& connectedX, float
     }
 }
 
-void Joint2D::CreateJointFromDefinition(b2JointDef& definition)
+bool Joint2D::CreateJointFromDefinition(b2JointDef& definition)
 {
     GameObject* gameObject = GetGameObjectPtr();
     if (!IsActiveInHierarchy(gameObject))
-        return;
+        return false;
     b2World* world = Physics2DModule::GetWorld();
     b2Body* bodyA = GetOwnBody();
     b2Body* bodyB = GetConnectedBody();
     if (world == nullptr || bodyA == nullptr || bodyB == nullptr)
-        return;
+        return false;
     if (bodyA == bodyB)
     {
         const std::string message = FormatString("Cannot create 2D joint on '%s' as it connects to itself.\n", gameObject->GetName());
         LogMessage(message.c_str(), 0, "", kJointLogLine, kLogModeWarning, GetInstanceID(), 0);
-        return;
+        return false;
     }
     if (!box2d_adapter::CanChangeWorld(*world, this, "to create a 2D joint") ||
         !box2d_adapter::CheckJointDefinition(definition, this))
-        return;
+        return false;
     // A component has one library joint at most.
     Joint2D::DestroyJoint(false);
     definition.bodyA = bodyA;
@@ -169,6 +170,11 @@ void Joint2D::CreateJointFromDefinition(b2JointDef& definition)
     definition.userData.pointer = reinterpret_cast<uintptr_t>(this);
     m_Joint = world->CreateJoint(&definition);
     m_JointWorldSerial = Physics2DModule::GetWorldSerial();
-    box2d_adapter::WakeUp(*bodyA);
-    box2d_adapter::WakeUp(*bodyB);
+    // Only a sleeping body is woken: an awake one keeps the time it has rested.
+    for (b2Body* body : {bodyA, bodyB})
+    {
+        if (!body->IsAwake())
+            box2d_adapter::WakeUp(*body);
+    }
+    return true;
 }

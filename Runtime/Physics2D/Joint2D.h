@@ -61,9 +61,11 @@ protected:
     // Whether a kind may build now: an active game object, and a connected
     // rigid body (when one resolves) on an active game object.
     bool CanCreateJoint() const;
-    // Common fields filled in, the joint made between body A and body B, both
-    // woken. Connecting a body to itself is refused with a warning.
-    void CreateJointFromDefinition(b2JointDef& definition);
+    // Common fields filled in, the joint made between body A and body B, the
+    // sleeping ones woken. Connecting a body to itself is refused with a warning. False when
+    // no joint was made: a refusal logs, and a handler of that log may have
+    // destroyed this component, so the caller must not touch it then.
+    bool CreateJointFromDefinition(b2JointDef& definition);
     // Body A: that of the rigid body on this game object, made when missing.
     b2Body* GetOwnBody() const;
     // Body B: that of the connected rigid body, made when missing; else the ground body.

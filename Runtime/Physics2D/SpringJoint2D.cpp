@@ -71,8 +71,8 @@ void SpringJoint2D::CreateJoint()
     // The spring's own values reach the joint only in PrepareStep.
     if (!box2d_adapter::CheckFiniteJointValues({m_Frequency, m_DampingRatio}, this))
         return;
-    CreateJointFromDefinition(definition);
-    PrepareStep();
+    if (CreateJointFromDefinition(definition))
+        PrepareStep();
 }
 
 void SpringJoint2D::PrepareStep()

@@ -57,8 +57,8 @@ void WheelJoint2D::CreateJoint()
     // The suspension's spring reaches the joint only in PrepareStep.
     if (!box2d_adapter::CheckFiniteJointValues({m_Suspension.m_Frequency, m_Suspension.m_DampingRatio}, this))
         return;
-    CreateJointFromDefinition(definition);
-    PrepareStep();
+    if (CreateJointFromDefinition(definition))
+        PrepareStep();
 }
 
 void WheelJoint2D::PrepareStep()

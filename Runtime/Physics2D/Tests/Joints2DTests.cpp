@@ -122,6 +122,35 @@ TEST_F(JointTest, DisablingAndEnablingRemakesTheJointAndWakesBothBodies)
     EXPECT_EQ(World().GetJointCount(), 0);
 }
 
+TEST_F(JointTest, MakingAJointWakesOnlySleepingBodiesAndAnAwakeOneKeepsItsRestTime)
+{
+    // Twins at rest on the ground; one gets its hinge enabled just before
+    // they would sleep. Both sleep in the same step.
+    GameObject& still = MakeBody("Still", Vector3f(0.0f, 0.0f, 0.0f));
+    GameObject& touched = MakeBody("Touched", Vector3f(10.0f, 0.0f, 0.0f));
+    AddJoint<HingeJoint2D>(still);
+    HingeJoint2D& late = AddJoint<HingeJoint2D>(touched);
+    late.SetConnectedAnchor(Vector2f(10.0f, 0.0f));
+    late.SetEnabled(false);
+    int stillAsleepAt = -1, touchedAsleepAt = -1;
+    for (int i = 0; i < 100 && touchedAsleepAt < 0; ++i)
+    {
+        if (i == 20)
+        {
+            ASSERT_TRUE(BodyOf(touched).IsAwake());
+            late.SetEnabled(true);
+            ASSERT_NE(late.GetJoint(), nullptr);
+        }
+        Step();
+        if (stillAsleepAt < 0 && !BodyOf(still).IsAwake())
+            stillAsleepAt = i;
+        if (touchedAsleepAt < 0 && !BodyOf(touched).IsAwake())
+            touchedAsleepAt = i;
+    }
+    ASSERT_GT(stillAsleepAt, 20) << "the joint is made before the twins sleep";
+    EXPECT_EQ(touchedAsleepAt, stillAsleepAt);
+}
+
 TEST_F(JointTest, AnchorsAreScaledByTheLossyScaleOfTheirTransforms)
 {
     GameObject& a = MakeBody("A", Vector3f(0.0f, 0.0f, 0.0f));
@@ -282,6 +311,96 @@ TEST_F(JointTest, AnAnchorThatIsNotFiniteIsRefusedAndTheLiveJointStaysAsItWas)
         Step();
     EXPECT_TRUE(std::isfinite(static_cast<b2DistanceJoint*>(spring.GetJoint())->GetDamping()));
     EXPECT_LT(BodyOf(c).GetPosition().y, -2.0f) << "not reset to the origin";
+}
+
+// The connected body going away: its rigid body or whole game object
+// destroyed takes the joint with it for good, a deactivation only until the
+// joint is made again. The joint on the other object stays and steps safely.
+TEST_F(JointTest, AConnectedBodyThatGoesTakesTheJointWithItAndTheNextMakingFollowsWhatIsLeft)
+{
+    enum class Gone
+    {
+        RigidBody,
+        GameObject,
+        Deactivated
+    };
+    const std::pair<const char*, Gone> cases[] = {
+        {"rigid body destroyed", Gone::RigidBody},
+        {"game object destroyed", Gone::GameObject},
+        {"game object deactivated", Gone::Deactivated},
+    };
+    for (const auto& [name, gone] : cases)
+    {
+        SCOPED_TRACE(name);
+        GameObject& a = MakeBody("A", Vector3f(0.0f, 0.0f, 0.0f));
+        Rigidbody2D* bodyB = nullptr;
+        GameObject& b = MakeBody("B", Vector3f(2.0f, 0.0f, 0.0f), &bodyB);
+        Turn(b, 90.0f);
+        // Made first on activation, already connected: its rest angle is B's turn.
+        a.Deactivate(kDeactivateWithGameObject);
+        HingeJoint2D& hinge = AddJoint<HingeJoint2D>(a);
+        hinge.SetConnectedRigidBody(bodyB);
+        a.Activate();
+        Rigidbody2D* tyre = nullptr;
+        GameObject& t = MakeBody("Tyre", Vector3f(0.0f, -2.0f, 0.0f), &tyre);
+        WheelJoint2D& wheel = AddJoint<WheelJoint2D>(t);
+        wheel.SetConnectedRigidBody(bodyB);
+        wheel.RecreateJoint();
+        ASSERT_NE(hinge.GetJoint(), nullptr);
+        ASSERT_NEAR(static_cast<b2RevoluteJoint*>(hinge.GetJoint())->GetReferenceAngle(), kPi / 2.0f, 1e-5f);
+        ASSERT_NE(wheel.GetJoint(), nullptr);
+        ASSERT_EQ(World().GetJointCount(), 2);
+
+        TestSupport::LogCapture log;
+        if (gone == Gone::RigidBody)
+            DestroyObjectImmediate(bodyB);
+        else if (gone == Gone::GameObject)
+            DestroyGameObjectHierarchyImmediate(b);
+        else
+            b.Deactivate(kDeactivateWithGameObject);
+        EXPECT_EQ(hinge.GetJoint(), nullptr);
+        EXPECT_EQ(wheel.GetJoint(), nullptr);
+        EXPECT_EQ(World().GetJointCount(), 0);
+        for (int i = 0; i < 3; ++i)
+            Step();
+
+        if (gone == Gone::Deactivated)
+        {
+            // Back again, the body does not bring the joints back; making them
+            // again does, with the rest angle the hinge was first made with.
+            b.Activate();
+            EXPECT_EQ(hinge.GetJoint(), nullptr);
+            Turn(b, 120.0f);
+        }
+        hinge.SetEnabled(false);
+        hinge.SetEnabled(true);
+        wheel.SetEnabled(false);
+        wheel.SetEnabled(true);
+        b2RevoluteJoint* remade = static_cast<b2RevoluteJoint*>(hinge.GetJoint());
+        ASSERT_NE(remade, nullptr);
+        if (gone == Gone::Deactivated)
+        {
+            EXPECT_EQ(remade->GetBodyB(), &BodyOf(b));
+            EXPECT_NEAR(remade->GetReferenceAngle(), kPi / 2.0f, 1e-5f) << "kept: the body was not destroyed";
+            EXPECT_NE(wheel.GetJoint(), nullptr);
+        }
+        else
+        {
+            // Without a connected rigid body the hinge holds to the ground and
+            // measures its rest angle afresh; the wheel makes nothing.
+            EXPECT_EQ(hinge.GetConnectedRigidBody(), nullptr);
+            EXPECT_EQ(remade->GetBodyB(), Physics2DModule::GetGroundBody());
+            EXPECT_NEAR(remade->GetReferenceAngle(), -BodyOf(a).GetAngle(), 1e-5f);
+            EXPECT_EQ(wheel.GetJoint(), nullptr);
+        }
+        EXPECT_TRUE(log.Entries().empty());
+        Step();
+        DestroyGameObjectHierarchyImmediate(a);
+        DestroyGameObjectHierarchyImmediate(t);
+        if (gone != Gone::GameObject)
+            DestroyGameObjectHierarchyImmediate(b);
+        EXPECT_EQ(World().GetJointCount(), 0);
+    }
 }
 
 // ---- The kinds -------------------------------------------------------------
