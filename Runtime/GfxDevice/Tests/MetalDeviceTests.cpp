@@ -149,6 +149,33 @@ TEST_F(MetalDeviceTest, AnEndedPassKeepsItsTargetsForALaterDrawAndTheSameTargets
     ReleaseCommitted();
 }
 
+TEST_F(MetalDeviceTest, TargetsAtAMipLevelTheSurfaceLacksAreRefusedAndTheCurrentOnesStay)
+{
+    StartFrame(1);
+    RenderSurfaceHandle color = m_Device->CreateRenderColorSurface(TextureID(905), 16, 8, 1, 0, kTexDim2D, 0,
+                                                                   kMetalSurfaceHasMipMaps);
+    RenderSurfaceHandle depth = m_Device->CreateRenderDepthSurface(TextureID(), 16, 8, 1, kTexDim2D, 2, 0);
+    const int changes = m_Device->GetStats().renderTargetChanges;
+    for (int mipLevel : {5, 40, -1})
+    {
+        SCOPED_TRACE(mipLevel);
+        TestSupport::LogCapture log;
+        m_Device->SetRenderTargets(1, &color, depth, mipLevel, 0);
+        EXPECT_EQ(log.Errors().size(), 1u);
+        EXPECT_EQ(m_Device->GetActiveRenderColorSurface(0), &GetMetalFrameState().backBufferColor);
+        EXPECT_EQ(m_Device->GetStats().renderTargetChanges, changes);
+    }
+    // Level 3 of 16 x 8 is 2 x 1.
+    m_Device->SetRenderTargets(1, &color, depth, 3, 0);
+    EXPECT_EQ(m_Device->GetActiveRenderColorSurface(0), color);
+    EXPECT_EQ(GetMetalFrameState().viewport.width, 2);
+    EXPECT_EQ(GetMetalFrameState().viewport.height, 1);
+    EndFrame(1);
+    ReleaseCommitted();
+    m_Device->DestroyRenderSurface(color);
+    m_Device->DestroyRenderSurface(depth);
+}
+
 TEST_F(MetalDeviceTest, ViewportAndScissorBetweenPassesApplyWhenTheNextPassOpens)
 {
     StartFrame(1);

@@ -832,3 +832,133 @@ TEST_F(MetalTextureTest, AScreenshotMidPassMakesLaterDrawsReopenALoadingPass)
     ReleaseCommitted();
 }
 } // namespace
+
+namespace
+{
+enum class MetalRefusedUploadKind
+{
+    Flat,
+    Cube,
+    Volume
+};
+
+struct MetalRefusedUpload
+{
+    const char* what;
+    MetalRefusedUploadKind kind;
+    int width, height, depth, levels, skipped;
+    TextureFormat format;
+};
+} // namespace
+
+TEST_F(MetalTextureTest, UploadsOfNoPixelsTooManyLevelsOrAFormatWithoutPixelFormatAreRefused)
+{
+    // Data enough for any case below: what refuses is the description.
+    const std::vector<uint8_t> data(size_t(1) << 20, 0x5A);
+    const MetalRefusedUpload cases[] = {
+        {"2D of no width", MetalRefusedUploadKind::Flat, 0, 4, 1, 1, 0, RGBA32},
+        {"2D of negative height", MetalRefusedUploadKind::Flat, 4, -4, 1, 1, 0, RGBA32},
+        {"2D of no levels", MetalRefusedUploadKind::Flat, 4, 4, 1, 0, 0, RGBA32},
+        {"2D of one level more than 4 x 4 has", MetalRefusedUploadKind::Flat, 4, 4, 1, 4, 0, RGBA32},
+        {"2D of 40 levels, 30 skipped", MetalRefusedUploadKind::Flat, 16, 16, 1, 40, 30, Alpha8},
+        {"2D in ETC1", MetalRefusedUploadKind::Flat, 8, 8, 1, 1, 0, ETC_RGB4},
+        {"2D in DXT5", MetalRefusedUploadKind::Flat, 8, 8, 1, 1, 0, DXT5},
+        {"cube of no edge", MetalRefusedUploadKind::Cube, 0, 0, 1, 1, 0, RGBA32},
+        {"cube of 40 levels", MetalRefusedUploadKind::Cube, 8, 8, 1, 40, 0, RGBA32},
+        {"cube in DXT1", MetalRefusedUploadKind::Cube, 8, 8, 1, 1, 0, DXT1},
+        {"3D of no depth", MetalRefusedUploadKind::Volume, 4, 4, 0, 1, 0, Alpha8},
+        {"3D of 5 levels for 8 x 4 x 2", MetalRefusedUploadKind::Volume, 8, 4, 2, 5, 0, Alpha8},
+        {"3D in ETC1", MetalRefusedUploadKind::Volume, 4, 4, 4, 1, 0, ETC_RGB4},
+    };
+    const int live = m_Metal->LiveTextures();
+    for (const MetalRefusedUpload& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const TextureID id(80);
+        TestSupport::LogCapture log;
+        switch (c.kind)
+        {
+        case MetalRefusedUploadKind::Flat:
+            m_Device->UploadTexture2D(id, kTexDim2D, data.data(), int(data.size()), c.width, c.height, c.format,
+                                      c.levels, 0, c.skipped, 0, 0);
+            break;
+        case MetalRefusedUploadKind::Cube:
+            m_Device->UploadTextureCube(id, data.data(), int(data.size()), int(data.size() / 6), c.width, c.format,
+                                        c.levels, 0);
+            break;
+        case MetalRefusedUploadKind::Volume:
+            m_Device->UploadTexture3D(id, data.data(), int(data.size()), c.width, c.height, c.depth, c.format,
+                                      c.levels);
+            break;
+        }
+        EXPECT_EQ(m_Device->TextureFor(id), nullptr);
+        EXPECT_EQ(m_Metal->LiveTextures(), live) << "no texture was made";
+        EXPECT_EQ(log.Errors().size(), 1u) << "the refusal is logged once";
+        m_Device->DeleteTexture(id);
+    }
+
+    // The most levels an image has are still taken.
+    m_Device->UploadTexture2D(TextureID(81), kTexDim2D, data.data(), int(data.size()), 4, 4, RGBA32, 3, 0, 0, 0, 0);
+    ASSERT_NE(m_Device->TextureFor(TextureID(81)), nullptr);
+    EXPECT_EQ(m_Device->TextureFor(TextureID(81))->MipmapLevelCount(), 3u);
+    m_Device->DeleteTexture(TextureID(81));
+}
+
+TEST_F(MetalTextureTest, SurfacesOfNoPixelsOrAFormatWithoutColourTextureAreRefused)
+{
+    const int live = m_Metal->LiveTextures();
+    struct Case
+    {
+        const char* what;
+        bool color;
+        int width, height, format;
+        uint32_t flags;
+    } refused[] = {
+        {"colour of no width", true, 0, 16, 0, 0},
+        {"colour of negative height", true, 16, -1, 0, 0},
+        {"colour in a format without a colour texture", true, 16, 16, 10, 0},
+        {"colour in an unknown format", true, 16, 16, 99, 0},
+        {"depth of no height", false, 16, 0, 2, 0},
+    };
+    for (const Case& c : refused)
+    {
+        SCOPED_TRACE(c.what);
+        TestSupport::LogCapture log;
+        RenderSurfaceHandle surface =
+            c.color ? m_Device->CreateRenderColorSurface(TextureID(85), c.width, c.height, 1, 0, kTexDim2D, c.format,
+                                                         c.flags)
+                    : m_Device->CreateRenderDepthSurface(TextureID(85), c.width, c.height, 1, kTexDim2D, c.format,
+                                                         c.flags);
+        EXPECT_EQ(surface, nullptr);
+        EXPECT_EQ(log.Errors().size(), 1u);
+        EXPECT_EQ(m_Device->TextureFor(TextureID(85)), nullptr);
+        EXPECT_EQ(m_Metal->LiveTextures(), live);
+    }
+
+    // A surface that asks for no texture needs no colour format.
+    TestSupport::LogCapture log;
+    RenderSurfaceHandle storageless =
+        m_Device->CreateRenderColorSurface(TextureID(), 16, 16, 1, 0, kTexDim2D, 1, kMetalSurfaceWithoutTexture);
+    ASSERT_NE(storageless, nullptr);
+    EXPECT_EQ(AsMetalSurface(storageless)->metalTexture, nullptr);
+    EXPECT_TRUE(log.Errors().empty());
+    m_Device->DestroyRenderSurface(storageless);
+}
+
+TEST_F(MetalTextureTest, RectanglesOfAMipLevelTheTextureLacksAreRefused)
+{
+    const std::vector<uint8_t> levels = Levels(4, 4, RGBA32, 3);
+    m_Device->UploadTexture2D(TextureID(90), kTexDim2D, levels.data(), int(levels.size()), 4, 4, RGBA32, 3, 0, 0, 0,
+                              0);
+    const std::vector<uint8_t> before = Read(TextureID(90), 4, 4, 4);
+    const uint8_t patch[4] = {1, 2, 3, 4};
+    for (int mipLevel : {3, 40, -1})
+    {
+        SCOPED_TRACE(mipLevel);
+        TestSupport::LogCapture log;
+        m_Device->UploadTextureSubData2D(TextureID(90), patch, 4, mipLevel, 0, 0, 1, 1, RGBA32, 0);
+        EXPECT_EQ(log.Errors().size(), 1u);
+        EXPECT_EQ(Read(TextureID(90), 4, 4, 4), before) << "level 0 is not written instead";
+    }
+    m_Device->DeleteTexture(TextureID(90));
+}

@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/TextureStageRecord.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/Graphics/Image/BlitImage.h"
+#include "Runtime/Graphics/Image/ImageSizes.h"
 #include "Runtime/Graphics/Image/PixelImage.h"
 #include "Runtime/Graphics/Image/TextureFormat.h"
 
@@ -578,6 +579,12 @@ void GfxDeviceMetal::SetRenderTargets(int count, const RenderSurfaceHandle* colo
     for (int i = 0; i < set.colorCount; ++i)
         set.colors[i] = colors != nullptr ? AsMetalSurface(colors[i]) : nullptr;
     set.depth = AsMetalSurface(depth);
+    // A level the surface does not have would size the viewport by a shift
+    // past the width and attach a level no texture holds.
+    const MetalRenderSurface* sized = set.colors[0] != nullptr ? set.colors[0] : set.depth;
+    ORVEL_GUARD(mipLevel == 0 || (mipLevel > 0 && sized != nullptr &&
+                                  mipLevel < CountMipLevels(sized->width, sized->height, 1)),
+                FormatString("Metal: render target mip level %i is not one of the surface's", mipLevel));
     set.mipLevel = mipLevel;
     set.face = std::clamp(cubeFace, 0, 5);
     MetalFrameState& state = GetMetalFrameState();

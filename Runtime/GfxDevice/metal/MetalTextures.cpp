@@ -57,6 +57,23 @@ void UploadLevel(MTLTexture* texture, const uint8_t* data, int width, int height
                            IsPVRTC(uploadFormat) ? 0u : static_cast<uint32_t>(rowBytes));
 }
 
+// Whether the device can make a texture of this description; a refusal is
+// logged. A level count past the image's own would ask the GPU for levels
+// of no pixels, and a format without a Metal pixel format for a texture no
+// device makes.
+bool MetalUploadAcceptable(const char* what, int width, int height, int depth, TextureFormat format, int mipCount)
+{
+    ORVEL_GUARD(width > 0 && height > 0 && depth > 0,
+                FormatString("Metal: cannot make a %s texture of %ix%ix%i pixels", what, width, height, depth), false);
+    ORVEL_GUARD(mipCount > 0 && mipCount <= CountMipLevels(width, height, depth),
+                FormatString("Metal: %i mip levels do not fit a %s texture of %ix%ix%i", mipCount, what, width, height,
+                             depth),
+                false);
+    ORVEL_GUARD(MetalUploadFormatFor(format).pixelFormat != MTLPixelFormatInvalid,
+                FormatString("Metal: texture format %i has no Metal pixel format", int(format)), false);
+    return true;
+}
+
 // Bytes of the levels first..last-1 of an image.
 int64_t LevelBytes(int width, int height, TextureFormat format, int levels)
 {
@@ -445,7 +462,7 @@ void GfxDeviceMetal::UploadTexture2D(TextureID texture, int, const uint8_t* data
                                      TextureFormat format, int mipCount, uint32_t, int skippedMipLevels, int,
                                      int colorSpace)
 {
-    if (!texture.IsValid() || width <= 0 || height <= 0 || mipCount <= 0)
+    if (!texture.IsValid() || !MetalUploadAcceptable("2D", width, height, 1, format, mipCount))
         return;
     ORVEL_GUARD(!(data == nullptr || dataSize < 0 || LevelBytes(width, height, format, mipCount) > dataSize),
                 FormatString("Metal: texture data of %i bytes is too short for %ix%i with %i levels", dataSize, width,
@@ -506,18 +523,21 @@ void GfxDeviceMetal::UploadTextureSubData2D(TextureID texture, const uint8_t* da
         FormatString("Metal: %i bytes of texture data are too few for a %ix%i rectangle", dataSize, width, height));
     ORVEL_GUARD(x >= 0 && y >= 0,
                 FormatString("Metal: texture rectangle at (%i, %i) starts outside the texture", x, y));
+    ORVEL_GUARD(mipLevel >= 0 && uint32_t(mipLevel) < native->MipmapLevelCount(),
+                FormatString("Metal: mip level %i is not one of the texture's %u", mipLevel,
+                             native->MipmapLevelCount()));
     MTLRegion region;
     region.x = static_cast<uint32_t>(x);
     region.y = static_cast<uint32_t>(y);
     region.width = static_cast<uint32_t>(width);
     region.height = static_cast<uint32_t>(height);
-    native->ReplaceRegion(region, static_cast<uint32_t>(std::max(mipLevel, 0)), 0, data, static_cast<uint32_t>(rowBytes));
+    native->ReplaceRegion(region, static_cast<uint32_t>(mipLevel), 0, data, static_cast<uint32_t>(rowBytes));
 }
 
 void GfxDeviceMetal::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize,
                                        int size, TextureFormat format, int mipCount, int colorSpace)
 {
-    if (!texture.IsValid() || size <= 0 || mipCount <= 0)
+    if (!texture.IsValid() || !MetalUploadAcceptable("cube", size, size, 1, format, mipCount))
         return;
     ORVEL_GUARD(!(data == nullptr || faceDataSize < LevelBytes(size, size, format, mipCount) ||
                   int64_t(faceDataSize) * 6 > dataSize),
@@ -553,7 +573,7 @@ void GfxDeviceMetal::UploadTextureCube(TextureID texture, const uint8_t* data, i
 void GfxDeviceMetal::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
                                      int depth, TextureFormat format, int mipCount)
 {
-    if (!texture.IsValid() || width <= 0 || height <= 0 || depth <= 0 || mipCount <= 0)
+    if (!texture.IsValid() || !MetalUploadAcceptable("3D", width, height, depth, format, mipCount))
         return;
     int64_t needed = 0;
     for (int level = 0, w = width, h = height, d = depth; level < mipCount; ++level)
@@ -649,8 +669,15 @@ RenderSurfaceHandle GfxDeviceMetal::CreateRenderColorSurface(TextureID texture, 
                                                              int, int dimension, int format, uint32_t flags)
 {
     MTLDevice* device = GetMetalFrameState().device;
-    if (device == nullptr || width <= 0 || height <= 0)
+    if (device == nullptr)
         return nullptr;
+    ORVEL_GUARD(width > 0 && height > 0,
+                FormatString("Metal: cannot make a colour surface of %ix%i pixels", width, height), nullptr);
+    // A format without a colour texture makes no surface, not one that
+    // nothing can draw into.
+    ORVEL_GUARD((flags & kMetalSurfaceWithoutTexture) != 0 ||
+                    MetalRenderTargetPixelFormat(format, (flags & 4u) != 0) != MTLPixelFormatInvalid,
+                FormatString("Metal: render texture format %i has no Metal pixel format", format), nullptr);
     DisplaySurfaceDescription description;
     description.width = width;
     description.height = height;
@@ -691,8 +718,10 @@ RenderSurfaceHandle GfxDeviceMetal::CreateRenderDepthSurface(TextureID texture, 
                                                              int dimension, int depthFormat, uint32_t flags)
 {
     MTLDevice* device = GetMetalFrameState().device;
-    if (device == nullptr || width <= 0 || height <= 0)
+    if (device == nullptr)
         return nullptr;
+    ORVEL_GUARD(width > 0 && height > 0,
+                FormatString("Metal: cannot make a depth surface of %ix%i pixels", width, height), nullptr);
     DisplaySurfaceDescription description;
     description.width = width;
     description.height = height;
