@@ -155,9 +155,13 @@ bool MTLTexture::ReplaceRegion(const MTLRegion& region, uint32_t level, uint32_t
                                uint32_t bytesPerRow)
 {
     ++m_ReplaceCalls;
-    if (level >= m_ReplacesOfLevel.size())
-        m_ReplacesOfLevel.resize(level + 1, 0);
-    ++m_ReplacesOfLevel[level];
+    // Counted per level the texture has; a call for any other is refused below.
+    if (level < m_Descriptor.mipmapLevelCount)
+    {
+        if (level >= m_ReplacesOfLevel.size())
+            m_ReplacesOfLevel.resize(level + 1, 0);
+        ++m_ReplacesOfLevel[level];
+    }
     if (bytes == nullptr || !CpuReachable(region, level, slice, bytesPerRow))
         return false;
     const size_t pixelBytes = MetalPixelFormatBytes(m_Descriptor.pixelFormat);
@@ -179,6 +183,18 @@ MTLTexture* MTLDevice::NewTexture(const MTLTextureDescriptor& descriptor)
         descriptor.mipmapLevelCount == 0 || !SupportsTextureSampleCount(descriptor.sampleCount))
         return nullptr;
     if (descriptor.sampleCount > 1 && descriptor.textureType != MTLTextureType2DMultisample)
+        return nullptr;
+    // No more levels than halving the largest side down to one texel gives.
+    uint32_t largest = std::max(descriptor.width, descriptor.height);
+    if (descriptor.textureType == MTLTextureType3D)
+        largest = std::max(largest, descriptor.depth);
+    uint32_t levels = 1;
+    while (largest > 1)
+    {
+        largest >>= 1;
+        ++levels;
+    }
+    if (descriptor.mipmapLevelCount > levels)
         return nullptr;
     return new MTLTexture(this, descriptor);
 }

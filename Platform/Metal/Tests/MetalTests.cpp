@@ -29,10 +29,31 @@ TEST(MetalDeviceTest, TexturesFollowTheirDescriptorsAndImpossibleOnesAreRefused)
     plainWithSamples.sampleCount = 4;
     MTLTextureDescriptor eightSamples = multisample;
     eightSamples.sampleCount = 8;
+    // More levels than halving the largest side gives (64 x 32 has seven).
+    MTLTextureDescriptor eightLevels = MTLTextureDescriptor::Texture2D(80, 64, 32, true);
+    eightLevels.mipmapLevelCount = 8;
+    MTLTextureDescriptor fortyLevels = eightLevels;
+    fortyLevels.mipmapLevelCount = 40;
     for (const MTLTextureDescriptor& refused :
-         {MTLTextureDescriptor::Texture2D(80, 0, 8, false), plainWithSamples, eightSamples})
+         {MTLTextureDescriptor::Texture2D(80, 0, 8, false), plainWithSamples, eightSamples, eightLevels, fortyLevels})
         EXPECT_EQ(device->NewTexture(refused), nullptr);
     EXPECT_EQ(device->LiveTextures(), 1);
+
+    // A write to a level the texture lacks is refused and counts toward no level.
+    MTLTexture* single = device->NewTexture(MTLTextureDescriptor::Texture2D(MTLPixelFormatBGRA8Unorm, 4, 4, false));
+    ASSERT_NE(single, nullptr);
+    MTLRegion texel;
+    texel.width = 1;
+    texel.height = 1;
+    const uint32_t pixel = 0xFFFFFFFFU;
+    for (uint32_t level : {1U, 40U, 0xFFFFFFFFU})
+    {
+        EXPECT_FALSE(single->ReplaceRegion(texel, level, 0, &pixel, 4)) << level;
+        EXPECT_EQ(single->ReplaceCallsOfLevel(level), 0) << level;
+    }
+    EXPECT_TRUE(single->ReplaceRegion(texel, 0, 0, &pixel, 4));
+    EXPECT_EQ(single->ReplaceCallsOfLevel(0), 1);
+    MetalRelease(single);
     MetalRelease(texture);
     EXPECT_EQ(device->LiveTextures(), 0);
     MetalRelease(device);
