@@ -9,69 +9,28 @@
 // through the player loop, the boss walks its whole pattern in order.
 #include <gtest/gtest.h>
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 #include "Game/GameNames.h"
-#include "Game/GameScriptImage.h"
-#include "GameServices/GameServicesScriptImage.h"
-#include "Platform/GameServicePackage/GameServicePackage.h"
 #include "Game/Player.h"
-#include "Game/TestSupport/GameSceneFixture.h"
 #include "Game/TestSupport/LoggedScriptExceptions.h"
-#include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 #include "Game/World/Enemies.h"
 #include "Game/World/Level.h"
-#include "Runtime/BaseObject/Managers.h"
-#include "Runtime/BaseObject/TestSupport/MadeManager.h"
-#include "Runtime/Dynamics/PhysicsManager.h"
-#include "Runtime/Misc/InputManager.h"
-#include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Misc/TimeManager.h"
-#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Messages.h"
 #include "Runtime/BaseObject/Objects.h"
-#include "Runtime/Core/TestSupport/LogCapture.h"
-#include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
-#include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
 #include "Runtime/Physics2D/BoxCollider2D.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
-#include "ScriptAPI/TestSupport/EngineScriptStartup.h"
-#include "ScriptAPI/TestSupport/SceneLoadSupport.h"
-#include "TouchUI/TouchUIScriptImage.h"
 #include "tools/GameDataWriter/FourthAreaLayout.h"
-#include "tools/GameDataWriter/GameBundleWriter.h"
 #include "tools/GameDataWriter/GameDataNames.h"
+#include "tools/GameDataWriter/Tests/WrittenSceneBench.h"
 
 namespace
 {
 namespace E = OrvelEngine;
 namespace N = GameNames;
 using Durnex::Ref;
-
-// The boss level's file in the bundle's data folder: the scene list is
-// Startup, Intro, MainMenu, FirstArea_1 ... with the first beside the
-// global managers, scene i after it in "level<i - 1>".
-std::string BossLevelFile(const std::string& dataFolder)
-{
-    for (int i = 0;; ++i)
-    {
-        const std::string file = "level" + std::to_string(i);
-        if (!std::filesystem::exists(dataFolder + "/" + file))
-            break;
-        // Only the boss level carries a pattern boss's script asset.
-        std::ifstream in(dataFolder + "/" + file, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (bytes.find("PatternBoss") != std::string::npos)
-            return file;
-    }
-    return {};
-}
 
 bool IsHover(int32_t state)
 {
@@ -125,76 +84,16 @@ TEST(BossPatternRuleTest, TheRuleRefusesPatternsThatStallTheBoss)
         EXPECT_EQ(PatternFault(entry.pattern).empty(), entry.holds) << ::testing::PrintToString(entry.pattern);
 }
 
-// The player's frame clock at a fixed frame time.
-struct FrameClock final : TimeSource
-{
-    double GetCurTime() const override { return now; }
-    int32_t GetFrameCount() const override { return frame; }
-    double now = 0.0;
-    int32_t frame = 0;
-};
-
-class BossLevelDataTest : public ::testing::Test
+class BossLevelDataTest : public WrittenSceneBench::WrittenSceneTest
 {
 protected:
-    static constexpr float kFrame = 0.02F;
+    BossLevelDataTest() : WrittenSceneTest("boss-level-data") {}
 
+    // The boss level: only it carries a pattern boss's script asset.
     void SetUp() override
     {
-        TestSupport::UsePrivatePreferencesFolder();
-        PlayerPrefs::DeleteAll();
-        ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kGameImageName, &RegisterGameScriptImage));
-        // The levels carry the game service package's achievement reporter.
-        Durnex::DeclareImage(kGameServicesImageName, &RegisterGameServicesScriptImage);
-        m_Scripts = DurnexTest::InstallDurnexManager({"OrvelEngine.dll", kGameImageName, kTouchUIImageName, kGameServicesImageName});
-        ASSERT_NE(m_Scripts, nullptr);
-        SetScriptExceptionEntryWriter(&ScriptComponentTest::RecordException);
-        ScriptComponentTest::LoggedExceptions().clear();
-        m_Log.emplace();
-
-        // The writer's bundle, written by this engine (its global managers
-        // are made and dropped again), then the player's managers, then its
-        // boss level loaded.
-        const std::string bundle = m_Folder.Path() + "/bundle";
-        ASSERT_TRUE(WriteGameBundle(bundle, GameBundleOptions{})) << ::testing::PrintToString(m_Log->Messages());
-        const std::string data = bundle + "/Data";
-        const std::string level = BossLevelFile(data);
-        ASSERT_FALSE(level.empty()) << "no scene of the bundle holds the boss";
-        m_DelayedCalls.emplace(kDelayedCallManagerSlot);
-        m_Time.emplace(kTimeManagerSlot);
-        // The time manager installs its own clock as it wakes; the test's replaces it.
-        SetTimeSource(&m_Clock);
-        m_Input.emplace(kInputManagerSlot);
-        m_Physics.emplace(kPhysicsManagerSlot);
-        m_Levels.Start(*m_Scripts, data, false);
-        ASSERT_NO_FATAL_FAILURE(SceneLoadSupport::LoadScene(level, GameData::kFourthAreaLevelName));
-    }
-    void TearDown() override
-    {
-        m_Levels.StopLoading();
-        SetScriptExceptionEntryWriter(nullptr);
-        EngineScriptStartup::DestroyScene();
-        ResetGameStatics();
-        m_Levels.ReleaseManagers(m_Scripts);
-        m_Physics.reset();
-        m_Input.reset();
-        RemoveTimeSource(&m_Clock);
-        m_Time.reset();
-        m_DelayedCalls.reset();
-        m_Log.reset();
-        PlayerPrefs::DeleteAll();
-        // The levels' achievement reporter signed in through the package.
-        ResetGameServicePackage();
-        EngineScriptStartup::StopEngine(m_Scripts);
-    }
-
-    // One player frame of kFrame seconds.
-    void Frame()
-    {
-        ++m_Clock.frame;
-        m_Clock.now += kFrame;
-        m_Time->Get()->MarkResumed();
-        ASSERT_TRUE(PlayerLoop());
+        ASSERT_NO_FATAL_FAILURE(
+            LoadBundleScene({"PatternBoss"}, GameData::kFourthAreaLevelName, WrittenSceneBench::BenchPlayer::Plain));
     }
 
     // Every game object the load brought, active or not (prefabs included).
@@ -250,16 +149,6 @@ protected:
     {
         return transform ? NameOf(transform->get_ownerGameObject()) : "null";
     }
-
-    FrameClock m_Clock;
-    DurnexManager* m_Scripts = nullptr;
-    std::optional<TestSupport::LogCapture> m_Log;
-    std::optional<MadeManager<DelayedCallManager>> m_DelayedCalls;
-    std::optional<MadeManager<TimeManager>> m_Time;
-    std::optional<MadeManager<InputManager>> m_Input;
-    std::optional<MadeManager<PhysicsManager>> m_Physics;
-    TestSupport::TempDirectory m_Folder{"boss-level-data"};
-    SceneLoadSupport::LevelLoadEnvironment m_Levels;
 };
 
 TEST_F(BossLevelDataTest, TheLoadedBossStalksBeforeEachHoverAttackAndDivesAfterIt)

@@ -9,74 +9,19 @@
 // button must pause and resume the level as the back key does.
 #include <gtest/gtest.h>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
-#include "Game/Core.h"
-#include "Game/GameScriptImage.h"
 #include "Game/Menus.h"
-#include "Game/TestSupport/GameSceneFixture.h"
 #include "Game/TestSupport/LoggedScriptExceptions.h"
-#include "GameServices/GameServicesScriptImage.h"
-#include "Platform/GameServicePackage/GameServicePackage.h"
-#include "Runtime/BaseObject/GameObjects.h"
-#include "Runtime/BaseObject/Managers.h"
-#include "Runtime/BaseObject/TestSupport/MadeManager.h"
-#include "Runtime/Core/TestSupport/LogCapture.h"
-#include "Runtime/Core/TestSupport/TempDirectory.h"
-#include "Runtime/Durnex/TestSupport/DurnexTestSupport.h"
-#include "Runtime/Durnex/TestSupport/ScriptComponentTestSupport.h"
 #include "Runtime/Dynamics/Colliders/BoxCollider.h"
-#include "Runtime/Dynamics/PhysicsManager.h"
-#include "Runtime/Misc/GameControllerNames.h"
-#include "Runtime/Misc/InputManager.h"
-#include "Runtime/Misc/KeyNames.h"
-#include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Misc/TimeManager.h"
-#include "ScriptAPI/TestSupport/EngineScriptStartup.h"
-#include "ScriptAPI/TestSupport/SceneLoadSupport.h"
-#include "TouchUI/Controls/Button.h"
 #include "TouchUI/Input/UIManager.h"
-#include "TouchUI/TouchUIScriptImage.h"
-#include "tools/GameDataWriter/GameBundleWriter.h"
+#include "tools/GameDataWriter/Tests/WrittenSceneBench.h"
 
 namespace
 {
 constexpr const char* kPauseLevelName = "FirstArea_1";
 constexpr const char* kPauseRefusedStartError = "Controller navigation cannot start: nothing was ever selected.";
-
-// The first level's file in the bundle's data folder: the only scene with the keys hint.
-std::string PauseLevelSceneFile(const std::string& dataFolder)
-{
-    for (int i = 0;; ++i)
-    {
-        const std::string file = "level" + std::to_string(i);
-        if (!std::filesystem::exists(dataFolder + "/" + file))
-            break;
-        std::ifstream in(dataFolder + "/" + file, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (bytes.find("HudRoot") != std::string::npos && bytes.find("KeysHintPanel") != std::string::npos)
-            return file;
-    }
-    return {};
-}
-
-struct PauseFrameClock final : TimeSource
-{
-    double GetCurTime() const override { return now; }
-    int32_t GetFrameCount() const override { return frame; }
-    double now = 0.0;
-    int32_t frame = 0;
-};
-
-// One game controller, connected before the level loads.
-int32_t PauseControllerCount() { return 1; }
-void PauseControllerName(int32_t, char* buffer, int32_t bufferSize) { std::snprintf(buffer, bufferSize, "%s", "Pad"); }
-const GameControllerNameSource kPauseController{&PauseControllerCount, &PauseControllerName};
 
 // What the level's session and the pause menu's buttons said, in order.
 std::vector<std::string>& PauseEvents()
@@ -104,47 +49,14 @@ void PrintTo(const PauseWalk& walk, std::ostream* out)
     *out << "-> " << walk.focused;
 }
 
-class LevelPauseNavigationDataTest : public ::testing::Test
+class LevelPauseNavigationDataTest : public WrittenSceneBench::WrittenSceneTest
 {
 protected:
-    static constexpr float kFrame = 0.02F;
+    LevelPauseNavigationDataTest() : WrittenSceneTest("level-pause-navigation-data") {}
 
     void SetUp() override
     {
-        TestSupport::UsePrivatePreferencesFolder();
-        PlayerPrefs::DeleteAll();
-        ASSERT_NO_FATAL_FAILURE(EngineScriptStartup::StartEngine(kGameImageName, &RegisterGameScriptImage));
-        Durnex::DeclareImage(kGameServicesImageName, &RegisterGameServicesScriptImage);
-        m_Scripts = DurnexTest::InstallDurnexManager({"OrvelEngine.dll", kGameImageName, kTouchUIImageName, kGameServicesImageName});
-        ASSERT_NE(m_Scripts, nullptr);
-        SetScriptExceptionEntryWriter(&ScriptComponentTest::RecordException);
-        ScriptComponentTest::LoggedExceptions().clear();
-        m_Log.emplace();
-
-        const std::string bundle = m_Folder.Path() + "/bundle";
-        ASSERT_TRUE(WriteGameBundle(bundle, GameBundleOptions{})) << ::testing::PrintToString(m_Log->Messages());
-        const std::string data = bundle + "/Data";
-        const std::string level = PauseLevelSceneFile(data);
-        ASSERT_FALSE(level.empty()) << "no scene of the bundle holds the first level";
-        m_DelayedCalls.emplace(kDelayedCallManagerSlot);
-        m_Time.emplace(kTimeManagerSlot);
-        SetTimeSource(&m_Clock);
-        m_Input.emplace(kInputManagerSlot);
-        m_Physics.emplace(kPhysicsManagerSlot);
-        m_Levels.Start(*m_Scripts, data, false);
-        // The bundle's inputs (the engine's defaults, with the navigation
-        // axes on the arrow keys and submit on enter, then the game's),
-        // read from its global managers; the copy read goes before the level
-        // load refills the manager slots.
-        GlobalManagerRecords records;
-        CollectGlobalManagers(kGlobalManagersPath, records);
-        auto* written = static_cast<InputManager*>(FindGlobalManager(records, InputManager::kClassID));
-        ASSERT_NE(written, nullptr) << "the bundle has no input manager";
-        m_Input->Get()->GetAxes() = written->GetAxes();
-        DeleteObject(written);
-        SetGameControllerNameSource(&kPauseController);
-        m_Log.emplace();
-        ASSERT_NO_FATAL_FAILURE(SceneLoadSupport::LoadScene(level, kPauseLevelName));
+        ASSERT_NO_FATAL_FAILURE(LoadBundleScene({"HudRoot", "KeysHintPanel"}, kPauseLevelName));
 
         PauseEvents().clear();
         LevelSession::PauseChanged.Add(Durnex::Delegate<void(bool)>::Create<&OnPauseEventPaused>());
@@ -152,8 +64,7 @@ protected:
         LevelSession::MainMenuRequested.Add(Durnex::Delegate<void()>::Create<&OnPauseEventMenu>());
         PauseControlsButton::add_ControlsRequested(Durnex::Delegate<void()>::Create<&OnPauseEventControls>());
         // The HUD builds its column; the clones' nodes and helpers start.
-        for (int i = 0; i < 3; ++i)
-            ASSERT_NO_FATAL_FAILURE(Frame());
+        ASSERT_NO_FATAL_FAILURE(Frames(3));
         m_Navigator = SceneLoadSupport::LoadedBehaviour("ControllerNavigator");
         ASSERT_NE(m_Navigator, nullptr) << "the level has no controller navigator";
         // This loading has no resource file, so the collection screen's item
@@ -164,80 +75,28 @@ protected:
     }
     void TearDown() override
     {
-        SetGameControllerNameSource(nullptr);
-        m_Levels.StopLoading();
-        SetScriptExceptionEntryWriter(nullptr);
-        EngineScriptStartup::DestroyScene();
-        ResetGameStatics();
-        m_Levels.ReleaseManagers(m_Scripts);
-        m_Physics.reset();
-        m_Input.reset();
-        RemoveTimeSource(&m_Clock);
-        m_Time.reset();
-        m_DelayedCalls.reset();
-        m_Log.reset();
-        PlayerPrefs::DeleteAll();
-        ResetGameServicePackage();
-        EngineScriptStartup::StopEngine(m_Scripts);
+        WrittenSceneTest::TearDown();
         PauseEvents().clear();
     }
 
-    void Frame()
-    {
-        ++m_Clock.frame;
-        m_Clock.now += kFrame;
-        m_Time->Get()->MarkResumed();
-        ASSERT_TRUE(PlayerLoop());
-    }
     // The key of that name held for `frames` frames, then let go for one.
     void HoldKey(const char* keyName, int frames)
     {
         const int32_t key = KeyCodeFromName(keyName);
         ASSERT_NE(key, 0) << keyName;
         m_Input->Get()->SetKeyState(key, true);
-        for (int i = 0; i < frames; ++i)
-            ASSERT_NO_FATAL_FAILURE(Frame());
+        ASSERT_NO_FATAL_FAILURE(Frames(frames));
         m_Input->Get()->SetKeyState(key, false);
         ASSERT_NO_FATAL_FAILURE(Frame());
     }
     // The back key pauses a running level and resumes a paused one.
     void PressBack() { HoldKey("escape", 1); }
     // The controller's pause button as the platform reports a press: down
-    // for one poll, on its joystick's key and on the any-joystick key.
+    // for one poll, then a few frames for the pause to settle.
     void PressControllerPause()
     {
-        const int32_t keys[] = {KeyCodeFromName("joystick 1 button 0"), KeyCodeFromName("joystick button 0")};
-        for (int32_t key : keys)
-        {
-            ASSERT_NE(key, 0);
-            m_Input->Get()->SetKeyState(key, true);
-        }
-        ASSERT_NO_FATAL_FAILURE(Frame());
-        for (int32_t key : keys)
-            m_Input->Get()->SetKeyState(key, false);
-        for (int i = 0; i < 5; ++i)
-            ASSERT_NO_FATAL_FAILURE(Frame());
-    }
-
-    // The objects of the kit buttons that show their hover look, the
-    // navigator's sign of the focus; empty when nothing has the focus.
-    static std::string Focused()
-    {
-        std::string names;
-        for (DurnexBehaviour* behaviour : SceneLoadSupport::LoadedBehaviours("Button"))
-            if (SceneLoadSupport::InstanceOf<Button>(*behaviour)->get_shownState() == kButtonOver)
-                names += (names.empty() ? "" : ", ") + std::string(behaviour->GetGameObjectPtr()->GetName());
-        return names;
-    }
-    // Frames over a tenth of a second of real time: the kit's transitions
-    // run on the real clock, also while the game's time stands still.
-    void RealTimeFrames()
-    {
-        for (int i = 0; i < 10; ++i)
-        {
-            SleepSeconds(0.015);
-            ASSERT_NO_FATAL_FAILURE(Frame());
-        }
+        ASSERT_NO_FATAL_FAILURE(PressControllerButton(WrittenSceneBench::kPadPauseButton));
+        ASSERT_NO_FATAL_FAILURE(Frames(5));
     }
     // The horizontal scale of each clone of the pause menu's buttons, by name.
     static std::string PauseButtonScales()
@@ -263,16 +122,7 @@ protected:
         return count;
     }
 
-    PauseFrameClock m_Clock;
-    DurnexManager* m_Scripts = nullptr;
     DurnexBehaviour* m_Navigator = nullptr;
-    std::optional<TestSupport::LogCapture> m_Log;
-    std::optional<MadeManager<DelayedCallManager>> m_DelayedCalls;
-    std::optional<MadeManager<TimeManager>> m_Time;
-    std::optional<MadeManager<InputManager>> m_Input;
-    std::optional<MadeManager<PhysicsManager>> m_Physics;
-    TestSupport::TempDirectory m_Folder{"level-pause-navigation-data"};
-    SceneLoadSupport::LevelLoadEnvironment m_Levels;
 };
 
 // While the level runs the navigator is off: the arrows neither start the
@@ -331,10 +181,10 @@ TEST_F(LevelPauseNavigationDataTest, TheFocusedPauseButtonGrowsAndShrinksBackWhe
 {
     EXPECT_EQ(PauseButtonScales(), "PauseResume(Clone) 1.000, PauseRestart(Clone) 1.000, PauseMenu(Clone) 1.000");
     ASSERT_NO_FATAL_FAILURE(PressBack());
-    ASSERT_NO_FATAL_FAILURE(RealTimeFrames());
+    ASSERT_NO_FATAL_FAILURE(RealTimeFrames(10));
     EXPECT_EQ(PauseButtonScales(), "PauseResume(Clone) 1.150, PauseRestart(Clone) 1.000, PauseMenu(Clone) 1.000");
     ASSERT_NO_FATAL_FAILURE(HoldKey("down", 3));
-    ASSERT_NO_FATAL_FAILURE(RealTimeFrames());
+    ASSERT_NO_FATAL_FAILURE(RealTimeFrames(10));
     EXPECT_EQ(PauseButtonScales(), "PauseResume(Clone) 1.000, PauseRestart(Clone) 1.150, PauseMenu(Clone) 1.000");
     EXPECT_EQ(PauseEvents(), std::vector<std::string>{"Paused"});
     EXPECT_EQ(GameTest::LoggedScriptExceptionMessages(), std::vector<std::string>());
