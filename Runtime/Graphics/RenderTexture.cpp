@@ -4,6 +4,7 @@
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -67,6 +68,11 @@ RenderTextureCameraHooks& Hooks()
 {
     static RenderTextureCameraHooks s_Hooks;
     return s_Hooks;
+}
+
+bool IsValidDepthFormat(int format)
+{
+    return format == kRTDepthNone || format == kRTDepth16 || format == kRTDepth24;
 }
 } // namespace
 
@@ -257,6 +263,15 @@ void RenderTexture::AwakeAfterLoad(AwakeMode mode)
     m_Height = std::max(m_Height, 1);
     m_VolumeDepth = std::max(m_VolumeDepth, 1);
     m_AntiAliasing = std::clamp(m_AntiAliasing, 1, 8);
+    // A depth format the devices do not know would reach them as an invalid enum.
+    if (!IsValidDepthFormat(m_DepthFormat))
+    {
+        const int limited = std::clamp(m_DepthFormat, static_cast<int>(kRTDepthNone), static_cast<int>(kRTDepth24));
+        ErrorStringObject(FormatString("Invalid depth format %d of render texture (must be 0, 1 or 2); using %d",
+                                       m_DepthFormat, limited),
+                          GetInstanceID());
+        m_DepthFormat = limited;
+    }
     if (IsDepthRenderTargetFormat(m_ColorFormat))
         m_MipMap = false;
     if (m_RTDimension == kTexDimCube)
@@ -539,6 +554,7 @@ void RenderTexture::SetColorFormat(int format)
 
 void RenderTexture::SetDepthFormat(int format)
 {
+    ORVEL_GUARD_OBJECT(IsValidDepthFormat(format), "Invalid depth format value (must be 0, 1 or 2)", GetInstanceID());
     ORVEL_GUARD_OBJECT(!IsCreated(), "Setting depth of render texture that is loaded not supported!", GetInstanceID());
     m_DepthFormat = format;
 }
