@@ -16,6 +16,7 @@
 #include "ScriptAPI/EngineServices.h"
 #include "ScriptAPI/RenderingClasses.h"
 #include "ScriptAPI/SceneClasses.h"
+#include "TouchUI/Panels/UIPanelBase.h"
 #include "tools/GameProbe/GameProbeScriptImage.h"
 #include "tools/GameProbe/ProbeLog.h"
 
@@ -182,6 +183,10 @@ struct FrameProbeDrawnRect
     // NavNode up its parents), 0 for none.
     int32_t control;
     std::string name;
+    // Whether a kit panel it belongs to (up its parents) runs a transition:
+    // it may be sliding across the screen's edge.
+    bool moving;
+    Ref<E::Transform> transform;
 };
 
 bool FrameProbeRectInside(const FrameProbeDrawnRect& inner, const FrameProbeDrawnRect& outer, float slack)
@@ -227,26 +232,58 @@ bool FrameProbeDrawnUIRects(std::vector<FrameProbeDrawnRect>& drawn, float& widt
         Ref<E::Transform> parent = renderer->get_transform()->get_parentTransform();
         const std::string owner = parent ? Durnex::StringToUtf8(parent->get_ownerGameObject()->get_name()) + "/" : std::string();
         int32_t control = 0;
+        bool moving = false;
         for (Ref<E::Transform> up = renderer->get_transform(); up; up = up->get_parentTransform())
-            if (up->get_ownerGameObject()->GetComponent<NavNode>())
-            {
+        {
+            if (control == 0 && up->get_ownerGameObject()->GetComponent<NavNode>())
                 control = up->get_instanceIdValue();
-                break;
-            }
+            Ref<UIPanelBase> panel = up->get_ownerGameObject()->GetComponent<UIPanelBase>();
+            moving = moving || (panel && panel->get_IsTransitioning());
+        }
         drawn.push_back({std::min(low.x, high.x), std::min(low.y, high.y), std::max(low.x, high.x), std::max(low.y, high.y),
                          camera->WorldToScreenPoint(bounds.m_Center).z, control,
-                         owner + Durnex::StringToUtf8(renderer->get_ownerGameObject()->get_name())});
+                         owner + Durnex::StringToUtf8(renderer->get_ownerGameObject()->get_name()), moving,
+                         renderer->get_transform()});
     }
     return true;
 }
 
 constexpr float kFrameProbeSlack = 1.0F;
+
+// The notice a menu state shows over the screen it was opened from, by
+// design (the missing items over the bonus grid, the refused purchase over
+// the purchase screen): its panel's transform, null in other states.
+Ref<E::Transform> FrameProbeModalNotice(int32_t state)
+{
+    Ref<MenuScreen> notice;
+    if (state == 7)
+    {
+        Ref<Durnex::Array<Ref<ItemShortagePopup>>> found = E::Object::FindObjectsOfType<ItemShortagePopup>();
+        if (found->get_Length() > 0)
+            notice = (*found)[0];
+    }
+    else if (state == 14)
+    {
+        Ref<Durnex::Array<Ref<PurchaseRefusedPopup>>> found = E::Object::FindObjectsOfType<PurchaseRefusedPopup>();
+        if (found->get_Length() > 0)
+            notice = (*found)[0];
+    }
+    return notice && notice->panel ? notice->panel->get_transform() : nullptr;
+}
+
+bool FrameProbeIsBelow(Ref<E::Transform> transform, const Ref<E::Transform>& root)
+{
+    for (; transform; transform = transform->get_parentTransform())
+        if (transform.Get() == root.Get())
+            return true;
+    return false;
+}
 } // namespace
 
 // Every drawn element the UI camera sees that the screen's edge cuts: partly
 // on and partly off the screen. Elements wholly off it (parked screens) are
-// not shown, and a band at least as wide (high) as the screen covers it on
-// purpose.
+// not shown, a band at least as wide (high) as the screen covers it on
+// purpose, and an element of a panel in a transition is on its way in or out.
 void FrameProbe::LogCutElements()
 {
     std::vector<FrameProbeDrawnRect> drawn;
@@ -256,7 +293,7 @@ void FrameProbe::LogCutElements()
     const float slack = kFrameProbeSlack;
     for (const FrameProbeDrawnRect& at : drawn)
     {
-        if (at.right <= 0.0F || at.left >= width || at.top <= 0.0F || at.bottom >= height)
+        if (at.moving || at.right <= 0.0F || at.left >= width || at.top <= 0.0F || at.bottom >= height)
             continue;
         // A band across the whole screen (a backdrop, the ground strip) may run past its edges.
         if (at.right - at.left >= width || at.top - at.bottom >= height)
@@ -276,7 +313,8 @@ void FrameProbe::LogCutElements()
 // on its button or a button on its panel is fine, a popup over a row of
 // buttons is not. Bands as wide (high) as the screen, elements off the
 // screen and those behind a cover of the whole screen (the loading cover)
-// are left out.
+// are left out, and so is an element of the screen under the state's own
+// notice popup that lies behind that popup's element.
 void FrameProbe::LogOverlappingMenuElements()
 {
     Ref<Durnex::Array<Ref<MenuDirector>>> directors = E::Object::FindObjectsOfType<MenuDirector>();
@@ -305,12 +343,18 @@ void FrameProbe::LogOverlappingMenuElements()
             continue;
         drawn.push_back(at);
     }
+    const Ref<E::Transform> notice = FrameProbeModalNotice(state);
+    std::vector<bool> inNotice(drawn.size(), false);
+    for (size_t i = 0; i < drawn.size(); ++i)
+        inNotice[i] = notice && FrameProbeIsBelow(drawn[i].transform, notice);
     for (size_t i = 0; i < drawn.size(); ++i)
         for (size_t j = i + 1; j < drawn.size(); ++j)
         {
             const FrameProbeDrawnRect& a = drawn[i];
             const FrameProbeDrawnRect& b = drawn[j];
             if (a.control != 0 && a.control == b.control)
+                continue;
+            if (inNotice[i] != inNotice[j] && (inNotice[i] ? a.depth < b.depth : b.depth < a.depth))
                 continue;
             const float across = std::min(a.right, b.right) - std::max(a.left, b.left);
             const float up = std::min(a.top, b.top) - std::max(a.bottom, b.bottom);

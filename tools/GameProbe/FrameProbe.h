@@ -26,10 +26,12 @@
 // seen at the next hero line). Every sixth interval it logs each drawn
 // element under the UI camera that the screen's edge cuts ("FrameProbe
 // frame=60 cut=Parent/Art rect=-20,600,80,650": its screen rectangle in
-// pixels, left, bottom, right, top) and, in a menu resting in one state,
-// each two drawn elements that overlap without one lying inside the other
-// and without being parts of one control ("FrameProbe frame=120 menu=12
-// overlap=ShopHint/Art|UpgradeEntry_3/Art rects=..."). The title's upgrade
+// pixels, left, bottom, right, top; not while a kit panel it belongs to runs
+// a transition) and, in a menu resting in one state, each two drawn elements
+// that overlap without one lying inside the other and without being parts of
+// one control ("FrameProbe frame=120 menu=12 overlap=ShopHint/Art|UpgradeEntry_3/Art
+// rects=..."); the notice of states 7 and 14 covers the screen under it on
+// purpose, so what lies behind the notice is not paired with it. The title's upgrade
 // marker counts as drawn in both checks whenever some phase of its blink
 // lights it, so which phase a look lands in changes neither report.
 #include <cstdint>
