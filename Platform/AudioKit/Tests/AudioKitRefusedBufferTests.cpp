@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include "Platform/AudioKit/TestSupport/AudioKitEncodedSounds.h"
+#include "Platform/AudioKit/Tests/AudioKitCountedFile.h"
 #include "Platform/AudioKit/Tests/AudioKitRefusingAllocator.h"
 #include "Platform/AudioKit/Tests/AudioKitTestFixture.h"
 
@@ -35,57 +36,6 @@ void* RefusingBufferAlloc(unsigned int size, uint32_t type)
 void RefusingBufferFree(void* block, uint32_t)
 {
     audiokit_test::ReturnRefusableBlock(block, g_BufferLiveBlocks);
-}
-
-// A file handed to the kit through its file callbacks, whose opens and closes
-// are counted.
-struct CallbackFile
-{
-    std::vector<uint8_t> bytes;
-    std::atomic<int> opens{0};
-    std::atomic<int> closes{0};
-};
-
-struct CallbackFileHandle
-{
-    CallbackFile* file;
-    size_t position;
-};
-
-int CallbackFileOpen(const char* name, int, unsigned int* fileSize, void** handle, void**)
-{
-    auto* file = reinterpret_cast<CallbackFile*>(const_cast<char*>(name));
-    ++file->opens;
-    *fileSize = static_cast<unsigned int>(file->bytes.size());
-    *handle = new CallbackFileHandle{file, 0};
-    return kAudioKitOk;
-}
-
-int CallbackFileClose(void* handle, void*)
-{
-    auto* h = static_cast<CallbackFileHandle*>(handle);
-    ++h->file->closes;
-    delete h;
-    return kAudioKitOk;
-}
-
-int CallbackFileRead(void* handle, void* buffer, unsigned int sizeBytes, unsigned int* bytesRead, void*)
-{
-    auto* h = static_cast<CallbackFileHandle*>(handle);
-    const size_t n = std::min<size_t>(sizeBytes, h->file->bytes.size() - h->position);
-    std::memcpy(buffer, h->file->bytes.data() + h->position, n);
-    h->position += n;
-    *bytesRead = static_cast<unsigned int>(n);
-    return n < sizeBytes ? kAudioKitErrFileEndOfData : kAudioKitOk;
-}
-
-int CallbackFileSeek(void* handle, unsigned int position, void*)
-{
-    auto* h = static_cast<CallbackFileHandle*>(handle);
-    if (position > h->file->bytes.size())
-        return kAudioKitErrFileCouldNotSeek;
-    h->position = position;
-    return kAudioKitOk;
 }
 
 struct RefusedBufferCase
@@ -133,14 +83,14 @@ protected:
         if (!c.callbacks)
             return system->CreateSound(m_Path, c.mode, nullptr, sound);
         AudioKitCreateSoundInfo info = MemoryInfo(0);
-        info.fileOpen = CallbackFileOpen;
-        info.fileClose = CallbackFileClose;
-        info.fileRead = CallbackFileRead;
-        info.fileSeek = CallbackFileSeek;
+        info.fileOpen = audiokit_test::CountedFileOpen;
+        info.fileClose = audiokit_test::CountedFileClose;
+        info.fileRead = audiokit_test::CountedFileRead;
+        info.fileSeek = audiokit_test::CountedFileSeek;
         return system->CreateSound(reinterpret_cast<const char*>(&m_File), c.mode, &info, sound);
     }
 
-    CallbackFile m_File;
+    audiokit_test::CountedFile m_File;
     audiokit_test::RefusedSoundFile m_DiskFile;
     const char* m_Path = nullptr;
 };

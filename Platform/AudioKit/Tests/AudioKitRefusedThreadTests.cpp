@@ -10,62 +10,13 @@
 #include <system_error>
 #include <thread>
 #include "Platform/AudioKit/TestSupport/AudioKitTestHooks.h"
+#include "Platform/AudioKit/Tests/AudioKitCountedFile.h"
 #include "Platform/AudioKit/Tests/AudioKitRefusingAllocator.h"
 #include "Platform/AudioKit/Tests/AudioKitTestFixture.h"
 #include "Platform/System/TestSupport/RefusedThreadStarts.h"
 
 namespace
 {
-
-// A file handed to the kit through its callbacks; opens and closes counted.
-struct RefusedThreadFile
-{
-    std::vector<uint8_t> bytes;
-    std::atomic<int> opens{0};
-    std::atomic<int> closes{0};
-};
-
-struct RefusedThreadFileHandle
-{
-    RefusedThreadFile* file;
-    size_t position;
-};
-
-int RefusedThreadFileOpen(const char* name, int, unsigned int* fileSize, void** handle, void**)
-{
-    auto* file = reinterpret_cast<RefusedThreadFile*>(const_cast<char*>(name));
-    ++file->opens;
-    *fileSize = static_cast<unsigned int>(file->bytes.size());
-    *handle = new RefusedThreadFileHandle{file, 0};
-    return kAudioKitOk;
-}
-
-int RefusedThreadFileClose(void* handle, void*)
-{
-    auto* h = static_cast<RefusedThreadFileHandle*>(handle);
-    ++h->file->closes;
-    delete h;
-    return kAudioKitOk;
-}
-
-int RefusedThreadFileRead(void* handle, void* buffer, unsigned int sizeBytes, unsigned int* bytesRead, void*)
-{
-    auto* h = static_cast<RefusedThreadFileHandle*>(handle);
-    const size_t n = std::min<size_t>(sizeBytes, h->file->bytes.size() - h->position);
-    std::memcpy(buffer, h->file->bytes.data() + h->position, n);
-    h->position += n;
-    *bytesRead = static_cast<unsigned int>(n);
-    return n < sizeBytes ? kAudioKitErrFileEndOfData : kAudioKitOk;
-}
-
-int RefusedThreadFileSeek(void* handle, unsigned int position, void*)
-{
-    auto* h = static_cast<RefusedThreadFileHandle*>(handle);
-    if (position > h->file->bytes.size())
-        return kAudioKitErrFileCouldNotSeek;
-    h->position = position;
-    return kAudioKitOk;
-}
 
 enum class RefusedThreadSource
 {
@@ -111,14 +62,14 @@ protected:
         case RefusedThreadSource::kCallbacks:
             break;
         }
-        info.fileOpen = RefusedThreadFileOpen;
-        info.fileClose = RefusedThreadFileClose;
-        info.fileRead = RefusedThreadFileRead;
-        info.fileSeek = RefusedThreadFileSeek;
+        info.fileOpen = audiokit_test::CountedFileOpen;
+        info.fileClose = audiokit_test::CountedFileClose;
+        info.fileRead = audiokit_test::CountedFileRead;
+        info.fileSeek = audiokit_test::CountedFileSeek;
         return system->CreateSound(reinterpret_cast<const char*>(&m_File), c.mode, &info, sound);
     }
 
-    RefusedThreadFile m_File;
+    audiokit_test::CountedFile m_File;
     audiokit_test::RefusedSoundFile m_DiskFile;
 };
 } // namespace
