@@ -47,8 +47,7 @@ void ControllerNavigator::Awake()
 {
     shortcuts = Durnex::New<Shortcuts>();
     pointer = POINTER_INFO{};
-    Ref<Durnex::Array<Ref<System::String>>> joysticks = E::Input::GetJoystickNames();
-    controllerConnected = joysticks && joysticks->Length() > 0;
+    controllerConnected = MenuSupport::ControllerConnectedNow();
     controllerActive = navigationEnabled && controllerConnected;
     verticalDelay = repeatDelay;
     horizontalDelay = repeatDelay;

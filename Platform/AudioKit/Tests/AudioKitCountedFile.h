@@ -59,4 +59,13 @@ inline int CountedFileSeek(void* handle, unsigned int position, void*)
     h->position = position;
     return kAudioKitOk;
 }
+// The callbacks above in a creation record: the sound's name is then the
+// address of its CountedFile.
+inline void UseCountedFileCallbacks(AudioKitCreateSoundInfo& info)
+{
+    info.fileOpen = CountedFileOpen;
+    info.fileClose = CountedFileClose;
+    info.fileRead = CountedFileRead;
+    info.fileSeek = CountedFileSeek;
+}
 } // namespace audiokit_test

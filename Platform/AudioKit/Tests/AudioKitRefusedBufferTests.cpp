@@ -83,10 +83,7 @@ protected:
         if (!c.callbacks)
             return system->CreateSound(m_Path, c.mode, nullptr, sound);
         AudioKitCreateSoundInfo info = MemoryInfo(0);
-        info.fileOpen = audiokit_test::CountedFileOpen;
-        info.fileClose = audiokit_test::CountedFileClose;
-        info.fileRead = audiokit_test::CountedFileRead;
-        info.fileSeek = audiokit_test::CountedFileSeek;
+        audiokit_test::UseCountedFileCallbacks(info);
         return system->CreateSound(reinterpret_cast<const char*>(&m_File), c.mode, &info, sound);
     }
 

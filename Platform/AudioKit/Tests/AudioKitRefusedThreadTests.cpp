@@ -62,10 +62,7 @@ protected:
         case RefusedThreadSource::kCallbacks:
             break;
         }
-        info.fileOpen = audiokit_test::CountedFileOpen;
-        info.fileClose = audiokit_test::CountedFileClose;
-        info.fileRead = audiokit_test::CountedFileRead;
-        info.fileSeek = audiokit_test::CountedFileSeek;
+        audiokit_test::UseCountedFileCallbacks(info);
         return system->CreateSound(reinterpret_cast<const char*>(&m_File), c.mode, &info, sound);
     }
 
