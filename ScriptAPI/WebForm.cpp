@@ -146,18 +146,22 @@ private:
     // A part's bytes are copied a page at a time, and each page is searched
     // right after its copy: the search's reads of the page, in the nearest
     // cache by then, run while the copy's stores drain, so the search costs
-    // little beyond the copy. True when the boundary is nowhere in it: a
-    // body holding it would hold a delimiter the form did not write.
+    // little beyond the copy. The copy is the fresh block's (a large body's
+    // block comes back from the collector out of cache), asking for the
+    // next page's lines while this one is searched. True when the boundary
+    // is nowhere in it: a body holding it would hold a delimiter the form
+    // did not write.
     static bool CopyAndSearch(uint8_t* target, const ByteArray& piece, const Ref<ByteArray>& boundary)
     {
         constexpr size_t kSlice = size_t{4} << 10;
         const uint8_t* source = piece.Data();
         const size_t length = static_cast<size_t>(piece.Length());
         BoundaryScanner scanner(boundary->Data(), static_cast<size_t>(boundary->Length()));
+        FreshBlockFiller filler(target, length);
         for (size_t at = 0; at < length; at += kSlice)
         {
             const size_t slice = std::min(kSlice, length - at);
-            std::memcpy(target + at, source + at, slice);
+            filler.Copy(at, source + at, slice);
             if (scanner.HoldsUpTo(source, at + slice))
                 return false;
         }

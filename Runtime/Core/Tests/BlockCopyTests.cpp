@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 #include "Runtime/Core/Utilities/BlockCopy.h"
@@ -56,6 +57,45 @@ TEST(BlockCopyTest, CopiesEveryByteAndNothingOutsideTheDestination)
                         touched += *p != kGuard;
                     EXPECT_EQ(touched, 0u);
                 }
+            }
+        }
+    }
+}
+
+// A block filled slice by slice, in slices of uneven sizes, whichever copy
+// the block's size picks: it ends up equal to the source, and nothing around
+// it changes (a slice asking ahead across its end must not write there).
+TEST(BlockCopyTest, FillerCopiesSliceBySliceAndNothingOutsideTheBlock)
+{
+    constexpr size_t kCut = size_t{256} << 10;
+    const size_t sizes[] = {100, kCut - 1, kCut + 1, (size_t{1} << 20) + 5};
+    const size_t slices[] = {1, 63, 4096, 4096 + 13};
+    const size_t streamedFrom[] = {SIZE_MAX, kCut, 0};
+    for (size_t size : sizes)
+    {
+        std::vector<uint8_t> source(size);
+        for (size_t i = 0; i < size; ++i)
+            source[i] = static_cast<uint8_t>((i * 37u + 11u) ^ (i >> 9));
+        for (size_t slice : slices)
+        {
+            if (slice == 1 && size > kCut)
+                continue; // a million one-byte copies say nothing the others do not
+            for (size_t smallestStreamed : streamedFrom)
+            {
+                std::vector<uint8_t> block(kGuardBytes + size + kGuardBytes, kGuard);
+                uint8_t* destination = block.data() + kGuardBytes;
+                FreshBlockFiller filler(destination, size, smallestStreamed);
+                for (size_t at = 0; at < size; at += slice)
+                    filler.Copy(at, source.data() + at, std::min(slice, size - at));
+                SCOPED_TRACE(testing::Message() << "size " << size << ", slice " << slice << ", streamed from "
+                                                << smallestStreamed);
+                EXPECT_TRUE(std::equal(source.begin(), source.end(), destination));
+                size_t touched = 0;
+                for (uint8_t* p = block.data(); p < destination; ++p)
+                    touched += *p != kGuard;
+                for (uint8_t* p = destination + size; p < block.data() + block.size(); ++p)
+                    touched += *p != kGuard;
+                EXPECT_EQ(touched, 0u);
             }
         }
     }

@@ -13,20 +13,24 @@ constexpr size_t kLineBytes = 64;
 // How far ahead of the stores the destination is asked for: far enough to
 // cover a miss to memory at a copy's pace, near enough that the lines are
 // still in the first-level cache when the stores reach them.
-constexpr size_t kPrefetchAhead = 1024;
+constexpr size_t kPrefetchAhead = 2048;
 // Smaller blocks take the plain copy: one that size may still be in the
 // second-level cache, where asking ahead only costs.
 constexpr size_t kSmallestFreshBlock = size_t{256} << 10;
 
-void CopyAskingAhead(unsigned char* to, const unsigned char* from, size_t bytes)
+// Asks only for lines before `end`, the end of the destination block: a line
+// past it belongs to another block, maybe one another thread is writing. A
+// slice of a block filled in several copies asks across its own end, so the
+// next slice's misses overlap this one's stores.
+void CopyAskingAhead(unsigned char* to, const unsigned char* from, size_t bytes, const unsigned char* end)
 {
-    // Only lines inside the destination are asked for: a line past its end
-    // belongs to another block, maybe one another thread is writing.
-    const size_t prefetched = bytes - kPrefetchAhead;
+    const size_t reach = static_cast<size_t>(end - to);
+    const size_t prefetched = reach > kPrefetchAhead ? reach - kPrefetchAhead : 0;
     size_t offset = 0;
-    for (; offset + kLineBytes <= prefetched; offset += kLineBytes)
+    for (; offset + kLineBytes <= bytes; offset += kLineBytes)
     {
-        __builtin_prefetch(to + offset + kPrefetchAhead, 1, 3);
+        if (offset < prefetched)
+            __builtin_prefetch(to + offset + kPrefetchAhead, 1, 3);
         std::memcpy(to + offset, from + offset, kLineBytes);
     }
     std::memcpy(to + offset, from + offset, bytes - offset);
@@ -80,35 +84,63 @@ size_t SmallestStreamedCopy()
 #endif
 } // namespace
 
-void CopyIntoFreshBlockStreamingFrom(void* destination, const void* source, size_t bytes, size_t smallestStreamed)
+FreshBlockFiller::FreshBlockFiller(void* block, size_t bytes, size_t smallestStreamed)
+    : m_Block(static_cast<unsigned char*>(block)), m_Bytes(bytes), m_Way(Way::Plain)
 {
-    auto* to = static_cast<unsigned char*>(destination);
-    const auto* from = static_cast<const unsigned char*>(source);
     if (bytes < kSmallestFreshBlock)
-    {
-        std::memcpy(to, from, bytes);
         return;
-    }
 #if defined(__x86_64__)
     if (bytes >= smallestStreamed && __builtin_cpu_supports("avx2"))
     {
-        CopyStreaming(to, from, bytes);
+        m_Way = Way::Streaming;
         return;
     }
 #else
     (void)smallestStreamed;
 #endif
-    CopyAskingAhead(to, from, bytes);
+    m_Way = Way::AskingAhead;
+}
+
+FreshBlockFiller::FreshBlockFiller(void* block, size_t bytes) : FreshBlockFiller(block, bytes, SmallestStreamedOnThisMachine()) {}
+
+void FreshBlockFiller::Copy(size_t offset, const void* source, size_t bytes)
+{
+    unsigned char* to = m_Block + offset;
+    const auto* from = static_cast<const unsigned char*>(source);
+    switch (m_Way)
+    {
+    case Way::Plain:
+        std::memcpy(to, from, bytes);
+        return;
+    case Way::AskingAhead:
+        CopyAskingAhead(to, from, bytes, m_Block + m_Bytes);
+        return;
+    case Way::Streaming:
+#if defined(__x86_64__)
+        CopyStreaming(to, from, bytes);
+#endif
+        return;
+    }
+}
+
+size_t FreshBlockFiller::SmallestStreamedOnThisMachine()
+{
+#if defined(__x86_64__)
+    static const size_t s_SmallestStreamed = SmallestStreamedCopy();
+    return s_SmallestStreamed;
+#else
+    return SIZE_MAX;
+#endif
+}
+
+void CopyIntoFreshBlockStreamingFrom(void* destination, const void* source, size_t bytes, size_t smallestStreamed)
+{
+    FreshBlockFiller(destination, bytes, smallestStreamed).Copy(0, source, bytes);
 }
 
 void CopyIntoFreshBlock(void* destination, const void* source, size_t bytes)
 {
-#if defined(__x86_64__)
-    static const size_t s_SmallestStreamed = SmallestStreamedCopy();
-#else
-    constexpr size_t s_SmallestStreamed = SIZE_MAX;
-#endif
-    CopyIntoFreshBlockStreamingFrom(destination, source, bytes, s_SmallestStreamed);
+    FreshBlockFiller(destination, bytes).Copy(0, source, bytes);
 }
 
 void CopyPastCaches(void* destination, const void* source, size_t bytes)
