@@ -14,6 +14,7 @@
 #include "Runtime/Core/Files.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities.h"
+#include "Runtime/Streaming/WebArchiveFileStream.h"
 
 const char kCacheInfoWriteError[] = "Couldn't write cache header file.";
 const char kCacheSpaceError[] = "Not enough space in cache to write file.";
@@ -304,7 +305,7 @@ std::string DownloadCache::EntryFolderName(const std::string& url, int32_t versi
         name += FormatString("@%d", version);
     uint8_t digest[20] = {};
     ORVEL_GUARD(ComputeSHA1Digest(name.data(), name.size(), digest),
-                "Could not compute the cache name of '" + url + "'.", std::string());
+                "Could not compute the cache name of '" + UrlWithoutCredentials(url) + "'.", std::string());
     std::string hex;
     for (uint8_t byte : digest)
         hex += FormatString("%02x", byte);

@@ -27,8 +27,11 @@ bool IsAcceptableDiskCacheDirectory(const std::vector<FileEntry>& entries)
     std::vector<std::pair<uint64_t, uint64_t>> ranges;
     for (const FileEntry& entry : entries)
     {
-        if (entry.name.empty() || entry.name.back() == '/' || entry.name == kCacheEntryInfoFileName ||
-            entry.name == kCacheLockFileName || !names.insert(entry.name).second)
+        // The cache's own files sit at the top of the folder: a file below a
+        // folder of that name would take their place as well.
+        const std::string top = entry.name.substr(0, entry.name.find('/'));
+        if (entry.name.empty() || entry.name.back() == '/' || top == kCacheEntryInfoFileName ||
+            top == kCacheLockFileName || !names.insert(entry.name).second)
             return false;
         ranges.emplace_back(entry.startOffset, entry.endOffset);
     }
@@ -49,8 +52,13 @@ bool IsAcceptableDiskCacheDirectory(const std::vector<FileEntry>& entries)
 
 // ---------------------------------------------------------------------------
 
-WebArchiveCacheWriter::WebArchiveCacheWriter(const std::string& url, uint32_t version) : m_Url(url), m_Version(version)
+WebArchiveCacheWriter::WebArchiveCacheWriter(const std::string& url, uint32_t version)
+    : m_Url(url), m_Version(version), m_EntryName(DownloadCache::EntryFolderName(url, static_cast<int32_t>(version)))
 {
+    // Without a name of its own the entry's folder would be the cache folder,
+    // which moving into place and removing a cached copy replace whole.
+    if (m_EntryName.empty())
+        return;
     // The manager's first use clears the temporary area: it must come before
     // this writer's folder exists.
     CurrentCache();
@@ -72,9 +80,9 @@ WebArchiveCacheWriter::~WebArchiveCacheWriter()
 std::string WebArchiveCacheWriter::FinalFolderPath() const
 {
     DownloadCache* cache = CurrentCache();
-    if (cache == nullptr)
+    if (cache == nullptr || m_EntryName.empty())
         return std::string();
-    return cache->PathFor(DownloadCache::EntryFolderName(m_Url, static_cast<int32_t>(m_Version)), false);
+    return cache->PathFor(m_EntryName, false);
 }
 
 bool WebArchiveCacheWriter::ReserveSpace(uint64_t space)

@@ -38,6 +38,8 @@ private:
     std::string m_TempFolder;
     std::string m_Url;
     uint32_t m_Version = 0;
+    // The entry folder's name; empty when it could not be computed.
+    std::string m_EntryName;
     uint64_t m_BytesWritten = 0;
     std::string m_FinalFolder;
     // Per entry, the body offset its file is written up to.

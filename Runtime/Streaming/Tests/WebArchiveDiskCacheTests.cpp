@@ -135,25 +135,82 @@ TEST_F(WebArchiveCacheIsolatedTest, AbandoningDeletesTheEarlierCopy)
 
 TEST_F(WebArchiveCacheIsolatedTest, ACacheFailureOnTheFirstChunkFallsBackToMemory)
 {
-    // A directory the cache refuses (a name of its own) but memory accepts.
-    std::vector<DirectoryEntry> entries = {{"__info", PatternBytes(5000, 7)}};
-    const std::vector<uint8_t> body = BodyBytes(entries);
-    HeaderFields fields;
-    fields.levels = {{0, static_cast<uint32_t>(body.size())}};
-    fields.completeFileSize = static_cast<uint32_t>(fields.Bytes().size() + body.size());
-    std::vector<uint8_t> bytes = fields.Bytes();
-    bytes.insert(bytes.end(), body.begin(), body.end());
+    // Directories the cache refuses (a name of its own, or a folder of that
+    // name) but memory accepts.
+    for (const char* name : {"__info", "__info/x", "__lock/y"})
+    {
+        SCOPED_TRACE(name);
+        std::vector<DirectoryEntry> entries = {{name, PatternBytes(5000, 7)}};
+        const std::vector<uint8_t> body = BodyBytes(entries);
+        HeaderFields fields;
+        fields.levels = {{0, static_cast<uint32_t>(body.size())}};
+        fields.completeFileSize = static_cast<uint32_t>(fields.Bytes().size() + body.size());
+        std::vector<uint8_t> bytes = fields.Bytes();
+        bytes.insert(bytes.end(), body.begin(), body.end());
 
-    Reader reader(0, kUrl);
-    reader.FeedAll(bytes, bytes.size());
-    reader.stream->Complete();
-    EXPECT_EQ(reader.stream->ErrorText(), "");
-    EXPECT_TRUE(reader.stream->IsReady());
-    EXPECT_TRUE(reader.stream->CacheLocation().empty());
-    std::vector<uint8_t> read;
-    ASSERT_TRUE(reader.stream->GetFileStream()->ReadEntry("__info", read));
-    EXPECT_EQ(read, entries[0].data);
-    EXPECT_FALSE(DirectoryExists(FinalFolder()));
+        TestSupport::LogCapture log;
+        Reader reader(0, kUrl);
+        reader.FeedAll(bytes, bytes.size());
+        reader.stream->Complete();
+        EXPECT_EQ(reader.stream->ErrorText(), "");
+        EXPECT_TRUE(reader.stream->IsReady());
+        EXPECT_TRUE(reader.stream->CacheLocation().empty());
+        std::vector<uint8_t> read;
+        ASSERT_TRUE(reader.stream->GetFileStream()->ReadEntry(name, read));
+        EXPECT_EQ(read, entries[0].data);
+        EXPECT_FALSE(DirectoryExists(FinalFolder()));
+    }
+}
+
+// When the platform's digest fails, a download has no entry folder name: it
+// stays in memory, and the cache folder with the other entries in it is not
+// taken for that entry's folder (replaced at the end, or removed when the
+// download is abandoned).
+TEST_F(WebArchiveCacheIsolatedTest, WithoutAnEntryFolderNameTheDownloadStaysInMemoryAndTheCacheIsKept)
+{
+    // Read when the digest library first starts, which is in this test.
+    const std::string config = m_Home.Home() + "/no-digests.cnf";
+    cache_test::WriteText(config, "openssl_conf = init\n[init]\nproviders = providers\n[providers]\n"
+                                  "null = null\n[null]\nactivate = 1\n");
+    setenv("OPENSSL_CONF", config.c_str(), 1);
+    {
+        TestSupport::LogCapture log;
+        ASSERT_EQ(DownloadCache::EntryFolderName(kUrl, 0), "") << "the digest library still gives SHA-1";
+    }
+    const std::string other = m_Home.Root() + "/Shared/other-entry";
+    const Archive archive = MakeArchive(false);
+    for (const bool abandoned : {false, true})
+    {
+        SCOPED_TRACE(abandoned ? "abandoned" : "finished");
+        cache_test::MakeFolderWithFile(other, 100);
+        TestSupport::LogCapture log;
+        {
+            Reader reader(0, kUrl);
+            if (abandoned)
+            {
+                reader.stream->Feed(archive.bytes.data(), 2 * WebStreamReader::kChunkSize, false);
+                ASSERT_TRUE(WaitFor([&] {
+                    return reader.stream->GetFileStream() != nullptr &&
+                           reader.stream->GetFileStream()->AvailableSize() > 0;
+                }));
+            }
+            else
+            {
+                reader.FeedAll(archive.bytes, 4096);
+                reader.stream->Complete();
+                EXPECT_EQ(reader.stream->ErrorText(), "");
+                EXPECT_TRUE(reader.stream->IsReady());
+                std::vector<uint8_t> read;
+                EXPECT_TRUE(reader.stream->GetFileStream()->ReadEntry("x", read));
+                EXPECT_EQ(read, archive.entries[2].data);
+            }
+            EXPECT_TRUE(reader.stream->CacheLocation().empty());
+        }
+        EXPECT_TRUE(RegularFileExists(other + "/data.bin"));
+        EXPECT_TRUE(TempFolders().empty());
+        EXPECT_EQ(log.CountContaining("Could not compute the cache name of 'http://example.test/"), 1u);
+        EXPECT_EQ(log.CountContaining("secret"), 0u) << "the URL is logged without its password";
+    }
 }
 
 TEST_F(WebArchiveCacheIsolatedTest, EntriesMeetingInOnePieceListedInReverseAreWrittenWhole)
@@ -253,6 +310,8 @@ TEST(WebArchiveDiskCacheDirectory, RefusesNamesThatCannotAllBeFiles)
     const Case cases[] = {
         {{"x", "x/y"}, false}, {{"x/y/z", "x"}, false}, {{"a/b", "a/b/c"}, false}, {{"dir/"}, false},
         {{"x", "x.y", "x-y", "xy"}, true}, {{"x/y", "x/z", "x.y/z"}, true},
+        // The cache's own files, and folders in their place.
+        {{"__info/x"}, false}, {{"__lock/a/b"}, false}, {{"x/__info", "x/__lock", "__infox"}, true},
     };
     for (const Case& c : cases)
     {
