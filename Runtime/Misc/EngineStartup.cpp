@@ -65,6 +65,21 @@ DurnexScript* FindBuiltinScriptResource(const char* className)
     return static_cast<DurnexScript*>(FindBuiltinResource(DurnexScript::kClassID, className));
 }
 
+// A replacing scene load destroys the free temporary render textures the
+// old scene left (their sizes may never be asked for again) and has the
+// device forget the state it cached.
+void DestroyFreeTempRenderTextures()
+{
+    if (TempRenderTexturePool* pool = TempRenderTexturePool::Get())
+        pool->CollectUnused(0);
+}
+
+void InvalidateGraphicsState()
+{
+    if (GfxDevice* device = GetActiveGfxDevice())
+        device->InvalidateState();
+}
+
 DurnexBehaviour* UserAuthorizationDialog()
 {
     Component* dialog = UpdateUserAuthorizationDialog(GetUserAuthorizationRecord());
@@ -116,8 +131,11 @@ bool InitializeEngine()
     InstallPlayerGUIHooks();
     InstallPlayerRenderEnvironment();
     InstallPlayerNetworkEnvironment();
-    // A replacing scene load lets the text laid out for the old scene go.
-    GetSceneRefreshSteps().clearCachedTextMeshes = &TextLayoutCache::Clear;
+    // What a replacing scene load lets go of the old scene.
+    SceneRefreshSteps& refresh = GetSceneRefreshSteps();
+    refresh.clearCachedTextMeshes = &TextLayoutCache::Clear;
+    refresh.destroyFreeTemporaryRenderTextures = &DestroyFreeTempRenderTextures;
+    refresh.invalidateGraphicsState = &InvalidateGraphicsState;
     CallAllClassInits();
     return true;
 }
@@ -178,8 +196,13 @@ void ShutDownEngineServices()
     SetGUIPlayerHooks(GUIPlayerHooks());
     StopJobScheduler();
     DestroyScreenManager();
-    if (GetSceneRefreshSteps().clearCachedTextMeshes == &TextLayoutCache::Clear)
-        GetSceneRefreshSteps().clearCachedTextMeshes = nullptr;
+    SceneRefreshSteps& refresh = GetSceneRefreshSteps();
+    if (refresh.clearCachedTextMeshes == &TextLayoutCache::Clear)
+        refresh.clearCachedTextMeshes = nullptr;
+    if (refresh.destroyFreeTemporaryRenderTextures == &DestroyFreeTempRenderTextures)
+        refresh.destroyFreeTemporaryRenderTextures = nullptr;
+    if (refresh.invalidateGraphicsState == &InvalidateGraphicsState)
+        refresh.invalidateGraphicsState = nullptr;
     ClearLogHandlers();
     s_GraphicsInitialized = false;
 }

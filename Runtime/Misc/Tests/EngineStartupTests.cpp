@@ -22,6 +22,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/TempRenderTexturePool.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/DestroyEveryObject.h"
 #include "Runtime/Misc/EngineStartup.h"
@@ -33,6 +35,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Streaming/BuiltinResources.h"
+#include "Runtime/Streaming/SceneIntegration.h"
 #include "Runtime/Writers/BuiltinResourcesWriter/BuiltinResourcesWriter.h"
 #include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -361,6 +364,53 @@ TEST_F(EngineStartupTest, ShutDownTakesTheServicesDownAfterEveryObject)
     EXPECT_EQ(AccessJobScheduler(), nullptr);
     EXPECT_EQ(ScreenManager::Get(), nullptr);
     EXPECT_EQ(Shader::GetErrorShader(), nullptr);
+}
+
+// Counts how often it is told to forget the state it cached.
+class EngineStartupStateForgettingDevice : public NullGfxDevice
+{
+public:
+    void InvalidateState() override { ++invalidations; }
+    int invalidations = 0;
+};
+
+// The refresh after a replacing scene load, as the started engine has it.
+TEST_F(EngineStartupTest, AReplacingLoadsRefreshDestroysTheFreeTemporaryTexturesAndResetsTheDevice)
+{
+    EngineStartupStateForgettingDevice device;
+    SetActiveGfxDevice(&device);
+    // The real pool: the fixture's recording one hands out no textures. It
+    // goes, and the device is taken away, before the device does.
+    TempRenderTexturePool::Create();
+    struct PoolAndDeviceRelease
+    {
+        ~PoolAndDeviceRelease()
+        {
+            TempRenderTexturePool::Destroy();
+            SetActiveGfxDevice(nullptr);
+        }
+    } release;
+    TempRenderTexturePool& pool = *TempRenderTexturePool::Get();
+    RenderTexture* held = pool.Acquire(16, 16, kRTDepthNone, kRTFormatRGBA8);
+    RenderTexture* returned = pool.Acquire(32, 32, kRTDepthNone, kRTFormatRGBA8);
+    ASSERT_NE(held, nullptr);
+    ASSERT_NE(returned, nullptr);
+    const InstanceID heldId = held->GetInstanceID();
+    const InstanceID returnedId = returned->GetInstanceID();
+    pool.Release(returned);
+    device.invalidations = 0;
+
+    {
+        // The unused-asset pass's report is its own tests' concern.
+        const TestSupport::LogCapture quiet;
+        RefreshAfterSceneLoad();
+    }
+
+    EXPECT_EQ(pool.CountFree(), 0);
+    EXPECT_EQ(FindLiveObject(returnedId), nullptr) << "the old scene's free texture is destroyed";
+    EXPECT_EQ(pool.CountInUse(), 1);
+    EXPECT_NE(FindLiveObject(heldId), nullptr) << "one still handed out stays";
+    EXPECT_EQ(device.invalidations, 1);
 }
 
 TEST_F(EngineStartupTest, ShutDownWithoutADeviceDoesNotWaitForOne)
