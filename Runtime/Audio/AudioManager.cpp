@@ -1,4 +1,5 @@
 #include "Runtime/Audio/AudioManager.h"
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -366,11 +367,7 @@ void AudioManager::AwakeAfterLoad(AwakeMode mode)
         if (m_KitSystem == nullptr)
             return;
     }
-    m_CurrentVolume = m_Volume;
-    if (m_FXUseVolume != nullptr)
-        m_FXUseVolume->SetVolume(m_CurrentVolume);
-    if (m_NoFXUseVolume != nullptr)
-        m_NoFXUseVolume->SetVolume(m_CurrentVolume);
+    ApplyVolume();
     // A NaN scale would turn every logarithmic gain past the min distance
     // into a NaN, which the kit mixes as silence.
     if (std::isnan(m_RolloffScale))
@@ -401,11 +398,23 @@ void AudioManager::AwakeAfterLoad(AwakeMode mode)
 void AudioManager::SetVolume(float volume)
 {
     m_Volume = volume;
-    m_CurrentVolume = volume;
+    ApplyVolume();
+}
+
+void AudioManager::ApplyVolume()
+{
+    if (std::isnan(m_Volume))
+    {
+        ErrorStringObject("The audio manager's volume is not a number: 1 is used instead.", GetInstanceID());
+        m_Volume = 1.0F;
+    }
+    // The kit refuses a group volume outside 0 to 1, which would leave the
+    // groups at their last volume (full at start) rather than at its limit.
+    m_CurrentVolume = std::clamp(m_Volume, 0.0F, 1.0F);
     if (m_FXUseVolume != nullptr)
-        m_FXUseVolume->SetVolume(volume);
+        m_FXUseVolume->SetVolume(m_CurrentVolume);
     if (m_NoFXUseVolume != nullptr)
-        m_NoFXUseVolume->SetVolume(volume);
+        m_NoFXUseVolume->SetVolume(m_CurrentVolume);
 }
 
 void AudioManager::ReleaseChannelGroups()

@@ -190,6 +190,8 @@ public:
 private:
     void StoreKitError(int result);
     void ReleaseChannelGroups();
+    // The global volume, brought into the kit's range, to the two groups that follow it.
+    void ApplyVolume();
 
     float m_Volume = 1.0F;
     float m_CurrentVolume = 1.0F;

@@ -116,6 +116,30 @@ TEST_F(AudioManagerStartup, ARefusedSpeakerModeFallsBackToStereo)
     EXPECT_TRUE(AudioKitGetSystemState(manager.GetKitSystem()).initialized);
 }
 
+// Disabled audio still starts the kit, on its no-sound output: the mixer
+// runs and clips get channels, but nothing reaches a device.
+TEST_F(AudioManagerStartup, DisabledAudioRunsTheKitOnItsNoSoundOutput)
+{
+    const std::vector<uint8_t> wav = audio_test::MonoWav(audio_test::Sine(440, 4410, 0.5));
+    for (const bool disabled : {false, true})
+    {
+        SCOPED_TRACE(disabled);
+        AudioManagerValues values;
+        values.disableAudio = disabled;
+        AudioManager& manager = StartManager(values);
+        const AudioKitSystemState state = AudioKitGetSystemState(manager.GetKitSystem());
+        EXPECT_TRUE(state.initialized);
+        EXPECT_EQ(state.output, disabled ? kAudioKitOutputNoSound : kAudioKitOutputCapture);
+        AudioClip& clip = NewClip();
+        ASSERT_TRUE(clip.InitFromMemory(wav.data(), wav.size(), false, false, AudioClip::kDecompressOnLoad, 0, 0));
+        AudioKitChannel channel = clip.CreateChannel();
+        EXPECT_FALSE(channel.IsNull());
+        channel.Stop();
+        clip.ReleaseSounds();
+        StopManager();
+    }
+}
+
 TEST_F(AudioManagerStartup, TheProfilerArgumentInAnyCaseSetsInitFlag0x20)
 {
     struct Case

@@ -237,3 +237,43 @@ TEST_F(AudioOutsideValuesTest, AnUnusableRolloffScaleFromTheManagerFileIsLoggedA
         EXPECT_EQ(kit.dopplerScale, 2.0F) << "the file's doppler factor still reaches the kit";
     }
 }
+
+// The kit takes a group volume of 0 to 1 and refuses any other, which would
+// leave both volume-following groups at full volume.
+TEST_F(AudioOutsideValuesTest, AGlobalVolumeOutsideZeroToOneFromTheManagerFileIsBroughtIntoRange)
+{
+    struct Case
+    {
+        const char* what;
+        float volume;
+        const char* error;
+        float groupVolume;
+    };
+    const Case cases[] = {
+        {"NaN", std::numeric_limits<float>::quiet_NaN(), "The audio manager's volume is not a number: 1 is used instead.",
+         1.0F},
+        {"negative", -0.5F, nullptr, 0.0F},
+        {"minus infinite", -std::numeric_limits<float>::infinity(), nullptr, 0.0F},
+        {"above one", 1.5F, nullptr, 1.0F},
+        {"half", 0.5F, nullptr, 0.5F},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AudioManagerValues values;
+        values.volume = c.volume;
+        ASSERT_NO_FATAL_FAILURE(LoadManagerFrom(values));
+        EXPECT_EQ(m_Log->Count(), c.error != nullptr ? 1u : 0u);
+        if (c.error != nullptr && m_Log->Count() == 1)
+        {
+            EXPECT_EQ(m_Log->Entries()[0].message, c.error);
+            EXPECT_EQ(m_Log->Entries()[0].mode, kLogModeError);
+        }
+        for (AudioKitChannelGroup* group : {m_Manager->GetFXUseVolumeGroup(), m_Manager->GetNoFXUseVolumeGroup()})
+        {
+            float volume = -1;
+            ASSERT_EQ(group->GetVolume(&volume), kAudioKitOk);
+            EXPECT_EQ(volume, c.groupVolume);
+        }
+    }
+}

@@ -254,6 +254,59 @@ TEST_F(AudioSourceTest, ALowPassLevelCurveSetsTheCutoffByTheListenerDistance)
     DeleteObject(&clip);
 }
 
+// The pan level and the spread at t = listener distance / max distance: a
+// single key gives its value anywhere, more keys the curve inside its key
+// range; the spread is a share of 360 degrees.
+TEST_F(AudioSourceTest, PanLevelAndSpreadFollowTheirCurvesByTheListenerDistance)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<Keyframe> panKeys;
+        std::vector<Keyframe> spreadKeys;
+        float distance;
+        float panLevel;
+        float spread;
+    };
+    const std::vector<Keyframe> rising = {Keyframe(0.0F, 0.0F), Keyframe(1.0F, 1.0F)};
+    const std::vector<Keyframe> falling = {Keyframe(0.0F, 1.0F), Keyframe(1.0F, 0.0F)};
+    const Case cases[] = {
+        {"single keys, near", {Keyframe(0.0F, 0.7F)}, {Keyframe(0.0F, 0.25F)}, 10.0F, 0.7F, 90.0F},
+        {"single keys far beyond the key time", {Keyframe(0.0F, 0.7F)}, {Keyframe(0.0F, 0.25F)}, 250.0F, 0.7F, 90.0F},
+        {"curves halfway", rising, falling, 50.0F, 0.5F, 180.0F},
+        {"curves at the source", rising, falling, 0.0F, 0.0F, 360.0F},
+        {"curves past the max distance keep their last key", rising, falling, 250.0F, 1.0F, 0.0F},
+    };
+    GameObject& ear = MakeGameObject("Ear");
+    ear.Activate();
+    ASSERT_NE(AddComponent(ear, AudioListener::kClassID, nullptr, nullptr), nullptr);
+    AudioSource& source = MakeSource("Speaker");
+    source.SetMaxDistance(100.0F);
+    AudioClip& clip = *Make<AudioClip>();
+    const std::vector<uint8_t> wav = audio_test::MonoWav(audio_test::Sine(440, 44100, 0.5));
+    ASSERT_TRUE(clip.InitFromMemory(wav.data(), wav.size(), true, false, AudioClip::kDecompressOnLoad, kAudioKitSoundTypeWAV, 0));
+    source.SetClip(&clip);
+    source.SetLoop(true);
+    source.Play(0);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        source.GetPanLevelCurve() = AnimationCurve();
+        for (const Keyframe& key : c.panKeys)
+            source.GetPanLevelCurve().AddKey(key);
+        source.GetSpreadCurve() = AnimationCurve();
+        for (const Keyframe& key : c.spreadKeys)
+            source.GetSpreadCurve().AddKey(key);
+        source.GetGameObjectPtr()->GetTransform()->SetPosition(Vector3f(0, 0, c.distance));
+        IAudio::Get()->StepFrame();
+        const AudioKitChannelState state = AudioKitGetChannelState(source.GetMainChannel());
+        EXPECT_NEAR(state.panLevel, c.panLevel, 1e-5F);
+        EXPECT_NEAR(state.spread, c.spread, 1e-3F);
+    }
+    source.Stop(true);
+    DeleteObject(&clip);
+}
+
 TEST_F(AudioSourceTest, TheBypassAndIgnoreFlagsPickTheGroupAndTheWetChainFollowsComponentOrder)
 {
     struct Case
