@@ -70,6 +70,47 @@ Matrix4x4f LightToWorldNoScale(const Light& light)
     return lightToWorld;
 }
 
+// The box as centre and extent, the extent rounded up until it reaches both
+// corners: a long spot light's box is far larger than its apex's distance
+// from the centre (a range of 1e10 would leave the apex 4 units outside).
+AABB CoveringAABB(const MinMaxBox& box)
+{
+    AABB bounds(box);
+    const float inf = std::numeric_limits<float>::infinity();
+    for (int i = 0; i < 3; ++i)
+    {
+        const float center = bounds.m_Center[i];
+        float& extent = bounds.m_Extent[i];
+        while (center - extent > box.m_Min[i] || center + extent < box.m_Max[i])
+            extent = std::nextafter(extent, inf);
+    }
+    return bounds;
+}
+
+// A spot light's frustum in the space of a renderer's world matrix. The far
+// plane comes from a projection whose near distance is a fixed share of the
+// range, which keeps that plane's depth precise. That near distance grows with
+// the range (10 units at a range of 1e6, where objects are fully lit), so the
+// near plane is taken from a projection at the shortest near distance: a near
+// plane loses no precision to a distant far one.
+void ComputeSpotFrustumPlanes(const Light& light, const Matrix4x4f& worldMatrix, Plane planes[kClipPlaneCount])
+{
+    const float shortestNear = 1e-4F;
+    const float range = light.GetRange();
+    const float nearForFar = std::max(range * 1e-5F, shortestNear);
+    Matrix4x4f flip;
+    flip.MakeScale(Vector3f(1.0F, 1.0F, -1.0F));
+    Matrix4x4f projection;
+    projection.MakePerspectiveFromCotangent(light.GetSpotCotangent(), nearForFar, range);
+    ComputeClipPlanes(projection * flip * light.GetWorldToLightMatrix() * worldMatrix, planes);
+    if (nearForFar == shortestNear)
+        return;
+    Plane fromApex[kClipPlaneCount];
+    projection.MakePerspectiveFromCotangent(light.GetSpotCotangent(), shortestNear, range);
+    ComputeClipPlanes(projection * flip * light.GetWorldToLightMatrix() * worldMatrix, fromApex);
+    planes[kClipPlaneNear] = fromApex[kClipPlaneNear];
+}
+
 void FillDirectional(Light& light, CulledLight& out)
 {
     out = CulledLight();
@@ -142,7 +183,7 @@ void FillLocal(const LocalLight& local, bool onScreen, const Rectf& rect, const 
             out.onScreen = false;
             out.screenRect = Rectf(0, 0, 0, 0);
         }
-        out.bounds = AABB(box);
+        out.bounds = CoveringAABB(box);
     }
 
     if (nearDepth >= state.shadowDistance)
@@ -227,7 +268,13 @@ bool ComputeLightScreenRect(const Light& light, const Matrix4x4f& lightToWorld, 
     const Vector3f& n = state.forward;
     const Vector3f planePoint = state.position + n * state.rectNearClip;
     const float o = Dot(n, planePoint);
-    const Plane plane(n, -(o + 1e-4F * (range + std::fabs(o))));
+    // The clip plane sits a little past the near plane, by a margin that grows
+    // with the size of the volume. The volume is seen no further than the far
+    // plane: a margin from a longer range would cut away the part just past the
+    // near plane (10 units of it at a range of 1e5), and a light that shines
+    // across the view there would find no rectangle.
+    const float seenReach = std::min(range, state.farClip);
+    const Plane plane(n, -(o + 1e-4F * (seenReach + std::fabs(o))));
     MinMaxBox bounds;
     ProjectedBoundsOfClippedPolygons(vertices, counts, polygons, plane, state.viewProjection, bounds);
     const float minX = bounds.m_Min.x, minY = bounds.m_Min.y, maxX = bounds.m_Max.x, maxY = bounds.m_Max.y;
@@ -410,14 +457,8 @@ void CollectRendererLightIndices(const CulledLightList& lights, const AABB& worl
         const Light& light = *culled.light;
         if (culled.type == kLightSpot)
         {
-            Matrix4x4f projection;
-            projection.MakePerspectiveFromCotangent(light.GetSpotCotangent(), std::max(light.GetRange() * 1e-5F, 1e-4F),
-                                                    light.GetRange());
-            Matrix4x4f flip;
-            flip.MakeScale(Vector3f(1.0F, 1.0F, -1.0F));
-            const Matrix4x4f m = projection * flip * light.GetWorldToLightMatrix() * worldMatrix;
             Plane planes[kClipPlaneCount];
-            ComputeClipPlanes(m, planes);
+            ComputeSpotFrustumPlanes(light, worldMatrix, planes);
             if (!AABBInsideFrustum(localBounds, planes))
                 continue;
         }
