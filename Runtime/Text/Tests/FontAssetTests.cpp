@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Core/Memory.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -356,6 +358,25 @@ TEST_F(FontAsset, FreeTypeMemoryOnTheFontLabelReturnsToItsStartAfterCleanup)
     CleanupFreeType();
     EXPECT_EQ(FontLabelBytes(), start);
     InitializeFreeType();
+}
+
+TEST_F(FontAsset, ALibraryFreeTypeCannotMakeGivesItsErrorNoLibraryAndFreesTheMemoryRecord)
+{
+    // A memory record whose allocations all fail: FreeType cannot make the library itself.
+    FT_MemoryRec_ refusing;
+    refusing.user = nullptr;
+    refusing.alloc = [](FT_Memory, long) -> void* { return nullptr; };
+    refusing.free = &FreeTypeFree;
+    refusing.realloc = &FreeTypeRealloc;
+    const size_t start = FontLabelBytes();
+    FT_Library library = GetFreeTypeLibrary();
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(CreateFreeTypeLibrary(&library, refusing), FT_Err_Out_Of_Memory);
+    EXPECT_EQ(library, nullptr);
+    EXPECT_EQ(FontLabelBytes(), start) << "the memory record goes with the failed library";
+    DestroyFreeTypeLibrary(nullptr);
+    EXPECT_EQ(FontLabelBytes(), start) << "destroying no library frees nothing";
+    EXPECT_NE(GetFreeTypeLibrary(), nullptr) << "the process library is untouched";
 }
 
 TEST_F(FontAsset, TheTypeTreeListsTheFieldsInStreamOrderAtLayoutVersion4)

@@ -297,6 +297,46 @@ TEST_F(FontGlyphs, ATexturePastTheDeviceLimitFailsWithTheMessage)
     EXPECT_EQ(RebuildEvents()[&font], 0);
 }
 
+TEST_F(FontGlyphs, AwakeningTellsTheScriptsOrRefreshesTheTextMeshesByTheModeAndKind)
+{
+    GameObject& holder = Keep(MakeGameObject("Text"));
+    TextMesh& mesh = Make<TextMesh>();
+    holder.AddComponentInternal(&mesh);
+    static int s_Refreshes = 0;
+    SetTextMeshRefresher([](Object&) { ++s_Refreshes; });
+    struct Case
+    {
+        const char* what;
+        bool dynamic;
+        AwakeMode mode;
+        int events;
+        int refreshes;
+    };
+    const Case cases[] = {
+        {"a dynamic font read from a file tells the scripts only", true, kAwakeLoadedFromFile, 1, 0},
+        {"a dynamic font integrated after a load tells the scripts only", true, kAwakeIntegrated, 1, 0},
+        {"a dynamic font made from code refreshes the text meshes only", true, kAwakeFromCode, 0, 1},
+        {"a cloned dynamic font refreshes the text meshes only", true, kAwakeInstantiated, 0, 1},
+        {"a bitmap font read from a file does neither", false, kAwakeIntegrated, 0, 0},
+        {"a bitmap font made from code refreshes the text meshes", false, kAwakeFromCode, 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        Font& font = NewFont();
+        if (c.dynamic)
+        {
+            font.SetConvertCase(Font::kDynamicFont);
+            font.SetFontSize(16);
+            font.GetFontNames().push_back("Stub");
+            font.SetTexture(PPtr<Texture>(&NewTexture()));
+        }
+        s_Refreshes = 0;
+        font.AwakeAfterLoad(c.mode);
+        EXPECT_EQ(RebuildEvents()[&font], c.events) << c.what;
+        EXPECT_EQ(s_Refreshes, c.refreshes) << c.what;
+    }
+}
+
 TEST_F(FontGlyphs, ARebuildDuringAnotherRebuildsTextMeshRefreshRaisesNoEventOfItsOwn)
 {
     Stub().otherGlyph = {60, 60};
@@ -411,6 +451,35 @@ TEST_F(FontGlyphs, ABitmapFontNeedsNothingRendered)
     untextured.SetConvertCase(Font::kDynamicFont);
     untextured.GetFontNames().push_back("Stub");
     EXPECT_FALSE(Request(untextured, {'a'})) << "a dynamic font without a texture";
+}
+
+// Dynamic fonts whose texture is another kind of texture.
+class FontGlyphTextures : public FontGlyphs
+{
+protected:
+    void RegisterExtraClassCallbacks() override
+    {
+        FontGlyphs::RegisterExtraClassCallbacks();
+        RenderTexture::RegisterClassCallbacks();
+    }
+};
+
+TEST_F(FontGlyphTextures, ADynamicFontWhoseTextureIsNoTexture2DFailsItsRequestsAndUploadsNothing)
+{
+    RenderTexture& target = Keep(Make<RenderTexture>());
+    Font& font = NewFont();
+    font.SetConvertCase(Font::kDynamicFont);
+    font.SetFontSize(16);
+    font.GetFontNames().push_back("Stub");
+    font.SetTexture(PPtr<Texture>(&target));
+    font.AwakeAfterLoad(kAwakeFromCode);
+    EXPECT_EQ(font.GetTexture2D(), nullptr);
+    EXPECT_FALSE(Request(font, {'a', 'b'}));
+    EXPECT_TRUE(font.GetCharacterRects().empty());
+    EXPECT_FALSE(font.IsGlyphCached('a', 0, 0));
+    EXPECT_TRUE(m_Device.uploads.empty());
+    EXPECT_EQ(RebuildEvents()[&font], 0);
+    EXPECT_TRUE(Errors().empty()) << "no texture to grow: the request fails at once";
 }
 
 namespace

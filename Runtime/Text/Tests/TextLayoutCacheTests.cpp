@@ -3,6 +3,9 @@
 #include <vector>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Text/TestSupport/FakeFontTextureDevice.h"
 #include "Runtime/Text/Tests/TextLayoutTestSupport.h"
 
 using texttest::TextLayoutTest;
@@ -20,6 +23,32 @@ protected:
     {
         return TextLayoutCache::Get(text, font, anchor, alignment, false, pixelCorrect, color, size, 0.0F, 4.0F, lineSpacing, 0);
     }
+};
+
+// A dynamic buffer out of room: every chunk is refused.
+class RefusingTextVBO : public DynamicVBO
+{
+public:
+    bool GetChunk(uint32_t, uint32_t, uint32_t, int, void** outVertices, void** outIndices) override
+    {
+        ++chunksAsked;
+        *outVertices = nullptr;
+        *outIndices = nullptr;
+        return false;
+    }
+    void ReleaseChunk(uint32_t, uint32_t) override { ++chunksReleased; }
+    void DrawChunk(const ChannelAssigns&) override { ++chunksDrawn; }
+
+    int chunksAsked = 0;
+    int chunksReleased = 0;
+    int chunksDrawn = 0;
+};
+
+class RefusingTextVBODevice : public FakeFontTextureDevice
+{
+public:
+    DynamicVBO& GetDynamicVBO() override { return vbo; }
+    RefusingTextVBO vbo;
 };
 
 TEST_F(TextLayoutCacheTest, OneRequestTwiceGeneratesOnceAndAnotherColourMakesASecondEntry)
@@ -188,6 +217,28 @@ TEST_F(TextLayoutCacheTest, TheMeshHoldsTheQuadsTheirTrianglesAndTheTextBounds)
     std::memcpy(&color, vbo.GetChunkVertices() + 12, sizeof(color));
     EXPECT_EQ(color, PackedColorRGBA(10, 20, 30, 40));
     EXPECT_EQ(vbo.GetChunkIndices()[0], 1);
+}
+
+TEST_F(TextLayoutCacheTest, ARefusedDynamicBufferChunkDrawsNothingThatTimeAndTheEntryStillCountsAsUsed)
+{
+    Font& font = NewBitmapFont();
+    TextLayout* layout = Request(Text("ab"), &font);
+    ASSERT_NE(layout, nullptr);
+    RefusingTextVBODevice refusing;
+    SetActiveGfxDevice(&refusing);
+    m_Clock.frame = 7;
+    ChannelAssigns channels;
+    layout->DrawImmediate(channels);
+    SetActiveGfxDevice(&m_Device);
+    EXPECT_EQ(refusing.vbo.chunksAsked, 1);
+    EXPECT_EQ(refusing.vbo.chunksReleased, 0);
+    EXPECT_EQ(refusing.vbo.chunksDrawn, 0);
+    EXPECT_EQ(layout->GetLastUsedFrame(), 7);
+    EXPECT_TRUE(Errors().empty());
+
+    // The next frame's chunk is drawn.
+    layout->DrawImmediate(channels);
+    EXPECT_EQ(static_cast<NullDynamicVBO&>(m_Device.GetDynamicVBO()).GetChunkVertexCount(), 12u);
 }
 
 TEST_F(TextLayoutCacheTest, SpacesOnlyGiveVerticesButNoTriangles)
