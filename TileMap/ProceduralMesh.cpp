@@ -74,7 +74,8 @@ void ProceduralMesh::Build(bool saveMesh)
             for (int32_t j = 0; j < width; ++j)
             {
                 Ref<TileData> tile = tiles[i * width + j];
-                if (tile.Get() == nullptr || !tile->get_Procedural() || tile->tileset.Get() == nullptr)
+                // A destroyed tileset counts as none: its quads are no longer drawn.
+                if (tile.Get() == nullptr || !tile->get_Procedural() || !tile->tileset)
                     continue;
                 builder->AddQuad(tile->tileset, tile, cell.x * static_cast<float>(j), -(cell.y * static_cast<float>(i)), cell.x, cell.y);
             }
@@ -185,7 +186,7 @@ void ProceduralMesh::RefreshUvs()
     builder->Reset();
     for (const Ref<TileData>& tile : *m_Chunk->Tiles)
     {
-        if (tile.Get() != nullptr && tile->get_Procedural() && tile->tileset.Get() != nullptr)
+        if (tile.Get() != nullptr && tile->get_Procedural() && tile->tileset)
             builder->AddQuadUvs(tile->tileset, tile);
     }
     builder->SetMeshUvs(Mesh);

@@ -331,6 +331,7 @@ void DescribeBrushes(Builders& b, Class* scriptableObject)
         .Field("GroupSet", &AutotileBrush::GroupSet, {.flags = kFieldPublic | kFieldNotSerialized})
         .Field("InnerSolid", &AutotileBrush::InnerSolid)
         .Field("InnerAddCollider", &AutotileBrush::InnerAddCollider)
+        .Method<&AutotileBrush::OnEnable>("OnEnable", {.flags = kMethodPrivate})
         .Constructor<&AutotileBrush::ctor>();
     b.aliasBrush.Parent<Brush>()
         .Field("Target", &AliasBrush::Target)

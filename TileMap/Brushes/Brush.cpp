@@ -124,6 +124,8 @@ void Brush::PrepareTileData(Ref<BrushContext>, Ref<TileData> tile, int32_t)
 
 void Brush::PostProcessTile(Ref<BrushContext>, Ref<TileData> tile)
 {
+    if (tile.Get() == nullptr)
+        return;
     Ref<OrvelEngine::GameObject> object = tile->gameObject;
     if (!object)
         return;

@@ -102,6 +102,9 @@ public:
 
     void ctor();
     void set_Tileset(Ref<::Tileset> tileset) override;
+    // Engine message of the loaded asset: the autotile field follows the
+    // tileset field, whatever the file held for it.
+    void OnEnable() { set_Tileset(m_Tileset); }
     Ref<System::Collections::Generic::HashSet<int32_t>> get_CoalesceGroups() { return CoalescingGroups::SetFor(GroupList, GroupSet); }
     Ref<System::String> get_KindText() override;
     bool CapabilityB() override { return true; }

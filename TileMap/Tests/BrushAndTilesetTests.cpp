@@ -124,6 +124,27 @@ TEST_F(BrushAndTilesetTest, TilesetBrushesGiveTagAndLayerWhateverTheOverrideFlag
     EXPECT_EQ(layer, 9);
 }
 
+// The finishing step of the base brush does nothing without a tile or
+// without a live tile object: no tag, no layer, no exception.
+TEST_F(BrushAndTilesetTest, TheBaseFinishingStepLeavesAMissingTileOrObjectAlone)
+{
+    Ref<EmptyBrush> brush = Create<EmptyBrush>("Container");
+    brush->OverrideTag = true;
+    brush->Tag = S("Player");
+    brush->OverrideLayer = true;
+    brush->Layer = 5;
+    Ref<TileData> withoutObject = Durnex::New<TileData>();
+    Ref<TileData> withDestroyedObject = Durnex::New<TileData>();
+    Script([&] {
+        withDestroyedObject->gameObject = Durnex::New<E::GameObject>(S("tile"));
+        E::Object::DestroyImmediate(withDestroyedObject->gameObject);
+    });
+    const std::pair<const char*, Ref<TileData>> cases[] = {
+        {"no tile", nullptr}, {"no object", withoutObject}, {"destroyed object", withDestroyedObject}};
+    for (const auto& [what, tile] : cases)
+        EXPECT_EQ(RaisedName([&] { brush->PostProcessTile(Brush::get_SharedContext(), tile); }), "") << what;
+}
+
 TEST_F(BrushAndTilesetTest, AnAliasForwardsToItsTargetAndWithoutOneHasNoFlags)
 {
     Ref<AliasBrush> alias = Create<AliasBrush>("Alias");

@@ -183,6 +183,34 @@ TEST_F(ChunkMeshTest, AChunkWithoutProceduralTilesHasAnEmptyMeshAndNoMaterials)
     EXPECT_TRUE(Engine().RendererOf(Engine().RendererOn(mesh->get_ownerGameObject())).materials.empty());
 }
 
+// A tileset destroyed while its tiles remain is no tileset: the rebuild
+// leaves its quads and its material out, and a UV refresh skips them alike.
+TEST_F(ChunkMeshTest, TilesOfADestroyedTilesetAreLeftOutOfTheRebuild)
+{
+    Ref<TileSystem> system = MakeGrid(2, 2, 2, 2);
+    Ref<Tileset> kept = MakeTileset(2, "Kept");
+    Ref<Tileset> doomed = MakeTileset(2, "Doomed");
+    PutTile(system, 0, 0, doomed, 1);
+    PutTile(system, 1, 1, kept, 3);
+    Ref<ProceduralMesh> mesh = MeshOf(system, 0, 0);
+    ASSERT_EQ(Recorded(mesh).subMeshCount, 2);
+    Script([&] {
+        E::Object::DestroyImmediate(doomed);
+        mesh->Build(false);
+    });
+    const RecordedMesh& rebuilt = Recorded(mesh);
+    EXPECT_EQ(rebuilt.subMeshCount, 1);
+    const std::vector<int32_t>& triangles = rebuilt.subMeshTriangles.at(0);
+    ASSERT_GE(triangles.size(), 6u);
+    EXPECT_EQ(std::vector<int32_t>(triangles.begin(), triangles.begin() + 6), (std::vector<int32_t>{1, 2, 3, 3, 4, 1}))
+        << "the kept tile's quad comes first";
+    ObjectRef renderer = Engine().RendererOn(mesh->get_ownerGameObject());
+    EXPECT_EQ(Engine().RendererOf(renderer).materials, (std::vector<E::Material*>{kept->AtlasMaterial.Get()}));
+    // Tile 3 of the 2-column atlas: its bottom-left UV (0.5, 0) on vertex 1.
+    Script([&] { mesh->RefreshUvs(); });
+    ExpectUv(Recorded(mesh).uvs[1], Vector2{0.5F, 0.0F}, "refreshed bottom-left");
+}
+
 TEST_F(ChunkMeshTest, MoreThanTenThousandQuadsLogAnErrorNamingTheSystem)
 {
     Ref<TileSystem> system = MakeTileSystem("Big map");

@@ -8,6 +8,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "TileMap/Brushes/TilesetBrush.h"
 #include "TileMap/ChunkMeshBuilder.h"
 #include "TileMap/ProceduralMesh.h"
 #include "TileMap/Tests/TileSceneFileFixture.h"
@@ -179,6 +180,67 @@ TEST_F(TileSceneFileTest, ASystemSavedAskingForRuntimeStrippingBuildsItsMeshesTh
     native->GetVertices(vertices.data());
     ASSERT_GE(vertices.size(), 5u);
     EXPECT_EQ(vertices[1], Vector3f(1, -2, 0)) << "the quad of cell (1, 1)";
+    EXPECT_EQ(LoggedExceptionMessages(), std::vector<std::string>());
+}
+
+// An autotile brush written by a tool that kept only its tileset field, and
+// one whose autotile field still names an autotile tileset its tileset field
+// no longer holds: when the assets load, the autotile field follows the
+// tileset field, so the first paints and the second refuses as unset.
+TEST_F(TileSceneFileTest, ALoadedAutotileBrushTakesItsAutotileTilesetFromItsTilesetField)
+{
+    {
+        SceneFileBuilder scene;
+        GameObject* holder = nullptr;
+        TileSystem* system = AddTileSystem(scene, holder, 1, 2, 2, 1);
+        ASSERT_NE(system, nullptr);
+        Chunk* chunk = AddChunk(scene, *holder, *system, 0, 0);
+        ASSERT_NE(chunk, nullptr);
+        auto* corners = AddScriptAsset<AutotileTileset>(scene, "AutotileTileset", "Corners");
+        Tileset* plain = AddTileset(scene, 2);
+        auto* keptOnlyTileset = AddScriptAsset<AutotileBrush>(scene, "AutotileBrush", "Grass");
+        auto* stale = AddScriptAsset<AutotileBrush>(scene, "AutotileBrush", "Stale");
+        ASSERT_NE(corners, nullptr);
+        ASSERT_NE(plain, nullptr);
+        ASSERT_NE(keptOnlyTileset, nullptr);
+        ASSERT_NE(stale, nullptr);
+        keptOnlyTileset->Group = 1;
+        keptOnlyTileset->m_Tileset = Ref<Tileset>(corners);
+        keptOnlyTileset->m_AutotileTileset = nullptr;
+        stale->Group = 2;
+        stale->m_Tileset = Ref<Tileset>(plain);
+        stale->m_AutotileTileset = Ref<AutotileTileset>(corners);
+        // The scene's tiles hold the brushes.
+        AutotileBrush* painted[2] = {keptOnlyTileset, stale};
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            Ref<TileData> tile = Durnex::New<TileData>();
+            tile->flags = TileFlags::kProcedural;
+            tile->brush = Ref<Brush>(painted[i]);
+            tile->tileset = painted[i]->m_Tileset;
+            (*chunk->Tiles)[i] = tile;
+        }
+        ActivateForWriting(*holder);
+        ASSERT_TRUE(scene.Write(m_Folder.File("brushes.scene")));
+    }
+    LoadScene("brushes.scene");
+    const std::vector<AutotileBrush*> brushes = SceneLoadSupport::AllLoaded<AutotileBrush>("AutotileBrush");
+    ASSERT_EQ(brushes.size(), 2u);
+    AutotileTileset* corners = Loaded<AutotileTileset>("AutotileTileset");
+    ASSERT_NE(corners, nullptr);
+    for (AutotileBrush* brush : brushes)
+    {
+        ASSERT_NE(brush, nullptr);
+        if (brush->Group == 1)
+        {
+            EXPECT_EQ(brush->m_AutotileTileset.Get(), corners) << "taken from the tileset field";
+        }
+        else
+        {
+            EXPECT_EQ(brush->m_AutotileTileset.Get(), nullptr) << "a plain tileset gives no autotile tileset";
+            EXPECT_NE(brush->m_Tileset.Get(), nullptr);
+        }
+    }
     EXPECT_EQ(LoggedExceptionMessages(), std::vector<std::string>());
 }
 } // namespace
