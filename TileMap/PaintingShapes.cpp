@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <unordered_set>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptStack.h"
 #include "ScriptAPI/EngineServices.h"
@@ -710,6 +711,27 @@ void PaintingUtility::PaintRectangle(Ref<TileSystem> system, TileIndex from, Til
 
 // ---- Flood fill ---------------------------------------------------------------------
 
+namespace
+{
+uint64_t CellKey(TileIndex cell)
+{
+    return uint64_t{static_cast<uint32_t>(cell.row)} << 32 | static_cast<uint32_t>(cell.column);
+}
+
+// Row and column counts read from a damaged file can reach past the chunks:
+// such a cell would be painted into the slot of another cell, so the fill
+// raises the index error there instead of spreading into them.
+void RaiseUnlessTheChunksHoldTheCell(const TileSystem& system, TileIndex cell)
+{
+    if (system.Chunks.Get() == nullptr)
+        return;
+    const int32_t chunkColumn = Durnex::Divide(cell.column, system.ChunkWidth);
+    const int32_t chunk = system.ChunkIndexOf(cell);
+    if (chunkColumn >= system.ChunkColumns || chunk < 0 || chunk >= system.Chunks->Length())
+        Durnex::ThrowIndexOutOfRangeException();
+}
+} // namespace
+
 int32_t PaintingUtility::get_FloodFillLimit()
 {
     return s_FloodFillLimit;
@@ -742,12 +764,10 @@ void PaintingUtility::FloodFill(Ref<TileSystem> system, TileIndex start, PaintAr
     stack->Push(start);
     lists.shape->Clear();
     // Each cell is looked at once: a paint that leaves a cell as it was
-    // (a brush that paints nothing) must not bring the fill back to it.
-    const int32_t columns = system->ColumnCount;
-    // Indexed with bounds tests: row and column counts read from a file can
-    // have a product no int holds, and the wrapped size is then too small.
-    Ref<Durnex::Array<bool>> seen = Durnex::Array<bool>::New(system->RowCount * columns);
-    Durnex::Array<bool>& seenCells = *seen;
+    // (a brush that paints nothing) must not bring the fill back to it. Only
+    // the cells looked at are held: a few tiles filled on a huge grid cost
+    // no more than on a small one.
+    std::unordered_set<uint64_t> seen;
     int32_t painted = 0;
     while (stack->get_Count() > 0)
     {
@@ -758,10 +778,9 @@ void PaintingUtility::FloodFill(Ref<TileSystem> system, TileIndex start, PaintAr
         // marked, and painting it raises the cell's range error.
         if (system->InBounds(cell))
         {
-            bool& cellSeen = seenCells[cell.row * columns + cell.column];
-            if (cellSeen)
+            RaiseUnlessTheChunksHoldTheCell(*system, cell);
+            if (!seen.insert(CellKey(cell)).second)
                 continue;
-            cellSeen = true;
         }
         Ref<TileData> tile = system->TryGetTile(cell);
         const bool matches = tile.Get() == nullptr ? target.Get() == nullptr
@@ -783,7 +802,7 @@ void PaintingUtility::FloodFill(Ref<TileSystem> system, TileIndex start, PaintAr
                                          {cell.row, cell.column + 1}};
         for (const TileIndex& next : neighbours)
         {
-            if (system->InBounds(next) && !seenCells[next.row * columns + next.column])
+            if (system->InBounds(next) && seen.count(CellKey(next)) == 0)
                 stack->Push(next);
         }
     }

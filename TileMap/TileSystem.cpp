@@ -1,6 +1,8 @@
 #include "TileMap/TileSystem.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include "Platform/ScriptRuntime/ScriptException.h"
@@ -100,6 +102,29 @@ float FloatStep(float x, int32_t n)
     bits = static_cast<int32_t>(static_cast<uint32_t>(bits) + static_cast<uint32_t>(n));
     std::memcpy(&x, &bits, sizeof bits);
     return x;
+}
+void IndexRectangle(TileIndex a, TileIndex b, bool square, TileIndex& min, TileIndex& max)
+{
+    if (square)
+    {
+        // Wide, so that indices far apart do not wrap; the corner saturates.
+        const int64_t rows = int64_t{b.row} - a.row;
+        const int64_t columns = int64_t{b.column} - a.column;
+        const int64_t extent = std::max(std::abs(rows), std::abs(columns));
+        auto moved = [extent](int32_t from, int64_t towards) {
+            const int64_t to = from + (towards < 0 ? -extent : extent);
+            return static_cast<int32_t>(std::clamp<int64_t>(to, INT32_MIN, INT32_MAX));
+        };
+        b = TileIndex{moved(a.row, rows), moved(a.column, columns)};
+    }
+    min = TileIndex{std::min(a.row, b.row), std::min(a.column, b.column)};
+    max = TileIndex{std::max(a.row, b.row), std::max(a.column, b.column)};
+}
+void ClampedIndexRectangle(const TileSystem& system, TileIndex a, TileIndex b, bool square, TileIndex& min, TileIndex& max)
+{
+    IndexRectangle(a, b, square, min, max);
+    min = TileIndex{std::max(min.row, 0), std::max(min.column, 0)};
+    max = TileIndex{std::min(max.row, system.RowCount - 1), std::min(max.column, system.ColumnCount - 1)};
 }
 } // namespace TileGeometry
 
@@ -230,17 +255,37 @@ void TileSystem::RaiseForNegativeGridSize(int32_t rows, int32_t columns, int32_t
         Durnex::ThrowArgumentOutOfRangeException("chunkHeight");
 }
 
-void TileSystem::Initialise(int32_t rows, int32_t columns, int32_t chunkWidth, int32_t chunkHeight, Vector3 cellSize)
+namespace
 {
-    RaiseForNegativeGridSize(rows, columns, chunkWidth, chunkHeight);
+// The chunks across and down of a grid; raises for sizes no set-up takes.
+void CountChunks(int32_t rows, int32_t columns, int32_t chunkWidth, int32_t chunkHeight, int64_t& chunkColumns, int64_t& chunkRows)
+{
+    TileSystem::RaiseForNegativeGridSize(rows, columns, chunkWidth, chunkHeight);
     // Rounded up: a partial chunk at the right or bottom edge counts. Summed
     // wide, so that a chunk size near the int limit still counts one chunk;
     // a chunk size of 0 raises the divide-by-zero exception.
-    const int64_t chunkColumns = Durnex::Divide<int64_t>(int64_t{columns} + chunkWidth - 1, chunkWidth);
-    const int64_t chunkRows = Durnex::Divide<int64_t>(int64_t{rows} + chunkHeight - 1, chunkHeight);
+    chunkColumns = Durnex::Divide<int64_t>(int64_t{columns} + chunkWidth - 1, chunkWidth);
+    chunkRows = Durnex::Divide<int64_t>(int64_t{rows} + chunkHeight - 1, chunkHeight);
     // Both counts fit an int; their product need not.
-    if (chunkColumns * chunkRows > kMaxArrayReferences)
+    if (chunkColumns * chunkRows > TileSystem::kMaxArrayReferences)
         Durnex::ThrowOutOfMemoryException();
+}
+} // namespace
+
+void TileSystem::Reset(int32_t rows, int32_t columns, int32_t chunkWidth, int32_t chunkHeight, Vector3 cellSize)
+{
+    int64_t chunkColumns = 0;
+    int64_t chunkRows = 0;
+    CountChunks(rows, columns, chunkWidth, chunkHeight, chunkColumns, chunkRows);
+    EraseAllTiles();
+    Initialise(rows, columns, chunkWidth, chunkHeight, cellSize);
+}
+
+void TileSystem::Initialise(int32_t rows, int32_t columns, int32_t chunkWidth, int32_t chunkHeight, Vector3 cellSize)
+{
+    int64_t chunkColumns = 0;
+    int64_t chunkRows = 0;
+    CountChunks(rows, columns, chunkWidth, chunkHeight, chunkColumns, chunkRows);
 
     DataVersion = Durnex::NewString(kDataVersionText);
     CellSize = cellSize;

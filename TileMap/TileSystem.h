@@ -119,6 +119,9 @@ public:
     // Grid set-up. Negative counts or sizes, a chunk size of 0 and more chunks
     // than an array holds raise before anything changes.
     void Initialise(int32_t rows, int32_t columns, int32_t chunkWidth, int32_t chunkHeight, Vector3 cellSize);
+    // Erases every tile, then sets the grid up anew; sizes the set-up refuses
+    // raise before any tile is erased.
+    void Reset(int32_t rows, int32_t columns, int32_t chunkWidth, int32_t chunkHeight, Vector3 cellSize);
     // The most references one script array holds.
     static constexpr int64_t kMaxArrayReferences = (INT32_MAX - System::Array::kElementsOffset) / sizeof(void*);
     // Raises the argument exception naming the first of the grid's sizes
@@ -292,4 +295,10 @@ OrvelEngine::Vector3 ScaleOfMatrix(const OrvelEngine::Matrix4x4& m);
 // x with its bit pattern increased by n (for n = 1 the neighbouring float
 // farther from zero); a NaN comes back unchanged.
 float FloatStep(float x, int32_t n);
+// The smallest and largest row and column of a and b. With square, b is
+// first moved away from a until both extents equal the larger one (a
+// distance of 0 extends towards larger indices).
+void IndexRectangle(TileIndex a, TileIndex b, bool square, TileIndex& min, TileIndex& max);
+// The same kept inside the system's grid.
+void ClampedIndexRectangle(const TileSystem& system, TileIndex a, TileIndex b, bool square, TileIndex& min, TileIndex& max);
 }

@@ -12,6 +12,7 @@
 #include "ScriptAPI/EngineServices.h"
 #include "ScriptAPI/SceneClasses.h"
 #include "TileMap/Brushes/Brush.h"
+#include "TileMap/BulkEditLevel.h"
 #include "TileMap/Chunk.h"
 #include "TileMap/EditorHooks.h"
 #include "TileMap/PaintingUtility.h"
@@ -78,6 +79,32 @@ bool ChunkSurvivedCreation(const Durnex::Ref<Chunk>& chunk, int32_t row, int32_t
     return false;
 }
 
+// One level of procedural editing held by an operation. When an error (a
+// handler's, say) escapes before the level was ended, the level is taken
+// back without rebuilding: the chunks stay marked and are rebuilt when the
+// next edit ends, instead of rebuilds being held back for good.
+class ProceduralLevel
+{
+public:
+    explicit ProceduralLevel(TileSystem& system) : m_System(system) {}
+    ProceduralLevel(const ProceduralLevel&) = delete;
+    ProceduralLevel& operator=(const ProceduralLevel&) = delete;
+    ~ProceduralLevel()
+    {
+        if (!m_Ended && m_System.ProceduralEditDepth > 0)
+            --m_System.ProceduralEditDepth;
+    }
+    void End()
+    {
+        m_Ended = true;
+        m_System.EndProceduralEditing();
+    }
+
+private:
+    TileSystem& m_System;
+    bool m_Ended = false;
+};
+
 // Puts ProgressEnabled back whatever leaves the scope.
 class ProgressScope
 {
@@ -112,8 +139,9 @@ bool HasFlags(void* state, const Durnex::Ref<TileData>& tile)
 bool IsOfBrush(void* state, const Durnex::Ref<TileData>& tile)
 {
     const Durnex::Ref<Brush>& brush = *static_cast<Durnex::Ref<Brush>*>(state);
+    // A destroyed brush is no brush: it looks for empty cells as null does.
     if (!IsPresent(tile))
-        return brush.Get() == nullptr;
+        return !brush;
     return tile->brush == brush;
 }
 } // namespace
@@ -165,6 +193,9 @@ int32_t TileSystem::CountTiles()
 
 Durnex::Ref<TileData> TileSystem::SetTile(int32_t row, int32_t column, Ref<TileData> source)
 {
+    // Raised before the cell's tile is erased, so that it is not lost.
+    if (source.Get() == nullptr)
+        Durnex::ThrowNullReferenceException();
     Ref<Chunk> chunk = GetOrCreateChunk(row, column);
     if (!ChunkSurvivedCreation(chunk, row, column, Ref<TileSystem>(this)))
         return nullptr;
@@ -236,7 +267,7 @@ void TileSystem::EraseAllTiles()
     FullRefreshRequested = false;
     if (Chunks.Get() == nullptr)
         return;
-    BeginBulkEdit();
+    BulkEditLevel bulk(*this);
     for (int32_t i = 0; i < Chunks->Length(); ++i)
     {
         Ref<Chunk> chunk = (*Chunks)[i];
@@ -247,7 +278,7 @@ void TileSystem::EraseAllTiles()
         if (EditorHooks::ShouldDestroyEmptyChunks(Ref<TileSystem>(this)))
             EditorHooks::DestroyObject(chunk->get_ownerGameObject());
     }
-    EndBulkEdit();
+    bulk.End();
 }
 
 // ---- Bulk editing -------------------------------------------------------------------
@@ -277,8 +308,10 @@ int32_t TileSystem::EndBulkEdit()
         ~EndingFlag() { system.IsEndingBulkEdit = false; }
     } ending{*this};
     IsEndingBulkEdit = true;
+    // The level the first BeginBulkEdit took.
+    ProceduralLevel level(*this);
     const int32_t count = ProcessMarkedTiles(3, true);
-    EndProceduralEditing();
+    level.End();
     return count;
 }
 
@@ -294,6 +327,7 @@ int32_t TileSystem::ProcessMarkedTiles(int32_t mode, bool onlyMarkedChunks)
     LentErasedList lent;
     std::vector<TileIndex>& erased = lent.cells;
     ++ProceduralEditDepth;
+    ProceduralLevel level(*this);
     int32_t count = 0;
     Ref<TileSystem> self(this);
     for (int32_t i = 0; i < Chunks->Length(); ++i)
@@ -370,7 +404,7 @@ int32_t TileSystem::ProcessMarkedTiles(int32_t mode, bool onlyMarkedChunks)
     for (const TileIndex& index : erased)
         RefreshSurroundingTiles(index.row, index.column, RefreshOptions::kPreserveFlags | RefreshOptions::kPreserveManualOffset);
     erased.clear();
-    EndProceduralEditing();
+    level.End();
     return count;
 }
 
@@ -426,6 +460,7 @@ void TileSystem::RefreshTile(int32_t row, int32_t column, int32_t options)
 void TileSystem::RefreshSurroundingTiles(int32_t row, int32_t column, int32_t options)
 {
     BeginProceduralEditing();
+    ProceduralLevel level(*this);
     for (int32_t r = row - 1; r <= row + 1; ++r)
     {
         for (int32_t c = column - 1; c <= column + 1; ++c)
@@ -437,7 +472,7 @@ void TileSystem::RefreshSurroundingTiles(int32_t row, int32_t column, int32_t op
                 tile->brush->Refresh(Ref<TileSystem>(this), r, c, options);
         }
     }
-    EndProceduralEditing();
+    level.End();
 }
 
 void TileSystem::RefreshAllTiles(int32_t options)
@@ -453,6 +488,7 @@ void TileSystem::RefreshAllTiles(int32_t options)
     int32_t walked = 0;
     Ref<TileSystem> self(this);
     ++ProceduralEditDepth;
+    ProceduralLevel level(*this);
     for (int32_t i = 0; i < Chunks->Length(); ++i)
     {
         Ref<Chunk> chunk = (*Chunks)[i];
@@ -483,14 +519,16 @@ void TileSystem::RefreshAllTiles(int32_t options)
             chunk->set_ProceduralDirty(true);
     }
     EditorHooks::ReportProgress(title, Durnex::NewString(kRefreshProgressDone), 1.0F);
-    EndProceduralEditing();
+    level.End();
 }
 
 int32_t TileSystem::ReplaceBrush(Ref<Brush> brush, Ref<Brush> replacement)
 {
-    if (brush.Get() == nullptr || brush == replacement)
+    // A destroyed brush counts as null: it would otherwise match every tile
+    // left without a brush.
+    if (!brush || brush == replacement)
         return 0;
-    BeginBulkEdit();
+    BulkEditLevel bulk(*this);
     int32_t count = 0;
     Ref<TileSystem> self(this);
     for (int32_t row = 0; row < RowCount; ++row)
@@ -507,7 +545,7 @@ int32_t TileSystem::ReplaceBrush(Ref<Brush> brush, Ref<Brush> replacement)
             ++count;
         }
     }
-    EndBulkEdit();
+    bulk.End();
     return count;
 }
 

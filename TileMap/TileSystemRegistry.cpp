@@ -12,7 +12,9 @@ using SystemList = System::Collections::Generic::List<SystemRef>;
 
 namespace
 {
-std::mutex s_Lock;
+// Recursive, as the script runtime's lock is: a hook that GetAll calls may
+// ask for the list again.
+std::recursive_mutex s_Lock;
 Durnex::Ref<SystemList> s_Pending;
 Durnex::Ref<HashSet<SystemRef>> s_Known;
 Durnex::Ref<SystemList> s_Ordered;
@@ -33,24 +35,27 @@ namespace TileSystemRegistry
 {
 void Enqueue(SystemRef system)
 {
-    std::lock_guard<std::mutex> lock(s_Lock);
+    std::lock_guard<std::recursive_mutex> lock(s_Lock);
     MakeCollections();
     s_Pending->Add(system);
 }
 
 Durnex::Ref<SystemList> GetAll()
 {
-    std::lock_guard<std::mutex> lock(s_Lock);
+    std::lock_guard<std::recursive_mutex> lock(s_Lock);
     MakeCollections();
     Durnex::Ref<EditorHooks> hooks = EditorHooks::get_Current();
-    for (const SystemRef& system : *s_Pending)
+    // Taken off the queue before the hooks hear of them: a nested call then
+    // finds the queue empty instead of changing it under this walk.
+    Durnex::Ref<SystemList> pending = s_Pending;
+    s_Pending = Durnex::New<SystemList>();
+    for (const SystemRef& system : *pending)
     {
         if (!system || hooks->IsIgnored(system) || s_Known->Contains(system))
             continue;
         s_Known->Add(system);
         s_Changed = true;
     }
-    s_Pending->Clear();
 
     std::vector<TileSystem*> dead;
     for (const SystemRef& system : *s_Known)
@@ -71,6 +76,7 @@ Durnex::Ref<SystemList> GetAll()
     }
     std::stable_sort(visible.begin(), visible.end(), [](TileSystem* a, TileSystem* b) { return a->ListOrder < b->ListOrder; });
     s_Ordered->Clear();
+    Durnex::Ref<SystemList> renumbered = Durnex::New<SystemList>();
     for (int32_t i = 0; i < static_cast<int32_t>(visible.size()); ++i)
     {
         SystemRef system(visible[static_cast<size_t>(i)]);
@@ -78,27 +84,30 @@ Durnex::Ref<SystemList> GetAll()
         if (system->ListOrder != i)
         {
             system->ListOrder = i;
-            hooks->OnListOrderChanged(system);
+            renumbered->Add(system);
         }
     }
+    // Told once the list is whole, so that a hook reading it sees it all.
+    for (const SystemRef& system : *renumbered)
+        hooks->OnListOrderChanged(system);
     return s_Ordered;
 }
 
 bool HasChanged()
 {
-    std::lock_guard<std::mutex> lock(s_Lock);
+    std::lock_guard<std::recursive_mutex> lock(s_Lock);
     return s_Changed;
 }
 
 void ClearChanged()
 {
-    std::lock_guard<std::mutex> lock(s_Lock);
+    std::lock_guard<std::recursive_mutex> lock(s_Lock);
     s_Changed = false;
 }
 
 void Reset()
 {
-    std::lock_guard<std::mutex> lock(s_Lock);
+    std::lock_guard<std::recursive_mutex> lock(s_Lock);
     s_Pending = nullptr;
     s_Known = nullptr;
     s_Ordered = nullptr;

@@ -3,6 +3,7 @@
 #include <climits>
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptAPI/SceneClasses.h"
+#include "TileMap/BulkEditLevel.h"
 #include "TileMap/Chunk.h"
 #include "TileMap/EditorHooks.h"
 #include "TileMap/ProceduralMesh.h"
@@ -89,7 +90,7 @@ void TileSystemResizer::Resize(Ref<TileSystem> system, int32_t rows, int32_t col
     if (eraseOutside)
     {
         Report(kErasingText);
-        system->BeginBulkEdit();
+        BulkEditLevel bulk(*system);
         for (int32_t row = 0; row < system->RowCount; ++row)
         {
             for (int32_t column = 0; column < system->ColumnCount; ++column)
@@ -100,7 +101,7 @@ void TileSystemResizer::Resize(Ref<TileSystem> system, int32_t rows, int32_t col
                 system->RefreshSurroundingTiles(row, column, RefreshOptions::kNone);
             }
         }
-        system->EndBulkEdit();
+        bulk.End();
     }
 
     // The surviving record objects at their new places.
@@ -148,7 +149,7 @@ void TileSystemResizer::Resize(Ref<TileSystem> system, int32_t rows, int32_t col
     const Vector3 localPosition = systemTransform->get_localPosition();
     systemTransform->set_position(system->WorldPositionOf(-rowOffset, -columnOffset, false));
 
-    system->BeginBulkEdit();
+    BulkEditLevel bulk(*system);
     for (int32_t i = 0; i < rows; ++i)
     {
         Progress += StepSize;
@@ -168,7 +169,7 @@ void TileSystemResizer::Resize(Ref<TileSystem> system, int32_t rows, int32_t col
         }
     }
     Report(kClosingText);
-    system->EndBulkEdit();
+    bulk.End();
     if (!keepWorldPositions)
         systemTransform->set_localPosition(localPosition);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
+#include "TileMap/TileIndex.h"
 
 class Brush;
 class TileSystem;
@@ -14,6 +15,10 @@ namespace OrientationUtility
 // The mask of the cell's neighbours that join it for a coalescing brush
 // (0 for any other brush), turned by the rotation.
 int32_t GetNeighbourMask(Durnex::Ref<TileSystem> system, int32_t row, int32_t column, Durnex::Ref<Brush> brush, int32_t rotation);
+inline int32_t GetNeighbourMask(Durnex::Ref<TileSystem> system, TileIndex index, Durnex::Ref<Brush> brush, int32_t rotation)
+{
+    return GetNeighbourMask(system, index.row, index.column, brush, rotation);
+}
 // Quarter turns: 1 counter-clockwise, 2 half turn, 3 clockwise; any other
 // value leaves the mask as it is.
 int32_t RotateMask(int32_t mask, int32_t quarterTurns);

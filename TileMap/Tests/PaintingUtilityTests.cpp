@@ -262,9 +262,9 @@ TEST_F(PaintingUtilityTest, AFloodFillFromOutsideTheGridRaisesTheRangeErrorAndPa
     EXPECT_TRUE(Painted(system).empty());
 }
 
-// Counts read from a damaged file whose product no int holds: the wrapped
-// size of the cells looked at is too small, and the fill raises the index
-// error instead of marking cells outside it.
+// Counts read from a damaged file that reach past the chunks (here also
+// with a product no int holds): a cell past them would be painted into the
+// slot of another cell, and the fill raises the index error there instead.
 TEST_F(PaintingUtilityTest, AFloodFillOverCountsWhoseProductWrapsRaisesTheIndexErrorAndPaintsNothing)
 {
     Ref<TileSystem> system = MakeGrid(4, 4, 2, 2);
@@ -283,6 +283,59 @@ TEST_F(PaintingUtilityTest, AFloodFillOverCountsWhoseProductWrapsRaisesTheIndexE
         EXPECT_EQ(Painted(system), painted);
         system->RowCount = 65536;
         system->ColumnCount = 65537;
+    }
+}
+
+// A grid of 2^20 x 2^20 cells in chunks of 1024 x 1024: only its chunk
+// table is made up front, and a table of its cells would need a terabyte.
+// A fill of a few tiles holds only the cells it looks at.
+TEST_F(PaintingUtilityTest, AFewTilesFloodFilledOnAGridOfATrillionCellsPaintJustThoseTiles)
+{
+    constexpr int32_t kSide = 1 << 20;
+    constexpr int32_t kLast = kSide - 1;
+    struct HugeFill
+    {
+        const char* name;
+        Cells walls; // of the other brush
+        TileIndex start;
+        size_t painted;
+        Cells expected; // some cells the fill must paint
+    };
+    const HugeFill fills[] = {
+        {"a walled pocket in the middle",
+         {{499999, 600000}, {499999, 600001}, {500000, 599999}, {500000, 600002}, {500001, 599999},
+          {500001, 600002}, {500002, 600000}, {500002, 600001}},
+         TileIndex{500000, 600000},
+         4,
+         {{500000, 600000}, {500000, 600001}, {500001, 600000}, {500001, 600001}}},
+        {"the far corner walled by the grid's edges",
+         {{kLast - 2, kLast - 1}, {kLast - 2, kLast}, {kLast - 1, kLast - 2}, {kLast, kLast - 2}},
+         TileIndex{kLast, kLast},
+         4,
+         {{kLast - 1, kLast - 1}, {kLast - 1, kLast}, {kLast, kLast - 1}, {kLast, kLast}}},
+        {"an open fill stopped by the limit", {}, TileIndex{300000, 300000}, 301, {{300000, 300000}}},
+    };
+    Script([] { PaintingUtility::set_FloodFillLimit(PaintingUtility::kDefaultFloodFillLimit); });
+    for (const HugeFill& fill : fills)
+    {
+        SCOPED_TRACE(fill.name);
+        Ref<TileSystem> system = MakeGrid(kSide, kSide, 1024, 1024);
+        Script([&] {
+            for (const auto& [r, c] : fill.walls)
+                m_Other->Paint(system, r, c, 0);
+        });
+        EXPECT_EQ(RaisedName([&] { PaintingUtility::FloodFill(system, fill.start, Args(m_Brush)); }), "");
+        EXPECT_EQ(system->BulkEditDepth, 0);
+        Script([&] {
+            EXPECT_EQ(static_cast<size_t>(system->CountTiles()), fill.walls.size() + fill.painted);
+            for (const auto& [r, c] : fill.expected)
+            {
+                Ref<TileData> tile = system->TryGetTile(r, c);
+                ASSERT_NE(tile.Get(), nullptr) << r << "," << c;
+                EXPECT_EQ(tile->brush.Get(), static_cast<Brush*>(m_Brush.Get())) << r << "," << c;
+            }
+        });
+        Script([&] { E::Object::DestroyImmediate(system->get_ownerGameObject()); });
     }
 }
 

@@ -26,6 +26,19 @@ public:
     bool ShowCancelableProgress(Ref<System::String>, Ref<System::String>, float) override { return true; }
 };
 
+// Hooks that read the list again each time a system is renumbered, as a
+// tools window showing the list does.
+class ListReadingHooks : public EditorHooks
+{
+public:
+    static std::vector<int32_t>& SeenCounts()
+    {
+        static std::vector<int32_t> s_Counts;
+        return s_Counts;
+    }
+    void OnListOrderChanged(Ref<TileSystem>) override { SeenCounts().push_back(TileSystemRegistry::GetAll()->get_Count()); }
+};
+
 class RegistryAndHooksTest : public TileSceneFixture
 {
 protected:
@@ -36,6 +49,11 @@ protected:
             Durnex::ClassBuilder<RecordingHooks>(Durnex::FindOpenImage(kTileMapImageName), "Tests", "RecordingHooks")
                 .Parent<EditorHooks>()
                 .Build();
+        if (Durnex::ClassOf<ListReadingHooks>() == nullptr)
+            Durnex::ClassBuilder<ListReadingHooks>(Durnex::FindOpenImage(kTileMapImageName), "Tests", "ListReadingHooks")
+                .Parent<EditorHooks>()
+                .Build();
+        ListReadingHooks::SeenCounts().clear();
         m_Hooks = Durnex::New<RecordingHooks>();
         EditorHooks::set_Current(m_Hooks);
     }
@@ -127,6 +145,30 @@ TEST_F(RegistryAndHooksTest, GetAllDropsDestroyedSystemsSortsByListOrderAndRenum
     EXPECT_EQ(a->ListOrder, 1);
     EXPECT_EQ(m_Hooks->reorders, 1) << "only the system whose number changed";
     EXPECT_TRUE(TileSystemRegistry::HasChanged()) << "the set lost a member";
+}
+
+// The registry's lock is taken again by the same thread, as the script
+// runtime's lock allows; the hooks hear of renumbering once the list is whole.
+TEST_F(RegistryAndHooksTest, AHookReadingTheListWhileItIsRenumberedSeesItWhole)
+{
+    Ref<ListReadingHooks> hooks;
+    Script([&] { hooks = Durnex::New<ListReadingHooks>(); });
+    EditorHooks::set_Current(hooks);
+    EditorHooks::RegisterTileSystems = true;
+    Ref<TileSystem> a = MakeTileSystem("A");
+    Ref<TileSystem> b = MakeTileSystem("B");
+    Ref<TileSystem> c = MakeTileSystem("C");
+    a->ListOrder = 7;
+    b->ListOrder = 3;
+    c->ListOrder = 5;
+    Ref<System::Collections::Generic::List<Ref<TileSystem>>> all;
+    Script([&] { all = TileSystemRegistry::GetAll(); });
+    EXPECT_EQ(ListReadingHooks::SeenCounts(), (std::vector<int32_t>{3, 3, 3}));
+    ASSERT_EQ(all->get_Count(), 3);
+    EXPECT_EQ(all->get_Item(0).Get(), b.Get());
+    EXPECT_EQ(all->get_Item(1).Get(), c.Get());
+    EXPECT_EQ(all->get_Item(2).Get(), a.Get());
+    EXPECT_EQ(a->ListOrder, 2);
 }
 
 TEST_F(RegistryAndHooksTest, SystemsTheHooksIgnoreOrMadeWithoutRegistrationAreNotListed)

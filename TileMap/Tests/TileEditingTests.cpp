@@ -12,6 +12,7 @@
 #include "TileMap/PaintingUtility.h"
 #include "TileMap/ProceduralMesh.h"
 #include "TileMap/TestSupport/TileSceneFixture.h"
+#include "TileMap/TileSystemResizer.h"
 
 namespace TileEditingTests
 {
@@ -36,6 +37,16 @@ public:
 void ThrowingHandler(TilePaintedEventArgs)
 {
     Durnex::ThrowInvalidOperationException("a handler that fails");
+}
+
+void ThrowingEraseHandler(WillEraseTileEventArgs)
+{
+    Durnex::ThrowInvalidOperationException("an erase handler that fails");
+}
+
+void ThrowingChunkHandler(ChunkCreatedEventArgs)
+{
+    Durnex::ThrowInvalidOperationException("a chunk handler that fails");
 }
 
 // On the first paint it hears, erases two tiles in a bulk edit of its own.
@@ -144,6 +155,86 @@ TEST_F(TileEditingTest, SetTileReusesTheRecordOfAnOccupiedCellAndSetTileRecordSt
         system->SetTileRecord(2, 3, own);
         EXPECT_EQ(system->GetTile(2, 3).Get(), own.Get());
         EXPECT_EQ(first->flags, 0u) << "the record it replaced was erased";
+    });
+}
+
+TEST_F(TileEditingTest, SetTileWithoutASourceRaisesAndKeepsTheTileOfTheCell)
+{
+    Ref<TileSystem> system = MakeGrid(4, 4, 2, 2);
+    Ref<Tileset> tileset = MakeTileset(2);
+    Ref<TilesetBrush> brush = MakeBrush(tileset, 1, false);
+    Ref<TileData> painted;
+    Script([&] { painted = brush->Paint(system, 1, 1); });
+    ASSERT_NE(painted.Get(), nullptr);
+    EXPECT_EQ(RaisedName([&] { system->SetTile(1, 1, nullptr); }), "NullReferenceException");
+    EXPECT_EQ(RaisedName([&] { system->SetTile(3, 3, nullptr); }), "NullReferenceException");
+    Script([&] {
+        EXPECT_EQ(system->GetTile(1, 1).Get(), painted.Get()) << "not erased";
+        EXPECT_EQ(painted->brush.Get(), brush.Get());
+        EXPECT_TRUE(painted->gameObject) << "its object kept";
+        EXPECT_EQ(system->GetChunk(3, 3).Get(), nullptr) << "no chunk made for nothing";
+    });
+}
+
+// A destroyed brush is null to the runtime: replacing it replaces nothing,
+// a destroyed replacement erases, and a search for it finds empty cells.
+TEST_F(TileEditingTest, ReplacingBrushesTreatsADestroyedBrushAsNull)
+{
+    struct Case
+    {
+        const char* name;
+        bool replaceDestroyed; // else replace the painting brush
+        int replacement;       // 0 none, 1 a live brush, 2 a destroyed one
+        int32_t replaced;
+        int32_t tilesLeft;
+        int32_t brushlessLeft; // of the tile stored without a brush
+    };
+    const Case cases[] = {
+        {"a destroyed brush, erasing", true, 0, 0, 3, 1},
+        {"a destroyed brush, by a live one", true, 1, 0, 3, 1},
+        {"the painting brush, by a destroyed one", false, 2, 2, 1, 1},
+        {"the painting brush, by a live one", false, 1, 2, 3, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ref<TileSystem> system = MakeGrid(4, 4, 2, 2);
+        Ref<Tileset> tileset = MakeTileset(2);
+        Ref<TilesetBrush> painting = MakeBrush(tileset, 1, true);
+        Ref<TilesetBrush> live = MakeBrush(tileset, 2, true);
+        Ref<TilesetBrush> doomed = MakeBrush(tileset, 3, true);
+        PutTile(system, 3, 3, tileset, 0);
+        Script([&] {
+            painting->Paint(system, 0, 0);
+            painting->Paint(system, 0, 1);
+            E::Object::DestroyImmediate(doomed);
+        });
+        const Ref<Brush> brush = c.replaceDestroyed ? Ref<Brush>(doomed) : Ref<Brush>(painting);
+        const Ref<Brush> replacement = c.replacement == 1 ? Ref<Brush>(live) : c.replacement == 2 ? Ref<Brush>(doomed) : nullptr;
+        Script([&] {
+            EXPECT_EQ(system->ReplaceBrush(brush, replacement), c.replaced);
+            EXPECT_EQ(system->CountTiles(), c.tilesLeft);
+            Ref<TileData> brushless = system->GetTile(3, 3);
+            EXPECT_EQ(brushless.Get() != nullptr && brushless->brush.Get() == nullptr ? 1 : 0, c.brushlessLeft);
+            if (c.tilesLeft == 3)
+            {
+                EXPECT_EQ(system->GetTile(0, 0)->brush.Get(), c.replaced == 0 ? painting.Get() : live.Get());
+            }
+        });
+    }
+
+    Ref<TileSystem> system = MakeGrid(1, 4, 2, 1);
+    Ref<Tileset> tileset = MakeTileset(2);
+    Ref<TilesetBrush> painting = MakeBrush(tileset, 1, true);
+    Ref<TilesetBrush> doomed = MakeBrush(tileset, 3, true);
+    Script([&] {
+        painting->Paint(system, 0, 0);
+        painting->Paint(system, 0, 1);
+        E::Object::DestroyImmediate(doomed);
+        TileInfo found{};
+        ASSERT_TRUE(system->FindTileOfBrushInDirection(1, TileIndex::Make(0, 0), doomed, found));
+        EXPECT_EQ(found.column, 2) << "the first empty cell, as for a null brush";
+        EXPECT_EQ(found.tile.Get(), nullptr);
     });
 }
 
@@ -313,6 +404,112 @@ TEST_F(TileEditingTest, AHandlerThatThrowsWhileTheOutermostEndProcessesTilesLeav
     EXPECT_EQ(RaisedName([&] { system->EndBulkEdit(); }), "InvalidOperationException");
     EXPECT_FALSE(system->IsEndingBulkEdit);
     PaintingUtility::TilePainted -= handler;
+}
+
+// An error escaping an edit leaves no editing level behind: later erasures
+// are finished and chunk meshes rebuilt again.
+TEST_F(TileEditingTest, AHandlerErrorEscapingAnEditLeavesNoEditingLevelBehind)
+{
+    enum Edit
+    {
+        kEndOfABulkEdit,
+        kReplacingABrush,
+        kRefreshingEveryTile,
+    };
+    for (Edit edit : {kEndOfABulkEdit, kReplacingABrush, kRefreshingEveryTile})
+    {
+        SCOPED_TRACE(edit);
+        Ref<TileSystem> system = MakeGrid(4, 4, 2, 2);
+        Ref<Tileset> tileset = MakeTileset(2);
+        Ref<TilesetBrush> brush = MakeBrush(tileset, 1, true);
+        Script([&] {
+            brush->Paint(system, 0, 0);
+            brush->Paint(system, 3, 3);
+        });
+        Ref<TilePaintedEventHandler> painted = TilePaintedEventHandler::Create<&ThrowingHandler>();
+        Ref<WillEraseTileEventHandler> erasing = WillEraseTileEventHandler::Create<&ThrowingEraseHandler>();
+        std::string raised;
+        switch (edit)
+        {
+            case kEndOfABulkEdit:
+                Script([&] {
+                    system->BeginBulkEdit();
+                    brush->Paint(system, 1, 1);
+                });
+                PaintingUtility::TilePainted += painted;
+                raised = RaisedName([&] { system->EndBulkEdit(); });
+                PaintingUtility::TilePainted -= painted;
+                break;
+            case kReplacingABrush:
+                PaintingUtility::WillEraseTile += erasing;
+                raised = RaisedName([&] { system->ReplaceBrush(brush, nullptr); });
+                PaintingUtility::WillEraseTile -= erasing;
+                break;
+            case kRefreshingEveryTile:
+                PaintingUtility::TilePainted += painted;
+                raised = RaisedName([&] { system->RefreshAllTiles(RefreshOptions::kForce); });
+                PaintingUtility::TilePainted -= painted;
+                break;
+        }
+        EXPECT_EQ(raised, "InvalidOperationException");
+        EXPECT_EQ(system->BulkEditDepth, 0);
+        EXPECT_EQ(system->ProceduralEditDepth, 0);
+        EXPECT_FALSE(system->IsEndingBulkEdit);
+        const int before = Uploads(system, 3, 3);
+        ASSERT_GT(before, 0);
+        Script([&] { EXPECT_TRUE(system->EraseTile(3, 3)); });
+        EXPECT_EQ(Uploads(system, 3, 3), before + 1) << "the chunk mesh is rebuilt again";
+        Script([&] { EXPECT_EQ(system->TryGetTile(3, 3).Get(), nullptr) << "the erasure was finished"; });
+    }
+}
+
+// A resize erases the tiles outside the new area in one bulk edit and
+// stores the others in the new chunks in another.
+TEST_F(TileEditingTest, AHandlerErrorEscapingAResizeLeavesNoEditingLevelBehind)
+{
+    struct ResizeCase
+    {
+        const char* name;
+        int32_t rows, columns;
+        bool failOnErase; // else on the first chunk made
+    };
+    const ResizeCase cases[] = {
+        {"erasing the tiles outside", 2, 2, true},
+        {"storing the tiles in new chunks", 6, 6, false},
+    };
+    for (const ResizeCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Ref<TileSystem> system = MakeGrid(4, 4, 2, 2);
+        Ref<Tileset> tileset = MakeTileset(2);
+        Ref<TilesetBrush> brush = MakeBrush(tileset, 1, true);
+        Script([&] {
+            brush->Paint(system, 0, 0);
+            brush->Paint(system, 3, 3);
+        });
+        Ref<WillEraseTileEventHandler> erasing = WillEraseTileEventHandler::Create<&ThrowingEraseHandler>();
+        Ref<ChunkCreatedEventHandler> creating = ChunkCreatedEventHandler::Create<&ThrowingChunkHandler>();
+        if (c.failOnErase)
+            PaintingUtility::WillEraseTile += erasing;
+        else
+            PaintingUtility::ChunkCreated += creating;
+        const std::string raised =
+            RaisedName([&] { TileSystemResizer::Resize(system, c.rows, c.columns, 0, 0, 2, 2, false); });
+        PaintingUtility::WillEraseTile -= erasing;
+        PaintingUtility::ChunkCreated -= creating;
+        EXPECT_EQ(raised, "InvalidOperationException");
+        EXPECT_EQ(system->BulkEditDepth, 0);
+        EXPECT_EQ(system->ProceduralEditDepth, 0);
+        EXPECT_FALSE(system->IsEndingBulkEdit);
+        // The chunk of (1, 1) is there either way: the old one, or the first new one.
+        const int before = Uploads(system, 1, 1);
+        Script([&] { brush->Paint(system, 1, 1); });
+        const int painted = Uploads(system, 1, 1);
+        EXPECT_GT(painted, before) << "the chunk mesh is built again";
+        Script([&] { EXPECT_TRUE(system->EraseTile(1, 1)); });
+        EXPECT_EQ(Uploads(system, 1, 1), painted + 1);
+        Script([&] { EXPECT_EQ(system->TryGetTile(1, 1).Get(), nullptr) << "the erasure was finished"; });
+    }
 }
 
 TEST_F(TileEditingTest, SearchesWalkFromTheCellAfterTheStartAndANullBrushFindsTheFirstEmptyCell)

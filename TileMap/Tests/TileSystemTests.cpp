@@ -208,6 +208,42 @@ TEST_F(TileSystemTest, ASetUpOfNegativeOrUnholdableSizesRaisesAndLeavesTheGridAs
     }
 }
 
+TEST_F(TileSystemTest, AResetErasesEveryTileAndSetsUpTheGridAnewButRefusesBadSizesBeforeErasing)
+{
+    struct Case
+    {
+        int32_t rows, columns, chunkWidth, chunkHeight;
+        const char* raised; // empty for a reset that succeeds
+    };
+    const Case cases[] = {
+        {6, 8, 4, 4, ""},
+        {-1, 8, 4, 4, "ArgumentOutOfRangeException"},
+        {6, 8, 0, 4, "DivideByZeroException"},
+        {65536, 65536, 1, 1, "OutOfMemoryException"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.rows << " x " << c.columns << " in " << c.chunkWidth << " x " << c.chunkHeight);
+        Ref<TileSystem> system = MakeGrid(10, 10, 3, 4);
+        Ref<TileData> tile = PutTile(system, 5, 7, MakeTileset(2), 1);
+        EXPECT_EQ(RaisedName([&] { system->Reset(c.rows, c.columns, c.chunkWidth, c.chunkHeight, Vector3{2, 2, 1}); }), c.raised);
+        if (*c.raised != '\0')
+        {
+            EXPECT_EQ(system->RowCount, 10);
+            EXPECT_NE(tile->flags, 0u) << "the tile is kept";
+            Script([&] { EXPECT_EQ(system->GetTile(5, 7).Get(), tile.Get()); });
+            continue;
+        }
+        EXPECT_EQ(tile->flags, 0u) << "erased";
+        EXPECT_EQ(system->RowCount, 6);
+        EXPECT_EQ(system->ColumnCount, 8);
+        EXPECT_EQ(system->ChunkColumns, 2);
+        EXPECT_EQ(system->ChunkRows, 2);
+        ExpectNear(system->CellSize, Vector3{2, 2, 1});
+        Script([&] { EXPECT_EQ(system->CountTiles(), 0); });
+    }
+}
+
 // A chunk whose cells no array holds (a size read from data) raises when it
 // would be made, and no chunk object is left without its tiles.
 TEST_F(TileSystemTest, AChunkOfMoreCellsThanAnArrayHoldsRaisesBeforeItsObjectIsMade)
@@ -230,6 +266,46 @@ TEST_F(TileSystemTest, CellPositionsRunDownwardsFromTheTopLeftCorner)
     Vector3 world{};
     Script([&] { world = system->WorldPositionOf(TileIndex::Make(2, 3), true); });
     ExpectNear(world, Vector3{13.5F, 15.0F, 0.0F});
+}
+
+TEST_F(TileSystemTest, IndexRectanglesOrderTheirCornersSquareThemTowardsTheSecondAndClampToTheGrid)
+{
+    Ref<TileSystem> system = MakeGrid(10, 8, 4, 4);
+    struct Case
+    {
+        TileIndex a, b;
+        bool square;
+        TileIndex min, max;               // unclamped
+        TileIndex clampedMin, clampedMax; // in the 10 x 8 grid
+    };
+    const Case cases[] = {
+        {{5, 6}, {2, 1}, false, {2, 1}, {5, 6}, {2, 1}, {5, 6}},
+        // Squared: the larger extent (3 rows) also across, in b's direction.
+        {{2, 2}, {5, 3}, true, {2, 2}, {5, 5}, {2, 2}, {5, 5}},
+        {{5, 5}, {3, 0}, true, {0, 0}, {5, 5}, {0, 0}, {5, 5}},
+        {{4, 4}, {1, 6}, true, {1, 4}, {4, 7}, {1, 4}, {4, 7}},
+        // A distance of 0 extends towards larger indices.
+        {{3, 3}, {3, 1}, true, {3, 1}, {5, 3}, {3, 1}, {5, 3}},
+        {{1, 1}, {1, 1}, true, {1, 1}, {1, 1}, {1, 1}, {1, 1}},
+        // Corners outside the grid.
+        {{-2, 3}, {12, 9}, false, {-2, 3}, {12, 9}, {0, 3}, {9, 7}},
+        {{8, 6}, {9, 4}, true, {8, 4}, {10, 6}, {8, 4}, {9, 6}},
+        // Far apart: the squared corner saturates instead of wrapping.
+        {{-10, 0}, {INT32_MAX, 5}, true, {-10, 0}, {INT32_MAX, INT32_MAX}, {0, 0}, {9, 7}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "(" << c.a.row << ", " << c.a.column << ") to (" << c.b.row << ", " << c.b.column
+                                          << ")" << (c.square ? " squared" : ""));
+        TileIndex min{};
+        TileIndex max{};
+        TileGeometry::IndexRectangle(c.a, c.b, c.square, min, max);
+        EXPECT_EQ(min, c.min);
+        EXPECT_EQ(max, c.max);
+        TileGeometry::ClampedIndexRectangle(*system, c.a, c.b, c.square, min, max);
+        EXPECT_EQ(min, c.clampedMin);
+        EXPECT_EQ(max, c.clampedMax);
+    }
 }
 
 TEST_F(TileSystemTest, RaysAndWorldPointsFindTheClosestCellClampedToTheGrid)
