@@ -1,6 +1,7 @@
 #include "Runtime/Camera/Light.h"
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Messages.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math.h"
 #include "Runtime/Core/Shaders.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Cubemap.h"
@@ -197,12 +199,56 @@ void Light::CheckConsistency()
             m_Cookie = PPtr<Texture>();
         }
     }
-    m_Range = std::max(m_Range, 0.0F);
+    ReplaceValuesNoClampOrders();
+    // An infinite range lights as the longest finite one: the corners of an
+    // infinite volume project to NaN, which leaves it no screen rectangle.
+    m_Range = std::clamp(m_Range, 0.0F, std::numeric_limits<float>::max());
     m_SpotAngle = std::clamp(m_SpotAngle, 1.0F, 179.0F);
     m_CookieSize = std::max(m_CookieSize, 0.0F);
     m_Shadows.m_Bias = std::clamp(m_Shadows.m_Bias, 0.0F, 10.0F);
     m_Shadows.m_Softness = std::clamp(m_Shadows.m_Softness, 1.0F, 8.0F);
     m_Shadows.m_SoftnessFade = std::clamp(m_Shadows.m_SoftnessFade, 0.1F, 5.0F);
+}
+
+void Light::ReplaceValuesNoClampOrders()
+{
+    // A damaged file can hold values that no clamp orders: NaN anywhere, or an
+    // infinite brightness or shadow strength. They would light or shadow every
+    // pixel the light reaches with NaN, so each is reported and reset: a
+    // brightness to 0, which leaves the light dark (culled, its halo and flare
+    // black), every other value to its default.
+    const InstanceID id = GetInstanceID();
+    const auto replace = [id](float& value, float fallback, const char* name) {
+        ErrorStringObject(FormatString("Light: %s is %g, which is not a usable number; %g is used instead", name,
+                                       static_cast<double>(value), static_cast<double>(fallback)),
+                          id);
+        value = fallback;
+    };
+    const auto numberOr = [&](float& value, float fallback, const char* name) {
+        if (std::isnan(value))
+            replace(value, fallback, name);
+    };
+    const auto finiteOr = [&](float& value, float fallback, const char* name) {
+        if (!std::isfinite(value))
+            replace(value, fallback, name);
+    };
+    const ShadowSettings defaults;
+    numberOr(m_Range, 10.0F, "m_Range");
+    numberOr(m_SpotAngle, 30.0F, "m_SpotAngle");
+    numberOr(m_CookieSize, 10.0F, "m_CookieSize");
+    const bool brightnessUsable = std::isfinite(m_Intensity) && std::isfinite(m_Color.r) && std::isfinite(m_Color.g) &&
+                                  std::isfinite(m_Color.b) && std::isfinite(m_Color.a);
+    finiteOr(m_Intensity, 0.0F, "m_Intensity");
+    finiteOr(m_Color.r, 0.0F, "m_Color.r");
+    finiteOr(m_Color.g, 0.0F, "m_Color.g");
+    finiteOr(m_Color.b, 0.0F, "m_Color.b");
+    finiteOr(m_Color.a, 0.0F, "m_Color.a");
+    if (!brightnessUsable)
+        m_Intensity = 0.0F;
+    finiteOr(m_Shadows.m_Strength, defaults.m_Strength, "m_Shadows.m_Strength");
+    numberOr(m_Shadows.m_Bias, defaults.m_Bias, "m_Shadows.m_Bias");
+    numberOr(m_Shadows.m_Softness, defaults.m_Softness, "m_Shadows.m_Softness");
+    numberOr(m_Shadows.m_SoftnessFade, defaults.m_SoftnessFade, "m_Shadows.m_SoftnessFade");
 }
 
 void Light::AwakeAfterLoad(AwakeMode mode)

@@ -214,6 +214,7 @@ public:
 private:
     static void OnTransformChanged(Object* receiver, int messageID, MessageData& data);
     void CacheTransform();
+    void ReplaceValuesNoClampOrders();
     void BuildFixedFunctionLight();
     bool IsActiveForEffects() const;
 

@@ -1,8 +1,11 @@
 #include "Runtime/Camera/LightProbes.h"
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Graphics/Mesh/Renderer.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
@@ -225,6 +228,64 @@ void LightProbes::SetData(const Vector3f* positions, const LightProbeCoefficient
         m_HullRays.ResizeInitialized(probeCount);
 }
 
+void LightProbes::CheckConsistency()
+{
+    Super::CheckConsistency();
+    const size_t positions = m_BakedPositions.Size();
+    const size_t coefficients = m_BakedCoefficients.Size();
+    const size_t rays = m_HullRays.Size();
+    const bool hasOuterCells = std::any_of(m_Tetrahedra.begin(), m_Tetrahedra.end(),
+                                           [](const LightProbeTetrahedron& tet) { return tet.indices[3] < 0; });
+    if (coefficients != positions || (hasOuterCells && rays < positions))
+    {
+        ErrorStringObject(FormatString("LightProbes: %zu probe positions, but %zu coefficient sets and %zu hull rays; "
+                                       "cells that use probes past the shortest array give no light",
+                                       positions, coefficients, rays),
+                          GetInstanceID());
+    }
+    // Corners past the shorter array are the report above; these are past both.
+    const int probeCount = static_cast<int>(std::max(positions, coefficients));
+    const int n = GetTetrahedronCount();
+    int unusableProbes = 0;
+    for (size_t i = 0; i < std::min(positions, coefficients); ++i)
+    {
+        const Vector3f& p = m_BakedPositions[i];
+        const float* sh = m_BakedCoefficients[i].sh;
+        const bool finite = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) &&
+                            std::all_of(sh, sh + kSHCoefficientCount, [](float c) { return std::isfinite(c); });
+        unusableProbes += finite ? 0 : 1;
+    }
+    if (unusableProbes > 0)
+    {
+        ErrorStringObject(FormatString("LightProbes: %d of %zu probes have a position or coefficients that are not "
+                                       "finite numbers; objects near them get no light from the probes",
+                                       unusableProbes, std::min(positions, coefficients)),
+                          GetInstanceID());
+    }
+    int broken = 0;
+    for (const LightProbeTetrahedron& tet : m_Tetrahedra)
+    {
+        bool sound =
+            std::all_of(std::begin(tet.matrix.m), std::end(tet.matrix.m), [](float e) { return std::isfinite(e); });
+        for (int i = 0; i < 4; ++i)
+        {
+            const bool outerCorner = i == 3 && tet.indices[3] < 0;
+            if (!outerCorner && !ValidCell(tet.indices[i], probeCount))
+                sound = false;
+            if (tet.neighbors[i] != -1 && !ValidCell(tet.neighbors[i], n))
+                sound = false;
+        }
+        broken += sound ? 0 : 1;
+    }
+    if (broken > 0)
+    {
+        ErrorStringObject(FormatString("LightProbes: %d of %d cells name probes or neighbours that do not exist, or "
+                                       "hold a matrix that is not finite; objects there get no light from the probes",
+                                       broken, n),
+                          GetInstanceID());
+    }
+}
+
 bool LightProbes::GetTetrahedronWeights(const Vector3f& p, int cell, Vector4f& weights, float& t) const
 {
     const LightProbeTetrahedron& tet = m_Tetrahedra[static_cast<size_t>(cell)];
@@ -364,6 +425,9 @@ void LightProbes::InterpolateSH(const Vector3f& p, Renderer* renderer, float out
         for (int j = 0; j < kSHCoefficientCount; ++j)
             out[j] += weights[i] * coefficients[j];
     }
+    // Damaged probes (reported when loaded) would light the object with NaN.
+    if (!std::all_of(out, out + kSHCoefficientCount, [](float c) { return std::isfinite(c); }))
+        std::fill(out, out + kSHCoefficientCount, 0.0F);
 }
 
 LightProbes* GetLightProbes()

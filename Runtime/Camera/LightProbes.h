@@ -59,6 +59,11 @@ public:
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
+    // Reports arrays of disagreeing sizes, values that are not finite and
+    // cells that name probes or neighbours that do not exist; interpolation
+    // gives no light from those.
+    void CheckConsistency() override;
+
     // For baking tools and tests: the four arrays at once.
     void SetData(const Vector3f* positions, const LightProbeCoefficients* coefficients, size_t probeCount,
                  const LightProbeTetrahedron* tetrahedra, size_t tetrahedronCount, const Vector3f* hullRays);

@@ -1,5 +1,6 @@
 #include "Runtime/Camera/Projector.h"
 #include <cmath>
+#include <utility>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Camera/Camera.h"
@@ -8,6 +9,8 @@
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/Camera/LightingSerialize.h"
 #include "Runtime/Core/Geometry.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Graphics/Mesh/BaseRenderer.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
@@ -108,6 +111,18 @@ void Projector::ResetToDefaults()
 void Projector::CheckConsistency()
 {
     Super::CheckConsistency();
+    // No clamp orders NaN: a projector with one draws nothing, and says why.
+    const std::pair<const char*, float> fields[] = {{"m_NearClipPlane", m_NearClipPlane},
+                                                    {"m_FarClipPlane", m_FarClipPlane},
+                                                    {"m_FieldOfView", m_FieldOfView},
+                                                    {"m_AspectRatio", m_AspectRatio},
+                                                    {"m_OrthographicSize", m_OrthographicSize}};
+    for (const auto& [name, value] : fields)
+    {
+        if (std::isnan(value))
+            ErrorStringObject(FormatString("Projector: %s is not a number; the projector draws nothing", name),
+                              GetInstanceID());
+    }
     if (m_Orthographic)
     {
         if (std::fabs(m_FarClipPlane - m_NearClipPlane) < 0.01F)

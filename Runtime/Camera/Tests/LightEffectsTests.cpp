@@ -517,15 +517,16 @@ TEST_F(LightEffectsTest, ProjectorWithANaNPlaneSizeOrAngleDrawsNothing)
         const char* what;
         bool orthographic;
         float near, far, fov, aspect, size;
+        const char* field; // named in the error
     };
     const Case cases[] = {
-        {nullptr, false, 0.1F, 100.0F, 60.0F, 1.0F, 10.0F},
-        {"near", false, nan, 100.0F, 60.0F, 1.0F, 10.0F},
-        {"far", false, 0.1F, nan, 60.0F, 1.0F, 10.0F},
-        {"field of view", false, 0.1F, 100.0F, nan, 1.0F, 10.0F},
-        {"aspect", false, 0.1F, 100.0F, 60.0F, nan, 10.0F},
-        {"orthographic near", true, nan, 100.0F, 60.0F, 1.0F, 10.0F},
-        {"orthographic size", true, 0.1F, 100.0F, 60.0F, 1.0F, nan},
+        {nullptr, false, 0.1F, 100.0F, 60.0F, 1.0F, 10.0F, nullptr},
+        {"near", false, nan, 100.0F, 60.0F, 1.0F, 10.0F, "m_NearClipPlane"},
+        {"far", false, 0.1F, nan, 60.0F, 1.0F, 10.0F, "m_FarClipPlane"},
+        {"field of view", false, 0.1F, 100.0F, nan, 1.0F, 10.0F, "m_FieldOfView"},
+        {"aspect", false, 0.1F, 100.0F, 60.0F, nan, 10.0F, "m_AspectRatio"},
+        {"orthographic near", true, nan, 100.0F, 60.0F, 1.0F, 10.0F, "m_NearClipPlane"},
+        {"orthographic size", true, 0.1F, 100.0F, 60.0F, 1.0F, nan, "m_OrthographicSize"},
     };
     int projectorIndex = -1;
     ASSERT_TRUE(FindBuiltinMatrixParam("_Projector", &projectorIndex));
@@ -540,7 +541,21 @@ TEST_F(LightEffectsTest, ProjectorWithANaNPlaneSizeOrAngleDrawsNothing)
         projector.SetFieldOfView(c.fov);
         projector.SetAspectRatio(c.aspect);
         projector.SetOrthographicSize(c.size);
-        projector.CheckConsistency();
+        {
+            TestSupport::LogCapture errors;
+            projector.CheckConsistency();
+            if (c.field == nullptr)
+            {
+                EXPECT_TRUE(errors.Entries().empty());
+            }
+            else
+            {
+                ASSERT_EQ(errors.Entries().size(), 1u) << c.what;
+                EXPECT_EQ(errors.Entries()[0].message,
+                          std::string("Projector: ") + c.field + " is not a number; the projector draws nothing");
+                EXPECT_EQ(errors.Entries()[0].instanceId, projector.GetInstanceID());
+            }
+        }
         log.clear();
         m_Device->GetBuiltinParamValues().GetMatrix(projectorIndex) = Matrix4x4f::Identity();
         projector.DrawAtQueue(2501, camera, &output);

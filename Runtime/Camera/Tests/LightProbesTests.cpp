@@ -2,8 +2,10 @@
 // origin and on the three unit axes) and one outer cell beyond its slanted
 // face, extruded along the face normal.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Camera/LightProbeGroup.h"
@@ -226,6 +228,137 @@ TEST_F(LightProbesTest, MatricesAreWrittenRowByRowAndReadBack)
     EXPECT_EQ(std::string(matrix->m_Type.c_str()), "Matrix3x4f");
     EXPECT_EQ(std::string(ChildAt(*matrix, 1).m_Name.c_str()), "e01");
     EXPECT_EQ(std::string(ChildAt(ChildAt(*tree.FindChild("bakedCoefficients"), 0), 1).m_Type.c_str()), "LightmapData");
+}
+
+// Probe data as a file holds it, with arrays of any length: the name, then
+// each array as a count and its elements field by field.
+struct ProbeFileData
+{
+    std::vector<Vector3f> positions;
+    std::vector<LightProbeCoefficients> coefficients;
+    std::vector<LightProbeTetrahedron> cells;
+    std::vector<Vector3f> rays;
+
+    std::vector<uint8_t> Bytes() const
+    {
+        std::vector<uint8_t> bytes;
+        const auto put = [&bytes](const auto value) {
+            const auto* raw = reinterpret_cast<const uint8_t*>(&value);
+            bytes.insert(bytes.end(), raw, raw + sizeof(value));
+        };
+        const auto putVectors = [&](const std::vector<Vector3f>& vectors) {
+            put(static_cast<int32_t>(vectors.size()));
+            for (const Vector3f& v : vectors)
+            {
+                put(v.x);
+                put(v.y);
+                put(v.z);
+            }
+        };
+        put(int32_t{0});
+        putVectors(positions);
+        put(static_cast<int32_t>(coefficients.size()));
+        for (const LightProbeCoefficients& c : coefficients)
+            for (float value : c.sh)
+                put(value);
+        put(static_cast<int32_t>(cells.size()));
+        for (const LightProbeTetrahedron& cell : cells)
+        {
+            for (int32_t index : cell.indices)
+                put(index);
+            for (int32_t neighbor : cell.neighbors)
+                put(neighbor);
+            for (int row = 0; row < 3; ++row)
+                for (int column = 0; column < 4; ++column)
+                    put(cell.matrix.Get(row, column));
+        }
+        putVectors(rays);
+        return bytes;
+    }
+};
+
+// Probe data whose arrays disagree, whose cells name probes or neighbours
+// that do not exist, or that holds values that are not finite, loads with a
+// clear error; interpolating there gives no light (not NaN) and reads
+// nothing outside the arrays.
+TEST_F(LightProbesTest, DamagedProbeDataIsReportedWhenLoadedAndGivesNoLight)
+{
+    const LightProbes& sound = MakeProbes();
+    ProbeFileData base;
+    base.positions.assign(sound.GetPositions().begin(), sound.GetPositions().end());
+    for (int i = 0; i < 4; ++i)
+    {
+        LightProbeCoefficients c;
+        std::fill(std::begin(c.sh), std::end(c.sh), static_cast<float>(i + 1));
+        base.coefficients.push_back(c);
+    }
+    for (int i = 0; i < sound.GetTetrahedronCount(); ++i)
+        base.cells.push_back(sound.GetTetrahedron(i));
+    const float k = 1.0F / std::sqrt(3.0F);
+    base.rays = {{k, k, k}, {k, k, k}, {k, k, k}, {0, 0, 0}};
+
+    struct Case
+    {
+        const char* name;
+        void (*damage)(ProbeFileData&);
+        const char* message; // null: a sound asset
+        Vector3f where;      // in the cell that the damage reaches
+    };
+    const Case cases[] = {
+        {"sound", [](ProbeFileData&) {}, nullptr, Vector3f(0.1F, 0.1F, 0.1F)},
+        {"a coefficient set short", [](ProbeFileData& d) { d.coefficients.pop_back(); },
+         "LightProbes: 4 probe positions, but 3 coefficient sets and 4 hull rays", Vector3f(0.1F, 0.1F, 0.1F)},
+        {"a position short", [](ProbeFileData& d) { d.positions.pop_back(); },
+         "LightProbes: 3 probe positions, but 4 coefficient sets and 4 hull rays", Vector3f(0.1F, 0.1F, 0.1F)},
+        {"hull rays short", [](ProbeFileData& d) { d.rays.resize(2); },
+         "LightProbes: 4 probe positions, but 4 coefficient sets and 2 hull rays", Vector3f(2, 2, 2)},
+        {"a corner past the probes", [](ProbeFileData& d) { d.cells[0].indices[2] = 4; },
+         "LightProbes: 1 of 2 cells name probes or neighbours that do not exist", Vector3f(0.1F, 0.1F, 0.1F)},
+        {"a neighbour past the cells", [](ProbeFileData& d) { d.cells[1].neighbors[3] = 2; },
+         "LightProbes: 1 of 2 cells name probes or neighbours that do not exist", Vector3f(0.1F, 0.1F, 0.1F)},
+        {"a NaN coefficient", [](ProbeFileData& d) { d.coefficients[3].sh[5] = NAN; },
+         "LightProbes: 1 of 4 probes have a position or coefficients that are not finite", Vector3f(0.1F, 0.1F, 0.1F)},
+        {"an infinite position", [](ProbeFileData& d) { d.positions[3].y = INFINITY; },
+         "LightProbes: 1 of 4 probes have a position or coefficients that are not finite", Vector3f(0.1F, 0.1F, 0.1F)},
+        {"a NaN matrix entry", [](ProbeFileData& d) { d.cells[0].matrix.Get(1, 1) = NAN; },
+         "LightProbes: 1 of 2 cells name probes or neighbours that do not exist, or hold a matrix that is not finite",
+         Vector3f(0.1F, 0.1F, 0.1F)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ProbeFileData data = base;
+        c.damage(data);
+        LightProbes& loaded = Make<LightProbes>();
+        ASSERT_TRUE(ReadBytes(data.Bytes(), 0, [&](BinaryReadTransfer& read) { loaded.ReadObjectData(read); }));
+        ASSERT_EQ(loaded.GetProbeCount(), data.positions.size());
+        TestSupport::LogCapture log;
+        loaded.CheckConsistency();
+        if (c.message == nullptr)
+        {
+            EXPECT_TRUE(log.Entries().empty());
+        }
+        else
+        {
+            ASSERT_EQ(log.Entries().size(), 1u);
+            EXPECT_EQ(log.Entries()[0].message.rfind(c.message, 0), 0u) << log.Entries()[0].message;
+            EXPECT_EQ(log.Entries()[0].instanceId, loaded.GetInstanceID());
+        }
+        float sh[kSHCoefficientCount];
+        int hint = 1;
+        loaded.InterpolateSH(c.where, nullptr, sh, hint);
+        for (float value : sh)
+        {
+            if (c.message == nullptr)
+            {
+                EXPECT_GT(value, 0.0F);
+            }
+            else
+            {
+                EXPECT_EQ(value, 0.0F);
+            }
+        }
+    }
 }
 
 TEST_F(LightProbesTest, AnOversizedCountReadsAsEmpty)

@@ -3,6 +3,8 @@
 // serialized layout, the device records and the halo and flare entries.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <limits>
+#include <string>
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
@@ -102,6 +104,84 @@ TEST_F(LightTest, LoadedValuesAreClampedByTheConsistencyCheck)
         EXPECT_EQ(loaded.GetShadows().m_Strength, 7.0F) << "strength is not clamped";
         DestroyObjectImmediate(&loaded);
     }
+}
+
+// Values that no clamp orders (NaN, and an infinite brightness or shadow
+// strength) are reported with the field's name and the light's id when a
+// light is loaded: a brightness becomes 0 and leaves the light dark, other
+// values take their defaults; the clamps then work as ever.
+TEST_F(LightTest, LoadedValuesThatAreNotUsableNumbersAreReportedAndReset)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* field;
+        void (*damage)(Light&, float);
+        float value;
+        float (*read)(const Light&);
+        float want;
+    };
+    const Case cases[] = {
+        {"m_Range", [](Light& l, float v) { l.SetRange(v); }, NAN, [](const Light& l) { return l.GetRange(); }, 10.0F},
+        {"m_SpotAngle", [](Light& l, float v) { l.SetSpotAngle(v); }, NAN,
+         [](const Light& l) { return l.GetSpotAngle(); }, 30.0F},
+        {"m_CookieSize", [](Light& l, float v) { l.SetCookieSize(v); }, NAN,
+         [](const Light& l) { return l.GetCookieSize(); }, 10.0F},
+        {"m_Intensity", [](Light& l, float v) { l.SetIntensity(v); }, NAN,
+         [](const Light& l) { return l.GetIntensity(); }, 0.0F},
+        {"m_Intensity", [](Light& l, float v) { l.SetIntensity(v); }, inf,
+         [](const Light& l) { return l.GetIntensity(); }, 0.0F},
+        {"m_Color.g", [](Light& l, float v) { l.SetColor(ColorRGBA(0.5F, v, 0.5F, 1.0F)); }, -inf,
+         [](const Light& l) { return l.GetColor().g + l.GetIntensity(); }, 0.0F},
+        {"m_Color.a", [](Light& l, float v) { l.SetColor(ColorRGBA(0.5F, 0.5F, 0.5F, v)); }, NAN,
+         [](const Light& l) { return l.GetColor().a + l.GetIntensity(); }, 0.0F},
+        {"m_Shadows.m_Strength", [](Light& l, float v) { l.GetShadowsForWrite().m_Strength = v; }, inf,
+         [](const Light& l) { return l.GetShadows().m_Strength; }, 1.0F},
+        {"m_Shadows.m_Bias", [](Light& l, float v) { l.GetShadowsForWrite().m_Bias = v; }, NAN,
+         [](const Light& l) { return l.GetShadows().m_Bias; }, 0.05F},
+        {"m_Shadows.m_Softness", [](Light& l, float v) { l.GetShadowsForWrite().m_Softness = v; }, NAN,
+         [](const Light& l) { return l.GetShadows().m_Softness; }, 4.0F},
+        {"m_Shadows.m_SoftnessFade", [](Light& l, float v) { l.GetShadowsForWrite().m_SoftnessFade = v; }, NAN,
+         [](const Light& l) { return l.GetShadows().m_SoftnessFade; }, 1.0F},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.field << " = " << c.value);
+        // Without a game object: the copy's check then speaks only of the light.
+        Light& source = Make<Light>();
+        source.SetType(kLightSpot);
+        c.damage(source, c.value);
+        const std::vector<uint8_t> bytes = WriteObjectBytes(source, 0);
+        Light& loaded = Make<Light>();
+        ASSERT_TRUE(ReadBytes(bytes, 0, [&](BinaryReadTransfer& read) { loaded.ReadObjectData(read); }));
+        TestSupport::LogCapture log;
+        loaded.CheckConsistency();
+        EXPECT_EQ(c.read(loaded), c.want);
+        ASSERT_EQ(log.Entries().size(), 1u);
+        EXPECT_NE(log.Entries()[0].message.find(std::string("Light: ") + c.field + " is "), std::string::npos)
+            << log.Entries()[0].message;
+        EXPECT_NE(log.Entries()[0].message.find("is used instead"), std::string::npos);
+        EXPECT_EQ(log.Entries()[0].instanceId, loaded.GetInstanceID());
+        DestroyObjectImmediate(&loaded);
+    }
+
+    // Infinite ranges, angles and sizes have their limits: no report.
+    Light& source = Make<Light>();
+    source.SetType(kLightSpot);
+    source.SetRange(inf);
+    source.SetSpotAngle(-inf);
+    source.SetCookieSize(-inf);
+    source.GetShadowsForWrite().m_Bias = inf;
+    Light& loaded = Make<Light>();
+    const std::vector<uint8_t> bytes = WriteObjectBytes(source, 0);
+    ASSERT_TRUE(ReadBytes(bytes, 0, [&](BinaryReadTransfer& read) { loaded.ReadObjectData(read); }));
+    TestSupport::LogCapture log;
+    loaded.CheckConsistency();
+    EXPECT_TRUE(log.Entries().empty());
+    EXPECT_EQ(loaded.GetRange(), std::numeric_limits<float>::max());
+    EXPECT_EQ(loaded.GetSpotAngle(), 1.0F);
+    EXPECT_EQ(loaded.GetCookieSize(), 0.0F);
+    EXPECT_EQ(loaded.GetShadows().m_Bias, 10.0F);
 }
 
 TEST_F(LightTest, CookiesOfTheWrongKindOrShapeAreDropped)
