@@ -439,17 +439,17 @@ void CollisionListener2D::ReportContacts()
                 continue;
             ContactPair2D copy = *m_Passed[passed].record;
             copy.state = m_Passed[passed].state;
-            Deliver(copy);
+            Deliver(copy, m_Passed[passed].state);
         }
         if (i < m_Queue.size())
-            Deliver(m_Queue[i]);
+            Deliver(m_Queue[i], m_Queue[i].state);
     }
     // Emptied, their storage kept for the next step's reports.
     m_Queue.clear();
     m_Passed.clear();
 }
 
-void CollisionListener2D::Deliver(ContactPair2D& record)
+void CollisionListener2D::Deliver(ContactPair2D& record, const int32_t& state)
 {
     const int32_t queuedState = record.state;
     const bool trigger = record.trigger != 0;
@@ -484,8 +484,7 @@ void CollisionListener2D::Deliver(ContactPair2D& record)
                                                                      reinterpret_cast<intptr_t>(&record)));
             }
         }
-        if (receiver < 3 && changeStops &&
-            (record.state == ContactPair2D::kDropped || record.state == ContactPair2D::kShapesRebuilt))
+        if (receiver < 3 && changeStops && (state == ContactPair2D::kDropped || state == ContactPair2D::kShapesRebuilt))
             return;
     }
 }

@@ -132,7 +132,9 @@ private:
     // over when nobody of its pair takes that message.
     void QueueReport(ContactPair2D& record, int32_t state);
     void DropQueued(const Collider2D* collider, const Rigidbody2D* body);
-    void Deliver(ContactPair2D& record);
+    // `state` is where a handler's drop of the report shows: the queued
+    // copy's own, or that of the passed-over report the copy was made from.
+    void Deliver(ContactPair2D& record, const int32_t& state);
 
     PairTable& Pairs();
     // A slot for a new record of `key`, entered in the table.

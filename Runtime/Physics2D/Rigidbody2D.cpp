@@ -222,6 +222,10 @@ b2Body* Rigidbody2D::CreateBody()
     if (gameObject != nullptr && gameObject->IsActiveInHierarchy() && transform != nullptr)
     {
         transform->GetPositionAndRotation(m_LastWrittenPosition, m_LastWrittenRotation);
+        // Also the pose the first step starts from: a body asleep from the
+        // start is not written, and once woken is interpolated from here.
+        m_CurrentPosition = m_LastWrittenPosition;
+        m_CurrentRotation = m_LastWrittenRotation;
         definition.position.Set(m_LastWrittenPosition.x, m_LastWrittenPosition.y);
         definition.angle = TwistAngleOf(m_LastWrittenRotation);
     }

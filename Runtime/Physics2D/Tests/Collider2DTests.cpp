@@ -115,6 +115,42 @@ TEST_F(Physics2DTest, UnderAnAncestorsRigidbodyShapesSitInThatBodysFrameAndInact
     EXPECT_EQ(box.GetAttachedRigidbody(), parentBody);
 }
 
+TEST_F(Physics2DTest, ARigidbodyTakenAwayHandsItsCollidersOnButADeactivatedOneTakesTheirShapes)
+{
+    Rigidbody2D* parentBody = nullptr;
+    GameObject& parent = MakeBodyObject("Parent", Vector3f(1.0f, 0.0f, 0.0f), &parentBody);
+    Rigidbody2D* childBody = nullptr;
+    GameObject& child = MakeBodyObject("Child", Vector3f(4.0f, 0.0f, 0.0f), &childBody);
+    TransformOf(child).SetParent(&TransformOf(parent));
+    BoxCollider2D& box = AddCollider<BoxCollider2D>(child);
+    ASSERT_EQ(box.GetAttachedRigidbody(), childBody);
+
+    // The component goes, its game object stays: first the ancestor's body
+    // (the box 3 to the right of it), then the ground (world coordinates).
+    DestroyObjectImmediate(childBody);
+    b2Fixture* fixture = OnlyFixture(box);
+    ASSERT_NE(fixture, nullptr);
+    EXPECT_EQ(fixture->GetBody(), parentBody->GetBody());
+    EXPECT_TRUE(HasVertexNear(PolygonOf(*fixture), 3.5f, 0.5f));
+    DestroyObjectImmediate(parentBody);
+    fixture = OnlyFixture(box);
+    ASSERT_NE(fixture, nullptr);
+    EXPECT_EQ(fixture->GetBody(), Physics2DModule::GetGroundBody());
+    EXPECT_EQ(box.GetAttachedRigidbody(), nullptr);
+    EXPECT_TRUE(HasVertexNear(PolygonOf(*fixture), 4.5f, 0.5f));
+    EXPECT_EQ(World().GetBodyCount(), 1);
+
+    // Deactivating the game object of a rigid body removes its colliders' shapes.
+    Rigidbody2D* ownBody = nullptr;
+    GameObject& crate = MakeBodyObject("Crate", Vector3f(0.0f, 0.0f, 0.0f), &ownBody);
+    CircleCollider2D& circle = AddCollider<CircleCollider2D>(crate);
+    ASSERT_NE(OnlyFixture(circle), nullptr);
+    crate.SetActive(false);
+    EXPECT_TRUE(circle.GetFixtures().Empty());
+    EXPECT_EQ(Physics2DModule::GetGroundBody()->GetFixtureList(), box.GetFixtures()[0]) << "only the box is left on the ground";
+    EXPECT_EQ(Physics2DModule::GetGroundBody()->GetFixtureList()->GetNext(), nullptr);
+}
+
 TEST_F(Physics2DTest, AMaterialChangesNoFixtureUntilTheNextRebuild)
 {
     PhysicsMaterial2D& slippery = Make<PhysicsMaterial2D>();

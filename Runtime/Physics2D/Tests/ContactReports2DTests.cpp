@@ -518,6 +518,64 @@ TEST_F(ContactReportTest, AListenerAHandlerAddsGetsTheReportsOfTheSameStepThatCo
     }
 }
 
+// A report passed over (nobody of its pair listened when it was queued) and
+// delivered after all, because a handler earlier in the same report gave its
+// game objects listeners, stops like any other once a handler drops it.
+TEST_F(ContactReportTest, AReportDeliveredLateStopsWhenAHandlerDropsItAndTheSettingSaysSo)
+{
+    for (const bool stops : {true, false})
+    {
+        SCOPED_TRACE(stops);
+        m_Settings->SetChangeStopsCallbacks(stops);
+        GameObject& ground = MakeGround();
+        GameObject& crate = MakeCrate(Vector3f(0.0f, 0.5f, 0.0f));
+        // The quiet pair begins later, so its record comes after the crate's.
+        GameObject& floor = MakeGameObject("QuietFloor");
+        EdgeCollider2D& floorEdge = AddCollider<EdgeCollider2D>(floor);
+        const Vector2f line[2] = {{20.0f, 0.0f}, {30.0f, 0.0f}};
+        floorEdge.SetPoints(line, 2);
+        Rigidbody2D* fallerBody = nullptr;
+        GameObject& faller = MakeBodyObject("QuietFaller", Vector3f(25.0f, 2.0f, 0.0f), &fallerBody);
+        BoxCollider2D& fallerBox = AddCollider<BoxCollider2D>(faller);
+        CollisionListener2D& listener = physics2d_module::GetCollisionListener();
+
+        // Once the quiet pair touches, the crate's next message gives both of
+        // its game objects listeners; whichever of them is served first
+        // disables the other one's collider.
+        ContactRecorder2D* floorRecorder = nullptr;
+        ContactRecorder2D* fallerRecorder = nullptr;
+        ContactRecorder2D* first = nullptr;
+        bool quietComesAfter = false;
+        auto disableOther = [&](ContactRecorder2D& self, const ContactRecorder2D::Received&) {
+            if (first != nullptr)
+                return;
+            first = &self;
+            (&self == floorRecorder ? static_cast<Collider2D&>(fallerBox) : floorEdge).SetEnabled(false);
+        };
+        m_CrateRecorder->onMessage = [&](ContactRecorder2D&, const ContactRecorder2D::Received&) {
+            const ContactPair2D* quiet = listener.FindPair(fallerBox, floorEdge);
+            if (floorRecorder != nullptr || quiet == nullptr)
+                return;
+            quietComesAfter = quiet > listener.FindPair(*m_CrateBox, *m_Edge);
+            floorRecorder = &AddComponent<ContactRecorder2D>(floor);
+            fallerRecorder = &AddComponent<ContactRecorder2D>(faller);
+            floorRecorder->onMessage = disableOther;
+            fallerRecorder->onMessage = disableOther;
+        };
+        StepUntil([&] { return floorRecorder != nullptr; });
+        ASSERT_NE(floorRecorder, nullptr);
+        ASSERT_TRUE(quietComesAfter) << "the quiet pair's report comes after the crate's";
+        ASSERT_NE(first, nullptr) << "the quiet pair's report was delivered in the same step";
+        const ContactRecorder2D& second = first == floorRecorder ? *fallerRecorder : *floorRecorder;
+        EXPECT_EQ(first->received.size(), 1u);
+        EXPECT_EQ(second.received.size(), stops ? 0u : 1u);
+        DestroyGameObjectHierarchyImmediate(faller);
+        DestroyGameObjectHierarchyImmediate(floor);
+        DestroyGameObjectHierarchyImmediate(crate);
+        DestroyGameObjectHierarchyImmediate(ground);
+    }
+}
+
 TEST_F(ContactReportTest, TheRelativeVelocityIsTheSecondSideMinusTheFirstAtTheContactBeforeTheSolve)
 {
     m_Settings->SetGravity(Vector2f(0.0f, 0.0f));

@@ -213,6 +213,41 @@ TEST_F(Physics2DTest, AnInterpolatedBodyTeleportsOnlyForMovesOfAtLeastTheThresho
     EXPECT_FLOAT_EQ(plain->GetBody()->GetPosition().x, 0.00001f);
 }
 
+// A body that sleeps from its first step has never had its pose written:
+// when something wakes it, the interpolation starts from where it slept.
+TEST_F(Physics2DTest, AnInterpolatedBodyThatStartsAsleepIsInterpolatedFromWhereItSleptOnceWoken)
+{
+    m_Settings->SetGravity(Vector2f(0.0f, 0.0f));
+    GameObject& gameObject = MakeLoadedGameObject("Sleeper");
+    const float half = 30.0f * kDegrees * 0.5f;
+    const Quaternionf turned(0.0f, 0.0f, std::sin(half), std::cos(half));
+    TransformOf(gameObject).SetPosition(Vector3f(5.0f, 4.0f, 2.0f));
+    TransformOf(gameObject).SetRotation(turned);
+    Rigidbody2D& body = Make<Rigidbody2D>();
+    body.SetSleepingMode(Rigidbody2D::kStartAsleep);
+    body.SetInterpolation(Rigidbody2D::kInterpolate);
+    gameObject.AppendComponentEntry(&body);
+    body.AwakeAfterLoad(kAwakeLoadedFromFile);
+    ASSERT_NE(body.GetBody(), nullptr);
+    ASSERT_FALSE(body.GetBody()->IsAwake());
+    Step();
+    Step();
+    // Woken as a touch wakes it, without a move of its transform.
+    body.GetBody()->SetAwake(true);
+    Step();
+    ASSERT_TRUE(body.IsPreviousPoseValid());
+    for (const double sinceStep : {0.0, 0.01})
+    {
+        m_Clock.SetTime(m_Clock.GetFixedTime() + sinceStep);
+        Manager().Interpolate();
+        const Vector3f position = TransformOf(gameObject).GetPosition();
+        EXPECT_NEAR(position.x, 5.0f, 1e-5f) << sinceStep;
+        EXPECT_NEAR(position.y, 4.0f, 1e-5f) << sinceStep;
+        EXPECT_NEAR(position.z, 2.0f, 1e-5f) << sinceStep;
+        EXPECT_NEAR(TwistAngleOf(TransformOf(gameObject).GetRotation()), 30.0f * kDegrees, 1e-5f) << sinceStep;
+    }
+}
+
 TEST_F(Physics2DTest, MoveRotationTurnsTheShortWayWithinOneStep)
 {
     m_Settings->SetGravity(Vector2f(0.0f, 0.0f));
