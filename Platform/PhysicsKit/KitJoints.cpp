@@ -84,10 +84,12 @@ btMatrix3x3 JointBasis(const Vector3f& axis, const Vector3f& normal)
 // The three angles of a rotation in Bullet's x-y-z order.
 btVector3 EulerXYZ(const Quaternionf& q)
 {
-    btQuaternion b = ToBt(q);
-    if (b.length2() < 1e-12F)
+    // Normalised in double: the float squares of large parts overflow, and
+    // a zero quaternion made of them turns into a NaN matrix.
+    const double length = std::sqrt(double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z + double(q.w) * q.w);
+    if (!(length >= 1e-6) || !std::isfinite(length))
         return btVector3(0, 0, 0);
-    b.normalize();
+    const btQuaternion b(btScalar(q.x / length), btScalar(q.y / length), btScalar(q.z / length), btScalar(q.w / length));
     const btMatrix3x3 m(b);
     return btVector3(std::atan2(-m.getRow(1).z(), m.getRow(2).z()), std::asin(std::max(-1.0F, std::min(1.0F, (float)m.getRow(0).z()))),
                      std::atan2(-m.getRow(0).y(), m.getRow(0).x()));
@@ -218,7 +220,8 @@ bool PhysicsKitJointDesc::IsValid() const
             return LimitValid(limitLow) && LimitValid(limitHigh) && motor.maxForce >= 0.0F && !std::isnan(motor.velocityTarget) &&
                    SpringValid(spring) && limitLow.value <= limitHigh.value && projectionDistance >= 0.0F && projectionAngle >= 0.02F;
         case kKitJointDistance:
-            if (minDistance < 0.0F || maxDistance < 0.0F || !DistanceSpringValid(distanceSpring))
+            // A distance that is not a number holds no range (it would silently drop that side).
+            if (!(minDistance >= 0.0F) || !(maxDistance >= 0.0F) || !DistanceSpringValid(distanceSpring))
                 return false;
             // No finite pose keeps two bodies an infinite distance apart.
             if ((distanceFlags & kKitDistanceMinEnabled) != 0 && std::isinf(minDistance))
@@ -260,8 +263,12 @@ bool PhysicsKitJointDesc::IsValid() const
                 return false;
             if ((d6Flags & kKitD6Gearing) != 0 && twistMotion == kKitMotionLocked)
                 return false;
+            // An orientation that is not finite has no angles to drive to (the
+            // body would turn to NaN).
+            const Quaternionf& o = driveOrientation;
             return linearLimit.value >= 0.0F && projectionDistance >= 0.0F && projectionAngle >= 0.0F && IsFinite(drivePosition) &&
-                   IsFinite(driveLinearVelocity) && IsFinite(driveAngularVelocity);
+                   IsFinite(driveLinearVelocity) && IsFinite(driveAngularVelocity) && IsFinite(o.x) && IsFinite(o.y) &&
+                   IsFinite(o.z) && IsFinite(o.w);
         }
         default:
             return false;

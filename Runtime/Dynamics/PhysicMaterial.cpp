@@ -3,6 +3,7 @@
 #include <cmath>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Dynamics/PhysicsFieldFlags.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
@@ -93,7 +94,11 @@ void PhysicMaterial::AwakeAfterLoad(AwakeMode mode)
         // no shape can take.
         m_MaterialIndex = m_KitMaterial != nullptr ? m_KitMaterial->GetMaterialIndex() : 0;
     }
+    // A direction that is not finite is logged, and a log handler may destroy the material.
+    const ObjectLifeCheck life(*this);
     UpdateAnisotropy();
+    if (!life.IsAlive())
+        return;
     PhysicsManager* manager = GetPhysicsManager();
     if (manager != nullptr && manager->GetResolvedDefaultMaterial() == this)
         CopyToDefaultMaterial();
@@ -104,14 +109,20 @@ void PhysicMaterial::UpdateAnisotropy()
     if (m_KitMaterial == nullptr)
         return;
     const Vector3f& d = m_FrictionDirection2;
-    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    if (!(length >= kNoAnisotropyLength))
+    // In double: the float squares of a long finite direction overflow.
+    const double length = std::sqrt(double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z);
+    const bool finite = std::isfinite(length);
+    if (!finite || length < kNoAnisotropyLength)
     {
         m_KitMaterial->SetDirectionOfAnisotropy(Vector3f(0.0F, 0.0F, 0.0F));
         m_KitMaterial->SetFlags(m_KitMaterial->GetFlags() & ~static_cast<uint32_t>(kKitMaterialAnisotropic));
+        // The kit would keep its old direction for one that is not finite,
+        // and turn friction along it.
+        if (!finite)
+            ErrorStringObject("PhysicMaterial frictionDirection2 must be a finite vector; no anisotropy is used.", GetInstanceID());
         return;
     }
-    m_KitMaterial->SetDirectionOfAnisotropy(Vector3f(d.x / length, d.y / length, d.z / length));
+    m_KitMaterial->SetDirectionOfAnisotropy(Vector3f(float(d.x / length), float(d.y / length), float(d.z / length)));
     m_KitMaterial->SetFlags(m_KitMaterial->GetFlags() | kKitMaterialAnisotropic);
 }
 

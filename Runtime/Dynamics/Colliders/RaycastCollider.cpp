@@ -4,6 +4,7 @@
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Dynamics/PhysicsFieldFlags.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Particles/GameObjectBounds.h"
@@ -98,6 +99,7 @@ void RaycastCollider::Create(const Rigidbody* ignored)
     desc.radius = GetIsTrigger() ? kTriggerRayRadius : kRayRadius;
     desc.height = GetGlobalLength();
     desc.capsuleFlags |= kKitCapsuleSwept;
+    m_ShapeLength = m_Length;
     FinalizeCreate(desc, true, ignored);
 }
 
@@ -134,8 +136,19 @@ void RaycastCollider::TransformChanged(int mask)
 void RaycastCollider::SetLength(float length)
 {
     m_Length = length;
-    if (m_Shape != nullptr)
-        m_Shape->SetHeight(GetGlobalLength());
+    if (m_Shape == nullptr)
+        return;
+    // The kit keeps a live shape's length for one that is not finite, and the
+    // line's pose would follow it to NaN: the component keeps its old length
+    // too, and says so.
+    if (!std::isfinite(GetGlobalLength()))
+    {
+        m_Length = m_ShapeLength;
+        ErrorStringObject("RaycastCollider length must be a finite number; the old length is kept.", GetInstanceID());
+        return;
+    }
+    m_ShapeLength = m_Length;
+    m_Shape->SetHeight(GetGlobalLength());
 }
 
 void RaycastCollider::SetCenter(const Vector3f& center)

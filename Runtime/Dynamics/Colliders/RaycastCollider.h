@@ -40,4 +40,6 @@ public:
 private:
     Vector3f m_Center;
     float m_Length = 1.0F;
+    // The length the shape was given: a refused length falls back to it.
+    float m_ShapeLength = 0.0F;
 };

@@ -1,5 +1,4 @@
 #include "Runtime/Dynamics/Joints/SpringJoint.h"
-#include <algorithm>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
@@ -36,8 +35,12 @@ void SpringJoint::Create()
     ReadBack(desc);
     desc.distanceSpring.spring = m_Spring;
     desc.distanceSpring.damper = m_Damper;
-    desc.minDistance = std::min(m_MinDistance, m_MaxDistance);
-    desc.maxDistance = std::max(m_MinDistance, m_MaxDistance);
+    // Swapped only when out of order: std::min and std::max would trade a
+    // distance that is not a number for the other one instead of leaving it
+    // for the kit to refuse.
+    const bool swapped = m_MaxDistance < m_MinDistance;
+    desc.minDistance = swapped ? m_MaxDistance : m_MinDistance;
+    desc.maxDistance = swapped ? m_MinDistance : m_MaxDistance;
     desc.distanceFlags |= kKitDistanceMaxEnabled | kKitDistanceMinEnabled | kKitDistanceSpringEnabled;
     FinalizeDesc(desc, 0);
     CreateOrReload(desc);

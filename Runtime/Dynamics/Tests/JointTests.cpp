@@ -197,6 +197,36 @@ TEST_F(JointTest, TheSpringJointOrdersItsRangeAndSwitchesEverythingOn)
     EXPECT_EQ(spring.GetConnectedAnchor(), Vector3f(0, -3, 0));
 }
 
+// A spring joint's range with a distance that is not a number is refused by
+// the kit like a negative one, with its message, rather than made without that side.
+TEST_F(JointTest, ASpringJointDistanceThatIsNotANumberIsRefused)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* name;
+        float minDistance;
+        float maxDistance;
+    } cases[] = {{"minimum", nan, 0.5F}, {"maximum", 0.0F, nan}, {"both", nan, nan}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& a = Body("A", Vector3f(0, 0, 0));
+        GameObject& b = Body("B", Vector3f(0, 3, 0));
+        SpringJoint& spring = Joined<SpringJoint>(a);
+        spring.SetMinDistance(c.minDistance);
+        spring.SetMaxDistance(c.maxDistance);
+        spring.SetConnectedBody(b.FindComponent(Rigidbody::kClassID)->GetInstanceID());
+        spring.ReleaseKitJoint();
+        m_Log.Clear();
+        spring.AwakeAfterLoad(kAwakeFromCode);
+        EXPECT_EQ(spring.GetKitJoint(), nullptr);
+        EXPECT_EQ(CountLogged("invalid joint description"), 1);
+        DestroyObjectImmediate(&a);
+        DestroyObjectImmediate(&b);
+    }
+}
+
 // An infinite spring or damper is refused by the kit like a negative one: no
 // kit joint, the kit's message, and the bodies keep finite poses as they fall.
 // A spring joint's infinite spring or damper is refused (its bodies would
@@ -385,6 +415,57 @@ TEST_F(JointTest, AConfigurableJointDrivesItsBodyAgainstItsTargetsAndWithThemWhe
             }
             DestroyObjectImmediate(&object);
         }
+    }
+}
+
+// A target rotation from the data that is not finite has no angles to drive
+// to: the kit refuses the joint rather than turn its body to NaN. One whose
+// parts are too large to square in float is still a rotation and is driven to.
+TEST_F(JointTest, AConfigurableJointTargetRotationThatIsNotFiniteIsRefusedAndALongOneIsDrivenTo)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float halfAngle = 0.3F;
+    const float s = std::sin(halfAngle), c = std::cos(halfAngle);
+    const struct
+    {
+        const char* name;
+        Quaternionf target;
+        bool made;
+    } cases[] = {
+        {"a NaN part", Quaternionf(nan, 0, 0, 1), false},
+        {"an infinite part", Quaternionf(inf, 0, 0, 1), false},
+        {"parts beyond the float square", Quaternionf(s * 1e38F, 0, 0, c * 1e38F), true},
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        GameObject& object = Body("Wheel", Vector3f(0, 0, 0));
+        ConfigurableJoint& joint = Joined<ConfigurableJoint>(object);
+        joint.SetAxis(Vector3f(1, 0, 0));
+        joint.SetSecondaryAxis(Vector3f(0, 1, 0));
+        joint.SetMotions(ConfigurableJoint::Motions{0, 0, 0, 2, 0, 0});
+        joint.SetAngularXDrive(JointDrive{1, 100.0F, 20.0F, 3.4028235e38F});
+        joint.SetTargetRotation(k.target);
+        // Made anew: a refused reload would leave the joint made when it was added.
+        joint.ReleaseKitJoint();
+        m_Log.Clear();
+        joint.AwakeAfterLoad(kAwakeFromCode);
+        EXPECT_EQ(joint.GetKitJoint() != nullptr, k.made);
+        EXPECT_EQ(CountLogged("invalid joint description"), k.made ? 0 : 1);
+        for (int i = 0; i < 100; ++i)
+            CallModuleLoopHook(GetModuleLoopHooks().physicsFixedStep);
+        const PhysicsKitActor* actor = static_cast<Rigidbody*>(object.FindComponent(Rigidbody::kClassID))->GetActor();
+        ASSERT_NE(actor, nullptr);
+        const Vector3f p = actor->GetGlobalPosition();
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+        if (k.made)
+        {
+            // Joined to the world, the body turns the other way of its target.
+            const Quaternionf r = TransformOf(object).GetRotation();
+            EXPECT_NEAR(2.0F * std::atan2(r.x, r.w), -2.0F * halfAngle, 0.02F);
+        }
+        DestroyObjectImmediate(&object);
     }
 }
 

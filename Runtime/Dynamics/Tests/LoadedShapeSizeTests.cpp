@@ -84,10 +84,18 @@ TEST_F(LoadedShapeSizeTest, ALoadedSizeThatIsNotFiniteIsRefusedAndTheComponentTa
         capsule.SetHeight(4.0F);
         return capsule;
     };
+    const auto addRay = [](GameObject& o) -> Collider& {
+        RaycastCollider& ray = AddComponent<RaycastCollider>(o);
+        ray.SetLength(2.5F);
+        return ray;
+    };
+    const auto raySizes = [](const Collider& c) { return std::vector<float>{static_cast<const RaycastCollider&>(c).GetLength()}; };
+    const auto rayShape = [](const PhysicsKitShape& s) { return std::vector<float>{s.GetHeight()}; };
     const std::string boxMessage = "BoxCollider size must be a finite vector; the old size is kept.";
     const std::string sphereMessage = "SphereCollider radius must be a finite number; the old radius is kept.";
     const std::string radiusMessage = "CapsuleCollider radius must be a finite number; the old radius is kept.";
     const std::string heightMessage = "CapsuleCollider height must be a finite number; the old height is kept.";
+    const std::string rayMessage = "RaycastCollider length must be a finite number; the old length is kept.";
     const std::vector<LoadedShapeSizeCase> cases = {
         {"box size NaN", addBox, {{"m_Size.y", kLoadedSizeNaN}}, {boxMessage}, boxSizes, boxShape},
         {"box size infinite", addBox, {{"m_Size.x", 5.0F}, {"m_Size.z", -kLoadedSizeInf}}, {boxMessage}, boxSizes, boxShape},
@@ -97,6 +105,8 @@ TEST_F(LoadedShapeSizeTest, ALoadedSizeThatIsNotFiniteIsRefusedAndTheComponentTa
         {"capsule height infinite", addCapsule, {{"m_Height", kLoadedSizeInf}}, {heightMessage}, capsuleSizes, capsuleShape},
         {"capsule radius and height NaN", addCapsule, {{"m_Radius", kLoadedSizeNaN}, {"m_Height", kLoadedSizeNaN}},
          {radiusMessage, heightMessage}, capsuleSizes, capsuleShape},
+        {"ray length NaN", addRay, {{"m_Length", kLoadedSizeNaN}}, {rayMessage}, raySizes, rayShape},
+        {"ray length infinite", addRay, {{"m_Length", -kLoadedSizeInf}}, {rayMessage}, raySizes, rayShape},
     };
     for (const LoadedShapeSizeCase& c : cases)
     {

@@ -1,5 +1,6 @@
 // Physic materials and the kit's fixed materials of the main scene.
 #include <cmath>
+#include <limits>
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
@@ -84,16 +85,31 @@ TEST_F(PhysicMaterialTest, BouncinessIsClampedIntoTheUnitRange)
     }
 }
 
-TEST_F(PhysicMaterialTest, AShortFrictionDirectionMeansNoAnisotropy)
+// A direction too short to point anywhere, or one that is not finite (said
+// so), means no anisotropy; a long finite one is normalised even when its
+// float squares would overflow.
+TEST_F(PhysicMaterialTest, AShortOrBrokenFrictionDirectionMeansNoAnisotropyAndALongOneIsNormalised)
 {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const char* const message = "PhysicMaterial frictionDirection2 must be a finite vector; no anisotropy is used.";
     const struct
     {
         Vector3f direction;
         Vector3f kitDirection;
         bool anisotropic;
-    } cases[] = {{Vector3f(0, 0.05F, 0), Vector3f(0, 0, 0), false}, {Vector3f(0, 3, 4), Vector3f(0, 0.6F, 0.8F), true}};
+        bool logged;
+    } cases[] = {
+        {Vector3f(0, 0.05F, 0), Vector3f(0, 0, 0), false, false},
+        {Vector3f(0, 3, 4), Vector3f(0, 0.6F, 0.8F), true, false},
+        {Vector3f(0, 1.8e38F, 2.4e38F), Vector3f(0, 0.6F, 0.8F), true, false},
+        {Vector3f(inf, 0, 0), Vector3f(0, 0, 0), false, true},
+        {Vector3f(0, nan, 1), Vector3f(0, 0, 0), false, true},
+    };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE(testing::Message() << c.direction.x << ", " << c.direction.y << ", " << c.direction.z);
+        m_Log.Clear();
         PhysicMaterial& material = Make<PhysicMaterial>();
         material.SetFrictionDirection2(c.direction);
         material.AwakeAfterLoad(kAwakeLoadedFromFile);
@@ -102,6 +118,7 @@ TEST_F(PhysicMaterialTest, AShortFrictionDirectionMeansNoAnisotropy)
         EXPECT_FLOAT_EQ(desc.directionOfAnisotropy.y, c.kitDirection.y);
         EXPECT_FLOAT_EQ(desc.directionOfAnisotropy.z, c.kitDirection.z);
         EXPECT_EQ((material.GetKitMaterial()->GetFlags() & kKitMaterialAnisotropic) != 0, c.anisotropic);
+        EXPECT_EQ(CountLogged(message), c.logged ? 1 : 0);
     }
 }
 
