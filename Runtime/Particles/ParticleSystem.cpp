@@ -119,6 +119,10 @@ ParticleSystem::~ParticleSystem()
 template<class TransferFunction>
 void ParticleSystem::Transfer(TransferFunction& transfer)
 {
+    // A late script may copy a listed system while its frame job runs; the
+    // validations below rebuild the curves the job is evaluating.
+    if (m_ActiveListIndex >= 0)
+        WaitForFrameJobs();
     Super::Transfer(transfer);
     // The settings sit at the object's own level, unaligned between them.
     transfer.Transfer(m_Settings.lengthInSec, "lengthInSec");

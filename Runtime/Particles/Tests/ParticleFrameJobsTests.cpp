@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Particles/Modules/CollisionModule.h"
@@ -173,6 +174,38 @@ TEST_F(ParticleFrameJobsTest, AMeshOrRendererTheQueuedFrameJobReadsWaitsForTheJo
         DestroyObjectImmediate(&mesh);
         StopJobScheduler();
     }
+}
+
+// A late script copies a playing system (instantiates it) while the frame's
+// job of that system is still queued: the copy's transfers re-validate the
+// system's curves, which the job evaluates, so the job runs first.
+TEST_F(ParticleFrameJobsTest, ACopyOfASystemTakenWhileItsFrameJobIsQueuedWaitsForTheJob)
+{
+    StartJobSchedulerWithWorkers(1);
+    ASSERT_NE(AccessJobScheduler(), nullptr);
+    SystemSpec spec;
+    spec.rate = 50.0F;
+    ParticleSystem& system = MakeSystem("Copied", spec);
+    system.Play();
+
+    JobScheduler& scheduler = *AccessJobScheduler();
+    HeldWorker held(scheduler);
+    ASSERT_GE(held.Group(), 0);
+    ASSERT_TRUE(held.Queued());
+    FrameDelta() = 0.1F;
+    ParticleSystem::StartFrameUpdates();
+    ASSERT_EQ(system.GetParticleCount(), 0u) << "the frame's job is still queued";
+    auto* copy = dynamic_cast<GameObject*>(CloneObject(&system.GetGameObject()));
+    EXPECT_EQ(system.GetParticleCount(), 5u) << "the job ran before the copy";
+    EXPECT_FALSE(ParticleSystem::HasFrameJobsPending());
+    held.Release();
+    ParticleSystem::FinishFrameUpdates();
+    ASSERT_NE(copy, nullptr);
+    auto* copied = dynamic_cast<ParticleSystem*>(copy->FindComponent(ParticleSystem::kClassID));
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->GetSettings().randomSeed, 12345u);
+    DeleteGameObjectForTest(*copy);
+    StopJobScheduler();
 }
 
 // What a late script may do, without any wait, while the frame's job of a
