@@ -7,12 +7,32 @@ int32_t IDCollectorFunctor::ProduceId(int32_t instanceId, FieldMetaFlags metaFla
 {
     if ((metaFlags & m_FollowedFlags) == 0)
         return instanceId;
-    Object* object = PPtr<Object>::Dereference(instanceId);
-    if (object == nullptr || !m_Ids.insert(instanceId).second)
+    if (m_Walking)
+    {
+        m_Found.push_back(instanceId);
         return instanceId;
-    ReferenceRemapTransfer transfer(0, false);
-    transfer.SetGenerateIDFunctor(this);
-    object->RemapObjectReferences(transfer);
+    }
+    // The walk keeps its own stack: a chain of references is as long as the
+    // data makes it, and one call per link would overflow the thread's stack.
+    // Each object's references go on it reversed, so they are visited in the
+    // order, and loaded at the moment, that a recursive walk would.
+    m_Walking = true;
+    std::vector<InstanceID> pending(1, instanceId);
+    while (!pending.empty())
+    {
+        const InstanceID id = pending.back();
+        pending.pop_back();
+        Object* object = PPtr<Object>::Dereference(id);
+        if (object == nullptr || !m_Ids.insert(id).second)
+            continue;
+        m_Found.clear();
+        ReferenceRemapTransfer transfer(0, false);
+        transfer.SetGenerateIDFunctor(this);
+        object->RemapObjectReferences(transfer);
+        pending.insert(pending.end(), m_Found.rbegin(), m_Found.rend());
+    }
+    m_Found.clear();
+    m_Walking = false;
     return instanceId;
 }
 

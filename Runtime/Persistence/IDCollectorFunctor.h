@@ -1,5 +1,6 @@
 #pragma once
 #include <set>
+#include <vector>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Serialize/GenerateIDFunctor.h"
 
@@ -15,4 +16,7 @@ public:
 private:
     std::set<InstanceID>& m_Ids;
     FieldMetaFlags m_FollowedFlags;
+    // While a walk runs: the followed references of the object being visited.
+    bool m_Walking = false;
+    std::vector<InstanceID> m_Found;
 };

@@ -149,6 +149,7 @@ SerializedFile* PersistentManager::GetFileRecord(int fileIndex)
         return nullptr;
     }
     SerializedFile* opened = file.get();
+    record.readError.clear();
     record.file = std::move(file);
     // Registering the externals may add paths, which grows m_Files: `record` is stale after it.
     RegisterFileExternals(fileIndex);

@@ -132,6 +132,12 @@ Object* PersistentManager::LoadObjectOnLoadingThread(InstanceID id)
         MutexLock integration(m_IntegrationLock);
         if (const ThreadLoadedEntry* parked = m_IntegrationList.Find(id))
             return parked->object;
+        // The caller looked in the id table before it got here; the main
+        // thread may have taken the parked object over since (off the list
+        // and into the table under this lock). A second copy read now would
+        // be destroyed at its integration while the caller still holds it.
+        if (Object* live = FindLiveObject(id))
+            return live;
     }
     int fileIndex = -1;
     int32_t pathId = 0;

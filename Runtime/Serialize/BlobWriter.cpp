@@ -103,6 +103,11 @@ void BlobWriter::ShareIdenticalBlock(const BlobPointerRecord& record, size_t ste
     const uint8_t* data = m_Output.Data();
     for (size_t k = 0; k < record.target; k += step)
     {
+        // The earlier copy must stay whole in the shrunk output, and must not
+        // be bytes of an open structure that are still to be written: zeros
+        // there match a zero block now and are overwritten later.
+        if (k + length > record.sizeAtWrite || OverlapsUnwrittenBytes(k, k + length))
+            continue;
         if (std::memcmp(data + k, data + record.target, length) == 0)
         {
             WriteValueAt(record.position, static_cast<int64_t>(k) - static_cast<int64_t>(record.position));
@@ -110,6 +115,18 @@ void BlobWriter::ShareIdenticalBlock(const BlobPointerRecord& record, size_t ste
             return;
         }
     }
+}
+
+bool BlobWriter::OverlapsUnwrittenBytes(size_t from, size_t to) const
+{
+    for (const Region& region : m_Regions)
+    {
+        const size_t unwritten = region.start + region.cursor;
+        const size_t end = region.start + region.size;
+        if (unwritten < end && from < end && unwritten < to)
+            return true;
+    }
+    return false;
 }
 
 void BlobWriter::WriteValueAt(size_t position, int64_t value)

@@ -56,8 +56,9 @@ public:
 
     // Called once the pointee of `record`'s pointer has been written with
     // everything it pulled in: when sharing is on and an identical block
-    // starts earlier at a multiple of `step`, the pointer is pointed there and
-    // the new copy is dropped from the output.
+    // starts earlier at a multiple of `step` (wholly within the output kept,
+    // and clear of the unwritten rest of every open structure), the pointer
+    // is pointed there and the new copy is dropped from the output.
     void ShareIdenticalBlock(const BlobPointerRecord& record, size_t step);
 
     // Stores an offset at a byte position of the output, in the offset width
@@ -79,6 +80,9 @@ public:
     DynamicArray<uint8_t>& Output() { return m_Output; }
 
 private:
+    // [from, to) meets bytes of a region on the stack past its cursor.
+    bool OverlapsUnwrittenBytes(size_t from, size_t to) const;
+
     TransferOptions m_Options;
     DynamicArray<uint8_t>& m_Output;
     int32_t m_TargetPlatform;

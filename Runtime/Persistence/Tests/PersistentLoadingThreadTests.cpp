@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/BaseObject/GameObjects.h"
@@ -236,6 +238,44 @@ TEST_F(PersistentLoadingThreadTest, IntegratingEverythingWakesTheBatchThroughAnA
     EXPECT_FALSE(m_Manager->HasPendingIntegration());
     EXPECT_EQ(persistent_test::ReadCount(), 3);
     EXPECT_TRUE(m_Manager->LoadFileOnLoadingThread("missing.assets", pathIds, ids, -1, false, nullptr));
+}
+
+// A reference followed off the main thread looks in the id table first and
+// only then asks the manager; the parked object may have been taken over in
+// between, by any of the main thread's ways of integrating.
+TEST_F(PersistentLoadingThreadTest, ALoadingThreadReadOfAnObjectTakenOverMeanwhileGivesTheLiveObject)
+{
+    const std::vector<std::pair<const char*, std::function<void(PersistentManager&, InstanceID)>>> takeOvers = {
+        {"activated", [](PersistentManager& manager, InstanceID id) { manager.ActivateThreadLoadedObject(id); }},
+        {"integrated all", [](PersistentManager& manager, InstanceID) { manager.IntegrateAllThreadedObjects(); }},
+    };
+    int32_t pathId = 1;
+    for (const auto& takeOver : takeOvers)
+    {
+        SCOPED_TRACE(takeOver.first);
+        const std::string file = "level" + std::to_string(pathId) + ".assets";
+        WriteAssets(file, {{pathId, 11, kNoReference, kNoReference}});
+        const InstanceID id = m_Manager->InstanceIdFromPathAndPathId(file, pathId);
+        persistent_test::ReadCount() = 0;
+        RunOnOtherThread([&] { m_Manager->LoadObjectOnLoadingThread(id); });
+        m_Threads.back().join();
+        m_Threads.clear();
+        takeOver.second(*m_Manager, id);
+        Object* live = FindLiveObject(id);
+        ASSERT_NE(live, nullptr);
+
+        Object* found = nullptr;
+        RunOnOtherThread([&] { found = m_Manager->LoadObjectOnLoadingThread(id); });
+        m_Threads.back().join();
+        m_Threads.clear();
+        EXPECT_EQ(found, live);
+        EXPECT_EQ(persistent_test::ReadCount(), 1) << "read once";
+        EXPECT_FALSE(m_Manager->HasPendingIntegration()) << "no second copy parked";
+        m_Manager->IntegrateAllThreadedObjects();
+        EXPECT_EQ(FindLiveObject(id), live);
+        EXPECT_TRUE(Errors().empty());
+        ++pathId;
+    }
 }
 
 // Two objects read for one instance id: the first integrated keeps the id,

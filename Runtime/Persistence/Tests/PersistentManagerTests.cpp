@@ -369,10 +369,21 @@ TEST_F(PersistentManagerTest, ADamagedFileStaysClosedAndIsTriedAgainLater)
     EXPECT_EQ(m_Manager->LoadObject(id), nullptr);
     EXPECT_FALSE(m_Manager->IsFileOpen("level.assets"));
 
+    EXPECT_FALSE(m_Manager->ReadErrorOfPath("level.assets").empty());
+    EXPECT_EQ(Errors().size(), 1u);
+
     WriteAssets("level.assets", {{1, 7, kNoReference, kNoReference}});
     Object* object = m_Manager->LoadObject(id);
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(static_cast<RecordedAsset*>(object)->m_Value, 7);
+    EXPECT_EQ(m_Manager->ReadErrorOfPath("level.assets"), "") << "read since";
+
+    // Damaged the same way again, it is said again: the read between was fine.
+    m_Manager->UnloadFile("level.assets");
+    ASSERT_TRUE(writer.WriteFile(m_Folder.File("level.assets")));
+    EXPECT_EQ(m_Manager->GetSerializedFileForPath("level.assets"), nullptr);
+    EXPECT_EQ(Errors().size(), 2u);
+    EXPECT_FALSE(m_Manager->ReadErrorOfPath("level.assets").empty());
 }
 
 TEST_F(PersistentManagerTest, ADataFileNamesOnlyFilesInsideTheDataFolderTheCachesOrTheRemapTable)
@@ -476,6 +487,24 @@ TEST_F(PersistentManagerTest, CollectingReferencedObjectsFollowsFlaggedReference
     ASSERT_NE(sixth, nullptr);
     m_Manager->CollectReferencedObjects(*sixth, dangling);
     EXPECT_EQ(dangling, std::set<InstanceID>{sixth->GetInstanceID()}) << "an id with no object is not added";
+}
+
+// The length of a chain of kept references is the data's to choose: the
+// walk along it must not take the thread's stack with it.
+TEST_F(PersistentManagerTest, CollectingReferencedObjectsFollowsAChainOfAnyLength)
+{
+    const int32_t length = 50000;
+    std::vector<AssetSpec> chain;
+    for (int32_t pathId = 1; pathId <= length; ++pathId)
+        chain.push_back({pathId, pathId, pathId < length ? PersistentReference{0, pathId + 1} : kNoReference, kNoReference});
+    WriteAssets("chain.assets", chain);
+    RecordedAsset* first = Load("chain.assets", 1);
+    ASSERT_NE(first, nullptr);
+    std::set<InstanceID> ids;
+    m_Manager->CollectReferencedObjects(*first, ids);
+    EXPECT_EQ(ids.size(), static_cast<size_t>(length));
+    EXPECT_EQ(ids.count(m_Manager->InstanceIdFromPathAndPathId("chain.assets", length)), 1u);
+    EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(PersistentManagerTest, TheManagerIsTheObjectModelsLoaderUntilDestroyed)

@@ -246,3 +246,45 @@ TEST(BlobWriter, ASharedBlockMayLieBeforeThePointerAndGetsANegativeDistance)
     EXPECT_EQ(output.Size(), before + 4 + 12);
     EXPECT_EQ(Read32(output, other.position), static_cast<int32_t>(other.target - other.position));
 }
+
+// Zeros of an open structure's fields still to be written, and bytes past the
+// output kept, look like a zero block now; sharing one would leave a pointer
+// to bytes that change later or lie past the blob's end.
+TEST(BlobWriter, ABlockIsNeverSharedWithUnwrittenOrDroppedBytes)
+{
+    struct Case
+    {
+        const char* what;
+        size_t rootSize;
+    };
+    const Case cases[] = {
+        {"the candidate runs past the output kept", 8},
+        {"the candidate lies in the root's unwritten fields", 16},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        DynamicArray<uint8_t> output;
+        BlobWriter writer(0, output, kNarrowTarget);
+        writer.SetShareCopies(true);
+        writer.Push(test.rootSize, nullptr, 4);
+        const BlobPointerRecord record = WriteFloatArray(writer, {0.0f, 0.0f});
+        // The root's next field, written after the array was shared or not.
+        const float later = 7.0f;
+        writer.WriteBytes(&later, sizeof(later));
+        writer.Pop();
+
+        const int32_t offset = Read32(output, record.position);
+        const size_t pointee = record.position + static_cast<size_t>(offset);
+        EXPECT_LE(pointee + 8, output.Size());
+        if (pointee + 8 > output.Size())
+        {
+            continue;
+        }
+        float pointed[2];
+        std::memcpy(pointed, output.Data() + pointee, sizeof(pointed));
+        EXPECT_EQ(pointed[0], 0.0f);
+        EXPECT_EQ(pointed[1], 0.0f);
+        EXPECT_EQ(output.Size(), test.rootSize + 8);
+    }
+}
