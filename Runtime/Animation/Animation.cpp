@@ -1046,6 +1046,11 @@ Animation::WriteOutcome Animation::AfterScripts(Animation* animation, InstanceID
     // Switched off, or a target destroyed: the curves bind again at the next sample.
     if (animation->m_BoundCurves.Size() != boundCount)
         return kWritesStop;
+    // A clip destroyed or read again: the curve tables of its states point
+    // into what it held until the next sample binds again.
+    for (const AnimationState* state : animation->m_States)
+        if ((state->GetDirtyFlags() & AnimationState::kDirtyRebind) != 0)
+            return kWritesStop;
     animation->ValidateBindings();
     return animation->m_BoundCurves.Size() == boundCount ? kWritesGoOn : kWritesStop;
 }

@@ -1,5 +1,6 @@
 #include "Runtime/Animation/AnimationEvents.h"
 #include <cstring>
+#include <optional>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/ClipCurves.h"
 #include "Runtime/BaseObject/GameObjects.h"
@@ -65,6 +66,37 @@ bool PushArgument(ScriptingInvocation& invocation, ScriptMethodRef method, Anima
     return false;
 }
 
+// A script event handed to a handler that still runs (the innermost first,
+// linked to the outer ones), with its record, the firing of the clip that
+// holds that, and the firing state.
+struct HandedEvent
+{
+    ScriptingObjectPtr wrapper;
+    AnimationEvent* event;
+    const ClipEventFiring* firing;
+    const AnimationState* state;
+    HandedEvent* outer;
+};
+HandedEvent* s_InnermostHandedEvent = nullptr;
+
+// Keeps a script event known while its handler (and the first step of the
+// coroutine it starts) runs.
+class HandedEventScope
+{
+public:
+    HandedEventScope(ScriptingObjectPtr wrapper, AnimationEvent& event, const AnimationState* state)
+        : m_Entry{wrapper, &event, ClipEventFiring::Current(), state, s_InnermostHandedEvent}
+    {
+        s_InnermostHandedEvent = &m_Entry;
+    }
+    ~HandedEventScope() { s_InnermostHandedEvent = m_Entry.outer; }
+    HandedEventScope(const HandedEventScope&) = delete;
+    HandedEventScope& operator=(const HandedEventScope&) = delete;
+
+private:
+    HandedEvent m_Entry;
+};
+
 // Whether a handler destroyed the clip whose event fires now.
 bool FiringClipGone()
 {
@@ -96,10 +128,15 @@ void CallOn(DurnexBehaviour& behaviour, AnimationEvent& event, AnimationState* s
     const bool wasForbidden = IsDestroyImmediateForbidden();
     SetDestroyImmediateForbidden(true);
     event.stateSender = state;
-    ScriptingObjectPtr result = invocation.Call();
-    SetDestroyImmediateForbidden(wasForbidden);
-    if (result != nullptr)
-        behaviour.TryStartCoroutineForMethod(method, result);
+    {
+        std::optional<HandedEventScope> handed;
+        if (wrapper != nullptr)
+            handed.emplace(wrapper, event, state);
+        ScriptingObjectPtr result = invocation.Call();
+        SetDestroyImmediateForbidden(wasForbidden);
+        if (result != nullptr)
+            behaviour.TryStartCoroutineForMethod(method, result);
+    }
     // The event went with its clip when the handler destroyed that.
     if (!FiringClipGone())
         event.stateSender = nullptr;
@@ -108,6 +145,25 @@ void CallOn(DurnexBehaviour& behaviour, AnimationEvent& event, AnimationState* s
         NativeEventField(wrapper) = nullptr;
 }
 } // namespace
+
+void ForgetHandedEventsOfGoneClips()
+{
+    for (HandedEvent* handed = s_InnermostHandedEvent; handed != nullptr; handed = handed->outer)
+        if (handed->firing != nullptr && handed->firing->ClipGone())
+            NativeEventField(handed->wrapper) = nullptr;
+}
+
+void ForgetHandedEventsOfState(const AnimationState& state)
+{
+    for (HandedEvent* handed = s_InnermostHandedEvent; handed != nullptr; handed = handed->outer)
+    {
+        if (handed->state != &state)
+            continue;
+        handed->state = nullptr;
+        if (handed->firing == nullptr || !handed->firing->ClipGone())
+            handed->event->stateSender = nullptr;
+    }
+}
 
 void FireAnimationEvent(AnimationEvent& event, AnimationState* state, Object* target)
 {

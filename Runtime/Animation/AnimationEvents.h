@@ -10,3 +10,11 @@ class Object;
 // `target` is the animating component. Nothing is called on an inactive
 // game object.
 void FireAnimationEvent(AnimationEvent& event, AnimationState* state, Object* target);
+
+// A clip went away: the script events handed to the handlers of its events
+// that still run go out of scope at once, as their records went with it.
+void ForgetHandedEventsOfGoneClips();
+
+// A state went away (the first step of a coroutine its handler started may
+// destroy its component): the events it fires no longer name it.
+void ForgetHandedEventsOfState(const AnimationState& state);

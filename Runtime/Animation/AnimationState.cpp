@@ -82,6 +82,7 @@ float WrapAnimationTime(float start, float stop, int32_t mode, float t)
 
 AnimationState::~AnimationState()
 {
+    ForgetHandedEventsOfState(*this);
     LeaveClip();
     ReleaseCurveTable();
     ReleaseScriptHandle();
@@ -343,7 +344,10 @@ void AnimationState::ClipStatesChanged(AnimationClip* clip, ListHead<AnimationSt
             node->GetOwner()->OnClipDestroyed();
     }
     if (clip == nullptr)
+    {
         states.Clear();
+        ForgetHandedEventsOfGoneClips();
+    }
 }
 
 void AnimationState::FireEventSpans(double delta, float oldWrapped, float newWrapped, Component* owner)

@@ -92,7 +92,8 @@ public:
     void OnClipLoaded();
     void OnClipDestroyed();
     // Installed as the clip's state-list hook: a clip (re)loaded, or null
-    // for a clip going away.
+    // for a clip going away (which also takes the script events handed to
+    // its running handlers out of scope).
     static void ClipStatesChanged(AnimationClip* clip, ListHead<AnimationState>& states);
     // Fires the events from the cursor up to `end` in one direction; false
     // when a handler changed the state so that firing must stop.

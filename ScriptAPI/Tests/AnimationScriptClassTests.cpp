@@ -1,7 +1,8 @@
 // The clip animation script class on the player's start-up: script code
 // finds the engine's clip animation on a game object by its class and plays,
 // blends and stops its clips by name; a script that a clip switches off and
-// that destroys what the clip animation writes to does not break its sample.
+// that destroys what the clip animation writes to (or the clip itself) does
+// not break its sample, nor does an event coroutine that destroys the state.
 #include <string>
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationState.h"
@@ -10,6 +11,7 @@
 #include "Runtime/Durnex/InternalCallManifest.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "ScriptAPI/Animation.h"
+#include "ScriptAPI/AnimationEvent.h"
 #include "ScriptAPI/DurnexBehaviour.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 
@@ -118,9 +120,11 @@ enum class Wreck
     kNothing,
     kDestroyAnimation,
     kDestroyArm,
+    kDestroyClip,
 };
 Wreck s_Wreck = Wreck::kNothing;
 int32_t s_Wrecks = 0;
+InstanceID s_ClipToWreck = 0;
 
 class WreckingLamp : public E::DurnexBehaviour
 {
@@ -135,8 +139,25 @@ public:
         Ref<E::Transform> root = get_transform()->get_parentTransform();
         if (wreck == Wreck::kDestroyAnimation)
             E::Object::DestroyImmediate(root->GetComponent<E::Animation>());
+        else if (wreck == Wreck::kDestroyClip)
+            ::DestroyObjectImmediate(FindLiveObject(s_ClipToWreck));
         else
             E::Object::DestroyImmediate(root->Find(S("Arm"))->get_ownerGameObject());
+    }
+};
+
+// Catches an event of the clip in a coroutine whose first step destroys the
+// clip animation that fires it, then asks the event for its state.
+std::string s_StateSeenAfterLoss;
+
+class EventCatcher : public E::DurnexBehaviour
+{
+public:
+    Durnex::Enumerator Caught(Ref<E::AnimationEvent> event)
+    {
+        E::Object::DestroyImmediate(get_transform()->GetComponent<E::Animation>());
+        s_StateSeenAfterLoss = event->get_animationState().Get() == nullptr ? "none" : "a state";
+        co_yield nullptr;
     }
 };
 
@@ -148,6 +169,10 @@ void RegisterWreckScripts(Durnex::Image* image)
     Durnex::ClassBuilder<WreckingLamp>(image, "", "WreckingLamp")
         .Parent<E::DurnexBehaviour>()
         .Method<&WreckingLamp::OnDisable>("OnDisable")
+        .Build();
+    Durnex::ClassBuilder<EventCatcher>(image, "", "EventCatcher")
+        .Parent<E::DurnexBehaviour>()
+        .Method<&EventCatcher::Caught>("Caught")
         .Build();
 }
 
@@ -190,8 +215,8 @@ protected:
     }
 
     // The lamp is switched off through its game object's active flag, or
-    // through its script's enabled flag.
-    void BuildScene(bool throughScript)
+    // through its script's enabled flag; a later curve may keep the arm on.
+    void BuildScene(bool throughScript, bool armKeptOn = false)
     {
         Ref<WreckingLamp> script;
         Script([&] {
@@ -214,6 +239,16 @@ protected:
             lamp.curve.m_Curve.PushBack(Keyframe(t, value));
         m_Clip->m_FloatCurves.Clear();
         m_Clip->m_FloatCurves.PushBack(lamp);
+        if (armKeptOn)
+        {
+            FloatCurve arm;
+            arm.path = "Arm";
+            arm.classID = ::GameObject::kClassID;
+            arm.attribute = "m_IsActive";
+            for (float t : {0.0F, 1.0F})
+                arm.curve.m_Curve.PushBack(Keyframe(t, 1.0F));
+            m_Clip->m_FloatCurves.PushBack(arm);
+        }
         m_Clip->AwakeAfterLoad(kAwakeFromCode);
         std::string error;
         m_Animation = static_cast<::Animation*>(AddComponentByName(*Native<::GameObject>(m_Root), "Animation", &error));
@@ -274,6 +309,55 @@ TEST_F(WreckedSampleTest, ALampThatDestroysTheClipAnimationOrItsArmWhenSwitchedO
         Script([&] { E::Object::DestroyImmediate(m_Root); });
         m_Root = m_Lamp = m_Arm = Ref<E::GameObject>();
     }
+}
+
+// The lamp destroys the playing clip when switched off: the curve after the
+// lamp's is not read from the freed clip, and the state plays on without it.
+TEST_F(WreckedSampleTest, ALampThatDestroysThePlayingClipWhenSwitchedOffEndsTheSample)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildScene(false, true));
+    s_ClipToWreck = m_Clip->GetInstanceID();
+    ::GameObject* lamp = Native<::GameObject>(m_Lamp);
+    ASSERT_TRUE(m_Animation->Play("Blink", 0));
+    const double start = m_Animation->GetStateAt(0)->GetLastGlobalTime();
+    m_Animation->Advance(start + 0.2);
+    EXPECT_TRUE(lamp->IsActive());
+    EXPECT_NEAR(ArmX(), 0.2F, 1e-4F);
+
+    s_Wreck = Wreck::kDestroyClip;
+    m_Animation->Advance(start + 0.5);
+    EXPECT_EQ(s_Wrecks, 1) << "switched off by the curve";
+    EXPECT_EQ(FindLiveObject(s_ClipToWreck), nullptr);
+    m_Clip = nullptr;
+    EXPECT_FALSE(lamp->IsActive());
+    EXPECT_NEAR(ArmX(), 0.5F, 1e-4F) << "written before the lamp";
+    ::AnimationState* state = m_Animation->GetStateAt(0);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->GetClip(), nullptr);
+    EXPECT_TRUE(m_Animation->IsPlaying("Blink")) << "it plays on without a clip";
+    m_Animation->Advance(start + 0.8);
+    EXPECT_NEAR(ArmX(), 0.5F, 1e-4F) << "nothing moves the arm any more";
+    EXPECT_EQ(s_Wrecks, 1);
+}
+
+// Immediate destruction is allowed again in the first step of a coroutine
+// that an event handler starts: the state it destroys there is no longer
+// named by the event it was handed.
+TEST_F(WreckedSampleTest, AnEventNamesNoStateOnceACoroutineOfItsHandlerDestroysIt)
+{
+    AnimationEvent caught;
+    caught.time = 0.25F;
+    caught.functionName = "Caught";
+    m_Clip->m_Events.PushBack(caught);
+    ASSERT_NO_FATAL_FAILURE(BuildScene(false));
+    Script([&] { m_Root->AddComponent<EventCatcher>(); });
+    s_StateSeenAfterLoss.clear();
+    const InstanceID animationId = m_Animation->GetInstanceID();
+    ASSERT_TRUE(m_Animation->Play("Blink", 0));
+    const double start = m_Animation->GetStateAt(0)->GetLastGlobalTime();
+    m_Animation->Advance(start + 0.5);
+    EXPECT_EQ(FindLiveObject(animationId), nullptr);
+    EXPECT_EQ(s_StateSeenAfterLoss, "none");
 }
 } // namespace
 } // namespace AnimationScriptClassTests

@@ -149,6 +149,13 @@ public:
                               layout->native != nullptr ? layout->native->floatParameter : -1.0});
     }
     void TwoArgs(int32_t, int32_t) { g_Received.push_back({"TwoArgs", "", 0}); }
+    // Destroys the clip of its event, then reads the event it was handed.
+    void DestroysClipThenReads(Ref<EventLayout> event)
+    {
+        DestroyObjectImmediate(FindLiveObject(g_ToDestroy));
+        auto getTime = ScriptCallEntry<float(ScriptingObjectPtr)>("OrvelEngine.AnimationEvent::get_time");
+        g_Received.push_back({"DestroysClipThenReads", RaisedMessage([&] { getTime(event.Get()); }), 0});
+    }
     void SetsTime(float time)
     {
         g_Received.push_back({"SetsTime", "", time});
@@ -204,6 +211,7 @@ void RegisterEventImage(Durnex::Image* image)
         .Method<&EventReceiver::TakeSystemObject>("TakeSystemObject")
         .Method<&EventReceiver::TakeEvent>("TakeEvent")
         .Method<&EventReceiver::TwoArgs>("TwoArgs")
+        .Method<&EventReceiver::DestroysClipThenReads>("DestroysClipThenReads")
         .Method<&EventReceiver::SetsTime>("SetsTime")
         .Method<&EventReceiver::TriesDestroy>("TriesDestroy")
         .Build();
@@ -604,6 +612,33 @@ TEST_F(AnimationEventTest, AHandlerThatDestroysTheClipEndsItsFiring)
         // The state goes on without a clip.
         Advance(0.5);
         EXPECT_EQ(g_Received.size(), 1u);
+        clip = Make<AnimationClip>();
+        clip->m_CachedRangeStart = 0;
+        clip->m_CachedRangeStop = 1;
+    }
+    AnimationClip::SetEventDispatcher(nullptr);
+}
+
+// The event a handler was handed goes with the clip the handler destroys:
+// reading it afterwards raises the out-of-scope exception.
+TEST_F(AnimationEventTest, AHandlersEventGoesOutOfScopeWithTheClipItDestroys)
+{
+    AnimationClip::SetEventDispatcher(&FireAnimationEvent);
+    for (const bool byAnimator : {false, true})
+    {
+        SCOPED_TRACE(byAnimator ? "fired for an animator" : "fired by a state");
+        g_Received.clear();
+        AddEvent(0.2f, "DestroysClipThenReads");
+        g_ToDestroy = clip->GetInstanceID();
+        Play(kWrapUnset);
+        if (byAnimator)
+            clip->FireEvents(gameObject->GetTransform(), 0.0f, 0.5f);
+        else
+            Advance(0.5);
+        EXPECT_EQ(FindLiveObject(g_ToDestroy), nullptr);
+        clip = nullptr;
+        ASSERT_EQ(g_Received.size(), 1u);
+        EXPECT_EQ(g_Received[0].text, "Animation Event is out of scope");
         clip = Make<AnimationClip>();
         clip->m_CachedRangeStart = 0;
         clip->m_CachedRangeStop = 1;
