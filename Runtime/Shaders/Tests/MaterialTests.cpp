@@ -4,6 +4,7 @@
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Shaders/ColorSpaceConversion.h"
+#include "Runtime/Shaders/TexEnvTextureAccess.h"
 #include "Runtime/Shaders/Tests/MaterialTestSupport.h"
 
 using namespace materialtest;
@@ -127,6 +128,49 @@ TEST_F(MaterialTest, ASetterWithoutSheetKeepsTheDefaultInTheSavedEntryItAdds)
     // The saved map lacked it when the setter ran; the build added the default.
     EXPECT_EQ(material.GetSavedProperties().m_Floats.at(kCutoff), 0.5F);
     EXPECT_EQ(material.GetFloat(kCutoff), 0.9F);
+}
+
+// A texture the sheets know only by its device id 7 and instance id 1234.
+const TexEnvTextureAccess& UnparsedShaderTextures()
+{
+    static const TexEnvTextureAccess table = [] {
+        TexEnvTextureAccess access = GetTexEnvTextureAccess();
+        access.getTextureID = [](const Texture*) { return TextureID(7); };
+        access.getInstanceID = [](const Texture*) { return int32_t(1234); };
+        return access;
+    }();
+    return table;
+}
+
+TEST_F(MaterialTest, ATextureSetWhileTheShaderWaitsToBeParsedReachesTheSavedEntryOnly)
+{
+    Shader& shader = MakeShader();
+    Material& material = MakeMaterial(shader);
+    SetTexEnvTextureAccess(&UnparsedShaderTextures());
+    struct AccessReset
+    {
+        ~AccessReset() { SetTexEnvTextureAccess(nullptr); }
+    } resetAccess;
+    static int s_TextureStandIn = 0;
+    Texture* texture = reinterpret_cast<Texture*>(&s_TextureStandIn);
+    std::vector<InstanceID> ids;
+    Shader::UnloadAllParsed(ids);
+    ASSERT_EQ(shader.GetParsedShader(), nullptr);
+    ASSERT_NE(material.GetPropertySheetIfBuilt(), nullptr);
+    material.ClearPassCaches();
+
+    material.SetTexture(kMainTex, texture);
+    EXPECT_EQ(material.GetSavedProperties().m_TexEnvs.at(kMainTex).m_Texture, 1234);
+    EXPECT_FALSE(material.GetPropertySheetIfBuilt()->FindTexEnv(kMainTex)->GetAssignedTextureID().IsValid());
+    EXPECT_FALSE(material.ArePassCachesStale());
+
+    // Parsed again, the same call binds it in the sheet as well.
+    Shader::ReparseAll(ids);
+    ASSERT_NE(shader.GetParsedShader(), nullptr);
+    material.ClearPassCaches();
+    material.SetTexture(kMainTex, texture);
+    EXPECT_EQ(material.GetPropertySheet()->FindTexEnv(kMainTex)->GetAssignedTextureID().m_ID, 7u);
+    EXPECT_TRUE(material.ArePassCachesStale());
 }
 
 TEST_F(MaterialTest, AbsentPropertiesReadAsNothing)

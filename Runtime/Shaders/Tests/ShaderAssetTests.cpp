@@ -2,6 +2,7 @@
 // PersistentManager, built against a test device.
 #include <gtest/gtest.h>
 #include <cstring>
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 #include "Runtime/Core/Files.h"
@@ -331,4 +332,57 @@ TEST_F(ShaderAssetTest, AFallbackChainTooLongIsCutWithAnErrorAndAShortOneIsFollo
         for (Object* shader : shaders)
             DestroyObjectImmediate(shader);
     }
+}
+
+TEST_F(ShaderAssetTest, AShaderMadeForLoadingHasNoShadowPassesUntilItIsParsed)
+{
+    Shader& error = Make<Shader>();
+    ASSERT_TRUE(error.SetScriptText("Shader \"Hidden/InternalErrorShader\" { SubShader { Pass { Name \"ERR\" }"
+                                    " Pass { Tags { \"LightMode\" = \"ShadowCaster\" } } } }"));
+    m_Builtins.reset(new FakeBuiltinResources());
+    m_Builtins->Add("Internal-ErrorShader.shader", error);
+    ASSERT_EQ(Shader::GetErrorShader(), &error);
+    ASSERT_NE(error.GetSharedShadowCasterPass(), nullptr);
+
+    // Made on the main thread, a shader takes the error form's passes at once.
+    auto* made = static_cast<Shader*>(CreateObjectOfClass(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetSharedShadowCasterPass(), error.GetSharedShadowCasterPass());
+
+    // Made for a load on another thread, it has none until its text is parsed.
+    auto* loading =
+        static_cast<Shader*>(CreateObjectOfClass(Shader::kClassID, 0, kMemBaseObject, kCreateObjectFromNonMainThread));
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->GetParsedShader(), error.GetParsedShader());
+    EXPECT_EQ(loading->GetSharedShadowCasterPass(), nullptr);
+    EXPECT_EQ(loading->GetSharedShadowCollectorPass(), nullptr);
+    ASSERT_TRUE(loading->SetScriptText(kGoodText));
+    EXPECT_EQ(loading->GetSharedShadowCasterPass(), loading->GetParsedShader()->subShaders[0]->GetPasses()[1]);
+}
+
+TEST_F(ShaderAssetTest, ALinkGoesThroughTheScriptMapperOnlyWhenNotBaked)
+{
+    Shader& target = Make<Shader>();
+    ASSERT_TRUE(target.SetScriptText("Shader \"Diffuse\" { SubShader { Pass { } } }"));
+    ScriptMapper& mapper = Make<ScriptMapper>();
+    mapper.AddShader(&target, "Diffuse");
+    SetManagerInContext(kScriptMapperSlot, &mapper);
+
+    std::vector<PPtr<Shader>> dependencies;
+    // Baked: the mapper is not asked, and the list lacks the shader.
+    EXPECT_EQ(Shader::FindShaderForLink("Diffuse", dependencies, true), nullptr);
+    EXPECT_TRUE(dependencies.empty());
+    // Not baked: found through the mapper and recorded once, however often asked.
+    for (int ask = 0; ask < 2; ++ask)
+    {
+        EXPECT_EQ(Shader::FindShaderForLink("Diffuse", dependencies, false), &target);
+    }
+    ASSERT_EQ(dependencies.size(), 1u);
+    EXPECT_EQ(dependencies[0].GetInstanceID(), target.GetInstanceID());
+    // Baked with the shader in the list: by its name, or by a legacy name of it.
+    SetManagerInContext(kScriptMapperSlot, nullptr);
+    EXPECT_EQ(Shader::FindShaderForLink("Diffuse", dependencies, true), &target);
+    EXPECT_EQ(Shader::FindShaderForLink(" Diffuse", dependencies, true), &target);
+    EXPECT_EQ(Shader::FindShaderForLink(" Glossy", dependencies, true), nullptr);
+    EXPECT_EQ(dependencies.size(), 1u);
 }
