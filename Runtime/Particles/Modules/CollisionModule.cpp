@@ -1,10 +1,14 @@
 #include "Runtime/Particles/Modules/CollisionModule.h"
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
 #include <vector>
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Particles/ParticleArrays.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Serialize/SerializeTraits.h"
@@ -56,6 +60,13 @@ void CollisionModule::CheckConsistency()
     particleRadius = particleRadius >= 0.01F ? particleRadius : 0.01F;
 }
 
+std::string CollisionModule::FormatVoxelSizeError(float voxelSize)
+{
+    return FormatString("Particle collision: the voxel size must be a positive number, not %g; "
+                        "the world collision goes on without its cache",
+                        static_cast<double>(voxelSize));
+}
+
 Transform* ResolveTransformReference(int32_t instanceId)
 {
     return PPtr<Transform>::Dereference(instanceId);
@@ -101,7 +112,19 @@ void CollisionModule::Update(ParticleSystem& system, ParticleArrays& store, size
     const ParticleSystemSettings& settings = system.GetSettings();
     store.SetCollectsCollisionEvents(collisionMessages);
 
-    const bool cached = quality > 0;
+    // A voxel size the cache cannot key by would make every look-up fail
+    // (and complain): such a system tests every particle itself instead.
+    bool cached = quality > 0;
+    if (cached && type == kWorld && !(voxelSize > 0.0F && std::isfinite(voxelSize)))
+    {
+        cached = false;
+        const uint32_t bits = std::bit_cast<uint32_t>(voxelSize);
+        if (m_ReportedVoxelSize != bits)
+        {
+            m_ReportedVoxelSize = bits;
+            ErrorStringObject(FormatVoxelSizeError(voxelSize), system.GetInstanceID());
+        }
+    }
     size_t windowStart = first;
     if (state.collisionCursor < count)
         windowStart = std::max<size_t>(static_cast<size_t>(state.collisionCursor), first);
@@ -118,7 +141,7 @@ void CollisionModule::Update(ParticleSystem& system, ParticleArrays& store, size
         FindPlaneHits(state, store, first, hits.Data());
         examined = count - first;
     }
-    else
+    else if (type == kWorld)
     {
         // Without physics there is nothing to hit and no budget to spend.
         if (IRaycast::Get() == nullptr)
@@ -130,6 +153,12 @@ void CollisionModule::Update(ParticleSystem& system, ParticleArrays& store, size
         state.collisionCursor = static_cast<uint64_t>(budget) + windowStart;
         state.collisionBudget = static_cast<int64_t>(tested) < budget ? budget - static_cast<int64_t>(tested) : 0;
         examined = tested + lookedUp;
+    }
+    else
+    {
+        // Neither planes nor the world: a type no file should hold. Its job
+        // runs beside the physics, which it must not read.
+        return;
     }
     if (examined == 0)
         return;

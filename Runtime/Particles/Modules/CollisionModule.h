@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <string>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Containers.h"
 #include "Runtime/Core/Containers/ParticleCollisionCache.h"
@@ -55,6 +57,9 @@ public:
     // dampen into [0, 1], bounce into [0, 2], energy loss into [0, 1],
     // particle radius at least 0.01.
     void CheckConsistency();
+    // The error logged (once for each such value) when the voxel size is no
+    // positive number the cache could key by.
+    static std::string FormatVoxelSizeError(float voxelSize);
 
     // Main thread, around the update: the planes in simulation space.
     void PreUpdate(const ParticleSystemSettings& settings, ParticleSystemPlayState& state) const;
@@ -94,4 +99,6 @@ private:
 
     ParticleCollisionCache m_Cache;
     uint64_t m_TestedSegments = 0;
+    // The bits of the unusable voxel size reported last: each one is reported once.
+    std::optional<uint32_t> m_ReportedVoxelSize;
 };

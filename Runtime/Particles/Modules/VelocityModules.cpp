@@ -114,8 +114,10 @@ ORVEL_INSTANTIATE_TRANSFER(ClampVelocityModule);
 void ClampVelocityModule::CheckConsistency()
 {
     dampen = dampen >= 0.0F ? std::min(dampen, 1.0F) : 0.0F;
+    // A limit that is not a number would make every clamped velocity NaN: it
+    // takes the lower bound, as a negative one does.
     for (MinMaxCurve* curve : {&x, &y, &z, &magnitude})
-        curve->SetScalar(std::max(curve->scalar, 0.0F));
+        curve->SetScalar(curve->scalar >= 0.0F ? curve->scalar : 0.0F);
 }
 
 void VelocityModule::Update(const ParticleSystemSettings& settings, const ParticleSystemPlayState& state, ParticleArrays& store, size_t first,

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/Messages.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Particles/Modules/CollisionModule.h"
 #include "Runtime/Particles/TestSupport/FakeSegmentRaycast.h"
 #include "Runtime/Particles/Tests/ParticleSceneFixture.h"
@@ -335,6 +337,68 @@ TEST_F(ParticleCollisionTest, AVerifiedHitMovingAlongItsSurfaceIsSkipped)
     EXPECT_TRUE(std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z));
     EXPECT_NEAR(position.y, -0.1F, 1e-5F) << "moved on as if nothing was hit";
     EXPECT_NEAR(system.GetParticles().velocity[0].y, -10.0F, 1e-5F);
+}
+
+TEST_F(ParticleCollisionTest, ATypeThatIsNeitherPlanesNorWorldCollidesWithNothingAndAsksNoPhysics)
+{
+    // Such a system gets no ray budget, so its job runs beside the physics:
+    // it must not read the scene.
+    FakeSegmentRaycast world;
+    world.AddPlane(Vector3f(0, 1, 0), 0.0F, 7, 7);
+    for (const int type : {2, -1, 1000})
+    {
+        SCOPED_TRACE(type);
+        ParticleSystem& system = MakeColliding(3, static_cast<CollisionModule::Type>(type));
+        system.GetCollisionModule().planes[0] = &MakePlane("Floor", Vector3f(0, 0, 0));
+        for (size_t i = 0; i < 3; ++i)
+            Place(system, i, Vector3f(0, 0.1F, 0), Vector3f(0, -10, 0));
+        world.ResetCounts();
+        RunFrame(0.02F);
+        EXPECT_TRUE(world.Batches().empty());
+        EXPECT_EQ(system.GetCollisionModule().GetTestedSegmentCount(), 0u);
+        ASSERT_EQ(system.GetParticleCount(), 3u);
+        EXPECT_NEAR(system.GetParticles().velocity[0].y, -10.0F, 1e-5F) << "nothing bounced it";
+        EXPECT_NEAR(system.GetParticles().position[0].y, -0.1F, 1e-5F);
+        system.GetCollisionModule().SetEnabled(false);
+    }
+}
+
+TEST_F(ParticleCollisionTest, AVoxelSizeTheCacheCannotUseIsReportedOnceAndEveryParticleIsTestedInstead)
+{
+    FakeSegmentRaycast world;
+    world.AddPlane(Vector3f(0, 1, 0), 0.0F, 0, 0);
+    s_Budget = 100;
+    const float cases[] = {0.0F, -0.5F, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
+    for (const float voxelSize : cases)
+    {
+        SCOPED_TRACE(voxelSize);
+        ParticleSystem& system = MakeColliding(250, CollisionModule::kWorld);
+        CollisionModule& collision = system.GetCollisionModule();
+        collision.quality = 1;
+        collision.voxelSize = voxelSize;
+        TestSupport::LogCapture log;
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            for (size_t i = 0; i < 250; ++i)
+                Place(system, i, Vector3f(0.1F, 0.1F, 0.1F), Vector3f(0, -10, 0));
+            world.ResetCounts();
+            RunFrame(0.02F);
+            size_t tested = 0;
+            for (const FakeSegmentRaycast::Batch& batch : world.Batches())
+                tested += batch.segments;
+            EXPECT_EQ(tested, 250u) << "frame " << frame;
+            size_t bounced = 0;
+            for (size_t i = 0; i < system.GetParticleCount(); ++i)
+                bounced += system.GetParticles().velocity[i].y > 0.0F ? 1 : 0;
+            EXPECT_EQ(bounced, 250u) << "frame " << frame;
+        }
+        ASSERT_EQ(log.Entries().size(), 1u);
+        EXPECT_EQ(log.Entries()[0].message, CollisionModule::FormatVoxelSizeError(voxelSize));
+        EXPECT_EQ(log.Entries()[0].mode, kLogModeError);
+        EXPECT_EQ(log.Entries()[0].instanceId, system.GetInstanceID());
+        EXPECT_EQ(collision.GetCache().Size(), 0u);
+        collision.SetEnabled(false);
+    }
 }
 
 class ParticleWorldMessageTest : public ParticleCollisionTest
