@@ -1,7 +1,10 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <optional>
+#include <type_traits>
 #include "Runtime/Animation/AnimationTimeLimits.h"
 #include "Runtime/Animation/CompressedAnimationCurve.h"
 #include "Runtime/Animation/CurveKeyTransfer.h"
@@ -11,6 +14,7 @@
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities.h"
+#include "Runtime/Serialize/CorruptedDataLog.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
@@ -20,6 +24,59 @@ namespace
 ClipStateListHook s_StateListHook = nullptr;
 AnimationEventDispatcher s_EventDispatcher = nullptr;
 ClipEventFiring* s_InnermostFiring = nullptr;
+
+// What is wrong with the keys of one curve, or null when nothing is: no
+// writer stores a time that is no finite number, keys out of time order or a
+// value that is no number (infinite slopes are steps and fine).
+template<class Key>
+const char* FaultOfKeys(const Key* keys, size_t count, size_t& at)
+{
+    float previous = -std::numeric_limits<float>::infinity();
+    for (at = 0; at < count; ++at)
+    {
+        const Key& key = keys[at];
+        if (!std::isfinite(key.time))
+            return "a key time that is no finite number";
+        if (key.time < previous)
+            return "keys out of time order";
+        previous = key.time;
+        if constexpr (!std::is_same_v<Key, PPtrKeyframe>)
+        {
+            static_assert(sizeof(Key) % sizeof(float) == 0, "a key is a run of floats");
+            float numbers[sizeof(Key) / sizeof(float)];
+            std::memcpy(numbers, &key, sizeof(Key));
+            for (float number : numbers)
+                if (std::isnan(number))
+                    return "a key value or slope that is no number";
+        }
+    }
+    return nullptr;
+}
+
+// Logs the first curve of `curves` whose keys are damaged; true when it did.
+template<class Curve>
+bool ReportDamagedCurve(const CacheStreamReader& reader, const char* clipName, const char* curveKind,
+                        const DynamicArray<Curve>& curves)
+{
+    for (size_t i = 0; i < curves.Size(); ++i)
+    {
+        const Curve& curve = curves[i];
+        size_t at = 0;
+        const char* fault = nullptr;
+        if constexpr (std::is_same_v<Curve, PPtrCurve>)
+            fault = FaultOfKeys(curve.curve.Data(), curve.curve.Size(), at);
+        else
+            fault = FaultOfKeys(curve.curve.m_Curve.Data(), curve.curve.m_Curve.Size(), at);
+        if (fault == nullptr)
+            continue;
+        LogCorruptedData(reader.GetStreamName(),
+                         FormatString("Animation Clip %s: %s curve %zu of '%s' has %s at key %zu", clipName, curveKind,
+                                      i, curve.path.c_str(), fault, at)
+                             .c_str());
+        return true;
+    }
+    return false;
+}
 
 // A NaN time (damaged data) widens nothing.
 void Widen(float& start, float& stop, float first, float last)
@@ -275,7 +332,10 @@ void AnimationClip::TransferRotationCurves(TransferFunction& transfer)
         transfer.Transfer(m_Compressed ? unusedCurves : m_RotationCurves, "m_RotationCurves", 1);
         transfer.Transfer(compressed, "m_CompressedRotationCurves", 1);
         if (m_Compressed)
+        {
+            ReportDamagedCompressedCurves(transfer.GetReader(), compressed);
             DecompressRotationCurves(compressed);
+        }
     }
     else
     {
@@ -333,6 +393,44 @@ void AnimationClip::WriteObjectData(BinaryWriteTransfer& transfer)
 void AnimationClip::ReadObjectData(BinaryReadTransfer& transfer)
 {
     Transfer(transfer);
+    ReportDamagedKeys(transfer.GetReader());
+}
+
+void AnimationClip::ReportDamagedCompressedCurves(const CacheStreamReader& reader,
+                                                  const DynamicArray<CompressedAnimationCurve>& curves) const
+{
+    // Data that ran short was reported where it did.
+    if (reader.IsOutOfRange())
+        return;
+    for (size_t i = 0; i < curves.Size(); ++i)
+    {
+        const CompressedAnimationCurve& curve = curves[i];
+        if (curve.HoldsWholeKeys())
+            continue;
+        LogCorruptedData(reader.GetStreamName(),
+                         FormatString("Animation Clip %s: compressed rotation curve %zu of '%s' stores %u key times, "
+                                      "%u rotations in %zu bytes and %u slopes; its keys are read as far as the "
+                                      "data holds them",
+                                      GetName(), i, curve.m_Path.c_str(), curve.m_Times.m_NumItems,
+                                      curve.m_Values.m_NumItems, curve.m_Values.m_Data.size(),
+                                      curve.m_Slopes.m_NumItems)
+                             .c_str());
+        return;
+    }
+}
+
+void AnimationClip::ReportDamagedKeys(const CacheStreamReader& reader) const
+{
+    // One message a clip; data that ran short was reported where it did.
+    if (reader.IsOutOfRange())
+        return;
+    const char* name = GetName();
+    if (ReportDamagedCurve(reader, name, "rotation", m_RotationCurves) ||
+        ReportDamagedCurve(reader, name, "position", m_PositionCurves) ||
+        ReportDamagedCurve(reader, name, "scale", m_ScaleCurves) ||
+        ReportDamagedCurve(reader, name, "float", m_FloatCurves))
+        return;
+    ReportDamagedCurve(reader, name, "object-reference", m_PPtrCurves);
 }
 
 void AnimationClip::RemapObjectReferences(ReferenceRemapTransfer& transfer)

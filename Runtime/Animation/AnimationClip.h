@@ -9,6 +9,7 @@
 class AnimationState;
 class AnimationClip;
 struct CompressedAnimationCurve;
+class CacheStreamReader;
 namespace palvic
 {
 struct ClipMuscleConstant;
@@ -112,6 +113,10 @@ private:
     template<class TransferFunction>
     void TransferMuscleClip(TransferFunction& transfer);
     void DropRuntimeClip();
+    // Damaged data that reads without running short is logged as such.
+    void ReportDamagedCompressedCurves(const CacheStreamReader& reader,
+                                       const DynamicArray<CompressedAnimationCurve>& curves) const;
+    void ReportDamagedKeys(const CacheStreamReader& reader) const;
 
     palvic::memory::ChainedAllocator m_RuntimeAllocator{4096};
     ListHead<AnimationState> m_States;

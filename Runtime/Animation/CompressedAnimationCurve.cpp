@@ -10,6 +10,12 @@ bool SameSlope(const Quaternionf& a, const Quaternionf& b)
 {
     return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
 }
+
+// Whether `bytes` hold `items` items of `bits` bits each.
+bool HoldsItems(size_t bytes, uint64_t items, uint32_t bits)
+{
+    return bits <= 32 && bytes >= (items * bits + 7) / 8;
+}
 } // namespace
 
 void CompressedAnimationCurve::Compress(const QuaternionCurve& source)
@@ -105,6 +111,15 @@ void CompressedAnimationCurve::Decompress(QuaternionCurve& target) const
     target.curve.m_PostInfinity = m_PostInfinity;
     target.path = m_Path;
     target.curve.ResetEvalCache();
+}
+
+bool CompressedAnimationCurve::HoldsWholeKeys() const
+{
+    const uint64_t n = m_Times.m_NumItems;
+    const bool slopeCountFits = m_Slopes.m_NumItems == 4 * n || m_Slopes.m_NumItems == 8 * n;
+    return HoldsItems(m_Times.m_Data.size(), n, m_Times.m_BitSize) && m_Values.m_NumItems == n &&
+           HoldsItems(m_Values.m_Data.size(), n, 32) && slopeCountFits &&
+           HoldsItems(m_Slopes.m_Data.size(), m_Slopes.m_NumItems, m_Slopes.m_BitSize);
 }
 
 template<class TransferFunction>

@@ -27,6 +27,10 @@ struct CompressedAnimationCurve
     // A record whose vectors disagree on the key count decodes at most the
     // keys that its times and values both hold.
     void Decompress(QuaternionCurve& target) const;
+    // False when the vectors do not describe the same keys in full (damaged
+    // data): n times, n rotations of 32 bits, 4n or 8n slopes, each vector
+    // with the bytes its items take.
+    bool HoldsWholeKeys() const;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);

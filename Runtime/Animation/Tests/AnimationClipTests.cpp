@@ -2,7 +2,9 @@
 // curves on write and read, the range, events crossed, the kind check, and
 // the notices to its users and to the states that play it.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -272,6 +274,147 @@ TEST_F(AnimationClipTest, CompressingCurvesThatStartBeforeZeroLogsOncePerWrite)
     EXPECT_EQ(entries[0].instanceId, clip.GetInstanceID());
     Bytes(clip);
     EXPECT_EQ(log.Count(), 2u) << "once per pass";
+}
+
+TEST_F(AnimationClipTest, DamagedKeysAreReadAsStoredAndLoggedOnceForTheClip)
+{
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    struct Case
+    {
+        const char* what;
+        std::vector<float> rotationTimes;
+        std::vector<float> floatTimes;
+        float floatValue;
+        std::vector<float> spriteTimes;
+        const char* finding; // null: nothing is logged
+    };
+    const std::vector<Case> cases = {
+        {"ordered, with equal times and step slopes", {0, 0.5F, 0.5F, 1}, {0, 1}, 2, {0, 0, 1}, nullptr},
+        {"rotation keys out of order", {0, 0.5F, 0.2F}, {}, 0, {}, "rotation curve 0 of 'A' has keys out of time order at key 2"},
+        {"float key time NaN", {}, {0, nan}, 0, {}, "float curve 0 of 'F' has a key time that is no finite number at key 1"},
+        {"float key time infinite", {}, {inf}, 0, {}, "float curve 0 of 'F' has a key time that is no finite number at key 0"},
+        {"float key value NaN", {}, {0, 1}, nan, {}, "float curve 0 of 'F' has a key value or slope that is no number at key 0"},
+        {"sprite keys out of order", {}, {}, 0, {1, 0.5F}, "object-reference curve 0 of 'S' has keys out of time order at key 1"},
+        {"two damaged curves", {1, 0}, {nan}, 0, {}, "rotation curve 0 of 'A' has keys out of time order at key 1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AnimationClip& clip = NewClip("walk");
+        if (!c.rotationTimes.empty())
+            clip.m_RotationCurves.PushBack(Rotation("A", {}));
+        for (float time : c.rotationTimes)
+        {
+            QuaternionKeyframe key;
+            key.time = time;
+            clip.m_RotationCurves[0].curve.m_Curve.PushBack(key);
+        }
+        if (!c.floatTimes.empty())
+        {
+            FloatCurve curve;
+            curve.path = "F";
+            for (float time : c.floatTimes)
+            {
+                Keyframe key(time, c.floatValue);
+                key.inSlope = key.outSlope = inf;
+                curve.curve.m_Curve.PushBack(key);
+            }
+            clip.m_FloatCurves.PushBack(curve);
+        }
+        if (!c.spriteTimes.empty())
+        {
+            PPtrCurve sprites;
+            sprites.path = "S";
+            for (float time : c.spriteTimes)
+                sprites.curve.PushBack(PPtrKeyframe{time, PPtr<Object>()});
+            clip.m_PPtrCurves.PushBack(sprites);
+        }
+        const std::vector<uint8_t> bytes = Bytes(clip);
+
+        AnimationClip& copy = NewClip("walk");
+        TestSupport::LogCapture log;
+        ReadInto(copy, bytes);
+        const std::vector<TestSupport::LoggedEntry> entries = log.Entries();
+        if (c.finding == nullptr)
+        {
+            EXPECT_TRUE(entries.empty());
+        }
+        else
+        {
+            ASSERT_EQ(entries.size(), 1u);
+            EXPECT_NE(entries[0].message.find("is corrupted"), std::string::npos) << entries[0].message;
+            EXPECT_NE(entries[0].message.find(std::string("Animation Clip walk: ") + c.finding), std::string::npos)
+                << entries[0].message;
+        }
+        // Nothing is dropped or reordered: the keys are kept as stored.
+        EXPECT_EQ(WriteObjectBytes(copy, 0), bytes);
+    }
+}
+
+TEST_F(AnimationClipTest, CompressedRecordsWhoseVectorsDisagreeAreLoggedAndDecodeOnlyWholeKeys)
+{
+    AnimationClip& clip = NewClip("run");
+    clip.m_Compressed = true;
+    clip.m_RotationCurves.PushBack(Rotation("QQQQ", {0, 0.5F, 1}));
+    const std::vector<uint8_t> bytes = Bytes(clip);
+    // The record: the path, then times (3 items of 6 bits in 4 bytes), 3
+    // rotations of 4 bytes, 12 slopes.
+    const uint8_t path[] = {4, 0, 0, 0, 'Q', 'Q', 'Q', 'Q'};
+    const auto found = std::search(bytes.begin(), bytes.end(), std::begin(path), std::end(path));
+    ASSERT_NE(found, bytes.end());
+    const size_t record = static_cast<size_t>(found - bytes.begin()) + sizeof(path);
+    const size_t timeCount = record, valueCount = record + 16, slopeCount = record + 36;
+    const auto readCount = [&](size_t at) {
+        uint32_t value;
+        std::memcpy(&value, bytes.data() + at, 4);
+        return value;
+    };
+    ASSERT_EQ(readCount(timeCount), 3u);
+    ASSERT_EQ(readCount(valueCount), 3u);
+    ASSERT_EQ(readCount(slopeCount), 12u);
+    struct Case
+    {
+        const char* what;
+        size_t at;
+        uint32_t count;
+        int keysRead;
+        const char* stores; // null: nothing is logged
+    };
+    const std::vector<Case> cases = {
+        {"as written", timeCount, 3, 3, nullptr},
+        {"more times than rotations", timeCount, 4, 3, "stores 4 key times, 3 rotations in 12 bytes and 12 slopes"},
+        {"fewer rotations than times", valueCount, 2, 3, "stores 3 key times, 2 rotations in 12 bytes and 12 slopes"},
+        {"more rotations than their bytes", valueCount, 4, 3, "stores 3 key times, 4 rotations in 12 bytes and 12 slopes"},
+        {"slopes for two keys", slopeCount, 8, 3, "stores 3 key times, 3 rotations in 12 bytes and 8 slopes"},
+        {"more slopes than their bytes", slopeCount, 24, 3, "stores 3 key times, 3 rotations in 12 bytes and 24 slopes"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> damaged = bytes;
+        std::memcpy(damaged.data() + c.at, &c.count, 4);
+        AnimationClip& copy = NewClip("run");
+        TestSupport::LogCapture log;
+        ReadInto(copy, damaged);
+        const std::vector<TestSupport::LoggedEntry> entries = log.Entries();
+        if (c.stores == nullptr)
+        {
+            EXPECT_TRUE(entries.empty());
+        }
+        else
+        {
+            ASSERT_EQ(entries.size(), 1u);
+            EXPECT_NE(entries[0].message.find("is corrupted"), std::string::npos) << entries[0].message;
+            EXPECT_NE(entries[0].message.find(std::string("Animation Clip run: compressed rotation curve 0 of 'QQQQ' ") +
+                                              c.stores),
+                      std::string::npos)
+                << entries[0].message;
+        }
+        ASSERT_EQ(copy.m_RotationCurves.Size(), 1u);
+        EXPECT_EQ(copy.m_RotationCurves[0].curve.KeyCount(), c.keysRead);
+        EXPECT_STREQ(copy.m_RotationCurves[0].path.c_str(), "QQQQ");
+    }
 }
 
 TEST_F(AnimationClipTest, TheRangeSpansEveryCurveAndEventAndIsCachedUntilTheNextLoad)
