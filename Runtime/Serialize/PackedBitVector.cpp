@@ -224,7 +224,9 @@ void PackedQuatVector::PackQuats(const Quaternionf* values, size_t count)
             if (j == largest)
                 continue;
             const int bits = kQuatComponentBits[largest][j];
-            const float unit = std::clamp((q[j] + 1.0F) * 0.5F, 0.0F, 1.0F);
+            // A NaN component packs as 0, as packed floats do: its quantum
+            // would be a NaN converted to an integer.
+            const float unit = std::isnan(q[j]) ? 0.5F : std::clamp((q[j] + 1.0F) * 0.5F, 0.0F, 1.0F);
             writer.Write(static_cast<uint32_t>(static_cast<float>(MaxQuantum(bits)) * unit), bits);
         }
     }

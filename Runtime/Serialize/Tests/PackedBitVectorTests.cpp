@@ -166,6 +166,23 @@ TEST(PackedQuatVector, ARebuiltComponentBeyondTheUnitSphereIsZeroNotNaN)
     EXPECT_EQ(back.w, 0.0F);
 }
 
+// A rotation with a NaN component (a clip's damaged curve, packed again)
+// packs that component as 0 and the others as they are.
+TEST(PackedQuatVector, ANaNComponentPacksAsZero)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Quaternionf cases[] = {Quaternionf(nan, 0, 0, 1), Quaternionf(0, nan, 0.6F, 0.8F), Quaternionf(0.6F, 0, nan, -0.8F)};
+    for (const Quaternionf& q : cases)
+    {
+        PackedQuatVector vector;
+        vector.PackQuats(&q, 1);
+        Quaternionf back;
+        vector.UnpackQuats(&back);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(back[i], std::isnan(q[i]) ? 0.0F : q[i], 0.004F) << i; // nine bits: steps of 2/511
+    }
+}
+
 TEST(PackedBitVector, TheThreeFormsStreamTheirFieldsWithPadding)
 {
     PackedIntVector ints;
