@@ -69,6 +69,50 @@ void DestroyObjectList(const std::vector<Object*>& objects)
     }
 }
 
+// Whether the link names `transform`, by address or by id.
+bool NamesTransform(const LazyRef<Transform>& link, const Transform& transform)
+{
+    return link.IsLazy() ? link.GetInstanceID() == transform.GetInstanceID()
+                         : link.AddressIfResolved() == &transform;
+}
+
+// The transform a link names when that one is loaded; nothing is loaded for it.
+Transform* LoadedTransformOf(const LazyRef<Transform>& link)
+{
+    if (!link.IsLazy())
+        return link.AddressIfResolved();
+    Object* object = FindLiveObject(link.GetInstanceID());
+    return object != nullptr && IsClassDerivedFrom(object->GetClassID(), Transform::kClassID)
+               ? static_cast<Transform*>(object)
+               : nullptr;
+}
+
+// Only damaged data leaves a transform without a game object in a hierarchy,
+// where the load keeps it. It goes alone: its father stops listing it and its
+// children are left roots, so no link names the freed transform.
+void UnlinkLooseTransform(Transform& transform)
+{
+    if (Transform* father = LoadedTransformOf(transform.GetParentLinkInternal()))
+    {
+        Transform::TransformList& siblings = father->GetChildrenInternal();
+        siblings.Erase(std::remove_if(siblings.begin(), siblings.end(),
+                                      [&transform](const LazyRef<Transform>& entry) {
+                                          return NamesTransform(entry, transform);
+                                      }),
+                       siblings.end());
+    }
+    transform.GetParentLinkInternal() = static_cast<Transform*>(nullptr);
+    const Transform::TransformList& children = transform.GetChildrenInternal();
+    for (size_t i = 0; i < children.Size(); ++i)
+    {
+        Transform* child = LoadedTransformOf(children[i]);
+        if (child == nullptr || child == &transform || !NamesTransform(child->GetParentLinkInternal(), transform))
+            continue;
+        child->GetParentLinkInternal() = static_cast<Transform*>(nullptr);
+        child->InvalidateCachedMatrices();
+    }
+}
+
 void DestroyComponentImmediate(Component& component, int skipDependencies)
 {
     const InstanceID id = component.GetInstanceID();
@@ -79,8 +123,11 @@ void DestroyComponentImmediate(Component& component, int skipDependencies)
     if (gameObject == nullptr)
     {
         component.WillDestroy();
-        if (StillAlive(&component, id))
-            DeleteObject(&component);
+        if (!StillAlive(&component, id))
+            return;
+        if (IsClassDerivedFrom(component.GetClassID(), Transform::kClassID))
+            UnlinkLooseTransform(static_cast<Transform&>(component));
+        DeleteObject(&component);
         return;
     }
     ORVEL_GUARD_OBJECT(!IsDestroyImmediateForbidden(), kComponentInCallbacks, id);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/Tests/TransformTestSupport.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 

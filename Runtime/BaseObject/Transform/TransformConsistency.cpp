@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 #include "Runtime/BaseObject/ObjectLifeCheck.h"
@@ -47,6 +49,63 @@ bool ChainReachesRoot(const Transform& start, TransformWalkMemo& reachesRoot)
         reachesRoot.Learn(*passed);
     return true;
 }
+
+// How often each id is listed from some entry of a children list on. A
+// wide list (many tiles under one root, or damaged data naming one child
+// thousands of times) then looks for a child's extra links only when it
+// has some, instead of scanning the rest of the list for every child. Short
+// lists are scanned as they are: counting would cost them more.
+class LaterChildEntries
+{
+public:
+    explicit LaterChildEntries(const Transform::TransformList& children) : m_Children(children) {}
+
+    // Whether an entry from `index` on may list `id`: false only when the
+    // counts say so. They are taken again after a handler may have changed
+    // the list, and when a link write or a change of size says it changed.
+    bool MayHold(InstanceID id, size_t index, uint64_t linkWrites)
+    {
+        if (m_Children.Size() - index <= kScannedListSize)
+            return true;
+        if (m_Stale || m_Size != m_Children.Size() || m_LinkWrites != linkWrites)
+            Count(index, linkWrites);
+        const std::unordered_map<InstanceID, size_t>::const_iterator found = m_Counts.find(id);
+        return found != m_Counts.end() && found->second != 0;
+    }
+    // The first of the counted entries is passed: it counts no more.
+    void Pass(const LazyRef<Transform>& entry)
+    {
+        if (m_Counts.empty())
+            return;
+        const std::unordered_map<InstanceID, size_t>::iterator found = m_Counts.find(entry.GetInstanceID());
+        if (found != m_Counts.end() && found->second != 0)
+            --found->second;
+    }
+    // No entry after the passed ones lists `id` any more.
+    void Forget(InstanceID id) { m_Counts.erase(id); }
+    void ExpectSize(size_t size) { m_Size = size; }
+    // A log handler ran: it may have changed anything.
+    void MarkStale() { m_Stale = true; }
+
+private:
+    static constexpr size_t kScannedListSize = 64;
+
+    void Count(size_t from, uint64_t linkWrites)
+    {
+        m_Counts.clear();
+        for (size_t i = from; i < m_Children.Size(); ++i)
+            ++m_Counts[m_Children[i].GetInstanceID()];
+        m_Size = m_Children.Size();
+        m_LinkWrites = linkWrites;
+        m_Stale = false;
+    }
+
+    const Transform::TransformList& m_Children;
+    std::unordered_map<InstanceID, size_t> m_Counts;
+    size_t m_Size = 0;
+    uint64_t m_LinkWrites = 0;
+    bool m_Stale = true;
+};
 } // namespace
 
 void Transform::OpenFatherLoop()
@@ -111,40 +170,46 @@ void Transform::CheckConsistency()
         }
     }
 
+    LaterChildEntries later(m_Children);
     for (size_t i = 0; i < m_Children.Size();)
     {
+        later.Pass(m_Children[i]);
         Transform* child = m_Children[i].Resolve();
         if (child == nullptr)
         {
             m_Children.Erase(m_Children.begin() + i);
+            later.ExpectSize(m_Children.Size());
             ErrorStringObject("CheckConsistency: Transform child can't be loaded", GetInstanceID());
             if (!selfLife.IsAlive())
                 return;
+            later.MarkStale();
             continue;
         }
         if (child->GetParent() != this)
         {
             m_Children.Erase(m_Children.begin() + i);
+            later.ExpectSize(m_Children.Size());
             ErrorStringObject("CheckConsistency: Transform child has another parent", child->GetInstanceID());
             if (!selfLife.IsAlive())
                 return;
+            later.MarkStale();
             continue;
         }
         // Compared by id: later entries are not loaded just to be compared.
+        // Every later entry of the child goes in one pass, however many.
         const InstanceID childId = child->GetInstanceID();
         bool removedLinks = false;
-        for (size_t j = i + 1; j < m_Children.Size();)
+        if (later.MayHold(childId, i + 1, LinkWriteCount()))
         {
-            if (m_Children[j].GetInstanceID() == childId)
-            {
-                m_Children.Erase(m_Children.begin() + j);
-                removedLinks = true;
-            }
-            else
-            {
-                ++j;
-            }
+            const TransformList::iterator kept =
+                std::remove_if(m_Children.begin() + i + 1, m_Children.end(),
+                               [childId](const LazyRef<Transform>& entry) { return entry.GetInstanceID() == childId; });
+            removedLinks = kept != m_Children.end();
+            m_Children.Erase(kept, m_Children.end());
+            later.Forget(childId);
+            later.ExpectSize(m_Children.Size());
         }
+        ++i;
         if (removedLinks)
         {
             ErrorStringObject(
@@ -152,7 +217,7 @@ void Transform::CheckConsistency()
                 childId);
             if (!selfLife.IsAlive())
                 return;
+            later.MarkStale();
         }
-        ++i;
     }
 }
