@@ -18,6 +18,7 @@
 #include "Runtime/Camera/SceneNodeCulling.h"
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/Shaders/Lang/ShaderTags.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ParsedShader.h"
@@ -62,7 +63,8 @@ void Camera::FillCullingParameters(CullingParameters& parameters, const Plane* p
     parameters.lodPosition = position;
     parameters.fieldOfView = m_FieldOfView;
     parameters.orthoSize = m_OrthographicSize;
-    parameters.cameraPixelHeight = static_cast<int32_t>(GetPixelRect().height);
+    // A script's "OnPreCull" may have set a viewport that is not a number.
+    parameters.cameraPixelHeight = SaturatingTruncate(GetPixelRect().height);
     planeCount = std::min(planeCount, static_cast<int>(CullingParameters::kMaxPlanes));
     for (int i = 0; i < planeCount; ++i)
         parameters.cullingPlanes[i] = planes[i];

@@ -2,6 +2,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
+#include "Runtime/Core/Math.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -30,9 +31,11 @@ bool CurrentTarget(int* width, int* height, bool* hdr)
     }
     else
     {
+        // The current camera need not be one that rendered: a viewport that
+        // is not a number gives no size.
         const Rectf rect = camera->GetPixelRect(true);
-        *width = static_cast<int>(rect.width + 0.5F);
-        *height = static_cast<int>(rect.height + 0.5F);
+        *width = SaturatingTruncate(rect.width + 0.5F);
+        *height = SaturatingTruncate(rect.height + 0.5F);
     }
     *hdr = camera->IsHDRActive();
     return true;
@@ -40,8 +43,10 @@ bool CurrentTarget(int* width, int* height, bool* hdr)
 
 void* Acquire(int width, int height, bool hdr)
 {
+    // A camera without pixels has nothing to grab (the pool would read a
+    // size below 1 as the camera's own size).
     TempRenderTexturePool* pool = TempRenderTexturePool::Get();
-    if (pool == nullptr)
+    if (pool == nullptr || width < 1 || height < 1)
         return nullptr;
     return pool->Acquire(width, height, 2, hdr ? kRTFormatDefaultHDR : kRTFormatDefault, 0, kTempRTReadWriteDefault, 1);
 }

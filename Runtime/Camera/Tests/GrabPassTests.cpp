@@ -4,6 +4,7 @@
 // the global sheet with the clip-to-texture matrix. A named grab is made once
 // per camera; a named grab whose first acquisition failed grabs into the
 // texture it gets later and keeps one entry.
+#include <limits>
 #include <memory>
 #include <string>
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
@@ -215,5 +216,52 @@ TEST_F(GrabPassCameraTest, AGrabClearsTheTexelSizeFlipOfAPooledTexture)
         ASSERT_EQ(grab, pooled) << c.property;
         EXPECT_FLOAT_EQ(grab->GetTexelSizeY(), c.texelY) << c.property << " " << c.openGLCoords;
         Teolin::ReleaseGrabTextures();
+    }
+}
+
+// A camera whose viewport came damaged from its data never renders, yet the
+// frame still makes it the current camera, as it does one whose viewport is
+// smaller than a pixel; a grab pass drawn after it (the GUI pass) takes its
+// size from that camera: it grabs and binds nothing, and the same camera with
+// a sound viewport grabs at its size again.
+TEST_F(GrabPassCameraTest, AGrabAfterACameraWithADamagedViewportGrabsNothing)
+{
+    ASSERT_NE(Build("Shader \"G\" { SubShader { GrabPass { } GrabPass { \"_Named\" } } }"), nullptr);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        Rectf viewport;
+    };
+    const Case cases[] = {
+        {"x not a number", Rectf(nan, 0, 1, 1)},
+        {"width not a number", Rectf(0, 0, nan, 1)},
+        {"height not a number", Rectf(0, 0, 1, nan)},
+        {"endless both ways", Rectf(-inf, -inf, inf, inf)},
+        {"smaller than a pixel", Rectf(0, 0, 2e-5F, 2e-5F)},
+    };
+    SetCameraRenderLoop([](Camera&, CameraCullOutput&, int) {});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Camera& camera = MakeCamera("Damaged");
+        camera.SetNormalizedViewportRect(c.viewport);
+        RenderFrame();
+        ASSERT_EQ(GetCameraRegistry().GetCurrentCamera(), &camera);
+        m_GrabDevice.grabs.clear();
+        Pass(0).ApplyPass(0, nullptr);
+        Pass(1).ApplyPass(0, nullptr);
+        EXPECT_TRUE(m_GrabDevice.grabs.empty());
+        EXPECT_EQ(BoundGlobally("_Named"), nullptr);
+        EXPECT_EQ(TempRenderTexturePool::Get()->CountInUse(), 0);
+
+        camera.SetNormalizedViewportRect(Rectf(0, 0, 1, 1));
+        Pass(0).ApplyPass(0, nullptr);
+        ASSERT_EQ(m_GrabDevice.grabs.size(), 1u);
+        EXPECT_EQ(m_GrabDevice.grabs[0].width, 128);
+        EXPECT_EQ(m_GrabDevice.grabs[0].height, 64);
+        Teolin::ReleaseGrabTextures();
+        DeleteMadeObjects();
     }
 }
