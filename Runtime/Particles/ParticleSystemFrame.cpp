@@ -196,9 +196,16 @@ void ParticleSystem::StartFrameUpdates()
     s_FrameJobsPending = true;
     DistributeCollisionBudget();
 
+    // The jobs that read the physics scene end before scripts and physics
+    // may change it.
+    const auto readsThePhysics = [](const ParticleSystem& system) {
+        // Without its cache the module ray-tests every particle of every
+        // step, whatever budget the frame's start counted.
+        return system.m_CollisionBudget >= 1 || system.m_CollisionModule->RayTestsEveryParticle();
+    };
     int colliding = 0;
     for (ParticleSystem* system : systems)
-        colliding += system->m_CollisionBudget > 0 ? 1 : 0;
+        colliding += readsThePhysics(*system) ? 1 : 0;
     JobScheduler* scheduler = AccessJobScheduler();
     // A job this thread runs may log: a script handler of the message (which
     // may destroy any system) waits until no job of this thread's runs and
@@ -209,7 +216,7 @@ void ParticleSystem::StartFrameUpdates()
     for (ParticleSystem* system : systems)
     {
         system->m_JobDeltaTime = delta;
-        const int group = system->m_CollisionBudget >= 1 ? collidingGroup : otherGroup;
+        const int group = readsThePhysics(*system) ? collidingGroup : otherGroup;
         // Without a scheduler (or a free group) the job runs here and now.
         if (group < 0 || !scheduler->QueueJob(group, &UpdateJob, system, nullptr))
             UpdateJob(system);

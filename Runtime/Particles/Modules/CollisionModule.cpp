@@ -103,6 +103,11 @@ void CollisionModule::FinishUpdate(ParticleSystemPlayState& state)
     state.collisionPlanes.Clear();
 }
 
+bool CollisionModule::HasUsableVoxelSize() const
+{
+    return voxelSize > 0.0F && std::isfinite(voxelSize);
+}
+
 void CollisionModule::Update(ParticleSystem& system, ParticleArrays& store, size_t first, float dt)
 {
     const size_t count = store.GetCount();
@@ -115,7 +120,7 @@ void CollisionModule::Update(ParticleSystem& system, ParticleArrays& store, size
     // A voxel size the cache cannot key by would make every look-up fail
     // (and complain): such a system tests every particle itself instead.
     bool cached = quality > 0;
-    if (cached && type == kWorld && !(voxelSize > 0.0F && std::isfinite(voxelSize)))
+    if (cached && type == kWorld && !HasUsableVoxelSize())
     {
         cached = false;
         const uint32_t bits = std::bit_cast<uint32_t>(voxelSize);

@@ -61,6 +61,13 @@ public:
     // positive number the cache could key by.
     static std::string FormatVoxelSizeError(float voxelSize);
 
+    // Whether the cache can key hits by this voxel size (a positive number).
+    bool HasUsableVoxelSize() const;
+    // Whether the update ray-tests every particle of every step against the
+    // world, the ones born during it too: world collision without the cache
+    // (full quality, or a voxel size the cache cannot use).
+    bool RayTestsEveryParticle() const { return GetEnabled() && type == kWorld && (quality <= 0 || !HasUsableVoxelSize()); }
+
     // Main thread, around the update: the planes in simulation space.
     void PreUpdate(const ParticleSystemSettings& settings, ParticleSystemPlayState& state) const;
     static void FinishUpdate(ParticleSystemPlayState& state);

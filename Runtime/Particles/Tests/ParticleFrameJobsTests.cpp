@@ -13,6 +13,7 @@
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Particles/Modules/CollisionModule.h"
+#include "Runtime/Particles/TestSupport/FakeSegmentRaycast.h"
 #include "Runtime/Particles/Tests/ParticleSceneFixture.h"
 
 namespace
@@ -346,6 +347,96 @@ TEST_F(ParticleFrameJobsTest, AGravitySetWhileTheFrameJobIsHeldReachesOnlyTheNex
     EXPECT_NEAR(system.GetParticles().velocity[0].y - held, 5.0F, 1e-4F) << "the next frame rises";
     StopJobScheduler();
     IPhysics::Set(nullptr);
+}
+
+// How a system's frame job may meet the world, and whether its ray tests
+// (if any) must end inside the frame's start, before scripts and physics run.
+struct FrameJobCollisionCase
+{
+    const char* what;
+    bool collisionEnabled;
+    CollisionModule::Type type;
+    int quality;
+    float voxelSize;
+    bool distanceEmission;
+    float delta;
+    bool testsTheWorld;
+};
+
+// A system holding no particles when the frame starts (so no ray budget),
+// played and stepped once with the one worker held: a job left to overlap
+// the frame is still queued when the start returns.
+TEST_F(ParticleFrameJobsTest, AJobThatRayTestsTheWorldEndsInsideTheStartEvenWithoutABudget)
+{
+    const FrameJobCollisionCase cases[] = {
+        {"full quality, new particles of a distance emission in the first step", true, CollisionModule::kWorld, 0, 0.5F, true, 0.02F,
+         true},
+        {"full quality, new particles in the later steps of a long frame", true, CollisionModule::kWorld, 0, 0.5F, false, 0.1F, true},
+        {"below full quality", true, CollisionModule::kWorld, -1, 0.5F, false, 0.1F, true},
+        {"cached quality with a voxel size the cache cannot use", true, CollisionModule::kWorld, 1, 0.0F, false, 0.1F, true},
+        {"no collision", false, CollisionModule::kWorld, 0, 0.5F, false, 0.1F, false},
+        {"planes", true, CollisionModule::kPlanes, 0, 0.5F, false, 0.1F, false},
+        {"cached quality without a budget", true, CollisionModule::kWorld, 1, 0.5F, false, 0.1F, false},
+    };
+    FakeSegmentRaycast world;
+    for (const FrameJobCollisionCase& row : cases)
+    {
+        SCOPED_TRACE(row.what);
+        StartJobSchedulerWithWorkers(1);
+        ASSERT_NE(AccessJobScheduler(), nullptr);
+        SystemSpec spec;
+        spec.rate = 50.0F;
+        spec.moveWithTransform = false;
+        ParticleSystem& system = MakeSystem("Sparks", spec);
+        if (row.distanceEmission)
+            system.GetEmissionModule().type = EmissionModule::kDistance;
+        CollisionModule& collision = system.GetCollisionModule();
+        collision.SetEnabled(row.collisionEnabled);
+        collision.type = row.type;
+        collision.quality = row.quality;
+        collision.voxelSize = row.voxelSize;
+        system.Play();
+        if (row.distanceEmission)
+        {
+            // Still at first; then a move makes the frame's particles.
+            RunFrame(0.02F);
+            ASSERT_EQ(system.GetParticleCount(), 0u);
+            TransformOf(system.GetGameObject()).SetLocalPosition(Vector3f(1, 0, 0));
+        }
+        ASSERT_EQ(system.GetParticleCount(), 0u) << "no particles, no budget";
+
+        // The unusable voxel size is reported by the job.
+        TestSupport::LogCapture log;
+        world.ResetCounts();
+        size_t testedInTheStart = 0;
+        bool ranInTheStart = false;
+        const float timeBefore = system.GetPlayState().systemTime;
+        {
+            HeldWorker held(*AccessJobScheduler());
+            ASSERT_TRUE(held.Queued());
+            FrameDelta() = row.delta;
+            ParticleSystem::StartFrameUpdates();
+            testedInTheStart = world.SegmentCount();
+            ranInTheStart = system.GetPlayState().systemTime > timeBefore;
+        }
+        ParticleSystem::FinishFrameUpdates();
+        EXPECT_GT(system.GetParticleCount(), 0u);
+        if (row.testsTheWorld)
+        {
+            EXPECT_GT(world.SegmentCount(), 0u) << "the frame's new particles were ray-tested";
+            EXPECT_TRUE(ranInTheStart);
+            EXPECT_EQ(testedInTheStart, world.SegmentCount()) << "every ray test ended inside the start";
+        }
+        else
+        {
+            EXPECT_EQ(world.SegmentCount(), 0u);
+            EXPECT_FALSE(ranInTheStart) << "the job overlaps the frame as before";
+        }
+        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+            DeleteGameObjectForTest(**it);
+        m_Made.clear();
+        StopJobScheduler();
+    }
 }
 
 // A frame job this thread runs may log (a store that cannot grow reports the
