@@ -328,7 +328,20 @@ void Texture2D::FillUploadImage(UploadImage& image, int imageIndex, int level, b
         std::vector<uint8_t> scratch;
         const uint8_t* source =
             PadToLength(level, ComputeImageSize(sourceWidth, sourceHeight, m_TextureFormat), copied, scratch);
-        CopyCompressedBlocks(m_TextureFormat, source, sourceWidth, sourceHeight, start, width, height, true);
+        // The copy writes whole rows of 4 x 4 blocks of 8 or 16 bytes. A level
+        // of PVRTC, of ASTC above 4 x 4, of an id without storage, or a level
+        // not a multiple of 4 holds fewer bytes: such a level is copied through
+        // a block-sized buffer and keeps only its own bytes.
+        const size_t levelBytes = static_cast<size_t>(ComputeImageSize(width, height, image.format));
+        const size_t blockBytes = CompressedBlocksSourceBytes(image.format, width, height);
+        if (blockBytes <= levelBytes)
+        {
+            CopyCompressedBlocks(m_TextureFormat, source, sourceWidth, sourceHeight, start, width, height, true);
+            return;
+        }
+        std::vector<uint8_t> blocks(blockBytes);
+        CopyCompressedBlocks(m_TextureFormat, source, sourceWidth, sourceHeight, blocks.data(), width, height, true);
+        std::memcpy(start, blocks.data(), levelBytes);
         return;
     }
     PixelImage destination(width, height, ComputeRowBytes(width, image.format), image.format, start);

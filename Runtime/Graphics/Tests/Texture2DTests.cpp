@@ -268,6 +268,33 @@ TEST_F(TextureTest, PaddedCopyOfPartialBlocksStaysInsideItsLevel)
     EXPECT_EQ(std::vector<uint8_t>(padded.data.begin() + 32, padded.data.begin() + 40), std::vector<uint8_t>(8, 0x5A));
 }
 
+// PVRTC, the ASTC blocks above 4 x 4 and the ids without storage keep fewer
+// bytes per level than rows of 4 x 4 blocks of 16 bytes: the padded copy of a
+// size the device cannot take writes only each level's own bytes.
+TEST_F(TextureTest, PaddedCopyOfFormatsWithoutFourByFourBlocksStaysInsideItsLevels)
+{
+    GetGraphicsCaps().npotCompressedRestricted = true;
+    for (TextureFormat format : {PVRTC_RGB2, PVRTC_RGBA4, ASTC_SET1_8x8, ASTC_SET2_12x12, static_cast<TextureFormat>(38)})
+    {
+        SCOPED_TRACE(static_cast<int>(format));
+        m_Device.uploads.clear();
+        Texture2D& texture = NewTexture(100, 60, format, true);
+        ASSERT_EQ(texture.GetGLWidth(), 128);
+        ASSERT_EQ(texture.GetGLHeight(), 64);
+        FillPattern(texture);
+        texture.UploadTexture(false);
+        ASSERT_EQ(m_Device.uploads.size(), 2U);
+        const UploadCall& padded = m_Device.uploads[1];
+        EXPECT_EQ(padded.texture, texture.GetUnscaledTextureID());
+        EXPECT_EQ(padded.format, format);
+        EXPECT_EQ(padded.data.size(), static_cast<size_t>(ComputeMipChainSize(128, 64, format)));
+        // The first row of blocks is the data's own.
+        const size_t row = std::min(CompressedBlocksSourceBytes(format, 100, 1), padded.data.size());
+        EXPECT_EQ(std::vector<uint8_t>(padded.data.begin(), padded.data.begin() + static_cast<std::ptrdiff_t>(row)),
+                  std::vector<uint8_t>(texture.GetRawImageData(), texture.GetRawImageData() + row));
+    }
+}
+
 // 2-bit PVRTC stores a level below 16 x 16 as 16 x 8 but reads it back as
 // 16 x 16: the read must not take the next level's bytes for the missing half.
 TEST_F(TextureTest, SmallPVRTCLevelsReadOnlyTheirOwnBytes)
