@@ -254,7 +254,13 @@ bool AtlasPacker::PackDistinct(Texture2D& atlas, int maxSize, int count, Texture
         if (PlaceAll(root, items, order, compressedMode != kUncompressed, pad))
             break;
         if (shrinks >= kMaxShrinkRounds)
+        {
+            // The callers go on with the rectangles they had: say why nothing was packed.
+            ErrorStringObject(FormatString("Could not pack %d textures into an atlas of at most %d x %d pixels", count,
+                                           maximum, maximum),
+                              atlas.GetInstanceID());
             return false;
+        }
         if (atlasWidth == maximum && atlasHeight == maximum)
         {
             for (PackItem& item : items)

@@ -29,8 +29,8 @@ public:
     // (nulls get a zero one; a texture listed twice gets its rectangle
     // twice). With apply the atlas's mip maps are rebuilt and it is uploaded;
     // without, the re-initialisation keeps its previous pixels and device
-    // texture. False, with the atlas untouched, when the textures cannot be
-    // fitted.
+    // texture. False, with an error logged and the atlas untouched, when the
+    // textures cannot be fitted.
     static bool PackTextures(Texture2D& atlas, int maxSize, int count, Texture2D* const* textures, Rectf* rects,
                              int padding, bool apply, bool clearFlags);
     // The packing proper, on textures without duplicates or nulls.

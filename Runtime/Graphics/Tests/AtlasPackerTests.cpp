@@ -3,6 +3,8 @@
 // textures whose pixels cannot be read.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <string>
+#include <vector>
 #include "Runtime/Graphics/AtlasPacker.h"
 #include "Runtime/Graphics/Image/ImageSizes.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
@@ -279,6 +281,49 @@ TEST_F(AtlasPackerTest, TexturesShrinkWhenTheMaximumAtlasIsTooSmall)
     EXPECT_FALSE(Pack(many, rects, 8));
     EXPECT_EQ(m_Atlas->GetRawImageData(), before);
 }
+
+// Textures that fit no atlas of the maximum size, even shrunk, fail with one
+// error naming the limit; the callers' rectangles and the atlas stay as they were.
+struct AtlasOverflowCase
+{
+    const char* name;
+    int count;
+    int edge;
+    int maxSize;
+    const char* error;
+};
+
+class AtlasOverflowTest : public AtlasPackerTest, public ::testing::WithParamInterface<AtlasOverflowCase>
+{
+};
+
+TEST_P(AtlasOverflowTest, IsLoggedOnceAndChangesNothing)
+{
+    const AtlasOverflowCase& c = GetParam();
+    std::vector<Texture2D*> textures = {nullptr};
+    for (int i = 0; i < c.count; ++i)
+        textures.push_back(&Solid(c.edge, c.edge, {9, 9, 9, 9}));
+    const uint8_t* before = m_Atlas->GetRawImageData();
+    std::vector<Rectf> rects;
+    EXPECT_FALSE(Pack(textures, rects, c.maxSize));
+    EXPECT_EQ(Errors(), std::vector<std::string>{c.error});
+    EXPECT_EQ(m_Atlas->GetRawImageData(), before);
+    EXPECT_EQ(m_Atlas->GetDataWidth(), 4);
+    EXPECT_EQ(Values(rects[0]), (std::vector<float>{0, 0, 0, 0})) << "a null entry still gets its zero rectangle";
+    for (size_t i = 1; i < rects.size(); ++i)
+        EXPECT_EQ(Values(rects[i]), (std::vector<float>{-1, -1, -1, -1})) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AtlasOverflowTest,
+    ::testing::Values(
+        AtlasOverflowCase{"FiveBlocksInEight", 5, 4, 8, "Could not pack 5 textures into an atlas of at most 8 x 8 pixels"},
+        AtlasOverflowCase{"SixtyFivePixelsInEight", 65, 1, 8,
+                          "Could not pack 65 textures into an atlas of at most 8 x 8 pixels"},
+        // A maximum below 8 is raised to 8.
+        AtlasOverflowCase{"MaximumRaisedToEight", 5, 4, 2,
+                          "Could not pack 5 textures into an atlas of at most 8 x 8 pixels"}),
+    [](const ::testing::TestParamInfo<AtlasOverflowCase>& info) { return std::string(info.param.name); });
 
 TEST_F(AtlasPackerTest, NonPowerOfTwoMaximumStillEnds)
 {
