@@ -100,6 +100,24 @@ protected:
         }
         return errors;
     }
+    // A 4 x 4 grid of 2 x 2 chunks with procedural tiles in two opposite
+    // corners, and the brush that painted them.
+    struct PaintedCorners
+    {
+        Ref<TileSystem> system;
+        Ref<Tileset> tileset;
+        Ref<TilesetBrush> brush;
+    };
+    PaintedCorners MakePaintedCorners()
+    {
+        PaintedCorners made{MakeGrid(4, 4, 2, 2), MakeTileset(2), {}};
+        made.brush = MakeBrush(made.tileset, 1, true);
+        Script([&] {
+            made.brush->Paint(made.system, 0, 0);
+            made.brush->Paint(made.system, 3, 3);
+        });
+        return made;
+    }
     // How often the chunk's mesh was uploaded (each upload clears it first).
     int Uploads(const Ref<TileSystem>& system, int32_t row, int32_t column)
     {
@@ -419,13 +437,7 @@ TEST_F(TileEditingTest, AHandlerErrorEscapingAnEditLeavesNoEditingLevelBehind)
     for (Edit edit : {kEndOfABulkEdit, kReplacingABrush, kRefreshingEveryTile})
     {
         SCOPED_TRACE(edit);
-        Ref<TileSystem> system = MakeGrid(4, 4, 2, 2);
-        Ref<Tileset> tileset = MakeTileset(2);
-        Ref<TilesetBrush> brush = MakeBrush(tileset, 1, true);
-        Script([&] {
-            brush->Paint(system, 0, 0);
-            brush->Paint(system, 3, 3);
-        });
+        auto [system, tileset, brush] = MakePaintedCorners();
         Ref<TilePaintedEventHandler> painted = TilePaintedEventHandler::Create<&ThrowingHandler>();
         Ref<WillEraseTileEventHandler> erasing = WillEraseTileEventHandler::Create<&ThrowingEraseHandler>();
         std::string raised;
@@ -480,13 +492,7 @@ TEST_F(TileEditingTest, AHandlerErrorEscapingAResizeLeavesNoEditingLevelBehind)
     for (const ResizeCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Ref<TileSystem> system = MakeGrid(4, 4, 2, 2);
-        Ref<Tileset> tileset = MakeTileset(2);
-        Ref<TilesetBrush> brush = MakeBrush(tileset, 1, true);
-        Script([&] {
-            brush->Paint(system, 0, 0);
-            brush->Paint(system, 3, 3);
-        });
+        auto [system, tileset, brush] = MakePaintedCorners();
         Ref<WillEraseTileEventHandler> erasing = WillEraseTileEventHandler::Create<&ThrowingEraseHandler>();
         Ref<ChunkCreatedEventHandler> creating = ChunkCreatedEventHandler::Create<&ThrowingChunkHandler>();
         if (c.failOnErase)

@@ -3,6 +3,7 @@
 // context: the device of the fixture's graphics level on a square window,
 // the camera render loop installed, and the pieces the pixel tests build
 // scenes of (mesh renderers on a layer, quads, cubes).
+#include <array>
 #include <vector>
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/Tests/CameraTargetTestSupport.h"
@@ -11,6 +12,23 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Texture2D.h"
+
+// A shader drawing every pixel in the material's "_Color", both faces.
+inline constexpr char kPixelTargetUnlitColorShader[] =
+    "Shader \"Unlit/Color\" { Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+    " SubShader { Pass { Cull Off\n"
+    " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
+    "#ifdef VERTEX\n"
+    "attribute vec4 _glesVertex;\n"
+    "uniform highp mat4 glstate_matrix_mvp;\n"
+    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform lowp vec4 _Color;\n"
+    "void main() { gl_FragColor = _Color; }\n"
+    "#endif\n"
+    "\" } }\n"
+    "} } }";
 
 class CameraPixelTargetTest : public CameraTargetTest
 {
@@ -59,16 +77,7 @@ protected:
 
     MeshRenderer& MakeMeshRenderer(Mesh& mesh, Material& material, const Vector3f& position, int layer)
     {
-        GameObject& gameObject = MakeGameObject("Mesh", false);
-        gameObject.SetLayer(layer);
-        TransformOf(gameObject).SetLocalPosition(position);
-        AddComponent<MeshFilter>(gameObject).SetSharedMesh(mesh.GetInstanceID());
-        MeshRenderer& renderer = AddComponent<MeshRenderer>(gameObject);
-        renderer.SetMaterial(PPtr<Material>(&material), 0);
-        m_Made.push_back(&gameObject);
-        gameObject.Activate();
-        AddToScene(renderer);
-        return renderer;
+        return MakeMeshObject("Mesh", material, mesh, position, layer);
     }
     // A quad of side `side` in the xy plane, texture coordinates 0..1.
     Mesh& MakeQuad(float side = 1.0F)
@@ -105,6 +114,12 @@ protected:
         EXPECT_TRUE(m_GL->CaptureScreenshot(0, 0, kSize, kSize, pixels.data()));
         m_GL->EndFrame();
         return pixels;
+    }
+    // The RGBA of a pixel of a read-back window.
+    static std::array<uint8_t, 4> RgbaAt(const std::vector<uint8_t>& pixels, int x, int y)
+    {
+        const size_t at = (static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4;
+        return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
     }
 
     GfxDeviceGLES20* m_GL = nullptr;

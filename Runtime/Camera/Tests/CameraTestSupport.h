@@ -17,8 +17,11 @@
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TestSupport/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Shaders/Material.h"
 
 // Records "<message> <name>" for the camera messages its game object hears.
 class CameraMessageRecorder : public Component
@@ -133,6 +136,23 @@ protected:
         TestRenderer::SetLocalBounds(renderer, AABB(Vector3f(0, 0, 0), Vector3f(extent, extent, extent)));
         m_Made.push_back(&gameObject);
         gameObject.Activate();
+        return renderer;
+    }
+    // An active renderer on the layer drawing the mesh in the material at
+    // `position`, entered into the culling scene (fixtures that use it
+    // register the mesh filter class).
+    MeshRenderer& MakeMeshObject(const char* name, Material& material, Mesh& mesh, const Vector3f& position,
+                                 int layer = 0)
+    {
+        GameObject& gameObject = MakeGameObject(name, false);
+        gameObject.SetLayer(layer);
+        TransformOf(gameObject).SetLocalPosition(position);
+        AddComponent<MeshFilter>(gameObject).SetSharedMesh(mesh.GetInstanceID());
+        MeshRenderer& renderer = AddComponent<MeshRenderer>(gameObject);
+        renderer.SetMaterial(PPtr<Material>(&material), 0);
+        m_Made.push_back(&gameObject);
+        gameObject.Activate();
+        AddToScene(renderer);
         return renderer;
     }
     // Enters the renderer into the culling scene as the renderer update does.

@@ -3,9 +3,6 @@
 // draws the frame of the value that replaces it, not NaN shading or a lost
 // shadow.
 #include <gtest/gtest.h>
-#include <algorithm>
-#include <array>
-#include <cstdlib>
 #include <limits>
 #include <vector>
 #include "Runtime/Camera/Light.h"
@@ -40,34 +37,14 @@ protected:
         LitPixelTest::TearDown();
     }
 
-    MeshRenderer& MakeLitObject(const char* name, Material& material, Mesh& mesh, const Vector3f& position)
-    {
-        GameObject& gameObject = MakeGameObject(name, false);
-        TransformOf(gameObject).SetLocalPosition(position);
-        AddComponent<MeshFilter>(gameObject).SetSharedMesh(mesh.GetInstanceID());
-        MeshRenderer& renderer = AddComponent<MeshRenderer>(gameObject);
-        renderer.SetMaterial(PPtr<Material>(&material), 0);
-        m_Made.push_back(&gameObject);
-        gameObject.Activate();
-        AddToScene(renderer);
-        return renderer;
-    }
     // Ground and a cube above it, seen from above and behind, under a sun
     // that casts hard shadows and shines down and a little forward.
     Light& MakeShadowedScene()
     {
         Shader& shader = Make<Shader>();
         EXPECT_TRUE(shader.SetScriptText(kLitDiffuseShaderText));
-        Material* material = Material::CreateWithShader(&shader, 0);
-        MakeLitObject("Ground", *material, MakeBox(Vector3f(6, 0.05F, 6)), Vector3f(0, 0, 0));
-        MakeLitObject("Cube", *material, MakeBox(Vector3f(1, 1, 1)), Vector3f(0, 2, 0));
-        Camera& camera = MakeCamera("Main", 0.0F, Vector3f(0, 7, -7));
-        TransformOf(camera.GetGameObject()).SetLocalRotation(QuaternionFromEuler(Vector3f(0.785398F, 0, 0)));
-        camera.SetClearFlags(Camera::kClearSolidColor);
-        camera.SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
-        camera.SetFar(60.0F);
-        Light& sun = MakeLight("Sun", kLightDirectional, Vector3f(0, 10, 0),
-                               QuaternionFromEuler(Vector3f(0.9F, 1.5707964F, 0)));
+        MakeGroundAndCube(*Material::CreateWithShader(&shader, 0));
+        Light& sun = MakeSunOverGround();
         sun.GetShadowsForWrite().m_Type = 1;
         sun.GetShadowsForWrite().m_Bias = 0.2F;
         return sun;
@@ -77,21 +54,6 @@ protected:
     {
         light.CheckConsistency();
         light.AwakeAfterLoad(kAwakeLoadedFromFile);
-    }
-    static int LargestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
-    {
-        int largest = 0;
-        for (int y = 0; y < kSize; ++y)
-        {
-            for (int x = 0; x < kSize; ++x)
-            {
-                const std::array<int, 3> p = Pixel(a, x, y);
-                const std::array<int, 3> q = Pixel(b, x, y);
-                for (int c = 0; c < 3; ++c)
-                    largest = std::max(largest, std::abs(p[c] - q[c]));
-            }
-        }
-        return largest;
     }
 };
 

@@ -14,22 +14,6 @@
 
 namespace
 {
-const char kDamagedViewportUnlitShader[] =
-    "Shader \"Unlit/Color\" { Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
-    " SubShader { Pass { Cull Off\n"
-    " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
-    "#ifdef VERTEX\n"
-    "attribute vec4 _glesVertex;\n"
-    "uniform highp mat4 glstate_matrix_mvp;\n"
-    "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "uniform lowp vec4 _Color;\n"
-    "void main() { gl_FragColor = _Color; }\n"
-    "#endif\n"
-    "\" } }\n"
-    "} } }";
-
 using ViewportPixel = std::array<uint8_t, 4>;
 const ViewportPixel kViewportBlue = {0, 0, 255, 255};
 const ViewportPixel kViewportRed = {255, 0, 0, 255};
@@ -40,17 +24,12 @@ class DamagedViewportPixelTest : public CameraPixelTargetTest
 protected:
     DamagedViewportPixelTest() : CameraPixelTargetTest(2) {}
 
-    static ViewportPixel At(const std::vector<uint8_t>& pixels, int x, int y)
-    {
-        const size_t at = (static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4;
-        return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
-    }
     static int CountOf(const std::vector<uint8_t>& pixels, const ViewportPixel& colour)
     {
         int count = 0;
         for (int y = 0; y < kSize; ++y)
             for (int x = 0; x < kSize; ++x)
-                count += At(pixels, x, y) == colour ? 1 : 0;
+                count += RgbaAt(pixels, x, y) == colour ? 1 : 0;
         return count;
     }
 };
@@ -70,7 +49,7 @@ TEST_F(DamagedViewportPixelTest, AViewportSetToNotANumberInPreCullDrawsNothingAn
         {"endless upwards from below", Rectf(0, -inf, 1, inf)},
     };
     Shader& shader = Make<Shader>();
-    ASSERT_TRUE(shader.SetScriptText(kDamagedViewportUnlitShader));
+    ASSERT_TRUE(shader.SetScriptText(kPixelTargetUnlitColorShader));
     Material* material = Material::CreateWithShader(&shader, 0);
     ASSERT_NE(material, nullptr);
     material->SetColor(FastPropertyName("_Color"), ColorRGBA(0.0F, 1.0F, 0.0F, 1.0F));
@@ -102,8 +81,8 @@ TEST_F(DamagedViewportPixelTest, AViewportSetToNotANumberInPreCullDrawsNothingAn
 
         camera.SetNormalizedViewportRect(Rectf(0, 0, 1, 1));
         const std::vector<uint8_t> sound = RenderAndRead();
-        EXPECT_EQ(At(sound, 1, 1), kViewportRed);
-        EXPECT_EQ(At(sound, kSize / 2, kSize / 2), kViewportGreen);
+        EXPECT_EQ(RgbaAt(sound, 1, 1), kViewportRed);
+        EXPECT_EQ(RgbaAt(sound, kSize / 2, kSize / 2), kViewportGreen);
     }
 }
 } // namespace

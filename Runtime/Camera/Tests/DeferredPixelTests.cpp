@@ -418,34 +418,13 @@ protected:
     static int s_DeferredCascades;
     bool m_ScreenSpaceShadows = false;
     Material* m_Material = nullptr;
-    MeshRenderer& MakeLitObject(const char* name, Material& material, Mesh& mesh, const Vector3f& position)
-    {
-        GameObject& gameObject = MakeGameObject(name, false);
-        TransformOf(gameObject).SetLocalPosition(position);
-        AddComponent<MeshFilter>(gameObject).SetSharedMesh(mesh.GetInstanceID());
-        MeshRenderer& renderer = AddComponent<MeshRenderer>(gameObject);
-        renderer.SetMaterial(PPtr<Material>(&material), 0);
-        m_Made.push_back(&gameObject);
-        gameObject.Activate();
-        AddToScene(renderer);
-        return renderer;
-    }
     Light& MakeShadowScene()
     {
         Shader& shader = Make<Shader>();
         EXPECT_TRUE(shader.SetScriptText(WithGles3Programs(kLitDiffuseShaderText).c_str()));
-        Material* material = Material::CreateWithShader(&shader, 0);
-        m_Material = material;
-        MakeLitObject("Ground", *material, MakeBox(Vector3f(6, 0.05F, 6)), Vector3f(0, 0, 0));
-        MakeLitObject("Cube", *material, MakeBox(Vector3f(1, 1, 1)), Vector3f(0, 2, 0));
-        Camera& camera = MakeCamera("Main", 0.0F, Vector3f(0, 7, -7));
-        TransformOf(camera.GetGameObject()).SetLocalRotation(QuaternionFromEuler(Vector3f(0.785398F, 0, 0)));
-        camera.SetClearFlags(Camera::kClearSolidColor);
-        camera.SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
-        camera.SetFar(60.0F);
-        camera.SetRenderingPath(Camera::kRenderPathDeferredLighting);
-        Light& sun = MakeLight("Sun", kLightDirectional, Vector3f(0, 10, 0),
-                               QuaternionFromEuler(Vector3f(0.9F, 1.5707964F, 0)));
+        m_Material = Material::CreateWithShader(&shader, 0);
+        MakeGroundAndCube(*m_Material).SetRenderingPath(Camera::kRenderPathDeferredLighting);
+        Light& sun = MakeSunOverGround();
         sun.SetColor(ColorRGBA(1, 1, 1, 1));
         return sun;
     }
@@ -571,7 +550,7 @@ TEST_F(DeferredShadowPixelTest, TheForwardLoopAfterThePrePassReadsItsScreenShado
     Light& sun = MakeShadowScene();
     Shader& receiver = Make<Shader>();
     ASSERT_TRUE(receiver.SetScriptText(WithGles3Programs(kForwardScreenShadowShader).c_str()));
-    MakeLitObject("Plate", *Material::CreateWithShader(&receiver, 0), MakeBox(Vector3f(4, 0.01F, 4)),
+    MakeMeshObject("Plate", *Material::CreateWithShader(&receiver, 0), MakeBox(Vector3f(4, 0.01F, 4)),
                   Vector3f(0, 0.08F, 0));
     // Plate pixels (green only) the shadow darkened, and those it brightened.
     const auto countPlateShadow = [](const std::vector<uint8_t>& before, const std::vector<uint8_t>& after) {
@@ -800,7 +779,7 @@ TEST_F(DeferredShadowPixelTest, AnAdditionalLightBeyondTheShadowDistanceDrawsNoM
     sun.SetEnabled(false);
     Shader& shader = Make<Shader>();
     ASSERT_TRUE(shader.SetScriptText(WithGles3Programs(kLitDiffuseShaderText).c_str()));
-    MakeLitObject("Long ground", *Material::CreateWithShader(&shader, 0), MakeBox(Vector3f(4, 0.05F, 100)),
+    MakeMeshObject("Long ground", *Material::CreateWithShader(&shader, 0), MakeBox(Vector3f(4, 0.05F, 100)),
                   Vector3f(0, -0.5F, 0));
     MainCamera().SetRenderingPath(Camera::kRenderPathForward);
     MainCamera().SetFar(200.0F);
@@ -1061,7 +1040,7 @@ TEST_F(DeferredShadowPixelTest, ALightDestroyedByAShadowCastersNoticeIsLeftOut)
         CastHardShadows(spot);
         Light* targets[] = {&sun, &lamp, &spot};
         MeshRenderer& caster =
-            MakeLitObject("Caster", *m_Material, MakeBox(Vector3f(0.5F, 0.5F, 0.5F)), Vector3f(-8, 5, 0));
+            MakeMeshObject("Caster", *m_Material, MakeBox(Vector3f(0.5F, 0.5F, 0.5F)), Vector3f(-8, 5, 0));
         VisibilityNoticeTrigger trigger(VisibilityNoticeTrigger::Destroying(c.wholeObject), *targets[c.target], m_Made);
         trigger.Hook(caster);
 

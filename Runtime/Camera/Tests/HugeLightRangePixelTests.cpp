@@ -2,9 +2,6 @@
 // forward loop on the real OpenGL ES device: any range that large lights the
 // lit cube as the limit of large ranges does, however many digits it has.
 #include <gtest/gtest.h>
-#include <algorithm>
-#include <array>
-#include <cstdlib>
 #include <limits>
 #include <vector>
 #include "Runtime/Camera/Light.h"
@@ -14,26 +11,7 @@
 
 namespace
 {
-class HugeLightRangePixelTest : public LitPixelTest
-{
-protected:
-    // The largest difference of any channel of any pixel between two frames.
-    static int LargestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
-    {
-        int largest = 0;
-        for (int y = 0; y < kSize; ++y)
-        {
-            for (int x = 0; x < kSize; ++x)
-            {
-                const std::array<int, 3> p = Pixel(a, x, y);
-                const std::array<int, 3> q = Pixel(b, x, y);
-                for (int c = 0; c < 3; ++c)
-                    largest = std::max(largest, std::abs(p[c] - q[c]));
-            }
-        }
-        return largest;
-    }
-};
+using HugeLightRangePixelTest = LitPixelTest;
 
 constexpr int kHugeRangeFrontX = 26;
 constexpr int kHugeRangeMidY = LitPixelTest::kSize / 2;

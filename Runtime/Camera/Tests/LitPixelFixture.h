@@ -1,9 +1,12 @@
 #pragma once
 // Lit scenes drawn by the camera render loop on a real OpenGL ES device (the
 // ES 2.0 one unless a fixture names the ES 3.0 one) over a headless EGL context: a 64 x 64 frame, the scene's ambient at 0.2,
-// boxes with one normal per face, and the frame read back.
+// boxes with one normal per face, the ground and cube the shadow tests light,
+// and the frame read back.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -99,6 +102,25 @@ protected:
         camera.SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
         return material;
     }
+    // Ground (a flat box) and a cube above it in the material, seen from
+    // above and behind by a camera clearing to black.
+    Camera& MakeGroundAndCube(Material& material)
+    {
+        MakeMeshObject("Ground", material, MakeBox(Vector3f(6, 0.05F, 6)), Vector3f(0, 0, 0));
+        MakeMeshObject("Cube", material, MakeBox(Vector3f(1, 1, 1)), Vector3f(0, 2, 0));
+        Camera& camera = MakeCamera("Main", 0.0F, Vector3f(0, 7, -7));
+        TransformOf(camera.GetGameObject()).SetLocalRotation(QuaternionFromEuler(Vector3f(0.785398F, 0, 0)));
+        camera.SetClearFlags(Camera::kClearSolidColor);
+        camera.SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
+        camera.SetFar(60.0F);
+        return camera;
+    }
+    // The sun over that ground, shining down and a little forward.
+    Light& MakeSunOverGround()
+    {
+        return MakeLight("Sun", kLightDirectional, Vector3f(0, 10, 0),
+                         QuaternionFromEuler(Vector3f(0.9F, 1.5707964F, 0)));
+    }
     // A box of those half extents with one normal per face (24 vertices).
     Mesh& MakeBox(const Vector3f& half)
     {
@@ -149,6 +171,22 @@ protected:
     {
         const size_t at = (static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4;
         return {pixels[at], pixels[at + 1], pixels[at + 2]};
+    }
+    // The largest difference of any channel of any pixel between two frames.
+    static int LargestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+    {
+        int largest = 0;
+        for (int y = 0; y < kSize; ++y)
+        {
+            for (int x = 0; x < kSize; ++x)
+            {
+                const std::array<int, 3> p = Pixel(a, x, y);
+                const std::array<int, 3> q = Pixel(b, x, y);
+                for (int c = 0; c < 3; ++c)
+                    largest = std::max(largest, std::abs(p[c] - q[c]));
+            }
+        }
+        return largest;
     }
 
     GLESDeviceScope m_Device;

@@ -46,11 +46,6 @@ class PropertyBlockPixelTest : public CameraPixelTargetTest
 protected:
     PropertyBlockPixelTest() : CameraPixelTargetTest(2) {}
 
-    std::array<uint8_t, 4> Pixel(const std::vector<uint8_t>& pixels, int x, int y)
-    {
-        const size_t at = (static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4;
-        return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
-    }
     void SetBlockColor(MeshRenderer& renderer, const char* name, const ColorRGBA& color)
     {
         renderer.GetOrCreatePropertyBlock().AddColor(FastPropertyName(name), color);
@@ -88,7 +83,7 @@ protected:
                       std::initializer_list<std::pair<int, std::array<uint8_t, 4>>> expected)
     {
         for (const auto& [x, color] : expected)
-            EXPECT_EQ(Pixel(pixels, x, kSize / 2), color) << "x " << x;
+            EXPECT_EQ(RgbaAt(pixels, x, kSize / 2), color) << "x " << x;
     }
 
     static constexpr float kLeftX = -2.5F;

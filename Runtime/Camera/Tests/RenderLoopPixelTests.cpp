@@ -22,37 +22,16 @@
 
 namespace
 {
-const char kUnlitColorShader[] = "Shader \"Unlit/Color\" { Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
-                                 " SubShader { Pass { Cull Off\n"
-                                 " Program \"vp\" { SubProgram \"gles \" { \"!!GLES\n"
-                                 "#ifdef VERTEX\n"
-                                 "attribute vec4 _glesVertex;\n"
-                                 "uniform highp mat4 glstate_matrix_mvp;\n"
-                                 "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
-                                 "#endif\n"
-                                 "#ifdef FRAGMENT\n"
-                                 "uniform lowp vec4 _Color;\n"
-                                 "void main() { gl_FragColor = _Color; }\n"
-                                 "#endif\n"
-                                 "\" } }\n"
-                                 "} } }";
-
 class RenderLoopPixelTest : public CameraPixelTargetTest
 {
 protected:
     RenderLoopPixelTest() : CameraPixelTargetTest(2) {}
-
-    std::array<uint8_t, 4> Pixel(const std::vector<uint8_t>& pixels, int x, int y)
-    {
-        const size_t at = (static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4;
-        return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
-    }
 };
 
 TEST_F(RenderLoopPixelTest, TwoCamerasAndAnUnlitCubeGiveExactColours)
 {
     Shader& shader = Make<Shader>();
-    ASSERT_TRUE(shader.SetScriptText(kUnlitColorShader));
+    ASSERT_TRUE(shader.SetScriptText(kPixelTargetUnlitColorShader));
     Material* material = Material::CreateWithShader(&shader, 0);
     ASSERT_NE(material, nullptr);
     material->SetColor(FastPropertyName("_Color"), ColorRGBA(0.0F, 1.0F, 0.0F, 1.0F));
@@ -74,13 +53,13 @@ TEST_F(RenderLoopPixelTest, TwoCamerasAndAnUnlitCubeGiveExactColours)
     const std::array<uint8_t, 4> green = {0, 255, 0, 255};
     const std::array<uint8_t, 4> blue = {0, 0, 255, 255};
     // The main camera's background at the left corners.
-    EXPECT_EQ(Pixel(pixels, 1, 1), red);
-    EXPECT_EQ(Pixel(pixels, 1, kSize - 2), red);
+    EXPECT_EQ(RgbaAt(pixels, 1, 1), red);
+    EXPECT_EQ(RgbaAt(pixels, 1, kSize - 2), red);
     // The cube's centre: x = -2 at 10 units is a third of the half-width left.
-    EXPECT_EQ(Pixel(pixels, 21, kSize / 2), green);
+    EXPECT_EQ(RgbaAt(pixels, 21, kSize / 2), green);
     // The second camera cleared only its half.
-    EXPECT_EQ(Pixel(pixels, kSize - 2, 1), blue);
-    EXPECT_EQ(Pixel(pixels, kSize * 3 / 4, kSize / 2), blue);
-    EXPECT_EQ(Pixel(pixels, kSize / 2 - 2, kSize / 2), red);
+    EXPECT_EQ(RgbaAt(pixels, kSize - 2, 1), blue);
+    EXPECT_EQ(RgbaAt(pixels, kSize * 3 / 4, kSize / 2), blue);
+    EXPECT_EQ(RgbaAt(pixels, kSize / 2 - 2, kSize / 2), red);
 }
 } // namespace

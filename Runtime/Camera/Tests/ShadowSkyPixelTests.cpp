@@ -121,18 +121,6 @@ protected:
         }
     }
 
-    MeshRenderer& MakeLitObject(const char* name, Material& material, Mesh& mesh, const Vector3f& position)
-    {
-        GameObject& gameObject = MakeGameObject(name, false);
-        TransformOf(gameObject).SetLocalPosition(position);
-        AddComponent<MeshFilter>(gameObject).SetSharedMesh(mesh.GetInstanceID());
-        MeshRenderer& renderer = AddComponent<MeshRenderer>(gameObject);
-        renderer.SetMaterial(PPtr<Material>(&material), 0);
-        m_Made.push_back(&gameObject);
-        gameObject.Activate();
-        AddToScene(renderer);
-        return renderer;
-    }
     // Ground (a flat box) and a cube above it, seen from above and behind;
     // the sun shines down and a little forward.
     Light& MakeShadowScene()
@@ -140,15 +128,8 @@ protected:
         Shader& shader = Make<Shader>();
         EXPECT_TRUE(shader.SetScriptText(kLitDiffuseShaderText));
         m_Material = Material::CreateWithShader(&shader, 0);
-        Material* material = m_Material;
-        MakeLitObject("Ground", *material, MakeBox(Vector3f(6, 0.05F, 6)), Vector3f(0, 0, 0));
-        MakeLitObject("Cube", *material, MakeBox(Vector3f(1, 1, 1)), Vector3f(0, 2, 0));
-        Camera& camera = MakeCamera("Main", 0.0F, Vector3f(0, 7, -7));
-        TransformOf(camera.GetGameObject()).SetLocalRotation(QuaternionFromEuler(Vector3f(0.785398F, 0, 0)));
-        camera.SetClearFlags(Camera::kClearSolidColor);
-        camera.SetBackgroundColor(ColorRGBA(0, 0, 0, 1));
-        camera.SetFar(60.0F);
-        Light& sun = MakeLight("Sun", kLightDirectional, Vector3f(0, 10, 0), QuaternionFromEuler(Vector3f(0.9F, 1.5707964F, 0)));
+        MakeGroundAndCube(*m_Material);
+        Light& sun = MakeSunOverGround();
         sun.SetColor(ColorRGBA(1, 1, 1, 1));
         return sun;
     }
@@ -254,8 +235,8 @@ TEST_F(ShadowSkyPixelTest, ACasterRemovedByAnotherCastersVisibilityNoticeIsNotDr
         Light& sun = MakeShadowScene();
         CastHardShadows(sun);
         Mesh& box = MakeBox(Vector3f(0.5F, 0.5F, 0.5F));
-        MeshRenderer& first = MakeLitObject("First", *m_Material, box, Vector3f(-8, 5, 0));
-        MeshRenderer& second = MakeLitObject("Second", *m_Material, box, Vector3f(-8, 5, -2));
+        MeshRenderer& first = MakeMeshObject("First", *m_Material, box, Vector3f(-8, 5, 0));
+        MeshRenderer& second = MakeMeshObject("Second", *m_Material, box, Vector3f(-8, 5, -2));
         VisibilityNoticeTrigger trigger(c.act, second, m_Made);
         trigger.Hook(first);
         int casters = m_Device20->GetStats().shadowCasters;
@@ -289,8 +270,8 @@ TEST_F(ShadowSkyPixelTest, ARendererTheCameraSeesRemovedByAShadowCastersNoticeIs
         Light& sun = MakeShadowScene();
         CastHardShadows(sun);
         Mesh& box = MakeBox(Vector3f(0.5F, 0.5F, 0.5F));
-        MeshRenderer& caster = MakeLitObject("Caster", *m_Material, box, Vector3f(-8, 5, 0));
-        MeshRenderer& seen = MakeLitObject("Seen", *m_Material, box, Vector3f(2, 1, -2));
+        MeshRenderer& caster = MakeMeshObject("Caster", *m_Material, box, Vector3f(-8, 5, 0));
+        MeshRenderer& seen = MakeMeshObject("Seen", *m_Material, box, Vector3f(2, 1, -2));
         VisibilityNoticeTrigger trigger(c.act, seen, m_Made);
         trigger.Hook(caster);
 
@@ -348,7 +329,7 @@ TEST_F(ShadowSkyPixelTest, ALightDestroyedByAShadowCastersNoticeIsNotDrawn)
         CastHardShadows(spot);
         Light* targets[] = {&sun, &lamp, &spot};
         Mesh& box = MakeBox(Vector3f(0.5F, 0.5F, 0.5F));
-        MeshRenderer& caster = MakeLitObject("Caster", *m_Material, box, Vector3f(-8, 5, 0));
+        MeshRenderer& caster = MakeMeshObject("Caster", *m_Material, box, Vector3f(-8, 5, 0));
         VisibilityNoticeTrigger trigger(VisibilityNoticeTrigger::Destroying(c.wholeObject),
                                         *targets[static_cast<int>(c.target)], m_Made);
         trigger.Hook(caster);
@@ -394,7 +375,7 @@ TEST_F(ShadowSkyPixelTest, ALightDestroyedByACameraCullsNoticeIsNotDrawn)
         lamp.SetRenderMode(kLightRenderImportant);
         // Out of view at first, then moved into it.
         MeshRenderer& comer =
-            MakeLitObject("Comer", *m_Material, MakeBox(Vector3f(0.3F, 0.3F, 0.3F)), Vector3f(0, 40, -40));
+            MakeMeshObject("Comer", *m_Material, MakeBox(Vector3f(0.3F, 0.3F, 0.3F)), Vector3f(0, 40, -40));
         VisibilityNoticeTrigger trigger(VisibilityNoticeTrigger::Destroying(c.wholeObject), c.sun ? sun : lamp, m_Made);
         trigger.Hook(comer);
 
@@ -476,7 +457,7 @@ TEST_F(ShadowSkyPixelTest, ACameraDestroyedByAShadowCastersNoticeDrawsNothingMor
             casterAt = Vector3f(0, 6.5F, 3);
         }
         CastHardShadows(*shadowed);
-        MeshRenderer& caster = MakeLitObject("Caster", *m_Material, MakeBox(Vector3f(0.3F, 0.3F, 0.3F)), casterAt);
+        MeshRenderer& caster = MakeMeshObject("Caster", *m_Material, MakeBox(Vector3f(0.3F, 0.3F, 0.3F)), casterAt);
         VisibilityNoticeTrigger trigger(VisibilityNoticeTrigger::Destroying(c.wholeObject), doomed, m_Made);
         trigger.Hook(caster);
 
@@ -511,7 +492,7 @@ TEST_F(ShadowSkyPixelTest, ASixPassSkyFillsTheBackground)
     Shader& lit = Make<Shader>();
     ASSERT_TRUE(lit.SetScriptText(kLitDiffuseShaderText));
     Material* cubeMaterial = Material::CreateWithShader(&lit, 0);
-    MakeLitObject("Cube", *cubeMaterial, MakeBox(Vector3f(1, 1, 1)), Vector3f(0, 0, 0));
+    MakeMeshObject("Cube", *cubeMaterial, MakeBox(Vector3f(1, 1, 1)), Vector3f(0, 0, 0));
     Camera& camera = MakeCamera("Main", 0.0F, Vector3f(0, 0, -6));
     camera.SetClearFlags(Camera::kClearSkybox);
     camera.SetFar(20.0F);

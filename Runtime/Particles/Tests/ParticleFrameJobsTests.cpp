@@ -109,6 +109,16 @@ private:
     std::atomic<bool> m_Released{false};
 };
 
+// Starts a frame of 0.1 s while `held` keeps the one worker: the frame's jobs
+// stay queued behind it until it is released.
+void StartFrameBehind(const HeldWorker& held)
+{
+    ASSERT_GE(held.Group(), 0);
+    ASSERT_TRUE(held.Queued());
+    FrameDelta() = 0.1F;
+    ParticleSystem::StartFrameUpdates();
+}
+
 // What a late script may do while the frame's job of a system emitting from
 // a shape mesh is still queued: change or let go of the mesh, or destroy the
 // system's renderer, all of which the job reads. The job runs first.
@@ -145,12 +155,8 @@ TEST_F(ParticleFrameJobsTest, AMeshOrRendererTheQueuedFrameJobReadsWaitsForTheJo
         ASSERT_NE(system.GetRenderer(), nullptr);
         system.Play();
 
-        JobScheduler& scheduler = *AccessJobScheduler();
-        HeldWorker held(scheduler);
-        ASSERT_GE(held.Group(), 0);
-        ASSERT_TRUE(held.Queued());
-        FrameDelta() = 0.1F;
-        ParticleSystem::StartFrameUpdates();
+        HeldWorker held(*AccessJobScheduler());
+        ASSERT_NO_FATAL_FAILURE(StartFrameBehind(held));
         EXPECT_EQ(system.GetParticleCount(), 0u) << "the frame's job is still queued";
         if (action == kChangeMesh)
         {
@@ -189,12 +195,8 @@ TEST_F(ParticleFrameJobsTest, ACopyOfASystemTakenWhileItsFrameJobIsQueuedWaitsFo
     ParticleSystem& system = MakeSystem("Copied", spec);
     system.Play();
 
-    JobScheduler& scheduler = *AccessJobScheduler();
-    HeldWorker held(scheduler);
-    ASSERT_GE(held.Group(), 0);
-    ASSERT_TRUE(held.Queued());
-    FrameDelta() = 0.1F;
-    ParticleSystem::StartFrameUpdates();
+    HeldWorker held(*AccessJobScheduler());
+    ASSERT_NO_FATAL_FAILURE(StartFrameBehind(held));
     ASSERT_EQ(system.GetParticleCount(), 0u) << "the frame's job is still queued";
     auto* copy = dynamic_cast<GameObject*>(CloneObject(&system.GetGameObject()));
     EXPECT_EQ(system.GetParticleCount(), 5u) << "the job ran before the copy";
@@ -332,12 +334,8 @@ TEST_F(ParticleFrameJobsTest, AGravitySetWhileTheFrameJobIsHeldReachesOnlyTheNex
     ASSERT_GT(system.GetParticleCount(), 0u);
     const float start = system.GetParticles().velocity[0].y;
 
-    JobScheduler& scheduler = *AccessJobScheduler();
-    HeldWorker worker(scheduler);
-    ASSERT_GE(worker.Group(), 0);
-    ASSERT_TRUE(worker.Queued());
-    FrameDelta() = 0.1F;
-    ParticleSystem::StartFrameUpdates();
+    HeldWorker worker(*AccessJobScheduler());
+    ASSERT_NO_FATAL_FAILURE(StartFrameBehind(worker));
     physics.gravity = Vector3f(0, 50, 0);
     worker.Release();
     ParticleSystem::FinishFrameUpdates();
