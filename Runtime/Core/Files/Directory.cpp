@@ -1,5 +1,6 @@
 #include "Runtime/Core/Files/Directory.h"
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -7,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 #include "Runtime/Core/Files/BaseDirectory.h"
 #include "Runtime/Core/Files/File.h"
 #include "Runtime/Core/Files/FileUtilities.h"
@@ -102,26 +104,56 @@ bool MakeDirectory(const std::string& path)
     return mkdir(MakeAbsolutePath(path).c_str(), 0755) == 0;
 }
 
-bool CreateDirectoryRecursive(const std::string& path)
+namespace
+{
+// The level above `path` that must exist first: the root for "/name".
+std::string DirectoryParent(const std::string& path)
 {
     std::string parent = PathParent(path);
-    // The parent of "/name" is the root, not the (relative) empty text.
     if (parent.empty() && !path.empty() && path.front() == '/')
         parent.push_back('/');
-    if (DirectoryExists(parent))
+    return parent;
+}
+
+// With its parent in place: true when `path` is, or has now become, a directory.
+bool MakeDirectoryLevel(const std::string& path)
+{
+    if (DirectoryExists(path))
+        return true;
+    if (RegularFileExists(path))
+        return false;
+    return MakeDirectory(path);
+}
+} // namespace
+
+bool CreateDirectoryRecursive(const std::string& path)
+{
+    // The system refuses such a path anyway; refusing it before the first
+    // level is made leaves no half-built tree, and a downloaded entry name
+    // of many thousand levels costs no more than a short one.
+    if (path.size() >= PATH_MAX)
+        return false;
+    // Every level is a prefix of the path: walk up to the first one whose
+    // parent exists, then make the levels back down.
+    std::vector<size_t> levels;
+    size_t length = path.size();
+    for (;;)
     {
-        if (DirectoryExists(path))
-            return true;
-        if (RegularFileExists(path))
+        const std::string level = path.substr(0, length);
+        const std::string parent = DirectoryParent(level);
+        levels.push_back(length);
+        if (DirectoryExists(parent))
+            break;
+        if (level.find('/') == std::string::npos || parent == level)
             return false;
-        return MakeDirectory(path);
+        length = parent.size();
     }
-    if (path.find('/') == std::string::npos || parent == path)
-        return false;
-    if (!CreateDirectoryRecursive(parent))
-        return false;
-    // The parent exists now; a second pass through the first branch.
-    return DirectoryExists(parent) && CreateDirectoryRecursive(path);
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level)
+    {
+        if (!MakeDirectoryLevel(path.substr(0, *level)))
+            return false;
+    }
+    return true;
 }
 
 bool IsSkippedDirectoryEntry(const char* name, size_t length)

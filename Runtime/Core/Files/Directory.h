@@ -10,6 +10,7 @@
 // exists already; otherwise creates it (0755).
 bool MakeDirectory(const std::string& path);
 // Creates the missing directories of the path; true when it exists afterwards.
+// A path of PATH_MAX characters or more makes nothing and gives false.
 bool CreateDirectoryRecursive(const std::string& path);
 
 // The listing's skip rule: empty and hidden names, "CVS", backups ending in

@@ -1,4 +1,5 @@
 #include "Runtime/Core/Files/PathNameUtility.h"
+#include <algorithm>
 #include <cstring>
 
 std::string JoinPath(const std::string& a, const std::string& b)
@@ -136,8 +137,10 @@ std::string PathWithoutDrivePrefix(const std::string& path)
 std::string NormalizePath(const std::string& path, int flags)
 {
     std::string text = PathWithoutDrivePrefix(path);
-    for (size_t pos = text.find("//"); pos != std::string::npos; pos = text.find("//", pos))
-        text.erase(pos, 1);
+    // Runs of '/' become one in a single pass: erasing them one at a time
+    // took quadratic time on a downloaded name made of nothing else.
+    text.erase(std::unique(text.begin(), text.end(), [](char a, char b) { return a == '/' && b == '/'; }),
+               text.end());
     if (text.empty())
         return text;
 

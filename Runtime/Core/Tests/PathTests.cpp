@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -7,6 +9,7 @@
 #include "Runtime/Core/Files/Directory.h"
 #include "Runtime/Core/Files/FileUtilities.h"
 #include "Runtime/Core/Files/PathNameUtility.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 
 namespace
@@ -157,6 +160,20 @@ TEST(PathText, RelativeNormalizeNeverClimbsOut)
     }
 }
 
+// A downloaded archive may name an entry with hundreds of thousands of
+// separators: they must collapse in one pass (one erase per separator took
+// half a minute), with the same result as a short run of them.
+TEST(PathText, NormalizePathCollapsesHugeSeparatorRunsQuickly)
+{
+    const std::string slashes(1 << 18, '/');
+    const std::string backslashes(1 << 18, '\\');
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(NormalizePath(slashes + "a" + backslashes + "b" + slashes, 0), "/a/b/");
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(elapsed, std::chrono::seconds(5));
+    EXPECT_EQ(NormalizePath("a" + slashes + ".." + slashes + "x", kNormalizePathRelative), "x");
+}
+
 class TempFolder : public ::testing::Test
 {
 protected:
@@ -184,6 +201,33 @@ TEST_F(TempFolder, CreateDirectoryRecursiveFailsOnRegularFiles)
     EXPECT_FALSE(CreateDirectoryRecursive(file));
     EXPECT_TRUE(RegularFileExists(file));
     EXPECT_FALSE(CreateDirectoryRecursive("no-slash-and-no-parent-here"));
+}
+
+// The system takes no path this long: nothing is made, not even the levels
+// that would still have fitted (the caller reports the failure).
+TEST_F(TempFolder, CreateDirectoryRecursiveRefusesPathsLongerThanTheSystemTakes)
+{
+    std::string deep = m_Temp.Path();
+    while (deep.size() < PATH_MAX + 64)
+        deep += "/level";
+    TestSupport::LogCapture log;
+    EXPECT_FALSE(CreateDirectoryRecursive(deep));
+    EXPECT_FALSE(DirectoryExists(m_Temp.Path() + "/level"));
+    EXPECT_EQ(log.Count(), 0u);
+}
+
+// An entry name of a hundred thousand levels once cost a copy of the path
+// and a stack frame per level: gigabytes and a stack overflow.
+TEST_F(TempFolder, CreateDirectoryRecursiveSurvivesHugeLevelCounts)
+{
+    std::string deep = m_Temp.Path();
+    for (int i = 0; i < 100000; ++i)
+        deep += "/a";
+    EXPECT_FALSE(CreateDirectoryRecursive(deep));
+    EXPECT_FALSE(DirectoryExists(m_Temp.Path() + "/a"));
+    // A path of ordinary length below it is still made level by level.
+    EXPECT_TRUE(CreateDirectoryRecursive(m_Temp.Path() + "/a/b/c/d"));
+    EXPECT_TRUE(DirectoryExists(m_Temp.Path() + "/a/b/c/d"));
 }
 
 // The platform computes the application's folders once per process, from the
