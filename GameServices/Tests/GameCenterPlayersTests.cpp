@@ -151,6 +151,21 @@ TEST_F(GameCenterPlayersTest, TheOlderPlayerIdFormAsksWhatAOneElementListWithout
     EXPECT_EQ(Got().scores, (std::vector<std::string>{"G:7:40:0:1"})) << "friends only";
 }
 
+// One alias from the kit that is not UTF-8 costs its stray byte, not the
+// answer: every player of the list reaches the event.
+TEST_F(GameCenterPlayersTest, APlayerListWithAnAliasThatIsNotUtf8ArrivesWhole)
+{
+    SocialKit::Get().StorePlayer({"G:8", "D\xFF" "an", "", true, {}});
+    GameCenterBinding::StringArrayRef ids = Durnex::Array<Ref<String>>::New(2);
+    ids->Data()[0] = Durnex::NewString("G:8");
+    ids->Data()[1] = Durnex::NewString("G:7");
+    GameCenterBinding::LoadPlayerData(ids, false, false);
+    Settle();
+    EXPECT_EQ(Got().events, (std::vector<std::string>{"players"}));
+    EXPECT_EQ(Got().players, (std::vector<std::string>{"G:8/D\xEF\xBF\xBD" "an/friend", "G:7/Bea/friend"}));
+    EXPECT_EQ(m_Log->CountErrorsStartingWith("Game Center: the answer \"loadPlayerDataDidLoad\" held bytes that are not UTF-8"), 1u);
+}
+
 TEST_F(GameCenterPlayersTest, PlayerPhotosLoadIntoTexturesThroughTheRecord)
 {
     GameCenterBinding::StringArrayRef ids = Durnex::Array<Ref<String>>::New(2);

@@ -30,8 +30,65 @@ void CountCall(const char* name)
     ++counts.calls[name];
 }
 
-char* CopyOut(const std::string& text)
+// The package's texts are UTF-8; the kit's strings need not be. Each byte
+// that starts no well-formed sequence becomes U+FFFD, so a stray byte costs
+// one character instead of the whole text (the engine empties a script text
+// that is not UTF-8, and with it every record of a list). Logged once per
+// text, without the text: it may hold player ids.
+std::string WellFormedUtf8(const std::string& text, const char* what)
 {
+    std::string out;
+    out.reserve(text.size());
+    bool replaced = false;
+    const size_t size = text.size();
+    for (size_t i = 0; i < size;)
+    {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                                : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+        bool wellFormed = length > 0 && i + length <= size;
+        if (wellFormed && length > 1)
+        {
+            // The second byte's range excludes overlong forms, surrogates and
+            // code points above U+10FFFF.
+            unsigned char low = 0x80;
+            unsigned char high = 0xBF;
+            if (lead == 0xE0)
+                low = 0xA0;
+            else if (lead == 0xED)
+                high = 0x9F;
+            else if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F;
+            const unsigned char second = static_cast<unsigned char>(text[i + 1]);
+            wellFormed = second >= low && second <= high;
+            for (size_t k = 2; wellFormed && k < length; ++k)
+            {
+                const unsigned char next = static_cast<unsigned char>(text[i + k]);
+                wellFormed = next >= 0x80 && next <= 0xBF;
+            }
+        }
+        if (wellFormed)
+        {
+            out.append(text, i, length);
+            i += length;
+        }
+        else
+        {
+            out += "\xEF\xBF\xBD";
+            replaced = true;
+            ++i;
+        }
+    }
+    if (replaced)
+        ErrorString(std::string("Game Center: ") + what + " held bytes that are not UTF-8; each was replaced by U+FFFD");
+    return out;
+}
+
+char* CopyOut(const std::string& rawText, const char* what)
+{
+    const std::string text = WellFormedUtf8(rawText, what);
     char* copy = static_cast<char*>(std::malloc(text.size() + 1));
     if (copy != nullptr)
         std::memcpy(copy, text.c_str(), text.size() + 1);
@@ -96,7 +153,8 @@ void SendGameServiceAnswer(const char* method, const std::string& payload)
         host = counts.host;
     }
     if (host.sendMessage != nullptr)
-        host.sendMessage("GameCenterManager", method, payload.c_str());
+        host.sendMessage("GameCenterManager", method,
+                         WellFormedUtf8(payload, (std::string("the answer \"") + method + "\"").c_str()).c_str());
 }
 
 void SetGameServiceEnginePaused(bool paused)
@@ -173,14 +231,14 @@ char* _gcsPlayerAlias()
 {
     CountCall(__func__);
     GameServiceManager::Shared();
-    return CopyOut(SocialKit::Get().Alias());
+    return CopyOut(SocialKit::Get().Alias(), "the local player's alias");
 }
 
 char* _gcsPlayerIdentifier()
 {
     CountCall(__func__);
     GameServiceManager::Shared();
-    return CopyOut(SocialKit::Get().PlayerId());
+    return CopyOut(SocialKit::Get().PlayerId(), "the local player's id");
 }
 
 int32_t _gcsIsUnderage()

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <chrono>
@@ -284,6 +285,55 @@ TEST_P(GameServiceSocialTest, TitlesDescriptionsAndChallengesComeAsTheirDocument
                             R"({"issuingPlayerID":"G:9","receivingPlayerID":"","state":0,"issueDate":0,"completionDate":0,)"
                             R"("message":"","hash":"12","achievement":{"identifier":"boss","completed":true,"hidden":false,)"
                             R"("percentComplete":100}}])")}));
+}
+
+// The kit's strings need not be UTF-8, the package's texts are: each stray
+// byte becomes U+FFFD with one logged error, and the rest of the answer (the
+// other characters, the other players) arrives as it was.
+TEST_P(GameServiceSocialTest, KitTextsThatAreNotUtf8ArriveWithEachStrayByteReplaced)
+{
+    SignIn();
+    struct AliasCase
+    {
+        const char* alias;
+        const char* sent;
+    };
+    const AliasCase cases[] = {
+        {"B\xFF" "ea", "B\xEF\xBF\xBD" "ea"},                               // a byte that starts nothing
+        {"Be\xC3", "Be\xEF\xBF\xBD"},                                       // a sequence cut off by the end
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                           // an overlong form
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},           // an encoded surrogate
+        {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // above U+10FFFF
+        {"B\xC3\xA9" "a \xF0\x9F\x98\x80", "B\xC3\xA9" "a \xF0\x9F\x98\x80"},   // well-formed: unchanged
+    };
+    for (const AliasCase& c : cases)
+    {
+        SocialKit::Get().StorePlayer({"G:50", c.alias, "", false, {}});
+        TestSupport::LogCapture log;
+        _gcsLoadPlayerData("G:50,G:9", 0, 0);
+        const std::string alias = c.sent;
+        EXPECT_EQ(Settle(), (std::vector<RecordedAnswer>{Answer(
+                                "loadPlayerDataDidLoad",
+                                (R"([{"playerId":"G:50","alias":")" + alias + R"(","displayName":")" + alias +
+                                 R"(","isFriend":false},{"playerId":"G:9","alias":"Cid","displayName":"Cid","isFriend":false}])")
+                                    .c_str())}))
+            << c.alias;
+        const bool replaced = alias != c.alias;
+        EXPECT_EQ(log.ConsoleContains("\"loadPlayerDataDidLoad\" held bytes that are not UTF-8"), replaced) << c.alias;
+        EXPECT_FALSE(log.ConsoleContains("G:50")) << "the text itself is not logged";
+    }
+
+    // The local player's texts, as read and as answered.
+    SocialKit::Get().SetLocalPlayer("Ad\xFF" "a", "G:\xFE" "42", false);
+    TestSupport::LogCapture log;
+    char* alias = _gcsPlayerAlias();
+    char* id = _gcsPlayerIdentifier();
+    EXPECT_STREQ(alias, "Ad\xEF\xBF\xBD" "a");
+    EXPECT_STREQ(id, "G:\xEF\xBF\xBD" "42");
+    std::free(alias);
+    std::free(id);
+    EXPECT_TRUE(log.ConsoleContains("the local player's alias held bytes that are not UTF-8"));
+    EXPECT_TRUE(log.ConsoleContains("the local player's id held bytes that are not UTF-8"));
 }
 
 TEST_P(GameServiceSocialTest, EachKitErrorIsItsFailureAnswerWithTheDescription)
