@@ -7,6 +7,7 @@
 #include "Platform/GameServicePackage/GameServicePackage.h"
 #include "Platform/GameServicePackage/GameServicePayloads.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Strings.h"
 
 namespace
 {
@@ -37,50 +38,8 @@ void CountCall(const char* name)
 // text, without the text: it may hold player ids.
 std::string WellFormedUtf8(const std::string& text, const char* what)
 {
-    std::string out;
-    out.reserve(text.size());
     bool replaced = false;
-    const size_t size = text.size();
-    for (size_t i = 0; i < size;)
-    {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        const size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                                : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-        bool wellFormed = length > 0 && i + length <= size;
-        if (wellFormed && length > 1)
-        {
-            // The second byte's range excludes overlong forms, surrogates and
-            // code points above U+10FFFF.
-            unsigned char low = 0x80;
-            unsigned char high = 0xBF;
-            if (lead == 0xE0)
-                low = 0xA0;
-            else if (lead == 0xED)
-                high = 0x9F;
-            else if (lead == 0xF0)
-                low = 0x90;
-            else if (lead == 0xF4)
-                high = 0x8F;
-            const unsigned char second = static_cast<unsigned char>(text[i + 1]);
-            wellFormed = second >= low && second <= high;
-            for (size_t k = 2; wellFormed && k < length; ++k)
-            {
-                const unsigned char next = static_cast<unsigned char>(text[i + k]);
-                wellFormed = next >= 0x80 && next <= 0xBF;
-            }
-        }
-        if (wellFormed)
-        {
-            out.append(text, i, length);
-            i += length;
-        }
-        else
-        {
-            out += "\xEF\xBF\xBD";
-            replaced = true;
-            ++i;
-        }
-    }
+    std::string out = ReplaceIllFormedUtf8(text, replaced);
     if (replaced)
         ErrorString(std::string("Game Center: ") + what + " held bytes that are not UTF-8; each was replaced by U+FFFD");
     return out;

@@ -12,6 +12,7 @@
 #include "Platform/SocialKit/SocialKit.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Strings.h"
 #include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptObjectToNative.h"
@@ -204,7 +205,7 @@ double SocialRecordPercent(double percent)
 
 ScriptingStringPtr SocialTextOrNull(const std::string& text)
 {
-    return text.empty() ? nullptr : NewScriptString(text.c_str());
+    return text.empty() ? nullptr : GameCenterBridge::KitTextToScript(text);
 }
 
 const CommonScriptClasses* SocialCommonClasses()
@@ -448,7 +449,7 @@ void LoadLeaderboardScores(const SocialKit::ScoreQuery& query, ScriptingObjectPt
                 }
                 uint32_t maxRange = static_cast<uint32_t>(result.maxRange);
                 InvokeGameCenterObjectMethod(owner, "SetMaxRange", BoxScriptValue(classes->uint32, &maxRange));
-                InvokeGameCenterObjectMethod(owner, "SetTitle", NewScriptString(result.title.c_str()));
+                InvokeGameCenterObjectMethod(owner, "SetTitle", GameCenterBridge::KitTextToScript(result.title));
                 QueueGameCenterCallback("LeaderboardCallbackWrapper", 1);
             }
         }
@@ -563,6 +564,15 @@ void GameCenterNativeState::LoadFriends()
 // ---- Bridge actions -------------------------------------------------------------------
 namespace GameCenterBridge
 {
+ScriptingStringPtr KitTextToScript(const std::string& text)
+{
+    bool replaced = false;
+    const std::string wellFormed = ReplaceIllFormedUtf8(text, replaced);
+    if (replaced)
+        ErrorString("Social: a text from the game kit held bytes that are not UTF-8; each was replaced by U+FFFD");
+    return NewScriptStringWithLength(wellFormed.data(), static_cast<int32_t>(wellFormed.size()));
+}
+
 bool SystemVersionAtLeast(const std::string& version, const std::string& atLeast)
 {
     const char* a = version.c_str();

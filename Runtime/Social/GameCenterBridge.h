@@ -83,6 +83,11 @@ ScriptingArrayPtr NewScoreRecords(const std::vector<SocialKit::LeaderboardScore>
 ScriptingObjectPtr MakeBlankPlayerTexture();
 // PNG bytes decoded into a new texture; an error without bytes gives a blank texture.
 ScriptingObjectPtr PhotoResultToTexture(const std::vector<uint8_t>& png, const std::string* error);
+// A text from the kit as a script string. The kit's texts need not be UTF-8:
+// each byte that starts no well-formed sequence becomes U+FFFD (logged once
+// per text, without the text: it may hold a player id), where the script
+// string of an ill-formed text would be empty.
+ScriptingStringPtr KitTextToScript(const std::string& text);
 // The script strings of an array as UTF-8 (a null element is ""; a null array none).
 std::vector<std::string> ScriptStringsToVector(ScriptingArrayPtr strings);
 } // namespace GameCenterBridge

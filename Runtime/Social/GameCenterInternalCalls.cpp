@@ -21,7 +21,7 @@ std::string SocialUtf8(ScriptingStringPtr text)
 
 ScriptingStringPtr SocialScriptText(const std::string& text)
 {
-    return NewScriptStringWithLength(text.data(), static_cast<int32_t>(text.size()));
+    return GameCenterBridge::KitTextToScript(text);
 }
 
 GameCenterLeaderboard*& SocialBoardRecord(ScriptingObjectPtr self)

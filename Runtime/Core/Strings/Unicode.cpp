@@ -57,6 +57,29 @@ bool IsWellFormedUtf8(const char* bytes, size_t byteCount)
     return true;
 }
 
+std::string ReplaceIllFormedUtf8(std::string_view text, bool& replaced)
+{
+    replaced = false;
+    std::string out;
+    out.reserve(text.size());
+    const uint8_t* s = reinterpret_cast<const uint8_t*>(text.data());
+    const uint8_t* const end = s + text.size();
+    while (s < end)
+    {
+        const int extra = ContinuationCount(*s);
+        if (extra < end - s && IsWellFormedSequence(s, extra))
+        {
+            out.append(reinterpret_cast<const char*>(s), static_cast<size_t>(extra) + 1);
+            s += extra + 1;
+            continue;
+        }
+        out += "\xEF\xBF\xBD";
+        replaced = true;
+        ++s;
+    }
+    return out;
+}
+
 bool Utf8ToUtf16(const char* bytes, size_t byteCount, UTF16* output, size_t& outputCount)
 {
     const uint8_t* s = reinterpret_cast<const uint8_t*>(bytes);

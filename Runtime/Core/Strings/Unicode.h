@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include "Runtime/Core/Memory/MemoryLabels.h"
 
 typedef uint16_t UTF16;
@@ -20,6 +22,13 @@ bool Utf8ToUtf16(const char* bytes, size_t byteCount, UTF16* output, size_t& out
 // cut off by the end: no stray or overlong bytes, no encoded surrogates,
 // nothing above U+10FFFF.
 bool IsWellFormedUtf8(const char* bytes, size_t byteCount);
+
+// The text with each byte that starts no well-formed sequence (a stray or
+// overlong byte, an encoded surrogate, a code point above U+10FFFF, a
+// sequence cut off by the end) replaced by U+FFFD: one such byte costs one
+// character, where a conversion refusing the text would lose all of it.
+// Well-formed text comes back unchanged. Sets `replaced` when any byte was.
+std::string ReplaceIllFormedUtf8(std::string_view text, bool& replaced);
 
 // UTF-16 to UTF-8; a surrogate without its partner is encoded on its own
 // (three bytes). `output` must hold 4 bytes per unit. Always succeeds.

@@ -106,6 +106,39 @@ TEST(UnicodeTest, IllFormedUtf8FailsWithCountZero)
     }
 }
 
+// Each byte that starts no well-formed sequence becomes one U+FFFD and the
+// rest of the text stays; well-formed text comes back as it was.
+TEST(UnicodeTest, IllFormedBytesAreReplacedOneByOne)
+{
+    struct Case
+    {
+        std::string text;
+        std::string expected;
+        bool replaced;
+    };
+    const std::string r = "\xEF\xBF\xBD";
+    const Case cases[] = {
+        {"", "", false},
+        {"plain", "plain", false},
+        {"caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80", false},
+        {std::string("a\0b", 3), std::string("a\0b", 3), false},
+        {"a\xFF" "b", "a" + r + "b", true},                   // a stray byte
+        {"a\x80\x80", "a" + r + r, true},                      // continuation bytes as leads
+        {"ab\xE2\x82", "ab" + r + r, true},                    // cut off by the end
+        {"\xC0\xAFx", r + r + "x", true},                      // overlong
+        {"\xED\xA0\x80!", r + r + r + "!", true},              // an encoded surrogate
+        {"\xF4\x90\x80\x80", r + r + r + r, true},            // above U+10FFFF
+        {"\xE2\x82\xAC\xE2\x82", "\xE2\x82\xAC" + r + r, true}, // a whole sequence, then a cut one
+    };
+    for (const Case& c : cases)
+    {
+        bool replaced = !c.replaced;
+        EXPECT_EQ(ReplaceIllFormedUtf8(c.text, replaced), c.expected) << testing::PrintToString(c.text);
+        EXPECT_EQ(replaced, c.replaced) << testing::PrintToString(c.text);
+        EXPECT_TRUE(IsWellFormedUtf8(c.expected.data(), c.expected.size()));
+    }
+}
+
 TEST(UnicodeTest, SequenceCutOffByTheEndKeepsTheTextBeforeIt)
 {
     struct Case { std::string utf8; std::vector<UTF16> utf16; };

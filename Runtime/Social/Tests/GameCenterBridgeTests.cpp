@@ -426,6 +426,31 @@ TEST_F(GameCenterBridgeTest, DescriptionsFillTheListAtOnceAndTheCallbackIsQueued
     EXPECT_EQ(ConsoleLinesStartingWith("Failed to load achievement descriptions offline"), 1u);
 }
 
+// The kit's texts need not be UTF-8: a stray byte in one costs that one
+// character, not the whole text, and the text itself is not logged.
+TEST_F(GameCenterBridgeTest, KitTextsThatAreNotUtf8ReachTheRecordsWithTheStrayBytesReplaced)
+{
+    SignIn();
+    SocialKit::AchievementDescription description;
+    description.identifier = "first";
+    description.title = "Fi\xFFrst";
+    description.achievedDescription = "Done \xE2\x82";
+    Kit().StoreAchievementDescription(description);
+    TakeCalls();
+    GameCenterBridge::LoadAchievementDescriptions();
+    EXPECT_EQ(Settle(), (std::vector<std::string>{"ClearAchievementDescriptions(1)",
+                                                  "SetAchievementDescription(0)[first/Fi\xEF\xBF\xBDrst/Done "
+                                                  "\xEF\xBF\xBD\xEF\xBF\xBD/<null>/0/0]",
+                                                  "TriggerAchievementDescriptionCallback()"}));
+    size_t replacements = 0;
+    for (const std::string& message : m_Log->Messages())
+    {
+        replacements += message.find("not UTF-8") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(message.find("rst"), std::string::npos) << message;
+    }
+    EXPECT_EQ(replacements, 2u);
+}
+
 TEST_F(GameCenterBridgeTest, FriendListsByVersion)
 {
     struct Case
