@@ -164,6 +164,27 @@ TEST_F(ColorRectBoundsTest, RaysNormaliseTheirDirection)
     EXPECT_EQ(StringToUtf8(ray.ToString()), "Origin: (1.0, 2.0, 3.0), Dir: (0.0, 0.0, 1.0)");
 }
 
+// Directions of length 1e-5 or less (and NaN ones) are stored as zero.
+TEST_F(ColorRectBoundsTest, RayDirectionsFollowTheNormalisingThreshold)
+{
+    struct RayDirectionCase
+    {
+        Vector3 direction, stored;
+    };
+    const RayDirectionCase cases[] = {
+        {Vector3{1e-5F, 0, 0}, Vector3{0, 0, 0}},
+        {Vector3{0, -1e-6F, 0}, Vector3{0, 0, 0}},
+        {Vector3{kNaN, 1, 0}, Vector3{0, 0, 0}},
+        {Vector3{2e-5F, 0, 0}, Vector3{1, 0, 0}},
+        {Vector3{0, -3, 4}, Vector3{0, -0.6F, 0.8F}},
+    };
+    for (const RayDirectionCase& c : cases)
+    {
+        const Vector3 stored = Ray::Make(Vector3{1, 2, 3}, c.direction).get_rayDirection();
+        EXPECT_TRUE(stored == c.stored) << c.direction.x << "," << c.direction.y << "," << c.direction.z;
+    }
+}
+
 TEST_F(ColorRectBoundsTest, PlanesFromANormalAndAPoint)
 {
     PlaneEquation plane = PlaneEquation::Make(Vector3{0, 2, 0}, Vector3{0, 3, 0});

@@ -151,6 +151,33 @@ TEST_F(QuaternionMatrixTest, InequalityIsByTheDotProductAndOnlyInequalityExists)
     EXPECT_EQ(StringToUtf8((Quaternion{0, 0, 0, 1}).ToString()), "(0.0, 0.0, 0.0, 1.0)");
 }
 
+// A dot product past 1 (rounding, or quaternions that are not unit length)
+// clamps to an angle of 0 rather than giving NaN.
+TEST_F(QuaternionMatrixTest, AngleBetweenClampsTheDotProduct)
+{
+    struct QuaternionAngleCase
+    {
+        Quaternion a, b;
+        float degrees;
+    };
+    const Quaternion turned = Quaternion::FromAngleAxis(90, Vector3{0, 1, 0});
+    const QuaternionAngleCase cases[] = {
+        {Quaternion{0, 0, 0, 2}, Quaternion{0, 0, 0, 2}, 0.0F},
+        {Quaternion{0, 0, 0, 2}, Quaternion{0, 0, 0, -2}, 0.0F},
+        {Quaternion{0.5F, 0.5F, 0.5F, 0.5F}, Quaternion{-0.5F, -0.5F, -0.5F, -0.5F}, 0.0F},
+        {Quaternion::get_identityRotation(), turned, 90.0F},
+        {Quaternion::get_identityRotation(), Quaternion{0, 1, 0, 0}, 180.0F},
+    };
+    for (const QuaternionAngleCase& c : cases)
+    {
+        EXPECT_NEAR(Quaternion::AngleBetween(c.a, c.b), c.degrees, 1e-3F) << c.a.w << " " << c.b.w;
+    }
+    // Quaternions that are not unit length turn straight to the target.
+    const Quaternion big{0, 0, 0, 2};
+    const Quaternion same = Quaternion::TurnTowards(big, big, 10);
+    EXPECT_EQ(same.w, 2.0F);
+}
+
 TEST_F(QuaternionMatrixTest, TheRowColumnAccessorChecksOnlyTheFlatIndex)
 {
     Matrix4x4 m{};

@@ -128,6 +128,47 @@ TEST_F(VectorTest, AngleBetweenOfAZeroVectorIsNinety)
     EXPECT_FLOAT_EQ(Vector2::AngleBetween(Vector2{1, 0}, Vector2{0, 3}), 90.0F);
 }
 
+// Rounding can push the dot product of two unit vectors just past 1 or -1;
+// the angle must still be 0 or 180, never NaN.
+TEST_F(VectorTest, AngleBetweenStaysInRangeAtBothEnds)
+{
+    struct AngleCase
+    {
+        Vector2 from, to;
+        float degrees;
+    };
+    const Vector2 rounding{0.1F, 0.6F}; // normalises to a dot product with itself above 1
+    const AngleCase cases[] = {
+        {rounding, rounding, 0.0F},
+        {rounding, -rounding, 180.0F},
+        {Vector2{3, 7}, Vector2{6, 14}, 0.0F},
+        {Vector2{0, 0}, Vector2{0, 0}, 90.0F},
+        {Vector2{1e-6F, 0}, Vector2{1, 0}, 90.0F}, // below the normalising threshold
+    };
+    for (const AngleCase& c : cases)
+    {
+        const float angle = Vector2::AngleBetween(c.from, c.to);
+        EXPECT_NEAR(angle, c.degrees, 1e-3F) << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y;
+    }
+}
+
+// The interpolation parameter is clamped to 0..1 (NaN counts as above 1).
+TEST_F(VectorTest, InterpolateClampedClampsTheParameter)
+{
+    struct LerpCase
+    {
+        float t, expected;
+    };
+    const LerpCase cases[] = {{-1.0F, 2.0F}, {0.0F, 2.0F}, {0.25F, 3.0F}, {1.0F, 6.0F}, {2.0F, 6.0F}, {INFINITY, 6.0F}, {kNaN, 6.0F}};
+    for (const LerpCase& c : cases)
+    {
+        const Vector3 v = Vector3::InterpolateClamped(Vector3{2, -2, 0}, Vector3{6, 2, 0}, c.t);
+        EXPECT_EQ(v.x, c.expected) << c.t;
+        EXPECT_EQ(v.y, c.expected - 4.0F) << c.t;
+        EXPECT_EQ(Mathf::InterpolateClamped(2, 6, c.t), c.expected) << c.t;
+    }
+}
+
 TEST_F(VectorTest, SphericalInterpolationClampsAndTurnsAlongTheArc)
 {
     const Vector3 a{2, 0, 0}, b{0, 4, 0};
