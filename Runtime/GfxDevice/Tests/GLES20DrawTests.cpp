@@ -1,6 +1,7 @@
 #include <cstring>
 #include <limits>
 #include <vector>
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/LoadingShaderName.h"
@@ -287,6 +288,30 @@ TEST_F(GLES20DrawTest, AQuadChunkLongerThanTheIndexBufferIsDrawnInPieces)
     }
 }
 
+TEST_F(GLES20DrawTest, ALostContextsQuadIndexBufferIsCountedOnceWhenRebuilt)
+{
+    DynamicGLES2VBO& dynamic = Dynamic();
+    const auto drawOneQuad = [&dynamic] {
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        ASSERT_TRUE(dynamic.GetChunk(1, 4, 0, kDynamicVBOQuadsNoIndices, &vertices, &indices));
+        std::memset(vertices, 0, 4 * 12);
+        dynamic.ReleaseChunk(4, 0);
+        dynamic.DrawChunk(PositionAssigns());
+    };
+    drawOneQuad();
+    ASSERT_NE(dynamic.GetQuadIndexBuffer(), 0U);
+    const uint64_t trackedBefore = GetTrackedGpuMemory();
+    const size_t recordsBefore = GetTrackedGpuAllocationCount();
+
+    m_Device->ResetDeviceObjects();
+    EXPECT_EQ(dynamic.GetQuadIndexBuffer(), 0U);
+    drawOneQuad();
+    EXPECT_NE(dynamic.GetQuadIndexBuffer(), 0U) << "the next quad draw builds it again";
+    EXPECT_EQ(GetTrackedGpuMemory(), trackedBefore);
+    EXPECT_EQ(GetTrackedGpuAllocationCount(), recordsBefore);
+}
+
 TEST_F(GLES20DrawTest, AChunkReleasedWithMoreThanItWasAskedForDrawsOnlyThatMuch)
 {
     DynamicGLES2VBO& dynamic = Dynamic();
@@ -319,6 +344,40 @@ TEST_F(GLES20DrawTest, AChunkReleasedWithMoreThanItWasAskedForDrawsOnlyThatMuch)
         EXPECT_EQ(m_Device->GetStats().vertices, c.drawnVertices) << c.topology;
         EXPECT_EQ(log.CountErrorsStartingWith("Dynamic geometry chunk released with "), 1U) << c.topology;
     }
+}
+
+TEST_F(GLES20DrawTest, AChunkTheScratchCannotHoldIsRefusedAndDrawsNothing)
+{
+    DynamicGLES2VBO& dynamic = Dynamic();
+    const ChannelAssigns assigns = PositionAssigns();
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    ASSERT_TRUE(dynamic.GetChunk(1, 3, 3, kDynamicVBOTriangles, &vertices, &indices));
+    std::memset(vertices, 0, 3 * 12);
+    std::memset(indices, 0, 3 * 2);
+    dynamic.ReleaseChunk(3, 3);
+
+    // Every channel for the most vertices a request can name: far beyond
+    // what the system can give.
+    const uint32_t everyChannel = (1U << kShaderChannelCount) - 1;
+    TestSupport::LogCapture log;
+    DrawRecorder draws;
+    ASSERT_FALSE(dynamic.GetChunk(everyChannel, std::numeric_limits<uint32_t>::max(), 0, kDynamicVBOTriangles,
+                                  &vertices, &indices));
+    EXPECT_EQ(vertices, nullptr);
+    EXPECT_EQ(log.CountErrorsStartingWith("Dynamic geometry chunk of "), 1U);
+    dynamic.DrawChunk(assigns);
+    dynamic.ReleaseChunk(0, 0);
+    dynamic.DrawChunk(assigns);
+    EXPECT_TRUE(draws.Draws().empty()) << "the earlier chunk's scratch was given up";
+
+    ASSERT_TRUE(dynamic.GetChunk(1, 3, 3, kDynamicVBOTriangles, &vertices, &indices));
+    ASSERT_NE(vertices, nullptr);
+    std::memset(vertices, 0, 3 * 12);
+    std::memset(indices, 0, 3 * 2);
+    dynamic.ReleaseChunk(3, 3);
+    dynamic.DrawChunk(assigns);
+    EXPECT_EQ(draws.Draws().size(), 1U) << "the next chunk gets scratch again";
 }
 
 TEST_F(GLES20DrawTest, ImmediateModeFlushesOnPrimitiveBoundariesAndPacksColours)

@@ -31,7 +31,7 @@ void* GrowScratch(uint8_t*& block, size_t& capacity, size_t bytes)
         if (block != nullptr)
             ORVEL_FREE(kMemDynamicGeometry, block);
         block = static_cast<uint8_t*>(ORVEL_MALLOC_ALIGNED(kMemDynamicGeometry, bytes, 32));
-        capacity = bytes;
+        capacity = block != nullptr ? bytes : 0;
     }
     return block;
 }
@@ -76,8 +76,22 @@ bool DynamicGLES2VBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint3
     m_LastChunkVertexBytes = vertexBytes;
     *outVertices = GetScratchVertices(vertexBytes);
     const bool indexed = topology != kDynamicVBOTriangleStripNoIndices && topology != kDynamicVBOQuadsNoIndices;
+    bool reserved = *outVertices != nullptr;
     if (maxIndices != 0 && indexed)
+    {
         *outIndices = GetScratchIndices(RoundUp1024(2 * static_cast<size_t>(maxIndices)));
+        reserved = reserved && *outIndices != nullptr;
+    }
+    if (!reserved)
+    {
+        ErrorString("Dynamic geometry chunk of " + std::to_string(maxVertices) + " vertices and " +
+                    std::to_string(maxIndices) + " indices could not be reserved");
+        // The chunk holds nothing, so neither a release nor a draw can reach
+        // the scratch that was given up.
+        m_LastChunkShaderChannelMask = 0;
+        m_MaxVertices = m_MaxIndices = 0;
+        return false;
+    }
     // With no vertex maximum the reserve still holds eight vertices.
     m_MaxVertices = maxVertices == 0 ? 8 : maxVertices;
     m_MaxIndices = indexed ? maxIndices : 0;
@@ -131,6 +145,15 @@ void DynamicGLES2VBO::BuildQuadIndexBuffer()
     GetGLESStateShadow().BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_QuadIndexBuffer);
     gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, kQuadTableBytes, m_QuadTable, GL_STATIC_DRAW);
     TrackGpuAllocation(QuadRecordKey(m_QuadIndexBuffer), kQuadTableBytes, nullptr, "", __LINE__);
+}
+
+void DynamicGLES2VBO::ReleaseBuffers()
+{
+    // The name died with the context: its memory record goes with it, or the
+    // totals would keep it and the rebuilt buffer would be counted twice.
+    if (m_QuadIndexBuffer != 0)
+        UntrackGpuAllocation(QuadRecordKey(m_QuadIndexBuffer));
+    m_QuadIndexBuffer = 0;
 }
 
 void DynamicGLES2VBO::DrawChunk(const ChannelAssigns& channels)

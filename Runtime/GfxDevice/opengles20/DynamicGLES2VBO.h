@@ -19,7 +19,7 @@ public:
     void ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices) override;
     void DrawChunk(const ChannelAssigns& channels) override;
     // The context is gone: forget the quad index buffer, keep its table.
-    void ReleaseBuffers() override { m_QuadIndexBuffer = 0; }
+    void ReleaseBuffers() override;
 
     // Scratch blocks of at least `bytes`; they only grow and keep no contents.
     void* GetScratchVertices(size_t bytes);
