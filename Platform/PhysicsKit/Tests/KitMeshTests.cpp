@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <cmath>
+#include <vector>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Platform/PhysicsKit/TestSupport/PhysicsKitTestScene.h"
 
@@ -19,6 +20,24 @@ PhysicsKitTriangleMeshDesc QuadDesc()
     desc.triangleCount = 2;
     desc.indices = kQuadIndices;
     return desc;
+}
+
+// A height field of `rows` x `columns` samples made by the kit, as a shape
+// whose row, column and height steps are scaled as given.
+void MakeHeightFieldShape(Kit& kit, uint32_t rows, uint32_t columns, std::vector<PhysicsKitHeightFieldSample>& samples,
+                          float rowScale, float columnScale, float heightScale, PhysicsKitShapeDesc& shape)
+{
+    PhysicsKitHeightFieldDesc fieldDesc;
+    fieldDesc.rows = rows;
+    fieldDesc.columns = columns;
+    fieldDesc.samples = samples.data();
+    PhysicsKitHeightField* field = kit.sdk->CreateHeightField(fieldDesc);
+    ASSERT_NE(field, nullptr);
+    shape.type = kKitShapeHeightField;
+    shape.heightField = field;
+    shape.rowScale = rowScale;
+    shape.columnScale = columnScale;
+    shape.heightScale = heightScale;
 }
 
 PhysicsKitTriangleMesh* CookQuad(Kit& kit)
@@ -218,18 +237,9 @@ TEST(PhysicsKitMesh, HeightFieldsStartAtTheirFirstSampleAndCarryCellMaterials)
             samples[r * 4 + c].materialIndex0 = (uint8_t)(r * 4 + c);
             samples[r * 4 + c].materialIndex1 = (uint8_t)(50 + r * 4 + c);
         }
-    PhysicsKitHeightFieldDesc fieldDesc;
-    fieldDesc.rows = 3;
-    fieldDesc.columns = 4;
-    fieldDesc.samples = samples.data();
-    PhysicsKitHeightField* field = kit.sdk->CreateHeightField(fieldDesc);
-    ASSERT_NE(field, nullptr);
     PhysicsKitShapeDesc shape;
-    shape.type = kKitShapeHeightField;
-    shape.heightField = field;
-    shape.rowScale = 2.0F;
-    shape.columnScale = 2.0F;
-    shape.heightScale = 0.5F;
+    ASSERT_NO_FATAL_FAILURE(MakeHeightFieldShape(kit, 3, 4, samples, 2.0F, 2.0F, 0.5F, shape));
+    PhysicsKitHeightField* field = shape.heightField;
     PhysicsKitActor* ground = kit.Static(shape, Vector3f(10, 0, 0));
     ASSERT_NE(ground, nullptr);
     // Height at x = 10 + 2 (row 1) is 1 x 0.5... the surface rises along x: y = (x - 10) / 2.
@@ -266,18 +276,9 @@ TEST(PhysicsKitMesh, AHeightFieldReloadedInPlaceMovesTheSurfaceOfTheShapesOverIt
         return samples;
     };
     std::vector<PhysicsKitHeightFieldSample> low = flatAt(2, 3);
-    PhysicsKitHeightFieldDesc fieldDesc;
-    fieldDesc.rows = 3;
-    fieldDesc.columns = 3;
-    fieldDesc.samples = low.data();
-    PhysicsKitHeightField* field = kit.sdk->CreateHeightField(fieldDesc);
-    ASSERT_NE(field, nullptr);
     PhysicsKitShapeDesc shape;
-    shape.type = kKitShapeHeightField;
-    shape.heightField = field;
-    shape.rowScale = 1.0F;
-    shape.columnScale = 1.0F;
-    shape.heightScale = 1.0F;
+    ASSERT_NO_FATAL_FAILURE(MakeHeightFieldShape(kit, 3, 3, low, 1.0F, 1.0F, 1.0F, shape));
+    PhysicsKitHeightField* field = shape.heightField;
     PhysicsKitActor* ground = kit.Static(shape, Vector3f(0, 0, 0));
     ASSERT_NE(ground, nullptr);
     PhysicsKitRaycastHit hit;
@@ -292,6 +293,7 @@ TEST(PhysicsKitMesh, AHeightFieldReloadedInPlaceMovesTheSurfaceOfTheShapesOverIt
         sample.height = 7;
         sample.materialIndex0 = sample.materialIndex1 = 5;
     }
+    PhysicsKitHeightFieldDesc fieldDesc;
     fieldDesc.rows = 4;
     fieldDesc.columns = 4;
     fieldDesc.samples = high.data();
@@ -329,18 +331,8 @@ TEST(PhysicsKitMesh, ShapesFarWiderThanAHeightFieldMeetItsCells)
     std::vector<PhysicsKitHeightFieldSample> samples(9);
     for (PhysicsKitHeightFieldSample& sample : samples)
         sample.height = 1;
-    PhysicsKitHeightFieldDesc fieldDesc;
-    fieldDesc.rows = 3;
-    fieldDesc.columns = 3;
-    fieldDesc.samples = samples.data();
-    PhysicsKitHeightField* field = kit.sdk->CreateHeightField(fieldDesc);
-    ASSERT_NE(field, nullptr);
     PhysicsKitShapeDesc shape;
-    shape.type = kKitShapeHeightField;
-    shape.heightField = field;
-    shape.rowScale = 1e-5F;
-    shape.columnScale = 1e-5F;
-    shape.heightScale = 1e-5F;
+    ASSERT_NO_FATAL_FAILURE(MakeHeightFieldShape(kit, 3, 3, samples, 1e-5F, 1e-5F, 1e-5F, shape));
     PhysicsKitActor* ground = kit.Static(shape, Vector3f(0, 0, 0));
     ASSERT_NE(ground, nullptr);
     for (float radius : {3e4F, 1e5F})
@@ -355,7 +347,7 @@ TEST(PhysicsKitMesh, ShapesFarWiderThanAHeightFieldMeetItsCells)
         kit.scene->ReleaseActor(*ball);
     }
     kit.scene->ReleaseActor(*ground);
-    EXPECT_TRUE(kit.sdk->ReleaseHeightField(*field));
+    EXPECT_TRUE(kit.sdk->ReleaseHeightField(*shape.heightField));
 }
 
 TEST(PhysicsKitMesh, MeshesOnBodiesCollideAndMeshesAnswerSphereOverlaps)
