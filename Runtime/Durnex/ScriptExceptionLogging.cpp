@@ -19,15 +19,15 @@ constexpr int kModeNoStackTrace = 0x40000;
 constexpr int kModeNoSourcePlace = 0x4000;
 
 std::atomic<ScriptExceptionEntryWriter> s_EntryWriter{nullptr};
-// Main thread only, like every script call. Told to the script side once
-// per start of the script runtime.
-bool s_ProjectFolderSet = false;
+// Told to the script side once per start of the script runtime. Atomic: the
+// loading thread logs the exceptions of script constructors it runs too.
+std::atomic<bool> s_ProjectFolderSet{false};
 
 // The script side that was told the project folder goes with the runtime; a
 // writer set for one run of the engine does not outlive it.
 void ForgetScriptExceptionLoggingState()
 {
-    s_ProjectFolderSet = false;
+    s_ProjectFolderSet.store(false);
     s_EntryWriter.store(nullptr);
 }
 RegisterStartupShutdown s_RegisterScriptExceptionLoggingReset(nullptr, &ForgetScriptExceptionLoggingState, 1);
@@ -155,10 +155,9 @@ void LogScriptException(ScriptingExceptionPtr exception, InstanceID contextInsta
 
 void PostprocessStackTrace(const std::string& rawTrace, std::string& trace)
 {
-    if (!s_ProjectFolderSet)
+    // Tried once only, even when it raised.
+    if (!s_ProjectFolderSet.exchange(true))
     {
-        // Tried once only, even when it raised.
-        s_ProjectFolderSet = true;
         const ScriptMethodRef setProjectFolder = CommonMethod(&CommonScriptClasses::setProjectFolder);
         if (!setProjectFolder.IsNull())
         {

@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/TempRenderTexturePool.h"
 #include <memory>
+#include <cstdint>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Managers.h"
@@ -83,8 +84,12 @@ RenderTexture* TempRenderTexturePool::Acquire(int width, int height, int depthFo
         if (!cameraSize || !cameraSize(cameraWidth, cameraHeight))
             return nullptr;
         // Both edges follow the camera: -n divides its edge, anything else takes it.
-        width = width < 0 ? cameraWidth / -width : cameraWidth;
-        height = height < 0 ? cameraHeight / -height : cameraHeight;
+        // Divided in 64 bits: the most negative int has no int negation.
+        const auto edge = [](int requested, int camera) {
+            return requested < 0 ? static_cast<int>(camera / -static_cast<int64_t>(requested)) : camera;
+        };
+        width = edge(width, cameraWidth);
+        height = edge(height, cameraHeight);
     }
     if (cube && (width != height || !IsPowerOfTwo(width)))
         return nullptr;

@@ -325,6 +325,9 @@ void DetailDatabase::RefreshAtlas(Texture2D* const* textures, size_t count)
         ScratchFailed(m_Owner);
         return;
     }
+    // Zero rectangles for a pack that fails (the packer logs it and leaves
+    // them as they were, and a scratch array starts undefined).
+    std::fill_n(rects.Data(), count, Rectf(0.0F, 0.0F, 0.0F, 0.0F));
     if (count > 0)
         AtlasPacker::PackTextures(*atlas, kDetailAtlasMaxSize, int(count), textures, rects.Data(), 0, true, false);
     remap(rects.Data(), count);

@@ -280,8 +280,13 @@ uint32_t Mesh::ResizeVertexData(uint32_t vertexCount, uint32_t channelMask, cons
         return 0;
     WaitForPendingUpload();
     m_VertexData.Resize(vertexCount, channelMask, layout, formats);
-    if (!m_Skin.empty())
+    if (!m_Skin.empty() && m_Skin.size() != vertexCount)
+    {
+        // The caches go by the skin's length: shrinking and growing back
+        // would otherwise keep the weights of the vertices that went.
         m_Skin.resize(vertexCount);
+        ClearSkinCaches();
+    }
     return m_VertexData.GetChannelMask() & ~before;
 }
 

@@ -74,6 +74,44 @@ TEST_F(MeshSkin, DerivedWeightsByQuality)
     EXPECT_EQ(mesh.GetBoneWeights(4), mesh.GetSkin().data());
 }
 
+// Dropping vertices and adding them back leaves the skin records of the new
+// vertices all zero; the derived forms must follow and not keep the old ones.
+TEST_F(MeshSkin, DerivedWeightsForgetVerticesThatWentAndCameBack)
+{
+    Mesh& mesh = LineOfVertices(4);
+    const BoneInfluence weights[4] = {Influence(1, 0, 0, 0, 0, 0, 0, 0), Influence(1, 0, 0, 0, 0, 0, 0, 0),
+                                      Influence(0.5F, 0.5F, 0, 0, 5, 4, 0, 0), Influence(0.5F, 0.5F, 0, 0, 5, 4, 0, 0)};
+    ASSERT_TRUE(mesh.SetBoneWeights(weights, 4));
+    // Every derived form computed once, as a skinning pass does.
+    ASSERT_EQ(mesh.GetMaxBoneIndex(), 5);
+    ASSERT_NE(mesh.GetBoneWeights(1), nullptr);
+    ASSERT_NE(mesh.GetBoneWeights(2), nullptr);
+
+    std::vector<Vector3f> positions(4, Vector3f(1, 1, 1));
+    mesh.SetVertices(positions.data(), 2);
+    mesh.SetVertices(positions.data(), 4);
+    ASSERT_EQ(mesh.GetSkin().size(), 4u);
+    ASSERT_EQ(mesh.GetSkin()[2].boneIndex[0], 0);
+
+    EXPECT_EQ(mesh.GetMaxBoneIndex(), 0);
+    const auto* one = static_cast<const int32_t*>(mesh.GetBoneWeights(1));
+    ASSERT_NE(one, nullptr);
+    const auto* two = static_cast<const BoneInfluence2*>(mesh.GetBoneWeights(2));
+    ASSERT_NE(two, nullptr);
+    for (int v = 2; v < 4; ++v)
+    {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(one[v], 0);
+        EXPECT_EQ(two[v].boneIndex0, 0);
+        EXPECT_EQ(two[v].boneIndex1, 0);
+        EXPECT_EQ(two[v].weight0, 1.0F);
+        EXPECT_EQ(two[v].weight1, 0.0F);
+    }
+    // The vertices that stayed keep their weights.
+    EXPECT_EQ(two[0].weight0, 1.0F);
+    EXPECT_EQ(one[1], 0);
+}
+
 TEST_F(MeshSkin, TheLargestBoneIndexCountsZeroWeightSlots)
 {
     Mesh& mesh = LineOfVertices(2);

@@ -1,6 +1,7 @@
 // Render textures and the temporary pool over a device that keeps surface
 // records and the calls it was given, with capabilities set per case.
 #include <gtest/gtest.h>
+#include <limits>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -307,7 +308,10 @@ TEST_F(TempRenderTexturePoolTest, SizesBelowOneComeFromTheCurrentCamera)
     {
         int width, height, expectedWidth, expectedHeight;
     };
-    for (const Case& c : {Case{0, 0, 1024, 768}, Case{-2, -2, 512, 384}, Case{256, 0, 1024, 768}})
+    // The most negative edge divides without overflowing its negation: the
+    // camera edge over 2^31 is 0, which the texture raises to 1.
+    const int most = std::numeric_limits<int>::min();
+    for (const Case& c : {Case{0, 0, 1024, 768}, Case{-2, -2, 512, 384}, Case{256, 0, 1024, 768}, Case{most, -1, 1, 768}})
     {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
         RenderTexture* texture = Acquire(c.width, c.height);

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Terrain/Tests/SplatTestSupport.h"
@@ -527,5 +528,28 @@ TEST_F(DetailDatabaseTest, WhatALogOfThePrototypeRefreshDestroysIsNotReadAgain)
         EXPECT_TRUE(geometry[0].vertices.empty()) << "its texture is gone";
         EXPECT_TRUE(geometry[1].vertices.empty());
         EXPECT_FALSE(Details().IsDirty());
+    }
+}
+
+// Five 4 x 4 textures cannot share the 8 x 8 atlas a device of that size
+// allows, and sides under 5 pixels are never shrunk: the pack fails, and the
+// prototypes' uvs collapse to the atlas corner instead of taking whatever the
+// rectangles held before.
+TEST_F(DetailDatabaseTest, AnAtlasThatCannotBePackedLeavesTheUvsAtTheCorner)
+{
+    const int maxTextureSize = GetGraphicsCaps().maxTextureSize;
+    GetGraphicsCaps().maxTextureSize = 8;
+    for (int i = 0; i < 5; ++i)
+        AddTexturePrototype(kDetailWaving);
+    Details().RefreshPrototypes();
+    GetGraphicsCaps().maxTextureSize = maxTextureSize;
+    EXPECT_EQ(LogCount("Could not pack 5 textures into an atlas of at most 8 x 8 pixels"), 1);
+    const auto& geometry = Details().GetPrototypeGeometry();
+    ASSERT_EQ(geometry.size(), 5u);
+    for (const DetailPrototypeGeometry& prototype : geometry)
+    {
+        ASSERT_FALSE(prototype.uvs.empty());
+        for (const Vector2f& uv : prototype.uvs)
+            EXPECT_TRUE(uv == Vector2f(0.0F, 0.0F)) << uv.x << ", " << uv.y;
     }
 }
