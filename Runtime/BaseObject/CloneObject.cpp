@@ -79,15 +79,29 @@ GameObject* CloneGameObjectAndComponents(GameObject& sourceObject, TempRemapTabl
     const InstanceID cloneId = clone->GetInstanceID();
     table.Insert(sourceId, cloneId);
 
-    clone->GetComponentListInternal().Reserve(static_cast<size_t>(source->GetComponentCount()));
     // Binding a script shell may run script code that changes the source's
-    // list, so the count is read on every turn.
+    // list (removing entries shifts the later ones): the components are
+    // taken by id first and each is looked up again on its turn.
+    struct SourceComponent
+    {
+        ClassID entryClass;
+        InstanceID id;
+    };
+    DynamicArray<SourceComponent> components(kMemTempAlloc);
+    components.Reserve(static_cast<size_t>(source->GetComponentCount()));
     for (int i = 0; i < source->GetComponentCount(); ++i)
     {
-        Component* component = source->GetComponentAtIndex(i);
+        if (Component* component = source->GetComponentAtIndex(i))
+            components.PushBack(SourceComponent{source->GetComponentClassIDAtIndex(i), component->GetInstanceID()});
+    }
+
+    clone->GetComponentListInternal().Reserve(components.Size());
+    for (const SourceComponent& entry : components)
+    {
+        Component* component = LiveOfClass<Component>(entry.id);
+        // Destroyed while an earlier shell was bound.
         if (component == nullptr)
             continue;
-        const ClassID entryClass = source->GetComponentClassIDAtIndex(i);
         const bool mayRunScript = BindingMayRunScript(component->GetClassID());
         Component* shell = CastToComponent(CreateCloneShell(*component));
         if (mayRunScript)
@@ -103,13 +117,20 @@ GameObject* CloneGameObjectAndComponents(GameObject& sourceObject, TempRemapTabl
                     DeleteUnlinkedClone(*liveClone);
                 return nullptr;
             }
+            if (LiveOfClass<Component>(entry.id) == nullptr)
+            {
+                // Its own binding destroyed the component being copied.
+                if (shell != nullptr)
+                    DeleteObject(shell);
+                continue;
+            }
         }
         if (shell == nullptr)
             continue;
-        clone->GetComponentListInternal().PushBack(GameObject::ComponentEntry{entryClass, LazyRef<Component>(shell)});
+        clone->GetComponentListInternal().PushBack(GameObject::ComponentEntry{entry.entryClass, LazyRef<Component>(shell)});
         GameObject::NoteComponentListChange();
         shell->SetGameObjectInternal(clone);
-        table.Insert(component->GetInstanceID(), shell->GetInstanceID());
+        table.Insert(entry.id, shell->GetInstanceID());
     }
     return clone;
 }
@@ -356,6 +377,11 @@ Object* CloneObjectImpl(Object& source, TempRemapTable& table)
             return nullptr;
         }
 
+        // A script's serialization callbacks run inside the write and the
+        // read and may destroy anything, this clone included.
+        clone = FindLiveObject(pair.second);
+        if (clone == nullptr)
+            continue;
         const size_t size = writer.GetFileLength();
         MemoryCacherReadBlocks blocks(writer.GetCacheBlocks(), static_cast<int32_t>(size), BlockMemoryCacheWriter::kBlockSize);
         BinaryReadTransfer read(kSkipHierarchyLinks);
@@ -363,7 +389,9 @@ Object* CloneObjectImpl(Object& source, TempRemapTable& table)
         clone->ReadObjectData(read);
         read.GetReader().End();
 
-        clone->RemapObjectReferences(remap);
+        clone = FindLiveObject(pair.second);
+        if (clone != nullptr)
+            clone->RemapObjectReferences(remap);
     }
     return FindLiveObject(table.Find(sourceId));
 }
