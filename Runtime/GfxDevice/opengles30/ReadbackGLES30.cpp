@@ -184,6 +184,9 @@ void GfxDeviceGLES30::GrabIntoRenderTexture(RenderSurfaceHandle colorHandle, Ren
     RenderSurfaceGLES30* destination = ToSurfaceGLES30(colorHandle);
     if (destination == nullptr || width <= 0 || height <= 0)
         return;
+    // The blits below add the size to the corner.
+    if (!ReadRectEndsInRangeGLES(x, y, width, height))
+        return;
     ORVEL_GUARD(destination->samples < 2, "GrabIntoRenderTexture(): Grabbing to MSAA RenderSurfaces is not supported");
     FramebufferObjectGLES30* bound = m_BoundFramebuffer;
     const ReadSource source = DescribeSource(bound);

@@ -7,6 +7,7 @@
 #include <vector>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
@@ -62,7 +63,35 @@ bool IsSRGB(int colorSpace)
 
 int LevelSize(int size, int level)
 {
-    return std::max(size >> level, 1);
+    // Past 31 halvings every edge is 1 (and the shift would be undefined).
+    return level >= 31 ? 1 : std::max(size >> level, 1);
+}
+
+// Bytes a chain of `levels` levels from a width x height base takes in the
+// caller's data, each level `depth` slices deep (halved per level when
+// `halveDepth`); -1 when a level is too large to size.
+int64_t DataBytes(int width, int height, int depth, bool halveDepth, TextureFormat format, int levels)
+{
+    int64_t total = 0;
+    for (int level = 0; level < levels; ++level)
+    {
+        const int bytes = ComputeImageSize(LevelSize(width, level), LevelSize(height, level), format);
+        if (bytes <= 0)
+            return -1;
+        total += static_cast<int64_t>(bytes) * (halveDepth ? LevelSize(depth, level) : depth);
+    }
+    return total;
+}
+
+// The data handed to an upload is what the caller (or the render thread's
+// copy of it) holds: an upload reads no byte past it.
+bool DataCovers(int dataSize, int64_t needed, const char* what, int width, int height, int depth, int levels)
+{
+    if (needed >= 0 && needed <= dataSize)
+        return true;
+    ErrorString(FormatString("OpenGL ES 3.0: %s texture data of %d bytes is too short for %dx%dx%d with %d levels",
+                             what, dataSize, width, height, depth, levels));
+    return false;
 }
 
 int RoundUp4(int value)
@@ -263,7 +292,7 @@ const char* CompressedFormatFamilyName(TextureFormat format)
     return "UNKNOWN";
 }
 
-void GfxDeviceGLES30::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int, int width,
+void GfxDeviceGLES30::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width,
                                       int height, TextureFormat format, int mipCount, uint32_t, int skippedMipLevels,
                                       int, int colorSpace)
 {
@@ -271,6 +300,10 @@ void GfxDeviceGLES30::UploadTexture2D(TextureID texture, int dimension, const ui
     const UploadPath path = ChoosePath(format, row, true);
     PrepareTexture(*this, texture, dimension);
     if (data == nullptr || path == kPathNone)
+        return;
+    // The skipped levels are stepped over, so the whole chain must be there.
+    if (!DataCovers(dataSize, DataBytes(width, height, 1, false, format, std::max(mipCount, 1)), "2D", width, height, 1,
+                    mipCount))
         return;
     const int skipped = std::clamp(skippedMipLevels, 0, std::max(mipCount - 1, 0));
     for (int level = 0; level < skipped; ++level)
@@ -283,13 +316,15 @@ void GfxDeviceGLES30::UploadTexture2D(TextureID texture, int dimension, const ui
     RecordTextureMemory(texture, stored);
 }
 
-void GfxDeviceGLES30::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int, int mipLevel, int x, int y,
-                                             int width, int height, TextureFormat format, int)
+void GfxDeviceGLES30::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
+                                             int y, int width, int height, TextureFormat format, int)
 {
     const Row row = GetUploadFormatRowGLES30(format);
     const UploadPath path = ChoosePath(format, row, true);
     PrepareTexture(*this, texture, kTexDim2D);
-    if (data == nullptr || width <= 0 || height <= 0)
+    if (data == nullptr || width <= 0 || height <= 0 || path == kPathNone)
+        return;
+    if (!DataCovers(dataSize, DataBytes(width, height, 1, false, format, 1), "rectangle", width, height, 1, 1))
         return;
     GLESFunctions& gl = GetGL();
     switch (path)
@@ -326,7 +361,7 @@ void GfxDeviceGLES30::UploadTextureSubData2D(TextureID texture, const uint8_t* d
     }
 }
 
-void GfxDeviceGLES30::UploadTextureCube(TextureID texture, const uint8_t* data, int, int faceDataSize, int size,
+void GfxDeviceGLES30::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
                                         TextureFormat format, int mipCount, int colorSpace)
 {
     const Row row = GetUploadFormatRowGLES30(format);
@@ -335,6 +370,12 @@ void GfxDeviceGLES30::UploadTextureCube(TextureID texture, const uint8_t* data, 
     if (data == nullptr || path == kPathNone)
         return;
     const int levels = std::max(mipCount, 1);
+    // Each face's levels lie within its own stride, the last one within the data.
+    const int64_t faceBytes = DataBytes(size, size, 1, false, format, levels);
+    const bool facesFit = faceBytes >= 0 && faceBytes <= faceDataSize;
+    if (!DataCovers(dataSize, facesFit ? 5 * static_cast<int64_t>(faceDataSize) + faceBytes : -1, "cube map", size,
+                    size, 6, mipCount))
+        return;
     int64_t stored = 0;
     for (int face = 0; face < 6; ++face)
     {
@@ -345,8 +386,8 @@ void GfxDeviceGLES30::UploadTextureCube(TextureID texture, const uint8_t* data, 
     RecordTextureMemory(texture, stored);
 }
 
-void GfxDeviceGLES30::UploadTexture3D(TextureID texture, const uint8_t* data, int, int width, int height, int depth,
-                                      TextureFormat format, int mipCount)
+void GfxDeviceGLES30::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
+                                      int depth, TextureFormat format, int mipCount)
 {
     const Row row = GetUploadFormatRowGLES30(format);
     const UploadPath path = ChoosePath(format, row, false);
@@ -361,6 +402,9 @@ void GfxDeviceGLES30::UploadTexture3D(TextureID texture, const uint8_t* data, in
         return;
     }
     if (data == nullptr || path == kPathNone)
+        return;
+    if (!DataCovers(dataSize, DataBytes(width, height, depth, true, format, levels), "3D", width, height, depth,
+                    mipCount))
         return;
     if (path == kPathConverted)
     {
