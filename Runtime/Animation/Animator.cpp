@@ -114,8 +114,16 @@ void Animator::InitializeClass()
         kClassID, kOnTransformChanged,
         [](Object* receiver, int, MessageData& data) { static_cast<Animator*>(receiver)->OnTransformChanged(data.GetInt()); },
         MessageIdentifier::kIntParameter);
-    const MessageIdentifier* invalidations[] = {&kOnDidModifyAnimatorController, &kOnDidModifyMotion,
-                                                &kOnDidModifyAvatar};
+    // A changed controller is judged afresh: a refusal is reported again.
+    RegisterMessageHandler(
+        kClassID, kOnDidModifyAnimatorController,
+        [](Object* receiver, int, MessageData&) {
+            auto* animator = static_cast<Animator*>(receiver);
+            animator->m_RefusedController = nullptr;
+            animator->ClearEvaluationState();
+        },
+        MessageIdentifier::kNoParameter);
+    const MessageIdentifier* invalidations[] = {&kOnDidModifyMotion, &kOnDidModifyAvatar};
     for (const MessageIdentifier* message : invalidations)
         RegisterMessageHandler(
             kClassID, *message,
@@ -216,6 +224,8 @@ void Animator::AwakeAfterLoad(AwakeMode mode)
     const bool inWantedList = m_UpdateMode == kUpdateAnimatePhysics ? fixedListIndex != -1 : normalListIndex != -1;
     if (!inWantedList)
         LeaveUpdateLists();
+    // Its references may have been read anew: a refusal is reported again.
+    m_RefusedController = nullptr;
     CreateEvaluationState();
     SetupCulling();
     SyncUpdateListMembership();
@@ -260,6 +270,7 @@ RuntimeAnimatorController* Animator::GetRuntimeAnimatorController() const
 void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controller)
 {
     m_Controller = controller;
+    m_RefusedController = nullptr;
 }
 
 Avatar* Animator::GetAvatar() const
@@ -389,8 +400,14 @@ void Animator::CreateControllerState(const palvic::ControllerConstant& constant,
     const palvic::AnimationSet& set = *setBindings.animationSet;
     const palvic::ValueArrayConstant& values = *e.sceneBindings->valueBindings->values;
     const char* reason = nullptr;
-    ORVEL_GUARD_OBJECT(palvic::ValidateControllerConstant(constant, set, reason),
-                       FormatString("The animator controller cannot be played: %s.", reason), GetInstanceID());
+    if (!palvic::ValidateControllerConstant(constant, set, reason))
+    {
+        // Every pass tries again (IsReady): the refusal is logged once, not every frame.
+        if (m_RefusedController != &constant)
+            ErrorStringObject(FormatString("The animator controller cannot be played: %s.", reason), GetInstanceID());
+        m_RefusedController = &constant;
+        return;
+    }
     palvic::ControllerMemory* controllerMemory =
         palvic::CreateControllerMemory(constant, *e.avatarConstant, values, m_EvaluationArena);
     e.animationSetMemory =

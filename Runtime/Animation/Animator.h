@@ -261,4 +261,7 @@ private:
     // Counts the releases of the evaluation state: a script run in the middle
     // of a step tells by it whether what the step holds is still there.
     uint32_t m_EvaluationReleases = 0;
+    // The controller constant last refused as unplayable (already reported);
+    // forgotten when the controller changes, another is set or the Animator awakes.
+    const palvic::ControllerConstant* m_RefusedController = nullptr;
 };

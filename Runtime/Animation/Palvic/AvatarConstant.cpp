@@ -44,6 +44,36 @@ bool HasMisplacedParent(const Skeleton* skeleton)
     return skeleton != nullptr && skeleton->m_Node.Get() != nullptr && SkeletonFindMisplacedParent(*skeleton) != -1;
 }
 
+// A stored pose of another node count than its skeleton: the evaluation
+// poses only the nodes both have and leaves the others as they were.
+bool PoseMisfits(const Skeleton* skeleton, const SkeletonPose* pose)
+{
+    const uint32_t nodes = NodeCount(skeleton);
+    return nodes != 0 && pose != nullptr && LinkedCount(pose->m_X) != nodes;
+}
+
+// The faults of the stored sizes and indices of the records around the
+// skeletons; null when they fit.
+const char* FindSizeFault(const AvatarConstant& avatar)
+{
+    const Skeleton* skeleton = avatar.m_AvatarSkeleton.Get();
+    const uint32_t nodes = NodeCount(skeleton);
+    if (PoseMisfits(skeleton, avatar.m_AvatarSkeletonPose.Get()))
+        return "the pose of the avatar skeleton has not one transform per node (the others are not posed)";
+    if (PoseMisfits(skeleton, avatar.m_DefaultPose.Get()))
+        return "the default pose has not one transform per node of the avatar skeleton (the others are not posed)";
+    // An empty table is one the tool did not store: only a root search by name misses it.
+    const uint32_t names = LinkedCount(avatar.m_SkeletonNameIDArray);
+    if (names != 0 && names != nodes)
+        return "the name-id table has not one entry per node of the avatar skeleton";
+    const int32_t rootBone = avatar.m_RootMotionBoneIndex;
+    if (rootBone < -1 || (rootBone >= 0 && static_cast<uint32_t>(rootBone) >= nodes))
+        return "the root-motion bone is not a node of the avatar skeleton (no root motion is taken from it)";
+    if (PoseMisfits(avatar.m_RootMotionSkeleton.Get(), avatar.m_RootMotionSkeletonPose.Get()))
+        return "the pose of the root-motion skeleton has not one transform per node (the others are not posed)";
+    return nullptr;
+}
+
 const char* FindHumanFault(const Human& human)
 {
     if (!std::isfinite(human.m_Scale))
@@ -71,12 +101,20 @@ const char* FindAvatarConstantFault(const AvatarConstant& avatar)
         return "a node of the avatar skeleton has a parent that does not come before it (it is taken as a root)";
     if (HasMisplacedParent(avatar.m_RootMotionSkeleton.Get()))
         return "a node of the root-motion skeleton has a parent that does not come before it (it is taken as a root)";
+    if (const char* fault = FindSizeFault(avatar))
+        return fault;
     // The human of a rig that is not humanoid is never evaluated.
     if (!IsHumanoid(avatar))
         return nullptr;
     const Human* human = avatar.m_Human.Get();
     if (HasMisplacedParent(human->m_Skeleton.Get()))
         return "a node of the human skeleton has a parent that does not come before it (it is taken as a root)";
+    if (PoseMisfits(human->m_Skeleton.Get(), human->m_SkeletonPose.Get()))
+        return "the pose of the human skeleton has not one transform per node (the others are not posed)";
+    // Without it the human's nodes cannot be told apart from the others.
+    if (LinkedCount(avatar.m_HumanSkeletonReverseIndexArray) != NodeCount(avatar.m_AvatarSkeleton.Get()))
+        return "the human index table of the avatar skeleton has not one entry per node (no skeleton pose is "
+               "written for an Animator without transform hierarchy)";
     return FindHumanFault(*human);
 }
 

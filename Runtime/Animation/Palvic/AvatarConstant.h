@@ -134,9 +134,11 @@ struct AvatarConstant
 // Humanoid when it has a human whose skeleton has at least one node.
 bool IsHumanoid(const AvatarConstant& avatar);
 // What is damaged in a stored constant, or null when nothing is: a skeleton
-// node whose parent does not come before it (evaluated as a root), a human
-// bone mapped past the human skeleton (evaluated as missing), two human
-// bones mapped onto one node. The constant is not changed.
+// node whose parent does not come before it (evaluated as a root), a pose
+// or table whose size is not its skeleton's node count, a root-motion bone
+// outside the skeleton, a human bone mapped past the human skeleton
+// (evaluated as missing), two human bones mapped onto one node. The
+// constant is not changed.
 const char* FindAvatarConstantFault(const AvatarConstant& avatar);
 
 // Links the given records (any may be null; the caller keeps owning them)
