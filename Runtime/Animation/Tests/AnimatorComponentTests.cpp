@@ -17,6 +17,7 @@
 #include "Runtime/Animation/Palvic/ClipMuscleConstant.h"
 #include "Runtime/Animation/Palvic/ControllerBlocks.h"
 #include "Runtime/Animation/Palvic/ValueArrayConstant.h"
+#include "Runtime/Animation/TestSupport/AnimatorClassRegistration.h"
 #include "Runtime/Animation/TestSupport/PalvicAvatarBuilder.h"
 #include "Runtime/Animation/TestSupport/PalvicEvaluationRig.h"
 #include "Runtime/Animation/TestSupport/SetBindingClips.h"
@@ -40,11 +41,7 @@ class AnimatorComponentTest : public SceneTest
 protected:
     void RegisterExtraClassCallbacks() override
     {
-        AnimationClip::RegisterClassCallbacks();
-        RuntimeAnimatorController::RegisterClassCallbacks();
-        AnimatorController::RegisterClassCallbacks();
-        Avatar::RegisterClassCallbacks();
-        Animator::RegisterClassCallbacks();
+        RegisterAnimatorSceneClassCallbacks();
     }
 
     // The two-clip scene's controller, with a trigger "Pressed" and a bool

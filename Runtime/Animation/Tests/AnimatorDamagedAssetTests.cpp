@@ -12,6 +12,7 @@
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/Animation/Palvic/AvatarConstant.h"
+#include "Runtime/Animation/TestSupport/AnimatorClassRegistration.h"
 #include "Runtime/Animation/TestSupport/PalvicAvatarBuilder.h"
 #include "Runtime/Animation/TestSupport/PalvicControllerBuilder.h"
 #include "Runtime/Animation/TestSupport/PalvicEvaluationRig.h"
@@ -34,12 +35,7 @@ class AnimatorDamagedAsset : public SceneTest
 protected:
     void RegisterExtraClassCallbacks() override
     {
-        NamedObject::RegisterClassCallbacks();
-        AnimationClip::RegisterClassCallbacks();
-        RuntimeAnimatorController::RegisterClassCallbacks();
-        AnimatorController::RegisterClassCallbacks();
-        Avatar::RegisterClassCallbacks();
-        Animator::RegisterClassCallbacks();
+        RegisterAnimatorSceneClassCallbacks();
     }
     void TearDown() override
     {

@@ -7,6 +7,7 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/TestSupport/AnimatorClassRegistration.h"
 #include "Runtime/Animation/TestSupport/PalvicControllerBuilder.h"
 #include "Runtime/Animation/TestSupport/PalvicEvaluationRig.h"
 #include "Runtime/Animation/TestSupport/SetBindingClips.h"
@@ -39,12 +40,7 @@ class AnimatorMaterialRendererTest : public SceneTest
 protected:
     void RegisterExtraClassCallbacks() override
     {
-        NamedObject::RegisterClassCallbacks();
-        AnimationClip::RegisterClassCallbacks();
-        RuntimeAnimatorController::RegisterClassCallbacks();
-        AnimatorController::RegisterClassCallbacks();
-        Avatar::RegisterClassCallbacks();
-        Animator::RegisterClassCallbacks();
+        RegisterAnimatorSceneClassCallbacks();
         Mesh::RegisterClassCallbacks();
         Renderer::RegisterClassCallbacks();
         MeshRenderer::RegisterClassCallbacks();

@@ -19,6 +19,7 @@
 #include "Runtime/Animation/Palvic/AvatarBlocks.h"
 #include "Runtime/Animation/Palvic/AvatarConstant.h"
 #include "Runtime/Animation/Palvic/Skeleton.h"
+#include "Runtime/Animation/TestSupport/AnimatorClassRegistration.h"
 #include "Runtime/Animation/TestSupport/AnimatorWalkerRig.h"
 #include "Runtime/Animation/TestSupport/PalvicAvatarBuilder.h"
 #include "Runtime/Animation/TestSupport/PalvicEvaluationRig.h"
@@ -75,13 +76,8 @@ class AnimatorPassTest : public SceneTest
 protected:
     void RegisterExtraClassCallbacks() override
     {
-        NamedObject::RegisterClassCallbacks();
-        AnimationClip::RegisterClassCallbacks();
-        RuntimeAnimatorController::RegisterClassCallbacks();
-        AnimatorController::RegisterClassCallbacks();
+        RegisterAnimatorSceneClassCallbacks();
         AnimatorOverrideController::RegisterClassCallbacks();
-        Avatar::RegisterClassCallbacks();
-        Animator::RegisterClassCallbacks();
         Mesh::RegisterClassCallbacks();
         Renderer::RegisterClassCallbacks();
         MeshRenderer::RegisterClassCallbacks();

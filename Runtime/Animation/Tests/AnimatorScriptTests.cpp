@@ -11,6 +11,7 @@
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/TestSupport/AnimatorClassRegistration.h"
 #include "Runtime/Animation/TestSupport/AnimatorWalkerRig.h"
 #include "Runtime/Animation/TestSupport/PalvicEvaluationRig.h"
 #include "Runtime/Animation/TestSupport/SetBindingClips.h"
@@ -78,12 +79,7 @@ void RegisterScripts(Durnex::Image* image)
 void RegisterClassesWithAnimators()
 {
     DurnexTest::RegisterScriptLayerClasses();
-    NamedObject::RegisterClassCallbacks();
-    AnimationClip::RegisterClassCallbacks();
-    RuntimeAnimatorController::RegisterClassCallbacks();
-    AnimatorController::RegisterClassCallbacks();
-    Avatar::RegisterClassCallbacks();
-    Animator::RegisterClassCallbacks();
+    RegisterAnimatorSceneClassCallbacks();
 }
 
 class AnimatorScriptTest : public ScriptComponentTest::ScriptComponentFixture

@@ -14,6 +14,7 @@
 #include "Runtime/Animation/PalvicAnimation.h"
 #include "Runtime/Animation/Palvic/AvatarConstant.h"
 #include "Runtime/Animation/Palvic/Skeleton.h"
+#include "Runtime/Animation/TestSupport/AnimatorClassRegistration.h"
 #include "Runtime/Animation/TestSupport/AnimatorPuppetRig.h"
 #include "Runtime/Animation/TestSupport/PalvicAvatarBuilder.h"
 #include "Runtime/Animation/TestSupport/PalvicEvaluationRig.h"
@@ -57,12 +58,7 @@ class AnimatorSkinningTest : public SceneTest
 protected:
     void RegisterExtraClassCallbacks() override
     {
-        NamedObject::RegisterClassCallbacks();
-        AnimationClip::RegisterClassCallbacks();
-        RuntimeAnimatorController::RegisterClassCallbacks();
-        AnimatorController::RegisterClassCallbacks();
-        Avatar::RegisterClassCallbacks();
-        Animator::RegisterClassCallbacks();
+        RegisterAnimatorSceneClassCallbacks();
         Mesh::RegisterClassCallbacks();
         Renderer::RegisterClassCallbacks();
         SkinnedMeshRenderer::RegisterClassCallbacks();
