@@ -139,6 +139,13 @@ void GUIClipState::EndOnGUI(NativeEvent& event)
     event.mousePosition = m_AbsoluteMousePosition;
 }
 
+void GUIClipState::Clear(NativeEvent& event)
+{
+    Clear();
+    event.mouseDelta = m_AbsoluteMousePosition - m_AbsoluteLastMousePosition;
+    event.mousePosition = m_AbsoluteMousePosition;
+}
+
 void GUIClipState::Push(NativeEvent& event, const Rectf& rect, const Vector2f& scrollOffset, const Vector2f& renderOffset,
                         bool resetOffset)
 {

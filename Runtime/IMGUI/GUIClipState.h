@@ -43,8 +43,12 @@ public:
     void Pop(NativeEvent& event);
     // A singular matrix is refused with a logged error.
     void SetMatrix(NativeEvent& event, const Matrix4x4f& matrix);
-    // Empties the stack, root included (after an exception in OnGUI).
+    // Empties the stack, root included.
     void Clear() { m_Stack.ResizeUninitialized(0); }
+    // Clear after an exception in OnGUI, and the event gets its screen mouse
+    // back as at the end of a pass: a pass that raised inside an area must
+    // not leave the mouse in that area's coordinates for the receivers after it.
+    void Clear(NativeEvent& event);
     // Clear, and the stack's storage given back.
     void ReleaseStorage() { m_Stack.Clear(); }
     // Through the inverse matrix into the innermost area; (0, 0) when empty.

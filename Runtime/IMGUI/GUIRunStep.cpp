@@ -98,7 +98,7 @@ bool RunBehaviourOnGUI(DurnexBehaviour& behaviour, int useLayout, int skinMode)
         return state.GetCurrentEvent().type == kEventUsed;
     }
     const bool handled = OfferGUIExceptionToScripts(exception);
-    state.clipState.Clear();
+    state.clipState.Clear(state.GetCurrentEvent());
     state.EndOnGUI();
     if (!handled)
     {

@@ -34,9 +34,24 @@ void LogPlain(const char* message)
 {
     LogMessage(message, 0, "", 0, kGUITextPlainLogMode, 0, 0);
 }
+
+// A later engine run of the process hands the kept id to other objects: the
+// default font is looked up afresh in every run.
+void ForgetGUITextDefaultFont()
+{
+    s_GUITextDefaultFont = 0;
+}
 } // namespace
 
-ORVEL_IMPLEMENT_CLASS_REGISTRATION(GUIText, &ProduceObject<GUIText>, false)
+void GUIText::RegisterClass()
+{
+    RegisterObjectClass<GUIText>(&ProduceObject<GUIText>, false);
+}
+
+void GUIText::RegisterClassCallbacks()
+{
+    AddClassCallbacks(kClassID, &RegisterClass, nullptr, nullptr, &ForgetGUITextDefaultFont);
+}
 
 void GUIText::ResetToDefaults()
 {
