@@ -87,7 +87,8 @@ Ref<E::GameObject> EffectPool::Spawn(Ref<System::String> name, E::Vector3 positi
     }
     if (entry.Get() == nullptr)
         entry = (*entries)[0];
-    if (entry->instances.Get() == nullptr)
+    // Copies a scene or script handed in without a size are no pool either.
+    if (entry->instances.Get() == nullptr || entry->poolSize <= 0)
         Durnex::ThrowNullReferenceException("the effect pool entry was not built in this level");
     // A copy destroyed by someone else would fail every later request of its
     // entry (the count never passes it): it is reported and passed over.

@@ -40,7 +40,9 @@ public:
     // children (null for a copy without one).
     Durnex::Ref<ParticleSystems> particles;
 
-    int32_t NextIndex() const { return counter % poolSize; }
+    // An entry of no copies (its size set to 0 or below after the build, or
+    // copies given without a size) has no next one: 0, not a division by zero.
+    int32_t NextIndex() const { return poolSize > 0 ? counter % poolSize : 0; }
 
     // Not stored in scenes: the copies' transforms, taken when they are
     // made, so that a spawn does not ask for them again.

@@ -1,5 +1,7 @@
 #include "Game/Core/LevelSession.h"
+#include <algorithm>
 #include <charconv>
+#include <limits>
 #include "Game/Core/GameText.h"
 #include "Game/Core/ParentUtil.h"
 #include "Game/Core/PrefsStore.h"
@@ -202,7 +204,11 @@ int32_t LevelSession::GetSavedCoins()
 
 int32_t LevelSession::GetTotalCoins() const
 {
-    return SaturatingAdd(sessionCoins - m_SavedSessionCoins, GetSavedCoins());
+    // Summed wide and then held to the int limits: the session's count less
+    // what a save already added can itself leave the int range.
+    const int64_t total = int64_t{sessionCoins} - int64_t{m_SavedSessionCoins} + int64_t{GetSavedCoins()};
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(total, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 bool LevelSession::WasSecretFoundBefore()
@@ -251,7 +257,9 @@ void LevelSession::KillPlayer()
 
 void LevelSession::AddCoins(int32_t n)
 {
-    sessionCoins += n;
+    // Scripts and scenes may give any amount: the count stops at the int
+    // limits rather than wrapping to the other sign (and being saved so).
+    sessionCoins = SaturatingAdd(sessionCoins, n);
     CoinsChanged.Raise(GetTotalCoins());
 }
 

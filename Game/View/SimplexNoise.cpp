@@ -1,5 +1,7 @@
 #include "Game/View/SimplexNoise.h"
 #include <array>
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -52,6 +54,17 @@ inline double Corner(int32_t gradient, double x, double y, double z)
     t *= t;
     return t * t * DotOf(kGrad3[gradient], x, y, z);
 }
+
+// The cell coordinate modulo 256, as the two's-complement `& 255` of an
+// int cell would give it, for any whole double (exact up to 2^53; beyond
+// that every double is a multiple of 256).
+int32_t CellHash(double cell)
+{
+    double r = std::fmod(cell, 256.0);
+    if (r < 0.0)
+        r += 256.0;
+    return static_cast<int32_t>(r);
+}
 } // namespace
 
 const int32_t* SimplexNoise::Permutation()
@@ -61,6 +74,16 @@ const int32_t* SimplexNoise::Permutation()
 
 int32_t SimplexNoise::FastFloor(double x)
 {
+    // Scripts may pass any double: beyond the int range the floor stops at
+    // its ends, and no number has none (0), instead of an undefined cast.
+    constexpr double kLowest = std::numeric_limits<int32_t>::min();
+    constexpr double kHighest = std::numeric_limits<int32_t>::max();
+    if (std::isnan(x))
+        return 0;
+    if (x < kLowest)
+        return std::numeric_limits<int32_t>::min();
+    if (x >= kHighest)
+        return std::numeric_limits<int32_t>::max();
     const int32_t truncated = static_cast<int32_t>(x);
     return x < truncated ? truncated - 1 : truncated;
 }
@@ -72,12 +95,18 @@ double SimplexNoise::Dot(Durnex::Ref<Durnex::Array<int32_t>> g, double x, double
 
 float SimplexNoise::Noise(double x, double y, double z)
 {
-    // The cell of the skewed grid and the first corner's offsets.
+    // The cell of the skewed grid and the first corner's offsets. The cell
+    // is kept as a whole double: far from the origin an int cell (and the
+    // sum of three) would overflow.
     const double s = (x + y + z) * kSkew;
-    const int32_t i = FastFloor(x + s);
-    const int32_t j = FastFloor(y + s);
-    const int32_t k = FastFloor(z + s);
+    const double i = std::floor(x + s);
+    const double j = std::floor(y + s);
+    const double k = std::floor(z + s);
     const double t = (i + j + k) * kUnskew;
+    // A point of no number or too far out for a cell has none: the middle
+    // value, which a shake turns into no offset.
+    if (!std::isfinite(t))
+        return 0.5F;
     const double x0 = x - (i - t);
     const double y0 = y - (j - t);
     const double z0 = z - (k - t);
@@ -106,9 +135,9 @@ float SimplexNoise::Noise(double x, double y, double z)
     const double x2 = x0 - i2 + 2.0 * kUnskew, y2 = y0 - j2 + 2.0 * kUnskew, z2 = z0 - k2 + 2.0 * kUnskew;
     const double x3 = x0 - 1.0 + 3.0 * kUnskew, y3 = y0 - 1.0 + 3.0 * kUnskew, z3 = z0 - 1.0 + 3.0 * kUnskew;
 
-    const int32_t ii = i & 255;
-    const int32_t jj = j & 255;
-    const int32_t kk = k & 255;
+    const int32_t ii = CellHash(i);
+    const int32_t jj = CellHash(j);
+    const int32_t kk = CellHash(k);
     const int32_t* perm = kPerm.data();
     const int32_t g0 = perm[ii + perm[jj + perm[kk]]] % 12;
     const int32_t g1 = perm[ii + i1 + perm[jj + j1 + perm[kk + k1]]] % 12;
