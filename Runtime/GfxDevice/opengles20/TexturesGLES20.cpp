@@ -2,6 +2,7 @@
 #include "Runtime/GfxDevice/opengles/GLESStateShadow.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -11,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/TextureUploadDataSize.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/Graphics/Image/ImageSizes.h"
 #include "Runtime/Graphics/Image/PixelImage.h"
@@ -191,20 +193,27 @@ private:
     std::vector<uint8_t> m_Scratch;
 };
 
-// Walks the source levels; returns false when a level was refused.
-bool UploadLevels(GLenum target, const uint8_t* data, int width, int height, TextureFormat format, int mipCount,
-                  int skipped, LevelUploader& uploader)
+int SkippedLevels(int skippedMipLevels, int mipCount)
+{
+    return std::max(0, std::min(skippedMipLevels, mipCount - 1));
+}
+
+// Walks the source levels, which lie back to back from the largest, calling
+// store(GL level, width, height, byte offset) for each one that is stored:
+// the skipped ones and those larger than the device takes are passed over.
+// Returns false when a store refused its level.
+template<class StoreLevel>
+bool ForEachStoredLevel(int width, int height, TextureFormat format, int mipCount, int skipped, StoreLevel store)
 {
     const int maxSize = GetGraphicsCaps().maxTextureSize;
     int oversized = 0;
-    const uint8_t* level = data;
+    int64_t offset = 0;
     for (int i = 0; i < mipCount; ++i)
     {
-        const int w = std::max(width >> i, 1);
-        const int h = std::max(height >> i, 1);
-        const uint8_t* current = level;
-        if (level != nullptr)
-            level += ComputeImageSize(w, h, format);
+        const int w = MipLevelEdge(width, i);
+        const int h = MipLevelEdge(height, i);
+        const int64_t at = offset;
+        offset += ComputeImageSize(w, h, format);
         if (i < skipped)
             continue;
         if (w > maxSize || h > maxSize)
@@ -212,12 +221,21 @@ bool UploadLevels(GLenum target, const uint8_t* data, int width, int height, Tex
             ++oversized;
             continue;
         }
-        if (current == nullptr)
-            continue;
-        if (!uploader.Store(target, i - skipped - oversized, w, h, current))
+        if (!store(i - skipped - oversized, w, h, at))
             return false;
     }
     return true;
+}
+
+// Returns false when a level was refused. Null data stores no level.
+bool UploadLevels(GLenum target, const uint8_t* data, int width, int height, TextureFormat format, int mipCount,
+                  int skipped, LevelUploader& uploader)
+{
+    if (data == nullptr)
+        return true;
+    return ForEachStoredLevel(width, height, format, mipCount, skipped, [&](int glLevel, int w, int h, int64_t at) {
+        return uploader.Store(target, glLevel, w, h, data + at);
+    });
 }
 
 int StoredLevelCount(int width, int height, int mipCount, int skipped)
@@ -225,7 +243,7 @@ int StoredLevelCount(int width, int height, int mipCount, int skipped)
     const int maxSize = GetGraphicsCaps().maxTextureSize;
     int stored = 0;
     for (int i = skipped; i < mipCount; ++i)
-        if (std::max(width >> i, 1) <= maxSize && std::max(height >> i, 1) <= maxSize)
+        if (MipLevelEdge(width, i) <= maxSize && MipLevelEdge(height, i) <= maxSize)
             ++stored;
     return stored;
 }
@@ -239,7 +257,10 @@ const GLES20FormatRow& GetGLES20FormatRow(TextureFormat format)
     return table.rows[format];
 }
 
-GLES20UploadFormat ChooseUploadFormatGLES20(TextureFormat format)
+namespace
+{
+// The upload format, without the console warning of a decoded family.
+GLES20UploadFormat PickUploadFormat(TextureFormat format)
 {
     GLES20UploadFormat result = {format, IsCompressedTextureFormat(format), false};
     const GLES20FormatRow& row = GetGLES20FormatRow(format);
@@ -251,6 +272,17 @@ GLES20UploadFormat ChooseUploadFormatGLES20(TextureFormat format)
     {
         result.compressed = false;
         result.decode = true;
+    }
+    result.format = row.conversionTarget != 0 ? row.conversionTarget : RGBA32;
+    return result;
+}
+} // namespace
+
+GLES20UploadFormat ChooseUploadFormatGLES20(TextureFormat format)
+{
+    const GLES20UploadFormat result = PickUploadFormat(format);
+    if (result.decode)
+    {
         if (format >= PVRTC_RGB2 && format <= PVRTC_RGBA4)
             ConsolePrint("WARNING: PVRTC texture format is not supported, decompressing texture\n");
         else if (format >= DXT1 && format <= DXT5)
@@ -260,7 +292,6 @@ GLES20UploadFormat ChooseUploadFormatGLES20(TextureFormat format)
         else if (format == ATC_RGB4 || format == ATC_RGBA8)
             ConsolePrint("WARNING: ATC texture format is not supported, decompressing texture\n");
     }
-    result.format = row.conversionTarget != 0 ? row.conversionTarget : RGBA32;
     return result;
 }
 
@@ -297,7 +328,7 @@ void UploadTexture2DGLES20(TextureID texture, int dimension, const uint8_t* data
     const GLES20UploadFormat upload = ChooseUploadFormatGLES20(format);
     UntrackGpuAllocation(GpuRecordKey(texture));
     FetchAndBindTexture(texture, kTexDim2D);
-    const int skipped = std::max(0, std::min(skippedMipLevels, mipCount - 1));
+    const int skipped = SkippedLevels(skippedMipLevels, mipCount);
     if (GetGraphicsCaps().hasMipMaxLevel)
         GetGL().TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL_APPLE,
                               std::max(0, StoredLevelCount(width, height, mipCount, skipped) - 1));
@@ -367,6 +398,33 @@ void UploadTextureCubeGLES20(TextureID texture, const uint8_t* data, int faceDat
 // The device's texture slots.
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 
+namespace
+{
+const char* const kDeviceName = "OpenGL ES 2.0";
+
+// How far into the data the stores of a level chain read (-1 when a level
+// cannot be sized). The levels lie back to back at their image sizes, but a
+// compressed store hands GL the level's whole blocks: for an ETC1 level with
+// an edge above 4 that is not a multiple of 4, more than its share of the data.
+int64_t ChainBytesRead(TextureFormat format, int width, int height, int mipCount, int skipped, int colorSpace)
+{
+    const int64_t chain = MipChainDataBytes(width, height, 1, false, format, mipCount);
+    const GLES20UploadFormat upload = PickUploadFormat(format);
+    if (chain < 0 || chain > INT32_MAX || !upload.compressed)
+        return chain;
+    int64_t end = chain;
+    ForEachStoredLevel(width, height, format, mipCount, skipped, [&](int, int w, int h, int64_t at) {
+        int internalFormat = 0;
+        int size = 0;
+        GetCompressedLevelInfoGLES20(upload.format, UsesSRGBColumn(colorSpace), w, h, internalFormat, size);
+        end = std::max(end, at + size);
+        // A level without a GL format ends the upload there.
+        return internalFormat > 0;
+    });
+    return end;
+}
+} // namespace
+
 void GfxDeviceGLES20::SyncBeforeReupload(TextureID texture)
 {
     if (!GetGraphicsCaps().reuploadSyncWorkaround || m_ReuploadSynced || TextureIdMap::Lookup(texture) == 0)
@@ -375,25 +433,47 @@ void GfxDeviceGLES20::SyncBeforeReupload(TextureID texture)
     m_ReuploadSynced = true;
 }
 
-void GfxDeviceGLES20::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int, int width,
+void GfxDeviceGLES20::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width,
                                       int height, TextureFormat format, int mipCount, uint32_t uploadFlags,
                                       int skippedMipLevels, int, int colorSpace)
 {
+    // Checked before any GL call, so refused data leaves the texture and its memory record as they were.
+    const bool readsData = dimension == kTexDim2D && data != nullptr && mipCount > 0;
+    if (readsData &&
+        !UploadDataCovers(kDeviceName, dataSize,
+                          ChainBytesRead(format, width, height, mipCount, SkippedLevels(skippedMipLevels, mipCount),
+                                         colorSpace),
+                          "2D", width, height, 1, mipCount))
+        return;
     SyncBeforeReupload(texture);
     UploadTexture2DGLES20(texture, dimension, data, width, height, format, mipCount, uploadFlags, skippedMipLevels,
                           colorSpace);
 }
 
-void GfxDeviceGLES20::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int, int mipLevel, int x, int y,
-                                             int width, int height, TextureFormat format, int colorSpace)
+void GfxDeviceGLES20::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
+                                             int y, int width, int height, TextureFormat format, int colorSpace)
 {
+    // An empty rectangle reads nothing.
+    const bool readsData = data != nullptr && width > 0 && height > 0;
+    if (readsData && !UploadDataCovers(kDeviceName, dataSize, MipChainDataBytes(width, height, 1, false, format, 1),
+                                       "rectangle", width, height, 1, 1))
+        return;
     SyncBeforeReupload(texture);
     UploadTextureSubData2DGLES20(texture, data, mipLevel, x, y, width, height, format, colorSpace);
 }
 
-void GfxDeviceGLES20::UploadTextureCube(TextureID texture, const uint8_t* data, int, int faceDataSize, int size,
-                                        TextureFormat format, int mipCount, int colorSpace)
+void GfxDeviceGLES20::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize,
+                                        int size, TextureFormat format, int mipCount, int colorSpace)
 {
+    // Each face's reads lie within its own stride, the last face's within the data.
+    if (data != nullptr && mipCount > 0)
+    {
+        const int64_t faceBytes = ChainBytesRead(format, size, size, mipCount, 0, colorSpace);
+        const bool facesFit = faceBytes >= 0 && faceBytes <= faceDataSize;
+        if (!UploadDataCovers(kDeviceName, dataSize, facesFit ? 5 * static_cast<int64_t>(faceDataSize) + faceBytes : -1,
+                              "cube map", size, size, 6, mipCount))
+            return;
+    }
     SyncBeforeReupload(texture);
     UploadTextureCubeGLES20(texture, data, faceDataSize, size, format, mipCount, colorSpace);
 }

@@ -7,9 +7,9 @@
 #include <vector>
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory.h"
-#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TextureIdMap.h"
+#include "Runtime/GfxDevice/TextureUploadDataSize.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
 #include "Runtime/GfxDevice/opengles30/GfxDeviceGLES30.h"
 #include "Runtime/Graphics/Image/ImageSizes.h"
@@ -61,38 +61,7 @@ bool IsSRGB(int colorSpace)
     return colorSpace == 1 || colorSpace == 2;
 }
 
-int LevelSize(int size, int level)
-{
-    // Past 31 halvings every edge is 1 (and the shift would be undefined).
-    return level >= 31 ? 1 : std::max(size >> level, 1);
-}
-
-// Bytes a chain of `levels` levels from a width x height base takes in the
-// caller's data, each level `depth` slices deep (halved per level when
-// `halveDepth`); -1 when a level is too large to size.
-int64_t DataBytes(int width, int height, int depth, bool halveDepth, TextureFormat format, int levels)
-{
-    int64_t total = 0;
-    for (int level = 0; level < levels; ++level)
-    {
-        const int bytes = ComputeImageSize(LevelSize(width, level), LevelSize(height, level), format);
-        if (bytes <= 0)
-            return -1;
-        total += static_cast<int64_t>(bytes) * (halveDepth ? LevelSize(depth, level) : depth);
-    }
-    return total;
-}
-
-// The data handed to an upload is what the caller (or the render thread's
-// copy of it) holds: an upload reads no byte past it.
-bool DataCovers(int dataSize, int64_t needed, const char* what, int width, int height, int depth, int levels)
-{
-    if (needed >= 0 && needed <= dataSize)
-        return true;
-    ErrorString(FormatString("OpenGL ES 3.0: %s texture data of %d bytes is too short for %dx%dx%d with %d levels",
-                             what, dataSize, width, height, depth, levels));
-    return false;
-}
+const char* const kDeviceName = "OpenGL ES 3.0";
 
 int RoundUp4(int value)
 {
@@ -166,7 +135,7 @@ int64_t UploadLevels(GLenum target, UploadPath path, TextureFormat format, const
         const unsigned internalFormat = sRGB && row.internalFormatSRGB != 0 ? row.internalFormatSRGB : row.internalFormat;
         for (int level = 0; level < levels; ++level)
         {
-            const int w = LevelSize(width, level), h = LevelSize(height, level);
+            const int w = MipLevelEdge(width, level), h = MipLevelEdge(height, level);
             const int bytes = ComputeImageSize(w, h, format);
             gl.TexImage2D(target, level, static_cast<GLint>(internalFormat), w, h, 0, row.format, row.type, data);
             data += bytes;
@@ -179,7 +148,7 @@ int64_t UploadLevels(GLenum target, UploadPath path, TextureFormat format, const
         const unsigned internalFormat = sRGB && row.internalFormatSRGB != 0 ? row.internalFormatSRGB : row.internalFormat;
         for (int level = 0; level < levels; ++level)
         {
-            const int w = LevelSize(width, level), h = LevelSize(height, level);
+            const int w = MipLevelEdge(width, level), h = MipLevelEdge(height, level);
             const int bytes = ComputeImageSize(w, h, format);
             gl.CompressedTexImage2D(target, level, internalFormat, w, h, 0, bytes, data);
             data += bytes;
@@ -194,7 +163,7 @@ int64_t UploadLevels(GLenum target, UploadPath path, TextureFormat format, const
         std::vector<uint8_t> buffer(static_cast<size_t>(ComputeImageSize(width, height, targetFormat)), 0);
         for (int level = 0; level < levels; ++level)
         {
-            const int w = LevelSize(width, level), h = LevelSize(height, level);
+            const int w = MipLevelEdge(width, level), h = MipLevelEdge(height, level);
             PixelImage source(w, h, ComputeRowBytes(w, format), format, const_cast<uint8_t*>(data));
             PixelImage destination(w, h, ComputeRowBytes(w, targetFormat), targetFormat, buffer.data());
             destination.BlitFrom(source, 0);
@@ -212,7 +181,7 @@ int64_t UploadLevels(GLenum target, UploadPath path, TextureFormat format, const
         std::vector<uint8_t> buffer(static_cast<size_t>(raisedWidth) * raisedHeight * 4, 0);
         for (int level = 0; level < levels; ++level)
         {
-            const int w = LevelSize(width, level), h = LevelSize(height, level);
+            const int w = MipLevelEdge(width, level), h = MipLevelEdge(height, level);
             const int rw = RoundUp4(w), rh = RoundUp4(h);
             if (!DecodeLevel(format, w, h, data, rw, rh, buffer.data()))
                 ErrorString("Decompressing level " + std::to_string(level) + " failed!");
@@ -302,13 +271,14 @@ void GfxDeviceGLES30::UploadTexture2D(TextureID texture, int dimension, const ui
     if (data == nullptr || path == kPathNone)
         return;
     // The skipped levels are stepped over, so the whole chain must be there.
-    if (!DataCovers(dataSize, DataBytes(width, height, 1, false, format, std::max(mipCount, 1)), "2D", width, height, 1,
-                    mipCount))
+    if (!UploadDataCovers(kDeviceName, dataSize,
+                          MipChainDataBytes(width, height, 1, false, format, std::max(mipCount, 1)), "2D", width,
+                          height, 1, mipCount))
         return;
     const int skipped = std::clamp(skippedMipLevels, 0, std::max(mipCount - 1, 0));
     for (int level = 0; level < skipped; ++level)
-        data += ComputeImageSize(LevelSize(width, level), LevelSize(height, level), format);
-    const int baseWidth = LevelSize(width, skipped), baseHeight = LevelSize(height, skipped);
+        data += ComputeImageSize(MipLevelEdge(width, level), MipLevelEdge(height, level), format);
+    const int baseWidth = MipLevelEdge(width, skipped), baseHeight = MipLevelEdge(height, skipped);
     const int levels = std::max(mipCount - skipped, 1);
     const int64_t stored =
         UploadLevels(GL_TEXTURE_2D, path, format, row, IsSRGB(colorSpace), baseWidth, baseHeight, levels, data);
@@ -324,7 +294,8 @@ void GfxDeviceGLES30::UploadTextureSubData2D(TextureID texture, const uint8_t* d
     PrepareTexture(*this, texture, kTexDim2D);
     if (data == nullptr || width <= 0 || height <= 0 || path == kPathNone)
         return;
-    if (!DataCovers(dataSize, DataBytes(width, height, 1, false, format, 1), "rectangle", width, height, 1, 1))
+    if (!UploadDataCovers(kDeviceName, dataSize, MipChainDataBytes(width, height, 1, false, format, 1), "rectangle",
+                          width, height, 1, 1))
         return;
     GLESFunctions& gl = GetGL();
     switch (path)
@@ -371,10 +342,10 @@ void GfxDeviceGLES30::UploadTextureCube(TextureID texture, const uint8_t* data, 
         return;
     const int levels = std::max(mipCount, 1);
     // Each face's levels lie within its own stride, the last one within the data.
-    const int64_t faceBytes = DataBytes(size, size, 1, false, format, levels);
+    const int64_t faceBytes = MipChainDataBytes(size, size, 1, false, format, levels);
     const bool facesFit = faceBytes >= 0 && faceBytes <= faceDataSize;
-    if (!DataCovers(dataSize, facesFit ? 5 * static_cast<int64_t>(faceDataSize) + faceBytes : -1, "cube map", size,
-                    size, 6, mipCount))
+    if (!UploadDataCovers(kDeviceName, dataSize, facesFit ? 5 * static_cast<int64_t>(faceDataSize) + faceBytes : -1,
+                          "cube map", size, size, 6, mipCount))
         return;
     int64_t stored = 0;
     for (int face = 0; face < 6; ++face)
@@ -403,8 +374,8 @@ void GfxDeviceGLES30::UploadTexture3D(TextureID texture, const uint8_t* data, in
     }
     if (data == nullptr || path == kPathNone)
         return;
-    if (!DataCovers(dataSize, DataBytes(width, height, depth, true, format, levels), "3D", width, height, depth,
-                    mipCount))
+    if (!UploadDataCovers(kDeviceName, dataSize, MipChainDataBytes(width, height, depth, true, format, levels), "3D",
+                          width, height, depth, mipCount))
         return;
     if (path == kPathConverted)
     {
@@ -414,7 +385,7 @@ void GfxDeviceGLES30::UploadTexture3D(TextureID texture, const uint8_t* data, in
             static_cast<size_t>(ComputeImageSize(width, height, targetFormat)) * static_cast<size_t>(std::max(depth, 1)), 0);
         for (int level = 0; level < levels; ++level)
         {
-            const int w = LevelSize(width, level), h = LevelSize(height, level), d = LevelSize(depth, level);
+            const int w = MipLevelEdge(width, level), h = MipLevelEdge(height, level), d = MipLevelEdge(depth, level);
             const int sourceSlice = ComputeImageSize(w, h, format);
             const int targetSlice = ComputeImageSize(w, h, targetFormat);
             for (int slice = 0; slice < d; ++slice)
@@ -435,7 +406,7 @@ void GfxDeviceGLES30::UploadTexture3D(TextureID texture, const uint8_t* data, in
     {
         for (int level = 0; level < levels; ++level)
         {
-            const int w = LevelSize(width, level), h = LevelSize(height, level), d = LevelSize(depth, level);
+            const int w = MipLevelEdge(width, level), h = MipLevelEdge(height, level), d = MipLevelEdge(depth, level);
             gl.TexImage3D(GL_TEXTURE_3D, level, static_cast<GLint>(row.internalFormat), w, h, d, 0, row.format, row.type,
                           data);
             const int64_t bytes = static_cast<int64_t>(h) * ComputeRowBytes(w, format) * d;
