@@ -215,7 +215,9 @@ void InputField::SetText(Ref<System::String> value)
     if (System::String::Equals(GetText().Get(), value.Get()))
         return;
     textValue = value;
-    if (sharedKeyboard.Get() != nullptr)
+    // The keyboard is shared: only the field editing with it writes its
+    // text, or another field's script text would be read back into that one.
+    if (sharedKeyboard.Get() != nullptr && hasFocus)
         sharedKeyboard->set_text(textValue);
     const int32_t length = textValue->get_Length();
     if (anchorIndex > length)
@@ -680,6 +682,10 @@ void InputField::LateTick()
     {
         const std::u16string source = ToU16(typed.Get());
         std::u16string kept;
+        const auto cutToLimit = [this, &kept] {
+            if (characterLimit > 0 && static_cast<int32_t>(kept.size()) > characterLimit)
+                kept.resize(static_cast<size_t>(characterLimit));
+        };
         for (char16_t c : source)
         {
             if (c == u'\r' || c == 3)
@@ -692,7 +698,9 @@ void InputField::LateTick()
                 c = ValidateCharacterIn(kept, static_cast<int32_t>(kept.size()), c);
             if (c == u'\n' && lineKind == static_cast<int32_t>(InputLineKind::MultiLineSubmit))
             {
-                // A newline submits: what came before it is the content.
+                // A newline submits: what came before it is the content,
+                // within the limit as any other keyboard text.
+                cutToLimit();
                 StoreContent(kept);
                 sharedKeyboard->set_text(textValue);
                 OnLoseSelection(nullptr);
@@ -701,8 +709,7 @@ void InputField::LateTick()
             if (c != 0)
                 kept.push_back(c);
         }
-        if (characterLimit > 0 && static_cast<int32_t>(kept.size()) > characterLimit)
-            kept.resize(static_cast<size_t>(characterLimit));
+        cutToLimit();
         StoreContent(kept);
         SetComposedFocus(static_cast<int32_t>(kept.size()));
         SetComposedAnchor(static_cast<int32_t>(kept.size()));

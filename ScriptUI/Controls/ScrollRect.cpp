@@ -469,6 +469,9 @@ void ScrollRect::OnDisable()
     Unbind(horizontalScrollbar, ListenerFor(*this, 0));
     Unbind(verticalScrollbar, ListenerFor(*this, 1));
     layoutRebuilt = false;
+    // A view switched off hears no drag end: the drag ends here, or the
+    // content would stay where the drag left it, never returned or coasting.
+    dragging = false;
 }
 
 Durnex::Class* RegisterScrollRectClasses(Durnex::Image* image, Durnex::Class* componentBase)

@@ -303,6 +303,13 @@ void Scrollbar::OnEnable()
 void Scrollbar::OnDisable()
 {
     drivenTracker.Clear();
+    // Switched off, the bar hears no release, and disabling alone does not
+    // stop its coroutines: the press beside the handle ends here, or the
+    // paging would go on moving a bar (and its scroll view) that is off.
+    if (repeatRoutine.Get() != nullptr)
+        StopCoroutine(repeatRoutine);
+    repeatRoutine = nullptr;
+    pressedOffHandle = false;
     Selectable::OnDisable();
 }
 

@@ -10,7 +10,10 @@ namespace ScriptUI
 namespace
 {
 // Waits the fade duration of unscaled time, then shows the current state
-// again; a duration of 0 or less ends at the first step.
+// again; a duration of 0 or less ends at the first step. The button may have
+// changed meanwhile: made non-interactable it stays shown disabled, and
+// switched off (its coroutines run on) it keeps the normal look that its
+// switching off showed.
 Durnex::Enumerator SubmitFlash(Ref<UIButton> button)
 {
     const float fadeTime = button->colors.fadeDuration;
@@ -20,7 +23,8 @@ Durnex::Enumerator SubmitFlash(Ref<UIButton> button)
         elapsed += E::Time::get_unscaledDeltaTime();
         co_yield nullptr;
     }
-    button->ApplyStateTransition(button->currentState, false);
+    if (button->IsLive())
+        button->ApplyCurrentState(false);
 }
 } // namespace
 

@@ -58,11 +58,7 @@ void UITweenRunner::StartTween(UIColorTween tween)
         E::Debug::WriteWarning(Ref<System::Object>(Durnex::NewString("A colour tween has no host component to run on.").Get()));
         return;
     }
-    if (m_Tween.Get() != nullptr)
-    {
-        m_CoroutineContainer->StopCoroutine(m_Tween);
-        m_Tween = nullptr;
-    }
+    StopTween();
     if (!m_CoroutineContainer->get_ownerGameObject()->get_activeInHierarchy())
     {
         tween.ApplyFraction(1.0F);
@@ -70,6 +66,14 @@ void UITweenRunner::StartTween(UIColorTween tween)
     }
     m_Tween = Ref<System::Object>(PlayColorTween(tween).Object());
     m_CoroutineContainer->StartCoroutine(m_Tween);
+}
+
+void UITweenRunner::StopTween()
+{
+    if (m_Tween.Get() == nullptr || !m_CoroutineContainer)
+        return;
+    m_CoroutineContainer->StopCoroutine(m_Tween);
+    m_Tween = nullptr;
 }
 
 void RegisterColorTweenClasses(Durnex::Image* image)

@@ -49,6 +49,8 @@ public:
     // Stops the tween playing; on a host inactive in the hierarchy the end
     // colour is applied at once.
     void StartTween(UIColorTween tween);
+    // Stops the tween playing, leaving the colour where it stands.
+    void StopTween();
 };
 
 void RegisterColorTweenClasses(Durnex::Image* image);

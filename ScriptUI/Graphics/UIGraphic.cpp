@@ -312,7 +312,12 @@ void UIGraphic::FadeColorChannels(E::Color target, float duration, bool ignoreTi
         return;
     const E::Color current = renderer->GetColor();
     if (current.r == target.r && current.g == target.g && current.b == target.b && current.a == target.a)
+    {
+        // Already there: no fade, but one still under way (say, one on
+        // scaled time while paused) would carry the colour off afterwards.
+        m_ColorTweenRunner->StopTween();
         return;
+    }
     UIColorTween tween{};
     tween.m_StartColor = current;
     tween.m_TargetColor = target;
