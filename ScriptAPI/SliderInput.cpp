@@ -135,6 +135,11 @@ float SliderInput::ValueUnderPointer() const
     const float extent = horizontal ? thumb.width : thumb.height;
     const float before = horizontal ? geometry.left : geometry.top;
     const float under = (PointerOffset() - before - extent * 0.5F) / PixelsPerValueIn(geometry) + start;
+    // A track with no travel beside its thumb draws every value's thumb in
+    // the same place; with the pointer on that thumb's centre (0 / 0) the
+    // value the slider has is the one under it.
+    if (std::isnan(under))
+        return Clamp(value);
     return start < end ? under : under - size;
 }
 
