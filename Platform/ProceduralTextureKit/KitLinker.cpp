@@ -1,3 +1,4 @@
+#include <limits>
 #include <set>
 #include "Platform/ProceduralTextureKit/KitInternal.h"
 
@@ -132,6 +133,9 @@ int LinkerDeclareOutput(LinkerHandle* handle, uint32_t* outUid, uint32_t formatC
         return kErrorArgument;
     if (formatCode != kOutputRGBA8)
         return kErrorFormat;  // this kit renders uncompressed outputs only
+    // A count the host's signed mip field cannot hold is no count: a negative one read from a file.
+    if (mipCount > static_cast<uint32_t>(std::numeric_limits<int32_t>::max()))
+        return kErrorArgument;
     for (const ChannelEntry& channel : declaration->channels)
     {
         bool found = false;

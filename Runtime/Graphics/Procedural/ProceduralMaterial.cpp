@@ -2,8 +2,10 @@
 #include <algorithm>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/Managers.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory.h"
 #include "Runtime/Core/Threads.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Graphics/Image/PixelImage.h"
 #include "Runtime/Graphics/Procedural/ProceduralTexture.h"
 #include "Runtime/Graphics/Procedural/SubstanceArchive.h"
@@ -173,6 +175,20 @@ void ProceduralMaterial::ResolveReferences(int mode)
     for (size_t i = 0; i < m_Textures.size(); ++i)
     {
         ProceduralTexture* texture = Resolve(m_Textures[i], mode);
+        // An output belongs to one material: only its owner hears of its destruction, so a second material
+        // listing it would keep it past its end. A renderer copy shares its source's until it takes its own.
+        if (texture != nullptr && texture->GetMaterial() != nullptr && texture->GetMaterial() != this &&
+            (m_Flags & kProceduralOwnOutputsPending) == 0)
+        {
+            if ((m_Flags & kProceduralUnusable) == 0)
+                ErrorStringObject(FormatString("ProceduralMaterial: output texture '%s' belongs to another procedural "
+                                               "material; this material is not used",
+                                               texture->GetName()),
+                                  GetInstanceID());
+            m_OutputTextures[i] = nullptr;
+            m_Flags |= kProceduralUnusable;
+            return;
+        }
         m_OutputTextures[i] = texture;
         if (texture == nullptr)
         {

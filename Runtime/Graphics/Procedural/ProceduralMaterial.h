@@ -69,6 +69,12 @@ public:
     SubstanceLinkedData* GetLinkedData() const { return m_LinkedData.load(std::memory_order_acquire); }
     void SetLinkedData(SubstanceLinkedData* data) { m_LinkedData.store(data, std::memory_order_release); }
     SubstanceArchive* GetPackage() const { return m_Package; }
+    // The package is being destroyed.
+    void ForgetPackage(const SubstanceArchive* package)
+    {
+        if (m_Package == package)
+            m_Package = nullptr;
+    }
     // The flag word is shared by the main thread and the worker.
     uint32_t GetFlags() const { return m_Flags.load(); }
     void SetFlags(uint32_t flags) { m_Flags.store(flags); }

@@ -22,12 +22,18 @@ ProceduralTexture::ProceduralTexture(MemoryLabel label, ObjectCreationMode mode)
 
 ProceduralTexture::~ProceduralTexture()
 {
-    // The owner is found by its id: a material destroyed first has already
-    // let go of this texture, and its pointer here would be stale.
+    // The owner is the material that resolved this texture, whatever the file's reference names: it is the one
+    // holding it among its outputs. Its id tells whether it still lives (an owner that stopped listing the texture
+    // before it went leaves the pointer behind). Unresolved, the file's reference is looked up.
     ProceduralMaterial* material = nullptr;
-    if (m_SubstanceMaterial.GetInstanceID() != 0)
+    if (m_Material != nullptr)
+    {
+        if (FindLiveObject(m_MaterialID) == m_Material)
+            material = m_Material;
+    }
+    else if (m_SubstanceMaterial.GetInstanceID() != 0)
         material = dynamic_cast<ProceduralMaterial*>(FindLiveObject(m_SubstanceMaterial.GetInstanceID()));
-    if (material != nullptr && (m_Material == nullptr || m_Material == material))
+    if (material != nullptr)
     {
         // An earlier output's removal leaves the material marked removed, yet it may have been
         // generated again since, with results for this texture: this removal must be whole too.
@@ -138,7 +144,13 @@ void ProceduralTexture::UploadBakedData()
     // Data shorter than its parameters' chain would be read past its end.
     const int levels = p.mipLevels > 0 ? p.mipLevels : CountMipLevels(p.width, p.height, 1);
     const int64_t needed = p.width > 0 && p.height > 0 ? ComputeMipOffset(p.width, p.height, format, levels) : -1;
-    if (needed <= 0 || static_cast<int64_t>(m_BakedData.size()) < needed)
+    const int64_t firstLevel = p.width > 0 && p.height > 0 ? ComputeMipOffset(p.width, p.height, format, 1) : -1;
+    const int64_t held = static_cast<int64_t>(m_BakedData.size());
+    // Pixels kept from a generated result are its first level under the result's parameters: that level alone.
+    int uploadLevels = p.mipLevels;
+    if (needed > 0 && held < needed && firstLevel > 0 && held >= firstLevel)
+        uploadLevels = 1;
+    else if (needed <= 0 || held < needed)
     {
         ErrorStringObject("ProceduralTexture: baked data is shorter than its parameters describe; it is not uploaded",
                           GetInstanceID());
@@ -147,13 +159,13 @@ void ProceduralTexture::UploadBakedData()
         return;
     }
     device->UploadTexture2D(m_TexID, kTexDim2D, m_BakedData.data(), static_cast<int>(m_BakedData.size()), p.width,
-                            p.height, format, p.mipLevels, 1, 0, m_LightmapFormat, GetColorSpaceForDevice());
+                            p.height, format, uploadLevels, 1, 0, m_LightmapFormat, GetColorSpaceForDevice());
     m_RuntimeFlags |= kGpuCopyFlag;
     m_State = kBakedData;
-    m_TextureSettings.Apply(m_TexID, kTexDim2D, p.mipLevels != 1, GetColorSpaceForDevice());
+    m_TextureSettings.Apply(m_TexID, kTexDim2D, uploadLevels != 1, GetColorSpaceForDevice());
     m_UploadedWidth = p.width;
     m_UploadedHeight = p.height;
-    m_UploadedMipCount = p.mipLevels;
+    m_UploadedMipCount = uploadLevels;
     m_UploadedFormat = p.textureFormat;
     std::vector<uint8_t>().swap(m_BakedData);
 }
@@ -252,6 +264,7 @@ ProceduralTexture* ProceduralTexture::CloneForMaterial(const ProceduralTexture& 
         return nullptr;
     copy->m_SubstanceMaterial.SetInstanceID(material != nullptr ? material->GetInstanceID() : 0);
     copy->m_Material = material;
+    copy->m_MaterialID = material != nullptr ? material->GetInstanceID() : 0;
     copy->m_SubstanceTextureUID = source.m_SubstanceTextureUID;
     copy->m_Type = source.m_Type;
     copy->m_AlphaSource = source.m_AlphaSource;
@@ -273,6 +286,7 @@ void ProceduralTexture::SetMaterialIfUnset(ProceduralMaterial* material)
     if (m_Material == nullptr)
     {
         m_Material = material;
+        m_MaterialID = material != nullptr ? material->GetInstanceID() : 0;
         if (m_SubstanceMaterial.GetInstanceID() == 0 && material != nullptr)
             m_SubstanceMaterial.SetInstanceID(material->GetInstanceID());
     }

@@ -48,7 +48,11 @@ public:
     static ProceduralTexture* Create(int awakeMode, MemoryLabel label);
     void SetMaterialIfUnset(ProceduralMaterial* material);
     // The owner is being destroyed.
-    void ClearMaterial() { m_Material = nullptr; }
+    void ClearMaterial()
+    {
+        m_Material = nullptr;
+        m_MaterialID = 0;
+    }
     void ForgetUploadedSize();
     void RebindInMaterial();
 
@@ -93,6 +97,7 @@ private:
 
     PPtr<ProceduralMaterial> m_SubstanceMaterial;
     ProceduralMaterial* m_Material = nullptr;
+    InstanceID m_MaterialID = 0;  // the owner's, to tell whether it still lives
     uint64_t m_SubstanceTextureUID = 0;
     uint32_t m_SelectionUID = 0;
     int32_t m_Type = 0;

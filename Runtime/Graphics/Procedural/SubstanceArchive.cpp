@@ -3,6 +3,7 @@
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory.h"
+#include "Runtime/Graphics/Procedural/ProceduralMaterial.h"
 #include "Runtime/Graphics/Procedural/SubstanceSystem.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
@@ -26,6 +27,11 @@ SubstanceArchive::~SubstanceArchive()
 {
     if (SubstanceSystem* system = SubstanceSystem::Get())
         system->RemoveArchive(this);
+    // Materials made from the package keep a pointer to it: those outliving it must not link from it again.
+    std::vector<Object*> materials;
+    FindAllObjectsOfClass(ProceduralMaterial::kClassID, &materials, false);
+    for (Object* material : materials)
+        static_cast<ProceduralMaterial*>(material)->ForgetPackage(this);
     for (auto& entry : m_LinkedData)
         FreeWithLabel(entry.second, kMemSubstance);
     m_LinkedData.clear();
