@@ -9,6 +9,7 @@
 #include "Classes/Orvel/MotionSensors.h"
 #include "Platform/Capture/Capture.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/Graphics/CameraCaptureServices.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
 
@@ -333,5 +334,6 @@ void InstallCameraCaptureServices()
         return controller != nullptr ? static_cast<CameraCaptureController*>(controller)->FrameTexture() : uint64_t{0};
     };
     services.hasVideoTextureCache = [] { return OrvelHasCVTextureCache() != 0; };
+    services.bindPlaceholderTexture = [](TextureID texture) { RegisterPlaceholderMetalTexture(texture); };
     SetCameraCaptureServices(services);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 // The shell's camera capture, which sits above the engine: the shell
 // installs these at start-up (its OrvelCameraCapture* functions). A missing
@@ -25,6 +26,9 @@ struct CameraCaptureServices
     // The GPU texture of the last frame, or 0.
     std::function<uint64_t(void* controller)> frameTexture;
     std::function<bool()> hasVideoTextureCache;
+    // On Metal: binds the device's placeholder to a texture that starts
+    // capturing, so that it draws before its first frame arrives.
+    std::function<void(TextureID texture)> bindPlaceholderTexture;
 };
 
 // An empty record takes the services away again.

@@ -110,6 +110,8 @@ bool WebCamTexture::StartCapture()
     m_Capturing = controller != nullptr;
     if (!m_Capturing)
         Stop();
+    else if (OnMetal() && Services().bindPlaceholderTexture)
+        Services().bindPlaceholderTexture(m_TexID);
     return m_Capturing;
 }
 

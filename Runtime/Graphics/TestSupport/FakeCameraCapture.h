@@ -59,7 +59,7 @@ public:
     bool refuseStart = false;
     bool hasTextureCache = false;
     int reads = 0;
-    // "start", "resume", "pause", "stop" in call order.
+    // "start", "resume", "pause", "stop" and "placeholder <texture id>" in call order.
     std::vector<std::string> journal;
     std::vector<std::unique_ptr<Controller>> m_Controllers;
 
@@ -115,6 +115,9 @@ private:
         services.videoRotationDegrees = [](void*) { return 0; };
         services.frameTexture = [](void* controller) { return static_cast<Controller*>(controller)->texture; };
         services.hasVideoTextureCache = [this] { return hasTextureCache; };
+        services.bindPlaceholderTexture = [this](TextureID texture) {
+            journal.push_back("placeholder " + std::to_string(texture.m_ID));
+        };
         SetCameraCaptureServices(services);
     }
 };

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Graphics/Image/PixelImage.h"
 #include "Runtime/Graphics/TestSupport/FakeCameraCapture.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
@@ -219,6 +222,39 @@ TEST_F(VideoTextureTest, AControllerThatCannotStartStopsTheTexture)
     EXPECT_FALSE(texture.IsCapturing());
     EXPECT_EQ(texture.GetCaptureRecord(), nullptr);
     EXPECT_EQ(m_Camera->journal, std::vector<std::string>{"start"});
+}
+
+// On Metal a texture that starts capturing shows the device's placeholder
+// until its first frame; the other devices bind nothing before a frame.
+TEST_F(VideoTextureTest, OnMetalAStartedCaptureBindsThePlaceholderToItsTexture)
+{
+    m_Camera->devices = {{"Back", false}};
+    const int apiLevel = ReadGfxDeviceStartupInfo().apiLevel;
+    for (const int level : {4, 3})
+    {
+        SCOPED_TRACE(level);
+        SetSelectedRenderingAPI(level);
+        m_Camera->journal.clear();
+        WebCamTexture& texture = NewWebCam();
+        texture.Play();
+        const std::string placeholder = "placeholder " + std::to_string(texture.GetTextureID().m_ID);
+        if (level == 4)
+        {
+            EXPECT_EQ(m_Camera->journal, (std::vector<std::string>{"start", placeholder, "resume"}));
+        }
+        else
+        {
+            EXPECT_EQ(m_Camera->journal, (std::vector<std::string>{"start", "resume"}));
+        }
+        texture.Stop();
+    }
+    // A capture that does not start binds nothing.
+    SetSelectedRenderingAPI(4);
+    m_Camera->journal.clear();
+    m_Camera->refuseStart = true;
+    NewWebCam().Play();
+    EXPECT_EQ(m_Camera->journal, std::vector<std::string>{"start"});
+    SetSelectedRenderingAPI(apiLevel);
 }
 
 TEST_F(VideoTextureTest, FramesAreBoundWhenTheTexturesAreRefreshedAndReadOncePerFrame)
