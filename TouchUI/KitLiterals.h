@@ -67,6 +67,10 @@ inline constexpr const char kFontMultiPageBefore[] = "The bitmap font \"";
 inline constexpr const char kFontMultiPageAfter[] = "\" has more than one page: every glyph is read as lying on the first.";
 inline constexpr const char kFontCharsCountBefore[] = "The chars line of the font description \"";
 inline constexpr const char kFontCharsCountAfter[] = "\" has no character count from 0 to 65536: the font is not loaded.";
+inline constexpr const char kFontZeroSizeBefore[] = "The info line of the font description \"";
+inline constexpr const char kFontZeroSizeAfter[] = "\" gives a size of 0: the font is not loaded.";
+inline constexpr const char kFontTextureSizeBefore[] = "The common line of the font description \"";
+inline constexpr const char kFontTextureSizeAfter[] = "\" has no positive texture size (scaleW, scaleH): the font is not loaded.";
 inline constexpr const char kFontKerningsCountBefore[] = "The kernings line of the font description \"";
 inline constexpr const char kFontKerningsCountAfter[] = "\" has no pair count: the font is not loaded.";
 

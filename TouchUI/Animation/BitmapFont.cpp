@@ -54,7 +54,8 @@ bool ParseFloat(std::string_view text, float& value)
         text.remove_prefix(1);
     const char* end = text.data() + text.size();
     auto [stop, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && stop == end && !text.empty();
+    // "inf" and "nan" parse, but would put glyphs nowhere.
+    return error == std::errc() && stop == end && !text.empty() && std::isfinite(value);
 }
 
 // A line cut at every space and equals sign, empty pieces kept.
@@ -221,6 +222,12 @@ private:
         int32_t size = 0;
         if (!IntValue(fields, KitLiterals::kFontKeySize, index, size))
             return false;
+        // Text scales its glyphs by the height over this size.
+        if (size == 0)
+        {
+            LogError(std::string(KitLiterals::kFontZeroSizeBefore) + m_Font.m_AssetName + KitLiterals::kFontZeroSizeAfter);
+            return false;
+        }
         m_Font.m_PixelSize = size == INT32_MIN ? INT32_MAX : std::abs(size);
         // The kit's scale key is optional; when present it needs a value.
         for (size_t i = index; i < fields.size(); ++i)
@@ -246,6 +253,13 @@ private:
             !IntValue(fields, KitLiterals::kFontKeyScaleH, index, m_Font.m_TextureHeight) ||
             !IntValue(fields, KitLiterals::kFontKeyPages, index, pages))
             return false;
+        // Glyph rectangles are divided by the texture size: without one
+        // every glyph would lie at infinity.
+        if (m_Font.m_TextureWidth <= 0 || m_Font.m_TextureHeight <= 0)
+        {
+            LogError(std::string(KitLiterals::kFontTextureSizeBefore) + m_Font.m_AssetName + KitLiterals::kFontTextureSizeAfter);
+            return false;
+        }
         if (pages >= 2)
             LogError(std::string(KitLiterals::kFontMultiPageBefore) + m_Font.m_Face + KitLiterals::kFontMultiPageAfter);
         return true;
