@@ -128,5 +128,6 @@ void RegisterMeshControlClasses(Durnex::Image* image)
         .Constructor<&VirtualScreen::ctor>()
         .Method<&VirtualScreen::Awake>("Awake", {.flags = kMethodPrivate})
         .Method<&VirtualScreen::Start>("Start", {.flags = kMethodPrivate})
+        .Method<&VirtualScreen::OnDestroy>("OnDestroy", {.flags = kMethodPrivate})
         .Build();
 }

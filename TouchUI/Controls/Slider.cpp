@@ -107,7 +107,9 @@ void Slider::set_Value(float v)
 
 void Slider::UpdateValue()
 {
-    if (knob == nullptr)
+    // A knob the game destroyed counts as none: the engine would raise on
+    // it at every change of the value.
+    if (!Live(knob))
         return;
     ApplySplit(endFraction + value * travelFraction);
     knob->SetValue(value);
@@ -172,21 +174,21 @@ void Slider::OnInputRef(POINTER_INFO& ptr)
 
 void Slider::SetInputDelegate(InputDelegate::Entry d)
 {
-    if (knob != nullptr)
+    if (Live(knob))
         knob->SetInputDelegate(d);
     SplitBarControl::SetInputDelegate(d);
 }
 
 void Slider::AddInputDelegate(InputDelegate::Entry d)
 {
-    if (knob != nullptr)
+    if (Live(knob))
         knob->AddInputDelegate(d);
     SplitBarControl::AddInputDelegate(d);
 }
 
 void Slider::RemoveInputDelegate(InputDelegate::Entry d)
 {
-    if (knob != nullptr)
+    if (Live(knob))
         knob->RemoveInputDelegate(d);
     SplitBarControl::RemoveInputDelegate(d);
 }
@@ -195,7 +197,7 @@ void Slider::set_isUsable(bool v)
 {
     usable = v;
     Start();
-    if (knob != nullptr)
+    if (Live(knob))
         knob->set_isUsable(v);
 }
 
@@ -217,7 +219,7 @@ std::vector<TransitionGroup*> Slider::get_Transitions()
 void Slider::SetSize(float w, float h)
 {
     SplitBarControl::SetSize(w, h);
-    if (knob == nullptr)
+    if (!Live(knob))
         return;
     knob->restPosition = ComputeKnobStartPosition();
     knob->travelLength = w - 2.0F * endInset;

@@ -12,6 +12,7 @@
 //
 // The field never logs or hands on its text beyond the keyboard and its
 // callbacks: a password stays between them.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -52,11 +53,16 @@ public:
             }
     }
     bool IsEmpty() const { return m_Entries.empty(); }
+    // Walks the entries there were when it began, as the kit's callback
+    // lists do: one removed meanwhile is not called, the ones after it are,
+    // and one added meanwhile waits for the next text.
     std::string Invoke(UITextField* field, const std::string& text, int32_t& insertionPoint) const
     {
+        const std::vector<Entry> walked = m_Entries;
         std::string result = text;
-        for (size_t i = 0; i < m_Entries.size(); ++i)
-            result = m_Entries[i].function(m_Entries[i].receiver, field, text, insertionPoint);
+        for (const Entry& entry : walked)
+            if (std::find(m_Entries.begin(), m_Entries.end(), entry) != m_Entries.end())
+                result = entry.function(entry.receiver, field, text, insertionPoint);
         return result;
     }
 

@@ -80,6 +80,16 @@ void VirtualScreen::Awake()
         RegisterControls();
 }
 
+void VirtualScreen::OnDestroy()
+{
+    // A control's input callback on a destroyed screen would raise at
+    // every record before the control acts.
+    for (IUIObject* control : controls)
+        if (Live(dynamic_cast<Object*>(control)))
+            Listen(control, false);
+    controls.clear();
+}
+
 Durnex::Enumerator VirtualScreen::Start()
 {
     co_yield Durnex::New<WaitForEndOfFrame>();
@@ -273,7 +283,8 @@ void VirtualScreen::OnControlInput(POINTER_INFO& ptr)
     ptr.pointerPos = ScreenPointOf(ptr.hit);
     Vector3 previous = ptr.pointerPos;
     bool hadPrevious = false;
-    if (surfaceCollider != nullptr && Length(ptr.lastRay.m_Direction) > 0.0F)
+    // A surface collider the game destroyed gives no previous point.
+    if (Live(surfaceCollider) && Length(ptr.lastRay.m_Direction) > 0.0F)
     {
         RaycastHit before{};
         if (Collider::Internal_Raycast(Ref<Collider>(surfaceCollider), ptr.lastRay, before, ptr.rayLength))

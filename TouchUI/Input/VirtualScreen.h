@@ -37,6 +37,8 @@ public:
 
     void Awake();
     Durnex::Enumerator Start();
+    // The controls it showed live on: they stop calling the gone screen.
+    void OnDestroy();
     // Switches the sleeping camera on for at least one frame.
     Durnex::Enumerator Wake();
     Durnex::Enumerator ScheduleSleep();

@@ -155,9 +155,11 @@ void ListItem::InvokeFor(const POINTER_INFO& ptr)
         return;
     if (repeat && !matches)
         return;
-    if (clickSound != nullptr)
+    // A sound or target the game destroyed is skipped: the engine would
+    // raise on it and the change callbacks would never hear of the choice.
+    if (ControlScriptCalls::IsLive(clickSound))
         ControlScriptCalls::PlayOneShot(clickSound);
-    if (invokeTarget != nullptr)
+    if (ControlScriptCalls::IsLive(invokeTarget))
         ControlScriptCalls::Invoke(*invokeTarget, invokeMethod, delay);
     changeDelegate.Invoke(static_cast<IUIListObject*>(this));
 }
@@ -230,7 +232,7 @@ void ListItem::OnInputRef(POINTER_INFO& ptr)
     case InputEvent::Move:
         if (!selected)
         {
-            if (hoverSound != nullptr && shownState != kButtonOver)
+            if (ControlScriptCalls::IsLive(hoverSound) && shownState != kButtonOver)
                 ControlScriptCalls::PlayOneShot(hoverSound);
             ShowState(kButtonOver);
         }
@@ -303,7 +305,7 @@ void ListButton::OnInputRef(POINTER_INFO& ptr)
             ShowState(kButtonNormal);
         break;
     case InputEvent::Move:
-        if (hoverSound != nullptr && shownState != kButtonOver)
+        if (ControlScriptCalls::IsLive(hoverSound) && shownState != kButtonOver)
             ControlScriptCalls::PlayOneShot(hoverSound);
         ShowState(kButtonOver);
         break;
@@ -349,10 +351,11 @@ void ListItem::CopyWithFlags(SpriteRoot* source, int32_t flags)
 }
 
 // A box the item brought keeps its own shape, cut like the sprite: the
-// centre measured from the item's origin.
+// centre measured from the item's origin. A box the game destroyed is left
+// alone: the engine would raise on it at every scroll that clips the item.
 void ListItem::FitCutCollider(int side, float pct)
 {
-    if (collider == nullptr || ControlScriptCalls::ShapeOf(collider) != ColliderShape::Box)
+    if (!ControlScriptCalls::IsLive(collider) || ControlScriptCalls::ShapeOf(collider) != ColliderShape::Box)
         return;
     if (!hasOwnCollider)
     {
@@ -410,7 +413,7 @@ void ListItem::CutBottom(float pct)
 void ListItem::Uncut()
 {
     Button::Uncut();
-    if (collider == nullptr || ControlScriptCalls::ShapeOf(collider) != ColliderShape::Box)
+    if (!ControlScriptCalls::IsLive(collider) || ControlScriptCalls::ShapeOf(collider) != ColliderShape::Box)
         return;
     if (!hasOwnCollider)
     {

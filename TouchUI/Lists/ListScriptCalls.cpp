@@ -106,7 +106,7 @@ Camera* DefaultViewCamera()
     if (UIManager::Exists())
     {
         UIManager* manager = UIManager::get_instance();
-        if (manager != nullptr && !manager->uiCameraList.empty() && manager->uiCameraList.front().camera != nullptr)
+        if (manager != nullptr && !manager->uiCameraList.empty() && KitScriptApi::IsLive(manager->uiCameraList.front().camera))
             return manager->uiCameraList.front().camera;
     }
     return Camera::get_main().Get();

@@ -148,7 +148,9 @@ void ScrollList::Start()
     lastFrameTime = OrvelEngine::Time::get_realtimeSinceStartup();
     ListScriptCalls::WorldPose(m_Transform, cachedPosition, cachedRotation, cachedScale);
     UpdateClipRect();
-    if (slider != nullptr)
+    // A bar the game destroyed counts as none here and below: the engine
+    // raises on it, and every scroll would end there.
+    if (KitScriptApi::IsLive(slider))
     {
         slider->AddChangeDelegate({this, &ScrollList::OnSliderChanged});
         slider->AddInputDelegate({this, &ScrollList::OnSliderInput});
@@ -204,7 +206,7 @@ void ScrollList::OnDestroy()
     // Glides still running would report to a list that is gone, and the
     // input lock they hold would never be given back.
     StopRunningEases();
-    if (slider == nullptr || !started)
+    if (!KitScriptApi::IsLive(slider) || !started)
         return;
     slider->RemoveChangeDelegate({this, &ScrollList::OnSliderChanged});
     slider->RemoveInputDelegate({this, &ScrollList::OnSliderInput});
@@ -570,7 +572,7 @@ void ScrollList::ApplyScrollPosition(float position)
     ListScriptCalls::SetLocalPosition(mover, at);
     scrollPosition = position;
     ClipVisibleItems();
-    if (slider != nullptr && overflowLength > 0.0F)
+    if (KitScriptApi::IsLive(slider) && overflowLength > 0.0F)
         slider->set_Value(scrollPosition);
 }
 
@@ -1284,7 +1286,8 @@ void ScrollList::ForgetItem(IUIListObject* item)
 void ScrollList::ItemChosen(IUIObject* control)
 {
     lastChosenControl = control;
-    if (invokeTarget != nullptr)
+    // A target the game destroyed is skipped, as the engine would raise on it.
+    if (KitScriptApi::IsLive(invokeTarget))
         ListScriptCalls::Invoke(*invokeTarget, invokeMethod, 0.0F);
     changeDelegate.Invoke(this);
 }

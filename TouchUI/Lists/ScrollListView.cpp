@@ -10,7 +10,9 @@ using OrvelEngine::Vector3;
 
 void ScrollList::ApplyCameraAndSizes()
 {
-    if (viewCamera == nullptr)
+    // A camera the game destroyed counts as none: measuring through it
+    // would raise.
+    if (!KitScriptApi::IsLive(viewCamera))
         viewCamera = ListScriptCalls::DefaultViewCamera();
     if (viewSizeInPixels)
     {
@@ -55,9 +57,10 @@ void ScrollList::KeepSizesFinite()
 // first.
 void ScrollList::FitListCollider()
 {
-    if (listCollider == nullptr)
+    // A box the game destroyed is looked up or made again, as a missing one.
+    if (!KitScriptApi::IsLive(listCollider))
         listCollider = ListScriptCalls::FindBox(m_Object);
-    if (listCollider == nullptr)
+    if (!KitScriptApi::IsLive(listCollider))
         listCollider = ListScriptCalls::AddBox(m_Object);
     ListScriptCalls::FitTriggerBox(listCollider, Vector3{worldViewSize.x, worldViewSize.y, 0.001F}, Vector3{0.0F, 0.0F, 0.01F});
 }
