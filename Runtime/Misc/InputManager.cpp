@@ -68,9 +68,12 @@ InputAxis JoystickAxis(const char* name, int32_t stick, bool invert)
     return axis;
 }
 
-bool IsValidMouseButton(int32_t button)
+// Button b is key code 323 + b, whatever key that is; a button whose code
+// would fall outside the key table reads as no key (code 0, never set).
+int32_t MouseButtonKeyCode(int32_t button)
 {
-    return button >= 0 && button < kMouseButtonCount;
+    const int64_t code = int64_t(kFirstMouseButtonKeyCode) + button;
+    return code >= 0 && code < kKeyCodeCount ? static_cast<int32_t>(code) : 0;
 }
 } // namespace
 
@@ -223,17 +226,17 @@ void InputManager::SetKeyState(int32_t code, bool down)
 
 bool InputManager::GetMouseButton(int32_t button) const
 {
-    return IsValidMouseButton(button) && GetKey(kFirstMouseButtonKeyCode + button);
+    return GetKey(MouseButtonKeyCode(button));
 }
 
 bool InputManager::GetMouseButtonDown(int32_t button) const
 {
-    return IsValidMouseButton(button) && GetKeyDown(kFirstMouseButtonKeyCode + button);
+    return GetKeyDown(MouseButtonKeyCode(button));
 }
 
 bool InputManager::GetMouseButtonUp(int32_t button) const
 {
-    return IsValidMouseButton(button) && GetKeyUp(kFirstMouseButtonKeyCode + button);
+    return GetKeyUp(MouseButtonKeyCode(button));
 }
 
 void InputManager::SetJoystickAxis(int32_t joystick, int32_t axis, float value)

@@ -77,7 +77,8 @@ public:
     bool GetKey(int32_t code) const { return m_KeysHeld.Test(code) || m_KeysDownThisFrame.Test(code); }
     bool GetKeyDown(int32_t code) const { return m_KeysDownThisFrame.Test(code); }
     bool GetKeyUp(int32_t code) const { return m_KeysUpThisFrame.Test(code); }
-    // Button b is key code 323 + b; a button outside 0-6 reads false.
+    // Button b is key code 323 + b; a button whose code falls outside 0-569
+    // reads false.
     bool GetMouseButton(int32_t button) const;
     bool GetMouseButtonDown(int32_t button) const;
     bool GetMouseButtonUp(int32_t button) const;

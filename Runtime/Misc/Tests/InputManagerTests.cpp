@@ -386,18 +386,43 @@ TEST_F(InputManagerTest, NoKeyAndOutOfRangeCodesNeverSetAKeyState)
     EXPECT_TRUE(Input().GetKeyDown(569));
 }
 
-TEST_F(InputManagerTest, MouseButtonsOutsideTheRangeReadFalse)
+TEST_F(InputManagerTest, MouseButtonsReadKeyCode323PlusTheButton)
 {
-    for (int32_t code = kFirstMouseButtonKeyCode; code < kFirstMouseButtonKeyCode + kMouseButtonCount; ++code)
+    // Button b is code 323 + b even past the seven mouse buttons: the codes
+    // around them are keys and joystick buttons like any other.
+    struct ButtonCase
+    {
+        int32_t button;
+        int32_t code;
+    };
+    for (const ButtonCase& c : {ButtonCase{0, 323}, ButtonCase{6, 329}, ButtonCase{7, 330}, ButtonCase{-1, 322},
+                                ButtonCase{-291, 32}, ButtonCase{246, 569}})
+    {
+        Input().ResetAll();
+        Input().SetKeyState(c.code, true);
+        EXPECT_TRUE(Input().GetMouseButton(c.button)) << c.button;
+        EXPECT_TRUE(Input().GetMouseButtonDown(c.button)) << c.button;
+        EXPECT_FALSE(Input().GetMouseButtonUp(c.button)) << c.button;
+        EXPECT_FALSE(Input().GetMouseButton(c.button + 1)) << c.button;
+        Input().EndFrame();
+        Input().SetKeyState(c.code, false);
+        EXPECT_FALSE(Input().GetMouseButton(c.button)) << c.button;
+        EXPECT_TRUE(Input().GetMouseButtonUp(c.button)) << c.button;
+    }
+}
+
+TEST_F(InputManagerTest, MouseButtonsOutsideTheKeyTableReadFalse)
+{
+    for (int32_t code = 1; code < kKeyCodeCount; ++code)
         Input().SetKeyState(code, true);
-    // Joystick buttons sit right after the mouse buttons.
-    Input().SetKeyState(kFirstJoystickButtonKeyCode, true);
     for (int32_t button = 0; button < kMouseButtonCount; ++button)
     {
         EXPECT_TRUE(Input().GetMouseButton(button));
         EXPECT_TRUE(Input().GetMouseButtonDown(button));
     }
-    for (int32_t button : {-1, -323, 7, 246, 247, 1000, INT_MAX, INT_MIN})
+    // -323 is code 0 (no key); the rest fall outside 0-569, INT_MAX and
+    // INT_MIN without wrapping back into it.
+    for (int32_t button : {-323, -324, 247, 1000, INT_MAX, INT_MIN, INT_MIN + 323})
     {
         EXPECT_FALSE(Input().GetMouseButton(button)) << button;
         EXPECT_FALSE(Input().GetMouseButtonDown(button)) << button;
