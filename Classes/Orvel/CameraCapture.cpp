@@ -1,6 +1,7 @@
 #include "Classes/Orvel/CameraCapture.h"
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -53,13 +54,15 @@ CameraCaptureController::~CameraCaptureController()
 
 std::string CameraCaptureController::PickPresetFromWidth(int width, int) const
 {
-    // Only the width decides; of two equally near the first stays.
+    // Only the width decides; of two equally near the first stays. Distances
+    // are taken in 64 bits: any int32 width may be asked for.
     int bestWidth = -10000;
     const char* preset = nullptr;
+    const int64_t requested = width;
     for (const PresetWidth& candidate : kPresets)
     {
-        if (std::abs(width - candidate.width) < std::abs(width - bestWidth) && m_CaptureSession != nullptr &&
-            m_CaptureSession->CanSetSessionPreset(candidate.preset))
+        const bool nearer = std::llabs(requested - candidate.width) < std::llabs(requested - bestWidth);
+        if (nearer && m_CaptureSession != nullptr && m_CaptureSession->CanSetSessionPreset(candidate.preset))
         {
             preset = candidate.preset;
             bestWidth = candidate.width;

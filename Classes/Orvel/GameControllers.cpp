@@ -81,8 +81,17 @@ void OrvelGameControllerName(int32_t index, char* buffer, int32_t bufferSize)
     const char* connection = vendor.find("Forwarded") != std::string::npos ? "unknown"
                              : controller.IsAttachedToDevice()               ? "wired"
                                                                              : "wireless";
-    std::snprintf(buffer, static_cast<size_t>(bufferSize), "[%s,%s] joystick %d by %s",
-                  controller.HasExtendedProfile() ? "extended" : "basic", connection, index + 1, vendor.c_str());
+    char text[256];
+    const char* profile = controller.HasExtendedProfile() ? "extended" : "basic";
+    const int length = std::snprintf(text, sizeof(text), "[%s,%s] joystick %d by ", profile, connection, index + 1);
+    const std::string name = std::string(text, static_cast<size_t>(std::max(length, 0))) + vendor;
+    // Cut to the buffer, never inside a character: a name ending in part of
+    // one is no text, and scripts would get an empty name instead.
+    size_t kept = std::min(name.size(), static_cast<size_t>(bufferSize) - 1);
+    while (kept > 0 && kept < name.size() && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80)
+        --kept;
+    std::memcpy(buffer, name.data(), kept);
+    buffer[kept] = '\0';
 }
 
 void OrvelReportJoystickButton(int32_t joystick, int32_t button, bool pressed)

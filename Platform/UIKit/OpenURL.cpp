@@ -38,6 +38,17 @@ bool IsWebURL(const std::string& url)
     return strncasecmp(url.c_str(), "http://", 7) == 0 || strncasecmp(url.c_str(), "https://", 8) == 0;
 }
 
+const char* URLOpenRefusal(const std::string& url)
+{
+    // Control bytes would let a URL smuggle a second line to the opener.
+    for (unsigned char byte : url)
+    {
+        if (byte < 0x20 || byte == 0x7F)
+            return "it holds a control character";
+    }
+    return IsWebURL(url) ? nullptr : "only http and https URLs are opened";
+}
+
 bool OpenURLWithSystem(const std::string& url)
 {
     std::string program;
@@ -46,13 +57,7 @@ bool OpenURLWithSystem(const std::string& url)
         s_Requested.push_back(url);
         program = Opener();
     }
-    // Control bytes would let a URL smuggle a second line to the opener.
-    for (unsigned char byte : url)
-    {
-        if (byte < 0x20 || byte == 0x7F)
-            return false;
-    }
-    if (program.empty() || program[0] != '/' || !IsWebURL(url))
+    if (URLOpenRefusal(url) != nullptr || program.empty() || program[0] != '/')
         return false;
 
     std::string argument0 = program;

@@ -19,3 +19,7 @@ std::vector<std::string> GetRequestedURLs();
 
 // Whether the URL's scheme is http or https (compared without case).
 bool IsWebURL(const std::string& url);
+
+// Why the URL is never handed to an opener (a control byte or NUL in it, a
+// scheme other than http or https), or null when it may be.
+const char* URLOpenRefusal(const std::string& url);

@@ -3,7 +3,6 @@
 // player loop's frame rate, the logger and the platform's folders.
 #include "Runtime/Misc/ApplicationInternalCalls.h"
 #include <string>
-#include "Platform/UIKit/OpenURL.h"
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Core/Files.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -84,7 +83,9 @@ ScriptingStringPtr Application_get_persistentDataPath()
 
 void Application_OpenURL(ScriptingStringPtr url)
 {
-    OpenURLWithSystem(Utf8OrEmpty(url));
+    // Whole, NULs included: a URL cut short at one would open another page.
+    const EngineString text = ScriptStringToUtf8(url);
+    OpenSystemURL(std::string(text.c_str(), text.size()));
 }
 
 void Application_set_targetFrameRate(int32_t rate)

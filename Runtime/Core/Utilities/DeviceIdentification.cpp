@@ -13,6 +13,7 @@
 #include "Platform/UIKit/IdleTimer.h"
 #include "Platform/UIKit/OpenURL.h"
 #include "Platform/UIKit/Reachability.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 namespace
 {
@@ -417,6 +418,9 @@ uint64_t MachTicksToNanoseconds(uint64_t ticks)
 
 void OpenSystemURL(const std::string& url)
 {
+    // The URL itself is not repeated: it may carry a token or credentials.
+    if (const char* refusal = URLOpenRefusal(url))
+        ErrorString(std::string("OpenURL: the URL was not opened: ") + refusal);
     OpenURLWithSystem(url);
 }
 

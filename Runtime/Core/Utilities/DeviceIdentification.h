@@ -70,7 +70,8 @@ bool IsSystemVersionInRange(const std::string& lower, const std::string& upper);
 // Host ticks to nanoseconds with the host timebase (read once).
 uint64_t MachTicksToNanoseconds(uint64_t ticks);
 
-// Asks the system to open the URL (web URLs only reach a browser).
+// Asks the system to open the URL (web URLs only reach a browser); any
+// other, or one holding a control character, is refused with an error.
 void OpenSystemURL(const std::string& url);
 // The MD5 digest of the bytes; true.
 bool ComputeMD5(const void* bytes, size_t length, uint8_t (&digest)[16]);
