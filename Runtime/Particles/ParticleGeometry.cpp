@@ -234,12 +234,60 @@ enum : uint32_t
     kNeedNormals = 2,
     kNeedNormalsAndTangents = 34,
 };
+
+// The channel as `T`, a vector of `dimension` floats. Another form (the
+// halves and bytes of stream-compressed meshes, or fewer components) is
+// widened once per draw into `copy`; a channel that is missing or of a form
+// that does not widen to floats is absent.
+template<class T>
+StridedPointer<T> FloatChannel(const VertexData& data, int channel, int dimension, DynamicArray<T>& copy)
+{
+    if (!data.HasChannel(channel))
+        return StridedPointer<T>();
+    const ChannelInfo& source = data.GetChannel(channel);
+    if (source.format == kVertexFormatFloat && source.dimension >= dimension)
+        return data.ChannelPointer<T>(channel);
+    if (source.dimension == 0 ||
+        (source.format != kVertexFormatFloat && source.format != kVertexFormatHalf && source.format != kVertexFormatByte))
+        return StridedPointer<T>();
+    const uint32_t count = data.GetVertexCount();
+    copy.ResizeInitialized(count, T());
+    if (copy.Size() != count)
+        return StridedPointer<T>();
+    ChannelInfo targets[kShaderChannelCount] = {};
+    targets[channel] = ChannelInfo{0, 0, kVertexFormatFloat, static_cast<uint8_t>(dimension)};
+    StreamInfo streams[kMaxVertexStreams] = {};
+    streams[0].stride = static_cast<uint8_t>(sizeof(T));
+    CopyChannels(count, 1u << channel, data.GetChannels(), data.GetStreams(), data.GetDataPtr(), targets, streams,
+                 reinterpret_cast<uint8_t*>(copy.Data()));
+    StridedPointer<T> pointer;
+    pointer.address = reinterpret_cast<uint8_t*>(copy.Data());
+    pointer.stride = sizeof(T);
+    return pointer;
+}
+
+// Colours are read packed; a colour channel of another form counts as missing.
+StridedPointer<PackedColorRGBA> PackedColorChannel(const VertexData& data)
+{
+    if (!data.HasChannel(kShaderChannelColor) || data.GetChannel(kShaderChannelColor).format != kVertexFormatColor)
+        return StridedPointer<PackedColorRGBA>();
+    return data.ChannelPointer<PackedColorRGBA>(kShaderChannelColor);
+}
+
+// Widened copies of one mesh's channels, alive for one draw.
+struct MeshChannelCopies
+{
+    DynamicArray<Vector3f> positions{kMemTempAlloc}, normals{kMemTempAlloc};
+    DynamicArray<Vector4f> tangents{kMemTempAlloc};
+    DynamicArray<Vector2f> uvs{kMemTempAlloc};
+};
 } // namespace
 
 bool DrawParticleMeshes(const ParticleGeometryConstants&, const ParticleSystemRenderer& renderer, const ParticleArrays& store,
                         const ParticleRenderData& renderData, const Matrix4x4f& model, const ChannelAssigns& channels)
 {
     MeshSource meshes[ParticleSystemRenderer::kMaxMeshes];
+    MeshChannelCopies copies[ParticleSystemRenderer::kMaxMeshes];
     uint32_t vertexCounts[ParticleSystemRenderer::kMaxMeshes] = {};
     uint32_t indexCounts[ParticleSystemRenderer::kMaxMeshes] = {};
     int meshCount = 0;
@@ -254,11 +302,12 @@ bool DrawParticleMeshes(const ParticleGeometryConstants&, const ParticleSystemRe
         source.vertexCount = mesh->GetVertexCount();
         source.indices = indices.Data();
         source.indexCount = static_cast<uint32_t>(indices.Size());
-        source.positions = data.ChannelPointer<Vector3f>(0);
-        source.normals = data.ChannelPointer<Vector3f>(1);
-        source.colors = data.ChannelPointer<PackedColorRGBA>(2);
-        source.uvs = data.ChannelPointer<Vector2f>(3);
-        source.tangents = data.ChannelPointer<Vector4f>(5);
+        MeshChannelCopies& copy = copies[meshCount];
+        source.positions = FloatChannel(data, kShaderChannelVertex, 3, copy.positions);
+        source.normals = FloatChannel(data, kShaderChannelNormal, 3, copy.normals);
+        source.colors = PackedColorChannel(data);
+        source.uvs = FloatChannel(data, kShaderChannelTexCoord0, 2, copy.uvs);
+        source.tangents = FloatChannel(data, kShaderChannelTangent, 4, copy.tangents);
         vertexCounts[meshCount] = source.vertexCount;
         indexCounts[meshCount] = source.indexCount;
         if (!source.positions)

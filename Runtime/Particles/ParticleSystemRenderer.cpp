@@ -188,10 +188,20 @@ void ParticleSystemRenderer::CheckConsistency()
         m_NormalDirection = 1.0F;
     // A stretch factor that is not a finite number would put the stretched
     // corners at NaN or infinity: no stretch from it.
-    for (float* scale : {&m_CameraVelocityScale, &m_VelocityScale, &m_LengthScale})
+    const struct
     {
-        if (!std::isfinite(*scale))
-            *scale = 0.0F;
+        float* value;
+        const char* name;
+    } scales[] = {{&m_CameraVelocityScale, "m_CameraVelocityScale"},
+                  {&m_VelocityScale, "m_VelocityScale"},
+                  {&m_LengthScale, "m_LengthScale"}};
+    for (const auto& scale : scales)
+    {
+        if (std::isfinite(*scale.value))
+            continue;
+        ErrorStringObject(FormatString("ParticleSystemRenderer: %s is not a finite number; it is taken as 0", scale.name),
+                          GetInstanceID());
+        *scale.value = 0.0F;
     }
 }
 
