@@ -446,7 +446,9 @@ bool PrepareMainDisplayGLES()
     EAGLContext::SetCurrentContext(main);
     if (CameraRegistry* registry = GetCameraRegistryPtr())
         registry->SetWindowRect(0.0F, 0.0F, static_cast<float>(width), static_cast<float>(height));
-    return selected != nullptr;
+    // The device draws in the main display's context: without one (the
+    // platform refused it, as logged) it has none to start in.
+    return selected != nullptr && main != nullptr;
 }
 
 void MakeMainDisplayContextCurrent()

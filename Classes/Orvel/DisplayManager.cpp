@@ -72,6 +72,15 @@ int32_t BoundedRenderingSide(int32_t wanted, const char* side)
     return static_cast<int32_t>(limit);
 }
 
+// How a display is named in the shell's messages.
+std::string DisplayName(const UIScreen* screen)
+{
+    if (screen == UIScreen::MainScreen())
+        return "The main display";
+    return screen != nullptr && screen->DisplayIndex() >= 0 ? "Display " + std::to_string(screen->DisplayIndex())
+                                                            : std::string("A secondary display");
+}
+
 void DestroySurface(OrvelDisplaySurfaceBase* surface)
 {
     if (surface == nullptr)
@@ -79,9 +88,14 @@ void DestroySurface(OrvelDisplaySurfaceBase* surface)
     if (surface->api != apiMetal)
     {
         auto* gles = static_cast<OrvelDisplaySurfaceGLES*>(surface);
-        DestroySystemBufferGLES(gles);
-        DestroyTargetBuffersGLES(gles);
-        DestroyDepthBufferGLES(gles);
+        // A record without a context has no GL objects: its steps would only
+        // touch whichever context is current (the main display's).
+        if (gles->context != nullptr)
+        {
+            DestroySystemBufferGLES(gles);
+            DestroyTargetBuffersGLES(gles);
+            DestroyDepthBufferGLES(gles);
+        }
         DestroyEngineSurfacesGLES(gles);
         if (EAGLContext::CurrentContext() == gles->context)
             EAGLContext::SetCurrentContext(nullptr);
@@ -210,7 +224,14 @@ void DisplayConnection::InitRendering()
         auto* surface = new OrvelDisplaySurfaceGLES();
         surface->layer = m_View != nullptr ? m_View->Layer() : nullptr;
         OrvelAppController* controller = OrvelAppController::Shared();
-        surface->context = CreateDisplayContextGLES(controller != nullptr ? controller->Context() : nullptr);
+        std::string error;
+        surface->context = CreateDisplayContextGLES(controller != nullptr ? controller->Context() : nullptr, &error);
+        // The record stays, with its screen's size but no buffers: the
+        // engine finds no render buffers for the display and draws its
+        // cameras on the main one.
+        if (surface->context == nullptr)
+            std::fprintf(stderr, "%s got no OpenGL ES context (%s): nothing is drawn on it\n",
+                         DisplayName(m_Screen).c_str(), error.empty() ? "no reason given" : error.c_str());
         m_Surface = surface;
     }
     m_Surface->api = api;
@@ -264,6 +285,8 @@ void DisplayConnection::RecreateSurface(const RenderingSurfaceParams& wanted)
         return;
     }
     auto* gles = static_cast<OrvelDisplaySurfaceGLES*>(surface);
+    if (gles->context == nullptr)
+        return;
     const bool rebuildSystem = systemSizeChanged || gles->systemFramebuffer == 0;
     if (rebuildSystem)
         CreateSystemBufferGLES(gles);
@@ -281,8 +304,12 @@ void DisplayConnection::Present()
         return;
     if (m_Surface->api != apiMetal)
     {
-        PreparePresentGLES(SurfaceGLES());
-        PresentGLES(SurfaceGLES());
+        // Without a context there is nothing to resolve or show.
+        if (SurfaceGLES()->context != nullptr)
+        {
+            PreparePresentGLES(SurfaceGLES());
+            PresentGLES(SurfaceGLES());
+        }
     }
     else
     {

@@ -101,10 +101,10 @@ void InitRenderingGLES()
                                   : nullptr;
 }
 
-EAGLContext* CreateDisplayContextGLES(EAGLContext* shareContext)
+EAGLContext* CreateDisplayContextGLES(EAGLContext* shareContext, std::string* error)
 {
     if (shareContext != nullptr)
-        return EAGLContext::Create(shareContext->API(), shareContext->Sharegroup()).release();
+        return EAGLContext::Create(shareContext->API(), shareContext->Sharegroup(), error).release();
     const int candidates[] = {apiOpenGLES3, apiOpenGLES2};
     for (int api : candidates)
     {
@@ -112,9 +112,11 @@ EAGLContext* CreateDisplayContextGLES(EAGLContext* shareContext)
             continue;
         if (EngineSupportsRenderingApi(api) == 0 || !ShellHasDeviceForAPI(api))
             continue;
-        if (std::unique_ptr<EAGLContext> context = EAGLContext::Create(api))
+        if (std::unique_ptr<EAGLContext> context = EAGLContext::Create(api, nullptr, error))
             return context.release();
     }
+    if (error != nullptr && error->empty())
+        *error = "the engine allows no OpenGL ES API this player can make";
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include "Classes/Orvel/DisplaySurface.h"
 
 // The OpenGL ES buffers of a display surface: the screen's renderbuffer
@@ -23,7 +24,8 @@ void SetSurfaceMultisampleSupported(bool supported);
 
 // A context of the share context's API in its share group; without one,
 // API 3 (on 7.0 or later) then 2, each only when the engine supports it.
-EAGLContext* CreateDisplayContextGLES(EAGLContext* shareContext);
+// Null when the platform makes none, with its reason in *error.
+EAGLContext* CreateDisplayContextGLES(EAGLContext* shareContext, std::string* error = nullptr);
 
 // Makes a context current for a scope and restores the previous one.
 class EAGLContextScope
