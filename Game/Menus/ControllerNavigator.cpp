@@ -62,10 +62,30 @@ void ControllerNavigator::Start()
     uiManager = GetComponent<UIManagerComponent>();
 }
 
+void ControllerNavigator::OnDisable()
+{
+    // Deactivating the object stops the press sequence with the other
+    // coroutines; disabling the component alone lets it run to its end.
+    Ref<E::GameObject> owner = get_ownerGameObject();
+    if (!owner || !owner->get_activeInHierarchy())
+        EndPressHold();
+}
+
 void ControllerNavigator::OnDestroy()
 {
+    EndPressHold();
     if (instance.Get() == this)
         instance = nullptr;
+}
+
+void ControllerNavigator::EndPressHold()
+{
+    // The kit's input block is the whole UI's and outlives the scene: a
+    // sequence that never ends must not leave every later touch ignored.
+    if (!busy)
+        return;
+    busy = false;
+    UIManager::blockInput = false;
 }
 
 void ControllerNavigator::AddShortcut(Ref<System::String> button, Ref<SpriteControlBase> control)

@@ -88,6 +88,7 @@ public:
     void Awake();
     void Start();
     void Update();
+    void OnDisable();
     void OnDestroy();
 
     // The press of a non-repeating button: its click once, the pressed
@@ -116,6 +117,8 @@ private:
     void Press(const Durnex::Ref<SpriteControlBase>& control);
     void Release(Button* button);
     void Send(IUIObject* control, InputEvent kind);
+    // A press sequence stopped before its end takes its input block along.
+    void EndPressHold();
 
     // The input names, made once so reading them allocates nothing.
     Durnex::Ref<System::String> m_HorizontalAxis;

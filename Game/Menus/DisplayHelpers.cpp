@@ -22,6 +22,14 @@ constexpr float kPixel = 0.0625F;
 constexpr float kHalfPixel = 0.03125F;
 
 using MenuSupport::LogError;
+
+// Whether floor(value) is odd, also for sizes beyond the int range (every
+// float that large is even), without an int conversion that could overflow.
+bool HasOddWholePart(float value)
+{
+    return std::fmod(std::floor(value), 2.0F) != 0.0F;
+}
+
 bool InMenuScene() { return LevelSession::CurrentLevelName() == N::kMainMenuScene; }
 
 using MenuSupport::FollowEvent;
@@ -36,11 +44,17 @@ void ButtonPixelSnap::Start()
         return;
     }
     const E::Vector2 pixels = button->GetPixelSize();
+    // The frame comes from scene data: a size of no number has no pixel grid.
+    if (!std::isfinite(pixels.x) || !std::isfinite(pixels.y))
+    {
+        LogError("A pixel snap's button has a frame size that is not a number; the button is left as it is.");
+        return;
+    }
     button->SetSize(pixels.x * kPixel, pixels.y * kPixel);
     // An odd-sized sprite's edges fall on whole pixels half a pixel over.
-    const int32_t w = static_cast<int32_t>(std::floor(pixels.x));
-    const int32_t h = static_cast<int32_t>(std::floor(pixels.y));
-    button->SetOffset(E::Vector3{w % 2 != 0 ? -kHalfPixel : 0.0F, h % 2 != 0 ? kHalfPixel : 0.0F, 0.0F});
+    const float x = HasOddWholePart(pixels.x) ? -kHalfPixel : 0.0F;
+    const float y = HasOddWholePart(pixels.y) ? kHalfPixel : 0.0F;
+    button->SetOffset(E::Vector3{x, y, 0.0F});
 }
 
 void TextPixelOffset::Start()

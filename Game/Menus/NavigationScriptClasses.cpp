@@ -76,6 +76,7 @@ void RegisterNavigationScriptClasses(Durnex::Image* image)
         .Method<&ControllerNavigator::Awake>("Awake", kCallback)
         .Method<&ControllerNavigator::Start>("Start", kCallback)
         .Method<&ControllerNavigator::Update>("Update", kCallback)
+        .Method<&ControllerNavigator::OnDisable>("OnDisable", kCallback)
         .Method<&ControllerNavigator::OnDestroy>("OnDestroy", kCallback)
         .Build();
 }
