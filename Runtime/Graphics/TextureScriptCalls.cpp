@@ -44,10 +44,14 @@ void Texture2D_Internal_Create(ScriptingObjectPtr self, int32_t width, int32_t h
     if (texture == nullptr)
         ThrowOrvelException("Failed to create texture because of invalid parameters.");
     texture->ResetToDefaults();
+    // The refusal is logged, and a script log handler hears it at once: it
+    // may have destroyed the new texture (found among all textures) already.
+    const ObjectLifeCheck life(*texture);
     if (!texture->InitTexture(width, height, static_cast<TextureFormat>(format), mipmap ? kTexCreateMipMaps : 0, 1,
                               static_cast<uint64_t>(reinterpret_cast<uintptr_t>(nativeTexture))))
     {
-        DeleteObject(texture);
+        if (life.IsAlive())
+            DeleteObject(texture);
         ThrowOrvelException("Failed to create texture because of invalid parameters.");
     }
     texture->SetColorSpaceAndApply(linear ? 0 : 1);

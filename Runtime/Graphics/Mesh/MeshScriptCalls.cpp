@@ -259,7 +259,11 @@ ScriptingArrayPtr Renderer_get_sharedMaterials(ScriptingObjectPtr self)
     ScriptClass materialClass = manager != nullptr ? manager->GetClassForClassId(kMaterialClassID) : nullptr;
     const int count = renderer.GetMaterialCount();
     ScriptingArrayPtr array = NewScriptArray(materialClass, count);
-    for (int i = 0; i < count; ++i)
+    // A slot naming no material logs as it is read, and the script log
+    // handler hears that at once: it may destroy the renderer or change its
+    // slots. The elements past that stay null.
+    const ObjectLifeCheck life(renderer);
+    for (int i = 0; i < count && life.IsAlive() && i < renderer.GetMaterialCount(); ++i)
         SetScriptArrayRef(array, i, ScriptObjectOrNull(renderer.GetMaterial(i).Get()));
     return array;
 }
