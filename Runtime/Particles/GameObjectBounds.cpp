@@ -1,5 +1,6 @@
 #include "Runtime/Particles/GameObjectBounds.h"
 #include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/Renderer.h"
@@ -33,11 +34,15 @@ Renderer* FindShownRenderer(GameObject& gameObject)
     return renderer;
 }
 
-// The geometry's own box, before any renderer placed it.
-bool GetRawLocalBounds(const GameObject& gameObject, AABB& bounds)
+// The geometry's own box, before any renderer placed it. Reading the mesh
+// may log (a slot naming another class), and a script log handler may
+// destroy the object then: nothing of it is read after that.
+bool GetRawLocalBounds(const GameObject& gameObject, const ObjectLifeCheck& life, AABB& bounds)
 {
     if (GetMeshFilterBounds(gameObject, bounds))
         return true;
+    if (!life.IsAlive())
+        return false;
     if (auto* spriteRenderer = static_cast<SpriteRenderer*>(gameObject.FindComponentExactClass(SpriteRenderer::kClassID)))
     {
         if (const Sprite* sprite = spriteRenderer->GetSprite())
@@ -52,11 +57,19 @@ bool GetRawLocalBounds(const GameObject& gameObject, AABB& bounds)
 
 bool GetGameObjectLocalAABB(GameObject& gameObject, AABB& bounds)
 {
-    const Transform* transform = gameObject.GetTransform();
-    if (Renderer* renderer = FindShownRenderer(gameObject); renderer != nullptr && transform != nullptr)
+    // Reading the geometry may log (a slot naming another class), and a
+    // script log handler may destroy the object then: it is checked after.
+    const ObjectLifeCheck life(gameObject);
+    if (Renderer* renderer = FindShownRenderer(gameObject); renderer != nullptr && gameObject.GetTransform() != nullptr)
     {
         if (renderer->IsTransformOrBoundsDirty())
             renderer->RefreshTransformAndBounds();
+        const Transform* transform = life.IsAlive() ? gameObject.GetTransform() : nullptr;
+        if (transform == nullptr)
+        {
+            bounds = kZeroBox;
+            return false;
+        }
         const TransformInfo& info = renderer->GetTransformInfo();
         // The identity up to rounding, unless the renderer is drawn by a
         // batch root's matrix: then this brings the box into the object's space.
@@ -77,9 +90,12 @@ bool GetGameObjectWorldAABB(GameObject& gameObject, AABB& bounds)
         renderer->GetWorldBounds(bounds);
         return true;
     }
+    // The transform is fetched after the geometry is read.
+    const ObjectLifeCheck life(gameObject);
     AABB local;
-    const Transform* transform = gameObject.GetTransform();
-    if (transform == nullptr || !GetRawLocalBounds(gameObject, local))
+    const bool read = GetRawLocalBounds(gameObject, life, local);
+    const Transform* transform = read && life.IsAlive() ? gameObject.GetTransform() : nullptr;
+    if (transform == nullptr)
     {
         bounds = kZeroBox;
         return false;

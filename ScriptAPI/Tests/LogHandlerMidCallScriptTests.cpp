@@ -6,6 +6,7 @@
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/Renderer.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "ScriptAPI/Application.h"
@@ -161,6 +162,34 @@ TEST_F(LogHandlerMidCallTest, ReadingTheMaterialSlotsStopsAtARendererTheHandlerD
         EXPECT_EQ((*read)[i].Get(), nullptr) << i;
     }
     EXPECT_NE(RaisedBy([&] { renderer->get_sharedMaterials(); }), nullptr) << "the renderer is gone";
+}
+} // namespace
+} // namespace LogHandlerMidCallScriptTests
+
+namespace LogHandlerMidCallScriptTests
+{
+namespace
+{
+// The bounds of a game object not shown come from its mesh filter's mesh; a
+// mesh slot naming another class logs as it is read, and the handler
+// destroys the game object then: no transform of it is read afterwards.
+TEST_F(LogHandlerMidCallTest, BoundsOfAnObjectTheHandlerDestroyedWhileItsMeshWasReadAreZero)
+{
+    GameObject& rock = Make("Rock", {"Transform", "MeshFilter", "MeshRenderer"});
+    GameObject& stray = Make("Stray", {"Transform"});
+    static_cast<::MeshFilter*>(rock.FindComponent(::MeshFilter::kClassID))->SetSharedMesh(stray.GetInstanceID());
+    rock.SetActive(false);
+    auto& native = *static_cast<::Renderer*>(rock.FindComponent(::Renderer::kClassID));
+    Ref<E::Renderer> renderer(static_cast<E::Renderer*>(GetOrCreateScriptObject(&native)));
+    GameObjectToDestroy() = Ref<E::GameObject>(static_cast<E::GameObject*>(GetOrCreateScriptObject(&rock)));
+    Script([] { Application::SetLogHandler(Application::LogHandler::Create<&DestroyTheGameObject>()); });
+
+    E::Bounds bounds;
+    Script([&] { bounds = renderer->get_bounds(); });
+
+    EXPECT_EQ(ObjectsTheHandlerDestroyed(), 1) << "the mesh slot logged";
+    EXPECT_EQ(bounds.m_Center, E::Vector3(0, 0, 0));
+    EXPECT_EQ(bounds.m_Extent, E::Vector3(0, 0, 0));
 }
 } // namespace
 } // namespace LogHandlerMidCallScriptTests
