@@ -176,7 +176,7 @@ void KitActor::SetBodyTransform(const btTransform& actorTransform)
         m_Object->setWorldTransform(t);
     // Queries see the new place at once, also for static objects that Bullet never refreshes itself.
     if (m_InWorld)
-        m_Scene.World().updateSingleAabb(m_Object.get());
+        m_Scene.RefreshBounds(*m_Object);
 }
 
 void KitActor::AddToWorld()
@@ -200,7 +200,7 @@ void KitActor::AddToWorld()
         m_Object->setActivationState(ISLAND_SLEEPING);
     }
     m_InWorld = true;
-    m_Scene.World().updateSingleAabb(m_Object.get());
+    m_Scene.RefreshBounds(*m_Object);
 }
 
 void KitActor::RemoveFromWorld()
@@ -273,7 +273,7 @@ void KitActor::RefreshFilterMasks()
     {
         // New proxies pair again under the new filter.
         m_Scene.World().refreshBroadphaseProxy(m_Object.get());
-        m_Scene.World().updateSingleAabb(m_Object.get());
+        m_Scene.RefreshBounds(*m_Object);
     }
 }
 
@@ -307,8 +307,8 @@ bool KitActor::SetGlobalPose(const PhysicsKitPose& pose)
 
 void KitActor::ReturnToSimulation()
 {
-    // Bullet takes a body whose bounds, with the tick's motion, grow beyond
-    // its limit out of the simulation for good, and says nothing.
+    // A body whose bounds, with the tick's motion, went past the broadphase's
+    // range is out of the simulation for good (see KitRefreshBounds).
     if (m_Body != nullptr && m_Body->getActivationState() == DISABLE_SIMULATION)
         WakeUp(kKitDefaultWakeCounter);
 }
@@ -490,6 +490,16 @@ bool KitActor::UpdateMassFromShapes(float density, float totalMass)
     btTransform principal;
     btVector3 inertia;
     compound.calculatePrincipalAxisTransform(masses.data(), principal, inertia);
+    if (!IsValidPose(FromBt(principal)) || !IsFinite(FromBt(inertia)))
+    {
+        // Shapes this wide turn the squares of their sizes into infinities
+        // and their principal axes into NaN, which would carry the body's
+        // pose along: the mass is taken, centre and inertia stay as they were.
+        KIT_ERROR(kKitErrorInvalidParameter, "shapes too large for an inertia: the body keeps its centre of mass and inertia");
+        m_Mass = massSum;
+        ApplyMassToBody();
+        return false;
+    }
     btTransform actor = GetActorTransform();
     m_Mass = massSum;
     m_Inertia = FromBt(inertia);
@@ -794,7 +804,7 @@ void KitActor::ApplyKinematicTarget()
     // Bullet turns the way from the last pose to this one into the body's velocity for the step.
     m_Body->setWorldTransform(m_KinematicTarget * m_ComOffset);
     if (m_InWorld)
-        m_Scene.World().updateSingleAabb(m_Body);
+        m_Scene.RefreshBounds(*m_Body);
 }
 
 void KitActor::UpdateContinuousCollision(bool enabled)
@@ -887,6 +897,18 @@ void KitActor::ApplyImpulseAtPoint(const btVector3& impulse, const btVector3& po
 {
     if (!IsSimulatedBody())
         return;
+    // A wheel's or spring's push from finite settings can still overflow (a
+    // suspension target near the float limit): Bullet would carry the NaN
+    // speed on. It is dropped, as an overflowing push is.
+    const btVector3 r = point - m_Body->getCenterOfMassPosition();
+    const btVector3 push = impulse * m_Body->getLinearFactor();
+    const btVector3 linear = m_Body->getLinearVelocity() + push * m_Body->getInvMass();
+    const btVector3 angular = m_Body->getAngularVelocity() + m_Body->getInvInertiaTensorWorld() * r.cross(push) * m_Body->getAngularFactor();
+    if (!IsFinite(FromBt(linear)) || !IsFinite(FromBt(angular)))
+    {
+        KIT_ERROR(kKitErrorInvalidParameter, "force would make the body's motion leave the float range");
+        return;
+    }
     m_Body->activate(true);
-    m_Body->applyImpulse(impulse, point - m_Body->getCenterOfMassPosition());
+    m_Body->applyImpulse(impulse, r);
 }

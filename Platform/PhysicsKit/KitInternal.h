@@ -948,6 +948,8 @@ public:
     };
     const PairMaterial& MaterialsOfPair(uint16_t material0, uint16_t material1) const;
     btSoftRigidDynamicsWorld& World() { return *m_World; }
+    // Brings the object's broadphase bounds up to date (see KitRefreshBounds).
+    void RefreshBounds(btCollisionObject& object);
     // Set by whatever may change which shapes touch other than the step's
     // own motion (actors and shapes made, changed, moved or released,
     // filters and groups); the scan after the next step clears it.

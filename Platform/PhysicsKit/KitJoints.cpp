@@ -348,7 +348,10 @@ void KitJoint::ApplyRevolute(btGeneric6DofSpring2Constraint& c) const
         c.enableSpring(3, true);
         c.setStiffness(3, m_Desc.spring.spring);
         c.setDamping(3, m_Desc.spring.damper);
-        c.setEquilibriumPoint(3, m_Desc.spring.targetValue);
+        // Bullet measures the angle within one turn: a target beyond it is
+        // the same place of the door, and a far one would spring the door
+        // off its hinge (one near the float limit straight to NaN).
+        c.setEquilibriumPoint(3, std::remainder(m_Desc.spring.targetValue, 2.0F * kPi));
     }
 }
 

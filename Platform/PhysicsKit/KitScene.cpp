@@ -174,6 +174,46 @@ struct KitPairFilter final : public btOverlapFilterCallback
     }
 };
 
+// Moving bounds up to this size on every side leave the broadphase's sums of
+// corners, centres and predicted motion finite.
+constexpr float kLargestMovingBound = 1.0e37F;
+
+bool MovingBoundsInRange(const btVector3& lower, const btVector3& upper)
+{
+    for (int k = 0; k < 3; ++k)
+    {
+        if (!(std::fabs(lower[k]) <= kLargestMovingBound) || !(std::fabs(upper[k]) <= kLargestMovingBound))
+            return false;
+    }
+    return true;
+}
+
+// Bullet's refresh of an object's bounds (for an awake body with its motion
+// over the tick) without Bullet's size limit on moving objects: Bullet took
+// a body whose bounds span 1e6 (a collider a million metres wide) out of the
+// simulation for good and said nothing, so it hung in the air. Only bounds
+// too far out for the broadphase still do.
+void KitRefreshBounds(btCollisionWorld& world, btCollisionObject& object)
+{
+    btVector3 lower, upper;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), lower, upper);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    lower -= threshold;
+    upper += threshold;
+    if (world.getDispatchInfo().m_useContinuous && object.getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+        !object.isStaticOrKinematicObject())
+    {
+        btVector3 lowerThen, upperThen;
+        object.getCollisionShape()->getAabb(object.getInterpolationWorldTransform(), lowerThen, upperThen);
+        lower.setMin(lowerThen - threshold);
+        upper.setMax(upperThen + threshold);
+    }
+    if (object.isStaticObject() || MovingBoundsInRange(lower, upper))
+        world.getBroadphase()->setAabb(object.getBroadphaseHandle(), lower, upper, world.getDispatcher());
+    else
+        object.setActivationState(DISABLE_SIMULATION);
+}
+
 // The world's soft-body solver, Bullet's default one, made before the world
 // and gone after it, so the world's motion pass below can reach it.
 struct KitSoftBodySolverHolder
@@ -221,7 +261,7 @@ public:
             // first, they settle every awake object without the type.
             if (!object->isActive() && KeepsBounds(*object))
                 continue;
-            updateSingleAabb(object);
+            KitRefreshBounds(*this, *object);
         }
     }
 
@@ -352,6 +392,11 @@ void KitScene::VisitStepBodies(Visit visit)
     for (size_t i = 0; i < m_BodiesOutOfWorld.size(); ++i)
         if (!m_BodiesOutOfWorld[i]->IsKinematic())
             visit(m_BodiesOutOfWorld[i]);
+}
+
+void KitScene::RefreshBounds(btCollisionObject& object)
+{
+    KitRefreshBounds(*m_World, object);
 }
 
 KitScene::KitScene(KitSDK& sdk, const PhysicsKitSceneDesc& desc)
