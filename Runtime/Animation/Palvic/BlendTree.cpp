@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 #include "Runtime/Animation/Palvic/AnimationSet.h"
 #include "Runtime/Animation/Palvic/ClipMuscleConstant.h"
 #include "Runtime/Animation/Palvic/RecordArrays.h"
@@ -218,6 +219,9 @@ uint32_t EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& 
 bool ValidateBlendTreeConstant(const BlendTreeConstant& tree, const char*& reason)
 {
     const uint32_t nodeCount = NodeCount(tree);
+    // A node below the root that no blend node lists gets no weight of its
+    // own: it would read whatever another tree sharing the workspace left.
+    std::vector<bool> parented(nodeCount, false);
     for (uint32_t i = 0; i < nodeCount; ++i)
     {
         const BlendTreeNodeConstant* node = tree.m_NodeArray[i].Get();
@@ -245,6 +249,7 @@ bool ValidateBlendTreeConstant(const BlendTreeConstant& tree, const char*& reaso
                 reason = "a blend tree child index is outside the tree or not after its node";
                 return false;
             }
+            parented[child] = true;
         }
         if (n == 0 || node->m_BlendType > 3)
             continue;
@@ -307,6 +312,11 @@ bool ValidateBlendTreeConstant(const BlendTreeConstant& tree, const char*& reaso
                 }
             }
         }
+    }
+    if (std::find(parented.begin() + std::min<uint32_t>(nodeCount, 1), parented.end(), false) != parented.end())
+    {
+        reason = "a blend tree node is no child of any blend node";
+        return false;
     }
     return true;
 }

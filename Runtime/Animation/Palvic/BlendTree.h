@@ -70,10 +70,11 @@ uint32_t EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& 
                            BlendTreeWorkspace& workspace, const AnimationSet& animationSet, uint32_t leafIndexBase);
 
 // The blend tree checks made once when an Animator's controller runtime is
-// built: every child index above its node and inside the tree, every inner
-// node with children carrying the blend data its type reads, sized for its
-// children, neighbour indices among its children, and the durations,
-// offsets, thresholds, positions and magnitudes it reads finite numbers.
+// built: every child index above its node and inside the tree, every node
+// below the root the child of some inner node, every inner node with
+// children carrying the blend data its type reads, sized for its children,
+// neighbour indices among its children, and the durations, offsets,
+// thresholds, positions and magnitudes it reads finite numbers.
 // `reason` gets a short description of the first fault.
 bool ValidateBlendTreeConstant(const BlendTreeConstant& tree, const char*& reason);
 // The number of leaves of the tree (0 for none).
