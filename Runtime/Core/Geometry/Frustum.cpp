@@ -1,4 +1,5 @@
 #include "Runtime/Core/Geometry/Frustum.h"
+#include <algorithm>
 #include <cmath>
 #include "Runtime/Core/Math/Matrix4x4.h"
 
@@ -112,4 +113,13 @@ void CircumsphereOf4Points(const Vector3f points[4], Vector3f& outCenter, float&
     outCenter = Vector3f(float(double(dx) * 0.5 / double(a)), float(double(dy) * 0.5 / double(a)),
                          float(double(dz) * 0.5 / double(a)));
     outRadius = std::sqrt(SqrMagnitude(outCenter) - c / a);
+    // A centre that is not finite leaves the radius not finite either.
+    if (std::isfinite(outRadius))
+        return;
+    // Points in one plane (a = 0) have no such sphere: still give one that
+    // holds them, so a flat slice does not fill the shadow set-up with NaN.
+    outCenter = (points[0] + points[1] + points[2] + points[3]) * 0.25F;
+    outRadius = 0.0F;
+    for (int i = 0; i < 4; ++i)
+        outRadius = std::max(outRadius, Magnitude(points[i] - outCenter));
 }

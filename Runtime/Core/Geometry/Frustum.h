@@ -14,5 +14,6 @@ void FrustumCornersFromMatrix(const Matrix4x4f& m, Vector3f outCorners[8]);
 void FrustumSliceCorners(const Vector3f corners[8], float t0, float t1, Vector3f outCorners[8]);
 // A sphere around corners 0, 3, 5 and 7 of a slice.
 void BoundingSphereOfFrustumSlice(const Vector3f corners[8], Vector3f& outCenter, float& outRadius);
-// The sphere through four points (not all in one plane).
+// The sphere through four points. Points all in one plane have none: they
+// get the sphere around their mean that holds them.
 void CircumsphereOf4Points(const Vector3f points[4], Vector3f& outCenter, float& outRadius);

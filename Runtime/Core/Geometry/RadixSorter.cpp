@@ -39,15 +39,36 @@ bool RadixSorter::Reserve(uint32_t count)
     m_Ranks = ranks;
     m_SpareRanks = spare;
     m_Capacity = count;
+    m_Count = count;
     for (uint32_t i = 0; i < count; ++i)
         m_Ranks[i] = i;
     return true;
+}
+
+// The previous order may name indices the new keys do not have; those are
+// dropped (keeping the rest in order) and missing ones appended.
+void RadixSorter::ResizeOrder(uint32_t count)
+{
+    if (count < m_Count)
+    {
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < m_Count; ++i)
+        {
+            if (m_Ranks[i] < count)
+                m_Ranks[kept++] = m_Ranks[i];
+        }
+    }
+    for (uint32_t i = m_Count; i < count; ++i)
+        m_Ranks[i] = i;
+    m_Count = count;
 }
 
 const uint32_t* RadixSorter::Sort(const uint32_t* keys, uint32_t count, bool signedKeys)
 {
     if (count > m_Capacity && !Reserve(count))
         return nullptr;
+    if (count != m_Count)
+        ResizeOrder(count);
     if (count == 0)
         return m_Ranks;
 

@@ -2,9 +2,10 @@
 #include <cstdint>
 
 // A stable sort of key indices by 32-bit keys, least significant byte first.
-// Each sort starts from the order the previous one left (for the same or a
-// smaller count), so sorting several key arrays in a row orders by all of
-// them, the last one most significant.
+// Each sort starts from the order the previous one left, so sorting several
+// key arrays of the same count in a row orders by all of them, the last one
+// most significant. With another count it starts from that order restricted
+// to the indices below the new count, followed by any new indices ascending.
 class RadixSorter
 {
 public:
@@ -20,8 +21,10 @@ public:
 
 private:
     bool Reserve(uint32_t count);
+    void ResizeOrder(uint32_t count);
 
     uint32_t m_Capacity = 0;
+    uint32_t m_Count = 0; // entries of m_Ranks that hold the current order
     uint32_t* m_Ranks = nullptr;
     uint32_t* m_SpareRanks = nullptr;
 };
