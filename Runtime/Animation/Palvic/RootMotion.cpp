@@ -59,15 +59,19 @@ void ComputeRootMotionBoneX(const ControllerBindingSet& bindings, const xform& m
         global.m_X.Size() < chain->m_Count || avatar.m_AvatarSkeletonPose.IsNull())
         return;
     const int32_t bone = static_cast<int32_t>(chain->m_Count) - 1;
-    // The nodes from the bone up to (not including) the chain's root, parents first.
-    int32_t path[64];
+    // The nodes from the bone up to (not including) the chain's root, parents
+    // first: the nearest to the bone in `path`, those of a deeper chain in
+    // `deeper` (the first ancestor the path does not hold), walked child first
+    // before the path. A parent that does not come before its node ends the
+    // chain, as the pose computations take it as a root.
+    constexpr int32_t kPathCapacity = 64;
+    int32_t path[kPathCapacity];
     int32_t length = 0;
-    for (int32_t j = bone; j > 0 && j <= bone && length < 64; j = chain->m_Node[j].m_ParentId)
-        path[length++] = j;
+    int32_t deeper = bone;
+    for (; deeper > 0 && length < kPathCapacity; deeper = SkeletonNodeParent(*chain, deeper))
+        path[length++] = deeper;
     const SkeletonPose& avatarPose = *avatar.m_AvatarSkeletonPose;
-    for (int32_t k = length - 1; k >= 0; --k)
-    {
-        const int32_t j = path[k];
+    const auto readNode = [&](int32_t j) {
         const int32_t a = AvatarNodeOf(avatar, static_cast<uint32_t>(j));
         const xform fallback = a >= 0 ? avatarPose.m_X[a] : xform();
         const SkeletonNodeValueIndices channels = NodeChannels(bindings, a);
@@ -78,17 +82,10 @@ void ComputeRootMotionBoneX(const ControllerBindingSet& bindings, const xform& m
         x.t = t != nullptr ? *t : fallback.t;
         x.q = q != nullptr ? *q : fallback.q;
         x.s = s != nullptr ? *s : fallback.s;
-    }
-    SkeletonPoseComputeGlobal(*chain, local, global);
-    local.m_X[0] = motionX;
-    if (avatar.m_RootMotionBoneIndex > 0 && bone >= 1)
-        SkeletonPoseComputeGlobalChain(*chain, local, global, bone - 1, 0);
-    SkeletonPoseComputeLocalChain(*chain, global, local, bone, bone);
-    local.m_X[0] = xform();
-    for (int32_t k = length - 1; k >= 0; --k)
-    {
-        const int32_t j = path[k];
-        const SkeletonNodeValueIndices channels = NodeChannels(bindings, AvatarNodeOf(avatar, static_cast<uint32_t>(j)));
+    };
+    const auto writeNode = [&](int32_t j) {
+        const int32_t a = AvatarNodeOf(avatar, static_cast<uint32_t>(j));
+        const SkeletonNodeValueIndices channels = NodeChannels(bindings, a);
         const xform& x = local.m_X[j];
         if (float4* t = BoundChannel(values, 0, channels.position))
             *t = x.t;
@@ -96,7 +93,21 @@ void ComputeRootMotionBoneX(const ControllerBindingSet& bindings, const xform& m
             *q = x.q;
         if (float4* s = BoundChannel(values, 2, channels.scale))
             *s = x.s;
-    }
+    };
+    for (int32_t j = deeper; j > 0; j = SkeletonNodeParent(*chain, j))
+        readNode(j);
+    for (int32_t k = length - 1; k >= 0; --k)
+        readNode(path[k]);
+    SkeletonPoseComputeGlobal(*chain, local, global);
+    local.m_X[0] = motionX;
+    if (avatar.m_RootMotionBoneIndex > 0 && bone >= 1)
+        SkeletonPoseComputeGlobalChain(*chain, local, global, bone - 1, 0);
+    SkeletonPoseComputeLocalChain(*chain, global, local, bone, bone);
+    local.m_X[0] = xform();
+    for (int32_t j = deeper; j > 0; j = SkeletonNodeParent(*chain, j))
+        writeNode(j);
+    for (int32_t k = length - 1; k >= 0; --k)
+        writeNode(path[k]);
 }
 
 void ExtractRootMotionBone(const ControllerBindingSet& bindings, const MotionOutput& motion, ValueArray& values,
