@@ -23,31 +23,72 @@ bool IsDotOrDotDot(const char* name)
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// 0 on success, else the failing call's result.
-int RemoveTreeAbsolute(const std::string& path)
+// The names in a directory but "." and ".."; false when it cannot be opened.
+bool ReadDirectoryNames(const std::string& path, std::vector<std::string>& names)
 {
-    struct stat info;
-    if (lstat(path.c_str(), &info) != 0)
-        return -1;
-    if (!S_ISDIR(info.st_mode))
-        return unlink(path.c_str());
-
     DIR* dir = opendir(path.c_str());
     if (dir == nullptr)
-        return -1;
+        return false;
     while (dirent* entry = readdir(dir))
     {
-        if (IsDotOrDotDot(entry->d_name))
-            continue;
-        const int result = RemoveTreeAbsolute(JoinPath(path, entry->d_name));
-        if (result != 0)
-        {
-            closedir(dir);
-            return result;
-        }
+        if (!IsDotOrDotDot(entry->d_name))
+            names.emplace_back(entry->d_name);
     }
     closedir(dir);
-    return rmdir(path.c_str());
+    return true;
+}
+
+// 0 on success, else the failing call's result. Depth first, but without
+// recursion and with one directory open at a time: a tree as deep as a path
+// can name (downloaded folder names decide it) would otherwise take a stack
+// frame and a directory handle per level, more than a 512 KB thread stack
+// or the process's open-file limit holds.
+int RemoveTreeAbsolute(const std::string& root)
+{
+    struct Level
+    {
+        std::string path;
+        std::vector<std::string> names;
+        size_t next = 0;
+    };
+    struct stat info;
+    if (lstat(root.c_str(), &info) != 0)
+        return -1;
+    if (!S_ISDIR(info.st_mode))
+        return unlink(root.c_str());
+
+    std::vector<Level> levels(1);
+    levels.back().path = root;
+    if (!ReadDirectoryNames(root, levels.back().names))
+        return -1;
+    while (!levels.empty())
+    {
+        Level& level = levels.back();
+        if (level.next == level.names.size())
+        {
+            const int result = rmdir(level.path.c_str());
+            if (result != 0)
+                return result;
+            levels.pop_back();
+            continue;
+        }
+        std::string path = JoinPath(level.path, level.names[level.next++]);
+        if (lstat(path.c_str(), &info) != 0)
+            return -1;
+        if (!S_ISDIR(info.st_mode))
+        {
+            const int result = unlink(path.c_str());
+            if (result != 0)
+                return result;
+            continue;
+        }
+        Level below;
+        below.path = std::move(path);
+        if (!ReadDirectoryNames(below.path, below.names))
+            return -1;
+        levels.push_back(std::move(below));
+    }
+    return 0;
 }
 
 bool IsFileLockedByOtherProcess(const std::string& path)
