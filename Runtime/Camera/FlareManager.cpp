@@ -163,25 +163,33 @@ void FlareManager::RenderFlares()
     if (found == m_CameraBrightness.end())
         return;
     UpdateBrightness();
-    const std::vector<float>& values = found->second;
 
     const Matrix4x4f savedView = device->GetViewMatrix();
     const Matrix4x4f savedWorld = device->GetWorldMatrix();
     device->SetViewMatrix(Matrix4x4f::Identity());
-    const Matrix4x4f& worldToCamera = camera->GetWorldToCameraMatrix();
     static const CachedPropertyName kFlareTexture("_FlareTexture");
+    // A reference of another class is logged as it resolves, and so may be
+    // what setting the pass meets: a script log handler may destroy the
+    // camera, the flare or change the slots there. The walk looks again after
+    // each such point and ends with the camera or its brightness values.
+    const ObjectLifeCheck cameraLife(*camera);
     const Texture* previousTexture = nullptr;
     const ChannelAssigns* channels = nullptr;
-    for (size_t s = 0; s < m_Slots.size() && s < values.size(); ++s)
+    for (size_t s = 0; s < m_Slots.size() && s < found->second.size(); ++s)
     {
-        const FlareEntry& entry = m_Slots[s];
-        const float b = values[s];
+        const FlareEntry entry = m_Slots[s];
+        const float b = found->second[s];
         if (!entry.used || !(b > 0.0F))
             continue;
         Flare* flare = PPtr<Flare>(entry.flare).Get();
         Texture* texture = flare != nullptr ? flare->GetTexture() : nullptr;
         if (texture == nullptr)
+        {
+            if (!cameraLife.IsAlive() || (found = m_CameraBrightness.find(camera)) == m_CameraBrightness.end())
+                break;
             continue;
+        }
+        const Matrix4x4f& worldToCamera = camera->GetWorldToCameraMatrix();
         Vector3f view;
         if (entry.directional)
             view = worldToCamera.MultiplyVector3(entry.position) * (-2.0F * camera->GetNear());
@@ -189,9 +197,14 @@ void FlareManager::RenderFlares()
             view = worldToCamera.MultiplyPoint3(entry.position);
         if (texture != previousTexture)
         {
+            const ObjectLifeCheck flareLife(*flare);
             SetGlobalTexture(kFlareTexture, texture);
             channels = material->SetPassWithShader(0, shader, shader->GetActiveSubShaderIndex());
             previousTexture = texture;
+            if (!cameraLife.IsAlive() || (found = m_CameraBrightness.find(camera)) == m_CameraBrightness.end())
+                break;
+            if (!flareLife.IsAlive())
+                continue;
         }
         if (channels != nullptr)
             flare->Render(view, entry, *channels, b * entry.brightness);

@@ -103,7 +103,13 @@ void LODGroup::AwakeAfterLoad(AwakeMode mode)
     Unregister();
     const GameObject* gameObject = GetGameObjectPtr();
     if (gameObject != nullptr && gameObject->IsActiveInHierarchy())
+    {
+        // The attach logs: a script log handler may destroy the group there.
+        const ObjectLifeCheck life(*this);
         Register();
+        if (!life.IsAlive())
+            return;
+    }
     Refresh();
 }
 
@@ -183,13 +189,21 @@ void LODGroup::SetRegistryIndex(int32_t index)
 
 void LODGroup::AttachRenderers()
 {
-    const uint32_t index = static_cast<uint32_t>(std::max(m_RegistryIndex, 0));
+    // What is logged here may reach a script log handler that destroys the
+    // group or deactivates its GameObject (which detaches it): the walk stops
+    // then, so no renderer is linked to a group that has let go of it.
+    const ObjectLifeCheck life(*this);
+    const int32_t registryIndex = m_RegistryIndex;
+    const uint32_t index = static_cast<uint32_t>(std::max(registryIndex, 0));
     for (size_t level = 0; level < m_LODs.size() && level < kMaxLevels; ++level)
     {
         const uint32_t bit = 1U << level;
-        for (const LODRenderer& reference : m_LODs[level].renderers)
+        for (size_t r = 0; r < m_LODs[level].renderers.size(); ++r)
         {
-            Renderer* renderer = reference.renderer.Get();
+            // A reference to an object of another class is logged as it resolves.
+            Renderer* renderer = m_LODs[level].renderers[r].renderer.Get();
+            if (!life.IsAlive() || m_RegistryIndex != registryIndex)
+                return;
             if (renderer == nullptr)
                 continue;
             LODGroup* owner = renderer->GetLODGroup();
@@ -211,6 +225,8 @@ void LODGroup::AttachRenderers()
                 std::snprintf(message, sizeof(message), kRendererInTwoLODGroupsMessage, renderer->GetName(), GetName(),
                               owner->GetName());
                 WarningStringObject(message, renderer->GetInstanceID());
+                if (!life.IsAlive() || m_RegistryIndex != registryIndex)
+                    return;
             }
         }
     }

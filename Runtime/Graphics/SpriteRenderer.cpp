@@ -129,29 +129,55 @@ void SpriteRenderer::SetSprite(InstanceID sprite)
 
 // --- Properties and placement ----------------------------------------------------
 
-void SpriteRenderer::WriteSpriteTextureProperties(const Sprite& sprite, RendererPropertyBlock& block)
+namespace
 {
-    const Texture2D* texture = sprite.GetRenderData().texture.Get();
+// What the sprite's texture gives "_MainTex" and "_MainTex_TexelSize".
+struct SpriteTextureValues
+{
     TextureID id;
     float texelSize[4] = {0.0F, 0.0F, 0.0F, 0.0F};
-    if (texture != nullptr)
+};
+
+SpriteTextureValues TextureValuesOf(const Sprite& sprite)
+{
+    SpriteTextureValues values;
+    if (const Texture2D* texture = sprite.GetRenderData().texture.Get())
     {
-        id = texture->GetUnscaledTextureID();
-        texelSize[0] = texture->GetTexelSizeX();
-        texelSize[1] = texture->GetTexelSizeY();
-        texelSize[2] = static_cast<float>(texture->GetDataWidth());
-        texelSize[3] = static_cast<float>(texture->GetDataHeight());
+        values.id = texture->GetUnscaledTextureID();
+        values.texelSize[0] = texture->GetTexelSizeX();
+        values.texelSize[1] = texture->GetTexelSizeY();
+        values.texelSize[2] = static_cast<float>(texture->GetDataWidth());
+        values.texelSize[3] = static_cast<float>(texture->GetDataHeight());
     }
-    block.ReplaceTexture(FastPropertyName("_MainTex"), 2, id);
-    block.ReplaceVector(FastPropertyName("_MainTex_TexelSize"), texelSize);
+    return values;
+}
+} // namespace
+
+void SpriteRenderer::WriteSpriteTextureProperties(const Sprite& sprite, RendererPropertyBlock& block)
+{
+    const SpriteTextureValues values = TextureValuesOf(sprite);
+    block.ReplaceTexture(FastPropertyName("_MainTex"), 2, values.id);
+    block.ReplaceVector(FastPropertyName("_MainTex_TexelSize"), values.texelSize);
 }
 
 void SpriteRenderer::UpdateSpriteProperties()
 {
+    // A reference of another class or a property of another kind is logged,
+    // and a script log handler may destroy the renderer or change its block
+    // there: each step looks again.
+    const ObjectLifeCheck life(*this);
     const Sprite* sprite = m_Sprite.Get();
     if (sprite == nullptr)
         return;
-    WriteSpriteTextureProperties(*sprite, GetOrCreatePropertyBlock());
+    const SpriteTextureValues values = TextureValuesOf(*sprite);
+    if (!life.IsAlive())
+        return;
+    GetOrCreatePropertyBlock().ReplaceTexture(FastPropertyName("_MainTex"), 2, values.id);
+    if (!life.IsAlive())
+        return;
+    GetOrCreatePropertyBlock().ReplaceVector(FastPropertyName("_MainTex_TexelSize"), values.texelSize);
+    if (!life.IsAlive())
+        return;
     UpdatePropertyBlockHash();
 }
 
