@@ -66,6 +66,10 @@ std::vector<uint8_t> Escape(const uint8_t* data, int32_t count, uint8_t escape, 
 
 Ref<ByteArray> CopyOut(const std::vector<uint8_t>& buffer)
 {
+    // Every escaped byte takes three: a large input's result may not fit an
+    // array's length, and a cut length would leave the copy running past it.
+    if (buffer.size() > static_cast<size_t>(INT32_MAX))
+        Durnex::ThrowOutOfMemoryException();
     Ref<ByteArray> result = ByteArray::New(static_cast<int32_t>(buffer.size()));
     if (!buffer.empty())
         std::memcpy(result->Data(), buffer.data(), buffer.size());
