@@ -6,6 +6,7 @@
 namespace OrvelEngine
 {
 // How Play treats the clips already playing; handed to the engine unchanged.
+// Scripts that omit it name the default as "PlayMode.StopSameLayer".
 enum class PlayMode : int32_t
 {
     StopSameLayer = 0,
