@@ -210,8 +210,12 @@ void CapsuleCollider::SetDirection(int direction)
     TransformChanged(kForceMassUpdate);
 }
 
+// A centre that is not finite would leave the shape's pose NaN: the
+// collider would stop following its Transform.
 void CapsuleCollider::SetCenter(const Vector3f& center)
 {
+    ORVEL_GUARD_OBJECT(std::isfinite(center.x) && std::isfinite(center.y) && std::isfinite(center.z),
+                       "CapsuleCollider center must be a finite vector; the old center is kept.", GetInstanceID());
     m_Center = center;
     if (m_Shape != nullptr)
         TransformChanged(kForceMassUpdate | kPositionChanged | kRotationChanged);

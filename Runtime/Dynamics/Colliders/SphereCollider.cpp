@@ -126,8 +126,12 @@ void SphereCollider::SetRadius(float radius)
     UpdateCCDSkeleton();
 }
 
+// A centre that is not finite would leave the shape's pose NaN: the
+// collider would stop following its Transform.
 void SphereCollider::SetCenter(const Vector3f& center)
 {
+    ORVEL_GUARD_OBJECT(std::isfinite(center.x) && std::isfinite(center.y) && std::isfinite(center.z),
+                       "SphereCollider center must be a finite vector; the old center is kept.", GetInstanceID());
     m_Center = center;
     if (m_Shape != nullptr)
         TransformChanged(kForceMassUpdate | kPositionChanged | kRotationChanged);

@@ -4,6 +4,7 @@
 // manager keeps what it had and goes on working through the real fixed steps.
 #include <cmath>
 #include <limits>
+#include <string>
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
 
@@ -168,4 +169,53 @@ TEST_F(ExtremeNumberTest, ANonFiniteControllerCenterIsRefusedAndMovesKeepTheTran
     controller.Move(Vector3f(1, 0, 0));
     EXPECT_TRUE(ExtremeIsFinite(TransformOf(object).GetPosition()));
     EXPECT_NEAR(TransformOf(object).GetPosition().x, before.x + 2.0F, 1e-3F);
+}
+
+// A collider's centre from a script that is not finite is refused for every
+// kind that has one: the body under it keeps falling with a finite pose.
+TEST_F(ExtremeNumberTest, ANonFiniteColliderCenterIsRefusedAndTheBodyKeepsAFinitePose)
+{
+    struct Kind
+    {
+        const char* name;
+        Collider& (*add)(GameObject&);
+        void (*setCenter)(Collider&, const Vector3f&);
+        Vector3f (*getCenter)(const Collider&);
+    };
+    const Kind kinds[] = {
+        {"SphereCollider", [](GameObject& o) -> Collider& { return AddComponent<SphereCollider>(o); },
+         [](Collider& c, const Vector3f& v) { static_cast<SphereCollider&>(c).SetCenter(v); },
+         [](const Collider& c) { return static_cast<const SphereCollider&>(c).GetCenter(); }},
+        {"BoxCollider", [](GameObject& o) -> Collider& { return AddComponent<BoxCollider>(o); },
+         [](Collider& c, const Vector3f& v) { static_cast<BoxCollider&>(c).SetCenter(v); },
+         [](const Collider& c) { return static_cast<const BoxCollider&>(c).GetCenter(); }},
+        {"CapsuleCollider", [](GameObject& o) -> Collider& { return AddComponent<CapsuleCollider>(o); },
+         [](Collider& c, const Vector3f& v) { static_cast<CapsuleCollider&>(c).SetCenter(v); },
+         [](const Collider& c) { return static_cast<const CapsuleCollider&>(c).GetCenter(); }},
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    float place = 0.0F;
+    for (const Kind& kind : kinds)
+    {
+        SCOPED_TRACE(kind.name);
+        // Apart, so that no two bodies touch.
+        GameObject& object = MakeObject(kind.name, Vector3f(place, 5, 0));
+        place += 10.0F;
+        Collider& collider = kind.add(object);
+        AddComponent<Rigidbody>(object);
+        kind.setCenter(collider, Vector3f(0, 1, 0));
+        const std::string refusal = std::string(kind.name) + " center must be a finite vector; the old center is kept.";
+        for (const Vector3f& bad : {Vector3f(nan, 0, 0), Vector3f(0, infinity, 0), Vector3f(0, 0, -infinity)})
+        {
+            m_Log.Clear();
+            kind.setCenter(collider, bad);
+            EXPECT_EQ(CountLogged(refusal), 1);
+            EXPECT_EQ(kind.getCenter(collider), Vector3f(0, 1, 0));
+        }
+        const float height = TransformOf(object).GetPosition().y;
+        FixedSteps(3);
+        EXPECT_TRUE(ExtremeIsFinite(TransformOf(object).GetPosition()));
+        EXPECT_LT(TransformOf(object).GetPosition().y, height) << "the body still falls";
+    }
 }

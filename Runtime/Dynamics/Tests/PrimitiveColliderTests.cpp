@@ -241,6 +241,8 @@ TEST_F(PhysicsTest, TheBoundsOfEachKind)
 TEST_F(PhysicsTest, ACollidersChangeWhoseLogMakesAHandlerDestroyTheColliderOrItsBodyGoesNoFurther)
 {
     const char* const kNotFinite = "Invalid parameter because it was infinity or nan.";
+    // A centre that is not finite is refused before it reaches the shape.
+    const char* const kRefusedCenter = "center must be a finite vector; the old center is kept.";
     struct Case
     {
         const char* name;
@@ -252,16 +254,16 @@ TEST_F(PhysicsTest, ACollidersChangeWhoseLogMakesAHandlerDestroyTheColliderOrIts
         void (*change)(Collider& collider, GameObject& object);
     };
     const Case cases[] = {
-        {"box centre", kNotFinite, false, false,
+        {"box centre", kRefusedCenter, false, false,
          [](GameObject& o) -> Collider& { return AddComponent<BoxCollider>(o); },
          [](Collider& c, GameObject&) { static_cast<BoxCollider&>(c).SetCenter(Vector3f(kNaN, 0, 0)); }},
-        {"box centre, the body goes", kNotFinite, true, false,
+        {"box centre, the body goes", kRefusedCenter, true, false,
          [](GameObject& o) -> Collider& { return AddComponent<BoxCollider>(o); },
          [](Collider& c, GameObject&) { static_cast<BoxCollider&>(c).SetCenter(Vector3f(kNaN, 0, 0)); }},
-        {"sphere centre", kNotFinite, false, false,
+        {"sphere centre", kRefusedCenter, false, false,
          [](GameObject& o) -> Collider& { return AddComponent<SphereCollider>(o); },
          [](Collider& c, GameObject&) { static_cast<SphereCollider&>(c).SetCenter(Vector3f(kNaN, 0, 0)); }},
-        {"capsule centre", kNotFinite, false, false,
+        {"capsule centre", kRefusedCenter, false, false,
          [](GameObject& o) -> Collider& { return AddComponent<CapsuleCollider>(o); },
          [](Collider& c, GameObject&) { static_cast<CapsuleCollider&>(c).SetCenter(Vector3f(kNaN, 0, 0)); }},
         // An unplaceable child scaled: the pose is refused before the scale reaches the shape.
