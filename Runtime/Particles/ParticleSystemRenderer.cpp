@@ -20,6 +20,7 @@
 #include "Runtime/Particles/ParticleGeometry.h"
 #include "Runtime/Particles/ParticleRenderData.h"
 #include "Runtime/Particles/ParticleSystem.h"
+#include "Runtime/Particles/StretchScales.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
 namespace
@@ -186,23 +187,8 @@ void ParticleSystemRenderer::CheckConsistency()
         m_NormalDirection = 0.0F;
     else if (m_NormalDirection > 1.0F)
         m_NormalDirection = 1.0F;
-    // A stretch factor that is not a finite number would put the stretched
-    // corners at NaN or infinity: no stretch from it.
-    const struct
-    {
-        float* value;
-        const char* name;
-    } scales[] = {{&m_CameraVelocityScale, "m_CameraVelocityScale"},
-                  {&m_VelocityScale, "m_VelocityScale"},
-                  {&m_LengthScale, "m_LengthScale"}};
-    for (const auto& scale : scales)
-    {
-        if (std::isfinite(*scale.value))
-            continue;
-        ErrorStringObject(FormatString("ParticleSystemRenderer: %s is not a finite number; it is taken as 0", scale.name),
-                          GetInstanceID());
-        *scale.value = 0.0F;
-    }
+    TakeNonFiniteStretchScalesAsZero("ParticleSystemRenderer", GetInstanceID(), m_CameraVelocityScale, m_VelocityScale,
+                                     m_LengthScale);
 }
 
 void ParticleSystemRenderer::ResetToDefaults()

@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Particles/Legacy/ParticleEmitter.h"
 #include "Runtime/Particles/StripTransfers.h"
+#include "Runtime/Particles/StretchScales.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 
 namespace
@@ -128,23 +129,8 @@ void ParticleRenderer::CheckConsistency()
         m_UVAnimation.yTile = 1;
     if (!(m_UVAnimation.cycles > 0.0F))
         m_UVAnimation.cycles = 0.0F;
-    // A stretch factor that is not a finite number puts the stretched
-    // corners, and in the backward mode the bounds, at NaN or infinity.
-    const struct
-    {
-        float* value;
-        const char* name;
-    } scales[] = {{&m_CameraVelocityScale, "m_CameraVelocityScale"},
-                  {&m_VelocityScale, "m_VelocityScale"},
-                  {&m_LengthScale, "m_LengthScale"}};
-    for (const auto& scale : scales)
-    {
-        if (std::isfinite(*scale.value))
-            continue;
-        ErrorStringObject(FormatString("ParticleRenderer: %s is not a finite number; it is taken as 0", scale.name),
-                          GetInstanceID());
-        *scale.value = 0.0F;
-    }
+    TakeNonFiniteStretchScalesAsZero("ParticleRenderer", GetInstanceID(), m_CameraVelocityScale, m_VelocityScale,
+                                     m_LengthScale);
 }
 
 void ParticleRenderer::ResetToDefaults()
