@@ -11,6 +11,7 @@
 #include "Classes/Orvel/MotionSensors.h"
 #include "Platform/DeviceInput/GameControllerFramework.h"
 #include "Platform/UIKit/ShellServices.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
 #include "Runtime/Misc/GameControllerNames.h"
 
@@ -87,9 +88,8 @@ void OrvelGameControllerName(int32_t index, char* buffer, int32_t bufferSize)
     const std::string name = std::string(text, static_cast<size_t>(std::max(length, 0))) + vendor;
     // Cut to the buffer, never inside a character: a name ending in part of
     // one is no text, and scripts would get an empty name instead.
-    size_t kept = std::min(name.size(), static_cast<size_t>(bufferSize) - 1);
-    while (kept > 0 && kept < name.size() && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80)
-        --kept;
+    const size_t room = static_cast<size_t>(bufferSize) - 1;
+    const size_t kept = name.size() <= room ? name.size() : Utf8LetterBoundary(name.c_str(), room);
     std::memcpy(buffer, name.data(), kept);
     buffer[kept] = '\0';
 }
