@@ -5,30 +5,13 @@
 #include <cmath>
 #include <limits>
 #include <string>
-#include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
-#include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
+#include "Runtime/Dynamics/Tests/FixedStepPhysicsTest.h"
 
 namespace
 {
 constexpr float kExtremeHuge = 3e38F;
 
-bool ExtremeIsFinite(const Vector3f& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-class ExtremeNumberTest : public PhysicsTest
-{
-protected:
-    void FixedSteps(int n)
-    {
-        m_Clock.SetInFixedStep(true);
-        for (int i = 0; i < n; ++i)
-            CallModuleLoopHook(GetModuleLoopHooks().physicsFixedStep);
-        m_Clock.SetInFixedStep(false);
-    }
-    FakeTimeManager m_Clock;
-};
+using ExtremeNumberTest = FixedStepPhysicsTest;
 
 struct OverflowingPush
 {
@@ -73,9 +56,9 @@ TEST_F(ExtremeNumberTest, PushesWhoseMotionWouldOverflowAreRefusedAndTheBodyKeep
         }
         EXPECT_EQ(CountLogged("force would make the body's motion leave the float range"), 1);
         FixedSteps(1);
-        EXPECT_TRUE(ExtremeIsFinite(body.GetVelocity()));
-        EXPECT_TRUE(ExtremeIsFinite(body.GetAngularVelocity()));
-        EXPECT_TRUE(ExtremeIsFinite(TransformOf(object).GetPosition()));
+        EXPECT_TRUE(IsFiniteVector(body.GetVelocity()));
+        EXPECT_TRUE(IsFiniteVector(body.GetAngularVelocity()));
+        EXPECT_TRUE(IsFiniteVector(TransformOf(object).GetPosition()));
         // Still simulated once its speed is sane again (a first velocity
         // change of the largest size had taken it out): gravity pulls it down.
         body.SetVelocity(Vector3f(0, 0, 0));
@@ -99,7 +82,7 @@ TEST_F(ExtremeNumberTest, AControllerMoveBeyondTheFloatRangeIsRefusedAndTheContr
     EXPECT_EQ(TransformOf(object).GetPosition().x, 2e38F);
     FixedSteps(1);
     controller.Move(Vector3f(-2e38F, 0, 0));
-    EXPECT_TRUE(ExtremeIsFinite(TransformOf(object).GetPosition()));
+    EXPECT_TRUE(IsFiniteVector(TransformOf(object).GetPosition()));
     EXPECT_NEAR(TransformOf(object).GetPosition().x, 0.0F, 1e-3F) << "it comes back from where it was kept";
 }
 
@@ -145,8 +128,8 @@ TEST_F(ExtremeNumberTest, ABodyTooFastForTheWorldComesBackWhenGivenASaneSpeed)
     const float height = TransformOf(object).GetPosition().y;
     FixedSteps(3);
     EXPECT_LT(TransformOf(object).GetPosition().y, height) << "gravity pulls it down again";
-    EXPECT_TRUE(ExtremeIsFinite(TransformOf(object).GetPosition()));
-    EXPECT_TRUE(ExtremeIsFinite(body.GetVelocity()));
+    EXPECT_TRUE(IsFiniteVector(TransformOf(object).GetPosition()));
+    EXPECT_TRUE(IsFiniteVector(body.GetVelocity()));
 }
 
 TEST_F(ExtremeNumberTest, ANonFiniteControllerCenterIsRefusedAndMovesKeepTheTransformFinite)
@@ -167,7 +150,7 @@ TEST_F(ExtremeNumberTest, ANonFiniteControllerCenterIsRefusedAndMovesKeepTheTran
     controller.Move(Vector3f(1, 0, 0));
     FixedSteps(1);
     controller.Move(Vector3f(1, 0, 0));
-    EXPECT_TRUE(ExtremeIsFinite(TransformOf(object).GetPosition()));
+    EXPECT_TRUE(IsFiniteVector(TransformOf(object).GetPosition()));
     EXPECT_NEAR(TransformOf(object).GetPosition().x, before.x + 2.0F, 1e-3F);
 }
 
@@ -215,7 +198,7 @@ TEST_F(ExtremeNumberTest, ANonFiniteColliderCenterIsRefusedAndTheBodyKeepsAFinit
         }
         const float height = TransformOf(object).GetPosition().y;
         FixedSteps(3);
-        EXPECT_TRUE(ExtremeIsFinite(TransformOf(object).GetPosition()));
+        EXPECT_TRUE(IsFiniteVector(TransformOf(object).GetPosition()));
         EXPECT_LT(TransformOf(object).GetPosition().y, height) << "the body still falls";
     }
 }

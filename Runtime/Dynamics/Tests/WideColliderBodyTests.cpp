@@ -1,27 +1,12 @@
 // Rigid bodies whose colliders are far wider than a level: a million metres
 // long, or so long that the square of the length leaves the float range.
-#include <cmath>
-#include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
-#include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
+#include "Runtime/Dynamics/Tests/FixedStepPhysicsTest.h"
 
 namespace
 {
-bool WideColliderIsFinite(const Vector3f& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-class WideColliderBodyTest : public PhysicsTest
+class WideColliderBodyTest : public FixedStepPhysicsTest
 {
 protected:
-    void FixedSteps(int n)
-    {
-        m_Clock.SetInFixedStep(true);
-        for (int i = 0; i < n; ++i)
-            CallModuleLoopHook(GetModuleLoopHooks().physicsFixedStep);
-        m_Clock.SetInFixedStep(false);
-    }
-
     // A rigid body with a box of the given length along x, 5 m over a floor
     // 4e6 m square whose top is at 0.5.
     GameObject& DropLongBox(float length)
@@ -33,8 +18,6 @@ protected:
         AddComponent<Rigidbody>(object);
         return object;
     }
-
-    FakeTimeManager m_Clock;
 };
 } // namespace
 
@@ -57,6 +40,6 @@ TEST_F(WideColliderBodyTest, ABodyTooLongForAnInertiaSaysSoAndStaysANumber)
     EXPECT_EQ(CountLogged("shapes too large for an inertia"), 1);
     FixedSteps(20);
     const Vector3f position = TransformOf(object).GetPosition();
-    ASSERT_TRUE(WideColliderIsFinite(position));
+    ASSERT_TRUE(IsFiniteVector(position));
     EXPECT_LT(position.y, 5.0F) << "falling";
 }
