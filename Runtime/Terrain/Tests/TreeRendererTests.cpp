@@ -1,7 +1,9 @@
 // The tree renderer of one terrain and camera: the distances of the mesh,
 // cross-fade and billboard bands, the per-tree values of the mesh trees,
-// the tree lights, its renderer pool and its repair of stale tree slots.
+// the tree lights, its renderer pool and its repair of stale tree slots;
+// when the cull pass draws trees and details at all.
 #include "Runtime/Core/Math.h"
+#include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/Tests/TreeSceneSupport.h"
 
 namespace
@@ -45,6 +47,8 @@ TEST_F(TreeRendererTest, TheDistancesDecideMeshesBillboardsAndNothing)
         // The billboard distance is capped at the tree distance: meshes to 30, nothing beyond.
         {"tree distance inside the billboard distance", 50, 30, 5, true, {10, 29.5F}, {}, {30.5F, 40, 52}, 900, 900, 0},
         {"a long tree distance", 50, 5000, 5, true, {10, 49, 52.5F, 54.9F}, {55.5F, 200, 4990}, {5001, 6000}, 25e6F, 3025, 5},
+        // On the edges: a tree at the band's far end is a billboard, one at the tree distance is not drawn.
+        {"trees on the edges", 50, 100, 5, true, {54.75F}, {55, 99.5F}, {100}, 1e4F, 3025, 5},
         // A negative cross-fade is none.
         {"negative cross-fade", 50, 5000, -3, true, {10, 49.9F}, {50.1F, 300}, {}, 25e6F, 2500, 0},
         // Without render textures there are no billboards: meshes end at 50.
@@ -99,6 +103,49 @@ TEST_F(TreeRendererTest, TreesBeyondFiveThousandMetresAreNotDrawn)
     ASSERT_EQ(far.GetVisibleLeaves().size(), 1u);
     EXPECT_EQ(far.GetVisibleLeaves()[0]->trees, std::vector<int32_t>{0});
     EXPECT_FLOAT_EQ(Trees()[0].cameraDistanceSqr, 0.0F) << "a far leaf's trees keep their distances";
+}
+
+// The cull pass draws trees and details only with their flag, with trees
+// and foliage on and above a distance of 0.001 (compared in double).
+TEST_F(TreeRendererTest, TheCullDrawsTreesAndDetailsOnlyWithTheirFlagFoliageAndADistanceAbove0001)
+{
+    TreesAhead({10});
+    struct Case
+    {
+        const char* name;
+        int renderFlags;
+        bool foliage;
+        float distance;
+        bool trees;
+        bool details;
+    };
+    const Case cases[] = {
+        {"far", TerrainInstance::kRenderAll, true, 80.0F, true, true},
+        // The float nearest 0.001 lies above it.
+        {"distance 0.001F", TerrainInstance::kRenderAll, true, 0.001F, true, true},
+        {"the float below 0.001", TerrainInstance::kRenderAll, true, std::nextafter(0.001F, 0.0F), false, false},
+        {"distance 0", TerrainInstance::kRenderAll, true, 0.0F, false, false},
+        {"no trees and foliage", TerrainInstance::kRenderAll, false, 80.0F, false, false},
+        {"trees only", TerrainInstance::kRenderTrees, true, 80.0F, true, false},
+        {"details only", TerrainInstance::kRenderDetails, true, 80.0F, false, true},
+    };
+    Camera& camera = MakeTreeCamera(Vector3f(500, 0, 500));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TerrainInstance& terrain = MakeTerrain(m_Data);
+        terrain.SetEditorRenderFlags(c.renderFlags);
+        terrain.SetDrawTreesAndFoliage(c.foliage);
+        terrain.SetTreeDistance(c.distance);
+        terrain.SetDetailObjectDistance(c.distance);
+        Cull(camera);
+        ASSERT_EQ(terrain.GetRendererSets().size(), 1u);
+        const TerrainRendererSet& set = terrain.GetRendererSets()[0];
+        // A render of either stamps its per-frame values.
+        EXPECT_EQ(set.trees->GetSqrTreeDistance() > 0.0F, c.trees);
+        EXPECT_EQ(set.details->GetFrame(), c.details ? 1 : 0);
+        terrain.OnDisable();
+    }
 }
 
 TEST_F(TreeRendererTest, MeshTreesInTheCrossFadeBandFlattenAndStopCastingShadows)
