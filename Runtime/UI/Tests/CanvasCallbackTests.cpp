@@ -19,6 +19,7 @@
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/SpriteRenderer.h"
 #include "Runtime/UI/Tests/CanvasRendererTestSupport.h"
+#include "Runtime/UI/Tests/LastFreedBlockAllocator.h"
 
 namespace canvascallbacktest
 {
@@ -124,6 +125,20 @@ protected:
         rect.SetAnchorMax(Vector2f(1, 1));
         rect.SetSizeDelta(Vector2f(0, 0));
         return rect;
+    }
+    // A root canvas as MakeCanvas makes one, the canvas itself made by its
+    // class factory under `label`; null when the factory gave none.
+    Canvas* MakeCanvasUnder(MemoryLabel label, const char* name, int mode)
+    {
+        RectTransform& rect = MakeRect(name);
+        Object* object = CreateObjectOfClass(Canvas::kClassID, 0, label, kCreateObjectDefault);
+        if (object == nullptr)
+            return nullptr;
+        object->ResetToDefaults();
+        Canvas& canvas = *static_cast<Canvas*>(object);
+        canvas.SetRenderMode(mode);
+        rect.GetGameObject().AddComponentInternal(&canvas);
+        return &canvas;
     }
     void AddDestroyer(Component& on) { AddDestroyer(on.GetGameObject()); }
     void AddDestroyer(GameObject& on) { on.AddComponentInternal(&Make<CallbackDestroyer>()); }
@@ -289,13 +304,17 @@ TEST_F(CanvasCallbackTest, ARectTransformDestroyedByTheHandlerOfItsSpriteSizeTak
 
 // A root canvas destroyed while an earlier one is handed on, and a new one
 // made in its memory by the same handler, waits for the next frame as any
-// canvas made then does, instead of being taken for the one destroyed.
+// canvas made then does, instead of being taken for the one destroyed. Both
+// are made under a label whose allocator hands the freed block straight back.
 TEST_F(CanvasCallbackTest, ACanvasMadeInTheMemoryOfOneDestroyedDuringAHookWaitsForTheNextFrame)
 {
+    const MemoryLabel reusing = uitestsupport::kLastFreedBlockTestLabel;
+    uitestsupport::InstallLastFreedBlockAllocator();
     Material& first = MakeUIMaterial("First");
     Material& second = MakeUIMaterial("Second");
     Canvas& huge = MakeCanvas("Huge", nullptr, Canvas::kRenderModeWorldSpace);
-    Canvas& doomed = MakeCanvas("Doomed", nullptr, Canvas::kRenderModeWorldSpace);
+    Canvas* doomed = MakeCanvasUnder(reusing, "Doomed", Canvas::kRenderModeWorldSpace);
+    ASSERT_NE(doomed, nullptr);
     std::vector<UIVertex> many;
     for (int q = 0; q < 17000; ++q)
     {
@@ -303,18 +322,20 @@ TEST_F(CanvasCallbackTest, ACanvasMadeInTheMemoryOfOneDestroyedDuringAHookWaitsF
         many.insert(many.end(), quad.begin(), quad.end());
     }
     MakeRenderer("Many", TransformOf(huge), many, &first);
-    ASSERT_EQ(GetCanvasManagerPtr()->RenderOrderOf(doomed), 1);
-    const Canvas* doomedAddress = &doomed;
+    ASSERT_EQ(GetCanvasManagerPtr()->RenderOrderOf(*doomed), 1);
+    const Canvas* doomedAddress = doomed;
     Canvas* replacement = nullptr;
-    PendingDestroy().target = &doomed.GetGameObject();
+    PendingDestroy().target = &doomed->GetGameObject();
+    doomed = nullptr;
     TestSupport::LogReaction reaction(kLogKindError, "", [&] {
         DestroyRequestedNow();
         // Forgotten before the new objects can take the memory of the gone ones.
         for (GameObject* gone : PendingDestroy().gone)
             m_Made.erase(std::remove(m_Made.begin(), m_Made.end(), gone), m_Made.end());
         PendingDestroy().gone.clear();
-        replacement = &MakeCanvas("Replacement", nullptr, Canvas::kRenderModeWorldSpace);
-        MakeRenderer("One", TransformOf(*replacement), Quad(500, 0, 10, 10), &second);
+        replacement = MakeCanvasUnder(reusing, "Replacement", Canvas::kRenderModeWorldSpace);
+        if (replacement != nullptr)
+            MakeRenderer("One", TransformOf(*replacement), Quad(500, 0, 10, 10), &second);
     });
     TestSupport::LogCapture log;
 
@@ -322,8 +343,7 @@ TEST_F(CanvasCallbackTest, ACanvasMadeInTheMemoryOfOneDestroyedDuringAHookWaitsF
 
     ASSERT_TRUE(reaction.Ran());
     ASSERT_NE(replacement, nullptr);
-    if (replacement != doomedAddress)
-        GTEST_SKIP() << "the allocator did not give the new canvas the destroyed one's memory";
+    ASSERT_EQ(replacement, doomedAddress) << "the new canvas was not made in the destroyed one's memory";
     // The huge canvas hands on what it still has: one mesh.
     EXPECT_EQ(GetCullingScene().GetGlobalIntermediateRenderers().AsRendererList().count, 1)
         << "nothing listed when the hook began is left to submit";
