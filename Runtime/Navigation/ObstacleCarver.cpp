@@ -203,6 +203,41 @@ unsigned char* BuildCarvedTileData(const CarveMesh& carve, const dtMeshTile& til
     *outSize = static_cast<int>(size);
     return data;
 }
+
+// What the scene set on a stored connection (switched on or off, its cost,
+// the link that owns it): the baked bytes a rebuild restores know none of it.
+struct StoredConnectionState
+{
+    uint32_t layerMask;
+    float costOverride;
+    uint32_t userId;
+};
+
+void SaveStoredConnections(const dtMeshTile& tile, DynamicArray<StoredConnectionState>& out)
+{
+    out.Clear();
+    const dtTileHeader& header = *tile.header;
+    for (int k = 0; k < header.offMeshCount; ++k)
+    {
+        const dtOffMeshRecord& record = tile.offMeshRecords[k];
+        out.PushBack(StoredConnectionState{tile.polygons[header.firstOffMeshPolygon + k].layerMask,
+                                           record.costOverride, record.userId});
+    }
+}
+
+// Onto the restored tile, whose carving copies its connections as they are.
+void RestoreStoredConnections(dtMeshTile& tile, const DynamicArray<StoredConnectionState>& saved)
+{
+    if (tile.header == nullptr || static_cast<size_t>(tile.header->offMeshCount) != saved.Size())
+        return;
+    const dtTileHeader& header = *tile.header;
+    for (int k = 0; k < header.offMeshCount; ++k)
+    {
+        tile.polygons[header.firstOffMeshPolygon + k].layerMask = saved[k].layerMask;
+        tile.offMeshRecords[k].costOverride = saved[k].costOverride;
+        tile.offMeshRecords[k].userId = saved[k].userId;
+    }
+}
 } // namespace
 
 bool CarveShapeLess(const CarveShape& a, const CarveShape& b)
@@ -452,6 +487,7 @@ bool ObstacleCarver::RebuildTiles(NavMesh& navMesh, const DynamicArray<int32_t>&
     int rebuilt = 0;
     DynamicArray<int32_t> shapes(kMemTempAlloc);
     DynamicArray<const CarveShape*> ordered(kMemTempAlloc);
+    DynamicArray<StoredConnectionState> connections(kMemTempAlloc);
     const int tiles = mesh->tilesInUse();
     for (int i = 0; i < tiles && i < mesh->slotCount(); ++i)
     {
@@ -465,7 +501,9 @@ bool ObstacleCarver::RebuildTiles(NavMesh& navMesh, const DynamicArray<int32_t>&
         const int c = ClassifyTileByBounds(box, changedBounds, shapes);
         if (c == 0)
             continue;
+        SaveStoredConnections(*tile, connections);
         mesh->reloadTileFromSet(bytes.Data(), static_cast<int>(bytes.Size()), i);
+        RestoreStoredConnections(*mesh->tileAtIndex(i), connections);
         ++rebuilt;
         m_LastSlots.PushBack(i);
         m_LastClasses.PushBack(c);

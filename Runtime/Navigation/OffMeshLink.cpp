@@ -66,6 +66,31 @@ void OffMeshLink::Register()
         manager->RegisterOffMeshLink(this, &m_ManagerIndex);
 }
 
+// A rebuilt tile gives its polygons new references, so m_DtPolyRef stops
+// naming the connection once carving touched its tile; the connection keeps
+// its slot and its place among the tile's stored connections.
+dtPolyId OffMeshLink::StoredConnectionRef()
+{
+    const dtNavMesh* mesh = LinkRuntimeMesh();
+    if (mesh == nullptr || m_DtPolyRef == 0)
+        return m_DtPolyRef;
+    const int index = mesh->offMeshIndexOfRef(m_DtPolyRef);
+    if (index >= 0)
+    {
+        m_StoredMesh = mesh;
+        m_StoredSlot = static_cast<int32_t>((m_DtPolyRef >> mesh->polygonBits()) & ((1u << mesh->tileBits()) - 1u));
+        m_StoredIndex = index;
+        return m_DtPolyRef;
+    }
+    // Only in the mesh where it was found: another scene's mesh has other connections there.
+    if (mesh != m_StoredMesh || m_StoredSlot < 0 || m_StoredSlot >= mesh->slotCount())
+        return m_DtPolyRef;
+    const dtTileHeader* header = mesh->tileAtIndex(m_StoredSlot)->header;
+    if (header == nullptr || m_StoredIndex >= header->offMeshCount)
+        return m_DtPolyRef;
+    return mesh->offMeshRefOf(m_StoredSlot, m_StoredIndex);
+}
+
 void OffMeshLink::AwakeAfterLoad(AwakeMode mode)
 {
     Behaviour::AwakeAfterLoad(mode);
@@ -76,11 +101,12 @@ void OffMeshLink::AwakeAfterLoad(AwakeMode mode)
         return;
     }
     RemoveConnection(true);
+    const dtPolyId stored = StoredConnectionRef();
     if (NavMeshSettings* settings = GetNavMeshSettings())
-        if (settings->SetOffMeshUserID(m_DtPolyRef, static_cast<uint32_t>(GetInstanceID())))
+        if (settings->SetOffMeshUserID(stored, static_cast<uint32_t>(GetInstanceID())))
         {
-            settings->SetOffMeshCost(m_DtPolyRef, m_CostOverride);
-            settings->SetOffMeshActive(m_DtPolyRef, m_Activated);
+            settings->SetOffMeshCost(stored, m_CostOverride);
+            settings->SetOffMeshActive(stored, m_Activated);
         }
 }
 
@@ -92,14 +118,14 @@ void OffMeshLink::JoinUpdateLists()
         return;
     }
     if (NavMeshSettings* settings = GetNavMeshSettings())
-        settings->SetOffMeshActive(m_DtPolyRef, m_Activated);
+        settings->SetOffMeshActive(StoredConnectionRef(), m_Activated);
 }
 
 void OffMeshLink::LeaveUpdateLists()
 {
     if (m_DtPolyRef != 0)
         if (NavMeshSettings* settings = GetNavMeshSettings())
-            settings->SetOffMeshActive(m_DtPolyRef, m_Activated);
+            settings->SetOffMeshActive(StoredConnectionRef(), m_Activated);
     RemoveConnection(true);
 }
 
@@ -130,7 +156,7 @@ void OffMeshLink::UpdateConnection()
     if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
         return;
     if (NavMeshSettings* settings = GetNavMeshSettings())
-        settings->SetOffMeshActive(m_DtPolyRef, false);
+        settings->SetOffMeshActive(StoredConnectionRef(), false);
     RemoveConnection(false);
     CreateConnection();
     m_NeedsUpdate = false;

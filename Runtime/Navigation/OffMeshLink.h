@@ -9,6 +9,7 @@
 #include "Runtime/Navigation/PathFinding/NavMeshTypes.h"
 
 class Transform;
+class dtNavMesh;
 
 class OffMeshLink : public Behaviour
 {
@@ -57,10 +58,16 @@ private:
     void CreateConnection();
     void RemoveConnection(bool unregister);
     void Register();
+    dtPolyId StoredConnectionRef();
 
     PPtr<Transform> m_Start;
     PPtr<Transform> m_End;
     bool m_NeedsUpdate = false;
     dtPolyId m_Connection = 0;
     int32_t m_ManagerIndex = -1;
+    // Where the stored connection stands in the mesh (tile slot, place among
+    // the tile's stored connections), taken while m_DtPolyRef names it.
+    const dtNavMesh* m_StoredMesh = nullptr;
+    int32_t m_StoredSlot = -1;
+    int32_t m_StoredIndex = -1;
 };

@@ -406,6 +406,58 @@ TEST_F(NavCarvingTest, AnAgentOnAStoredConnectionOfACarvedTileGetsItsNewReferenc
     EXPECT_EQ(Runtime().tileAtIndex(0)->header->offMeshCount, 1);
 }
 
+TEST_F(NavCarvingTest, StoredConnectionsKeepWhatTheirLinksSetThroughEveryRebuildOfTheirTile)
+{
+    Start(GridBytes(2, 1, 10.0F, 4, 0.5F, [](std::vector<NavSoupTile>& soup) {
+        NavSoupConnection connection;
+        connection.start = {2, 0, 2};
+        connection.end = {2, 0, 8};
+        connection.layer = 3;
+        soup[0].connections.push_back(connection);
+    }));
+    // A loaded link that the bake made the connection for: switched off, with its own cost.
+    GameObject& holder = MakeGameObject("baked", false);
+    OffMeshLink& link = AddComponent<OffMeshLink>(holder);
+    link.SetStart(&TransformOf(MakeGameObject("from")));
+    link.SetEnd(&TransformOf(MakeGameObject("to")));
+    link.m_DtPolyRef = Runtime().offMeshRefOf(0, 0);
+    link.m_CostOverride = 4.0F;
+    link.m_Activated = false;
+    holder.Activate();
+    const auto expectAsTheLinkSetIt = [&](const char* when) {
+        const dtOffMeshRecord* record = nullptr;
+        const dtPolygon* polygon = nullptr;
+        ASSERT_TRUE(Runtime().offMeshRecordOfRef(Runtime().offMeshRefOf(0, 0), &record, &polygon)) << when;
+        EXPECT_EQ(polygon->layerMask, 0u) << when;
+        EXPECT_EQ(record->costOverride, 4.0F) << when;
+        EXPECT_EQ(record->userId, static_cast<uint32_t>(link.GetInstanceID())) << when;
+    };
+    expectAsTheLinkSetIt("loaded");
+    NavMeshObstacle& obstacle = MakeCarving(Vector3f(7, 0, 5));
+    Frame(0.0F);
+    ASSERT_EQ(Classes(), std::vector<int32_t>{2});
+    expectAsTheLinkSetIt("carved");
+    // The component still reaches its connection under the tile's new references.
+    const auto storedMask = [&] {
+        const dtPolygon* polygon = nullptr;
+        EXPECT_TRUE(Runtime().offMeshRecordOfRef(Runtime().offMeshRefOf(0, 0), nullptr, &polygon));
+        return polygon != nullptr ? polygon->layerMask : 0xDEADu;
+    };
+    link.m_Activated = true;
+    link.SetEnabled(false);
+    EXPECT_EQ(storedMask(), 1u << 3) << "disabled after the carve";
+    link.m_Activated = false;
+    link.SetEnabled(true);
+    expectAsTheLinkSetIt("enabled after the carve");
+    DestroyObjectImmediate(&obstacle.GetGameObject());
+    Frame(0.0F);
+    ASSERT_EQ(Classes(), std::vector<int32_t>{1});
+    expectAsTheLinkSetIt("restored");
+    link.m_Activated = true;
+    link.SetEnabled(false);
+    EXPECT_EQ(storedMask(), 1u << 3) << "disabled after the restore";
+}
+
 TEST_F(NavCarvingTest, AnAgentSwitchedOffByTheLogOfAFailedCarveLeavesTheLinkToTheAgentOnIt)
 {
     struct Case

@@ -1,6 +1,7 @@
 // Off-mesh link components on the scene's mesh: their run-time connections
 // between the end transforms, made, followed, re-made and removed, and their
 // serialized form.
+#include <functional>
 #include <iterator>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
@@ -173,6 +174,104 @@ TEST_F(NavLinkTest, AnInactiveLinkKeepsAskingUntilItsObjectIsActive)
     holder.Activate();
     EXPECT_NE(link.GetConnection(), 0u);
     EXPECT_EQ(ConnectionsInUse(), 1);
+}
+
+// A mesh whose tile 0 holds one stored connection on layer 3, made by the
+// bake for a link that names it through its stored reference.
+class NavBakedLinkTest : public NavSceneTest
+{
+protected:
+    void SetUp() override
+    {
+        NavSceneTest::SetUp();
+        m_Mesh = &MakeNavMesh(GridBytes(2, 1, 10.0F, 4, 0.5F, [](std::vector<NavMeshTileSetWriter::NavSoupTile>& soup) {
+            NavMeshTileSetWriter::NavSoupConnection connection;
+            connection.start = {2, 0, 2};
+            connection.end = {2, 0, 8};
+            connection.bidirectional = true;
+            connection.layer = 3;
+            soup[0].connections.push_back(connection);
+        }));
+        ActivateScene(m_Mesh);
+        m_Stored = Runtime().offMeshRefOf(0, 0);
+    }
+    dtNavMesh& Runtime() const { return *m_Mesh->GetRuntimeMesh(); }
+    // A loaded link with the stored reference, its settings set by `edit`.
+    OffMeshLink& MakeBakedLink(const std::function<void(OffMeshLink&)>& edit)
+    {
+        GameObject& from = MakeGameObject("from");
+        GameObject& to = MakeGameObject("to");
+        TransformOf(from).SetPosition(Vector3f(3, 0, 5));
+        TransformOf(to).SetPosition(Vector3f(7, 0, 5));
+        GameObject& holder = MakeGameObject("baked", false);
+        OffMeshLink& link = AddComponent<OffMeshLink>(holder);
+        link.SetStart(&TransformOf(from));
+        link.SetEnd(&TransformOf(to));
+        link.m_DtPolyRef = m_Stored;
+        edit(link);
+        holder.Activate();
+        return link;
+    }
+    const dtOffMeshRecord& StoredRecord() const
+    {
+        const dtOffMeshRecord* record = nullptr;
+        EXPECT_TRUE(Runtime().offMeshRecordOfRef(m_Stored, &record, nullptr));
+        return *record;
+    }
+    uint32_t StoredMask() const
+    {
+        const dtPolygon* polygon = nullptr;
+        EXPECT_TRUE(Runtime().offMeshRecordOfRef(m_Stored, nullptr, &polygon));
+        return polygon != nullptr ? polygon->layerMask : 0xDEADu;
+    }
+    NavMesh* m_Mesh = nullptr;
+    dtPolyId m_Stored = 0;
+};
+
+TEST_F(NavBakedLinkTest, ABakedLinkConfiguresItsStoredConnectionAndLeavesItInItsActivationWhenDisabled)
+{
+    ASSERT_NE(m_Stored, 0u);
+    ASSERT_EQ(StoredMask(), 1u << 3);
+    OffMeshLink& link = MakeBakedLink([](OffMeshLink& l) {
+        l.m_CostOverride = 4.0F;
+        l.m_Activated = false;
+    });
+    // It stays out of the registry and makes no run-time connection of its own.
+    Frames(2);
+    EXPECT_EQ(link.GetManagerIndex(), -1);
+    EXPECT_EQ(link.GetConnection(), 0u);
+    EXPECT_EQ(Manager().OffMeshLinkCount(), 0u);
+    EXPECT_EQ(StoredRecord().userId, static_cast<uint32_t>(link.GetInstanceID()));
+    EXPECT_EQ(StoredRecord().costOverride, 4.0F);
+    EXPECT_EQ(StoredMask(), 0u);
+    // Switching the component on and off re-applies its activation either way.
+    link.m_Activated = true;
+    link.SetEnabled(false);
+    EXPECT_EQ(StoredMask(), 1u << 3) << "disabled: in the state of m_Activated";
+    link.m_Activated = false;
+    link.SetEnabled(true);
+    EXPECT_EQ(StoredMask(), 0u) << "enabled again";
+    link.SetEnabled(false);
+    EXPECT_EQ(StoredMask(), 0u);
+    EXPECT_EQ(link.GetConnection(), 0u);
+}
+
+TEST_F(NavBakedLinkTest, AnAutoUpdatingBakedLinkSwitchesItsStoredConnectionOffWhileItRunsItsOwn)
+{
+    OffMeshLink& link = MakeBakedLink([](OffMeshLink& l) { l.m_AutoUpdatePositions = true; });
+    Frame(1.0F / 30.0F);
+    EXPECT_EQ(link.GetManagerIndex(), 0);
+    ASSERT_NE(link.GetConnection(), 0u);
+    const dtRuntimeOffMeshLink* record = Runtime().runtimeLinkOfRef(link.GetConnection());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->record.start[0], 3.0F);
+    EXPECT_EQ(StoredMask(), 0u);
+    // Disabled: the run-time connection goes, the stored one is back as m_Activated says.
+    link.SetEnabled(false);
+    EXPECT_EQ(link.GetConnection(), 0u);
+    EXPECT_EQ(link.GetManagerIndex(), -1);
+    EXPECT_EQ(Runtime().runtimeLinkTable(0).connectionsInUse, -1);
+    EXPECT_EQ(StoredMask(), 1u << 3);
 }
 
 TEST_F(NavLinkTest, TheLinkDescribesItsFieldsInStreamOrderAtLayoutVersionTwo)
