@@ -169,7 +169,9 @@ void PersistentManager::LoadObjectsOnLoadingThread(const InstanceID* ids, int co
     {
         int fileIndex = -1;
         int32_t pathId = 0;
-        if (id == 0 || IsInLoadingSet(id) || !ResolveFileOfId(id, fileIndex, pathId))
+        // The list comes from file data and may name an object twice: a
+        // second copy would be refused (and freed) when the batch integrates.
+        if (id == 0 || IsInLoadingSet(id) || IsParked(id) || !ResolveFileOfId(id, fileIndex, pathId))
         {
             StepProgress(progress);
             continue;

@@ -468,6 +468,30 @@ TEST_F(PersistentLoadingThreadTest, ABatchStepsItsProgressForEveryIdIncludingTho
     EXPECT_EQ(persistent_test::ReadCount(), 2);
 }
 
+// A preload list comes from a file and may name one object twice: it is
+// read once, and integrating the batch has no second copy to refuse.
+TEST_F(PersistentLoadingThreadTest, AnIdListedTwiceInABatchIsReadOnce)
+{
+    WriteAssets("level.assets", {{1, 1, kNoReference, kNoReference}, {2, 2, kNoReference, kNoReference}});
+    const InstanceID ids[] = {IdOf(1), IdOf(2), IdOf(1)};
+    LoadProgress progress;
+    progress.total = 3.0f;
+    RunOnOtherThread([&] { m_Manager->LoadObjectsOnLoadingThread(ids, 3, &progress); });
+    m_Threads.back().join();
+    m_Threads.clear();
+    EXPECT_EQ(progress.done, 3.0f) << "the repeated id still counts as a step";
+    EXPECT_EQ(persistent_test::ReadCount(), 2);
+
+    m_Manager->IntegrateAllThreadedObjects();
+    EXPECT_TRUE(Errors().empty()) << (Errors().empty() ? "" : Errors().front());
+    for (InstanceID id : {ids[0], ids[1]})
+    {
+        RecordedAsset* asset = Recorded(FindLiveObject(id));
+        ASSERT_NE(asset, nullptr) << id;
+        EXPECT_EQ(asset->awakeModes, std::vector<int>{3}) << id;
+    }
+}
+
 TEST(LoadProgress, EachStepMovesTheOutputByWeightOverTotal)
 {
     float shown = -1.0f;
