@@ -381,12 +381,14 @@ void NetworkManager::RPCRequestViewIDBatch(RpcParameters* call)
     NetworkManager* manager = ManagerOf(call);
     if (manager == nullptr || !manager->IsServer())
         return;
-    const int32_t player = manager->GetPlayerIDForAddress(call->sender);
-    if (player == -1)
+    const PlayerRecord* found = manager->FindPlayerRecord(call->sender);
+    if (found == nullptr)
     {
         manager->NetLogError(nullptr, "Failed to send RPC batch to because he is not in the player list!");
         return;
     }
+    const PlayerRecord record = *found;
+    const int32_t player = record.playerID;
     NetworkViewIDAllocator& allocator = manager->m_ViewIDAllocator;
     const uint32_t batchSize = std::max(allocator.GetBatchSize(), 1u);
     const uint32_t mostBatches = std::max(kMaxViewIDsPerPlayer / batchSize, 1u);
@@ -402,7 +404,9 @@ void NetworkManager::RPCRequestViewIDBatch(RpcParameters* call)
         return;
     BitStream answer;
     answer.Write(batch);
-    if (!manager->m_Peer.Rpc(kReceiveBatchRPC, &answer, kNetReliableOrdered, call->sender, false, nullptr))
+    // A player the proxy joined is reached through the proxy, like every
+    // other call to it.
+    if (!manager->SendRPCTo(record, kReceiveBatchRPC, &answer, nullptr))
         manager->NetLogError(nullptr, "Failed to send RPC batch to client!");
     else
         manager->NetLogFull(nullptr, "Sent batch %d of size %d to %d\n", static_cast<int>(batch),

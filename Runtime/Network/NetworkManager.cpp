@@ -1305,6 +1305,15 @@ void NetworkManager::HandleNatResult(uint8_t id)
         LogUnhandled(id);
         return;
     }
+    // Results come bare, from the facilitator or the plug-in; one behind a
+    // timestamp passed the plug-in's test of who sent it.
+    if (m_Packet->data[0] != id)
+    {
+        NetworkManagerError(FormatString("A NAT punch-through result %d from %s was ignored: it came behind a timestamp, as no facilitator "
+                                         "sends one.",
+                                         id, sender.ToString().c_str()));
+        return;
+    }
     BitStream stream(m_Packet->data, m_Packet->length, false);
     stream.IgnoreBits(8);
     switch (id)
@@ -1405,6 +1414,15 @@ void NetworkManager::HandleRelayedMessage()
             return;
         }
         inner = m_Packet->data[16];
+    }
+    // The proxy speaks only for the players it joined: naming one linked to
+    // this server directly would let it call, send state or leave as them.
+    const PlayerRecord* record = FindPlayerRecord(client);
+    if (record != nullptr && !record->relayed && inner != kNetMsgJoinRequest)
+    {
+        NetLogError(nullptr, "A relayed message %d from %s was ignored: player %d at %s did not join through the proxy server.", inner,
+                    proxy.ToString().c_str(), record->playerID, client.ToString().c_str());
+        return;
     }
     switch (inner)
     {

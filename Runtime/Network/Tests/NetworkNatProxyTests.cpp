@@ -2,6 +2,7 @@
 // punch-through, and the connection tester, against the stand-in servers on
 // 127.0.0.1. The 5 s and 61 s waits run on a virtual clock.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -221,6 +222,69 @@ TEST_F(NetworkNatProxyTest, OnlyTheProxyInUseSpeaksForRelayedClients)
                                                       "Unhandled relayed message 99 from " + proxy.Address().ToString()}));
 }
 
+// The proxy in use speaks only for the players it joined: a relayed call,
+// state or leave naming a player linked directly is refused, and that
+// player stays as it was.
+TEST_F(NetworkNatProxyTest, TheProxyDoesNotSpeakForPlayersLinkedDirectly)
+{
+    net_stand_in::StandInProxy& proxy = AddStandIn<net_stand_in::StandInProxy>();
+    NetworkManager& server = AddManager("server");
+    server.SetUseProxy(true);
+    server.SetProxyAddress(proxy.Address());
+    ASSERT_TRUE(server.InitializeServer(8, 0, nullptr, "127.0.0.1"));
+    server.RegisterRPC("NatProxyPing", &NatProxyRecordRpc);
+    JoinClient(server, "direct");
+    ASSERT_EQ(server.GetConnectionCount(), 1);
+    const PlayerRecord player = server.GetPlayerRecordTable()[0];
+    ASSERT_FALSE(player.relayed);
+
+    BitStream rpc;
+    BitStream parameters;
+    parameters.Write(int32_t(5));
+    ASSERT_TRUE(NetPeer::BuildRpcPacket(rpc, "NatProxyPing", &parameters, nullptr));
+    BitStream state;
+    state.Write(static_cast<uint8_t>(kNetMsgStateUpdate));
+    NetworkViewID::MakeSceneID(1).Pack(state);
+    BitStream stamped;
+    stamped.Write(static_cast<uint8_t>(kNetIdTimestamp));
+    stamped.Write(uint64_t(1234));
+    stamped.Write(static_cast<uint8_t>(kNetMsgInitialState));
+    NetworkViewID::MakeSceneID(1).Pack(stamped);
+    struct Case
+    {
+        const char* name;
+        const BitStream* inner;
+        int innerID;
+    };
+    BitStream leave;
+    leave.Write(static_cast<uint8_t>(kNetIdDisconnectionNotification));
+    const Case cases[] = {
+        {"a call", &rpc, kNetIdRpc},
+        {"a leave", &leave, kNetIdDisconnectionNotification},
+        {"a state update", &state, kNetMsgStateUpdate},
+        {"a timestamped initial state", &stamped, kNetMsgInitialState},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BitStream message;
+        message.Write(static_cast<uint8_t>(kNetMsgRelayedFrom));
+        WriteRelayAddress(message, player.address);
+        message.WriteBytes(c.inner->GetData(), c.inner->GetNumberOfBytesUsed());
+        network_test::ProbeRecords().clear();
+        LogCapture log;
+        Inject(server, std::vector<uint8_t>(message.GetData(), message.GetData() + message.GetNumberOfBytesUsed()), proxy.Address());
+        EXPECT_EQ(log.Errors(), std::vector<std::string>{"A relayed message " + std::to_string(c.innerID) + " from " +
+                                                         proxy.Address().ToString() + " was ignored: player " +
+                                                         std::to_string(player.playerID) + " at " + player.address.ToString() +
+                                                         " did not join through the proxy server."});
+        EXPECT_TRUE(s_NatProxyRpcCalls.empty());
+        EXPECT_TRUE(MessagesOf("server").empty());
+        ASSERT_EQ(server.GetConnectionCount(), 1);
+        EXPECT_EQ(server.GetPlayerRecordTable()[0].address, player.address);
+    }
+}
+
 // Players the proxy speaks for take places of the server's maximum: a join
 // past it is refused and logged, and a place a relayed player leaves is
 // taken again.
@@ -320,6 +384,15 @@ TEST_F(NetworkNatProxyTest, AProxiedClientJoinsExchangesStateAndRPCsAndLeaves)
     ASSERT_TRUE(PumpUntil([&] { return s_NatProxyRpcCalls.size() == 2; }));
     EXPECT_EQ(s_NatProxyRpcCalls[1].sender, proxy.Address());
     EXPECT_EQ(s_NatProxyRpcCalls[1].bits, (std::vector<uint8_t>{0, 0, 0, 77}));
+
+    // A view-ID batch the client asks for comes back through the proxy.
+    NetworkViewID taken;
+    AsCurrent(client, [&] { EXPECT_TRUE(client.AllocateViewID(taken)); });
+    EXPECT_EQ(client.GetViewIDAllocator().GetOutstandingRequests(), 1u);
+    const uint32_t left = client.GetViewIDAllocator().CountAvailableIDs();
+    ASSERT_TRUE(PumpUntil([&] { return client.GetViewIDAllocator().GetOutstandingRequests() == 0; }));
+    EXPECT_EQ(client.GetViewIDAllocator().CountAvailableIDs(), left + client.GetViewIDAllocator().GetBatchSize());
+    EXPECT_TRUE(log.Errors().empty());
 
     // The leave arrives as a relayed 19 and drops the player like a direct one.
     log.Clear();
@@ -440,6 +513,24 @@ TEST_F(NetworkNatProxyTest, APunchThroughConnectsAndJoinsAndAServerKeepsItsFacil
     ASSERT_TRUE(server.GetPeer().Send(forged, sizeof(forged), kNetReliableOrdered, server.GetPlayerRecordTable()[0].address, false));
     PumpFor(100);
     EXPECT_EQ(log.CountContaining("Successfully performed NAT punchthrough"), 1u);
+    // Nor does a copy behind a timestamp pass, whichever way it goes.
+    network_test::ProbeRecords().clear();
+    const uint8_t stampedSuccess[] = {27, 0, 0, 0, 0, 0, 0, 0, 1, 74, 1};
+    const uint8_t stampedTargetMissing[] = {27, 0, 0, 0, 0, 0, 0, 0, 1, 69, 0, 0, 0, 0, 0, 0, 0, 7};
+    ASSERT_TRUE(server.GetPeer().Send(stampedSuccess, sizeof(stampedSuccess), kNetReliableOrdered,
+                                      server.GetPlayerRecordTable()[0].address, false));
+    ASSERT_TRUE(client.GetPeer().Send(stampedTargetMissing, sizeof(stampedTargetMissing), kNetReliableOrdered,
+                                      client.GetServerAddress(), false));
+    ASSERT_TRUE(PumpUntil([&] { return log.CountContaining("it came behind a timestamp") == 2; }));
+    const std::string stampedRefusal = " was ignored: it came behind a timestamp, as no facilitator sends one.";
+    std::vector<std::string> errors = log.Errors();
+    std::sort(errors.begin(), errors.end());
+    EXPECT_EQ(errors, (std::vector<std::string>{
+                          "A NAT punch-through result 69 from " + server.GetPlayerRecordTable()[0].address.ToString() + stampedRefusal,
+                          "A NAT punch-through result 74 from " + client.GetServerAddress().ToString() + stampedRefusal}));
+    EXPECT_EQ(log.CountContaining("Successfully performed NAT punchthrough"), 1u);
+    EXPECT_TRUE(MessagesOf("server").empty());
+    EXPECT_TRUE(MessagesOf("client").empty());
     // The facilitator goes away: the server links to it again.
     log.Clear();
     facilitator.reset();
