@@ -17,8 +17,8 @@
 #include "TileMap/EditorHooks.h"
 #include "TileMap/PaintingUtility.h"
 #include "TileMap/ProceduralMesh.h"
+#include "TileMap/ProgressSwitch.h"
 #include "TileMap/TileData.h"
-#include "TileMap/TileMapEngine.h"
 #include "TileMap/TileSystem.h"
 
 using namespace OrvelEngine;
@@ -103,24 +103,6 @@ public:
 private:
     TileSystem& m_System;
     bool m_Ended = false;
-};
-
-// Puts ProgressEnabled back whatever leaves the scope.
-class ProgressScope
-{
-public:
-    ProgressScope() : m_Saved(EditorHooks::ProgressEnabled)
-    {
-        EditorHooks::ProgressEnabled = TileMapEngine::Get().IsEditor() && !TileMapEngine::Get().IsPlaying();
-    }
-    ~ProgressScope()
-    {
-        EditorHooks::ClearProgress();
-        EditorHooks::ProgressEnabled = m_Saved;
-    }
-
-private:
-    bool m_Saved;
 };
 
 bool IsSolidTile(void*, const Durnex::Ref<TileData>& tile)
@@ -481,45 +463,46 @@ void TileSystem::RefreshAllTiles(int32_t options)
         FullRefreshRequested = false;
     if (Chunks.Get() == nullptr)
         return;
-    ProgressScope progress;
-    Ref<System::String> title = Durnex::NewString(kRefreshProgressTitle);
-    Ref<System::String> message = Durnex::NewString(kRefreshProgressMessage);
-    const float total = static_cast<float>(RowCount) * static_cast<float>(ColumnCount);
-    int32_t walked = 0;
-    Ref<TileSystem> self(this);
-    ++ProceduralEditDepth;
-    ProceduralLevel level(*this);
-    for (int32_t i = 0; i < Chunks->Length(); ++i)
-    {
-        Ref<Chunk> chunk = (*Chunks)[i];
-        if (!chunk)
-            continue;
-        bool procedural = false;
-        int32_t row = chunk->FirstRow;
-        int32_t column = chunk->FirstColumn;
-        for (int32_t slot = 0; slot < chunk->Tiles->Length(); ++slot)
+    RunWithProgressSwitch([&] {
+        Ref<System::String> title = Durnex::NewString(kRefreshProgressTitle);
+        Ref<System::String> message = Durnex::NewString(kRefreshProgressMessage);
+        const float total = static_cast<float>(RowCount) * static_cast<float>(ColumnCount);
+        int32_t walked = 0;
+        Ref<TileSystem> self(this);
+        ++ProceduralEditDepth;
+        ProceduralLevel level(*this);
+        for (int32_t i = 0; i < Chunks->Length(); ++i)
         {
-            Ref<TileData> tile = (*chunk->Tiles)[slot];
-            if (tile.Get() != nullptr && tile->brush && tile->flags != 0)
+            Ref<Chunk> chunk = (*Chunks)[i];
+            if (!chunk)
+                continue;
+            bool procedural = false;
+            int32_t row = chunk->FirstRow;
+            int32_t column = chunk->FirstColumn;
+            for (int32_t slot = 0; slot < chunk->Tiles->Length(); ++slot)
             {
-                procedural = procedural || tile->get_Procedural();
-                tile->brush->Refresh(self, row, column, options);
-                procedural = procedural || tile->get_Procedural();
+                Ref<TileData> tile = (*chunk->Tiles)[slot];
+                if (tile.Get() != nullptr && tile->brush && tile->flags != 0)
+                {
+                    procedural = procedural || tile->get_Procedural();
+                    tile->brush->Refresh(self, row, column, options);
+                    procedural = procedural || tile->get_Procedural();
+                }
+                ++walked;
+                if (Durnex::Remainder(walked, ColumnCount) == 0)
+                    EditorHooks::ReportProgress(title, message, static_cast<float>(walked) / total);
+                if (++column == chunk->FirstColumn + ChunkWidth)
+                {
+                    column = chunk->FirstColumn;
+                    ++row;
+                }
             }
-            ++walked;
-            if (Durnex::Remainder(walked, ColumnCount) == 0)
-                EditorHooks::ReportProgress(title, message, static_cast<float>(walked) / total);
-            if (++column == chunk->FirstColumn + ChunkWidth)
-            {
-                column = chunk->FirstColumn;
-                ++row;
-            }
+            if ((options & (RefreshOptions::kForce | RefreshOptions::kUpdateProcedural)) != 0 && procedural)
+                chunk->set_ProceduralDirty(true);
         }
-        if ((options & (RefreshOptions::kForce | RefreshOptions::kUpdateProcedural)) != 0 && procedural)
-            chunk->set_ProceduralDirty(true);
-    }
-    EditorHooks::ReportProgress(title, Durnex::NewString(kRefreshProgressDone), 1.0F);
-    level.End();
+        EditorHooks::ReportProgress(title, Durnex::NewString(kRefreshProgressDone), 1.0F);
+        level.End();
+    });
 }
 
 int32_t TileSystem::ReplaceBrush(Ref<Brush> brush, Ref<Brush> replacement)

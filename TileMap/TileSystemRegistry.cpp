@@ -49,12 +49,29 @@ Durnex::Ref<SystemList> GetAll()
     // finds the queue empty instead of changing it under this walk.
     Durnex::Ref<SystemList> pending = s_Pending;
     s_Pending = Durnex::New<SystemList>();
-    for (const SystemRef& system : *pending)
+    int32_t taken = 0;
+    try
     {
-        if (!system || hooks->IsIgnored(system) || s_Known->Contains(system))
-            continue;
-        s_Known->Add(system);
-        s_Changed = true;
+        for (; taken < pending->get_Count(); ++taken)
+        {
+            SystemRef system = pending->get_Item(taken);
+            if (!system || hooks->IsIgnored(system) || s_Known->Contains(system))
+                continue;
+            s_Known->Add(system);
+            s_Changed = true;
+        }
+    }
+    catch (...)
+    {
+        // A hook that raised loses only the system it was asked about; the
+        // ones after it wait for the next call, ahead of any queued since.
+        Durnex::Ref<SystemList> waiting = Durnex::New<SystemList>();
+        for (int32_t i = taken + 1; i < pending->get_Count(); ++i)
+            waiting->Add(pending->get_Item(i));
+        for (int32_t i = 0; i < s_Pending->get_Count(); ++i)
+            waiting->Add(s_Pending->get_Item(i));
+        s_Pending = waiting;
+        throw;
     }
 
     std::vector<TileSystem*> dead;

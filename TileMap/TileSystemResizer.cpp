@@ -7,8 +7,8 @@
 #include "TileMap/Chunk.h"
 #include "TileMap/EditorHooks.h"
 #include "TileMap/ProceduralMesh.h"
+#include "TileMap/ProgressSwitch.h"
 #include "TileMap/TileData.h"
-#include "TileMap/TileMapEngine.h"
 #include "TileMap/TileSystem.h"
 
 using namespace OrvelEngine;
@@ -43,25 +43,6 @@ void CheckNewSize(int32_t rows, int32_t columns, int32_t chunkWidth, int32_t chu
     if (int64_t{rows} * columns > limit || int64_t{chunkWidth} * chunkHeight > limit)
         Durnex::ThrowOutOfMemoryException();
 }
-
-// ProgressEnabled on only in the editor outside play, put back (and the
-// display cleared) whatever leaves the scope.
-class ProgressSwitch
-{
-public:
-    ProgressSwitch() : m_Saved(EditorHooks::ProgressEnabled)
-    {
-        EditorHooks::ProgressEnabled = TileMapEngine::Get().IsEditor() && !TileMapEngine::Get().IsPlaying();
-    }
-    ~ProgressSwitch()
-    {
-        EditorHooks::ClearProgress();
-        EditorHooks::ProgressEnabled = m_Saved;
-    }
-
-private:
-    bool m_Saved;
-};
 } // namespace
 
 void TileSystemResizer::Report(const char* message)
@@ -79,99 +60,102 @@ void TileSystemResizer::Resize(Ref<TileSystem> system, int32_t rows, int32_t col
 void TileSystemResizer::Resize(Ref<TileSystem> system, int32_t rows, int32_t columns, int32_t rowOffset, int32_t columnOffset,
                                int32_t chunkWidth, int32_t chunkHeight, bool keepWorldPositions, bool eraseOutside)
 {
-    CheckNewSize(rows, columns, chunkWidth, chunkHeight);
-    // Made first too: the surviving records' new places.
-    Ref<Durnex::Array<Ref<TileData>>> grid = Durnex::Array<Ref<TileData>>::New(rows * columns);
-    ProgressSwitch progress;
-    TotalSteps = static_cast<float>(rows + system->RowCount);
-    Progress = 0.0F;
-    StepSize = 1.0F / TotalSteps;
+    // A size the grid cannot take is refused inside the switch too: the
+    // display is cleared whatever ends the resize.
+    RunWithProgressSwitch([&] {
+        CheckNewSize(rows, columns, chunkWidth, chunkHeight);
+        // Made first too: the surviving records' new places.
+        Ref<Durnex::Array<Ref<TileData>>> grid = Durnex::Array<Ref<TileData>>::New(rows * columns);
+        TotalSteps = static_cast<float>(rows + system->RowCount);
+        Progress = 0.0F;
+        StepSize = 1.0F / TotalSteps;
 
-    if (eraseOutside)
-    {
-        Report(kErasingText);
-        BulkEditLevel bulk(*system);
+        if (eraseOutside)
+        {
+            Report(kErasingText);
+            BulkEditLevel bulk(*system);
+            for (int32_t row = 0; row < system->RowCount; ++row)
+            {
+                for (int32_t column = 0; column < system->ColumnCount; ++column)
+                {
+                    if (Survives(row, column, rows, columns, rowOffset, columnOffset) || system->TryGetTile(row, column).Get() == nullptr)
+                        continue;
+                    system->EraseTile(row, column);
+                    system->RefreshSurroundingTiles(row, column, RefreshOptions::kNone);
+                }
+            }
+            bulk.End();
+        }
+
+        // The surviving record objects at their new places.
+        Report(kCollectingText);
         for (int32_t row = 0; row < system->RowCount; ++row)
         {
             for (int32_t column = 0; column < system->ColumnCount; ++column)
             {
-                if (Survives(row, column, rows, columns, rowOffset, columnOffset) || system->TryGetTile(row, column).Get() == nullptr)
+                if (!Survives(row, column, rows, columns, rowOffset, columnOffset))
                     continue;
-                system->EraseTile(row, column);
-                system->RefreshSurroundingTiles(row, column, RefreshOptions::kNone);
+                Ref<TileData> tile = system->TryGetTile(row, column);
+                if (tile.Get() != nullptr)
+                    (*grid)[(row + rowOffset) * columns + column + columnOffset] = tile;
             }
         }
+        for (int32_t i = 0; i < rows; ++i)
+        {
+            Progress += StepSize;
+            Report(kDetachingText);
+            for (int32_t j = 0; j < columns; ++j)
+            {
+                const Ref<TileData>& tile = (*grid)[i * columns + j];
+                if (tile.Get() != nullptr && tile->flags != 0 && tile->gameObject)
+                    tile->gameObject->get_transform()->set_parentTransform(nullptr);
+            }
+        }
+
+        Ref<Transform> systemTransform = system->get_Transform();
+        if (system->Chunks.Get() != nullptr)
+        {
+            for (const Ref<Chunk>& chunk : *system->Chunks)
+            {
+                if (!chunk)
+                    continue;
+                if (Ref<ProceduralMesh> mesh = chunk->get_ProceduralMesh())
+                    OrvelEngine::Object::DestroyImmediate(mesh->get_ownerGameObject());
+                Ref<Transform> chunkTransform = chunk->get_transform();
+                while (chunkTransform->get_childCount() > 0)
+                    chunkTransform->GetChild(0)->set_parentTransform(systemTransform);
+                OrvelEngine::Object::DestroyImmediate(chunk->get_ownerGameObject());
+            }
+        }
+
+        system->Initialise(rows, columns, chunkWidth, chunkHeight, system->CellSize);
+        const Vector3 localPosition = systemTransform->get_localPosition();
+        systemTransform->set_position(system->WorldPositionOf(-rowOffset, -columnOffset, false));
+
+        BulkEditLevel bulk(*system);
+        for (int32_t i = 0; i < rows; ++i)
+        {
+            Progress += StepSize;
+            Report(kStoringText);
+            for (int32_t j = 0; j < columns; ++j)
+            {
+                Ref<TileData> tile = (*grid)[i * columns + j];
+                if (tile.Get() == nullptr || tile->flags == 0)
+                    continue;
+                if (tile->get_Procedural())
+                    tile->set_Dirty(true);
+                system->SetTileRecord(i, j, tile);
+                Ref<Chunk> chunk = system->GetChunk(i, j);
+                chunk->set_HasDirtyTiles(true);
+                if (tile->gameObject)
+                    tile->gameObject->get_transform()->set_parentTransform(chunk->get_transform());
+            }
+        }
+        Report(kClosingText);
         bulk.End();
-    }
-
-    // The surviving record objects at their new places.
-    Report(kCollectingText);
-    for (int32_t row = 0; row < system->RowCount; ++row)
-    {
-        for (int32_t column = 0; column < system->ColumnCount; ++column)
-        {
-            if (!Survives(row, column, rows, columns, rowOffset, columnOffset))
-                continue;
-            Ref<TileData> tile = system->TryGetTile(row, column);
-            if (tile.Get() != nullptr)
-                (*grid)[(row + rowOffset) * columns + column + columnOffset] = tile;
-        }
-    }
-    for (int32_t i = 0; i < rows; ++i)
-    {
-        Progress += StepSize;
-        Report(kDetachingText);
-        for (int32_t j = 0; j < columns; ++j)
-        {
-            const Ref<TileData>& tile = (*grid)[i * columns + j];
-            if (tile.Get() != nullptr && tile->flags != 0 && tile->gameObject)
-                tile->gameObject->get_transform()->set_parentTransform(nullptr);
-        }
-    }
-
-    Ref<Transform> systemTransform = system->get_Transform();
-    if (system->Chunks.Get() != nullptr)
-    {
-        for (const Ref<Chunk>& chunk : *system->Chunks)
-        {
-            if (!chunk)
-                continue;
-            if (Ref<ProceduralMesh> mesh = chunk->get_ProceduralMesh())
-                OrvelEngine::Object::DestroyImmediate(mesh->get_ownerGameObject());
-            Ref<Transform> chunkTransform = chunk->get_transform();
-            while (chunkTransform->get_childCount() > 0)
-                chunkTransform->GetChild(0)->set_parentTransform(systemTransform);
-            OrvelEngine::Object::DestroyImmediate(chunk->get_ownerGameObject());
-        }
-    }
-
-    system->Initialise(rows, columns, chunkWidth, chunkHeight, system->CellSize);
-    const Vector3 localPosition = systemTransform->get_localPosition();
-    systemTransform->set_position(system->WorldPositionOf(-rowOffset, -columnOffset, false));
-
-    BulkEditLevel bulk(*system);
-    for (int32_t i = 0; i < rows; ++i)
-    {
-        Progress += StepSize;
-        Report(kStoringText);
-        for (int32_t j = 0; j < columns; ++j)
-        {
-            Ref<TileData> tile = (*grid)[i * columns + j];
-            if (tile.Get() == nullptr || tile->flags == 0)
-                continue;
-            if (tile->get_Procedural())
-                tile->set_Dirty(true);
-            system->SetTileRecord(i, j, tile);
-            Ref<Chunk> chunk = system->GetChunk(i, j);
-            chunk->set_HasDirtyTiles(true);
-            if (tile->gameObject)
-                tile->gameObject->get_transform()->set_parentTransform(chunk->get_transform());
-        }
-    }
-    Report(kClosingText);
-    bulk.End();
-    if (!keepWorldPositions)
-        systemTransform->set_localPosition(localPosition);
+        if (!keepWorldPositions)
+            systemTransform->set_localPosition(localPosition);
+    });
 }
 
 Ref<Durnex::Array<Ref<TileData>>> TileSystemResizer::GetTileGrid(Ref<TileSystem> system)

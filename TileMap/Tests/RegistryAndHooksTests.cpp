@@ -1,6 +1,8 @@
 // The editing hooks (destroying, the empty-chunk rule, progress) and the
 // registry of tile systems the editing tools list.
+#include <algorithm>
 #include <vector>
+#include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptAPI/EngineServices.h"
 #include "TileMap/EditorHooks.h"
 #include "TileMap/TestSupport/TileSceneFixture.h"
@@ -19,9 +21,18 @@ public:
     int32_t reorders;
     int32_t progressReports;
     bool ignoreAll;
+    Ref<TileSystem> failOnceFor; // raises the first time it is asked about this one
 
     void OnListOrderChanged(Ref<TileSystem>) override { ++reorders; }
-    bool IsIgnored(Ref<TileSystem>) override { return ignoreAll; }
+    bool IsIgnored(Ref<TileSystem> system) override
+    {
+        if (failOnceFor.Get() != nullptr && system.Get() == failOnceFor.Get())
+        {
+            failOnceFor = nullptr;
+            Durnex::ThrowInvalidOperationException("a hook that fails");
+        }
+        return ignoreAll;
+    }
     void ShowProgress(Ref<System::String>, Ref<System::String>, float) override { ++progressReports; }
     bool ShowCancelableProgress(Ref<System::String>, Ref<System::String>, float) override { return true; }
 };
@@ -181,6 +192,26 @@ TEST_F(RegistryAndHooksTest, SystemsTheHooksIgnoreOrMadeWithoutRegistrationAreNo
     Script([&] { all = TileSystemRegistry::GetAll(); });
     EXPECT_EQ(all->get_Count(), 0);
     EXPECT_FALSE(TileSystemRegistry::HasChanged());
+}
+// A hook that raises while the queue is taken loses the registry only the
+// system it was asked about: the ones queued after it are listed next time.
+TEST_F(RegistryAndHooksTest, AHookRaisingWhileTheQueueIsTakenKeepsTheSystemsAfterItQueued)
+{
+    EditorHooks::RegisterTileSystems = true;
+    Ref<TileSystem> a = MakeTileSystem("A");
+    Ref<TileSystem> failing = MakeTileSystem("Failing");
+    Ref<TileSystem> c = MakeTileSystem("C");
+    m_Hooks->failOnceFor = failing;
+    EXPECT_EQ(RaisedName([] { TileSystemRegistry::GetAll(); }), "InvalidOperationException");
+    Ref<TileSystem> d = MakeTileSystem("D");
+    Ref<System::Collections::Generic::List<Ref<TileSystem>>> all;
+    Script([&] { all = TileSystemRegistry::GetAll(); });
+    std::vector<TileSystem*> listed;
+    for (int32_t i = 0; i < all->get_Count(); ++i)
+        listed.push_back(all->get_Item(i).Get());
+    for (TileSystem* system : {a.Get(), failing.Get(), c.Get(), d.Get()})
+        EXPECT_NE(std::find(listed.begin(), listed.end(), system), listed.end()) << Durnex::StringToUtf8(system->get_name());
+    EXPECT_EQ(listed.size(), 4U);
 }
 } // namespace
 } // namespace RegistryAndHooksTests

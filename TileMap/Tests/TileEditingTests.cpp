@@ -25,8 +25,14 @@ class ProgressHooks : public EditorHooks
 {
 public:
     int32_t hides;
+    bool failOnHide;
     void ShowProgress(Ref<System::String>, Ref<System::String>, float fraction) override { Fractions().push_back(fraction); }
-    void HideProgress() override { ++hides; }
+    void HideProgress() override
+    {
+        ++hides;
+        if (failOnHide)
+            Durnex::ThrowNotSupportedException("a hook that fails to hide the progress");
+    }
     static std::vector<float>& Fractions()
     {
         static std::vector<float> s_Fractions;
@@ -674,6 +680,67 @@ TEST_F(TileEditingTest, RefreshingEveryTileReportsProgressEveryRowThenOneAgainAn
     ProgressHooks::Fractions().clear();
     Script([&] { system->RefreshAllTiles(0); });
     EXPECT_TRUE(ProgressHooks::Fractions().empty());
+}
+// Whatever ends a resize or a refresh of every tile - a size refused, a
+// handler's error, or the hook that hides the progress raising - the display
+// is cleared once, the switch is put back and the error reaches the caller.
+TEST_F(TileEditingTest, AnErrorEndingAResizeOrARefreshStillClearsTheProgressAndReachesTheCaller)
+{
+    enum Ending
+    {
+        kSizeRefused,
+        kHandlerFails,
+        kHideFails,
+        kHandlerAndHideFail,
+    };
+    struct EndingCase
+    {
+        const char* name;
+        bool resize; // else every tile refreshed
+        Ending ending;
+        const char* raised;
+    };
+    const EndingCase cases[] = {
+        {"a resize to chunks of width 0", true, kSizeRefused, "DivideByZeroException"},
+        {"a resize whose erase handler fails", true, kHandlerFails, "InvalidOperationException"},
+        {"a resize whose hook fails to hide", true, kHideFails, "NotSupportedException"},
+        {"a resize whose handler and hook fail", true, kHandlerAndHideFail, "NotSupportedException"},
+        {"a refresh whose paint handler fails", false, kHandlerFails, "InvalidOperationException"},
+        {"a refresh whose hook fails to hide", false, kHideFails, "NotSupportedException"},
+        {"a refresh whose handler and hook fail", false, kHandlerAndHideFail, "NotSupportedException"},
+    };
+    Engine().editor = true;
+    Engine().playing = false;
+    for (const EndingCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto [system, tileset, brush] = MakePaintedCorners();
+        Ref<ProgressHooks> hooks;
+        Script([&] { hooks = Durnex::New<ProgressHooks>(); });
+        hooks->failOnHide = c.ending == kHideFails || c.ending == kHandlerAndHideFail;
+        EditorHooks::set_Current(hooks);
+        EditorHooks::ProgressEnabled = false;
+        const bool handlerFails = c.ending == kHandlerFails || c.ending == kHandlerAndHideFail;
+        Ref<TilePaintedEventHandler> painted = TilePaintedEventHandler::Create<&ThrowingHandler>();
+        Ref<WillEraseTileEventHandler> erasing = WillEraseTileEventHandler::Create<&ThrowingEraseHandler>();
+        if (handlerFails && c.resize)
+            PaintingUtility::WillEraseTile += erasing;
+        if (handlerFails && !c.resize)
+            PaintingUtility::TilePainted += painted;
+        const int32_t chunkWidth = c.ending == kSizeRefused ? 0 : 2;
+        const std::string raised = RaisedName([&] {
+            if (c.resize)
+                TileSystemResizer::Resize(system, 2, 2, 0, 0, chunkWidth, 2, false);
+            else
+                system->RefreshAllTiles(RefreshOptions::kForce);
+        });
+        PaintingUtility::WillEraseTile -= erasing;
+        PaintingUtility::TilePainted -= painted;
+        EditorHooks::set_Current(nullptr);
+        EXPECT_EQ(raised, c.raised);
+        EXPECT_EQ(hooks->hides, 1);
+        EXPECT_FALSE(EditorHooks::ProgressEnabled) << "put back";
+    }
 }
 } // namespace
 } // namespace TileEditingTests
