@@ -1148,6 +1148,8 @@ void Camera::Render(CameraCullOutput& output, int flags)
 
     m_CurrentTargetTexture = m_TargetTexture.Get();
     m_IsRendering = false;
+    // Nothing reads the cull's occlusion record after the drawing.
+    TakeBackOcclusionRecord(output);
     // The render loop's temporary textures and the grab textures live for
     // one camera's drawing.
     ReleaseRenderLoopTempTextures(*this);

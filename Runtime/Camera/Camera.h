@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/CullingTypes.h"
@@ -268,6 +269,12 @@ private:
     static bool MarkRenderersNeedingForward(const CullingParameters& parameters);
     // Each LOD group's visible levels for this cull.
     static void SelectLODs(CullingParameters& parameters);
+    // An occlusion record for a cull over the data: a spare one reset when
+    // it fits the data, else a new one.
+    std::unique_ptr<OcclusionVisibility> LendOcclusionRecord(const OcclusionKit::Data* data, int32_t* objectStorage,
+                                                             int32_t objectCapacity);
+    // After the render: the output's record becomes a spare again.
+    void TakeBackOcclusionRecord(CameraCullOutput& output);
     void RenderDepthTexture(CameraCullOutput& output, RenderTexture*& slot, int format, Shader* shader,
                             const ColorRGBA& clearColor, const char* property);
 
@@ -288,6 +295,11 @@ private:
     std::string m_ReplacementTag;
     IntermediateRendererList m_IntermediateRenderers;
     std::unique_ptr<ImageFilters> m_ImageFilters;
+    // Occlusion records lent to cull outputs come back after their render,
+    // so a camera culling every frame allocates none; two serve the eyes of
+    // a stereo camera.
+    static const size_t kMaxSpareOcclusionRecords = 2;
+    std::vector<std::unique_ptr<OcclusionVisibility>> m_SpareOcclusionRecords;
     uint32_t m_ClearFlags = kClearSkybox;
     ColorRGBA m_BackGroundColor;
     Rectf m_NormalizedViewPortRect;

@@ -162,7 +162,8 @@ void Camera::CullScene(const CullingRequest& request, CameraCullOutput& output)
     const bool occlusion = parameters.occlusionData != nullptr && parameters.occlusionQuery != nullptr;
     if (occlusion)
     {
-        output.occlusionVisibility = std::make_unique<OcclusionVisibility>(
+        TakeBackOcclusionRecord(output);
+        output.occlusionVisibility = LendOcclusionRecord(
             parameters.occlusionData, output.visibleIndices[kStaticRenderers].indices,
             std::min(OcclusionKit::GetObjectCount(parameters.occlusionData), output.visibleIndices[kStaticRenderers].capacity));
     }
@@ -202,6 +203,48 @@ void Camera::CullScene(const CullingRequest& request, CameraCullOutput& output)
 
     CullLists(request, output);
     output.isCulled = true;
+}
+
+namespace
+{
+// Puts a record back into the state of one made for this cull: the object
+// list over the output's storage, no cluster, an occlusion buffer that hides
+// nothing. False when it cannot serve the data (another cluster count).
+bool ResetOcclusionRecord(OcclusionVisibility& record, const OcclusionKit::Data* data, int32_t* objectStorage,
+                          int32_t objectCapacity)
+{
+    OcclusionKit::Visibility& visibility = record.Record();
+    if (visibility.clusters == nullptr || visibility.buffer == nullptr ||
+        visibility.clusters->capacity != OcclusionKit::GetClusterCount(data))
+        return false;
+    OcclusionKit::ConstructIndexList(record.Objects(), objectStorage, 0, objectCapacity);
+    OcclusionKit::SetIndexListSize(*visibility.clusters, 0);
+    // The buffer lives at the start of its block: made again in place.
+    visibility.buffer = OcclusionKit::ConstructOcclusionBuffer(visibility.buffer, OcclusionKit::kOcclusionBufferSize);
+    return visibility.buffer != nullptr;
+}
+} // namespace
+
+std::unique_ptr<OcclusionVisibility> Camera::LendOcclusionRecord(const OcclusionKit::Data* data, int32_t* objectStorage,
+                                                                 int32_t objectCapacity)
+{
+    while (!m_SpareOcclusionRecords.empty())
+    {
+        std::unique_ptr<OcclusionVisibility> record = std::move(m_SpareOcclusionRecords.back());
+        m_SpareOcclusionRecords.pop_back();
+        if (ResetOcclusionRecord(*record, data, objectStorage, objectCapacity))
+            return record;
+    }
+    return std::make_unique<OcclusionVisibility>(data, objectStorage, objectCapacity);
+}
+
+void Camera::TakeBackOcclusionRecord(CameraCullOutput& output)
+{
+    if (output.occlusionVisibility == nullptr || m_SpareOcclusionRecords.size() >= kMaxSpareOcclusionRecords)
+        return;
+    if (m_SpareOcclusionRecords.capacity() < kMaxSpareOcclusionRecords)
+        m_SpareOcclusionRecords.reserve(kMaxSpareOcclusionRecords);
+    m_SpareOcclusionRecords.push_back(std::move(output.occlusionVisibility));
 }
 
 void Camera::SelectLODs(CullingParameters& parameters)

@@ -48,7 +48,9 @@ SceneHandle CullingScene::AddRenderer(BaseRenderer* renderer)
     node.renderer = renderer;
     node.layer = static_cast<uint32_t>(renderer->GetLayer());
     AABB bounds;
-    renderer->GetWorldBounds(bounds);
+    // A script log handler run by the refresh may have destroyed it.
+    if (!renderer->GetWorldBounds(bounds))
+        return kInvalidSceneHandle;
     const SceneHandle handle = GetNodeCount();
     m_Nodes.push_back(node);
     m_Bounds.push_back(bounds);
@@ -142,8 +144,13 @@ void CullingScene::MarkBoundsDirty(SceneHandle handle)
 
 void CullingScene::RefreshDirtyBounds()
 {
-    for (SceneHandle handle : m_DirtyHandles)
+    // A refresh may log (a sprite without finite bounds), and a script log
+    // handler may destroy renderers there: they leave the scene at once, a
+    // moved node is queued again, so the list is walked by index and no node
+    // reference is kept across a refresh.
+    for (size_t i = 0; i < m_DirtyHandles.size(); ++i)
     {
+        const SceneHandle handle = m_DirtyHandles[i];
         if (handle >= GetNodeCount())
             continue;
         SceneNode& node = m_Nodes[static_cast<size_t>(handle)];
@@ -151,12 +158,27 @@ void CullingScene::RefreshDirtyBounds()
             continue;
         // A node waiting for its removal keeps its old bounds: its renderer
         // has left the scene and may already be freed.
-        if (IsLiveNode(node))
+        if (!IsLiveNode(node))
         {
-            node.renderer->SetBoundsDirty();
-            node.renderer->GetWorldBounds(m_Bounds[static_cast<size_t>(handle)]);
+            node.needsBoundsUpdate = 0;
+            continue;
         }
-        node.needsBoundsUpdate = 0;
+        BaseRenderer* renderer = node.renderer;
+        renderer->SetBoundsDirty();
+        AABB bounds;
+        // Destroyed by the refresh: its node went with it.
+        if (!renderer->GetWorldBounds(bounds))
+            continue;
+        // Another renderer's removal may have moved this one's node.
+        SceneHandle now = handle;
+        if (now >= GetNodeCount() || m_Nodes[static_cast<size_t>(now)].renderer != renderer)
+            now = renderer->GetSceneHandle();
+        if (now < 0 || now >= GetNodeCount() || m_Nodes[static_cast<size_t>(now)].renderer != renderer)
+            continue;
+        SceneNode& refreshed = m_Nodes[static_cast<size_t>(now)];
+        if (refreshed.removalPending == 0)
+            m_Bounds[static_cast<size_t>(now)] = bounds;
+        refreshed.needsBoundsUpdate = 0;
     }
     m_DirtyHandles.clear();
 }

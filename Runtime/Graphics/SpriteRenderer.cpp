@@ -1,6 +1,7 @@
 #include "Runtime/Graphics/SpriteRenderer.h"
 #include <cmath>
 #include <string>
+#include <vector>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/GameObjects.h"
@@ -27,11 +28,46 @@ const char kDefaultMaterialName[] = "Sprites-Default.mat";
 PPtr<Material> s_DefaultMaterial;
 SpriteRendererAnimationBinding* s_AnimationBinding = nullptr;
 
-const SpriteRenderer* SpriteRendererOf(const BatchInstanceData& entry)
-{
-    return static_cast<const SpriteRenderer*>(entry.renderer);
-}
 } // namespace
+
+// The renderers of a batch run, with their ids taken before any of them is
+// resolved: a sprite reference naming an object of another class is logged
+// as it resolves, and a script log handler may destroy renderers of the run
+// there. Looks nothing up unless an object was destroyed since.
+class SpriteRenderer::RunLives
+{
+public:
+    RunLives(const BatchInstanceData* entries, size_t count)
+        : m_Entries(entries), m_Base(Ids().size()), m_Withdrawals(CountObjectWithdrawals())
+    {
+        for (size_t i = 0; i < count; ++i)
+            Ids().push_back(entries[i].renderer != nullptr ? entries[i].renderer->GetInstanceID() : 0);
+    }
+    ~RunLives() { Ids().resize(m_Base); }
+    RunLives(const RunLives&) = delete;
+    RunLives& operator=(const RunLives&) = delete;
+
+    // Entry i's renderer; null once it is destroyed.
+    const SpriteRenderer* At(size_t i) const
+    {
+        const Renderer* renderer = m_Entries[i].renderer;
+        if (renderer == nullptr ||
+            (CountObjectWithdrawals() != m_Withdrawals && FindLiveObject(Ids()[m_Base + i]) != renderer))
+            return nullptr;
+        return static_cast<const SpriteRenderer*>(renderer);
+    }
+
+private:
+    // One list per thread; a nested run's ids lie above its caller's.
+    static std::vector<InstanceID>& Ids()
+    {
+        thread_local std::vector<InstanceID> t_Ids;
+        return t_Ids;
+    }
+    const BatchInstanceData* m_Entries;
+    size_t m_Base;
+    uint64_t m_Withdrawals;
+};
 
 // --- Class life --------------------------------------------------------------
 
@@ -193,9 +229,12 @@ void SpriteRenderer::ComputeLocalBounds()
     if (std::isfinite(centre.x) && std::isfinite(centre.y) && std::isfinite(centre.z) && std::isfinite(extent.x) &&
         std::isfinite(extent.y) && std::isfinite(extent.z))
         return;
+    // A script log handler may destroy the renderer while the error is logged.
+    const ObjectLifeCheck life(*this);
     ErrorString(std::string("Sprite '") + sprite->GetName() + "' has no finite bounds (pixels to units " +
                 std::to_string(sprite->GetPixelsToUnits()) + "); its renderer uses an empty box.");
-    m_TransformInfo.localAABB = empty;
+    if (life.IsAlive())
+        m_TransformInfo.localAABB = empty;
 }
 
 void SpriteRenderer::RefreshTransformAndBounds()
@@ -214,7 +253,15 @@ void SpriteRenderer::RefreshTransformAndBounds()
         info.invScale = 1.0F;
     }
     if (m_BoundsDirty != 0)
+    {
+        // A sprite without finite bounds logs there, and a script log handler
+        // may destroy the renderer; the check looks nothing up unless an
+        // object was destroyed meanwhile.
+        const ObjectLifeCheck life(*this);
         ComputeLocalBounds();
+        if (!life.IsAlive())
+            return;
+    }
     info.worldAABB = TransformAABBCorners(info.localAABB, info.worldMatrix);
     m_TransformDirty = 0;
     m_BoundsDirty = 0;
@@ -291,13 +338,18 @@ void SpriteRenderer::RenderBatch(const BatchInstanceData* entries, size_t count,
 {
     if (entries == nullptr || count == 0)
         return;
+    const RunLives lives(entries, count);
     size_t groupStart = 0;
     uint32_t indexTotal = 0;
     uint32_t vertexTotal = 0;
     for (size_t i = 0; i < count; ++i)
     {
-        const SpriteRenderer* renderer = SpriteRendererOf(entries[i]);
+        const SpriteRenderer* renderer = lives.At(i);
         if (renderer == nullptr || renderer->GetSprite() == nullptr)
+            continue;
+        // Resolving the sprite may have destroyed the renderer.
+        renderer = lives.At(i);
+        if (renderer == nullptr)
             continue;
         uint32_t indices = 0;
         uint32_t vertices = 0;
@@ -309,11 +361,11 @@ void SpriteRenderer::RenderBatch(const BatchInstanceData* entries, size_t count,
             if (indexTotal == 0)
             {
                 // Too big for any group: drawn on its own.
-                DrawBatchRun(entries + i, 1, indices, vertices, channels);
+                DrawBatchRun(entries, lives, i, 1, indices, vertices, channels);
                 groupStart = i + 1;
                 continue;
             }
-            DrawBatchRun(entries + groupStart, i - groupStart, indexTotal, vertexTotal, channels);
+            DrawBatchRun(entries, lives, groupStart, i - groupStart, indexTotal, vertexTotal, channels);
             groupStart = i;
             indexTotal = 0;
             vertexTotal = 0;
@@ -322,27 +374,29 @@ void SpriteRenderer::RenderBatch(const BatchInstanceData* entries, size_t count,
         vertexTotal += vertices;
     }
     if (indexTotal != 0)
-        DrawBatchRun(entries + groupStart, count - groupStart, indexTotal, vertexTotal, channels);
+        DrawBatchRun(entries, lives, groupStart, count - groupStart, indexTotal, vertexTotal, channels);
 }
 
-void SpriteRenderer::DrawBatchRun(const BatchInstanceData* first, size_t entryCount, uint32_t indexTotal,
-                                  uint32_t vertexTotal, const ChannelAssigns& channels)
+void SpriteRenderer::DrawBatchRun(const BatchInstanceData* entries, const RunLives& lives, size_t first,
+                                  size_t entryCount, uint32_t indexTotal, uint32_t vertexTotal,
+                                  const ChannelAssigns& channels)
 {
     GfxDevice* device = GetActiveGfxDevice();
     if (device == nullptr || entryCount == 0)
         return;
     // The render loop starts a new run whenever the block's hash changes: the
     // first entry's block serves the whole group.
-    if (const SpriteRenderer* head = SpriteRendererOf(first[0]))
+    if (const SpriteRenderer* head = lives.At(first))
         head->ApplyPropertyBlock(*device);
     const uint32_t mask = SpriteChannelMask(channels);
     const uint32_t fence = device->GetNextCPUFence();
     device->BeginDynamicBatching(channels, mask, vertexTotal, indexTotal, kPrimitiveTriangles);
-    for (size_t i = 0; i < entryCount; ++i)
+    for (size_t i = first; i < first + entryCount; ++i)
     {
-        const SpriteRenderer* renderer = SpriteRendererOf(first[i]);
+        const SpriteRenderer* renderer = lives.At(i);
         Sprite* sprite = renderer != nullptr ? renderer->GetSprite() : nullptr;
-        if (sprite == nullptr)
+        // Resolving the sprite may have destroyed the renderer.
+        if (sprite == nullptr || lives.At(i) == nullptr)
             continue;
         uint32_t indexCount = 0;
         uint32_t vertexCount = 0;
@@ -351,8 +405,8 @@ void SpriteRenderer::DrawBatchRun(const BatchInstanceData* first, size_t entryCo
             continue;
         sprite->StampRenderFence(fence);
         const SpriteRenderData& data = sprite->GetRenderData();
-        device->DynamicBatchSprite(first[i].matrix, reinterpret_cast<const uint8_t*>(data.vertices.data()), vertexCount,
-                                   data.indices.data(), indexCount, renderer->GetPackedColor());
+        device->DynamicBatchSprite(entries[i].matrix, reinterpret_cast<const uint8_t*>(data.vertices.data()),
+                                   vertexCount, data.indices.data(), indexCount, renderer->GetPackedColor());
     }
     device->SetInverseScale(1.0F);
     device->EndDynamicBatching(0);

@@ -80,8 +80,9 @@ public:
     void UpdateSpriteProperties();
 
 private:
-    static void DrawBatchRun(const BatchInstanceData* first, size_t entryCount, uint32_t indexTotal, uint32_t vertexTotal,
-                             const ChannelAssigns& channels);
+    class RunLives;
+    static void DrawBatchRun(const BatchInstanceData* entries, const RunLives& lives, size_t first, size_t entryCount,
+                             uint32_t indexTotal, uint32_t vertexTotal, const ChannelAssigns& channels);
 
     PPtr<Sprite> m_Sprite;
     ColorRGBA m_Color = ColorRGBA(1.0F, 1.0F, 1.0F, 1.0F);

@@ -9,11 +9,41 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/RendererPropertyBlock.h"
 
+namespace
+{
+// The renderers whose refresh runs on this thread, innermost first. A
+// renderer destroyed inside its own refresh marks its entry, so the caller
+// learns of it without reading the freed renderer or looking anything up.
+struct RefreshWatch
+{
+    const BaseRenderer* renderer;
+    RefreshWatch* outer;
+    bool destroyed;
+};
+thread_local RefreshWatch* t_RefreshWatch = nullptr;
+} // namespace
+
 BaseRenderer::BaseRenderer(uint8_t rendererType) : m_RendererType(rendererType)
 {
 }
 
-BaseRenderer::~BaseRenderer() = default;
+BaseRenderer::~BaseRenderer()
+{
+    for (RefreshWatch* watch = t_RefreshWatch; watch != nullptr; watch = watch->outer)
+    {
+        if (watch->renderer == this)
+            watch->destroyed = true;
+    }
+}
+
+bool BaseRenderer::RefreshTransformAndBoundsSurviving()
+{
+    RefreshWatch watch{this, t_RefreshWatch, false};
+    t_RefreshWatch = &watch;
+    RefreshTransformAndBounds();
+    t_RefreshWatch = watch.outer;
+    return !watch.destroyed;
+}
 
 void BaseRenderer::RefreshTransformAndBounds()
 {
@@ -27,11 +57,12 @@ void BaseRenderer::RefreshTransformAndBounds()
     m_BoundsDirty = 0;
 }
 
-void BaseRenderer::GetWorldBounds(AABB& out)
+bool BaseRenderer::GetWorldBounds(AABB& out)
 {
-    if (IsTransformOrBoundsDirty())
-        RefreshTransformAndBounds();
+    if (IsTransformOrBoundsDirty() && !RefreshTransformAndBoundsSurviving())
+        return false;
     out = m_TransformInfo.worldAABB;
+    return true;
 }
 
 uint32_t BaseRenderer::HashPropertyBlock(const RendererPropertyBlock* block)

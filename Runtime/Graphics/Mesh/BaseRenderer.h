@@ -102,7 +102,12 @@ public:
     uint8_t GetRendererType() const { return m_RendererType; }
 
     // The world bounds, refreshed first when the transform or bounds changed.
-    void GetWorldBounds(AABB& out);
+    // A refresh may log, and a script log handler may destroy the renderer
+    // there: false then, `out` is left alone and the renderer must not be
+    // touched again.
+    bool GetWorldBounds(AABB& out);
+    // RefreshTransformAndBounds; false when it destroyed the renderer.
+    bool RefreshTransformAndBoundsSurviving();
     const TransformInfo& GetTransformInfo() const { return m_TransformInfo; }
     TransformInfo& GetTransformInfoForWrite() { return m_TransformInfo; }
     bool IsTransformOrBoundsDirty() const { return m_TransformDirty != 0 || m_BoundsDirty != 0; }

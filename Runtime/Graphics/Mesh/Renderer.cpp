@@ -275,7 +275,15 @@ void Renderer::RefreshSceneMembership()
     if (scene == nullptr)
         return;
     if (m_SceneHandle == -1)
-        m_SceneHandle = scene->AddRenderer(this);
+    {
+        // The scene reads the bounds, whose refresh may log; a script log
+        // handler may destroy this renderer there.
+        const ObjectLifeCheck life(*this);
+        const int32_t handle = scene->AddRenderer(this);
+        if (!life.IsAlive())
+            return;
+        m_SceneHandle = handle;
+    }
     UpdateSceneNode();
 }
 
@@ -308,7 +316,8 @@ void Renderer::UpdateSceneNode()
     if (scene == nullptr)
         return;
     AABB bounds;
-    GetWorldBounds(bounds);
+    if (!GetWorldBounds(bounds))
+        return;
     scene->UpdateNode(m_SceneHandle, bounds, GetLayer(), WantsWillRenderObject(), m_LODGroupIndex, m_LODMask);
 }
 
