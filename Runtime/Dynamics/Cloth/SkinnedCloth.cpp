@@ -112,7 +112,10 @@ void SkinnedCloth::Create()
         return;
     m_PreviousPosition = RootPosition(*renderer);
     m_PreviousVelocity = Vector3f(0, 0, 0);
-    renderer->SetCloth(this);
+    // A disabled cloth leaves the renderer to its own skinning, as disabling
+    // it does; enabling it links the renderer.
+    if (GetEnabled())
+        renderer->SetCloth(this);
     m_Mesh = renderer->GetMesh();
     if (!SetupMeshData(false, true, 1))
         return;

@@ -143,9 +143,11 @@ void Collider::Deactivate(DeactivateMode mode)
 
 void Collider::OnMessageInterestChanged(uint32_t newMask)
 {
-    if (m_Shape == nullptr || m_Shape->GetActor().userData != nullptr)
+    // Only the collider's own static actor: a body sets its actor's group
+    // itself, and a controller's kinematic actor reports no contacts.
+    if (m_Shape == nullptr || m_StaticActor == nullptr)
         return;
-    m_Shape->GetActor().SetGroup(ActorGroupFromInterestMask(newMask));
+    m_StaticActor->SetGroup(ActorGroupFromInterestMask(newMask));
 }
 
 // ---- Shape placement ---------------------------------------------------------
@@ -494,6 +496,7 @@ void Collider::FollowTransformChange(int mask)
     Collider::TransformChanged(mask);
     if (!life.IsAlive() || m_Shape == nullptr)
         return;
+    bool updateMass = false;
     if (Rigidbody* body = GetAttachedRigidbody())
     {
         const ObjectLifeCheck bodyLife(*body);
@@ -508,15 +511,22 @@ void Collider::FollowTransformChange(int mask)
             return;
         if (placed)
             m_Shape->SetLocalPose(pose);
-        if (!ownBody || (mask & (kForceMassUpdate | kScaleChanged)) != 0)
-            UpdateRigidbodyMass();
+        updateMass = !ownBody || (mask & (kForceMassUpdate | kScaleChanged)) != 0;
     }
     else
     {
         FetchPoseFromTransform();
     }
-    if ((mask & kScaleChanged) != 0 && life.IsAlive())
+    // The new size before the mass: the body's mass and inertia follow the
+    // shape's size as well as its place.
+    if ((mask & kScaleChanged) != 0)
+    {
         ScaleChanged();
+        if (!life.IsAlive())
+            return;
+    }
+    if (updateMass)
+        UpdateRigidbodyMass();
 }
 
 AABB Collider::GetBounds() const

@@ -289,8 +289,14 @@ void MeshCollider::TransformChanged(int mask)
 
 void MeshCollider::SetSharedMesh(InstanceID mesh)
 {
+    // The mesh last built is not built again (not even when its shape was
+    // lost), but it is the one kept: another mesh stored meanwhile by a
+    // disabled collider must not be built in its place later.
     if (mesh == m_BuiltMesh)
+    {
+        m_Mesh.SetInstanceID(mesh);
         return;
+    }
     m_Mesh.SetInstanceID(mesh);
     if (IsLive())
         Create(nullptr);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/TestSupport/FakeTimeManager.h"
 #include "Runtime/Dynamics/Tests/PhysicsTestFixture.h"
@@ -364,6 +365,31 @@ TEST_F(CharacterControllerTest, ACrateDroppedOntoTheControllerIsStoodBesideAtThe
     EXPECT_GT(at.x, -0.4F) << "pushed out only as far as it was in";
     EXPECT_NEAR(at.y, 1.09F, 0.02F) << "still on the floor";
     EXPECT_NE(flags & kKitControllerCollisionDown, 0u) << "still on the floor";
+}
+
+// The capsule sits on the controller's own kinematic actor, which is no static actor of the collider: collision
+// scripts of the object give it no report group, so a crate without scripts that lands on it reports nothing.
+TEST_F(CharacterControllerTest, CollisionScriptsOfItsObjectGiveTheControllersActorNoReportGroup)
+{
+    CharacterController& hero = Walker("Hero", 0, 0, false);
+    GameObject& object = hero.GetGameObject();
+    PhysicsMessageProbe& probe = AddComponent<PhysicsMessageProbe>(object);
+    probe.label = "Hero";
+    for (const uint32_t interest : {1u, 2u, 3u})
+    {
+        probe.interest = interest;
+        object.UpdateMessageInterest();
+        ASSERT_NE(hero.GetShape(), nullptr);
+        EXPECT_EQ(hero.GetShape()->GetActor().GetGroup(), 0) << "interest " << interest;
+    }
+    GameObject& crate = MakeObject("Crate", Vector3f(0, 2.6F, 0));
+    AddComponent<BoxCollider>(crate).SetSize(Vector3f(0.5F, 0.5F, 0.5F));
+    AddComponent<Rigidbody>(crate);
+    SceneLog().clear();
+    for (int step = 0; step < 40; ++step)
+        CallModuleLoopHook(GetModuleLoopHooks().physicsFixedStep);
+    EXPECT_LT(TransformOf(crate).GetPosition().y, 2.4F) << "the crate came down onto the capsule";
+    EXPECT_EQ(SceneLogStartingWith("Hero OnCollision"), std::vector<std::string>{});
 }
 
 namespace

@@ -897,6 +897,32 @@ TEST_F(SkinnedClothTest, FedThroughTheClothHookTheCapeStaysWithinItsMaxDistances
     EXPECT_EQ(m_Manager->GetClothScenes()[0], cloth.GetKitScene());
 }
 
+// A cape whose object is activated with its cloth disabled leaves the renderer to its own skinning, as disabling
+// the cloth does: its sleeping cloth would otherwise hold the drawn cape where it first was while the root moves on.
+TEST_F(SkinnedClothTest, ACapeActivatedWithItsClothDisabledLeavesTheRendererToItsSkinningUntilEnabled)
+{
+    SkinnedMeshRenderer& renderer = MakeCape();
+    renderer.OnBecameVisibleHandler();
+    SkinnedCloth& cloth = ClothFor(renderer);
+    GameObject& owner = renderer.GetGameObject();
+    owner.SetActive(false);
+    cloth.SetEnabled(false);
+    owner.SetActive(true);
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    EXPECT_TRUE(cloth.GetKitCloth()->IsSleeping());
+    m_Clock.SetFrameInverseDelta(60.0F);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        TransformOf(*m_Bone).SetPosition(Vector3f(float(frame), 0, 0));
+        CallModuleLoopHook(GetModuleLoopHooks().clothStep);
+        EXPECT_TRUE(renderer.GetSkinnedVertices().empty()) << "no cloth pass for a disabled cloth, frame " << frame;
+    }
+    cloth.SetEnabled(true);
+    LateFrame(cloth);
+    CallModuleLoopHook(GetModuleLoopHooks().clothStep);
+    EXPECT_FALSE(renderer.GetSkinnedVertices().empty()) << "enabled, the cloth takes the skinned cape";
+}
+
 TEST_F(SkinnedClothTest, TheFirstVerticesAfterEnablingPlaceTheClothThenOnlyConstrainIt)
 {
     SkinnedMeshRenderer& renderer = MakeCape();

@@ -159,6 +159,25 @@ TEST_F(MeshColliderTest, TheSharedMeshSetterSkipsTheBuiltMeshAndDisabledCollider
     EXPECT_EQ(off.GetShape(), nullptr);
 }
 
+// A disabled collider given another mesh and then the one it was built from keeps that last one: it is what the
+// getter answers and what the collider builds once enabled.
+TEST_F(MeshColliderTest, TheBuiltMeshSetBackOnADisabledColliderIsTheOneItKeepsAndBuilds)
+{
+    Mesh& built = MakeQuadMesh();
+    Mesh& other = MakeQuadMesh();
+    MeshCollider& collider = AddMeshCollider(MakeObject("Collider", Vector3f(0, 0, 5)), &built);
+    ASSERT_NE(collider.GetShape(), nullptr);
+    collider.SetEnabled(false);
+    collider.SetSharedMesh(other.GetInstanceID());
+    EXPECT_EQ(collider.GetSharedMesh(), other.GetInstanceID());
+    collider.SetSharedMesh(built.GetInstanceID());
+    EXPECT_EQ(collider.GetSharedMesh(), built.GetInstanceID());
+    EXPECT_EQ(collider.GetShape(), nullptr) << "still disabled";
+    collider.SetEnabled(true);
+    ASSERT_NE(collider.GetShape(), nullptr);
+    EXPECT_EQ(KitMeshOf(collider), GetSharedCollisionMesh(built, false));
+}
+
 TEST_F(MeshColliderTest, TheMeshCacheHoldsTheSharedMeshAndChangedVerticesMakeLaterCollidersCookTheirOwn)
 {
     Mesh& mesh = MakeQuadMesh();

@@ -151,6 +151,49 @@ TEST_F(PhysicsTest, ACentreChangeOnTheBodysOwnObjectRecomputesTheMass)
     EXPECT_NE(body.GetActor()->GetCMassLocalPose().position.x, 1.0F) << "the tiny sphere pulls the centre back";
 }
 
+// A body over two children: scaling one afterwards gives the body the mass, centre of mass and inertia that it has
+// when the child was scaled before the colliders were made, for every kind.
+TEST_F(PhysicsTest, ScalingAColliderUnderABodyRecomputesTheMassFromItsNewSize)
+{
+    struct Kind
+    {
+        const char* name;
+        void (*add)(GameObject&);
+    };
+    const Kind kinds[] = {
+        {"Box", [](GameObject& o) { AddComponent<BoxCollider>(o).SetSize(Vector3f(1, 1, 1)); }},
+        {"Sphere", [](GameObject& o) { AddComponent<SphereCollider>(o).SetRadius(0.5F); }},
+        {"Capsule", [](GameObject& o) { AddComponent<CapsuleCollider>(o).SetHeight(2.0F); }},
+    };
+    float place = 0.0F;
+    for (const Kind& kind : kinds)
+    {
+        SCOPED_TRACE(kind.name);
+        auto build = [&](bool scaleFirst) -> Rigidbody& {
+            GameObject& root = MakeObject("Body", Vector3f(place, 0, 0));
+            Rigidbody& body = AddComponent<Rigidbody>(root);
+            GameObject& left = MakeObject("Left", Vector3f(place - 1, 0, 0), &root);
+            GameObject& right = MakeObject("Right", Vector3f(place + 1, 0, 0), &root);
+            place += 20.0F;
+            if (scaleFirst)
+                TransformOf(right).SetLocalScale(Vector3f(2, 2, 2));
+            kind.add(left);
+            kind.add(right);
+            if (!scaleFirst)
+                TransformOf(right).SetLocalScale(Vector3f(2, 2, 2));
+            return body;
+        };
+        const PhysicsKitActor& scaledLater = *build(false).GetActor();
+        const PhysicsKitActor& scaledFirst = *build(true).GetActor();
+        EXPECT_GT(scaledFirst.GetCMassLocalPose().position.x, 0.5F) << "the larger child holds most of the mass";
+        EXPECT_NEAR(scaledLater.GetCMassLocalPose().position.x, scaledFirst.GetCMassLocalPose().position.x, 1e-4F);
+        const Vector3f inertiaLater = scaledLater.GetMassSpaceInertiaTensor();
+        const Vector3f inertiaFirst = scaledFirst.GetMassSpaceInertiaTensor();
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR((&inertiaLater.x)[axis], (&inertiaFirst.x)[axis], 1e-3F * (&inertiaFirst.x)[axis]) << axis;
+    }
+}
+
 TEST_F(PhysicsTest, AnEqualSizeIsStillPushedToTheShape)
 {
     GameObject& object = MakeObject("Box");
