@@ -316,7 +316,10 @@ int32_t PathRequestQueue::Submit(dtPolyId startRef, dtPolyId endRef, const Vecto
         if (slot.ticket != 0 || slot.path == nullptr)
             continue;
         slot.ticket = m_NextTicket;
-        m_NextTicket = m_NextTicket == -1 ? 1 : m_NextTicket + 1;
+        // Stepped as unsigned: past the largest ticket it wraps to the
+        // negative ones, and 0 (no ticket) is skipped.
+        const uint32_t next = static_cast<uint32_t>(m_NextTicket) + 1u;
+        m_NextTicket = static_cast<int32_t>(next == 0 ? 1u : next);
         slot.start = start;
         slot.end = end;
         slot.startRef = startRef;
@@ -325,6 +328,9 @@ int32_t PathRequestQueue::Submit(dtPolyId startRef, dtPolyId endRef, const Vecto
         slot.count = 0;
         slot.status = 0;
         slot.keepAlive = 0;
+        // Not 0 (the counter never is), so that a result marked stale before
+        // its search begins stays stale.
+        slot.stamp = m_Query->mesh()->changeCounter();
         return slot.ticket;
     }
     return 0;
@@ -354,7 +360,8 @@ void PathRequestQueue::Update(int budget)
         {
             slot.status = m_Query->beginPathSearch(slot.startRef, slot.endRef, slot.start.GetPtr(), slot.end.GetPtr(),
                                                    slot.filter);
-            slot.stamp = m_Query->mesh()->changeCounter();
+            if (slot.stamp != 0)
+                slot.stamp = m_Query->mesh()->changeCounter();
         }
         if ((slot.status & kDtInProgress) != 0)
         {
@@ -409,6 +416,7 @@ dtResult PathRequestQueue::TakeResult(int32_t ticket, dtPolyId* buffer, int maxP
 
 void PathRequestQueue::MarkResultStale(int32_t ticket)
 {
+    // Also before the search begins: it runs with the filter copied at submission.
     PathRequestSlot* slot = SlotOf(ticket);
     if (slot != nullptr && (slot->status & (kDtSuccess | kDtFailure)) == 0)
         slot->stamp = 0;

@@ -645,11 +645,21 @@ bool CrowdSimulation::AddMember(int* outHandle, const Vector3f& position, const 
         return false;
     }
     *outHandle = slot;
+    // A request the slot's last member left (dropped only at the next
+    // update) is not this member's: an adjustment would take it over.
+    for (int i = 0; i < m_RequestCount; ++i)
+        if (m_Requests[i].member == slot)
+        {
+            std::copy(m_Requests + i + 1, m_Requests + m_RequestCount, m_Requests + i);
+            --m_RequestCount;
+            break;
+        }
     member.route.Reset(ref, nearest);
     member.walls.Reset();
+    // The last member's corners would mark the new route stale on a mask change.
+    member.cornerCount = 0;
     UpdateMemberParams(slot, params);
     member.neighbourCount = 0;
-    member.cornerCount = 0;
     member.displacement = member.steeringVelocity = member.chosenVelocity = member.velocity = Vector3f(0, 0, 0);
     member.previousPosition = Vector3f(0, 0, 0);
     member.position = nearest;
