@@ -244,6 +244,7 @@ void AudioClip::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Stream, "m_Stream");
     if constexpr (std::is_same_v<TransferFunction, BinaryReadTransfer>)
     {
+        m_RefusalLogged = false;  // new data: a refusal of it is news
         if (m_Stream == kStreamed)
         {
             // The data of a streamed clip may lie in the streamed resource file.
@@ -372,15 +373,36 @@ AudioKitSound* AudioClip::CreateSound()
     {
         if (!ResourceRegionFitsFile())
             return nullptr;
-        return manager->CreateSound(m_ResourcePath.c_str(), &info, mode, m_UseHardware, this);
+        return NoteKitRefusal(manager->CreateSound(m_ResourcePath.c_str(), &info, mode, m_UseHardware, this));
     }
     if (m_AudioData.Empty())
         return nullptr;
-    AudioKitSound* sound = manager->CreateSound(reinterpret_cast<const char*>(m_AudioData.Data()), &info, mode, m_UseHardware, this);
+    AudioKitSound* sound =
+        NoteKitRefusal(manager->CreateSound(reinterpret_cast<const char*>(m_AudioData.Data()), &info, mode, m_UseHardware, this));
     // A sample is the kit's own copy: the encoded bytes are no longer needed.
     if (sound != nullptr && (mode & kAudioKitModeCreateStream) == 0)
         m_AudioData.Clear();
     return sound;
+}
+
+AudioKitSound* AudioClip::NoteKitRefusal(AudioKitSound* sound)
+{
+    if (sound != nullptr)
+    {
+        m_RefusalLogged = false;
+        return sound;
+    }
+    // Clip bytes come from files and downloads: bytes the kit refuses are
+    // said once, not again at every later try with the same bytes (after-read
+    // and awake both load).
+    AudioManager* manager = GetAudioManager();
+    if (manager != nullptr && manager->GetKitSystem() != nullptr && !m_RefusalLogged)
+    {
+        m_RefusalLogged = true;
+        ErrorStringObject(FormatString("The audio clip '%s' could not be loaded: %s", GetName(), manager->GetLastErrorText().c_str()),
+                          GetInstanceID());
+    }
+    return nullptr;
 }
 
 bool AudioClip::LoadSound()
@@ -625,6 +647,7 @@ bool AudioClip::InitFromMemory(const uint8_t* bytes, size_t size, bool is3D, boo
     m_Format = format;
     m_ResourcePath.clear();
     m_AudioData.Assign(bytes, bytes + size);
+    m_RefusalLogged = false;
     return LoadSound();
 }
 

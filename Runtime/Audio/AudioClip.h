@@ -97,6 +97,8 @@ private:
 
     // True when the resource file holds the clip's whole region (logged otherwise).
     bool ResourceRegionFitsFile() const;
+    // Passes the kit's sound through; a refusal is logged with the kit's text.
+    AudioKitSound* NoteKitRefusal(AudioKitSound* sound);
     AudioKitChannel PlayPaused(AudioKitSound* sound);
     void ApplyChannelMode(AudioKitChannel channel) const;
 
@@ -119,6 +121,7 @@ private:
     std::vector<StreamInstance> m_StreamInstances;
     bool m_StreamingDownload = false;
     bool m_Compressed = false;
+    bool m_RefusalLogged = false;
     ListNode<AudioClip> m_LiveNode;
 };
 

@@ -395,3 +395,71 @@ TEST(AudioClipExtensions, TypeFromExtensionAndWhichAreAccepted)
         EXPECT_EQ(AudioClipTypeAccepted(c.extension), c.accepted) << c.extension;
     }
 }
+
+// Clip bytes are outside input: a damaged or short WAV or Ogg Vorbis clip,
+// kept in any load type, is refused with one error naming the clip and the
+// kit's text, and the clip stays without sound. Read from a file, the
+// after-read and the wake both try it, and it is said once.
+TEST_F(AudioClipFixture, DamagedOrShortClipsAreRefusedWithOneError)
+{
+    const std::vector<uint8_t> wav = audio_test::MonoWav(audio_test::Sine(440, 4410, 0.5));
+    const std::vector<uint8_t> ogg = audio_test::MonoOgg(audio_test::Sine(440, 4410, 0.5));
+    const std::vector<uint8_t> truncatedRiff(wav.begin(), wav.begin() + 10);
+    const std::vector<uint8_t> shortPcm(wav.begin(), wav.begin() + std::ptrdiff_t(wav.size() / 2));
+    std::vector<uint8_t> zeroChannels = wav;
+    zeroChannels[22] = zeroChannels[23] = 0;
+    const std::vector<uint8_t> truncatedOgg(ogg.begin(), ogg.begin() + 60);
+    std::vector<uint8_t> oggMagicOnly(ogg.begin(), ogg.begin() + 4);
+    oggMagicOnly.resize(512, 0x5A);
+    struct Case
+    {
+        const char* name;
+        const std::vector<uint8_t>* bytes;
+        int type;
+    };
+    const Case cases[] = {{"truncated RIFF", &truncatedRiff, kAudioKitSoundTypeWAV},
+                          {"short PCM", &shortPcm, kAudioKitSoundTypeWAV},
+                          {"zero channels", &zeroChannels, kAudioKitSoundTypeWAV},
+                          {"truncated Ogg", &truncatedOgg, kAudioKitSoundTypeOggVorbis},
+                          {"Ogg magic only", &oggMagicOnly, kAudioKitSoundTypeOggVorbis}};
+    TestSupport::LogCapture log;
+    for (const Case& c : cases)
+        for (int32_t loadType : {AudioClip::kDecompressOnLoad, AudioClip::kCompressedInMemory, AudioClip::kStreamed})
+        {
+            SCOPED_TRACE(std::string(c.name) + " load type " + std::to_string(loadType));
+            AudioClip& clip = NewClip();
+            clip.SetName(c.name);
+            log.Clear();
+            EXPECT_FALSE(clip.InitFromMemory(c.bytes->data(), c.bytes->size(), true, false, loadType, c.type, 0));
+            EXPECT_EQ(clip.GetSound(), nullptr);
+            EXPECT_EQ(clip.GetLoadState(), AudioClip::kNotLoaded);
+            EXPECT_TRUE(clip.CreateChannel().IsNull());
+            EXPECT_NE(m_Manager->GetLastErrorCode(), kAudioKitOk);
+            ASSERT_EQ(log.Count(), 1u);
+            EXPECT_EQ(log.Entries()[0].mode, kLogModeError);
+            EXPECT_EQ(log.Entries()[0].message,
+                      std::string("The audio clip '") + c.name + "' could not be loaded: " + m_Manager->GetLastErrorText());
+
+            std::vector<uint8_t> body;
+            AppendInt32(body, 0);  // no name
+            for (int32_t word : {0, c.type, 0, loadType, static_cast<int32_t>(c.bytes->size())})
+                AppendInt32(body, word);
+            body.insert(body.end(), c.bytes->begin(), c.bytes->end());
+            while (body.size() % 4 != 0)
+                body.push_back(0);
+            AudioClip& read = NewClip();
+            ASSERT_TRUE(ReadBytes(body, 0, [&](BinaryReadTransfer& transfer) { read.ReadObjectData(transfer); }));
+            log.Clear();
+            read.AfterRead();
+            read.AwakeAfterLoad(kAwakeLoadedFromFile);
+            EXPECT_EQ(read.GetSound(), nullptr);
+            EXPECT_EQ(log.CountErrorsStartingWith("The audio clip '' could not be loaded: "), 1u);
+            EXPECT_EQ(log.Count(), 1u);
+        }
+
+    // Good bytes load without a word.
+    log.Clear();
+    AudioClip& good = NewClip();
+    EXPECT_TRUE(good.InitFromMemory(wav.data(), wav.size(), true, false, AudioClip::kDecompressOnLoad, kAudioKitSoundTypeWAV, 0));
+    EXPECT_EQ(log.Count(), 0u);
+}
