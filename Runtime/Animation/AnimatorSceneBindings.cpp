@@ -101,9 +101,16 @@ int FindCollectedNode(const CollectedList& collected, int32_t node)
     return -1;
 }
 
+bool IsSceneChannel(uint32_t channel)
+{
+    return channel >= kScenePositionChannel && channel <= kSceneScaleChannel;
+}
+
+// The constant values a transform binding has in the set: 4 for a rotation,
+// 3 for a position or scale, and 1 for a channel the set gives no slot.
 uint32_t CurveCountOfChannel(uint32_t channel)
 {
-    return channel == kSceneRotationChannel ? 4 : 3;
+    return channel == kSceneRotationChannel ? 4 : IsSceneChannel(channel) ? 3 : 1;
 }
 
 // --- Watching ----------------------------------------------------------------------
@@ -279,7 +286,9 @@ uint32_t CountTransformBindingsToWrite(const AnimationSetBindings& set, const Co
         const uint32_t n = CurveCountOfChannel(binding.channel);
         float current[4] = {};
         bool compared = false;
-        if (matches != nullptr)
+        // A channel without a slot is never written: nothing to compare.
+        const bool hasSlot = IsSceneChannel(binding.channel);
+        if (hasSlot && matches != nullptr)
         {
             if (matches[i] != -1)
             {
@@ -287,7 +296,7 @@ uint32_t CountTransformBindingsToWrite(const AnimationSetBindings& set, const Co
                 compared = true;
             }
         }
-        else
+        else if (hasSlot && matches == nullptr)
         {
             const int32_t node = SceneNodeOfPath(avatar, binding.path);
             if (node != -1 && pose != nullptr && static_cast<uint32_t>(node) < pose->m_X.Size())
