@@ -1,6 +1,8 @@
 #include "Runtime/Streaming/WebArchiveDiskCacheStream.h"
 #include <algorithm>
+#include <climits>
 #include <set>
+#include <unistd.h>
 #include <zlib.h>
 #include "Platform/Foundation/BackupExclusion.h"
 #include "Runtime/Core/Files.h"
@@ -94,6 +96,29 @@ bool WebArchiveCacheWriter::ReserveSpace(uint64_t space)
     const int64_t used = cache->GetBytesUsed();
     const uint64_t freeBytes = used >= maximum ? 0 : static_cast<uint64_t>(maximum - used);
     return space <= freeBytes || cache->ReserveSpace(space);
+}
+
+bool WebArchiveCacheWriter::CanHoldNames(const std::vector<FileEntry>& entries) const
+{
+    if (!IsOpen())
+        return false;
+    const long nameLimit = pathconf(m_TempFolder.c_str(), _PC_NAME_MAX);
+    const size_t longestSegment = nameLimit > 0 ? static_cast<size_t>(nameLimit) : NAME_MAX;
+    const size_t folderLength = std::max(m_TempFolder.size(), FinalFolderPath().size());
+    for (const FileEntry& entry : entries)
+    {
+        // The folder, a '/' and the name, and the terminating zero.
+        if (folderLength + 1 + entry.name.size() >= PATH_MAX)
+            return false;
+        for (size_t start = 0; start <= entry.name.size();)
+        {
+            const size_t end = std::min(entry.name.find('/', start), entry.name.size());
+            if (end - start > longestSegment)
+                return false;
+            start = end + 1;
+        }
+    }
+    return true;
 }
 
 bool WebArchiveCacheWriter::WritePiece(const std::vector<FileEntry>& entries, uint64_t position, const uint8_t* bytes,
@@ -260,7 +285,8 @@ void CompressedFileStreamDiskCache::WriteDecompressed(size_t length)
         }
         if (!ReadDirectory(OutputBuffer(), length))
             return;
-        if (!IsAcceptableDiskCacheDirectory(m_Entries))
+        // Refused here, on the first piece, the download goes on in memory.
+        if (!IsAcceptableDiskCacheDirectory(m_Entries) || !m_Writer.CanHoldNames(m_Entries))
         {
             SetError(kWebArchiveDirectoryError);
             return;
@@ -320,7 +346,7 @@ void UncompressedFileStreamDiskCache::Feed(const uint8_t* bytes, size_t length)
         // The directory must arrive whole in the first piece.
         if (!ReadDirectory(bytes, length))
             return;
-        if (!IsAcceptableDiskCacheDirectory(m_Entries))
+        if (!IsAcceptableDiskCacheDirectory(m_Entries) || !m_Writer.CanHoldNames(m_Entries))
         {
             SetError(kWebArchiveDirectoryError);
             return;

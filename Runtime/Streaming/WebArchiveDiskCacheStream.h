@@ -25,6 +25,10 @@ public:
     bool MoveIntoCache(const std::vector<FileEntry>& entries, std::string& error);
     // Deletes an earlier cached copy of the same URL and version.
     void RemoveCachedCopy(std::string& error);
+    // Whether the file system can hold every entry's file, in the temporary
+    // folder and in the entry folder: no name segment over its name limit,
+    // no path over its path limit.
+    bool CanHoldNames(const std::vector<FileEntry>& entries) const;
     // Whether `space` bytes fit in the cache, making room when needed.
     static bool ReserveSpace(uint64_t space);
     const std::string& FinalFolder() const { return m_FinalFolder; }

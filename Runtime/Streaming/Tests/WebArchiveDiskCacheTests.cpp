@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 #include <chrono>
+#include <climits>
 #include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/Utilities.h"
@@ -418,4 +419,55 @@ TEST_F(WebArchiveCacheIsolatedTest, OverlappingEntriesFailInsteadOfWaiting)
     std::string error;
     EXPECT_FALSE(writer.WritePiece(entries, 0, body.data(), 20, error));
     EXPECT_EQ(error, "Couldn't write to cache file!");
+}
+
+// Names the file system cannot hold (a segment over its name limit, or a path
+// over its path limit) are known from the directory: the download is kept in
+// memory then, even when such an entry's bytes arrive long after the first
+// chunk, and nothing of it reaches the cache.
+TEST_F(WebArchiveCacheIsolatedTest, NamesTooLongForTheFileSystemKeepTheDownloadInMemory)
+{
+    std::string deep;
+    while (deep.size() < 5000)
+        deep += "d/";
+    deep += "f";
+    const std::string longSegment = "dir/" + std::string(300, 'n');
+    for (const std::string& name : {longSegment, deep})
+        for (const bool compressed : {true, false})
+        {
+            SCOPED_TRACE(testing::Message() << (compressed ? "compressed " : "stored ") << name.size() << " bytes");
+            const std::vector<DirectoryEntry> entries = {{"x", PatternBytes(400000, 17)}, {name, PatternBytes(5000, 18)}};
+            const std::vector<uint8_t> bytes = ArchiveAroundBody(compressed, BodyBytes(entries));
+            TestSupport::LogCapture log;
+            {
+                Reader reader(0, kUrl);
+                reader.FeedAll(bytes, 4096);
+                reader.stream->Complete();
+                EXPECT_EQ(reader.stream->ErrorText(), "");
+                EXPECT_TRUE(reader.stream->IsReady());
+                EXPECT_TRUE(reader.stream->CacheLocation().empty());
+                for (const DirectoryEntry& entry : entries)
+                {
+                    std::vector<uint8_t> read;
+                    EXPECT_TRUE(reader.stream->GetFileStream()->ReadEntry(entry.name, read));
+                    EXPECT_EQ(read, entry.data);
+                }
+            }
+            EXPECT_FALSE(DirectoryExists(FinalFolder()));
+            EXPECT_TRUE(TempFolders().empty());
+        }
+
+    // A segment right at the name limit is still cached.
+    const std::string atLimit = "dir/" + std::string(NAME_MAX, 'n');
+    const std::vector<DirectoryEntry> entries = {{"x", PatternBytes(400000, 17)}, {atLimit, PatternBytes(5000, 18)}};
+    const std::vector<uint8_t> bytes = ArchiveAroundBody(false, BodyBytes(entries));
+    {
+        TestSupport::LogCapture log;
+        Reader reader(0, kUrl);
+        reader.FeedAll(bytes, 4096);
+        reader.stream->Complete();
+        EXPECT_EQ(reader.stream->ErrorText(), "");
+        EXPECT_FALSE(reader.stream->CacheLocation().empty());
+    }
+    EXPECT_EQ(FileBytes(FinalFolder() + "/" + atLimit), entries[1].data);
 }
