@@ -488,6 +488,21 @@ void Font::ConvertOlderLayout()
     m_LineSpacing /= scale;
 }
 
+namespace
+{
+// Texels the packer keeps free around a dynamic font's glyphs: a negative count
+// read from a file would let glyph rectangles overlap and pixels go outside the texture.
+void ReplaceNegativeTexelCount(int32_t& value, int32_t replacement, const char* field, const Font& font)
+{
+    if (value >= 0)
+        return;
+    ErrorStringObject(FormatString("%s %s is negative (%d); %d is used instead.", font.GetClassName(), field, value,
+                                   replacement),
+                      font.GetInstanceID());
+    value = replacement;
+}
+} // namespace
+
 void Font::CheckConsistency()
 {
     NamedObject::CheckConsistency();
@@ -495,6 +510,11 @@ void Font::CheckConsistency()
     ReplaceNonFiniteSetting(m_LineSpacing, 0.1F, "m_LineSpacing", *this);
     ReplaceNonFiniteSetting(m_PixelScale, 0.1F, "m_PixelScale", *this);
     ReplaceNonFiniteSetting(m_Ascent, 0.0F, "m_Ascent", *this);
+    if (IsDynamic())
+    {
+        ReplaceNegativeTexelCount(m_CharacterSpacing, 1, "m_CharacterSpacing", *this);
+        ReplaceNegativeTexelCount(m_CharacterPadding, 0, "m_CharacterPadding", *this);
+    }
 }
 
 void Font::AwakeAfterLoad(AwakeMode mode)

@@ -30,7 +30,8 @@ public:
                                 int width, int height, TextureFormat format, int colorSpace) override
     {
         uploads.push_back({texture, x, y, width, height, format, colorSpace});
-        if (mipLevel != 0 || width <= 0 || height <= 0 || dataSize < width * height)
+        // A rectangle starting outside the texture is only recorded, as a device refuses it.
+        if (mipLevel != 0 || width <= 0 || height <= 0 || x < 0 || y < 0 || dataSize < width * height)
             return;
         Canvas& canvas = canvases[texture.m_ID];
         Grow(canvas, x + width, y + height);

@@ -9,6 +9,7 @@
 #include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Persistence/PersistentManager.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
@@ -87,7 +88,7 @@ protected:
             Object* object = ObjectFromInstanceId(id);
             if (auto* gameObject = dynamic_cast<GameObject*>(object))
                 m_Made.push_back(gameObject);
-            else if (dynamic_cast<Font*>(object) != nullptr)
+            else if (dynamic_cast<Font*>(object) != nullptr || dynamic_cast<Texture2D*>(object) != nullptr)
                 Keep(*object);
         }
     }
@@ -292,6 +293,88 @@ TEST_F(TextMeshTest, NonFiniteSettingsReadFromAFileBecomeTheDefaultsWithAnErrorA
             EXPECT_EQ(loadedPositions[i].y, expectedPositions[i].y) << c.error << " vertex " << i;
             EXPECT_EQ(loadedPositions[i].z, expectedPositions[i].z) << c.error << " vertex " << i;
         }
+    }
+}
+
+TEST_F(TextMeshTest, NegativeGlyphSpacingOrPaddingOfADynamicFontReadFromAFileBecomeTheDefaultsWithAnError)
+{
+    struct Case
+    {
+        int32_t spacing;
+        int32_t padding;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {1, -3, {"Font m_CharacterPadding is negative (-3); 0 is used instead."}},
+        {-4, 0, {"Font m_CharacterSpacing is negative (-4); 1 is used instead."}},
+        {-1, -2,
+         {"Font m_CharacterSpacing is negative (-1); 1 is used instead.",
+          "Font m_CharacterPadding is negative (-2); 0 is used instead."}},
+        {0, 2, {}},
+    };
+    const std::vector<char> bytes = fonttest::ReadFile(fonttest::kDejaVuSans);
+    ASSERT_FALSE(bytes.empty());
+    int fileNumber = 0;
+    for (const Case& c : cases)
+    {
+        const std::string fileName = "font" + std::to_string(fileNumber++);
+        const size_t firstKept = m_Objects.size();
+        {
+            SceneFileBuilder scene;
+            auto* texture = SceneFileBuilder::Make<Texture2D>();
+            scene.Keep(*texture);
+            ASSERT_TRUE(texture->InitTexture(4, 4, Alpha8, 0, 1));
+            scene.Add(*texture);
+            auto* font = SceneFileBuilder::Make<Font>();
+            scene.Keep(*font);
+            font->SetConvertCase(Font::kDynamicFont);
+            font->SetFontSize(16);
+            font->GetFontNames().push_back("DejaVu Sans");
+            font->GetFontData().assign(bytes.begin(), bytes.end());
+            font->SetTexture(PPtr<Texture>(texture));
+            font->SetCharacterSpacing(c.spacing);
+            font->SetCharacterPadding(c.padding);
+            scene.Add(*font);
+            m_Log.Clear();
+            WriteAndLoad(scene, fileName.c_str());
+        }
+        std::vector<std::string> errors = Errors();
+        EXPECT_EQ(errors, c.errors) << c.spacing << " " << c.padding;
+        Font* loaded = nullptr;
+        for (size_t i = firstKept; i < m_Objects.size(); ++i)
+            if (auto* font = dynamic_cast<Font*>(m_Objects[i]))
+                loaded = font;
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->GetCharacterSpacing(), c.spacing < 0 ? 1 : c.spacing);
+        EXPECT_EQ(loaded->GetCharacterPadding(), c.padding < 0 ? 0 : c.padding);
+
+        // Each glyph's pixels land inside the texture, apart from every other glyph's.
+        m_Device.uploads.clear();
+        ASSERT_NE(TextLayoutCache::Get(Text("AVAW iii WWW"), loaded, 0, 0, false, false, PackedColorRGBA(255, 255, 255, 255),
+                                       0, 0.0F, 4.0F, 1.0F, 0),
+                  nullptr);
+        const int width = static_cast<int>(loaded->GetTextureWidth());
+        const int height = static_cast<int>(loaded->GetTextureHeight());
+        std::vector<FakeFontTextureDevice::Upload> glyphs;
+        for (const FakeFontTextureDevice::Upload& upload : m_Device.uploads)
+        {
+            EXPECT_TRUE(upload.x >= 0 && upload.y >= 0 && upload.x + upload.width <= width &&
+                        upload.y + upload.height <= height)
+                << c.spacing << " " << c.padding << ": " << upload.x << ", " << upload.y;
+            if (upload.width < width || upload.height < height)
+                glyphs.push_back(upload);
+        }
+        EXPECT_EQ(glyphs.size(), 4u) << "A, V, W and i";
+        for (size_t a = 0; a < glyphs.size(); ++a)
+            for (size_t b = a + 1; b < glyphs.size(); ++b)
+            {
+                const FakeFontTextureDevice::Upload& p = glyphs[a];
+                const FakeFontTextureDevice::Upload& q = glyphs[b];
+                const bool overlap =
+                    p.x < q.x + q.width && q.x < p.x + p.width && p.y < q.y + q.height && q.y < p.y + p.height;
+                EXPECT_FALSE(overlap) << c.spacing << " " << c.padding << ": glyphs " << a << " and " << b;
+            }
+        TextLayoutCache::Clear();
     }
 }
 
