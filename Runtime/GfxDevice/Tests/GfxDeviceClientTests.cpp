@@ -6,6 +6,7 @@
 #include <thread>
 #include <memory>
 #include <vector>
+#include "Runtime/Core/Shaders.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/LoadingShaderName.h"
@@ -405,6 +406,131 @@ TEST_F(GfxDeviceClientRecordingTest, InvalidateStateResetsTheFogMirrorAndFogComm
     EXPECT_EQ(m_Client->GetFogParams().mode, 0);
 }
 
+namespace
+{
+std::vector<float> GfxClientMatrixFloats(const Matrix4x4f& m)
+{
+    return std::vector<float>(m.GetPtr(), m.GetPtr() + 16);
+}
+
+Matrix4x4f GfxClientTestMatrix(float seed)
+{
+    Matrix4x4f m;
+    for (int i = 0; i < 16; ++i)
+        m[i] = seed + float(i) * 0.25F;
+    return m;
+}
+
+// A threaded and a not-threaded client over the real device: what the
+// client answers for its mirrors, compared with what the device holds.
+template <class Device>
+void CheckGfxClientMirrors(Device* device)
+{
+    const std::vector<float> identity = GfxClientMatrixFloats(Matrix4x4f());
+    // The name tables exist once shaders are loaded; the lookup makes them.
+    int viewProjection = -1;
+    ASSERT_TRUE(FindBuiltinMatrixParam("orvel_MatrixVP", &viewProjection));
+    for (bool threaded : {true, false})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "not threaded");
+        auto client = std::make_unique<GfxDeviceClient>(device, threaded, 0);
+        const Matrix4x4f world = GfxClientTestMatrix(1.0F);
+        const Matrix4x4f view = GfxClientTestMatrix(2.0F);
+        const Matrix4x4f projection = GfxClientTestMatrix(3.0F);
+
+        // A new view resets the world matrix on the device: the client says
+        // so too, and its block takes the view-projection as the device's.
+        client->SetProjectionMatrix(projection);
+        client->SetWorldMatrix(world);
+        client->SetViewMatrix(view);
+        client->FinishRendering();
+        EXPECT_EQ(GfxClientMatrixFloats(client->GetBuiltinParamValues().GetMatrix(viewProjection)),
+                  GfxClientMatrixFloats(projection * view));
+        EXPECT_EQ(GfxClientMatrixFloats(client->GetBuiltinParamValues().GetMatrix(viewProjection)),
+                  GfxClientMatrixFloats(device->GetBuiltinParamValues().GetMatrix(viewProjection)));
+        EXPECT_EQ(GfxClientMatrixFloats(client->GetWorldMatrix()), identity);
+        EXPECT_EQ(GfxClientMatrixFloats(client->GetWorldMatrix()), GfxClientMatrixFloats(device->GetWorldMatrix()));
+        Matrix4x4f clientWorldView, deviceWorldView;
+        client->GetWorldViewMatrix(clientWorldView);
+        device->GetWorldViewMatrix(deviceWorldView);
+        EXPECT_EQ(GfxClientMatrixFloats(clientWorldView), GfxClientMatrixFloats(deviceWorldView));
+
+        // After a state reset the mirrors are identity and the fog record
+        // matches no fog, whatever was set before.
+        client->SetWorldMatrix(world);
+        client->SetProjectionMatrix(projection);
+        client->InvalidateState();
+        client->GetWorldViewMatrix(clientWorldView);
+        EXPECT_EQ(GfxClientMatrixFloats(client->GetWorldMatrix()), identity);
+        EXPECT_EQ(GfxClientMatrixFloats(client->GetViewMatrix()), identity);
+        EXPECT_EQ(GfxClientMatrixFloats(clientWorldView), identity);
+        EXPECT_EQ(GfxClientMatrixFloats(client->GetProjectionMatrix()), identity);
+        EXPECT_EQ(GfxClientMatrixFloats(client->GetDeviceProjectionMatrix()), identity);
+        EXPECT_EQ(GfxClientMatrixFloats(client->GetBuiltinParamValues().GetMatrix(viewProjection)), identity);
+        const GfxFogParams& fog = client->GetFogParams();
+        EXPECT_EQ(fog.mode, -1);
+        EXPECT_EQ(fog.color.r, -1.0F);
+        EXPECT_EQ(fog.color.a, -1.0F);
+        EXPECT_EQ(fog.start, -1.0F);
+        EXPECT_EQ(fog.end, -1.0F);
+        EXPECT_EQ(fog.density, -1.0F);
+
+        // The same matrices set again reach the device, and both sides agree.
+        client->SetViewMatrix(view);
+        client->SetWorldMatrix(world);
+        client->SetProjectionMatrix(projection);
+        client->FinishRendering();
+        EXPECT_EQ(GfxClientMatrixFloats(device->GetWorldMatrix()), GfxClientMatrixFloats(world));
+        EXPECT_EQ(GfxClientMatrixFloats(client->GetWorldMatrix()), GfxClientMatrixFloats(world));
+        client->GetWorldViewMatrix(clientWorldView);
+        device->GetWorldViewMatrix(deviceWorldView);
+        EXPECT_EQ(GfxClientMatrixFloats(clientWorldView), GfxClientMatrixFloats(deviceWorldView));
+        EXPECT_EQ(GfxClientMatrixFloats(client->GetDeviceProjectionMatrix()),
+                  GfxClientMatrixFloats(device->GetDeviceProjectionMatrix()));
+
+        // Shaders read the built-in scale from the client's block: it holds
+        // what the device holds.
+        client->SetInverseScale(0.5F);
+        client->FinishRendering();
+        EXPECT_EQ(client->GetBuiltinParamValues().GetScale().w, 0.5F);
+        EXPECT_EQ(client->GetBuiltinParamValues().GetScale().w, device->GetBuiltinParamValues().GetScale().w);
+        EXPECT_EQ(client->DetachRealDevice(), device);
+    }
+}
+} // namespace
+
+TEST_F(GfxDeviceClientES2PixelTest, MirrorsFollowTheDeviceAndStartOverAtTheStateReset)
+{
+    CheckGfxClientMirrors(m_Device);
+}
+
+TEST_F(GfxDeviceClientES3PixelTest, MirrorsFollowTheDeviceAndStartOverAtTheStateReset)
+{
+    CheckGfxClientMirrors(m_Device);
+}
+
+// The client's block takes the projection sign and the flipped projection
+// entries as a device of the base behaviour does.
+TEST_F(GfxDeviceClientRecordingTest, AFlipReachesTheClientsBuiltinsAsTheDevices)
+{
+    const int projection = kShaderMatProj;
+    const Matrix4x4f entries = GfxClientTestMatrix(1.0F);
+    m_Client->GetBuiltinParamValues().GetMatrix(projection) = entries;
+    m_Real->GetBuiltinParamValues().GetMatrix(projection) = entries;
+    for (bool flipped : {true, false})
+    {
+        SCOPED_TRACE(flipped ? "flipped" : "not flipped");
+        m_Client->SetProjectionFlipped(flipped);
+        Sync();
+        const BuiltinShaderParams& mirrored = m_Client->GetBuiltinParamValues();
+        const BuiltinShaderParams& held = m_Real->GetBuiltinParamValues();
+        EXPECT_EQ(mirrored.GetVector(kShaderVecProjectionParams).x, flipped ? -1.0F : 1.0F);
+        EXPECT_EQ(mirrored.GetVector(kShaderVecProjectionParams).x, held.GetVector(kShaderVecProjectionParams).x);
+        EXPECT_EQ(mirrored.GetMatrix(projection).Get(1, 1), flipped ? -entries.Get(1, 1) : entries.Get(1, 1));
+        EXPECT_EQ(GfxClientMatrixFloats(mirrored.GetMatrix(projection)), GfxClientMatrixFloats(held.GetMatrix(projection)));
+    }
+}
+
 TEST_F(GfxDeviceClientRecordingTest, EqualStateRequestsShareOneRecordAndOneCommand)
 {
     GfxBlendState desc;
@@ -738,6 +864,30 @@ TEST(GfxDeviceClientFactory, WithoutWorkerTheCapabilitiesComeFromTheStreamsConsu
     SetGfxClientStreamConsumer(nullptr);
     SetGfxClientMode(0);
     GetGraphicsCaps() = saved;
+}
+
+// Without a render worker nobody signals presents or fences: the waits
+// that need one are passed over, and the commands still go to the stream.
+TEST(GfxDeviceClientFactory, WithoutWorkerFramesAndFencesDoNotWait)
+{
+    GfxDeviceClient client(65536);
+    ASSERT_EQ(client.GetWorker(), nullptr);
+    CommandStreamBuffer& stream = client.GetCommandStream();
+    auto writtenBytes = [&stream] {
+        void* at = stream.ReserveWrite(0, 4);
+        return static_cast<size_t>(static_cast<uint8_t*>(at) - stream.Data());
+    };
+    client.BeginFrame();
+    client.EndFrame();
+    client.PresentFrame(nullptr);
+    const size_t beforeFrame = writtenBytes();
+    client.BeginFrame();
+    EXPECT_GT(writtenBytes(), beforeFrame) << "the frame's command";
+    const uint32_t fence = client.InsertCPUFence();
+    EXPECT_EQ(fence, 1u);
+    client.WaitOnCPUFence(fence);
+    client.EndFrame();
+    EXPECT_EQ(client.GetNextCPUFence(), 2u);
 }
 
 // An upload carries its bytes: inline up to half the ring, chunked above.

@@ -4,6 +4,7 @@
 #include <thread>
 #include <type_traits>
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Shaders.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/BatchCopy.h"
@@ -310,10 +311,20 @@ void GfxDeviceClient::SetStageFlags(const uint8_t flags[6])
     std::memcpy(m_Current->stageActive, flags, sizeof(m_Current->stageActive));
 }
 
+// The mirrors start over: the matrices are identity until the caller sets
+// them again, and the fog record is unknown (-1) as on the devices.
 void GfxDeviceClient::InvalidateState()
 {
-    m_FogParams = GfxFogParams();
+    m_WorldMatrix = Matrix4x4f();
+    m_ViewMatrix = Matrix4x4f();
+    m_BuiltinParamValues.GetMatrix(kShaderMatView) = Matrix4x4f();
+    m_ProjectionMatrix = Matrix4x4f();
+    m_DeviceProjectionMatrix = Matrix4x4f();
+    if (Matrix4x4f* viewProjection = BuiltinViewProjection())
+        *viewProjection = Matrix4x4f();
     m_FogParams.mode = -1;
+    m_FogParams.color = ColorRGBA(-1.0F, -1.0F, -1.0F, -1.0F);
+    m_FogParams.start = m_FogParams.end = m_FogParams.density = -1.0F;
     if (!m_Serializing)
         return m_Real->InvalidateState();
     m_Writer->WriteCommand(kGfxCmd_InvalidateState);
@@ -353,7 +364,8 @@ void GfxDeviceClient::SetProjectionFlipped(bool flipped)
 {
     if (flipped == m_ProjectionFlipped)
         return;
-    m_ProjectionFlipped = flipped;
+    // Shaders get the built-in values from the client's block.
+    GfxDevice::SetProjectionFlipped(flipped);
     UpdateDeviceProjection();
     if (!m_Serializing)
         return m_Real->SetProjectionFlipped(flipped);
@@ -573,6 +585,10 @@ void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
 {
     m_ViewMatrix = matrix;
     m_BuiltinParamValues.GetMatrix(kShaderMatView) = matrix;
+    if (Matrix4x4f* viewProjection = BuiltinViewProjection())
+        *viewProjection = m_DeviceProjectionMatrix * matrix;
+    // A new view resets the world matrix, as on the devices.
+    m_WorldMatrix = Matrix4x4f();
     if (!m_Serializing)
         return m_Real->SetViewMatrix(matrix);
     WriteMatrix(kGfxCmd_SetViewMatrix, matrix);
@@ -585,6 +601,16 @@ void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
     if (!m_Serializing)
         return m_Real->SetProjectionMatrix(matrix);
     WriteMatrix(kGfxCmd_SetProjectionMatrix, matrix);
+}
+
+// Shaders read the view-projection from the client's block, as they read
+// it from the device's own block on the direct path.
+Matrix4x4f* GfxDeviceClient::BuiltinViewProjection()
+{
+    int index = -1;
+    if (!BuiltinParamTablesExist() || !FindBuiltinMatrixParam("orvel_MatrixVP", &index))
+        return nullptr;
+    return &m_BuiltinParamValues.GetMatrix(index);
 }
 
 void GfxDeviceClient::UpdateDeviceProjection()
@@ -600,6 +626,7 @@ void GfxDeviceClient::GetWorldViewMatrix(Matrix4x4f& out) const
 
 void GfxDeviceClient::SetInverseScale(float invScale)
 {
+    GfxDevice::SetInverseScale(invScale);
     if (!m_Serializing)
         return m_Real->SetInverseScale(invScale);
     m_Writer->WriteCommand(kGfxCmd_SetInverseScale);
@@ -1791,7 +1818,9 @@ void GfxDeviceClient::BeginFrame()
     if (m_PresentPending)
     {
         m_Writer->Submit();
-        m_Worker->WaitPresented();
+        // Without a worker nobody signals the present: nothing to wait for.
+        if (m_Worker != nullptr)
+            m_Worker->WaitPresented();
         m_PresentPending = false;
     }
     m_Writer->WriteCommand(kGfxCmd_BeginFrame);
@@ -1907,6 +1936,9 @@ void GfxDeviceClient::WaitOnCPUFence(uint32_t fence)
         return;
     ORVEL_GUARD(static_cast<int32_t>(fence - m_IssuedFences) <= 0, "CPU fence is invalid or very old!");
     m_RingWriter->Submit();
+    // The stream's consumer outside the client reports no progress.
+    if (m_Worker == nullptr)
+        return;
     while (static_cast<int32_t>(m_Worker->GetReachedFence() - fence) < 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }

@@ -390,6 +390,7 @@ private:
     void WriteRect(uint32_t command, const GfxIntRect& rect);
     void WriteVector3(uint32_t command, float x, float y, float z);
     void UpdateDeviceProjection();
+    Matrix4x4f* BuiltinViewProjection();
     void StopWorker();
     template <class Record, class Desc, class MakeReal>
     Record* InternState(std::deque<Record>& records, const Desc& desc, uint32_t command, MakeReal makeReal);
