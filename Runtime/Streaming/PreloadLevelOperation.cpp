@@ -42,18 +42,6 @@ private:
     PersistentManager& m_Manager;
 };
 
-// The loading calls write progress into a plain float; the operation's own
-// progress is atomic, so it is copied over after each call.
-struct ProgressRelay
-{
-    float value = 0.0f;
-    LoadProgress progress;
-    explicit ProgressRelay(float ceiling)
-    {
-        progress.output = &value;
-        progress.weight = ceiling;
-    }
-};
 } // namespace
 
 void SetCompleteLevelLoadFunction(CompleteLevelLoadFunction function)
@@ -134,17 +122,19 @@ void PreloadLevelOperation::RunOnLoadingThread()
         scenePathIds = ListSceneObjectsToTake();
     }
 
-    ProgressRelay relay(kLoadingProgressCeiling);
-    relay.progress.total = static_cast<float>(scenePathIds.size() + m_PreloadInstanceIds.size());
+    // Stepped per object read, straight into the operation's progress.
+    LoadProgress progress;
+    progress.output = &ProgressTarget();
+    progress.weight = kLoadingProgressCeiling;
+    progress.total = static_cast<float>(scenePathIds.size() + m_PreloadInstanceIds.size());
     manager->LoadObjectsOnLoadingThread(m_PreloadInstanceIds.data(), static_cast<int>(m_PreloadInstanceIds.size()),
-                                        &relay.progress);
-    SetProgress(relay.value);
+                                        &progress);
 
     if (m_SceneFilePath.empty())
     {
         manager->WaitForIntegration();
         if (substances != nullptr)
-            substances->WaitForBatch(&relay.progress);
+            substances->WaitForBatch(&progress);
         Complete();
         return;
     }
@@ -152,8 +142,7 @@ void PreloadLevelOperation::RunOnLoadingThread()
     std::vector<int32_t> sharedPathIds;
     std::vector<InstanceID> sharedIds;
     if (!m_SharedAssetsPath.empty())
-        manager->LoadFileOnLoadingThread(m_SharedAssetsPath, sharedPathIds, sharedIds, -1, false, &relay.progress);
-    SetProgress(relay.value);
+        manager->LoadFileOnLoadingThread(m_SharedAssetsPath, sharedPathIds, sharedIds, -1, false, &progress);
     manager->WaitForIntegration();
     {
         PersistentManagerLock lock(*manager);
@@ -161,12 +150,12 @@ void PreloadLevelOperation::RunOnLoadingThread()
         if (!scenePathIds.empty())
         {
             manager->LoadFileOnLoadingThread(m_SceneFilePath, scenePathIds, sceneIds,
-                                             static_cast<int>(scenePathIds.size()), true, &relay.progress);
+                                             static_cast<int>(scenePathIds.size()), true, &progress);
         }
         manager->ExtractIntegrationQueueUnregistered(m_AwakeQueue);
     }
     if (substances != nullptr)
-        substances->WaitForBatch(&relay.progress);
+        substances->WaitForBatch(&progress);
     SetProgress(kLoadingProgressCeiling);
 }
 

@@ -29,6 +29,8 @@ public:
 
 protected:
     void SetProgress(float progress) { m_Progress.store(progress, std::memory_order_seq_cst); }
+    // The progress itself, for a batch load to step as it reads each object.
+    std::atomic<float>& ProgressTarget() { return m_Progress; }
     // The progress first, a full barrier, then the flag.
     void Complete(float finalProgress = 1.0f)
     {

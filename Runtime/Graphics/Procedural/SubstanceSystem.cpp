@@ -307,14 +307,13 @@ void SubstanceSystem::WaitForBatch(LoadProgress* progress)
         {
             const float now = static_cast<float>(GetLinkQueueCount());
             progress->done = std::min(progress->total, progress->done + links - now);
-            if (progress->output != nullptr)
-                *progress->output = progress->total == 0.0f ? 1.0f : progress->done * progress->weight / progress->total;
+            progress->Publish();
             links = now;
         }
         SleepOneMillisecond();
     }
-    if (progress != nullptr && progress->output != nullptr && progress->total == 0.0f)
-        *progress->output = 1.0f;
+    if (progress != nullptr && progress->total == 0.0f)
+        progress->Publish();
     m_Waiting.store(false);
 }
 

@@ -125,12 +125,12 @@ TEST_F(ProceduralSystemTest, MoreThanFortyOneFinishedRequestsIntegrateOverFrames
 
 TEST_F(ProceduralSystemTest, WaitingForAnEmptyBatchPublishesOneAndReturns)
 {
-    float published = -1.0f;
+    std::atomic<float> published{-1.0f};
     LoadProgress progress;
     progress.output = &published;
     progress.weight = 0.5f;
     System().WaitForBatch(&progress);
-    EXPECT_EQ(published, 1.0f);
+    EXPECT_EQ(published.load(), 1.0f);
     EXPECT_EQ(progress.total, 0.0f);
 }
 
@@ -146,13 +146,13 @@ TEST_F(ProceduralSystemTest, WaitingForABatchDrivesTheWorkerUntilItsMaterialsAre
 
     System().QueueLink(&material);
     EXPECT_FALSE(System().IsBatchDone());
-    float published = -1.0f;
+    std::atomic<float> published{-1.0f};
     LoadProgress progress;
     progress.output = &published;
     System().WaitForBatch(&progress);
     EXPECT_TRUE(System().IsBatchDone());
     EXPECT_EQ(progress.total, 1.0f);
-    EXPECT_EQ(published, 1.0f);
+    EXPECT_EQ(published.load(), 1.0f);
     EXPECT_EQ(output.GetState(), ProceduralTexture::kGenerated);
 }
 

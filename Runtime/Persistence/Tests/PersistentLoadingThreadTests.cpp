@@ -207,13 +207,13 @@ TEST_F(PersistentLoadingThreadTest, IntegratingEverythingWakesTheBatchThroughAnA
     std::vector<int32_t> pathIds;
     std::vector<InstanceID> ids;
     LoadProgress progress;
-    float shown = 0.0f;
+    std::atomic<float> shown{0.0f};
     progress.output = &shown;
     progress.weight = 0.5f;
     EXPECT_FALSE(m_Manager->LoadFileOnLoadingThread("level.assets", pathIds, ids, -1, false, &progress));
     EXPECT_EQ(pathIds, (std::vector<int32_t>{1, 2, 4}));
     EXPECT_EQ(progress.total, 3.0f);
-    EXPECT_EQ(shown, 0.5f);
+    EXPECT_EQ(shown.load(), 0.5f);
     for (size_t i = 0; i < ids.size(); ++i)
     {
         EXPECT_EQ(ids[i], IdOf(pathIds[i])) << i;
@@ -494,7 +494,7 @@ TEST_F(PersistentLoadingThreadTest, AnIdListedTwiceInABatchIsReadOnce)
 
 TEST(LoadProgress, EachStepMovesTheOutputByWeightOverTotal)
 {
-    float shown = -1.0f;
+    std::atomic<float> shown{-1.0f};
     LoadProgress progress;
     progress.output = &shown;
     progress.weight = 0.5f;
@@ -503,14 +503,14 @@ TEST(LoadProgress, EachStepMovesTheOutputByWeightOverTotal)
     for (float value : expected)
     {
         progress.Step();
-        EXPECT_FLOAT_EQ(shown, value);
+        EXPECT_FLOAT_EQ(shown.load(), value);
     }
     EXPECT_EQ(progress.done, 4.0f) << "never past the total";
 
     LoadProgress empty;
     empty.output = &shown;
     empty.Step();
-    EXPECT_EQ(shown, 1.0f) << "a total of 0 reads as done";
+    EXPECT_EQ(shown.load(), 1.0f) << "a total of 0 reads as done";
     LoadProgress silent;
     silent.total = 2.0f;
     silent.Step();

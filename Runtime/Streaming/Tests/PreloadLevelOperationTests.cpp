@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -647,3 +650,195 @@ TEST_F(AdditiveLoadWithDestroyingTerrain, SettingsTheLogHandlerDestroysAtTheMode
     }
 }
 } // namespace
+
+namespace
+{
+// Holds each probe's read on the loading thread until the test lets that
+// read go, so the main thread can look at the operation in mid-scene.
+class ProbeReadGate
+{
+public:
+    void Close()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Closed = true;
+        m_Arrived = 0;
+        m_Released = 0;
+        m_TimedOut = false;
+    }
+    // Every read goes through, now and later.
+    void Open()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Closed = false;
+        }
+        m_Changed.notify_all();
+    }
+    void ReleaseOne()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            ++m_Released;
+        }
+        m_Changed.notify_all();
+    }
+    int Arrived() const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Arrived;
+    }
+    bool TimedOut() const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_TimedOut;
+    }
+
+    // Each probe's read waits here while the gate is closed.
+    void Pass()
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        if (!m_Closed)
+            return;
+        const int place = ++m_Arrived;
+        // Bounded, so a test that fails before it lets a read go still ends.
+        if (!m_Changed.wait_for(lock, std::chrono::seconds(10), [&] { return !m_Closed || m_Released >= place; }))
+            m_TimedOut = true;
+    }
+
+private:
+    mutable std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    bool m_Closed = false;
+    int m_Arrived = 0;
+    int m_Released = 0;
+    bool m_TimedOut = false;
+};
+
+ProbeReadGate& TheProbeReadGate()
+{
+    static ProbeReadGate s_Gate;
+    return s_Gate;
+}
+
+// A scene object whose read passes the gate once its fields are read.
+class PreloadGateProbe : public NamedObject
+{
+    ORVEL_OBJECT_CLASS(PreloadGateProbe, NamedObject, 219)
+public:
+    PreloadGateProbe(MemoryLabel label, ObjectCreationMode mode) : NamedObject(label, mode) {}
+    static void RegisterClass() { RegisterObjectClass<PreloadGateProbe>(&ProduceObject<PreloadGateProbe>, false); }
+    static void RegisterClassCallbacks() { AddClassCallbacks(kClassID, &RegisterClass, nullptr, nullptr, nullptr); }
+    void ReadObjectData(BinaryReadTransfer& transfer) override
+    {
+        NamedObject::ReadObjectData(transfer);
+        TheProbeReadGate().Pass();
+    }
+};
+
+// The gated scene, in file order: a probe first, the root and its
+// transform, then a second probe. All four are taken by any load mode.
+constexpr int32_t kFirstProbePathId = 1;
+constexpr int32_t kGatedRootPathId = 2;
+constexpr int32_t kGatedRootTransformPathId = 3;
+constexpr int32_t kSecondProbePathId = 4;
+constexpr int kGatedSceneObjects = 4;
+// The shared assets: the PreloadData and the material it lists.
+constexpr int kSharedAssetsObjects = 2;
+constexpr int kPreloadIds = 1;
+
+class PreloadLevelProgressTest : public PreloadLevelOperationTest
+{
+protected:
+    void RegisterExtraClasses() override { PreloadGateProbe::RegisterClassCallbacks(); }
+    void TearDown() override
+    {
+        // Before the manager stops: its loading thread may be parked at the gate.
+        TheProbeReadGate().Open();
+        PreloadLevelOperationTest::TearDown();
+    }
+
+    void WriteGatedLevel(int index)
+    {
+        Object& first = Make<PreloadGateProbe>();
+        GameObject& root = MakeGameObject(kSceneRootName);
+        Transform& transform = *root.GetTransform();
+        Object& second = Make<PreloadGateProbe>();
+        {
+            TableReferenceMapper mapper({{root.GetInstanceID(), PersistentReference{0, kGatedRootPathId}},
+                                         {transform.GetInstanceID(), PersistentReference{0, kGatedRootTransformPathId}}});
+            SerializedFileWriter writer;
+            writer.AddObject(kFirstProbePathId, first);
+            writer.AddObject(kGatedRootPathId, root);
+            writer.AddObject(kGatedRootTransformPathId, transform);
+            writer.AddObject(kSecondProbePathId, second);
+            ASSERT_TRUE(writer.WriteFile(m_Bundle.File("Data/level" + std::to_string(index))));
+        }
+        SetPersistentReferenceMapper(m_Manager);
+        DestroyObjectImmediate(&root);
+        DestroyObjectImmediate(&first);
+        DestroyObjectImmediate(&second);
+        WriteSharedAssetsFile("sharedassets" + std::to_string(index) + ".assets", true);
+    }
+};
+} // namespace
+
+// A script polling the progress of a level load sees it rise with each
+// object the loading thread reads, in the middle of the scene too, not only
+// once the scene has been read whole.
+TEST_F(PreloadLevelProgressTest, ProgressRisesWithEachSceneObjectReadOnTheLoadingThread)
+{
+    ASSERT_STREQ(ClassIdToName(PreloadGateProbe::kClassID), "PreloadGateProbe") << "class id taken by another class";
+    ASSERT_NO_FATAL_FAILURE(WriteGatedLevel(9));
+    MakeActiveLightmapSettings(0, kSingleLightmapsMode);
+    ProbeReadGate& gate = TheProbeReadGate();
+    gate.Close();
+    PreloadLevelOperation* operation =
+        PreloadLevelOperation::CreateAndQueue("level9", "sharedassets9.assets", 9, LevelLoadMode::kAdditive, false);
+    PreloadManager& preload = PreloadManagerInstance();
+
+    // Once the shared-assets file is open every item is known: the preload
+    // ids, that file's objects and the scene objects taken.
+    const float total = static_cast<float>(kPreloadIds + kSharedAssetsObjects + kGatedSceneObjects);
+    const float ceiling = PreloadLevelOperation::kLoadingProgressCeiling;
+    const struct
+    {
+        const char* where;
+        int readBefore; // objects read when the probe's read parks
+    } parks[] = {
+        {"at the scene's first object", kPreloadIds + kSharedAssetsObjects},
+        {"after the first probe, the root and its transform", kPreloadIds + kSharedAssetsObjects + 3},
+    };
+    float beforeTheScene = -1.0f;
+    for (int i = 0; i < static_cast<int>(std::size(parks)); ++i)
+    {
+        SCOPED_TRACE(parks[i].where);
+        // Frames run until the read parks: the shared assets are integrated
+        // by them before the scene is read.
+        EXPECT_TRUE(TestSupport::WaitUntil([&] {
+            if (gate.Arrived() > i)
+                return true;
+            preload.UpdateOnMainThread();
+            return false;
+        }));
+        const float shown = operation->ProgressFraction();
+        EXPECT_FLOAT_EQ(shown, static_cast<float>(parks[i].readBefore) * ceiling / total);
+        EXPECT_LT(shown, ceiling);
+        if (i == 0)
+        {
+            beforeTheScene = shown;
+        }
+        else
+        {
+            EXPECT_GT(shown, beforeTheScene) << "the scene's objects read so far count";
+        }
+        gate.ReleaseOne();
+    }
+
+    ExpectProgressOfACompletedLoad(Drive(operation));
+    EXPECT_FALSE(gate.TimedOut());
+    EXPECT_EQ(gate.Arrived(), 2);
+    EXPECT_EQ(CountOfClass(PreloadGateProbe::kClassID), 2u);
+    EXPECT_EQ(GameObjectsNamed(kSceneRootName).size(), 1u);
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
