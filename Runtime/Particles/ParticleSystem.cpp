@@ -154,8 +154,14 @@ void ParticleSystem::Transfer(TransferFunction& transfer)
 
     if constexpr (TransferFunction::kIsReading)
     {
+        const char* mended[InitialModule::kFiniteFields];
+        const int mendedCount = m_InitialModule.TakeNonFiniteValuesAsZero(mended);
         m_SupportsProcedural = ComputeSupportsProcedural();
         m_ProceduralInvalidated = true;
+        // Reported last: a script handler of the message may destroy the system.
+        const InstanceID system = GetInstanceID();
+        for (int i = 0; i < mendedCount; ++i)
+            ErrorStringObject(FormatString("ParticleSystem: %s is not a finite number; it is taken as 0", mended[i]), system);
     }
 }
 ORVEL_INSTANTIATE_TRANSFER(ParticleSystem);

@@ -1,5 +1,7 @@
 #include "Runtime/Particles/Modules/InitialModule.h"
 #include <algorithm>
+#include <cmath>
+#include <utility>
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/Particles/ParticleArrays.h"
 #include "Runtime/Particles/ParticleSystemSettings.h"
@@ -33,6 +35,29 @@ void InitialModule::CheckConsistency()
     startLifetime.SetScalar(lifetime >= 0.05F ? std::min(lifetime, 100000.0F) : 0.05F);
     startSize.SetScalar(startSize.scalar >= 0.0F ? startSize.scalar : 0.0F);
     maxNumParticles = std::max(maxNumParticles, 0);
+}
+
+int InitialModule::TakeNonFiniteValuesAsZero(const char* outNames[kFiniteFields])
+{
+    int count = 0;
+    const auto takeAsZero = [&](float& value, const char* name) {
+        if (std::isfinite(value))
+            return false;
+        value = 0.0F;
+        outNames[count++] = name;
+        return true;
+    };
+    for (auto [curve, name] : {std::pair<MinMaxCurve*, const char*>{&startSpeed, "startSpeed"},
+                                {&startSize, "startSize"},
+                                {&startRotation, "startRotation"}})
+    {
+        float scalar = curve->scalar;
+        if (takeAsZero(scalar, name))
+            curve->SetScalar(scalar);
+    }
+    takeAsZero(gravityModifier, "gravityModifier");
+    takeAsZero(inheritVelocity, "inheritVelocity");
+    return count;
 }
 
 void InitialModule::Reseed(const ParticleSystemSettings& settings)

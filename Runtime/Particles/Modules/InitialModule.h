@@ -26,6 +26,13 @@ public:
     // startLifetime's scalar into 0.05 .. 100000, startSize's at least 0,
     // a negative particle cap 0.
     void CheckConsistency();
+    // After a read: a start speed, size or rotation, gravity modifier or
+    // inherited velocity that is no finite number (what the checks above
+    // leave) would make every particle NaN or infinite. Each is taken as 0;
+    // their field names go to `outNames` in field order, and the count is
+    // returned, for the caller to report once the read is done.
+    static constexpr int kFiniteFields = 5;
+    int TakeNonFiniteValuesAsZero(const char* outNames[kFiniteFields]);
 
     // The start generator from randomSeed, or from the next automatic seed when it is 0.
     void Reseed(const ParticleSystemSettings& settings);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <utility>
+#include <vector>
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Particles/Modules/CollisionModule.h"
 #include "Runtime/Particles/Modules/ShapeModule.h"
@@ -645,5 +646,24 @@ TEST_F(ParticleSystemContextTest, ANewSystemGetsOneRendererWithAnEmptyMaterialSl
     EXPECT_EQ(renderer->GetMaterialInstanceID(0), 0);
     system.ResetFromContext();
     EXPECT_EQ(system.GetGameObject().CountComponentsDerivedFrom(ParticleSystemRenderer::kClassID), 1);
+}
+
+// A game object that refuses new components (a generated prefab: persistent,
+// hide flag 8) gets no renderer; the refusal's own text is logged as it is.
+TEST_F(ParticleSystemContextTest, ARendererTheGameObjectRefusesIsLoggedWithTheRefusalsText)
+{
+    ParticleSystem& system = MakeSystem("Locked", SystemSpec());
+    GameObject& gameObject = system.GetGameObject();
+    gameObject.SetPersistent(true);
+    gameObject.SetHideFlags(gameObject.GetHideFlags() | 8);
+    TestSupport::LogCapture log;
+    system.ResetFromContext();
+    EXPECT_EQ(system.GetRenderer(), nullptr);
+    const std::vector<TestSupport::LoggedEntry> entries = log.Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].message, "Can't add component 'ParticleSystemRenderer' to Locked because the game object is a generated "
+                                  "prefab and can only be modified through an AssetPostprocessor.");
+    gameObject.SetHideFlags(gameObject.GetHideFlags() & ~8);
+    gameObject.SetPersistent(false);
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Particles/Modules/CollisionModule.h"
 #include "Runtime/Particles/Modules/CurveModules.h"
 #include "Runtime/Particles/Modules/ExternalForcesModule.h"
@@ -256,6 +257,71 @@ TEST_F(ParticleSystemFileTest, ShapeSizesThatAreNoFiniteNumberReadBackAsTheirLow
         ParticleSystem* loaded = RoundTrip(*source);
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(loaded->GetShapeModule().*c.field, c.expected);
+    }
+}
+
+// Start values every particle takes: one that is no number (or infinite)
+// would make every particle of the system NaN, and the effect vanish unseen.
+TEST_F(ParticleSystemFileTest, StartValuesThatAreNoFiniteNumberReadBackAsZeroWithAnErrorNamingTheField)
+{
+    const float inf = kInfinityInFile;
+    const struct
+    {
+        const char* what;
+        std::function<void(ParticleSystem&, float)> store;
+        std::function<float(ParticleSystem&)> read;
+        float stored;
+        const char* reported;
+    } cases[] = {
+        {"startSpeed NaN", [](ParticleSystem& s, float v) { s.GetInitialModule().startSpeed.scalar = v; },
+         [](ParticleSystem& s) { return s.GetInitialModule().startSpeed.Evaluate(0.5F, 0.5F); }, kNaN, "startSpeed"},
+        {"startSpeed -inf", [](ParticleSystem& s, float v) { s.GetInitialModule().startSpeed.scalar = v; },
+         [](ParticleSystem& s) { return s.GetInitialModule().startSpeed.Evaluate(0.5F, 0.5F); }, -inf, "startSpeed"},
+        {"startSize +inf", [](ParticleSystem& s, float v) { s.GetInitialModule().startSize.scalar = v; },
+         [](ParticleSystem& s) { return s.GetInitialModule().startSize.Evaluate(0.5F, 0.5F); }, inf, "startSize"},
+        {"startRotation NaN in a curve state",
+         [](ParticleSystem& s, float v) {
+             particle_test::SetLine(s.GetInitialModule().startRotation, 1.0F, 3.0F);
+             s.GetInitialModule().startRotation.scalar = v;
+         },
+         [](ParticleSystem& s) { return s.GetInitialModule().startRotation.Evaluate(0.5F, 0.5F); }, kNaN, "startRotation"},
+        {"gravityModifier +inf", [](ParticleSystem& s, float v) { s.GetInitialModule().gravityModifier = v; },
+         [](ParticleSystem& s) { return s.GetInitialModule().gravityModifier; }, inf, "gravityModifier"},
+        {"inheritVelocity NaN", [](ParticleSystem& s, float v) { s.GetInitialModule().inheritVelocity = v; },
+         [](ParticleSystem& s) { return s.GetInitialModule().inheritVelocity; }, kNaN, "inheritVelocity"},
+        // Finite values are the file's, however large, and nothing is reported.
+        {"startSpeed 1e30", [](ParticleSystem& s, float v) { s.GetInitialModule().startSpeed.scalar = v; },
+         [](ParticleSystem& s) { return s.GetInitialModule().startSpeed.Evaluate(0.5F, 0.5F); }, 1e30F, nullptr},
+        {"inheritVelocity -2", [](ParticleSystem& s, float v) { s.GetInitialModule().inheritVelocity = v; },
+         [](ParticleSystem& s) { return s.GetInitialModule().inheritVelocity; }, -2.0F, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ParticleSystem* source = Create<ParticleSystem>();
+        c.store(*source, c.stored);
+        TestSupport::LogCapture log;
+        ParticleSystem* loaded = RoundTrip(*source);
+        ASSERT_NE(loaded, nullptr);
+        std::vector<TestSupport::LoggedEntry> errors;
+        for (const TestSupport::LoggedEntry& entry : log.Entries())
+        {
+            if (entry.mode == kLogModeError)
+                errors.push_back(entry);
+        }
+        if (c.reported == nullptr)
+        {
+            EXPECT_EQ(c.read(*loaded), c.stored);
+            EXPECT_TRUE(errors.empty());
+            continue;
+        }
+        EXPECT_EQ(c.read(*loaded), 0.0F) << "taken as 0, in the quick form too";
+        EXPECT_EQ(errors.size(), 1u);
+        for (const TestSupport::LoggedEntry& error : errors)
+        {
+            EXPECT_EQ(error.message, std::string("ParticleSystem: ") + c.reported + " is not a finite number; it is taken as 0");
+            EXPECT_EQ(error.instanceId, loaded->GetInstanceID());
+        }
     }
 }
 

@@ -446,6 +446,32 @@ TEST_F(MeshEmissionTest, LargerTrianglesAreChosenMoreOftenAndParticlesTakeTheirV
     EXPECT_EQ(seen.size(), 4u);
 }
 
+// A mesh without colours counts as white: the factor (255 + 1) / 256 leaves
+// every channel of the start colour as it is, on vertices, edges and faces.
+TEST_F(MeshEmissionTest, AMeshWithoutColoursLeavesTheStartColourUnchanged)
+{
+    Mesh* mesh = Create<Mesh>();
+    const Vector3f positions[] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+    const uint16_t indices[] = {0, 1, 2};
+    mesh->SetVertices(positions, 3);
+    ASSERT_TRUE(mesh->SetIndices(indices, 3, 0, kMeshTopologyTriangles, kSetIndices16Bit));
+    const PackedColorRGBA start(200, 100, 7, 60);
+    for (int32_t placement : {ShapeModule::kVertex, ShapeModule::kEdge, ShapeModule::kTriangle})
+    {
+        SCOPED_TRACE(placement);
+        ParticleSystem* system = SystemOnMesh(*mesh, placement);
+        ASSERT_EQ(system->GetShapeModule().GetMeshTriangleCount(), 1u);
+        system->GetInitialModule().startColor.maxColor = start;
+        Emit(*system, 50);
+        const ParticleArrays& store = system->GetParticles();
+        for (size_t i = 0; i < 50; ++i)
+        {
+            ASSERT_EQ(store.color[i], start) << i;
+        }
+        DeleteObject(system);
+    }
+}
+
 TEST_F(MeshEmissionTest, ALineMeshPlacesNothingAndADeletedMeshStopsMeshEmission)
 {
     Mesh* lines = Create<Mesh>();

@@ -317,6 +317,48 @@ TEST_F(SubEmitterTest, ATargetFedBySimulatedParentsNeverHoldsMoreThanItsMaximum)
     }
 }
 
+// A frame job queues what its particles emit into other systems in a buffer
+// sized before the job, of at most 1024 requests; the rest of that update's
+// emissions are dropped. An immediate update emits each one at once.
+TEST_F(SubEmitterTest, AFrameJobHandsOverAtMost1024EmissionsAndDropsTheRestWhileSimulateHandsOverEvery)
+{
+    const struct
+    {
+        const char* what;
+        bool asFrameJob;
+        size_t received;
+    } cases[] = {
+        {"frame job", true, 1024},
+        {"simulate", false, 1500},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // 1500 particles born in the frame's first step die two steps later.
+        ParticleSystem& parent = MakeParent(1500, 0.05F);
+        parent.GetInitialModule().maxNumParticles = 2000;
+        ParticleSystem& onDeath = MakeTarget(0.0F, 0.0F, 5.0F, true, 1);
+        parent.GetSubModule().subEmitterDeath = &onDeath;
+        if (c.asFrameJob)
+        {
+            parent.Play();
+            RunFrame(0.1F);
+        }
+        else
+        {
+            parent.Simulate(true, 0.1F);
+            RunFrame(0.02F);
+        }
+        EXPECT_EQ(parent.GetParticleCount(), 0u);
+        EXPECT_EQ(onDeath.GetParticleCount(), c.received);
+        for (GameObject* gameObject : {&parent.GetGameObject(), &onDeath.GetGameObject()})
+        {
+            Forget(*gameObject);
+            DeleteGameObjectForTest(*gameObject);
+        }
+    }
+}
+
 TEST_F(SubEmitterTest, AQueuedEmissionTooOldForOneFixedStepToLowerItsAgeIsNotCaughtUpWithoutEnd)
 {
     // A fast parent (a speed a file may hold) ages the request of its
