@@ -4,6 +4,7 @@
 #include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/InstanceIdTablePrivate.h"
 #include "Runtime/BaseObject/ObjectEventPool.h"
+#include "Runtime/BaseObject/ObjectLifeCheck.h"
 #include "Runtime/BaseObject/PersistentObjectLoader.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Memory.h"
@@ -170,12 +171,24 @@ bool Object::HasEvent(ObjectEventCallback callback, void* userData) const
 void Object::InvokeEvent(int eventKind)
 {
     ++s_EventInvokeDepth;
+    // A callback may destroy this object (script code told that a renderer
+    // became visible destroys its game object): its list goes with it. Only
+    // an object in the id table can be told gone.
+    const bool tracked = m_InstanceID != 0;
+    const ObjectLifeCheck life(*this);
     for (ObjectEventEntry* entry = m_EventList; entry != nullptr;)
     {
         // Read before the call: the callback may remove its own entry.
         ObjectEventEntry* next = entry->next;
         if (ObjectEventCallback callback = entry->callback)
+        {
             callback(entry->userData, this, eventKind);
+            if (tracked && !life.IsAlive())
+            {
+                --s_EventInvokeDepth;
+                return;
+            }
+        }
         entry = next;
     }
     if (--s_EventInvokeDepth == 0)

@@ -310,16 +310,23 @@ void ParticleSystemRenderer::RefreshSceneMembership()
     Super::RefreshSceneMembership();
 }
 
+// A script receiver of the base's notices may destroy this renderer.
 void ParticleSystemRenderer::BecameVisible()
 {
+    const ObjectLifeCheck life(*this);
     Super::BecameVisible();
+    if (!life.IsAlive())
+        return;
     if (ParticleSystem* system = SystemOf(*this))
         system->Resume();
 }
 
 void ParticleSystemRenderer::BecameInvisible()
 {
+    const ObjectLifeCheck life(*this);
     Super::BecameInvisible();
+    if (!life.IsAlive())
+        return;
     if (ParticleSystem* system = SystemOf(*this))
         system->TrySuspend();
 }

@@ -48,6 +48,14 @@ void RemoveNext(void* userData, Object* object, int kind)
     object->RemoveEvent(&Record, Tag(static_cast<int>(reinterpret_cast<intptr_t>(userData)) - 1));
 }
 
+// Destroys the object it is told of, as a script handler of the event may.
+void DestroyOwner(void* userData, Object* object, int kind)
+{
+    Record(userData, object, kind);
+    if (kind != kObjectWillBeDestroyedEvent)
+        DeleteObject(object);
+}
+
 class ObjectEvents : public EngineFixture
 {
 protected:
@@ -145,6 +153,20 @@ TEST_F(ObjectEvents, DestructionFiresKindTwoAndFreesEveryEntry)
     EXPECT_EQ(reused, blocks);
     for (ObjectEventEntry* entry : reused)
         FreeObjectEventEntry(entry);
+}
+
+// The list goes with the object: the entries after the one that destroyed
+// it hear only of the destruction, and nothing reads the freed object.
+TEST_F(ObjectEvents, ACallbackMayDestroyTheObjectItIsToldOf)
+{
+    Object* doomed = test::Create<test::Camera>();
+    const InstanceID id = doomed->GetInstanceID();
+    doomed->AddEvent(&Record, Tag(1));
+    doomed->AddEvent(&DestroyOwner, Tag(2));
+    doomed->AddEvent(&Record, Tag(3));
+    doomed->InvokeEvent(kObjectBecameVisibleEvent);
+    EXPECT_EQ(FindLiveObject(id), nullptr);
+    EXPECT_EQ(EventCalls(), (std::vector<EventCall>{{3, id, 0}, {2, id, 0}, {3, id, 2}, {2, id, 2}, {1, id, 2}}));
 }
 
 TEST_F(ObjectEvents, AnObjectWithoutEntriesIsDestroyedQuietly)

@@ -210,7 +210,10 @@ void Renderer::SetVisible(bool shown)
         return;
     if (!want)
     {
+        const ObjectLifeCheck life(*this);
         RemoveFromScene();
+        if (!life.IsAlive())
+            return;
         SetUpdateQueued(false);
         InvokeEvent(kBecameInvisibleEvent);
         return;
@@ -335,18 +338,24 @@ void Renderer::SetLODInfo(uint32_t groupIndex, uint32_t lodMask)
     m_LODMask = lodMask;
 }
 
+// The event's callbacks and the message's script receivers may destroy
+// this renderer; what follows them runs only while it lives.
 void Renderer::BecameVisible()
 {
     m_IsVisibleInScene = 1;
+    const ObjectLifeCheck life(*this);
     InvokeEvent(kBecameVisibleEvent);
-    SendMessageToGameObject(kOnBecameVisible, MessageData());
+    if (life.IsAlive())
+        SendMessageToGameObject(kOnBecameVisible, MessageData());
 }
 
 void Renderer::BecameInvisible()
 {
     m_IsVisibleInScene = 0;
+    const ObjectLifeCheck life(*this);
     SendMessageToGameObject(kOnBecameInvisible, MessageData());
-    InvokeEvent(kBecameInvisibleEvent);
+    if (life.IsAlive())
+        InvokeEvent(kBecameInvisibleEvent);
 }
 
 void Renderer::SetVisibleInScene(bool visible)

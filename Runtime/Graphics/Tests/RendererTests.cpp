@@ -22,6 +22,13 @@ void RecordEvent(void*, Object*, int kind)
     EventsSeen().push_back(kind);
 }
 
+// Destroys the renderer's game object from its visibility event, as a
+// script receiver may.
+void DestroyRendererObject(void*, Object* renderer, int)
+{
+    DestroyObjectImmediate(&static_cast<Renderer*>(renderer)->GetGameObject());
+}
+
 class RendererSceneTest : public RendererTest
 {
 protected:
@@ -105,6 +112,35 @@ TEST_F(RendererSceneTest, AVisibleRendererLeavingIsToldInvisibleFirst)
     EXPECT_FALSE(renderer.IsUpdateQueued());
     EXPECT_EQ(EventsSeen(), (std::vector<int>{Renderer::kBecameVisibleEvent, Renderer::kBecameInvisibleEvent}));
     renderer.RemoveEvent(&RecordEvent, nullptr);
+}
+
+// Nothing after the event reads the destroyed renderer: not the message to
+// its game object, not the rest of a disable.
+TEST_F(RendererSceneTest, ARendererDestroyedByItsVisibilityEventIsNotTouchedAgain)
+{
+    const struct
+    {
+        const char* name;
+        bool startVisible;
+        void (*act)(Renderer&);
+    } cases[] = {
+        {"became visible", false, [](Renderer& r) { r.SetVisibleInScene(true); }},
+        {"became invisible", true, [](Renderer& r) { r.SetVisibleInScene(false); }},
+        {"disabled while visible", true, [](Renderer& r) { r.SetEnabled(false); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MeshRenderer& renderer = QuadRenderer("doomed");
+        Renderer::UpdateQueuedRenderers();
+        if (c.startVisible)
+            renderer.SetVisibleInScene(true);
+        const InstanceID id = renderer.GetInstanceID();
+        renderer.AddEvent(&DestroyRendererObject, nullptr);
+        c.act(renderer);
+        EXPECT_EQ(FindLiveObject(id), nullptr);
+        EXPECT_TRUE(m_Scene.nodes.empty()) << "the destroyed renderer left the scene";
+    }
 }
 
 TEST_F(RendererSceneTest, AnIteratedSceneRefusesAndTheRendererWaitsForTheNextQueueing)
