@@ -1017,6 +1017,17 @@ float ClampDeltaTime(float dt)
     return std::min(std::max(dt, 0.005F), 0.2F);
 }
 
+// A render that ends before its final filters leaves the device on the
+// intermediate the scene went to, which goes back to the pool: the device
+// moves to `target` (null: the screen) so that nothing drawn later (the GUI,
+// a frame capture) is lost in a pooled texture.
+void LeaveGivenBackIntermediate(RenderTexture* first, RenderTexture* second, RenderTexture* target)
+{
+    RenderTexture* const active = GetCurrentRenderTexture();
+    if (active != nullptr && (active == first || active == second))
+        RenderTexture::MakeCurrentTarget(target);
+}
+
 // Remembers the current camera when it is in the middle of its own render
 // and makes it current again at scope exit (if it still exists and renders).
 class RestoreOuterCurrentCamera
@@ -1117,6 +1128,9 @@ void Camera::Render(CameraCullOutput& output, int flags)
         registry->SetCurrentCamera(this);
     RenderDepthTextures(output);
     PrepareDeviceForRendering(flags | kRenderFlagPrepareImageFilters);
+    // Known by address only once a script destroyed the camera.
+    RenderTexture* const firstIntermediate = m_ImageFilters->GetFirstIntermediate();
+    RenderTexture* const secondIntermediate = m_ImageFilters->GetSecondIntermediate();
     // A script may destroy the camera from its callbacks; its destruction gave
     // back what it held, and the render ends there.
     const ObjectLifeCheck life(*this);
@@ -1124,6 +1138,7 @@ void Camera::Render(CameraCullOutput& output, int flags)
     RenderScene(output, nullptr, flags);
     if (!life.IsAlive())
     {
+        LeaveGivenBackIntermediate(firstIntermediate, secondIntermediate, nullptr);
         Teolin::ReleaseGrabTextures();
         return;
     }
@@ -1137,6 +1152,7 @@ void Camera::Render(CameraCullOutput& output, int flags)
             RenderAfterScene();
             if (!life.IsAlive())
             {
+                LeaveGivenBackIntermediate(firstIntermediate, secondIntermediate, nullptr);
                 Teolin::ReleaseGrabTextures();
                 return;
             }
@@ -1144,7 +1160,10 @@ void Camera::Render(CameraCullOutput& output, int flags)
         DoImageFilters(*this, m_TargetTexture.Get(), false);
     }
     // A render that skipped its final filters gives the intermediates back here.
+    RenderTexture* const stillHeldFirst = m_ImageFilters->GetFirstIntermediate();
+    RenderTexture* const stillHeldSecond = m_ImageFilters->GetSecondIntermediate();
     m_ImageFilters->ReleaseIntermediates();
+    LeaveGivenBackIntermediate(stillHeldFirst, stillHeldSecond, m_TargetTexture.Get());
 
     m_CurrentTargetTexture = m_TargetTexture.Get();
     m_IsRendering = false;
