@@ -4,6 +4,7 @@
 #include <cstring>
 #include <numeric>
 #include <vector>
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -99,6 +100,9 @@ void CopyCompressed(Texture2D& atlas, const PackItem& item)
 void CopyUncompressed(Texture2D& atlas, const PackItem& item, int padding, std::unique_ptr<OwnedPixelImage>& scratch)
 {
     Texture2D& texture = *item.texture;
+    // The failed read logs, and a script log handler may destroy either.
+    const ObjectLifeCheck atlasLife(atlas);
+    const ObjectLifeCheck textureLife(texture);
     const int levels = std::min(atlas.CountMipmaps(), texture.CountMipmaps());
     int width = item.width;
     int height = item.height;
@@ -129,6 +133,10 @@ void CopyUncompressed(Texture2D& atlas, const PackItem& item, int padding, std::
             {
                 const bool sameSize = width == destinationWidth && height == destinationHeight;
                 destination.BlitFrom(*scratch, sameSize ? kBlitNoScale : kBlitBilinear);
+            }
+            else if (!atlasLife.IsAlive() || !textureLife.IsAlive())
+            {
+                return;
             }
         }
         x /= 2;
@@ -308,15 +316,26 @@ bool AtlasPacker::PackDistinct(Texture2D& atlas, int maxSize, int count, Texture
     if (atlas.GetRawImageData() != nullptr)
         std::memset(atlas.GetRawImageData(), 0, static_cast<size_t>(atlas.GetCompleteImageSize()));
 
+    // A texture that cannot be read logs, and a script log handler may
+    // destroy the atlas or any texture meanwhile: a lost atlas ends the
+    // packing as failed, a lost texture is passed over.
+    const ObjectLifeCheck atlasLife(atlas);
+    ObjectSnapshot<Texture2D> live;
+    for (const PackItem& item : items)
+        live.Add(*item.texture);
     std::unique_ptr<OwnedPixelImage> scratch;
     for (size_t index : order)
     {
+        if (!atlasLife.IsAlive())
+            return false;
+        if (live.LiveAt(index) == nullptr)
+            continue;
         if (compressedMode != kUncompressed)
             CopyCompressed(atlas, items[index]);
         else
             CopyUncompressed(atlas, items[index], padding, scratch);
     }
-    return true;
+    return atlasLife.IsAlive();
 }
 
 bool AtlasPacker::PackTextures(Texture2D& atlas, int maxSize, int count, Texture2D* const* textures, Rectf* rects,

@@ -46,8 +46,13 @@ void Cubemap::UploadTexture(bool force)
     GfxDevice* device = GetActiveGfxDevice();
     if (device == nullptr)
         return;
+    // A device that refuses the faces logs, and a script log handler may
+    // destroy the cubemap then: nothing of it is touched after that.
+    const ObjectLifeCheck life(*this);
     device->UploadTextureCube(GetTextureID(), m_TexData, kFaceCount * m_CompleteImageSize, m_CompleteImageSize,
                               GetGLWidth(), m_TextureFormat, CountMipmaps(), GetColorSpaceForDevice());
+    if (!life.IsAlive())
+        return;
     m_TextureSettings.m_WrapMode = kTexWrapClamp;
     ApplySettings();
     m_TextureUploaded = true;

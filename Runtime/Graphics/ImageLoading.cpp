@@ -71,7 +71,7 @@ bool LoadImageIntoTexture(Texture2D& texture, const uint8_t* data, size_t size, 
         InstallErrorImage(texture);
     }
     // Rebuilds the mip maps when the texture has them, then uploads; drops
-    // the pixels afterwards when asked to.
+    // the pixels afterwards when asked to. A device refusing the upload logs too.
     texture.Apply(true, makeNonReadable);
-    return true;
+    return life.IsAlive();
 }

@@ -20,16 +20,16 @@ int s_AnisoMin = 1;
 int s_AnisoMax = 16;
 
 // The live textures that the global settings reach: every one but the
-// procedural textures, whose material regenerates them.
-std::vector<Texture*> ReloadableTextures()
+// procedural textures, whose material regenerates them. Each is taken with
+// its life check: an upload may log (a device refusing a format), and a
+// script log handler may destroy any texture meanwhile.
+void TakeReloadableTextures(ObjectSnapshot<Texture>& snapshot)
 {
     std::vector<Object*> objects;
     FindAllObjectsOfClass(Texture::kClassID, &objects, true);
-    std::vector<Texture*> textures;
     for (Object* object : objects)
         if (object->GetClassID() != ProceduralTexture::kClassID)
-            textures.push_back(static_cast<Texture*>(object));
-    return textures;
+            snapshot.Add(*static_cast<Texture*>(object));
 }
 } // namespace
 
@@ -207,10 +207,15 @@ void Texture::SetMasterTextureLimit(int limit, bool reload)
     s_MasterTextureLimit = limit;
     if (!reload)
         return;
-    for (Texture* texture : ReloadableTextures())
+    ObjectSnapshot<Texture> textures;
+    TakeReloadableTextures(textures);
+    for (size_t i = 0; i < textures.Size(); ++i)
     {
-        texture->UnloadFromGfxDevice(false);
-        texture->UploadToGfxDevice();
+        if (Texture* texture = textures.LiveAt(i))
+        {
+            texture->UnloadFromGfxDevice(false);
+            texture->UploadToGfxDevice();
+        }
     }
     ReloadAllProceduralMaterials(true, true);
     MarkAllSpritesForUVRegeneration();
@@ -261,8 +266,13 @@ void Texture::GetGlobalAnisoLimits(int& minimum, int& maximum)
 
 void Texture::ReloadAll(bool unload, bool load, bool forceUnload)
 {
-    for (Texture* texture : ReloadableTextures())
+    ObjectSnapshot<Texture> textures;
+    TakeReloadableTextures(textures);
+    for (size_t i = 0; i < textures.Size(); ++i)
     {
+        Texture* texture = textures.LiveAt(i);
+        if (texture == nullptr)
+            continue;
         if (unload)
         {
             texture->UnloadFromGfxDevice(forceUnload);

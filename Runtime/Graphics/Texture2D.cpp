@@ -458,6 +458,9 @@ void Texture2D::UploadTexture(bool force)
     GfxDevice* device = GetActiveGfxDevice();
     if (device == nullptr)
         return;
+    // A device that refuses the data logs, and a script log handler may
+    // destroy the texture then: nothing of it is touched after that.
+    const ObjectLifeCheck life(*this);
     UploadImage main;
     UploadImage padded;
     PrepareUploadImages(main, padded);
@@ -477,6 +480,8 @@ void Texture2D::UploadTexture(bool force)
         flags |= 2;
     device->UploadTexture2D(m_TexID, GetDimension(), main.data, main.imageSize, main.width, main.height, main.format,
                             mipCount, flags, skipped, m_LightmapFormat, colorSpace);
+    if (!life.IsAlive())
+        return;
     m_TextureSettings.Apply(m_TexID, GetDimension(), m_MipMap, colorSpace);
     m_TextureUploaded = true;
 
@@ -487,6 +492,8 @@ void Texture2D::UploadTexture(bool force)
         device->UploadTexture2D(m_UnscaledTexID, GetDimension(), padded.data, padded.imageSize, padded.width,
                                 padded.height, padded.format, mipCount, paddedFlags, skipped, m_LightmapFormat,
                                 colorSpace);
+        if (!life.IsAlive())
+            return;
         m_TextureSettings.Apply(m_UnscaledTexID, GetDimension(), m_MipMap, colorSpace);
     }
     if (!m_IsReadable)
@@ -569,13 +576,21 @@ void Texture2D::UploadPendingTextures()
     int64_t bytes = 0;
     for (Texture2D* texture : batch)
         bytes += texture->m_CompleteImageSize;
+    // An upload may log, and a script log handler may destroy any texture
+    // of the batch meanwhile: those left are visited, the others passed over.
+    ObjectSnapshot<Texture2D> live;
+    for (Texture2D* texture : batch)
+        live.Add(*texture);
     const bool holdLock = bytes > kUnlockedBatchBytes;
     if (!holdLock)
         queue.lock.Unlock();
     queue.heldByBatch = holdLock;
-    for (Texture2D* texture : batch)
-        if (texture->m_TexData != nullptr)
+    for (size_t i = 0; i < live.Size(); ++i)
+    {
+        Texture2D* texture = live.LiveAt(i);
+        if (texture != nullptr && texture->m_TexData != nullptr)
             texture->UploadTexture(false);
+    }
     queue.heldByBatch = false;
     if (holdLock)
         queue.lock.Unlock();

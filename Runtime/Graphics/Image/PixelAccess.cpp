@@ -106,9 +106,18 @@ int WrapPixelCoordinate(int64_t coordinate, int size, int clamp)
 
 void SetImagePixel(const PixelImage& image, int x, int y, int clamp, const ColorRGBA& colour)
 {
+    const TextureFormat format = image.GetFormat();
+    // A format without a writer is refused also where the view has no
+    // pixels (Alpha16 has no layout): the write must not vanish silently.
+    const bool writable =
+        format == Alpha8 || format == RGB24 || format == RGBA32 || format == ARGB32 || format == RGB565;
+    if (!writable)
+    {
+        ErrorString(kUnsupportedWriteFormat);
+        return;
+    }
     if (!image.HasPixels())
         return;
-    const TextureFormat format = image.GetFormat();
     x = WrapPixelCoordinate(x, image.GetWidth(), clamp);
     y = WrapPixelCoordinate(y, image.GetHeight(), clamp);
     uint8_t* p = image.GetPixels() + intptr_t(y) * image.GetRowBytes() + intptr_t(x) * GetBytesPerPixel(format);
@@ -127,7 +136,7 @@ void SetImagePixel(const PixelImage& image, int x, int y, int clamp, const Color
         std::memcpy(p, &word, 2);
         break;
     }
-    default: ErrorString(kUnsupportedWriteFormat); break;
+    default: break;
     }
 }
 
