@@ -327,7 +327,11 @@ Component* CreateAndAttachComponent(GameObject& gameObject, ClassID classId, Scr
             return nullptr;
     }
     component->ResetToDefaults();
+    // Reading the context may log (a sprite outline it cannot take), and a
+    // script log handler may destroy the component or its game object there.
     component->ResetFromContext();
+    if (!StillAlive(*component, id))
+        return nullptr;
     if (classId == kTransformClassID || classId == kRectTransformClassID)
     {
         gameObject.EnsureTransformFirst(classId == kTransformClassID, true);

@@ -87,16 +87,31 @@ void PolygonCollider2D::ResetFromContext()
     if (gameObject == nullptr)
         return;
     SpriteRenderer* renderer = static_cast<SpriteRenderer*>(gameObject->FindComponentExactClass(SpriteRenderer::kClassID));
+    // Resolving the sprite, reading its texture and the renderer's bounds may
+    // log, and a script log handler may destroy this collider there: the
+    // outline is made aside and nothing of the collider is touched after.
+    const ObjectLifeCheck life(*this);
     if (Sprite* sprite = renderer != nullptr ? renderer->GetSprite() : nullptr)
     {
         // The outline service takes, in order: the alpha threshold, the hole
         // flag and the detail.
-        m_Poly.GenerateFromSprite(*sprite, Vector2f(0.0f, 0.0f), kSpriteAlphaThreshold, kSpriteKeepsHoles, kSpriteDetail);
-        if (m_Poly.GetPathCount() > 0)
+        Polygon2D outline;
+        outline.GenerateFromSprite(*sprite, Vector2f(0.0f, 0.0f), kSpriteAlphaThreshold, kSpriteKeepsHoles, kSpriteDetail);
+        if (!life.IsAlive())
             return;
+        if (outline.GetPathCount() > 0)
+        {
+            m_Poly = std::move(outline);
+            return;
+        }
     }
+    if (!life.IsAlive())
+        return;
     AABB bounds;
-    if (GetColliderFitBounds(*gameObject, bounds))
+    const bool fits = GetColliderFitBounds(*gameObject, bounds);
+    if (!life.IsAlive())
+        return;
+    if (fits)
     {
         float radius = std::max(bounds.GetExtent().x, bounds.GetExtent().y);
         if (!(radius > 0.0f))

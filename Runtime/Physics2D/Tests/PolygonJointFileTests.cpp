@@ -3,10 +3,12 @@
 // in; and a polygon collider added to a loaded sprite's game object, which
 // takes the sprite's outline from the texture's alpha.
 #include <cmath>
+#include <limits>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/TestSupport/ClassObjectsCleanup.h"
 #include "Runtime/Core/Geometry.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/NullGfxDevice.h"
 #include "Runtime/Graphics/Sprite.h"
@@ -273,4 +275,28 @@ TEST_F(PolygonJointFileTest, TypeTreesNameTheFieldsAsTheFilesHoldThem)
                                                    "m_TranslationLimits:JointTranslationLimits2D"};
     ASSERT_GE(sliderFields.size(), expectedTail.size());
     EXPECT_EQ(std::vector<std::string>(sliderFields.end() - expectedTail.size(), sliderFields.end()), expectedTail);
+}
+
+// An outline the sprite cannot give (pixels to units no number) is refused with an
+// error, and a script log handler may destroy the collider's game object
+// right there: the collider is not touched again.
+TEST_F(PolygonJointFileTest, APolygonColliderDestroyedWhileItsOutlineIsReadIsLeftAlone)
+{
+    WriteSpriteScene("level0", &Ring);
+    GameObject* shown = LoadGameObject("level0", "Shown");
+    ASSERT_NE(shown, nullptr);
+    auto* renderer = static_cast<SpriteRenderer*>(shown->FindComponentExactClass(SpriteRenderer::kClassID));
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_NE(renderer->GetSprite(), nullptr);
+    renderer->GetSprite()->SetPixelsToUnits(std::numeric_limits<float>::quiet_NaN());
+    const InstanceID shownId = shown->GetInstanceID();
+    TestSupport::LogCapture log;
+    TestSupport::LogReaction handler(kLogKindError, "", [&] {
+        if (GameObject* alive = dynamic_cast<GameObject*>(FindLiveObject(shownId)))
+            DestroyObjectImmediate(alive);
+    });
+    std::string error;
+    ::AddComponent(*shown, PolygonCollider2D::kClassID, nullptr, &error);
+    EXPECT_TRUE(handler.Ran()) << "the outline was refused with an error";
+    EXPECT_EQ(FindLiveObject(shownId), nullptr);
 }
