@@ -412,7 +412,12 @@ void Material::SetTexture(FastPropertyName name, Texture* texture)
     auto saved = m_SavedProperties.m_TexEnvs.find(name);
     if (saved != m_SavedProperties.m_TexEnvs.end())
         saved->second.m_Texture = texture != nullptr ? GetTexEnvTextureAccess().getInstanceID(texture) : 0;
+    // Resolving may read the shader from its file, and a log handler run by
+    // that may destroy this material.
+    const ObjectLifeCheck life(*this);
     Shader* shader = ResolveShader();
+    if (!life.IsAlive())
+        return;
     if (shader != nullptr && shader->GetParsedShader() != nullptr)
     {
         // A texture of the wrong dimension is logged, and a log handler may
@@ -420,7 +425,6 @@ void Material::SetTexture(FastPropertyName name, Texture* texture)
         Teolin::PropertySheet* sheet = EnsureSheet();
         if (sheet == nullptr)
             return;
-        const ObjectLifeCheck life(*this);
         sheet->AddRef();
         sheet->SetTexture(name, texture);
         sheet->Release();
@@ -548,7 +552,12 @@ void Material::AdoptSheetCopy(const Teolin::PropertySheet& source)
 bool Material::BuildPropertySheet()
 {
     ReleaseSheet();
+    // Resolving may read the shader from its file, and a log handler run by
+    // that may destroy this material.
+    const ObjectLifeCheck life(*this);
     Shader* shader = GetShader();
+    if (!life.IsAlive())
+        return false;
     if (shader == nullptr || shader->GetParsedShader() == nullptr)
         return true;
     m_PropertySheet = shader->CreatePropertySheet();
@@ -558,7 +567,6 @@ bool Material::BuildPropertySheet()
     // A saved texture that is not one, or of the wrong dimension, is logged,
     // and a log handler may destroy this material, and the sheet with it.
     Teolin::PropertySheet* sheet = m_PropertySheet;
-    const ObjectLifeCheck life(*this);
     sheet->AddRef();
     m_SavedProperties.ApplyToSheet(*sheet, &life);
     sheet->Release();
@@ -566,7 +574,7 @@ bool Material::BuildPropertySheet()
         return false;
     m_PassCachesStale = true;
     UpdatePassStateHashes();
-    return true;
+    return life.IsAlive();
 }
 
 void Material::DropPropertySheet()
@@ -619,8 +627,11 @@ void Material::UpdatePassStateHashes()
     m_ShadowCollectorHash = 0;
     m_ShadowCasterHash = 0;
     m_StateKeyHash = 0;
+    // Resolving may read the shader from its file, and a log handler run by
+    // that may destroy this material.
+    const ObjectLifeCheck life(*this);
     Shader* shader = ResolveShader();
-    if (shader == nullptr || m_PropertySheet == nullptr || shader->GetParsedShader() == nullptr)
+    if (!life.IsAlive() || shader == nullptr || m_PropertySheet == nullptr || shader->GetParsedShader() == nullptr)
         return;
     if (Teolin::ShaderPass* caster = shader->GetSharedShadowCasterPass())
         m_ShadowCasterHash = caster->ComputeStateHash(m_ShaderKeywordMask, m_PropertySheet);
@@ -631,8 +642,11 @@ void Material::UpdatePassStateHashes()
 
 void Material::OnPropertyChanged(FastPropertyName name)
 {
+    // Resolving may read the shader from its file, and a log handler run by
+    // that may destroy this material.
+    const ObjectLifeCheck life(*this);
     Shader* shader = ResolveShader();
-    if (shader == nullptr || m_PropertySheet == nullptr || shader->GetParsedShader() == nullptr)
+    if (!life.IsAlive() || shader == nullptr || m_PropertySheet == nullptr || shader->GetParsedShader() == nullptr)
         return;
     Teolin::ShaderPass* caster = shader->GetSharedShadowCasterPass();
     if (ReadsProperty(caster, name))
@@ -656,10 +670,13 @@ void Material::OnPropertyChanged(FastPropertyName name)
 
 const ChannelAssigns* Material::SetPass(int passIndex, int subShaderIndex)
 {
-    return SetPassOfShader(GetShaderForDrawing(), passIndex, subShaderIndex);
+    Shader* shader = nullptr;
+    if (!GetShaderForDrawing(shader))
+        return nullptr;
+    return SetPassOfShader(shader, passIndex, subShaderIndex);
 }
 
-Shader* Material::GetShaderForDrawing()
+bool Material::GetShaderForDrawing(Shader*& outShader)
 {
     const InstanceID id = m_Shader.GetInstanceID();
     // Counted before the lookup: a lookup that destroys something is
@@ -667,18 +684,45 @@ Shader* Material::GetShaderForDrawing()
     const uint64_t withdrawals = CountObjectWithdrawals();
     if (m_DrawShader == nullptr || id != m_DrawShaderID || withdrawals != m_DrawShaderWithdrawals)
     {
-        m_DrawShader = ResolveShader();
+        // Resolving may read the shader from its file, and a log handler run
+        // by that may destroy this material.
+        const ObjectLifeCheck life(*this);
+        Shader* resolved = ResolveShader();
+        if (!life.IsAlive())
+            return false;
+        m_DrawShader = resolved;
         m_DrawShaderID = id;
         m_DrawShaderWithdrawals = withdrawals;
     }
-    return m_DrawShader != nullptr ? m_DrawShader : Shader::GetErrorShader();
+    outShader = m_DrawShader != nullptr ? m_DrawShader : Shader::GetErrorShader();
+    return true;
+}
+
+bool Material::BuildSheetForDrawing(Shader*& shader)
+{
+    if (shader == nullptr)
+        return BuildPropertySheet();
+    // Building the sheet may log (a saved texture that is not one), and a
+    // log handler may destroy the shader the draw was given.
+    const ObjectLifeCheck shaderLife(*shader);
+    if (!BuildPropertySheet())
+        return false;
+    if (!shaderLife.IsAlive())
+        shader = nullptr;
+    return true;
 }
 
 const ChannelAssigns* Material::SetPassOfShader(Shader* shader, int passIndex, int subShaderIndex)
 {
     KeywordMaskScope keywords(m_ShaderKeywordMask);
-    if (m_PropertySheet == nullptr && !BuildPropertySheet())
-        return nullptr;
+    if (m_PropertySheet == nullptr)
+    {
+        if (!BuildSheetForDrawing(shader))
+            return nullptr;
+        // The shader went: what stands in for it now draws.
+        if (shader == nullptr && !GetShaderForDrawing(shader))
+            return nullptr;
+    }
     if (m_PassCachesStale)
         ClearPassCaches();
     if (shader == nullptr || shader->GetParsedShader() == nullptr)
@@ -815,10 +859,14 @@ const ChannelAssigns* Material::ResolveAndApplyPass(Shader& shader, Teolin::Shad
 
 const ChannelAssigns* Material::SetPassWithShader(int passIndex, Shader* shader, int subShaderIndex)
 {
-    if (shader == nullptr || shader == GetShader())
-        return SetPass(passIndex, subShaderIndex);
+    Shader* own = nullptr;
+    if (!GetShaderForDrawing(own))
+        return nullptr;
+    if (shader == nullptr || shader == own)
+        return SetPassOfShader(own, passIndex, subShaderIndex);
     KeywordMaskScope keywords(m_ShaderKeywordMask);
-    if (m_PropertySheet == nullptr && !BuildPropertySheet())
+    // A replacement shader that went while the sheet was built draws nothing.
+    if (m_PropertySheet == nullptr && (!BuildSheetForDrawing(shader) || shader == nullptr))
         return nullptr;
     if (shader->GetParsedShader() == nullptr)
         return nullptr;
@@ -828,7 +876,7 @@ const ChannelAssigns* Material::SetPassWithShader(int passIndex, Shader* shader,
 const ChannelAssigns* Material::ApplyShadowPass(Shader* shader, int subShaderIndex, bool caster)
 {
     KeywordMaskScope keywords(m_ShaderKeywordMask);
-    if (m_PropertySheet == nullptr && !BuildPropertySheet())
+    if (m_PropertySheet == nullptr && !BuildSheetForDrawing(shader))
         return nullptr;
     if (shader == nullptr)
         return nullptr;
@@ -840,20 +888,24 @@ const ChannelAssigns* Material::ApplyShadowPass(Shader* shader, int subShaderInd
 
 const ChannelAssigns* Material::SetShadowCasterPass(int subShaderIndex)
 {
-    return ApplyShadowPass(GetShader(), subShaderIndex, true);
+    return SetShadowCasterPassWithShader(nullptr, subShaderIndex);
 }
 
 const ChannelAssigns* Material::SetShadowCasterPassWithShader(Shader* shader, int subShaderIndex)
 {
-    return ApplyShadowPass(shader == nullptr ? GetShader() : shader, subShaderIndex, true);
+    if (shader == nullptr && !GetShaderForDrawing(shader))
+        return nullptr;
+    return ApplyShadowPass(shader, subShaderIndex, true);
 }
 
 const ChannelAssigns* Material::SetShadowCollectorPass(int subShaderIndex)
 {
-    return ApplyShadowPass(GetShader(), subShaderIndex, false);
+    return SetShadowCollectorPassWithShader(nullptr, subShaderIndex);
 }
 
 const ChannelAssigns* Material::SetShadowCollectorPassWithShader(Shader* shader, int subShaderIndex)
 {
-    return ApplyShadowPass(shader == nullptr ? GetShader() : shader, subShaderIndex, false);
+    if (shader == nullptr && !GetShaderForDrawing(shader))
+        return nullptr;
+    return ApplyShadowPass(shader, subShaderIndex, false);
 }

@@ -184,8 +184,9 @@ private:
     Shader* ResolveShader() const;
     // GetShader for drawing on the main thread: the shader found last is
     // taken again while the reference names the same object and no object
-    // has left the id table since.
-    Shader* GetShaderForDrawing();
+    // has left the id table since. False when a log handler run while the
+    // shader was read from its file destroyed this material.
+    bool GetShaderForDrawing(Shader*& outShader);
     void ReleaseSheet();
     // Sheet for a setter or getter: built when missing; an empty one when no
     // shader (not even the error shader) has a runtime form, so values set
@@ -194,6 +195,10 @@ private:
     Teolin::PropertySheet* EnsureSheet();
     void AdoptSheetCopy(const Teolin::PropertySheet& source);
     void RecomputeStateKey(Shader& shader);
+    // Builds the missing sheet for a draw with `shader`: false when a log
+    // handler destroyed this material meanwhile, `shader` null when it
+    // destroyed the shader.
+    bool BuildSheetForDrawing(Shader*& shader);
     const ChannelAssigns* ApplyShadowPass(Shader* shader, int subShaderIndex, bool caster);
     // A normal pass of the material's own shader through its cache: a device
     // that records plays the list kept for the same pass, key, keywords and

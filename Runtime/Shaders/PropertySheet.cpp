@@ -91,12 +91,18 @@ const float* AccessArray(const PropertySheet* sheet, int32_t name, int minCount,
     FastPropertyName id;
     id.index = name;
     const float* values = PropertySheet::GetArrayValue(sheet, id, minCount, outCount, outSource);
-    // The device reads minCount floats; a shorter answer than asked (only
-    // possible for fallbacks past 16) reads from a zero block instead.
-    if (*outCount < minCount && minCount > 16)
+    // The device may read minCount floats. A shorter answer (one stored
+    // matrix, or the identity, for an array parameter) keeps its own floats
+    // and is padded with zeros. The copy holds until the next lookup on this
+    // thread; the device copies it at once.
+    constexpr int kPaddedFloats = 1024;
+    if (*outCount < minCount && minCount > 16 && minCount <= kPaddedFloats)
     {
-        static const float kZeros[1024] = {};
-        return minCount <= 1024 ? kZeros : values;
+        thread_local float t_Padded[kPaddedFloats];
+        const int count = std::clamp(*outCount, 0, minCount);
+        std::copy(values, values + count, t_Padded);
+        std::fill(t_Padded + count, t_Padded + minCount, 0.0F);
+        return t_Padded;
     }
     return values;
 }
