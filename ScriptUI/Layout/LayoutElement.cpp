@@ -134,6 +134,9 @@ void ContentSizeFitter::FitAxis(int32_t axis)
     m_Tracker.Add(Ref<E::Object>(this), rect, axis == 0 ? kFitterDrivesSizeX : kFitterDrivesSizeY);
     const float size = mode == static_cast<int32_t>(SizeFitMode::Minimum) ? UILayoutQuery::GetMinSize(rect, axis)
                                                                           : UILayoutQuery::GetPreferredSize(rect, axis);
+    // The sources asked are script code, which may have destroyed the rect.
+    if (!rect)
+        return;
     rect->SetSizeKeepingAnchors(axis, size);
 }
 
@@ -219,9 +222,17 @@ void AspectRatioFitter::UpdateRect()
     case AspectFitMode::EnvelopeParent:
     {
         m_Tracker.Add(Ref<E::Object>(this), rect, kFitterDrivesPlacement);
+        // Each store tells the object's components at once, and their script
+        // code may destroy the object: the rule stops with it.
         rect->set_anchorMin(E::Vector2{0.0F, 0.0F});
+        if (!rect)
+            return;
         rect->set_anchorMax(E::Vector2{1.0F, 1.0F});
+        if (!rect)
+            return;
         rect->set_anchoredPosition(E::Vector2{0.0F, 0.0F});
+        if (!rect)
+            return;
         const E::Vector2 parent = ParentSize();
         const bool fit = aspectMode == static_cast<int32_t>(AspectFitMode::FitInParent);
         const bool byWidth = (parent.y * aspectRatio < parent.x) != fit;

@@ -17,6 +17,30 @@ Ref<E::RectTransform> ChildRect(const Ref<E::RectTransform>& rect, int32_t index
 {
     return Ref<E::RectTransform>(LayoutInterfaceOf<E::RectTransform>(rect->GetChild(index).Get()));
 }
+
+// The rect children as they stand before the visit: a layout callback below
+// may destroy or add children (or the rect itself), so the index walk is
+// not read from the live list, and a child destroyed meanwhile is passed over.
+template<class Visit>
+void VisitChildRects(const Ref<E::RectTransform>& rect, Visit&& visit)
+{
+    BorrowedComponentList children;
+    const int32_t count = rect->get_childCount();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (Ref<E::RectTransform> child = ChildRect(rect, i); child.Get() != nullptr)
+            children->Add(Ref<E::Component>(child.Get()));
+    }
+    for (int32_t i = 0; i < children->get_Count(); ++i)
+    {
+        Ref<E::RectTransform> child(LayoutInterfaceOf<E::RectTransform>(children->get_Item(i).Get()));
+        if (child)
+            visit(child);
+    }
+}
+
+// A component destroyed by an earlier callback of the same pass takes no further part.
+bool IsGoneComponent(const Ref<E::Component>& component) { return !component; }
 } // namespace
 
 Ref<E::ReapplyDrivenPropertiesHandler> UILayoutRebuilder::s_ReapplyHandler;
@@ -103,12 +127,13 @@ void UILayoutRebuilder::ComputeSizes(Ref<E::RectTransform> rect, SizeAction acti
     DropDisabled(sources.Get());
     if (sources->get_Count() == 0)
         return;
-    const int32_t children = rect->get_childCount();
-    for (int32_t i = 0; i < children; ++i)
-        ComputeSizes(ChildRect(rect, i), action);
+    VisitChildRects(rect, [action](const Ref<E::RectTransform>& child) { ComputeSizes(child, action); });
     for (int32_t i = 0; i < sources->get_Count(); ++i)
     {
-        if (auto* source = LayoutInterfaceOf<ILayoutSizeSource>(sources->get_Item(i).Get()))
+        Ref<E::Component> component = sources->get_Item(i);
+        if (IsGoneComponent(component))
+            continue;
+        if (auto* source = LayoutInterfaceOf<ILayoutSizeSource>(component.Get()))
             (source->*action)();
     }
 }
@@ -124,20 +149,23 @@ void UILayoutRebuilder::ApplyLayout(Ref<E::RectTransform> rect, DriverAction act
         return;
     for (int32_t i = 0; i < drivers->get_Count(); ++i)
     {
-        if (auto* self = LayoutInterfaceOf<ILayoutSelfDriver>(drivers->get_Item(i).Get()))
+        Ref<E::Component> component = drivers->get_Item(i);
+        if (IsGoneComponent(component))
+            continue;
+        if (auto* self = LayoutInterfaceOf<ILayoutSelfDriver>(component.Get()))
             (self->*action)();
     }
     for (int32_t i = 0; i < drivers->get_Count(); ++i)
     {
-        System::Object* component = drivers->get_Item(i).Get();
-        if (LayoutInterfaceOf<ILayoutSelfDriver>(component) != nullptr)
+        Ref<E::Component> component = drivers->get_Item(i);
+        if (IsGoneComponent(component) || LayoutInterfaceOf<ILayoutSelfDriver>(component.Get()) != nullptr)
             continue;
-        if (auto* driver = LayoutInterfaceOf<ILayoutDriver>(component))
+        if (auto* driver = LayoutInterfaceOf<ILayoutDriver>(component.Get()))
             (driver->*action)();
     }
-    const int32_t children = rect->get_childCount();
-    for (int32_t i = 0; i < children; ++i)
-        ApplyLayout(ChildRect(rect, i), action);
+    if (IsGoneRect(rect))
+        return;
+    VisitChildRects(rect, [action](const Ref<E::RectTransform>& child) { ApplyLayout(child, action); });
 }
 
 Ref<E::Transform> UILayoutRebuilder::ElementTransform() { return Ref<E::Transform>(m_ToRebuild.Get()); }
@@ -168,6 +196,9 @@ float UILayoutQuery::GetLayoutProperty(Ref<E::RectTransform> rect, Selector sele
 
 bool UILayoutQuery::IsLiveSource(E::Component* component)
 {
+    // One destroyed by a callback earlier in the pass or query is no source.
+    if (!Ref<E::Component>(component))
+        return false;
     E::Behaviour* behaviour = LayoutInterfaceOf<E::Behaviour>(component);
     // Both: while a behaviour is being switched off it is no longer enabled
     // but still counts as active and enabled until it leaves the engine's lists.

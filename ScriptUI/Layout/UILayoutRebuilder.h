@@ -92,8 +92,8 @@ struct UILayoutQuery
     };
     static AxisSizes GetAxisSizes(Ref<E::RectTransform> rect, int32_t axis);
 
-    // A live size source: a component that is no behaviour, or a behaviour
-    // both enabled and active and enabled by the engine.
+    // A live size source: a component not destroyed that is no behaviour,
+    // or a behaviour both enabled and active and enabled by the engine.
     static bool IsLiveSource(E::Component* component);
 };
 
