@@ -1,7 +1,9 @@
 #include "Platform/GameServicePackage/GameServiceJson.h"
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 const JsonValue* JsonValue::Find(const std::string& key) const
@@ -85,6 +87,45 @@ namespace
 // Deep enough for any payload the package writes; deeper input is refused
 // rather than recursed into.
 constexpr int kMaxDepth = 64;
+
+// The value of a well-formed number text that a double cannot hold: an
+// infinity when its magnitude is too large, a zero when it is too small.
+// Which one follows from the power of ten of its first significant digit.
+double OutOfRangeNumber(const std::string& text)
+{
+    const bool negative = text[0] == '-';
+    size_t at = negative ? 1 : 0;
+    bool significant = false;
+    // Whole digits from the first significant one: 10^(count - 1).
+    int64_t power = -1;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+    {
+        significant = significant || text[at] != '0';
+        power += significant ? 1 : 0;
+    }
+    // Without any, each zero after the point lowers it by one.
+    if (at < text.size() && text[at] == '.')
+    {
+        for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+        {
+            significant = significant || text[at] != '0';
+            power -= significant ? 0 : 1;
+        }
+    }
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E'))
+    {
+        ++at;
+        const bool negativeExponent = at < text.size() && text[at] == '-';
+        if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+            ++at;
+        int64_t exponent = 0;
+        for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+            exponent = std::min<int64_t>(exponent * 10 + (text[at] - '0'), int64_t(1) << 40);
+        power += negativeExponent ? -exponent : exponent;
+    }
+    const double magnitude = power >= 0 ? HUGE_VAL : 0.0;
+    return negative ? -magnitude : magnitude;
+}
 
 class Parser
 {
@@ -195,7 +236,7 @@ private:
         out->type = JsonValue::kNumber;
         out->text = m_Text.substr(start, m_Pos - start);
         if (!ParseInvariantNumber(out->text, &out->number))
-            out->number = out->text[0] == '-' ? -HUGE_VAL : HUGE_VAL; // out of range
+            out->number = OutOfRangeNumber(out->text);
         return true;
     }
     static void AppendUtf8(std::string* out, uint32_t code)
@@ -283,9 +324,16 @@ private:
                     if (!Hex4(&low))
                         return false;
                     if (low >= 0xDC00 && low < 0xE000)
+                    {
                         code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                    }
                     else
+                    {
+                        // A half without its partner: the escape after it is
+                        // a character of its own, read again next.
                         code = 0xFFFD;
+                        m_Pos -= 6;
+                    }
                 }
                 else if (code >= 0xD800 && code < 0xE000)
                     code = 0xFFFD;

@@ -60,6 +60,7 @@ void SocialKit::Reset()
     m_Now = -1;
     m_KitPresent = true;
     std::vector<std::string>().swap(m_MissingClasses);
+    std::vector<std::string>().swap(m_FrameworkLoads);
     std::string("7.0").swap(m_SystemVersion);
     std::vector<std::function<void()>>().swap(m_Pending);
     std::vector<std::thread>().swap(m_Workers);
@@ -721,6 +722,19 @@ void SocialKit::SetSystemVersion(const std::string& version)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Mutex);
     m_SystemVersion = version;
+}
+
+bool SocialKit::LoadFramework(const std::string& path)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    m_FrameworkLoads.push_back(path);
+    return m_KitPresent && path == kFrameworkPath;
+}
+
+std::vector<std::string> SocialKit::FrameworkLoads() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mutex);
+    return m_FrameworkLoads;
 }
 
 bool SocialKit::HasClass(const std::string& className) const

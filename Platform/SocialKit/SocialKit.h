@@ -233,6 +233,14 @@ public:
     void SetSystemVersion(const std::string& version);
 
     // ---- The kit's interface -------------------------------------------------
+    // Where the system keeps the kit's framework bundle.
+    static constexpr const char* kFrameworkPath = "/System/Library/Frameworks/GameKit.framework";
+    // Loads the framework bundle at `path`, as a program that links the kit
+    // at run time does before it looks its classes up: true when the kit is
+    // on this system and `path` is its bundle. Every attempt is recorded.
+    bool LoadFramework(const std::string& path);
+    // The paths of every framework load asked for, in order.
+    std::vector<std::string> FrameworkLoads() const;
     // The kit's classes by name, as a program that loads the framework at run
     // time finds them: "GKLeaderboardViewController", "GKScore",
     // "GKAchievement", "GKAchievementDescription", "GKLeaderboard", "GKPlayer",
@@ -340,6 +348,7 @@ private:
     double m_Now = -1;
     bool m_KitPresent = true;
     std::vector<std::string> m_MissingClasses;
+    std::vector<std::string> m_FrameworkLoads;
     std::string m_SystemVersion = "7.0";
     std::vector<PresentedView> m_Shown;
     int m_Dismissed = 0;

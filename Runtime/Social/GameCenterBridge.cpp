@@ -122,15 +122,19 @@ enum KitClass
 const char* const kKitClassNames[8] = {"GKLeaderboardViewController", "GKScore", "GKAchievement", "GKAchievementDescription",
                                        "GKLeaderboard", "GKPlayer", "GKAchievementViewController", "GKLocalPlayer"};
 
-// Looked up once, also when the lookup fails: never retried.
+// The kit is linked at run time: its bundle is loaded from where the system
+// keeps it, then its classes are looked up by name. Once, also when that
+// fails: never retried.
 bool HasKitClass(KitClass which)
 {
     BridgeState& state = SocialBridgeState();
     if (!state.classesLooked)
     {
         state.classesLooked = true;
+        SocialKit& kit = SocialKit::Get();
+        const bool loaded = kit.LoadFramework(SocialKit::kFrameworkPath);
         for (int i = 0; i < 8; ++i)
-            state.classes[i] = SocialKit::Get().HasClass(kKitClassNames[i]);
+            state.classes[i] = loaded && kit.HasClass(kKitClassNames[i]);
     }
     return state.classes[which];
 }

@@ -158,6 +158,25 @@ TEST_F(GameCenterBridgeTest, WithoutTheKitOrBelowItsFirstVersionSignInAnswersNoA
     }
 }
 
+TEST_F(GameCenterBridgeTest, TheKitsBundleIsLoadedFromTheSystemFrameworksOncePerRunAlsoWhenItIsMissing)
+{
+    const std::vector<std::string> once{"/System/Library/Frameworks/GameKit.framework"};
+    for (bool kitPresent : {true, false})
+    {
+        SCOPED_TRACE(kitPresent ? "kit present" : "kit missing");
+        Restart();
+        Kit().SetKitPresent(kitPresent);
+        EXPECT_EQ(GameCenterNativeState::Get().IsAvailable(), kitPresent);
+        EXPECT_EQ(Kit().FrameworkLoads(), once);
+        // Later requests use the table of the first lookup.
+        GameCenterBridge::LoadAchievements();
+        GameCenterBridge::ReportScore(5, "board");
+        GameCenterBridge::ShowAchievementsUI();
+        Settle();
+        EXPECT_EQ(Kit().FrameworkLoads(), once);
+    }
+}
+
 TEST_F(GameCenterBridgeTest, SignInOutcomesQueueTheirAnswerAndAViewQueuesNothing)
 {
     struct Case
