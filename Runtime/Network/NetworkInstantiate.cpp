@@ -529,12 +529,13 @@ void NetworkManager::NetworkDestroy(const NetworkViewID& viewID)
 {
     NetworkView* view = FindNetworkView(viewID);
     uint32_t group = view != nullptr ? view->GetGroup() : 0;
-    BitStream parameters;
-    viewID.Pack(parameters);
-    // A failed send logs, and a log handler may destroy the view first.
+    // An identifier refused as it is packed and a failed send both log, and
+    // a log handler may destroy the view at either.
     std::optional<ObjectLifeCheck> life;
     if (view != nullptr)
         life.emplace(*view);
+    BitStream parameters;
+    viewID.Pack(parameters);
     if (IsServer())
         BroadcastRPC(kDestroyRPC, &parameters, 1, GetOwnAddress(), nullptr, group);
     else if (IsClient() && !m_Peer.Rpc(kDestroyRPC, &parameters, kNetReliableOrdered, m_ServerAddress, false, nullptr))

@@ -9,6 +9,7 @@
 #include <vector>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Network/NetworkRPCDispatch.h"
 #include "Runtime/Network/TestSupport/NetworkEngineStart.h"
@@ -406,4 +407,40 @@ TEST_F(NetworkInstantiateAddedScriptTest, AComponentDestroyedBeforeTheOneHeardHi
     EXPECT_EQ(CountLinesStarting(log, "Network instantiated object, "), 2u);
     s_AddOnMissingScript = nullptr;
 }
+} // namespace NetworkCallbackLifeTests
+
+namespace NetworkCallbackLifeTests
+{
+namespace
+{
+// A scene view whose identifier has no compact form (loaded so) cannot name
+// itself in a destroy: the refusal logs, and a script log handler that
+// destroys the view's game object then leaves nothing of it to touch, as the
+// server or as a client.
+TEST_F(NetworkCallbackLifeTest, AViewDestroyedWhenItsIdentifierIsRefusedForADestroyIsNotTouchedAgain)
+{
+    const uint32_t kOversizedSceneID = NetworkViewID::kMaxLongSceneID + 1;
+    for (const bool asServer : {true, false})
+    {
+        SCOPED_TRACE(asServer ? "as the server" : "as a client");
+        NetworkManager& server = StartServer(asServer ? "refusing server" : "server");
+        NetworkManager& destroyer = asServer ? server : JoinClient(server, "refusing client");
+        NetworkView* view = MakeView(destroyer, kOversizedSceneID, NetworkView::kSyncOff);
+        const InstanceID viewID = view->GetInstanceID();
+        GameObject* holder = view->GetGameObjectPtr();
+        LogCapture log;
+        {
+            TestSupport::LogReaction reaction(kLogKindError, "has no compact form and cannot be sent",
+                                              [holder] { DestroyGameObjectHierarchyImmediate(*holder); });
+            AsCurrent(destroyer, [&] { destroyer.NetworkDestroy(NetworkViewID::MakeSceneID(kOversizedSceneID)); });
+            EXPECT_TRUE(reaction.Ran());
+        }
+        EXPECT_EQ(FindLiveObject(viewID), nullptr);
+        EXPECT_EQ(CountLinesStarting(log, "Network view id SceneID: " + std::to_string(kOversizedSceneID)), 1u);
+        server.Disconnect(0);
+        for (Side& side : m_Sides)
+            side.manager->GetPeer().Shutdown(0);
+    }
+}
+} // namespace
 } // namespace NetworkCallbackLifeTests
