@@ -1,5 +1,6 @@
 #include <algorithm>
 #include "Runtime/BaseObject/HierarchyConstants.h"
+#include <cstdint>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -392,12 +393,9 @@ void CollectHierarchy(GameObject& root, const std::set<InstanceID>& prepared, st
                 if (!childLife.IsAlive())
                     continue;
                 // It stays alive as a root: no link to the father that is
-                // deleted. Asked again: the one detached may have been replaced.
-                if ((childTransform = child->GetTransform()) != nullptr)
-                {
-                    childTransform->GetParentLinkInternal() = static_cast<Transform*>(nullptr);
-                    childTransform->InvalidateCachedMatrices();
-                }
+                // deleted. Its transform may have been replaced meanwhile, or
+                // moved below another father by its handlers: that link stays.
+                UnlinkQuietly(*child, gameObject);
             }
             if (activating)
                 ErrorStringObject(kGameObjectDuringActivation, childId);
@@ -427,6 +425,27 @@ void UnlinkFromFathersThatStay(const std::vector<Object*>& going)
             father->RemoveChild(transform);
     }
 }
+
+// A transform of a game object being destroyed that left its father.
+struct LeftFather
+{
+    Transform* transform;
+    ObjectLifeCheck transformLife;
+    Transform* father;
+    ObjectLifeCheck fatherLife;
+};
+
+void ForgetDestroyedFathers(const std::vector<LeftFather>& left)
+{
+    for (const LeftFather& entry : left)
+    {
+        if (entry.fatherLife.IsAlive() || !entry.transformLife.IsAlive())
+            continue;
+        LazyRef<Transform>& link = entry.transform->GetParentLinkInternal();
+        if (link.GetRawWord() == reinterpret_cast<uintptr_t>(entry.father))
+            link = static_cast<Transform*>(nullptr);
+    }
+}
 } // namespace
 
 void DestroyObjectImmediate(Object* object, int skipDependencies)
@@ -454,6 +473,10 @@ void DestroyGameObjectHierarchyImmediate(GameObject& gameObject)
     const size_t count = PrepareHierarchy(gameObject, prepared);
     if (!StillAlive(&gameObject, id) || prepared.count(id) == 0)
         return;
+    // Leaving keeps the link to the father left. Scripts told of it, or of
+    // the detaching of a child in activation later, may destroy that father:
+    // the link must not name freed memory then.
+    std::vector<LeftFather> leftFathers;
     {
         // Leaving runs scripts: they may free a second transform (a canvas
         // transform added takes over from both) or take the game object
@@ -467,16 +490,22 @@ void DestroyGameObjectHierarchyImmediate(GameObject& gameObject)
         }
         for (size_t i = 0; i < transforms.Size(); ++i)
         {
-            if (Transform* transform = transforms.LiveAt(i))
-                transform->RemoveFromParent(true);
+            Transform* transform = transforms.LiveAt(i);
+            Transform* father = transform != nullptr ? transform->GetParent() : nullptr;
+            if (father == nullptr)
+                continue;
+            leftFathers.push_back({transform, ObjectLifeCheck(*transform), father, ObjectLifeCheck(*father)});
+            transform->RemoveFromParent(true);
             if (!StillAlive(&gameObject, id))
                 return;
+            ForgetDestroyedFathers(leftFathers);
         }
     }
 
     std::vector<Object*> objects;
     objects.reserve(count);
     CollectHierarchy(gameObject, prepared, objects);
+    ForgetDestroyedFathers(leftFathers);
     UnlinkFromFathersThatStay(objects);
     std::reverse(objects.begin(), objects.end());
     for (Object* object : objects)

@@ -40,10 +40,15 @@ void CollectExactClass(GameObject& gameObject, ClassID classId, std::vector<Comp
 
 // Calls `visit` with the game object, then each child's branch in child
 // order, depth first. A loop over an explicit stack, not a call per level:
-// scripts can hang objects deeper than the thread's stack allows.
+// scripts can hang objects deeper than the thread's stack allows. As the
+// transform walks, it enters only a child whose father link names the
+// transform it is listed under and never comes back to the top: damaged data
+// that closes the children into a loop (a wake-up during the load's checks
+// can search before the transforms' own check breaks it) still ends.
 template<class Visit>
 void ForEachGameObjectInBranch(GameObject& top, Visit visit)
 {
+    const Transform* topTransform = top.GetTransform();
     struct Frame
     {
         GameObject* gameObject;
@@ -62,7 +67,9 @@ void ForEachGameObjectInBranch(GameObject& top, Visit visit)
             continue;
         }
         Transform* child = transform->GetChild(frame.nextChild++);
-        GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+        if (child == nullptr || child == topTransform || child->GetParent() != transform)
+            continue;
+        GameObject* childObject = child->GetGameObjectPtr();
         if (childObject == nullptr)
             continue;
         visit(*childObject);

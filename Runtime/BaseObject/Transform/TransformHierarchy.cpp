@@ -328,10 +328,12 @@ void Transform::RemoveFromParent(bool notify)
     const bool sendMessages = notify && GetGameObjectPtr() != nullptr;
     if (sendMessages)
     {
+        const ObjectLifeCheck fatherLife(*father);
         if (!SendBeforeParentChanged())
             return;
-        father = GetParent();
-        if (father == nullptr)
+        // A handler that moved it (to the top or below another father) took
+        // it out of this father's list already; that move stands.
+        if (!fatherLife.IsAlive() || GetParent() != father)
             return;
     }
 
