@@ -3,8 +3,10 @@
 // messages, the avatar root it follows, culling, and what clears the state.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationSetBindings.h"
@@ -620,9 +622,49 @@ TEST_F(AnimatorBatchTest, ALogHandlerOfTheGroupRefusalMayDestroyAnAnimatorOfTheB
     EXPECT_NE(hips->GetLocalPosition(), rest) << "the other Animator still animates";
 }
 
-// A job of a stage that logs, run by the main thread while it helps: the
-// script log handler runs only once the stage is over, when no job still
-// works on the Animator it destroys.
+// Keeps every worker of the scheduler in a job of its own until it goes, so
+// that the jobs of a stage run on the main thread as it helps: a message a
+// worker logs never reaches a script handler, which hears the main thread only.
+class BusyWorkers
+{
+public:
+    BusyWorkers(JobScheduler& scheduler, int workers) : m_Scheduler(scheduler)
+    {
+        if (workers <= 0)
+            return;
+        m_Group = scheduler.ReserveGroup(workers);
+        for (int i = 0; i < workers && m_Group >= 0; ++i)
+            scheduler.QueueJob(m_Group, &Hold, this, nullptr);
+        while (m_Group >= 0 && m_Started.load() < workers)
+            std::this_thread::yield();
+    }
+    ~BusyWorkers()
+    {
+        m_Release.store(true);
+        if (m_Group >= 0)
+            m_Scheduler.CompleteGroup(m_Group);
+    }
+    BusyWorkers(const BusyWorkers&) = delete;
+    BusyWorkers& operator=(const BusyWorkers&) = delete;
+
+private:
+    static void* Hold(void* userData)
+    {
+        auto* self = static_cast<BusyWorkers*>(userData);
+        self->m_Started.fetch_add(1);
+        while (!self->m_Release.load())
+            std::this_thread::yield();
+        return nullptr;
+    }
+    JobScheduler& m_Scheduler;
+    int m_Group = -1;
+    std::atomic<int> m_Started{0};
+    std::atomic<bool> m_Release{false};
+};
+
+// A job of a stage that logs, run by the main thread while it helps (the
+// workers are kept busy): the script log handler runs only once the stage is
+// over, when no job still works on the Animator it destroys.
 TEST_F(AnimatorBatchTest, AScriptLogHandlerOfAMessageFromAJobRunsAfterTheStage)
 {
     const std::string fault = "The humanoid lacks its";
@@ -655,6 +697,7 @@ TEST_F(AnimatorBatchTest, AScriptLogHandlerOfAMessageFromAJobRunsAfterTheStage)
         const InstanceID secondID = second.GetInstanceID();
         bool jobDone = false;
         {
+            const BusyWorkers busy(*AccessJobScheduler(), workers);
             TestSupport::LogCapture log;
             TestSupport::LogReaction reaction(kLogKindError, fault, [&] {
                 const palvic::float4 seen = secondPose.m_X[0].t;
