@@ -292,9 +292,14 @@ public:
     void SetName(const std::string& name) { m_Name = name; }
 
     // Buffers in memory the CPU and the GPU share (only options 0 here):
-    // a copy of the bytes, or zeroed; null for length 0.
+    // a copy of the bytes, or zeroed; null for length 0 or a length past
+    // the device's largest buffer.
     MTLBuffer* NewBufferWithBytes(const void* bytes, uint64_t length, uint32_t options);
     MTLBuffer* NewBufferWithLength(uint64_t length, uint32_t options);
+    // The largest buffer the device makes (256 MB, as the phones report);
+    // a test lowers it to see a refusal without the memory.
+    uint64_t MaxBufferLength() const { return m_MaxBufferLength.load(); }
+    void SetMaxBufferLength(uint64_t length) { m_MaxBufferLength.store(length); }
     int LiveBuffers() const { return m_LiveBuffers.load(); }
     int BuffersMade() const { return m_BuffersMade.load(); }
     // Every library compile asked of the device, failed ones included.
@@ -309,6 +314,7 @@ private:
     std::atomic<int> m_LiveBuffers{0};
     std::atomic<int> m_BuffersMade{0};
     std::atomic<int> m_LibraryCompiles{0};
+    std::atomic<uint64_t> m_MaxBufferLength{uint64_t(256) << 20};
     std::string m_Name = "Recording GPU";
 };
 

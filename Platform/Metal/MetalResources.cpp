@@ -20,7 +20,7 @@ MTLBuffer::~MTLBuffer()
 
 MTLBuffer* MTLDevice::NewBufferWithLength(uint64_t length, uint32_t options)
 {
-    if (length == 0 || options != 0)
+    if (length == 0 || length > MaxBufferLength() || options != 0)
         return nullptr;
     return new MTLBuffer(this, length);
 }

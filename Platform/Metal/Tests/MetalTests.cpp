@@ -253,3 +253,19 @@ TEST(MetalDeviceTest, AQueueWithoutItsCompletionThreadIsRefusedAndHoldsNoDevice)
     MetalRelease(device);
     EXPECT_TRUE(destroyed) << "the refused queue kept a reference to its device";
 }
+
+TEST(MetalDeviceTest, BuffersUpToTheLargestLengthAreMadeAndLongerOnesRefused)
+{
+    MTLDevice* device = new MTLDevice();
+    EXPECT_EQ(device->MaxBufferLength(), uint64_t(256) << 20);
+    device->SetMaxBufferLength(4096);
+    MTLBuffer* largest = device->NewBufferWithLength(4096, 0);
+    ASSERT_NE(largest, nullptr);
+    EXPECT_EQ(largest->Length(), 4096u);
+    const std::vector<uint8_t> bytes(4097, 7);
+    EXPECT_EQ(device->NewBufferWithLength(4097, 0), nullptr);
+    EXPECT_EQ(device->NewBufferWithBytes(bytes.data(), bytes.size(), 0), nullptr);
+    EXPECT_EQ(device->LiveBuffers(), 1) << "a refused buffer holds nothing";
+    MetalRelease(largest);
+    MetalRelease(device);
+}

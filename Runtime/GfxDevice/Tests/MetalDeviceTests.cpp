@@ -526,6 +526,90 @@ TEST_F(MetalDeviceTest, AnEmptyChunkLeavesBothRingOffsets)
     ReleaseCommitted();
 }
 
+// A ring that must grow past the largest buffer the device makes: the
+// chunk or the immediate batch is refused with an error instead of handing
+// out no memory as success, and the next one that fits draws again.
+TEST_F(MetalDeviceTest, GeometryLargerThanTheDevicesLargestBufferIsRefusedAndSmallerGeometryDrawsAfterIt)
+{
+    StartFrame(1);
+    DynamicMetalVBO& dynamic = static_cast<DynamicMetalVBO&>(m_Device->GetDynamicVBO());
+    m_Metal->SetMaxBufferLength(256 * 1024);
+    auto drawCalls = [this] {
+        size_t count = 0;
+        for (const MetalRecordedCall& call : CurrentPasses().back()->calls)
+            if (call.kind == MetalCallKind::DrawPrimitives || call.kind == MetalCallKind::DrawIndexedPrimitives)
+                ++count;
+        return count;
+    };
+    m_Device->BeforeDrawCall(true);
+    struct Case
+    {
+        const char* what;
+        uint32_t vertices;
+        uint32_t indices;
+        int topology;
+    } cases[] = {
+        {"vertices past the ring and the limit", 100000, 0, kDynamicVBOQuadsNoIndices}, // 1,200,000 bytes
+        {"indices past the ring and the limit", 3, 200000, kDynamicVBOTriangles},       // 400,000 bytes
+    };
+    for (const Case& c : cases)
+    {
+        TestSupport::LogCapture log;
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        const size_t drawsBefore = drawCalls();
+        EXPECT_FALSE(dynamic.GetChunk(1, c.vertices, c.indices, c.topology, &vertices, &indices)) << c.what;
+        EXPECT_EQ(log.CountErrorsStartingWith("Metal: a dynamic chunk of"), 1u) << c.what;
+        dynamic.ReleaseChunk(c.vertices, c.indices);
+        dynamic.DrawChunk(PositionChannels());
+        EXPECT_EQ(drawCalls(), drawsBefore) << c.what << ": nothing to draw";
+
+        ASSERT_TRUE(dynamic.GetChunk(1, 4, 6, kDynamicVBOTriangles, &vertices, &indices)) << c.what;
+        ASSERT_NE(vertices, nullptr);
+        ASSERT_NE(indices, nullptr);
+        std::memset(vertices, 0, 48);
+        const uint16_t triangles[6] = {0, 1, 2, 2, 3, 0};
+        std::memcpy(indices, triangles, sizeof(triangles));
+        dynamic.ReleaseChunk(4, 6);
+        dynamic.DrawChunk(PositionChannels());
+        EXPECT_EQ(drawCalls(), drawsBefore + 1) << c.what << ": a chunk that fits draws";
+    }
+
+    // 4,000 immediate vertices of 76 bytes do not fit either; 3 do.
+    {
+        TestSupport::LogCapture log;
+        const size_t drawsBefore = drawCalls();
+        std::vector<uint8_t> immediate(4000 * 76, 0);
+        dynamic.DrawImmediate(kPrimitiveTriangles, 0, PositionChannels(), 4000, immediate.data());
+        EXPECT_EQ(log.CountErrorsStartingWith("Metal: 4000 immediate vertices could not be reserved"), 1u);
+        EXPECT_EQ(drawCalls(), drawsBefore);
+        dynamic.DrawImmediate(kPrimitiveTriangles, 0, PositionChannels(), 3, immediate.data());
+        EXPECT_EQ(drawCalls(), drawsBefore + 1);
+    }
+    EndFrame(1);
+    ReleaseCommitted();
+
+    // A quad mesh whose triangles need more indices than the shared ring may
+    // hold: refused; one quad of it still draws.
+    m_Metal->SetMaxBufferLength(uint64_t(256) << 20);
+    MetalVBO* quads = MakeQuadMesh(22000, false);
+    m_Metal->SetMaxBufferLength(128 * 1024);
+    StartFrame(2);
+    m_Device->BeforeDrawCall(true);
+    {
+        TestSupport::LogCapture log;
+        const size_t drawsBefore = drawCalls();
+        quads->DrawVBO(PositionChannels(), 0, 88000, kPrimitiveQuads, 0, 88000);
+        EXPECT_EQ(log.CountErrorsStartingWith("Metal: 132000 temporary indices could not be reserved"), 1u);
+        EXPECT_EQ(drawCalls(), drawsBefore);
+        quads->DrawVBO(PositionChannels(), 0, 4, kPrimitiveQuads, 0, 4);
+        EXPECT_EQ(drawCalls(), drawsBefore + 1);
+    }
+    EndFrame(2);
+    ReleaseCommitted();
+    m_Device->DeleteVBO(quads);
+}
+
 TEST_F(MetalDeviceTest, AConstantBlockThatDoesNotFitMovesToTheNextBufferWithItsValues)
 {
     MetalConstantBufferRing& ring = m_Device->GetConstantBuffers();

@@ -551,6 +551,62 @@ TEST_F(MetalDrawStateTest, EachDrawOfAPassSeesOnlyItsOwnPerDrawValues)
 }
 
 // Integer uniforms take property values, which are floats of any size.
+// Uniform offsets come from the shader's text: one that does not lie inside
+// its constant buffer (past the ring's buffer, before the block, or across
+// the buffer's end) is reported once and written neither by the pass, nor
+// as a built-in matrix, nor by a per-draw override; the others still are.
+TEST_F(MetalDrawStateTest, UniformsOutsideTheirConstantBufferAreReportedOnceAndNotWritten)
+{
+    std::unique_ptr<GpuProgramMetal> vertex(CreateGpuProgramMetal(kDrawStateVertexProgram));
+    std::unique_ptr<GpuProgramMetal> fragment(CreateGpuProgramMetal(kDrawStateFragmentProgram));
+    GpuProgramParameters params;
+    const int cb = params.AddConstantBuffer("xlatMtlShaderUniform", 96, 0);
+    params.AddMatrixParam(0, 0, "glstate_matrix_mvp", 4, 4, cb, nullptr);
+    params.AddMatrixParam(600000, 0, "glstate_matrix_modelview0", 4, 4, cb, nullptr);
+    params.AddVectorParam(64, 0, 4, "_Color", cb, nullptr);
+    const struct
+    {
+        const char* name;
+        int offset;
+    } outside[] = {{"_PastTheBuffer", 1 << 20}, {"_BeforeTheBlock", -64}, {"_AcrossTheEnd", 88}};
+    for (const auto& uniform : outside)
+        params.AddVectorParam(uniform.offset, 0, 4, uniform.name, cb, nullptr);
+    params.MakeReady();
+    const float value[4] = {1.0F, 2.0F, 3.0F, 4.0F};
+    std::vector<uint8_t> values;
+    const uint8_t* valueBytes = reinterpret_cast<const uint8_t*>(value);
+    for (size_t i = 0; i < params.GetConstantBuffers()[0].valueParams.size(); ++i)
+        values.insert(values.end(), valueBytes, valueBytes + sizeof(value));
+
+    TestSupport::LogCapture log;
+    StartFrame(1);
+    SetPrograms(vertex.get(), fragment.get(), &params, values.data());
+    SetPrograms(vertex.get(), fragment.get(), &params, values.data());
+    EXPECT_EQ(log.CountErrorsStartingWith("Metal: uniform '"), 1u) << "reported once for the program";
+    DevicePropertyBlock properties;
+    for (const auto& uniform : outside)
+    {
+        MaterialPropertyEntry entry;
+        entry.nameIndex = FastPropertyName(uniform.name).index;
+        entry.kind = 1;
+        entry.columns = 4;
+        entry.valueOffset = static_cast<int32_t>(properties.values.size());
+        properties.entries.push_back(entry);
+        properties.values.insert(properties.values.end(), value, value + 4);
+    }
+    m_Device->SetMaterialProperties(properties);
+    ASSERT_TRUE(DrawQuad()) << "the uniforms inside still draw";
+
+    const MetalRecordedCall* block = LastVertexBlockBinding();
+    ASSERT_NE(block, nullptr);
+    const uint8_t* bytes = BoundBytes(*block);
+    EXPECT_EQ(std::memcmp(bytes + 64, value, 16), 0) << "_Color lies inside";
+    const uint8_t zeros[32] = {};
+    EXPECT_EQ(std::memcmp(bytes + 96, zeros, sizeof(zeros)), 0) << "nothing past the buffer's 96 bytes";
+    EndFrame(1);
+    ReleaseCommitted();
+}
+
 TEST_F(MetalDrawStateTest, IntegerUniformsOfNaNOrHugeValuesStopAtTheirRangesEnds)
 {
     std::unique_ptr<GpuProgramMetal> vertex(CreateGpuProgramMetal(kDrawStateVertexProgram));

@@ -6,6 +6,7 @@
 #include "Platform/UIKit/ShellServices.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Math.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/ShaderPropertyAccess.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
@@ -81,6 +82,27 @@ size_t WriteMetalUniformValues(uint8_t* dest, const float* values, int count, in
     default:
         return 0;
     }
+}
+
+size_t MetalUniformBytes(int count, int type)
+{
+    const size_t values = static_cast<size_t>(count > 0 ? count : 0);
+    switch (type)
+    {
+    case GpuProgramMetal::kTypeFloat:
+    case GpuProgramMetal::kTypeInt: return values * 4;
+    case GpuProgramMetal::kTypeBool: return values;
+    case GpuProgramMetal::kTypeHalf:
+    case GpuProgramMetal::kTypeShort: return values * 2;
+    default: return 0;
+    }
+}
+
+bool MetalUniformFits(const GpuProgramParameters& params, int offset, size_t bytes)
+{
+    const std::vector<GpuProgramParameters::ConstantBuffer>& buffers = params.GetConstantBuffers();
+    const int64_t size = buffers.empty() ? 0 : std::max<int64_t>(buffers[0].size, 0);
+    return offset >= 0 && int64_t(offset) + int64_t(bytes) <= size;
 }
 
 bool PatchVertexProgramForFog(std::string& text, int fogMode)
@@ -246,18 +268,51 @@ const uint8_t* SkipValues(const std::vector<GpuProgramParameters::ValueParameter
     return values;
 }
 
-void WriteUniform(uint8_t* dest, const GpuProgramParameters::ValueParameter& param, const float* floats, int available)
+int UniformValueCount(const GpuProgramParameters::ValueParameter& param)
 {
+    return param.rows == 1 ? param.cols : 16;
+}
+
+void WriteUniform(uint8_t* dest, const GpuProgramParameters& params, const GpuProgramParameters::ValueParameter& param,
+                  const float* floats, int available)
+{
+    const int wanted = UniformValueCount(param);
+    if (!MetalUniformFits(params, param.index, MetalUniformBytes(wanted, param.type)))
+        return;
     float padded[16] = {};
-    const int wanted = param.rows == 1 ? param.cols : 16;
     const int count = wanted < available ? wanted : available;
     std::memcpy(padded, floats, static_cast<size_t>(count > 0 ? count : 0) * 4);
     WriteMetalUniformValues(dest + param.index, padded, wanted, param.type);
 }
 } // namespace
 
+void GpuProgramMetal::ReportUniformsOutsideBlock(const GpuProgramParameters& params)
+{
+    if (m_ReportedOutsideBlock || params.GetConstantBuffers().empty())
+        return;
+    const GpuProgramParameters::ConstantBuffer& buffer = params.GetConstantBuffers()[0];
+    auto report = [&](const char* name, int offset) {
+        m_ReportedOutsideBlock = true;
+        ErrorString(FormatString("Metal: uniform '%s' at byte %i lies outside its constant buffer of %i bytes; "
+                                 "it is not written",
+                                 name, offset, buffer.size));
+    };
+    for (const GpuProgramParameters::ValueParameter& param : buffer.valueParams)
+        if (!MetalUniformFits(params, param.index, MetalUniformBytes(UniformValueCount(param), param.type)))
+            return report(param.name.NameText(), param.index);
+    const BuiltinParamIndices& builtins = params.GetBuiltinParams();
+    for (const BuiltinParamIndices::MatrixParamData& slot : builtins.mat)
+        if (slot.gpuIndex >= 0 &&
+            !MetalUniformFits(params, slot.gpuIndex, MetalBuiltinMatrixBytes(slot.rows, slot.cols)))
+            return report("built-in matrix", slot.gpuIndex);
+    if (builtins.vec.gpuIndex >= 0 &&
+        !MetalUniformFits(params, builtins.vec.gpuIndex, size_t(std::clamp<int>(builtins.vec.dim, 1, 4)) * 4))
+        report("orvel_Scale", builtins.vec.gpuIndex);
+}
+
 void GpuProgramMetal::ApplyGpuProgram(const GpuProgramParameters& params, const uint8_t* values)
 {
+    ReportUniformsOutsideBlock(params);
     if (values == nullptr)
         return;
     uint8_t* dest = StageDestination(params);
@@ -278,7 +333,7 @@ void GpuProgramMetal::ApplyGpuProgram(const GpuProgramParameters& params, const 
             values = ValueAt(param, values, &floats, &count);
             float aligned[16];
             std::memcpy(aligned, floats, static_cast<size_t>(count < 16 ? count : 16) * 4);
-            WriteUniform(dest, param, aligned, count);
+            WriteUniform(dest, params, param, aligned, count);
         }
     }
 
@@ -312,7 +367,7 @@ void GpuProgramMetal::ApplyBuiltinValues(const GpuProgramParameters& params, con
         const int id = param.name.index & 0x3FFFFFFF;
         const float* source = param.rows == 1 ? builtinBlock + 4 * id
                                               : builtinBlock + 4 * kMetalBuiltinVectorSlots + 16 * id;
-        WriteUniform(dest, param, source, 16);
+        WriteUniform(dest, params, param, source, 16);
     }
 }
 
@@ -349,9 +404,10 @@ void ApplyPerDrawProperties(const DevicePropertyBlock& block, const GpuProgramPa
             continue;
         if (entry.kind == 4)
         {
-            WriteMetalUniformValues(dest + param->index, values, 16,
-                                    param->type == GpuProgramMetal::kTypeFloat ? GpuProgramMetal::kTypeFloat
-                                                                               : GpuProgramMetal::kTypeHalf);
+            const int type = param->type == GpuProgramMetal::kTypeFloat ? GpuProgramMetal::kTypeFloat
+                                                                         : GpuProgramMetal::kTypeHalf;
+            if (MetalUniformFits(*params, param->index, MetalUniformBytes(16, type)))
+                WriteMetalUniformValues(dest + param->index, values, 16, type);
         }
         else if (entry.kind == 1)
         {
@@ -359,7 +415,9 @@ void ApplyPerDrawProperties(const DevicePropertyBlock& block, const GpuProgramPa
             float vector[4] = {values[0], 0.0F, 0.0F, 0.0F};
             if (entry.columns == 4)
                 std::memcpy(vector, values, 16);
-            WriteMetalUniformValues(dest + param->index, vector, param->cols < 4 ? param->cols : 4, param->type);
+            const int count = param->cols < 4 ? param->cols : 4;
+            if (MetalUniformFits(*params, param->index, MetalUniformBytes(count, param->type)))
+                WriteMetalUniformValues(dest + param->index, vector, count, param->type);
         }
     }
 }

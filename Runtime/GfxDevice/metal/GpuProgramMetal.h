@@ -45,11 +45,13 @@ public:
 private:
     bool TakeFunction(MTLLibrary* library, const char* entryName, int index);
     uint8_t* StageDestination(const GpuProgramParameters& params) const;
+    void ReportUniformsOutsideBlock(const GpuProgramParameters& params);
 
     MTLFunction* m_Functions[kFogModeCount] = {};
     int32_t m_Stage;
     std::string m_Source;
     int32_t m_FogFailedMask = 0;
+    bool m_ReportedOutsideBlock = false;
 };
 
 // From an engine program text beginning "metal_vs" (vertex) or anything
@@ -82,3 +84,16 @@ bool PatchFragmentProgramForFog(std::string& text);
 // Writes count floats at dest converted to a uniform's value type; returns
 // the bytes written.
 size_t WriteMetalUniformValues(uint8_t* dest, const float* values, int count, int type);
+// The bytes of count values of a uniform's value type.
+size_t MetalUniformBytes(int count, int type);
+// Whether bytes at a uniform's offset lie inside the stage's block, which is
+// as large as the first constant buffer. Offsets and sizes come from the
+// shader's text: a uniform outside is not written (it would land past the
+// block, or past the buffer).
+bool MetalUniformFits(const GpuProgramParameters& params, int offset, size_t bytes);
+// A built-in matrix slot's bytes: three columns of four floats for 3 x 3,
+// else a whole 4 x 4.
+inline size_t MetalBuiltinMatrixBytes(int rows, int cols)
+{
+    return rows == 3 && cols == 3 ? 44 : 64;
+}

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GfxDeviceStats.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
@@ -119,7 +120,10 @@ uint16_t* MetalSharedIndexRings::AllocateTemporaryIndices(uint32_t indexCount, u
         ring.offset = 0;
     }
     ring.Reserve(bytes);
-    return reinterpret_cast<uint16_t*>(ring.WritePointer());
+    uint8_t* destination = ring.WritePointer();
+    if (destination == nullptr)
+        ErrorString(FormatString("Metal: %u temporary indices could not be reserved", indexCount));
+    return reinterpret_cast<uint16_t*>(destination);
 }
 
 void MetalSharedIndexRings::ReleaseAll()
@@ -342,12 +346,24 @@ bool DynamicMetalVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint3
     m_VertexRing->Reserve(uint64_t(m_LastChunkStride) * (maxVertices == 0 ? 8 : maxVertices));
     *outVertices = m_VertexRing->WritePointer();
     m_ChunkVertexOffset = static_cast<uint32_t>(m_VertexRing->offset);
+    bool reserved = *outVertices != nullptr;
     if (maxIndices != 0 && topology != kDynamicVBOTriangleStripNoIndices && topology != kDynamicVBOQuadsNoIndices)
     {
         m_IndexRing->Reserve(uint64_t(maxIndices) * 2);
+        uint8_t* indices = m_IndexRing->WritePointer();
         if (outIndices != nullptr)
-            *outIndices = m_IndexRing->WritePointer();
+            *outIndices = indices;
         m_ChunkIndexOffset = static_cast<uint32_t>(m_IndexRing->offset);
+        reserved = reserved && indices != nullptr;
+    }
+    if (!reserved)
+    {
+        // The device would not make a ring that large: the caller must not
+        // write, and the chunk draws nothing.
+        ErrorString(FormatString("Metal: a dynamic chunk of %u vertices and %u indices could not be reserved",
+                                 maxVertices, maxIndices));
+        m_LastChunkShaderChannelMask = 0;
+        return false;
     }
     return true;
 }
@@ -359,7 +375,8 @@ void DynamicMetalVBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndic
     m_LastChunkIndices = static_cast<int32_t>(actualIndices);
     const bool noIndices =
         m_LastTopology == kDynamicVBOTriangleStripNoIndices || m_LastTopology == kDynamicVBOQuadsNoIndices;
-    if (actualVertices == 0 || (!noIndices && actualIndices == 0))
+    // A chunk that could not be reserved stays empty whatever the caller says.
+    if (actualVertices == 0 || (!noIndices && actualIndices == 0) || m_LastChunkShaderChannelMask == 0)
     {
         m_LastChunkShaderChannelMask = 0;
         return;
@@ -449,7 +466,13 @@ void DynamicMetalVBO::DrawImmediate(int shape, int texCoordCount, const ChannelA
     m_LastChunkStride = 76;
     m_VertexRing->Reserve(bytes);
     const uint64_t offset = m_VertexRing->offset;
-    std::memcpy(m_VertexRing->WritePointer(), vertices, bytes);
+    uint8_t* destination = m_VertexRing->WritePointer();
+    if (destination == nullptr)
+    {
+        ErrorString(FormatString("Metal: %u immediate vertices could not be reserved", vertexCount));
+        return;
+    }
+    std::memcpy(destination, vertices, bytes);
     m_VertexRing->Advance(bytes);
     m_Device.SetVertexBufferCached(m_VertexRing->buffer, offset, 0);
     const MetalVertexLayoutEntry& layout =

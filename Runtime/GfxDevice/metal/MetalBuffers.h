@@ -50,8 +50,9 @@ class MetalSharedIndexRings
 public:
     enum { kMinimumBytes = 0x20000 };
     static void BeginFrame(int32_t frame);
-    // Room for the whole count (no upper limit); the offset advances only
-    // when the caller has drawn (Current()->Advance).
+    // Room for the whole count (no upper limit; null, with an error, when
+    // the device makes no buffer that large); the offset advances only when
+    // the caller has drawn (Current()->Advance).
     static uint16_t* AllocateTemporaryIndices(uint32_t indexCount, uint64_t* outByteLength);
     static MetalFrameRing* Current();
     static void ReleaseAll();

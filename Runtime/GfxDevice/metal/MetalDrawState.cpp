@@ -294,7 +294,8 @@ void GfxDeviceMetal::WriteBuiltinMatrices(int stage, const GpuProgramParameters&
     for (int index = 0; index < kBuiltinStateMatrixCount; ++index)
     {
         const BuiltinParamIndices::MatrixParamData& slot = slots.mat[index];
-        if (slot.gpuIndex < 0)
+        if (slot.gpuIndex < 0 ||
+            !MetalUniformFits(params, slot.gpuIndex, MetalBuiltinMatrixBytes(slot.rows, slot.cols)))
             continue;
         Matrix4x4f m;
         switch (index)
@@ -350,10 +351,11 @@ void GfxDeviceMetal::WriteBuiltinMatrices(int stage, const GpuProgramParameters&
         WriteMatrix(dest, slot, m);
     }
     const BuiltinParamIndices::VectorParamData& scale = slots.vec;
-    if (scale.gpuIndex >= 0)
+    const size_t scaleBytes = static_cast<size_t>(std::clamp<int>(scale.dim, 1, 4)) * 4;
+    if (scale.gpuIndex >= 0 && MetalUniformFits(params, scale.gpuIndex, scaleBytes))
     {
         const float values[4] = {0.0F, 0.0F, 0.0F, inverseScale};
-        std::memcpy(dest + scale.gpuIndex, values, static_cast<size_t>(std::clamp<int>(scale.dim, 1, 4)) * 4);
+        std::memcpy(dest + scale.gpuIndex, values, scaleBytes);
     }
 }
 
