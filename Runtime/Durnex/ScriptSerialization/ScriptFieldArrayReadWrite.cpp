@@ -3,7 +3,9 @@
 // managed array (reused when its length matches); a write copies the managed
 // array out element by element. The stream form is the int32 count, the
 // elements, and padding to 4 after arrays of 1- and 2-byte elements.
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include "Runtime/BaseObject/ScriptingObjectBridge.h"
 #include "Runtime/Core/Containers.h"
@@ -141,7 +143,7 @@ void ReadStringElements(const ScriptFieldCommand& command, ScriptTransferTarget&
     if (!ResizeScriptArraySlot(slot, command.valueClass, count))
         return;
     for (int32_t i = 0; i < count; ++i)
-        SetScriptArrayRef(slot.array, i, reinterpret_cast<ScriptingObjectPtr>(NewScriptString(buffer[i].c_str())));
+        SetScriptArrayRef(slot.array, i, reinterpret_cast<ScriptingObjectPtr>(NewScriptStringFromStoredText(buffer[i], command.name, i)));
 }
 
 void WriteStringElements(const ScriptFieldCommand&, ScriptTransferTarget& target)
@@ -183,18 +185,32 @@ void WriteReferenceElements(const ScriptFieldCommand&, ScriptTransferTarget& tar
         WriteReference(transfer, GetScriptObjectInstanceId(GetScriptArrayRef(slot.array, i)));
 }
 
-// Whether running the commands reads anything from the stream: nested-class
-// and callback commands read nothing themselves (their sub-commands follow
-// them in the same run), every other command reads at least a count.
-bool SubCommandsReadBytes(const ScriptCommandCursor& commands)
+// The fewest stream bytes one element takes: the least of each command run
+// once per element. Nested-class and callback commands read nothing
+// themselves (their sub-commands follow them in the same run); an array reads
+// at least its count, and the element commands of an array of nested classes
+// may run no time at all. Elements that stream something take at least a
+// byte, so the data bounds a count of them.
+size_t MinElementStreamBytes(const ScriptCommandCursor& commands)
 {
     const ScriptFieldKindHandlers& handlers = ScriptFieldReadHandlers();
-    for (const ScriptFieldCommand* command = commands.first; command != commands.end; ++command)
+    size_t bytes = 0;
+    bool readsAnything = false;
+    for (const ScriptFieldCommand* command = commands.first; command < commands.end; ++command)
     {
-        if (command->handler != handlers.nestedClass && command->handler != handlers.callback)
-            return true;
+        if (command->handler == handlers.nestedClass || command->handler == handlers.callback)
+            continue;
+        readsAnything = true;
+        if (command->handler == handlers.arrayWrapper)
+        {
+            bytes += sizeof(int32_t);
+            if (command->elementHandler == handlers.nestedArray)
+                command += std::min<std::ptrdiff_t>(command->subCommandCount, commands.end - command - 1);
+            continue;
+        }
+        bytes += ScriptFieldReadMinBytes(command->handler);
     }
-    return false;
+    return readsAnything ? std::max<size_t>(bytes, 1) : 0;
 }
 
 struct ElementHandlers
@@ -336,9 +352,9 @@ void ReadNestedClassArray(const ScriptFieldCommand& command, ScriptTransferTarge
 {
     ScriptCommandCursor sub = TakeSubCommands(command, target);
     BinaryReadTransfer& transfer = ScriptFieldReaderOf(target);
-    // An element takes at least a byte, so the data bounds the count, unless
-    // its class streams nothing: such an array is a bare count.
-    const int32_t count = transfer.ReadArrayCount(SubCommandsReadBytes(sub) ? 1 : 0);
+    // The data bounds the count, unless the element class streams nothing:
+    // such an array is a bare count.
+    const int32_t count = transfer.ReadArrayCount(MinElementStreamBytes(sub));
     ScriptArraySlot& slot = *target.arraySlot;
     if (!ResizeScriptArraySlot(slot, command.valueClass, count))
         return;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldTransfer.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptValueShape.h"
@@ -55,6 +56,9 @@ namespace ScriptFieldTransfer
 ScriptFieldHandler SelectReadArrayHandler(const ScriptFieldDescriptor& descriptor, ScriptFieldCommand& command, bool& holdsReferences);
 ScriptFieldHandler SelectWriteArrayHandler(const ScriptFieldDescriptor& descriptor, ScriptFieldCommand& command, bool& holdsReferences);
 } // namespace ScriptFieldTransfer
+// The fewest stream bytes the single-field read handler takes; 0 for any
+// other handler (nested classes, callbacks, arrays).
+size_t ScriptFieldReadMinBytes(ScriptFieldHandler handler);
 void RunReadArrayCommand(const ScriptFieldCommand& command, ScriptTransferTarget& target);
 void RunWriteArrayCommand(const ScriptFieldCommand& command, ScriptTransferTarget& target);
 // Element handlers of arrays of nested classes; they take the element

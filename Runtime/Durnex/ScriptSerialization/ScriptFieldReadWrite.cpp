@@ -7,6 +7,7 @@
 #include "Runtime/Core/Utilities.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
+#include "Runtime/Durnex/ScriptSerialization/EngineValueTypes.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptEngineValueStream.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldKinds.h"
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldStrings.h"
@@ -72,7 +73,8 @@ void ReadString(const ScriptFieldCommand& command, ScriptTransferTarget& target)
     ReadScriptString(transfer, text);
     transfer.AlignTo4();
     // Never null after a read: an empty stored string is the empty string.
-    StoreReference(target.FieldAddress(command.offset), reinterpret_cast<ScriptingObjectPtr>(NewScriptString(text.c_str())));
+    StoreReference(target.FieldAddress(command.offset),
+                   reinterpret_cast<ScriptingObjectPtr>(NewScriptStringFromStoredText(text, command.name, -1)));
 }
 
 void WriteString(const ScriptFieldCommand& command, ScriptTransferTarget& target)
@@ -155,6 +157,39 @@ ShapeHandlers FieldHandlersOfShape(ScriptValueShape shape)
     }
 }
 
+// The fewest stream bytes a value of the shape takes, without padding.
+size_t MinStreamBytesOfShape(ScriptValueShape shape)
+{
+    switch (shape)
+    {
+        case ScriptValueShape::Bool:
+        case ScriptValueShape::UInt8:
+        case ScriptValueShape::Int8: return 1;
+        case ScriptValueShape::Char:
+        case ScriptValueShape::UInt16:
+        case ScriptValueShape::Int16: return 2;
+        case ScriptValueShape::Int32:
+        case ScriptValueShape::UInt32:
+        case ScriptValueShape::Float:
+        case ScriptValueShape::LayerMask:
+        case ScriptValueShape::String: return 4; // the length
+        case ScriptValueShape::Int64:
+        case ScriptValueShape::UInt64:
+        case ScriptValueShape::Double:
+        case ScriptValueShape::Reference: return 8; // a file id and a path id
+        case ScriptValueShape::Vector2: return SerializeTraits<Vector2f>::kMinStreamedSize;
+        case ScriptValueShape::Vector3: return SerializeTraits<Vector3f>::kMinStreamedSize;
+        case ScriptValueShape::Vector4: return SerializeTraits<Vector4f>::kMinStreamedSize;
+        case ScriptValueShape::Rect: return SerializeTraits<Rectf>::kMinStreamedSize;
+        case ScriptValueShape::Quaternion: return SerializeTraits<Quaternionf>::kMinStreamedSize;
+        case ScriptValueShape::Color: return SerializeTraits<ColorRGBA>::kMinStreamedSize;
+        case ScriptValueShape::Matrix4x4: return SerializeTraits<Matrix4x4f>::kMinStreamedSize;
+        case ScriptValueShape::Bounds: return SerializeTraits<AABB>::kMinStreamedSize;
+        case ScriptValueShape::Color32: return SerializeTraits<PackedColorRGBA>::kMinStreamedSize;
+        default: return 0;
+    }
+}
+
 ScriptFieldHandler SelectHandler(const ScriptFieldDescriptor& descriptor, ScriptFieldCommand& command, bool& holdsReferences,
                                  bool reading)
 {
@@ -202,6 +237,25 @@ void RunWriteCallback(const ScriptFieldCommand& command, ScriptTransferTarget& t
         InvokeScriptFieldCallback(command, target);
 }
 } // namespace
+
+size_t ScriptFieldReadMinBytes(ScriptFieldHandler handler)
+{
+    if (handler == nullptr)
+        return 0;
+    for (uint8_t value = static_cast<uint8_t>(ScriptValueShape::Bool); value <= static_cast<uint8_t>(ScriptValueShape::Reference);
+         ++value)
+    {
+        const auto shape = static_cast<ScriptValueShape>(value);
+        if (FieldHandlersOfShape(shape).read == handler)
+            return MinStreamBytesOfShape(shape);
+        if (EngineValueReadHandler(shape) == handler)
+        {
+            const EngineValueType* type = FindEngineValueType(shape);
+            return type != nullptr ? type->minStreamedSize : 0;
+        }
+    }
+    return 0;
+}
 
 const ScriptFieldKindHandlers& ScriptFieldReadHandlers()
 {

@@ -1,6 +1,8 @@
 #include "Runtime/Durnex/ScriptSerialization/ScriptFieldStrings.h"
 #include <cstdint>
 #include <cstring>
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 
@@ -58,4 +60,22 @@ void WriteScriptString(BinaryWriteTransfer& transfer, const char* bytes, size_t 
     }
     if (end > start)
         transfer.GetWriter().Write(start, static_cast<size_t>(end - start));
+}
+
+ScriptingStringPtr NewScriptStringFromStoredText(const ScratchString& text, const char* fieldName, int32_t element)
+{
+    if (IsWellFormedUtf8(text.data(), text.size()))
+        return NewScriptString(text.c_str());
+    // Damaged data: the runtime would drop the whole text, or silently the
+    // bytes of a sequence cut off at its end; one character per bad byte
+    // keeps the rest.
+    bool replaced = false;
+    const std::string mended = ReplaceIllFormedUtf8(std::string_view(text.data(), text.size()), replaced);
+    const char* name = fieldName != nullptr ? fieldName : "";
+    const char* const consequence = "holds text that is not well-formed UTF-8; each ill-formed byte reads as U+FFFD";
+    if (element < 0)
+        ErrorString(FormatString("The field %s %s", name, consequence));
+    else
+        ErrorString(FormatString("Element %d of the field %s %s", element, name, consequence));
+    return NewScriptString(mended.c_str());
 }

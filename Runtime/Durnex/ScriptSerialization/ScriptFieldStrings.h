@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include "Runtime/Core/Strings.h"
+#include "Runtime/Durnex/ScriptingRuntime.h"
 
 class BinaryReadTransfer;
 class BinaryWriteTransfer;
@@ -11,3 +13,8 @@ class BinaryWriteTransfer;
 // the empty string; nothing is allocated for it.
 void ReadScriptString(BinaryReadTransfer& transfer, ScratchString& text);
 void WriteScriptString(BinaryWriteTransfer& transfer, const char* bytes, size_t length);
+
+// A managed string of text read for a field (or for element `element` of an
+// array field; -1 for a single field). Text that is not well-formed UTF-8 is
+// mended, each ill-formed byte becoming U+FFFD, with an error naming the field.
+ScriptingStringPtr NewScriptStringFromStoredText(const ScratchString& text, const char* fieldName, int32_t element);
