@@ -319,6 +319,9 @@ public:
         auto& animation = static_cast<Animation&>(component);
         if (!animation.BuildStates())
             return;
+        // A refused value logs, and a script log handler may destroy the
+        // animation there, its states with it.
+        const ObjectLifeCheck life(animation);
         for (int32_t i = 0; i < count; ++i)
         {
             AnimationState* state = animation.GetStateAt(i);
@@ -334,11 +337,19 @@ public:
             if (std::isfinite(weight))
                 state->StoreWeight(weight); // as is: a running fade goes on from there
             else
+            {
                 ReportRefusedRecordValue(animation, *state, "weight", weight);
+                if (!life.IsAlive())
+                    return;
+            }
             if (std::isfinite(time))
                 state->SetTime(time);
             else
+            {
                 ReportRefusedRecordValue(animation, *state, "time", time);
+                if (!life.IsAlive())
+                    return;
+            }
         }
     }
 };

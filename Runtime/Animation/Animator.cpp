@@ -226,7 +226,8 @@ void Animator::AwakeAfterLoad(AwakeMode mode)
         LeaveUpdateLists();
     // Its references may have been read anew: a refusal is reported again.
     m_RefusedController = nullptr;
-    CreateEvaluationState();
+    if (!CreateEvaluationState())
+        return;
     SetupCulling();
     SyncUpdateListMembership();
 }
@@ -285,8 +286,8 @@ void Animator::SetAvatar(Avatar* avatar)
 
 const palvic::AvatarConstant* Animator::GetAvatarConstantEnsured()
 {
-    if (m_Evaluation.memory == nullptr)
-        CreateEvaluationState();
+    if (m_Evaluation.memory == nullptr && !CreateEvaluationState())
+        return nullptr;
     return m_Evaluation.avatarConstant;
 }
 
@@ -303,8 +304,9 @@ const palvic::SkeletonPose* Animator::GetSkeletonPoseIfReady() const
 
 bool Animator::IsReady()
 {
-    if (m_Evaluation.memory == nullptr || m_Evaluation.memory->m_ControllerMemory.IsNull())
-        CreateEvaluationState();
+    if ((m_Evaluation.memory == nullptr || m_Evaluation.memory->m_ControllerMemory.IsNull()) &&
+        !CreateEvaluationState())
+        return false;
     return m_Evaluation.memory != nullptr && !m_Evaluation.memory->m_ControllerMemory.IsNull();
 }
 
@@ -313,11 +315,12 @@ bool Animator::HasControllerMemory() const
     return m_Evaluation.memory != nullptr && !m_Evaluation.memory->m_ControllerMemory.IsNull();
 }
 
-void Animator::CreateEvaluationState()
+bool Animator::CreateEvaluationState()
 {
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
-        return;
+        return true;
+    const ObjectLifeCheck life(*this);
     ClearEvaluationState();
     palvic::AvatarConstant* constant = nullptr;
     if (Avatar* avatar = m_Avatar.Get())
@@ -326,18 +329,23 @@ void Animator::CreateEvaluationState()
         avatar->GetUserList().AddNode(m_AvatarNode);
     }
     CreateAvatarState(constant);
+    if (!life.IsAlive())
+        return false;
     if (m_Evaluation.memory == nullptr)
-        return;
+        return true;
     RuntimeAnimatorController* controller = m_Controller.Get();
     if (controller == nullptr)
-        return;
+        return true;
     controller->GetUserList().AddNode(m_ControllerNode);
     const palvic::ControllerConstant* controllerConstant = controller->GetControllerConstant();
     AnimationSetBindings* setBindings = controller->GetAnimationSetBindings();
     if (controllerConstant == nullptr || setBindings == nullptr || setBindings->animationSet == nullptr)
-        return;
+        return true;
     CreateControllerState(*controllerConstant, *setBindings);
+    if (!life.IsAlive())
+        return false;
     CollectMaterialRenderers();
+    return true;
 }
 
 void Animator::CreateAvatarState(palvic::AvatarConstant* constant)
@@ -403,9 +411,11 @@ void Animator::CreateControllerState(const palvic::ControllerConstant& constant,
     if (!palvic::ValidateControllerConstant(constant, set, reason))
     {
         // Every pass tries again (IsReady): the refusal is logged once, not every frame.
-        if (m_RefusedController != &constant)
-            ErrorStringObject(FormatString("The animator controller cannot be played: %s.", reason), GetInstanceID());
+        // Marked first: a script log handler may destroy the animator at the message.
+        const bool report = m_RefusedController != &constant;
         m_RefusedController = &constant;
+        if (report)
+            ErrorStringObject(FormatString("The animator controller cannot be played: %s.", reason), GetInstanceID());
         return;
     }
     palvic::ControllerMemory* controllerMemory =

@@ -137,7 +137,9 @@ public:
     const palvic::SkeletonPose* GetSkeletonPoseIfReady() const;
     const AnimatorEvaluationState& GetEvaluationState() const { return m_Evaluation; }
 
-    void CreateEvaluationState();
+    // False when a script log handler destroyed the animator meanwhile (a
+    // refused controller or avatar logs).
+    bool CreateEvaluationState();
     void ClearEvaluationState();
 
     // The batch's per-Animator steps (AnimatorManager::UpdateAnimators).

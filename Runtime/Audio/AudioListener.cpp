@@ -104,9 +104,18 @@ void AudioListener::ApplyFilters()
     GameObject* gameObject = GetGameObjectPtr();
     if (manager == nullptr || gameObject == nullptr || manager->GetFXIgnoreVolumeGroup() == nullptr)
         return;
+    // A refusal logs, and a script log handler may destroy this listener, its
+    // game object or a filter there: the components are taken as they stand,
+    // and a destroyed filter's unit is not used.
+    const ObjectLifeCheck life(*this);
+    ObjectSnapshot<Component> components;
     for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+        components.Add(*gameObject->GetComponentAtIndex(i));
+    for (size_t i = 0; i < components.Size(); ++i)
     {
-        Component* component = gameObject->GetComponentAtIndex(i);
+        Component* component = components.LiveAt(i);
+        if (component == nullptr)
+            continue;
         AudioKitDSP* dsp = nullptr;
         if (auto* filter = dynamic_cast<AudioFilter*>(component))
             dsp = filter->GetDSP();
@@ -116,10 +125,20 @@ void AudioListener::ApplyFilters()
             continue;
         int result = dsp->Remove();
         if (result != kAudioKitOk)
+        {
             ErrorString(AudioKitResultText(result));
+            if (!life.IsAlive())
+                return;
+            if (components.LiveAt(i) == nullptr)
+                continue;
+        }
         result = manager->GetFXIgnoreVolumeGroup()->AddDSP(dsp);
         if (result != kAudioKitOk)
+        {
             ErrorString(AudioKitResultText(result));
+            if (!life.IsAlive())
+                return;
+        }
     }
 }
 

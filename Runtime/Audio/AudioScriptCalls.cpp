@@ -91,8 +91,14 @@ void AudioSource_Play(ScriptingObjectPtr self, uint64_t delaySamples)
 {
     AudioSource& source = Self(self);
     if (delaySamples != 0)
+    {
+        // A script log handler may destroy the source at the warning.
+        const ObjectLifeCheck life(source);
         WarningStringObject("Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!",
                             source.GetInstanceID());
+        if (!life.IsAlive())
+            return;
+    }
     // Samples at the fixed rate of 44100 Hz, whatever the output runs at,
     // counted from now: the schedule reads a negative time as relative (a
     // positive one would be a point on the DSP clock, long past in a game

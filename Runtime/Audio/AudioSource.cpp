@@ -307,9 +307,10 @@ void AudioSource::AwakeAfterLoad(AwakeMode mode)
 {
     GameObject* gameObject = GetGameObjectPtr();
     const bool active = gameObject != nullptr && gameObject->IsActiveInHierarchy();
-    if (active)
-        SetupGroups();
-    ApplyProperties();
+    if (active && !SetupGroups())
+        return;
+    if (!ApplyProperties())
+        return;
     if (active && (mode & (0x1 | 0x4 | 0x8)) != 0)
     {
         if (Transform* transform = TransformOf(*this))
@@ -518,24 +519,41 @@ void AudioSource::SetOutsideConeVolume(float volume)
     ApplyConeToChannels();
 }
 
-void AudioSource::ApplyProperties()
+bool AudioSource::ApplyProperties()
 {
     SetOutsideConeAngle(m_OutsideConeAngle);
     SetInsideConeAngle(m_InsideConeAngle);
     SetOutsideConeVolume(m_OutsideConeVolume);
-    SetupGroups();
+    if (!SetupGroups())
+        return false;
+    // A value read from a file may be refused with an error, and a script log
+    // handler may destroy the source there.
+    const ObjectLifeCheck life(*this);
     SetDopplerLevel(m_DopplerLevel);
+    if (!life.IsAlive())
+        return false;
     SetPitch(m_Pitch);
+    if (!life.IsAlive())
+        return false;
     SetPriority(m_Priority);
     SetMinDistance(GetMinDistance());
+    if (!life.IsAlive())
+        return false;
     SetMaxDistance(GetMaxDistance());
+    if (!life.IsAlive())
+        return false;
     SetPan(m_Pan);
+    if (!life.IsAlive())
+        return false;
     SetVolume(m_Volume);
+    if (!life.IsAlive())
+        return false;
     SetLoop(m_Loop);
     SetMute(m_Mute);
     AudioClip* clip = GetClip();
     if (clip != nullptr && !m_Channel.IsNull())
         m_Channel.SetMode(clip->Is3D() ? kAudioKitMode3D : kAudioKitMode2D);
+    return true;
 }
 
 // ---- Routing ------------------------------------------------------------------------------
@@ -549,16 +567,20 @@ AudioKitChannelGroup* AudioSource::TargetGroup() const
     return m_IgnoreListenerVolume ? manager->GetFXIgnoreVolumeGroup() : manager->GetFXUseVolumeGroup();
 }
 
-void AudioSource::SetupGroups()
+bool AudioSource::SetupGroups()
 {
     AudioManager* manager = GetAudioManagerIfPresent();
     if (manager == nullptr || manager->GetKitSystem() == nullptr)
-        return;
+        return true;
     AudioKitSystem* system = manager->GetKitSystem();
-    if (m_DryGroup == nullptr)
-        manager->CheckKitResult(system->CreateChannelGroup("Dry Group", &m_DryGroup), "");
-    if (m_WetGroup == nullptr)
-        manager->CheckKitResult(system->CreateChannelGroup("Wet Group", &m_WetGroup), "");
+    // A refusal logs, and a script log handler may destroy the source there.
+    const ObjectLifeCheck life(*this);
+    if (m_DryGroup == nullptr && !manager->CheckKitResult(system->CreateChannelGroup("Dry Group", &m_DryGroup), "") &&
+        !life.IsAlive())
+        return false;
+    if (m_WetGroup == nullptr && !manager->CheckKitResult(system->CreateChannelGroup("Wet Group", &m_WetGroup), "") &&
+        !life.IsAlive())
+        return false;
 
     // A group the kit refused is left out; the filter and reverb settings
     // below still reach the units and channels there are.
@@ -573,9 +595,13 @@ void AudioSource::SetupGroups()
         {
             if (m_DryGroup != nullptr && m_WetGroup != nullptr)
                 LogKitFailure(m_WetGroup->AddGroup(m_DryGroup));
+            if (!life.IsAlive())
+                return false;
             if (m_WetGroup != nullptr)
                 LogKitFailure(target->AddGroup(m_WetGroup));
         }
+        if (!life.IsAlive())
+            return false;
     }
 
     if (GameObject* gameObject = GetGameObjectPtr())
@@ -592,6 +618,7 @@ void AudioSource::SetupGroups()
 
     const AudioKitChannelReverb reverb{0, m_BypassReverbZones ? -10000 : 0, 0, -1};
     ForEachChannel([&reverb](AudioKitChannel channel, OneShotChannel*) { channel.SetReverbProperties(&reverb); });
+    return true;
 }
 
 bool AudioSource::CollectFilterDSPs(std::vector<AudioKitDSP*>& units, bool create)
@@ -613,19 +640,26 @@ bool AudioSource::CollectFilterDSPs(std::vector<AudioKitDSP*>& units, bool creat
     return !units.empty();
 }
 
-void AudioSource::ApplyFilters()
+bool AudioSource::ApplyFilters()
 {
     if (m_WetGroup == nullptr)
-        return;
+        return true;
     std::vector<AudioKitDSP*> units;
     CollectFilterDSPs(units, true);
+    // A refusal logs, and a script log handler may destroy the source there.
+    const ObjectLifeCheck life(*this);
     for (AudioKitDSP* dsp : units)
     {
         if (dsp == m_PlayedDSP)
             continue;
         LogKitFailure(dsp->Remove());
+        if (!life.IsAlive())
+            return false;
         LogKitFailure(m_WetGroup->AddDSP(dsp));
+        if (!life.IsAlive())
+            return false;
     }
+    return true;
 }
 
 void AudioSource::StopFilterUnits()
@@ -647,7 +681,8 @@ void AudioSource::Play(double delay)
         WarningStringObject("Can not play a disabled audio source", GetInstanceID());
         return;
     }
-    SetupGroups();
+    if (!SetupGroups())
+        return;
     AudioClip* clip = GetClip();
     if (clip != nullptr && !clip->EnsureSound())
         return;
@@ -660,7 +695,8 @@ void AudioSource::Play(double delay)
         if (m_Channel.GetPaused(&channelPaused) == kAudioKitOk && channelPaused)
         {
             // Paused (by the source or the manager): the same channel goes on.
-            ApplyProperties();
+            if (!ApplyProperties())
+                return;
             m_Channel.SetPaused(pausedByManager);
             if (clip != nullptr)
                 m_Channel.SetMode(clip->Is3D() ? kAudioKitMode3D : kAudioKitMode2D);
@@ -694,22 +730,34 @@ void AudioSource::Play(double delay)
                     previous->ReleasePlayedDSP();
                 scriptFilter->SetPlayingSource(this);
                 m_PlayedDSP = first;
+                // A refusal logs, and a script log handler may destroy the source there.
+                const ObjectLifeCheck life(*this);
                 LogKitFailure(first->Remove());
+                if (!life.IsAlive())
+                    return;
                 AudioKitChannel channel;
                 const int result = manager->GetKitSystem()->PlayDSP(-1, first, true, &channel);
                 LogKitFailure(result);
+                if (!life.IsAlive())
+                    return;
                 if (result == kAudioKitOk)
                 {
                     m_Channel = channel;
                     LogKitFailure(m_Channel.SetMode(kAudioKitMode3D));
+                    if (!life.IsAlive())
+                        return;
                 }
             }
             else
             {
                 GameObject* gameObject = GetGameObjectPtr();
+                // A script log handler may destroy the source at the warning.
+                const ObjectLifeCheck life(*this);
                 WarningString(FormatString("Only custom filters can be played. Please add a custom filter or an audioclip "
                                            "to the audiosource (%s).",
                                            gameObject != nullptr ? gameObject->GetName() : ""));
+                if (!life.IsAlive())
+                    return;
             }
         }
     }
@@ -717,9 +765,11 @@ void AudioSource::Play(double delay)
         return;
 
     m_Channel.SetChannelGroup(m_DryGroup);
-    ApplyFilters();
+    if (!ApplyFilters())
+        return;
     m_Channel.SetUserData(this);
-    ApplyProperties();
+    if (!ApplyProperties())
+        return;
     Update3D(m_Channel, nullptr);
     m_Channel.SetPosition(static_cast<unsigned int>(m_StartSample), kAudioKitTimePCM);
     manager->ScheduleSource(*this, delay);
@@ -738,9 +788,16 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
         WarningStringObject("Can not play a disabled audio source", GetInstanceID());
         return;
     }
-    SetupGroups();
+    if (!SetupGroups())
+        return;
     auto* record = new OneShotChannel{clip.CreateChannel(), &clip, volumeScale, this};
-    ApplyFilters();
+    if (!ApplyFilters())
+    {
+        if (!record->channel.IsNull())
+            record->channel.Stop();
+        delete record;
+        return;
+    }
     if (record->channel.IsNull())
     {
         delete record;
@@ -757,7 +814,9 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
     const AudioKitVector still{0, 0, 0};
     record->channel.Set3DAttributes(&kitPosition, &still);
     m_OneShots.push_back(record);
-    ApplyProperties();
+    // Destroyed meanwhile: the record went with the source's one-shots.
+    if (!ApplyProperties())
+        return;
     const bool paused = manager->IsPaused() && !m_IgnoreListenerPause;
     record->channel.SetPaused(paused);
     manager->AddSource(*this, paused);

@@ -135,9 +135,12 @@ public:
     void RolloffCurveChanged();
 
     // ---- Routing and filters ----
-    void ApplyProperties();
-    void SetupGroups();
-    void ApplyFilters();
+    // Both false when a script log handler destroyed the source at a refused
+    // value or a refusal of the kit.
+    bool ApplyProperties();
+    bool SetupGroups();
+    // False when a script log handler destroyed the source at a refusal of the kit.
+    bool ApplyFilters();
     // The filter units of the game object's components in component order:
     // built-in filters and script filters (made when `create`). Whether any.
     bool CollectFilterDSPs(std::vector<AudioKitDSP*>& units, bool create);

@@ -19,6 +19,17 @@ Vector3f UsablePush(const Vector3f& v, const char* what, InstanceID owner)
     ErrorStringObject(std::string("ConstantForce ") + what + " must be a finite vector; (0, 0, 0) is used.", owner);
     return Vector3f(0, 0, 0);
 }
+
+// A handler of the message may destroy the component: nothing is stored then.
+bool StorePush(const ConstantForce& self, Vector3f& field, const Vector3f& v, const char* what)
+{
+    const ObjectLifeCheck life(self);
+    const Vector3f usable = UsablePush(v, what, self.GetInstanceID());
+    if (!life.IsAlive())
+        return false;
+    field = usable;
+    return true;
+}
 } // namespace
 
 ORVEL_IMPLEMENT_CLASS_REGISTRATION(ConstantForce, &ProduceObject<ConstantForce>, false)
@@ -53,30 +64,29 @@ void ConstantForce::ResetToDefaults()
 void ConstantForce::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Force = UsablePush(m_Force, "force", GetInstanceID());
-    m_RelativeForce = UsablePush(m_RelativeForce, "relative force", GetInstanceID());
-    m_Torque = UsablePush(m_Torque, "torque", GetInstanceID());
-    m_RelativeTorque = UsablePush(m_RelativeTorque, "relative torque", GetInstanceID());
+    if (StorePush(*this, m_Force, m_Force, "force") && StorePush(*this, m_RelativeForce, m_RelativeForce, "relative force") &&
+        StorePush(*this, m_Torque, m_Torque, "torque"))
+        StorePush(*this, m_RelativeTorque, m_RelativeTorque, "relative torque");
 }
 
 void ConstantForce::SetForce(const Vector3f& v)
 {
-    m_Force = UsablePush(v, "force", GetInstanceID());
+    StorePush(*this, m_Force, v, "force");
 }
 
 void ConstantForce::SetRelativeForce(const Vector3f& v)
 {
-    m_RelativeForce = UsablePush(v, "relative force", GetInstanceID());
+    StorePush(*this, m_RelativeForce, v, "relative force");
 }
 
 void ConstantForce::SetTorque(const Vector3f& v)
 {
-    m_Torque = UsablePush(v, "torque", GetInstanceID());
+    StorePush(*this, m_Torque, v, "torque");
 }
 
 void ConstantForce::SetRelativeTorque(const Vector3f& v)
 {
-    m_RelativeTorque = UsablePush(v, "relative torque", GetInstanceID());
+    StorePush(*this, m_RelativeTorque, v, "relative torque");
 }
 
 void ConstantForce::JoinUpdateLists()

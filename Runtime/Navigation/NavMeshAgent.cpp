@@ -123,14 +123,16 @@ void NavMeshAgent::CheckConsistency()
         m_Height = kAgentMinimumSize;
     if (!(m_Radius >= kAgentMinimumSize) || std::isinf(m_Radius))
         m_Radius = kAgentMinimumSize;
-    // Read from a file: the transform would be placed at a point that is not finite.
-    if (!std::isfinite(m_BaseOffset))
-    {
-        ErrorStringObject("NavMeshAgent base offset is not finite; it is set to 0", GetInstanceID());
-        m_BaseOffset = 0.0F;
-    }
     // It picks one of the five avoidance presets.
     m_ObstacleAvoidanceType = std::clamp(m_ObstacleAvoidanceType, 0, kCrowdPresetCount - 1);
+    // Read from a file: the transform would be placed at a point that is not
+    // finite. Repaired before it is said: a script log handler may destroy
+    // the agent at the message.
+    if (!std::isfinite(m_BaseOffset))
+    {
+        m_BaseOffset = 0.0F;
+        ErrorStringObject("NavMeshAgent base offset is not finite; it is set to 0", GetInstanceID());
+    }
 }
 
 void NavMeshAgent::ResetFromContext()
@@ -146,7 +148,12 @@ void NavMeshAgent::ResetFromContext()
 
 void NavMeshAgent::AwakeAfterLoad(AwakeMode mode)
 {
+    // Joining the crowd may warn (no NavMesh near), and a script log handler
+    // may destroy the agent there.
+    const ObjectLifeCheck life(*this);
     Behaviour::AwakeAfterLoad(mode);
+    if (!life.IsAlive())
+        return;
     PushParams();
 }
 
@@ -194,7 +201,10 @@ CrowdMemberParams NavMeshAgent::BuildCrowdParams() const
 
 void NavMeshAgent::PushParams()
 {
+    const ObjectLifeCheck life(*this);
     CheckConsistency();
+    if (!life.IsAlive())
+        return;
     CrowdSimulation* crowd = GetActiveNavCrowd();
     if (crowd == nullptr || m_CrowdHandle == -1)
         return;
@@ -469,7 +479,13 @@ void NavMeshAgent::OnTransformChanged(int mask)
         if (IsFiniteAgentPoint(base))
             crowd->SetMemberPosition(m_CrowdHandle, base);
         else
+        {
+            // A script log handler may destroy the agent at the message.
+            const ObjectLifeCheck life(*this);
             ErrorStringObject(kAgentPositionNotFinite, GetInstanceID());
+            if (!life.IsAlive())
+                return;
+        }
     }
     if ((mask & kRotationChanged) != 0)
         m_Yaw = kAgentInfinity;

@@ -130,9 +130,16 @@ void NavMeshObstacle::ScaledShape(float& radius, float& height) const
 
 void NavMeshObstacle::AwakeAfterLoad(AwakeMode mode)
 {
+    // Joining the crowd may log a refused value, and a script log handler
+    // may destroy the obstacle there.
+    const ObjectLifeCheck life(*this);
     Behaviour::AwakeAfterLoad(mode);
+    if (!life.IsAlive())
+        return;
     if (m_ManagerIndex != -1)
         SyncCarving();
+    if (!life.IsAlive())
+        return;
     PushCylinder(true, true);
 }
 
@@ -143,7 +150,10 @@ void NavMeshObstacle::JoinUpdateLists()
         return;
     if (m_ManagerIndex == -1)
         manager->RegisterObstacle(this, &m_ManagerIndex);
+    const ObjectLifeCheck life(*this);
     AddToCrowd();
+    if (!life.IsAlive())
+        return;
     SyncCarving();
 }
 
@@ -161,7 +171,10 @@ void NavMeshObstacle::SyncCarving()
     else if (!m_Carve && m_CarveShapeIndex != -1)
     {
         carver->RemoveShape(&m_CarveShapeIndex);
+        const ObjectLifeCheck life(*this);
         AddToCrowd();
+        if (!life.IsAlive())
+            return;
     }
     m_ChangeBits |= kCarveNeeded;
 }
@@ -189,7 +202,8 @@ void NavMeshObstacle::AddToCrowd()
         m_CrowdHandle = -1;
         return;
     }
-    PushCylinder(true, true);
+    if (!PushCylinder(true, true))
+        return;
     crowd->SetObstacleVelocity(m_CrowdHandle, m_Velocity);
 }
 
@@ -219,22 +233,28 @@ void NavMeshObstacle::OnNavMeshRemoved()
     RemoveFromCrowd();
 }
 
-void NavMeshObstacle::PushCylinder(bool position, bool shape)
+bool NavMeshObstacle::PushCylinder(bool position, bool shape)
 {
     CrowdSimulation* crowd = GetActiveNavCrowd();
     Transform* transform = GetTransformPtr();
     if (crowd == nullptr || m_CrowdHandle == -1 || transform == nullptr)
-        return;
+        return true;
     // A value that is not finite would spread to every member steering
-    // around the cylinder: it keeps its last place or size instead.
+    // around the cylinder: it keeps its last place or size instead. A script
+    // log handler may destroy the obstacle at the message.
+    const ObjectLifeCheck life(*this);
     if (position)
     {
         const Vector3f at = transform->GetPosition();
         if (IsFiniteObstaclePoint(at))
             crowd->SetObstaclePosition(m_CrowdHandle, at);
         else
+        {
             ErrorStringObject("NavMeshObstacle position is not finite; the obstacle keeps its last position",
                               GetInstanceID());
+            if (!life.IsAlive())
+                return false;
+        }
     }
     if (shape)
     {
@@ -243,8 +263,12 @@ void NavMeshObstacle::PushCylinder(bool position, bool shape)
         if (std::isfinite(radius) && std::isfinite(height))
             crowd->SetObstacleShape(m_CrowdHandle, radius, height);
         else
+        {
             ErrorStringObject("NavMeshObstacle size is not finite; the obstacle keeps its last size", GetInstanceID());
+            return life.IsAlive();
+        }
     }
+    return true;
 }
 
 void NavMeshObstacle::PushShape()

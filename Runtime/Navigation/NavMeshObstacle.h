@@ -78,7 +78,8 @@ private:
     void PushShape();
     // The transform's position and/or the scaled shape to the crowd cylinder,
     // when there is one; values that are not finite are refused with an error.
-    void PushCylinder(bool position, bool shape);
+    // False when a script log handler destroyed the obstacle at a refusal.
+    bool PushCylinder(bool position, bool shape);
 
     float m_Radius;
     float m_Height;

@@ -52,8 +52,9 @@ InteractiveCloth* ClothRenderer::FindCloth()
     auto* cloth = gameObject != nullptr ? static_cast<InteractiveCloth*>(gameObject->FindComponent(InteractiveCloth::kClassID)) : nullptr;
     if (cloth == nullptr && !m_MissingClothReported)
     {
-        ErrorStringObject("ClothRenderer requires an InteractiveCloth on its GameObject; it draws nothing without one.", GetInstanceID());
+        // Marked first: a handler of the message may destroy this component.
         m_MissingClothReported = true;
+        ErrorStringObject("ClothRenderer requires an InteractiveCloth on its GameObject; it draws nothing without one.", GetInstanceID());
     }
     return cloth;
 }

@@ -65,8 +65,9 @@ SkinnedMeshRenderer* SkinnedCloth::FindRenderer()
     auto* renderer = gameObject != nullptr ? static_cast<SkinnedMeshRenderer*>(gameObject->FindComponent(SkinnedMeshRenderer::kClassID)) : nullptr;
     if (renderer == nullptr && !m_MissingRendererReported)
     {
-        ErrorStringObject("SkinnedCloth requires a SkinnedMeshRenderer on its GameObject; it does nothing without one.", GetInstanceID());
+        // Marked first: a handler of the message may destroy this component.
         m_MissingRendererReported = true;
+        ErrorStringObject("SkinnedCloth requires a SkinnedMeshRenderer on its GameObject; it does nothing without one.", GetInstanceID());
     }
     return renderer;
 }

@@ -125,7 +125,11 @@ void WheelCollider::AwakeAfterLoad(AwakeMode mode)
 void WheelCollider::CheckConsistency()
 {
     Super::CheckConsistency();
-    m_Mass = UsableMass(m_Mass);
+    // A handler of the message may destroy the wheel.
+    const ObjectLifeCheck life(*this);
+    const float mass = UsableMass(m_Mass);
+    if (life.IsAlive())
+        m_Mass = mass;
 }
 
 float WheelCollider::ScaledSize(float size) const
@@ -288,7 +292,11 @@ float WheelCollider::UsableMass(float mass) const
 
 void WheelCollider::SetMass(float mass)
 {
-    m_Mass = UsableMass(mass);
+    const ObjectLifeCheck life(*this);
+    mass = UsableMass(mass);
+    if (!life.IsAlive())
+        return;
+    m_Mass = mass;
     if (m_Shape == nullptr)
         return;
     m_Shape->SetInverseWheelMass(GetInverseMass());

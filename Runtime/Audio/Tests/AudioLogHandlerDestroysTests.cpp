@@ -1,0 +1,190 @@
+// A source or listener that logs (a deprecated script argument, a filter that
+// cannot be the played sound, a unit or group the kit will not move or play) runs the game's
+// script log handler at once, and the handler may destroy the component, its
+// game object or a filter there: nothing destroyed is touched afterwards.
+// (The freed objects show under AddressSanitizer.)
+#include <functional>
+#include <string>
+#include "Runtime/Audio/AudioChorusFilter.h"
+#include "Runtime/Audio/AudioEchoFilter.h"
+#include "Runtime/Audio/AudioLowPassFilter.h"
+#include "Runtime/Audio/Tests/AudioSceneFixture.h"
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
+#include "Runtime/Durnex/InternalCalls.h"
+#include "Runtime/Durnex/ScriptObjectBinding.h"
+
+using namespace audio_scene;
+
+namespace
+{
+class AudioLogHandlerDestroys : public AudioSceneTest
+{
+protected:
+    GameObject& MakeActiveObject(const char* name)
+    {
+        GameObject& gameObject = MakeGameObject(name);
+        gameObject.Activate();
+        return gameObject;
+    }
+    template<class T>
+    static T& Add(GameObject& gameObject)
+    {
+        auto* component = static_cast<T*>(AddComponent(gameObject, T::kClassID, nullptr, nullptr));
+        EXPECT_NE(component, nullptr);
+        return *component;
+    }
+    AudioClip& MakeAudioClip()
+    {
+        AudioClip& clip = *Make<AudioClip>();
+        const std::vector<uint8_t> wav = audio_test::MonoWav(audio_test::Sine(440, 4410, 0.5));
+        EXPECT_TRUE(clip.InitFromMemory(wav.data(), wav.size(), false, false, AudioClip::kDecompressOnLoad,
+                                        kAudioKitSoundTypeWAV, 0));
+        return clip;
+    }
+};
+
+// What the handler destroys.
+enum AudioVictim
+{
+    kAudioVictimGameObject,
+    kAudioVictimComponent, // the source or listener that logs
+    kAudioVictimFilter,    // the first filter beside it
+};
+} // namespace
+
+TEST_F(AudioLogHandlerDestroys, AComponentOrFilterDestroyedAtTheMessageIsNotTouchedAgain)
+{
+    typedef void PlayCall(ScriptingObjectPtr, uint64_t);
+    PlayCall* const scriptPlay = ResolveTypedInternalCall<PlayCall>("OrvelEngine.AudioSource::Play");
+    ASSERT_NE(scriptPlay, nullptr);
+    AudioClip& clip = MakeAudioClip();
+    const std::string kitRefusal = AudioKitResultText(kAudioKitErrMemory);
+    struct Case
+    {
+        const char* name;
+        LogKind kind;
+        std::string message;
+        AudioVictim victim;
+        // Builds the game object; returns the component that logs and its first filter, if any.
+        std::function<std::pair<Component*, Component*>(GameObject&)> build;
+        std::function<void(Component&)> act;
+    };
+    const auto playingSource = [&](GameObject& o) -> std::pair<Component*, Component*> {
+        AudioSource& source = Add<AudioSource>(o);
+        source.SetClip(&clip);
+        return {&source, nullptr};
+    };
+    const auto scriptPlayWithDelay = [&](Component& c) { scriptPlay(GetOrCreateScriptObject(&c), 4410); };
+    const auto filteredSource = [&](GameObject& o) -> std::pair<Component*, Component*> {
+        AudioSource& source = Add<AudioSource>(o);
+        AudioLowPassFilter& lowPass = Add<AudioLowPassFilter>(o);
+        return {&source, &lowPass};
+    };
+    const auto playWithoutClip = [](Component& c) { static_cast<AudioSource&>(c).Play(0); };
+    const auto listenerWithFilters = [](GameObject& o) -> std::pair<Component*, Component*> {
+        AudioListener& listener = Add<AudioListener>(o);
+        AudioEchoFilter& echo = Add<AudioEchoFilter>(o);
+        Add<AudioChorusFilter>(o);
+        return {&listener, &echo};
+    };
+    const auto moveRefused = [](Component& c) {
+        AudioKitInjectFailure("DSPRemove", kAudioKitErrMemory);
+        static_cast<AudioListener&>(c).ApplyFilters();
+        AudioKitClearInjectedFailures();
+    };
+    const ScriptClass doubling = FindScriptClassInImage(Durnex::FindOpenImage(kScriptImage), "", "DoublingFilter");
+    const auto scriptFilteredSource = [doubling](GameObject& o) -> std::pair<Component*, Component*> {
+        Component* filter = AddComponent(o, DurnexBehaviour::kClassID, doubling, nullptr);
+        AudioSource& source = Add<AudioSource>(o);
+        source.Stop(true);
+        return {&source, filter};
+    };
+    const auto playRefused = [](Component& c) {
+        AudioKitInjectFailure("PlayDSP", kAudioKitErrInternal);
+        static_cast<AudioSource&>(c).Play(0);
+        AudioKitClearInjectedFailures();
+    };
+    const auto echoedSource = [&](GameObject& o) -> std::pair<Component*, Component*> {
+        AudioSource& source = Add<AudioSource>(o);
+        source.SetClip(&clip);
+        AudioEchoFilter& echo = Add<AudioEchoFilter>(o);
+        return {&source, &echo};
+    };
+    const auto filterMoveRefused = [&clip](bool oneShot) {
+        return [&clip, oneShot](Component& c) {
+            AudioKitInjectFailure("DSPRemove", kAudioKitErrMemory);
+            auto& source = static_cast<AudioSource&>(c);
+            if (oneShot)
+                source.PlayOneShot(clip, 1.0F);
+            else
+                source.Play(0);
+            AudioKitClearInjectedFailures();
+        };
+    };
+    const auto groupRefused = [&clip](bool oneShot) {
+        return [&clip, oneShot](Component& c) {
+            AudioKitInjectFailure("AddGroup", kAudioKitErrMemory);
+            auto& source = static_cast<AudioSource&>(c);
+            if (oneShot)
+                source.PlayOneShot(clip, 1.0F);
+            else
+                source.Play(0);
+            AudioKitClearInjectedFailures();
+        };
+    };
+    const std::string playRefusal = AudioKitResultText(kAudioKitErrInternal);
+    const char* const kDelayed = "Delayed playback via the optional argument of Play is deprecated.";
+    const char* const kOnlyCustom = "Only custom filters can be played.";
+    const Case cases[] = {
+        {"script play with a delay, source", kLogKindWarning, kDelayed, kAudioVictimComponent, playingSource,
+         scriptPlayWithDelay},
+        {"script play with a delay, game object", kLogKindWarning, kDelayed, kAudioVictimGameObject, playingSource,
+         scriptPlayWithDelay},
+        {"built-in filter as the sound, source", kLogKindWarning, kOnlyCustom, kAudioVictimComponent, filteredSource,
+         playWithoutClip},
+        {"built-in filter as the sound, game object", kLogKindWarning, kOnlyCustom, kAudioVictimGameObject,
+         filteredSource, playWithoutClip},
+        {"listener unit refused, game object", kLogKindError, kitRefusal, kAudioVictimGameObject, listenerWithFilters,
+         moveRefused},
+        {"listener unit refused, the filter moved", kLogKindError, kitRefusal, kAudioVictimFilter, listenerWithFilters,
+         moveRefused},
+        {"script filter's play refused, source", kLogKindError, playRefusal, kAudioVictimComponent,
+         scriptFilteredSource, playRefused},
+        {"filter unit refused as the source plays, source", kLogKindError, kitRefusal, kAudioVictimComponent,
+         echoedSource, filterMoveRefused(false)},
+        {"filter unit refused as a one-shot plays, source", kLogKindError, kitRefusal, kAudioVictimComponent,
+         echoedSource, filterMoveRefused(true)},
+        {"group refused as the source plays, source", kLogKindError, kitRefusal, kAudioVictimComponent, playingSource,
+         groupRefused(false)},
+        {"group refused as a one-shot plays, game object", kLogKindError, kitRefusal, kAudioVictimGameObject,
+         playingSource, groupRefused(true)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& gameObject = MakeActiveObject("Speaker");
+        const InstanceID gameObjectId = gameObject.GetInstanceID();
+        const auto [component, filter] = c.build(gameObject);
+        ASSERT_NE(component, nullptr);
+        Object* victim = c.victim == kAudioVictimGameObject ? static_cast<Object*>(&gameObject)
+                         : c.victim == kAudioVictimComponent ? static_cast<Object*>(component)
+                                                             : static_cast<Object*>(filter);
+        ASSERT_NE(victim, nullptr);
+        const InstanceID victimId = victim->GetInstanceID();
+        m_Log->Clear();
+        {
+            TestSupport::LogReaction reaction(c.kind, c.message, [victim] { DestroyObjectImmediate(victim); });
+            c.act(*component);
+            EXPECT_TRUE(reaction.Ran());
+        }
+        EXPECT_EQ(ObjectFromInstanceId(victimId), nullptr) << "the handler destroyed it";
+        // Not the fixture's to delete any more: it may be gone.
+        ForgetGameObject(gameObject);
+        if (Object* left = ObjectFromInstanceId(gameObjectId))
+            DestroyObjectImmediate(left);
+        IAudio::Get()->StepFrame();
+        Mix(512);
+    }
+    DeleteObject(&clip);
+}
