@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Messages.h"
@@ -20,12 +22,14 @@
 #include "Runtime/Camera/InternalShaders.h"
 #include "Runtime/Camera/LightCulling.h"
 #include "Runtime/Camera/LightingSerialize.h"
+#include "Runtime/Camera/LoadCheckErrors.h"
 #include "Runtime/Camera/RenderEnvironment.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/ReplacementShaderRendering.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -191,6 +195,21 @@ void Camera::CheckConsistency()
         m_Near = 0.01F;
     if (m_Far < m_Near + 0.01F)
         m_Far = m_Near + 0.01F;
+    // Each eye's projection divides by the convergence: zero or a value that
+    // is not a finite number (or such a separation) leaves the eyes infinite
+    // or NaN matrices, which see nothing.
+    std::vector<std::string> errors;
+    const auto replace = [&errors](float& value, float replacement, const char* field) {
+        errors.push_back(FormatString("Camera %s is not a usable number (%g); %g is used instead.", field,
+                                      static_cast<double>(value), static_cast<double>(replacement)));
+        value = replacement;
+    };
+    if (!std::isfinite(m_StereoConvergence) || m_StereoConvergence == 0.0F)
+        replace(m_StereoConvergence, 10.0F, "m_StereoConvergence");
+    if (!std::isfinite(m_StereoSeparation))
+        replace(m_StereoSeparation, 0.022F, "m_StereoSeparation");
+    // Told last: a script log handler may destroy the camera.
+    TellLoadCheckErrors(*this, errors);
 }
 
 void Camera::AwakeAfterLoad(AwakeMode mode)
@@ -830,13 +849,17 @@ int Camera::GetEffectiveRenderingPath() const
 
 void Camera::CheckHDRSupport()
 {
-    if (GetQualityAntiAliasing() > 0 && GetEffectiveRenderingPath() == kRenderPathForward)
-        WarningStringObject(kHDRWithMSAAMessage, GetInstanceID());
+    const bool withMultisampling = GetQualityAntiAliasing() > 0 && GetEffectiveRenderingPath() == kRenderPathForward;
     const GfxDevice* device = GetActiveGfxDevice();
     const int format = device != nullptr ? device->GetDefaultHDRRenderTextureFormat() : -1;
     const bool supported = format >= 0 && format < GraphicsCapabilities::kRenderTextureFormatCount && GetGraphicsCaps().supportsRenderTextureFormat[format];
-    if (!supported)
-        WarningStringObject(kHDRFormatUnsupportedMessage, GetInstanceID());
+    // A script log handler of the first warning may destroy the camera.
+    const InstanceID id = GetInstanceID();
+    const ObjectLifeCheck life(*this);
+    if (withMultisampling)
+        WarningStringObject(kHDRWithMSAAMessage, id);
+    if (!supported && life.IsAlive())
+        WarningStringObject(kHDRFormatUnsupportedMessage, id);
 }
 
 bool Camera::ComputeUsesHDR() const

@@ -129,7 +129,9 @@ public:
     uint32_t GetTargetDisplay() const { return m_TargetDisplay; }
     void SetTargetDisplay(uint32_t display) { m_TargetDisplay = display; }
     float GetStereoSeparation() const { return m_StereoSeparation; }
+    void SetStereoSeparation(float separation) { m_StereoSeparation = separation; }
     float GetStereoConvergence() const { return m_StereoConvergence; }
+    void SetStereoConvergence(float convergence) { m_StereoConvergence = convergence; }
     const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
     void SetLayerCullDistances(const float distances[32]);
     bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }

@@ -2,13 +2,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/LightingSerialize.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Messages.h"
 #include "Runtime/Camera/CullingScene.h"
 #include "Runtime/Camera/LodGroupRegistry.h"
+#include "Runtime/Camera/LoadCheckErrors.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Graphics/Mesh/Renderer.h"
 #include "Runtime/Serialize/SerializeTraitsContainers.h"
 
@@ -123,6 +127,23 @@ void LODGroup::CheckConsistency()
     Super::CheckConsistency();
     if (m_LODs.size() > kMaxLevels)
         m_LODs.resize(kMaxLevels);
+    // A size or reference point that is not a finite number makes every
+    // level's distance NaN or the camera's distance infinite: no level is
+    // chosen and the group's renderers never draw.
+    std::vector<std::string> errors;
+    const auto finiteOr = [&](float& value, float replacement, const char* field) {
+        if (std::isfinite(value))
+            return;
+        errors.push_back(FormatString("LODGroup %s is not a finite number (%g); %g is used instead.", field,
+                                      static_cast<double>(value), static_cast<double>(replacement)));
+        value = replacement;
+    };
+    finiteOr(m_Size, 1.0F, "m_Size");
+    finiteOr(m_LocalReferencePoint.x, 0.0F, "m_LocalReferencePoint.x");
+    finiteOr(m_LocalReferencePoint.y, 0.0F, "m_LocalReferencePoint.y");
+    finiteOr(m_LocalReferencePoint.z, 0.0F, "m_LocalReferencePoint.z");
+    // Told last: a script log handler may destroy the group.
+    TellLoadCheckErrors(*this, errors);
 }
 
 void LODGroup::ResetToDefaults()

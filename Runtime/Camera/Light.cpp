@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/LightInternal.h"
 #include "Runtime/Camera/LightRegistry.h"
+#include "Runtime/Camera/LoadCheckErrors.h"
 #include "Runtime/Camera/LightingSerialize.h"
 #include "Runtime/Camera/RenderEnvironment.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -188,6 +189,7 @@ void Light::ResetToDefaults()
 void Light::CheckConsistency()
 {
     Super::CheckConsistency();
+    std::vector<std::string> errors;
     if (Texture* cookie = m_Cookie.Get())
     {
         const bool cube = IsCubemap(cookie);
@@ -195,11 +197,11 @@ void Light::CheckConsistency()
             m_Cookie = PPtr<Texture>();
         else if (m_Type == kLightSpot && cookie->GetDataWidth() != cookie->GetDataHeight())
         {
-            ErrorStringObject(kSpotCookieNotSquare, GetInstanceID());
+            errors.push_back(kSpotCookieNotSquare);
             m_Cookie = PPtr<Texture>();
         }
     }
-    ReplaceValuesNoClampOrders();
+    ReplaceValuesNoClampOrders(errors);
     // An infinite range lights as the longest finite one: the corners of an
     // infinite volume project to NaN, which leaves it no screen rectangle.
     m_Range = std::clamp(m_Range, 0.0F, std::numeric_limits<float>::max());
@@ -208,20 +210,20 @@ void Light::CheckConsistency()
     m_Shadows.m_Bias = std::clamp(m_Shadows.m_Bias, 0.0F, 10.0F);
     m_Shadows.m_Softness = std::clamp(m_Shadows.m_Softness, 1.0F, 8.0F);
     m_Shadows.m_SoftnessFade = std::clamp(m_Shadows.m_SoftnessFade, 0.1F, 5.0F);
+    // Told last: a script log handler may destroy the light.
+    TellLoadCheckErrors(*this, errors);
 }
 
-void Light::ReplaceValuesNoClampOrders()
+void Light::ReplaceValuesNoClampOrders(std::vector<std::string>& errors)
 {
     // A damaged file can hold values that no clamp orders: NaN anywhere, or an
     // infinite brightness or shadow strength. They would light or shadow every
     // pixel the light reaches with NaN, so each is reported and reset: a
     // brightness to 0, which leaves the light dark (culled, its halo and flare
     // black), every other value to its default.
-    const InstanceID id = GetInstanceID();
-    const auto replace = [id](float& value, float fallback, const char* name) {
-        ErrorStringObject(FormatString("Light: %s is %g, which is not a usable number; %g is used instead", name,
-                                       static_cast<double>(value), static_cast<double>(fallback)),
-                          id);
+    const auto replace = [&errors](float& value, float fallback, const char* name) {
+        errors.push_back(FormatString("Light: %s is %g, which is not a usable number; %g is used instead", name,
+                                      static_cast<double>(value), static_cast<double>(fallback)));
         value = fallback;
     };
     const auto numberOr = [&](float& value, float fallback, const char* name) {
@@ -484,8 +486,9 @@ bool Light::ComputeTextureMatrix(const Matrix4x4f& worldToLight, Matrix4x4f& out
     }
 }
 
-void Light::BuildFixedFunctionLight()
+bool Light::BuildFixedFunctionLight()
 {
+    bool unsupported = false;
     GfxVertexLight& record = m_FixedFunctionLight;
     const Vector3f forward = GetForwardAxis();
     switch (m_Type)
@@ -509,18 +512,24 @@ void Light::BuildFixedFunctionLight()
         record.spotAngle = -1.0F;
         break;
     case kLightArea: break;
-    default: ErrorStringObject(kUnsupportedLightType, GetInstanceID()); break;
+    default: unsupported = true; break;
     }
     record.color = m_FinalColor;
     record.range = m_Range;
     record.type = m_Type;
     m_FixedFunctionLightValid = true;
+    if (!unsupported)
+        return true;
+    // Told last: a script log handler may destroy the light.
+    const ObjectLifeCheck life(*this);
+    ErrorStringObject(kUnsupportedLightType, GetInstanceID());
+    return life.IsAlive();
 }
 
 void Light::ApplyFixedFunctionLight(int index, float fade)
 {
-    if (!m_FixedFunctionLightValid)
-        BuildFixedFunctionLight();
+    if (!m_FixedFunctionLightValid && !BuildFixedFunctionLight())
+        return;
     m_FixedFunctionLight.color =
         ColorRGBA(m_FinalColor.r * fade, m_FinalColor.g * fade, m_FinalColor.b * fade, m_FinalColor.a);
     if (GfxDevice* device = GetActiveGfxDevice())
@@ -599,8 +608,11 @@ Texture* Light::GetCookie() const
 void Light::SetCookie(Texture* cookie)
 {
     m_Cookie = cookie;
+    // A refused cookie is an error a script log handler may destroy the light at.
+    const ObjectLifeCheck life(*this);
     CheckConsistency();
-    RefreshDerivedState();
+    if (life.IsAlive())
+        RefreshDerivedState();
 }
 
 void Light::SetDrawHalo(bool draw)

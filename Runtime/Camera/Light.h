@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Containers.h"
@@ -214,8 +216,9 @@ public:
 private:
     static void OnTransformChanged(Object* receiver, int messageID, MessageData& data);
     void CacheTransform();
-    void ReplaceValuesNoClampOrders();
-    void BuildFixedFunctionLight();
+    void ReplaceValuesNoClampOrders(std::vector<std::string>& errors);
+    // False when a script log handler destroyed the light at its error.
+    bool BuildFixedFunctionLight();
     bool IsActiveForEffects() const;
 
     ListNode<Light> m_RegistryNode;

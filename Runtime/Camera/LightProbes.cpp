@@ -2,8 +2,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/LoadCheckErrors.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities.h"
 #include "Runtime/Graphics/Mesh/Renderer.h"
@@ -231,6 +234,7 @@ void LightProbes::SetData(const Vector3f* positions, const LightProbeCoefficient
 void LightProbes::CheckConsistency()
 {
     Super::CheckConsistency();
+    std::vector<std::string> errors;
     const size_t positions = m_BakedPositions.Size();
     const size_t coefficients = m_BakedCoefficients.Size();
     const size_t rays = m_HullRays.Size();
@@ -238,10 +242,9 @@ void LightProbes::CheckConsistency()
                                            [](const LightProbeTetrahedron& tet) { return tet.indices[3] < 0; });
     if (coefficients != positions || (hasOuterCells && rays < positions))
     {
-        ErrorStringObject(FormatString("LightProbes: %zu probe positions, but %zu coefficient sets and %zu hull rays; "
-                                       "cells that use probes past the shortest array give no light",
-                                       positions, coefficients, rays),
-                          GetInstanceID());
+        errors.push_back(FormatString("LightProbes: %zu probe positions, but %zu coefficient sets and %zu hull rays; "
+                                      "cells that use probes past the shortest array give no light",
+                                      positions, coefficients, rays));
     }
     // Corners past the shorter array are the report above; these are past both.
     const int probeCount = static_cast<int>(std::max(positions, coefficients));
@@ -257,10 +260,9 @@ void LightProbes::CheckConsistency()
     }
     if (unusableProbes > 0)
     {
-        ErrorStringObject(FormatString("LightProbes: %d of %zu probes have a position or coefficients that are not "
-                                       "finite numbers; objects near them get no light from the probes",
-                                       unusableProbes, std::min(positions, coefficients)),
-                          GetInstanceID());
+        errors.push_back(FormatString("LightProbes: %d of %zu probes have a position or coefficients that are not "
+                                      "finite numbers; objects near them get no light from the probes",
+                                      unusableProbes, std::min(positions, coefficients)));
     }
     int broken = 0;
     for (const LightProbeTetrahedron& tet : m_Tetrahedra)
@@ -279,11 +281,12 @@ void LightProbes::CheckConsistency()
     }
     if (broken > 0)
     {
-        ErrorStringObject(FormatString("LightProbes: %d of %d cells name probes or neighbours that do not exist, or "
-                                       "hold a matrix that is not finite; objects there get no light from the probes",
-                                       broken, n),
-                          GetInstanceID());
+        errors.push_back(FormatString("LightProbes: %d of %d cells name probes or neighbours that do not exist, or "
+                                      "hold a matrix that is not finite; objects there get no light from the probes",
+                                      broken, n));
     }
+    // Told last: a script log handler may destroy the probes.
+    TellLoadCheckErrors(*this, errors);
 }
 
 bool LightProbes::GetTetrahedronWeights(const Vector3f& p, int cell, Vector4f& weights, float& t) const

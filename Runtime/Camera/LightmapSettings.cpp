@@ -83,19 +83,22 @@ void LightmapSettings::AppendLightmaps(const std::vector<LightmapData>& lightmap
 {
     const int current = static_cast<int>(m_Lightmaps.size());
     const int count = static_cast<int>(lightmaps.size());
-    int appended = count;
-    if (count + current >= kMaxLightmaps + 1)
+    const bool overLimit = count + current >= kMaxLightmaps + 1;
+    const int appended = overLimit ? std::max(static_cast<int>(kMaxLightmaps) - current, 0) : count;
+    if (appended > 0)
     {
-        appended = std::max(static_cast<int>(kMaxLightmaps) - current, 0);
+        m_Lightmaps.insert(m_Lightmaps.end(), lightmaps.begin(), lightmaps.begin() + appended);
+        RebuildTextureTable();
+    }
+    // Told last: a script log handler may destroy these settings, or those
+    // the lightmaps come from.
+    if (overLimit)
+    {
         ErrorString(FormatString("Can't append %i lightmaps, since that would exceed the %i lightmaps limit. "
                                  "Appending only %i lightmaps. Objects that use lightmaps past that limit won't "
                                  "get proper lightmaps.",
                                  count, static_cast<int>(kMaxLightmaps), appended));
     }
-    if (appended <= 0)
-        return;
-    m_Lightmaps.insert(m_Lightmaps.end(), lightmaps.begin(), lightmaps.begin() + appended);
-    RebuildTextureTable();
 }
 
 LightmapSettings* GetLightmapSettings()

@@ -1,6 +1,8 @@
 #include "Runtime/Camera/Projector.h"
 #include <cmath>
+#include <string>
 #include <utility>
+#include <vector>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Camera/Camera.h"
@@ -8,6 +10,7 @@
 #include "Runtime/Camera/DeviceBuiltinValues.h"
 #include "Runtime/Camera/DeviceViewUtility.h"
 #include "Runtime/Camera/LightingSerialize.h"
+#include "Runtime/Camera/LoadCheckErrors.h"
 #include "Runtime/Core/Geometry.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities.h"
@@ -117,11 +120,11 @@ void Projector::CheckConsistency()
                                                     {"m_FieldOfView", m_FieldOfView},
                                                     {"m_AspectRatio", m_AspectRatio},
                                                     {"m_OrthographicSize", m_OrthographicSize}};
+    std::vector<std::string> errors;
     for (const auto& [name, value] : fields)
     {
         if (std::isnan(value))
-            ErrorStringObject(FormatString("Projector: %s is not a number; the projector draws nothing", name),
-                              GetInstanceID());
+            errors.push_back(FormatString("Projector: %s is not a number; the projector draws nothing", name));
     }
     if (m_Orthographic)
     {
@@ -138,6 +141,8 @@ void Projector::CheckConsistency()
     m_FieldOfView = AwayFromZero(m_FieldOfView);
     m_AspectRatio = AwayFromZero(m_AspectRatio);
     m_OrthographicSize = AwayFromZero(m_OrthographicSize);
+    // Told last: a script log handler may destroy the projector.
+    TellLoadCheckErrors(*this, errors);
 }
 
 Material* Projector::GetMaterial() const

@@ -1,12 +1,14 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/DeviceBuiltinValues.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightRegistry.h"
 #include "Runtime/Camera/LightingSerialize.h"
+#include "Runtime/Camera/LoadCheckErrors.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Shaders.h"
 #include "Runtime/Core/Utilities.h"
@@ -133,20 +135,18 @@ void RenderSettings::CheckConsistency()
     Super::CheckConsistency();
     // A damaged file can hold values that no clamp orders; they would reach
     // the fog of every shader and the brightness of every halo and flare.
-    const InstanceID id = GetInstanceID();
-    const auto finiteOr = [id](float& value, float fallback, const char* name) {
+    std::vector<std::string> errors;
+    const auto finiteOr = [&errors](float& value, float fallback, const char* name) {
         if (std::isfinite(value))
             return;
-        ErrorStringObject(FormatString("RenderSettings: %s is not a finite number; %g is used instead", name,
-                                       static_cast<double>(fallback)),
-                          id);
+        errors.push_back(FormatString("RenderSettings: %s is not a finite number; %g is used instead", name,
+                                      static_cast<double>(fallback)));
         value = fallback;
     };
-    const auto colorOr = [id](ColorRGBA& color, const ColorRGBA& fallback, const char* name) {
+    const auto colorOr = [&errors](ColorRGBA& color, const ColorRGBA& fallback, const char* name) {
         if (std::isfinite(color.r) && std::isfinite(color.g) && std::isfinite(color.b) && std::isfinite(color.a))
             return;
-        ErrorStringObject(FormatString("RenderSettings: %s is not a finite colour; the default is used instead", name),
-                          id);
+        errors.push_back(FormatString("RenderSettings: %s is not a finite colour; the default is used instead", name));
         color = fallback;
     };
     if (std::isnan(m_FogDensity))
@@ -161,6 +161,8 @@ void RenderSettings::CheckConsistency()
     finiteOr(m_FlareFadeSpeed, 3.0F, "m_FlareFadeSpeed");
     colorOr(m_FogColor, ColorRGBA(0.5F, 0.5F, 0.5F, 1.0F), "m_FogColor");
     colorOr(m_AmbientLight, ColorRGBA(0.2F, 0.2F, 0.2F, 1.0F), "m_AmbientLight");
+    // Told last: a script log handler may destroy the settings.
+    TellLoadCheckErrors(*this, errors);
 }
 
 void RenderSettings::AwakeAfterLoad(AwakeMode mode)
