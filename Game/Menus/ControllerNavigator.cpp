@@ -257,8 +257,10 @@ bool ControllerNavigator::StepInList(const Ref<NavNode>& node, int32_t step, Ref
         LogError("Controller navigation cannot step through a list none of whose entries had the focus.");
         return false;
     }
+    // An entry the game destroyed counts as none, as past the list's end:
+    // the engine would raise on it and the move would stop there.
     IUIListObject* found = node->list->GetItem(record->item->GetIndex() + step);
-    if (found != nullptr)
+    if (Ref<E::Object>(dynamic_cast<E::Object*>(found)))
         result = Ref<E::GameObject>(found->get_gameObject());
     return true;
 }
@@ -291,8 +293,9 @@ void ControllerNavigator::Select(Ref<E::GameObject> target)
                 control = record->item;
             else
             {
+                // A destroyed entry 0 counts as none: focusing it would raise.
                 auto* first = dynamic_cast<SpriteControlBase*>(list->GetItem(0));
-                if (first == nullptr)
+                if (!Ref<SpriteControlBase>(first))
                 {
                     LogLine("Controller navigation: the list has no entry 0 to focus.");
                     return;

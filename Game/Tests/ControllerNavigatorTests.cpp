@@ -348,6 +348,53 @@ TEST_F(ListNavigationTest, AHorizontalListGoesToTheNextEntryOnLeft)
     EXPECT_EQ(Move(kNavUp), "Below");
 }
 
+// An entry the game destroyed while it stays in the list counts as none: a
+// held axis in the player loop moves as past the list's end, raising nothing.
+struct GoneEntryCase
+{
+    const char* name;
+    int32_t gone;           // the entry destroyed
+    int32_t downsBefore;    // moves down before it goes
+    const char* endsOn;     // the focus after one more push down
+    const char* loggedLine; // what the navigator logs of it, if anything
+};
+
+class ListGoneEntryTest : public ListNavigationTest, public ::testing::WithParamInterface<GoneEntryCase>
+{
+};
+
+TEST_P(ListGoneEntryTest, AHeldAxisPassesOverAnEntryTheGameDestroyed)
+{
+    const GoneEntryCase& c = GetParam();
+    Build(ScrollList::Vertical);
+    for (int32_t i = 0; i < c.downsBefore; ++i)
+        Move(kNavDown);
+    Script([&] { E::Object::DestroyImmediate(m_Entries[static_cast<size_t>(c.gone)]); });
+    ASSERT_EQ(ScriptValue([&] { return m_List->Count(); }), 3) << "the destroyed entry stays in the list";
+    m_Log->Clear();
+    ScriptExceptionLog::Lines().clear();
+
+    SetAxes(0.0F, -1.0F);
+    Step();
+    SetAxes(0.0F, 0.0F);
+    Step();
+
+    const Ref<E::GameObject> now = Focused();
+    ASSERT_TRUE(now);
+    EXPECT_EQ(ScriptValue([&] { return Durnex::StringToUtf8(now->get_name()); }), c.endsOn);
+    EXPECT_EQ(ScriptExceptionLog::Lines(), std::vector<std::string>{}) << "the move raised in the player loop";
+    if (c.loggedLine != nullptr)
+    {
+        EXPECT_EQ(m_Log->CountContaining(c.loggedLine), 1U);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, ListGoneEntryTest,
+    ::testing::Values(GoneEntryCase{"Entry0GoneTheWayInFindsNoEntry", 0, 0, "Above", "has no entry 0"},
+                      GoneEntryCase{"NextEntryGoneLeavesThroughTheListsDownLink", 1, 1, "Below", nullptr}),
+    [](const ::testing::TestParamInfo<GoneEntryCase>& info) { return std::string(info.param.name); });
+
 TEST_F(ControllerNavigatorTest, AMoveAlongALinkWritesTheWayBackUnlessTheTargetIsAListItemOrLinkBackIsOff)
 {
     MakeNavigator();

@@ -73,9 +73,12 @@ void ChangePanelButton::OnInputRef(POINTER_INFO& ptr)
         return;
     if (usable && !hidden && static_cast<int32_t>(ptr.eventKind) == invokeOnEvent)
     {
-        if (panelManager == nullptr)
+        // A manager destroyed since it was set or taken (its scene went)
+        // counts as none: the engine would raise on it, and the button's
+        // sound, target and callbacks would never hear of the tap.
+        if (!ControlScriptCalls::IsLive(panelManager))
             panelManager = PanelManager::get_instance();
-        if (panelManager != nullptr)
+        if (ControlScriptCalls::IsLive(panelManager))
         {
             if (releaseOtherPointers && UIManager::Exists())
                 UIManager::get_instance()->ReleaseAllPointersExcept(ptr.slot);

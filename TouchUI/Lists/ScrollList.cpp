@@ -377,7 +377,7 @@ void ScrollList::PlaceItem(IUIListObject* item, Vector3 target)
     // An item whose object is gone has no place to take: the list leaves it
     // (moving its destroyed transform raised the runtime's null-reference
     // exception out of the layout, and the items after it were not placed).
-    if (!KitScriptApi::IsLive(item->get_gameObject()))
+    if (IsGone(item))
         return;
     // A new item appears where it belongs; the others glide there.
     if (easeItemsNow && std::find(newItems.begin(), newItems.end(), item) == newItems.end())
@@ -635,9 +635,13 @@ bool ScrollList::EndsInsideView(IUIListObject* item, float low, float high)
 }
 
 // An item whose object was destroyed behind the list's back is left out
-// of the clipping: its transform can no longer be read or moved.
+// of the clipping: its transform can no longer be read or moved. A kit
+// entry is a component destroyed with its object, asked first: asking a
+// destroyed one for its object would raise.
 bool ScrollList::IsGone(IUIListObject* item)
 {
+    if (auto* component = dynamic_cast<OrvelEngine::Object*>(item); component != nullptr && !KitScriptApi::IsLive(component))
+        return true;
     return !KitScriptApi::IsLive(item->get_gameObject());
 }
 

@@ -30,8 +30,11 @@ void ScrollList::ApplyCameraAndSizes()
     KeepSizesFinite();
     if (scrollByDrag)
         FitListCollider();
+    // An item the game destroyed behind the list's back has no camera to
+    // take: asking it would end the layout there.
     for (IUIListObject* item : items)
-        item->RefreshForCamera();
+        if (!IsGone(item))
+            item->RefreshForCamera();
 }
 
 // A size that is not a finite number (a damaged setting, a camera that

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptString.h"
+#include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
 #include "TouchUI/Controls/ActionButton.h"
 #include "TouchUI/Controls/ChangePanelButton.h"
 #include "TouchUI/Controls/LoadSceneButton.h"
@@ -234,6 +235,59 @@ TEST_F(ButtonVariantTest, ChangePanelButtonWithoutAManagerIsAPlainButton)
     EXPECT_EQ(TargetCalls(), 1);
     EXPECT_EQ(log.changes, 1);
     EXPECT_EQ(PanelManager::get_instance(), nullptr) << "no manager was made or started";
+}
+
+// A manager destroyed after the button took it (its scene went) counts as
+// none: the next manager, if one woke, takes the change, and the button's
+// click, target and callbacks hear of every tap.
+TEST_F(ButtonVariantTest, ChangePanelButtonWhoseManagerWasDestroyedTakesTheNextOneOrActsAsAPlainButton)
+{
+    struct Case
+    {
+        const char* name;
+        bool nextManagerWakes;
+    };
+    const Case cases[] = {{"no manager after it", false}, {"a new manager woke", true}};
+    int run = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PanelManager::ClearInstance();
+        PanelManager& gone = MakeManager("gone panels " + std::to_string(run));
+        MakePanel("Title", &gone, 0);
+        ChangePanelButton& button = MakeButton<ChangePanelButton>("Title button " + std::to_string(run++));
+        button.panelName = "title";
+        CallbackLog log;
+        button.AddChangeDelegate(log.ChangeEntry());
+        Tap(button);
+        ASSERT_EQ(button.panelManager, &gone);
+        OrvelEngine::Object::DestroyImmediate(Durnex::Ref<OrvelEngine::Object>(gone.get_gameObject()));
+        NotingPanel* title = nullptr;
+        PanelManager* next = nullptr;
+        if (c.nextManagerWakes)
+        {
+            next = &MakeManager("next panels");
+            title = &MakePanel("Title", next, 0);
+        }
+        const size_t raised = ScriptExceptions().size();
+        const int clicks = Clicks();
+        const int calls = TargetCalls();
+
+        EXPECT_EQ(DurnexTest::RaisedClassName(DurnexTest::RaisedBy([&] { Tap(button); })), "(none)");
+
+        const std::vector<std::string> all = ScriptExceptions();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(raised), all.end()),
+                  std::vector<std::string>{});
+        EXPECT_EQ(Clicks(), clicks + 1);
+        EXPECT_EQ(TargetCalls(), calls + 1);
+        EXPECT_EQ(log.changes, 2);
+        EXPECT_EQ(button.panelManager, next);
+        if (c.nextManagerWakes)
+        {
+            EXPECT_EQ(next->get_CurrentPanel(), title);
+            EXPECT_EQ(title->started, Notes{0});
+        }
+    }
 }
 
 TEST_F(ButtonVariantTest, ChangePanelButtonReleasesTheOtherPointersTargetsBeforeTheChange)

@@ -1,12 +1,13 @@
 // A scroll list and its entries when the game destroyed an object they
 // refer to (a click or hover sound, an invocation target, an entry's own
-// box, the list's scroll bar, camera or trigger box): the choice, the clipping, the
+// box, the list's scroll bar, camera or trigger box, or an entry itself): the choice, the clipping, the
 // scrolling and the layout go on, the gone objects are left alone and the
 // engine raises nothing.
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
+#include "Runtime/Durnex/TestSupport/ScriptCallTestSupport.h"
 #include "ScriptAPI/PhysicsClasses.h"
 #include "ScriptAPI/RenderingClasses.h"
 #include "ScriptAPI/SceneClasses.h"
@@ -224,6 +225,40 @@ TEST_F(ScrollListGoneObjectTest, AListWhoseTriggerBoxWasDestroyedCoversItsViewWi
     EXPECT_EQ(static_cast<OrvelEngine::Collider*>(box), list->listCollider);
     EXPECT_FLOAT_EQ(box->get_size().y, 36.0F);
     EXPECT_TRUE(box->get_isTrigger());
+}
+// Kit list buttons whose objects the game destroyed without taking them
+// out: the list asks the entry itself whether it lives (a destroyed
+// component raises when asked for its object) and goes on past it.
+TEST_F(ScrollListGoneObjectTest, AListStepsOverAKitEntryTheGameDestroyed)
+{
+    std::vector<ListButton*> entries;
+    for (int i = 0; i < 10; ++i)
+    {
+        ListButton& entry = Make<ListButton>("Kit Row " + std::to_string(i), 4.0F, 10.0F);
+        list->AddItem(&entry);
+        entries.push_back(&entry);
+    }
+    list->ScrollTo(0.0F);
+    // In view, so the list showed it.
+    DestroyObjectOf(entries[1]);
+    const size_t raised = ScriptExceptions().size();
+    const struct
+    {
+        const char* name;
+        void (*step)(ScrollList&);
+    } cases[] = {
+        {"scroll", [](ScrollList& l) { l.ScrollTo(0.5F); }},
+        {"scroll back", [](ScrollList& l) { l.ScrollTo(0.0F); }},
+        {"relayout", [](ScrollList& l) { l.RefreshLayout(); }},
+        {"remove the entry before it", [](ScrollList& l) { l.RemoveItem(0, false); }},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(DurnexTest::RaisedClassName(DurnexTest::RaisedBy([&] { c.step(*list); })), "(none)") << c.name;
+        EXPECT_EQ(RaisedSince(raised), std::vector<std::string>{}) << c.name;
+    }
+    EXPECT_EQ(list->Count(), 9);
+    EXPECT_FALSE(entries[2]->hidden) << "the live entry after it still shows";
 }
 } // namespace
 } // namespace kit_test
