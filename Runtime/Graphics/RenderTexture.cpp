@@ -264,12 +264,13 @@ void RenderTexture::AwakeAfterLoad(AwakeMode mode)
     m_VolumeDepth = std::max(m_VolumeDepth, 1);
     m_AntiAliasing = std::clamp(m_AntiAliasing, 1, 8);
     // A depth format the devices do not know would reach them as an invalid enum.
+    // Told once the texture is set up: a script log handler may destroy it.
+    std::string depthError;
     if (!IsValidDepthFormat(m_DepthFormat))
     {
         const int limited = std::clamp(m_DepthFormat, static_cast<int>(kRTDepthNone), static_cast<int>(kRTDepth24));
-        ErrorStringObject(FormatString("Invalid depth format %d of render texture (must be 0, 1 or 2); using %d",
-                                       m_DepthFormat, limited),
-                          GetInstanceID());
+        depthError = FormatString("Invalid depth format %d of render texture (must be 0, 1 or 2); using %d",
+                                  m_DepthFormat, limited);
         m_DepthFormat = limited;
     }
     if (IsDepthRenderTargetFormat(m_ColorFormat))
@@ -288,6 +289,8 @@ void RenderTexture::AwakeAfterLoad(AwakeMode mode)
     Unlist(this);
     LiveTextures().insert(LiveTextures().begin(), this);
     UpdateTexelSize();
+    if (!depthError.empty())
+        ErrorStringObject(depthError, GetInstanceID());
 }
 
 bool RenderTexture::Create()
@@ -334,10 +337,14 @@ bool RenderTexture::Create()
                                  (m_ColorFormat == kRTFormatShadowMap && caps.hasNativeShadowMap);
     if (nativeDepthKind && m_DepthFormat == kRTDepthNone)
     {
+        m_DepthFormat = kRTDepth16;
+        // A script log handler may destroy the texture: then nothing is made.
+        const ObjectLifeCheck life(*this);
         WarningStringObject("RenderTexture.Create: Depth|ShadowMap RenderTexture requested without a depth buffer. "
                             "Changing to a 16 bit depth buffer.",
                             GetInstanceID());
-        m_DepthFormat = kRTDepth16;
+        if (!life.IsAlive())
+            return false;
     }
     int samples = std::clamp(m_AntiAliasing, 1, 8);
     if (!caps.hasMultiSample || m_RTDimension != kTexDim2D)
@@ -390,8 +397,9 @@ bool RenderTexture::Create()
                                                      m_DepthFormat, depthFlags);
     if (m_ColorHandle == nullptr || m_DepthHandle == nullptr)
     {
-        ErrorStringObject("RenderTexture.Create failed", GetInstanceID());
         ReleaseSurfaces();
+        // Last: a script log handler may destroy the texture.
+        ErrorStringObject("RenderTexture.Create failed", GetInstanceID());
         return false;
     }
     m_RegisteredBytes = static_cast<int>(std::min<size_t>(ReportedMemoryBytes(), INT32_MAX));
@@ -424,12 +432,13 @@ void RenderTexture::ReleaseSurfaces()
 void RenderTexture::Release()
 {
     GfxDevice* device = Device();
-    if (device != nullptr && GetCurrentRenderTexture() == this)
-    {
-        ErrorStringObject("Releasing render texture that is set to be RenderTexture.active!", GetInstanceID());
+    const bool active = device != nullptr && GetCurrentRenderTexture() == this;
+    if (active)
         device->SetActiveRenderTextures(nullptr, 1);
-    }
     ReleaseSurfaces();
+    // Told once released: a script log handler may destroy the texture.
+    if (active)
+        ErrorStringObject("Releasing render texture that is set to be RenderTexture.active!", GetInstanceID());
 }
 
 RenderTexture* RenderTexture::EnsureCreated(RenderTexture* texture)

@@ -248,15 +248,16 @@ void Sprite::Transfer(TransferFunction& transfer)
         const size_t vertexCount = m_RD.vertices.size();
         const bool badIndex = std::any_of(m_RD.indices.begin(), m_RD.indices.end(),
                                           [vertexCount](uint16_t index) { return index >= vertexCount; });
+        m_RD.uvDirty = true;
         if (badIndex)
         {
+            m_RD.vertices.clear();
+            m_RD.indices.clear();
+            // Told last: a script log handler may destroy the sprite.
             ErrorStringObject(FormatString("Sprite '%s' has indices past its %u vertices and was left without geometry",
                                            GetName(), static_cast<unsigned>(vertexCount)),
                               GetInstanceID());
-            m_RD.vertices.clear();
-            m_RD.indices.clear();
         }
-        m_RD.uvDirty = true;
     }
 }
 ORVEL_INSTANTIATE_TRANSFER(Sprite);

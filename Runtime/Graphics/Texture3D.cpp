@@ -203,10 +203,10 @@ void Texture3D::Transfer(TransferFunction& transfer)
         const uint32_t expected = problem == nullptr ? ComputeDataSize(m_Width, m_Height, m_Depth, m_Format, m_MipMap) : 0;
         if (problem == nullptr && (size < 0 || static_cast<uint32_t>(size) != expected || declared != expected))
             problem = "the voxel byte count does not match its size, format and mip maps";
+        std::string damage;
         if (problem != nullptr)
         {
-            ErrorStringObject(FormatString("Texture3D '%s' is damaged and keeps no voxels: %s", GetName(), problem),
-                              GetInstanceID());
+            damage = FormatString("Texture3D '%s' is damaged and keeps no voxels: %s", GetName(), problem);
             transfer.ReadTypelessBytes(std::max(size, 0), nullptr);
             m_Width = m_Height = m_Depth = 0;
             m_MipMap = false;
@@ -226,6 +226,9 @@ void Texture3D::Transfer(TransferFunction& transfer)
         }
         SetTexelSize(m_Width > 0 ? 1.0F / static_cast<float>(m_Width) : 1.0F,
                      m_Height > 0 ? 1.0F / static_cast<float>(m_Height) : 1.0F);
+        // Told last: a script log handler may destroy the texture.
+        if (!damage.empty())
+            ErrorStringObject(damage, GetInstanceID());
     }
 }
 ORVEL_INSTANTIATE_TRANSFER(Texture3D);

@@ -122,9 +122,16 @@ void WebCamTexture::Play()
         if (Services().resume)
             Services().resume(m_Capture->controller);
     }
-    else if (StartCapture() && Services().resume)
+    else
     {
-        Services().resume(m_Capture->controller);
+        // A device that is not found is logged, and a script log handler
+        // may destroy the texture then.
+        const ObjectLifeCheck life(*this);
+        const bool started = StartCapture();
+        if (!life.IsAlive())
+            return;
+        if (started && Services().resume)
+            Services().resume(m_Capture->controller);
     }
     BaseVideoTexture::Play();
 }

@@ -181,8 +181,11 @@ void ParticleSystem::AwakeAfterLoad(AwakeMode mode)
         m_PlayState.localToWorld = transform->GetLocalToWorldMatrixNoScale();
         m_PlayState.worldToLocal = transform->GetWorldToLocalMatrixNoScale();
     }
+    const ObjectLifeCheck life(*this);
     if (IsWorldPlaying() && m_Settings.playOnAwake && mode != kAwakeAfterAnimation)
         Play(true);
+    if (!life.IsAlive())
+        return;
     if (GetParticleCount() > 0 || m_PlayState.playing)
         AddToActiveList();
 }
@@ -245,7 +248,12 @@ void ParticleSystem::Play(bool allowPrewarm)
             if (!m_Settings.prewarm)
                 state.remainingStartDelay = m_Settings.startDelay;
             else if (allowPrewarm)
+            {
+                const ObjectLifeCheck life(*this);
                 AutoPrewarm();
+                if (!life.IsAlive())
+                    return;
+            }
             // The restart itself: needs restart stays set until a Simulate
             // clears it, so Play on a playing system restarts it again.
             state.systemTime = 0;
@@ -298,6 +306,10 @@ void ParticleSystem::Clear(bool refreshBounds)
 
 void ParticleSystem::Simulate(bool restart, float t)
 {
+    // What the step logs (a prewarm start out of reach, a collision setting)
+    // reaches a script log handler once the step is done: the handler may
+    // destroy this system, and the callers check it after.
+    ScriptLogCallbackHold stepMayLog;
     ParticleSystemPlayState& state = m_PlayState;
     bool procedural = false;
     if (restart)
@@ -505,8 +517,10 @@ void ParticleSystem::Resume()
         const double elapsed = GetActiveClockTime() - state.suspendTime;
         const double away = elapsed > 0.0 ? elapsed : 0.0;
         const double cycleTime = static_cast<double>(state.loopCount) * m_Settings.lengthInSec + state.systemTime;
+        const ObjectLifeCheck life(*this);
         Simulate(true, static_cast<float>(away + cycleTime));
-        Play(true);
+        if (life.IsAlive())
+            Play(true);
         return;
     }
     // The closed form was forbidden while it slept (the emission switch):

@@ -13,12 +13,18 @@ void TakeNonFiniteStretchScalesAsZero(const char* rendererClass, InstanceID rend
     } scales[] = {{&cameraVelocityScale, "m_CameraVelocityScale"},
                   {&velocityScale, "m_VelocityScale"},
                   {&lengthScale, "m_LengthScale"}};
+    // All are mended before the first error: a script log handler may
+    // destroy the renderer that holds them.
+    const char* mended[3];
+    int mendedCount = 0;
     for (const auto& scale : scales)
     {
         if (std::isfinite(*scale.value))
             continue;
-        ErrorStringObject(FormatString("%s: %s is not a finite number; it is taken as 0", rendererClass, scale.name),
-                          renderer);
         *scale.value = 0.0F;
+        mended[mendedCount++] = scale.name;
     }
+    for (int i = 0; i < mendedCount; ++i)
+        ErrorStringObject(FormatString("%s: %s is not a finite number; it is taken as 0", rendererClass, mended[i]),
+                          renderer);
 }

@@ -458,7 +458,7 @@ bool OlderLayoutScaleIsUsable(float scale, float lineSpacing, const Font::Charac
 }
 } // namespace
 
-void Font::ConvertOlderLayout()
+bool Font::ConvertOlderLayout()
 {
     Texture* texture = m_Texture.Get();
     if (texture == nullptr)
@@ -471,12 +471,12 @@ void Font::ConvertOlderLayout()
         scale = -m_PixelScale / static_cast<float>(texture->GetDataWidth());
     // A scale so small that dividing by it overflows would leave infinite glyph
     // rectangles and line spacing after the load's finite-value checks.
+    std::string error;
     if (!OlderLayoutScaleIsUsable(scale, m_LineSpacing, m_CharacterRects))
     {
-        ErrorStringObject(FormatString("%s m_PixelScale of the older layout (%g) gives a scale of %g that the glyph "
-                                       "sizes cannot be divided by; 1 is used instead.",
-                                       GetClassName(), static_cast<double>(m_PixelScale), static_cast<double>(scale)),
-                          GetInstanceID());
+        error = FormatString("%s m_PixelScale of the older layout (%g) gives a scale of %g that the glyph "
+                             "sizes cannot be divided by; 1 is used instead.",
+                             GetClassName(), static_cast<double>(m_PixelScale), static_cast<double>(scale));
         scale = 1.0F;
     }
     m_PixelScale = scale;
@@ -486,52 +486,72 @@ void Font::ConvertOlderLayout()
         record.width /= scale;
     }
     m_LineSpacing /= scale;
+    // Told last: a script log handler may destroy the font.
+    if (error.empty())
+        return true;
+    const ObjectLifeCheck life(*this);
+    ErrorStringObject(error, GetInstanceID());
+    return life.IsAlive();
 }
 
 namespace
 {
 // Texels the packer keeps free around a dynamic font's glyphs: a negative count
 // read from a file would let glyph rectangles overlap and pixels go outside the texture.
-void ReplaceNegativeTexelCount(int32_t& value, int32_t replacement, const char* field, const Font& font)
+// Mended before the error, as a script log handler may destroy the font then: false when it did.
+bool ReplaceNegativeTexelCount(int32_t& value, int32_t replacement, const char* field, const Font& font)
 {
     if (value >= 0)
-        return;
-    ErrorStringObject(FormatString("%s %s is negative (%d); %d is used instead.", font.GetClassName(), field, value,
-                                   replacement),
-                      font.GetInstanceID());
+        return true;
+    const std::string message =
+        FormatString("%s %s is negative (%d); %d is used instead.", font.GetClassName(), field, value, replacement);
     value = replacement;
+    const ObjectLifeCheck life(font);
+    ErrorStringObject(message, font.GetInstanceID());
+    return life.IsAlive();
 }
 } // namespace
 
 void Font::CheckConsistency()
 {
     NamedObject::CheckConsistency();
-    ReplaceNonFiniteSetting(m_Kerning, 1.0F, "m_Kerning", *this);
-    ReplaceNonFiniteSetting(m_LineSpacing, 0.1F, "m_LineSpacing", *this);
-    ReplaceNonFiniteSetting(m_PixelScale, 0.1F, "m_PixelScale", *this);
-    ReplaceNonFiniteSetting(m_Ascent, 0.0F, "m_Ascent", *this);
+    // Each stops at a handler of its error that destroyed this font.
+    if (!ReplaceNonFiniteSetting(m_Kerning, 1.0F, "m_Kerning", *this) ||
+        !ReplaceNonFiniteSetting(m_LineSpacing, 0.1F, "m_LineSpacing", *this) ||
+        !ReplaceNonFiniteSetting(m_PixelScale, 0.1F, "m_PixelScale", *this) ||
+        !ReplaceNonFiniteSetting(m_Ascent, 0.0F, "m_Ascent", *this))
+        return;
     if (IsDynamic())
     {
-        ReplaceNegativeTexelCount(m_CharacterSpacing, 1, "m_CharacterSpacing", *this);
-        ReplaceNegativeTexelCount(m_CharacterPadding, 0, "m_CharacterPadding", *this);
+        (void)(ReplaceNegativeTexelCount(m_CharacterSpacing, 1, "m_CharacterSpacing", *this) &&
+               ReplaceNegativeTexelCount(m_CharacterPadding, 0, "m_CharacterPadding", *this));
     }
 }
 
 void Font::AwakeAfterLoad(AwakeMode mode)
 {
     NamedObject::AwakeAfterLoad(mode);
-    if (m_PixelScale < 0.0F)
-        ConvertOlderLayout();
+    // What this logs may reach a script log handler that destroys the font:
+    // nothing of it is touched after that.
+    const ObjectLifeCheck life(*this);
+    if (m_PixelScale < 0.0F && !ConvertOlderLayout())
+        return;
     RebuildCharacterCache();
     if (IsDynamic())
     {
         if (m_FontNames.empty())
         {
-            ErrorStringObject("Font does not contain font names!", GetInstanceID());
             m_FontNames.push_back("Arial");
+            ErrorStringObject("Font does not contain font names!", GetInstanceID());
+            if (!life.IsAlive())
+                return;
         }
         LoadFontDataFaces();
+        if (!life.IsAlive())
+            return;
         ResetGlyphTexture();
+        if (!life.IsAlive())
+            return;
         if ((static_cast<int32_t>(mode) & 1) != 0)
         {
             InvokeTextureRebuilt();

@@ -238,7 +238,8 @@ private:
     size_t FindCachedGlyphAt(int32_t index, int32_t size, int32_t style) const;
     // Caches a copy of the record; `slot` is its place in m_CharacterRects, -1 for none.
     void CacheGlyphRecord(const CharacterInfo& record, int32_t slot);
-    void ConvertOlderLayout();
+    // False when a script handler of its error destroyed the font.
+    bool ConvertOlderLayout();
     // Places a W x H rectangle in the current block; false when the block has no room.
     bool PlaceInBlock(int32_t width, int32_t height, int32_t& x, int32_t& y);
     bool ClearTexture(Texture2D& texture);

@@ -420,9 +420,10 @@ bool Font::ResetGlyphTexture()
         std::min(kMaxDynamicTextureSize, std::max(1, GetGraphicsCaps().maxTextureSize)));
     if (m_TexWidth > limit || m_TexHeight > limit)
     {
-        ErrorStringObject(kTextureTooLargeMessage, GetInstanceID());
+        // Mended before the error: a script log handler may destroy the font.
         m_TexWidth = limit;
         m_TexHeight = limit;
+        ErrorStringObject(kTextureTooLargeMessage, GetInstanceID());
         return false;
     }
     Texture2D* texture = GetTexture2D();

@@ -88,10 +88,11 @@ ORVEL_INSTANTIATE_TRANSFER(GUIText);
 void GUIText::CheckConsistency()
 {
     GUIElement::CheckConsistency();
-    ReplaceNonFiniteSetting(m_PixelOffset.x, 0.0F, "m_PixelOffset.x", *this);
-    ReplaceNonFiniteSetting(m_PixelOffset.y, 0.0F, "m_PixelOffset.y", *this);
-    ReplaceNonFiniteSetting(m_LineSpacing, 1.0F, "m_LineSpacing", *this);
-    ReplaceNonFiniteSetting(m_TabSize, 4.0F, "m_TabSize", *this);
+    // Each stops at a handler of its error that destroyed this text.
+    (void)(ReplaceNonFiniteSetting(m_PixelOffset.x, 0.0F, "m_PixelOffset.x", *this) &&
+           ReplaceNonFiniteSetting(m_PixelOffset.y, 0.0F, "m_PixelOffset.y", *this) &&
+           ReplaceNonFiniteSetting(m_LineSpacing, 1.0F, "m_LineSpacing", *this) &&
+           ReplaceNonFiniteSetting(m_TabSize, 4.0F, "m_TabSize", *this));
 }
 
 void GUIText::GetFontAndMaterial(Font*& font, Material*& material)

@@ -75,6 +75,9 @@ bool TextGeneratorData::Populate(const char* utf8, const TextGenerationRequest& 
     if (request.font == nullptr)
         return false;
     Font& font = *request.font;
+    // What the layouts log reaches a script log handler only once this is
+    // done: the handler may destroy the font, which every try reads.
+    ScriptLogCallbackHold layoutMayLog;
     // An infinite scale would turn a zero extent into NaN positions for the script.
     const float scale = std::isfinite(request.scaleFactor) && request.scaleFactor > 0.0F ? request.scaleFactor : 1.0F;
     const int32_t alignment = ColumnOf(request.anchor);

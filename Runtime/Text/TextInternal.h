@@ -2,6 +2,7 @@
 // What the text code of this module (the layout builder and cache, the text
 // generator and text meshes) shares.
 #include <cmath>
+#include <string>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities.h"
@@ -34,13 +35,18 @@ inline Font* BuiltinDefaultFontCachedIn(InstanceID& cachedFont)
 
 // A float setting read from a file that is infinite or NaN becomes the
 // object's default, with an error naming the object: a NaN line height
-// would otherwise lose every line after the first.
-inline void ReplaceNonFiniteSetting(float& value, float replacement, const char* field, const Object& object)
+// would otherwise lose every line after the first. The value is mended
+// before the error, as a script log handler may destroy the object then;
+// false when it did, and the caller touches nothing of it again.
+inline bool ReplaceNonFiniteSetting(float& value, float replacement, const char* field, const Object& object)
 {
     if (std::isfinite(value))
-        return;
-    ErrorStringObject(FormatString("%s %s is not a finite number (%g); %g is used instead.", object.GetClassName(),
-                                   field, static_cast<double>(value), static_cast<double>(replacement)),
-                      object.GetInstanceID());
+        return true;
+    const std::string message = FormatString("%s %s is not a finite number (%g); %g is used instead.",
+                                             object.GetClassName(), field, static_cast<double>(value),
+                                             static_cast<double>(replacement));
     value = replacement;
+    const ObjectLifeCheck life(object);
+    ErrorStringObject(message, object.GetInstanceID());
+    return life.IsAlive();
 }

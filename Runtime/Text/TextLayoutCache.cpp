@@ -258,6 +258,11 @@ TextLayout* TextLayoutCache::Get(const UTF16String& text, Font* font, int32_t an
         }
     }
 
+    // What the layout logs reaches a script log handler only once it is
+    // done: the handler may destroy the font (or whatever shows the text),
+    // which the layout reads to its end. The callers check their objects
+    // after this returns.
+    ScriptLogCallbackHold layoutMayLog;
     if ((fontSize != 0 || fontStyle != 0) && !dynamic)
         LogMessage(kOverridesWarning, 0, "", 0, kLogModeWarning, 0, 0);
     auto* entry = new TextLayout();

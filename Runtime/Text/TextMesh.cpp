@@ -97,10 +97,11 @@ ORVEL_INSTANTIATE_TRANSFER(TextMesh);
 void TextMesh::CheckConsistency()
 {
     Component::CheckConsistency();
-    ReplaceNonFiniteSetting(m_OffsetZ, 0.0F, "m_OffsetZ", *this);
-    ReplaceNonFiniteSetting(m_CharacterSize, 1.0F, "m_CharacterSize", *this);
-    ReplaceNonFiniteSetting(m_LineSpacing, 1.0F, "m_LineSpacing", *this);
-    ReplaceNonFiniteSetting(m_TabSize, 4.0F, "m_TabSize", *this);
+    // Each stops at a handler of its error that destroyed this text mesh.
+    (void)(ReplaceNonFiniteSetting(m_OffsetZ, 0.0F, "m_OffsetZ", *this) &&
+           ReplaceNonFiniteSetting(m_CharacterSize, 1.0F, "m_CharacterSize", *this) &&
+           ReplaceNonFiniteSetting(m_LineSpacing, 1.0F, "m_LineSpacing", *this) &&
+           ReplaceNonFiniteSetting(m_TabSize, 4.0F, "m_TabSize", *this));
 }
 
 void TextMesh::AwakeAfterLoad(AwakeMode mode)
@@ -185,9 +186,10 @@ void TextMesh::ApplyToMesh()
         !std::isfinite(translation.z))
     {
         // NaN positions would poison the renderer's bounds and every sort by distance: draw nothing instead.
-        ErrorStringObject(kTextMeshPlacementError, GetInstanceID());
         mesh->Clear(true);
         mesh->SetBounds(AABB(Vector3f(0.0F, 0.0F, 0.0F), Vector3f(0.0F, 0.0F, 0.0F)));
+        // Told last: a script log handler may destroy this text mesh and its mesh.
+        ErrorStringObject(kTextMeshPlacementError, GetInstanceID());
         return;
     }
     Matrix4x4f matrix;

@@ -164,14 +164,18 @@ void Mesh::Transfer(TransferFunction& transfer)
             compressed.Decompress(*this);
         if (problem == nullptr)
             ReadIsConsistent(problem);
+        std::string damage;
         if (problem != nullptr)
         {
-            ErrorStringObject(std::string("Mesh '") + GetName() + "' is corrupted and was left empty: " + problem, GetInstanceID());
+            damage = std::string("Mesh '") + GetName() + "' is corrupted and was left empty: " + problem;
             MakeEmpty();
         }
         ClearSkinCaches();
         m_VerticesDirty = true;
         m_IndicesDirty = true;
+        // Told last: a script log handler may destroy the mesh.
+        if (!damage.empty())
+            ErrorStringObject(damage, GetInstanceID());
     }
 }
 ORVEL_INSTANTIATE_TRANSFER(Mesh);

@@ -748,22 +748,36 @@ void SkinnedMeshRenderer::SkinAllRegistered(int kind, std::vector<SkinnedMeshRen
     kept.reserve(listed);
     int lastOnGPU = -1;
     std::vector<size_t> posed;
-    for (ListNode<SkinnedMeshRenderer>* node = SkinList().First(); node != nullptr && kept.size() < listed; node = SkinList().Next(node))
+    // What a preparation logs (influences that do not match the bones)
+    // reaches a script log handler once the list is walked; one that
+    // destroyed anything meanwhile (a renderer, its mesh, its animator) leaves
+    // this pass undone, to be prepared afresh by the next.
+    const uint64_t withdrawals = CountObjectWithdrawals();
     {
-        SkinnedMeshRenderer* renderer = node->GetOwner();
-        const bool clothPass = renderer->m_Cloth != nullptr && playing;
-        if (clothPass != (kind == kClothPass))
-            continue;
-        const size_t slot = kept.size();
-        std::memset(&jobs[slot], 0, sizeof(SkinJob));
-        std::memset(static_cast<void*>(&animatorJobs[slot]), 0, sizeof(AnimatorSkinJob));
-        if (!renderer->PrepareSkin(renderer->m_ChannelMask, passFlags, jobs[slot], &animatorJobs[slot]))
-            continue;
-        if (jobs[slot].onGPU)
-            lastOnGPU = static_cast<int>(slot);
-        if (animatorJobs[slot].pose != nullptr)
-            posed.push_back(slot);
-        kept.push_back(renderer);
+        ScriptLogCallbackHold prepareMayLog;
+        for (ListNode<SkinnedMeshRenderer>* node = SkinList().First(); node != nullptr && kept.size() < listed; node = SkinList().Next(node))
+        {
+            SkinnedMeshRenderer* renderer = node->GetOwner();
+            const bool clothPass = renderer->m_Cloth != nullptr && playing;
+            if (clothPass != (kind == kClothPass))
+                continue;
+            const size_t slot = kept.size();
+            std::memset(&jobs[slot], 0, sizeof(SkinJob));
+            std::memset(static_cast<void*>(&animatorJobs[slot]), 0, sizeof(AnimatorSkinJob));
+            if (!renderer->PrepareSkin(renderer->m_ChannelMask, passFlags, jobs[slot], &animatorJobs[slot]))
+                continue;
+            if (jobs[slot].onGPU)
+                lastOnGPU = static_cast<int>(slot);
+            if (animatorJobs[slot].pose != nullptr)
+                posed.push_back(slot);
+            kept.push_back(renderer);
+        }
+    }
+    if (CountObjectWithdrawals() != withdrawals)
+    {
+        for (size_t i = 0; i < kept.size(); ++i)
+            FreeSkinJobBuffer(jobs[i]);
+        return;
     }
 
     // Bone matrices the animators compute, all in one group, before any skin reads them.
@@ -843,7 +857,10 @@ void SkinnedMeshRenderer::Render(int subsetIndex, const ChannelAssigns& channels
         channelMask |= 1u << kShaderChannelNormal;
     if (m_SkinOnNextDraw || m_SourceMeshDirty || m_VBO == nullptr || m_VBO->IsVertexBufferLost())
     {
-        if (!SkinSingle(channelMask))
+        // What the skin logs reaches a script log handler when the device's
+        // skinning ends, and the handler may destroy this renderer or its mesh.
+        const ObjectLifeCheck selfLife(*this), meshLife(*mesh);
+        if (!SkinSingle(channelMask) || !selfLife.IsAlive() || !meshLife.IsAlive())
             return;
     }
     GfxDevice* device = GetActiveGfxDevice();

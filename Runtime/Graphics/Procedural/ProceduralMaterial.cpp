@@ -144,18 +144,18 @@ void ProceduralMaterial::Transfer(TransferFunction& transfer)
 }
 ORVEL_INSTANTIATE_TRANSFER(ProceduralMaterial);
 
-void ProceduralMaterial::ResolveReferences(int mode)
+bool ProceduralMaterial::ResolveReferences(int mode)
 {
     if (m_Textures.empty())
     {
         m_Flags |= kProceduralUnusable;
-        return;
+        return true;
     }
     m_Package = Resolve(m_SubstancePackage, mode);
     if (m_Package == nullptr && m_LoadingBehavior != 3)
     {
         m_Flags |= kProceduralUnusable;
-        return;
+        return true;
     }
     size_t image = 0;
     for (SubstanceInput& input : m_Inputs)
@@ -180,23 +180,28 @@ void ProceduralMaterial::ResolveReferences(int mode)
         if (texture != nullptr && texture->GetMaterial() != nullptr && texture->GetMaterial() != this &&
             (m_Flags & kProceduralOwnOutputsPending) == 0)
         {
-            if ((m_Flags & kProceduralUnusable) == 0)
-                ErrorStringObject(FormatString("ProceduralMaterial: output texture '%s' belongs to another procedural "
-                                               "material; this material is not used",
-                                               texture->GetName()),
-                                  GetInstanceID());
+            const bool tell = (m_Flags & kProceduralUnusable) == 0;
             m_OutputTextures[i] = nullptr;
             m_Flags |= kProceduralUnusable;
-            return;
+            if (!tell)
+                return true;
+            // Told last: a script log handler may destroy this material.
+            const ObjectLifeCheck life(*this);
+            ErrorStringObject(FormatString("ProceduralMaterial: output texture '%s' belongs to another procedural "
+                                           "material; this material is not used",
+                                           texture->GetName()),
+                              GetInstanceID());
+            return life.IsAlive();
         }
         m_OutputTextures[i] = texture;
         if (texture == nullptr)
         {
             m_Flags |= kProceduralUnusable;
-            return;
+            return true;
         }
         texture->SetMaterialIfUnset(this);
     }
+    return true;
 }
 
 void ProceduralMaterial::CompleteAlphaSourceUIDs()
@@ -217,7 +222,8 @@ void ProceduralMaterial::CompleteAlphaSourceUIDs()
 
 void ProceduralMaterial::AfterRead()
 {
-    ResolveReferences(1);
+    if (!ResolveReferences(1))
+        return;
     CompleteAlphaSourceUIDs();
     if (m_LoadingBehavior == 1 || m_LoadingBehavior == 4)
         if (SubstanceSystem* system = SubstanceSystem::Get())
@@ -230,7 +236,8 @@ void ProceduralMaterial::AwakeAfterLoad(AwakeMode mode)
     SubstanceSystem* system = SubstanceSystem::Get();
     if ((mode & 2) == 0)
     {
-        ResolveReferences(0);
+        if (!ResolveReferences(0))
+            return;
         CompleteAlphaSourceUIDs();
         if (m_LoadingBehavior != 0 && m_LoadingBehavior != 5 && system != nullptr)
             system->QueueGeneration(this);
@@ -294,7 +301,8 @@ void ProceduralMaterial::TakeOwnOutputs()
         m_Textures[i].SetInstanceID(copy != nullptr ? copy->GetInstanceID() : 0);
     }
     SetAllInputFlags(kInputPushPending);
-    ResolveReferences(0);
+    if (!ResolveReferences(0))
+        return;
     if (m_LoadingBehavior == 0 || m_LoadingBehavior == 5)
         m_Flags |= kProceduralGenerateOnceLinked;
     if (SubstanceSystem* system = SubstanceSystem::Get())

@@ -32,7 +32,8 @@ public:
     void AwakeAfterLoad(AwakeMode mode) override;
 
     // Mode 1: thread-safe lookups with class checks; mode 0: plain dereference.
-    void ResolveReferences(int mode);
+    // False when a script handler of its error destroyed the material.
+    bool ResolveReferences(int mode);
     void CompleteAlphaSourceUIDs();
     // The renderer's copy: shares the outputs until its first regeneration.
     static ProceduralMaterial* CloneForRenderer(const ProceduralMaterial& source);

@@ -89,7 +89,14 @@ void ProceduralTexture::AwakeAfterLoad(AwakeMode mode)
     if (m_BakedParameters.width != 0 && !m_BakedData.empty())
     {
         if (m_State == kNothingUploaded || m_State == kPlaceholder)
+        {
+            // Baked data it cannot upload is logged, and a script log
+            // handler may destroy the texture then.
+            const ObjectLifeCheck life(*this);
             UploadBakedData();
+            if (!life.IsAlive())
+                return;
+        }
     }
     else if (m_State == kNothingUploaded)
         UploadPlaceholder();
@@ -134,11 +141,12 @@ void ProceduralTexture::UploadBakedData()
     // The upload walks every level it is given: more than the size has would run past the data.
     if (p.width > 0 && p.height > 0 && p.mipLevels > CountMipLevels(p.width, p.height, 1))
     {
-        ErrorStringObject(FormatString("ProceduralTexture: baked data claims %d mip levels, more than %d x %d has; "
-                                       "it is not uploaded", p.mipLevels, p.width, p.height),
-                          GetInstanceID());
+        const std::string error = FormatString("ProceduralTexture: baked data claims %d mip levels, more than %d x %d "
+                                               "has; it is not uploaded", p.mipLevels, p.width, p.height);
         std::vector<uint8_t>().swap(m_BakedData);
         UploadPlaceholder();
+        // Told last: a script log handler may destroy the texture.
+        ErrorStringObject(error, GetInstanceID());
         return;
     }
     // Data shorter than its parameters' chain would be read past its end.
@@ -152,10 +160,10 @@ void ProceduralTexture::UploadBakedData()
         uploadLevels = 1;
     else if (needed <= 0 || held < needed)
     {
-        ErrorStringObject("ProceduralTexture: baked data is shorter than its parameters describe; it is not uploaded",
-                          GetInstanceID());
         std::vector<uint8_t>().swap(m_BakedData);
         UploadPlaceholder();
+        ErrorStringObject("ProceduralTexture: baked data is shorter than its parameters describe; it is not uploaded",
+                          GetInstanceID());
         return;
     }
     device->UploadTexture2D(m_TexID, kTexDim2D, m_BakedData.data(), static_cast<int>(m_BakedData.size()), p.width,

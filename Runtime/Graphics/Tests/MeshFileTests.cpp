@@ -8,6 +8,7 @@
 #include <thread>
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Core/Files.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/CompressedMesh.h"
@@ -542,4 +543,42 @@ TEST_F(MeshFile, StreamCompressionUsesHalfFormatsOnlyWhereTheDeviceAllowsAndNeve
     EXPECT_NEAR(decoded.ChannelPointer<Vector3f>(kShaderChannelNormal)[0].z, 1.0F, 0.05F);
     EXPECT_NEAR(decoded.ChannelPointer<Vector2f>(kShaderChannelTexCoord0)[3].y, 4.0F, 0.01F);
 }
+// A script log handler runs inside the engine's logging: one that destroys
+// the mesh whose corruption a read on the main thread tells leaves the read
+// nothing of it to touch.
+TEST_F(MeshFileDamage, AMeshALogHandlerDestroysAtItsCorruptionIsNotTouchedAgain)
+{
+    const struct
+    {
+        const char* name;
+        bool compressed;
+        std::function<void(MeshBody&)> apply;
+    } damages[] = {
+        {"index past the vertices", false, [](MeshBody& b) { b.indexBuffer[2] = 4; }},
+        {"packed vertices short of bytes", true, [](MeshBody& b) { b.compressed.m_Vertices.m_Data.pop_back(); }},
+    };
+    for (const auto& damage : damages)
+    {
+        SCOPED_TRACE(damage.name);
+        Mesh& mesh = FullMesh("Broken");
+        if (damage.compressed)
+        {
+            mesh.SetMeshCompression(1);
+        }
+        MeshBody body = MeshBody::From(mesh);
+        damage.apply(body);
+        Mesh& read = *static_cast<Mesh*>(&Make<Mesh>());
+        const InstanceID id = read.GetInstanceID();
+        TestSupport::LogCapture log;
+        {
+            TestSupport::LogReaction reaction(kLogKindError, "is corrupted and was left empty",
+                                              [&read] { DestroyObjectImmediate(&read); });
+            ReadBytes(body.Bytes(), kSerializeForFile, [&read](BinaryReadTransfer& t) { read.ReadObjectData(t); });
+            EXPECT_TRUE(reaction.Ran());
+        }
+        EXPECT_EQ(FindLiveObject(id), nullptr);
+        EXPECT_EQ(log.CountContaining("Mesh 'Broken' is corrupted and was left empty: "), 1u);
+    }
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // output's own reference to its material names something else, and when a
 // second material lists it too.
 #include <gtest/gtest.h>
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Graphics/Tests/ProceduralTestSupport.h"
 
 namespace
@@ -104,4 +105,48 @@ TEST_F(ProceduralOutputOwnerTest, ASecondMaterialListingAnOwnedOutputIsRefusedAn
     ReloadAllProceduralMaterials(true, false);
     EXPECT_EQ(first->GetOutputTextures()[0], nullptr);
 }
+// Loaded on the main thread, the second lister's refusal reaches a script log
+// handler at once: one that destroys that material leaves nothing of it to touch.
+TEST_F(ProceduralOutputOwnerTest, ASecondListerALogHandlerDestroysAtItsRefusalIsNotTouchedAgain)
+{
+    OutputFields output;
+    output.materialPathId = 3;
+    MaterialFields owner;
+    owner.texturePathIds = {2};
+    owner.archivePathId = 1;
+    MaterialFields second = owner;
+    second.name = "Second lister";
+    const std::vector<std::pair<ClassID, std::vector<uint8_t>>> bodies = {
+        {SubstanceArchive::kClassID, ArchiveBody(ptk::WritePackage({TilesPrototype()}))},
+        {ProceduralTexture::kClassID, OutputBody(output)},
+        {ProceduralMaterial::kClassID, MaterialBody(owner)},
+        {ProceduralMaterial::kClassID, MaterialBody(second)}};
+    const std::string file = "sharedassets" + std::to_string(++m_FileNumber) + ".assets";
+    SerializedFileWriter writer;
+    for (size_t i = 0; i < bodies.size(); ++i)
+        writer.AddObject(static_cast<int64_t>(i + 1), static_cast<int16_t>(bodies[i].first), bodies[i].second);
+    ASSERT_TRUE(writer.WriteFile(m_Folder.File(file)));
+    std::vector<InstanceID> ids;
+    for (size_t i = 0; i < bodies.size(); ++i)
+        ids.push_back(m_Manager->InstanceIdFromPathAndPathId(file, static_cast<int32_t>(i + 1)));
+    const char* const refusal = "ProceduralMaterial: output texture 'Output' belongs to another";
+    {
+        TestSupport::LogReaction reaction(kLogKindError, refusal,
+                                          [&ids] { DestroyObjectImmediate(FindLiveObject(ids[3])); });
+        for (InstanceID id : ids)
+            m_Manager->LoadObject(id);
+        EXPECT_TRUE(reaction.Ran());
+    }
+    EXPECT_EQ(FindLiveObject(ids[3]), nullptr);
+    EXPECT_EQ(m_Log.CountErrorsStartingWith(refusal), 1u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        Object* object = FindLiveObject(ids[i]);
+        ASSERT_NE(object, nullptr) << i;
+        m_Objects.push_back(object);
+    }
+    auto* first = static_cast<ProceduralMaterial*>(FindLiveObject(ids[2]));
+    EXPECT_FALSE(first->HasFlags(kProceduralUnusable));
+}
+
 } // namespace

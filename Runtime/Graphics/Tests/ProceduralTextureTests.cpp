@@ -1,6 +1,8 @@
 // ProceduralTexture: the placeholder, baked data, uploads of generated
 // results and the output format a file names.
 #include <gtest/gtest.h>
+#include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Graphics/Image/ImageSizes.h"
 #include "Runtime/Graphics/Tests/ProceduralTestSupport.h"
 
@@ -163,4 +165,41 @@ TEST_F(ProceduralTextureTest, AKeepPixelsMaterialKeepsTheFirstLevelAsBakedData)
     EXPECT_EQ(texture.GetBakedData()[0], 9);
     EXPECT_EQ(texture.GetBakedParameters().mipLevels, 3);
 }
+// A script log handler runs inside the engine's logging: one that destroys
+// the texture whose baked data its awake refuses leaves nothing to touch.
+TEST_F(ProceduralTextureTest, ATextureALogHandlerDestroysAtItsRefusedBakedDataIsNotTouchedAgain)
+{
+    struct Case
+    {
+        int mips;
+        size_t bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {1, 10, "ProceduralTexture: baked data is shorter"},
+        {40, static_cast<size_t>(ComputeMipOffset(2, 2, RGBA32, 40)), "ProceduralTexture: baked data claims 40 mip levels"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.error);
+        OutputFields fields;
+        fields.bakedWidth = fields.bakedHeight = 2;
+        fields.bakedMips = c.mips;
+        fields.bakedFormat = RGBA32;
+        fields.baked.assign(c.bytes, 0x33);
+        ProceduralTexture& texture = Make<ProceduralTexture>();
+        const InstanceID id = texture.GetInstanceID();
+        ASSERT_TRUE(ReadBytes(OutputBody(fields), kSerializeForFile,
+                              [&texture](BinaryReadTransfer& transfer) { texture.ReadObjectData(transfer); }));
+        const size_t logged = m_Log.CountErrorsStartingWith(c.error);
+        {
+            TestSupport::LogReaction reaction(kLogKindError, c.error, [&texture] { DestroyObjectImmediate(&texture); });
+            texture.AwakeAfterLoad(kAwakeLoadedFromFile);
+            EXPECT_TRUE(reaction.Ran());
+        }
+        EXPECT_EQ(FindLiveObject(id), nullptr);
+        EXPECT_EQ(m_Log.CountErrorsStartingWith(c.error), logged + 1);
+    }
+}
+
 } // namespace

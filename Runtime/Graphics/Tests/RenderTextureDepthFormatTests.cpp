@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/TestSupport/GLESDeviceScope.h"
 #include "Runtime/GfxDevice/opengles/GLESFunctions.h"
@@ -154,4 +155,78 @@ TEST_F(RenderTextureDepthFormatTest, TheSetterRefusesUnknownDepthFormatsAndKeeps
     }
     ExpectDrawableOnTheDevice(texture, kRTDepth16);
 }
+// A script log handler runs inside the engine's logging and may destroy the
+// render texture that logged: the load, Create and Release touch it no more.
+TEST_F(RenderTextureDepthFormatTest, ATextureALogHandlerDestroysAtItsOwnMessageIsNotTouchedAgain)
+{
+    enum Step
+    {
+        kLoad,
+        kCreate,
+        kReleaseWhileActive
+    };
+    struct Case
+    {
+        Step step;
+        LogKind kind;
+        const char* message;
+    };
+    const Case cases[] = {
+        {kLoad, kLogKindError, "Invalid depth format 7 of render texture"},
+        {kCreate, kLogKindWarning, "requested without a depth buffer"},
+        {kReleaseWhileActive, kLogKindError, "Releasing render texture that is set to be RenderTexture.active!"},
+    };
+    GfxDeviceGLES20& device = *m_Scope.Device();
+    ASSERT_TRUE(GetGraphicsCaps().hasNativeDepthTexture) << "a depth texture without a depth buffer is mended";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        RenderTexture* texture = nullptr;
+        if (c.step != kLoad)
+        {
+            texture = &NewRenderTexture();
+            texture->SetWidth(32);
+            texture->SetHeight(32);
+            texture->SetDepthFormat(kRTDepthNone);
+            texture->SetColorFormat(c.step == kCreate ? kRTFormatDepth : kRTFormatRGBA8);
+            texture->AwakeAfterLoad(kAwakeFromCode);
+        }
+        device.BeginFrame();
+        if (c.step == kReleaseWhileActive)
+        {
+            ASSERT_TRUE(texture->Create());
+            ASSERT_TRUE(RenderTexture::MakeCurrentTarget(texture));
+        }
+        const size_t logged = m_Log.CountContaining(c.message);
+        InstanceID id = 0;
+        {
+            TestSupport::LogReaction reaction(c.kind, c.message, [&] {
+                // The texture logging is the one made last.
+                RenderTexture* target = static_cast<RenderTexture*>(m_Objects.back());
+                m_Objects.pop_back();
+                id = target->GetInstanceID();
+                DestroyObjectImmediate(target);
+            });
+            if (c.step == kLoad)
+            {
+                LoadRenderTexture(7);
+            }
+            else if (c.step == kCreate)
+            {
+                EXPECT_FALSE(texture->Create());
+            }
+            else
+            {
+                texture->Release();
+            }
+            EXPECT_TRUE(reaction.Ran());
+        }
+        EXPECT_NE(id, 0);
+        EXPECT_EQ(FindLiveObject(id), nullptr);
+        EXPECT_EQ(m_Log.CountContaining(c.message), logged + 1);
+        EXPECT_EQ(GetCurrentRenderTexture(), nullptr);
+        device.EndFrame();
+    }
+}
+
 } // namespace

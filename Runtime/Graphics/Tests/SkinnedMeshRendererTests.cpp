@@ -3,6 +3,7 @@
 #include <zlib.h>
 #include <cstring>
 #include <vector>
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Graphics/Mesh/BlendshapePropertyBinding.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshDeform.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
@@ -552,4 +553,83 @@ TEST_F(SkinnedMeshRendererTest, CompressedSkinnedChannelsAreRefused)
     ASSERT_EQ(errors.size(), before + 1);
     EXPECT_EQ(errors.back(), "Skinned mesh positions, normals and tangents must be floats in one stream.");
 }
+// A script log handler runs inside the engine's logging and may destroy the
+// renderer that logged while skinning, or its game object: neither its draw
+// nor the frame's walk of the renderers touches it again, and
+// the next frame skins the others.
+TEST_F(SkinnedMeshRendererTest, ARendererALogHandlerDestroysWhileSkinningIsNotTouchedAgain)
+{
+    const char* const streamError = "Skinned mesh stream should contain only positions, normals and tangents.";
+    const char* const influenceError = "Bone influences do not match bones.";
+    struct Case
+    {
+        const char* what;
+        bool framePass;
+        bool interleaved; // else an influence past the bind poses
+        bool wholeGameObject;
+    };
+    const Case cases[] = {
+        {"interleaved stream, skinned by its draw, the renderer", false, true, false},
+        {"interleaved stream, skinned by its draw, the game object", false, true, true},
+        {"interleaved stream, frame pass, the game object", true, true, true},
+        {"bad influence, frame pass, the renderer", true, false, false},
+        {"bad influence, frame pass, the game object", true, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Mesh& mesh = TwoQuadsOnTwoBones();
+        if (c.interleaved)
+        {
+            mesh.ResizeVertexData(8, mesh.GetPresentChannels(), kVertexStreamsAllInOne, GetVertexFormatSet(0));
+        }
+        else
+        {
+            const Matrix4x4f poses[1];
+            mesh.SetBindposes(poses, 1);
+        }
+        Rig rig = MakeRig(mesh);
+        Rig healthy = MakeRig(TwoQuadsOnTwoBones());
+        SkinnedMeshRenderer* renderer = rig.renderer;
+        GameObject* owner = &renderer->GetGameObject();
+        const InstanceID id = renderer->GetInstanceID();
+        renderer->OnBecameVisibleHandler();
+        healthy.renderer->OnBecameVisibleHandler();
+        const char* const error = c.interleaved ? streamError : influenceError;
+        m_Log.Clear();
+        {
+            TestSupport::LogReaction reaction(kLogKindError, error, [&] {
+                if (c.wholeGameObject)
+                {
+                    m_GameObjects.erase(std::find(m_GameObjects.begin(), m_GameObjects.end(), owner));
+                    DestroyObjectImmediate(owner);
+                }
+                else
+                {
+                    DestroyObjectImmediate(renderer);
+                }
+            });
+            std::vector<SkinnedMeshRenderer*> skinned;
+            if (c.framePass)
+            {
+                SkinnedMeshRenderer::SkinAllRegistered(SkinnedMeshRenderer::kFramePass, &skinned);
+            }
+            else
+            {
+                // The first draw skins the renderer on the spot.
+                ChannelAssigns channels;
+                renderer->Render(0, channels);
+            }
+            EXPECT_TRUE(reaction.Ran());
+            EXPECT_EQ(std::find(skinned.begin(), skinned.end(), renderer), skinned.end());
+        }
+        EXPECT_EQ(FindLiveObject(id), nullptr);
+        EXPECT_EQ(m_Log.CountContaining(error), 1u);
+        std::vector<SkinnedMeshRenderer*> skinned;
+        SkinnedMeshRenderer::SkinAllRegistered(SkinnedMeshRenderer::kFramePass, &skinned);
+        EXPECT_EQ(skinned, std::vector<SkinnedMeshRenderer*>{healthy.renderer}) << "the next frame skins the other";
+        healthy.renderer->OnBecameInvisibleHandler();
+    }
+}
+
 } // namespace

@@ -1,6 +1,8 @@
 // Texture3D and SparseTexture: volume initialisation and its limits, the
 // 3D upload, extraction, and both kinds loaded from data files.
 #include <gtest/gtest.h>
+#include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Graphics/Image/PixelImage.h"
 #include "Runtime/Graphics/SparseTexture.h"
 #include "Runtime/Graphics/Tests/TextureFileTestSupport.h"
@@ -226,4 +228,35 @@ TEST_F(Texture3DTest, ASparseTextureIsDescribedOnly)
     EXPECT_EQ(loaded->GetSettings().m_FilterMode, 2);
     EXPECT_TRUE(m_VolumeDevice.volumeUploads.empty());
     EXPECT_TRUE(m_VolumeDevice.uploads.empty());
+}
+
+// A script log handler runs inside the engine's logging: one that destroys
+// the volume whose damage a read on the main thread tells leaves the read
+// nothing of it to touch.
+TEST_F(Texture3DTest, AVolumeALogHandlerDestroysAtItsDamageIsNotTouchedAgain)
+{
+    struct Case
+    {
+        int width;
+        uint32_t declared;
+        size_t bytes;
+    };
+    for (const Case& c : {Case{4, 64, 64}, Case{3, 96, 96}})
+    {
+        SCOPED_TRACE(c.width);
+        const std::vector<uint8_t> body = VolumeBody(c.width, 4, 2, RGBA32, false, c.declared,
+                                                     std::vector<uint8_t>(c.bytes, 0x22));
+        Texture3D& volume = Make<Texture3D>();
+        const InstanceID id = volume.GetInstanceID();
+        const size_t logged = m_Log.CountContaining("is damaged and keeps no voxels");
+        {
+            TestSupport::LogReaction reaction(kLogKindError, "is damaged and keeps no voxels",
+                                              [&volume] { DestroyObjectImmediate(&volume); });
+            EXPECT_TRUE(ReadBytes(body, kSerializeForFile,
+                                  [&volume](BinaryReadTransfer& transfer) { volume.ReadObjectData(transfer); }));
+            EXPECT_TRUE(reaction.Ran());
+        }
+        EXPECT_EQ(FindLiveObject(id), nullptr);
+        EXPECT_EQ(m_Log.CountContaining("is damaged and keeps no voxels"), logged + 1);
+    }
 }

@@ -4,6 +4,8 @@
 // logged error and leave no pixels or geometry.
 #include <gtest/gtest.h>
 #include <functional>
+#include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Graphics/Tests/TextureFileTestSupport.h"
 
 namespace
@@ -142,4 +144,28 @@ TEST_F(TextureFileTest, SpriteIndicesPastTheVerticesAreRefused)
     EXPECT_TRUE(sprite->GetRenderData().indices.empty());
     EXPECT_EQ(Errors(), std::vector<std::string>{"Sprite '' has indices past its 4 vertices and was left without geometry"});
 }
+// A script log handler runs inside the engine's logging: one that destroys
+// the sprite whose damage a read on the main thread tells leaves the read
+// nothing of it to touch.
+TEST_F(TextureFileTest, ASpriteALogHandlerDestroysAtItsDamageIsNotTouchedAgain)
+{
+    for (const std::vector<uint16_t>& indices : {std::vector<uint16_t>{0, 1, 4}, std::vector<uint16_t>{0, 1, 2, 0, 2, 9}})
+    {
+        SCOPED_TRACE(indices.back());
+        const std::vector<uint8_t> body = SpriteBody(indices);
+        Sprite& sprite = Make<Sprite>();
+        const InstanceID id = sprite.GetInstanceID();
+        const char* const error = "has indices past its 4 vertices";
+        const size_t logged = m_Log.CountContaining(error);
+        {
+            TestSupport::LogReaction reaction(kLogKindError, error, [&sprite] { DestroyObjectImmediate(&sprite); });
+            EXPECT_TRUE(ReadBytes(body, kSerializeForFile,
+                                  [&sprite](BinaryReadTransfer& transfer) { sprite.ReadObjectData(transfer); }));
+            EXPECT_TRUE(reaction.Ran());
+        }
+        EXPECT_EQ(FindLiveObject(id), nullptr);
+        EXPECT_EQ(m_Log.CountContaining(error), logged + 1);
+    }
+}
+
 } // namespace

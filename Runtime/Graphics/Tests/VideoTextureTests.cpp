@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/Graphics/Image/PixelImage.h"
 #include "Runtime/Graphics/TestSupport/FakeCameraCapture.h"
@@ -382,4 +383,43 @@ TEST_F(VideoTextureTest, DestroyingACapturingTextureStopsTheCaptureAndLeavesTheL
     EXPECT_FALSE(second.IsPlaying());
     EXPECT_FALSE(second.IsCapturing());
 }
+// A script log handler runs inside the engine's logging: one that destroys
+// the web cam texture whose Play found no camera leaves nothing to touch.
+TEST_F(VideoTextureTest, AWebCamTextureALogHandlerDestroysWhenPlayFindsNoCameraIsNotTouchedAgain)
+{
+    struct Case
+    {
+        const char* deviceName;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"", kNoWebcamMessage},
+        {"Front", "Cannot find webcam device Front."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.error);
+        m_Camera->devices.clear();
+        if (c.deviceName[0] != '\0')
+        {
+            m_Camera->devices = {{"Back", false}};
+        }
+        WebCamTexture& texture = NewWebCam();
+        texture.SetDeviceName(c.deviceName);
+        const InstanceID id = texture.GetInstanceID();
+        const size_t logged = m_Log.CountContaining(c.error);
+        {
+            TestSupport::LogReaction reaction(kLogKindError, c.error, [&] {
+                Forget(&texture);
+                DestroyObjectImmediate(&texture);
+            });
+            texture.Play();
+            EXPECT_TRUE(reaction.Ran());
+        }
+        EXPECT_EQ(FindLiveObject(id), nullptr);
+        EXPECT_EQ(m_Log.CountContaining(c.error), logged + 1);
+        EXPECT_TRUE(m_Camera->journal.empty());
+    }
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 #include <vector>
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Text/GlyphRasterizer.h"
 #include "Runtime/Text/Tests/TextLayoutTestSupport.h"
 #include "Runtime/Text/TextGenerator.h"
@@ -460,4 +461,43 @@ TEST_F(TextGeneratorTest, ResizingVerticesKeepsTheirContentsAndFillsTheDefaultVe
     EXPECT_EQ(added.color, PackedColorRGBA(255, 255, 255, 255));
     EXPECT_EQ(added.tangent, Vector4f(1, 0, 0, -1));
 }
+// A script log handler runs inside the engine's logging: one that destroys
+// the font at a warning of the layout leaves the generator nothing of it to
+// read, however many tries its best fit still had to make.
+TEST_F(TextGeneratorTest, AFontALogHandlerDestroysAtAWarningOfTheLayoutIsNotReadAgain)
+{
+    struct Case
+    {
+        const char* tag;
+        const char* warning;
+        bool bestFit;
+    };
+    const Case cases[] = {
+        {"<quad width=nan>", "The width of a quad tag's image is not a finite number", false},
+        {"<quad x=nan>", "The texture rectangle of a quad tag's image is not finite", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.tag);
+        Font& font = NewScalingFont();
+        TextGenerationRequest request = Request(font, 10, Vector2f(30.0F, 12.0F));
+        request.richText = true;
+        request.bestFit = c.bestFit;
+        request.bestFitMinSize = 2;
+        request.bestFitMaxSize = 40;
+        const InstanceID id = font.GetInstanceID();
+        const size_t warned = m_Log.CountContaining(c.warning);
+        {
+            TestSupport::LogReaction reaction(kLogKindWarning, c.warning, [this, &font] {
+                m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), &font));
+                DestroyObjectImmediate(&font);
+            });
+            m_Generator.Populate((std::string("a") + c.tag + "bcd efg hij").c_str(), request);
+            EXPECT_TRUE(reaction.Ran());
+        }
+        EXPECT_EQ(FindLiveObject(id), nullptr);
+        EXPECT_GE(m_Log.CountContaining(c.warning), warned + 1);
+    }
+}
+
 } // namespace

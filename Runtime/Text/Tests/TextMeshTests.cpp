@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/Files.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -99,6 +102,12 @@ protected:
             if (auto* textMesh = static_cast<TextMesh*>(m_Made[i]->FindComponent(TextMesh::kClassID)))
                 return textMesh;
         return nullptr;
+    }
+
+    // The layout's messages are warnings, the load's errors.
+    static LogKind LogKindOf(const char* message)
+    {
+        return std::strncmp(message, "The width of a quad", 19) == 0 ? kLogKindWarning : kLogKindError;
     }
 
     std::vector<GameObject*> m_Made;
@@ -550,4 +559,151 @@ TEST_F(TextMeshTest, DestroyingTheTextMeshDestroysItsMesh)
     DeleteGameObjectForTest(*gameObject);
     EXPECT_EQ(ObjectFromInstanceId(mesh), nullptr);
 }
+// A script log handler runs inside the engine's logging and may destroy the
+// object a loading font or text mesh tells about (or its game object): the
+// load, the awake and the layout touch it no more.
+TEST_F(TextMeshTest, AnObjectALogHandlerDestroysAtAnErrorOfItsLoadIsNotTouchedAgain)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    enum Target
+    {
+        kTheFont,
+        kTheTextMesh,
+        kItsGameObject
+    };
+    struct Case
+    {
+        const char* destroyOn;
+        Target target;
+        std::function<void(Font&, TextMesh&, Texture2D&)> damage;
+    };
+    const Case cases[] = {
+        {"Font m_Kerning is not a finite number", kTheFont, [&](Font& f, TextMesh&, Texture2D&) { f.SetKerning(nan); }},
+        // The first of two: the second is not looked at.
+        {"Font m_LineSpacing is not a finite number", kTheFont,
+         [&](Font& f, TextMesh&, Texture2D&) {
+             f.SetLineSpacing(inf);
+             f.SetAscent(nan);
+         }},
+        {"Font m_CharacterSpacing is negative", kTheFont,
+         [](Font& f, TextMesh&, Texture2D&) {
+             f.SetConvertCase(Font::kDynamicFont);
+             f.GetFontNames().push_back("Arial");
+             f.SetCharacterSpacing(-2);
+             f.SetCharacterPadding(-1);
+         }},
+        {"Font does not contain font names!", kTheFont,
+         [](Font& f, TextMesh&, Texture2D&) { f.SetConvertCase(Font::kDynamicFont); }},
+        {"Font m_PixelScale of the older layout", kTheFont,
+         [](Font& f, TextMesh&, Texture2D& texture) {
+             f.SetTexture(PPtr<Texture>(&texture));
+             f.SetPixelScale(-1.0e-45F);
+         }},
+        {"TextMesh m_LineSpacing is not a finite number", kTheTextMesh,
+         [&](Font&, TextMesh& t, Texture2D&) {
+             t.SetLineSpacing(nan);
+             t.SetTabSize(inf);
+         }},
+        {"TextMesh m_CharacterSize is not a finite number", kItsGameObject,
+         [&](Font&, TextMesh& t, Texture2D&) { t.SetCharacterSize(nan); }},
+        // Told by the layout of the awakened text mesh, which reads the font to the end.
+        {"The width of a quad tag's image is not a finite number", kTheFont,
+         [](Font&, TextMesh& t, Texture2D&) {
+             t.SetRichText(true);
+             t.SetText("a<quad width=nan height=1>bcd");
+         }},
+    };
+    const ClassID classes[] = {Font::kClassID, TextMesh::kClassID, GameObject::kClassID};
+    int fileNumber = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.destroyOn);
+        const ClassID targetClass = classes[c.target];
+        // Taken once the scene is built: the loaded objects are the new ones.
+        std::vector<Object*> before;
+        // The first object of the class that the load made.
+        const auto destroyLoaded = [&] {
+            std::vector<Object*> now;
+            FindAllObjectsOfClass(targetClass, &now, false);
+            for (Object* object : now)
+            {
+                if (std::find(before.begin(), before.end(), object) == before.end())
+                {
+                    DestroyObjectImmediate(object);
+                    return;
+                }
+            }
+        };
+        const std::string fileName = "destroyed" + std::to_string(fileNumber++);
+        bool ran = false;
+        {
+            SceneFileBuilder scene;
+            auto* texture = SceneFileBuilder::Make<Texture2D>();
+            scene.Keep(*texture);
+            ASSERT_TRUE(texture->InitTexture(128, 64, Alpha8, 0, 1));
+            scene.Add(*texture);
+            Font& font = FillBitmapFont(*SceneFileBuilder::Make<Font>());
+            font.SetPixelScale(1.0F);
+            scene.Keep(font);
+            GameObject& gameObject = scene.MakeGameObject("Sign");
+            scene.AddComponent<MeshRenderer>(gameObject);
+            TextMesh& textMesh = scene.AddComponent<TextMesh>(gameObject);
+            textMesh.SetText("abc");
+            textMesh.SetFont(PPtr<Font>(&font));
+            c.damage(font, textMesh, *texture);
+            scene.Add(font);
+            FindAllObjectsOfClass(targetClass, &before, false);
+            m_Log.Clear();
+            TestSupport::LogReaction reaction(LogKindOf(c.destroyOn), c.destroyOn, destroyLoaded);
+            WriteAndLoad(scene, fileName.c_str());
+            ran = reaction.Ran();
+        }
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(m_Log.CountContaining(c.destroyOn), 1u);
+        std::vector<Object*> after;
+        FindAllObjectsOfClass(targetClass, &after, false);
+        for (Object* object : after)
+        {
+            EXPECT_TRUE(std::find(before.begin(), before.end(), object) != before.end())
+                << "the loaded one is gone: " << object->GetInstanceID();
+        }
+        TextLayoutCache::Clear();
+    }
+}
+
+// A script log handler of the placement error may destroy the text mesh (and
+// with it its mesh) or its game object: the mesh is emptied before the error.
+TEST_F(TextMeshTest, ATextMeshALogHandlerDestroysAtItsPlacementErrorIsNotTouchedAgain)
+{
+    for (const bool wholeGameObject : {false, true})
+    {
+        SCOPED_TRACE(wholeGameObject ? "the game object" : "the text mesh");
+        Font& font = NewBitmapFont();
+        TextMesh& textMesh = MakeTextMesh(font, "bad size");
+        textMesh.ApplyToMesh();
+        GameObject* gameObject = &textMesh.GetGameObject();
+        const InstanceID meshId = textMesh.GetExistingMesh()->GetInstanceID();
+        textMesh.SetCharacterSize(std::numeric_limits<float>::infinity());
+        m_Log.Clear();
+        {
+            TestSupport::LogReaction reaction(kLogKindError, "TextMesh character size", [&] {
+                if (wholeGameObject)
+                {
+                    m_Made.erase(std::find(m_Made.begin(), m_Made.end(), gameObject));
+                    DestroyObjectImmediate(gameObject);
+                }
+                else
+                {
+                    DestroyObjectImmediate(&textMesh);
+                }
+            });
+            textMesh.ApplyToMesh();
+            EXPECT_TRUE(reaction.Ran());
+        }
+        EXPECT_EQ(FindLiveObject(meshId), nullptr) << "its mesh went with it";
+        EXPECT_EQ(m_Log.CountErrorsStartingWith("TextMesh character size"), 1u);
+    }
+}
+
 } // namespace
