@@ -119,9 +119,12 @@ ShellSwitches ParseShellSwitches(int argc, const char* const* argv)
         }
         else if (std::strcmp(argument, "-screen") == 0)
         {
-            // Read by the platform's screen, which reports a bad value itself.
+            // Read by the platform's screen, which reports a bad value itself
+            // but never sees a missing one.
             if (value != nullptr)
                 ++i;
+            else
+                std::fprintf(stderr, "-screen needs the screen as WIDTHxHEIGHT@SCALE; the default screen is kept\n");
         }
         else
         {

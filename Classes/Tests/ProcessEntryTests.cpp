@@ -72,6 +72,31 @@ TEST(ShellSwitchesTest, ReplaySwitchesAreReadAndBadOnesLeftOut)
     EXPECT_FALSE(none.fastFrames);
 }
 
+TEST(ShellSwitchesTest, ASwitchGivenLastWithoutItsArgumentIsReported)
+{
+    const struct
+    {
+        const char* option;
+        const char* report;
+    } cases[] = {
+        {"-frames", "-frames needs a positive number of frames; \"\" is left out\n"},
+        {"-dumpframes", "-dumpframes needs a positive frame number; \"\" is left out\n"},
+        {"-screenshot", "-screenshot needs the path of a PNG file\n"},
+        {"-input", "-input needs the recorded input's file\n"},
+        {"-bundle", "-bundle needs the bundle's folder\n"},
+        {"-screen", "-screen needs the screen as WIDTHxHEIGHT@SCALE; the default screen is kept\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.option);
+        std::vector<const char*> arguments = {"player", "-headless", c.option};
+        testing::internal::CaptureStderr();
+        const ShellSwitches switches = ParseShellSwitches(static_cast<int>(arguments.size()), arguments.data());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.report);
+        EXPECT_TRUE(switches.headless);
+    }
+}
+
 TEST(ShellSwitchesTest, ArgumentsNeitherThePlayersNorTheEnginesAreReportedOnce)
 {
     std::vector<const char*> arguments = {"player", "-batchmode", "-BatchMode", "-fmoddebuglevel", "2", "-automated",
