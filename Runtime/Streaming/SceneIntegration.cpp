@@ -194,7 +194,13 @@ void MergeAdditiveLightmaps(AwakeAfterLoadQueue& queue)
                 added = static_cast<LightmapSettings*>(FindLiveObject(addedId));
                 active = GetLightmapSettings();
                 if (added != nullptr && active != nullptr && active != added)
+                {
                     active->AppendLightmaps(added->GetLightmaps());
+                    // Past the limit the append logs, and the handler may
+                    // destroy either settings.
+                    added = static_cast<LightmapSettings*>(FindLiveObject(addedId));
+                    active = GetLightmapSettings();
+                }
             }
         }
         if (added != nullptr && added != active)

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Streaming/SceneIntegration.h"
 #include "Runtime/Streaming/Tests/SceneIntegrationTestSupport.h"
 
@@ -235,6 +236,36 @@ TEST_F(AdditiveScene, RenderersShiftedPastTheLimitAreLeftUnlightmapped)
                             [](const std::string& e) { return e.rfind("Can't append 10 lightmaps", 0) == 0; }),
               1)
         << "the append's error about the limit";
+}
+
+// The append's error about the limit reaches a script log handler, which
+// may destroy either settings: the merge goes on with what is left.
+TEST_F(AdditiveScene, SettingsALogHandlerDestroysAtTheLimitErrorAreNotTouchedAgain)
+{
+    for (const bool destroyAdded : {true, false})
+    {
+        SCOPED_TRACE(destroyAdded ? "the loaded settings destroyed" : "the active settings destroyed");
+        LightmapSettings& active = MakeActiveLightmapSettings(250, kSingleLightmapsMode);
+        const InstanceID activeId = active.GetInstanceID();
+        AwakeAfterLoadQueue queue(kMemTempAlloc);
+        LightmapSettings& added = Make<LightmapSettings>();
+        added.SetLightmaps(std::vector<LightmapData>(10));
+        added.SetLightmapsMode(kSingleLightmapsMode);
+        const InstanceID addedId = added.GetInstanceID();
+        queue.Add(added);
+        {
+            TestSupport::LogReaction handler(kLogKindError, "Can't append 10 lightmaps", [&] {
+                if (Object* doomed = FindLiveObject(destroyAdded ? addedId : activeId))
+                    DestroyObjectImmediate(doomed);
+            });
+            MergeAdditiveLightmaps(queue);
+            EXPECT_TRUE(handler.Ran());
+        }
+        EXPECT_FALSE(Alive(addedId)) << "the loaded settings never stay";
+        EXPECT_EQ(Alive(activeId), destroyAdded);
+        if (Object* left = FindLiveObject(activeId))
+            DestroyObjectImmediate(left);
+    }
 }
 
 TEST(LightmapsModeNames, EachModeHasItsName)
