@@ -140,6 +140,22 @@ void ForEach(const ListHead<T>& list, F&& action)
     }
 }
 
+// For walks whose action may log: a script log handler may destroy any
+// member there, so the members are taken first and the ones destroyed
+// meanwhile are passed over.
+template<class T, class F>
+void ForEachSurviving(const ListHead<T>& list, F&& action)
+{
+    ObjectSnapshot<T> members;
+    for (ListNode<T>* node = list.First(); node != nullptr; node = list.Next(node))
+        members.Add(*node->GetOwner());
+    for (size_t i = 0; i < members.Size(); ++i)
+    {
+        if (T* member = members.LiveAt(i))
+            action(*member);
+    }
+}
+
 template<class T, class F>
 void ForEachLive(F&& action)
 {
@@ -466,7 +482,8 @@ void AudioManager::ReloadAudioSystem()
         }
     });
     ForEachLive<AudioSource>([](AudioSource& source) { source.AwakeAfterLoad(static_cast<AwakeMode>(0)); });
-    ForEach(m_Listeners, [](AudioListener& listener) { listener.ApplyFilters(); });
+    // A refused filter unit logs.
+    ForEachSurviving(m_Listeners, [](AudioListener& listener) { listener.ApplyFilters(); });
     ForEach(m_ReverbZones, [](AudioReverbZone& zone) { zone.CreateReverb(); });
 }
 

@@ -33,6 +33,16 @@ void LogKitFailure(int result)
         ErrorString(AudioKitResultText(result));
 }
 
+// The filter unit of a built-in or script filter; null for other components.
+AudioKitDSP* FilterUnitOf(Component& component, bool create)
+{
+    if (auto* filter = dynamic_cast<AudioFilter*>(&component))
+        return filter->GetDSP();
+    if (DurnexBehaviour* behaviour = AsDurnexBehaviour(&component))
+        return create ? behaviour->GetOrCreateAudioFilterDSP() : behaviour->PeekAudioFilterDSP();
+    return nullptr;
+}
+
 Transform* TransformOf(const Component& component)
 {
     GameObject* gameObject = component.GetGameObjectPtr();
@@ -628,13 +638,7 @@ bool AudioSource::CollectFilterDSPs(std::vector<AudioKitDSP*>& units, bool creat
         return false;
     for (int i = 0; i < gameObject->GetComponentCount(); ++i)
     {
-        Component* component = gameObject->GetComponentAtIndex(i);
-        AudioKitDSP* dsp = nullptr;
-        if (auto* filter = dynamic_cast<AudioFilter*>(component))
-            dsp = filter->GetDSP();
-        else if (DurnexBehaviour* behaviour = AsDurnexBehaviour(component))
-            dsp = create ? behaviour->GetOrCreateAudioFilterDSP() : behaviour->PeekAudioFilterDSP();
-        if (dsp != nullptr)
+        if (AudioKitDSP* dsp = FilterUnitOf(*gameObject->GetComponentAtIndex(i), create))
             units.push_back(dsp);
     }
     return !units.empty();
@@ -642,19 +646,27 @@ bool AudioSource::CollectFilterDSPs(std::vector<AudioKitDSP*>& units, bool creat
 
 bool AudioSource::ApplyFilters()
 {
-    if (m_WetGroup == nullptr)
+    GameObject* gameObject = GetGameObjectPtr();
+    if (m_WetGroup == nullptr || gameObject == nullptr)
         return true;
-    std::vector<AudioKitDSP*> units;
-    CollectFilterDSPs(units, true);
-    // A refusal logs, and a script log handler may destroy the source there.
+    // A refusal logs, and a script log handler may destroy the source or a
+    // filter there: the components are taken as they stand, and a destroyed
+    // filter's unit (freed with it) is not used.
     const ObjectLifeCheck life(*this);
-    for (AudioKitDSP* dsp : units)
+    ObjectSnapshot<Component> components;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+        components.Add(*gameObject->GetComponentAtIndex(i));
+    for (size_t i = 0; i < components.Size(); ++i)
     {
-        if (dsp == m_PlayedDSP)
+        Component* component = components.LiveAt(i);
+        AudioKitDSP* dsp = component != nullptr ? FilterUnitOf(*component, true) : nullptr;
+        if (dsp == nullptr || dsp == m_PlayedDSP)
             continue;
         LogKitFailure(dsp->Remove());
         if (!life.IsAlive())
             return false;
+        if (components.LiveAt(i) == nullptr)
+            continue;
         LogKitFailure(m_WetGroup->AddDSP(dsp));
         if (!life.IsAlive())
             return false;
@@ -730,10 +742,12 @@ void AudioSource::Play(double delay)
                     previous->ReleasePlayedDSP();
                 scriptFilter->SetPlayingSource(this);
                 m_PlayedDSP = first;
-                // A refusal logs, and a script log handler may destroy the source there.
+                // A refusal logs, and a script log handler may destroy the
+                // source or the filter there; the unit goes with the filter.
                 const ObjectLifeCheck life(*this);
+                const ObjectLifeCheck filterLife(*scriptFilter->GetBehaviour());
                 LogKitFailure(first->Remove());
-                if (!life.IsAlive())
+                if (!life.IsAlive() || !filterLife.IsAlive())
                     return;
                 AudioKitChannel channel;
                 const int result = manager->GetKitSystem()->PlayDSP(-1, first, true, &channel);

@@ -155,6 +155,12 @@ TEST_F(AudioLogHandlerDestroys, AComponentOrFilterDestroyedAtTheMessageIsNotTouc
          echoedSource, filterMoveRefused(false)},
         {"filter unit refused as a one-shot plays, source", kLogKindError, kitRefusal, kAudioVictimComponent,
          echoedSource, filterMoveRefused(true)},
+        {"filter unit refused as the source plays, the filter", kLogKindError, kitRefusal, kAudioVictimFilter,
+         echoedSource, filterMoveRefused(false)},
+        {"filter unit refused as a one-shot plays, the filter", kLogKindError, kitRefusal, kAudioVictimFilter,
+         echoedSource, filterMoveRefused(true)},
+        {"script filter's unit refused as it is played, the filter", kLogKindError, kitRefusal, kAudioVictimFilter,
+         scriptFilteredSource, filterMoveRefused(false)},
         {"group refused as the source plays, source", kLogKindError, kitRefusal, kAudioVictimComponent, playingSource,
          groupRefused(false)},
         {"group refused as a one-shot plays, game object", kLogKindError, kitRefusal, kAudioVictimGameObject,
@@ -187,4 +193,57 @@ TEST_F(AudioLogHandlerDestroys, AComponentOrFilterDestroyedAtTheMessageIsNotTouc
         Mix(512);
     }
     DeleteObject(&clip);
+}
+
+TEST_F(AudioLogHandlerDestroys, AListenerDestroyedAtAnotherListenersRefusalIsPassedOverAndTheRestStillTakeTheirFilters)
+{
+    // The reload hands every enabled listener its filters again; the first
+    // one's refused unit logs, and the handler destroys the next listener.
+    const std::string kitRefusal = AudioKitResultText(kAudioKitErrMemory);
+    const struct
+    {
+        const char* name;
+        bool wholeGameObject;
+    } cases[] = {{"the next listener", false}, {"the next listener's game object", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject* gameObjects[3] = {&MakeActiveObject("First"), &MakeActiveObject("Second"),
+                                      &MakeActiveObject("Third")};
+        InstanceID ids[3] = {};
+        AudioListener* listeners[3] = {};
+        AudioEchoFilter* echoes[3] = {};
+        for (int i = 0; i < 3; ++i)
+        {
+            ids[i] = gameObjects[i]->GetInstanceID();
+            listeners[i] = &Add<AudioListener>(*gameObjects[i]);
+            echoes[i] = &Add<AudioEchoFilter>(*gameObjects[i]);
+        }
+        Object* victim = c.wholeGameObject ? static_cast<Object*>(gameObjects[1])
+                                           : static_cast<Object*>(listeners[1]);
+        ASSERT_NE(victim, nullptr);
+        const InstanceID victimId = victim->GetInstanceID();
+        m_Log->Clear();
+        {
+            TestSupport::LogReaction reaction(kLogKindError, kitRefusal, [victim] { DestroyObjectImmediate(victim); });
+            AudioKitInjectFailure("DSPRemove", kAudioKitErrMemory);
+            m_Manager->ReloadAudioSystem();
+            AudioKitClearInjectedFailures();
+            EXPECT_TRUE(reaction.Ran());
+        }
+        EXPECT_EQ(ObjectFromInstanceId(victimId), nullptr) << "the handler destroyed it";
+        for (int i : {0, 2})
+        {
+            ASSERT_NE(echoes[i]->PeekDSP(), nullptr) << i;
+            EXPECT_EQ(AudioKitGetDSPGroup(echoes[i]->PeekDSP()), m_Manager->GetFXIgnoreVolumeGroup()) << i;
+        }
+        for (int i = 0; i < 3; ++i)
+        {
+            ForgetGameObject(*gameObjects[i]);
+            if (Object* left = ObjectFromInstanceId(ids[i]))
+                DestroyObjectImmediate(left);
+        }
+        IAudio::Get()->StepFrame();
+        Mix(512);
+    }
 }
