@@ -11,6 +11,7 @@
 #include "ScriptAPI/EngineServices.h"
 #include "TouchUI/KitScriptApi.h"
 #include "TouchUI/Lists/ListScriptCalls.h"
+#include "TouchUI/Panels/UIPanelBase.h"
 #include "TouchUI/Text/BitmapText.h"
 
 using OrvelEngine::Vector2;
@@ -1144,8 +1145,7 @@ void ScrollList::RemoveItem(int32_t index, bool destroy, bool ease)
     IUIListObject* item = items[static_cast<size_t>(index)];
     easeItemsNow = index == Count() - 1 ? false : ease;
     easeScrollNow = ease;
-    if (container != nullptr)
-        container->RemoveChild(item->get_gameObject());
+    TakeFromContainer(item);
     if (item == selectedItem)
     {
         selectedItem = nullptr;
@@ -1179,11 +1179,23 @@ void ScrollList::RemoveItem(IUIListObject* item, bool destroy, bool ease)
         RemoveItem(static_cast<int32_t>(found - items.begin()), destroy, ease);
 }
 
+// A destroyed item cannot be looked up by its object (the container's
+// RemoveChild raised inside the engine and ended the caller there): a panel
+// forgets it directly, and no other container is asked about it.
+void ScrollList::TakeFromContainer(IUIListObject* item)
+{
+    if (container == nullptr)
+        return;
+    if (!IsGone(item))
+        container->RemoveChild(item->get_gameObject());
+    else if (auto* panel = dynamic_cast<UIPanelBase*>(container))
+        panel->ForgetDestroyedChildren();
+}
+
 void ScrollList::ClearList(bool destroy)
 {
-    if (container != nullptr)
-        for (IUIListObject* item : items)
-            container->RemoveChild(item->get_gameObject());
+    for (IUIListObject* item : items)
+        TakeFromContainer(item);
     selectedItem = nullptr;
     lastChosenControl = nullptr;
     for (IUIListObject* item : items)
@@ -1309,13 +1321,14 @@ void ScrollList::set_Container(IControlContainer* value)
 {
     if (value == container)
         return;
-    if (container != nullptr)
-        for (IUIListObject* item : items)
-            container->RemoveChild(item->get_gameObject());
+    for (IUIListObject* item : items)
+        TakeFromContainer(item);
     container = value;
+    // The new container takes only the live items.
     if (container != nullptr)
         for (IUIListObject* item : items)
-            container->AddChild(item->get_gameObject());
+            if (!IsGone(item))
+                container->AddChild(item->get_gameObject());
 }
 
 bool ScrollList::AcceptContainer(IControlContainer* candidate)

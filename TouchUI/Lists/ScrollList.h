@@ -360,6 +360,7 @@ private:
     bool HasOverflow() const { return overflowLength != 0.0F && std::isfinite(overflowLength); }
     void HideItem(IUIListObject* item);
     bool IsGone(IUIListObject* item);
+    void TakeFromContainer(IUIListObject* item);
     bool ChosenFrom(IUIListObject* item) const;
     void KeepSizesFinite();
     OrvelEngine::Vector2 TopLeftOf(IUIListObject* item);

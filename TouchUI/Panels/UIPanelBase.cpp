@@ -273,6 +273,45 @@ void UIPanelBase::RemoveChild(GameObject* child)
     RemoveAffectedObject(child);
 }
 
+namespace
+{
+// A control that is a component dies with its object and raises when asked
+// for it; any other control is gone when its object is.
+bool IsDestroyedControl(IUIObject* control)
+{
+    if (auto* component = dynamic_cast<OrvelEngine::Object*>(control); component != nullptr && !PanelScriptCalls::IsLive(component))
+        return true;
+    return !PanelScriptCalls::IsLive(control->get_gameObject());
+}
+
+template<class T, class Gone>
+void RemoveEvery(PooledLinkedList<LinkedListNode<T>>& list, std::vector<std::unique_ptr<LinkedListNode<T>>>& owned, Gone gone)
+{
+    for (LinkedListNode<T>* node = list.get_Head(); node != nullptr;)
+    {
+        LinkedListNode<T>* next = node->get_next();
+        if (gone(node->val))
+        {
+            list.Remove(node);
+            std::erase_if(owned, [node](const std::unique_ptr<LinkedListNode<T>>& n) { return n.get() == node; });
+        }
+        node = next;
+    }
+}
+} // namespace
+
+void UIPanelBase::ForgetDestroyedChildren()
+{
+    RemoveEvery(*childControls, m_ControlNodes, IsDestroyedControl);
+    RemoveEvery(*childPanels, m_PanelNodes, [](UIPanelBase* panel) { return !PanelScriptCalls::IsLive(panel); });
+    std::vector<GameObject*> gone;
+    for (const auto& entry : affectedObjects)
+        if (!PanelScriptCalls::IsLive(entry.second))
+            gone.push_back(entry.second);
+    for (GameObject* gameObject : gone)
+        RemoveAffectedObject(gameObject);
+}
+
 void UIPanelBase::AdoptChild(GameObject* child)
 {
     AddChild(child);

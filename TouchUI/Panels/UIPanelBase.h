@@ -86,6 +86,10 @@ public:
     void RemoveChild(OrvelEngine::GameObject* child) override;
     void AddAffectedObject(OrvelEngine::GameObject* gameObject) override;
     void RemoveAffectedObject(OrvelEngine::GameObject* gameObject) override;
+    // Drops the child controls, child panels and animated objects the game
+    // destroyed: RemoveChild cannot take them, since the panel finds a
+    // control through its object and a destroyed one answers nothing.
+    void ForgetDestroyedChildren();
 
     // IUIObject
     bool get_isUsable() override { return controlEnabled; }

@@ -4,6 +4,7 @@
 // scrolling and the layout go on, the gone objects are left alone and the
 // engine raises nothing.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "TouchUI/Controls/Slider.h"
 #include "TouchUI/Lists/ListItem.h"
 #include "TouchUI/Lists/ScrollList.h"
+#include "TouchUI/Panels/UIPanelBase.h"
 #include "TouchUI/TestSupport/ControlCallbackLog.h"
 #include "TouchUI/Tests/ControlPlayerBench.h"
 #include "TouchUI/Tests/ListPlayerRow.h"
@@ -32,6 +34,9 @@ protected:
 
     Durnex::Ref<OrvelEngine::GameObject> listObject;
     std::unique_ptr<ScrollList> list;
+    // Lists made by a test beyond the first; their entries refer to them
+    // until the scene goes.
+    std::vector<std::unique_ptr<ScrollList>> moreLists;
     std::vector<std::unique_ptr<kit_player::ListPlayerRow>> rows;
     CallbackLog listLog;
 
@@ -49,6 +54,7 @@ protected:
     void ReleaseTestStorage() override
     {
         list.reset();
+        moreLists.clear();
         rows.clear();
         listObject = {};
         ControlPlayerBench::ReleaseTestStorage();
@@ -259,6 +265,85 @@ TEST_F(ScrollListGoneObjectTest, AListStepsOverAKitEntryTheGameDestroyed)
     }
     EXPECT_EQ(list->Count(), 9);
     EXPECT_FALSE(entries[2]->hidden) << "the live entry after it still shows";
+}
+// The controls a panel holds, in no set order.
+std::vector<IUIObject*> GoneObjectPanelChildren(UIPanelBase& panel)
+{
+    std::vector<IUIObject*> children;
+    for (LinkedListNode<IUIObject*>* node = panel.get_ChildControls().get_Head(); node != nullptr; node = node->get_next())
+        children.push_back(node->val);
+    std::sort(children.begin(), children.end());
+    return children;
+}
+
+// A list inside a panel whose middle entry the game destroyed: clearing the
+// list, moving it to another panel or taking the entry out raises nothing,
+// the live entries move as before and the panel that held the destroyed one
+// forgets it (the panel looks a control up through its object, which a
+// destroyed one no longer answers).
+TEST_F(ScrollListGoneObjectTest, AListInAPanelLetsGoOfAnEntryTheGameDestroyed)
+{
+    const struct
+    {
+        const char* name;
+        void (*step)(ScrollList&, UIPanelBase& other);
+        std::vector<int> leftInFirst;
+        std::vector<int> inOther;
+        int count;
+    } cases[] = {
+        {"clear", [](ScrollList& l, UIPanelBase&) { l.ClearList(false); }, {}, {}, 0},
+        {"move to another panel", [](ScrollList& l, UIPanelBase& other) { l.set_Container(&other); }, {}, {0, 2}, 3},
+        {"remove the destroyed entry", [](ScrollList& l, UIPanelBase&) { l.RemoveItem(1, false); }, {0, 2}, {}, 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        UIPanelBase& first = MakePanel(std::string("First Panel ") + c.name);
+        UIPanelBase& other = MakePanel(std::string("Other Panel ") + c.name);
+        moreLists.push_back(std::make_unique<ScrollList>(listObject->get_transform().Get(), listObject.Get(), "Paneled List"));
+        ScrollList& paneled = *moreLists.back();
+        paneled.set_Container(&first);
+        std::vector<ListButton*> entries;
+        for (int i = 0; i < 3; ++i)
+        {
+            ListButton& entry = Make<ListButton>("Paneled Row " + std::to_string(i), 4.0F, 10.0F);
+            paneled.AddItem(&entry);
+            entries.push_back(&entry);
+        }
+        // The panel's own pointers to the entries, taken while they live.
+        std::vector<IUIObject*> held(entries.size(), nullptr);
+        for (IUIObject* child : GoneObjectPanelChildren(first))
+            for (size_t i = 0; i < entries.size(); ++i)
+                if (child->get_gameObject() == entries[i]->get_ownerGameObject().Get())
+                    held[i] = child;
+        ASSERT_EQ(std::count(held.begin(), held.end(), nullptr), 0) << "the panel holds every entry";
+        const int32_t goneId = entries[1]->get_ownerGameObject()->get_instanceIdValue();
+        ASSERT_EQ(first.get_AffectedObjects().count(goneId), 1U);
+        DestroyObjectOf(entries[1]);
+        const size_t raised = ScriptExceptions().size();
+
+        EXPECT_EQ(DurnexTest::RaisedClassName(DurnexTest::RaisedBy([&] { c.step(paneled, other); })), "(none)");
+
+        EXPECT_EQ(RaisedSince(raised), std::vector<std::string>{});
+        EXPECT_EQ(paneled.Count(), c.count);
+        auto heldOf = [&](const std::vector<int>& indexes) {
+            std::vector<IUIObject*> expected;
+            for (int i : indexes)
+                expected.push_back(held[static_cast<size_t>(i)]);
+            std::sort(expected.begin(), expected.end());
+            return expected;
+        };
+        EXPECT_EQ(GoneObjectPanelChildren(first), heldOf(c.leftInFirst));
+        EXPECT_EQ(GoneObjectPanelChildren(other), heldOf(c.inOther));
+        EXPECT_EQ(first.get_AffectedObjects().count(goneId), 0U) << "the destroyed object is no longer animated";
+        for (int i : {0, 2})
+        {
+            const bool inFirst = std::find(c.leftInFirst.begin(), c.leftInFirst.end(), i) != c.leftInFirst.end();
+            const bool inOther = std::find(c.inOther.begin(), c.inOther.end(), i) != c.inOther.end();
+            IControlContainer* expected = inFirst ? &first : inOther ? &other : nullptr;
+            EXPECT_EQ(entries[static_cast<size_t>(i)]->get_Container(), expected) << "entry " << i;
+        }
+    }
 }
 } // namespace
 } // namespace kit_test
