@@ -534,8 +534,13 @@ void Texture2D::UploadToGfxDevice()
     }
     PersistentManager* manager = PersistentManagerInstance();
     const GLTextureSettings settings = m_TextureSettings;
+    // A script handler of what the read logs runs once the read is done and
+    // may destroy this texture there.
+    const ObjectLifeCheck life(*this);
     if (manager != nullptr)
         manager->RereadFromFile(this);
+    if (!life.IsAlive())
+        return;
     m_TextureSettings = settings;
     ApplySettings();
 }

@@ -1,6 +1,7 @@
 #include "Runtime/Persistence/PersistentManager.h"
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Files.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -38,6 +39,22 @@ bool IsInsideFolder(const std::string& path, const std::string& folder)
     if (folder.empty() || path.size() <= folder.size() || path.compare(0, folder.size(), folder) != 0)
         return false;
     return folder.back() == '/' || path[folder.size()] == '/';
+}
+
+// A script handler of a message the read logs (a damaged value repaired) may
+// destroy the object or its game object: it runs once the reader is done
+// writing into it. Returns whether the object outlived the handlers.
+bool ReadOnMainThread(SerializedFile& file, int32_t pathId, InstanceID id, Object*& object)
+{
+    std::optional<ObjectLifeCheck> life;
+    {
+        ScriptLogCallbackHold readMayLog;
+        file.ReadObject(pathId, id, kCreateOnMainThread, true, nullptr, &object);
+        if (object == nullptr)
+            return false;
+        life.emplace(*object);
+    }
+    return life->IsAlive();
 }
 } // namespace
 
@@ -411,9 +428,9 @@ Object* PersistentManager::LoadObject(InstanceID id)
 
     Object* object = nullptr;
     m_ActiveFiles.push_back(fileIndex);
-    file->ReadObject(pathId, id, kCreateOnMainThread, true, nullptr, &object);
+    const bool alive = ReadOnMainThread(*file, pathId, id, object);
     m_ActiveFiles.pop_back();
-    return object != nullptr ? m_LoadedObjects.Add(*object, kAwakeLoadedFromFile) : nullptr;
+    return alive ? m_LoadedObjects.Add(*object, kAwakeLoadedFromFile) : nullptr;
 }
 
 bool PersistentManager::RereadFromFile(Object* object)
@@ -428,10 +445,9 @@ bool PersistentManager::RereadFromFile(Object* object)
     SerializedFile* file = fileIndex == -1 ? nullptr : GetFileRecord(fileIndex);
     ORVEL_GUARD(file != nullptr, "Trying to reload asset but can't find object on disk", false);
     m_ActiveFiles.push_back(fileIndex);
-    file->ReadObject(pathId, object->GetInstanceID(), kCreateOnMainThread, true, nullptr, &object);
+    const bool alive = ReadOnMainThread(*file, pathId, object->GetInstanceID(), object);
     m_ActiveFiles.pop_back();
-    m_LoadedObjects.Add(*object, kAwakeLoadedFromFile);
-    return true;
+    return alive && m_LoadedObjects.Add(*object, kAwakeLoadedFromFile) != nullptr;
 }
 
 void PersistentManager::DetachObjectFromFile(InstanceID id, DetachMode mode)

@@ -94,6 +94,9 @@ public:
     // Objects (main thread). Every object read from a file, here or on the
     // loading thread, runs CheckConsistency before its batch wakes (see
     // LoadedObjectBatch); objects made at run time are never checked.
+    // A script handler of a message logged by an object's read runs once the
+    // read is done, and may destroy the object: then LoadObject gives null
+    // and RereadFromFile false, and the caller may not use the object.
     Object* LoadObject(InstanceID id) override;
     bool RereadFromFile(Object* object);
     void DetachObjectFromFile(InstanceID id, DetachMode mode) override;

@@ -82,6 +82,10 @@ Object* ReadOnLoadingThread(SerializedFile& file, int32_t pathId, InstanceID id,
 {
     Object* object = nullptr;
     typeTreeChanged = false;
+    // What the read logs reaches a script handler (one that takes any
+    // thread) only once the reader is done writing into the object. The
+    // object is in no id table yet: a handler cannot destroy it.
+    ScriptLogCallbackHold readMayLog;
     file.ReadObject(pathId, id, kCreateOnLoadingThread, persistent, &typeTreeChanged, &object);
     if (object != nullptr)
         object->AfterRead();

@@ -3,6 +3,7 @@
 // through the PersistentManager, and the terrain module's manager.
 #include <cstring>
 #include <limits>
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraClasses.h"
 #include "Runtime/Camera/CameraRegistry.h"
 #include "Runtime/Camera/RenderEnvironment.h"
@@ -16,6 +17,7 @@
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/DetailRenderer.h"
