@@ -20,7 +20,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/TextureIdMap.h"
 #include "Runtime/Graphics/GfxDeviceRendering.h"
 #include "Runtime/Misc/CameraTargetAccess.h"
 #include "Runtime/Misc/EngineEntryPoints.h"
@@ -132,7 +131,9 @@ void BlitToBackbuffer(uint64_t nativeTarget, uint32_t targetWidth, uint32_t targ
     if (texture == nullptr)
         return;
     // The entry is replaced on every blit: the target may have been rebuilt.
-    TextureIdMap::Register(texture->GetTextureID(), nativeTarget);
+    // Entered through the device: the Metal device binds from its own table,
+    // the others from the shared map.
+    GetActiveGfxDevice()->RegisterNativeTexture(texture->GetTextureID(), nativeTarget);
     if (metal)
         GetActiveGfxDevice()->SetTextureParams(texture->GetTextureID(), 2, 1, 1, 0, false, false);
     DrawBlit(*texture);
