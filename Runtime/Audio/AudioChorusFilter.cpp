@@ -24,7 +24,11 @@ ORVEL_INSTANTIATE_TRANSFER(AudioChorusFilter);
 
 void AudioChorusFilter::CheckConsistency()
 {
+    const ObjectLifeCheck life(*this);
     Super::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this component.
+    if (!life.IsAlive())
+        return;
     m_DryMix = ClampOrDefault(m_DryMix, 0.0F, 1.0F, 0.5F);
     m_WetMix1 = ClampOrDefault(m_WetMix1, 0.0F, 1.0F, 0.5F);
     m_WetMix2 = ClampOrDefault(m_WetMix2, 0.0F, 1.0F, 0.5F);

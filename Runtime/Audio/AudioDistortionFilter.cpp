@@ -18,7 +18,11 @@ ORVEL_INSTANTIATE_TRANSFER(AudioDistortionFilter);
 
 void AudioDistortionFilter::CheckConsistency()
 {
+    const ObjectLifeCheck life(*this);
     Super::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this component.
+    if (!life.IsAlive())
+        return;
     m_DistortionLevel = ClampOrDefault(m_DistortionLevel, 0.0F, 1.0F, 0.5F);
 }
 

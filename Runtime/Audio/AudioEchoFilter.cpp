@@ -21,7 +21,11 @@ ORVEL_INSTANTIATE_TRANSFER(AudioEchoFilter);
 
 void AudioEchoFilter::CheckConsistency()
 {
+    const ObjectLifeCheck life(*this);
     Super::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this component.
+    if (!life.IsAlive())
+        return;
     m_Delay = std::clamp<uint32_t>(m_Delay, 10, 5000);
     m_DecayRatio = ClampOrDefault(m_DecayRatio, 0.0F, 1.0F, 0.5F);
     m_DryMix = ClampOrDefault(m_DryMix, 0.0F, 1.0F, 1.0F);

@@ -19,7 +19,11 @@ ORVEL_INSTANTIATE_TRANSFER(AudioHighPassFilter);
 
 void AudioHighPassFilter::CheckConsistency()
 {
+    const ObjectLifeCheck life(*this);
     Super::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this component.
+    if (!life.IsAlive())
+        return;
     m_CutoffFrequency = ClampOrDefault(m_CutoffFrequency, 10.0F, 22000.0F, 5000.0F);
     m_HighpassResonanceQ = ClampOrDefault(m_HighpassResonanceQ, 1.0F, 10.0F, 1.0F);
 }

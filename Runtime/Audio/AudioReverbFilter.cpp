@@ -35,7 +35,11 @@ ORVEL_INSTANTIATE_TRANSFER(AudioReverbFilter);
 
 void AudioReverbFilter::CheckConsistency()
 {
+    const ObjectLifeCheck life(*this);
     Super::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this component.
+    if (!life.IsAlive())
+        return;
     m_DryLevel = ClampOrDefault(m_DryLevel, -10000.0F, 0.0F, 0.0F);
     m_Room = ClampOrDefault(m_Room, -10000.0F, 0.0F, 0.0F);
     m_RoomHF = ClampOrDefault(m_RoomHF, -10000.0F, 0.0F, 0.0F);

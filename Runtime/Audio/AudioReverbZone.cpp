@@ -94,7 +94,11 @@ void AudioReverbZone::ApplyPresetToFields()
 
 void AudioReverbZone::CheckConsistency()
 {
+    const ObjectLifeCheck life(*this);
     Super::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this component.
+    if (!life.IsAlive())
+        return;
     // NaNs take the defaults (the preset a new zone starts with): the kit
     // refuses them, and the zone would have no place or no properties at all.
     const AudioKitReverbProperties& defaults = ReverbPreset(kDefaultPreset);

@@ -257,7 +257,11 @@ void AudioSource::RolloffCurveChanged()
 
 void AudioSource::CheckConsistency()
 {
+    const ObjectLifeCheck life(*this);
     Super::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this component.
+    if (!life.IsAlive())
+        return;
     // NaNs from a damaged file take the defaults: the clamps would keep them.
     m_Volume = std::clamp(NumberOr(m_Volume, 1.0F), 0.0F, 1.0F);
     m_Priority = std::clamp(m_Priority, 0, 255);

@@ -41,15 +41,19 @@ void Component::CheckConsistency()
     GameObject* gameObject = m_GameObject.Resolve();
     if (gameObject == nullptr || gameObject->IndexOfComponent(this) != -1)
         return;
-    ErrorStringObject(FormatString("CheckConsistency: GameObject does not reference component %s. Fixing.",
-                                   ClassIdToName(GetClassID())),
-                      gameObject->GetInstanceID());
+    const std::string message = FormatString("CheckConsistency: GameObject does not reference component %s. Fixing.",
+                                             ClassIdToName(GetClassID()));
+    const InstanceID gameObjectID = gameObject->GetInstanceID();
     // The addition wakes the component, which may walk up from its game
     // object (a canvas looking for its parent canvas, its world matrix)
     // before the transforms of the load have had their own check.
     if (Transform* transform = gameObject->GetTransform())
         transform->OpenFatherLoop();
     gameObject->AddComponentInternal(this);
+    // Reported last: a script handler of the message may destroy the
+    // component or its game object, and nothing here touches them after it.
+    // Overrides check this component's life before they go on.
+    ErrorStringObject(message, gameObjectID);
 }
 
 const char* Component::GetName() const

@@ -189,7 +189,11 @@ void Camera::ResetToDefaults()
 
 void Camera::CheckConsistency()
 {
+    const ObjectLifeCheck life(*this);
     Super::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this component.
+    if (!life.IsAlive())
+        return;
     m_RenderingPath = std::clamp(m_RenderingPath, static_cast<int32_t>(-1), static_cast<int32_t>(2));
     if (!m_Orthographic && m_Near < 0.01F)
         m_Near = 0.01F;

@@ -124,7 +124,11 @@ void LODGroup::Deactivate(DeactivateMode mode)
 
 void LODGroup::CheckConsistency()
 {
+    const ObjectLifeCheck life(*this);
     Super::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this component.
+    if (!life.IsAlive())
+        return;
     if (m_LODs.size() > kMaxLevels)
         m_LODs.resize(kMaxLevels);
     // A size or reference point that is not a finite number makes every

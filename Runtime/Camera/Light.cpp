@@ -188,7 +188,11 @@ void Light::ResetToDefaults()
 
 void Light::CheckConsistency()
 {
+    const ObjectLifeCheck life(*this);
     Super::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this component.
+    if (!life.IsAlive())
+        return;
     std::vector<std::string> errors;
     if (Texture* cookie = m_Cookie.Get())
     {

@@ -113,7 +113,11 @@ void Projector::ResetToDefaults()
 
 void Projector::CheckConsistency()
 {
+    const ObjectLifeCheck life(*this);
     Super::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this component.
+    if (!life.IsAlive())
+        return;
     // No clamp orders NaN: a projector with one draws nothing, and says why.
     const std::pair<const char*, float> fields[] = {{"m_NearClipPlane", m_NearClipPlane},
                                                     {"m_FarClipPlane", m_FarClipPlane},

@@ -63,7 +63,11 @@ void ConstantForce::ResetToDefaults()
 
 void ConstantForce::CheckConsistency()
 {
+    const ObjectLifeCheck life(*this);
     Super::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this component.
+    if (!life.IsAlive())
+        return;
     if (StorePush(*this, m_Force, m_Force, "force") && StorePush(*this, m_RelativeForce, m_RelativeForce, "relative force") &&
         StorePush(*this, m_Torque, m_Torque, "torque"))
         StorePush(*this, m_RelativeTorque, m_RelativeTorque, "relative torque");

@@ -117,9 +117,12 @@ ORVEL_INSTANTIATE_TRANSFER(Rigidbody);
 
 void Rigidbody::CheckConsistency()
 {
-    Super::CheckConsistency();
-    // Each message may run a log handler that destroys the body.
+    // Each message, the base's repair one too, may run a log handler that
+    // destroys the body.
     const ObjectLifeCheck life(*this);
+    Super::CheckConsistency();
+    if (!life.IsAlive())
+        return;
     // NaN fails the comparison too and is raised as well.
     if (std::isinf(m_Mass) && m_Mass > 0.0F)
     {

@@ -106,7 +106,11 @@ void NavMeshAgent::ResetToDefaults()
 
 void NavMeshAgent::CheckConsistency()
 {
+    const ObjectLifeCheck life(*this);
     Behaviour::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this component.
+    if (!life.IsAlive())
+        return;
     avoidancePriority = std::clamp(avoidancePriority, 0, 99);
     // Written as comparisons that fail for NaN, so a value that is not a
     // number ends at the lower bound instead of reaching the crowd.

@@ -87,7 +87,11 @@ void NavMeshObstacle::ResetToDefaults()
 
 void NavMeshObstacle::CheckConsistency()
 {
+    const ObjectLifeCheck life(*this);
     Behaviour::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this component.
+    if (!life.IsAlive())
+        return;
     m_Radius = AtLeastMinimumSize(m_Radius);
     m_Height = AtLeastMinimumSize(m_Height);
     if (!(m_MoveThreshold > 0.0F))

@@ -180,7 +180,11 @@ void ParticleSystemRenderer::AwakeAfterLoad(AwakeMode mode)
 
 void ParticleSystemRenderer::CheckConsistency()
 {
+    const ObjectLifeCheck life(*this);
     Super::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this renderer.
+    if (!life.IsAlive())
+        return;
     if (!(m_MaxParticleSize > 0.0F))
         m_MaxParticleSize = 0.0F;
     if (!(m_NormalDirection >= 0.0F))

@@ -30,7 +30,11 @@ void AnchoredJoint2D::RepairAnchors()
 
 void AnchoredJoint2D::CheckConsistency()
 {
+    const ObjectLifeCheck life(*this);
     Super::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this component.
+    if (!life.IsAlive())
+        return;
     RepairAnchors();
 }
 

@@ -40,7 +40,11 @@ ORVEL_INSTANTIATE_TRANSFER(BoxCollider2D);
 
 void BoxCollider2D::CheckConsistency()
 {
+    const ObjectLifeCheck life(*this);
     Super::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this component.
+    if (!life.IsAlive())
+        return;
     if (!physics2d_values::IsFiniteVector(m_Size))
         m_Size = Vector2f(1.0f, 1.0f);
     else

@@ -44,7 +44,11 @@ ORVEL_INSTANTIATE_TRANSFER(CircleCollider2D);
 
 void CircleCollider2D::CheckConsistency()
 {
+    const ObjectLifeCheck life(*this);
     Super::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this component.
+    if (!life.IsAlive())
+        return;
     // A radius that is not a number has no place in the range: the default.
     m_Radius = std::isnan(m_Radius) ? kDefaultRadius : ClampRadius(m_Radius);
     if (!std::isfinite(m_Center.x) || !std::isfinite(m_Center.y))

@@ -22,7 +22,11 @@ ORVEL_INSTANTIATE_TRANSFER(DistanceJoint2D);
 
 void DistanceJoint2D::CheckConsistency()
 {
+    const ObjectLifeCheck life(*this);
     Super::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this component.
+    if (!life.IsAlive())
+        return;
     m_Distance = RepairedJointValue(m_Distance, kMinimumJointDistance, kJointValueLimit, kDefaultJointDistance);
 }
 

@@ -26,7 +26,11 @@ ORVEL_INSTANTIATE_TRANSFER(HingeJoint2D);
 
 void HingeJoint2D::CheckConsistency()
 {
+    const ObjectLifeCheck life(*this);
     Super::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this component.
+    if (!life.IsAlive())
+        return;
     m_Motor.Repair();
     const JointAngleLimit2D defaults;
     m_AngleLimits.m_LowerAngle =

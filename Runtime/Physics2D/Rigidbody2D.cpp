@@ -134,7 +134,11 @@ void Rigidbody2D::ResetToDefaults()
 void Rigidbody2D::CheckConsistency()
 {
     using physics2d_values::KeptInRange;
+    const ObjectLifeCheck life(*this);
     Super::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this component.
+    if (!life.IsAlive())
+        return;
     m_Mass = KeptInRange(m_Mass, kDefaultMass, kMinimumMass, kMaximumBodyValue);
     m_LinearDrag = KeptInRange(m_LinearDrag, kDefaultLinearDrag, 0.0f, kMaximumBodyValue);
     m_AngularDrag = KeptInRange(m_AngularDrag, kDefaultAngularDrag, 0.0f, kMaximumBodyValue);

@@ -30,7 +30,11 @@ ORVEL_INSTANTIATE_TRANSFER(SliderJoint2D);
 
 void SliderJoint2D::CheckConsistency()
 {
+    const ObjectLifeCheck life(*this);
     Super::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this component.
+    if (!life.IsAlive())
+        return;
     m_Motor.Repair();
     JointTranslationLimits2D& limits = m_TranslationLimits;
     limits.m_LowerTranslation = RepairedJointValue(limits.m_LowerTranslation, -kJointValueLimit, kJointValueLimit, 0.0f);

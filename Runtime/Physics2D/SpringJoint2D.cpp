@@ -33,7 +33,11 @@ ORVEL_INSTANTIATE_TRANSFER(SpringJoint2D);
 
 void SpringJoint2D::CheckConsistency()
 {
+    const ObjectLifeCheck life(*this);
     Super::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this component.
+    if (!life.IsAlive())
+        return;
     m_Distance = RepairedJointValue(m_Distance, kMinimumJointDistance, kJointValueLimit, kDefaultJointDistance);
     m_Frequency = RepairedJointValue(m_Frequency, 0.0f, kJointValueLimit, kDefaultFrequency);
     m_DampingRatio = RepairedJointValue(m_DampingRatio, 0.0f, 1.0f, kDefaultDampingRatio);

@@ -24,7 +24,11 @@ ORVEL_INSTANTIATE_TRANSFER(WheelJoint2D);
 
 void WheelJoint2D::CheckConsistency()
 {
+    const ObjectLifeCheck life(*this);
     Super::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this component.
+    if (!life.IsAlive())
+        return;
     m_Motor.Repair();
     const JointSuspension2D defaults;
     m_Suspension.m_DampingRatio = RepairedJointValue(m_Suspension.m_DampingRatio, 0.0f, 1.0f, defaults.m_DampingRatio);

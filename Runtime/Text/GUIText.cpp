@@ -87,7 +87,11 @@ ORVEL_INSTANTIATE_TRANSFER(GUIText);
 
 void GUIText::CheckConsistency()
 {
+    const ObjectLifeCheck life(*this);
     GUIElement::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this text.
+    if (!life.IsAlive())
+        return;
     // Each stops at a handler of its error that destroyed this text.
     (void)(ReplaceNonFiniteSetting(m_PixelOffset.x, 0.0F, "m_PixelOffset.x", *this) &&
            ReplaceNonFiniteSetting(m_PixelOffset.y, 0.0F, "m_PixelOffset.y", *this) &&

@@ -96,7 +96,11 @@ ORVEL_INSTANTIATE_TRANSFER(TextMesh);
 
 void TextMesh::CheckConsistency()
 {
+    const ObjectLifeCheck life(*this);
     Component::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this text mesh.
+    if (!life.IsAlive())
+        return;
     // Each stops at a handler of its error that destroyed this text mesh.
     (void)(ReplaceNonFiniteSetting(m_OffsetZ, 0.0F, "m_OffsetZ", *this) &&
            ReplaceNonFiniteSetting(m_CharacterSize, 1.0F, "m_CharacterSize", *this) &&

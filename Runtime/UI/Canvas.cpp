@@ -213,7 +213,11 @@ void Canvas::AwakeAfterLoad(AwakeMode mode)
 
 void Canvas::CheckConsistency()
 {
+    const ObjectLifeCheck life(*this);
     Super::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this component.
+    if (!life.IsAlive())
+        return;
     // NaN counts as too small.
     if (!(m_ScaleFactor >= kCanvasLoadedMinimumScale))
         m_ScaleFactor = kCanvasLoadedMinimumScale;

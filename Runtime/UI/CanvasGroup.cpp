@@ -55,7 +55,11 @@ void CanvasGroup::AwakeAfterLoad(AwakeMode mode)
 
 void CanvasGroup::CheckConsistency()
 {
+    const ObjectLifeCheck life(*this);
     Super::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this component.
+    if (!life.IsAlive())
+        return;
     // A NaN alpha from data counts as 0.
     m_Alpha = m_Alpha >= 0.0F ? std::min(m_Alpha, 1.0F) : 0.0F;
 }

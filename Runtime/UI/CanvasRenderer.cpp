@@ -167,7 +167,11 @@ void CanvasRenderer::AwakeAfterLoad(AwakeMode mode)
 
 void CanvasRenderer::CheckConsistency()
 {
+    const ObjectLifeCheck life(*this);
     Super::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this component.
+    if (!life.IsAlive())
+        return;
     if (m_MainSlot.list != nullptr)
         m_MainSlot.list->rebuild = true;
 }

@@ -124,9 +124,12 @@ void WheelCollider::AwakeAfterLoad(AwakeMode mode)
 
 void WheelCollider::CheckConsistency()
 {
-    Super::CheckConsistency();
-    // A handler of the message may destroy the wheel.
+    // A handler of the base's repair message, or of the mass's, may destroy
+    // the wheel.
     const ObjectLifeCheck life(*this);
+    Super::CheckConsistency();
+    if (!life.IsAlive())
+        return;
     const float mass = UsableMass(m_Mass);
     if (life.IsAlive())
         m_Mass = mass;

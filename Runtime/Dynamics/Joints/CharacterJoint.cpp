@@ -48,7 +48,11 @@ void CharacterJoint::ResetToDefaults()
 
 void CharacterJoint::CheckConsistency()
 {
+    const ObjectLifeCheck life(*this);
     Super::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this component.
+    if (!life.IsAlive())
+        return;
     m_LowTwistLimit.limit = std::max(-180.0F, std::min(180.0F, m_LowTwistLimit.limit));
     m_HighTwistLimit.limit = std::max(-180.0F, std::min(180.0F, m_HighTwistLimit.limit));
     m_Swing1Limit.limit = std::max(0.0F, std::min(180.0F, m_Swing1Limit.limit));

@@ -59,7 +59,11 @@ void Joint::AwakeAfterLoad(AwakeMode mode)
 
 void Joint::CheckConsistency()
 {
+    const ObjectLifeCheck life(*this);
     Super::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this component.
+    if (!life.IsAlive())
+        return;
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr)
         return;

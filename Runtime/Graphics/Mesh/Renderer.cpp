@@ -165,7 +165,11 @@ void Renderer::AwakeAfterLoad(AwakeMode mode)
 
 void Renderer::CheckConsistency()
 {
+    const ObjectLifeCheck life(*this);
     Super::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this renderer.
+    if (!life.IsAlive())
+        return;
     SyncSubsetIndices();
 }
 

@@ -120,7 +120,11 @@ void ParticleRenderer::AwakeAfterLoad(AwakeMode mode)
 
 void ParticleRenderer::CheckConsistency()
 {
+    const ObjectLifeCheck life(*this);
     Super::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this renderer.
+    if (!life.IsAlive())
+        return;
     if (!(m_MaxParticleSize >= 0.0F))
         m_MaxParticleSize = 0.0F;
     if (m_UVAnimation.xTile < 2)
