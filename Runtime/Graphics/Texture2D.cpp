@@ -288,8 +288,13 @@ void Texture2D::BuildUploadImage(UploadImage& image, TextureFormat format) const
     image.format = format;
     image.width = m_GLWidth;
     image.height = m_GLHeight;
+    // A size past 32 bits is logged, and a script log handler may destroy
+    // this texture there: its name is not read for the message below then.
+    const ObjectLifeCheck life(*this);
     image.imageSize = m_MipMap ? ComputeMipChainSize(image.width, image.height, format)
                                : ComputeImageSize(image.width, image.height, format);
+    if (!life.IsAlive())
+        return;
     // A device size past 2 GB comes back as 0 bytes; a buffer of that size
     // would be overrun by every level filled into it.
     if (image.imageSize == 0 && image.width > 0 && image.height > 0 && GetBytesPerPixel(format) > 0)
@@ -464,7 +469,7 @@ void Texture2D::UploadTexture(bool force)
     UploadImage main;
     UploadImage padded;
     PrepareUploadImages(main, padded);
-    if (main.data == nullptr)
+    if (main.data == nullptr || !life.IsAlive())
         return;
     if (m_LightmapFormat == 6)
     {
