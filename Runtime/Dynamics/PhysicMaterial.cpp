@@ -1,6 +1,8 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
@@ -12,6 +14,18 @@
 namespace
 {
 constexpr float kNoAnisotropyLength = 0.1F;
+constexpr float kDefaultFriction = 0.4F;
+
+// A friction the kit refuses (not finite, or below 0) would make it refuse
+// the whole material, and every shape naming it would take the default one.
+void KeepUsableFriction(float& value, float fallback, const char* field, std::vector<std::string>& messages)
+{
+    if (std::isfinite(value) && value >= 0.0F)
+        return;
+    value = std::isfinite(value) ? 0.0F : fallback;
+    messages.push_back(std::string("PhysicMaterial ") + field + " must be a finite number of 0 or more; " +
+                       (value == 0.0F ? "0" : "0.4") + " is used.");
+}
 
 void PhysicMaterialInit()
 {
@@ -56,14 +70,42 @@ ORVEL_INSTANTIATE_TRANSFER(PhysicMaterial);
 void PhysicMaterial::ResetToDefaults()
 {
     Super::ResetToDefaults();
-    m_DynamicFriction = 0.4F;
-    m_StaticFriction = 0.4F;
+    m_DynamicFriction = kDefaultFriction;
+    m_StaticFriction = kDefaultFriction;
     m_Bounciness = 0.0F;
     m_FrictionCombine = 0;
     m_BounceCombine = 0;
     m_FrictionDirection2 = Vector3f(0.0F, 0.0F, 0.0F);
     m_DynamicFriction2 = 0.0F;
     m_StaticFriction2 = 0.0F;
+}
+
+void PhysicMaterial::CheckConsistency()
+{
+    const ObjectLifeCheck life(*this);
+    Super::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this material.
+    if (!life.IsAlive())
+        return;
+    std::vector<std::string> messages;
+    KeepUsableFriction(m_DynamicFriction, kDefaultFriction, "dynamicFriction", messages);
+    KeepUsableFriction(m_StaticFriction, kDefaultFriction, "staticFriction", messages);
+    KeepUsableFriction(m_DynamicFriction2, 0.0F, "dynamicFriction2", messages);
+    KeepUsableFriction(m_StaticFriction2, 0.0F, "staticFriction2", messages);
+    // Infinities are clamped into the unit range at awake; a NaN is not.
+    if (std::isnan(m_Bounciness))
+    {
+        m_Bounciness = 0.0F;
+        messages.emplace_back("PhysicMaterial bounciness must be a number; 0 is used.");
+    }
+    // Told once every field is mended: a handler may destroy the material.
+    const InstanceID id = GetInstanceID();
+    for (const std::string& message : messages)
+    {
+        if (!life.IsAlive())
+            return;
+        ErrorStringObject(message, id);
+    }
 }
 
 void PhysicMaterial::AwakeAfterLoad(AwakeMode mode)

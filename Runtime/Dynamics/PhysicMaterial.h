@@ -23,6 +23,7 @@ public:
     bool ReleaseResourcesBeforeDelete() override;
     void AwakeAfterLoad(AwakeMode mode) override;
     void ResetToDefaults() override;
+    void CheckConsistency() override;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
