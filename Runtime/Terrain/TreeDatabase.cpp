@@ -254,6 +254,16 @@ bool TreeDatabase::ValidateTrees()
         m_Instances[kept++] = tree;
     }
     m_Instances.resize(kept);
+    // The wind bends every tree of a prototype by its factor: one that is no
+    // finite number turns the bend, and so the drawn trees, into no number.
+    size_t unbendable = 0;
+    for (TreePrototype& prototype : m_TreePrototypes)
+    {
+        if (std::isfinite(prototype.bendFactor))
+            continue;
+        prototype.bendFactor = TreePrototype().bendFactor;
+        ++unbendable;
+    }
     // A handler of these errors may destroy the terrain data, this database with it.
     const ObjectLifeCheck owner(m_Owner);
     const InstanceID ownerID = m_Owner.GetInstanceID();
@@ -262,6 +272,11 @@ bool TreeDatabase::ValidateTrees()
     if (unscaled != 0 && owner.IsAlive())
         ErrorStringObject(FormatString("Trees removed: %zu trees have a width or height scale that is not a finite number",
                                        unscaled),
+                          ownerID);
+    if (unbendable != 0 && owner.IsAlive())
+        ErrorStringObject(FormatString("Tree prototypes: %zu have a bend factor that is not a finite number; it is taken "
+                                       "as %g",
+                                       unbendable, double(TreePrototype().bendFactor)),
                           ownerID);
     return owner.IsAlive();
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <string>
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Terrain/Tests/SplatTestSupport.h"
@@ -187,6 +188,39 @@ TEST_F(TreeDatabaseTest, ReadTreesWhoseScaleIsNoFiniteNumberAreRemovedWithOneMes
     EXPECT_TRUE(terrain->GetTreeDatabase().ValidateTrees());
     EXPECT_EQ(trees.size(), expected.size());
     EXPECT_EQ(ErrorsWith("Trees removed"), 0);
+}
+
+// A read prototype whose bend factor is no finite number would bend its trees
+// into no place under any wind: it takes the default factor, with one message.
+TEST_F(TreeDatabaseTest, ReadTreePrototypeBendFactorThatIsNoFiniteNumberTakesTheDefault)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float stored, loaded;
+        int errors;
+    } cases[] = {{nan, 1.0F, 1}, {inf, 1.0F, 1}, {-inf, 1.0F, 1}, {0.6F, 0.6F, 0}, {-2.0F, -2.0F, 0}, {1e30F, 1e30F, 0}};
+    const char* const message = "Tree prototypes: 1 have a bend factor that is not a finite number; it is taken as 1";
+    int logged = 0;
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        std::vector<TreeInstance> instances{TreeAt(0.5F, 0.0F, 0.5F, 0)};
+        TerrainTreeLayout layout;
+        layout.instances = &instances;
+        layout.bendFactor = cases[i].stored;
+        const std::string name = "bend" + std::to_string(i) + ".assets";
+        TerrainData* terrain =
+            WriteAndLoad(FullTerrainBody(TerrainHeightmapLayout(), false, TerrainSplatLayout(), layout), name.c_str());
+        ASSERT_NE(terrain, nullptr) << i;
+        const std::vector<TreePrototype>& prototypes = terrain->GetTreeDatabase().GetTreePrototypes();
+        ASSERT_EQ(prototypes.size(), 1U) << i;
+        EXPECT_EQ(prototypes[0].bendFactor, cases[i].loaded) << i;
+        EXPECT_EQ(terrain->GetTreeDatabase().GetInstances().size(), 1U) << i;
+        const int now = ErrorsWith(message);
+        EXPECT_EQ(now - logged, cases[i].errors) << i;
+        logged = now;
+    }
 }
 
 TEST_F(TreeDatabaseTest, AddingSeatsTheTreeOnTheGroundAndRefusesUnknownPrototypes)
