@@ -2,11 +2,9 @@
 // the repair; a script handler of that message may destroy the component or
 // its game object, and the component's own check touches nothing of it after.
 // (The freed objects show under AddressSanitizer.)
-#include <string>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Objects.h"
-#include "Runtime/Core/TestSupport/LogCapture.h"
-#include "Runtime/Core/TestSupport/LogReaction.h"
+#include "Runtime/BaseObject/TestSupport/RepairDestroyCheck.h"
 #include "Runtime/Navigation/NavMeshAgent.h"
 #include "Runtime/Navigation/NavMeshObstacle.h"
 #include "Runtime/Navigation/TestSupport/NavSceneFixture.h"
@@ -35,45 +33,9 @@ TEST_F(NavComponentRepairDestroyTest, AComponentDestroyedByTheHandlerOfItsRepair
         {"NavMeshAgent", &MakeForRepair<NavMeshAgent>},
         {"NavMeshObstacle", &MakeForRepair<NavMeshObstacle>},
     };
+    const TestSupport::RepairDestroyScene scene{
+        []() -> GameObject& { return MakeGameObject("Walker", false); }, {},
+        [](GameObject& gameObject) { DeleteGameObjectForTest(gameObject); }};
     for (const Case& c : cases)
-    {
-        for (const bool wholeGameObject : {false, true})
-        {
-            SCOPED_TRACE(std::string(c.className) + (wholeGameObject ? " with its game object" : " alone"));
-            GameObject& gameObject = MakeGameObject("Walker", false);
-            // As a load leaves it: the link to the game object, no entry in its list.
-            Component& component = c.make();
-            component.GetGameObjectLink().SetInstanceIDLazy(gameObject.GetInstanceID());
-            const InstanceID componentID = component.GetInstanceID();
-            const InstanceID gameObjectID = gameObject.GetInstanceID();
-            const std::string repair =
-                std::string("CheckConsistency: GameObject does not reference component ") + c.className + ". Fixing.";
-            TestSupport::LogCapture log;
-            {
-                TestSupport::LogReaction reaction(kLogKindError, repair, [&] {
-                    if (wholeGameObject)
-                    {
-                        DestroyObjectImmediate(&gameObject);
-                    }
-                    else
-                    {
-                        DestroyObjectImmediate(&component);
-                    }
-                });
-                component.CheckConsistency();
-                EXPECT_TRUE(reaction.Ran());
-            }
-            EXPECT_EQ(FindLiveObject(componentID), nullptr);
-            EXPECT_EQ(log.CountContaining(repair), 1u);
-            if (wholeGameObject)
-            {
-                EXPECT_EQ(FindLiveObject(gameObjectID), nullptr);
-            }
-            else
-            {
-                ASSERT_EQ(FindLiveObject(gameObjectID), &gameObject);
-                DeleteGameObjectForTest(gameObject);
-            }
-        }
-    }
+        TestSupport::ExpectRepairHandlerMayDestroy(c.className, c.make, scene);
 }

@@ -3,11 +3,9 @@
 // the component or its game object, and the component's own check touches
 // nothing of it after. (The freed objects show under AddressSanitizer.)
 #include <algorithm>
-#include <string>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Objects.h"
-#include "Runtime/Core/TestSupport/LogCapture.h"
-#include "Runtime/Core/TestSupport/LogReaction.h"
+#include "Runtime/BaseObject/TestSupport/RepairDestroyCheck.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasRenderer.h"
@@ -38,38 +36,10 @@ TEST_F(CanvasComponentRepairDestroyTest, AComponentDestroyedByTheHandlerOfItsRep
         {"CanvasGroup", &CanvasComponentRepairDestroyTest::MakeForRepair<CanvasGroup>},
         {"CanvasRenderer", &CanvasComponentRepairDestroyTest::MakeForRepair<CanvasRenderer>},
     };
+    const TestSupport::RepairDestroyScene scene{
+        [this]() -> GameObject& { return MakeRect("Panel", nullptr, false).GetGameObject(); },
+        [this](GameObject& gameObject) { m_Made.erase(std::find(m_Made.begin(), m_Made.end(), &gameObject)); }};
     for (const Case& c : cases)
-    {
-        for (const bool wholeGameObject : {false, true})
-        {
-            SCOPED_TRACE(std::string(c.className) + (wholeGameObject ? " with its game object" : " alone"));
-            GameObject& gameObject = MakeRect("Panel", nullptr, false).GetGameObject();
-            // As a load leaves it: the link to the game object, no entry in its list.
-            Component& component = (this->*c.make)();
-            component.GetGameObjectLink().SetInstanceIDLazy(gameObject.GetInstanceID());
-            const InstanceID componentID = component.GetInstanceID();
-            const InstanceID gameObjectID = gameObject.GetInstanceID();
-            const std::string repair =
-                std::string("CheckConsistency: GameObject does not reference component ") + c.className + ". Fixing.";
-            TestSupport::LogCapture log;
-            {
-                TestSupport::LogReaction reaction(kLogKindError, repair, [&] {
-                    if (wholeGameObject)
-                    {
-                        m_Made.erase(std::find(m_Made.begin(), m_Made.end(), &gameObject));
-                        DestroyObjectImmediate(&gameObject);
-                    }
-                    else
-                    {
-                        DestroyObjectImmediate(&component);
-                    }
-                });
-                component.CheckConsistency();
-                EXPECT_TRUE(reaction.Ran());
-            }
-            EXPECT_EQ(FindLiveObject(componentID), nullptr);
-            EXPECT_EQ(log.CountContaining(repair), 1u);
-            EXPECT_EQ(FindLiveObject(gameObjectID) != nullptr, !wholeGameObject);
-        }
-    }
+        TestSupport::ExpectRepairHandlerMayDestroy(
+            c.className, [this, &c]() -> Component& { return (this->*c.make)(); }, scene);
 }
