@@ -4,6 +4,8 @@
   check-docs.py [--targets FILE --build-dir DIR] [ROOT]
 
 Checks, each reported with its file and line:
+- README length: the README stays a short page of at most 150 lines (the
+  rest belongs in docs/);
 - line length: no line of any Markdown file of the project (every *.md below
   ROOT, outside .git and build folders) is longer than 120 characters;
 - commands: every command line in the fenced or indented code blocks of the
@@ -41,6 +43,7 @@ def read_text(path):
 
 
 MAX_LINE = 120
+MAX_README_LINES = 150
 BUILD_FOLDER = re.compile(r"^build(-[\w.-]+)?$")
 PLACEHOLDER = re.compile(r"[<>*%${}]")
 
@@ -73,6 +76,16 @@ def check_line_lengths(root, report):
                 length = len(line.rstrip("\n"))
                 if length > MAX_LINE:
                     report.fail(path, number, "line of %d characters (at most %d)" % (length, MAX_LINE))
+
+
+def check_readme_length(root, report):
+    path = os.path.join(root, "README.md")
+    if not os.path.exists(path):
+        return
+    count = len(read_text(path).splitlines())
+    if count > MAX_README_LINES:
+        report.fail("README.md", MAX_README_LINES + 1,
+                    "%d lines (at most %d: the rest belongs in docs/)" % (count, MAX_README_LINES))
 
 
 def code_blocks(text):
@@ -342,6 +355,7 @@ def main(argv):
             i += 1
     root = rest[0] if rest else os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     report = Report()
+    check_readme_length(root, report)
     check_line_lengths(root, report)
     check_commands(root, report, read_targets(targets_file, build_dir))
     check_paths(root, report)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The docs checks over small trees made here: a tree that holds to its pages
 passes, and each fault planted in it (a long line, a command or path that is
-not there, a link to a missing heading, a module table out of order, a
+not there, a link to a missing heading, a README grown past its length, a module table out of order, a
 status page behind the code) fails with the place of the fault.
   docs_checks_tests.py"""
 import os
@@ -122,6 +122,7 @@ class DocsCheckTest(unittest.TestCase):
             "folder without a row": ("Extra/file.txt", "\n", "the folder table has no row for Extra/"),
             "Runtime folder without a row": ("Runtime/Audio/file.txt", "\n", "the folder table has no row for Runtime/Audio/"),
             "long README line": ("README.md", "z" * 130 + "\n", "line of 130"),
+            "README past its length": ("README.md", "A line.\n" * 150, "README.md:151: 173 lines (at most 150"),
             "missing script": ("README.md", ("tools/run.sh\n\nOr", "tools/gone.sh\n\nOr"), "'tools/gone.sh': no such file"),
             "program not on PATH": ("README.md", ("&& python3", "&& no-such-program-here"), "'no-such-program-here'"),
             "build path no target makes": ("README.md", ("build/Classes/Player", "build/Classes/Gone"),
