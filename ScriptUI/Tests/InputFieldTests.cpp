@@ -35,6 +35,14 @@ std::vector<std::string>& Submits()
     return s_Submits;
 }
 void OnSubmit(Ref<System::String> text) { Submits().push_back(Durnex::StringToUtf8(text)); }
+// Value changes and submits in the one order they were raised.
+std::vector<std::string>& RaisedInOrder()
+{
+    static std::vector<std::string> s_Raised;
+    return s_Raised;
+}
+void OnChangeInOrder(Ref<System::String> text) { RaisedInOrder().push_back("change " + Durnex::StringToUtf8(text)); }
+void OnSubmitInOrder(Ref<System::String> text) { RaisedInOrder().push_back("submit " + Durnex::StringToUtf8(text)); }
 
 char16_t Shout(Ref<System::String>, int32_t, char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : 0; }
 
@@ -517,6 +525,9 @@ TEST_F(InputFieldKeyTest, TheKeyRows)
         {"command A", 97, kCommand, u'a', 0, 2, 2, "one two", 7, 0, kGoOn, 0},
         {"control A is a character here", 97, kControl, u'a', 0, 2, 2, "onae two", 3, 3, kGoOn, 1},
         {"command shift A is a character", 97, kCommand | kShift, u'A', 0, 0, 0, "Aone two", 1, 1, kGoOn, 1},
+        {"command shift C is a character", 99, kCommand | kShift, u'C', 0, 0, 0, "Cone two", 1, 1, kGoOn, 1},
+        {"command shift V is a character", 118, kCommand | kShift, u'V', 0, 0, 0, "Vone two", 1, 1, kGoOn, 1},
+        {"command shift X is a character", 120, kCommand | kShift, u'X', 0, 0, 0, "Xone two", 1, 1, kGoOn, 1},
         {"command alt X is a character", 120, kCommand | kAlt, u'x', 0, 0, 0, "xone two", 1, 1, kGoOn, 1},
         {"command X cuts", 120, kCommand, u'x', 0, 0, 4, "two", 0, 0, kGoOn, 1},
         {"up, single line", 273, 0, 0, 0, 5, 5, "one two", 0, 0, kGoOn, 0},
@@ -836,6 +847,30 @@ TEST_F(InputFieldKeyboardTest, TheSelectedTickHandlesQueuedKeyDownsUntilOneEndsE
     // Without focus nothing is popped.
     m_Field->OnSelectedTick(Durnex::New<ScriptUI::UIEventData>(m_Router));
     EXPECT_EQ(GetGUIEventQueue()->GetEventCount(), 1);
+    GetGUIEventQueue()->Clear();
+}
+
+// Escape popped by the selected tick: the text at focus comes back and its
+// value change is raised before the submit.
+TEST_F(InputFieldKeyboardTest, AQueuedEscapeRaisesTheRestoredTextBeforeTheSubmit)
+{
+    ScriptUI::SetInputFieldPlatformFunction(&InPlace);
+    ASSERT_NE(GetGUIEventQueue(), nullptr);
+    GetGUIEventQueue()->Clear();
+    m_Field->SetText(S("kept"));
+    m_Router->SetSelection(m_Field->get_ownerGameObject());
+    Frame();
+    ASSERT_TRUE(m_Field->get_isFocused());
+    m_Field->AppendText(S("new"));
+    ASSERT_EQ(Content(), "new") << "editing in place selects everything";
+    RaisedInOrder().clear();
+    m_Field->onValueChange->AddAction(E::ListenerAction<Ref<System::String>>::Create<&OnChangeInOrder>());
+    m_Field->onSubmit->AddAction(E::ListenerAction<Ref<System::String>>::Create<&OnSubmitInOrder>());
+    GetGUIEventQueue()->QueueEvent(*static_cast<NativeEvent*>(Key(27)->m_Ptr));
+    m_Field->OnSelectedTick(Durnex::New<ScriptUI::UIEventData>(m_Router));
+    EXPECT_FALSE(m_Field->get_isFocused());
+    EXPECT_EQ(Content(), "kept");
+    EXPECT_EQ(RaisedInOrder(), (std::vector<std::string>{"change kept", "submit kept"}));
     GetGUIEventQueue()->Clear();
 }
 

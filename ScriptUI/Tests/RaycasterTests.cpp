@@ -1,6 +1,7 @@
 // The physics raycasters against real colliders of the 3D physics, cast
 // from a real camera through the pointer; what they answer without a camera.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include "Runtime/BaseObject/Objects.h"
@@ -364,6 +365,59 @@ TEST_F(GraphicRaycasterTest, ATwoDimensionalHitBlocksAtItsDistanceWhateverTheFar
         m_Raycaster->set_blockingObjects(ScriptUI::BlockingObjectKinds::Blocking2D);
         EXPECT_EQ(Cast(100.0F, 100.0F), "Before") << "the 2D hit at 5.5 hides the graphic at 8; far clip " << farClip;
     }
+}
+// A graphic exactly at the blocking hit's distance is dropped; one a float
+// nearer is kept. The graphic is placed where the raycaster's own distance
+// (along its forward axis to the cast ray) equals the wall's hit distance.
+TEST_F(GraphicRaycasterTest, AGraphicExactlyAtTheBlockingDistanceIsDroppedAndOneJustNearerKept)
+{
+    Ref<E::GameObject> eye = Durnex::New<E::GameObject>(S("Eye"));
+    Ref<E::Camera> camera = eye->AddComponent<E::Camera>();
+    NativeCanvas().SetCamera(&NativeCamera(camera));
+    m_CanvasObject->get_transform()->set_position(E::Vector3{0.0F, 0.0F, 0.0F});
+    Ref<E::GameObject> panel = MakeRect("Panel", m_CanvasObject);
+    RectOf(panel)->set_sizeDelta(E::Vector2{2.0F, 2.0F});
+    AddGraphic(panel);
+    NativeCanvas().RebuildElements();
+    Box("Wall", E::Vector3{0.0F, 0.0F, 3.0F});
+
+    const E::Ray ray = camera->ScreenPointToRay(E::Vector3{100.0F, 100.0F, 0.0F});
+    E::RaycastHit hit{};
+    ASSERT_TRUE(E::Physics::Raycast(ray, hit, camera->get_farClipPlane() - camera->get_nearClipPlane(), -1));
+    const float wall = hit.get_hitDistance();
+    Ref<E::Transform> place = panel->get_transform();
+    const auto distanceAt = [&](float z) {
+        place->set_position(E::Vector3{0.0F, 0.0F, z});
+        const E::Vector3 f = place->get_forwardAxis();
+        const E::Vector3 q = place->get_position();
+        return E::Vector3::DotProduct(f, E::Vector3{q.x - ray.m_Origin.x, q.y - ray.m_Origin.y, q.z - ray.m_Origin.z}) /
+               E::Vector3::DotProduct(f, ray.m_Direction);
+    };
+    // The float positions around the wall until one lands on its distance.
+    float atWall = std::numeric_limits<float>::quiet_NaN();
+    float down = ray.m_Origin.z + wall;
+    float up = down;
+    for (int step = 0; step < 64 && std::isnan(atWall); ++step)
+    {
+        if (distanceAt(down) == wall)
+            atWall = down;
+        else if (distanceAt(up) == wall)
+            atWall = up;
+        down = std::nextafter(down, -INFINITY);
+        up = std::nextafter(up, INFINITY);
+    }
+    ASSERT_FALSE(std::isnan(atWall)) << "no float position at the wall's distance " << wall;
+    float nearer = atWall;
+    for (int step = 0; step < 64 && !(distanceAt(nearer) < wall); ++step)
+        nearer = std::nextafter(nearer, -INFINITY);
+    ASSERT_LT(distanceAt(nearer), wall);
+
+    place->set_position(E::Vector3{0.0F, 0.0F, atWall});
+    EXPECT_EQ(Cast(100.0F, 100.0F), "Panel") << "unblocked, the graphic is under the pointer";
+    m_Raycaster->set_blockingObjects(ScriptUI::BlockingObjectKinds::Blocking3D);
+    EXPECT_EQ(Cast(100.0F, 100.0F), "") << "exactly at the blocking distance";
+    place->set_position(E::Vector3{0.0F, 0.0F, nearer});
+    EXPECT_EQ(Cast(100.0F, 100.0F), "Panel") << "a float nearer than the wall";
 }
 // A minimised window leaves a screen of no pixels on an axis: no pointer can
 // lie in it, and nothing may be hit through a viewport or ray made of NaN.

@@ -3,7 +3,9 @@
 // module base's hover and navigation helpers, through the script API.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <string>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "ScriptAPI/RenderingClasses.h"
@@ -175,6 +177,31 @@ TEST_F(UIEventTest, DispatchSkipsDisabledReceiversAndLogsEachFailureWithoutStopp
     ASSERT_EQ(LoggedUIExceptions().size(), 1U);
     const std::string& logged = LoggedUIExceptions()[0].message;
     EXPECT_NE(logged.find("InvalidCastException"), std::string::npos) << logged;
+}
+
+// Receivers of one kind on one object are called in the order of its
+// components, past one that raises; a disabled one among them is passed over.
+TEST_F(UIEventTest, ReceiversOfOneKindRunInComponentOrderPassingOverADisabledOne)
+{
+    Ref<E::GameObject> target = MakeRect("Target");
+    Ref<RecordingReceiver> receivers[] = {Receiver(target), Receiver(target), Receiver(target)};
+    std::function<void(UIHandlerKind)> marks[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        marks[i] = [i](UIHandlerKind) { ReceivedEvents().push_back("#" + std::to_string(i)); };
+        receivers[i]->during = &marks[i];
+    }
+    receivers[0]->raises = true;
+    EXPECT_TRUE(UIEventDispatch::ExecuteOn(target, Pointer(), UIHandlerKind::PressDown));
+    EXPECT_EQ(Events(), "PressDown:Target #0 PressDown:Target #1 PressDown:Target #2");
+    EXPECT_EQ(LoggedUIExceptions().size(), 1U);
+
+    ReceivedEvents().clear();
+    receivers[1]->set_enabled(false);
+    EXPECT_TRUE(UIEventDispatch::ExecuteOn(target, Pointer(), UIHandlerKind::PressUp));
+    EXPECT_EQ(Events(), "PressUp:Target #0 PressUp:Target #2");
+    for (Ref<RecordingReceiver>& receiver : receivers)
+        receiver->during = nullptr;
 }
 
 TEST_F(UIEventTest, SearchesUpTheHierarchyFindTheNearestHandlerAndSkipInactiveObjects)
