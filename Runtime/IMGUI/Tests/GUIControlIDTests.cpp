@@ -4,7 +4,10 @@
 #include <limits>
 #include <vector>
 #include "Runtime/Core/TestSupport/RuntimeShutdown.h"
+#include "Runtime/IMGUI/GUIContent.h"
+#include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 
 namespace
 {
@@ -160,6 +163,52 @@ TEST_F(GUIControlIDTest, WithAHotControlADragOutsideTheClipReachesOnlyIt)
     EXPECT_EQ(m_State->GetEventTypeForControl(current, 8), kEventKeyDown) << "the keyboard control gets keys";
     current.type = kEventMouseDown;
     EXPECT_EQ(m_State->GetEventType(current), kEventIgnore) << "a press outside the clip reads as ignore";
+}
+
+// The native button asks for its id with its own hint as a passive control:
+// a script asking with that hint in the button's place gets the button's id
+// (and the controls after it keep theirs), and tab passes over it.
+TEST_F(GUIControlIDTest, TheButtonsIdCarriesItsHintAndTabPassesOverIt)
+{
+    const int32_t kButtonHint = 2001146706;
+    ObjectGUIState list;
+    const GUIStyle style;
+    const GUIContent content;
+    const Rectf buttonRect(0, 0, 50, 20);
+    // A field, the button (or a script's request in its place), a field.
+    auto pass = [&](int64_t type, bool nativeButton) {
+        NativeEvent event;
+        event.type = type;
+        event.mousePosition = Vector2f(10, 10);
+        m_State->SetEvent(event);
+        m_State->clipState.BeginOnGUI(m_State->GetCurrentEvent());
+        m_State->BeginOnGUI(list);
+        std::vector<int32_t> ids;
+        ids.push_back(m_State->GetControlID(1, 1));
+        if (nativeButton)
+            GUIControls::DoButton(*m_State, buttonRect, content, style);
+        else
+            ids.push_back(m_State->GetControlID(kButtonHint, 0));
+        ids.push_back(m_State->GetControlID(2, 1));
+        m_State->EndOnGUI();
+        return ids;
+    };
+    const std::vector<int32_t> fields = pass(kEventLayout, true);
+    ASSERT_EQ(fields.size(), 2u);
+    const std::vector<int32_t> asked = pass(kEventLayout, false);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0], fields[0]);
+    EXPECT_EQ(asked[2], fields[1]) << "the request matched the button's entry";
+
+    pass(kEventMouseDown, true);
+    EXPECT_EQ(GetGUIIDState().hotControl, asked[1]) << "the press made the button's id hot";
+    GetGUIIDState().hotControl = 0;
+
+    m_State->keyboardControl = fields[0];
+    pass(kEventKeyDown, true);
+    ObjectGUIState* lists[] = {&list};
+    m_State->CycleKeyboardFocus(lists, 1, +1);
+    EXPECT_EQ(m_State->keyboardControl, fields[1]) << "tab goes from the first field to the second";
 }
 
 TEST_F(GUIControlIDTest, PastTheLargestIdTheCountStartsAgainAtOne)

@@ -323,3 +323,35 @@ TEST_F(GUIStyleDrawingTest, AGUITextureIsOneQuadWithoutBordersNineCellsWithThemA
     EXPECT_EQ(log.CountMessage("DrawGUITexture: texture is null"), 1u);
 }
 } // namespace
+
+// Content with a text and an image draws the text first and the image over
+// it, whichever side the image sits on: the last quads the device got are
+// the image's one quad, with the whole texture.
+namespace
+{
+TEST_F(GUIStyleDrawingTest, TheContentsTextIsDrawnBeforeItsImage)
+{
+    Font& font = texttest::FillBitmapTestFont(Make<Font>());
+    GUIStyle style;
+    style.m_Font = font.GetInstanceID();
+    style.m_States[0].m_TextColor = ColorRGBA(1, 1, 1, 1);
+    const std::vector<uint16_t> units = {'A', 'B'};
+    GUIContent content;
+    content.text.Borrow(units.data(), static_cast<int32_t>(units.size()));
+    content.image = m_Hover->GetInstanceID();
+    for (const int32_t imagePosition : {int32_t(GUIStyle::kImageLeft), int32_t(GUIStyle::kImageAbove)})
+    {
+        SCOPED_TRACE(imagePosition);
+        style.m_ImagePosition = imagePosition;
+        const int before = DrawCount();
+        style.Draw(m_GUI, Rectf(10, 10, 80, 40), content, false, false, false, false);
+        EXPECT_EQ(DrawCount() - before, 2) << "no background: the text and the image";
+        const std::vector<GUIStyleDrawVertex> last = LastQuad();
+        ASSERT_EQ(last.size(), 4u);
+        EXPECT_EQ(last[3].x - last[0].x, 16.0F) << "the image's width";
+        EXPECT_EQ(last[0].y - last[3].y, 4.0F) << "the image's height";
+        EXPECT_EQ(Vector2f(last[0].u, last[0].v), Vector2f(0, 0));
+        EXPECT_EQ(Vector2f(last[3].u, last[3].v), Vector2f(1, 1));
+    }
+}
+} // namespace

@@ -4,15 +4,20 @@
 // measuring over the bitmap test font.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/GfxDevice/GfxDeviceGlobals.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Text/TestSupport/BitmapTestFont.h"
+#include "Runtime/Text/TestSupport/FakeFontTextureDevice.h"
 #include "Runtime/Text/TextLayoutCache.h"
 #include "Runtime/Text/Font.h"
 
@@ -245,5 +250,77 @@ TEST_F(GUIStyleRecordTest, MeasuringTakesTheTextThePaddingAndTheFixedSizes)
     EXPECT_EQ(m_Style.GetCursorPixelPosition(Rectf(0, 0, 50, 50), eight, 3), Vector2f(0, 0));
     EXPECT_EQ(m_Style.CalcHeight(eight, 50), 9.0F);
     EXPECT_EQ(m_Style.CalcSize(eight), Vector2f(5, 9));
+}
+
+// Over a dynamic font the size matters to measuring: the minimum and
+// maximum widths take the style's size only when the style names a font of
+// its own, not when it measures with the GUI default font.
+class GUIStyleDynamicFontTest : public GUIStyleRecordTest
+{
+protected:
+    void SetUp() override
+    {
+        m_SavedCaps = GetGraphicsCaps();
+        GetGraphicsCaps().maxTextureSize = 4096;
+        GetGraphicsCaps().npotTextures = 1;
+        m_Previous = GetActiveGfxDevice();
+        SetActiveGfxDevice(&m_Device);
+        GUIStyleRecordTest::SetUp();
+    }
+    void TearDown() override
+    {
+        GUIStyleRecordTest::TearDown();
+        SetActiveGfxDevice(m_Previous);
+        GetGraphicsCaps() = m_SavedCaps;
+    }
+    Font& MakeDynamicFont()
+    {
+        Font& font = Make<Font>();
+        m_Textures.push_back(&font);
+        font.SetConvertCase(Font::kDynamicFont);
+        font.SetFontSize(16);
+        std::ifstream file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(bytes.empty());
+        font.GetFontData().assign(bytes.begin(), bytes.end());
+        font.GetFontNames().push_back("Arial");
+        ::Texture2D& texture = Make<::Texture2D>();
+        m_Textures.push_back(&texture);
+        font.SetTexture(PPtr<::Texture>(&texture));
+        font.AwakeAfterLoad(kAwakeFromCode);
+        return font;
+    }
+    Vector2f MinMaxWidth(const GUIContent& content, int32_t fontSize)
+    {
+        m_Style.m_FontSize = fontSize;
+        float low = 0;
+        float high = 0;
+        m_Style.CalcMinMaxWidth(content, low, high);
+        return Vector2f(low, high);
+    }
+
+    FakeFontTextureDevice m_Device;
+    GfxDevice* m_Previous = nullptr;
+    GraphicsCapabilities m_SavedCaps;
+};
+
+TEST_F(GUIStyleDynamicFontTest, MinMaxWidthsTakeTheSizeOnlyWithAFontOfTheStylesOwn)
+{
+    Font& font = MakeDynamicFont();
+    ASSERT_TRUE(font.IsDynamic());
+    const std::vector<uint16_t> units = {'W', 'i', 'd', 'e', 'r'};
+    GUIContent text;
+    text.text.Borrow(units.data(), static_cast<int32_t>(units.size()));
+
+    // Measured with the default font: the size plays no part.
+    GUIStyle::SetDefaultFont(&font);
+    const Vector2f unsized = MinMaxWidth(text, 0);
+    ASSERT_GT(unsized.y, 0.0F);
+    EXPECT_EQ(MinMaxWidth(text, 48), unsized);
+
+    // The same font as the style's own: the size does.
+    m_Style.m_Font = font.GetInstanceID();
+    EXPECT_EQ(MinMaxWidth(text, 0), unsized);
+    EXPECT_GT(MinMaxWidth(text, 48).y, unsized.y * 2.0F);
 }
 } // namespace
