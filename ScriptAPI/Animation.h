@@ -43,8 +43,9 @@ public:
     // True in every case: a name without a state is only logged by the engine.
     bool Play(Ref<System::String> name, PlayMode mode);
     bool Play(Ref<System::String> name) { return Play(name, PlayMode::StopSameLayer); }
-    // Fades the clip's weight towards `targetWeight` over `fadeLength` seconds.
-    void Blend(Ref<System::String> name, float targetWeight, float fadeLength);
+    // Fades the clip's weight towards `targetWeight` over `fadeLength` seconds;
+    // scripts that leave them out fade to full weight over 0.3 s.
+    void Blend(Ref<System::String> name, float targetWeight = 1.0F, float fadeLength = 0.3F);
     static void INTERNAL_CALL_Stop(Ref<Animation> self);
     void Stop() { INTERNAL_CALL_Stop(Ref<Animation>(this)); }
 

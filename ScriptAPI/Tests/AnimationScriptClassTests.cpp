@@ -100,6 +100,38 @@ TEST_F(AnimationScriptClass, EveryCallIsBoundAndClipsPlayBlendAndStopByName)
     });
 }
 
+// Script code that names only the clip fades it to full weight over 0.3 s.
+TEST_F(AnimationScriptClass, BlendByNameAloneFadesToFullWeightOverThreeTenthsOfASecond)
+{
+    ::Animation* native = nullptr;
+    Ref<E::GameObject> flag = MakeAnimated(native);
+    ASSERT_NE(native, nullptr);
+    const struct
+    {
+        const char* label;
+        void (*blend)(Ref<E::Animation>);
+        float target;
+        float length;
+    } cases[] = {
+        {"name alone", [](Ref<E::Animation> a) { a->Blend(S("Wave")); }, 1.0F, 0.3F},
+        {"name and weight", [](Ref<E::Animation> a) { a->Blend(S("Wave"), 0.5F); }, 0.5F, 0.3F},
+        {"all three", [](Ref<E::Animation> a) { a->Blend(S("Wave"), 0.25F, 2.0F); }, 0.25F, 2.0F},
+    };
+    for (const auto& c : cases)
+    {
+        Script([&] {
+            Ref<E::Animation> animation = flag->GetComponent<E::Animation>();
+            animation->Stop();
+            c.blend(animation);
+        });
+        const ::AnimationState* state = native->FindState("Wave");
+        ASSERT_NE(state, nullptr) << c.label;
+        EXPECT_FLOAT_EQ(state->GetFadeTarget(), c.target) << c.label;
+        EXPECT_FLOAT_EQ(state->GetFadeOutLength(), c.length) << c.label;
+        EXPECT_NEAR(state->GetFadeSpeed(), (c.target - state->GetWeight()) / c.length, 1e-5F) << c.label;
+    }
+}
+
 TEST_F(AnimationScriptClass, ADestroyedAnimationRaisesTheNullReferenceException)
 {
     ::Animation* native = nullptr;

@@ -324,6 +324,10 @@ TEST_F(PalvicGenericMotionClipTest, LoopingWrapIsChosenByHalfACycle)
         {1.9F, 2.1F, XformMul(XformMul(XformMul(Inv(X(0.9F)), stop), Inv(start)), X(0.1F))},
         {0.4F, 0.4F, xform()},
         {0.25F, 1.25F, xform()},
+        // Only a jump of more than half a cycle is a wrap, whichever way.
+        {0.2F, 0.75F, XformMul(XformMul(XformMul(Inv(X(0.2F)), start), Inv(stop)), X(0.75F))},
+        {0.25F, 0.75F, XformMul(Inv(X(0.25F)), X(0.75F))},
+        {0.75F, 0.25F, XformMul(Inv(X(0.75F)), X(0.25F))},
     };
     for (const Case& c : cases)
     {
