@@ -1,6 +1,7 @@
 #include "Runtime/Animation/AnimationSetBindings.h"
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -21,6 +22,8 @@ constexpr uint8_t kSetParameterlessCustomType = 8;
 constexpr uint32_t kPositionChannel = 1;
 constexpr uint32_t kRotationChannel = 2;
 constexpr uint32_t kScaleChannel = 3;
+// The largest curve index a clip's 16-bit curve tables can hold.
+constexpr int32_t kSetLargestTableCurve = std::numeric_limits<int16_t>::max();
 
 enum SetBindingState : int32_t
 {
@@ -792,7 +795,9 @@ AnimationSetBindings* CreateAnimationSetBindings(const palvic::ControllerConstan
         for (size_t b = 0; b < bindingCount; ++b)
         {
             const SetBindingSlot slot = slots[distincts[b]];
-            if (slot.table >= 0)
+            // A first curve past what a 16-bit entry holds would wrap onto
+            // another property's curve: that value is left unanimated.
+            if (slot.table >= 0 && k <= kSetLargestTableCurve)
                 tables[slot.table][slot.index] = static_cast<int16_t>(k);
             k += slot.curveCount;
             sampled = slot.state == kSetStateVarying ? k : sampled;

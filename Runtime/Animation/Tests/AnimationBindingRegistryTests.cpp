@@ -16,6 +16,7 @@
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 #include "Runtime/Core/Math.h"
 #include "Runtime/Core/Shaders.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/Utilities.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
@@ -227,6 +228,7 @@ TEST_F(AnimationBindingRegistryTest, ComponentFieldsBindWithTheirTagsAndTheTable
     GameObject& gameObject = MakeGameObject("probe");
     BindingRegistryProbe& probe = AddComponent<BindingRegistryProbe>(gameObject);
     Transform& transform = TransformOf(gameObject);
+    TestSupport::LogCapture log;
     struct Case
     {
         const char* attribute;
@@ -256,6 +258,14 @@ TEST_F(AnimationBindingRegistryTest, ComponentFieldsBindWithTheirTagsAndTheTable
         EXPECT_EQ(bound.target, c.target) << c.attribute;
         EXPECT_EQ(bound.object, c.target != nullptr ? static_cast<Object*>(&probe) : nullptr) << c.attribute;
     }
+    // The tags are numbers the set bindings and the Animator keep: bool, float, failed.
+    BoundBinding tagged;
+    EXPECT_EQ(m_Registry.BindFloatBinding(FieldBinding(BindingRegistryProbe::kClassID, "m_Flag"), transform, tagged),
+              100001);
+    EXPECT_EQ(m_Registry.BindFloatBinding(FieldBinding(BindingRegistryProbe::kClassID, "m_Speed"), transform, tagged),
+              100002);
+    EXPECT_EQ(m_Registry.BindFloatBinding(FieldBinding(BindingRegistryProbe::kClassID, "m_Count"), transform, tagged),
+              -1);
     const FieldBindingTable* table = m_Registry.GetClassTable(BindingRegistryProbe::kClassID);
     ASSERT_NE(table, nullptr);
     BoundBinding again;
@@ -274,6 +284,7 @@ TEST_F(AnimationBindingRegistryTest, ComponentFieldsBindWithTheirTagsAndTheTable
     // The Animator's parameters take no target here.
     EXPECT_EQ(m_Registry.BindFloatBinding(FieldBinding(95, "Speed"), transform, none), kAnimationFloatValueType);
     EXPECT_EQ(none.kind, kUnboundBinding);
+    EXPECT_EQ(log.Count(), 0u) << "binding logs nothing, bound or not";
 }
 
 TEST_F(AnimationBindingRegistryTest, ABindingOfTheBaseClassUsesTheTableOfTheComponentFound)

@@ -16,6 +16,7 @@
 #include "Runtime/Animation/TestSupport/SetBindingLayoutChecks.h"
 #include "Runtime/BaseObject/TestSupport/SceneTestSupport.h"
 #include "Runtime/Core/Memory.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 
 namespace
 {
@@ -302,6 +303,7 @@ TEST_F(AnimationSetBindingsTest, EdgeClipListsAndReferenceCurves)
     spec.layers.resize(1);
     spec.layers[0].skeletonMask = {palvic::SkeletonMaskElement()};
     BuildConstant(spec);
+    TestSupport::LogCapture log;
 
     EXPECT_EQ(CreateAnimationSetBindings(nullptr, AnimationClipList(), m_Allocator), nullptr);
     AnimationSetBindings* empty = Create({});
@@ -345,6 +347,48 @@ TEST_F(AnimationSetBindingsTest, EdgeClipListsAndReferenceCurves)
     const palvic::ValueArrayMask& mask = *set.m_LayerMasks[0];
     EXPECT_TRUE(mask.m_FloatValues.Get()[0]);
     EXPECT_FALSE(mask.m_IntValues.Get()[0]);
+    EXPECT_EQ(log.Count(), 0u) << "merging logs nothing, for missing clips neither";
+    DestroyAnimationSetBindings(bindings, m_Allocator);
+    EXPECT_EQ(m_Allocator.Live(), 0u);
+}
+
+// A clip of more curves than a 16-bit table entry can name: a float first,
+// 21,846 constant positions (curves 1 to 65,538), then a float at curve
+// 65,539. Entries past 32,767 are left at -1 instead of wrapping onto the
+// curves of other properties.
+TEST_F(AnimationSetBindingsTest, CurvesPastTheTablesReachAreLeftUnanimated)
+{
+    BuildConstant(OneLayerController());
+    constexpr uint32_t kPositions = 21846;
+    std::vector<GenericBinding> clipBindings = {SetFloatCurve(23, Crc("m_Near"))};
+    for (uint32_t j = 0; j < kPositions; ++j)
+        clipBindings.push_back(SetTransformCurve(1000 + j, 1));
+    clipBindings.push_back(SetFloatCurve(23, Crc("m_Far")));
+    AnimationClip& clip = Make<AnimationClip>(kMemAnimation);
+    FillSetClip(clip, 1, 0, std::vector<float>(3 * kPositions + 1, 0.5F), clipBindings);
+    AnimationSetBindings* bindings = Create({&clip});
+    ASSERT_NE(bindings, nullptr);
+    ASSERT_EQ(bindings->floatBindingCount, 2u);
+    ASSERT_EQ(bindings->transformBindingCount, kPositions);
+
+    using Clip = palvic::AnimationSetClip;
+    const palvic::AnimationSetClip& record = bindings->animationSet->m_Clips[0];
+    const std::vector<int16_t> floats = Table(record, Clip::kFloatTable, 2);
+    for (uint32_t slot = 0; slot < 2; ++slot)
+    {
+        const bool near = bindings->floatBindings[slot].attribute == Crc("m_Near");
+        EXPECT_EQ(floats[slot], near ? 0 : -1) << (near ? "m_Near" : "m_Far");
+    }
+    const std::vector<int16_t> positions = Table(record, Clip::kPositionTable, kPositions);
+    uint32_t named = 0;
+    uint32_t misnamed = 0;
+    for (const int16_t entry : positions)
+    {
+        named += entry != -1 ? 1 : 0;
+        misnamed += entry != -1 && (entry < 1 || (entry - 1) % 3 != 0) ? 1 : 0;
+    }
+    EXPECT_EQ(named, 10923u) << "the positions whose first curve is at most 32,767";
+    EXPECT_EQ(misnamed, 0u) << "entries naming no position's first curve";
     DestroyAnimationSetBindings(bindings, m_Allocator);
     EXPECT_EQ(m_Allocator.Live(), 0u);
 }

@@ -80,8 +80,11 @@ TEST_F(AnimatorControllerTest, AwakeLinksEveryListedClipAndBuildsTheBindingsOnce
     AnimatorController& controller = NewController({&a, &b, &a, nullptr});
     controller.GetClipList().PushBack(PPtr<AnimationClip>());
     EXPECT_EQ(controller.GetAnimationSetBindings(), nullptr) << "built at load";
+    ControllerUserProbe& user = Make<ControllerUserProbe>();
+    user.Use(controller);
 
     controller.AwakeAfterLoad(kAwakeLoadedFromFile);
+    EXPECT_EQ(user.notices, 0) << "the awake sends no message";
     AnimationSetBindings* bindings = controller.GetAnimationSetBindings();
     ASSERT_NE(bindings, nullptr);
     EXPECT_EQ(bindings->animationSet->m_ClipCount, 5u) << "unresolved clips stay listed";
@@ -93,6 +96,7 @@ TEST_F(AnimatorControllerTest, AwakeLinksEveryListedClipAndBuildsTheBindingsOnce
 
     controller.AwakeAfterLoad(kAwakeLoadedFromFile);
     EXPECT_EQ(controller.GetAnimationSetBindings(), bindings) << "a second awake builds nothing";
+    EXPECT_EQ(user.notices, 0);
     EXPECT_EQ(controller.GetClipLinks().Size(), 3u);
 
     controller.GetStringTable()[7] = "Base Layer";

@@ -306,14 +306,29 @@ TEST_F(AnimatorSceneBindingsTest, TrailingConstantBindingsAtTheirSceneValueAreDr
     EXPECT_EQ(trimmed->valueBindings->nodeIndices[2].scale, -1);
     DestroyAnimatorSceneBindings(trimmed, m_Memory);
 
-    // A scale just within the tolerance still counts as held; one beyond it
-    // keeps itself and every binding before it.
-    m_Spine->SetLocalScale(Vector3f(1, 1, 1.000005F));
-    AnimatorSceneBindings* within = BindAnimationSetToHierarchy(set, *m_Model, avatar, *m_Controller, true, m_Memory);
-    EXPECT_EQ(within->transformCount, 3u);
-    DestroyAnimatorSceneBindings(within, m_Memory);
-    m_Spine->SetLocalScale(Vector3f(1, 1, 1.5F));
+    // A scale within 1e-5 of the constant still counts as held, on either
+    // side; one beyond it keeps itself and every binding before it.
     const int spineScale = TransformPlace(set, "Hips/Spine", 3);
+    struct ToleranceCase
+    {
+        float sceneScaleZ;
+        uint32_t boundTransforms;
+    };
+    const ToleranceCase tolerances[] = {{1.000005F, 3u},
+                                        {1.000008F, 3u},
+                                        {0.999992F, 3u},
+                                        {1.000012F, static_cast<uint32_t>(spineScale + 1)},
+                                        {0.999988F, static_cast<uint32_t>(spineScale + 1)}};
+    for (const ToleranceCase& c : tolerances)
+    {
+        SCOPED_TRACE(testing::Message() << "scene scale z " << c.sceneScaleZ);
+        m_Spine->SetLocalScale(Vector3f(1, 1, c.sceneScaleZ));
+        AnimatorSceneBindings* near = BindAnimationSetToHierarchy(set, *m_Model, avatar, *m_Controller, true, m_Memory);
+        ASSERT_NE(near, nullptr);
+        EXPECT_EQ(near->transformCount, c.boundTransforms);
+        DestroyAnimatorSceneBindings(near, m_Memory);
+    }
+    m_Spine->SetLocalScale(Vector3f(1, 1, 1.5F));
     AnimatorSceneBindings* kept = BindAnimationSetToHierarchy(set, *m_Model, avatar, *m_Controller, true, m_Memory);
     EXPECT_EQ(kept->transformCount, static_cast<uint32_t>(spineScale + 1));
     EXPECT_EQ(kept->changedMask, 11);
@@ -415,18 +430,30 @@ TEST_F(AnimatorSceneBindingsTest, ARectTransformMakesEveryWriteCompareFirst)
     EXPECT_TRUE(bindings->rectFlag);
     palvic::ValueArray* values = palvic::CreateValueArray(*bindings->valueBindings->values, m_Memory);
     palvic::CopyValueArray(*bindings->valueBindings->defaultValues, *values);
-    // The spine's position moved by less than the compare's distance.
     const int spine = TransformPlace(set, "Hips/Spine", 1);
     int positionSlot = 0;
     for (int i = 0; i < spine; ++i)
         positionSlot += set.transformBindings[i].channel == 1 ? 1 : 0;
-    values->m_PositionValues.Get()[positionSlot].y += 1e-6F;
-    WriteTransformValues(*bindings, *values, m_Model);
-    EXPECT_EQ(m_Spine->GetPendingMask(), 0) << "a change below the distance is ignored";
-    EXPECT_EQ(m_Hips->GetPendingMask(), 0) << "the same rotation is no change";
-    values->m_PositionValues.Get()[positionSlot].y += 0.5F;
-    WriteTransformValues(*bindings, *values, m_Model);
-    EXPECT_EQ(m_Spine->GetPendingMask(), kPositionChanged);
+    // The compare's distance is 1e-5: a squared change below 1e-10 is ignored.
+    const Vector3f spineAtBind = m_Spine->GetLocalPosition();
+    struct MoveCase
+    {
+        float moveY;
+        int pending;
+    };
+    const MoveCase moves[] = {{1e-6F, 0}, {8e-6F, 0}, {-8e-6F, 0}, {1.2e-5F, kPositionChanged},
+                              {-1.2e-5F, kPositionChanged}, {0.5F, kPositionChanged}};
+    for (const MoveCase& c : moves)
+    {
+        SCOPED_TRACE(testing::Message() << "moved by " << c.moveY);
+        m_Spine->SetLocalPosition(spineAtBind);
+        FlushAnimatedTransforms(*m_Model, bindings, nullptr);
+        ASSERT_EQ(m_Spine->GetPendingMask(), 0);
+        values->m_PositionValues.Get()[positionSlot].y = spineAtBind.y + c.moveY;
+        WriteTransformValues(*bindings, *values, m_Model);
+        EXPECT_EQ(m_Spine->GetPendingMask(), c.pending);
+        EXPECT_EQ(m_Hips->GetPendingMask(), 0) << "the same rotation is no change";
+    }
     palvic::DestroyValueArray(values, m_Memory);
     DestroyAnimatorSceneBindings(bindings, m_Memory);
 }

@@ -181,7 +181,9 @@ TEST_F(AvatarTest, AStoredBoneIndexTableShorterOrLongerThanTwentyFourFillsWhatFi
         const std::vector<uint8_t> changed =
             Replaced(source, bytes, "m_Avatar.m_Human.data.m_HumanBoneIndex", AvatarIndexWords(c.stored, 100));
         Avatar& avatar = NewAvatar("changed");
+        TestSupport::LogCapture log;
         ASSERT_TRUE(ReadInto(avatar, changed));
+        EXPECT_EQ(log.Count(), 0u) << "a surplus or a shortfall is taken silently";
         const Human& human = *avatar.GetAvatarConstant()->m_Human;
         for (int32_t bone = 0; bone < Human::kBoneCount; ++bone)
             EXPECT_EQ(human.m_HumanBoneIndex[bone], bone <= c.lastKept ? 100 + bone : -1) << "bone " << bone;

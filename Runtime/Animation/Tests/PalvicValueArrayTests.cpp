@@ -5,6 +5,7 @@
 #include <vector>
 #include "Runtime/Animation/Palvic/ChainedAllocator.h"
 #include "Runtime/Animation/Palvic/ValueArrayConstant.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 
 using namespace palvic;
 
@@ -179,6 +180,7 @@ TEST(PalvicValueArray, CopiesTakeTheSharedCountsAndMapCopiesSkipPairsOfDifferent
         {"by source, types agree", false, {1, 0, 2}, 9, 1.5F, 2.5F},
         {"by source, int onto float copies nothing", false, {-1, 1, -1}, 0, 0, 0},
     };
+    TestSupport::LogCapture log;
     for (const MapCase& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -191,6 +193,7 @@ TEST(PalvicValueArray, CopiesTakeTheSharedCountsAndMapCopiesSkipPairsOfDifferent
         EXPECT_EQ(destination.m_FloatValues[0], c.expectedFloat0);
         EXPECT_EQ(destination.m_FloatValues[1], c.expectedFloat1);
     }
+    EXPECT_EQ(log.Count(), 0u) << "pairs of different types are skipped silently";
 }
 
 TEST(PalvicValueArray, MasksCombineFlagByFlagAndSelectWhatAMaskedCopyTouches)
