@@ -343,6 +343,68 @@ TEST(PhysicsKitSolver, ABoxPushedAcrossItsMaterialsDirectionStopsSoonerThanAlong
     EXPECT_NEAR(across.z, 0.0F, 0.02F);
 }
 
+// A sled on two runners of one body with different materials: one
+// anisotropic (0.05 along the sled's x, 0.8 across it), one without
+// friction. Each runner's points take their own shape's material and
+// directions, whichever runner comes first in the body.
+TEST(PhysicsKitSolver, EachShapeOfABodyGivesItsOwnContactPointsTheirFriction)
+{
+    for (int anisotropicRunner : {0, 1})
+    {
+        SCOPED_TRACE(anisotropicRunner);
+        struct Sled
+        {
+            Kit kit;
+            PhysicsKitActor* body = nullptr;
+        };
+        auto pushed = [anisotropicRunner](Sled& sled, Vector3f push) {
+            PhysicsKitShapeDesc ground = Kit::Box(Vector3f(20, 0.5F, 20));
+            ground.materialIndex = sled.kit.scene->CreateMaterial(KitFriction(0.8F, 0.8F))->GetMaterialIndex();
+            PhysicsKitActorDesc groundDesc;
+            groundDesc.globalPose = Kit::At(Vector3f(0, -0.5F, 0));
+            groundDesc.shapes.push_back(ground);
+            sled.kit.scene->CreateActor(groundDesc);
+            PhysicsKitMaterialDesc anisotropic = KitFriction(0.8F, 0.8F);
+            anisotropic.staticFrictionV = 0.05F;
+            anisotropic.dynamicFrictionV = 0.05F;
+            anisotropic.directionOfAnisotropy = Vector3f(1, 0, 0);
+            anisotropic.flags = kKitMaterialAnisotropic;
+            anisotropic.frictionCombineMode = kKitCombineMin;
+            PhysicsKitMaterialDesc frictionless = KitFriction(0.0F, 0.0F);
+            frictionless.frictionCombineMode = kKitCombineMin;
+            const uint16_t materials[2] = {sled.kit.scene->CreateMaterial(anisotropic)->GetMaterialIndex(),
+                                           sled.kit.scene->CreateMaterial(frictionless)->GetMaterialIndex()};
+            std::vector<PhysicsKitShapeDesc> runners;
+            for (int i = 0; i < 2; ++i)
+            {
+                PhysicsKitShapeDesc runner = Kit::Box(Vector3f(0.5F, 0.25F, 0.5F));
+                runner.localPose.position = Vector3f(0, 0, i == 0 ? -1.0F : 1.0F);
+                runner.materialIndex = materials[i == anisotropicRunner ? 0 : 1];
+                runners.push_back(runner);
+            }
+            sled.body = sled.kit.Dynamic(runners, Vector3f(0, 0.25F, 0));
+            sled.kit.Step(kStep, 5);
+            sled.body->SetLinearVelocity(push);
+        };
+
+        // Across the runners only the anisotropic one brakes, with about half
+        // the weight on it: 3 units/s stop after about 1.1 (6 units in the two
+        // seconds if neither braked).
+        Sled across;
+        pushed(across, Vector3f(0, 0, 3));
+        across.kit.Step(kStep, 100);
+        EXPECT_LT(std::fabs(across.body->GetLinearVelocity().z), 0.05F);
+        EXPECT_GT(across.body->GetGlobalPosition().z, 0.9F);
+        EXPECT_LT(across.body->GetGlobalPosition().z, 2.0F);
+
+        // Along them its 0.05 barely slows the sled.
+        Sled along;
+        pushed(along, Vector3f(3, 0, 0));
+        along.kit.Step(kStep, 10);
+        EXPECT_GT(along.body->GetLinearVelocity().x, 2.8F);
+    }
+}
+
 TEST(PhysicsKitSolver, TheSkinWidthIsThePenetrationARestingBoxKeeps)
 {
     for (float skin : {0.01F, 0.05F})

@@ -4,6 +4,7 @@
 // the material holds exactly its own values after the frame.
 #include <gtest/gtest.h>
 #include <array>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -186,6 +187,35 @@ TEST_F(PropertyBlockPixelTest, TheReplacementLoopDrawsEachRenderersBlockValuesOv
         const Vector4f sheetAfter = material->GetPropertySheet()->GetVector(color);
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ(sheetAfter[k], sheetBefore[k]) << "sheet component " << k;
+        DeleteMadeObjects();
+    }
+}
+
+// A block entry reaches the material only in the shapes a material holds
+// (a colour or vector, a float, a matrix): a two-column value under the
+// colour's name leaves the cube in the material's colour, on every loop.
+TEST_F(PropertyBlockPixelTest, ABlockValueOfAnotherShapeLeavesTheMaterialsValue)
+{
+    const FastPropertyName color("_Color");
+    for (int path : {Camera::kRenderPathForward, Camera::kRenderPathVertexLit})
+    {
+        SCOPED_TRACE(path);
+        Shader& shader = Make<Shader>();
+        ASSERT_TRUE(shader.SetScriptText(kFixedFunctionShader));
+        Material* material = Material::CreateWithShader(&shader, 0);
+        ASSERT_NE(material, nullptr);
+        material->SetColor(color, ColorRGBA(0.0F, 1.0F, 0.0F, 1.0F));
+        Mesh& cube = MakeCube();
+        MeshRenderer& pair = MakeMeshRenderer(cube, *material, Vector3f(kLeftX, 0.0F, 0.0F), 0);
+        const float redGreen[2] = {1.0F, 0.0F};
+        RendererPropertyBlock::Word words[2];
+        std::memcpy(words, redGreen, sizeof(words));
+        pair.GetOrCreatePropertyBlock().AddProperty(color, words, 1, 2, 1);
+        pair.UpdatePropertyBlockHash();
+        MeshRenderer& blue = MakeMeshRenderer(cube, *material, Vector3f(kRightX, 0.0F, 0.0F), 0);
+        SetBlockColor(blue, "_Color", ColorRGBA(0, 0, 1, 1));
+        MakeBlackCamera(path);
+        ExpectColors(RenderAndRead(), {{kLeftPixel, kGreen}, {kRightPixel, kBlue}});
         DeleteMadeObjects();
     }
 }

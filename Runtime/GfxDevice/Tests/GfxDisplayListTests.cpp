@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <atomic>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include "Runtime/Core/TestSupport/LogCapture.h"
@@ -431,6 +433,47 @@ TEST_F(GfxDisplayListThreadedTest, ClientBuffersReachTheRealBufferAndMapFromThei
     m_Client->DeleteVBO(vbo);
     m_Client->FinishRendering();
     EXPECT_TRUE(m_Real->m_LiveVBOs.empty()) << "the worker deleted the real buffer";
+}
+
+namespace
+{
+// A recording device whose buffer creation waits until the test lets it go,
+// so the test sees the client while the worker has not yet made the buffer.
+class HeldBufferRecordingDevice : public RecordingGfxDevice
+{
+public:
+    VBO* CreateVBO() override
+    {
+        if (m_Held)
+            m_Release.get_future().wait();
+        return RecordingGfxDevice::CreateVBO();
+    }
+    std::atomic<bool> m_Held{false};
+    std::promise<void> m_Release;
+};
+} // namespace
+
+// The client answers the real buffer's size: none until the worker has made
+// the buffer, even with the vertex data already sent.
+TEST(ThreadedVBOMemory, BufferBytesAreZeroUntilTheWorkerMadeTheRealBuffer)
+{
+    auto* real = new HeldBufferRecordingDevice();
+    GfxDeviceClient client(real, true, 65536);
+    client.FinishRendering();
+    real->m_Held = true;
+    VBO* vbo = client.CreateVBO();
+    std::vector<uint8_t> bytes;
+    vbo->UpdateVertexData(ThreadedVBOTestData(bytes));
+    const int beforeTheWorkerMadeIt = vbo->GetBufferMemoryBytes();
+    real->m_Release.set_value();
+    client.FinishRendering();
+    EXPECT_EQ(beforeTheWorkerMadeIt, 0);
+    const VBO* made = static_cast<ThreadedVBO*>(vbo)->GetRealBufferSlot()->load();
+    ASSERT_NE(made, nullptr);
+    EXPECT_GT(made->GetBufferMemoryBytes(), 0);
+    EXPECT_EQ(vbo->GetBufferMemoryBytes(), made->GetBufferMemoryBytes());
+    client.DeleteVBO(vbo);
+    client.FinishRendering();
 }
 
 // An unmapped stream's bytes reach the real buffer only when it can take

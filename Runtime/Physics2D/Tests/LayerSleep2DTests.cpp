@@ -163,6 +163,32 @@ TEST_F(LayerSleep2DTest, AnIslandSleepsWholeAndABodyThatMayNotSleepKeepsItsIslan
     EXPECT_TRUE(neighbour.IsSleeping());
 }
 
+TEST_F(LayerSleep2DTest, ATriggerTouchingABodyThatMayNotSleepJoinsNoIsland)
+{
+    LoadTuning({{kTimeToSleep, 1.0f}});
+    MakeGround();
+    Rigidbody2D& restless = MakeBox("Restless", 0.0f, 0.5f);
+    restless.SetSleepingMode(Rigidbody2D::kNeverSleep);
+    // Half a unit apart, but the second box's wide trigger reaches the first.
+    Rigidbody2D& sensing = MakeBox("Sensing", 1.5f, 0.5f);
+    BoxCollider2D& reach = AddCollider<BoxCollider2D>(*sensing.GetGameObjectPtr());
+    reach.SetSize(Vector2f(3.0f, 0.5f));
+    reach.SetIsTrigger(true);
+    for (int i = 0; i < 5; ++i)
+        Step();
+    bool triggerTouches = false;
+    for (const b2ContactEdge* edge = sensing.GetBody()->GetContactList(); edge != nullptr; edge = edge->next)
+        triggerTouches = triggerTouches || (edge->other == restless.GetBody() && edge->contact->IsTouching());
+    ASSERT_TRUE(triggerTouches) << "the trigger overlaps the restless box";
+
+    // Asleep after its own second at rest (five steps of it already passed).
+    const float slept = SecondsUntilAsleep(sensing, 3.0f);
+    ASSERT_GT(slept, 0.0f) << "the restless box kept it awake";
+    EXPECT_GE(slept + 5 * 0.02f, 1.0f);
+    EXPECT_LE(slept + 5 * 0.02f, 1.7f);
+    EXPECT_FALSE(restless.IsSleeping());
+}
+
 TEST_F(LayerSleep2DTest, SpeedLimitsBelowTheLibrarysAreKeptEachStep)
 {
     struct Case
