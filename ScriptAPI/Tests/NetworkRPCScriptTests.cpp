@@ -491,6 +491,14 @@ TEST_F(NetworkRPCScriptTest, TheSearchStopsAtAMethodWithoutTheAttributeAndGoesOn
         return m_Log->CountContaining("Could't invoke RPC function 'Sequence' because the networkView 'SceneID: 9 Level Prefix: 0' doesn't "
                                       "exist") == 1;
     }));
+    // A call name known to the network but to no script of the view's object.
+    RegisterScriptRPC("NoScriptHasThis");
+    BitStream nowhere;
+    WriteRPCHeader(nowhere, 1, 0);
+    Call(client, "NoScriptHasThis", nowhere);
+    EXPECT_TRUE(PumpUntil([&] {
+        return m_Log->HasError("RPC call failed because the function 'NoScriptHasThis' does not exist in any script attached to'Networked'");
+    }));
 
     // Asked directly: found but run nowhere answers false, run somewhere true.
     GameObject& native = *static_cast<GameObject*>(NativeOf(server.object.Get()));

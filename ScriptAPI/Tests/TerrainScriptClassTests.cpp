@@ -315,6 +315,128 @@ TEST_F(TerrainScriptClassTest, TheScriptCopyWinsOverAChangedNativeValueOnEveryRe
     DestroyObjectImmediate(Native(data));
 }
 
+// Each synchronised property through the script class: its setter reaches
+// its own native setter, and its getter compares with its own native value,
+// putting the copy back when that one alone was changed.
+TEST_F(TerrainScriptClassTest, EverySettingReachesItsOwnNativeSetterAndGetter)
+{
+    Ref<E::Terrain> terrain = NewTerrain("Settings");
+    TerrainInstance* instance = InstanceOf(terrain);
+    ASSERT_NE(instance, nullptr);
+    struct Case
+    {
+        const char* push; // what the recorded native setter heard
+        std::function<void(E::Terrain&)> set;
+        std::function<float(E::Terrain&)> read;
+        std::function<float(TerrainInstance&)> native;
+        std::function<void(TerrainInstance&)> changeNative;
+        float copy;
+    };
+    // Values apart from every default, so that a call reaching another setting shows.
+    const Case cases[] = {
+        {"TreeDistance=301", [](E::Terrain& t) { t.set_treeDistance(301); }, [](E::Terrain& t) { return t.get_treeDistance(); },
+         [](TerrainInstance& i) { return i.GetTreeDistance(); }, [](TerrainInstance& i) { i.SetTreeDistance(7); }, 301},
+        {"TreeBillboardDistance=41", [](E::Terrain& t) { t.set_treeBillboardDistance(41); },
+         [](E::Terrain& t) { return t.get_treeBillboardDistance(); }, [](TerrainInstance& i) { return i.GetTreeBillboardDistance(); },
+         [](TerrainInstance& i) { i.SetTreeBillboardDistance(7); }, 41},
+        {"TreeCrossFadeLength=9", [](E::Terrain& t) { t.set_treeCrossFadeLength(9); },
+         [](E::Terrain& t) { return t.get_treeCrossFadeLength(); }, [](TerrainInstance& i) { return i.GetTreeCrossFadeLength(); },
+         [](TerrainInstance& i) { i.SetTreeCrossFadeLength(7); }, 9},
+        {"TreeMaximumFullLODCount=13", [](E::Terrain& t) { t.set_treeMaximumFullLODCount(13); },
+         [](E::Terrain& t) { return float(t.get_treeMaximumFullLODCount()); },
+         [](TerrainInstance& i) { return float(i.GetTreeMaximumFullLODCount()); },
+         [](TerrainInstance& i) { i.SetTreeMaximumFullLODCount(7); }, 13},
+        {"DetailObjectDistance=61", [](E::Terrain& t) { t.set_detailObjectDistance(61); },
+         [](E::Terrain& t) { return t.get_detailObjectDistance(); }, [](TerrainInstance& i) { return i.GetDetailObjectDistance(); },
+         [](TerrainInstance& i) { i.SetDetailObjectDistance(7); }, 61},
+        {"DetailObjectDensity=0.25", [](E::Terrain& t) { t.set_detailObjectDensity(0.25F); },
+         [](E::Terrain& t) { return t.get_detailObjectDensity(); }, [](TerrainInstance& i) { return i.GetDetailObjectDensity(); },
+         [](TerrainInstance& i) { i.SetDetailObjectDensity(0.75F); }, 0.25F},
+        {"HeightmapPixelError=11", [](E::Terrain& t) { t.set_heightmapPixelError(11); },
+         [](E::Terrain& t) { return t.get_heightmapPixelError(); }, [](TerrainInstance& i) { return i.GetHeightmapPixelError(); },
+         [](TerrainInstance& i) { i.SetHeightmapPixelError(7); }, 11},
+        {"BasemapDistance=777", [](E::Terrain& t) { t.set_basemapDistance(777); },
+         [](E::Terrain& t) { return t.get_basemapDistance(); }, [](TerrainInstance& i) { return i.GetBasemapDistance(); },
+         [](TerrainInstance& i) { i.SetBasemapDistance(7); }, 777},
+        {"HeightmapMaximumLOD=2", [](E::Terrain& t) { t.set_heightmapMaximumLOD(2); },
+         [](E::Terrain& t) { return float(t.get_heightmapMaximumLOD()); },
+         [](TerrainInstance& i) { return float(i.GetHeightmapMaximumLOD()); }, [](TerrainInstance& i) { i.SetHeightmapMaximumLOD(7); }, 2},
+        {"CastShadows=false", [](E::Terrain& t) { t.set_castShadows(false); }, [](E::Terrain& t) { return float(t.get_castShadows()); },
+         [](TerrainInstance& i) { return float(i.GetCastShadows()); }, [](TerrainInstance& i) { i.SetCastShadows(true); }, 0},
+        {"LightmapIndex=3", [](E::Terrain& t) { t.set_lightmapIndex(3); }, [](E::Terrain& t) { return float(t.get_lightmapIndex()); },
+         [](TerrainInstance& i) { return float(i.GetLightmapIndex()); }, [](TerrainInstance& i) { i.SetLightmapIndex(7); }, 3},
+        {"DrawTreesAndFoliage=false", [](E::Terrain& t) { t.set_drawTreesAndFoliage(false); },
+         [](E::Terrain& t) { return float(t.get_drawTreesAndFoliage()); },
+         [](TerrainInstance& i) { return float(i.GetDrawTreesAndFoliage()); }, [](TerrainInstance& i) { i.SetDrawTreesAndFoliage(true); }, 0},
+        {"CollectDetailPatches=false", [](E::Terrain& t) { t.set_collectDetailPatches(false); },
+         [](E::Terrain& t) { return float(t.get_collectDetailPatches()); },
+         [](TerrainInstance& i) { return float(i.GetCollectDetailPatches()); },
+         [](TerrainInstance& i) { i.SetCollectDetailPatches(true); }, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.push);
+        s_Pushes.clear();
+        Script([&] { c.set(*terrain); });
+        EXPECT_EQ(s_Pushes, std::vector<std::string>{c.push});
+        EXPECT_EQ(c.native(*instance), c.copy);
+        // Agreeing: the read pushes nothing.
+        s_Pushes.clear();
+        float read = -1;
+        Script([&] { read = c.read(*terrain); });
+        EXPECT_EQ(read, c.copy);
+        EXPECT_TRUE(s_Pushes.empty());
+        // This setting alone changed natively: the read puts the copy back through its own setter.
+        c.changeNative(*instance);
+        read = -1;
+        Script([&] { read = c.read(*terrain); });
+        EXPECT_EQ(read, c.copy);
+        EXPECT_EQ(s_Pushes, std::vector<std::string>{c.push});
+        EXPECT_EQ(c.native(*instance), c.copy);
+    }
+
+    // The instance keeps its lightmap size; the copy still wins and is pushed on every read.
+    s_Pushes.clear();
+    Script([&] { terrain->set_lightmapSize(512); });
+    EXPECT_EQ(s_Pushes, std::vector<std::string>{"LightmapSize=512"});
+    EXPECT_EQ(instance->GetLightmapSize(), 1024);
+    s_Pushes.clear();
+    int32_t size = 0;
+    Script([&] { size = terrain->get_lightmapSize(); });
+    EXPECT_EQ(size, 512);
+    EXPECT_EQ(s_Pushes, std::vector<std::string>{"LightmapSize=512"});
+
+    // The editor flags are the instance's own: no script copy.
+    Script([&] { terrain->set_editorRenderFlags(5); });
+    EXPECT_EQ(instance->GetEditorRenderFlags(), 5);
+    instance->SetEditorRenderFlags(6);
+    int32_t flags = 0;
+    Script([&] { flags = terrain->get_editorRenderFlags(); });
+    EXPECT_EQ(flags, 6);
+
+    // The material template, compared as an engine object.
+    ::Object* native = CreateObjectOfClass(ClassNameToId("Material"), 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(native, nullptr);
+    Ref<E::Material> material(static_cast<E::Material*>(GetOrCreateScriptObject(native)));
+    s_Pushes.clear();
+    Script([&] { terrain->set_materialTemplate(material); });
+    EXPECT_EQ(s_Pushes, std::vector<std::string>{"MaterialTemplate=object"});
+    EXPECT_EQ(static_cast<::Object*>(instance->GetMaterialTemplate()), native);
+    s_Pushes.clear();
+    Ref<E::Material> read;
+    Script([&] { read = terrain->get_materialTemplate(); });
+    EXPECT_EQ(read.Get(), material.Get());
+    EXPECT_TRUE(s_Pushes.empty()) << "agreeing: nothing pushed";
+    instance->SetMaterialTemplate(PPtr<Material>());
+    read = Ref<E::Material>();
+    Script([&] { read = terrain->get_materialTemplate(); });
+    EXPECT_EQ(read.Get(), material.Get());
+    EXPECT_EQ(s_Pushes, std::vector<std::string>{"MaterialTemplate=object"});
+    EXPECT_EQ(static_cast<::Object*>(instance->GetMaterialTemplate()), native);
+    Script([&] { terrain->set_materialTemplate(Ref<E::Material>()); });
+    DestroyObjectImmediate(native);
+}
+
 TEST_F(TerrainScriptClassTest, LightmapShiftsNeighboursAndDestructionWorkOnTheInstance)
 {
     Ref<E::Terrain> terrain = NewTerrain("Middle");
@@ -565,6 +687,56 @@ TEST_F(TerrainDataScriptTest, SampleHeightPositionAndTreesGoThroughTheCreatedTer
     });
     EXPECT_EQ(InstanceOf(terrain)->GetEditorRenderFlags(), 3);
     EXPECT_EQ(InstanceOf(terrain)->GetPendingChangeFlags() & 1, 1);
+    Script([&] { E::Object::DestroyImmediate(Ref<E::Object>(made.Get())); });
+}
+
+// RemoveTrees through the script class: the position's x and y are the
+// trees' x and z, and only trees of the prototype asked for within the radius go.
+TEST_F(TerrainDataScriptTest, RemoveTreesTakesTheTreesOfThePrototypeAroundThePlaceGiven)
+{
+    Ref<E::TerrainData> data(static_cast<E::TerrainData*>(GetOrCreateScriptObject(m_Data)));
+    Ref<E::GameObject> made;
+    Ref<E::Terrain> terrain;
+    Script([&] {
+        made = E::Terrain::CreateTerrainObject(data);
+        terrain = made->GetComponent<E::Terrain>();
+    });
+    ASSERT_NE(terrain.Get(), nullptr);
+    const std::vector<TreeInstance>& trees = m_Data->GetTreeDatabase().GetInstances();
+    // The file holds one tree at x 0.25, z 0.75; add its mirror at x 0.75, z 0.25.
+    ASSERT_EQ(trees.size(), 1u);
+    ASSERT_EQ(trees[0].position.x, 0.25F);
+    ASSERT_EQ(trees[0].position.z, 0.75F);
+    E::TreeInstance mirror{};
+    mirror.position = E::Vector3{0.75F, 0.0F, 0.25F};
+    mirror.widthScale = mirror.heightScale = 1.0F;
+    mirror.prototypeIndex = 0;
+    Script([&] { terrain->AddTreeInstance(mirror); });
+    ASSERT_EQ(trees.size(), 2u);
+
+    struct Case
+    {
+        const char* what;
+        E::Vector2 position;
+        float radius;
+        int32_t prototype;
+        std::vector<float> leftX; // x of the trees that stay, in order
+    };
+    const Case cases[] = {
+        {"another prototype", E::Vector2{0.75F, 0.25F}, 0.05F, 1, {0.25F, 0.75F}},
+        {"out of reach", E::Vector2{0.75F, 0.35F}, 0.05F, 0, {0.25F, 0.75F}},
+        {"the mirror", E::Vector2{0.75F, 0.25F}, 0.05F, 0, {0.25F}},
+        {"any prototype", E::Vector2{0.25F, 0.75F}, 0.05F, -1, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Script([&] { terrain->RemoveTrees(c.position, c.radius, c.prototype); });
+        std::vector<float> leftX;
+        for (const TreeInstance& tree : trees)
+            leftX.push_back(tree.position.x);
+        EXPECT_EQ(leftX, c.leftX);
+    }
     Script([&] { E::Object::DestroyImmediate(Ref<E::Object>(made.Get())); });
 }
 

@@ -3,10 +3,13 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 #include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Navigation/ObstacleCarver.h"
+#include "Runtime/Navigation/PathFinding/NavAlloc.h"
 #include "Runtime/Navigation/PathFinding/NavMeshQuery.h"
 #include "Runtime/Navigation/TestSupport/NavSceneFixture.h"
 
@@ -650,3 +653,93 @@ TEST_F(NavCarvingTest, ConnectionsOnTheTilesOwnVerticesKeepTheirEndsWhenTheTileI
     }
 }
 } // namespace
+
+namespace
+{
+// Serves the navigation runtime from the memory manager, recording the size
+// of each request; the request numbered refuseAt comes back null.
+class CarvingTestsCountingAllocator
+{
+public:
+    explicit CarvingTestsCountingAllocator(int refuseAt) : m_RefuseAt(refuseAt) { dtSetAllocatorFunctions(&m_Functions); }
+    ~CarvingTestsCountingAllocator() { dtSetAllocatorFunctions(nullptr); }
+    CarvingTestsCountingAllocator(const CarvingTestsCountingAllocator&) = delete;
+    CarvingTestsCountingAllocator& operator=(const CarvingTestsCountingAllocator&) = delete;
+    std::vector<size_t> sizes;
+
+private:
+    static void* Allocate(size_t size, void* user)
+    {
+        auto& self = *static_cast<CarvingTestsCountingAllocator*>(user);
+        self.sizes.push_back(size);
+        if (static_cast<int>(self.sizes.size()) - 1 == self.m_RefuseAt)
+            return nullptr;
+        return AllocateWithLabel(size, 16, kMemNavigation, kAllocateOptionNone, "", __LINE__);
+    }
+    static void* Reallocate(void* block, size_t size, void* user)
+    {
+        auto& self = *static_cast<CarvingTestsCountingAllocator*>(user);
+        self.sizes.push_back(size);
+        if (static_cast<int>(self.sizes.size()) - 1 == self.m_RefuseAt)
+            return nullptr;
+        return ReallocateWithLabel(block, size, 16, kMemNavigation, kAllocateOptionNone, "", __LINE__);
+    }
+    static void Free(void* block, void*) { FreeWithLabel(block, kMemNavigation); }
+    int m_RefuseAt;
+    dtAllocatorFunctions m_Functions = {Allocate, Reallocate, Free, this};
+};
+} // namespace
+
+// The carved tile goes back into the mesh last; when the mesh cannot take it
+// (its link table cannot be made) the failure is logged and the slot stays
+// empty rather than holding a tile without links.
+TEST_F(NavCarvingTest, ACarvedTileTheMeshCannotTakeBackIsReported)
+{
+    Start(GridBytes(1, 1));
+    NavMeshObstacle& obstacle = MakeCarving(Vector3f(5, 0, 5));
+    std::vector<size_t> carving;
+    {
+        // A frame that carves, recording what it asks of the runtime.
+        CarvingTestsCountingAllocator counting(-1);
+        Frame(0.0F);
+        carving = counting.sizes;
+    }
+    ASSERT_FALSE(carving.empty());
+    ASSERT_EQ(carving.back(), sizeof(int32_t) * static_cast<size_t>(PolygonCount(0)))
+        << "the last request is the carved tile's link table";
+    // Restored, then carved again with that last request refused.
+    obstacle.SetEnabled(false);
+    Frame(0.0F);
+    obstacle.SetEnabled(true);
+    TestSupport::LogCapture log;
+    {
+        CarvingTestsCountingAllocator refusing(static_cast<int>(carving.size()) - 1);
+        Frame(0.0F);
+        EXPECT_EQ(refusing.sizes, carving) << "the same requests as the first carve";
+    }
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{"NavMesh carving failed. The carved tile could not be inserted"});
+    EXPECT_EQ(Runtime().tilesInUse(), 0);
+    EXPECT_EQ(Runtime().tileAtCell(0, 0, 0), nullptr);
+}
+
+// A carve whose mesh would need more edges than 16-bit indices name (the
+// 182 x 182 squares of this tile share 65,884 edges inside it alone) leaves
+// the tile as restored, with the error, instead of linking through wrapped
+// edge numbers.
+TEST_F(NavCarvingTest, ACarveWithMoreEdgesThanSixteenBitsNameLeavesTheTileAsBaked)
+{
+    NavTileSetLayout layout;
+    layout.tileSizeX = layout.tileSizeZ = 182.0F;
+    layout.maxTiles = 1;
+    layout.maxPolygons = 1 << 16;
+    Start(WriteNavTileSet(layout, NavGridSoup(layout, 1, 1, 182, [](float, float) { return 0.0F; })));
+    const int baked = PolygonCount(0);
+    ASSERT_EQ(baked, 182 * 182);
+    TestSupport::LogCapture log;
+    MakeCarving(Vector3f(91.5F, 0, 91.5F));
+    Frame(0.0F);
+    EXPECT_EQ(log.Errors(),
+              std::vector<std::string>{"NavMesh carving failed. Too many vertices or edges created (at most 65535 of each)"});
+    EXPECT_EQ(PolygonCount(0), baked);
+    EXPECT_LT(DistanceToSurface(Vector3f(91.5F, 0, 91.5F)), 0.01F) << "nothing was cut out";
+}

@@ -2,6 +2,7 @@
 // packets of the master server, the queue switch, the debug levels, the
 // state send timer, and the messages a peer must not take from anyone.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "Runtime/Core/TestSupport/LogCapture.h"
@@ -458,4 +459,59 @@ TEST_F(NetworkManagersTest, APeerThatFloodsIsTakenABudgetAFrameWithNothingLostOr
         ASSERT_EQ(errors[static_cast<size_t>(i)], expected) << "packet " << i;
     }
     EXPECT_EQ(server.GetConnectionCount(), 1);
+}
+
+// Neither side turns a peer away for its protocol version: a server takes a
+// join request of another version and answers with its init, and a client
+// joins on an init of another version.
+TEST_F(NetworkManagersTest, NoProtocolVersionIsRefusedOnEitherSide)
+{
+    NetworkManager& server = StartServer("server", 8, nullptr, 2);
+    NetPeer raw;
+    raw.SetTimeouts(network_test::NetworkTestTimeouts());
+    ASSERT_TRUE(raw.Startup(1, 0, "127.0.0.1"));
+    std::vector<uint8_t> heard; // first byte of each packet the raw peer got
+    m_ExtraPumps.push_back([&] {
+        while (NetPacket* packet = raw.Receive())
+        {
+            if (packet->length > 0)
+                heard.push_back(packet->data[0]);
+            raw.DeallocatePacket(packet);
+        }
+    });
+    const auto heardId = [&](uint8_t id) { return std::find(heard.begin(), heard.end(), id) != heard.end(); };
+    ASSERT_TRUE(raw.Connect("127.0.0.1", server.GetPort(), nullptr, 0));
+    ASSERT_TRUE(PumpUntil([&] { return heardId(kNetIdConnectionRequestAccepted); }));
+    {
+        LogCapture log;
+        BitStream join;
+        join.Write(static_cast<uint8_t>(kNetMsgJoinRequest));
+        join.Write(int32_t{99});
+        ASSERT_TRUE(raw.Send(join, kNetReliableOrdered, SystemAddress::FromText("127.0.0.1", server.GetPort()), false));
+        ASSERT_TRUE(PumpUntil([&] { return heardId(kNetMsgClientInit); }));
+        EXPECT_EQ(server.GetPlayerRecords().size(), 1u);
+        EXPECT_EQ(server.GetHighestPlayerID(), 1);
+        const std::vector<std::string> lines = log.Messages();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "Network protocol version 99 connected"), lines.end());
+        EXPECT_TRUE(log.Errors().empty()) << testing::PrintToString(log.Errors());
+    }
+    m_ExtraPumps.clear();
+    raw.Shutdown(0);
+
+    NetworkManager& client = AddManager("client");
+    ASSERT_EQ(client.OpenConnection("127.0.0.1", server.GetPort(), nullptr), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !client.GetServerAddress().IsUnassigned(); }, {&client, &server}));
+    LogCapture log;
+    BitStream init;
+    init.Write(static_cast<uint8_t>(kNetMsgClientInit));
+    for (int32_t value : {99, 0, 4})
+        init.Write(value);
+    init.Write(uint32_t{50});
+    init.Write(uint32_t{1});
+    init.Write(uint32_t{3});
+    Inject(client, PumpBytesOf(init), client.GetServerAddress());
+    EXPECT_TRUE(log.Errors().empty()) << testing::PrintToString(log.Errors());
+    EXPECT_TRUE(client.IsClient());
+    EXPECT_EQ(client.GetPlayerID(), 4);
+    EXPECT_EQ(client.GetViewIDAllocator().GetReceivedBatches(), std::vector<uint32_t>{3});
 }

@@ -589,3 +589,37 @@ TEST_F(NetworkRPCRelayTest, RemovingBufferedCallsKeepsTheRestInOrder)
         EXPECT_EQ(remaining(), step.left);
     }
 }
+
+// Texts of the relay path kept as the engine has always written them: the
+// server's full-level line for a call passed on to one player, and its error
+// for a view-id batch asked for by a peer that has not joined (which gets none).
+TEST_F(NetworkRPCRelayTest, TheRelayLinesKeepTheirWording)
+{
+    RegisterScriptRPC("RelayWordingCall");
+    NetworkManager& server = StartServer();
+    NetworkManager& player = JoinClient(server, "player");
+    SystemAddress playerAddress;
+    for (const PlayerRecord& record : server.GetPlayerRecords())
+        playerAddress = record.playerID == player.GetPlayerID() ? record.address : playerAddress;
+    BitStream parameters;
+    NetworkViewID::MakeSceneID(1).Pack(parameters);
+    // Mode 3 (one player), the relay bit, target player 5 (big-endian, after the 4 bits).
+    for (uint8_t byte : {0x70, 0, 0, 0, 0x50})
+        parameters.Write(static_cast<uint8_t>(byte));
+    const std::vector<uint8_t> relayed = RelayRpcPacket("RelayWordingCall", parameters);
+    for (int level : {1, 2})
+    {
+        SCOPED_TRACE(level);
+        server.SetDebugLevel(level);
+        LogCapture log;
+        Inject(server, relayed, playerAddress);
+        EXPECT_EQ(RelayLogHas(log, "Relay RPC to specifc target - player ID 5"), level == 2);
+    }
+    server.SetDebugLevel(0);
+
+    const size_t handedOut = server.GetViewIDAllocator().GetBatchOwners().size();
+    LogCapture log;
+    Inject(server, RelayRpcPacket("__RPCRequestViewIDBatch", BitStream()), kRelayStranger);
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{"Failed to send RPC batch to because he is not in the player list!"});
+    EXPECT_EQ(server.GetViewIDAllocator().GetBatchOwners().size(), handedOut);
+}

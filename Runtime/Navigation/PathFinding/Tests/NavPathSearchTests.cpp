@@ -319,3 +319,39 @@ TEST_F(NavPathSearchTest, SteppingAllocatesNothing)
     EXPECT_EQ(path[count - 1], Ref(1, 1, 15));
     EXPECT_EQ(allocator.requests, 0);
 }
+
+// The search reads the caller's filter, not a copy: a mask changed between
+// the begin and the steps decides which polygons the steps may enter.
+TEST_F(NavPathSearchTest, TheFilterIsReadWhereItLiesForTheWholeSearch)
+{
+    ASSERT_EQ(Load(NavGridSoup(layout, 1, 1, 4, Flat)), kDtSuccess);
+    struct Case
+    {
+        const char* what;
+        uint32_t maskWhileStepping;
+        dtResult finish;
+        int count;
+        int lastPolygon;
+    };
+    const Case cases[] = {
+        {"mask kept", 1, kDtSuccess, 7, 15},
+        {"mask cleared after the begin", 2, kDtSuccess | kDtPartialResult, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        NavQueryOwner query(mesh.mesh, 64);
+        dtQueryFilter filter = NavAllLayers();
+        filter.layerMask = 1;
+        const float a[3] = {1, 0, 1}, b[3] = {8.75F, 0, 8.75F};
+        ASSERT_EQ(query->beginPathSearch(Ref(0, 0, 0), Ref(0, 0, 15), a, b, filter), kDtInProgress);
+        filter.layerMask = c.maskWhileStepping;
+        StepToEnd(query.query);
+        dtPolyId path[16];
+        int count = 0;
+        EXPECT_EQ(query->finishPathSearch(path, &count, 16), c.finish);
+        ASSERT_EQ(count, c.count);
+        EXPECT_EQ(path[0], Ref(0, 0, 0));
+        EXPECT_EQ(path[count - 1], Ref(0, 0, c.lastPolygon));
+    }
+}
