@@ -238,6 +238,14 @@ TEST_F(WebRequestScriptTest, QueriesFollowTheRequestAndDisposalEndsThem)
     running->bodyBytes = "payload";
     EXPECT_TRUE(www->get_isDone());
     EXPECT_EQ(Text(www->get_bytes()), "payload");
+    // Each read is a copy of its own: a script changing one changes no other.
+    Ref<E::ByteArray> first = www->get_bytes();
+    Ref<E::ByteArray> second = www->get_bytes();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first.Get(), second.Get());
+    first->Data()[0] = 'X';
+    EXPECT_EQ(Text(second), "payload");
+    EXPECT_EQ(Text(www->get_bytes()), "payload");
     EXPECT_EQ(www->get_error(), nullptr) << "a successful request has no error text";
     running->StoreErrorText("404 Not Found");
     EXPECT_EQ(Utf8(www->get_error()), "404 Not Found");

@@ -306,6 +306,50 @@ TEST(WebStreamReader, LevelTablesTheBodyCannotSatisfyStillEndTheDownload)
         }
 }
 
+// An empty level table has no level that could make the archive ready while
+// it downloads: however many bytes are in, it waits for the end of the data.
+TEST(WebStreamReader, AnEmptyLevelTableIsNeverReadyBeforeTheDataEnds)
+{
+    const std::vector<uint8_t> body = BodyBytes({{"only", PatternBytes(3 * WebStreamReader::kChunkSize, 5)}});
+    for (const bool compressed : {false, true})
+    {
+        SCOPED_TRACE(testing::Message() << "compressed " << compressed);
+        std::vector<uint8_t> stored = body;
+        if (compressed)
+        {
+            stored = XzLzmaAlone(body);
+            SetLzmaAloneSize(stored, body.size());
+        }
+        HeaderFields fields;
+        fields.signature = compressed ? "OrvelWeb" : "OrvelRaw";
+        fields.levelsRequired = 0;
+        fields.levels = {};
+        fields.completeFileSize = static_cast<uint32_t>(fields.Bytes().size() + stored.size());
+        std::vector<uint8_t> bytes = fields.Bytes();
+        bytes.insert(bytes.end(), stored.begin(), stored.end());
+        // A full chunk reaches the thread; the part-filled one behind it waits.
+        const size_t firstPart = bytes.size() - 1000;
+        ASSERT_GT(firstPart, WebStreamReader::kChunkSize);
+
+        Reader reader;
+        reader.stream->Feed(bytes.data(), firstPart, false);
+        ASSERT_TRUE(WaitFor([&] {
+            const FileStream* files = reader.stream->GetFileStream();
+            return files != nullptr && files->AvailableSize() > 0;
+        }));
+        for (int frame = 0; frame < 5; ++frame)
+            UpdateWebStreams();
+        EXPECT_FALSE(reader.stream->IsReady());
+        EXPECT_EQ(OpenWebStreamCount(), 1u) << "still updated per frame";
+
+        reader.stream->Feed(bytes.data() + firstPart, bytes.size() - firstPart, true);
+        reader.stream->Complete();
+        EXPECT_TRUE(reader.stream->IsReady());
+        EXPECT_EQ(reader.stream->ErrorText(), "");
+        EXPECT_EQ(OpenWebStreamCount(), 0u);
+    }
+}
+
 // The download hands its priority to the reader right after creating it and
 // again on every change; the decompression thread takes each while it runs.
 TEST(WebStreamReader, TheDecompressionThreadRunsAtThePriorityTheDownloadAsksFor)
