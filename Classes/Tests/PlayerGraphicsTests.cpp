@@ -153,6 +153,8 @@ public:
         int32_t api;
         int renderer;
         const char* logLine;
+        // The APIs tried in order; none given: only `api`.
+        std::vector<int32_t> tried;
     };
 
 protected:
@@ -191,9 +193,9 @@ void PlayerGraphicsIsolatedTest::CheckTheDeviceDrawsTheBackground(const DeviceCa
         EXPECT_NE(dynamic_cast<GfxDeviceGLES20*>(device), nullptr) << "the real OpenGL ES 2.0 device";
     }
     // Metal has no driver here, so it is never tried; the first OpenGL ES
-    // API the settings allow is.
+    // API the settings allow and the driver makes a context for is.
     EXPECT_EQ(m_Controller->RenderingAPI(), c.api);
-    EXPECT_EQ(m_Controller->TriedRenderingAPIs(), (std::vector<int32_t>{c.api}));
+    EXPECT_EQ(m_Controller->TriedRenderingAPIs(), c.tried.empty() ? std::vector<int32_t>{c.api} : c.tried);
     EXPECT_EQ(MainSurface().api, c.api);
     EXPECT_NE(GetPlatformGLESHooks().initGLES, nullptr);
     int named = 0;
@@ -254,6 +256,18 @@ TEST_F(PlayerGraphicsIsolatedTest, TheRealDeviceDrawsTheCameraBackgroundOntoTheM
 TEST_F(PlayerGraphicsIsolatedTest, ABundleAskingForOpenGLES2GetsTheOpenGLES2Device)
 {
     CheckTheDeviceDrawsTheBackground(kSettingsAskingForGLES20);
+}
+
+// A driver that makes no OpenGL ES 3.0 context (Mesa told to offer ES 2.0
+// at most, before the process's first context): the launch goes on to ES 2.0.
+const PlayerGraphicsIsolatedTest::DeviceCase kNoGLES30ContextGivesGLES20 = {
+    -1, apiOpenGLES2, kGfxRendererGLES20, "Graphics device: OpenGL ES 2.0 (renderer 8)\n", {apiOpenGLES3, apiOpenGLES2}};
+
+TEST_F(PlayerGraphicsIsolatedTest, WithoutAnOpenGLES3ContextTheOpenGLES2DeviceDraws)
+{
+    setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 1);
+    CheckTheDeviceDrawsTheBackground(kNoGLES30ContextGivesGLES20);
+    unsetenv("MESA_GLES_VERSION_OVERRIDE");
 }
 
 TEST_F(PlayerGraphicsIsolatedTest, TheBuiltinTexturesAreRealTexturesOnTheDeviceAfterStartUp)

@@ -82,6 +82,15 @@ class BoundaryCheckTest(unittest.TestCase):
                 self.assertIn(f"{path}:2: includes", breaches[0])
                 self.assertIn(expected, breaches[0])
 
+    def test_an_include_is_read_from_every_source_kind(self):
+        # A kind the walk skipped would let its includes through unread.
+        for suffix in (".h", ".hpp", ".cpp", ".c", ".inl", ".inc", ".y", ".l"):
+            path = "Low/Reader" + suffix
+            with self.subTest(kind=suffix):
+                breaches = self.check({path: '// first line\n#include "Mid/Mid.h"\n'})
+                self.assertEqual(len(breaches), 1, breaches)
+                self.assertIn(f"{path}:2: includes Mid/Mid.h", breaches[0])
+
     def test_the_five_planted_breaches_are_each_reported(self):
         # A fourth module beside them: Side sits below Mid but Mid does not
         # link it, and Game on top, which nothing below may reach.
