@@ -73,13 +73,15 @@ protected:
         taken.swap(m_Started);
         return taken;
     }
-    // The game time (to a tenth: a frame is 0.02 s) since the origin.
+    // The game time since the origin, to a tenth (a frame is 0.02 s) unless asked for hundredths.
     std::string Since() const
     {
         char text[32];
-        std::snprintf(text, sizeof text, "%.1f", Now() - m_Origin + 1e-6);
+        std::snprintf(text, sizeof text, "%.*f", m_SinceDecimals, Now() - m_Origin + 1e-6);
         return text;
     }
+    // Hundredths tell apart steps a tenth rounds together (1.75 s and 1.8 s).
+    void NoteHundredths() { m_SinceDecimals = 2; }
     void MarkOrigin() { m_Origin = Now(); }
     static constexpr int32_t kBringIn = 0, kDismiss = 3;
 
@@ -98,5 +100,6 @@ private:
     std::vector<std::unique_ptr<Slot>> m_Slots;
     std::vector<std::string> m_Started;
     double m_Origin = 0.0;
+    int m_SinceDecimals = 1;
 };
 } // namespace GameTest

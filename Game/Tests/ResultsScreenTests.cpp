@@ -2,6 +2,8 @@
 // kit panels, the level session and timer in scripted states, clips and
 // item models served by the resource stand-in, the sequence read off the
 // panels' transitions on the game clock.
+#include <iterator>
+#include <string>
 #include "Game/Core/LevelSession.h"
 #include "Game/Core/LevelTimer.h"
 #include "Game/Core/PrefsStore.h"
@@ -279,6 +281,36 @@ TEST_F(CollectionResultsTest, NothingFoundRunsBackdropPanelAnchoredPanelAndBarOn
     StartCollectionLevel({false, false, false});
     Complete();
     EXPECT_EQ(RunAndNote(2.6F), (Strings{"backdrop:0@0.0", "results:0@1.0", "anchored:0@1.8", "bar:0@2.3", "resultsShown@2.3"}));
+}
+
+// Each step waits its own time, to within the frame it lands in: the tenths
+// above round 1.75 s and 1.8 s alike.
+TEST_F(CollectionResultsTest, EachStepWaitsItsTimeToWithinAFrame)
+{
+    StartCollectionLevel({false, false, false});
+    Script([&] { m_Session->MarkItemFound(1); });
+    Complete();
+    NoteHundredths();
+    const Strings notes = RunAndNote(4.0F);
+    struct Step
+    {
+        const char* name;
+        double wait;
+    };
+    // backdrop, 1.0 panel, 0.75 item, 0.75 anchored panel, 0.5 bar.
+    const Step steps[] = {{"backdrop:0", 0.0}, {"results:0", 1.0}, {"item1", 0.75}, {"anchored:0", 0.75}, {"bar:0", 0.5}};
+    ASSERT_GE(notes.size(), std::size(steps)) << ::testing::PrintToString(notes);
+    double previous = 0.0;
+    for (size_t i = 0; i < std::size(steps); ++i)
+    {
+        const size_t at = notes[i].find('@');
+        ASSERT_NE(at, std::string::npos) << notes[i];
+        EXPECT_EQ(notes[i].substr(0, at), steps[i].name);
+        const double time = std::stod(notes[i].substr(at + 1));
+        EXPECT_GE(time - previous, steps[i].wait - 0.005) << notes[i];
+        EXPECT_LE(time - previous, steps[i].wait + 0.025) << notes[i];
+        previous = time;
+    }
 }
 
 TEST_F(CollectionResultsTest, ItemsFoundNowAndASecretAddThreeQuartersOfASecondEach)

@@ -140,6 +140,28 @@ TEST_F(ScreenFaderTest, ABossElsewhereShowsTheEndPanelSavesAndReturnsToTheMenu)
     EXPECT_EQ(FakeSceneLoads::Get().loads, Strings{N::kMainMenuScene});
 }
 
+// The save and the menu request land in separate frames, the request exactly
+// one frame after the save (the log's tenths cannot tell them apart).
+TEST_F(ScreenFaderTest, TheMenuRequestComesExactlyOneFrameAfterTheSave)
+{
+    Ref<ScreenFader> fader = MakeFader("SecondArea_2");
+    Script([&] { fader->OnBossDefeated(); });
+    const int saves = PreferenceSaveCounter::Count();
+    int saveFrame = -1, menuFrame = -1;
+    for (int frame = 0; frame < 400 && menuFrame < 0; ++frame)
+    {
+        Frame();
+        if (saveFrame < 0 && PreferenceSaveCounter::Count() > saves)
+            saveFrame = frame;
+        for (const std::string& entry : Log())
+            if (menuFrame < 0 && entry.rfind("MainMenuRequested", 0) == 0)
+                menuFrame = frame;
+    }
+    ASSERT_GE(saveFrame, 0) << "no save";
+    ASSERT_GE(menuFrame, 0) << "no menu request";
+    EXPECT_EQ(menuFrame, saveFrame + 1);
+}
+
 TEST_F(ScreenFaderTest, ASecondBossDeathDuringTheSequenceSavesAndAsksForTheMenuTwice)
 {
     Ref<ScreenFader> fader = MakeFader("SecondArea_2");

@@ -71,6 +71,8 @@ int HandleInit(Handle** out, Context* context, const void* linkedData, size_t si
 {
     if (out == nullptr || context == nullptr)
         return kErrorArgument;
+    if (const int injected = TakeInjectedFailure(KitCall::kHandleInit))
+        return injected;
     Handle* handle = new Handle();
     handle->context = context;
     if (!ReadLinked(linkedData, size, handle->graph))

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "Platform/ProceduralTextureKit/ProceduralKitFaults.h"
 #include "Platform/ProceduralTextureKit/ProceduralPackageWriter.h"
 #include "Platform/ProceduralTextureKit/ProceduralTextureKit.h"
 
@@ -139,4 +140,7 @@ void CountInputPush(bool hint);
 void CountHandle(bool created);
 void CountAssemblyPush();
 void CountLink();
+
+// The code a test armed for this call (ProceduralKitFaults.h), or kOk.
+int TakeInjectedFailure(KitCall call);
 } // namespace ptk

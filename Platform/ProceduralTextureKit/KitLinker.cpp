@@ -173,6 +173,8 @@ int LinkerSelectOutputs(LinkerHandle* handle, int32_t mode, uint32_t uid)
 {
     if (handle == nullptr)
         return kErrorArgument;
+    if (const int injected = TakeInjectedFailure(mode == 2 ? KitCall::kSelectNothing : KitCall::kSelectOutput))
+        return injected;
     if (mode == 2)
     {
         handle->selected.assign(handle->graph.outputs.size(), false);
@@ -192,6 +194,8 @@ int LinkerLink(LinkerHandle* handle, const void** outData, size_t* outSize)
 {
     if (handle == nullptr || outData == nullptr || outSize == nullptr)
         return kErrorArgument;
+    if (const int injected = TakeInjectedFailure(KitCall::kLink))
+        return injected;
     LinkedGraph linked;
     linked.inputs = handle->graph.inputs;
     linked.nodes = handle->graph.nodes;

@@ -2,6 +2,7 @@
 // prototype, the channel layout of declared outputs, linked data stored in
 // the package, and the failures that make a material unusable.
 #include <gtest/gtest.h>
+#include "Platform/ProceduralTextureKit/ProceduralKitFaults.h"
 #include "Runtime/Graphics/Tests/ProceduralTestSupport.h"
 
 namespace
@@ -171,5 +172,66 @@ TEST_F(ProceduralLinkTest, TheLastHolderReleasesTheSharedHandle)
     b.ReleaseLinkedData();
     EXPECT_EQ(ptk::GetKitCounters().handlesReleased, released + 1);
     EXPECT_NE(a.FindInput("tint")->flags & kInputPushPending, 0u);
+}
+
+// The failure roads no valid package reaches, driven through the kit's test
+// control; the kit links again afterwards.
+class ProceduralLinkFailureTest : public ProceduralTest
+{
+protected:
+    void TearDown() override
+    {
+        ptk::ClearKitCallFailures();
+        ProceduralTest::TearDown();
+    }
+};
+
+TEST_F(ProceduralLinkFailureTest, AFailedSelectionLinkOrHandleMarksTheWholeBatchUnusableWithItsText)
+{
+    struct Case
+    {
+        ptk::KitCall call;
+        const char* error;
+    };
+    const Case cases[] = {
+        {ptk::KitCall::kSelectNothing, "Failed to pack substances (substanceLinkerHandleSelectOutputs)"},
+        {ptk::KitCall::kLink, "Failed to pack substances (substanceLinkerHandleLink)"},
+        {ptk::KitCall::kHandleInit, "Failed to pack substances (substanceHandleInit)"},
+    };
+    SubstanceArchive& archive = NewArchive();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.error);
+        m_Log.Clear();
+        ProceduralMaterial& first = NewMaterial(&archive, {&NewOutput(kCheckerUid)});
+        ProceduralMaterial& second = NewMaterial(&archive, {&NewOutput(kTintedUid)});
+        ptk::FailKitCall(c.call, ptk::kErrorMemory);
+        Link({&first, &second});
+        EXPECT_TRUE(m_Log.HasError(c.error));
+        for (ProceduralMaterial* material : {&first, &second})
+        {
+            EXPECT_TRUE(material->HasFlags(kProceduralUnusable));
+            EXPECT_EQ(material->GetKitHandle(), nullptr);
+        }
+        ProceduralMaterial& later = NewMaterial(&archive, {&NewOutput(kCheckerUid)});
+        Link({&later});
+        EXPECT_FALSE(later.HasFlags(kProceduralUnusable)) << "the next batch links";
+        EXPECT_NE(later.GetKitHandle(), nullptr);
+    }
+}
+
+TEST_F(ProceduralLinkFailureTest, AnOutputThatCannotBeSelectedDropsOnlyItsMaterialWithTheKitsCode)
+{
+    SubstanceArchive& archive = NewArchive();
+    ProceduralMaterial& first = NewMaterial(&archive, {&NewOutput(kCheckerUid)});
+    ProceduralMaterial& second = NewMaterial(&archive, {&NewOutput(kTintedUid)});
+    // Outputs are selected from the last material to the first: the second's fails.
+    ptk::FailKitCall(ptk::KitCall::kSelectOutput, ptk::kErrorNotFound);
+    Link({&first, &second});
+    EXPECT_TRUE(m_Log.HasError("Failed to pack substance (Substance_Linker_Select_Select, 5)"));
+    EXPECT_TRUE(second.HasFlags(kProceduralUnusable));
+    EXPECT_EQ(second.GetKitHandle(), nullptr);
+    EXPECT_FALSE(first.HasFlags(kProceduralUnusable));
+    EXPECT_NE(first.GetKitHandle(), nullptr);
 }
 } // namespace

@@ -246,7 +246,7 @@ TEST_F(TrailRendererTest, TheStripRunsFromTheObjectThroughTheFiveColours)
 {
     GameObject* object = nullptr;
     TrailRenderer& trail = MakeTrail(object);
-    const PackedColorRGBA colors[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {200, 100, 50, 255}, {0, 0, 0, 0}};
+    const PackedColorRGBA colors[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {200, 100, 50, 255}, {255, 255, 255, 0}};
     for (int i = 0; i < 5; ++i)
         trail.SetColor(i, colors[i]);
     trail.SetWidths(0.2F, 1.0F);
@@ -265,8 +265,8 @@ TEST_F(TrailRendererTest, TheStripRunsFromTheObjectThroughTheFiveColours)
     EXPECT_EQ(v[0].color, colors[0]);
     // t = 1: colour 3 moved 255/256 of the way to colour 4.
     const auto blend = [](int a, int b) { return static_cast<uint8_t>(a + (((b - a) * 255) >> 8)); };
-    EXPECT_EQ(v[2].color, PackedColorRGBA(blend(200, 0), blend(100, 0), blend(50, 0), blend(255, 0)));
-    EXPECT_EQ(v[2].color, PackedColorRGBA(0, 0, 0, 0)) << "falling channels reach the key below within 1/256";
+    EXPECT_EQ(v[2].color, PackedColorRGBA(blend(200, 255), blend(100, 255), blend(50, 255), blend(255, 0)));
+    EXPECT_EQ(v[2].color, PackedColorRGBA(254, 254, 254, 0)) << "rising channels stop short of colour 4, falling ones reach it";
     EXPECT_EQ(v[2].u, 1.0F);
 }
 

@@ -297,6 +297,22 @@ TEST_F(FontGlyphs, ATexturePastTheDeviceLimitFailsWithTheMessage)
     EXPECT_EQ(RebuildEvents()[&font], 0);
 }
 
+// A device allowing more still stops the font texture at 4096 x 4096: 4096
+// glyphs of 60 x 60 fill it, one more would need 4096 x 8192.
+TEST_F(FontGlyphs, ATexturePast4096FailsWithTheMessageEvenWhenTheDeviceAllowsMore)
+{
+    GetGraphicsCaps().maxTextureSize = 8192;
+    Stub().otherGlyph = {60, 60};
+    Font& font = NewStubFont(16);
+    EXPECT_FALSE(Request(font, Characters(4097)));
+    ASSERT_FALSE(Errors().empty());
+    EXPECT_EQ(Errors().back(),
+              "Failed to generate dynamic font texture, because all the needed characters do not fit onto a single "
+              "texture. Try using less text or a smaller font size.");
+    EXPECT_EQ(font.GetTextureWidth(), 4096u);
+    EXPECT_EQ(font.GetTextureHeight(), 4096u);
+}
+
 TEST_F(FontGlyphs, AwakeningTellsTheScriptsOrRefreshesTheTextMeshesByTheModeAndKind)
 {
     GameObject& holder = Keep(MakeGameObject("Text"));

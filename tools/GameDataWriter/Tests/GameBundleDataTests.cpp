@@ -47,6 +47,7 @@
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Graphics/SpriteRenderer.h"
+#include "Runtime/Misc/InputManager.h"
 #include "Runtime/Misc/LoadedLevel.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerStartup.h"
@@ -285,6 +286,15 @@ TEST_F(GameBundleData, EveryTagLayerAndSceneTheCodeNamesIsInTheData)
         EXPECT_NE(LayerNameToIndex(layer), -1) << "layer " << layer;
     // The results screen puts its item models on a layer by number: a named one.
     EXPECT_NE(LayerIndexToName(N::kItemModelLayer).size(), 0u);
+    // The hero's five inputs, each under the player's suffix the input mapper adds.
+    ASSERT_NE(InputManager::Get(), nullptr);
+    const InputManager::Axes& axes = static_cast<const InputManager*>(InputManager::Get())->GetAxes();
+    for (const char* base : {N::kHorizontalInput, N::kVerticalInput, N::kJumpInput, N::kMeleeInput, N::kShootInput})
+    {
+        const std::string name = std::string(base) + N::kPlayerInputSuffix;
+        EXPECT_TRUE(std::any_of(axes.begin(), axes.end(), [&](const InputAxis& axis) { return axis.m_Name == name; }))
+            << "input " << name;
+    }
 
     // The product's name titles the player's window.
     ASSERT_NE(PlayerSettings::Get(), nullptr);
