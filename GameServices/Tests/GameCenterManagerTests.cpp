@@ -228,6 +228,48 @@ TEST_F(GameCenterManagerTest, RecordListsAreDecodedFromTheirJson)
     EXPECT_TRUE(ErrorsAndExceptions().empty()) << ::testing::PrintToString(ErrorsAndExceptions());
 }
 
+// Player ids come from the service: the record names its photo file as the
+// package wrote it, one plain file inside the data folder, or none at all.
+TEST_F(GameCenterManagerTest, PlayerPhotoPathsAreOnePlainFileInTheDataFolderOrNone)
+{
+    GameCenterManager::add_playerDataLoadedEvent(Durnex::Delegate<PlayerListEvent>::Create<&OnPlayers>());
+    const struct
+    {
+        const char* playerId;
+        const char* path; // null: no photo file can be named
+    } cases[] = {
+        {"G:1:2", "/tmp/G12.png"},
+        {"../../escape", "/tmp/.._.._escape.png"},
+        {"a/b\\\\c d", "/tmp/a_b_c_d.png"},
+        {"..", nullptr},
+        {".", nullptr},
+        {":", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        Got().players = Ref<ScriptList<Ref<GameCenterPlayerRecord>>>();
+        const std::string payload = std::string(R"([{"playerId":")") + c.playerId + R"(","alias":"x"}])";
+        Deliver("loadPlayerDataDidLoad", payload.c_str());
+        ASSERT_NE(Got().players.Get(), nullptr) << payload;
+        ASSERT_EQ(Got().players->get_Count(), 1) << payload;
+        Ref<GameCenterPlayerRecord> player = Got().players->get_Item(0);
+        Ref<String> path = player->get_profilePhotoPath();
+        if (c.path == nullptr)
+        {
+            EXPECT_EQ(path.Get(), nullptr) << c.playerId;
+            EXPECT_FALSE(player->get_hasProfilePhoto()) << c.playerId;
+            EXPECT_EQ(player->get_profilePhotoTexture().Get(), nullptr) << c.playerId;
+        }
+        else
+        {
+            ASSERT_NE(path.Get(), nullptr) << c.playerId;
+            EXPECT_EQ(Durnex::StringToUtf8(path), c.path) << c.playerId;
+        }
+    }
+    EXPECT_TRUE(ErrorsAndExceptions().empty()) << ::testing::PrintToString(ErrorsAndExceptions());
+}
+
 TEST_F(GameCenterManagerTest, IntegerKeysReadTheNumbersValueAsText)
 {
     // An integer key takes the number's own text form: a whole number written
