@@ -503,32 +503,46 @@ TEST_F(AnimationComponentTest, WeightsThatAreNotFiniteAreRefusedAndHugeOnesStill
     EXPECT_FALSE(std::isnan(second.GetTime()));
 }
 
-TEST_F(AnimationComponentTest, OppositeRotationsBlendToTheSameRotation)
+// q and -q are one rotation: a contribution pointing away from the sum so far
+// is negated, so the sign of the state sampled first holds instead of the
+// two cancelling. States are sampled greater name first: "Two", then "One".
+TEST_F(AnimationComponentTest, OppositeRotationsBlendToTheFirstSampledStatesRotation)
 {
     const Quaternionf q(0, 0, 0.6f, 0.8f);
-    AnimationClip& one = MakeConstantClip("One", Vector3f(0, 0, 0));
-    AnimationClip& two = MakeConstantClip("Two", Vector3f(0, 0, 0));
-    for (auto [clip, sign] : {std::pair{&one, 1.0f}, std::pair{&two, -1.0f}})
+    const struct
     {
-        QuaternionCurve rotation;
-        for (float time : {0.0f, 1.0f})
+        float oneSign, twoSign;
+    } cases[] = {{1.0f, -1.0f}, {-1.0f, 1.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "One " << c.oneSign << ", Two " << c.twoSign);
+        GameObject& target = MakeGameObject("Target");
+        madeObjects.push_back(&target);
+        AnimationClip& one = MakeConstantClip("One", Vector3f(0, 0, 0));
+        AnimationClip& two = MakeConstantClip("Two", Vector3f(0, 0, 0));
+        for (auto [clip, sign] : {std::pair{&one, c.oneSign}, std::pair{&two, c.twoSign}})
         {
-            QuaternionKeyframe key;
-            key.time = time;
-            key.value = Quaternionf(q.x * sign, q.y * sign, q.z * sign, q.w * sign);
-            rotation.curve.m_Curve.PushBack(key);
+            QuaternionCurve rotation;
+            for (float time : {0.0f, 1.0f})
+            {
+                QuaternionKeyframe key;
+                key.time = time;
+                key.value = Quaternionf(q.x * sign, q.y * sign, q.z * sign, q.w * sign);
+                rotation.curve.m_Curve.PushBack(key);
+            }
+            clip->m_RotationCurves.PushBack(rotation);
+            clip->AwakeAfterLoad(kAwakeFromCode);
         }
-        clip->m_RotationCurves.PushBack(rotation);
-        clip->AwakeAfterLoad(kAwakeFromCode);
+        Animation& animation = AddAnimation(target, {&one, &two});
+        animation.Blend("One", 1, 0);
+        animation.Blend("Two", 1, 0);
+        Frame(0.1);
+        const Quaternionf& result = TransformOf(target).GetLocalRotation();
+        EXPECT_NEAR(result.x, 0.0f, 1e-5f);
+        EXPECT_NEAR(result.y, 0.0f, 1e-5f);
+        EXPECT_NEAR(result.z, q.z * c.twoSign, 1e-5f);
+        EXPECT_NEAR(result.w, q.w * c.twoSign, 1e-5f);
     }
-    Animation& animation = AddAnimation(*root, {&one, &two});
-    animation.Blend("One", 1, 0);
-    animation.Blend("Two", 1, 0);
-    Frame(0.1);
-    const Quaternionf& result = TransformOf(*root).GetLocalRotation();
-    EXPECT_NEAR(std::fabs(result.z), 0.6f, 1e-5f);
-    EXPECT_NEAR(std::fabs(result.w), 0.8f, 1e-5f);
-    EXPECT_GT(result.z * result.w, 0.0f);
 }
 
 TEST_F(AnimationComponentTest, RotationsThatBlendToNoDirectionGiveTheIdentity)
