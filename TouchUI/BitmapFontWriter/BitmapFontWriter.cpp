@@ -35,6 +35,26 @@ int32_t NextPowerOfTwo(int32_t value)
     return result;
 }
 
+// One byte of coverage per pixel, rows from the top. Embedded and bitmap-only
+// fonts hand over one-bit glyphs (eight pixels a byte), and a negative pitch
+// means the rows are stored bottom up.
+bool CopyCoverage(const FT_Bitmap& bitmap, std::vector<uint8_t>& pixels)
+{
+    const bool oneBit = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+    if (!oneBit && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
+        return false;
+    const size_t width = bitmap.width, rows = bitmap.rows;
+    const size_t stride = static_cast<size_t>(bitmap.pitch < 0 ? -static_cast<long>(bitmap.pitch) : bitmap.pitch);
+    pixels.assign(width * rows, 0);
+    for (size_t row = 0; row < rows; ++row)
+    {
+        const unsigned char* line = bitmap.buffer + (bitmap.pitch < 0 ? rows - 1 - row : row) * stride;
+        for (size_t column = 0; column < width; ++column)
+            pixels[row * width + column] = oneBit ? (((line[column / 8] >> (7 - column % 8)) & 1U) != 0 ? 255 : 0) : line[column];
+    }
+    return true;
+}
+
 std::string FormatScale(float scale)
 {
     std::ostringstream text;
@@ -100,10 +120,11 @@ bool WriteBitmapFont(const BitmapFontRequest& request, BitmapFontOutput& output,
             error = "a glyph is wider than the texture";
             return false;
         }
-        glyph.pixels.resize(static_cast<size_t>(glyph.width) * static_cast<size_t>(glyph.height));
-        for (int32_t row = 0; row < glyph.height; ++row)
-            for (int32_t column = 0; column < glyph.width; ++column)
-                glyph.pixels[static_cast<size_t>(row * glyph.width + column)] = slot->bitmap.buffer[row * slot->bitmap.pitch + column];
+        if (!CopyCoverage(slot->bitmap, glyph.pixels))
+        {
+            error = "a glyph of " + request.fontPath + " is in a pixel format the writer cannot read";
+            return false;
+        }
         glyphs.push_back(std::move(glyph));
     }
 
@@ -148,7 +169,8 @@ bool WriteBitmapFont(const BitmapFontRequest& request, BitmapFontOutput& output,
 
     std::ostringstream text;
     text.imbue(std::locale::classic());
-    text << "info face=\"" << rawFace->family_name << "\" size=" << request.pixelSize
+    // A font may have no family name (null): the face is then left empty.
+    text << "info face=\"" << (rawFace->family_name != nullptr ? rawFace->family_name : "") << "\" size=" << request.pixelSize
          << " bold=0 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 aa=1 padding=0,0,0,0 spacing=" << request.spacing << ","
          << request.spacing;
     if (request.kitScale != 0.0F)
