@@ -104,6 +104,23 @@ TEST_F(MouseEventTest, ARayWithoutDepthCastsWithoutLimitInBothPhysicsChannels)
         << "the 3D cast reaches one unit past |far - near| / z";
 }
 
+// A slanted ray is held to |far - near| / z = 14.14 units: the 3D cast goes
+// one unit further, the 2D cast does not.
+TEST_F(MouseEventTest, OnlyThe3DCastReachesTheUnitBeyondTheClipPlanes)
+{
+    Ref<E::Camera> slant = AddCamera("Slant", E::Vector3{0, 0, 0});
+    TurnAboutY(slant, 45.0F);
+    NativeCamera(slant).SetNear(0.0F);
+    NativeCamera(slant).SetFar(10.0F);
+    // Both met about 14.85 along the ray.
+    AddBox("Solid", E::Vector3{10.5F, 0, 10.5F}, E::Vector3{0.5F, 0.5F, 0.5F});
+    Ref<E::BoxCollider2D> flat = AddBox2D("Flat", E::Vector3{10.5F, 0, 10.5F}, E::Vector2{1, 1});
+    EXPECT_EQ(Frame(kCentreX, kCentreY, false), (Lines{"Solid enter", "Solid over"})) << "the 2D cast stops at 14.14";
+    // Brought within 14.14 (13.4 along the ray), the 2D box is met.
+    Script([&] { flat->get_transform()->set_position(E::Vector3{9.5F, 0, 9.5F}); });
+    EXPECT_EQ(Frame(kCentreX, kCentreY, false), (Lines{"Solid over", "Flat enter", "Flat over"}));
+}
+
 TEST_F(MouseEventTest, ACameraWithoutEventMaskStillReportsItsGUILayerHits)
 {
     Ref<E::Camera> camera = AddCamera("Eye", E::Vector3{0, 0, 0});
@@ -191,21 +208,40 @@ TEST_F(MouseEventTest, ThreeDAndTwoDObjectsUnderTheMouseBothGetMessages)
                                                        "Flat release", "Flat over"}));
 }
 
-// A collider on a rigid body reports the body's object.
+// A collider on a rigid body reports the body's object, in the 3D and in
+// the 2D channel.
 TEST_F(MouseEventTest, AHitOnABodysColliderGoesToTheBodysObject)
 {
     AddCamera("Eye", E::Vector3{0, 0, 0});
-    Script([&] {
-        Ref<E::GameObject> cart = Durnex::New<E::GameObject>(S("Cart"));
-        cart->AddComponent<E::Rigidbody>();
-        cart->AddComponent<MouseRecorder>();
-        Ref<E::GameObject> wheel = Durnex::New<E::GameObject>(S("Wheel"));
-        wheel->get_transform()->SetParent(cart->get_transform());
-        wheel->get_transform()->set_position(E::Vector3{0, 0, 10});
-        wheel->AddComponent<E::BoxCollider>();
-        wheel->AddComponent<MouseRecorder>();
-    });
-    EXPECT_EQ(Frame(kCentreX, kCentreY, false), (Lines{"Cart enter", "Cart over"}));
+    const struct
+    {
+        const char* channel;
+        bool flat;
+    } channels[] = {{"3D", false}, {"2D", true}};
+    for (const auto& c : channels)
+    {
+        SCOPED_TRACE(c.channel);
+        Ref<E::GameObject> cart;
+        Script([&] {
+            cart = Durnex::New<E::GameObject>(S("Cart"));
+            if (c.flat)
+                cart->AddComponent<E::Rigidbody2D>();
+            else
+                cart->AddComponent<E::Rigidbody>();
+            cart->AddComponent<MouseRecorder>();
+            Ref<E::GameObject> wheel = Durnex::New<E::GameObject>(S("Wheel"));
+            wheel->get_transform()->SetParent(cart->get_transform());
+            wheel->get_transform()->set_position(E::Vector3{0, 0, 10});
+            if (c.flat)
+                wheel->AddComponent<E::BoxCollider2D>();
+            else
+                wheel->AddComponent<E::BoxCollider>();
+            wheel->AddComponent<MouseRecorder>();
+        });
+        EXPECT_EQ(Frame(kCentreX, kCentreY, false), (Lines{"Cart enter", "Cart over"}));
+        Frame(0, 0, false);
+        Script([&] { E::Object::DestroyImmediate(cart); });
+    }
 }
 
 // A press over nothing leaves no pressed object: holding over one later

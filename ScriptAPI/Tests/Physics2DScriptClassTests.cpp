@@ -197,6 +197,26 @@ TEST_F(Physics2DScriptTest, TheShortRaycastCastsForeverOnEveryLayerButTwoAndAtEv
     });
 }
 
+// The short RaycastAll and GetRayIntersectionNonAlloc pass an infinite
+// distance and every layer but 2 as well.
+TEST_F(Physics2DScriptTest, TheShortCastsOfAllHitsAndRayIntersectionsReachAnyDistanceOnEveryLayerButTwo)
+{
+    Ref<E::BoxCollider2D> far = MakeBox("Far", 50000.0F, 20.0F, V2(1, 1), 3.0e38F);
+    MakeBox("IgnoredOnTheWay", 30000.0F, 20.0F, V2(1, 1), 0.0F, 2);
+    Ref<E::BoxCollider2D> deep = MakeBox("DeepPlane", 0.0F, 60.0F, V2(1, 1), 50000.0F);
+    MakeBox("IgnoredPlane", 5.0F, 60.0F, V2(1, 1), 5.0F, 2);
+    Script([&] {
+        Ref<Durnex::Array<E::RaycastHit2D>> all = E::Physics2D::RaycastAll(V2(0, 20), V2(1, 0));
+        ASSERT_EQ(all->Length(), 1);
+        EXPECT_TRUE(Same((*all)[0].m_Collider, far));
+
+        Ref<Durnex::Array<E::RaycastHit2D>> results = Durnex::Array<E::RaycastHit2D>::New(2);
+        ASSERT_EQ(E::Physics2D::GetRayIntersectionNonAlloc(E::Ray::Make(E::Vector3{0, 60, -10}, E::Vector3{0, 0, 1}), results), 1);
+        EXPECT_TRUE(Same((*results)[0].m_Collider, deep));
+        EXPECT_EQ(E::Physics2D::GetRayIntersectionNonAlloc(E::Ray::Make(E::Vector3{5, 60, -10}, E::Vector3{0, 0, 1}), results), 0);
+    });
+}
+
 TEST_F(Physics2DScriptTest, AMissIsTheAllZeroRecordAndLeavesAPassedRecordAlone)
 {
     Ref<E::BoxCollider2D> elsewhere = MakeBox("Elsewhere", 0.0F, 50.0F, V2(1, 1));
