@@ -5,6 +5,7 @@
 #include <vector>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Camera/BatchRenderer.h"
+#include "Runtime/Camera/RendererHooks.h"
 #include "Runtime/Camera/Tests/CameraTestSupport.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -130,5 +131,69 @@ TEST_F(BatchRendererTest, FiveThousandSmallEqualMeshesMakeOneDraw)
     EXPECT_EQ(stats.batchedDrawCalls, 5000);
     EXPECT_EQ(stats.batchedVertices, 20000);
     EXPECT_EQ(batch.GetFlushedRuns(), 1);
+}
+// Particle renderers the particle module refuses (mesh particles) never
+// join a run: the run before them is drawn first, then they draw alone.
+std::vector<const BaseRenderer*> g_BatchTestRefusedParticles;
+std::vector<const BaseRenderer*> g_BatchTestDrawOrder;
+
+class OrderedParticleRecorder : public DrawRecorder
+{
+public:
+    OrderedParticleRecorder() : DrawRecorder(BaseRenderer::kRendererParticleSystem) {}
+    void Render(int subsetIndex, const ChannelAssigns& channels) override
+    {
+        g_BatchTestDrawOrder.push_back(this);
+        DrawRecorder::Render(subsetIndex, channels);
+    }
+};
+
+// Puts the installed hooks back however the test ends.
+struct BatchTestHooksScope
+{
+    BatchTestHooksScope() : saved(GetRendererHooks()) {}
+    ~BatchTestHooksScope()
+    {
+        GetRendererHooks() = saved;
+        g_BatchTestRefusedParticles.clear();
+    }
+    const RendererHooks saved;
+};
+
+TEST_F(BatchRendererTest, AParticleRendererThatMayNotJoinARunDrawsAloneAfterTheRunBefore)
+{
+    const BatchTestHooksScope hooksScope;
+    GetRendererHooks().particleMayJoinRun = [](const BaseRenderer& renderer) {
+        for (const BaseRenderer* refused : g_BatchTestRefusedParticles)
+        {
+            if (refused == &renderer)
+                return false;
+        }
+        return true;
+    };
+    GetRendererHooks().drawParticleRun = [](Renderer* const*, size_t, const ChannelAssigns&) {};
+    g_BatchTestDrawOrder.clear();
+    const ChannelAssigns channels = PositionChannels();
+    OrderedParticleRecorder joining, meshParticles, later;
+    g_BatchTestRefusedParticles = {&meshParticles};
+    BatchRenderer batch;
+    batch.Add(joining, 0, &channels, At(1.0F), 0);
+    EXPECT_EQ(batch.GetPendingCount(), 1u) << "a particle renderer the builder accepts waits for its run";
+    batch.Add(meshParticles, 1, &channels, At(2.0F), 0);
+    EXPECT_EQ(g_BatchTestDrawOrder, (std::vector<const BaseRenderer*>{&joining, &meshParticles}));
+    ASSERT_EQ(meshParticles.matrices.size(), 1u);
+    EXPECT_EQ(meshParticles.matrices[0].Get(0, 3), 2.0F) << "drawn under its own matrix";
+    EXPECT_EQ(batch.GetPendingCount(), 0u);
+    batch.Add(later, 2, &channels, At(3.0F), 0);
+    EXPECT_TRUE(later.drawn.empty());
+    batch.Flush();
+    EXPECT_EQ(g_BatchTestDrawOrder, (std::vector<const BaseRenderer*>{&joining, &meshParticles, &later}));
+
+    // Without the particle module's answer no particle renderer joins.
+    GetRendererHooks().particleMayJoinRun = nullptr;
+    OrderedParticleRecorder unanswered;
+    batch.Add(unanswered, 0, &channels, At(4.0F), 0);
+    EXPECT_EQ(unanswered.drawn.size(), 1u);
+    EXPECT_EQ(batch.GetPendingCount(), 0u);
 }
 } // namespace

@@ -95,6 +95,25 @@ TEST_F(CameraRegistryTest, RemovingTheCurrentCameraMakesTheFirstOnScreenOneCurre
     EXPECT_EQ(GetCameraRegistry().GetCurrentCamera(), &a);
 }
 
+// The role goes to an on-screen camera only, even when an off-screen one
+// comes first in the render order.
+TEST_F(CameraRegistryTest, RemovingTheCurrentCameraPassesOverOffScreenCameras)
+{
+    Camera& offscreen = MakeCamera("Offscreen", -3.0F);
+    RenderTexture& texture = Make<RenderTexture>();
+    offscreen.SetTargetTexture(&texture);
+    Camera& a = MakeCamera("A", 0.0F);
+    Camera& b = MakeCamera("B", 1.0F);
+    ASSERT_EQ(Names(GetCameraRegistry().GetOffScreenCameras()), (std::vector<std::string>{"Offscreen"}));
+    GetCameraRegistry().SetCurrentCamera(&b);
+    b.SetEnabled(false);
+    EXPECT_EQ(GetCameraRegistry().GetCurrentCamera(), &a);
+    a.SetEnabled(false);
+    EXPECT_EQ(GetCameraRegistry().GetCurrentCameraID(), 0) << "no on-screen camera is left";
+    offscreen.SetTargetTexture(nullptr);
+    DeleteObject(&texture);
+}
+
 TEST_F(CameraRegistryTest, CameraArrayMustHoldEveryCamera)
 {
     Camera& screen = MakeCamera("Screen", 0.0F);

@@ -359,6 +359,33 @@ TEST_F(CameraTest, WorldAndScreenConversions)
     EXPECT_EQ(failed.m_Direction, Vector3f(0, 0, 1));
 }
 
+// A point whose clip w is below 1e-7 (not only exactly in the camera's
+// plane) has no screen position; just above it the point projects.
+TEST_F(CameraTest, WorldToScreenPointIsZeroForAClipWBelowTheLimit)
+{
+    Camera& camera = MakeCamera("Main", 0.0F, Vector3f(0, 0, 0));
+    const struct
+    {
+        float depth;
+        bool projects;
+    } cases[] = {{5e-8F, false}, {-5e-8F, false}, {0.0F, false}, {1e-6F, true}, {-1e-6F, true}};
+    for (const auto& c : cases)
+    {
+        bool inFront = !c.projects;
+        const Vector3f screen = camera.WorldToScreenPoint(Vector3f(1, 0, c.depth), &inFront);
+        if (c.projects)
+        {
+            EXPECT_NE(screen, Vector3f(0, 0, 0)) << c.depth;
+            EXPECT_EQ(inFront, c.depth > 0.0F) << c.depth;
+        }
+        else
+        {
+            EXPECT_EQ(screen, Vector3f(0, 0, 0)) << c.depth;
+            EXPECT_FALSE(inFront) << c.depth;
+        }
+    }
+}
+
 // Moving the camera's object changes what its conversions answer at once,
 // within the same frame, whatever was asked before the move.
 TEST_F(CameraTest, ConversionsFollowAMoveOfTheCamerasObjectAtOnce)
@@ -582,6 +609,9 @@ TEST(DeviceViewUtilityTest, PassAllowedByMaskAgainstQualityOptions)
     EXPECT_TRUE(IsPassAllowedAtQuality(1));
     EXPECT_FALSE(IsPassAllowedAtQuality(2));
     EXPECT_FALSE(IsPassAllowedAtQuality(3));
+    // Only the low 16 option bits are checked: higher mask bits never refuse a pass.
+    EXPECT_TRUE(IsPassAllowedAtQuality(0x10000U));
+    EXPECT_TRUE(IsPassAllowedAtQuality(0x80000001U));
     SetRenderEnvironment(RenderEnvironment());
 }
 

@@ -547,6 +547,41 @@ TEST_F(CullingSceneTest, FrustumLayerMaskAndDistances)
     }
 }
 
+// Planar layer distances are measured along the view from the camera (its
+// far plane's offset is added), spherical ones round the camera's position.
+TEST_F(CullingSceneTest, LayerDistancesAreMeasuredFromTheCamera)
+{
+    Camera& camera = MakeCamera("Cam", 0.0F, Vector3f(0, 0, -30));
+    camera.SetFar(100.0F);
+    camera.SetFov(90.0F);
+    AddToScene(MakeRenderer("Ahead3", Vector3f(0, 0, -15), 3));
+    AddToScene(MakeRenderer("Past3", Vector3f(0, 0, 0), 3));
+    AddToScene(MakeRenderer("Ahead0", Vector3f(0, 0, 0), 0));
+    // 17 ahead but 20.8 away.
+    AddToScene(MakeRenderer("Side3", Vector3f(12, 0, -13), 3));
+    float distances[32] = {};
+    distances[3] = 20.0F;
+    camera.SetLayerCullDistances(distances);
+    struct Case
+    {
+        bool spherical;
+        int type;
+        std::vector<std::string> visible;
+    };
+    const Case cases[] = {
+        {false, kLayerCullPlanar, {"Ahead0", "Ahead3", "Side3"}},
+        {true, kLayerCullSpherical, {"Ahead0", "Ahead3"}},
+    };
+    for (const Case& c : cases)
+    {
+        camera.SetLayerCullSpherical(c.spherical);
+        CameraCullOutput output;
+        camera.Cull(output);
+        EXPECT_EQ(output.sceneCullParameters.layerCullType, c.type);
+        EXPECT_EQ(VisibleNames(output), c.visible) << (c.spherical ? "spherical" : "planar");
+    }
+}
+
 TEST(SceneNodeCullingTest, PerNodeTest)
 {
     CullingParameters parameters;

@@ -69,8 +69,11 @@ TEST_F(IntermediateRendererTest, LayerSubmeshPlacementAndMaterialRules)
                                                                                     nullptr);
     MeshIntermediateRenderer* low = MeshIntermediateRenderer::Create(matrix, &mesh, AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)),
                                                                      PPtr<Material>(), 31, true, false, 2, nullptr);
-    EXPECT_EQ(GetMeshIntermediateRendererPool().GetLiveCount(), liveBefore + 2);
+    MeshIntermediateRenderer* first = MeshIntermediateRenderer::CreateWithMeshBounds(matrix, &mesh, PPtr<Material>(), 32, false,
+                                                                                     true, 1, nullptr);
+    EXPECT_EQ(GetMeshIntermediateRendererPool().GetLiveCount(), liveBefore + 3);
     EXPECT_EQ(high->GetLayer(), 0) << "layers from 32 on become 0";
+    EXPECT_EQ(first->GetLayer(), 0) << "32 is the first layer past the mask";
     EXPECT_EQ(low->GetLayer(), 31);
     EXPECT_EQ(low->GetLayerMask(), 1U << 31);
     EXPECT_EQ(high->GetSubsetIndex(0), 1);
@@ -94,7 +97,7 @@ TEST_F(IntermediateRendererTest, LayerSubmeshPlacementAndMaterialRules)
         low->SetLightmapIndex(3);
         EXPECT_EQ(low->GetLightmapIndex(), 3);
     }
-    EXPECT_EQ(GetCullingScene().GetGlobalIntermediateRenderers().Size(), 2u);
+    EXPECT_EQ(GetCullingScene().GetGlobalIntermediateRenderers().Size(), 3u);
     GetCullingScene().GetGlobalIntermediateRenderers().Clear(0);
     EXPECT_EQ(GetMeshIntermediateRendererPool().GetLiveCount(), liveBefore) << "clearing returns the blocks";
 }
