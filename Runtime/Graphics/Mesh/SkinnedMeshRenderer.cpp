@@ -473,12 +473,15 @@ bool SkinnedMeshRenderer::FillVBOFromMesh()
     Mesh* mesh = LiveCachedMesh();
     if (m_VBO == nullptr || mesh == nullptr)
         return false;
-    const bool filled = mesh->UploadToExternalVBO(m_ChannelMask, *m_VBO);
+    // A mesh without indices uploads nothing: the buffer keeps the layout it
+    // had and stays to be filled.
+    if (!mesh->UploadToExternalVBO(m_ChannelMask, *m_VBO))
+        return false;
     const VertexData& vertices = mesh->GetVertexData();
     m_FilledVertexCount = vertices.GetVertexCount();
     m_FilledStride = vertices.GetStream(vertices.GetChannel(kShaderChannelVertex).stream).stride;
     m_SourceMeshDirty = false;
-    return filled;
+    return true;
 }
 
 bool SkinnedMeshRenderer::PrepareVBO(bool skin, bool blend, bool onGPU, int passFlags)
@@ -489,6 +492,10 @@ bool SkinnedMeshRenderer::PrepareVBO(bool skin, bool blend, bool onGPU, int pass
     const bool mayCreate = (passFlags & kSkinKeepVBO) == 0 && device != nullptr;
     if (!blend && m_VBO != nullptr && m_VBOOnGPU != onGPU)
         DeleteVBO();
+    // A skin written into the buffer needs the buffer to hold the mesh's
+    // layout; one written into m_SkinnedVertices does not.
+    const bool intoBuffer = (passFlags & kSkinToCPUVertices) == 0;
+    bool filled = true;
     bool justMade = false;
     if (m_VBO == nullptr && mayCreate)
     {
@@ -507,7 +514,7 @@ bool SkinnedMeshRenderer::PrepareVBO(bool skin, bool blend, bool onGPU, int pass
             m_VBO->SetVertexStreamMode(0, 2);
             m_VBO->SetIndicesDynamic(false);
             m_VBOOnGPU = false;
-            FillVBOFromMesh();
+            filled = FillVBOFromMesh();
         }
     }
     if (onGPU)
@@ -516,14 +523,15 @@ bool SkinnedMeshRenderer::PrepareVBO(bool skin, bool blend, bool onGPU, int pass
             FillVBOFromMesh();
         return true;
     }
-    if (justMade || (passFlags & kSkinKeepVBO) != 0)
+    if (justMade)
+        return filled || !intoBuffer;
+    if ((passFlags & kSkinKeepVBO) != 0)
         return true;
     if (m_VBO == nullptr)
         return false;
     if (!m_SourceMeshDirty && !m_VBO->IsVertexBufferLost())
         return true;
-    FillVBOFromMesh();
-    return true;
+    return FillVBOFromMesh() || !intoBuffer;
 }
 
 bool SkinnedMeshRenderer::PrepareSkin(uint32_t channelMask, int passFlags, SkinJob& job, AnimatorSkinJob* animatorJob)

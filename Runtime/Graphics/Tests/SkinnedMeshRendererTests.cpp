@@ -327,6 +327,68 @@ TEST_F(SkinnedMeshRendererTest, ADestroyedMeshIsForgottenAndNeitherSkinnedNorDra
     EXPECT_TRUE(rig.renderer->SkinSingle(kSkinnedStreamMask)) << "a new mesh skins again";
 }
 
+void DropAllIndicesOfTheSkinnedMesh(Mesh& mesh)
+{
+    const uint32_t none = 0;
+    ASSERT_TRUE(mesh.SetTriangles(&none, 0, 0));
+}
+
+// The renderer's buffer is filled from the mesh only while the mesh has
+// indices; a mesh that lost them keeps the buffer of its old layout, which
+// must not be skinned into with the new one.
+TEST_F(SkinnedMeshRendererTest, AMeshWithoutIndicesIsNotSkinnedIntoABufferOfAnotherLayout)
+{
+    const Vector3f positions[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {3, 0, 0}, {3, 1, 0}, {2, 1, 0}};
+    struct Case
+    {
+        const char* name;
+        bool skinFirst;
+        void (*change)(Mesh&);
+    };
+    const Case cases[] = {
+        {"indices dropped, then normals widen the stride", true,
+         [](Mesh& mesh) {
+             DropAllIndicesOfTheSkinnedMesh(mesh);
+             const std::vector<Vector3f> up(8, Vector3f(0, 0, 1));
+             mesh.SetNormals(up.data(), up.size());
+         }},
+        {"indices dropped, layout kept", true, &DropAllIndicesOfTheSkinnedMesh},
+        {"never had indices", false, &DropAllIndicesOfTheSkinnedMesh},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Mesh& mesh = NewMesh();
+        mesh.SetVertices(positions, 8);
+        ASSERT_TRUE(skinning_test::SkinTwoQuadsOnTwoBones(mesh));
+        if (!c.skinFirst)
+            c.change(mesh);
+        Rig rig = MakeRig(mesh);
+        if (c.skinFirst)
+        {
+            ASSERT_TRUE(rig.renderer->SkinSingle(kSkinnedStreamMask));
+            c.change(mesh);
+        }
+        rig.bones[1]->SetPosition(Vector3f(0, 5, 0));
+        EXPECT_FALSE(rig.renderer->SkinSingle(kSkinnedStreamMask)) << "nothing to draw, and the buffer is not the mesh's";
+        ChannelAssigns channels;
+        rig.renderer->Render(0, channels);
+
+        // With indices again the buffer is refilled and skinned.
+        const uint32_t triangles[] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+        ASSERT_TRUE(mesh.SetTriangles(triangles, 12, 0));
+        ASSERT_TRUE(rig.renderer->SkinSingle(kSkinnedStreamMask));
+        const std::vector<Vector3f> skinned = SkinnedPositions(*rig.renderer);
+        ASSERT_EQ(skinned.size(), 8u);
+        EXPECT_EQ(skinned[1], Vector3f(1, 0, 0));
+        EXPECT_EQ(skinned[5], Vector3f(3, 5, 0));
+        EXPECT_EQ(static_cast<NullVBO*>(rig.renderer->GetSkinnedVBO())->GetStream(0).stride,
+                  mesh.GetVertexData().GetStream(0).stride);
+        rig.renderer->SetMesh(nullptr);
+    }
+    EXPECT_EQ(m_Log.Errors(), std::vector<std::string>{});
+}
+
 TEST_F(SkinnedMeshRendererTest, QualityAboveOneBoneMarksTheDrawingTransformNonUniform)
 {
     Mesh& mesh = TwoQuadsOnTwoBones();
