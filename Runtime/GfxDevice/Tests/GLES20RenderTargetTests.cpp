@@ -410,3 +410,41 @@ TEST_F(GLES20RenderTargetTest, GrabsCopyTheCurrentTargetAndResolvesWarnAboutWron
     m_Device->DestroyRenderSurface(target.color);
     m_Device->DestroyRenderSurface(target.depth);
 }
+
+// A set GL reports incomplete keeps its framebuffer: binding it again makes
+// no new one and logs nothing.
+TEST_F(GLES20RenderTargetTest, AnIncompleteSetIsCachedAndBoundAgainUnchanged)
+{
+    TextureID id = m_Device->CreateTextureID();
+    RenderSurfaceHandle color = m_Device->CreateRenderColorSurface(id, kTargetSize, kTargetSize, 1, 0, kTexDim2D, 0, 0);
+    ASSERT_NE(color, nullptr);
+    // Storage of no size: the colour attachment is incomplete.
+    GLESFunctions& gl = GetGL();
+    gl.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(TextureIdMap::Lookup(id)));
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    m_Device->InvalidateState();
+
+    TestSupport::LogCapture log;
+    GLuint made = 0;
+    {
+        FramebufferCallRecorder recorder;
+        m_Device->SetRenderTargets(1, &color, nullptr, 0, -1);
+        m_Device->BeforeDrawCall(false);
+        ASSERT_EQ(recorder.Made(), 1);
+        made = static_cast<GLuint>(BoundFramebuffer());
+        EXPECT_NE(gl.CheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    }
+    UseBackBuffer();
+    m_Device->BeforeDrawCall(false);
+    {
+        FramebufferCallRecorder recorder;
+        m_Device->SetRenderTargets(1, &color, nullptr, 0, -1);
+        m_Device->BeforeDrawCall(false);
+        EXPECT_EQ(recorder.Made(), 0) << "the cached framebuffer is used";
+        EXPECT_EQ(BoundFramebuffer(), static_cast<GLint>(made));
+    }
+    EXPECT_TRUE(log.Messages().empty()) << log.Messages().front();
+    UseBackBuffer();
+    m_Device->DestroyRenderSurface(color);
+}
