@@ -13,6 +13,7 @@
 #include "Platform/UIKit/OnScreenKeyboard.h"
 #include "Platform/UIKit/RunLoop.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/Utilities.h"
 #include "Runtime/Misc/KeyboardShell.h"
 
 namespace
@@ -122,6 +123,26 @@ TEST_F(KeyboardDelegateTest, TheBarSitsOnTheKeyboardAndTheAreaCoversBoth)
     EXPECT_TRUE(OrvelKeyboardShown()) << "the input keeps the focus";
 }
 
+TEST_F(KeyboardDelegateTest, TheMultiLineEditorIsShorterOnDenseScreens)
+{
+    struct Case
+    {
+        float dpi;
+        double height;
+    };
+    for (const Case c : {Case{401.0F, 75.0}, Case{326.0F, 75.0}, Case{300.0F, 100.0}, Case{264.0F, 100.0}, Case{132.0F, 100.0}})
+    {
+        SCOPED_TRACE(c.dpi);
+        OrvelSetConfiguredScreenDpi(c.dpi);
+        Open(0, true, false, "");
+        const KeyboardFrame editor = Delegate().EditViewFrame();
+        EXPECT_EQ(editor.height, c.height);
+        EXPECT_EQ(editor.y + editor.height, Platform().Frame().y) << "right above the keyboard";
+        OrvelCloseKeyboard();
+    }
+    OrvelSetConfiguredScreenDpi(-1.0F);
+}
+
 TEST_F(KeyboardDelegateTest, HidingTheInputBarSparesTheNumberAndPhonePads)
 {
     struct Case
@@ -136,13 +157,21 @@ TEST_F(KeyboardDelegateTest, HidingTheInputBarSparesTheNumberAndPhonePads)
         Open(c.type, false, false, "");
         EXPECT_EQ(Delegate().IsInputHidden(), c.hidden);
         EXPECT_EQ(Delegate().IsEditViewShown(), !c.hidden);
+        EXPECT_EQ(Platform().Traits().returnKeyType, c.hidden ? 9 : 0) << "the field's return key reads Done without the bar";
         OrvelCloseKeyboard();
     }
+    // A text view's return key keeps breaking the line.
+    Open(0, true, false, "");
+    EXPECT_TRUE(Delegate().IsInputHidden());
+    EXPECT_EQ(Platform().Traits().returnKeyType, 0);
+    OrvelCloseKeyboard();
     // Shown again at once while a keyboard is up.
     Open(0, false, false, "");
     ASSERT_FALSE(Delegate().IsEditViewShown());
+    ASSERT_EQ(Platform().Traits().returnKeyType, 9);
     OrvelKeyboardHideInput(false);
     EXPECT_TRUE(Delegate().IsEditViewShown());
+    EXPECT_EQ(Platform().Traits().returnKeyType, 0);
 }
 
 TEST_F(KeyboardDelegateTest, AKeyboardTypeOutsideTheKnownOnesOpensTheDefaultKeyboard)

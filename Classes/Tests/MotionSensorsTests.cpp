@@ -210,6 +210,26 @@ TEST_F(MotionSensorsTest, GameControllersBecomeJoysticksWithNamesButtonsAndAOneP
     EXPECT_FALSE(Key("joystick 1 button 0"));
 }
 
+TEST_F(MotionSensorsTest, ALonePadsDirectionPressIsItsJoysticksButtonAndTheAnyJoystickButton)
+{
+    Launch();
+    OrvelLoadGameControllerFramework();
+    VirtualGamePad pad(false, "Pad");
+    OrvelPollGameControllers(); // its first update sets resting values
+    EXPECT_FALSE(Key("joystick button 5"));
+    pad.SetButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+    OrvelPollGameControllers();
+    EXPECT_TRUE(Key("joystick 1 button 5"));
+    EXPECT_TRUE(Key("joystick button 5"));
+    EXPECT_FALSE(Key("joystick 1 button 7")) << "left stays up";
+    EXPECT_FALSE(Key("joystick 2 button 5")) << "no second joystick";
+    InputManager::Get()->EndFrame();
+    pad.SetButton(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+    OrvelPollGameControllers();
+    EXPECT_FALSE(Key("joystick 1 button 5"));
+    EXPECT_FALSE(Key("joystick button 5"));
+}
+
 TEST_F(MotionSensorsTest, LocationAndHeadingReachTheStoresWithHeadingsTurned)
 {
     Launch();

@@ -26,6 +26,10 @@ constexpr double kFieldInset = 154.0;
 // The desktop has no status bar above the main view.
 constexpr double kStatusBarHeight = 0.0;
 
+// The platform's return-key labels.
+constexpr int64_t kReturnKeyDefault = 0;
+constexpr int64_t kReturnKeyDone = 9;
+
 // The keyboard types there are; any other number opens the default one.
 constexpr int64_t kLastKeyboardType = 7;
 
@@ -154,6 +158,7 @@ void KeyboardDelegate::Show(const Request& request)
     // The text view shows no placeholder.
     m_Traits.placeholder = request.multiline ? std::string() : request.placeholder;
     ShouldHideInput(s_HideInputSetting);
+    m_Traits.returnKeyType = FieldReturnKeyType();
     m_Done = false;
     m_Canceled = false;
     m_Active = true;
@@ -233,6 +238,9 @@ void KeyboardDelegate::UpdateInputHidden()
         ShouldHideInput(s_HideInputSetting);
         s_HideInputChanged = false;
     }
+    m_Traits.returnKeyType = FieldReturnKeyType();
+    if (m_Editing)
+        OnScreenKeyboard::Shared().SetReturnKeyType(m_Traits.returnKeyType);
     if (m_Rotating)
         return;
     if (m_Multiline)
@@ -243,6 +251,13 @@ void KeyboardDelegate::UpdateInputHidden()
 void KeyboardDelegate::ShouldHideInput(bool hide)
 {
     m_InputHidden = hide && !KeepsInputBar(m_KeyboardType);
+}
+
+int64_t KeyboardDelegate::FieldReturnKeyType() const
+{
+    // Without its bar the field's return key stands in for the Done button;
+    // a text view's return key always breaks the line.
+    return m_InputHidden && !m_Multiline ? kReturnKeyDone : kReturnKeyDefault;
 }
 
 void KeyboardDelegate::HideInput(bool hide)

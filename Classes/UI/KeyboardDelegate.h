@@ -92,6 +92,7 @@ private:
     static KeyboardDelegate& Storage();
     void ForgetState();
     double MainViewHeight() const;
+    int64_t FieldReturnKeyType() const;
 
     std::string m_InitialText;
     // The input's text as it was when it gave the focus up.

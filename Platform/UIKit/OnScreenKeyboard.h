@@ -28,6 +28,7 @@ struct TextInputTraits
     bool secure = false;
     bool multiline = false;
     std::string placeholder;
+    int64_t returnKeyType = 0; // 0 default, 9 Done
 };
 
 // What the keyboard tells the one who brought it up.
@@ -67,6 +68,8 @@ public:
     const std::string& Text() const { return m_Text; }
     void SetText(const std::string& text) { m_Text = text; }
     const TextInputTraits& Traits() const { return m_Traits; }
+    // The focused input's return key may be relabelled while it edits.
+    void SetReturnKeyType(int64_t returnKeyType) { m_Traits.returnKeyType = returnKeyType; }
 
     // The user, scripted by tests or fed by the desktop's text input.
     void Type(const std::string& utf8);

@@ -59,6 +59,7 @@ public:
             Real().BlitFramebuffer(a, b, c, d, e, f, g, h, m, filter);
         };
         gl.Clear = [](GLbitfield bits) { Note("Clear", {bits}); Real().Clear(bits); };
+        gl.Viewport = [](GLint x, GLint y, GLsizei w, GLsizei h) { Note("Viewport", {x, y, w, h}); Real().Viewport(x, y, w, h); };
         gl.ColorMask = [](GLboolean r, GLboolean g, GLboolean b, GLboolean a) {
             Note("ColorMask", {r, g, b, a});
             Real().ColorMask(r, g, b, a);

@@ -210,7 +210,20 @@ TEST_F(GfxDeviceGLES30Test, BeginFrameClearsTheWholeBackBufferAndKeepsTheViewpor
     m_Device->SetScissorRect(GfxIntRect{8, 8, 16, 16});
     m_Device->EndFrame();
 
-    m_Device->BeginFrame();
+    {
+        // The clear covers any back buffer the shell may hand in, whatever its size.
+        GLES30CallLog log;
+        m_Device->BeginFrame();
+        std::vector<long long> viewportAtClear;
+        for (const GLCall& call : log.Calls())
+        {
+            if (call.name == "Viewport")
+                viewportAtClear = call.args;
+            if (call.name == "Clear")
+                break;
+        }
+        EXPECT_EQ(viewportAtClear, (std::vector<long long>{0, 0, 4096, 4096}));
+    }
     EXPECT_TRUE(m_Device->IsInsideFrame());
     const std::vector<uint8_t> pixels = ReadAll();
     EXPECT_EQ(PixelAt(pixels, 10, 10), kBlack) << "a mask left off or a scissor does not keep the clear out";
