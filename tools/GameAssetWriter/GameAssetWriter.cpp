@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include "TouchUI/BitmapFontWriter/BitmapFontWriter.h"
 
 namespace
@@ -280,6 +281,11 @@ bool WriteAssetFile(const std::string& path, const std::vector<uint8_t>& bytes, 
     if (std::fclose(file) != 0 || !written)
     {
         error = "writing \"" + path + "\" failed";
+        // A cut-off asset under its final name would pass for a whole one.
+        // Only a regular file goes: a device path is not ours to delete.
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(path, ignored))
+            std::filesystem::remove(path, ignored);
         return false;
     }
     return true;

@@ -109,6 +109,7 @@ struct ToneClipRequest
 bool WriteToneClip(const ToneClipRequest& request, std::vector<uint8_t>& ogg, std::string& error);
 
 // ---- Files --------------------------------------------------------------------
-// Writes the bytes whole (folders are not made); false with the reason.
+// Writes the bytes whole (folders are not made); false with the reason, and
+// no file left behind when the bytes did not all go out.
 bool WriteAssetFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
 bool WriteAssetFile(const std::string& path, const std::string& text, std::string& error);

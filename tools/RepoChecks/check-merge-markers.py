@@ -42,7 +42,14 @@ def marker_lines(path):
 
 
 def main(argv):
+    if len(argv) > 2 or (len(argv) == 2 and argv[1].startswith("-")):
+        print("usage: check-merge-markers.py [ROOT]", file=sys.stderr)
+        return 2
     root = os.path.abspath(argv[1] if len(argv) > 1 else ".")
+    # A mistyped root would otherwise list no files and pass.
+    if not os.path.isdir(root):
+        print(f"check-merge-markers: not a folder: {root}", file=sys.stderr)
+        return 2
     problems = 0
     for path in tracked_files(root):
         for number in marker_lines(path):

@@ -1,5 +1,6 @@
 #include "tools/ShaderInspector/ShaderInspector.h"
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include "Runtime/Shaders/Lang/ShaderErrors.h"
@@ -123,4 +124,21 @@ int PlatformValueFromArgument(const std::string& argument)
     if (argument.empty() || argument.find_first_not_of("0123456789") != std::string::npos || argument.size() > 3)
         return -1;
     return std::atoi(argument.c_str());
+}
+
+std::optional<std::string> ReadShaderFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    // A folder opens but fails at the first read, as does a file the disk
+    // cannot deliver: read() turns both into a bad stream instead of the
+    // exception a stream iterator lets escape.
+    std::string text;
+    char buffer[4096];
+    while (file.read(buffer, sizeof buffer) || file.gcount() > 0)
+        text.append(buffer, static_cast<size_t>(file.gcount()));
+    if (file.bad())
+        return std::nullopt;
+    return text;
 }

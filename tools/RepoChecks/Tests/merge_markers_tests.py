@@ -35,6 +35,21 @@ def main():
         if status != expected:
             print(f"FAIL {name}: status {status}, expected {expected}")
             failures += 1
+    # A root that is no folder, or a switch the check does not know, is a
+    # usage error and never a pass.
+    plain_file = os.path.join(tree({"README.md": b"# Title\n"}), "README.md")
+    bad_calls = [
+        ("missing root", ["check", os.path.join(tempfile.mkdtemp(), "missing")]),
+        ("file as root", ["check", plain_file]),
+        ("unknown switch", ["check", "--strict"]),
+        ("two roots", ["check", tempfile.mkdtemp(), tempfile.mkdtemp()]),
+    ]
+    for name, argv in bad_calls:
+        status = check.main(argv)
+        if status != 2:
+            print(f"FAIL {name}: status {status}, expected 2")
+            failures += 1
+    cases += bad_calls
     print(f"{len(cases) - failures} passed, {failures} failed")
     return 1 if failures else 0
 

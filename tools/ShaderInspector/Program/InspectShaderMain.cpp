@@ -3,8 +3,7 @@
 // renderer number; metal when omitted) would load it. Exit status 0 when the
 // shader is usable, 1 when it has errors, 2 on a usage or file problem.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include "tools/ShaderInspector/ShaderInspector.h"
 
@@ -21,14 +20,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "unknown platform '%s'\n", argv[2]);
         return 2;
     }
-    std::ifstream file(argv[1], std::ios::binary);
-    if (!file)
+    const std::optional<std::string> text = ReadShaderFile(argv[1]);
+    if (!text)
     {
         std::fprintf(stderr, "cannot read '%s'\n", argv[1]);
         return 2;
     }
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const ShaderInspection inspection = InspectShaderSource(text, platform);
+    const ShaderInspection inspection = InspectShaderSource(*text, platform);
     std::fputs(inspection.report.c_str(), stdout);
     return inspection.parsed && !inspection.hasErrors ? 0 : 1;
 }

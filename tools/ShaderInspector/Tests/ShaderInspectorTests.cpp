@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include "tools/ShaderInspector/ShaderInspector.h"
 
@@ -44,4 +47,41 @@ TEST(ShaderInspectorTest, PlatformArguments)
     EXPECT_EQ(PlatformValueFromArgument("opengl"), -1);
     EXPECT_EQ(PlatformValueFromArgument(""), -1);
     EXPECT_EQ(PlatformValueFromArgument("99999999999"), -1);
+}
+
+namespace
+{
+// A scratch folder holding one shader file, removed with the fixture.
+class ShaderInspectorFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = std::filesystem::temp_directory_path() /
+                 ("ShaderInspectorFileTest-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::filesystem::path folder;
+};
+} // namespace
+
+TEST_F(ShaderInspectorFileTest, ReadsAWholeFileAndAnEmptyOne)
+{
+    const std::string text = "Shader \"A\" {\n  SubShader { Pass { } }\n}\n";
+    std::ofstream(folder / "a.shader", std::ios::binary) << text;
+    std::ofstream(folder / "empty.shader", std::ios::binary).close();
+    EXPECT_EQ(ReadShaderFile((folder / "a.shader").string()), std::optional<std::string>(text));
+    EXPECT_EQ(ReadShaderFile((folder / "empty.shader").string()), std::optional<std::string>(""));
+}
+
+TEST_F(ShaderInspectorFileTest, RefusesWhatCannotBeRead)
+{
+    // A folder opens as a file and fails only at the first read.
+    for (const std::filesystem::path& path : {folder / "missing.shader", folder})
+    {
+        EXPECT_EQ(ReadShaderFile(path.string()), std::nullopt) << path;
+    }
 }

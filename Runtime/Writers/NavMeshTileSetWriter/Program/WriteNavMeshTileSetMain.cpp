@@ -1,9 +1,27 @@
 // WriteNavMeshTileSet <file> [tiles per side] [squares per tile side]: a
 // gently rolling grid of tiles, the tile set a NavMesh asset would hold.
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include "Runtime/Writers/NavMeshTileSetWriter/NavMeshTileSetWriter.h"
+
+namespace
+{
+// The count an argument spells out whole, or `fallback` when absent; -1 for
+// anything else ("8x", "", out of range), which the range check then refuses.
+int CountArgument(int argc, char** argv, int index, int fallback)
+{
+    if (index >= argc)
+        return fallback;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(argv[index], &end, 10);
+    if (end == argv[index] || *end != '\0' || errno == ERANGE || value < 0 || value > 1000)
+        return -1;
+    return static_cast<int>(value);
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -12,8 +30,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <file> [tiles per side, 1-64] [squares per tile side, 1-16]\n", argv[0]);
         return 2;
     }
-    const int tiles = argc > 2 ? std::atoi(argv[2]) : 8;
-    const int squares = argc > 3 ? std::atoi(argv[3]) : 4;
+    const int tiles = CountArgument(argc, argv, 2, 8);
+    const int squares = CountArgument(argc, argv, 3, 4);
     if (tiles < 1 || tiles > 64 || squares < 1 || squares > 16)
     {
         std::fprintf(stderr, "tiles per side must be 1-64 and squares per tile side 1-16\n");
