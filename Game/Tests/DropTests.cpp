@@ -204,6 +204,35 @@ TEST_F(DropTest, CodesResolveThroughTheTableAndItsUpgradesAndUnknownCodesLeaveEm
     }
 }
 
+// Codes 5 and 6 with their upgrade draw the index over the normal list and
+// take that entry of the upgraded one: with a one-entry normal list only the
+// upgraded list's first entry ever drops, however long that list is.
+TEST_F(DropTest, UpgradedCodesFiveAndSixDrawOverTheNormalListsLength)
+{
+    Ref<DropTable> table = AddComponentOnNew<DropTable>("DropTable");
+    Script([&] {
+        table->listC = List({MakeDropPrefab("ListC")});
+        table->listCUpgraded = List({MakeDropPrefab("ListCUp0"), MakeDropPrefab("ListCUp1"), MakeDropPrefab("ListCUp2")});
+        table->listD = List({MakeDropPrefab("ListD")});
+        table->listDUpgraded = List({MakeDropPrefab("ListDUp0"), MakeDropPrefab("ListDUp1"), MakeDropPrefab("ListDUp2")});
+    });
+    PrefsStore::SetInt(GameNames::kDropUpgradeA, 1, false);
+    PrefsStore::SetInt(GameNames::kDropUpgradeB, 1, false);
+    // Drawn over three entries, index 0 comes once in six: thirty draws
+    // of it in a row would not happen.
+    std::map<std::string, int> dropped;
+    for (int draw = 0; draw < 30; ++draw)
+    {
+        Ref<DropSpawner> spawner = Durnex::New<DropSpawner>();
+        spawner->codes = Codes({5, 6});
+        Script([&] { spawner->Prepare(); });
+        ASSERT_EQ(spawner->prefabs->get_Length(), 2);
+        ++dropped[NameOf((*spawner->prefabs)[0])];
+        ++dropped[NameOf((*spawner->prefabs)[1])];
+    }
+    EXPECT_EQ(dropped, (std::map<std::string, int>{{"ListCUp0", 30}, {"ListDUp0", 30}}));
+}
+
 TEST_F(DropTest, InstancesAreParkedUnderOneHolderAndEmptyOrMoverlessEntriesDoNotStopTheOthers)
 {
     Ref<DropTable> table = AddComponentOnNew<DropTable>("DropTable");
