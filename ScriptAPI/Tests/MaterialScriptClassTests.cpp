@@ -3,6 +3,7 @@
 // properties by id and by name and prepares their passes; text assets give
 // their text.
 #include <vector>
+#include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Shaders.h"
 #include "Runtime/Durnex/InternalCallManifest.h"
@@ -10,12 +11,16 @@
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Durnex/TextAsset.h"
 #include "Runtime/GfxDevice/TestSupport/FakeGraphicsCaps.h"
+#include "Runtime/GfxDevice/TestSupport/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderScriptCalls.h"
 #include "ScriptAPI/Graphics.h"
 #include "ScriptAPI/Material.h"
+#include "ScriptAPI/Mesh.h"
 #include "ScriptAPI/TextAsset.h"
 #include "ScriptAPI/Tests/SceneScriptFixture.h"
 
@@ -46,6 +51,34 @@ constexpr const char* kLitShader =
     "Shader \"Lit\" { Properties { _Color (\"C\", Color) = (1,1,1,1) _Gloss (\"G\", Float) = 1 _MainTex (\"T\", 2D) = \"white\" {} }"
     " SubShader { Pass { Tags { \"RequireOptions\" = \"softvegetation\" } } Pass { } } }";
 
+// Keeps the channels of every submesh draw of the buffers it makes.
+class PassChannelRecordingDevice : public RecordingGfxDevice
+{
+public:
+    class ChannelRecordingVBO : public RecordingVBO
+    {
+    public:
+        explicit ChannelRecordingVBO(std::vector<const ChannelAssigns*>& drawn) : m_Drawn(drawn) {}
+        void DrawVBO(const ChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount, int topology, uint32_t firstVertex,
+                     uint32_t vertexCount) override
+        {
+            m_Drawn.push_back(&channels);
+            RecordingVBO::DrawVBO(channels, firstIndexByte, indexCount, topology, firstVertex, vertexCount);
+        }
+
+    private:
+        std::vector<const ChannelAssigns*>& m_Drawn;
+    };
+    VBO* CreateVBO() override
+    {
+        auto* vbo = new ChannelRecordingVBO(drawnChannels);
+        LinkVBO(*vbo);
+        m_LiveVBOs.push_back(vbo);
+        return vbo;
+    }
+    std::vector<const ChannelAssigns*> drawnChannels;
+};
+
 size_t CountMaterials()
 {
     std::vector<::Object*> materials;
@@ -56,6 +89,15 @@ size_t CountMaterials()
 class MaterialScriptClass : public Fixture
 {
 protected:
+    template<class T>
+    static Ref<Durnex::Array<T>> ArrayOf(std::initializer_list<T> values)
+    {
+        Ref<Durnex::Array<T>> array = Durnex::Array<T>::New(static_cast<int32_t>(values.size()));
+        int32_t i = 0;
+        for (const T& value : values)
+            (*array)[i++] = value;
+        return array;
+    }
     void TearDown() override
     {
         {
@@ -142,6 +184,33 @@ TEST_F(MaterialScriptClass, EveryCallIsBoundAndPropertiesGoByIdOrByName)
     });
 }
 
+// Script code finds a shader by the name the script mapper holds it under.
+TEST_F(MaterialScriptClass, ShaderFindAnswersTheMappedShaderOrNull)
+{
+    ScriptMapper* mapper = ScriptMapper::Get();
+    ScriptMapper* installed = nullptr;
+    if (mapper == nullptr)
+    {
+        installed = static_cast<ScriptMapper*>(CreateObjectOfClass(ScriptMapper::kClassID, 0, kMemManager, kCreateObjectDefault));
+        ASSERT_NE(installed, nullptr);
+        SetManagerInContext(kScriptMapperSlot, installed);
+        mapper = installed;
+    }
+    Ref<E::Shader> shader = LitShader();
+    mapper->AddShader(Native<::Shader>(shader), "Tests/ScriptFindable");
+    Script([&] {
+        EXPECT_EQ(E::Shader::Find(S("Tests/ScriptFindable")).Get(), shader.Get());
+        EXPECT_EQ(E::Shader::Find(S("tests/scriptfindable")).Get(), nullptr) << "names match exactly";
+        EXPECT_EQ(E::Shader::Find(S("Tests/NotMapped")).Get(), nullptr);
+        EXPECT_EQ(E::Shader::Find(nullptr).Get(), nullptr);
+    });
+    if (installed != nullptr)
+    {
+        SetManagerInContext(kScriptMapperSlot, nullptr);
+        DestroyObjectImmediate(installed);
+    }
+}
+
 TEST_F(MaterialScriptClass, PropertyIdsOfNewNamesFollowEachOtherAndNullTakesNone)
 {
     Ref<E::Shader> shader = LitShader();
@@ -216,6 +285,46 @@ TEST_F(MaterialScriptClass, SetPassLogsAnIndexPastTheEndAndRefusesAPassTheQualit
 
     Script([&] { prepared = material->SetPass(-1); });
     EXPECT_FALSE(prepared) << "a negative pass is out of range";
+}
+
+// A pass the quality level leaves out changes nothing: the next immediate
+// draw is made with the pass prepared before it.
+TEST_F(MaterialScriptClass, APassTheQualityLeavesOutKeepsThePreparedPassForTheNextImmediateDraw)
+{
+    PassChannelRecordingDevice device;
+    GfxDevice* previous = GetActiveGfxDevice();
+    SetActiveGfxDevice(&device);
+    GetImmediatePassState() = ImmediatePassState();
+    Ref<E::Shader> shader = LitShader();
+    Ref<E::Material> material;
+    Ref<E::Mesh> mesh;
+    Script([&] {
+        material = Durnex::New<E::Material>(shader);
+        mesh = Durnex::New<E::Mesh>();
+        mesh->set_vertices(ArrayOf<E::Vector3>({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
+        mesh->set_triangles(ArrayOf<int32_t>({0, 1, 2}));
+    });
+    bool prepared = false;
+    Script([&] { prepared = material->SetPass(1); });
+    ASSERT_TRUE(prepared);
+    const ChannelAssigns* passOne = GetImmediatePassState().channels;
+    ASSERT_NE(passOne, nullptr);
+
+    m_Log->Clear();
+    Script([&] {
+        prepared = material->SetPass(0);
+        E::Graphics::DrawMeshNow(mesh, E::Matrix4x4::get_identityMatrix());
+    });
+    EXPECT_FALSE(prepared) << "pass 0 needs soft vegetation";
+    EXPECT_TRUE(m_Log->Messages().empty()) << "neither the refusal nor the draw logs";
+    ASSERT_EQ(device.drawnChannels.size(), 1u) << "the draw went ahead";
+    EXPECT_EQ(device.drawnChannels[0], passOne) << "with the channels of pass 1";
+    EXPECT_EQ(GetImmediatePassState().shader.GetInstanceID(), Native(shader)->GetInstanceID());
+
+    GetImmediatePassState() = ImmediatePassState();
+    // The mesh's buffers belong to this device: they go before it does.
+    DestroyObjectImmediate(Native<::Mesh>(mesh));
+    SetActiveGfxDevice(previous);
 }
 
 // A grab pass applies nothing and gives no channels: an immediate draw after

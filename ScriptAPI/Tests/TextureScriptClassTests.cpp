@@ -12,6 +12,7 @@
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "ScriptAPI/Gradient.h"
 #include "ScriptAPI/Texture.h"
@@ -254,6 +255,25 @@ TEST_F(TextureScriptClass, PNGAndJPEGFilesDecodeThroughTheRealLibrariesAndOtherB
         EXPECT_EQ(texture->get_height(), 8);
     });
     EXPECT_EQ(Native<Texture2D>(texture)->GetTextureFormat(), RGB24) << "the 8 x 8 error image";
+}
+
+// A render texture's size is the one it was given, also before it is made on
+// the device; a destroyed one raises.
+TEST_F(TextureScriptClass, ARenderTexturesSizeIsItsGivenWidthAndHeight)
+{
+    auto* native = static_cast<RenderTexture*>(CreateObjectOfClass(RenderTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    native->SetWidth(48);
+    native->SetHeight(24);
+    Ref<E::RenderTexture> target(static_cast<E::RenderTexture*>(GetOrCreateScriptObject(native)));
+    Script([&] {
+        EXPECT_EQ(target->get_width(), 48);
+        EXPECT_EQ(target->get_height(), 24);
+        EXPECT_EQ(E::RenderTexture::Internal_GetWidth(target), 48);
+        EXPECT_EQ(E::RenderTexture::Internal_GetHeight(target), 24);
+    });
+    DestroyObjectImmediate(native);
+    EXPECT_EQ(ClassNameOf(RaisedBy([&] { target->get_width(); })), "System.NullReferenceException");
+    EXPECT_EQ(ClassNameOf(RaisedBy([&] { target->get_height(); })), "System.NullReferenceException");
 }
 
 TEST_F(TextureScriptClass, AGradientOwnsOneEngineGradientFreedOnce)
