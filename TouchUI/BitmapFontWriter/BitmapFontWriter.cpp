@@ -4,6 +4,8 @@
 #include <png.h>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <locale>
 #include <memory>
 #include <sstream>
@@ -51,6 +53,35 @@ bool CopyCoverage(const FT_Bitmap& bitmap, std::vector<uint8_t>& pixels)
         const unsigned char* line = bitmap.buffer + (bitmap.pitch < 0 ? rows - 1 - row : row) * stride;
         for (size_t column = 0; column < width; ++column)
             pixels[row * width + column] = oneBit ? (((line[column / 8] >> (7 - column % 8)) & 1U) != 0 ? 255 : 0) : line[column];
+    }
+    return true;
+}
+
+// Only a regular file goes: a device the output was pointed at is not ours
+// to delete.
+void RemoveCutFile(const std::string& path)
+{
+    std::error_code ignored;
+    if (std::filesystem::is_regular_file(path, ignored))
+        std::filesystem::remove(path, ignored);
+}
+
+bool SaveDescriptor(const BitmapFontOutput& output, const std::string& path, std::string& error)
+{
+    std::ofstream file(path, std::ios::binary);
+    if (!file.is_open())
+    {
+        error = "cannot write " + path;
+        return false;
+    }
+    file << output.descriptor;
+    // The last bytes go out when the file closes, so only then is the write known to be whole.
+    file.close();
+    if (!file)
+    {
+        RemoveCutFile(path);
+        error = "cannot write " + path;
+        return false;
     }
     return true;
 }
@@ -201,12 +232,15 @@ bool SaveBitmapFontAtlas(const BitmapFontOutput& output, const std::string& path
         error = "cannot write " + path;
         return false;
     }
+    // Made before setjmp: a write error jumps back past anything made after it.
+    std::vector<uint8_t> row(static_cast<size_t>(output.textureWidth) * 2);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png)))
     {
         png_destroy_write_struct(&png, &info);
         std::fclose(file);
+        RemoveCutFile(path);
         error = "cannot encode " + path;
         return false;
     }
@@ -214,7 +248,6 @@ bool SaveBitmapFontAtlas(const BitmapFontOutput& output, const std::string& path
     png_set_IHDR(png, info, static_cast<png_uint_32>(output.textureWidth), static_cast<png_uint_32>(output.textureHeight), 8,
                  PNG_COLOR_TYPE_GRAY_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    std::vector<uint8_t> row(static_cast<size_t>(output.textureWidth) * 2);
     for (int32_t y = 0; y < output.textureHeight; ++y)
     {
         for (int32_t x = 0; x < output.textureWidth; ++x)
@@ -226,8 +259,24 @@ bool SaveBitmapFontAtlas(const BitmapFontOutput& output, const std::string& path
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    const bool closed = std::fclose(file) == 0;
-    if (!closed)
+    if (std::fclose(file) != 0)
+    {
+        RemoveCutFile(path);
         error = "cannot finish " + path;
-    return closed;
+        return false;
+    }
+    return true;
+}
+
+bool SaveBitmapFont(const BitmapFontOutput& output, const std::string& base, std::string& error)
+{
+    const std::string atlas = base + ".png";
+    if (!SaveBitmapFontAtlas(output, atlas, error))
+        return false;
+    if (!SaveDescriptor(output, base + ".fnt", error))
+    {
+        RemoveCutFile(atlas);
+        return false;
+    }
+    return true;
 }

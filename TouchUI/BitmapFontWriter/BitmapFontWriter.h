@@ -39,5 +39,9 @@ inline constexpr const char kKitScaleKey[] = "kitScale";
 
 // Renders the font; false with `error` set when the font cannot be read.
 bool WriteBitmapFont(const BitmapFontRequest& request, BitmapFontOutput& output, std::string& error);
-// Saves the atlas as a grey-and-alpha PNG (white, coverage as alpha).
+// Saves the atlas as a grey-and-alpha PNG (white, coverage as alpha). A
+// write that fails leaves no cut file at `path`.
 bool SaveBitmapFontAtlas(const BitmapFontOutput& output, const std::string& path, std::string& error);
+// Saves the atlas as <base>.png and the descriptor as <base>.fnt. When either
+// fails, neither is left behind: half a font would read as a whole one.
+bool SaveBitmapFont(const BitmapFontOutput& output, const std::string& base, std::string& error);

@@ -27,9 +27,12 @@ Checks, each reported with its file and line:
   column) lists exactly ORVEL_MODULES of the top-level CMakeLists.txt, in
   order.
 
-Exit status 0 when every check holds, 1 otherwise. ROOT defaults to the
-checkout this script sits in.
+Exit status 0 when every check holds, 1 otherwise, 2 (with the usage) for
+an unknown option, an option without its value, a ROOT that is not a folder
+or a FILE that is not a file. ROOT defaults to the checkout this script sits
+in.
 """
+import argparse
 import os
 import re
 import shlex
@@ -46,6 +49,7 @@ MAX_LINE = 120
 MAX_README_LINES = 150
 BUILD_FOLDER = re.compile(r"^build(-[\w.-]+)?$")
 PLACEHOLDER = re.compile(r"[<>*%${}]")
+DEFAULT_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
 class Report:
@@ -338,22 +342,24 @@ def check_folder_map(root, report):
             report.fail(page, table_line, "the folder table has no row for %s/" % folder)
 
 
+def parse_arguments(argv):
+    parser = argparse.ArgumentParser(prog="check-docs.py", allow_abbrev=False,
+                                     description="Checks the README and docs/ against the tree.")
+    parser.add_argument("--targets", metavar="FILE", help="the build's targets, as CMake writes them")
+    parser.add_argument("--build-dir", metavar="DIR", help="the build folder the targets' outputs lie in")
+    parser.add_argument("root", metavar="ROOT", nargs="?", default=DEFAULT_ROOT,
+                        help="the checkout to check (default: the one this script sits in)")
+    args = parser.parse_args(argv)
+    if not os.path.isdir(args.root):
+        parser.error("ROOT %s is not a folder" % args.root)
+    if args.targets is not None and not os.path.isfile(args.targets):
+        parser.error("--targets %s is not a file" % args.targets)
+    return args
+
+
 def main(argv):
-    targets_file = None
-    build_dir = None
-    rest = []
-    i = 0
-    while i < len(argv):
-        if argv[i] == "--targets" and i + 1 < len(argv):
-            targets_file = argv[i + 1]
-            i += 2
-        elif argv[i] == "--build-dir" and i + 1 < len(argv):
-            build_dir = argv[i + 1]
-            i += 2
-        else:
-            rest.append(argv[i])
-            i += 1
-    root = rest[0] if rest else os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    args = parse_arguments(argv)
+    root, targets_file, build_dir = args.root, args.targets, args.build_dir
     report = Report()
     check_readme_length(root, report)
     check_line_lengths(root, report)

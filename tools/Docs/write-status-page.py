@@ -17,9 +17,11 @@ The page is made from:
 
 Without --check the page is written. With --check nothing is written: the
 page on disk is compared with what would be written, and a difference is
-printed and exits 1 (the CTest test DocsStatusPage). ROOT defaults to the
+printed and exits 1 (the CTest test DocsStatusPage). An unknown option or a
+ROOT that is not a folder exits 2 with the usage. ROOT defaults to the
 checkout this script sits in.
 """
+import argparse
 import difflib
 import os
 import re
@@ -34,6 +36,7 @@ def read_text(path):
 
 WIDTH = 116
 PAGE = os.path.join("docs", "status.md")
+DEFAULT_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 STAND_IN_WORDS = re.compile(r"\b(stand-in|stands in|recording|synthetic|scripted)\b", re.IGNORECASE)
 
 
@@ -207,10 +210,21 @@ def page(root):
     return "\n".join(out) + "\n"
 
 
+def parse_arguments(argv):
+    parser = argparse.ArgumentParser(prog="write-status-page.py", allow_abbrev=False,
+                                     description="Writes docs/status.md from the code.")
+    parser.add_argument("--check", action="store_true", help="write nothing; exit 1 when the page differs")
+    parser.add_argument("root", metavar="ROOT", nargs="?", default=DEFAULT_ROOT,
+                        help="the checkout (default: the one this script sits in)")
+    args = parser.parse_args(argv)
+    if not os.path.isdir(args.root):
+        parser.error("ROOT %s is not a folder" % args.root)
+    return args
+
+
 def main(argv):
-    check = "--check" in argv
-    rest = [a for a in argv if a != "--check"]
-    root = rest[0] if rest else os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    args = parse_arguments(argv)
+    check, root = args.check, args.root
     text = page(root)
     path = os.path.join(root, PAGE)
     if not check:

@@ -2,7 +2,7 @@
 """The docs checks over small trees made here: a tree that holds to its pages
 passes, and each fault planted in it (a long line, a command or path that is
 not there, a link to a missing heading, a README grown past its length, a module table out of order, a
-status page behind the code) fails with the place of the fault.
+status page behind the code) fails with the place of the fault; an argument either tool cannot use is refused.
   docs_checks_tests.py"""
 import os
 import shutil
@@ -162,6 +162,50 @@ class DocsCheckTest(unittest.TestCase):
         status, output = self.run_check(targets=False)
         self.assertEqual(status, 1, output)
         self.assertIn("'build/Classes/Player': no target of the build makes it", output)
+
+
+class DocsToolArgumentsTest(unittest.TestCase):
+    """Both tools refuse arguments they cannot use, with their usage and exit status 2, instead of taking a
+    stray option for the root."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="docs-arguments-")
+        self.file = os.path.join(self.folder, "plain.txt")
+        write(self.folder, "plain.txt", "\n")
+
+    def tearDown(self):
+        shutil.rmtree(self.folder)
+
+    def run_tool(self, script, args):
+        result = subprocess.run([sys.executable, script] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                text=True, cwd=self.folder)
+        return result.returncode, result.stdout, result.stderr
+
+    def test_bad_arguments_are_refused_with_the_usage(self):
+        missing = os.path.join(self.folder, "gone")
+        # name: (tool, arguments, what the message names)
+        cases = {
+            "check-docs unknown option": (CHECKER, ["--target", "x", REAL_ROOT], "--target"),
+            "check-docs option without its value": (CHECKER, ["--targets"], "--targets"),
+            "check-docs value-less option before another": (CHECKER, ["--targets", "--build-dir", self.folder],
+                                                            "--targets"),
+            "check-docs root that is not there": (CHECKER, [missing], missing),
+            "check-docs root that is a file": (CHECKER, [self.file], self.file),
+            "check-docs targets file that is not there": (CHECKER, ["--targets", missing, REAL_ROOT], missing),
+            "check-docs second root": (CHECKER, [REAL_ROOT, REAL_ROOT], REAL_ROOT),
+            "status page unknown option": (STATUS, ["--chek", REAL_ROOT], "--chek"),
+            "status page root that is not there": (STATUS, ["--check", missing], missing),
+            "status page root that is a file": (STATUS, [self.file], self.file),
+        }
+        for name, (script, args, named) in cases.items():
+            with self.subTest(name):
+                status, output, errors = self.run_tool(script, args)
+                self.assertEqual(status, 2, output + errors)
+                self.assertIn("usage: " + os.path.basename(script), errors)
+                self.assertIn(named, errors)
+                self.assertNotIn("Traceback", errors)
+        # Nothing was written where a root was mistaken.
+        self.assertEqual(os.listdir(self.folder), ["plain.txt"])
 
 
 class StatusPageTest(unittest.TestCase):
