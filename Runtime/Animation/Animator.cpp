@@ -337,8 +337,22 @@ bool Animator::CreateEvaluationState()
     if (controller == nullptr)
         return true;
     controller->GetUserList().AddNode(m_ControllerNode);
+    // An override controller whose chain loops back to itself logs here; a
+    // script log handler may destroy this Animator, its controller or its
+    // game object, or clear what was built so far.
+    const ObjectLifeCheck controllerLife(*controller);
+    const uint32_t releases = m_EvaluationReleases;
+    const auto interrupted = [&] { return !controllerLife.IsAlive() || m_EvaluationReleases != releases; };
     const palvic::ControllerConstant* controllerConstant = controller->GetControllerConstant();
+    if (!life.IsAlive())
+        return false;
+    if (interrupted())
+        return true;
     AnimationSetBindings* setBindings = controller->GetAnimationSetBindings();
+    if (!life.IsAlive())
+        return false;
+    if (interrupted())
+        return true;
     if (controllerConstant == nullptr || setBindings == nullptr || setBindings->animationSet == nullptr)
         return true;
     CreateControllerState(*controllerConstant, *setBindings);

@@ -95,14 +95,22 @@ Answer AnimatorOverrideController::AskBase(Answer none, Ask ask) const
         }
         return none;
     }
+    // The chain's error above runs the game's script log handler, which may
+    // destroy any controller of the chain: a destroyed one is not touched,
+    // and an answer that went through one is not kept.
+    const ObjectLifeCheck life(*this);
+    const ObjectLifeCheck baseLife(*base);
     m_AskingBase = true;
     Answer answer = ask(*base);
+    if (!life.IsAlive())
+        return none;
     m_AskingBase = false;
-    return answer;
+    return baseLife.IsAlive() ? answer : none;
 }
 
 const palvic::ControllerConstant* AnimatorOverrideController::GetControllerConstant() const
 {
+    // Null when this controller went meanwhile (AskBase).
     const palvic::ControllerConstant* constant = AskBase<const palvic::ControllerConstant*>(
         nullptr, [](RuntimeAnimatorController& base) { return base.GetControllerConstant(); });
     if (constant != nullptr)
@@ -113,7 +121,12 @@ const palvic::ControllerConstant* AnimatorOverrideController::GetControllerConst
 AnimationSetBindings* AnimatorOverrideController::GetAnimationSetBindings()
 {
     if (m_AnimationSetBindings == nullptr)
+    {
+        const ObjectLifeCheck life(*this);
         BuildAnimationSetBindings();
+        if (!life.IsAlive())
+            return nullptr;
+    }
     return m_AnimationSetBindings;
 }
 
@@ -147,8 +160,11 @@ size_t AnimatorOverrideController::GetAnimationClipCount() const
 
 PPtr<AnimationClip> AnimatorOverrideController::GetAnimationClipAt(size_t index) const
 {
+    const ObjectLifeCheck life(*this);
     const PPtr<AnimationClip> clip = AskBase<PPtr<AnimationClip>>(
         PPtr<AnimationClip>(), [index](RuntimeAnimatorController& base) { return base.GetAnimationClipAt(index); });
+    if (!life.IsAlive())
+        return clip;
     const AnimationClipOverride* entry = FindOverride(clip);
     return entry != nullptr && entry->m_OverrideClip.Get() != nullptr ? entry->m_OverrideClip : clip;
 }
@@ -173,14 +189,23 @@ EngineString AnimatorOverrideController::StringFromID(uint32_t id) const
 void AnimatorOverrideController::BuildAnimationSetBindings()
 {
     ClearAnimationSetBindings();
+    // Asking the chain may end in a script log handler that destroys this
+    // controller: nothing of it is touched then.
+    const ObjectLifeCheck life(*this);
     const palvic::ControllerConstant* constant = GetControllerConstant();
+    if (!life.IsAlive())
+        return;
     if (constant == nullptr)
     {
         m_Clips.Clear();
         return;
     }
     LinkToClips();
+    if (!life.IsAlive())
+        return;
     const AnimationClipList clips = GetAnimationClips();
+    if (!life.IsAlive())
+        return;
     m_AnimationSetBindings = CreateAnimationSetBindings(constant, clips, m_BindingAllocator);
 }
 

@@ -29,7 +29,12 @@ void RuntimeAnimatorController::NotifyUsers()
 
 void RuntimeAnimatorController::LinkToClips()
 {
+    // An override's chain may log while it lists them, and a script log
+    // handler may destroy this controller there.
+    const ObjectLifeCheck life(*this);
     const AnimationClipList clips = GetClipsToLink();
+    if (!life.IsAlive())
+        return;
     m_ClipLinks.Clear();
     m_ClipLinks.Reserve(clips.Size());
     for (const PPtr<AnimationClip>& reference : clips)

@@ -12,6 +12,7 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/AnimatorManager.h"
+#include "Runtime/Animation/AnimatorOverrideController.h"
 #include "Runtime/Animation/TestSupport/AnimatorClassRegistration.h"
 #include "Runtime/Animation/TestSupport/PalvicControllerBuilder.h"
 #include "Runtime/Animation/TestSupport/PalvicEvaluationRig.h"
@@ -33,6 +34,7 @@ protected:
     void RegisterExtraClassCallbacks() override
     {
         RegisterAnimatorSceneClassCallbacks();
+        AnimatorOverrideController::RegisterClassCallbacks();
         Animation::RegisterClassCallbacks();
     }
     void SetUp() override
@@ -184,6 +186,76 @@ TEST_F(AnimationLogHandlerDestroys, AComponentDestroyedAtItsRefusalIsNotTouchedA
         if (Object* left = ObjectFromInstanceId(characterId))
             DestroyObjectImmediate(left);
         Frame(0.1F);
+    }
+}
+// Two override controllers that are each other's base, played by the
+// Animator directly or through a third based on one of them: the Animator's
+// wake asks the chain for its constant and gets the chain's error, and the
+// handler may destroy the Animator, its game object or a controller of the
+// chain there.
+TEST_F(AnimationLogHandlerDestroys, AnOverrideChainLoopsErrorMayDestroyTheAnimatorOrWhatItPlays)
+{
+    enum Victim
+    {
+        kAnimator,
+        kGameObject,
+        kPlayedController,
+        kOtherLoopController,
+    };
+    const struct
+    {
+        const char* name;
+        Victim victim;
+        bool throughOuter;
+    } cases[] = {
+        {"animator", kAnimator, false},
+        {"game object", kGameObject, false},
+        {"played controller", kPlayedController, false},
+        {"other controller of the loop", kOtherLoopController, false},
+        {"outer override, animator", kAnimator, true},
+        {"outer override, played controller", kPlayedController, true},
+        {"outer override, controller of the loop", kOtherLoopController, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AnimatorOverrideController& first = Make<AnimatorOverrideController>(kMemAnimation);
+        AnimatorOverrideController& second = Make<AnimatorOverrideController>(kMemAnimation);
+        first.GetBaseController() = &second;
+        second.GetBaseController() = &first;
+        AnimatorOverrideController& outer = Make<AnimatorOverrideController>(kMemAnimation);
+        outer.GetBaseController() = &first;
+        AnimatorOverrideController& played = c.throughOuter ? outer : first;
+        const std::vector<InstanceID> controllerIds = {first.GetInstanceID(), second.GetInstanceID(),
+                                                       outer.GetInstanceID()};
+        GameObject& character = MakeGameObject("Character");
+        const InstanceID characterId = character.GetInstanceID();
+        Animator& animator = AddComponent<Animator>(character);
+        const InstanceID animatorId = animator.GetInstanceID();
+        animator.SetRuntimeAnimatorController(&played);
+        Object* victim = c.victim == kAnimator             ? static_cast<Object*>(&animator)
+                         : c.victim == kGameObject         ? static_cast<Object*>(&character)
+                         : c.victim == kPlayedController   ? static_cast<Object*>(&played)
+                                                           : static_cast<Object*>(&second);
+        const InstanceID victimId = victim->GetInstanceID();
+        {
+            TestSupport::LogReaction reaction(kLogKindError, "is its own base",
+                                              [victim] { DestroyObjectImmediate(victim); });
+            animator.AwakeAfterLoad(kAwakeLoadedFromFile);
+            EXPECT_TRUE(reaction.Ran());
+        }
+        EXPECT_EQ(ObjectFromInstanceId(victimId), nullptr) << "the handler destroyed it";
+        if (c.victim != kAnimator && c.victim != kGameObject)
+        {
+            ASSERT_EQ(ObjectFromInstanceId(animatorId), &animator);
+            EXPECT_FALSE(animator.HasControllerMemory()) << "the loop plays nothing";
+            Frame(0.1F);
+        }
+        if (Object* left = ObjectFromInstanceId(characterId))
+            DestroyObjectImmediate(left);
+        for (const InstanceID id : controllerIds)
+            if (Object* left = ObjectFromInstanceId(id))
+                DestroyObjectImmediate(left);
     }
 }
 } // namespace animationloghandlerdestroystest
