@@ -275,20 +275,15 @@ void Canvas::JoinUpdateLists()
 
 void Canvas::LeaveUpdateLists()
 {
-    if (m_ParentCanvas == nullptr || m_OverrideSorting)
-    {
-        if (CanvasManager* manager = GetCanvasManagerPtr())
-            manager->RemoveRootCanvas(*this);
-    }
-    else
-    {
-        m_ParentCanvas->RemoveFromNested(*this);
-        m_ParentCanvas->SetElementRebuild();
-    }
+    LeaveListedPlace();
     const ObjectLifeCheck life(*this);
     SendToHierarchy(kOnCanvasHierarchyChanged);
     if (!life.IsAlive())
         return;
+    // The message reaches this canvas too, which still counts as enabled: one
+    // left on its own under another canvas (the canvas between destroyed)
+    // found that one and was nested in it again, and would stay listed there.
+    LeaveListedPlace();
     m_ParentCanvas = nullptr;
     ReleaseBatches();
     m_Elements.Clear();
@@ -509,6 +504,20 @@ void Canvas::PlaceInFrontOfCamera(int& mask)
     {
         transform->SetRotationWithoutNotification(rotation);
         mask |= kRotationChanged;
+    }
+}
+
+void Canvas::LeaveListedPlace()
+{
+    if (m_ParentCanvas == nullptr || m_OverrideSorting)
+    {
+        if (CanvasManager* manager = GetCanvasManagerPtr())
+            manager->RemoveRootCanvas(*this);
+    }
+    else
+    {
+        m_ParentCanvas->RemoveFromNested(*this);
+        m_ParentCanvas->SetElementRebuild();
     }
 }
 

@@ -156,6 +156,8 @@ private:
     void OnCanvasHierarchyChanged();
     void SendToHierarchy(const MessageIdentifier& message);
     void RemoveFromNested(Canvas& nested);
+    // Out of the root list or the parent's nested list, whichever holds it.
+    void LeaveListedPlace();
     bool IsNested(const Canvas& nested) const;
 
     int32_t m_RenderMode;

@@ -13,6 +13,11 @@ CanvasElementList::CanvasElementList() : m_Slots(kCanvasElementMemory), m_Elemen
 
 CanvasElement& CanvasElementList::AddElement(CanvasElementSlot* slot)
 {
+    // A renderer moved under another canvas is collected there before the
+    // old canvas rebuilds: the old list must not keep the slot, which dies
+    // with the renderer.
+    if (slot != nullptr && slot->list != nullptr && slot->list != this)
+        slot->list->Detach(*slot);
     const int32_t elementIndex = static_cast<int32_t>(m_Elements.Size());
     const int32_t slotIndex = static_cast<int32_t>(m_Slots.Size());
     m_Elements.EmplaceBack();

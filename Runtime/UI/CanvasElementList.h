@@ -41,7 +41,8 @@ public:
     CanvasElementList& operator=(const CanvasElementList&) = delete;
 
     // Appends a new element linked to `slot` (none for a placeholder) and
-    // marks the list dirty and to be rebuilt.
+    // marks the list dirty and to be rebuilt; a slot still in another list
+    // leaves that one first.
     CanvasElement& AddElement(CanvasElementSlot* slot);
     // Appends an element without a slot: a nested canvas's placeholder.
     CanvasElement& AddPlaceholder();

@@ -659,3 +659,25 @@ TEST(CanvasDefaultMaterialTest, AnEngineRunAfterAShutdownMakesItsOwnUnderItsOwnI
     EXPECT_STREQ(material->GetName(), "Default UI Material");
     EXPECT_EQ(log.Errors(), std::vector<std::string>{});
 }
+
+// A renderer moved to another canvas that collects it first was still listed
+// by the old canvas, which reached its freed slot after the renderer was
+// destroyed: a use of freed memory under the address sanitizer.
+TEST_F(CanvasRendererTest, ARendererMovedToAnotherCanvasLeavesTheOldCanvasList)
+{
+    Material& material = MakeUIMaterial("UI");
+    Canvas& first = MakeCanvas("First");
+    Canvas& second = MakeCanvas("Second");
+    CanvasRenderer& renderer = MakeRenderer("Image", TransformOf(first), Quad(0, 0, 10, 10), &material);
+    ASSERT_TRUE(first.UpdateBatches());
+    ASSERT_EQ(renderer.GetMainSlot().list, &first.GetElementList());
+
+    TransformOf(renderer).SetParent(&TransformOf(second), kLocalPositionStays);
+    ASSERT_TRUE(second.UpdateBatches());
+    EXPECT_EQ(renderer.GetMainSlot().list, &second.GetElementList());
+    DestroyObjectImmediate(&renderer);
+
+    EXPECT_FALSE(first.UpdateBatches()) << "nothing is left to draw there";
+    EXPECT_TRUE(first.GetElementList().GetElements().Empty());
+    EXPECT_FALSE(second.UpdateBatches());
+}

@@ -179,6 +179,25 @@ TEST_F(CanvasTest, ADestroyedParentCanvasLeavesNoCanvasBelowPointingAtIt)
     EXPECT_EQ(RootNames(), (std::vector<std::string>{"Sorting", "Nested"}));
 }
 
+// A canvas left on its own by the destruction of the canvas between it and
+// the root hears its own hierarchy message when it is destroyed in turn, and
+// found the root again: it was nested there and outlived, which shows as a
+// use of freed memory under the address sanitizer.
+TEST_F(CanvasTest, ACanvasDestroyedAfterTheCanvasAboveItIsNotNestedInTheRoot)
+{
+    Canvas& root = MakeCanvas("Root", nullptr, Canvas::kRenderModeWorldSpace);
+    Canvas& middle = MakeCanvas("Middle", &RectOf(root));
+    Canvas& inner = MakeCanvas("Inner", &RectOf(middle));
+    ASSERT_EQ(inner.GetParentCanvas(), &middle);
+    DestroyObjectImmediate(&middle);
+    ASSERT_TRUE(inner.IsRootCanvas()) << "on its own until its hierarchy is looked at again";
+
+    DestroyObjectImmediate(&inner);
+
+    EXPECT_TRUE(root.GetNestedCanvases().empty());
+    EXPECT_EQ(RootNames(), (std::vector<std::string>{"Root"}));
+}
+
 // Damaged data can list a canvas on a game object while the canvas's own link
 // back is gone (until the load's check mends it): a canvas below that looks
 // for its parent canvas passes it over instead of following the missing link.
