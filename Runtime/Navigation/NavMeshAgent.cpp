@@ -452,9 +452,14 @@ void NavMeshAgent::UpdateTransform(float dt)
     if ((m_StateBits & kUpdatePosition) != 0)
     {
         const Vector3f& position = crowd->GetMember(m_CrowdHandle).position;
-        transform->SetPositionWithoutNotification(
-            transform->ComputePositionForLocalPoint(position, Vector3f(0.0F, -m_BaseOffset, 0.0F)));
-        mask |= kPositionChanged;
+        const Vector3f placed = transform->ComputePositionForLocalPoint(position, Vector3f(0.0F, -m_BaseOffset, 0.0F));
+        // A scale that is not finite spoils the placement: the transform
+        // keeps its position rather than take one that is not a number.
+        if (IsFiniteAgentPoint(placed))
+        {
+            transform->SetPositionWithoutNotification(placed);
+            mask |= kPositionChanged;
+        }
     }
     if ((m_StateBits & kUpdateRotation) != 0)
     {
@@ -506,9 +511,14 @@ void NavMeshAgent::SetBaseOffset(float value)
     if (crowd == nullptr || m_CrowdHandle == -1 || (m_StateBits & kUpdatePosition) == 0)
         return;
     GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject != nullptr && gameObject->GetTransform() != nullptr)
-        gameObject->GetTransform()->MoveLocalPointTo(crowd->GetMember(m_CrowdHandle).position,
-                                                     Vector3f(0.0F, -m_BaseOffset, 0.0F));
+    Transform* transform = gameObject != nullptr ? gameObject->GetTransform() : nullptr;
+    if (transform == nullptr)
+        return;
+    // As in UpdateTransform: a scale that is not finite leaves the transform where it is.
+    const Vector3f placed = transform->ComputePositionForLocalPoint(crowd->GetMember(m_CrowdHandle).position,
+                                                                    Vector3f(0.0F, -m_BaseOffset, 0.0F));
+    if (IsFiniteAgentPoint(placed))
+        transform->SetPosition(placed);
 }
 
 void NavMeshAgent::SetUpdatePosition(bool on)

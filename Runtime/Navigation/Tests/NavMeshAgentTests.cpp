@@ -251,6 +251,53 @@ TEST_F(NavAgentTest, ASizeTheScaleTakesPastTheFloatRangeBecomesTheSmallestWithAn
     }
 }
 
+// A scale that is not finite makes the transform's placement of the member's
+// point not a number: the transform keeps its position, through the frame's
+// write-back and through a new base offset alike.
+TEST_F(NavAgentTest, AScaleNotFiniteLeavesTheTransformWhereItWas)
+{
+    struct Case
+    {
+        const char* name;
+        Vector3f scale;
+        float baseOffset;
+        bool newOffset;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"height scale not a number, frames", Vector3f(1, nan, 1), 0.0F, false},
+        {"horizontal scale infinite, frames", Vector3f(inf, 1, 1), 0.0F, false},
+        {"horizontal scale not a number, offset, frames", Vector3f(nan, 1, 1), 1.0F, false},
+        {"height scale not a number, new offset", Vector3f(1, nan, 1), 0.0F, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(5, c.baseOffset, 5));
+        agent.SetBaseOffset(c.baseOffset);
+        ASSERT_NE(agent.GetCrowdHandle(), -1);
+        ASSERT_TRUE(agent.SetDestination(Vector3f(25, 0, 5)));
+        Frames(5);
+        const Vector3f before = PositionOf(agent);
+        {
+            TestSupport::LogCapture log;
+            TransformOf(agent.GetGameObject()).SetLocalScale(c.scale);
+            EXPECT_GE(log.CountMessage("NavMeshAgent size is not finite at its transform's scale; the agent takes the "
+                                       "smallest size"),
+                      1u);
+            if (c.newOffset)
+                agent.SetBaseOffset(0.5F);
+            Frames(5);
+        }
+        const Vector3f after = PositionOf(agent);
+        EXPECT_TRUE(std::isfinite(after.x) && std::isfinite(after.y) && std::isfinite(after.z))
+            << after.x << " " << after.y << " " << after.z;
+        EXPECT_EQ(after, before);
+        DestroyObjectImmediate(&agent.GetGameObject());
+    }
+}
+
 TEST_F(NavAgentTest, AnAgentWalksToItsDestinationAndItsTransformFollowsTheMember)
 {
     NavMeshAgent& agent = MakeAt<NavMeshAgent>("agent", Vector3f(2, 0, 2));
