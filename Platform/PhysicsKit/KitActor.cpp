@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include "Platform/PhysicsKit/KitInternal.h"
 
 namespace
@@ -422,6 +423,13 @@ void KitActor::ApplyMassToBody()
     else
         m_Body->setMassProps(m_Mass, ToBt(m_Inertia));
     m_Body->updateInertiaTensor();
+    // Bullet's implicit gyroscopic term solves a 3x3 system of the inertia
+    // whose determinant (the inertia cubed) leaves the float range for a very
+    // heavy body and turns its spin into NaN; such a body turns without it.
+    constexpr float kLargestGyroscopicInertia = 1e10F;
+    const int gyroscopic = BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+    const bool tooHeavy = std::max({m_Inertia.x, m_Inertia.y, m_Inertia.z}) > kLargestGyroscopicInertia;
+    m_Body->setFlags(tooHeavy ? (m_Body->getFlags() & ~gyroscopic) : (m_Body->getFlags() | gyroscopic));
 }
 
 bool KitActor::SetMass(float mass)
@@ -575,6 +583,25 @@ bool KitActor::MotionStaysFinite(float seconds) const
     return IsFinite(FromBt(linear)) && IsFinite(FromBt(angular));
 }
 
+void KitActor::LimitAngularSpeed()
+{
+    const float maxAngular = m_MaxAngularVelocity >= 0.0F ? m_MaxAngularVelocity : m_Scene.m_SDK.m_MaxAngularVelocity;
+    const btVector3 w = m_Body->getAngularVelocity();
+    if (!IsFinite(FromBt(w)))
+        return;
+    if (std::isfinite(w.length2()))
+    {
+        const float speed = w.length();
+        if (speed > maxAngular && speed > 0.0F)
+            m_Body->setAngularVelocity(w * (maxAngular / speed));
+        return;
+    }
+    // The length itself overflows: take the direction from the spin scaled
+    // down by its largest component.
+    const btVector3 scaled = w / w.absolute()[w.absolute().maxAxis()];
+    m_Body->setAngularVelocity(scaled * (maxAngular / scaled.length()));
+}
+
 bool KitActor::AddForce(const Vector3f& force, int32_t mode, bool wakeUp) { return ApplyAsForce(ToBt(force), mode, wakeUp, false); }
 bool KitActor::AddLocalForce(const Vector3f& force, int32_t mode, bool wakeUp) { return ApplyAsForce(GetActorTransform().getBasis() * ToBt(force), mode, wakeUp, false); }
 bool KitActor::AddTorque(const Vector3f& torque, int32_t mode, bool wakeUp) { return ApplyAsForce(ToBt(torque), mode, wakeUp, true); }
@@ -717,6 +744,10 @@ bool KitActor::BeforeTick(float dt, bool gravityApplied)
             m_Body->setLinearVelocity(m_Body->getLinearVelocity() * m_LinearDampingFactor);
         if (m_AngularDamping > 0.0F)
             m_Body->setAngularVelocity(m_Body->getAngularVelocity() * m_AngularDampingFactor);
+        // Bullet's tick squares the spin: a finite one whose square leaves the
+        // float range turns into NaN there for good, so it is limited first.
+        if (!std::isfinite(m_Body->getAngularVelocity().length2()))
+            LimitAngularSpeed();
         // A push checked as a second of force can still overflow over a
         // longer tick: the pushes are dropped, the body keeps its gravity.
         if (!MotionStaysFinite(dt))
@@ -771,11 +802,7 @@ bool KitActor::AfterTick(float dt)
         m_WakeCounter = 0.0F;
         return false;
     }
-    float maxAngular = m_MaxAngularVelocity >= 0.0F ? m_MaxAngularVelocity : m_Scene.m_SDK.m_MaxAngularVelocity;
-    btVector3 w = m_Body->getAngularVelocity();
-    float speed = w.length();
-    if (speed > maxAngular && speed > 0.0F)
-        m_Body->setAngularVelocity(w * (maxAngular / speed));
+    LimitAngularSpeed();
     m_WakeCounter = std::max(0.0F, kKitDefaultWakeCounter - m_Body->getDeactivationTime());
     return true;
 }

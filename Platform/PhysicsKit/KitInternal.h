@@ -539,6 +539,8 @@ private:
     // them, are finite. A push checks a second (Bullet works that out before
     // scaling it to the tick), a tick its own length.
     bool MotionStaysFinite(float seconds) const;
+    // Brings the spin down to the body's limit of angular speed.
+    void LimitAngularSpeed();
     // Wakes a body Bullet took out of the simulation (its bounds overflowed).
     void ReturnToSimulation();
     void SetBodyTransform(const btTransform& actorTransform);

@@ -606,3 +606,33 @@ TEST(PhysicsKitBody, BodiesMadeIntoReleasedPlacesEachKeepTheirOwnState)
         EXPECT_NEAR(p.z, i + 1 == kept.size() ? 50.2F : (i < 133 ? 0.0F : 50.0F), 1e-4F) << i;
     }
 }
+
+// A finite spin whose squared length leaves the float range: Bullet's tick
+// would turn it into NaN (or the limit would stop it dead); it is brought
+// down to the limit along its own axis and the body turns on.
+TEST(PhysicsKitBody, ASpinTooLargeToSquareIsLimitedAlongItsAxis)
+{
+    const Vector3f spins[] = {Vector3f(0, 0, 3e38F), Vector3f(1e20F, 0, 0), Vector3f(3e38F, 3e38F, 0), Vector3f(-3e38F, 0, 3e38F)};
+    for (const Vector3f& spin : spins)
+    {
+        SCOPED_TRACE(spin.x);
+        Kit kit(Vector3f(0, 0, 0));
+        const float limit = kit.sdk->GetParameter(kKitParameterMaxAngularVelocity);
+        PhysicsKitActor* body = kit.Dynamic(Kit::Sphere(0.5F), Vector3f(0, 0, 0));
+        ASSERT_TRUE(body->SetAngularVelocity(spin));
+        kit.Step(0.02F, 2);
+        const Vector3f w = body->GetAngularVelocity();
+        ASSERT_TRUE(std::isfinite(w.x) && std::isfinite(w.y) && std::isfinite(w.z));
+        EXPECT_NEAR(std::sqrt(w.x * w.x + w.y * w.y + w.z * w.z), limit, 1e-3F);
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_EQ(w[axis] > 0.0F, spin[axis] > 0.0F) << axis;
+            EXPECT_EQ(w[axis] < 0.0F, spin[axis] < 0.0F) << axis;
+        }
+        const PhysicsKitPose pose = body->GetGlobalPose();
+        EXPECT_TRUE(std::isfinite(pose.rotation.x) && std::isfinite(pose.rotation.y) && std::isfinite(pose.rotation.z) &&
+                    std::isfinite(pose.rotation.w));
+        EXPECT_GT(std::fabs(pose.rotation.w), 0.0F);
+        EXPECT_LT(std::fabs(pose.rotation.w), 1.0F) << "the body has turned";
+    }
+}

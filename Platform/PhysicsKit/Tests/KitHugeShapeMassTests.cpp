@@ -49,3 +49,41 @@ TEST(KitHugeShapeMass, ShapesTooLargeForAnInertiaLeaveTheBodyWhereItWasWithAnErr
         EXPECT_LT(body->GetGlobalPosition().y, 5.0F) << "falling";
     }
 }
+
+// A heavy body's inertia cubed leaves the float range in Bullet's implicit
+// gyroscopic solve, which turned its spin into NaN at the first tick; it
+// keeps spinning, finite, whether the mass came at creation or from shapes.
+TEST(KitHugeShapeMass, AVeryHeavySpinningBodyKeepsAFiniteSpin)
+{
+    struct HeavyCase
+    {
+        const char* name;
+        PhysicsKitShapeDesc shape;
+        float mass;
+        bool fromShapes;
+    };
+    const HeavyCase cases[] = {
+        {"sphere made with 1e20", PhysicsKitTestScene::Sphere(0.5F), 1e20F, false},
+        {"sphere from shapes 1e30", PhysicsKitTestScene::Sphere(0.5F), 1e30F, true},
+        {"long box made with 1e14", PhysicsKitTestScene::Box(Vector3f(0.001F, 1000, 0.001F)), 1e14F, false},
+        {"cube from shapes 1e20", PhysicsKitTestScene::Box(Vector3f(1000, 1000, 1000)), 1e20F, true},
+    };
+    for (const HeavyCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PhysicsKitTestScene kit;
+        PhysicsKitActor* body = kit.Dynamic(c.shape, Vector3f(0, 0, 0), c.fromShapes ? 1.0F : c.mass);
+        if (c.fromShapes)
+        {
+            ASSERT_TRUE(body->UpdateMassFromShapes(0.0F, c.mass));
+        }
+        ASSERT_TRUE(body->SetAngularVelocity(Vector3f(1, 2, 3)));
+        kit.Step(0.02F, 3);
+        const Vector3f spin = body->GetAngularVelocity();
+        ASSERT_TRUE(HugeShapeFinite(spin));
+        EXPECT_GT(spin.x * spin.x + spin.y * spin.y + spin.z * spin.z, 1.0F);
+        const PhysicsKitPose pose = body->GetGlobalPose();
+        EXPECT_TRUE(HugeShapeFinite(pose.position));
+        EXPECT_TRUE(std::isfinite(pose.rotation.w) && std::fabs(pose.rotation.w) < 1.0F) << "it has turned";
+    }
+}
