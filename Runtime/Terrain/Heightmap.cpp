@@ -137,7 +137,8 @@ namespace
 // to an integer it cannot be (NaN goes to the low edge).
 float HoldNearGrid(float position, int32_t samples)
 {
-    const float high = std::max(float(samples), 0.0F);
+    // A count near the int limit (data refused as flat) rounds up to 2^31, which no int holds.
+    const float high = std::clamp(float(samples), 0.0F, std::nextafter(2147483648.0F, 0.0F));
     return position >= -2.0F ? std::min(position, high) : -2.0F;
 }
 } // namespace

@@ -274,3 +274,34 @@ TEST_F(HeightmapFileTest, AScaleWhoseSizeIsNotFiniteIsLoggedAndTakenAsOne)
         EXPECT_EQ(size.z, c.loaded.z * float(layout.height - 1));
     }
 }
+
+// A data file may give a size at the int limits that its samples do not
+// match: the heightmap is flat, and every lookup stays defined.
+TEST_F(HeightmapFileTest, ASizeAtTheIntLimitsIsFlatAndEveryLookupStaysDefined)
+{
+    const int32_t most = std::numeric_limits<int32_t>::max();
+    const int32_t least = std::numeric_limits<int32_t>::min();
+    const std::array<int32_t, 2> sizes[] = {{most, 17}, {17, most}, {least, 17}, {17, least}};
+    const float huge = std::numeric_limits<float>::max();
+    const std::array<float, 2> positions[] = {{0.5F, 0.5F}, {1.0F, 1.0F}, {3.0F, 0.2F}, {0.2F, 3.0F}, {huge, huge}, {-huge, 1.0F}};
+    int file = 0;
+    for (const auto& [width, height] : sizes)
+    {
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        m_Log.Clear();
+        TerrainHeightmapLayout layout = Grid(0, 1000);
+        layout.width = width;
+        layout.height = height;
+        const std::string name = "limits" + std::to_string(file++) + ".assets";
+        TerrainData* terrain = WriteAndLoad(FullTerrainBody(layout), name.c_str());
+        ASSERT_NE(terrain, nullptr);
+        EXPECT_TRUE(Logged("treated as flat"));
+        const Heightmap& map = terrain->GetHeightmap();
+        for (const auto& [u, v] : positions)
+        {
+            SCOPED_TRACE(testing::Message() << "at " << u << ", " << v);
+            EXPECT_EQ(map.GetInterpolatedHeight(u, v), 0.0F);
+            EXPECT_EQ(map.GetInterpolatedNormal(u, v), Vector3f(0, 1, 0));
+        }
+    }
+}
