@@ -215,8 +215,13 @@ void GameObject::Activate()
 {
     if (IsActiveInHierarchy())
         return;
-    NoteActiveSwitchChanged();
-    m_IsActive = true;
+    // A switch from a callback inside this object's own pass is refused (the
+    // pass logs it); the flag is left alone so it still matches the hierarchy.
+    if (!m_IsActivating)
+    {
+        NoteActiveSwitchChanged();
+        m_IsActive = true;
+    }
     ActivateHierarchy(kDeactivateWithGameObject);
 }
 
@@ -228,7 +233,8 @@ void GameObject::Deactivate(DeactivateMode deactivationMode)
         m_IsActive = false;
         return;
     }
-    m_IsActive = false;
+    if (!m_IsActivating)
+        m_IsActive = false;
     ActivateHierarchy(deactivationMode);
 }
 

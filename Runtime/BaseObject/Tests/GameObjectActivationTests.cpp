@@ -152,6 +152,32 @@ TEST_F(GameObjectActivation, ReentryFromADeactivateCallbackIsRefusedAndThePassGo
     }
 }
 
+TEST_F(GameObjectActivation, ARefusedReentrySwitchLeavesTheActiveFlagMatchingTheHierarchy)
+{
+    // The callback that switches the object back on sits on the object itself
+    // or on its child; a script's disable handler can do either.
+    for (int onChild : {0, 1})
+    {
+        SCOPED_TRACE(onChild);
+        Chain chain = MakeChain(true);
+        GameObject* parent = chain.parent;
+        chain.recorders[onChild]->onDeactivate = [parent](RecordingComponent&, int) { parent->SetActive(true); };
+        TestSupport::LogCapture capture;
+        parent->SetActive(false);
+        ASSERT_EQ(capture.CountMessage(kReentryMessage), 1u);
+        EXPECT_FALSE(parent->IsActive());
+        EXPECT_FALSE(parent->IsActiveInHierarchy());
+
+        // Switched on later, outside the pass, the whole chain wakes again.
+        chain.recorders[onChild]->onDeactivate = nullptr;
+        SceneLog().clear();
+        parent->SetActive(true);
+        EXPECT_TRUE(parent->IsActive());
+        EXPECT_TRUE(chain.grandchild->IsActiveInHierarchy());
+        EXPECT_NE(SceneLogIndexOf("Awake P 8"), -1);
+    }
+}
+
 TEST_F(GameObjectActivation, AwakeCallbacksRunOutsideThePassSoTheyMaySwitchTheirObject)
 {
     GameObject& gameObject = MakeGameObject("A", false);
