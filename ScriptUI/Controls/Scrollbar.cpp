@@ -109,7 +109,9 @@ void Scrollbar::RefreshContainer()
 void Scrollbar::RefreshHandle()
 {
     drivenTracker.Clear();
-    if (IsNone(containerRect))
+    // A handle destroyed under a live container is no handle: writing its
+    // anchors would throw out of the scroll rect's late update every frame.
+    if (!HasLiveParts())
         return;
     drivenTracker.Add(Ref<E::Object>(this), handleRect, kBarDrivenAnchors);
     Vector2 anchorMin{0.0F, 0.0F};
@@ -156,7 +158,7 @@ bool Scrollbar::CanDrag(Ref<PointerEventInfo> record)
 void Scrollbar::OnDragStart(Ref<PointerEventInfo> record)
 {
     pressedOffHandle = false;
-    if (!CanDrag(record) || IsNone(containerRect))
+    if (!CanDrag(record) || !HasLiveParts())
         return;
     grabOffset = Vector2{0.0F, 0.0F};
     Vector2 local{};
@@ -170,13 +172,13 @@ void Scrollbar::OnDragStart(Ref<PointerEventInfo> record)
 
 void Scrollbar::OnDragMove(Ref<PointerEventInfo> record)
 {
-    if (CanDrag(record) && !IsNone(containerRect))
+    if (CanDrag(record) && HasLiveParts())
         DragTo(record);
 }
 
 void Scrollbar::DragTo(Ref<PointerEventInfo> record)
 {
-    if (record->pointerButton != PointerButton::Left || IsNone(containerRect))
+    if (record->pointerButton != PointerButton::Left || !HasLiveParts())
         return;
     Vector2 local{};
     if (!E::RectTransformUtility::ScreenToLocalPointInRect(containerRect, record->pointerPosition, record->pressCamera(), local))
@@ -203,6 +205,8 @@ void Scrollbar::DragTo(Ref<PointerEventInfo> record)
 
 void Scrollbar::PageTowards(Ref<PointerEventInfo> record)
 {
+    if (IsNone(handleRect))
+        return;
     Vector2 local{};
     if (E::RectTransformUtility::RectangleContainsScreenPoint(handleRect, record->pointerPosition, record->hoverCamera()))
         return;

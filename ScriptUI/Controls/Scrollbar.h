@@ -66,6 +66,7 @@ public:
     void SetValue(float input, bool notify);
     void RefreshContainer();
     void RefreshHandle();
+    bool HasLiveParts() { return !IsNone(containerRect) && !IsNone(handleRect); }
     void SetDirectionAndLayout(int32_t d, bool includeRectLayouts);
     bool CanDrag(Ref<PointerEventInfo> record);
     void DragTo(Ref<PointerEventInfo> record);

@@ -140,7 +140,8 @@ void Slider::PlaceFillAndHandle()
     m_Tracker.Clear();
     const float n = GetNormalizedValue();
     const int32_t a = Axis();
-    if (!IsNone(m_FillContainerRect))
+    // A part destroyed under a live container is not placed, like a missing one.
+    if (!IsNone(m_FillContainerRect) && !IsNone(fillRect))
     {
         m_Tracker.Add(Ref<E::Object>(this), fillRect, kSliderDrivenAnchors);
         Vector2 anchorMin{0.0F, 0.0F};
@@ -154,7 +155,7 @@ void Slider::PlaceFillAndHandle()
         fillRect->set_anchorMin(anchorMin);
         fillRect->set_anchorMax(anchorMax);
     }
-    if (!IsNone(m_HandleContainerRect))
+    if (!IsNone(m_HandleContainerRect) && !IsNone(handleRect))
     {
         m_Tracker.Add(Ref<E::Object>(this), handleRect, kSliderDrivenAnchors);
         Vector2 anchorMin{0.0F, 0.0F};
@@ -196,7 +197,7 @@ void Slider::OnPressDown(Ref<PointerEventInfo> record)
         return;
     Selectable::OnPressDown(record);
     m_Offset = Vector2{0.0F, 0.0F};
-    if (!IsNone(m_HandleContainerRect) &&
+    if (!IsNone(m_HandleContainerRect) && !IsNone(handleRect) &&
         E::RectTransformUtility::RectangleContainsScreenPoint(handleRect, record->pointerPosition, record->hoverCamera()))
     {
         Vector2 local{};
