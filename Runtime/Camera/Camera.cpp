@@ -1229,6 +1229,7 @@ void Camera::RenderScene(CameraCullOutput& output, CameraRenderLoopFunction cust
         // destroys leave the scene only after this camera, and are not drawn.
         CullingScene* scene = GetCullingScenePtr();
         const size_t pendingBefore = scene != nullptr ? scene->GetPendingRemovals().size() : 0;
+        const uint64_t withdrawals = CountObjectWithdrawals();
         if (scene != nullptr)
             scene->SetIterating(true);
         SendMessageToGameObject(kOnPreRender, MessageData());
@@ -1238,6 +1239,9 @@ void Camera::RenderScene(CameraCullOutput& output, CameraRenderLoopFunction cust
             if (scene->GetPendingRemovals().size() != pendingBefore)
                 DropRemovedVisibleNodes(*scene, output);
         }
+        // Lights the script destroyed are cleared from the cull's list (indices stay valid).
+        if (CountObjectWithdrawals() != withdrawals)
+            DropDestroyedLights(output.activeLights);
         if (!life.IsAlive())
             return;
         ForgetDestroyedTarget(target, flags);
