@@ -191,9 +191,12 @@ void AudioKitSetStreamLoop(AudioKitStream* stream, bool loop)
 uint32_t AudioKitReadStream(AudioKitStream* stream, uint64_t first, uint32_t count, float* out, bool wait)
 {
     std::unique_lock<std::mutex> guard(stream->lock);
+    // A full ring gets no more frames until the mixer releases some, which it
+    // does only after this read: waiting then would stall the mix for nothing.
     if (wait)
         stream->changed.wait_for(guard, std::chrono::seconds(2), [&] {
-            return stream->restartTo == ~uint64_t(0) && (FinallyEnded(stream) || stream->endFrame >= first + count);
+            const bool full = stream->capacityFrames > 0 && stream->endFrame - stream->firstFrame >= stream->capacityFrames;
+            return stream->restartTo == ~uint64_t(0) && (FinallyEnded(stream) || stream->endFrame >= first + count || full);
         });
     if (stream->restartTo != ~uint64_t(0) || first < stream->firstFrame)
         return 0;

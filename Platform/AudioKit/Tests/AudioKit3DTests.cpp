@@ -1,6 +1,7 @@
 // 3D placement: the rolloff callback, cone, spread and doppler.
 #include <gtest/gtest.h>
 #include <atomic>
+#include <chrono>
 #include <limits>
 #include "Platform/AudioKit/TestSupport/AudioKitTestHooks.h"
 #include "Platform/AudioKit/Tests/AudioKitTestFixture.h"
@@ -200,4 +201,29 @@ TEST(AudioKit3D, PlacesAndSpeedsNearTheFloatRangeKeepTheRateDefined)
         EXPECT_EQ(scene.channel.GetPosition(&position, kAudioKitTimePCM), kAudioKitOk);
         EXPECT_EQ(position, 4410u);
     }
+}
+
+TEST(AudioKit3D, AFastApproachingStreamDoesNotStallTheMix)
+{
+    // The top rate raised by doppler asks a block for more frames than the
+    // stream's ring holds; the mix plays what there is instead of waiting
+    // for frames the full ring cannot take.
+    CaptureKit kit;
+    AudioKitSound* stream = kit.Load(MakeWav(SineWave(440, 400000), 1, kAudioKitSampleRate, 16),
+                                     kAudioKitModeOpenMemory | kAudioKitModeCreateStream | kAudioKitMode3D);
+    ASSERT_NE(stream, nullptr);
+    AudioKitChannel channel = kit.Play(stream, true);
+    ASSERT_EQ(channel.SetFrequency(std::numeric_limits<float>::max()), kAudioKitOk);
+    const AudioKitVector position{0, 0, 10}, velocity{0, 0, -300};
+    ASSERT_EQ(channel.Set3DAttributes(&position, &velocity), kAudioKitOk);
+    ASSERT_EQ(channel.Set3DDopplerLevel(5.0f), kAudioKitOk);
+    ASSERT_EQ(channel.SetPaused(false), kAudioKitOk);
+
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<float> out = kit.Mix(1024);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 1.0) << "one block of the mix waited on the stream";
+    EXPECT_GT(Rms(out.data(), 1024, 0), 0.0) << "the frames there were did not play";
+    channel.Stop();
+    stream->Release();
 }
