@@ -356,6 +356,9 @@ void Texture2D::FillUploadImage(UploadImage& image, int imageIndex, int level, b
 bool Texture2D::CopyImageInto(PixelImage& destination, bool scale, int imageIndex) const
 {
     ORVEL_GUARD_OBJECT(m_TexData != nullptr, "Texture is not accessible.", GetInstanceID(), false);
+    // Nothing to copy from an empty texture; its one-texel levels are not stored.
+    if (m_Width <= 0 || m_Height <= 0)
+        return false;
     const int maxLevel = m_MipMap ? CountMipLevels(m_Width, m_Height, 1) - 1 : 0;
     const int level =
         std::min(MipLevelForSize(m_Width, m_Height, destination.GetWidth(), destination.GetHeight()), maxLevel);
@@ -613,7 +616,9 @@ bool Texture2D::IsUploadQueueLocked()
 
 bool Texture2D::ViewMipImage(PixelImage& destination, int image, int level) const
 {
-    if (m_TexData == nullptr || IsCompressedTextureFormat(m_TextureFormat))
+    // An empty texture (zero width or height) stores no texel: its block
+    // holds only the spare pixel, so no level can be viewed.
+    if (m_TexData == nullptr || IsCompressedTextureFormat(m_TextureFormat) || m_Width <= 0 || m_Height <= 0)
         return false;
     if (image < 0 || image >= m_ImageCount || !IsStoredMipLevel(level, m_Width, m_Height, m_MipMap))
         return false;
@@ -642,7 +647,7 @@ bool Texture2D::GetPixels32(int mipLevel, uint8_t* destination) const
         target.BlitFrom(level, kBlitNoScale);
         return true;
     }
-    if (m_TexData == nullptr || !IsCompressedTextureFormat(m_TextureFormat) ||
+    if (m_TexData == nullptr || !IsCompressedTextureFormat(m_TextureFormat) || m_Width <= 0 || m_Height <= 0 ||
         !IsStoredMipLevel(mipLevel, m_Width, m_Height, m_MipMap))
         return false;
     const int minEdge = GetMinTextureBlockSize(m_TextureFormat);
