@@ -9,6 +9,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/TestSupport/AudioTestSignals.h"
 #include "ScriptAPI/EngineServices.h"
 
 namespace SoundEffectsDecodedClipTests
@@ -16,37 +17,6 @@ namespace SoundEffectsDecodedClipTests
 namespace
 {
 using namespace GameTest;
-
-constexpr uint32_t kDecodedClipRate = 22050;
-
-void PutLittleEndianBytes(std::vector<uint8_t>& out, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-// A mono 16-bit PCM RIFF/WAVE file of `frames` silent samples.
-std::vector<uint8_t> SilentMonoWav(uint32_t frames)
-{
-    std::vector<uint8_t> out;
-    auto tag = [&out](const char* text) { out.insert(out.end(), text, text + 4); };
-    const uint32_t dataBytes = frames * 2;
-    tag("RIFF");
-    PutLittleEndianBytes(out, 36 + dataBytes, 4);
-    tag("WAVE");
-    tag("fmt ");
-    PutLittleEndianBytes(out, 16, 4);
-    PutLittleEndianBytes(out, 1, 2);
-    PutLittleEndianBytes(out, 1, 2);
-    PutLittleEndianBytes(out, kDecodedClipRate, 4);
-    PutLittleEndianBytes(out, kDecodedClipRate * 2, 4);
-    PutLittleEndianBytes(out, 2, 2);
-    PutLittleEndianBytes(out, 16, 2);
-    tag("data");
-    PutLittleEndianBytes(out, dataBytes, 4);
-    out.resize(out.size() + dataBytes, 0);
-    return out;
-}
 
 class SoundEffectsDecodedClipTest : public GameSceneFixture
 {
@@ -88,7 +58,7 @@ protected:
         if (clip == nullptr)
             return nullptr;
         clip->SetName(name);
-        const std::vector<uint8_t> wav = SilentMonoWav(frames);
+        const std::vector<uint8_t> wav = audio_test::MonoWav(std::vector<float>(frames, 0.0F));
         EXPECT_TRUE(clip->InitFromMemory(wav.data(), wav.size(), false, false, ::AudioClip::kDecompressOnLoad,
                                          kAudioKitSoundTypeWAV, 0));
         return Twin<E::AudioClip>(object);
@@ -99,8 +69,8 @@ protected:
 
 TEST_F(SoundEffectsDecodedClipTest, AOneShotLivesForItsDecodedClipsLengthOnTheEnginesSource)
 {
-    // 0.5 s of samples at 22050 Hz: no length is given by hand.
-    Ref<E::AudioClip> clip = DecodedClip("Coin", kDecodedClipRate / 2);
+    // Half a second of silent samples: no length is given by hand.
+    Ref<E::AudioClip> clip = DecodedClip("Coin", audio_test::kRate / 2);
     ASSERT_TRUE(clip);
     ASSERT_NEAR(ScriptValue([&] { return clip->get_length(); }), 0.5F, 1e-4F);
 
