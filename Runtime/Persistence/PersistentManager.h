@@ -33,7 +33,10 @@ class Object;
 // Locks, always taken in this order: the main lock (files, reference tables,
 // paths, ids, the stack of files being read), the integration lock (parked
 // objects), then the instance-id table's lock. The memory-file lock guards
-// only the set of files opened from memory.
+// only the set of files opened from memory. Nothing that may take the main
+// lock runs under either of the other two: what the main thread logs there
+// reaches a script handler (which may destroy a file's object) once they are
+// let go, and objects the manager drops are freed after them.
 class PersistentManager : public PersistentObjectLoader, public PersistentReferenceMapper
 {
 public:
@@ -198,9 +201,11 @@ private:
     // The id has an entry in the integration list, complete or not.
     bool IsParked(InstanceID id);
     void ClearLoadingSet();
-    // The object entered into the instance-id table, or destroyed and null
-    // when its id is taken: a parked object the manager drops has no other owner.
-    Object* EnterIntoIdTableOrFree(Object* object);
+    // Enters the object into the instance-id table. One whose id is taken is
+    // added to `refused` instead, for FreeRefusedObjects once the locks are
+    // let go: a parked object the manager drops has no other owner.
+    static bool EnterIntoIdTable(Object* object, std::vector<Object*>& refused);
+    static void FreeRefusedObjects(const std::vector<Object*>& refused);
     // Entered with the integration lock held; releases it before the awake call.
     Object* FinishEntryAndUnlock(ThreadLoadedEntry entry);
     // The same for the entries of m_IntegrationBatch, entered under one hold

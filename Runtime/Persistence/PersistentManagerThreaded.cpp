@@ -353,26 +353,39 @@ void PersistentManager::WaitForIntegration()
     }
 }
 
-Object* PersistentManager::EnterIntoIdTableOrFree(Object* object)
+bool PersistentManager::EnterIntoIdTable(Object* object, std::vector<Object*>& refused)
 {
-    if (object != nullptr && !InstanceIdTable::InsertLocked(object))
-    {
-        // Another object took the id meanwhile (or damaged data listed the
-        // same object twice): two objects must never share one, and the one
-        // read last has no other owner. The table has logged the refusal.
+    if (object == nullptr || InstanceIdTable::InsertLocked(object))
+        return object != nullptr;
+    // Another object took the id meanwhile (or damaged data listed the same
+    // object twice): two objects must never share one. The table has logged
+    // the refusal.
+    refused.push_back(object);
+    return false;
+}
+
+void PersistentManager::FreeRefusedObjects(const std::vector<Object*>& refused)
+{
+    // The object read last has no other owner. Its destructor runs outside
+    // the locks, as any code that may destroy a file's object must.
+    for (Object* object : refused)
         Object::DestructAndFree(object);
-        return nullptr;
-    }
-    return object;
 }
 
 Object* PersistentManager::FinishEntryAndUnlock(ThreadLoadedEntry entry)
 {
-    Object* object = EnterIntoIdTableOrFree(entry.object);
-    NotifyIfIntegrationEmpty();
-    m_IntegrationLock.Unlock();
+    std::vector<Object*> refused;
+    bool entered;
+    {
+        // What the table logs reaches a script handler once the lock is let go.
+        ScriptLogCallbackHold refusalMayLog;
+        entered = EnterIntoIdTable(entry.object, refused);
+        NotifyIfIntegrationEmpty();
+        m_IntegrationLock.Unlock();
+    }
+    FreeRefusedObjects(refused);
     // Outside the integration lock: a check may load objects, which takes the main lock.
-    return object != nullptr ? m_LoadedObjects.Add(*object, kAwakeIntegrated) : nullptr;
+    return entered ? m_LoadedObjects.Add(*entry.object, kAwakeIntegrated) : nullptr;
 }
 
 Object* PersistentManager::ActivateThreadLoadedObject(InstanceID id)
@@ -386,8 +399,11 @@ Object* PersistentManager::ActivateThreadLoadedObject(InstanceID id)
     }
     if (!found->complete)
     {
-        ErrorString("Internal thread activation error. Activating object that has not been fully thread loaded.");
+        // Said once the lock is let go: the loading thread reading the object
+        // holds the main lock and waits for this one, and a script handler
+        // of the message may destroy a file's object, which takes the main lock.
         m_IntegrationLock.Unlock();
+        ErrorString("Internal thread activation error. Activating object that has not been fully thread loaded.");
         return nullptr;
     }
     const ThreadLoadedEntry entry = *found;
@@ -399,27 +415,32 @@ void PersistentManager::FinishBatchAndUnlock()
 {
     m_IntegratedObjects.clear();
     std::vector<Object*> refused;
-    // The objects and their buckets in the table were sent for as the
-    // entries came near the front (see IntegrateThreadedObjects).
     {
-        // One hold of the table's lock enters the whole batch.
-        InstanceIdTableLock table;
-        for (const ThreadLoadedEntry& entry : m_IntegrationBatch)
+        // What the table logs of a refusal reaches a script handler once
+        // both locks are let go: a handler may destroy a file's object, which
+        // takes the main lock, and a loading thread holding that may be
+        // waiting for either of them.
+        ScriptLogCallbackHold refusalMayLog;
+        // The objects and their buckets in the table were sent for as the
+        // entries came near the front (see IntegrateThreadedObjects).
         {
-            if (entry.object == nullptr)
-                continue;
-            if (InstanceIdTable::Insert(entry.object))
-                m_IntegratedObjects.push_back(entry.object);
-            else
-                refused.push_back(entry.object);
+            // One hold of the table's lock enters the whole batch.
+            InstanceIdTableLock table;
+            for (const ThreadLoadedEntry& entry : m_IntegrationBatch)
+            {
+                if (entry.object == nullptr)
+                    continue;
+                if (InstanceIdTable::Insert(entry.object))
+                    m_IntegratedObjects.push_back(entry.object);
+                else
+                    refused.push_back(entry.object);
+            }
         }
+        NotifyIfIntegrationEmpty();
+        m_IntegrationLock.Unlock();
     }
-    // As EnterIntoIdTableOrFree: the table has logged the refusal, and the
-    // object read last has no other owner.
-    for (Object* object : refused)
-        Object::DestructAndFree(object);
-    NotifyIfIntegrationEmpty();
-    m_IntegrationLock.Unlock();
+    // As EnterIntoIdTable: the table has logged the refusal.
+    FreeRefusedObjects(refused);
     // Outside the integration lock: a check may load objects, which takes the
     // main lock. The batch is checked as a whole before any of it wakes.
     m_LoadedObjects.Add(m_IntegratedObjects.data(), m_IntegratedObjects.size(), kAwakeIntegrated);
@@ -460,8 +481,9 @@ void PersistentManager::IntegrateThreadedObjects(float seconds)
         ThreadLoadedEntry& first = m_IntegrationList.Front();
         if (!first.complete)
         {
-            ErrorString("Stalling Integration because ThreadAwake for object is not completed");
+            // Said once the lock is let go, as in ActivateThreadLoadedObject.
             m_IntegrationLock.Unlock();
+            ErrorString("Stalling Integration because ThreadAwake for object is not completed");
             return;
         }
         // Taken in list order, up to the first entry still being read (which
@@ -509,24 +531,29 @@ void PersistentManager::ExtractIntegrationQueueUnregistered(AwakeAfterLoadQueue&
 
 void PersistentManager::ExtractIntegrationQueue(AwakeAfterLoadQueue& queue, bool enterIntoIdTable)
 {
-    MutexLock integration(m_IntegrationLock);
-    queue.Reserve(m_IntegrationList.Size());
-    m_IntegrationList.TakeWhere([&](ThreadLoadedEntry& entry) {
-        // An entry still being read belongs to the loading thread, which
-        // writes to it when the read ends: it stays for a later pass.
-        if (!entry.complete)
-            return false;
-        // An object the file names but that could not be made or read has
-        // no entry to wake: it was reported when its read failed.
-        if (entry.object == nullptr)
+    std::vector<Object*> refused;
+    {
+        // Let go of after the lock (declared first): what the table logs of
+        // a refusal reaches a script handler then, as in FinishBatchAndUnlock.
+        ScriptLogCallbackHold refusalMayLog;
+        MutexLock integration(m_IntegrationLock);
+        queue.Reserve(m_IntegrationList.Size());
+        m_IntegrationList.TakeWhere([&](ThreadLoadedEntry& entry) {
+            // An entry still being read belongs to the loading thread, which
+            // writes to it when the read ends: it stays for a later pass.
+            if (!entry.complete)
+                return false;
+            // An object the file names but that could not be made or read
+            // has no entry to wake: it was reported when its read failed.
+            if (entry.object == nullptr)
+                return true;
+            if (!enterIntoIdTable || EnterIntoIdTable(entry.object, refused))
+                queue.Add(*entry.object);
             return true;
-        if (!enterIntoIdTable)
-            queue.Add(*entry.object);
-        else if (Object* object = EnterIntoIdTableOrFree(entry.object))
-            queue.Add(*object);
-        return true;
-    });
-    NotifyIfIntegrationEmpty();
+        });
+        NotifyIfIntegrationEmpty();
+    }
+    FreeRefusedObjects(refused);
 }
 
 void PersistentManager::AwakeIntegrationQueue(AwakeAfterLoadQueue& queue)
