@@ -1,6 +1,9 @@
+#include <algorithm>
+#include <vector>
 #include "Runtime/BaseObject/AwakeAfterLoadQueue.h"
 #include "Runtime/BaseObject/BehaviourManager.h"
 #include "Runtime/BaseObject/GameObject.h"
+#include "Runtime/BaseObject/InstanceIdTable.h"
 #include "Runtime/BaseObject/ObjectLifeCheck.h"
 #include "Runtime/BaseObject/Transform/Transform.h"
 #include "Runtime/BaseObject/Transform/TransformWalkStack.h"
@@ -24,6 +27,23 @@ struct SettledPass
 };
 SettledPass s_SettledPass{0, 0};
 
+// Objects whose hierarchy changed while a pass held them (a disable handler
+// moved the subtree, or switched on a father above it): that pass cannot
+// follow the change, so each gets a pass of its own once the outermost one
+// has ended. Activation runs on the main thread only.
+std::vector<InstanceID> s_PassAfterThisOne;
+int s_ActivationDepth = 0;
+// Handlers that keep changing the hierarchy of the object being caught up
+// would make the catching up endless.
+constexpr int kCatchUpRounds = 8;
+
+void NoteNeedsPassAfterThisOne(const GameObject& gameObject)
+{
+    const InstanceID id = gameObject.GetInstanceID();
+    if (std::find(s_PassAfterThisOne.begin(), s_PassAfterThisOne.end(), id) == s_PassAfterThisOne.end())
+        s_PassAfterThisOne.push_back(id);
+}
+
 void NoteActiveSwitchChanged()
 {
     s_ActivationChanges.fetch_add(1, std::memory_order_relaxed);
@@ -36,6 +56,41 @@ GameObject* FatherGameObject(const GameObject& gameObject)
         return nullptr;
     Transform* father = transform->GetParent();
     return father != nullptr ? father->GetGameObjectPtr() : nullptr;
+}
+
+// Runs the passes that hierarchy changes made inside other passes left
+// owing, once the outermost pass has ended.
+void CatchUpHierarchyChangesMadeDuringPasses()
+{
+    for (int round = 0; !s_PassAfterThisOne.empty(); ++round)
+    {
+        if (round == kCatchUpRounds)
+        {
+            ErrorStringObject("GameObject hierarchy kept changing while it was being activated or deactivated; "
+                              "its active state may not match its father's.",
+                              s_PassAfterThisOne.front());
+            s_PassAfterThisOne.clear();
+            return;
+        }
+        std::vector<InstanceID> due;
+        due.swap(s_PassAfterThisOne);
+        for (InstanceID id : due)
+        {
+            Object* object = FindLiveObject(id);
+            if (object == nullptr || object->GetClassID() != GameObject::kClassID)
+                continue;
+            GameObject& gameObject = *static_cast<GameObject*>(object);
+            if (gameObject.IsDestroying())
+                continue;
+            ++s_ActivationDepth;
+            {
+                AwakeAfterLoadQueue queue(kMemTempAlloc);
+                gameObject.UpdateActiveStateRecursive(kDeactivateWithGameObject, queue);
+                queue.AwakeAllScriptsByOrder(kAwakeActivated);
+            }
+            --s_ActivationDepth;
+        }
+    }
 }
 } // namespace
 
@@ -133,6 +188,8 @@ void GameObject::UpdateActiveStateRecursive(DeactivateMode deactivationMode, Awa
             // cycle in loaded data: it is not visited twice.
             if (childObject != nullptr && !childObject->m_IsActivating)
                 stack.Push(enter(*childObject));
+            else if (childObject != nullptr && childObject->m_ActivationPass != pass)
+                NoteNeedsPassAfterThisOne(*childObject); // held by an outer pass
             continue;
         }
         const Frame done = frame;
@@ -206,9 +263,14 @@ bool GameObject::SettledByLastPass() const
 
 void GameObject::ActivateHierarchy(DeactivateMode deactivationMode)
 {
-    AwakeAfterLoadQueue queue(kMemTempAlloc);
-    UpdateActiveStateRecursive(deactivationMode, queue);
-    queue.AwakeAllScriptsByOrder(kAwakeActivated);
+    ++s_ActivationDepth;
+    {
+        AwakeAfterLoadQueue queue(kMemTempAlloc);
+        UpdateActiveStateRecursive(deactivationMode, queue);
+        queue.AwakeAllScriptsByOrder(kAwakeActivated);
+    }
+    if (--s_ActivationDepth == 0)
+        CatchUpHierarchyChangesMadeDuringPasses();
 }
 
 void GameObject::Activate()
@@ -257,6 +319,13 @@ void GameObject::RefreshActiveState()
 {
     if (m_IsActiveCached == kActiveCacheUnknown)
         return;
+    // Moved by a handler inside a pass that holds this object: that pass
+    // goes on with what it found, and a pass of its own follows it.
+    if (m_IsActivating)
+    {
+        NoteNeedsPassAfterThisOne(*this);
+        return;
+    }
     // The change notice of a father change refreshes every object below the
     // moved one, right after the pass the moved one's own refresh ran over
     // them all: passing it again per object would cost the square of the depth.
