@@ -4,6 +4,7 @@
 #include "Runtime/BaseObject/Object.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Utilities.h"
+#include <vector>
 
 namespace
 {
@@ -91,29 +92,42 @@ int AwakeAfterLoadQueue::QueueIndexForClass(ClassID classId)
 
 void AwakeAfterLoadQueue::RegisterAllObjects()
 {
-    InstanceIdTableLock lock;
-    for (DynamicArray<Entry>& queue : m_Queues)
+    std::vector<Object*> refused;
     {
-        // An id that cannot be entered (taken already, as damaged data may
-        // have it) is reported by the table. The object read under it has no
-        // other owner and can never be reached: it is freed and leaves the queue.
-        size_t kept = 0;
-        for (size_t i = 0; i < queue.Size() && i < kFetchAhead; ++i)
-            FetchForRegistering(queue[i]);
-        for (size_t i = 0; i < queue.Size(); ++i)
+        // What the table logs of a refusal reaches a script handler once its
+        // lock is let go (the hold is declared first, so it ends last): a
+        // handler may destroy a file's object, which takes the persistent
+        // manager's main lock, and a loading thread holding that may be
+        // waiting for the table's.
+        ScriptLogCallbackHold refusalMayLog;
+        InstanceIdTableLock lock;
+        for (DynamicArray<Entry>& queue : m_Queues)
         {
-            if (i + kFetchAhead < queue.Size())
-                FetchForRegistering(queue[i + kFetchAhead]);
-            if (!Object::StampClassIdAndInsert(queue[i].object))
+            // An id that cannot be entered (taken already, as damaged data
+            // may have it) is reported by the table. The object read under it
+            // has no other owner and can never be reached: it leaves the
+            // queue, to be freed once the lock is let go (its destructor may
+            // run code that takes other locks).
+            size_t kept = 0;
+            for (size_t i = 0; i < queue.Size() && i < kFetchAhead; ++i)
+                FetchForRegistering(queue[i]);
+            for (size_t i = 0; i < queue.Size(); ++i)
             {
-                Object::DestructAndFree(queue[i].object);
-                continue;
+                if (i + kFetchAhead < queue.Size())
+                    FetchForRegistering(queue[i + kFetchAhead]);
+                if (!Object::StampClassIdAndInsert(queue[i].object))
+                {
+                    refused.push_back(queue[i].object);
+                    continue;
+                }
+                queue[kept++] = queue[i];
             }
-            queue[kept++] = queue[i];
+            while (queue.Size() > kept)
+                queue.PopBack();
         }
-        while (queue.Size() > kept)
-            queue.PopBack();
     }
+    for (Object* object : refused)
+        Object::DestructAndFree(object);
 }
 
 void AwakeAfterLoadQueue::ClearQueue(int queueIndex)

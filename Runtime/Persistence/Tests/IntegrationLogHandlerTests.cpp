@@ -206,3 +206,50 @@ TEST_F(IntegrationLogHandlerTest, AHandlerDestroyingAFileObjectWhileAReadIsHalfw
         EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
     }
 }
+
+// The awake queue of a level loaded in the background enters its objects into
+// the id table under the table's lock; a second copy is refused there, while
+// a loading thread that holds the main lock is about to take the same lock.
+TEST_F(IntegrationLogHandlerTest, AHandlerOfARefusalWhileRegisteringTheAwakeQueueDoesNotHang)
+{
+    m_Level = WriteAssets("level-queue.assets", {{1, 11, kNoReference, kNoReference}});
+    m_Twice = WriteAssets("twice-queue.assets", {{1, 5, kNoReference, kNoReference}});
+    const std::string victimFile = WriteAssets("victim-queue.assets", {{1, 7, kNoReference, kNoReference}});
+    const InstanceID victimId = m_Manager->InstanceIdFromPathAndPathId(victimFile, 1);
+    Object* victim = Load(victimFile, 1);
+    ASSERT_NE(victim, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ParkTwoCopies());
+    AwakeAfterLoadQueue queue(kMemTempAlloc);
+    m_Manager->ExtractIntegrationQueueUnregistered(queue);
+    // The held read goes on by making an object, which takes the table's lock.
+    persistent_test::DuringRead() = [] {
+        if (!CurrentThreadIsMainThread())
+            DeleteObject(
+                CreateObjectOfClass(persistent_test::RecordedAsset::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    };
+    ASSERT_NO_FATAL_FAILURE(StartReadHeldHalfway());
+    m_Log.Clear();
+    {
+        IntegrationHandlerHangGuard hangGuard("IntegrationLogHandlerTest, registering the awake queue");
+        TestSupport::LogReaction handler(kLogKindError, "is already taken", [victim] {
+            persistent_test::Gate().Open();
+            DestroyObjectImmediate(victim);
+        });
+        queue.RegisterAllObjects();
+        EXPECT_TRUE(handler.Ran());
+        persistent_test::Gate().Open();
+        m_Threads.front().join();
+        m_Threads.clear();
+        m_Manager->AwakeIntegrationQueue(queue);
+        m_Manager->IntegrateAllThreadedObjects();
+    }
+    persistent_test::DuringRead() = nullptr;
+    EXPECT_EQ(FindLiveObject(victimId), nullptr) << "the handler destroyed it";
+    EXPECT_FALSE(m_Manager->HasPendingIntegration());
+    auto* read = dynamic_cast<persistent_test::RecordedAsset*>(FindLiveObject(m_LevelId));
+    ASSERT_NE(read, nullptr) << "the object read meanwhile is integrated";
+    EXPECT_EQ(read->m_Value, 11);
+    const std::vector<std::string> errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("is already taken"), std::string::npos) << errors[0];
+}
