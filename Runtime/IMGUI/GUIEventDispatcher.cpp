@@ -299,7 +299,16 @@ void GUIEventDispatcher::RunInputPass(int64_t type)
         if (DurnexBehaviour* behaviour = Live(entry))
             used = entry.run(*behaviour);
         if (i == windows)
+        {
+            // Inside a clip pass of its own, as in the other walks: the
+            // entry's pass may have ended with areas still pushed, which its
+            // end leaves behind, and the post-pass re-applying the GUI matrix
+            // onto one of them would hand every later receiver the mouse in
+            // that area's coordinates.
+            state.clipState.BeginOnGUI(state.GetCurrentEvent());
             GUIWindowManager::EndWindows(state);
+            state.clipState.EndOnGUI(state.GetCurrentEvent());
+        }
         used = used || state.GetCurrentEvent().type == kEventUsed;
     }
     used = used || state.GetCurrentEvent().type == kEventUsed;

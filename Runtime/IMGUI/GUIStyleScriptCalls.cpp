@@ -82,7 +82,13 @@ void GUIStyleState_SetBackgroundInternal(ScriptingObjectPtr self, ScriptingObjec
 ScriptingObjectPtr GUIStyleState_GetBackgroundInternal(ScriptingObjectPtr self)
 {
     const GUIStyleState& state = RecordOf<GUIStyleState>(self);
-    return state.m_Background != 0 ? GetOrCreateScriptObject(ObjectFromInstanceId(state.m_Background)) : nullptr;
+    // A skin file's reference may name an object of any class: only a
+    // texture of the class the setter takes is a background to scripts,
+    // which would otherwise treat another object as a texture.
+    Object* background = state.m_Background != 0 ? ObjectFromInstanceId(state.m_Background) : nullptr;
+    if (background == nullptr || !IsClassDerivedFrom(background->GetClassID(), Texture2D::kClassID))
+        return nullptr;
+    return GetOrCreateScriptObject(background);
 }
 
 void GUIStyleState_INTERNAL_set_textColor(ScriptingObjectPtr self, ColorRGBA* color)

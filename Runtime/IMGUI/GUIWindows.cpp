@@ -1,6 +1,7 @@
 #include "Runtime/IMGUI/GUIWindows.h"
 #include <algorithm>
 #include <cstring>
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Durnex/CommonScriptClasses.h"
 #include "Runtime/Durnex/ScriptExceptionLogging.h"
 #include "Runtime/Durnex/ScriptingInvocation.h"
@@ -63,6 +64,25 @@ void FreeHandle(ScriptObjectHandle& handle)
     handle = 0;
 }
 
+// A window function must end with its window's area innermost, as a pass
+// ends with the root alone: one that left areas pushed, or ended one area
+// too many and so popped the window's own, is reported as an unbalanced
+// pass is. Not after a used or ignored event, whose controls skip their
+// ends, nor after an exception, which the window unwinds.
+constexpr const char* kWindowPushedMoreClips =
+    "GUI Error: You are pushing more GUIClips than you are popping. Make sure they are balanced)";
+constexpr const char* kWindowPoppedMoreClips =
+    "GUI Error: You are popping more GUIClips than you are pushing. Make sure they are balanced)";
+
+void ReportUnbalancedWindowAreas(const GUIState& state, int windowDepth, bool raised)
+{
+    const int64_t type = state.GetCurrentEvent().type;
+    const int depth = state.clipState.GetCount();
+    if (raised || type == kEventUsed || type == kEventIgnore || depth == windowDepth)
+        return;
+    LogMessage(depth > windowDepth ? kWindowPushedMoreClips : kWindowPoppedMoreClips, 0, "", 0, kLogModeError, 0, 0);
+}
+
 // A window runs only with a function to run.
 void RunWindow(GUIWindow* window, GUIState& state)
 {
@@ -107,12 +127,14 @@ void GUIWindow::OnGUI(GUIState& state)
     // it neither draw nor test the mouse in its leftover area.
     const int clipDepth = state.clipState.GetCount();
     state.clipState.Push(event, rect, Vector2f(), Vector2f(), false);
+    const int windowDepth = state.clipState.GetCount();
     ObjectGUIState* const outer = state.objectState;
     state.BeginOnGUI(objectState);
     state.focusAllowed = focused ? 1 : 0;
 
     const ScriptingManager* scripting = ScriptingManagerInstance();
     const ScriptMethodRef delegate = scripting != nullptr ? scripting->GetCommonClasses().callWindowDelegate : ScriptMethodRef();
+    bool raised = false;
     if (!delegate.IsNull())
     {
         // The handles may be gone when a script declared the window again
@@ -130,6 +152,7 @@ void GUIWindow::OnGUI(GUIState& state)
         {
             ScriptingExceptionPtr exception = nullptr;
             invocation.CallWithException(&exception);
+            raised = exception != nullptr;
             if (exception != nullptr && !OfferGUIExceptionToScripts(exception))
                 LogScriptException(exception, 0, nullptr);
         }
@@ -137,6 +160,7 @@ void GUIWindow::OnGUI(GUIState& state)
 
     state.EndOnGUI();
     state.objectState = outer;
+    ReportUnbalancedWindowAreas(state, windowDepth, raised);
     while (state.clipState.GetCount() > clipDepth)
         state.clipState.Pop(state.GetCurrentEvent());
     if (manager != nullptr)

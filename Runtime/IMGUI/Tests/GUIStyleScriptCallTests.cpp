@@ -1,6 +1,7 @@
 // The style records' script calls as script code finds them by name, on
 // script objects of the test image that carry the records' addresses.
 #include <gtest/gtest.h>
+#include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptObjectBinding.h"
@@ -97,6 +98,29 @@ TEST_F(GUIStyleScriptCallTest, StyleStateCalls)
     setBackground(state, nullptr);
     EXPECT_EQ(record.m_Background, 0);
     Cleanup("RectOffset", notATexture);
+    Cleanup("GUIStyleState", state);
+    FreePins();
+}
+
+// A state's background as a skin file reads it is a bare reference: one
+// that names an object of another class (a damaged or hand-edited skin)
+// reads back as no background, as the drawing takes it, never as an
+// object of the wrong class where scripts expect a texture.
+TEST_F(GUIStyleScriptCallTest, ABackgroundNamingAnObjectThatIsNoTextureReadsAsNone)
+{
+    auto* getBackground = DurnexTest::ScriptCallEntry<ScriptingObjectPtr(ScriptingObjectPtr)>(
+        "OrvelEngine.GUIStyleState::GetBackgroundInternal");
+    ScriptNativeRecord* state = NewRecordObject("GUIStyleState");
+    GUIStyleState& record = *static_cast<GUIStyleState*>(state->m_Ptr);
+    auto* other =
+        static_cast<GameObject*>(CreateObjectOfClass(GameObject::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(other, nullptr);
+    other->ResetToDefaults();
+    m_Objects.push_back(other);
+    ASSERT_NE(GetOrCreateScriptObject(other), nullptr) << "the object has a script object a script could be handed";
+    record.m_Background = other->GetInstanceID();
+    EXPECT_FALSE(record.HasBackground());
+    EXPECT_EQ(getBackground(state), nullptr);
     Cleanup("GUIStyleState", state);
     FreePins();
 }

@@ -457,6 +457,131 @@ TEST_F(GUIWindowTest, AWindowThatRaisesWithClipsPushedLeavesNoneToTheOthers)
     EXPECT_EQ(GetGUIState().onGUIDepth, 0);
 }
 
+// The layer "A" stands where the windows take their turn in the input walk:
+// its pass ends with areas still pushed (which the pass's end reports and
+// leaves behind), or it turns the press into a repaint. The window
+// post-pass after it neither re-applies a leftover area to the event nor
+// runs the windows on a stack the pass emptied: the layer "B" after it
+// reads the screen mouse, and window 1 its own coordinates.
+TEST_F(GUIWindowTest, AnUnbalancedLayerBeforeTheWindowsPostPassLeavesTheLaterReceiversTheirMouse)
+{
+    const char* kPushedMore =
+        "GUI Error: You are pushing more GUIClips than you are popping. Make sure they are balanced)";
+    const char* kPushedOnEmpty = "GUIClip pushing empty stack not allowed.";
+    struct Case
+    {
+        const char* what;
+        int pushes;
+        int64_t turnInto;
+        bool pushedMoreLogged;
+        Lines seen;
+    };
+    const Case cases[] = {
+        {"two areas left pushed", 2, -1, true, {"A 8", "B 8", "W1 8", "A 0", "B 0"}},
+        {"the press turned into a repaint", 0, kEventRepaint, false, {"A 8", "B 8", "W1 8", "A 0", "W1 7", "B 7"}},
+    };
+    m_Declared = {{1, Rectf(100, 100, 50, 50), {}}};
+    Dispatch(kEventRepaint, 500, 500);
+    AddGUIObject("B");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Recorded().roles["A"].more = [this, &c](NativeEvent& event) {
+            DeclareWindows();
+            if (event.type != kEventMouseDown)
+                return;
+            for (int i = 0; i < c.pushes; ++i)
+                GetGUIState().clipState.Push(event, Rectf(10, 20, 300, 300), Vector2f(), Vector2f(), false);
+            if (c.turnInto != -1)
+                event.type = c.turnInto;
+        };
+        m_Log.emplace();
+        // Away from the window: the press reaches it only when turned into a repaint.
+        const Lines seen = Dispatch(kEventMouseDown, 120, 90);
+        EXPECT_EQ(seen, c.seen);
+        for (const Seen& one : Recorded().seen)
+        {
+            if (one.type == kEventLayout)
+                continue;
+            const Vector2f expected = one.who == "W1" ? Vector2f(20, -10) : Vector2f(120, 90);
+            EXPECT_EQ(one.mouse, expected) << one.who << " " << one.type;
+        }
+        EXPECT_EQ(m_Log->HasError(kPushedMore), c.pushedMoreLogged);
+        EXPECT_FALSE(m_Log->HasError(kPushedOnEmpty));
+        EXPECT_EQ(GetGUIState().onGUIDepth, 0);
+        // The next event starts afresh.
+        Recorded().roles["A"].more = [this](NativeEvent&) { DeclareWindows(); };
+        Dispatch(kEventMouseDown, 130, 120);
+        ASSERT_EQ(Recorded().seen.size(), 6u);
+        EXPECT_EQ(Recorded().seen[3].who, "W1");
+        EXPECT_EQ(Recorded().seen[3].mouse, Vector2f(30, 20));
+        EXPECT_EQ(Recorded().seen[5].who, "B");
+        EXPECT_EQ(Recorded().seen[5].mouse, Vector2f(130, 120));
+    }
+}
+
+// A window function that ends with more or fewer areas than its window's
+// own (one end call too many pops the window's area itself) is reported
+// like an unbalanced pass, except at a used event, whose controls skip their
+// ends, and when it raised; the window drawn after it runs in its own area.
+TEST_F(GUIWindowTest, AWindowFunctionLeavingItsAreasUnbalancedIsReported)
+{
+    const char* kPushedMore =
+        "GUI Error: You are pushing more GUIClips than you are popping. Make sure they are balanced)";
+    const char* kPoppedMore =
+        "GUI Error: You are popping more GUIClips than you are pushing. Make sure they are balanced)";
+    struct Case
+    {
+        const char* what;
+        int pushes;
+        int pops;
+        bool uses;
+        bool raises;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"balanced", 1, 1, false, false, nullptr},
+        {"two left pushed", 2, 0, false, false, kPushedMore},
+        {"one end too many", 0, 1, false, false, kPoppedMore},
+        {"two ends too many", 1, 3, false, false, kPoppedMore},
+        {"left pushed at a used event", 2, 0, true, false, nullptr},
+        {"popped too far at a used event", 0, 1, true, false, nullptr},
+        {"left pushed and raised", 2, 0, false, true, nullptr},
+    };
+    m_Declared = {{1, Rectf(0, 0, 100, 100), {}}, {2, Rectf(200, 0, 100, 100), {}}};
+    Dispatch(kEventRepaint, 500, 500);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Recorded().windowRoles[2].raises = c.raises;
+        Recorded().windowRoles[2].more = [&c](NativeEvent& event) {
+            if (event.type != kEventRepaint)
+                return;
+            GUIClipState& clips = GetGUIState().clipState;
+            for (int i = 0; i < c.pushes; ++i)
+                clips.Push(event, Rectf(10, 10, 50, 50), Vector2f(), Vector2f(), false);
+            for (int i = 0; i < c.pops; ++i)
+                clips.Pop(event);
+            if (c.uses)
+                event.type = kEventUsed;
+        };
+        std::vector<int> depthsSeenByWindow1;
+        Recorded().windowRoles[1].more = [&](NativeEvent& event) {
+            if (event.type != kEventLayout)
+                depthsSeenByWindow1.push_back(GetGUIState().clipState.GetCount());
+        };
+        m_Log.emplace();
+        Dispatch(kEventRepaint, 500, 500);
+        const char* messages[] = {kPushedMore, kPoppedMore};
+        for (const char* message : messages)
+        {
+            EXPECT_EQ(m_Log->HasError(message), c.logged == message) << message;
+        }
+        EXPECT_EQ(depthsSeenByWindow1, std::vector<int>{2}) << "the pass's screen clip and window 1's own";
+        EXPECT_EQ(GetGUIState().onGUIDepth, 0);
+    }
+}
+
 TEST_F(GUIWindowTest, TabStaysInsideTheFocusedWindow)
 {
     m_Declared = {{1, Rectf(0, 0, 100, 100), {}}};
