@@ -260,8 +260,11 @@ void PaintingUtility::SquareOutline(Ref<CellList> target, TileIndex center, int3
     }
     if (e > 1)
     {
-        for (int32_t row = top + 1; row <= top + e - 1; ++row)
+        // Counted by offset: a bound of top + e - 1 at the int limit would
+        // let the row wrap round and the loop never end.
+        for (int32_t k = 1; k < e; ++k)
         {
+            const int32_t row = top + k;
             target->Add(TileIndex{row, left});
             target->Add(TileIndex{row, left + e});
         }

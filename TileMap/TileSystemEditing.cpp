@@ -443,12 +443,18 @@ void TileSystem::RefreshSurroundingTiles(int32_t row, int32_t column, int32_t op
 {
     BeginProceduralEditing();
     ProceduralLevel level(*this);
-    for (int32_t r = row - 1; r <= row + 1; ++r)
+    // Stepped by offsets: a cell at the int limit has no neighbour past it,
+    // and a bound of row + 1 there would wrap round and never end the loop.
+    for (int32_t dr = -1; dr <= 1; ++dr)
     {
-        for (int32_t c = column - 1; c <= column + 1; ++c)
+        for (int32_t dc = -1; dc <= 1; ++dc)
         {
-            if ((r == row && c == column) || !InBounds(r, c))
+            const int64_t r64 = int64_t{row} + dr;
+            const int64_t c64 = int64_t{column} + dc;
+            if ((dr == 0 && dc == 0) || r64 < 0 || r64 >= RowCount || c64 < 0 || c64 >= ColumnCount)
                 continue;
+            const int32_t r = static_cast<int32_t>(r64);
+            const int32_t c = static_cast<int32_t>(c64);
             Ref<TileData> tile = TryGetTile(r, c);
             if (tile.Get() != nullptr && tile->brush && !tile->get_Dirty())
                 tile->brush->Refresh(Ref<TileSystem>(this), r, c, options);

@@ -194,15 +194,21 @@ int32_t OrientationUtility::GetNeighbourMask(Durnex::Ref<TileSystem> system, int
         return 0;
     int32_t mask = 0;
     int32_t bit = 0;
-    for (int32_t r = row - 1; r <= row + 1; ++r)
+    // Stepped by offsets, so that a cell at the int limit neither wraps round
+    // to the grid's far side nor keeps the loop from ending.
+    for (int32_t dr = -1; dr <= 1; ++dr)
     {
-        for (int32_t c = column - 1; c <= column + 1; ++c)
+        for (int32_t dc = -1; dc <= 1; ++dc)
         {
-            if (r == row && c == column)
+            if (dr == 0 && dc == 0)
                 continue;
             const int32_t flag = 1 << bit++;
-            if (!system->InBounds(r, c))
+            const int64_t r64 = int64_t{row} + dr;
+            const int64_t c64 = int64_t{column} + dc;
+            if (r64 < 0 || r64 >= system->RowCount || c64 < 0 || c64 >= system->ColumnCount)
                 continue;
+            const int32_t r = static_cast<int32_t>(r64);
+            const int32_t c = static_cast<int32_t>(c64);
             Durnex::Ref<TileData> tile = system->GetTile(r, c);
             if (tile.Get() == nullptr || !tile->brush || !(settings.ignoreRotation || tile->get_PaintedRotation() == rotation))
                 continue;

@@ -136,6 +136,37 @@ TEST_F(OrientedBrushTest, EachCoalescingModeAcceptsItsOwnNeighbours)
     });
 }
 
+// The last cells of the tallest and the widest grid there is: the mask of a
+// cell there holds the neighbour beside it, and nothing wraps round.
+TEST_F(OrientedBrushTest, TheNeighboursOfACellAtTheIntLimitAreTheCellsBesideIt)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t rows, columns, chunkWidth, chunkHeight;
+        TileIndex neighbour, cell;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"tallest grid", INT32_MAX, 1, 1, 1 << 20, {INT32_MAX - 2, 0}, {INT32_MAX - 1, 0}, 0x02},
+        {"widest grid", 1, INT32_MAX, 1 << 20, 1, {0, INT32_MAX - 2}, {0, INT32_MAX - 1}, 0x08},
+    };
+    Ref<OrientedBrush> own = MakeOrientedBrush("Own");
+    for (const Case& c : cases)
+    {
+        Ref<TileSystem> system = MakeGrid(c.rows, c.columns, c.chunkWidth, c.chunkHeight);
+        Script([&] {
+            own->Coalesce = CoalesceMode::Any;
+            Ref<TileData> tile = Durnex::New<TileData>();
+            tile->flags = TileFlags::kPrepared;
+            tile->brush = own;
+            system->SetTile(c.neighbour, tile);
+            EXPECT_EQ(OrientationUtility::GetNeighbourMask(system, c.cell.row, c.cell.column, own, 0), c.expected)
+                << c.name;
+        });
+    }
+}
+
 TEST_F(OrientedBrushTest, TheClosestOrientationFollowsTheFallbackMode)
 {
     Ref<OrientedBrush> brush = MakeOrientedBrush();

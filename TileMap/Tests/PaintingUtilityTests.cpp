@@ -121,6 +121,21 @@ TEST_F(PaintingUtilityTest, ShapesRasteriseIntoTheirCells)
     });
 }
 
+// A square outline whose rows reach the int limit keeps both of its sides:
+// its rows count on from the top edge as its other cells do, past the limit.
+TEST_F(PaintingUtilityTest, ASquareOutlineAtTheIntLimitKeepsItsSides)
+{
+    for (int32_t size : {6, 7})
+    {
+        Script([&] {
+            Ref<PaintingUtility::CellList> list = NewList();
+            PaintingUtility::SquareOutline(list, TileIndex{INT32_MAX - 1, 0}, size);
+            EXPECT_EQ(Distinct(ToCells(list)).size(), static_cast<size_t>(4 * (size - 1))) << "size " << size;
+            EXPECT_EQ(Distinct(ToCells(list)).count({INT32_MAX, -((size - 1) / 2)}), 1u) << "size " << size;
+        });
+    }
+}
+
 TEST_F(PaintingUtilityTest, TheFillRateKeepsACubicShareOfTheCells)
 {
     struct Case

@@ -395,6 +395,51 @@ TEST_F(TileEditingTest, AHandlerEditingTheMapWhileErasedTilesAreFinishedLeavesNo
     EXPECT_EQ(system->ProceduralEditDepth, 0);
 }
 
+// The painted cells a refresh reached; one on the grid's first row stops it.
+std::vector<TileIndex>& EdgeRefreshed()
+{
+    static std::vector<TileIndex> s_Refreshed;
+    return s_Refreshed;
+}
+void RecordEdgeRefresh(TilePaintedEventArgs args)
+{
+    EdgeRefreshed().push_back(args.Index);
+    if (args.Index.row == 0)
+        Durnex::ThrowInvalidOperationException("a refresh wrapped round to the first row");
+}
+
+// The last rows of the tallest grid there is: the neighbours of a cell there
+// are the cells beside it, refreshed once, and the refresh ends; none wraps
+// round to the grid's first row.
+TEST_F(TileEditingTest, RefreshingAroundACellAtTheIntLimitReachesItsNeighboursOnly)
+{
+    // One column, cut into 2048 chunks of 2^20 rows each.
+    Ref<TileSystem> system = MakeGrid(INT32_MAX, 1, 1, 1 << 20);
+    Ref<Tileset> tileset = MakeTileset(2);
+    Ref<TilesetBrush> brush = MakeBrush(tileset, 3, true);
+    const int32_t cells[] = {0, INT32_MAX - 3, INT32_MAX - 2};
+    Script([&] {
+        for (int32_t row : cells)
+        {
+            ASSERT_NE(brush->Paint(system, row, 0).Get(), nullptr);
+            system->GetTile(row, 0)->tilesetIndex = 0; // stale: a refresh repaints it
+        }
+    });
+    EdgeRefreshed().clear();
+    Ref<TilePaintedEventHandler> handler = TilePaintedEventHandler::Create<&RecordEdgeRefresh>();
+    PaintingUtility::TilePainted += handler;
+    Script([&] { system->RefreshSurroundingTiles(INT32_MAX - 1, 0); });
+    PaintingUtility::TilePainted -= handler;
+    EXPECT_EQ(EdgeRefreshed(), (std::vector<TileIndex>{{INT32_MAX - 2, 0}}));
+    Script([&] {
+        EXPECT_EQ(system->GetTile(INT32_MAX - 2, 0)->tilesetIndex, 3);
+        EXPECT_EQ(system->GetTile(INT32_MAX - 3, 0)->tilesetIndex, 0) << "two rows up is no neighbour";
+        EXPECT_EQ(system->GetTile(0, 0)->tilesetIndex, 0);
+    });
+    EXPECT_EQ(system->ProceduralEditDepth, 0);
+    std::vector<TileIndex>().swap(EdgeRefreshed());
+}
+
 TEST_F(TileEditingTest, UnbalancedEndsAndProcessingDuringABulkEditLogAnErrorAndChangeNothing)
 {
     Ref<TileSystem> system = MakeGrid(4, 4, 2, 2);

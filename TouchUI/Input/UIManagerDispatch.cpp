@@ -353,13 +353,13 @@ bool UIManager::GetPointer(int32_t slot, int32_t cameraIndex, POINTER_INFO& out)
 
 void UIManager::ForgetPointerTarget(IUIObject* control, IUIObject* replacement)
 {
-    for (int32_t i = 0; i < activeCount; ++i)
-    {
-        const int32_t slot = activePointers[static_cast<size_t>(i)];
-        for (int32_t c = 0; c < CameraCount(); ++c)
-            if (CameraUsable(c) && Record(c, slot).target == control)
-                Record(c, slot).target = replacement;
-    }
+    // Every record, not only this frame's pointers on usable cameras: a
+    // camera switched off, or a slot whose finger left after a drop, keeps
+    // its target until it is dispatched again, and a control that goes must
+    // not hear from it then.
+    for (size_t i = 0; i < pointerTable.size(); ++i)
+        if (pointerTable[i].target == control)
+            pointerTable[i].target = replacement;
     if (rayPointer.target == control)
         rayPointer.target = replacement;
 }

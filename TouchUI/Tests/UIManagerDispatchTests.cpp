@@ -206,5 +206,67 @@ TEST_F(UIManagerDispatchTest, ReleasePointerSendsReleasedOutsideAndForgetPointer
     ASSERT_TRUE(manager.GetPointerFor(&a, record));
     EXPECT_EQ(record.slot, 1);
 }
+
+// A control is forgotten as it goes; every record that points at it lets go,
+// also those the dispatch does not look at this frame: a camera switched
+// off, or a finger's slot that holds the control from a drag that ended.
+TEST_F(UIManagerDispatchTest, AForgottenControlHearsNothingFromRecordsTheDispatchSkippedThatFrame)
+{
+    struct Case
+    {
+        const char* name;
+        void (*hold)(UIManagerDispatchTest&, BenchCamera& camera, int finger);
+        // Answers the finger left down.
+        int (*after)(UIManagerDispatchTest&, BenchCamera& camera, int finger);
+    };
+    const Case cases[] = {
+        // Pressed, its camera switched off, forgotten, the camera back on,
+        // the finger dragged on.
+        {"camera switched off",
+         [](UIManagerDispatchTest&, BenchCamera& camera, int) { camera.object->SetActive(false); },
+         [](UIManagerDispatchTest& t, BenchCamera& camera, int finger) {
+             camera.object->SetActive(true);
+             t.m_Touches.Move(finger, 1240, 220);
+             return finger;
+         }},
+        // Dragged and dropped, so the finger's record still holds it when the
+        // finger is gone; a new finger presses on a wall beside it.
+        {"finger lifted after a drop", [](UIManagerDispatchTest& t, BenchCamera&, int finger) {
+             t.m_Touches.Move(finger, 1230, 200);
+             t.Step();
+             t.m_Touches.Lift(finger);
+             t.Step();
+             t.Step();
+         },
+         [](UIManagerDispatchTest& t, BenchCamera&, int) { return t.m_Touches.Down(600, 600); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BenchCamera* second = AddCamera({1000, 0, 0});
+        UIManager& manager = AddManager(PointerMode::Touch, {m_MainCamera, second});
+        RecordingControl& control = AddControl("far", 1200, 200);
+        control.draggable = true;
+        AddPlainCollider("wall", 1600, 600, 100, 100);
+        const int finger = m_Touches.Down(200, 200);
+        Step();
+        ASSERT_EQ(control.Events(), (std::vector<E>{E::Press}));
+        c.hold(*this, *second, finger);
+        // As a control that goes does: forgotten, its collider gone with it.
+        manager.ForgetPointerTarget(&control);
+        control.Collider().SetEnabled(false);
+        control.Clear();
+        const int left = c.after(*this, *second, finger);
+        Step();
+        Step();
+        m_Touches.Lift(left);
+        Step();
+        EXPECT_EQ(control.Events(), std::vector<E>{});
+        EXPECT_TRUE(control.dragEvents.empty());
+        second->object->SetActive(true);
+        ClearScene();
+        UIManager::ClearInstance();
+    }
+}
 } // namespace
 } // namespace kit_test
