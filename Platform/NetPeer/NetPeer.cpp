@@ -356,6 +356,8 @@ void NetPeer::Shutdown(uint32_t blockMs)
     for (NetPacket* packet : m_PluginPackets)
         DeallocatePacket(packet);
     m_PluginPackets.clear();
+    m_HeldBytes = 0;
+    m_Pinged.clear();
 }
 
 void NetPeer::SetIncomingPassword(const void* password, uint32_t length)
@@ -590,12 +592,19 @@ struct NetPeerPacketBlock
     NetPacket packet;
 };
 constexpr uint32_t kNetPeerSmallPacketBytes = 256;
+// The addresses pinged lately that a peer keeps, for the pongs.
+constexpr size_t kNetPeerMostPingedAddresses = 64;
 constexpr size_t kNetPeerMaxFreePacketBlocks = 1024;
 constexpr size_t kNetPeerPacketBytesOffset = sizeof(NetPeerPacketBlock);
 
 NetPeerPacketBlock* NetPeerBlockOf(NetPacket* packet)
 {
     return reinterpret_cast<NetPeerPacketBlock*>(reinterpret_cast<uint8_t*>(packet) - offsetof(NetPeerPacketBlock, packet));
+}
+
+size_t NetPeerHeldBytesOf(NetPacket* packet)
+{
+    return kNetPeerPacketBytesOffset + NetPeerBlockOf(packet)->capacity;
 }
 } // namespace
 
@@ -620,6 +629,7 @@ void NetPeer::Deliver(const SystemAddress& from, NetGuid guid, const uint8_t* da
     if (length > 0)
         std::memcpy(packet->data, data, length);
     m_Packets.push_back(packet);
+    m_HeldBytes += NetPeerHeldBytesOf(packet);
 }
 
 void NetPeer::DeallocatePacket(NetPacket* packet)
@@ -648,6 +658,7 @@ NetPacket* NetPeer::Receive()
     {
         NetPacket* packet = m_PluginPackets.front();
         m_PluginPackets.pop_front();
+        m_HeldBytes -= std::min(m_HeldBytes, NetPeerHeldBytesOf(packet));
         return packet;
     }
     // ENet is serviced when everything it gave last time is handed out.
@@ -657,6 +668,7 @@ NetPacket* NetPeer::Receive()
     {
         NetPacket* packet = m_Packets.front();
         m_Packets.pop_front();
+        m_HeldBytes -= std::min(m_HeldBytes, NetPeerHeldBytesOf(packet));
         bool taken = false;
         for (NetPeerPlugin* plugin : m_Plugins)
         {
@@ -673,6 +685,21 @@ NetPacket* NetPeer::Receive()
     return nullptr;
 }
 
+void NetPeer::ServiceWithoutDelivering()
+{
+    if (m_Host == nullptr)
+        return;
+    if (std::this_thread::get_id() != m_Thread)
+    {
+        NetPeerLog("NetPeer: a service was asked from a thread that did not start the peer; ENet runs on that one alone");
+        return;
+    }
+    // Past the bound the links are left to ENet's time-out rather than the
+    // memory to a peer that keeps sending.
+    if (m_HeldBytes < kMaxHeldBytes)
+        Service();
+}
+
 void NetPeer::Service()
 {
     s_ServicingPeer = this;
@@ -681,13 +708,14 @@ void NetPeer::Service()
     // that keeps sending would otherwise keep this loop taking its packets
     // out of ENet's bounded queues into ours without end. What is left waits
     // in ENet for the next service. Each service call also sends what is queued.
-    size_t taken = 0;
-    while (m_Host != nullptr && taken < kMaxWaitingBytes && enet_host_service(m_Host, &event, 0) > 0)
+    // Pongs taken off the socket count too (see InterceptDatagram).
+    m_ServiceTaken = 0;
+    while (m_Host != nullptr && m_ServiceTaken < kMaxWaitingBytes && enet_host_service(m_Host, &event, 0) > 0)
     {
         // Every packet costs at least a small block.
-        taken += kNetPeerSmallPacketBytes + sizeof(NetPeerPacketBlock);
+        m_ServiceTaken += kNetPeerSmallPacketBytes + sizeof(NetPeerPacketBlock);
         if (event.type == ENET_EVENT_TYPE_RECEIVE)
-            taken += event.packet->dataLength;
+            m_ServiceTaken += event.packet->dataLength;
         switch (event.type)
         {
         case ENET_EVENT_TYPE_CONNECT:
@@ -1068,7 +1096,42 @@ bool NetPeer::Ping(const char* host, uint16_t port)
     ENetBuffer buffer;
     buffer.data = datagram;
     buffer.dataLength = sizeof(datagram);
-    return enet_socket_send(m_Host->socket, &address, &buffer, 1) == static_cast<int>(sizeof(datagram));
+    if (enet_socket_send(m_Host->socket, &address, &buffer, 1) != static_cast<int>(sizeof(datagram)))
+        return false;
+    // The address pongs are taken from, for a while; the list is kept short.
+    const uint64_t now = GetTimeMs();
+    m_Pinged.erase(std::remove_if(m_Pinged.begin(), m_Pinged.end(),
+                                  [&](const PingedAddress& pinged) { return pinged.address == target || now - pinged.timeMs > kPongWindowMs; }),
+                   m_Pinged.end());
+    if (m_Pinged.size() >= kNetPeerMostPingedAddresses)
+        m_Pinged.erase(m_Pinged.begin());
+    m_Pinged.push_back(PingedAddress{target, now});
+    return true;
+}
+
+bool NetPeer::WasPinged(const SystemAddress& address, uint64_t now) const
+{
+    for (const PingedAddress& pinged : m_Pinged)
+    {
+        if (pinged.address == address && now - pinged.timeMs <= kPongWindowMs)
+            return true;
+    }
+    return false;
+}
+
+void NetPeer::DropDatagram(const SystemAddress& from, const char* what)
+{
+    const uint64_t now = GetTimeMs();
+    if (m_DatagramLogMs != 0 && now - m_DatagramLogMs < 1000)
+    {
+        ++m_DatagramsUnlogged;
+        return;
+    }
+    if (m_DatagramsUnlogged > 0)
+        NetPeerLog("NetPeer: dropped %u more unconnected datagrams since the last such line", m_DatagramsUnlogged);
+    NetPeerLog("NetPeer: dropped %s from %s", what, from.ToString().c_str());
+    m_DatagramLogMs = now;
+    m_DatagramsUnlogged = 0;
 }
 
 int NetPeer::InterceptDatagram()
@@ -1092,13 +1155,20 @@ int NetPeer::InterceptDatagram()
     }
     else if (kind == kOfflinePong && length == kOfflinePongBytes)
     {
+        if (!WasPinged(from, GetTimeMs()))
+        {
+            DropDatagram(from, "a pong from an address this peer did not ping");
+            return 1;
+        }
         uint8_t packet[1 + 16];
         packet[0] = kNetIdPong;
         std::memcpy(packet + 1, data + sizeof(kOfflineMagic) + 1, 16);
         Deliver(from, NetGuid{NetPeerGetU64(data + kOfflinePingBytes)}, packet, sizeof(packet));
+        // Counted with what the service takes, as every packet is.
+        m_ServiceTaken += kNetPeerSmallPacketBytes + sizeof(NetPeerPacketBlock);
     }
     else
-        NetPeerLog("NetPeer: dropped a malformed unconnected datagram from %s", from.ToString().c_str());
+        DropDatagram(from, "a malformed unconnected datagram");
     return 1;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -182,6 +183,15 @@ public:
     NetPacket* Receive();
     // On that thread too: small packets' blocks are kept for the next ones.
     void DeallocatePacket(NetPacket* packet);
+    // Services ENet for a caller that takes no packets for a while (its
+    // message queue paused): acknowledgements and pings keep the links up and
+    // what was sent goes out, while what arrives waits for Receive, in order.
+    // Up to a bound (kMaxHeldBytes): past it nothing more is taken in until
+    // Receive has handed some out. On the starting thread only, as Receive.
+    void ServiceWithoutDelivering();
+    static constexpr size_t kMaxHeldBytes = 16u * 1024u * 1024u;
+    // What the packets not yet handed out take, their blocks included.
+    size_t GetHeldBytes() const { return m_HeldBytes; }
 
     void RegisterRpc(const char* name, RpcFunction function);
     void UnregisterRpc(const char* name);
@@ -200,7 +210,10 @@ public:
 
     // An unconnected ping; its pong arrives as kNetIdPong from the answering
     // address: the uint64 time of the ping, then the GUID of the answerer.
+    // Pongs come only from addresses pinged within kPongWindowMs: anyone can
+    // send a datagram, and one from any other address is dropped.
     bool Ping(const char* host, uint16_t port);
+    static constexpr uint32_t kPongWindowMs = 10000;
 
     void AttachPlugin(NetPeerPlugin* plugin);
     void DetachPlugin(NetPeerPlugin* plugin);
@@ -225,6 +238,10 @@ private:
     void Deliver(const SystemAddress& from, NetGuid guid, const uint8_t* data, uint32_t length);
     void Notify(uint8_t id, const SystemAddress& from, NetGuid guid);
     void DropMalformed(Link& link, const char* what);
+    // A dropped unconnected datagram: logged at once, then counted in a
+    // line at most once a second, as a flood of them would flood the log.
+    void DropDatagram(const SystemAddress& from, const char* what);
+    bool WasPinged(const SystemAddress& address, uint64_t now) const;
     bool SendFrame(Link& link, uint8_t frame, const uint8_t* data, uint32_t length, int reliability);
     Link* FindLink(const SystemAddress& address) const;
     void RemoveLink(Link* link);
@@ -241,6 +258,18 @@ private:
     std::vector<std::unique_ptr<Link>> m_Links;
     std::deque<NetPacket*> m_Packets;
     std::deque<NetPacket*> m_PluginPackets;
+    size_t m_HeldBytes = 0;
+    // What the current service has taken out of ENet, in bytes of packets.
+    size_t m_ServiceTaken = 0;
+    // Where pings went lately and when: the addresses pongs are taken from.
+    struct PingedAddress
+    {
+        SystemAddress address;
+        uint64_t timeMs;
+    };
+    std::vector<PingedAddress> m_Pinged;
+    uint64_t m_DatagramLogMs = 0;
+    uint32_t m_DatagramsUnlogged = 0;
     // Blocks of small packets given back, for the next ones: state and RPC
     // traffic is many small messages, each of which would otherwise be a
     // heap block of its own.

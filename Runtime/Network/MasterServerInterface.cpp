@@ -1,4 +1,5 @@
 #include "Runtime/Network/MasterServerInterface.h"
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include "Platform/NetPeer/NetPeerProtocol.h"
@@ -334,8 +335,24 @@ bool MasterServerInterface::DecodeHostList(const uint8_t* data, uint32_t length)
         m_HostList.clear();
         return false;
     }
+    // Without the reply's columns no row names a host: refused at once, not
+    // with a line for each of up to a quarter million rows a reply may hold.
+    if (reader.GetColumns().size() < kReplyColumns)
+    {
+        MasterServerError(FormatString("The host list from the master server was ignored: it has %u columns, fewer than the %d of a host "
+                                       "list.",
+                                       static_cast<unsigned>(reader.GetColumns().size()), static_cast<int>(kReplyColumns)));
+        m_HostList.clear();
+        return false;
+    }
+    // Malformed rows are logged one by one up to this many, the rest counted
+    // in one line.
+    constexpr uint32_t kLoggedMalformedRows = 16;
+    uint32_t malformedRows = 0;
     std::vector<HostData> hosts;
-    hosts.reserve(reader.GetRowCount());
+    // The count is the sender's word: room is made for what a list commonly
+    // holds, and grows with the hosts read.
+    hosts.reserve(std::min<uint32_t>(reader.GetRowCount(), 256));
     std::vector<NetTableCell> cells;
     uint32_t rowID = 0;
     while (reader.NextRow(rowID, cells))
@@ -344,7 +361,8 @@ bool MasterServerInterface::DecodeHostList(const uint8_t* data, uint32_t length)
             !MasterServerCellHolds(cells[kReplyAddresses], kNetCellBinary) || cells[kReplyAddresses].length == 0 ||
             MasterServerCellInt(cells[kReplyPort]) == 0 || !MasterServerCellHolds(cells[kReplyGuid], kNetCellText))
         {
-            MasterServerError("Received malformed data in the host list from the master server\n");
+            if (++malformedRows <= kLoggedMalformedRows)
+                MasterServerError("Received malformed data in the host list from the master server\n");
             continue;
         }
         hosts.emplace_back();
@@ -375,6 +393,9 @@ bool MasterServerInterface::DecodeHostList(const uint8_t* data, uint32_t length)
             host.comment.assign(cells[kReplyComment].bytes, cells[kReplyComment].length);
         host.guid.assign(cells[kReplyGuid].bytes, cells[kReplyGuid].length);
     }
+    if (malformedRows > kLoggedMalformedRows)
+        MasterServerError(FormatString("%u more rows of malformed data in the host list from the master server were skipped",
+                                       malformedRows - kLoggedMalformedRows));
     if (reader.Failed())
     {
         m_HostList.clear();

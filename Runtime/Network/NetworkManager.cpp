@@ -685,6 +685,10 @@ void NetworkManager::NetworkUpdate()
         m_Peer.DeallocatePacket(packet);
     }
     m_Packet = nullptr;
+    // A paused queue takes no packets, yet its links must not time out: the
+    // peer is serviced, and what arrives waits there for the queue, in order.
+    if (!m_MessageQueueRunning)
+        m_Peer.ServiceWithoutDelivering();
 
     if (!m_Peer.IsActive())
         return;
@@ -1217,7 +1221,9 @@ void NetworkManager::HandleJoinRequest(const SystemAddress& packetSender, const 
     else
         NetworkManagerError("Failed to send initialization message to new client");
     SendBufferedRPCsTo(m_Players.back());
-    SendNetworkMessageToAll(kOnPlayerConnected, playerID);
+    // A log handler of a failed send may have disconnected this server.
+    if (FindPlayerByID(playerID) != nullptr)
+        SendNetworkMessageToAll(kOnPlayerConnected, playerID);
 }
 
 void NetworkManager::HandleClientInit()
@@ -1633,13 +1639,18 @@ void NetworkManager::AddRPCToBuffer(const char* name, int32_t senderPlayerID, co
     NetLogInfo(nullptr, "Added RPC '%s' to buffer.", name);
 }
 
-void NetworkManager::SendBufferedRPCsTo(const PlayerRecord& record)
+void NetworkManager::SendBufferedRPCsTo(const PlayerRecord& joiner)
 {
+    // A send that fails logs, and a log handler may add calls to the buffer,
+    // remove some or disconnect (the record named was then freed): the record
+    // is a copy, and each call is taken from the buffer as it stands.
+    const PlayerRecord record = joiner;
     const uint64_t now = NetPeer::GetTimeMs();
-    for (const BufferedRPC& entry : m_RPCBuffer)
+    for (size_t i = 0; i < m_RPCBuffer.size(); ++i)
     {
-        const BitStream parameters(entry.parameters.data(), static_cast<uint32_t>(entry.parameters.size()), true);
-        if (!SendRPCTo(record, entry.name.c_str(), &parameters, &now))
+        const std::string name = m_RPCBuffer[i].name;
+        const BitStream parameters(m_RPCBuffer[i].parameters.data(), static_cast<uint32_t>(m_RPCBuffer[i].parameters.size()), true);
+        if (!SendRPCTo(record, name.c_str(), &parameters, &now))
             NetworkManagerError(record.relayed ? "Couldn't send buffered RPCs to proxied client" : "Couldn't send buffered RPCs to client");
     }
 }
@@ -1662,6 +1673,9 @@ void NetworkManager::RemoveRPCs(int32_t playerID, const NetworkViewID& viewID, u
     const bool anyView = viewID == NetworkViewID();
     // One pass that moves the kept entries up in order: erasing each match
     // where it stands would move the rest of the buffer once per match.
+    // Nothing is logged during it: a log handler may add calls to the buffer
+    // or remove some, and the pass would go on over moved or freed entries.
+    std::vector<BufferedRPC> removed;
     size_t kept = 0;
     for (size_t i = 0; i < m_RPCBuffer.size(); ++i)
     {
@@ -1675,13 +1689,14 @@ void NetworkManager::RemoveRPCs(int32_t playerID, const NetworkViewID& viewID, u
             ++kept;
             continue;
         }
+        ForgetBufferedRPC(entry);
+        removed.push_back(std::move(entry));
+    }
+    m_RPCBuffer.erase(m_RPCBuffer.begin() + static_cast<std::ptrdiff_t>(kept), m_RPCBuffer.end());
+    for (const BufferedRPC& entry : removed)
         NetLogInfo(nullptr, "RPC %s with %s, player ID %d and group %d, removed from RPC buffer.", entry.name.c_str(),
                    entry.viewID.ToString().c_str(), entry.sender, static_cast<int>(entry.group));
-        ForgetBufferedRPC(entry);
-    }
-    const int removed = static_cast<int>(m_RPCBuffer.size() - kept);
-    m_RPCBuffer.erase(m_RPCBuffer.begin() + static_cast<std::ptrdiff_t>(kept), m_RPCBuffer.end());
-    NetLogInfo(nullptr, "%d RPC function were removed with RemoveRPC", removed);
+    NetLogInfo(nullptr, "%d RPC function were removed with RemoveRPC", static_cast<int>(removed.size()));
 }
 
 void NetworkManager::HandleRemoveRPCs()

@@ -144,7 +144,13 @@ bool UnpackRPCArgument(ScriptClass klass, const CommonScriptClasses& common, Sta
         ScriptingArrayPtr array = NewScriptArray(elementClass, count);
         if (array == nullptr)
             return false;
-        if (count > 0 && !stream.ReadBytes(ScriptArrayElementAddress(array, 0, element.size), static_cast<uint32_t>(bytes)))
+        uint8_t* elements = count > 0 ? static_cast<uint8_t*>(ScriptArrayElementAddress(array, 0, element.size)) : nullptr;
+        if (count > 0 && !stream.ReadBytes(elements, static_cast<uint32_t>(bytes)))
+            return false;
+        // A bool is the byte 0 or 1: any other value would be read by the
+        // script as neither.
+        if (element.slot == &CommonScriptClasses::boolean &&
+            std::any_of(elements, elements + bytes, [](uint8_t value) { return value > 1; }))
             return false;
         slot = array;
         return true;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,6 +81,13 @@ public:
         std::string line = "Points " + std::to_string(points ? points->Length() : -1);
         for (int32_t i = 0; points && i < points->Length(); ++i)
             line += " " + std::to_string(static_cast<int>((*points)[i].y));
+        Hear(line);
+    }
+    void Flags(Ref<Durnex::Array<bool>> flags)
+    {
+        std::string line = "Flags";
+        for (int32_t i = 0; flags && i < flags->Length(); ++i)
+            line += (*flags)[i] ? " on" : " off";
         Hear(line);
     }
     void Tint(E::Color) { Hear("Tint"); }
@@ -196,6 +204,7 @@ void RegisterRPCScripts(Durnex::Image* image)
         .Parent<E::DurnexBehaviour>()
         .Method<&RPCReceiver::Greet>("Greet", remote)
         .Method<&RPCReceiver::Points>("Points", remote)
+        .Method<&RPCReceiver::Flags>("Flags", remote)
         .Method<&RPCReceiver::Tint>("Tint", remote)
         .Method<&RPCReceiver::Unmarked>("Unmarked")
         .Method<&RPCReceiver::Raises>("Raises", remote)
@@ -450,6 +459,30 @@ TEST_F(NetworkRPCScriptTest, ArgumentsAreUnpackedByTheMethodsParameterTypes)
     EXPECT_EQ(CountHeard("server: Tint"), 0u);
 
     EXPECT_EQ(CountHeard("server: Points 3 1 2 3"), 1u) << "nothing ran for the refused calls";
+}
+
+// A bool array arrives as its bytes: one that is neither 0 nor 1 refuses
+// the call, as the script could not read it as a bool.
+TEST_F(NetworkRPCScriptTest, ABoolArrayWithAByteOtherThanZeroOrOneIsRefused)
+{
+    AddSide("server", true);
+    Side& client = AddSide("client", false);
+    ASSERT_TRUE(client.manager->IsClient());
+    const auto flagsCall = [](std::vector<uint8_t> bytes) {
+        auto call = std::make_unique<BitStream>();
+        WriteRPCHeader(*call, 1, 0);
+        call->Write(static_cast<int32_t>(bytes.size()));
+        call->WriteBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        return call;
+    };
+    for (const std::vector<uint8_t>& bytes : {std::vector<uint8_t>{1, 0, 2}, std::vector<uint8_t>{0xFF}})
+        Call(client, "Flags", *flagsCall(bytes));
+    Call(client, "Flags", *flagsCall({1, 0, 1}));
+    EXPECT_TRUE(PumpUntil([&] { return CountHeard("server: Flags on off on") == 1; }));
+    const std::string mismatch = "Failed to invoke arriving RPC method because the parameters didn't match the function declaration. "
+                                 "'Flags' of 'RPCReceiver'.";
+    EXPECT_EQ(m_Log->CountContaining(mismatch), 2u);
+    EXPECT_EQ(Heard(), std::vector<std::string>{"server: Flags on off on"});
 }
 
 TEST_F(NetworkRPCScriptTest, TheSearchStopsAtAMethodWithoutTheAttributeAndGoesOnPastAFailedCall)

@@ -254,6 +254,60 @@ TEST_F(NetPeerMessageFixture, APongNamesItsSenderAndEchoesThePingTime)
     EXPECT_EQ(stranger.peer.NumberOfConnections(), 0u);
 }
 
+// Anyone can send a datagram: pongs are taken only from addresses this peer
+// pinged lately, and the datagrams dropped are logged once, then counted in
+// a line at most once a second, so a flood of them does not flood the log.
+TEST_F(NetPeerMessageFixture, APongFromAnAddressThatWasNotPingedIsDroppedAndAFloodOfThemIsCounted)
+{
+    NetPeerLogRecorder log;
+    ENetSocket raw = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+    ASSERT_NE(raw, ENET_SOCKET_NULL);
+    ENetAddress self;
+    enet_address_set_host_ip(&self, "127.0.0.1");
+    self.port = 0;
+    ASSERT_EQ(enet_socket_bind(raw, &self), 0);
+    ASSERT_EQ(enet_socket_get_address(raw, &self), 0);
+    ENetAddress to;
+    enet_address_set_host_ip(&to, "127.0.0.1");
+    to.port = server.peer.GetOwnPort();
+    const auto sendDatagram = [&](uint8_t kind, size_t bytes) {
+        std::vector<uint8_t> datagram(NetPeerProtocol::kOfflineMagic, NetPeerProtocol::kOfflineMagic + 7);
+        datagram.push_back(kind);
+        for (uint8_t i = 1; datagram.size() < bytes; ++i)
+            datagram.push_back(i);
+        ENetBuffer buffer;
+        buffer.data = datagram.data();
+        buffer.dataLength = datagram.size();
+        EXPECT_EQ(enet_socket_send(raw, &to, &buffer, 1), static_cast<int>(datagram.size()));
+    };
+    const std::string from = "127.0.0.1:" + std::to_string(self.port);
+
+    for (int i = 0; i < 50; ++i)
+        sendDatagram(NetPeerProtocol::kOfflinePong, NetPeerProtocol::kOfflinePongBytes);
+    NetPeerPumpFor({&server}, 100);
+    EXPECT_EQ(server.Count(kNetIdPong), 0u);
+    EXPECT_EQ(NetPeerLogRecorder::Lines(), std::vector<std::string>{"NetPeer: dropped a pong from an address this peer did not ping from " + from});
+
+    // A second on, the next drop brings the count of those not logged.
+    struct timespec pause = {1, 100000000};
+    nanosleep(&pause, nullptr);
+    sendDatagram(3, NetPeerProtocol::kOfflinePingBytes);
+    NetPeerPumpFor({&server}, 100);
+    EXPECT_EQ(NetPeerLogRecorder::Lines(),
+              (std::vector<std::string>{"NetPeer: dropped a pong from an address this peer did not ping from " + from,
+                                        "NetPeer: dropped 49 more unconnected datagrams since the last such line",
+                                        "NetPeer: dropped a malformed unconnected datagram from " + from}));
+
+    // Once pinged, the address's pong comes through with the GUID it names.
+    ASSERT_TRUE(server.peer.Ping("127.0.0.1", self.port));
+    sendDatagram(NetPeerProtocol::kOfflinePong, NetPeerProtocol::kOfflinePongBytes);
+    const NetPeerReceived* pong = NetPeerWaitFor(server, kNetIdPong, {&server});
+    ASSERT_NE(pong, nullptr);
+    EXPECT_EQ(pong->from.ToString(), from);
+    EXPECT_EQ(pong->guid.g, 0x090A0B0C0D0E0F10ull);
+    enet_socket_destroy(raw);
+}
+
 TEST_F(NetPeerMessageFixture, APlugInSeesPacketsFirstAndMayTakeThem)
 {
     NetPeerTakingPlugin plugin;
@@ -270,6 +324,46 @@ TEST_F(NetPeerMessageFixture, APlugInSeesPacketsFirstAndMayTakeThem)
     EXPECT_GT(plugin.updates, 0);
     server.peer.DetachPlugin(&plugin);
     EXPECT_EQ(plugin.detached, 1);
+}
+
+// A caller that takes no packets for a while (a paused message queue) has
+// the peer serviced so its links stay up: what arrives is held for Receive,
+// in order, up to a bound, past which nothing more is taken in.
+TEST_F(NetPeerMessageFixture, ServicingWithoutDeliveringHoldsWhatArrivesUpToABound)
+{
+    const auto flood = [&](int rounds) {
+        std::vector<uint8_t> message(1000, 151);
+        for (int round = 0; round < rounds; ++round)
+        {
+            for (uint32_t i = 0; i < 200; ++i)
+            {
+                message[1] = static_cast<uint8_t>(i);
+                client.peer.Send(message.data(), static_cast<uint32_t>(message.size()), kNetReliableOrdered, server.Address(), false);
+            }
+            client.Pump();
+            server.peer.ServiceWithoutDelivering();
+        }
+    };
+    // A few messages are held, not handed out.
+    flood(1);
+    EXPECT_TRUE(server.received.empty());
+    const uint64_t deadline = NetPeer::GetTimeMs() + 5000;
+    while (server.peer.GetHeldBytes() < NetPeer::kMaxHeldBytes && NetPeer::GetTimeMs() < deadline)
+        flood(1);
+    const size_t held = server.peer.GetHeldBytes();
+    ASSERT_GE(held, NetPeer::kMaxHeldBytes);
+    // The bound reached, the rest stays in ENet.
+    flood(20);
+    EXPECT_EQ(server.peer.GetHeldBytes(), held);
+    // Receive hands out all of it, in the order sent.
+    server.Pump();
+    EXPECT_EQ(server.peer.GetHeldBytes(), 0u);
+    ASSERT_GT(server.received.size(), NetPeer::kMaxHeldBytes / 1100);
+    for (size_t i = 0; i < server.received.size(); ++i)
+    {
+        ASSERT_EQ(server.received[i].id, 151) << i;
+        ASSERT_EQ(server.received[i].data[1], static_cast<uint8_t>(i % 200)) << i;
+    }
 }
 
 TEST_F(NetPeerMessageFixture, AMessageOverThePacketLimitIsRefusedWithALoggedError)

@@ -1,6 +1,9 @@
+#include <enet/enet.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <vector>
 #include "Platform/NetPeer/NetPeer.h"
@@ -157,4 +160,99 @@ TEST(NetPeerThread, APeerThatKeepsSendingCannotMakeOneServiceTakeWithoutBound)
     // Each packet taken costs at least a small block: no more than the
     // bytes one peer may have waiting fit in one service.
     EXPECT_LE(counter.mostInOneService, NetPeerProtocol::kMaxWaitingBytes / 256) << "of " << counter.total;
+}
+
+namespace
+{
+// The bytes the peer holds at the end of each service (all of them taken by
+// that service: Receive services only when it has handed everything out).
+class NetPeerHeldAfterService : public NetPeerPlugin
+{
+public:
+    void Update(NetPeer& peer) override { mostHeld = std::max(mostHeld, peer.GetHeldBytes()); }
+    bool OnReceive(NetPeer&, NetPacket& packet) override
+    {
+        pongs += packet.data[0] == kNetIdPong ? 1 : 0;
+        return true;
+    }
+    size_t mostHeld = 0, pongs = 0;
+};
+} // namespace
+
+// Pongs are taken off the socket inside ENet's service, beside its events:
+// they count in what one service may take like every other packet, so a
+// pinged address answering without end cannot make one service take more.
+TEST(NetPeerThread, PongsCountInWhatOneServiceMayTake)
+{
+    NetPeerEndpoint server;
+    ASSERT_TRUE(server.Start(4, 4));
+    const uint16_t port = server.peer.GetOwnPort();
+    std::atomic<bool> stop{false};
+    // A linked peer that keeps sending, so that each of ENet's calls has an event.
+    std::thread sender([&] {
+        NetPeer peer;
+        peer.SetTimeouts(NetPeerShortTimeouts());
+        if (!peer.Startup(1, 0, "127.0.0.1") || !peer.Connect("127.0.0.1", port, nullptr, 0))
+            return;
+        const SystemAddress target = SystemAddress::FromText("127.0.0.1", port);
+        const uint8_t message[1] = {157};
+        const uint64_t deadline = NetPeer::GetTimeMs() + 5000;
+        while (!stop.load() && NetPeer::GetTimeMs() < deadline)
+        {
+            while (NetPacket* packet = peer.Receive())
+                peer.DeallocatePacket(packet);
+            for (int i = 0; i < 64; ++i)
+                peer.Send(message, 1, kNetUnreliable, target, false);
+        }
+    });
+    // Raw sockets the server pings, each answering with pongs as fast as it can.
+    const int kAnswerers = 3;
+    std::vector<ENetSocket> answerers;
+    for (int i = 0; i < kAnswerers; ++i)
+    {
+        ENetSocket raw = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+        ENetAddress self;
+        enet_address_set_host_ip(&self, "127.0.0.1");
+        self.port = 0;
+        if (raw == ENET_SOCKET_NULL || enet_socket_bind(raw, &self) != 0 || enet_socket_get_address(raw, &self) != 0)
+            break;
+        answerers.push_back(raw);
+        server.peer.Ping("127.0.0.1", self.port);
+    }
+    std::vector<std::thread> answering;
+    for (ENetSocket raw : answerers)
+    {
+        answering.emplace_back([&stop, raw, port] {
+            ENetAddress to;
+            enet_address_set_host_ip(&to, "127.0.0.1");
+            to.port = port;
+            uint8_t pong[NetPeerProtocol::kOfflinePongBytes] = {};
+            std::memcpy(pong, NetPeerProtocol::kOfflineMagic, sizeof(NetPeerProtocol::kOfflineMagic));
+            pong[sizeof(NetPeerProtocol::kOfflineMagic)] = NetPeerProtocol::kOfflinePong;
+            ENetBuffer buffer;
+            buffer.data = pong;
+            buffer.dataLength = sizeof(pong);
+            const uint64_t deadline = NetPeer::GetTimeMs() + 5000;
+            while (!stop.load() && NetPeer::GetTimeMs() < deadline)
+                enet_socket_send(raw, &to, &buffer, 1);
+        });
+    }
+    NetPeerHeldAfterService counter;
+    server.peer.AttachPlugin(&counter);
+    const uint64_t floodEnd = NetPeer::GetTimeMs() + 1500;
+    while (NetPeer::GetTimeMs() < floodEnd)
+        server.Pump();
+    stop = true;
+    sender.join();
+    for (std::thread& thread : answering)
+        thread.join();
+    for (ENetSocket raw : answerers)
+        enet_socket_destroy(raw);
+    server.Pump();
+    server.peer.DetachPlugin(&counter);
+
+    ASSERT_EQ(answerers.size(), static_cast<size_t>(kAnswerers));
+    EXPECT_GT(counter.pongs, 0u);
+    // The budget, and at most one call of ENet's (256 datagrams) past it.
+    EXPECT_LE(counter.mostHeld, NetPeerProtocol::kMaxWaitingBytes + 256u * 512u) << counter.pongs << " pongs";
 }

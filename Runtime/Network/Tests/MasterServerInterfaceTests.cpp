@@ -410,6 +410,45 @@ TEST_F(MasterServerTest, MalformedRowsAreSkippedAndEveryReplyEndsWithItsEvent)
     EXPECT_TRUE(face.GetHostList().empty());
 }
 
+// A reply may hold a quarter million rows: a line for each malformed one
+// would hold the frame and flood the log. The first rows are logged one by
+// one and the rest counted in one line; a table without the host list's
+// columns, whose rows could never name a host, is refused with one line.
+TEST_F(MasterServerTest, AReplyOfManyMalformedRowsLogsABoundedNumberOfLines)
+{
+    NetworkManager& client = AddManager("client");
+    MasterServerInterface& face = Make<MasterServerInterface>();
+    const SystemAddress from = SystemAddress::FromText("127.0.0.1", 23466);
+    face.SetMasterServerAddress(from);
+    const std::string malformed = "Received malformed data in the host list from the master server\n";
+    const std::string one = MasterTestSlots({"10.0.0.1"});
+    std::vector<NetTableRow> rows(40, MasterTestRow("no port", 0, one));
+    rows.push_back(MasterTestRow("listed", 4000, one));
+    LogCapture log;
+    Deliver(client, face, from, MasterTestReply(rows));
+    std::vector<std::string> expected(16, malformed);
+    expected.push_back("24 more rows of malformed data in the host list from the master server were skipped");
+    EXPECT_EQ(log.Errors(), expected);
+    ASSERT_EQ(face.GetHostList().size(), 1u);
+    EXPECT_EQ(face.GetHostList()[0].gameName, "listed");
+
+    // No columns at all, and a row id for each of 4000 rows.
+    BitStream columnless;
+    columnless.Write(static_cast<uint8_t>(78));
+    columnless.Write(uint32_t{0});
+    columnless.Write(uint32_t{4000});
+    for (uint32_t row = 0; row < 4000; ++row)
+        columnless.Write(row);
+    log.Clear();
+    network_test::ProbeRecords().clear();
+    Deliver(client, face, from,
+            std::vector<uint8_t>(columnless.GetData(), columnless.GetData() + columnless.GetNumberOfBytesUsed()));
+    EXPECT_EQ(log.Errors(), std::vector<std::string>{"The host list from the master server was ignored: it has 0 columns, fewer "
+                                                     "than the 13 of a host list."});
+    EXPECT_TRUE(face.GetHostList().empty());
+    EXPECT_EQ(MessagesOf("client"), std::vector<std::string>{"OnMasterServerEvent 4"});
+}
+
 TEST_F(MasterServerTest, TheMasterServersMessagesAreCheckedAgainstTheirBytes)
 {
     NetworkManager& client = AddManager("client");

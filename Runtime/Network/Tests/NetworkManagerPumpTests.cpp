@@ -35,6 +35,20 @@ std::vector<uint8_t> PumpClientInit(int32_t ownID, uint32_t batchCount, std::vec
     return PumpBytesOf(stream);
 }
 
+std::vector<int32_t>& PumpPausedCalls()
+{
+    static std::vector<int32_t> calls;
+    return calls;
+}
+
+void PumpPausedCall(RpcParameters* parameters)
+{
+    BitStream stream(parameters->input, (parameters->numberOfBitsOfData + 7) / 8, false);
+    int32_t value = -1;
+    stream.Read(value);
+    PumpPausedCalls().push_back(value);
+}
+
 double s_PumpClock = 0.0;
 double PumpVirtualClock()
 {
@@ -140,6 +154,46 @@ TEST_F(NetworkManagersTest, AHandlerThatStopsTheQueueLeavesTheRestInThePeer)
     server.SetMessageQueueRunning(true);
     ASSERT_TRUE(PumpUntil([&] { return a.IsClient() && b.IsClient(); }));
     EXPECT_EQ(server.GetConnectionCount(), 2);
+}
+
+// A paused queue (a level loading, say) takes no packets for longer than a
+// link may go unanswered: the links stay up, and what arrived meanwhile is
+// handed out in order once the queue runs again.
+TEST_F(NetworkManagersTest, APausedQueueKeepsItsLinksAndTakesWhatArrivedWhenItRunsAgain)
+{
+    NetPeerTimeouts timeouts = network_test::NetworkTestTimeouts();
+    timeouts.linkTimeoutMinimumMs = 200;
+    timeouts.linkTimeoutMaximumMs = 400;
+    timeouts.pingIntervalMs = 50;
+    NetworkManager& server = AddManager("server");
+    server.SetPeerTimeouts(timeouts);
+    ASSERT_TRUE(server.InitializeServer(4, 0, nullptr, "127.0.0.1"));
+    NetworkManager& client = AddManager("client");
+    client.SetPeerTimeouts(timeouts);
+    client.RegisterRPC("PumpPausedCall", &PumpPausedCall);
+    PumpPausedCalls().clear();
+    ASSERT_EQ(client.OpenConnection("127.0.0.1", server.GetPort(), nullptr), 0);
+    ASSERT_TRUE(PumpUntil([&] { return client.IsClient() && server.GetConnectionCount() == 1; }));
+    const SystemAddress clientAddress = server.GetPlayerRecords().at(0).address;
+
+    client.SetMessageQueueRunning(false);
+    for (int32_t value = 1; value <= 5; ++value)
+    {
+        BitStream parameters;
+        parameters.Write(value);
+        ASSERT_TRUE(server.GetPeer().Rpc("PumpPausedCall", &parameters, kNetReliableOrdered, clientAddress, false, nullptr));
+        PumpFor(250);
+    }
+    EXPECT_TRUE(PumpPausedCalls().empty()) << "nothing is taken while the queue is paused";
+    EXPECT_EQ(server.GetConnectionCount(), 1);
+    EXPECT_TRUE(server.GetPeer().IsConnected(clientAddress));
+    EXPECT_TRUE(client.IsClient());
+    EXPECT_EQ(CountMessages("server", "OnPlayerDisconnected 1"), 0u);
+
+    client.SetMessageQueueRunning(true);
+    EXPECT_TRUE(PumpUntil([&] { return PumpPausedCalls().size() == 5; }));
+    EXPECT_EQ(PumpPausedCalls(), (std::vector<int32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(server.GetConnectionCount(), 1);
 }
 
 TEST_F(NetworkManagersTest, DebugLevelsGateTheNetworkLogButNotTheTableErrors)

@@ -7,6 +7,7 @@
 #include <vector>
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Network/NetworkRPCDispatch.h"
 #include "Runtime/Network/TestSupport/NetworkEngineStart.h"
 #include "Runtime/Network/TestSupport/NetworkTestSupport.h"
@@ -622,4 +623,127 @@ TEST_F(NetworkRPCRelayTest, TheRelayLinesKeepTheirWording)
     Inject(server, RelayRpcPacket("__RPCRequestViewIDBatch", BitStream()), kRelayStranger);
     EXPECT_EQ(log.Errors(), std::vector<std::string>{"Failed to send RPC batch to because he is not in the player list!"});
     EXPECT_EQ(server.GetViewIDAllocator().GetBatchOwners().size(), handedOut);
+}
+
+namespace
+{
+// What a script log handler does to the server at the first line it reacts to.
+enum class RelayBufferReaction
+{
+    kRemoveEveryCall,
+    kAddCalls,
+    kDisconnect,
+};
+
+struct RelayBufferReactionCase
+{
+    const char* name;
+    RelayBufferReaction reaction;
+    const char* left; // the names of the calls the buffer holds afterwards
+};
+
+void RelayBufferReact(NetworkManager& server, RelayBufferReaction reaction)
+{
+    BitStream parameters;
+    parameters.Write(int32_t{9});
+    switch (reaction)
+    {
+    case RelayBufferReaction::kRemoveEveryCall:
+        server.RemoveRPCs(-1, NetworkViewID(), 0xFFFFFFFFu);
+        return;
+    case RelayBufferReaction::kAddCalls:
+        // Enough to move the buffer to a larger block.
+        for (const char* name : {"x", "y", "z", "w", "v"})
+            server.AddRPCToBuffer(name, 2, NetworkViewID::MakeSceneID(1), 1, &parameters);
+        return;
+    case RelayBufferReaction::kDisconnect:
+        server.Disconnect(0);
+        return;
+    }
+}
+
+std::string RelayBufferNames(const NetworkManager& server)
+{
+    std::string names;
+    for (const NetworkManager::BufferedRPC& entry : server.GetRPCBuffer())
+        names += entry.name;
+    return names;
+}
+
+void RelayFillBuffer(NetworkManager& server)
+{
+    BitStream parameters;
+    parameters.Write(int32_t{5});
+    server.AddRPCToBuffer("a", 1, NetworkViewID::MakeSceneID(1), 0, &parameters);
+    server.AddRPCToBuffer("b", 2, NetworkViewID::MakeSceneID(1), 1, &parameters);
+    server.AddRPCToBuffer("c", 1, NetworkViewID::MakeSceneID(2), 0, &parameters);
+}
+} // namespace
+
+// Removing buffered calls logs a line for each (with debug level 1): a
+// script log handler reacting to one may remove calls itself, add some or
+// disconnect. The buffer is whole before any line goes out, and what the
+// handler did stands.
+TEST_F(NetworkRPCRelayTest, ALogHandlerThatChangesTheBufferWhileCallsAreRemovedLeavesItWhole)
+{
+    const RelayBufferReactionCase cases[] = {
+        {"removes every call", RelayBufferReaction::kRemoveEveryCall, ""},
+        {"adds calls", RelayBufferReaction::kAddCalls, "bxyzwv"},
+        {"disconnects", RelayBufferReaction::kDisconnect, ""},
+    };
+    for (const RelayBufferReactionCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        NetworkManager& server = StartServer(std::string("server ") + c.name, 8, nullptr, 1);
+        RelayFillBuffer(server);
+        {
+            TestSupport::LogReaction reaction(kLogKindLog, "removed from RPC buffer.", [&] { RelayBufferReact(server, c.reaction); });
+            AsCurrent(server, [&] { server.RemoveRPCs(-1, NetworkViewID(), 1u << 0); });
+            EXPECT_TRUE(reaction.Ran());
+        }
+        EXPECT_EQ(RelayBufferNames(server), c.left);
+        EXPECT_TRUE(RelayLogHas(log, "RPC c with SceneID: 2 Level Prefix: 0, player ID 1 and group 0, removed from RPC buffer."));
+        EXPECT_TRUE(RelayLogHas(log, "2 RPC function were removed with RemoveRPC"));
+        // The byte counts follow what is left.
+        EXPECT_EQ(server.GetBufferedRPCBytesOf(1), 0u);
+        EXPECT_EQ(server.GetBufferedRPCBytesOf(2) == 0, std::string(c.left).empty());
+        server.Disconnect(0);
+    }
+}
+
+// A joiner whose link went before its join request was taken cannot be
+// sent the buffered calls, and each failed send logs: a script log handler
+// reacting to one may remove calls, add some or disconnect (which also takes
+// the joiner's record away). Each call is taken from the buffer as it
+// stands, so nothing freed or moved is read.
+TEST_F(NetworkRPCRelayTest, ALogHandlerThatChangesTheBufferWhileAJoinerIsSentItLeavesItWhole)
+{
+    const RelayBufferReactionCase cases[] = {
+        {"removes every call", RelayBufferReaction::kRemoveEveryCall, ""},
+        {"adds calls", RelayBufferReaction::kAddCalls, "abcxyzwv"},
+        {"disconnects", RelayBufferReaction::kDisconnect, ""},
+    };
+    for (const RelayBufferReactionCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        NetworkManager& server = StartServer(std::string("server ") + c.name);
+        RelayFillBuffer(server);
+        {
+            TestSupport::LogReaction reaction(kLogKindError, "Couldn't send buffered RPCs to client",
+                                              [&] { RelayBufferReact(server, c.reaction); });
+            Inject(server, {kNetMsgJoinRequest, 0, 0, 0, 1}, kRelayStranger);
+            EXPECT_TRUE(reaction.Ran());
+        }
+        EXPECT_EQ(RelayBufferNames(server), c.left);
+        EXPECT_TRUE(log.HasError("Failed to send initialization message to new client"));
+        // Every call the buffer held when it was reached was tried.
+        const size_t tries = c.reaction == RelayBufferReaction::kAddCalls ? 8u : 1u;
+        EXPECT_EQ(log.CountContaining("Couldn't send buffered RPCs to client"), tries);
+        EXPECT_EQ(server.IsServer(), c.reaction != RelayBufferReaction::kDisconnect);
+        // Its scripts hear of the joiner only while it is still a player.
+        EXPECT_EQ(CountMessages(LabelOf(server), "OnPlayerConnected 1"), c.reaction != RelayBufferReaction::kDisconnect ? 1u : 0u);
+        server.Disconnect(0);
+    }
 }
