@@ -1,4 +1,5 @@
 #include "ScriptAPI/Matrix4x4.h"
+#include <cstdint>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptAPI/ScriptCall.h"
@@ -32,6 +33,29 @@ void Matrix4x4::set_Item(int32_t index, float value)
     if (index < 0 || index > 15)
         Durnex::ThrowIndexOutOfRangeException("Invalid matrix index %d", index);
     Elements()[index] = value;
+}
+
+namespace
+{
+// The flat index of a cell, counted wide: a huge row or column must not wrap
+// round onto a real element. Within 32 bits the flat accessor checks it.
+int32_t CellIndex(int32_t row, int32_t column)
+{
+    const int64_t index = int64_t(row) + int64_t(column) * 4;
+    if (index < INT32_MIN || index > INT32_MAX)
+        Durnex::ThrowIndexOutOfRangeException("Invalid matrix index (%d, %d)", row, column);
+    return static_cast<int32_t>(index);
+}
+} // namespace
+
+float Matrix4x4::get_Item(int32_t row, int32_t column) const
+{
+    return get_Item(CellIndex(row, column));
+}
+
+void Matrix4x4::set_Item(int32_t row, int32_t column, float value)
+{
+    set_Item(CellIndex(row, column), value);
 }
 
 void Matrix4x4::SetColumnAt(int32_t i, Vector4 v)

@@ -22,9 +22,10 @@ struct Matrix4x4
 
     float get_Item(int32_t index) const;
     void set_Item(int32_t index, float value);
-    // Only the flat index is range-checked: (4, 0) reads index 4.
-    float get_Item(int32_t row, int32_t column) const { return get_Item(row + column * 4); }
-    void set_Item(int32_t row, int32_t column, float value) { set_Item(row + column * 4, value); }
+    // Only the flat index is range-checked: (4, 0) reads index 4. A pair whose
+    // flat index lies beyond the 32-bit range raises like any other.
+    float get_Item(int32_t row, int32_t column) const;
+    void set_Item(int32_t row, int32_t column, float value);
 
     Vector4 ColumnAt(int32_t i) const { return Vector4{get_Item(0, i), get_Item(1, i), get_Item(2, i), get_Item(3, i)}; }
     void SetColumnAt(int32_t i, Vector4 v);

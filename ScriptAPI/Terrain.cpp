@@ -1,4 +1,6 @@
 #include "ScriptAPI/Terrain.h"
+#include <algorithm>
+#include <cstdint>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptCollections.h"
 #include "Platform/ScriptRuntime/ScriptReflection.h"
@@ -228,7 +230,9 @@ void Terrain::SetLightmapIndex(int32_t index)
 
 void Terrain::ShiftLightmapIndex(int32_t offset)
 {
-    set_lightmapIndex(get_lightmapIndex() + offset);
+    // Counted wide: a shift past either end of the range stops there.
+    const int64_t shifted = int64_t(get_lightmapIndex()) + offset;
+    set_lightmapIndex(static_cast<int32_t>(std::clamp<int64_t>(shifted, INT32_MIN, INT32_MAX)));
 }
 
 float Terrain::SampleHeight(Vector3 worldPosition)

@@ -18,6 +18,7 @@ namespace
 constexpr int kCachedDownload = 2;
 constexpr int kAccessAllowed = 1;
 constexpr const char* kDisposed = "WWW class has already been disposed.";
+constexpr const char* kNulInUrl = "The web request was not sent: its URL holds a NUL character.";
 
 WWW* RequestOrThrow(ScriptingObjectPtr self)
 {
@@ -63,7 +64,18 @@ void WWW_InitWWW(ScriptingObjectPtr self, ScriptingStringPtr url, ScriptingArray
 {
     if (self == nullptr)
         ThrowNullReferenceException("%s", kDisposed);
-    const std::string address = url != nullptr ? std::string(ScriptStringToUtf8(url).c_str()) : std::string();
+    const EngineString utf8 = url != nullptr ? ScriptStringToUtf8(url) : EngineString();
+    const std::string address(utf8.c_str(), utf8.size());
+    // Cut at a NUL, the address would reach another resource than the one
+    // the script named: such a request is not sent and fails at once.
+    if (address.find('\0') != std::string::npos)
+    {
+        ErrorString(kNulInUrl);
+        auto* refused = new iPhoneWWW(false, 0, 0);
+        refused->MarkDoneWithError(kNulInUrl);
+        ScriptHandleField<WWW>(self) = refused;
+        return;
+    }
     WWWHeaders headerMap;
     const int32_t count = headers != nullptr ? ScriptArrayLength(headers) : 0;
     for (int32_t i = 0; i + 1 < count; i += 2)

@@ -1,6 +1,8 @@
 // Rotations and matrices from script code, through their script calls to
 // the engine's kernels.
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include "ScriptAPI/Matrix4x4.h"
 #include "ScriptAPI/Quaternion.h"
 #include "ScriptAPI/Tests/EngineImageFixture.h"
@@ -195,6 +197,52 @@ TEST_F(QuaternionMatrixTest, TheRowColumnAccessorChecksOnlyTheFlatIndex)
     m.SetRowAt(3, Vector4{0, 0, 0, 1});
     EXPECT_EQ(m.e33, 1.0F);
     EXPECT_EQ(m.e32, 0.0F);
+}
+
+// A row or column so large that the flat index leaves the 32-bit range
+// raises; it must not wrap round onto a real cell. Called as scripts call
+// them, through the script methods.
+TEST_F(QuaternionMatrixTest, HugeRowsAndColumnsRaiseInsteadOfWrappingOntoACell)
+{
+    Durnex::Method* getCell = Durnex::FindMethod(EngineClass("Matrix4x4"), "get_Item", 2, 0);
+    Durnex::Method* setCell = Durnex::FindMethod(EngineClass("Matrix4x4"), "set_Item", 3, 0);
+    Durnex::Method* column = Durnex::FindMethod(EngineClass("Matrix4x4"), "ColumnAt", 1, 0);
+    ASSERT_TRUE(getCell != nullptr && setCell != nullptr && column != nullptr);
+    const auto raisedName = [](System::Object* exception) {
+        return exception != nullptr ? ClassNameOf(static_cast<System::Exception*>(exception)) : std::string("(none)");
+    };
+    struct Cell
+    {
+        int32_t row;
+        int32_t column;
+    };
+    // Each would wrap to flat index 1 (or a column of them) in 32 bits.
+    const Cell hugeCells[] = {{1, 0x40000000}, {INT32_MAX, INT32_MAX}, {1, INT32_MIN / 4 * 2}, {INT32_MIN, -1}};
+    for (const Cell& cell : hugeCells)
+    {
+        Matrix4x4 m{};
+        for (int i = 0; i < 16; ++i)
+            m.set_Item(i, static_cast<float>(i + 1));
+        int32_t row = cell.row;
+        int32_t col = cell.column;
+        float value = -7.0F;
+        System::Object* exception = nullptr;
+        void* readArguments[] = {&row, &col};
+        EXPECT_EQ(Durnex::Invoke(getCell, &m, readArguments, &exception), nullptr) << cell.row << ", " << cell.column;
+        EXPECT_EQ(raisedName(exception), "System.IndexOutOfRangeException");
+        void* writeArguments[] = {&row, &col, &value};
+        Durnex::Invoke(setCell, &m, writeArguments, &exception);
+        EXPECT_EQ(raisedName(exception), "System.IndexOutOfRangeException");
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(m.get_Item(i), static_cast<float>(i + 1)) << "no cell changed: " << i;
+        void* columnArgument[] = {&col};
+        Durnex::Invoke(column, &m, columnArgument, &exception);
+        EXPECT_EQ(raisedName(exception), "System.IndexOutOfRangeException") << col;
+    }
+    // Within 32 bits only the flat index counts, as before: (4, 0) is index 4, (-3, 1) index 1.
+    Matrix4x4 m{};
+    m.set_Item(1, 5.0F);
+    EXPECT_EQ(m.get_Item(-3, 1), 5.0F);
 }
 
 TEST_F(QuaternionMatrixTest, ASingularMatrixInvertsToZeroAndTryInvertFails)

@@ -4,6 +4,7 @@
 // terrain object and the reconnection of terrains to their data.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -738,6 +739,34 @@ TEST_F(TerrainDataScriptTest, RemoveTreesTakesTheTreesOfThePrototypeAroundThePla
         EXPECT_EQ(leftX, c.leftX);
     }
     Script([&] { E::Object::DestroyImmediate(Ref<E::Object>(made.Get())); });
+}
+
+// A shift past either end of the index range stops at that end, whether
+// script code or the engine's message asks for it.
+TEST_F(TerrainScriptClassTest, LightmapShiftsPastTheIntegerRangeStopAtItsEnds)
+{
+    Ref<E::Terrain> terrain = NewTerrain("Far");
+    struct Shift
+    {
+        int32_t from;
+        int32_t offset;
+        int32_t expected;
+    };
+    const Shift shifts[] = {{5, INT32_MAX, INT32_MAX}, {-2, INT32_MIN, INT32_MIN}, {INT32_MAX, 1, INT32_MAX},
+                            {INT32_MIN, -1, INT32_MIN}, {INT32_MAX, INT32_MIN, -1}, {7, -3, 4}};
+    for (const Shift& shift : shifts)
+    {
+        Script([&] {
+            terrain->set_lightmapIndex(shift.from);
+            terrain->ShiftLightmapIndex(shift.offset);
+        });
+        EXPECT_EQ(terrain->get_lightmapIndex(), shift.expected) << shift.from << " + " << shift.offset;
+        EXPECT_EQ(InstanceOf(terrain)->GetLightmapIndex(), shift.expected);
+    }
+    MessageData data = MessageData::FromInt(INT32_MAX);
+    Script([&] { terrain->set_lightmapIndex(9); });
+    SendMessageToObject(*Native(terrain), kShiftLightmapIndex, data);
+    EXPECT_EQ(terrain->m_LightmapIndex, INT32_MAX);
 }
 
 // The scene integration shifts a loaded terrain's lightmap index by the

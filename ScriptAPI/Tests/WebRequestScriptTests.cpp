@@ -226,6 +226,52 @@ TEST_F(WebRequestScriptTest, HeadersThatCouldForgeMoreHeadersAreDroppedWithAnErr
     www->Dispose();
 }
 
+// Cut at a NUL, a URL would name another resource: the request is not sent,
+// it is done at once with the error, and the error is logged.
+TEST_F(WebRequestScriptTest, AUrlHoldingANulIsNotSentAndFailsAtOnce)
+{
+    RecordingShell shell;
+    static const char kCut[] = "http://127.0.0.1:9/public\0/../private";
+    Ref<String> url = Durnex::NewStringWithLength(kCut, static_cast<int32_t>(sizeof(kCut) - 1));
+    struct Case
+    {
+        const char* name;
+        std::function<Ref<E::WWW>()> make;
+    };
+    const Case cases[] = {
+        {"GET", [&] { return Durnex::New<E::WWW>(url); }},
+        {"POST", [&] { return Durnex::New<E::WWW>(url, Bytes("a=1"), Ref<HeaderTable>()); }},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        m_Log->Clear();
+        Ref<E::WWW> www;
+        Script([&] { www = test.make(); });
+        ASSERT_NE(www, nullptr);
+        EXPECT_TRUE(shell.started.empty()) << shell.started.back().url;
+        Script([&] {
+            EXPECT_TRUE(www->get_isDone());
+            Ref<String> error = www->get_error();
+            EXPECT_NE(error, nullptr);
+            if (error != nullptr)
+            {
+                EXPECT_NE(Utf8(error).find("NUL"), std::string::npos) << Utf8(error);
+            }
+            EXPECT_EQ(www->get_bytes()->Length(), 0);
+        });
+        ASSERT_EQ(m_Log->Errors().size(), 1u);
+        EXPECT_NE(m_Log->Errors()[0].find("NUL"), std::string::npos) << m_Log->Errors()[0];
+        Script([&] { www->Dispose(); });
+    }
+    // Without a NUL the same address is sent whole.
+    Ref<E::WWW> plain;
+    Script([&] { plain = Durnex::New<E::WWW>(S("http://127.0.0.1:9/public")); });
+    ASSERT_EQ(shell.started.size(), 1u);
+    EXPECT_EQ(shell.started[0].url, "http://127.0.0.1:9/public");
+    Script([&] { plain->Dispose(); });
+}
+
 TEST_F(WebRequestScriptTest, QueriesFollowTheRequestAndDisposalEndsThem)
 {
     auto* running = new ScriptedRequest("", "", false);
