@@ -33,15 +33,28 @@ bool ParticleArrays::Resize(size_t count)
 {
     // Grow everything first: a store whose arrays could not all grow keeps
     // one length, the old one.
+    if (!Reserve(count))
+        return false;
+    ForEachPresentArray([&](auto& array) { array.ResizeUninitialized(count); });
+    return true;
+}
+
+bool ParticleArrays::Reserve(size_t count)
+{
     bool grown = true;
     ForEachPresentArray([&](auto& array) {
         if (grown && !array.Reserve(count))
             grown = false;
     });
-    if (!grown)
-        return false;
-    ForEachPresentArray([&](auto& array) { array.ResizeUninitialized(count); });
-    return true;
+    return grown;
+}
+
+bool ParticleArrays::ResizeGrowing(size_t count, size_t limit)
+{
+    const size_t capacity = GetCapacity();
+    if (count > capacity)
+        Reserve(std::max(count, std::min(capacity * 2, limit)));
+    return Resize(count);
 }
 
 void ParticleArrays::CopyParticle(size_t dst, size_t src)

@@ -42,6 +42,15 @@ public:
     // never shrinks; new elements are not initialised. When any array cannot
     // grow, every array keeps its old length and false is returned.
     bool Resize(size_t count);
+    // Every present array's capacity to at least `count`, every length kept;
+    // false when any array cannot grow that far.
+    bool Reserve(size_t count);
+    size_t GetCapacity() const { return position.Capacity(); }
+    // Resize for a store filled a few particles at a time: a count past the
+    // capacity first reserves double the capacity (at most `limit`, at least
+    // `count`), so that growing by a few costs no copy of every particle
+    // each time. Should that much not be had, the exact count still may be.
+    bool ResizeGrowing(size_t count, size_t limit);
     void CopyParticle(size_t dst, size_t src);
     void SwapParticles(size_t i, size_t j);
     // Copies all of `source` over particles [at, at + source count) of this

@@ -217,7 +217,9 @@ void ParticleSystem::EmitFromRequest(const SubEmitterRequest& request, bool into
     const size_t held = m_Particles.GetCount() + m_StagedParticles.GetCount();
     const size_t room = cap > held ? cap - held : 0;
     const size_t newCount = old + std::min(room, static_cast<size_t>(std::max(request.totalCount, 0)));
-    if (newCount <= old || !store.Resize(newCount))
+    // Emissions arrive a few particles at a time, one per parent particle:
+    // the store grows by doubling, within what the cap leaves it.
+    if (newCount <= old || !store.ResizeGrowing(newCount, old + room))
         return;
     EmissionAccumulator emission;
     emission.interval = request.interval;

@@ -297,7 +297,10 @@ void ParticleSystem::Emit(ParticleArrays& store, int rateCount, int totalCount, 
     const size_t cap = static_cast<size_t>(std::max(m_InitialModule.maxNumParticles, 0));
     // A store above a lowered cap is cut down to it here.
     const size_t newCount = std::min(cap, old + static_cast<size_t>(std::max(totalCount, 0)));
-    if (newCount == old || !store.Resize(newCount) || newCount < old)
+    if (newCount < old)
+        store.Resize(newCount);
+    // A store filling up a few particles a step grows by doubling, up to the cap.
+    if (newCount <= old || !store.ResizeGrowing(newCount, cap))
         return;
     const ParticleSystemPlayState& state = m_PlayState;
     const Matrix4x4f emissionMatrix = m_Settings.moveWithTransform ? Matrix4x4f::Identity() : state.localToWorld;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 #include "Runtime/Particles/ParticleArrays.h"
@@ -68,6 +69,39 @@ TEST(ParticleArraysTest, CapacityGrowsExactlyAndNeverShrinks)
     // Optional arrays stay empty until switched on.
     EXPECT_EQ(store.rotationAxis.Size(), 0u);
     EXPECT_EQ(store.angularVelocity.Size(), 0u);
+}
+
+// The growth of a store filled a few particles at a time: past its capacity
+// it doubles, never beyond the limit nor short of the count asked for, and
+// the particles it holds stay as they were.
+TEST(ParticleArraysTest, ResizeGrowingDoublesWithinTheLimitAndKeepsTheParticles)
+{
+    const struct
+    {
+        size_t count, limit, capacity;
+    } cases[] = {
+        {11, 1000, 20}, // doubled
+        {11, 15, 15},   // doubled, but only up to the limit
+        {30, 1000, 30}, // more than double: the count itself
+        {11, 11, 11},   // a limit at the count
+        {8, 1000, 10},  // within the capacity: no growth
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.count);
+        SCOPED_TRACE(c.limit);
+        ParticleArrays store;
+        store.SetAccumulatorCount(1);
+        ASSERT_TRUE(store.Resize(10));
+        for (size_t i = 0; i < 10; ++i)
+            store.lifetime[i] = static_cast<float>(i);
+        ASSERT_TRUE(store.ResizeGrowing(c.count, c.limit));
+        EXPECT_EQ(store.GetCount(), c.count);
+        EXPECT_EQ(store.GetCapacity(), c.capacity);
+        EXPECT_EQ(store.emitAccumulator[0].Capacity(), c.capacity) << "every present array grows alike";
+        for (size_t i = 0; i < std::min<size_t>(c.count, 10); ++i)
+            EXPECT_EQ(store.lifetime[i], static_cast<float>(i));
+    }
 }
 
 TEST(ParticleArraysTest, AStoreThatCannotGrowKeepsEveryArrayAtItsOldLength)

@@ -8,6 +8,7 @@
 #include <limits>
 #include <utility>
 #include <vector>
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Particles/Modules/CollisionModule.h"
 #include "Runtime/Particles/Modules/ShapeModule.h"
@@ -445,6 +446,49 @@ TEST_F(ParticlePlayStateTest, AStoreAboveALoweredCapIsCutAtTheNextEmission)
     system.GetInitialModule().maxNumParticles = 0;
     RunFrame(0.1F);
     EXPECT_EQ(system.GetParticleCount(), 0u) << "a cap of 0 emits nothing";
+}
+
+// A store filling up ten particles a step makes room by doubling: grown to
+// exactly each new count, every one of its arrays would be copied whole in
+// every step (a long fast-forward of a large system would copy gigabytes).
+TEST_F(ParticlePlayStateTest, AStoreFillingUpAFewParticlesAStepGrowsByDoublingNotInEveryStep)
+{
+    const struct
+    {
+        const char* what;
+        bool asFrames;
+    } cases[] = {
+        {"simulated", false},
+        {"frame by frame", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SystemSpec spec;
+        spec.lifetime = 100.0F;
+        spec.length = 100.0F;
+        // Ten particles in each step of 0.02 s, a hundred steps.
+        spec.rate = 500.0F;
+        spec.maxParticles = 100000;
+        ParticleSystem& system = MakeSystem("Filling", spec);
+        const uint64_t before = GetThreadHeapAllocationCount();
+        if (c.asFrames)
+        {
+            system.Play();
+            for (int frame = 0; frame < 100; ++frame)
+                RunFrame(0.02F);
+        }
+        else
+        {
+            system.Simulate(false, 2.0F);
+        }
+        const uint64_t blocks = GetThreadHeapAllocationCount() - before;
+        EXPECT_NEAR(static_cast<float>(system.GetParticleCount()), 1000.0F, 10.0F);
+        // About ten doublings of about ten arrays, and what the frames need besides.
+        EXPECT_LT(blocks, 400u);
+        m_Made.erase(std::find(m_Made.begin(), m_Made.end(), &system.GetGameObject()));
+        DeleteGameObjectForTest(system.GetGameObject());
+    }
 }
 
 TEST_F(ParticlePlayStateTest, TheLongestSubEmitterLifetimeEndsOnChainsThatLeadBack)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Particles/Modules/CollisionModule.h"
 #include "Runtime/Particles/Modules/SubModule.h"
 #include "Runtime/Particles/Tests/ParticleSceneFixture.h"
@@ -378,6 +379,51 @@ TEST_F(SubEmitterTest, AQueuedEmissionTooOldForOneFixedStepToLowerItsAgeIsNotCau
     EXPECT_EQ(parent.GetParticleCount(), 0u);
     ASSERT_EQ(onDeath.GetParticleCount(), 3u);
     EXPECT_EQ(onDeath.GetParticles().lifetime[0], 5000.0F) << "no fixed step could age it";
+}
+
+// Each emission into a target brings a particle or two, one emission per
+// parent particle: the target's store makes room for them by doubling, not
+// by a copy of every particle it holds for each one (a thousand deaths would
+// otherwise cost a thousand reallocations of each of its arrays).
+TEST_F(SubEmitterTest, ATargetTakingAThousandEmissionsInOneUpdateGrowsItsStoreByDoubling)
+{
+    const struct
+    {
+        const char* what;
+        bool asFrameJob;
+    } cases[] = {
+        {"frame job, into the main store", true},
+        {"simulate, into the staging store", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ParticleSystem& parent = MakeParent(1000, 0.05F);
+        ParticleSystem& onDeath = MakeTarget(0.0F, 0.0F, 5.0F, true, 1);
+        parent.GetSubModule().subEmitterDeath = &onDeath;
+        const uint64_t before = GetThreadHeapAllocationCount();
+        if (c.asFrameJob)
+        {
+            parent.Play();
+            RunFrame(0.1F);
+        }
+        else
+        {
+            parent.Simulate(true, 0.1F);
+        }
+        const uint64_t blocks = GetThreadHeapAllocationCount() - before;
+        if (!c.asFrameJob)
+            RunFrame(0.02F);
+        EXPECT_EQ(parent.GetParticleCount(), 0u);
+        EXPECT_EQ(onDeath.GetParticleCount(), 1000u);
+        // Ten doublings of about ten arrays, and the parent's own few.
+        EXPECT_LT(blocks, 250u);
+        for (GameObject* gameObject : {&parent.GetGameObject(), &onDeath.GetGameObject()})
+        {
+            Forget(*gameObject);
+            DeleteGameObjectForTest(*gameObject);
+        }
+    }
 }
 
 } // namespace
