@@ -430,6 +430,10 @@ void KitActor::ApplyMassToBody()
     const int gyroscopic = BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
     const bool tooHeavy = std::max({m_Inertia.x, m_Inertia.y, m_Inertia.z}) > kLargestGyroscopicInertia;
     m_Body->setFlags(tooHeavy ? (m_Body->getFlags() & ~gyroscopic) : (m_Body->getFlags() | gyroscopic));
+    // Bullet's gravity force is the new mass times the gravity: it may leave
+    // the float range now, or come back into it.
+    if (GravityForceOverflows() != m_KitGravity)
+        ApplyBodyGravity();
 }
 
 bool KitActor::SetMass(float mass)
@@ -613,16 +617,7 @@ void KitActor::ApplyBodyFlags()
 {
     if (m_Body == nullptr)
         return;
-    if (m_BodyFlags & kKitBodyDisableGravity)
-    {
-        m_Body->setFlags(m_Body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-        m_Body->setGravity(btVector3(0, 0, 0));
-    }
-    else
-    {
-        m_Body->setFlags(m_Body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
-        m_Body->setGravity(ToBt(m_Scene.GetGravity()));
-    }
+    ApplyBodyGravity();
     m_Body->setLinearFactor(btVector3((m_BodyFlags & kKitBodyFrozenPositionX) ? 0 : 1, (m_BodyFlags & kKitBodyFrozenPositionY) ? 0 : 1,
                                       (m_BodyFlags & kKitBodyFrozenPositionZ) ? 0 : 1));
     m_Body->setAngularFactor(btVector3((m_BodyFlags & kKitBodyFrozenRotationX) ? 0 : 1, (m_BodyFlags & kKitBodyFrozenRotationY) ? 0 : 1,
@@ -656,7 +651,42 @@ void KitActor::ApplyBodyFlags()
 void KitActor::ApplyGravity()
 {
     if (m_Body != nullptr && (m_BodyFlags & kKitBodyDisableGravity) == 0)
+        ApplyBodyGravity();
+}
+
+bool KitActor::GravityForceOverflows() const
+{
+    if (m_Body == nullptr || m_Body->getInvMass() == 0.0F || (m_BodyFlags & kKitBodyDisableGravity) != 0)
+        return false;
+    // Bullet works the force out from the mass it was given and from its inverse.
+    const btVector3 gravity = ToBt(m_Scene.GetGravity());
+    return !IsFinite(FromBt(gravity * m_Mass)) || !IsFinite(FromBt(gravity * (1.0F / m_Body->getInvMass())));
+}
+
+void KitActor::ApplyBodyGravity()
+{
+    const bool disabled = (m_BodyFlags & kKitBodyDisableGravity) != 0;
+    m_KitGravity = !disabled && GravityForceOverflows();
+    if (disabled || m_KitGravity)
+    {
+        m_Body->setFlags(m_Body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        m_Body->setGravity(btVector3(0, 0, 0));
+    }
+    else
+    {
+        m_Body->setFlags(m_Body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
         m_Body->setGravity(ToBt(m_Scene.GetGravity()));
+    }
+}
+
+btVector3 KitActor::KitGravityChange(float dt) const
+{
+    // An acceleration: the mass plays no part. A locked axis gains nothing
+    // (not even the NaN of an infinite change times its zero factor).
+    const btVector3 change = ToBt(m_Scene.GetGravity()) * dt;
+    const btVector3& factor = m_Body->getLinearFactor();
+    return btVector3(factor.x() != 0.0F ? change.x() * factor.x() : 0.0F, factor.y() != 0.0F ? change.y() * factor.y() : 0.0F,
+                     factor.z() != 0.0F ? change.z() * factor.z() : 0.0F);
 }
 
 void KitActor::ChangeBodyFlags(uint32_t flags)
@@ -728,6 +758,7 @@ bool KitActor::BeforeTick(float dt, bool gravityApplied)
 {
     if (m_Body == nullptr)
         return false;
+    btVector3 startLinear = m_Body->getLinearVelocity();
     if (IsSimulatedBody() && m_Body->isActive())
     {
         // Damping of any size: exact exponential decay over the step.
@@ -748,6 +779,37 @@ bool KitActor::BeforeTick(float dt, bool gravityApplied)
         // float range turns into NaN there for good, so it is limited first.
         if (!std::isfinite(m_Body->getAngularVelocity().length2()))
             LimitAngularSpeed();
+        // The speed the tick starts with, before gravity's part of it.
+        startLinear = m_Body->getLinearVelocity();
+        // Bullet's gravity force over the tick (in the summed force once
+        // applied) could take a speed near the float limit past it: the kit
+        // pulls such a body itself from now on, as it does a body whose force overflows.
+        if (!m_KitGravity && m_InWorld && (m_BodyFlags & kKitBodyDisableGravity) == 0 &&
+            !IsFinite(FromBt(startLinear + m_Body->getGravity() * m_Body->getLinearFactor() * m_Body->getInvMass() * dt)))
+        {
+            if (gravityApplied)
+                m_Body->clearGravity();
+            m_KitGravity = true;
+            m_Body->setFlags(m_Body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            m_Body->setGravity(btVector3(0, 0, 0));
+        }
+        if (m_KitGravity && m_InWorld)
+        {
+            // Speed of any size gains gravity's change up to the float
+            // limit, and is held there (said once while it is).
+            btVector3 linear = startLinear + KitGravityChange(dt);
+            const bool held = !IsFinite(FromBt(linear));
+            if (held)
+            {
+                for (int k = 0; k < 3; ++k)
+                    linear[k] = std::clamp(linear[k], -kKitLargestFloat, kKitLargestFloat);
+                if (!m_GravityLimitReported)
+                    KIT_ERROR(kKitErrorInvalidParameter,
+                              "gravity would make the body's speed leave the float range: it is held at the largest float");
+            }
+            m_GravityLimitReported = held;
+            m_Body->setLinearVelocity(linear);
+        }
         // A push checked as a second of force can still overflow over a
         // longer tick: the pushes are dropped, the body keeps its gravity.
         if (!MotionStaysFinite(dt))
@@ -758,7 +820,7 @@ bool KitActor::BeforeTick(float dt, bool gravityApplied)
             KIT_ERROR(kKitErrorInvalidParameter, "force would make the body's motion leave the float range");
         }
     }
-    m_TickStartLinear = m_Body->getLinearVelocity();
+    m_TickStartLinear = startLinear;
     m_TickStartAngular = m_Body->getAngularVelocity();
     m_TickStartStamp = m_Scene.m_TickStamp;
     return IsKinematic() || m_Body->isActive();
@@ -920,10 +982,10 @@ void KitActor::ApplyForceAtPoint(const btVector3& force, const btVector3& point)
     m_Body->applyForce(force, point - m_Body->getCenterOfMassPosition());
 }
 
-void KitActor::ApplyImpulseAtPoint(const btVector3& impulse, const btVector3& point)
+bool KitActor::ApplyImpulseAtPoint(const btVector3& impulse, const btVector3& point, bool report)
 {
     if (!IsSimulatedBody())
-        return;
+        return true;
     // A wheel's or spring's push from finite settings can still overflow (a
     // suspension target near the float limit): Bullet would carry the NaN
     // speed on. It is dropped, as an overflowing push is.
@@ -933,9 +995,11 @@ void KitActor::ApplyImpulseAtPoint(const btVector3& impulse, const btVector3& po
     const btVector3 angular = m_Body->getAngularVelocity() + m_Body->getInvInertiaTensorWorld() * r.cross(push) * m_Body->getAngularFactor();
     if (!IsFinite(FromBt(linear)) || !IsFinite(FromBt(angular)))
     {
-        KIT_ERROR(kKitErrorInvalidParameter, "force would make the body's motion leave the float range");
-        return;
+        if (report)
+            KIT_ERROR(kKitErrorInvalidParameter, "force would make the body's motion leave the float range");
+        return false;
     }
     m_Body->activate(true);
     m_Body->applyImpulse(impulse, r);
+    return true;
 }

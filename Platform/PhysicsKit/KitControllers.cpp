@@ -315,10 +315,16 @@ private:
     std::vector<KitController*> m_Controllers;
 };
 
+// A motion's length in double: the float square of a component past 1.8e19 overflows.
+double KitMotionLength(const btVector3& v)
+{
+    return std::sqrt(double(v.x()) * v.x() + double(v.y()) * v.y() + double(v.z()) * v.z());
+}
+
 bool KitController::SweepFrom(btVector3& position, const btVector3& motion, uint32_t groups, KitScene::SweepHit& hit) const
 {
-    const float length = motion.length();
-    if (length <= 0.0F)
+    const double length = KitMotionLength(motion);
+    if (length <= 0.0)
         return false;
     const btTransform from(btQuaternion::getIdentity(), position);
     const btTransform to(btQuaternion::getIdentity(), position + motion);
@@ -327,8 +333,11 @@ bool KitController::SweepFrom(btVector3& position, const btVector3& motion, uint
         position += motion;
         return false;
     }
-    const float travel = std::max(0.0F, hit.fraction * length - kContactGap);
-    position += motion * (travel / length);
+    // In double: the travel of a long motion over its length is the hit's
+    // fraction less the gap, which float lengths past 1.8e19 (their squares
+    // overflow) turned into infinity over infinity.
+    const double travel = std::max(0.0, double(hit.fraction) * length - double(kContactGap));
+    position += motion * static_cast<float>(travel / length);
     return true;
 }
 
@@ -385,7 +394,8 @@ void KitController::RecoverFromOverlaps(uint32_t groups)
 uint32_t KitController::Move(const Vector3f& displacement, uint32_t activeGroups, float minDistance, float sharpness)
 {
     const btVector3 move = ToBt(displacement);
-    const float length = move.length();
+    const double exactLength = KitMotionLength(move);
+    const float length = static_cast<float>(std::min(exactLength, double(kKitLargestFloat)));
     if (!IsFinite(displacement) || length < minDistance || length <= 0.0F)
         return 0;
     // A target beyond the float range would leave the capsule at infinity.
@@ -395,7 +405,8 @@ uint32_t KitController::Move(const Vector3f& displacement, uint32_t activeGroups
         return 0;
     }
     RecoverFromOverlaps(activeGroups);
-    const btVector3 direction = move / length;
+    const btVector3 direction(static_cast<float>(move.x() / exactLength), static_cast<float>(move.y() / exactLength),
+                              static_cast<float>(move.z() / exactLength));
     const btVector3 up(0, 1, 0);
     const float vertical = move.dot(up);
     const btVector3 sideways = move - up * vertical;

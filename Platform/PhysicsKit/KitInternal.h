@@ -337,6 +337,9 @@ public:
     float m_MotorTorque = 0.0F, m_BrakeTorque = 0.0F, m_SteerAngle = 0.0F;
     float m_Compression = 0.0F;
     float m_WheelSpeed = 0.0F; // radians per second about the axle
+    // A wheel's push was dropped in its last tick, and said so: said once
+    // while it goes on tick after tick.
+    bool m_WheelPushRefused = false;
     btTransform m_BtOffset; // Bullet shape frame relative to the kit shape frame (height fields are centred)
     const uint32_t m_Serial = KitNextShapeSerial();
 
@@ -430,7 +433,9 @@ public:
     const btTransform& GetComOffset() const { return m_ComOffset; }
     // Simulated bodies only: a force at a world point for the present tick.
     void ApplyForceAtPoint(const btVector3& force, const btVector3& point);
-    void ApplyImpulseAtPoint(const btVector3& impulse, const btVector3& point);
+    // False, and said unless `report` is false, for a push that would make
+    // the motion leave the float range (it is dropped).
+    bool ApplyImpulseAtPoint(const btVector3& impulse, const btVector3& point, bool report = true);
     bool IsKinematic() const { return m_Body != nullptr && (m_BodyFlags & kKitBodyKinematic) != 0; }
     bool IsSimulatedBody() const { return m_Body != nullptr && (m_BodyFlags & kKitBodyKinematic) == 0; }
     btCollisionObject* GetObject() const { return m_Object.get(); }
@@ -447,6 +452,7 @@ public:
     void NoteStepStart();
     PhysicsKitPose GetPoseBeforeStep() const override;
     void ApplyKinematicTarget();
+    // The scene's gravity changed.
     void ApplyGravity();
     // Bullet's swept sphere follows the smallest skeleton of the body's shapes.
     // Only after a change of shapes, skeletons, flags, filters or the SDK's switch.
@@ -532,6 +538,13 @@ public:
 private:
 
     void ApplyBodyFlags();
+    // Hands the body's gravity to Bullet as a force of its mass (the usual
+    // way), or, where that force leaves the float range, to the kit's tick.
+    void ApplyBodyGravity();
+    // Bullet's force of the mass times the scene's gravity is not finite.
+    bool GravityForceOverflows() const;
+    // Gravity's change of speed over the tick, for a body the kit pulls itself.
+    btVector3 KitGravityChange(float dt) const;
     void ApplyMassToBody();
     void ChangeBodyFlags(uint32_t flags);
     bool ApplyAsForce(const btVector3& value, int32_t mode, bool wakeUp, bool torque);
@@ -553,6 +566,12 @@ private:
     btTransform m_ActorInComFrame;  // its inverse
 
     float m_Mass = 0.0F;
+    // Bullet's gravity force for the body leaves the float range (a huge
+    // mass or gravity): Bullet's gravity is off for it, and the kit adds
+    // the gravity's change of speed at each tick's start instead.
+    bool m_KitGravity = false;
+    // The speed was held at the float limit against gravity, and said so.
+    bool m_GravityLimitReported = false;
     Vector3f m_Inertia;
     float m_SleepLinearVelocity = -1.0F, m_SleepAngularVelocity = -1.0F;
     btTransform m_KinematicTarget;
@@ -589,6 +608,9 @@ public:
     PhysicsKitJointDesc m_Desc;
     int32_t m_State = kKitJointSimulating;
     bool m_BreakReported = false;
+    // The soft range's spring push was dropped in the last tick, and said so:
+    // it is said once while it goes on tick after tick.
+    bool m_SpringPushRefused = false;
 
 private:
     btTransform FrameInBody(int index) const;
@@ -642,17 +664,38 @@ public:
         bool operator<(const AnisotropicPoint& o) const { return point < o.point; }
     };
 
+    // A new step. Overflowing solves are told of once while they go on
+    // step after step, and again after a step without one.
+    void NoteStepStart()
+    {
+        if (!m_OverflowInStep)
+            m_OverflowReported = false;
+        m_OverflowInStep = false;
+    }
+
 protected:
     btScalar solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
                                           btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info,
                                           btIDebugDraw* debugDrawer) override;
+    // Before Bullet writes the solve back: a group whose solve left the
+    // float range is left unsolved for the tick (see DropGroupSolve).
+    btScalar solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int numBodies, const btContactSolverInfo& info) override;
 
 private:
     // The iteration count a group of the scene's bodies is solved with (0: Bullet's own).
     uint32_t GroupIterations(btCollisionObject* const* bodies, int numBodies) const;
 
+    // Whether the speeds and pushes the solve would write back are all finite.
+    bool GroupSolveStaysFinite(const btContactSolverInfo& info) const;
+    // Every impulse of the group's rows, and what they changed of its bodies, undone.
+    void DropGroupSolve();
+    // Takes out of the simulation the group's bodies whose motion over the tick leaves the float range.
+    void HoldBodiesTheTickWouldCarryOutOfRange(const btContactSolverInfo& info);
+
     const KitScene& m_Scene;
     std::vector<AnisotropicPoint> m_Anisotropic; // sorted by point
+    bool m_OverflowReported = false;
+    bool m_OverflowInStep = false;
 };
 
 // How two values of a pair of materials combine under a combine mode.

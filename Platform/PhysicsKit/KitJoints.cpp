@@ -13,6 +13,8 @@
 // on holds its range by the spring alone.
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include "Platform/PhysicsKit/KitInternal.h"
 
@@ -436,6 +438,12 @@ void KitJoint::Build()
             ApplyD6(*c);
         m_Constraint = std::move(c);
     }
+    // The kit breaks joints itself (CheckBreak). Bullet turns a constraint
+    // off for good, without a word, once a row's impulse reaches its
+    // threshold, which is the largest float: a row held at its limit of
+    // plus or minus the largest float (a body near the float limit of speed)
+    // reached it, and the joint went on as if simulating but held nothing.
+    m_Constraint->setBreakingImpulseThreshold(std::numeric_limits<float>::infinity());
     if (m_Desc.maxForce < kKitLargestFloat || m_Desc.maxTorque < kKitLargestFloat)
     {
         m_Constraint->setJointFeedback(&m_Feedback);
@@ -657,6 +665,7 @@ void KitJoint::BeforeTick(float dt)
         else
             ApplySoftLimits(*sixDof, dt);
     }
+    const bool refusedBefore = std::exchange(m_SpringPushRefused, false);
     if (!m_Constraint || m_Desc.type != kKitJointDistance || (m_Desc.distanceFlags & kKitDistanceSpringEnabled) == 0 ||
         !(m_Desc.distanceSpring.spring > 0.0F))
         return;
@@ -684,10 +693,14 @@ void KitJoint::BeforeTick(float dt)
     };
     const float separating = (velocityAt(a1, p1) - velocityAt(a0, p0)).dot(n);
     const float force = m_Desc.distanceSpring.spring * stretch + m_Desc.distanceSpring.damper * separating;
+    // A push too strong for the bodies is dropped at every tick it comes
+    // back (a stiff spring stretched far): said at the first of them only.
+    bool refused = false;
     if (a0 != nullptr && a0->IsSimulatedBody())
-        a0->ApplyImpulseAtPoint(n * (force * dt), p0);
+        refused = !a0->ApplyImpulseAtPoint(n * (force * dt), p0, !refusedBefore);
     if (a1 != nullptr && a1->IsSimulatedBody())
-        a1->ApplyImpulseAtPoint(n * (-force * dt), p1);
+        refused = !a1->ApplyImpulseAtPoint(n * (-force * dt), p1, !refusedBefore && !refused) || refused;
+    m_SpringPushRefused = refused;
 }
 
 bool KitJoint::CheckBreak(float& force)

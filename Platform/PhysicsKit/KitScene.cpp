@@ -518,6 +518,7 @@ bool KitScene::Simulate(float dt)
         return false;
     }
     RefreshFiltersIfDirty();
+    m_Solver->NoteStepStart();
     // Contacts approaching slower than the bounce threshold do not bounce.
     m_World->getSolverInfo().m_restitutionVelocityThreshold = std::fabs(m_SDK.m_BounceThreshold);
     // The skin width is the penetration the solver leaves alone, so resting bodies sink by it.
@@ -555,8 +556,15 @@ bool KitScene::Simulate(float dt)
     // scene with cloth keeps the tick's own start.) In either, the kinematic
     // bodies start at the tick itself: Bullet gives them their speeds
     // towards their targets after this pass, just before the tick.
+    // Bullet counts a fixed step's ticks in an int, from the time left over
+    // plus the step: past 2^31 ticks the count overflowed, no tick ran, and
+    // its clock kept the step's time, so that no later step ran a tick either.
+    // A step runs m_MaxIterations ticks at most and the rest of its time is
+    // dropped anyway: a step of more than 2^20 ticks hands Bullet 2^20 ticks' time.
+    constexpr float kMostTicksOfAStep = 1048576.0F;
+    const float stepTime = m_TimeStepMethod == kKitTimeStepFixed ? std::min(dt, m_MaxTimestep * kMostTicksOfAStep) : dt;
     const float firstFixedTick = !oneTick && dt > 0.0F && m_TimeStepMethod == kKitTimeStepFixed && m_Cloths.empty()
-                                     ? static_cast<const KitWorld&>(*m_World).FirstTickOfStep(dt, (int)m_MaxIterations, m_MaxTimestep)
+                                     ? static_cast<const KitWorld&>(*m_World).FirstTickOfStep(stepTime, (int)m_MaxIterations, m_MaxTimestep)
                                      : 0.0F;
     const bool startsTick = oneTick || firstFixedTick > 0.0F;
     const float startedTick = oneTick ? dt : firstFixedTick;
@@ -587,7 +595,7 @@ bool KitScene::Simulate(float dt)
     else if (m_TimeStepMethod == kKitTimeStepVariable)
         m_World->stepSimulation(dt, 0);
     else
-        m_World->stepSimulation(dt, (int)m_MaxIterations, m_MaxTimestep);
+        m_World->stepSimulation(stepTime, (int)m_MaxIterations, m_MaxTimestep);
     ORVEL_ASSERT(!m_TickStarted, "the step started a tick that Bullet did not run");
     if (m_TicksInStep == 0)
         ClearMovedActors();

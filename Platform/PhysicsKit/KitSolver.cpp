@@ -201,3 +201,102 @@ btScalar KitSolver::solveGroupCacheFriendlySetup(btCollisionObject** bodies, int
     }
     return result;
 }
+
+namespace
+{
+bool SolverVectorFinite(const btVector3& v)
+{
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
+
+void ClearRowImpulses(btConstraintArray& rows)
+{
+    for (int i = 0; i < rows.size(); ++i)
+    {
+        rows[i].m_appliedImpulse = 0.0F;
+        rows[i].m_appliedPushImpulse = 0.0F;
+    }
+}
+} // namespace
+
+// The sequential impulse solve works in floats: the rows of a body near the
+// float limit of speed (a joint holding it, a contact beside it) sum their
+// impulses past the range, and their infinities meet as NaN, which Bullet
+// would write into every body of the group for good.
+bool KitSolver::GroupSolveStaysFinite(const btContactSolverInfo& info) const
+{
+    for (int i = 0; i < m_tmpSolverBodyPool.size(); ++i)
+    {
+        const btSolverBody& b = m_tmpSolverBodyPool[i];
+        if (b.m_originalBody == nullptr)
+            continue;
+        // The sums Bullet's write-back makes.
+        if (!SolverVectorFinite(b.m_linearVelocity + b.m_deltaLinearVelocity + b.m_externalForceImpulse) ||
+            !SolverVectorFinite(b.m_angularVelocity + b.m_deltaAngularVelocity + b.m_externalTorqueImpulse))
+            return false;
+        if (info.m_splitImpulse && (!SolverVectorFinite(b.m_pushVelocity) || !SolverVectorFinite(b.m_turnVelocity * info.m_splitImpulseTurnErp)))
+            return false;
+    }
+    return true;
+}
+
+void KitSolver::DropGroupSolve()
+{
+    // The bodies keep the speeds they began the tick with, and what their
+    // own forces add where that stays finite (the kit has checked it does);
+    // points and joints took no impulse.
+    for (int i = 0; i < m_tmpSolverBodyPool.size(); ++i)
+    {
+        btSolverBody& b = m_tmpSolverBodyPool[i];
+        b.m_deltaLinearVelocity.setZero();
+        b.m_deltaAngularVelocity.setZero();
+        b.m_pushVelocity.setZero();
+        b.m_turnVelocity.setZero();
+        if (!SolverVectorFinite(b.m_linearVelocity + b.m_externalForceImpulse))
+            b.m_externalForceImpulse.setZero();
+        if (!SolverVectorFinite(b.m_angularVelocity + b.m_externalTorqueImpulse))
+            b.m_externalTorqueImpulse.setZero();
+    }
+    ClearRowImpulses(m_tmpSolverContactConstraintPool);
+    ClearRowImpulses(m_tmpSolverNonContactConstraintPool);
+    ClearRowImpulses(m_tmpSolverContactFrictionConstraintPool);
+    ClearRowImpulses(m_tmpSolverContactRollingFrictionConstraintPool);
+}
+
+void KitSolver::HoldBodiesTheTickWouldCarryOutOfRange(const btContactSolverInfo& info)
+{
+    // Bullet moves each body by its speed after the solve times the tick: a
+    // long tick at a high speed (a variable step of 1e20 seconds under
+    // gravity) put it at infinity. Such a body is taken out of the
+    // simulation where it is, as one whose bounds leave the broadphase's
+    // range is, until it is given a speed again.
+    for (int i = 0; i < m_tmpSolverBodyPool.size(); ++i)
+    {
+        const btSolverBody& b = m_tmpSolverBodyPool[i];
+        if (b.m_originalBody == nullptr)
+            continue;
+        const btVector3 speed = b.m_linearVelocity + b.m_deltaLinearVelocity + b.m_externalForceImpulse;
+        if (SolverVectorFinite(b.m_worldTransform.getOrigin() + (speed + b.m_pushVelocity) * info.m_timeStep))
+            continue;
+        b.m_originalBody->forceActivationState(DISABLE_SIMULATION);
+        KIT_ERROR(kKitErrorInvalidParameter, "the tick would carry the body past the float range: it is taken out of the simulation");
+    }
+}
+
+btScalar KitSolver::solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int numBodies, const btContactSolverInfo& info)
+{
+    if (!GroupSolveStaysFinite(info))
+    {
+        DropGroupSolve();
+        m_OverflowInStep = true;
+        if (!m_OverflowReported)
+        {
+            m_OverflowReported = true;
+            KIT_ERROR(kKitErrorInvalidParameter,
+                      "the joints and contacts of bodies this fast cannot be solved within the float range: they keep their speeds for the tick");
+        }
+    }
+    // On what the solve, or its dropping, leaves the bodies.
+    HoldBodiesTheTickWouldCarryOutOfRange(info);
+    return btSequentialImpulseConstraintSolver::solveGroupCacheFriendlyFinish(bodies, numBodies, info);
+}

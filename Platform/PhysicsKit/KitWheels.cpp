@@ -11,6 +11,7 @@
 // wheel and slow it, steering turns its rolling direction about local y.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include "Platform/PhysicsKit/KitInternal.h"
 
 bool PhysicsKitTireFunction::IsValid() const
@@ -139,6 +140,7 @@ void WheelTick(KitShape& wheel, KitScene& scene, float dt)
     btRigidBody* body = actor.GetBody();
     if (!actor.IsSimulatedBody() || body == nullptr || body->getInvMass() <= 0.0F)
         return;
+    const bool refusedBefore = std::exchange(wheel.m_WheelPushRefused, false);
     const btTransform pose = wheel.GetWorldTransform();
     const btVector3 up = pose.getBasis().getColumn(1).normalized();
     const btVector3 down = -up;
@@ -159,7 +161,9 @@ void WheelTick(KitShape& wheel, KitScene& scene, float dt)
     const float closing = -pointVelocity.dot(up);
     float load = wheel.m_Suspension.spring * (compression - target) + wheel.m_Suspension.damper * closing;
     load = std::max(0.0F, load);
-    actor.ApplyImpulseAtPoint(up * (load * dt), contact);
+    // A push too strong for the body is dropped at every tick it comes back:
+    // said at the first of them only.
+    bool refused = !actor.ApplyImpulseAtPoint(up * (load * dt), contact, !refusedBefore);
 
     // The tires: rolling direction turned by the steer angle about up.
     const btVector3 forward = quatRotate(btQuaternion(up, wheel.m_SteerAngle), pose.getBasis().getColumn(2).normalized());
@@ -182,7 +186,8 @@ void WheelTick(KitShape& wheel, KitScene& scene, float dt)
     forwardForce = std::max(-std::fabs(rimSpeed - vForward) * share / dt, std::min(std::fabs(rimSpeed - vForward) * share / dt, forwardForce));
     float sideForce = -wheel.m_Lateral.Evaluate(lateralSlip);
     sideForce = std::max(-std::fabs(vSide) * share / dt, std::min(std::fabs(vSide) * share / dt, sideForce));
-    actor.ApplyImpulseAtPoint((forward * forwardForce + side * sideForce) * dt, contact);
+    refused = !actor.ApplyImpulseAtPoint((forward * forwardForce + side * sideForce) * dt, contact, !refusedBefore && !refused) || refused;
+    wheel.m_WheelPushRefused = refused;
     // Free rolling: the wheel follows the ground.
     if (wheel.m_MotorTorque == 0.0F && wheel.m_BrakeTorque == 0.0F)
         wheel.m_WheelSpeed = vForward / std::max(wheel.m_Radius, 1e-5F);

@@ -401,3 +401,46 @@ TEST_F(KitControllerTest, TheFilteredPositionEasesUpAClimbedStepBySharpness)
         EXPECT_NEAR(Where(*c).y, (float)now[1], 1e-6F) << "sharpness " << s;
     }
 }
+
+// A move longer than 1.8e19 has a float length whose square overflows: a
+// sweep of it that met a shape put the capsule at infinity over infinity,
+// NaN, and its actor refused the pose. It stops at what it meets, as a
+// short move does, and tells the hit with a finite length.
+TEST_F(KitControllerTest, AMoveTooLongForAFloatLengthStopsAtTheShapeItMeets)
+{
+    struct LongMove
+    {
+        const char* name;
+        Vector3f move;
+    };
+    const LongMove moves[] = {
+        {"1e28 towards the wall", Vector3f(1e28F, -0.05F, 0)},
+        {"the largest float towards the wall", Vector3f(3.4e38F, 0, 0)},
+        {"3e38 down onto the floor", Vector3f(0, -3e38F, 0)},
+    };
+    PhysicsKitActor* wall = kit.Static(Kit::Box(Vector3f(0.5F, 2.0F, 20.0F)), Vector3f(2.0F, 2.0F, 0));
+    ASSERT_NE(wall, nullptr);
+    for (const LongMove& m : moves)
+    {
+        SCOPED_TRACE(m.name);
+        PhysicsKitController* c = Walker(0, 0);
+        ASSERT_NE(c, nullptr);
+        hits.hits.clear();
+        c->Move(m.move, 0xFFFFFFFFu, 0.0F, 1.0F);
+        const Vector3f at = Where(*c);
+        ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
+        EXPECT_LE(at.x, 1.5F - 0.3F + 0.01F) << "never into the wall";
+        EXPECT_GT(at.y, 0.9F) << "never into the floor";
+        EXPECT_NEAR(c->GetActor()->GetGlobalPosition().x, at.x, 1e-4F) << "the actor follows";
+        ASSERT_FALSE(hits.hits.empty());
+        for (const PhysicsKitControllerShapeHit& h : hits.hits)
+        {
+            EXPECT_TRUE(std::isfinite(h.motionLength) && h.motionLength > 1e19F) << h.motionLength;
+            EXPECT_NEAR(std::sqrt(h.motionDirection.x * h.motionDirection.x + h.motionDirection.y * h.motionDirection.y +
+                                  h.motionDirection.z * h.motionDirection.z),
+                        1.0F, 1e-4F);
+        }
+        manager->ReleaseController(*c);
+    }
+    EXPECT_TRUE(kit.sink.errors.empty()) << kit.sink.errors.front();
+}

@@ -345,6 +345,45 @@ TEST(KitJointTest, ADistanceJointHoldsItsRangeHardOrThroughItsSpring)
     }
 }
 
+// A spring of 1e37 stretched a hundred units pushes with an infinite force:
+// the push is dropped at every tick, and was said at every tick, fifty
+// messages a second for as long as it lasted. It is said once while it goes
+// on; the body stays finite, and the spring pulls once it is sane again.
+TEST(KitJointTest, ADistanceSpringPushTooStrongForTheBodyIsDroppedAndSaidOnceWhileItLasts)
+{
+    Kit kit(Vector3f(0, 0, 0));
+    PhysicsKitActor* ball = kit.Dynamic(Kit::Sphere(0.25F), Vector3f(100, 0, 0));
+    PhysicsKitJointDesc desc(kKitJointDistance);
+    desc.actors[0] = ball;
+    desc.maxDistance = 1.0F;
+    desc.distanceFlags = kKitDistanceMaxEnabled | kKitDistanceSpringEnabled;
+    desc.distanceSpring.spring = 1e37F;
+    PhysicsKitJoint* rope = kit.scene->CreateJoint(desc);
+    ASSERT_NE(rope, nullptr);
+    auto refusals = [&kit] {
+        return std::count_if(kit.sink.errors.begin(), kit.sink.errors.end(), [](const std::string& e) {
+            return e.find("force would make the body's motion leave the float range") != std::string::npos;
+        });
+    };
+    kit.Step(kJointStep, 10);
+    EXPECT_EQ(refusals(), 1);
+    const Vector3f p = ball->GetGlobalPosition();
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    EXPECT_EQ(p.x, 100.0F) << "no push reached it";
+
+    desc.distanceSpring.spring = 50.0F;
+    ASSERT_TRUE(rope->LoadFromDesc(desc));
+    kit.Step(kJointStep, 10);
+    EXPECT_LT(ball->GetGlobalPosition().x, 100.0F) << "pulled in";
+    EXPECT_EQ(refusals(), 1);
+
+    // Too strong again later: said again.
+    desc.distanceSpring.spring = 1e37F;
+    ASSERT_TRUE(rope->LoadFromDesc(desc));
+    kit.Step(kJointStep, 10);
+    EXPECT_EQ(refusals(), 2);
+}
+
 TEST(KitJointTest, JointsBreakByForceOrByTorqueApartAndTheReportMayReleaseThem)
 {
     const struct

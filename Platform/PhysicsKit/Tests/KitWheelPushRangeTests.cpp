@@ -8,8 +8,9 @@
 
 // A target near the float limit asks the spring for an infinite load: the
 // car's speed turned to NaN in the first tick. The push is dropped with the
-// message of an overflowing push, and the car, left without its suspension,
-// settles on the ground with speeds that are numbers.
+// message of an overflowing push (once, not at each of the fifty ticks it
+// comes back), and the car, left without its suspension, settles on the
+// ground with speeds that are numbers.
 TEST(KitWheelPushRange, ASuspensionPushBeyondTheFloatRangeIsDroppedAndTheCarStaysFinite)
 {
     PhysicsKitTestScene kit;
@@ -32,4 +33,5 @@ TEST(KitWheelPushRange, ASuspensionPushBeyondTheFloatRangeIsDroppedAndTheCarStay
     EXPECT_NEAR(car->GetGlobalPosition().y, 0.25F, 0.05F) << "the box on the ground";
     ASSERT_FALSE(kit.sink.errors.empty());
     EXPECT_NE(kit.sink.errors[0].find("force would make the body's motion leave the float range"), std::string::npos) << kit.sink.errors[0];
+    EXPECT_EQ(kit.sink.errors.size(), 1u) << "said once while it goes on";
 }

@@ -381,11 +381,30 @@ uint32_t CharacterController::Move(const Vector3f& displacement)
         m_FallSpeed = 0.0F;
     double position[3];
     m_Controller->GetFilteredPosition(position);
+    Transform* transform = gameObject.GetTransform();
+    if (transform == nullptr)
+        return flags;
+    // The Transform goes where its centre lands on the capsule. A centre
+    // whose scaled offset leaves the float range (a scale near the float
+    // limit) would put it at infinity or NaN for good: it keeps its place,
+    // said once while that goes on (a log handler may destroy the controller).
+    const Vector3f target =
+        transform->ComputePositionForLocalPoint(Vector3f((float)position[0], (float)position[1], (float)position[2]), m_Center);
+    if (!IsFiniteVector(target))
+    {
+        if (!m_PlacementRefused)
+        {
+            m_PlacementRefused = true;
+            ErrorStringObject("CharacterController center is beyond the float range at this scale; the Transform keeps its place.",
+                              GetInstanceID());
+        }
+        return flags;
+    }
+    m_PlacementRefused = false;
     // The controller does not answer its own Transform write.
     MessageRegistry& registry = GetMessageRegistry();
     registry.SetHandlerEnabled(kClassID, kOnTransformChanged.messageID, false);
-    if (Transform* transform = gameObject.GetTransform())
-        transform->MoveLocalPointTo(Vector3f((float)position[0], (float)position[1], (float)position[2]), m_Center);
+    transform->SetPosition(target);
     registry.SetHandlerEnabled(kClassID, kOnTransformChanged.messageID, true);
     return flags;
 }

@@ -72,6 +72,8 @@ private:
     PhysicsKitController* m_Controller = nullptr;
     bool m_DetectCollisions = true;
     float m_FallSpeed = 0.0F;
+    // A move could not place the Transform (its centre's scaled offset is past the float range), and said so.
+    bool m_PlacementRefused = false;
     float m_Height = 2.0F;
     float m_Radius = 0.3F;
     float m_SlopeLimit = 45.0F;

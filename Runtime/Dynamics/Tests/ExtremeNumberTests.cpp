@@ -1,7 +1,9 @@
 // Finite values whose sums leave the float range, a non-finite gravity or
-// controller centre, and a body too fast for Bullet's bounds: each is refused
-// with a message (or the body brought back), and the body, controller or
-// manager keeps what it had and goes on working through the real fixed steps.
+// controller centre, a body too fast for Bullet's bounds, a body or gravity
+// whose product is past the float range, and a jointed body near the float
+// limit of speed: each is refused with a message (or the body brought back or
+// simulated within the range), and the body, controller or manager keeps what
+// it had and goes on working through the real fixed steps.
 #include <cmath>
 #include <limits>
 #include <string>
@@ -66,6 +68,100 @@ TEST_F(ExtremeNumberTest, PushesWhoseMotionWouldOverflowAreRefusedAndTheBodyKeep
         FixedSteps(3);
         EXPECT_LT(TransformOf(object).GetPosition().y, height);
         place += 10.0F;
+    }
+}
+
+// Bullet pulls a body with its mass times the gravity: a mass of 3e38, or a
+// gravity of -3e38 from the setter on a body of 2, made that force infinite,
+// and the body's place and speed went to -inf at the first fixed step. Each
+// now falls as a body of mass 1 beside it does, and no push is blamed.
+TEST_F(ExtremeNumberTest, AHeavyBodyOrAHugeGravityFallsAsALightBodyDoesWithFiniteMotion)
+{
+    struct HeavyCase
+    {
+        const char* name;
+        float mass;
+        Vector3f gravity;
+    };
+    const HeavyCase cases[] = {
+        {"mass 3e38", kExtremeHuge, Vector3f(0, -9.81F, 0)},
+        {"gravity -3e38 on mass 2", 2.0F, Vector3f(0, -kExtremeHuge, 0)},
+    };
+    float place = 0.0F;
+    for (const HeavyCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Log.Clear();
+        m_Manager->SetGravity(c.gravity);
+        GameObject& lightObject = MakeObject("Light", Vector3f(place, 5, 0));
+        AddComponent<SphereCollider>(lightObject);
+        Rigidbody& light = AddComponent<Rigidbody>(lightObject);
+        GameObject& heavyObject = MakeObject("Heavy", Vector3f(place + 10, 5, 0));
+        AddComponent<SphereCollider>(heavyObject);
+        Rigidbody& heavy = AddComponent<Rigidbody>(heavyObject);
+        heavy.SetMass(c.mass);
+        place += 100.0F;
+        for (int i = 0; i < 3; ++i)
+        {
+            FixedSteps(1);
+            const Vector3f position = TransformOf(heavyObject).GetPosition();
+            ASSERT_TRUE(IsFiniteVector(position)) << "step " << i;
+            ASSERT_TRUE(IsFiniteVector(heavy.GetVelocity())) << "step " << i;
+            EXPECT_FLOAT_EQ(heavy.GetVelocity().y, light.GetVelocity().y) << "step " << i;
+            EXPECT_FLOAT_EQ(position.y, TransformOf(lightObject).GetPosition().y) << "step " << i;
+        }
+        EXPECT_LT(TransformOf(heavyObject).GetPosition().y, 5.0F) << "it fell";
+        EXPECT_EQ(CountLogged("force would make the body's motion leave the float range"), 0) << "no push was given";
+    }
+}
+
+// A body held by a joint, touching another body, given a speed of -3e38 and
+// then a new scale: Bullet's float solve summed the joint's and the
+// contact's impulses past the range and both bodies turned to NaN at the
+// next fixed step. They stay finite (the solve is left out for such a tick,
+// with a message), for every kind of joint.
+TEST_F(ExtremeNumberTest, AJointedBodyGivenASpeedNearTheFloatLimitStaysFiniteBesideABodyItTouches)
+{
+    struct JointKind
+    {
+        const char* name;
+        Joint& (*add)(GameObject&);
+    };
+    const JointKind kinds[] = {
+        {"FixedJoint", [](GameObject& o) -> Joint& { return AddComponent<FixedJoint>(o); }},
+        {"HingeJoint", [](GameObject& o) -> Joint& { return AddComponent<HingeJoint>(o); }},
+        {"CharacterJoint", [](GameObject& o) -> Joint& { return AddComponent<CharacterJoint>(o); }},
+    };
+    float place = 0.0F;
+    for (const JointKind& kind : kinds)
+    {
+        SCOPED_TRACE(kind.name);
+        m_Log.Clear();
+        // The box sits 3 along x of its body, touching the other body's box there.
+        GameObject& held = MakeObject("Held", Vector3f(place, 5, 0));
+        AddComponent<BoxCollider>(held).SetCenter(Vector3f(3, 0, 0));
+        Rigidbody& body = AddComponent<Rigidbody>(held);
+        GameObject& beside = MakeObject("Beside", Vector3f(place + 2, 5, 0));
+        AddComponent<BoxCollider>(beside);
+        Rigidbody& other = AddComponent<Rigidbody>(beside);
+        place += 1000.0F;
+        Joint& joint = kind.add(held);
+        joint.SetAnchor(Vector3f(3, 1, 0));
+        joint.AwakeAfterLoad(kAwakeFromCode);
+        ASSERT_NE(joint.GetKitJoint(), nullptr);
+        FixedSteps(1);
+        body.SetVelocity(Vector3f(-kExtremeHuge, 0, 0));
+        TransformOf(held).SetLocalScale(Vector3f(2, 2, 2));
+        for (int i = 0; i < 3; ++i)
+        {
+            FixedSteps(1);
+            ASSERT_TRUE(IsFiniteVector(TransformOf(held).GetPosition())) << "step " << i;
+            ASSERT_TRUE(IsFiniteVector(body.GetVelocity())) << "step " << i;
+            ASSERT_TRUE(IsFiniteVector(body.GetAngularVelocity())) << "step " << i;
+            ASSERT_TRUE(IsFiniteVector(TransformOf(beside).GetPosition())) << "step " << i;
+            ASSERT_TRUE(IsFiniteVector(other.GetVelocity())) << "step " << i;
+        }
+        EXPECT_EQ(CountLogged("cannot be solved within the float range"), 1);
     }
 }
 
@@ -152,6 +248,34 @@ TEST_F(ExtremeNumberTest, ANonFiniteControllerCenterIsRefusedAndMovesKeepTheTran
     controller.Move(Vector3f(1, 0, 0));
     EXPECT_TRUE(IsFiniteVector(TransformOf(object).GetPosition()));
     EXPECT_NEAR(TransformOf(object).GetPosition().x, before.x + 2.0F, 1e-3F);
+}
+
+// A finite centre whose offset at the Transform's scale is past the float
+// range (1e6 along x at a scale of 3e38): the move placed the Transform at
+// NaN for good. It keeps its place, says so once while that goes on, and
+// follows its controller again once the scale is sane.
+TEST_F(ExtremeNumberTest, AControllerWhoseScaledCenterIsBeyondTheFloatRangeKeepsItsTransformFinite)
+{
+    GameObject& object = MakeObject("Walker", Vector3f(3, 5, 0));
+    CharacterController& controller = AddComponent<CharacterController>(object);
+    controller.SetCenter(Vector3f(1e6F, 0, 0));
+    TransformOf(object).SetLocalScale(Vector3f(kExtremeHuge, 1, 1));
+    const Vector3f before = TransformOf(object).GetPosition();
+    const char* const refusal = "CharacterController center is beyond the float range at this scale";
+    for (int i = 0; i < 2; ++i)
+    {
+        controller.Move(Vector3f(0, 0, -1));
+        ASSERT_TRUE(IsFiniteVector(TransformOf(object).GetPosition())) << "move " << i;
+        EXPECT_EQ(TransformOf(object).GetPosition(), before) << "move " << i;
+    }
+    EXPECT_EQ(CountLogged(refusal), 1);
+
+    TransformOf(object).SetLocalScale(Vector3f(1, 1, 1));
+    TransformOf(object).SetPosition(Vector3f(3, 5, 0));
+    controller.Move(Vector3f(0, 0, -1));
+    EXPECT_NEAR(TransformOf(object).GetPosition().z, -1.0F, 1e-3F);
+    EXPECT_TRUE(IsFiniteVector(TransformOf(object).GetPosition()));
+    EXPECT_EQ(CountLogged(refusal), 1);
 }
 
 // A collider's centre from a script that is not finite is refused for every
