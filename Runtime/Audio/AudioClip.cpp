@@ -494,13 +494,19 @@ AudioKitChannel AudioClip::CreateChannel()
         channel = PlayPaused(m_Sound);
     else if (m_FromDownload && m_StreamingDownload)
     {
+        // A refusal is logged, and a script log handler may destroy this clip
+        // there: nothing of it is touched after one.
         ReleaseSounds();
-        m_Sound = CreateSound();
+        AudioKitSound* sound = CreateSound();
+        if (sound == nullptr)
+            return channel;
+        m_Sound = sound;
         channel = PlayPaused(m_Sound);
     }
     else
         channel = CreateStreamChannel();
-    ApplyChannelMode(channel);
+    if (!channel.IsNull())
+        ApplyChannelMode(channel);
     return channel;
 }
 
@@ -508,8 +514,13 @@ AudioKitChannel AudioClip::CreateStreamChannel()
 {
     if (!m_UseHardware)
         return PlayStreamInstance();
+    // As for a streamed download: nothing of the clip is touched after a
+    // logged refusal.
     ReleaseSounds();
-    m_Sound = CreateSound();
+    AudioKitSound* sound = CreateSound();
+    if (sound == nullptr)
+        return AudioKitChannel();
+    m_Sound = sound;
     return PlayPaused(m_Sound);
 }
 
@@ -526,11 +537,19 @@ AudioKitChannel AudioClip::PlayStreamInstance()
         if (!instance.channel.IsNull())
             return instance.channel;
     }
-    // Every stream is busy: one more decoder.
+    // Every stream is busy: one more decoder, kept only when it got a
+    // channel. The kit refuses a play while more important ones hold every
+    // channel; a decoder (and its thread) kept per refused play would pile
+    // up for as long as the clip lives.
     AudioKitSound* sound = CreateSound();
     if (sound == nullptr)
         return AudioKitChannel();
     AudioKitChannel channel = PlayPaused(sound);
+    if (channel.IsNull() && !m_StreamInstances.empty())
+    {
+        sound->Release();
+        return channel;
+    }
     m_StreamInstances.push_back(StreamInstance{sound, channel});
     if (m_Sound == nullptr)
         m_Sound = sound;
@@ -541,13 +560,9 @@ bool AudioClip::EnsureSound()
 {
     if (!m_FromDownload || m_LoadState == kLoaded)
         return true;
-    if (!LoadSound())
-    {
-        m_LoadState = kNotLoaded;
-        return false;
-    }
-    m_LoadState = kLoaded;
-    return true;
+    // Still not loaded when this fails. The refusal is logged, and a script
+    // log handler may destroy this clip there: it is not touched afterwards.
+    return LoadSound();
 }
 
 void AudioClip::Set3D(bool is3D)

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/Threads.h"
 #include "Runtime/Durnex/DurnexBehaviour.h"
@@ -98,7 +99,19 @@ void AudioCustomFilter::CreateDSP()
 AudioKitDSP* AudioCustomFilter::GetOrCreateDSP()
 {
     if (m_DSP == nullptr)
+    {
+        if (m_Behaviour == nullptr)
+        {
+            CreateDSP();
+            return m_DSP;
+        }
+        // The kit's refusal is logged, and a script log handler may destroy
+        // the behaviour there, and this filter with it.
+        const ObjectLifeCheck life(*m_Behaviour);
         CreateDSP();
+        if (!life.IsAlive())
+            return nullptr;
+    }
     return m_DSP;
 }
 

@@ -39,7 +39,14 @@ void AudioFilter::CreateDSP()
 AudioKitDSP* AudioFilter::GetDSP()
 {
     if (m_DSP == nullptr)
+    {
+        // The kit's refusal is logged, and a script log handler may destroy
+        // this filter there: it has no unit then.
+        const ObjectLifeCheck life(*this);
         CreateDSP();
+        if (!life.IsAlive())
+            return nullptr;
+    }
     return m_DSP;
 }
 
@@ -59,14 +66,24 @@ void AudioFilter::SetParameter(int index, float value)
 
 void AudioFilter::AwakeAfterLoad(AwakeMode mode)
 {
+    // Joining the update lists makes the unit: see JoinUpdateLists.
+    const ObjectLifeCheck life(*this);
     Super::AwakeAfterLoad(mode);
+    if (!life.IsAlive())
+        return;
     Update();
 }
 
 void AudioFilter::JoinUpdateLists()
 {
     if (m_DSP == nullptr)
+    {
+        // As in GetDSP: the handler of a logged refusal may destroy this filter.
+        const ObjectLifeCheck life(*this);
         CreateDSP();
+        if (!life.IsAlive())
+            return;
+    }
     Update();
     if (m_DSP != nullptr)
         m_DSP->SetBypass(false);

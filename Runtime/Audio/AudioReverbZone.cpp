@@ -131,7 +131,11 @@ void AudioReverbZone::ResetToDefaults()
 
 void AudioReverbZone::AwakeAfterLoad(AwakeMode mode)
 {
+    // Joining the update lists makes the kit reverb: see JoinUpdateLists.
+    const ObjectLifeCheck life(*this);
     Super::AwakeAfterLoad(mode);
+    if (!life.IsAlive())
+        return;
     ApplyPresetToFields();
     ApplyReverb();
 }
@@ -186,7 +190,12 @@ void AudioReverbZone::Update()
 
 void AudioReverbZone::JoinUpdateLists()
 {
+    // The kit's refusal is logged, and a script log handler may destroy this
+    // zone there: it is not listed then.
+    const ObjectLifeCheck life(*this);
     CreateReverb();
+    if (!life.IsAlive())
+        return;
     if (AudioManager* manager = GetAudioManagerIfPresent())
         manager->AddReverbZone(m_ManagerNode);
 }

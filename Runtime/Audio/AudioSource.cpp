@@ -620,13 +620,19 @@ bool AudioSource::SetupGroups()
 
     if (GameObject* gameObject = GetGameObjectPtr())
     {
+        // A filter's unit is made here, and the kit's refusal of it logs: the
+        // components are taken as they stand, as in ApplyFilters.
+        ObjectSnapshot<Component> components;
         for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+            components.Add(*gameObject->GetComponentAtIndex(i));
+        for (size_t i = 0; i < components.Size(); ++i)
         {
-            if (auto* filter = dynamic_cast<AudioFilter*>(gameObject->GetComponentAtIndex(i)))
-            {
-                if (AudioKitDSP* dsp = filter->GetDSP())
-                    dsp->SetActive(!m_BypassEffects);
-            }
+            auto* filter = dynamic_cast<AudioFilter*>(components.LiveAt(i));
+            AudioKitDSP* dsp = filter != nullptr ? filter->GetDSP() : nullptr;
+            if (!life.IsAlive())
+                return false;
+            if (dsp != nullptr)
+                dsp->SetActive(!m_BypassEffects);
         }
     }
 
@@ -640,11 +646,27 @@ bool AudioSource::CollectFilterDSPs(std::vector<AudioKitDSP*>& units, bool creat
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr)
         return false;
+    // Making a unit logs the kit's refusal, and a script log handler may
+    // destroy this source, its game object or a filter there: the components
+    // are taken as they stand, the walk ends with this source, and the unit
+    // of a filter destroyed meanwhile (freed with it) is left out.
+    const ObjectLifeCheck life(*this);
+    ObjectSnapshot<Component> components;
     for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+        components.Add(*gameObject->GetComponentAtIndex(i));
+    std::vector<std::pair<size_t, AudioKitDSP*>> found;
+    for (size_t i = 0; i < components.Size(); ++i)
     {
-        if (AudioKitDSP* dsp = FilterUnitOf(*gameObject->GetComponentAtIndex(i), create))
-            units.push_back(dsp);
+        Component* component = components.LiveAt(i);
+        AudioKitDSP* dsp = component != nullptr ? FilterUnitOf(*component, create) : nullptr;
+        if (!life.IsAlive())
+            return false;
+        if (dsp != nullptr)
+            found.emplace_back(i, dsp);
     }
+    for (const auto& [index, dsp] : found)
+        if (components.LiveAt(index) != nullptr)
+            units.push_back(dsp);
     return !units.empty();
 }
 
@@ -664,6 +686,9 @@ bool AudioSource::ApplyFilters()
     {
         Component* component = components.LiveAt(i);
         AudioKitDSP* dsp = component != nullptr ? FilterUnitOf(*component, true) : nullptr;
+        // Making a unit logs the kit's refusal.
+        if (!life.IsAlive())
+            return false;
         if (dsp == nullptr || dsp == m_PlayedDSP)
             continue;
         LogKitFailure(dsp->Remove());
@@ -723,11 +748,26 @@ void AudioSource::Play(double delay)
     }
 
     if (clip != nullptr)
-        m_Channel = clip->CreateChannel();
+    {
+        // The clip logs when the kit refuses it one more stream, and a script
+        // log handler may destroy this source there.
+        const ObjectLifeCheck life(*this);
+        AudioKitChannel channel = clip->CreateChannel();
+        if (!life.IsAlive())
+        {
+            if (!channel.IsNull())
+                channel.Stop();
+            return;
+        }
+        m_Channel = channel;
+    }
     else
     {
         std::vector<AudioKitDSP*> units;
+        const ObjectLifeCheck collecting(*this);
         CollectFilterDSPs(units, true);
+        if (!collecting.IsAlive())
+            return;
         if (!units.empty())
         {
             AudioKitDSP* first = units.front();
@@ -808,7 +848,16 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
     }
     if (!SetupGroups())
         return;
-    auto* record = new OneShotChannel{clip.CreateChannel(), &clip, volumeScale, this};
+    // As in Play: the clip may log, and the handler may destroy this source.
+    const ObjectLifeCheck life(*this);
+    AudioKitChannel channel = clip.CreateChannel();
+    if (!life.IsAlive())
+    {
+        if (!channel.IsNull())
+            channel.Stop();
+        return;
+    }
+    auto* record = new OneShotChannel{channel, &clip, volumeScale, this};
     if (!ApplyFilters())
     {
         if (!record->channel.IsNull())

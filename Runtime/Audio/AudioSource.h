@@ -142,7 +142,9 @@ public:
     // False when a script log handler destroyed the source at a refusal of the kit.
     bool ApplyFilters();
     // The filter units of the game object's components in component order:
-    // built-in filters and script filters (made when `create`). Whether any.
+    // built-in filters and script filters (made when `create`). Whether any;
+    // false, with none, when a script log handler destroyed the source at a
+    // refusal of the kit.
     bool CollectFilterDSPs(std::vector<AudioKitDSP*>& units, bool create);
     void ReleaseGroups();
     // The audio system's shutdown: channels, filter units and groups go.

@@ -31,7 +31,8 @@ public:
     // The last release destroys the reader.
     virtual void Release() = 0;
     // The bytes received since the last call; `finished` with the last ones.
-    // false once the reader failed and dropped them.
+    // False when the reader dropped them: once it failed or its thread was
+    // stopped, and for bytes fed after the last ones (logged once).
     virtual bool Feed(const uint8_t* bytes, size_t length, bool finished) = 0;
     // Failed, or all announced data is available.
     virtual bool IsReady() = 0;

@@ -12,6 +12,7 @@ namespace
 {
 constexpr auto kWaitStep = std::chrono::milliseconds(50);
 constexpr char kDecompressionThreadError[] = "Couldn't start the decompression thread of the web stream.";
+constexpr char kBytesAfterEndError[] = "Bytes fed to a web stream after its last ones are ignored.";
 
 // Guards the list of open readers, the reference counts, the replacement of a
 // reader's file stream and its error text; the per-frame update runs under it.
@@ -131,11 +132,12 @@ uint8_t* WebStreamReader::AcquireChunkBuffer()
     while (m_ChunksInFlight.fetch_add(1) + 1 > kMaxChunksInFlight)
     {
         m_ChunksInFlight.fetch_sub(1);
-        if (m_Failed.load())
+        if (m_Failed.load() || m_Stop.load())
             return nullptr;
         std::unique_lock<std::mutex> lock(m_ChunkMutex);
-        m_ChunkReturned.wait_for(lock, kWaitStep,
-                                 [this] { return m_ChunksInFlight.load() < kMaxChunksInFlight || m_Failed.load(); });
+        m_ChunkReturned.wait_for(lock, kWaitStep, [this] {
+            return m_ChunksInFlight.load() < kMaxChunksInFlight || m_Failed.load() || m_Stop.load();
+        });
     }
     {
         std::lock_guard<std::mutex> lock(Pool().mutex);
@@ -154,6 +156,18 @@ uint8_t* WebStreamReader::AcquireChunkBuffer()
 
 bool WebStreamReader::Feed(const uint8_t* bytes, size_t length, bool finished)
 {
+    // Once the last bytes were handed over the thread ends as soon as the
+    // queue is empty: later bytes would fill the queue and the next chunk
+    // would wait for room for ever. They are dropped (a failed reader drops
+    // them below, as it always does).
+    if (m_AllFed.load() && !m_Failed.load())
+    {
+        if (length == 0)
+            return true;
+        if (!m_LateBytesReported.exchange(true))
+            ErrorString(kBytesAfterEndError);
+        return false;
+    }
     bool fedAll = true;
     while (length > 0)
     {

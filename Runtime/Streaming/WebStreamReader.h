@@ -87,6 +87,8 @@ private:
     std::atomic<bool> m_AllFed{false};
     std::atomic<bool> m_Done{false};
     std::atomic<bool> m_Failed{false};
+    // Bytes fed after the last ones are reported once.
+    std::atomic<bool> m_LateBytesReported{false};
     std::string m_ErrorText;
     WebStreamHeader m_Header;
     Thread m_Thread;

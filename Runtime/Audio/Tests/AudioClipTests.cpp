@@ -217,6 +217,40 @@ TEST_F(AudioClipFixture, EachConcurrentPlayOfAStreamedClipHasItsOwnInstance)
     EXPECT_EQ(thirdSound, firstSound);
 }
 
+// While more important plays hold every kit channel a streamed clip's play
+// is refused: it must not leave a decoder (each with a thread) behind per
+// refusal, and it plays again once a channel is free.
+TEST_F(AudioClipFixture, RefusedPlaysOfAStreamedClipLeaveNoDecoderBehind)
+{
+    const std::vector<uint8_t> wav = audio_test::MonoWav(audio_test::Sine(440, 44100, 0.5));
+    AudioClip& loud = NewClip();
+    ASSERT_TRUE(loud.InitFromMemory(wav.data(), wav.size(), false, false, AudioClip::kDecompressOnLoad, 0, 0));
+    // Priority 0 plays are never taken over: they fill the kit until it refuses.
+    std::vector<AudioKitChannel> important;
+    for (AudioKitChannel channel = loud.CreateChannel(); !channel.IsNull() && important.size() < 1000;
+         channel = loud.CreateChannel())
+    {
+        channel.SetPriority(0);
+        important.push_back(channel);
+    }
+    ASSERT_FALSE(important.empty());
+    ASSERT_LT(important.size(), 1000u);
+
+    const std::vector<uint8_t> ogg = audio_test::MonoOgg(audio_test::Sine(300, 4410, 0.5));
+    AudioClip& streamed = NewClip();
+    ASSERT_TRUE(streamed.InitFromMemory(ogg.data(), ogg.size(), false, false, AudioClip::kStreamed, 0, 0));
+    ASSERT_EQ(streamed.GetStreamInstanceCount(), 1u);
+    for (int i = 0; i < 20; ++i)
+    {
+        EXPECT_TRUE(streamed.CreateChannel().IsNull()) << i;
+    }
+    EXPECT_EQ(streamed.GetStreamInstanceCount(), 1u) << "one decoder kept per refused play";
+
+    important.back().Stop();
+    EXPECT_FALSE(streamed.CreateChannel().IsNull());
+    EXPECT_EQ(streamed.GetStreamInstanceCount(), 1u);
+}
+
 // A streamed clip whose data lies in the streamed resource file opens the
 // file by its UTF-16 path with the clip's region; a region outside the file
 // is refused before the kit sees it.

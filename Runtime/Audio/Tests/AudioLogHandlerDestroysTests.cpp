@@ -8,6 +8,8 @@
 #include "Runtime/Audio/AudioChorusFilter.h"
 #include "Runtime/Audio/AudioEchoFilter.h"
 #include "Runtime/Audio/AudioLowPassFilter.h"
+#include "Runtime/Audio/AudioReverbZone.h"
+#include "Runtime/Audio/TestSupport/FakeWWW.h"
 #include "Runtime/Audio/Tests/AudioSceneFixture.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/Core/TestSupport/LogReaction.h"
@@ -246,4 +248,256 @@ TEST_F(AudioLogHandlerDestroys, AListenerDestroyedAtAnotherListenersRefusalIsPas
         IAudio::Get()->StepFrame();
         Mix(512);
     }
+}
+
+// A clip logs when the kit refuses it a sound as a source plays it (one more
+// stream of a streamed clip, a download made again): the handler may destroy
+// the source, its game object or the clip itself, and none is touched again.
+TEST_F(AudioLogHandlerDestroys, ASourceOrClipDestroyedAtTheClipsRefusalAsItPlaysIsNotTouchedAgain)
+{
+    const std::vector<uint8_t> ogg = audio_test::MonoOgg(audio_test::Sine(300, 4410, 0.5));
+    const std::vector<uint8_t> wav = audio_test::MonoWav(audio_test::Sine(440, 4410, 0.5));
+    const std::vector<uint8_t> junk(4096, 0x5A);
+    enum class Clip
+    {
+        kStreamedWithItsStreamBusy,
+        kStreamedDownload,
+        kRefusedWholeDownload,
+    };
+    enum class Victim
+    {
+        kSource,
+        kGameObject,
+        kClip,
+    };
+    const struct
+    {
+        const char* name;
+        Clip clip;
+        Victim victim;
+        bool oneShot;
+        const char* message;
+    } cases[] = {
+        {"one more stream refused as the source plays, source", Clip::kStreamedWithItsStreamBusy,
+         Victim::kSource, false, "could not be loaded"},
+        {"one more stream refused as a one-shot plays, game object", Clip::kStreamedWithItsStreamBusy,
+         Victim::kGameObject, true, "could not be loaded"},
+        {"one more stream refused as the source plays, the clip", Clip::kStreamedWithItsStreamBusy,
+         Victim::kClip, false, "could not be loaded"},
+        {"a streamed download refused as the source plays, source", Clip::kStreamedDownload, Victim::kSource,
+         false, "could not be made from the download"},
+        {"a streamed download refused as a one-shot plays, the clip", Clip::kStreamedDownload, Victim::kClip,
+         true, "could not be made from the download"},
+        {"a whole download refused as the source plays, the clip", Clip::kRefusedWholeDownload, Victim::kClip,
+         false, "could not be made from the download"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FakeWWW download(c.clip == Clip::kStreamedDownload ? "http://example.com/a.wav" : "http://example.com/b.wav");
+        AudioClip& clip = *Make<AudioClip>();
+        AudioKitChannel busy;
+        if (c.clip == Clip::kStreamedWithItsStreamBusy)
+        {
+            ASSERT_TRUE(clip.InitFromMemory(ogg.data(), ogg.size(), false, false, AudioClip::kStreamed, 0, 0));
+            busy = clip.CreateChannel();
+            ASSERT_FALSE(busy.IsNull());
+        }
+        else
+        {
+            const std::vector<uint8_t>& bytes = c.clip == Clip::kStreamedDownload ? wav : junk;
+            download.Receive(bytes.data(), bytes.size(), 1.0F);
+            download.Finish();
+            ASSERT_TRUE(clip.InitFromDownload(&download, c.clip == Clip::kStreamedDownload, false, 0));
+        }
+        const InstanceID clipId = clip.GetInstanceID();
+        GameObject& gameObject = MakeActiveObject("Speaker");
+        const InstanceID gameObjectId = gameObject.GetInstanceID();
+        AudioSource& source = Add<AudioSource>(gameObject);
+        source.SetClip(&clip);
+        Object* victim = c.victim == Victim::kGameObject ? static_cast<Object*>(&gameObject)
+                         : c.victim == Victim::kSource ? static_cast<Object*>(&source)
+                                                             : static_cast<Object*>(&clip);
+        const InstanceID victimId = victim->GetInstanceID();
+        m_Log->Clear();
+        {
+            TestSupport::LogReaction reaction(kLogKindError, c.message, [victim] { DestroyObjectImmediate(victim); });
+            AudioKitInjectFailure("CreateSound", kAudioKitErrMemory);
+            if (c.oneShot)
+                source.PlayOneShot(clip, 1.0F);
+            else
+                source.Play(0);
+            AudioKitClearInjectedFailures();
+            EXPECT_TRUE(reaction.Ran());
+        }
+        EXPECT_EQ(ObjectFromInstanceId(victimId), nullptr) << "the handler destroyed it";
+        if (c.victim != Victim::kClip)
+        {
+            EXPECT_EQ(m_Manager->CountPlayingSources(), 0u) << "nothing plays for the destroyed source";
+        }
+        if (!busy.IsNull())
+            busy.Stop();
+        ForgetGameObject(gameObject);
+        if (Object* left = ObjectFromInstanceId(gameObjectId))
+            DestroyObjectImmediate(left);
+        if (Object* left = ObjectFromInstanceId(clipId))
+            DestroyObjectImmediate(left);
+        IAudio::Get()->StepFrame();
+        Mix(512);
+        EXPECT_EQ(download.references, 1);
+    }
+}
+
+// A filter or reverb zone whose kit object is refused logs as it is made (as
+// its game object wakes, as it is added, as the source beside it plays): the
+// handler may destroy it, the source or the game object, and none is touched
+// again.
+TEST_F(AudioLogHandlerDestroys, AFilterZoneOrSourceDestroyedAtAKitObjectsRefusalIsNotTouchedAgain)
+{
+    enum class When
+    {
+        kGameObjectWakes,
+        kAddedToAnActiveGameObject,
+        kSourcePlaysItsClip,
+        kSourcePlaysWithoutAClip,
+    };
+    enum class Victim
+    {
+        kRefused,
+        kSource,
+        kGameObject,
+    };
+    const struct
+    {
+        const char* name;
+        const char* operation;
+        ClassID classId;
+        When when;
+        Victim victim;
+    } cases[] = {
+        {"zone, as its game object wakes", "CreateReverb", AudioReverbZone::kClassID, When::kGameObjectWakes,
+         Victim::kRefused},
+        {"zone, as it is added", "CreateReverb", AudioReverbZone::kClassID, When::kAddedToAnActiveGameObject,
+         Victim::kRefused},
+        {"filter, as its game object wakes", "CreateDSPByType", AudioEchoFilter::kClassID, When::kGameObjectWakes,
+         Victim::kRefused},
+        {"filter, as it is added", "CreateDSPByType", AudioEchoFilter::kClassID, When::kAddedToAnActiveGameObject,
+         Victim::kRefused},
+        {"filter, as the source plays its clip", "CreateDSPByType", AudioEchoFilter::kClassID,
+         When::kSourcePlaysItsClip, Victim::kRefused},
+        {"the source, at its filter as it plays its clip", "CreateDSPByType", AudioEchoFilter::kClassID,
+         When::kSourcePlaysItsClip, Victim::kSource},
+        {"the game object, at the filter as the source plays without a clip", "CreateDSPByType",
+         AudioEchoFilter::kClassID, When::kSourcePlaysWithoutAClip, Victim::kGameObject},
+        {"filter, as the source plays without a clip", "CreateDSPByType", AudioEchoFilter::kClassID,
+         When::kSourcePlaysWithoutAClip, Victim::kRefused},
+    };
+    AudioClip& clip = MakeAudioClip();
+    const std::string kitRefusal = AudioKitResultText(kAudioKitErrMemory);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& gameObject = MakeGameObject("Speaker");
+        const InstanceID gameObjectId = gameObject.GetInstanceID();
+        AudioSource& source = Add<AudioSource>(gameObject);
+        if (c.when == When::kSourcePlaysItsClip)
+            source.SetClip(&clip);
+        if (c.when != When::kGameObjectWakes)
+            gameObject.Activate();
+        // Refused from here on: as it is added, and again as it is made later.
+        AudioKitInjectFailure(c.operation, kAudioKitErrMemory);
+        if (c.when != When::kAddedToAnActiveGameObject)
+        {
+            ASSERT_NE(AddComponent(gameObject, c.classId, nullptr, nullptr), nullptr);
+        }
+        m_Log->Clear();
+        InstanceID victimId = 0;
+        {
+            // The refused component may only be made here: it is looked up when the handler runs.
+            const ClassID refusedClass = c.classId;
+            const Victim who = c.victim;
+            TestSupport::LogReaction reaction(kLogKindError, kitRefusal, [&, refusedClass, who] {
+                Object* victim = who == Victim::kSource       ? static_cast<Object*>(&source)
+                                 : who == Victim::kGameObject ? static_cast<Object*>(&gameObject)
+                                                              : gameObject.FindComponent(refusedClass);
+                ASSERT_NE(victim, nullptr);
+                victimId = victim->GetInstanceID();
+                DestroyObjectImmediate(victim);
+            });
+            switch (c.when)
+            {
+            case When::kGameObjectWakes: gameObject.Activate(); break;
+            case When::kAddedToAnActiveGameObject: AddComponent(gameObject, c.classId, nullptr, nullptr); break;
+            case When::kSourcePlaysItsClip:
+            case When::kSourcePlaysWithoutAClip: source.Play(0); break;
+            }
+            AudioKitClearInjectedFailures();
+            EXPECT_TRUE(reaction.Ran());
+        }
+        ASSERT_NE(victimId, 0);
+        EXPECT_EQ(ObjectFromInstanceId(victimId), nullptr) << "the handler destroyed it";
+        ForgetGameObject(gameObject);
+        if (Object* left = ObjectFromInstanceId(gameObjectId))
+            DestroyObjectImmediate(left);
+        IAudio::Get()->StepFrame();
+        Mix(512);
+    }
+    DeleteObject(&clip);
+}
+
+// The unit of a script filter the kit refused at first is made again as a
+// source beside it plays, and refused again: the handler of that message may
+// destroy the script (its filter goes with it), the source or the game
+// object, and none is touched again.
+TEST_F(AudioLogHandlerDestroys, AScriptFilterDestroyedAtItsUnitsRefusalAsASourcePlaysIsNotTouchedAgain)
+{
+    enum class Victim
+    {
+        kScript,
+        kSource,
+        kGameObject,
+    };
+    const struct
+    {
+        const char* name;
+        bool withClip;
+        Victim victim;
+    } cases[] = {
+        {"the script, the source playing its clip", true, Victim::kScript},
+        {"the script, the source playing the filter", false, Victim::kScript},
+        {"the source, playing the filter", false, Victim::kSource},
+        {"the game object, the source playing its clip", true, Victim::kGameObject},
+    };
+    AudioClip& clip = MakeAudioClip();
+    const std::string kitRefusal = AudioKitResultText(kAudioKitErrMemory);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject& gameObject = MakeActiveObject("Synth");
+        const InstanceID gameObjectId = gameObject.GetInstanceID();
+        AudioSource& source = Add<AudioSource>(gameObject);
+        if (c.withClip)
+            source.SetClip(&clip);
+        AudioKitInjectFailure("CreateDSP", kAudioKitErrMemory);
+        DurnexBehaviour* script = AddScript(gameObject, "TrivialFilter");
+        ASSERT_NE(script, nullptr);
+        Object* victim = c.victim == Victim::kScript   ? static_cast<Object*>(script)
+                         : c.victim == Victim::kSource ? static_cast<Object*>(&source)
+                                                       : static_cast<Object*>(&gameObject);
+        const InstanceID victimId = victim->GetInstanceID();
+        m_Log->Clear();
+        {
+            TestSupport::LogReaction reaction(kLogKindError, kitRefusal, [victim] { DestroyObjectImmediate(victim); });
+            source.Play(0);
+            EXPECT_TRUE(reaction.Ran());
+        }
+        AudioKitClearInjectedFailures();
+        EXPECT_EQ(ObjectFromInstanceId(victimId), nullptr) << "the handler destroyed it";
+        ForgetGameObject(gameObject);
+        if (Object* left = ObjectFromInstanceId(gameObjectId))
+            DestroyObjectImmediate(left);
+        IAudio::Get()->StepFrame();
+        Mix(512);
+    }
+    DeleteObject(&clip);
 }

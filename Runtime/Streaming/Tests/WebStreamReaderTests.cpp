@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <chrono>
+#include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <zlib.h>
@@ -389,5 +391,87 @@ TEST(WebStreamReader, TheDecompressionThreadRunsAtThePriorityTheDownloadAsksFor)
         // An ended thread has nothing left to run faster or slower.
         reader.stream->SetThreadPriority(c.atCreation);
         EXPECT_EQ(reader.stream->GetThreadPriority(), c.midway);
+    }
+}
+
+namespace
+{
+// Feeds `bytes` on a thread of its own: whether Feed returned within a few
+// seconds, and what it returned. A Feed that never returns is left behind
+// with its reader (the test has failed by then).
+struct LateFeedOutcome
+{
+    bool returned = false;
+    bool accepted = false;
+};
+LateFeedOutcome FeedFromAnotherThread(WebStream& stream, std::shared_ptr<const std::vector<uint8_t>> bytes)
+{
+    auto accepted = std::make_shared<std::promise<bool>>();
+    std::future<bool> result = accepted->get_future();
+    std::thread([&stream, bytes, accepted] { accepted->set_value(stream.Feed(bytes->data(), bytes->size(), false)); })
+        .detach();
+    LateFeedOutcome outcome;
+    outcome.returned = result.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (outcome.returned)
+        outcome.accepted = result.get();
+    return outcome;
+}
+} // namespace
+
+// Bytes after the last ones (a shell reporting data after the end) find no
+// thread to take them: they must be dropped, not queued until the download
+// waits for ever for room in a full queue. A stopped reader drops them too.
+TEST(WebStreamReader, BytesFedAfterTheEndAreDroppedInsteadOfWaitingForEver)
+{
+    enum class Ending
+    {
+        kCompleted,
+        kLastBytesJustFed,
+        kStopped,
+    };
+    const struct
+    {
+        const char* name;
+        bool compressed;
+        Ending ending;
+    } cases[] = {
+        {"stored, completed", false, Ending::kCompleted},
+        {"compressed, completed", true, Ending::kCompleted},
+        {"stored, right after the last bytes", false, Ending::kLastBytesJustFed},
+        {"stopped midway", true, Ending::kStopped},
+    };
+    const auto late = std::make_shared<const std::vector<uint8_t>>(
+        (WebStreamReader::kMaxChunksInFlight + 3) * WebStreamReader::kChunkSize, 0x33);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const Archive archive = MakeArchive(c.compressed);
+        TestSupport::LogCapture log;
+        auto* stream = static_cast<WebStreamReader*>(WebStream::Create(nullptr, 0, 0));
+        ASSERT_NE(stream, nullptr);
+        stream->AddReference();
+        if (c.ending == Ending::kStopped)
+        {
+            stream->Feed(archive.bytes.data(), 1000, false);
+            stream->StopThread();
+        }
+        else
+        {
+            stream->Feed(archive.bytes.data(), archive.bytes.size(), true);
+            if (c.ending == Ending::kCompleted)
+                stream->Complete();
+        }
+        const LateFeedOutcome outcome = FeedFromAnotherThread(*stream, late);
+        ASSERT_TRUE(outcome.returned) << "Feed waits for ever for a chunk no one takes";
+        EXPECT_FALSE(outcome.accepted);
+        if (c.ending != Ending::kStopped)
+        {
+            stream->Complete();
+            EXPECT_EQ(stream->ErrorText(), "");
+            EXPECT_FALSE(stream->HasFailed()) << "the download itself was whole";
+            ExpectEntries(*stream, archive);
+            EXPECT_EQ(log.CountMessage("Bytes fed to a web stream after its last ones are ignored."), 1u);
+        }
+        stream->Release();
     }
 }
