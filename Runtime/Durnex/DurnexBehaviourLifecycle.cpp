@@ -81,7 +81,16 @@ AudioKitDSP* DurnexBehaviour::GetOrCreateAudioFilterDSP()
     {
         if (!HasCachedMethod(kSlotOnAudioFilterRead) || !IsActiveGameObject(GetGameObjectPtr()))
             return nullptr;
-        m_AudioFilter = audio->MakeScriptFilter(this);
+        // The new filter asks the kit for its unit at once, and a refusal
+        // is logged: a script log handler may destroy this behaviour there.
+        const ObjectLifeCheck life(*this);
+        ScriptAudioFilter* filter = audio->MakeScriptFilter(this);
+        if (!life.IsAlive())
+        {
+            delete filter;
+            return nullptr;
+        }
+        m_AudioFilter = filter;
         if (m_AudioFilter == nullptr)
             return nullptr;
     }

@@ -501,3 +501,38 @@ TEST_F(AudioLogHandlerDestroys, AScriptFilterDestroyedAtItsUnitsRefusalAsASource
     }
     DeleteObject(&clip);
 }
+
+TEST_F(AudioLogHandlerDestroys, AScriptDestroyedAtItsNewFiltersRefusalKeepsNoFilter)
+{
+    // The script's filter is made when its game object first wakes; the unit
+    // the new filter asks for is refused, and the handler destroys the
+    // script, or its game object, at that message.
+    for (const bool destroyGameObject : {false, true})
+    {
+        SCOPED_TRACE(destroyGameObject ? "the game object" : "the script");
+        GameObject& gameObject = MakeGameObject("Synth");
+        const InstanceID gameObjectId = gameObject.GetInstanceID();
+        AudioSource& source = Add<AudioSource>(gameObject);
+        (void)source;
+        DurnexBehaviour* script = AddScript(gameObject, "TrivialFilter");
+        ASSERT_NE(script, nullptr);
+        ASSERT_EQ(script->PeekAudioFilterDSP(), nullptr) << "no filter before the game object wakes";
+        Object* victim = destroyGameObject ? static_cast<Object*>(&gameObject) : static_cast<Object*>(script);
+        const InstanceID victimId = victim->GetInstanceID();
+        AudioKitInjectFailure("CreateDSP", kAudioKitErrMemory);
+        m_Log->Clear();
+        {
+            TestSupport::LogReaction reaction(kLogKindError, AudioKitResultText(kAudioKitErrMemory),
+                                              [victim] { DestroyObjectImmediate(victim); });
+            gameObject.Activate();
+            EXPECT_TRUE(reaction.Ran());
+        }
+        AudioKitClearInjectedFailures();
+        EXPECT_EQ(ObjectFromInstanceId(victimId), nullptr) << "the handler destroyed it";
+        ForgetGameObject(gameObject);
+        if (Object* left = ObjectFromInstanceId(gameObjectId))
+            DestroyObjectImmediate(left);
+        IAudio::Get()->StepFrame();
+        Mix(512);
+    }
+}
