@@ -54,6 +54,13 @@ b2Body* CreateBody(b2World& world, b2BodyDef definition, const Object* owner)
         definition.position.SetZero();
         definition.angle = 0.0f;
     }
+    else if (!IsWithinBodyReach(definition.position))
+    {
+        Report(owner, FormatString("A 2D body cannot start farther than %g from the origin (%g, %g); it starts at the "
+                                   "origin",
+                                   kMaxBodyReach, definition.position.x, definition.position.y));
+        definition.position.SetZero();
+    }
     if (!IsFinite(definition.linearVelocity) || !IsFinite(definition.angularVelocity))
     {
         Report(owner, "A 2D body cannot start with a velocity that is not finite; it starts at rest");
@@ -94,6 +101,11 @@ bool SetTransform(b2Body& body, const b2Vec2& position, float angle, const Objec
         return false;
     if (!IsFinite(position) || !IsFinite(angle))
         return Refuse(owner, "to move a body", FormatString("the pose (%g, %g) at %g is not finite", position.x, position.y, angle).c_str());
+    if (!IsWithinBodyReach(position))
+        return Refuse(owner, "to move a body",
+                      FormatString("the position (%g, %g) lies farther than %g from the origin", position.x, position.y,
+                                   kMaxBodyReach)
+                          .c_str());
     body.SetTransform(position, angle);
     return true;
 }
@@ -194,6 +206,23 @@ bool SetMassData(b2Body& body, float mass, const b2Vec2& center, float inertiaAb
         Report(owner, FormatString("The rotational inertia %g is lost so far from the body's origin; "
                                    "the body does not turn",
                                    inertiaAboutCenter));
+    return true;
+}
+
+bool RestoreNonFiniteGround(b2Body& ground)
+{
+    if (IsFinite(ground.GetPosition()) && IsFinite(ground.GetAngle()) && IsFinite(ground.GetLinearVelocity()) &&
+        IsFinite(ground.GetAngularVelocity()))
+        return false;
+    if (!CanChangeWorld(*ground.GetWorld(), nullptr, "to restore the ground body"))
+        return false;
+    Report(nullptr, "A 2D joint's impulse turned the static ground body's pose or velocity non-finite; the ground is "
+                    "put back at the origin, at rest");
+    // The pose first: the type change below moves the fixtures' proxies.
+    ground.SetTransform(b2Vec2(0.0f, 0.0f), 0.0f);
+    // A static body's velocity has no setter; turning it static again clears it.
+    SetType(ground, b2_kinematicBody, nullptr);
+    SetType(ground, b2_staticBody, nullptr);
     return true;
 }
 
@@ -370,6 +399,26 @@ bool CheckFiniteJointValues(std::initializer_list<float> values, const Object* o
     return true;
 }
 
+namespace
+{
+// An anchor far out of its body makes the library square its lever arm into
+// infinity, and a massless body (kinematic, or the ground) multiplies that by
+// its zero inverse mass: the joint's impulse turns NaN and is written even
+// into the ground body's pose, breaking every static collider with it.
+bool CheckAnchorsInReach(const b2Vec2& anchorA, const b2Vec2& anchorB, const Object* owner)
+{
+    for (const b2Vec2& anchor : {anchorA, anchorB})
+    {
+        if (!(anchor.LengthSquared() <= kMaxShapeReach * kMaxShapeReach))
+            return Refuse(owner, "to create a joint",
+                          FormatString("its anchor (%g, %g) lies farther than %g from its body", anchor.x, anchor.y,
+                                       kMaxShapeReach)
+                              .c_str());
+    }
+    return true;
+}
+} // namespace
+
 bool CheckJointDefinition(const b2JointDef& definition, const Object* owner)
 {
     switch (definition.type)
@@ -380,7 +429,8 @@ bool CheckJointDefinition(const b2JointDef& definition, const Object* owner)
             return CheckFiniteJointValues({d.localAnchorA.x, d.localAnchorA.y, d.localAnchorB.x, d.localAnchorB.y,
                                            d.referenceAngle, d.lowerAngle, d.upperAngle, d.motorSpeed,
                                            d.maxMotorTorque},
-                                          owner);
+                                          owner) &&
+                   CheckAnchorsInReach(d.localAnchorA, d.localAnchorB, owner);
         }
         case e_prismaticJoint:
         {
@@ -388,14 +438,16 @@ bool CheckJointDefinition(const b2JointDef& definition, const Object* owner)
             return CheckFiniteJointValues({d.localAnchorA.x, d.localAnchorA.y, d.localAnchorB.x, d.localAnchorB.y,
                                            d.localAxisA.x, d.localAxisA.y, d.referenceAngle, d.lowerTranslation,
                                            d.upperTranslation, d.motorSpeed, d.maxMotorForce},
-                                          owner);
+                                          owner) &&
+                   CheckAnchorsInReach(d.localAnchorA, d.localAnchorB, owner);
         }
         case e_distanceJoint:
         {
             const b2DistanceJointDef& d = static_cast<const b2DistanceJointDef&>(definition);
             return CheckFiniteJointValues({d.localAnchorA.x, d.localAnchorA.y, d.localAnchorB.x, d.localAnchorB.y,
                                            d.length, d.minLength, d.maxLength, d.stiffness, d.damping},
-                                          owner);
+                                          owner) &&
+                   CheckAnchorsInReach(d.localAnchorA, d.localAnchorB, owner);
         }
         case e_wheelJoint:
         {
@@ -403,7 +455,8 @@ bool CheckJointDefinition(const b2JointDef& definition, const Object* owner)
             return CheckFiniteJointValues({d.localAnchorA.x, d.localAnchorA.y, d.localAnchorB.x, d.localAnchorB.y,
                                            d.localAxisA.x, d.localAxisA.y, d.motorSpeed, d.maxMotorTorque, d.stiffness,
                                            d.damping},
-                                          owner);
+                                          owner) &&
+                   CheckAnchorsInReach(d.localAnchorA, d.localAnchorB, owner);
         }
         default:
             return true;

@@ -30,17 +30,30 @@ inline bool IsFinite(const b2Vec2& value)
     return std::isfinite(value.x) && std::isfinite(value.y);
 }
 
+// Farther than this from the world's origin a body may not be put: near the
+// largest floats the library's broad phase halves the sum of a box's sides
+// into infinity and the box into NaN, which then overlaps every other box,
+// and its distance and time-of-impact solvers square coordinates of this size.
+constexpr float kMaxBodyReach = 1e18f;
+// Both coordinates within kMaxBodyReach (so finite too).
+inline bool IsWithinBodyReach(const b2Vec2& position)
+{
+    return std::fabs(position.x) <= kMaxBodyReach && std::fabs(position.y) <= kMaxBodyReach;
+}
+
 // False, with a logged error naming `owner` and `action`, while the world steps.
 bool CanChangeWorld(const b2World& world, const Object* owner, const char* action);
 
 // A body from `definition`; a non-finite position or angle starts it at the
-// origin with angle 0, non-finite velocities start at rest, and damping or
-// gravity scale that is not finite takes 0, 0 or 1; each mend logs one error.
+// origin with angle 0 (a position out of kMaxBodyReach at the origin),
+// non-finite velocities start at rest, and damping or gravity scale that is
+// not finite takes 0, 0 or 1; each mend logs one error.
 // Null (logged) while the world steps.
 b2Body* CreateBody(b2World& world, b2BodyDef definition, const Object* owner);
 void DestroyBody(b2World& world, b2Body* body, const Object* owner);
 
-// Refused (logged) when the pose is not finite or the world steps.
+// Refused (logged) when the pose is not finite, the position out of
+// kMaxBodyReach, or the world steps.
 bool SetTransform(b2Body& body, const b2Vec2& position, float angle, const Object* owner);
 bool SetLinearVelocity(b2Body& body, const b2Vec2& velocity, const Object* owner);
 bool SetAngularVelocity(b2Body& body, float velocity, const Object* owner);
@@ -60,6 +73,12 @@ bool SetFixedRotation(b2Body& body, bool fixed, const Object* owner);
 // inertia (it does not turn) and one error is logged. A mass that is not
 // finite and positive is refused.
 bool SetMassData(b2Body& body, float mass, const b2Vec2& center, float inertiaAboutCenter, const Object* owner);
+
+// The static ground body never moves, but the library's joint solver writes
+// its impulses into every body of the joint, the massless ones too
+// (0 · NaN is NaN). A ground whose pose or velocity is not finite is put
+// back at the origin, at rest, with one logged error; false when it was fine.
+bool RestoreNonFiniteGround(b2Body& ground);
 
 // Awake with its sleep time restarted.
 void WakeUp(b2Body& body);
@@ -115,7 +134,8 @@ void DestroyFixture(b2Body& body, b2Fixture* fixture, const Object* owner);
 // other value that is not finite turns its bodies' poses into NaN.
 bool CheckFiniteJointValues(std::initializer_list<float> values, const Object* owner);
 // The same for every number of a revolute, prismatic, distance or wheel
-// joint definition (anchors, axis, angles, limits, motor, spring).
+// joint definition (anchors, axis, angles, limits, motor, spring); each
+// anchor must also lie within kMaxShapeReach of its body's origin.
 bool CheckJointDefinition(const b2JointDef& definition, const Object* owner);
 
 // An open chain with ghost vertices on the collinear extension of its end

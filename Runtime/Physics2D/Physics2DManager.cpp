@@ -190,6 +190,8 @@ void Physics2DManager::FixedUpdate()
     LayerSleep2D& sleep = physics2d_module::GetLayerSleep();
     sleep.BeforeStep(*world, tuning, step);
     world->Step(step, velocityIterations, positionIterations);
+    if (b2Body* ground = Physics2DModule::GetGroundBody())
+        box2d_adapter::RestoreNonFiniteGround(*ground);
 
     SetTransformChangeHandling(false);
     // A body registered while the poses are written is in the lists for the next step.

@@ -26,6 +26,10 @@ constexpr float kMaximumPolygonRadius = 1.0f;
 constexpr int32_t kMaximumSolverIterations = 100;
 
 const Vector2f kDefaultGravity(0.0f, -9.81f);
+// The library pulls a body with gravity scale · mass · gravity and then divides
+// by the mass: with both up to 1000000, a gravity much beyond this overflows
+// into an infinite, then NaN, velocity on every body heavier than 1.
+constexpr float kMaximumGravity = 1000000.0f;
 constexpr float kDefaultVelocityThreshold = 1.0f;
 constexpr float kDefaultMaxLinearCorrection = 0.2f;
 constexpr float kDefaultMaxAngularCorrection = 8.0f;
@@ -150,6 +154,8 @@ void Physics2DSettings::CheckConsistency()
     Super::CheckConsistency();
     if (!std::isfinite(m_Gravity.x) || !std::isfinite(m_Gravity.y))
         m_Gravity = kDefaultGravity;
+    m_Gravity.x = std::clamp(m_Gravity.x, -kMaximumGravity, kMaximumGravity);
+    m_Gravity.y = std::clamp(m_Gravity.y, -kMaximumGravity, kMaximumGravity);
     m_VelocityIterations = KeptSolverIterations(m_VelocityIterations, "m_VelocityIterations", GetInstanceID());
     m_PositionIterations = KeptSolverIterations(m_PositionIterations, "m_PositionIterations", GetInstanceID());
     m_VelocityThreshold = KeptInRange(m_VelocityThreshold, kDefaultVelocityThreshold, kMinimumTuning, kMaximumTuning);
@@ -181,6 +187,10 @@ void Physics2DSettings::SetGravity(const Vector2f& gravity)
 {
     ORVEL_GUARD_OBJECT(std::isfinite(gravity.x) && std::isfinite(gravity.y),
                        FormatString("2D gravity must be finite; (%g, %g) is refused", gravity.x, gravity.y),
+                       GetInstanceID());
+    ORVEL_GUARD_OBJECT(std::fabs(gravity.x) <= kMaximumGravity && std::fabs(gravity.y) <= kMaximumGravity,
+                       FormatString("2D gravity must lie within %g on each axis; (%g, %g) is refused", kMaximumGravity,
+                                    gravity.x, gravity.y),
                        GetInstanceID());
     m_Gravity = gravity;
     ApplyGravity();

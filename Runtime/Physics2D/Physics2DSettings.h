@@ -31,8 +31,8 @@ public:
     void AwakeAfterLoad(AwakeMode mode) override;
     // Iterations into 1-100 (a larger count is logged as a warning), floats
     // into their ranges; a float or gravity that is not finite takes its
-    // default; a short matrix is filled to 32 entries that collide with
-    // every layer.
+    // default, and gravity is held within 1000000 on each axis; a short
+    // matrix is filled to 32 entries that collide with every layer.
     void CheckConsistency() override;
     // The defaults, tuning applied (gravity is not).
     void ResetToDefaults() override;
@@ -44,6 +44,7 @@ public:
     // bodies that feel gravity.
     void ApplyGravity();
     void ApplyTuning();
+    // A gravity not finite or beyond 1000000 on an axis is refused with an error.
     void SetGravity(const Vector2f& gravity);
 
     // Whether the two layers do not collide: bit layer2 of entry layer1 is

@@ -57,8 +57,12 @@ Rigidbody2D::Rigidbody2D(MemoryLabel label, ObjectCreationMode mode)
 Rigidbody2D::~Rigidbody2D()
 {
     // Normally gone with Deactivate; a body left over must not point here.
+    // It is left over when a handler switched the game object on again while
+    // it was being destroyed, and then the game object's transform (freed
+    // before this component) and the game objects of the colliders may be
+    // gone: the colliders drop their shapes without being built anew.
     if (m_Body != nullptr)
-        DestroyBody(kDeactivateBeforeDestroyingComponent);
+        DropBody(kDeactivateBeforeDestroyingComponent, false);
 }
 
 void Rigidbody2D::RegisterClass()
@@ -256,8 +260,16 @@ b2Body* Rigidbody2D::CreateBody()
 
 void Rigidbody2D::DestroyBody(DeactivateMode mode)
 {
+    DropBody(mode, true);
+}
+
+void Rigidbody2D::DropBody(DeactivateMode mode, bool rebuildColliders)
+{
     if (m_Body == nullptr)
         return;
+    // Freed with the body: the colliders leaving it do not apply its mass rule.
+    if (!rebuildColliders)
+        m_Body->GetUserData().pointer = 0;
 
     std::vector<Collider2D*> colliders;
     for (b2Fixture* fixture = m_Body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
@@ -272,7 +284,7 @@ void Rigidbody2D::DestroyBody(DeactivateMode mode)
     colliderLives.reserve(colliders.size());
     for (Collider2D* collider : colliders)
         colliderLives.emplace_back(*collider);
-    GameObject* gameObject = GetGameObjectPtr();
+    GameObject* gameObject = rebuildColliders ? GetGameObjectPtr() : nullptr;
     const bool stillActive = gameObject != nullptr && gameObject->IsActiveInHierarchy();
     for (size_t i = 0; i < colliders.size(); ++i)
     {
@@ -518,6 +530,10 @@ void Rigidbody2D::ResetNonFiniteBody()
         m_Body->SetAngularVelocity(0.0f);
     }
     m_SavedAngularVelocity = 0.0f;
+    // Its sleep time starts again: the library counts a NaN velocity as at
+    // rest, and a body put back every step would otherwise fall asleep in the
+    // NaN pose of its last step, which no write-back looks at again.
+    box2d_adapter::WakeUp(*m_Body);
     RefreshJoints();
 }
 

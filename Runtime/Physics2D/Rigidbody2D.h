@@ -126,6 +126,10 @@ private:
     static void AnimatorMoveHandler(Object* receiver, int messageID, MessageData& data);
     static void ComponentAddedHandler(Object* receiver, int messageID, MessageData& data);
     static void InitializeClass();
+    // The body destroyed; its colliders are built again on the next usable
+    // body when `rebuildColliders` and the game object is still active, else
+    // they only drop their shapes.
+    void DropBody(DeactivateMode mode, bool rebuildColliders);
     // Whether the notice of a pose write into `transform` would reach
     // nothing but this rigid body's handler, which ignores it.
     bool OnlyThisHearsPoseWrite(const Transform& transform);

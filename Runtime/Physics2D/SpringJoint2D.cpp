@@ -1,5 +1,4 @@
 #include "Runtime/Physics2D/SpringJoint2D.h"
-#include <cfloat>
 #include <cmath>
 #include <box2d/box2d.h>
 #include "Runtime/BaseObject/Objects.h"
@@ -11,6 +10,13 @@ namespace
 {
 constexpr float kDefaultFrequency = 1.0f;
 constexpr float kDefaultDampingRatio = 0.0f;
+// The free spring's upper limit, out of any reach. Not the largest float:
+// the library turns the room left to a limit into a push by multiplying it
+// by the steps per second, which overflows there, and on two bodies that
+// both have no mass (kinematic, or kinematic and the ground) it multiplies
+// that infinity by their zero mass into a NaN velocity. Anywhere short of
+// the limit the push is clamped away, on massive bodies as before.
+constexpr float kFreeSpringMaxLength = 1e30f;
 } // namespace
 
 SpringJoint2D::SpringJoint2D(MemoryLabel label, ObjectCreationMode mode)
@@ -63,7 +69,7 @@ void SpringJoint2D::CreateJoint()
     {
         // A free spring: no limits the library would add.
         definition.minLength = 0.0f;
-        definition.maxLength = FLT_MAX;
+        definition.maxLength = kFreeSpringMaxLength;
     }
     else
     {

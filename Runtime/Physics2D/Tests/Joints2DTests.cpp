@@ -687,3 +687,127 @@ TEST_F(JointTest, ASpringOfOneHertzSwingsOnceASecondAndCriticalDampingSettlesWit
         ASSERT_NEAR(Distance(BodyOf(rod).GetPosition(), b2Vec2(0.0f, 0.0f)), 3.0f, 0.05f);
     }
 }
+
+// ---- Values the solver cannot take -----------------------------------------
+
+namespace
+{
+// Whether the ground body still sits at the origin, at rest.
+bool GroundIsInPlace()
+{
+    const b2Body* ground = Physics2DModule::GetGroundBody();
+    return ground != nullptr && ground->GetPosition() == b2Vec2(0.0f, 0.0f) && ground->GetAngle() == 0.0f &&
+           ground->GetLinearVelocity() == b2Vec2(0.0f, 0.0f) && ground->GetAngularVelocity() == 0.0f;
+}
+
+bool BodyIsFinite(const b2Body& body)
+{
+    return std::isfinite(body.GetPosition().x) && std::isfinite(body.GetPosition().y) &&
+           std::isfinite(body.GetAngle()) && std::isfinite(body.GetLinearVelocity().x) &&
+           std::isfinite(body.GetLinearVelocity().y) && std::isfinite(body.GetAngularVelocity());
+}
+} // namespace
+
+// An anchor far out of its body makes the library square its lever arm into
+// infinity; times the ground's zero inverse mass that is NaN, which the
+// solver writes into the ground body's pose and into the body. The joint is
+// refused with an error instead, whether the anchor itself lies far out or
+// its transform's scale takes it there, and the ground stays where it is.
+TEST_F(JointTest, AnAnchorOutOfReachOfItsBodyIsRefusedAndTheGroundStaysInPlace)
+{
+    const struct
+    {
+        const char* name;
+        bool kinematic;
+        bool slider;
+        Vector2f anchor;
+        Vector2f connectedAnchor;
+        float scale;
+    } cases[] = {
+        {"KinematicHingeFarConnectedAnchor", true, false, {0.0f, 0.0f}, {-5.0f, 1e20f}, 1.0f},
+        {"DynamicHingeFarOwnAnchor", false, false, {3e19f, 0.0f}, {0.0f, 0.0f}, 1.0f},
+        {"DynamicSliderAnchorScaledFar", false, true, {1.0f, 1.0f}, {0.0f, 0.0f}, 1e20f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rigidbody2D* body = nullptr;
+        GameObject& gameObject = MakeBody("Far", Vector3f(1.0f, 2.0f, 0.0f), &body);
+        body->SetIsKinematic(c.kinematic);
+        TransformOf(gameObject).SetLocalScale(Vector3f(c.scale, c.scale, 1.0f));
+        TestSupport::LogCapture log;
+        AnchoredJoint2D& joint = c.slider ? static_cast<AnchoredJoint2D&>(AddJoint<SliderJoint2D>(gameObject))
+                                          : static_cast<AnchoredJoint2D&>(AddJoint<HingeJoint2D>(gameObject));
+        joint.SetAnchor(c.anchor);
+        joint.SetConnectedAnchor(c.connectedAnchor);
+        joint.RecreateJoint();
+        EXPECT_EQ(joint.GetJoint(), nullptr);
+        bool named = false;
+        for (const std::string& error : log.Errors())
+            named = named || error.find("lies farther than 1e+06 from its body") != std::string::npos;
+        EXPECT_TRUE(named) << "the refusal is logged";
+        for (int i = 0; i < 3; ++i)
+            Step();
+        EXPECT_TRUE(GroundIsInPlace());
+        EXPECT_TRUE(BodyIsFinite(BodyOf(gameObject)));
+        DestroyGameObjectHierarchyImmediate(gameObject);
+    }
+}
+
+// A free spring between two bodies that have no mass (a kinematic body and
+// the ground) pushes them not at all: the kinematic body keeps the velocity
+// it was given and moves by it, step after step.
+TEST_F(JointTest, AFreeSpringOnAKinematicBodyLeavesItsVelocityAndPathAlone)
+{
+    Rigidbody2D* body = nullptr;
+    GameObject& platform = MakeBody("Platform", Vector3f(3.0f, 0.0f, 0.0f), &body);
+    body->SetIsKinematic(true);
+    SpringJoint2D& spring = AddJoint<SpringJoint2D>(platform);
+    spring.SetDistance(2.0f);
+    spring.RecreateJoint();
+    ASSERT_NE(spring.GetJoint(), nullptr);
+    BodyOf(platform).SetLinearVelocity(b2Vec2(1.0f, 0.0f));
+    for (int i = 0; i < 5; ++i)
+    {
+        Step();
+        ASSERT_EQ(BodyOf(platform).GetLinearVelocity(), b2Vec2(1.0f, 0.0f)) << "after step " << i + 1;
+    }
+    EXPECT_NEAR(BodyOf(platform).GetPosition().x, 3.1f, 1e-5f);
+    EXPECT_NEAR(TransformOf(platform).GetPosition().x, 3.1f, 1e-5f);
+}
+
+// A force the light body cannot take in a step makes its velocity infinite;
+// the hinge holding it to the ground then solves NaN and writes it into the
+// ground body too, where it would stay and reach every static collider's
+// contacts from then on. The ground is put back at the origin, at rest, with
+// an error, and a crate put on a static floor afterwards comes to rest on it.
+TEST_F(JointTest, AJointThatTurnsNaNLeavesTheGroundBodyInPlaceForTheStaticCollidersAfter)
+{
+    m_Settings->SetGravity(Vector2f(0.0f, -9.81f));
+    GameObject& floor = MakeGameObject("Floor");
+    TransformOf(floor).SetPosition(Vector3f(10.0f, -0.5f, 0.0f));
+    AddCollider<BoxCollider2D>(floor).SetSize(Vector2f(10.0f, 1.0f));
+    Rigidbody2D* body = nullptr;
+    GameObject& light = MakeBody("Light", Vector3f(-3.0f, 2.0f, 0.0f), &body);
+    body->SetMass(0.0001f);
+    HingeJoint2D& hinge = AddJoint<HingeJoint2D>(light);
+    hinge.SetConnectedAnchor(Vector2f(-3.0f, 3.0f));
+    ASSERT_NE(hinge.GetJoint(), nullptr);
+
+    TestSupport::LogCapture log;
+    body->AddForce(Vector2f(3e38f, 3e38f));
+    Step();
+    EXPECT_TRUE(GroundIsInPlace());
+    bool told = false;
+    for (const std::string& error : log.Errors())
+        told = told || error.find("the ground is put back at the origin") != std::string::npos;
+    EXPECT_TRUE(told);
+
+    GameObject& crate = MakeBody("Crate", Vector3f(10.0f, 0.6f, 0.0f));
+    for (int i = 0; i < 30; ++i)
+        Step();
+    EXPECT_TRUE(GroundIsInPlace());
+    EXPECT_TRUE(BodyIsFinite(BodyOf(crate)));
+    EXPECT_NEAR(BodyOf(crate).GetPosition().y, 0.5f, 0.02f) << "resting on the static floor";
+    EXPECT_NEAR(BodyOf(crate).GetPosition().x, 10.0f, 0.02f);
+}

@@ -300,3 +300,36 @@ TEST_F(Physics2DTest, MaterialsDefaultAndAreKeptInRange)
     EXPECT_NE(tree.FindChild("friction")->m_MetaFlag & 0x800u, 0u);
     EXPECT_NE(tree.FindChild("bounciness")->m_MetaFlag & 0x800u, 0u);
 }
+
+// The library pulls with gravity scale · mass · gravity: a gravity near the
+// largest floats overflows it into a NaN velocity for any body heavier than
+// 1. Set, such a gravity is refused with an error and the world keeps its
+// own; loaded, it is held to 1000000 on each axis.
+TEST_F(Physics2DTest, AGravityTooLargeForTheSolverIsRefusedOrHeldInRange)
+{
+    Rigidbody2D* body = nullptr;
+    GameObject& heavy = MakeBodyObject("Heavy", Vector3f(0.0f, 0.0f, 0.0f), &body);
+    body->SetMass(2.0f);
+    {
+        TestSupport::LogCapture log;
+        m_Settings->SetGravity(Vector2f(0.0f, -3e38f));
+        EXPECT_EQ(log.Errors().size(), 1u);
+    }
+    EXPECT_EQ(m_Settings->GetGravity(), Vector2f(0.0f, -9.81f));
+    EXPECT_EQ(World().GetGravity(), b2Vec2(0.0f, -9.81f));
+    for (int i = 0; i < 5; ++i)
+        Step();
+    ASSERT_TRUE(std::isfinite(body->GetBody()->GetPosition().y));
+    EXPECT_LT(body->GetBody()->GetPosition().y, -0.01f) << "falling under the gravity kept";
+    m_Settings->SetGravity(Vector2f(-1000000.0f, 1000000.0f));
+    EXPECT_EQ(World().GetGravity(), b2Vec2(-1000000.0f, 1000000.0f)) << "the largest gravity taken";
+    DestroyGameObjectHierarchyImmediate(heavy);
+
+    SettingsStream loaded;
+    loaded.gravity[0] = 3e38f;
+    loaded.gravity[1] = -2e6f;
+    Physics2DSettings& settings = Make<Physics2DSettings>();
+    ASSERT_TRUE(ReadBytes(loaded.Bytes(), 0, [&](BinaryReadTransfer& transfer) { settings.ReadObjectData(transfer); }));
+    settings.CheckConsistency();
+    EXPECT_EQ(settings.GetGravity(), Vector2f(1000000.0f, -1000000.0f));
+}

@@ -544,3 +544,34 @@ TEST_F(PoseWriteTest, ATransformReplacedByARectTransformIsTheOneWritten)
         DestroyGameObjectHierarchyImmediate(replacedObject);
     }
 }
+
+// A listener told that the body's game object leaves its father, in the
+// middle of that game object being destroyed, switches it on again: the body
+// and its collider are made again and then freed without being switched off,
+// the transform first. The body goes with its rigid body, which reads neither
+// the freed transform nor its game object again.
+TEST_F(PoseWriteTest, ABodySwitchedOnAgainWhileItsGameObjectIsDestroyedGoesWithoutReadingWhatWasFreed)
+{
+    GameObject& root = MakeGameObject("Root");
+    Rigidbody2D* body = nullptr;
+    GameObject* doomed = &MakeBodyObject("Doomed", Vector3f(0, 2, 0), &body);
+    TransformOf(*doomed).SetParent(&TransformOf(root));
+    std::string error;
+    Component* box = ::AddComponent(*doomed, BoxCollider2D::kClassID, nullptr, &error);
+    ASSERT_NE(box, nullptr) << error;
+    ASSERT_EQ(static_cast<BoxCollider2D*>(box)->GetAttachedRigidbody(), body);
+
+    PoseListener& listener = AddComponent<PoseListener>(*doomed);
+    listener.onChanged = [&doomed] {
+        GameObject* target = doomed;
+        doomed = nullptr;
+        if (target != nullptr && !target->IsActive())
+            target->SetActive(true);
+    };
+    const int bodiesBefore = World().GetBodyCount();
+    DestroyGameObjectHierarchyImmediate(*doomed);
+    EXPECT_EQ(doomed, nullptr) << "the listener heard the leaving";
+    EXPECT_EQ(World().GetBodyCount(), bodiesBefore - 1);
+    Step();
+    DestroyGameObjectHierarchyImmediate(root);
+}

@@ -394,3 +394,70 @@ TEST_F(Physics2DTest, RootMotionMovesKinematicBodiesAndSetsDynamicVelocitiesOnce
     walker.SendMessageToComponents(kOnAnimatorMoveBuiltin, jumpData);
     EXPECT_NEAR(dynamic->GetBody()->GetLinearVelocity().y, 15.0f, 1e-4f);
 }
+
+// Near the largest floats the library's broad phase turns a body's box into
+// NaN (it halves the sum of the box's sides), and a NaN box overlaps every
+// other one: the false pair sends the time-of-impact solver coordinates it
+// cannot square, and it aborts. A body is therefore never put farther than
+// 1e18 from the origin: a move there is refused with an error (the body
+// stays where it was) and a body made there starts at the origin.
+TEST_F(Physics2DTest, ABodyIsNeverPutOutOfReachOfTheOrigin)
+{
+    const float far[] = {-3e38f, 2e18f};
+    for (const float y : far)
+    {
+        SCOPED_TRACE(y);
+        Rigidbody2D* crateBody = nullptr;
+        GameObject& crate = MakeBodyObject("Crate", Vector3f(5.0f, 2.0f, 0.0f), &crateBody);
+        std::string error;
+        ASSERT_NE(::AddComponent(crate, BoxCollider2D::kClassID, nullptr, &error), nullptr) << error;
+        Rigidbody2D* platformBody = nullptr;
+        GameObject& platform = MakeBodyObject("Platform", Vector3f(5.0f, 0.0f, 0.0f), &platformBody);
+        ASSERT_NE(::AddComponent(platform, BoxCollider2D::kClassID, nullptr, &error), nullptr) << error;
+        platformBody->SetIsKinematic(true);
+
+        TestSupport::LogCapture log;
+        TransformOf(platform).SetPosition(Vector3f(5.0f, y, 0.0f));
+        ASSERT_EQ(log.Errors().size(), 1u);
+        EXPECT_NE(log.Errors()[0].find("lies farther than 1e+18 from the origin"), std::string::npos)
+            << log.Errors()[0];
+        EXPECT_EQ(platformBody->GetBody()->GetPosition(), b2Vec2(5.0f, 0.0f));
+        for (int i = 0; i < 10; ++i)
+            Step();
+        EXPECT_TRUE(std::isfinite(crateBody->GetBody()->GetPosition().y));
+
+        Rigidbody2D* madeFarBody = nullptr;
+        GameObject& madeFar = MakeBodyObject("MadeFar", Vector3f(1.0f, y, 0.0f), &madeFarBody);
+        ASSERT_NE(madeFarBody->GetBody(), nullptr);
+        EXPECT_EQ(madeFarBody->GetBody()->GetPosition(), b2Vec2(0.0f, 0.0f));
+        EXPECT_EQ(log.Errors().size(), 2u);
+        for (GameObject* gameObject : {&crate, &platform, &madeFar})
+            DestroyGameObjectHierarchyImmediate(*gameObject);
+    }
+}
+
+// A force too large for the light body turns its pose NaN in every step it
+// is pushed; the write-back puts it back at the origin each time. The library
+// counts the NaN velocity as at rest, so the body must not be left to fall
+// asleep in the NaN pose of a step: once the pushing stops, it falls again
+// from the origin as any body.
+TEST_F(Physics2DTest, ABodyPutBackFromNaNEveryStepNeverFallsAsleepInIt)
+{
+    Rigidbody2D* body = nullptr;
+    GameObject& light = MakeBodyObject("Light", Vector3f(4.0f, 0.0f, 0.0f), &body);
+    std::string error;
+    ASSERT_NE(::AddComponent(light, BoxCollider2D::kClassID, nullptr, &error), nullptr) << error;
+    body->SetMass(0.0001f);
+    for (int i = 0; i < 60; ++i)
+    {
+        body->AddForce(Vector2f(0.0f, 3e38f));
+        Step();
+    }
+    for (int i = 0; i < 10; ++i)
+        Step();
+    const b2Body& simulated = *body->GetBody();
+    EXPECT_TRUE(simulated.IsAwake());
+    ASSERT_TRUE(std::isfinite(simulated.GetPosition().y));
+    EXPECT_LT(simulated.GetPosition().y, -0.01f) << "falling under gravity";
+    EXPECT_FLOAT_EQ(TransformOf(light).GetPosition().y, simulated.GetPosition().y);
+}
