@@ -164,7 +164,12 @@ Ref<String> GameCenterPlayerRecord::get_profilePhotoPath()
         std::string name = GameServicePhotoFileName(Durnex::StringToUtf8(playerId));
         if (name.empty())
             return Ref<String>();
+        // Without a data folder (the engine gives an empty path when it can
+        // make none) there is no photo file either, rather than one at the
+        // root of the file system. Not kept: a later call may find the folder.
         std::string folder = Durnex::StringToUtf8(s_PersistentDataPath());
+        if (folder.empty())
+            return Ref<String>();
         m_PhotoPath = TextOfBytes(folder + "/" + name);
     }
     return m_PhotoPath;

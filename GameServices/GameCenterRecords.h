@@ -37,7 +37,7 @@ public:
     void InitFromJson(const JsonValue& object);
     static Ref<ScriptList<Ref<GameCenterPlayerRecord>>> FromJson(Ref<String> payload);
     // The persistent data path joined with the photo file name; null when
-    // the player id names no safe file.
+    // the player id names no safe file or the engine has no data folder.
     Ref<String> get_profilePhotoPath();
     bool get_hasProfilePhoto();
     // The photo file loaded into a new texture; null when there is no file

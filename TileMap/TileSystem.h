@@ -212,6 +212,19 @@ public:
     bool IsTileSolid(int32_t row, int32_t column);
     bool IsTileSolid(TileIndex index) { return IsTileSolid(index.row, index.column); }
     int32_t CountTiles();
+    // Calls visit(row, column) for each grid cell held by a live chunk, row
+    // by row and left to right within a row, until it returns false: the
+    // cells of missing chunks, which hold no tile, are passed over. True when
+    // the walk was made; false, nothing visited, when chunk sizes or counts
+    // read from data do not place the chunks in rows of the grid (then only
+    // a walk of every cell finds what TryGetTile finds).
+    template<class Visit>
+    bool VisitCellsOfLiveChunks(Visit& visit)
+    {
+        auto call = [](void* state, int32_t row, int32_t column) { return static_cast<bool>((*static_cast<Visit*>(state))(row, column)); };
+        return VisitCellsOfLiveChunks(call, &visit);
+    }
+    bool VisitCellsOfLiveChunks(bool (*visit)(void* state, int32_t row, int32_t column), void* state);
 
     // ---- Storing and erasing ------------------------------------------------------------
     // The source's values in the cell's record (reused when one is there).
@@ -257,7 +270,7 @@ public:
     // A present tile of the brush; with a null brush the first empty cell.
     bool FindTileOfBrushInDirection(int32_t direction, TileIndex from, Ref<Brush> brush, TileInfo& found);
     // The cells of the straight line from `from` to `to`, the first excepted,
-    // tested in that order.
+    // tested in that order; cells outside the grid are passed over.
     bool FindTileAlongLine(TileIndex from, TileIndex to, TileTest test, void* state, TileInfo& found);
     bool FindTileAlongLine(TileIndex from, TileIndex to, TileInfo& found);
     bool FindTileWithFlagsAlongLine(TileIndex from, TileIndex to, uint32_t flagMask, TileInfo& found);
@@ -274,6 +287,15 @@ public:
     static const char* const kChunkNameSeparator;
 
 private:
+    // Whether a cell's chunk index (column / ChunkWidth + row / ChunkHeight x
+    // ChunkColumns) gives each chunk of a non-empty grid a slot of its own,
+    // no index past the int range; the grid's chunk columns and rows then
+    // come back.
+    bool ChunksInRows(int32_t& chunkColumns, int32_t& chunkRows) const;
+    // The search with a test that answers every empty cell alike (the
+    // searches of this class): the cells of a missing chunk along the way
+    // are then tested as one.
+    bool SearchInDirection(int32_t direction, TileIndex from, TileTest test, void* state, bool emptyCellsAlike, TileInfo& found);
     // How many cells from the grid's first, down that column or along that
     // row, lie in the chunk array's slots; the rest hold no record.
     int32_t StoredRowsInColumn(int32_t column) const;

@@ -171,6 +171,62 @@ int32_t TileSystem::CountTiles()
     return count;
 }
 
+bool TileSystem::ChunksInRows(int32_t& chunkColumns, int32_t& chunkRows) const
+{
+    if (ChunkWidth <= 0 || ChunkHeight <= 0 || RowCount <= 0 || ColumnCount <= 0)
+        return false;
+    const int64_t across = (int64_t{ColumnCount} + ChunkWidth - 1) / ChunkWidth;
+    const int64_t down = (int64_t{RowCount} + ChunkHeight - 1) / ChunkHeight;
+    // Fewer chunk columns than the grid needs would share one chunk between
+    // cells of a row of chunks and the next.
+    if (ChunkColumns < across || (down - 1) * ChunkColumns + (across - 1) > INT32_MAX)
+        return false;
+    chunkColumns = static_cast<int32_t>(across);
+    chunkRows = static_cast<int32_t>(down);
+    return true;
+}
+
+bool TileSystem::VisitCellsOfLiveChunks(bool (*visit)(void* state, int32_t row, int32_t column), void* state)
+{
+    // No grid cells, or no chunk array: no cell holds a tile.
+    if (RowCount <= 0 || ColumnCount <= 0 || Chunks.Get() == nullptr)
+        return true;
+    int32_t across = 0;
+    int32_t down = 0;
+    if (!ChunksInRows(across, down))
+        return false;
+    std::vector<int32_t> live;
+    for (int32_t chunkRow = 0; chunkRow < down; ++chunkRow)
+    {
+        const int64_t first = int64_t{chunkRow} * ChunkColumns;
+        if (first >= Chunks->Length())
+            break;
+        // The chunks of this row of chunks as it starts (one a visit makes in
+        // it is not walked); the cells are read as the walk reaches them, so
+        // a tile a visit erases or paints is seen as it is then.
+        live.clear();
+        for (int32_t chunkColumn = 0; chunkColumn < across && first + chunkColumn < Chunks->Length(); ++chunkColumn)
+            if ((*Chunks)[static_cast<int32_t>(first + chunkColumn)])
+                live.push_back(chunkColumn);
+        if (live.empty())
+            continue;
+        const int32_t rowBegin = chunkRow * ChunkHeight;
+        const int32_t rowEnd = static_cast<int32_t>(std::min<int64_t>(int64_t{rowBegin} + ChunkHeight, RowCount));
+        for (int32_t row = rowBegin; row < rowEnd; ++row)
+        {
+            for (const int32_t chunkColumn : live)
+            {
+                const int32_t columnBegin = chunkColumn * ChunkWidth;
+                const int32_t columnEnd = static_cast<int32_t>(std::min<int64_t>(int64_t{columnBegin} + ChunkWidth, ColumnCount));
+                for (int32_t column = columnBegin; column < columnEnd; ++column)
+                    if (!visit(state, row, column))
+                        return true;
+            }
+        }
+    }
+    return true;
+}
+
 // ---- Storing ------------------------------------------------------------------------
 
 Durnex::Ref<TileData> TileSystem::SetTile(int32_t row, int32_t column, Ref<TileData> source)
@@ -542,6 +598,12 @@ int32_t TileSystem::ReplaceBrush(Ref<Brush> brush, Ref<Brush> replacement)
 
 bool TileSystem::FindTileInDirection(int32_t direction, TileIndex from, TileTest test, void* state, TileInfo& found)
 {
+    // A test of the caller's own is given every cell walked, in order.
+    return SearchInDirection(direction, from, test, state, false, found);
+}
+
+bool TileSystem::SearchInDirection(int32_t direction, TileIndex from, TileTest test, void* state, bool emptyCellsAlike, TileInfo& found)
+{
     found = TileInfo::get_Empty();
     auto check = [&](int32_t row, int32_t column) {
         Ref<TileData> tile = TryGetTile(row, column);
@@ -562,47 +624,72 @@ bool TileSystem::FindTileInDirection(int32_t direction, TileIndex from, TileTest
     // Cells past the chunk array hold no record (all of them, once stripping
     // dropped it): the first one walked answers for the rest, so a grid far
     // larger than its chunks is not walked cell by cell.
-    auto walkDown = [&](int32_t first, int32_t count, int32_t stored, auto&& at) {
+    // With a test that answers every empty cell alike, the cells of a chunk
+    // that is missing are tested as one: the first of them walked answers
+    // for the rest of the chunk's span along the line (`span` cells wide,
+    // missing(i) telling whether the i-th cell's chunk is).
+    int32_t across = 0;
+    int32_t down = 0;
+    const bool skipMissing = emptyCellsAlike && ChunksInRows(across, down);
+    auto missingChunk = [&](int32_t row, int32_t column) {
+        const int32_t index = column / ChunkWidth + row / ChunkHeight * ChunkColumns;
+        return index >= Chunks->Length() || !(*Chunks)[index];
+    };
+    auto walkDown = [&](int32_t first, int32_t count, int32_t stored, int32_t span, auto&& missing, auto&& at) {
         const int32_t end = std::min(count, stored);
-        for (int32_t i = first; i < end; ++i)
+        for (int32_t i = first; i < end;)
+        {
             if (at(i))
                 return true;
+            if (skipMissing && missing(i))
+                i = static_cast<int32_t>(std::min<int64_t>((int64_t{i} / span + 1) * span, end));
+            else
+                ++i;
+        }
         const int32_t empty = std::max(first, end);
         return empty < count && at(empty);
     };
-    auto walkUp = [&](int32_t first, int32_t stored, auto&& at) {
+    auto walkUp = [&](int32_t first, int32_t stored, int32_t span, auto&& missing, auto&& at) {
         if (first >= stored)
         {
             if (at(first))
                 return true;
             first = stored - 1;
         }
-        for (int32_t i = first; i >= 0; --i)
+        for (int32_t i = first; i >= 0;)
+        {
             if (at(i))
                 return true;
+            if (skipMissing && missing(i))
+                i = i / span * span - 1;
+            else
+                --i;
+        }
         return false;
     };
     auto cellInColumn = [&](int32_t row) { return check(row, from.column); };
     auto cellInRow = [&](int32_t column) { return check(from.row, column); };
+    auto missingInColumn = [&](int32_t row) { return missingChunk(row, from.column); };
+    auto missingInRow = [&](int32_t column) { return missingChunk(from.row, column); };
     switch (direction)
     {
         case 0:
             if (static_cast<uint32_t>(from.column) >= static_cast<uint32_t>(ColumnCount))
                 return false;
-            return walkUp(before(from.row, RowCount), StoredRowsInColumn(from.column), cellInColumn);
+            return walkUp(before(from.row, RowCount), StoredRowsInColumn(from.column), ChunkHeight, missingInColumn, cellInColumn);
         case 2:
             if (static_cast<uint32_t>(from.column) >= static_cast<uint32_t>(ColumnCount))
                 return false;
-            return walkDown(after(from.row), RowCount, StoredRowsInColumn(from.column), cellInColumn);
+            return walkDown(after(from.row), RowCount, StoredRowsInColumn(from.column), ChunkHeight, missingInColumn, cellInColumn);
         case 3:
             if (static_cast<uint32_t>(from.row) >= static_cast<uint32_t>(RowCount))
                 return false;
-            return walkUp(before(from.column, ColumnCount), StoredColumnsInRow(from.row), cellInRow);
+            return walkUp(before(from.column, ColumnCount), StoredColumnsInRow(from.row), ChunkWidth, missingInRow, cellInRow);
         default:
             // Right, for 1 and any direction not known.
             if (static_cast<uint32_t>(from.row) >= static_cast<uint32_t>(RowCount))
                 return false;
-            return walkDown(after(from.column), ColumnCount, StoredColumnsInRow(from.row), cellInRow);
+            return walkDown(after(from.column), ColumnCount, StoredColumnsInRow(from.row), ChunkWidth, missingInRow, cellInRow);
     }
 }
 
@@ -637,18 +724,18 @@ int32_t TileSystem::StoredColumnsInRow(int32_t row) const
 
 bool TileSystem::FindTileInDirection(int32_t direction, TileIndex from, TileInfo& found)
 {
-    return FindTileInDirection(direction, from, &IsSolidTile, nullptr, found);
+    return SearchInDirection(direction, from, &IsSolidTile, nullptr, true, found);
 }
 
 bool TileSystem::FindTileWithFlagsInDirection(int32_t direction, TileIndex from, uint32_t flagMask, TileInfo& found)
 {
     FlagMask mask{flagMask};
-    return FindTileInDirection(direction, from, &HasFlags, &mask, found);
+    return SearchInDirection(direction, from, &HasFlags, &mask, true, found);
 }
 
 bool TileSystem::FindTileOfBrushInDirection(int32_t direction, TileIndex from, Ref<Brush> brush, TileInfo& found)
 {
-    return FindTileInDirection(direction, from, &IsOfBrush, &brush, found);
+    return SearchInDirection(direction, from, &IsOfBrush, &brush, true, found);
 }
 
 bool TileSystem::FindTileAlongLine(TileIndex from, TileIndex to, TileTest test, void* state, TileInfo& found)
@@ -663,6 +750,11 @@ bool TileSystem::FindTileAlongLine(TileIndex from, TileIndex to, TileTest test, 
     for (int32_t i = 1; i < count; ++i)
     {
         const TileIndex cell = cells->get_Item(reversed ? count - 1 - i : i);
+        // The cells of the line outside the grid are no answer, not even the
+        // empty cell a null brush looks for: the searches in a direction
+        // test none of them either.
+        if (!InBounds(cell))
+            continue;
         Ref<TileData> tile = TryGetTile(cell);
         if (test(state, tile))
         {

@@ -26,9 +26,26 @@ const char* const kClosingText = "Finishing the tiles...";
 
 bool Survives(int32_t row, int32_t column, int32_t rows, int32_t columns, int32_t rowOffset, int32_t columnOffset)
 {
-    const int32_t newRow = row + rowOffset;
-    const int32_t newColumn = column + columnOffset;
+    // Wide: an offset near the int limit moves a cell past the new grid
+    // instead of wrapping round into it.
+    const int64_t newRow = int64_t{row} + rowOffset;
+    const int64_t newColumn = int64_t{column} + columnOffset;
     return newRow >= 0 && newRow < rows && newColumn >= 0 && newColumn < columns;
+}
+
+// Calls visit(row, column) for the cells of the system that may hold a tile,
+// row by row, until it returns false: the cells of its live chunks, or every
+// cell when chunk sizes or counts read from data give its chunks no slots of
+// their own. A grid far larger than its chunks is not walked cell by cell.
+template<class Visit>
+void ForEachCellThatMayHoldATile(TileSystem& system, Visit&& visit)
+{
+    if (system.VisitCellsOfLiveChunks(visit))
+        return;
+    for (int32_t row = 0; row < system.RowCount; ++row)
+        for (int32_t column = 0; column < system.ColumnCount; ++column)
+            if (!visit(row, column))
+                return;
 }
 
 // Raises for a size the new grid cannot take, before anything is changed:
@@ -74,32 +91,26 @@ void TileSystemResizer::Resize(Ref<TileSystem> system, int32_t rows, int32_t col
         {
             Report(kErasingText);
             BulkEditLevel bulk(*system);
-            for (int32_t row = 0; row < system->RowCount; ++row)
-            {
-                for (int32_t column = 0; column < system->ColumnCount; ++column)
-                {
-                    if (Survives(row, column, rows, columns, rowOffset, columnOffset) || system->TryGetTile(row, column).Get() == nullptr)
-                        continue;
-                    system->EraseTile(row, column);
-                    system->RefreshSurroundingTiles(row, column, RefreshOptions::kNone);
-                }
-            }
+            ForEachCellThatMayHoldATile(*system, [&](int32_t row, int32_t column) {
+                if (Survives(row, column, rows, columns, rowOffset, columnOffset) || system->TryGetTile(row, column).Get() == nullptr)
+                    return true;
+                system->EraseTile(row, column);
+                system->RefreshSurroundingTiles(row, column, RefreshOptions::kNone);
+                return true;
+            });
             bulk.End();
         }
 
         // The surviving record objects at their new places.
         Report(kCollectingText);
-        for (int32_t row = 0; row < system->RowCount; ++row)
-        {
-            for (int32_t column = 0; column < system->ColumnCount; ++column)
-            {
-                if (!Survives(row, column, rows, columns, rowOffset, columnOffset))
-                    continue;
-                Ref<TileData> tile = system->TryGetTile(row, column);
-                if (tile.Get() != nullptr)
-                    (*grid)[(row + rowOffset) * columns + column + columnOffset] = tile;
-            }
-        }
+        ForEachCellThatMayHoldATile(*system, [&](int32_t row, int32_t column) {
+            if (!Survives(row, column, rows, columns, rowOffset, columnOffset))
+                return true;
+            Ref<TileData> tile = system->TryGetTile(row, column);
+            if (tile.Get() != nullptr)
+                (*grid)[(row + rowOffset) * columns + column + columnOffset] = tile;
+            return true;
+        });
         for (int32_t i = 0; i < rows; ++i)
         {
             Progress += StepSize;
@@ -177,17 +188,14 @@ bool TileSystemResizer::GetTileBounds(Ref<TileSystem> system, TileIndex& min, Ti
     min = TileIndex{INT_MAX, INT_MAX};
     max = TileIndex{INT_MIN, INT_MIN};
     bool any = false;
-    for (int32_t row = 0; row < system->RowCount; ++row)
-    {
-        for (int32_t column = 0; column < system->ColumnCount; ++column)
-        {
-            if (system->TryGetTile(row, column).Get() == nullptr)
-                continue;
-            any = true;
-            min = TileIndex{row < min.row ? row : min.row, column < min.column ? column : min.column};
-            max = TileIndex{row > max.row ? row : max.row, column > max.column ? column : max.column};
-        }
-    }
+    ForEachCellThatMayHoldATile(*system, [&](int32_t row, int32_t column) {
+        if (system->TryGetTile(row, column).Get() == nullptr)
+            return true;
+        any = true;
+        min = TileIndex{row < min.row ? row : min.row, column < min.column ? column : min.column};
+        max = TileIndex{row > max.row ? row : max.row, column > max.column ? column : max.column};
+        return true;
+    });
     return any;
 }
 
@@ -195,9 +203,10 @@ bool TileSystemResizer::WouldEraseTiles(Ref<TileSystem> system, int32_t rows, in
 {
     if (system->Chunks.Get() == nullptr)
         return false;
-    for (int32_t row = 0; row < system->RowCount; ++row)
-        for (int32_t column = 0; column < system->ColumnCount; ++column)
-            if (!Survives(row, column, rows, columns, rowOffset, columnOffset) && system->TryGetTile(row, column).Get() != nullptr)
-                return true;
-    return false;
+    bool erases = false;
+    ForEachCellThatMayHoldATile(*system, [&](int32_t row, int32_t column) {
+        erases = !Survives(row, column, rows, columns, rowOffset, columnOffset) && system->TryGetTile(row, column).Get() != nullptr;
+        return !erases;
+    });
+    return erases;
 }

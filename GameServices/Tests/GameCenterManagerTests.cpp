@@ -270,6 +270,29 @@ TEST_F(GameCenterManagerTest, PlayerPhotoPathsAreOnePlainFileInTheDataFolderOrNo
     EXPECT_TRUE(ErrorsAndExceptions().empty()) << ::testing::PrintToString(ErrorsAndExceptions());
 }
 
+// The engine gives an empty data path when it can make no data folder: a
+// record then names no photo file (not one at the root of the file system),
+// and names it in the folder once the engine has one.
+TEST_F(GameCenterManagerTest, WithoutADataFolderAPlayerHasNoPhotoPathUntilTheFolderIsThere)
+{
+    GameCenterManager::add_playerDataLoadedEvent(Durnex::Delegate<PlayerListEvent>::Create<&OnPlayers>());
+    Engine().persistentDataPath = "";
+    Deliver("loadPlayerDataDidLoad", R"([{"playerId":"G:1:2","alias":"x"}])");
+    ASSERT_NE(Got().players.Get(), nullptr);
+    ASSERT_EQ(Got().players->get_Count(), 1);
+    Ref<GameCenterPlayerRecord> player = Got().players->get_Item(0);
+    Ref<String> path = player->get_profilePhotoPath();
+    EXPECT_EQ(path.Get(), nullptr) << Durnex::StringToUtf8(path);
+    EXPECT_FALSE(player->get_hasProfilePhoto());
+    EXPECT_EQ(player->get_profilePhotoTexture().Get(), nullptr);
+
+    Engine().persistentDataPath = "/tmp";
+    path = player->get_profilePhotoPath();
+    ASSERT_NE(path.Get(), nullptr);
+    EXPECT_EQ(Durnex::StringToUtf8(path), "/tmp/G12.png");
+    EXPECT_TRUE(ErrorsAndExceptions().empty()) << ::testing::PrintToString(ErrorsAndExceptions());
+}
+
 TEST_F(GameCenterManagerTest, IntegerKeysReadTheNumbersValueAsText)
 {
     // An integer key takes the number's own text form: a whole number written

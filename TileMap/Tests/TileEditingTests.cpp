@@ -694,6 +694,59 @@ TEST_F(TileEditingTest, SearchesAlongALineRunFromTheStartToTheEnd)
     });
 }
 
+// A line that leaves the grid, or starts outside it, is searched along its
+// cells inside the grid only: a cell outside is never tested, nor taken as
+// the empty cell a null brush looks for.
+TEST_F(TileEditingTest, SearchesAlongALineTestOnlyItsCellsInsideTheGrid)
+{
+    Ref<TileSystem> system = MakeGrid(3, 3, 2, 2);
+    Ref<Tileset> tileset = MakeTileset(2);
+    Ref<TilesetBrush> brush = MakeBrush(tileset, 1, true);
+    // Every cell holds a tile of the brush except (0, 1).
+    for (int32_t row = 0; row < 3; ++row)
+    {
+        for (int32_t column = 0; column < 3; ++column)
+        {
+            if (row == 0 && column == 1)
+                continue;
+            Ref<TileData> tile = PutTile(system, row, column, tileset, 0);
+            Script([&] { tile->brush = brush; });
+        }
+    }
+    struct Case
+    {
+        TileIndex from;
+        TileIndex to;
+        TileIndex emptyFound; // the first empty cell inside the grid, or (-1, -1)
+        int tested;           // cells inside the grid a refusing test is given
+    };
+    const Case cases[] = {
+        {{1, 1}, {1, 6}, {-1, -1}, 1},     // leaves on the right
+        {{2, 2}, {-4, 2}, {-1, -1}, 2},    // leaves at the top
+        {{-3, 1}, {2, 1}, {0, 1}, 3},      // comes in from above
+        {{-3, -3}, {2, 2}, {-1, -1}, 3},   // in at the top left corner
+        {{1, 5}, {1, -5}, {-1, -1}, 3},    // across, from outside to outside
+        {{5, 5}, {9, 9}, {-1, -1}, 0},     // never inside
+    };
+    TileTest refusing = [](void* state, const Ref<TileData>&) {
+        ++*static_cast<int*>(state);
+        return false;
+    };
+    Script([&] {
+        for (const Case& c : cases)
+        {
+            TileInfo found{};
+            int tested = 0;
+            EXPECT_FALSE(system->FindTileAlongLine(c.from, c.to, refusing, &tested, found));
+            EXPECT_EQ(tested, c.tested) << c.from.row << "," << c.from.column << " to " << c.to.row << "," << c.to.column;
+            EXPECT_EQ(system->FindTileOfBrushAlongLine(c.from, c.to, nullptr, found), c.emptyFound.row >= 0);
+            EXPECT_EQ(TileIndex::Make(found.row, found.column), c.emptyFound)
+                << c.from.row << "," << c.from.column << " to " << c.to.row << "," << c.to.column;
+            EXPECT_EQ(found.tile.Get(), nullptr);
+        }
+    });
+}
+
 TEST_F(TileEditingTest, RefreshingEveryTileReportsProgressEveryRowThenOneAgainAndPutsTheSwitchBack)
 {
     Ref<TileSystem> system = MakeGrid(10, 10, 5, 5);
