@@ -151,6 +151,10 @@ void CopyUncompressed(Texture2D& atlas, const PackItem& item, int padding, std::
 
 AtlasNode* AtlasPacker::Insert(AtlasNode& node, bool alignTo4, int width, int height, float padding)
 {
+    // A node split for a negative (or NaN) padding is no smaller than the
+    // one it came from: the splitting would never end.
+    if (!(padding >= 0.0F))
+        return nullptr;
     if (node.left != nullptr)
     {
         if (AtlasNode* found = Insert(*node.left, alignTo4, width, height, padding))
@@ -204,6 +208,8 @@ AtlasNode* AtlasPacker::Insert(AtlasNode& node, bool alignTo4, int width, int he
 bool AtlasPacker::PackDistinct(Texture2D& atlas, int maxSize, int count, Texture2D* const* textures, Rectf* rects,
                                int padding, int initOptions)
 {
+    ORVEL_GUARD_OBJECT(padding >= 0, FormatString("Could not pack textures with a padding of %d pixels", padding),
+                       atlas.GetInstanceID(), false);
     const int maximum = std::max(maxSize, 8);
     std::vector<PackItem> items;
     bool reduced = false;

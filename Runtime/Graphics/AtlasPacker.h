@@ -30,13 +30,13 @@ public:
     // twice). With apply the atlas's mip maps are rebuilt and it is uploaded;
     // without, the re-initialisation keeps its previous pixels and device
     // texture. False, with an error logged and the atlas untouched, when the
-    // textures cannot be fitted.
+    // textures cannot be fitted or the padding is below 0.
     static bool PackTextures(Texture2D& atlas, int maxSize, int count, Texture2D* const* textures, Rectf* rects,
                              int padding, bool apply, bool clearFlags);
     // The packing proper, on textures without duplicates or nulls.
     static bool PackDistinct(Texture2D& atlas, int maxSize, int count, Texture2D* const* textures, Rectf* rects,
                              int padding, int initOptions);
-    // The node given to a width x height texture, or null; with alignTo4
-    // every node starts on a multiple of 4 pixels.
+    // The node given to a width x height texture, or null (always for a
+    // padding below 0); with alignTo4 every node starts on a multiple of 4 pixels.
     static AtlasNode* Insert(AtlasNode& node, bool alignTo4, int width, int height, float padding);
 };

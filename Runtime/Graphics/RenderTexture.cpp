@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/Managers.h"
@@ -212,16 +213,30 @@ ORVEL_INSTANTIATE_TRANSFER(RenderTexture);
 int64_t EstimateRenderTextureBytes(int width, int height, int volumeDepth, int colorFormat, int depthFormat, int dimension,
                                    bool mipMap)
 {
+    // A description no device takes (an edge below one set after loading,
+    // sizes near the int range multiplied out) counts nothing or saturates,
+    // never wraps into a negative or tiny count.
+    if (width < 1 || height < 1)
+        return 0;
+    const auto multiply = [](int64_t a, int64_t b) {
+        int64_t product = 0;
+        return __builtin_mul_overflow(a, b, &product) ? INT64_MAX : product;
+    };
+    const auto add = [](int64_t a, int64_t b) {
+        int64_t sum = 0;
+        return __builtin_add_overflow(a, b, &sum) ? INT64_MAX : sum;
+    };
     const GraphicsCapabilities& caps = GetGraphicsCaps();
-    int64_t color = static_cast<int64_t>(RenderTargetFormatBytesPerPixel(colorFormat)) * width * height;
+    const int64_t pixels = static_cast<int64_t>(width) * height;
+    int64_t color = multiply(RenderTargetFormatBytesPerPixel(colorFormat), pixels);
     if (dimension == kTexDimCube)
-        color *= 6;
+        color = multiply(color, 6);
     else if (dimension == kTexDim3D)
-        color *= volumeDepth;
+        color = multiply(color, std::max(volumeDepth, 0));
     if (caps.hasAutoMipRenderTextures && mipMap)
-        color += color / 3;
+        color = add(color, color / 3);
     const int depthBytes = depthFormat == kRTDepth16 ? 2 : depthFormat == kRTDepth24 ? 4 : 0;
-    return color + static_cast<int64_t>(width) * height * depthBytes;
+    return add(color, multiply(pixels, depthBytes));
 }
 
 int RenderTexture::ComputeMemory() const

@@ -235,6 +235,10 @@ bool Texture2D::InitTexture(int width, int height, TextureFormat format, int fla
     ORVEL_GUARD_OBJECT(!(width < 0 || height < 0 || width > kMaxEdge || height > kMaxEdge),
                        "Texture has out of range width / height", GetInstanceID(), false);
     ORVEL_GUARD_OBJECT(IsValidTextureFormat(format), "TextureFormat is invalid!", GetInstanceID(), false);
+    // Every upload reads one whole image from the pixel block: a block of
+    // no images would be read past its end.
+    ORVEL_GUARD_OBJECT(imageCount >= 1, FormatString("Texture image count %d is out of range", imageCount),
+                       GetInstanceID(), false);
     const bool mipMap = (flags & kTexCreateMipMaps) != 0;
     const int imageSize =
         mipMap ? ComputeMipChainSize(width, height, format) : ComputeImageSize(width, height, format);

@@ -130,8 +130,11 @@ void BaseVideoTexture::SetSize(int width, int height)
     }
     ORVEL_GUARD_OBJECT(m_BufferHeight != INT32_MAX, kVideoSizeAdditionOverflowMessage, GetInstanceID());
     const int64_t pixelCount = static_cast<int64_t>(m_BufferWidth) * (static_cast<int64_t>(m_BufferHeight) + 1);
+    // The padded image goes up whole when the buffer is smaller than it.
+    const int64_t paddedCount = static_cast<int64_t>(m_PaddedWidth) * m_PaddedHeight;
     // The byte count must fit too: uploads pass it as a 32-bit size.
-    ORVEL_GUARD_OBJECT(!(pixelCount < 0 || pixelCount > INT32_MAX / 4 || m_BufferWidth < 0 || m_BufferHeight < 0),
+    ORVEL_GUARD_OBJECT(!(pixelCount < 0 || pixelCount > INT32_MAX / 4 || paddedCount > INT32_MAX / 4 ||
+                         m_BufferWidth < 0 || m_BufferHeight < 0),
                        kVideoSizeMultiplicationOverflowMessage, GetInstanceID());
     auto* block = static_cast<uint32_t*>(AllocateWithLabel(static_cast<size_t>(pixelCount) * 4, 16, kMemTexture,
                                                            kAllocateOptionNone, __FILE__, __LINE__));

@@ -3,6 +3,7 @@
 // textures whose pixels cannot be read.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 #include "Runtime/Graphics/AtlasPacker.h"
@@ -168,6 +169,28 @@ TEST_F(AtlasPackerTest, PaddedNodesDecideHowManyCompressedLevelsAreCopied)
     // The node's level 1 is 4 x 4: the copy stops there, level 2 stays clear.
     const uint8_t* atlasLevel2 = atlasLevel1 + ComputeImageSize(4, 4, DXT1);
     EXPECT_TRUE(std::all_of(atlasLevel2, atlasLevel2 + 8, [](uint8_t b) { return b == 0; }));
+}
+
+// A negative padding would split nodes that never get smaller: the packing
+// is refused with its message and the atlas left as it was.
+TEST_F(AtlasPackerTest, ANegativePaddingIsRefusedAndTheAtlasKept)
+{
+    Texture2D& texture = Solid(4, 4, {10, 20, 30, 255});
+    Texture2D* textures[] = {&texture};
+    const std::vector<uint8_t> before(m_Atlas->GetRawImageData(), m_Atlas->GetRawImageData() + 64);
+    for (int padding : {-1, -100, INT32_MIN})
+    {
+        SCOPED_TRACE(padding);
+        m_Log.Clear();
+        Rectf rect(-1, -1, -1, -1);
+        EXPECT_FALSE(AtlasPacker::PackTextures(*m_Atlas, 2048, 1, textures, &rect, padding, true, false));
+        EXPECT_EQ(Errors(), std::vector<std::string>{"Could not pack textures with a padding of " +
+                                                     std::to_string(padding) + " pixels"});
+        EXPECT_EQ(m_Log.Entries().back().instanceId, m_Atlas->GetInstanceID());
+        EXPECT_EQ(Values(rect), Values(Rectf(-1, -1, -1, -1)));
+        EXPECT_EQ(m_Atlas->GetDataWidth(), 4);
+        EXPECT_EQ(std::vector<uint8_t>(m_Atlas->GetRawImageData(), m_Atlas->GetRawImageData() + 64), before);
+    }
 }
 
 TEST_F(AtlasPackerTest, FormatFollowsTheMixOfTextures)
@@ -376,5 +399,19 @@ TEST(AtlasNodeTests, ExactFitTakesTheLeafOtherwiseItSplitsAcrossTheLongerLeftove
     aligned.height = 64;
     ASSERT_NE(AtlasPacker::Insert(aligned, true, 10, 64, 0.0F), nullptr);
     EXPECT_EQ(aligned.right->x, 12.0F);
+}
+
+TEST(AtlasNodeTests, APaddingBelowZeroOrNaNPlacesNothingAndSplitsNothing)
+{
+    for (float padding : {-1.0F, -100.0F, std::numeric_limits<float>::quiet_NaN()})
+    {
+        SCOPED_TRACE(padding);
+        AtlasNode root;
+        root.width = 64;
+        root.height = 64;
+        EXPECT_EQ(AtlasPacker::Insert(root, false, 4, 4, padding), nullptr);
+        EXPECT_EQ(root.left, nullptr);
+        EXPECT_FALSE(root.used);
+    }
 }
 } // namespace

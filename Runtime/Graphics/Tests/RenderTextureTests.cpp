@@ -1,7 +1,9 @@
 // Render textures and the temporary pool over a device that keeps surface
 // records and the calls it was given, with capabilities set per case.
 #include <gtest/gtest.h>
+#include <cstdint>
 #include <limits>
+#include <string>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -181,6 +183,47 @@ TEST_F(RenderTextureTest, MemoryCountsColourAndDepthTimesTheSamples)
     EXPECT_EQ(texture.GetColorSurface()->samples, 1);
     texture.Release();
     EXPECT_EQ(m_Targets.GetStats().renderTextureBytes, before);
+}
+
+// Edges set after loading go unchecked until Create: the memory count of any
+// description is never negative, and sizes near the int range saturate
+// rather than wrap into a small or negative count.
+TEST_F(RenderTextureTest, MemoryOfHostileSizesNeverWrapsOrGoesNegative)
+{
+    struct Case
+    {
+        int width, height, volumeDepth, colorFormat, dimension;
+        int64_t estimate;
+        size_t reported; // with 4 samples
+    };
+    const int64_t most = INT64_MAX;
+    const size_t mostReported = static_cast<size_t>(INT32_MAX) * 4;
+    const Case cases[] = {
+        {256, 256, 1, kRTFormatRGBA8, kTexDim2D, 256 * 256 * 4 + 256 * 256 * 4, 2097152u},
+        {-5, 10, 1, kRTFormatRGBA8, kTexDim2D, 0, 0},
+        {10, -5, 1, kRTFormatRGBA8, kTexDim2D, 0, 0},
+        {INT32_MIN, 3, 1, kRTFormatRGBA8, kTexDim2D, 0, 0},
+        {INT32_MAX, INT32_MAX, 1, kRTFormatRGBA8, kTexDim2D, most, mostReported},
+        {INT32_MAX, INT32_MAX, 1, kRTFormatRGBAFloat, kTexDimCube, most, mostReported},
+        {65536, 65536, INT32_MAX, kRTFormatRGBAFloat, kTexDim3D, most, mostReported},
+        {16, 16, -3, kRTFormatRGBA8, kTexDim3D, 16 * 16 * 4, 16 * 16 * 4 * 4}, // depth only
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " x " + std::to_string(c.volumeDepth));
+        EXPECT_EQ(EstimateRenderTextureBytes(c.width, c.height, c.volumeDepth, c.colorFormat, kRTDepth24, c.dimension,
+                                             false),
+                  c.estimate);
+        RenderTexture& texture = NewRenderTexture(16, 16, c.dimension);
+        texture.SetColorFormat(c.colorFormat);
+        texture.SetDepthFormat(kRTDepth24);
+        texture.SetAntiAliasing(4);
+        texture.AwakeAfterLoad(kAwakeFromCode);
+        texture.SetVolumeDepth(c.volumeDepth);
+        texture.SetWidth(c.width);
+        texture.SetHeight(c.height);
+        EXPECT_EQ(texture.ReportedMemoryBytes(), c.reported);
+    }
 }
 
 TEST_F(RenderTextureTest, AwakeNormalisesTheDescription)

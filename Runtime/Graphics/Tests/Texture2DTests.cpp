@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <thread>
 #include "Runtime/Graphics/Image/ImageSizes.h"
 #include "Runtime/Graphics/Image/PixelImage.h"
@@ -46,6 +47,31 @@ TEST_F(TextureTest, InitialisationLimitsAndFill)
     m_Log.Clear();
     EXPECT_FALSE(texture.InitTexture(10000, 10000, RGBA32, 0, 200));
     EXPECT_TRUE(Errors().empty());
+}
+
+// An upload sends one whole image of the pixel block: a count below one is
+// refused with its message, and the texture keeps its pixels and still
+// uploads them whole.
+TEST_F(TextureTest, ImageCountsBelowOneAreRefusedAndTheTextureKept)
+{
+    Texture2D& texture = NewTexture(64, 1, RGBA32, true);
+    FillPattern(texture);
+    const std::vector<uint8_t> pixels(texture.GetRawImageData(),
+                                      texture.GetRawImageData() + texture.GetCompleteImageSize());
+    for (int imageCount : {0, -1, INT32_MIN})
+    {
+        SCOPED_TRACE(imageCount);
+        m_Log.Clear();
+        EXPECT_FALSE(texture.InitTexture(64, 1, RGBA32, kTexCreateMipMaps, imageCount));
+        EXPECT_EQ(Errors(), std::vector<std::string>{"Texture image count " + std::to_string(imageCount) +
+                                                     " is out of range"});
+        EXPECT_EQ(m_Log.Entries().back().instanceId, texture.GetInstanceID());
+        EXPECT_EQ(texture.GetImageCount(), 1);
+        m_Device.uploads.clear();
+        texture.Apply(false, false);
+        ASSERT_EQ(m_Device.uploads.size(), 1u);
+        EXPECT_EQ(m_Device.uploads[0].data, pixels);
+    }
 }
 
 TEST_F(TextureTest, NonPowerOfTwoWithoutMipsUploadsAsIsAndClamps)

@@ -137,6 +137,14 @@ TEST_F(VideoTextureTest, SizesWhoseBufferCannotBeCountedAreRefused)
     EXPECT_EQ(LastError(), kVideoSizeMultiplicationOverflowMessage);
     EXPECT_TRUE(m_Counting.uploads.empty());
     EXPECT_EQ(huge.BaseVideoTexture::GetPixelBuffer(), nullptr);
+    // Without non-power-of-two textures the buffer (16386 x 8194) fits, but
+    // the padded image that goes up in its place (32768 x 16384) does not.
+    GetGraphicsCaps().npotTextures = 0;
+    WebCamTexture& padded = NewWebCam();
+    padded.SetSize(16385, 8193);
+    EXPECT_EQ(LastError(), kVideoSizeMultiplicationOverflowMessage);
+    EXPECT_TRUE(m_Counting.uploads.empty());
+    EXPECT_EQ(padded.BaseVideoTexture::GetPixelBuffer(), nullptr);
 }
 
 TEST_F(VideoTextureTest, AResizeLeavesNoBufferOfTheOldSizeBehind)
