@@ -510,7 +510,55 @@ bool ReplaceNegativeTexelCount(int32_t& value, int32_t replacement, const char* 
     ErrorStringObject(message, font.GetInstanceID());
     return life.IsAlive();
 }
+// Glyph metrics past a million pixels (no font texture comes near) are
+// damage: summed along a line, scaled by a rich-text size or multiplied by
+// the kerning factor they would carry the layout past the float range.
+constexpr float kMaxFontMetric = 1.0e6F;
+
+// Clamps `value` to [-kMaxFontMetric, kMaxFontMetric] (0 when it is not a
+// number); true when it was changed.
+bool ClampFontMetric(float& value)
+{
+    if (std::fabs(value) <= kMaxFontMetric)
+        return false;
+    value = std::isnan(value) ? 0.0F : std::copysign(kMaxFontMetric, value);
+    return true;
+}
+
+// One error for every value of `field` that was clamped; false when a
+// script log handler of the error destroyed the font.
+bool ReportClampedMetrics(int32_t clamped, const char* field, const Font& font)
+{
+    if (clamped == 0)
+        return true;
+    const std::string message =
+        FormatString("%s %s: values that are not finite or lie beyond %g pixels (%d of them) are clamped.",
+                     font.GetClassName(), field, static_cast<double>(kMaxFontMetric), clamped);
+    const ObjectLifeCheck life(font);
+    ErrorStringObject(message, font.GetInstanceID());
+    return life.IsAlive();
+}
 } // namespace
+
+void Font::ClampMetrics()
+{
+    int32_t clampedScalars = 0;
+    for (float* value : {&m_Kerning, &m_LineSpacing, &m_Ascent})
+        clampedScalars += ClampFontMetric(*value) ? 1 : 0;
+    int32_t clampedGlyphs = 0;
+    for (CharacterInfo& info : m_CharacterRects)
+    {
+        for (float* value : {&info.uv.x, &info.uv.y, &info.uv.width, &info.uv.height, &info.vert.x, &info.vert.y,
+                             &info.vert.width, &info.vert.height, &info.width})
+            clampedGlyphs += ClampFontMetric(*value) ? 1 : 0;
+    }
+    int32_t clampedPairs = 0;
+    for (KerningEntry& pair : m_KerningValues.entries)
+        clampedPairs += ClampFontMetric(pair.offset) ? 1 : 0;
+    (void)(ReportClampedMetrics(clampedScalars, "m_Kerning, m_LineSpacing or m_Ascent", *this) &&
+           ReportClampedMetrics(clampedGlyphs, "m_CharacterRects", *this) &&
+           ReportClampedMetrics(clampedPairs, "m_KerningValues", *this));
+}
 
 void Font::CheckConsistency()
 {
@@ -520,6 +568,10 @@ void Font::CheckConsistency()
         !ReplaceNonFiniteSetting(m_LineSpacing, 0.1F, "m_LineSpacing", *this) ||
         !ReplaceNonFiniteSetting(m_PixelScale, 0.1F, "m_PixelScale", *this) ||
         !ReplaceNonFiniteSetting(m_Ascent, 0.0F, "m_Ascent", *this))
+        return;
+    const ObjectLifeCheck life(*this);
+    ClampMetrics();
+    if (!life.IsAlive())
         return;
     if (IsDynamic())
     {

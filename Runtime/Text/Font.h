@@ -160,6 +160,11 @@ public:
     void ResetPacking();
     bool RectFitsInBlock(int32_t x, int32_t y, int32_t width, int32_t height) const;
 
+    // Keeps the metrics read from a file (the kerning factor, line spacing,
+    // ascent, glyph records and kerning pairs) within a million pixels, with
+    // one error for each kind clamped.
+    void ClampMetrics();
+
     // Faces.
     void LoadFontDataFaces();
     // The glyph's pixels through FreeType, valid until the next render.

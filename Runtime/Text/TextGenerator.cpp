@@ -30,6 +30,17 @@ int32_t ColumnOf(int32_t anchor)
     }
 }
 
+// A scaled extent the layout and the anchor offsets can take: a huge
+// extent times the scale saturates at the float range instead of becoming
+// infinite (an infinite width less half of itself is NaN in every vertex),
+// and an extent that is not a number counts as 0.
+float FiniteExtent(float scaled)
+{
+    if (std::isnan(scaled))
+        return 0.0F;
+    return std::clamp(scaled, -FLT_MAX, FLT_MAX);
+}
+
 // Half the range rounded up. Adding just under one before truncating is
 // that rounding only in double precision: a float sum rounds 2 + 0.99999994
 // up to 3. The bounds are 64-bit: a script's sizes may span the whole int
@@ -81,8 +92,8 @@ bool TextGeneratorData::Populate(const char* utf8, const TextGenerationRequest& 
     // An infinite scale would turn a zero extent into NaN positions for the script.
     const float scale = std::isfinite(request.scaleFactor) && request.scaleFactor > 0.0F ? request.scaleFactor : 1.0F;
     const int32_t alignment = ColumnOf(request.anchor);
-    const float width = scale * request.extents.x + 0.0001F;
-    const float height = scale * request.extents.y + 0.0001F;
+    const float width = FiniteExtent(scale * request.extents.x + 0.0001F);
+    const float height = FiniteExtent(scale * request.extents.y + 0.0001F);
     const Vector2f layoutExtents(request.horizontalOverflow == 1 ? FLT_MAX : width,
                                  request.verticalOverflow == 1 ? FLT_MAX : height);
 

@@ -18,6 +18,13 @@ const char* const kNonFiniteQuadWarning =
     "The width of a quad tag's image is not a finite number; it is drawn with no width.";
 const char* const kNonFiniteQuadTextureWarning =
     "The texture rectangle of a quad tag's image is not finite; it is drawn with the whole texture.";
+const char* const kGlyphOutOfRangeWarning =
+    "A glyph's metrics carry the text past the float range; it is drawn as a point with no width.";
+const char* const kLineHeightOutOfRangeWarning =
+    "The line spacing gives lines too high to lay out (or not a number); they are kept within 1e30 pixels.";
+// Every line of the character limit at this height still leaves the pen, and
+// the quads on it, well inside the float range.
+constexpr float kMaxLineHeight = 1.0e30F;
 
 // Both corners, not just the fields: two huge finite values can add up past the float range.
 bool QuadTextureRectIsFinite(const FormatChange& change)
@@ -66,6 +73,8 @@ void TextLayoutBuilder::Init(const UTF16String& text, Font& font, const Settings
     m_Widest = 0.0F;
     m_Pen = Vector3f(0.0F, 0.0F, 0.0F);
     m_Fits = true;
+    m_LineHeightClamped = false;
+    m_GlyphOutOfRangeWarned = false;
     m_WriteQuad = 0;
     m_CharacterLimit = 0;
     m_MaterialCount = 1;
@@ -130,7 +139,7 @@ bool TextLayoutBuilder::Prepare()
         spaceAdvance = 4.0F;
     m_TabWidth = SaturatingTruncate(spaceAdvance * static_cast<float>(m_TabWidth));
 
-    m_BaseLineHeight = Round(m_Font->GetLineSpacing(smallestSize) * m_LineSpacing);
+    m_BaseLineHeight = ScaledLineHeight(smallestSize);
     m_LineHeight = m_BaseLineHeight;
     m_LineHeightAt.clear();
     m_Pen = Vector3f(0.0F, 0.0F, 0.0F);
@@ -200,6 +209,21 @@ void TextLayoutBuilder::WriteDegenerateQuad()
             quad[k].position = m_Pen;
     }
     ++m_WriteQuad;
+}
+
+float TextLayoutBuilder::ScaledLineHeight(int32_t size)
+{
+    const float height = m_Font->GetLineSpacing(size) * m_LineSpacing;
+    if (std::fabs(height) <= kMaxLineHeight)
+        return Round(height);
+    // A huge spacing (or a font's) would carry the pen past the float range
+    // within a line or two, and every later vertex with it.
+    if (!m_LineHeightClamped)
+    {
+        m_LineHeightClamped = true;
+        LogMessage(kLineHeightOutOfRangeWarning, 0, "", 0, kLogModeWarning, 0, 0);
+    }
+    return std::isnan(height) ? 0.0F : std::copysign(kMaxLineHeight, height);
 }
 
 float TextLayoutBuilder::LineHeightAt(int32_t index) const
@@ -302,7 +326,7 @@ int32_t TextLayoutBuilder::ApplyFormatChangesAt(int32_t index)
             AddQuadIndices(m_FormatStack.Top().materialIndex, v - 3, v - 2, v - 4, v - 2, v - 1, v - 4);
         }
     }
-    m_LineHeightAt.push_back(Round(m_Font->GetLineSpacing(m_FormatStack.Top().size) * m_LineSpacing));
+    m_LineHeightAt.push_back(ScaledLineHeight(m_FormatStack.Top().size));
     return index;
 }
 
@@ -318,6 +342,25 @@ bool TextLayoutBuilder::ImageWidthRepresentable(float width) const
            std::isfinite(m_Pen.y + lineHeight + std::fabs(drop));
 }
 
+bool TextLayoutBuilder::GlyphRepresentable(const Rectf& vert, const Rectf& uv, float advance) const
+{
+    // A font's glyph records come from its file: huge finite metrics (or an
+    // advance times the font's kerning) can still pass the float range at
+    // the pen, alone or added to the glyphs before them.
+    const float left = m_Pen.x + vert.x;
+    return std::isfinite(m_Pen.x + advance) && std::isfinite(left) && std::isfinite(left + vert.width) &&
+           std::isfinite(m_Pen.y - vert.y) && std::isfinite(m_Pen.y - (vert.y + vert.height)) &&
+           std::isfinite(uv.x + uv.width) && std::isfinite(uv.y + uv.height);
+}
+
+void TextLayoutBuilder::WarnGlyphOutOfRange()
+{
+    if (m_GlyphOutOfRangeWarned)
+        return;
+    m_GlyphOutOfRangeWarned = true;
+    LogMessage(kGlyphOutOfRangeWarning, 0, "", 0, kLogModeWarning, 0, 0);
+}
+
 bool TextLayoutBuilder::PlaceCharacter(uint16_t character, int32_t index)
 {
     const FormatStack::Entry& format = m_FormatStack.Top();
@@ -325,8 +368,7 @@ bool TextLayoutBuilder::PlaceCharacter(uint16_t character, int32_t index)
     Rectf uv;
     bool flipped = false;
     m_Font->LookupGlyphQuad(character, format.size, format.style, vert, uv, flipped);
-    const float advance = Round(m_Font->GlyphAdvance(character, format.size, format.style));
-    m_Advances[static_cast<size_t>(index)] = advance;
+    float advance = Round(m_Font->GlyphAdvance(character, format.size, format.style));
     if (m_PixelCorrect)
     {
         vert.y = RoundHalfUp(vert.y);
@@ -343,9 +385,20 @@ bool TextLayoutBuilder::PlaceCharacter(uint16_t character, int32_t index)
             // A font without a size of its own has nothing to scale the pair by.
             if (m_PixelSize != 0 && m_Font->GetFontSize() != 0)
                 kerning = Round(kerning * static_cast<float>(m_PixelSize) / static_cast<float>(m_Font->GetFontSize()));
-            m_Pen.x += kerning;
+            if (std::isfinite(m_Pen.x + kerning))
+                m_Pen.x += kerning;
+            else
+                WarnGlyphOutOfRange();
         }
     }
+    if (!GlyphRepresentable(vert, uv, advance))
+    {
+        WarnGlyphOutOfRange();
+        vert = Rectf(0.0F, 0.0F, 0.0F, 0.0F);
+        uv = Rectf(0.0F, 0.0F, 0.0F, 0.0F);
+        advance = 0.0F;
+    }
+    m_Advances[static_cast<size_t>(index)] = advance;
 
     if (UIVertex* quad = CurrentQuad())
     {
@@ -440,7 +493,12 @@ void TextLayoutBuilder::PlaceSpace(int32_t index)
 {
     WriteDegenerateQuad();
     const FormatStack::Entry& format = m_FormatStack.Top();
-    const float advance = m_Font->GlyphAdvance(kSpace, format.size, format.style);
+    float advance = m_Font->GlyphAdvance(kSpace, format.size, format.style);
+    if (!std::isfinite(m_Pen.x + advance))
+    {
+        WarnGlyphOutOfRange();
+        advance = 0.0F;
+    }
     m_Advances[static_cast<size_t>(index)] = advance;
     if (m_TrailingWidth == 0.0F)
         m_WhitespaceStartX = m_Pen.x;

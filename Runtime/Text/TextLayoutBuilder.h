@@ -84,9 +84,16 @@ private:
     void AlignLine(int32_t first, int32_t count, float width);
     float LineDrop(float height) const;
     bool ImageWidthRepresentable(float width) const;
+    // False when the glyph's quad, texture rectangle or advance would leave the float range at the pen.
+    bool GlyphRepresentable(const Rectf& vert, const Rectf& uv, float advance) const;
+    // Warns once per layout of a glyph drawn as a point for that.
+    void WarnGlyphOutOfRange();
     void ShiftCharacters(int32_t first, int32_t count, Vector2f delta);
     void WriteDegenerateQuad();
     UIVertex* CurrentQuad();
+    // The font's line spacing at `size` times the settings', rounded; kept
+    // within a finite bound (warned once per layout).
+    float ScaledLineHeight(int32_t size);
     float LineHeightAt(int32_t index) const;
     float MaxLineHeight(int32_t first, int32_t last) const;
     float Round(float value) const;
@@ -127,6 +134,8 @@ private:
     FormatStack m_FormatStack;
     PackedColorRGBA m_Color;
     float m_BaseLineHeight = 0.0F;
+    bool m_LineHeightClamped = false;
+    bool m_GlyphOutOfRangeWarned = false;
     std::vector<float> m_LineHeightAt;
     bool m_Fits = true;
     DynamicArray<Vector2f> m_Positions;

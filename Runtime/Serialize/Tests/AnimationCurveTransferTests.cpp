@@ -131,6 +131,37 @@ TEST(AnimationCurveTransfer, KeysFromAResourceImageAreBorrowedAndCopiedOutOnGrow
     EXPECT_EQ(std::memcmp(resource.GetData() + 16, keys, sizeof(keys)), 0) << "the image is not written";
 }
 
+// The offset into the image comes from the file: keys at one that is no
+// multiple of a key's alignment cannot be used in place, so they are copied
+// into the curve's own storage.
+TEST(AnimationCurveTransfer, KeysAtAnImageOffsetNotAlignedForAKeyAreCopiedOut)
+{
+    TestSupport::TempDirectory folder("curve-resource-image-unaligned");
+    const std::string path = folder.File("data.res");
+    const Keyframe keys[2] = {Keyframe(0, 1), Keyframe(1, 3)};
+    for (const int32_t offset : {17, 18, 19})
+    {
+        std::vector<uint8_t> image(static_cast<size_t>(offset), 0xEE);
+        for (const Keyframe& key : keys)
+            AppendKey(image, key);
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+        ResourceImage resource(path, false);
+        ASSERT_NE(resource.GetData(), nullptr) << offset;
+        ResourceImageGroup images;
+        images.m_Resources[kResourceImage] = &resource;
+
+        AnimationCurve curve;
+        ASSERT_TRUE(ReadWithImage(Words({2, offset, 2, 1}), images, curve)) << offset;
+        ASSERT_EQ(curve.KeyCount(), 2) << offset;
+        EXPECT_TRUE(curve.m_Curve.OwnsData()) << offset;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(curve.m_Curve.Data()) % alignof(Keyframe), 0u) << offset;
+        EXPECT_EQ(curve.GetKey(1).time, 1.0F) << offset;
+        EXPECT_FLOAT_EQ(curve.ValueAtClamped(1), 3.0F) << offset;
+        EXPECT_EQ(curve.m_PostInfinity, AnimationCurve::kRepeat) << offset;
+    }
+}
+
 TEST(SixteenBitArrays, GrowOneTwoFourEightAndCopyBorrowedStorageFirst)
 {
     DynamicArray<uint16_t> units;

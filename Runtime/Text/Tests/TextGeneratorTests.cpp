@@ -125,6 +125,48 @@ TEST_F(TextGeneratorTest, AScaleFactorThatIsNotFiniteCountsAsOne)
     }
 }
 
+// A huge scale times a finite extent, or a huge extent times the scale,
+// passes the float range: the extent saturates there rather than turning
+// every centred vertex into infinity less infinity. An extent that is not a
+// number counts as 0.
+TEST_F(TextGeneratorTest, ScaledExtentsPastTheFloatRangeSaturateAndNaNExtentsCountAsZero)
+{
+    Font& font = NewScalingFont();
+    struct Case
+    {
+        float scaleFactor;
+        Vector2f extents;
+        float width;
+        float height;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const Case& c : {Case{FLT_MAX, Vector2f(100.0F, 30.0F), FLT_MAX, FLT_MAX},
+                          Case{200.0F, Vector2f(1.0F, 3.0e38F), 200.0001F, FLT_MAX},
+                          Case{3.0e38F, Vector2f(-2.0F, 30.0F), -FLT_MAX, FLT_MAX},
+                          Case{1.0F, Vector2f(nan, 30.0F), 0.0F, 30.0001F}})
+    {
+        TextGenerationRequest request = Request(font, 14, c.extents);
+        request.anchor = 4;
+        request.pivot = Vector2f(0.5F, 0.5F);
+        request.scaleFactor = c.scaleFactor;
+        EXPECT_TRUE(m_Generator.Populate("ab", request)) << c.scaleFactor << " " << c.extents.y;
+        EXPECT_EQ(m_Generator.extentsWidth, c.width) << c.scaleFactor << " " << c.extents.y;
+        EXPECT_EQ(m_Generator.extentsHeight, c.height) << c.scaleFactor << " " << c.extents.y;
+        ASSERT_EQ(m_Generator.characters.Size(), 3u) << c.scaleFactor << " " << c.extents.y;
+        for (const UICharInfo& character : m_Generator.characters)
+        {
+            EXPECT_TRUE(std::isfinite(character.cursorPos.x) && std::isfinite(character.cursorPos.y))
+                << c.scaleFactor << " " << c.extents.y;
+        }
+        ASSERT_EQ(m_Generator.vertexCount, 12) << c.scaleFactor << " " << c.extents.y;
+        for (const UIVertex& vertex : m_Generator.vertices)
+        {
+            EXPECT_TRUE(std::isfinite(vertex.position.x) && std::isfinite(vertex.position.y))
+                << c.scaleFactor << " " << c.extents.y;
+        }
+    }
+}
+
 TEST_F(TextGeneratorTest, SizesStopAtOneThousandAfterScaling)
 {
     Font& font = NewScalingFont();

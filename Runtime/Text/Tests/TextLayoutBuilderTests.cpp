@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 #include "Runtime/Text/Tests/TextLayoutTestSupport.h"
@@ -221,6 +222,102 @@ TEST_F(TextLayoutBuilderTest, AnImageWhoseWidthIsNoFiniteNumberWarnsAndTakesNoRo
         ASSERT_EQ(warnings.size(), warningsBefore + 1) << tag;
         EXPECT_EQ(warnings.back(), "The width of a quad tag's image is not a finite number; it is drawn with no width.")
             << tag;
+    }
+}
+
+// A line spacing (the settings' or the font's own) whose lines pass 1e30
+// pixels, or that is not a number, would carry the pen out of the float range
+// within a line or two: lines are kept within 1e30 (0 for no number), with
+// one warning per layout.
+TEST_F(TextLayoutBuilderTest, LineHeightsPastTheFloatRangeOrNotANumberAreBoundedWithAWarning)
+{
+    struct Case
+    {
+        float settingsSpacing;
+        float fontSpacing;
+        float lineHeight;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const Case& c : {Case{3.0e38F, kLineHeight, 1.0e30F}, Case{-3.0e38F, kLineHeight, -1.0e30F},
+                          Case{nan, kLineHeight, 0.0F}, Case{1.0F, 3.0e38F, 1.0e30F}})
+    {
+        Font& font = NewBitmapFont();
+        font.SetLineSpacing(c.fontSpacing);
+        TextLayoutBuilder::Settings settings = Unbounded();
+        settings.lineSpacing = c.settingsSpacing;
+        const size_t warningsBefore = Warnings().size();
+        TextLayoutBuilder builder;
+        Layout(builder, font, "a\nb\nc", settings);
+        EXPECT_EQ(builder.GetBaseLineHeight(), c.lineHeight) << c.settingsSpacing << " " << c.fontSpacing;
+        ASSERT_EQ(builder.GetQuadCount(), 6) << c.settingsSpacing << " " << c.fontSpacing;
+        for (const UIVertex& vertex : m_Vertices)
+        {
+            EXPECT_TRUE(std::isfinite(vertex.position.x) && std::isfinite(vertex.position.y))
+                << c.settingsSpacing << " " << c.fontSpacing;
+        }
+        for (const Vector2f& position : builder.GetPositions())
+        {
+            EXPECT_TRUE(std::isfinite(position.x) && std::isfinite(position.y))
+                << c.settingsSpacing << " " << c.fontSpacing;
+        }
+        EXPECT_TRUE(std::isfinite(builder.GetTextRect().height)) << c.settingsSpacing << " " << c.fontSpacing;
+        const std::vector<std::string> warnings = Warnings();
+        ASSERT_EQ(warnings.size(), warningsBefore + 1) << c.settingsSpacing << " " << c.fontSpacing;
+        EXPECT_EQ(warnings.back(), "The line spacing gives lines too high to lay out (or not a number); they are kept "
+                                   "within 1e30 pixels.")
+            << c.settingsSpacing << " " << c.fontSpacing;
+    }
+}
+
+// Glyph metrics that are finite yet carry the pen or a quad past the float
+// range (a huge advance, or one times a huge kerning factor, summed along the
+// line) draw that glyph as a point with no width, with one warning per layout.
+TEST_F(TextLayoutBuilderTest, AGlyphWhoseMetricsPassTheFloatRangeIsAPointWithAWarning)
+{
+    struct Case
+    {
+        const char* what;
+        float advance;
+        float quadX;
+        float kerningFactor;
+    };
+    const Case cases[] = {
+        {"huge advances", 3.0e38F, 1.0F, 1.0F},
+        {"advances times the kerning", 10.0F, 1.0F, 3.0e38F},
+        {"negative advances", -3.0e38F, 1.0F, 1.0F},
+        {"a huge quad offset after huge advances", 1.0e38F, 3.0e38F, 1.0F},
+    };
+    for (const Case& c : cases)
+    {
+        Font& font = NewBitmapFont();
+        font.SetKerning(c.kerningFactor);
+        for (CharacterInfo& record : font.GetCharacterRects())
+        {
+            record.width = c.advance;
+            record.vert.x = c.quadX;
+        }
+        font.RebuildCharacterCache();
+        TextLayoutBuilder::Settings settings = Unbounded();
+        settings.alignment = 1;
+        const size_t warningsBefore = Warnings().size();
+        TextLayoutBuilder builder;
+        Layout(builder, font, "ab cd ef", settings);
+        ASSERT_EQ(builder.GetQuadCount(), 9) << c.what;
+        for (const UIVertex& vertex : m_Vertices)
+        {
+            EXPECT_TRUE(std::isfinite(vertex.position.x) && std::isfinite(vertex.position.y)) << c.what;
+        }
+        for (const Vector2f& position : builder.GetPositions())
+        {
+            EXPECT_TRUE(std::isfinite(position.x) && std::isfinite(position.y)) << c.what;
+        }
+        const Rectf rect = builder.GetTextRect();
+        EXPECT_TRUE(std::isfinite(rect.x) && std::isfinite(rect.width)) << c.what;
+        const std::vector<std::string> warnings = Warnings();
+        ASSERT_EQ(warnings.size(), warningsBefore + 1) << c.what;
+        EXPECT_EQ(warnings.back(),
+                  "A glyph's metrics carry the text past the float range; it is drawn as a point with no width.")
+            << c.what;
     }
 }
 

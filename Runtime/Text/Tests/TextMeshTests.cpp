@@ -387,6 +387,119 @@ TEST_F(TextMeshTest, NegativeGlyphSpacingOrPaddingOfADynamicFontReadFromAFileBec
     }
 }
 
+// A bitmap font's metrics come from its file. Finite ones far past any glyph
+// (or glyph records that are not numbers) would carry the layout past the
+// float range: they are clamped to a million pixels with one error per kind.
+TEST_F(TextMeshTest, FontMetricsPastAMillionPixelsReadFromAFileAreClampedWithAnErrorAndTheMeshStaysFinite)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    enum Field
+    {
+        kAdvances,
+        kQuadWidths,
+        kKerningFactor,
+        kKerningPair,
+        kAscent,
+        kNoChange
+    };
+    struct Case
+    {
+        Field field;
+        float bad;
+        const char* error;
+        float kept;
+    };
+    const char* const glyphError = "Font m_CharacterRects: values that are not finite or lie beyond 1e+06 pixels";
+    const char* const scalarError =
+        "Font m_Kerning, m_LineSpacing or m_Ascent: values that are not finite or lie beyond 1e+06 pixels (1 of them)";
+    const char* const pairError =
+        "Font m_KerningValues: values that are not finite or lie beyond 1e+06 pixels (1 of them) are clamped.";
+    const Case cases[] = {
+        {kAdvances, 3.0e38F, glyphError, 1.0e6F},
+        {kAdvances, -3.0e38F, glyphError, -1.0e6F},
+        {kQuadWidths, nan, glyphError, 0.0F},
+        {kKerningFactor, 3.0e38F, scalarError, 1.0e6F},
+        {kKerningPair, -3.0e38F, pairError, -1.0e6F},
+        {kAscent, 2.0e6F, scalarError, 1.0e6F},
+        {kNoChange, 0.0F, nullptr, 0.0F},
+    };
+    auto apply = [](Font& font, Field field, float value) {
+        switch (field)
+        {
+            case kAdvances:
+                for (CharacterInfo& record : font.GetCharacterRects())
+                    record.width = value;
+                break;
+            case kQuadWidths:
+                for (CharacterInfo& record : font.GetCharacterRects())
+                    record.vert.width = value;
+                break;
+            case kKerningFactor: font.SetKerning(value); break;
+            case kKerningPair: font.GetKerningValues().push_back(KerningEntry{'a', 'b', value}); break;
+            case kAscent: font.SetAscent(value); break;
+            case kNoChange: break;
+        }
+    };
+    auto kept = [](Font& font, Field field) {
+        switch (field)
+        {
+            case kAdvances: return font.GetCharacterRects().front().width;
+            case kQuadWidths: return font.GetCharacterRects().front().vert.width;
+            case kKerningFactor: return font.GetKerning();
+            case kKerningPair: return font.GetKerningValues().front().offset;
+            case kAscent: return font.GetAscent();
+            case kNoChange: break;
+        }
+        return 0.0F;
+    };
+    int fileNumber = 0;
+    for (const Case& c : cases)
+    {
+        const std::string fileName = "metrics" + std::to_string(fileNumber++);
+        const size_t firstLoaded = m_Made.size();
+        {
+            SceneFileBuilder scene;
+            Font& font = FillBitmapFont(*SceneFileBuilder::Make<Font>());
+            font.SetPixelScale(1.0F);
+            apply(font, c.field, c.bad);
+            scene.Keep(font);
+            scene.Add(font);
+            GameObject& gameObject = scene.MakeGameObject("Sign");
+            scene.AddComponent<MeshRenderer>(gameObject);
+            TextMesh& textMesh = scene.AddComponent<TextMesh>(gameObject);
+            textMesh.SetText("ab cd\nab");
+            textMesh.SetFont(PPtr<Font>(&font));
+            m_Log.Clear();
+            WriteAndLoad(scene, fileName.c_str());
+        }
+        if (c.error != nullptr)
+        {
+            EXPECT_EQ(m_Log.Errors().size(), 1u) << c.field << " " << c.bad;
+            EXPECT_EQ(m_Log.CountErrorsStartingWith(c.error), 1u) << c.field << " " << c.bad;
+        }
+        else
+        {
+            EXPECT_TRUE(m_Log.Errors().empty());
+        }
+        TextMesh* loaded = LoadedTextMesh(firstLoaded);
+        ASSERT_NE(loaded, nullptr);
+        Font* font = loaded->GetFont();
+        ASSERT_NE(font, nullptr);
+        if (c.error != nullptr)
+        {
+            EXPECT_EQ(kept(*font, c.field), c.kept) << c.field << " " << c.bad;
+        }
+        ASSERT_NE(loaded->GetExistingMesh(), nullptr);
+        const std::vector<Vector3f> positions = Positions(*loaded->GetExistingMesh());
+        EXPECT_FALSE(positions.empty()) << c.field;
+        for (const Vector3f& position : positions)
+        {
+            EXPECT_TRUE(std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z))
+                << c.field << " " << c.bad;
+        }
+    }
+}
+
 TEST_F(TextMeshTest, AnInactiveTextMeshBuildsNoMeshUntilTheTextMeshesAreRefreshed)
 {
     {
