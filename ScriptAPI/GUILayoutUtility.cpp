@@ -1,8 +1,10 @@
 #include "ScriptAPI/GUILayoutUtility.h"
+#include <string>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
 #include "Platform/ScriptRuntime/ScriptRuntime.h"
+#include "ScriptAPI/Debug.h"
 #include "ScriptAPI/Event.h"
 #include "ScriptAPI/GUI.h"
 #include "ScriptAPI/LayoutCell.h"
@@ -144,6 +146,54 @@ Ref<LayoutCellGroup> GroupAt(const Ref<LayoutCellGroup>& group, int32_t index)
     return child;
 }
 
+// The group the layout event made at this place, for an event that reads
+// the tree: it must be a group of the very kind this event opens (a row
+// read back as a scroll area, or the reverse, would be laid out and drawn
+// as the other), else the calls of the two passes differ.
+Ref<LayoutCellGroup> TakeGroupOfKind(const Ref<LayoutCellGroup>& parent, const Ref<System::Type>& groupClass,
+                                     const char* place, EventType type)
+{
+    Ref<LayoutCell> next = parent->NextCell();
+    Ref<LayoutCellGroup> group = Durnex::As<LayoutCellGroup>(next);
+    if (group.Get() == nullptr)
+        Durnex::ThrowArgumentException("The layout's next %s is not a group: the GUI calls of this event "
+                                       "differ from those of the layout event (event type %d).",
+                                       place, static_cast<int32_t>(type));
+    Durnex::Class* wanted = Durnex::ClassFromTypeObject(groupClass.Get());
+    Durnex::Class* made = Durnex::ObjectClass(group.Get());
+    if (made != wanted)
+        Durnex::ThrowArgumentException("The layout's next %s is a %s where this event opens a %s: the GUI calls of "
+                                       "this event differ from those of the layout event (event type %d).",
+                                       place, Durnex::ClassName(made), wanted != nullptr ? Durnex::ClassName(wanted) : "null class",
+                                       static_cast<int32_t>(type));
+    return group;
+}
+
+// Closes the innermost open group for the End call named. The root group
+// at the bottom of the stack is no Begin call's to close: an End without
+// its Begin logs which call it was and raises the empty-stack error of the
+// stack it would have emptied, keeping the root for the rest of the pass.
+void CloseGroup(const char* endCall, const char* beginCall)
+{
+    const Ref<LayoutState> state = Current();
+    if (state->openGroups->get_Count() <= 1)
+    {
+        const std::string text = std::string("GUILayoutUtility.") + endCall + " has no matching " + beginCall +
+                                 ": no group of the automatic layout is open. Every End call must close a group "
+                                 "that its Begin call opened in the same pass.";
+        Debug::WriteError(Ref<System::Object>(Durnex::NewString(text.c_str()).Get()));
+        Durnex::ThrowInvalidOperationException("Stack empty.");
+    }
+    state->openGroups->Pop();
+    state->topGroup = Durnex::Cast<LayoutCellGroup>(state->openGroups->Peek());
+}
+
+void CloseScrollArea(bool handleScrollWheel, const char* endCall)
+{
+    CloseGroup(endCall, "BeginScrollArea");
+    GUI::CloseScrollView(handleScrollWheel);
+}
+
 void BeginStack(Ref<GUIContent> content, Ref<GUIStyle> style, Ref<LayoutRuleArray> rules, bool vertically)
 {
     Ref<LayoutCellGroup> group = GUILayoutUtility::OpenGroup(style, rules, Durnex::TypeOf<LayoutCellGroup>());
@@ -216,11 +266,7 @@ Ref<LayoutCellGroup> GUILayoutUtility::OpenGroup(Ref<GUIStyle> style, Ref<Layout
     }
     else
     {
-        group = Durnex::As<LayoutCellGroup>(state->topGroup->NextCell());
-        if (group.Get() == nullptr)
-            Durnex::ThrowArgumentException("The layout's next cell is not a group: the GUI calls of this event "
-                                           "differ from those of the layout event (event type %d).",
-                                           static_cast<int32_t>(type));
+        group = TakeGroupOfKind(state->topGroup, groupClass, "cell", type);
         group->RewindCells();
     }
     state->openGroups->Push(group);
@@ -241,11 +287,7 @@ Ref<LayoutCellGroup> GUILayoutUtility::OpenArea(Ref<GUIStyle> style, Ref<System:
     }
     else
     {
-        group = Durnex::As<LayoutCellGroup>(state->freeGroups->NextCell());
-        if (group.Get() == nullptr)
-            Durnex::ThrowArgumentException("The layout's next area is not a group: the GUI calls of this event "
-                                           "differ from those of the layout event (event type %d).",
-                                           static_cast<int32_t>(type));
+        group = TakeGroupOfKind(state->freeGroups, groupClass, "area", type);
         group->RewindCells();
     }
     state->openGroups->Push(group);
@@ -279,9 +321,7 @@ void GUILayoutUtility::EndFixedArea()
     GUIUtility::RequireOnGUI();
     if (CurrentType() == EventType::Used)
         return;
-    const Ref<LayoutState> state = Current();
-    state->openGroups->Pop();
-    state->topGroup = Durnex::Cast<LayoutCellGroup>(state->openGroups->Peek());
+    CloseGroup("EndFixedArea", "BeginFixedArea");
     GUIClip::Pop();
 }
 
@@ -318,15 +358,27 @@ Vector2 GUILayoutUtility::BeginScrollArea(Vector2 scrollPosition, Ref<LayoutRule
 
 void GUILayoutUtility::EndScrollAreaWheel(bool handleScrollWheel)
 {
-    EndLayoutGroup();
-    GUI::CloseScrollView(handleScrollWheel);
+    CloseScrollArea(handleScrollWheel, "EndScrollAreaWheel");
+}
+
+void GUILayoutUtility::EndScrollArea()
+{
+    CloseScrollArea(true, "EndScrollArea");
 }
 
 void GUILayoutUtility::EndLayoutGroup()
 {
-    const Ref<LayoutState> state = Current();
-    state->openGroups->Pop();
-    state->topGroup = Durnex::Cast<LayoutCellGroup>(state->openGroups->Peek());
+    CloseGroup("EndLayoutGroup", "OpenGroup or OpenArea");
+}
+
+void GUILayoutUtility::EndRow()
+{
+    CloseGroup("EndRow", "BeginRow");
+}
+
+void GUILayoutUtility::EndColumn()
+{
+    CloseGroup("EndColumn", "BeginColumn");
 }
 
 Rect GUILayoutUtility::ReserveRect(Ref<GUIContent> content, Ref<GUIStyle> style, Ref<LayoutRuleArray> rules)

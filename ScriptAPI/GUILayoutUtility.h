@@ -136,8 +136,10 @@ struct GUILayoutUtility
     static void BeginRowWithStyle(Ref<GUIStyle> style, Ref<LayoutRuleArray> rules);
     static void BeginColumnWithContent(Ref<GUIContent> content, Ref<GUIStyle> style, Ref<LayoutRuleArray> rules);
     static void BeginColumn(Ref<LayoutRuleArray> rules);
-    static void EndRow() { EndLayoutGroup(); }
-    static void EndColumn() { EndLayoutGroup(); }
+    // An End call without its Begin logs which call it was and raises the
+    // invalid-operation exception of an empty group stack.
+    static void EndRow();
+    static void EndColumn();
     // An area at a fixed screen rect, laid out on its own inside a clip group.
     static void BeginFixedAreaWithContent(Rect screenRect, Ref<GUIContent> content, Ref<GUIStyle> style);
     static void BeginFixedArea(Rect screenRect);
@@ -150,7 +152,7 @@ struct GUILayoutUtility
                                        Ref<LayoutRuleArray> rules);
     static Vector2 BeginScrollArea(Vector2 scrollPosition, Ref<LayoutRuleArray> rules);
     static void EndScrollAreaWheel(bool handleScrollWheel);
-    static void EndScrollArea() { EndScrollAreaWheel(true); }
+    static void EndScrollArea();
 
     // The style of spaces and fillers: made on first use; it never
     // stretches in width.

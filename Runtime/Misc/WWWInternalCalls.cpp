@@ -28,9 +28,14 @@ WWW* RequestOrThrow(ScriptingObjectPtr self)
     return request;
 }
 
+// The whole text, NULs included: cut at the first NUL, a header would be
+// sent with another name or value than the script gave.
 std::string Utf8OrEmpty(ScriptingObjectPtr text)
 {
-    return text != nullptr ? std::string(ScriptStringToUtf8(reinterpret_cast<ScriptingStringPtr>(text)).c_str()) : std::string();
+    if (text == nullptr)
+        return std::string();
+    const EngineString utf8 = ScriptStringToUtf8(reinterpret_cast<ScriptingStringPtr>(text));
+    return std::string(utf8.c_str(), utf8.size());
 }
 
 bool IsHeaderToken(const std::string& name)
@@ -40,23 +45,24 @@ bool IsHeaderToken(const std::string& name)
     for (unsigned char c : name)
     {
         const bool alphanumeric = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-        if (!alphanumeric && std::strchr("!#$%&'*+-.^_`|~", c) == nullptr)
+        if (!alphanumeric && (c == '\0' || std::strchr("!#$%&'*+-.^_`|~", c) == nullptr))
             return false;
     }
     return true;
 }
 
 // A header whose name is no HTTP token, or whose value holds a line break,
-// could forge further headers or a second request: it is not sent.
+// could forge further headers or a second request; one whose value holds a
+// NUL would reach the server cut short there. Neither is sent.
 bool IsSafeHeader(const std::string& name, const std::string& value)
 {
-    if (IsHeaderToken(name) && value.find_first_of("\r\n") == std::string::npos)
+    if (IsHeaderToken(name) && value.find_first_of(std::string("\r\n\0", 3)) == std::string::npos)
         return true;
     std::string shown = name;
     for (char& c : shown)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             c = '?';
-    ErrorString("The request header \"" + shown + "\" was not sent: a header name must be an HTTP token and neither name nor value may hold a line break.");
+    ErrorString("The request header \"" + shown + "\" was not sent: a header name must be an HTTP token and neither name nor value may hold a line break or a NUL.");
     return false;
 }
 

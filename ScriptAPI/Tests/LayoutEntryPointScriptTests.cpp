@@ -4,6 +4,7 @@
 // automatic-layout controls, scroll areas, word-wrapped cells and the
 // group kinds scripts ask for by type.
 #include <gtest/gtest.h>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -404,6 +405,159 @@ TEST_F(LayoutEntryPointTest, ScriptsOpenGroupsAndAreasOfTheKindTheirTypeNames)
     ASSERT_EQ(OnePass(kEventRepaint, Vector2f(0, 0), body), nullptr);
     EXPECT_EQ(group.Get(), made.Get()) << "the later event takes the same group back";
     EXPECT_EQ(group->nextCell, 1) << "rewound, then its one cell handed out";
+}
+
+// Errors the script code logged (the script log's error level).
+std::vector<std::string> LayoutScriptErrors(const TestSupport::LogCapture& log)
+{
+    constexpr int32_t kScriptErrorMode = 0x4100;
+    std::vector<std::string> errors;
+    for (const TestSupport::LoggedEntry& entry : log.Entries())
+        if (entry.mode == kScriptErrorMode)
+            errors.push_back(entry.message);
+    return errors;
+}
+
+std::string LayoutRaisedText(System::Exception* raised)
+{
+    return raised != nullptr ? DurnexTest::RaisedClassName(raised) + ": " + Durnex::StringToUtf8(raised->get_Message())
+                             : std::string("(none)");
+}
+
+// A scroll area read back where the layout event opened a row, or a row
+// where it opened a scroll area: the calls of the two passes differ, and
+// the event's pass says so with the layout's argument exception (not a
+// failed cast, nor a row silently taking the scroll area's group). The
+// same calls in both passes are read back as before.
+TEST_F(LayoutEntryPointTest, AGroupOfAnotherKindThanTheLayoutEventsIsAMismatch)
+{
+    Ref<E::GUISkin> skin;
+    Ref<E::GUIStyle> cellStyle;
+    ASSERT_EQ(DurnexTest::RaisedBy([&] {
+                  skin = E::ScriptableObject::CreateInstance<E::GUISkin>();
+                  cellStyle = FixedSizeStyle(40, 10);
+              }),
+              nullptr);
+    auto row = [&] {
+        E::GUI::set_activeSkin(skin);
+        U::BeginRow(nullptr);
+        U::ReserveSizedRect(40, 10, cellStyle, nullptr);
+        U::EndRow();
+    };
+    auto scrollArea = [&] {
+        E::GUI::set_activeSkin(skin);
+        U::BeginScrollArea(E::Vector2{0, 0}, nullptr);
+        U::ReserveSizedRect(40, 10, cellStyle, nullptr);
+        U::EndScrollArea();
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> layout, event;
+        const char* found;
+        const char* opened;
+    };
+    const Case cases[] = {
+        {"row, then a scroll area", row, scrollArea, "LayoutCellGroup", "LayoutScrollGroup"},
+        {"scroll area, then a row", scrollArea, row, "LayoutScrollGroup", "LayoutCellGroup"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(OnePass(kEventLayout, Vector2f(0, 0), c.layout), nullptr);
+        System::Exception* raised = OnePass(kEventRepaint, Vector2f(0, 0), c.event);
+        const std::string text = LayoutRaisedText(raised);
+        EXPECT_EQ(DurnexTest::RaisedClassName(raised), "System.ArgumentException") << text;
+        EXPECT_NE(text.find("differ from those of the layout event"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("is a ") + c.found + " where this event opens a " + c.opened), std::string::npos)
+            << text;
+        // The same calls in both passes still read their tree back.
+        for (const std::function<void()>* body : {&c.layout, &c.event})
+        {
+            ASSERT_EQ(OnePass(kEventLayout, Vector2f(0, 0), *body), nullptr);
+            System::Exception* again = OnePass(kEventRepaint, Vector2f(0, 0), *body);
+            EXPECT_EQ(again, nullptr) << LayoutRaisedText(again);
+        }
+    }
+}
+
+// An End call without its Begin, in the layout event or in a later one:
+// the error log names the call, the pass ends with the empty-stack error,
+// and the root group and the cells it took stay for the layout of the pass.
+TEST_F(LayoutEntryPointTest, AnEndWithoutItsBeginSaysWhichCallItWas)
+{
+    Ref<E::GUISkin> skin;
+    Ref<E::GUIStyle> cellStyle;
+    ASSERT_EQ(DurnexTest::RaisedBy([&] {
+                  skin = E::ScriptableObject::CreateInstance<E::GUISkin>();
+                  cellStyle = FixedSizeStyle(40, 10);
+              }),
+              nullptr);
+    struct Case
+    {
+        const char* call;
+        const char* begin;
+        std::function<void()> balanced; // a matching Begin and End
+        std::function<void()> extraEnd;
+        int32_t rootCells; // made before the bad End: the cell, and the group unless it is an area
+    };
+    const Case cases[] = {
+        {"EndRow", "BeginRow", [] { U::BeginRow(nullptr); U::EndRow(); }, [] { U::EndRow(); }, 2},
+        {"EndColumn", "BeginColumn", [] { U::BeginColumn(nullptr); U::EndColumn(); }, [] { U::EndColumn(); }, 2},
+        {"EndFixedArea", "BeginFixedArea", [] { U::BeginFixedArea(E::Rect{0, 0, 50, 50}); U::EndFixedArea(); },
+         [] { U::EndFixedArea(); }, 1},
+        {"EndScrollArea", "BeginScrollArea",
+         [] {
+             U::BeginScrollArea(E::Vector2{0, 0}, nullptr);
+             U::EndScrollArea();
+         },
+         [] { U::EndScrollArea(); }, 2},
+        {"EndScrollAreaWheel", "BeginScrollArea",
+         [] {
+             U::BeginScrollArea(E::Vector2{0, 0}, nullptr);
+             U::EndScrollAreaWheel(false);
+         },
+         [] { U::EndScrollAreaWheel(false); }, 2},
+        {"EndLayoutGroup", "OpenGroup", [] { U::BeginRow(nullptr); U::EndLayoutGroup(); }, [] { U::EndLayoutGroup(); }, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        auto body = [&] {
+            E::GUI::set_activeSkin(skin);
+            U::ReserveSizedRect(40, 10, cellStyle, nullptr);
+            c.balanced();
+            c.extraEnd();
+        };
+        for (int64_t type : {kEventLayout, kEventRepaint})
+        {
+            SCOPED_TRACE(type);
+            m_Log->Clear();
+            System::Exception* raised = OnePass(type, Vector2f(0, 0), body);
+            EXPECT_EQ(LayoutRaisedText(raised), "System.InvalidOperationException: Stack empty.");
+            const std::vector<std::string> errors = LayoutScriptErrors(*m_Log);
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find(std::string("GUILayoutUtility.") + c.call + " has no matching " + c.begin),
+                      std::string::npos)
+                << errors[0];
+            EXPECT_EQ(U::current->openGroups->get_Count(), 1) << "the root stays open";
+            Ref<E::LayoutCellGroup> root = Root();
+            ASSERT_NE(root.Get(), nullptr);
+            EXPECT_EQ(U::current->topGroup.Get(), root.Get());
+            EXPECT_EQ(root->cells->get_Count(), c.rootCells) << "what the pass made before the bad End";
+        }
+        // Without the extra End the same calls run clean again.
+        m_Log->Clear();
+        auto clean = [&] {
+            E::GUI::set_activeSkin(skin);
+            U::ReserveSizedRect(40, 10, cellStyle, nullptr);
+            c.balanced();
+        };
+        ASSERT_EQ(OnePass(kEventLayout, Vector2f(0, 0), clean), nullptr);
+        System::Exception* again = OnePass(kEventRepaint, Vector2f(0, 0), clean);
+        EXPECT_EQ(again, nullptr) << LayoutRaisedText(again);
+        EXPECT_TRUE(LayoutScriptErrors(*m_Log).empty());
+    }
 }
 } // namespace
 } // namespace LayoutEntryPointScriptTests

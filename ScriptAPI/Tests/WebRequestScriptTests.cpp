@@ -43,6 +43,12 @@ Ref<E::ByteArray> Bytes(const std::string& bytes)
         std::memcpy(array->Data(), bytes.data(), bytes.size());
     return array;
 }
+// A literal's bytes, the NULs inside it included.
+template<size_t N>
+std::string NulText(const char (&bytes)[N])
+{
+    return std::string(bytes, N - 1);
+}
 std::string Text(const Ref<E::ByteArray>& bytes)
 {
     return bytes == nullptr ? std::string("<null>") : std::string(reinterpret_cast<const char*>(bytes->Data()), static_cast<size_t>(bytes->Length()));
@@ -224,6 +230,52 @@ TEST_F(WebRequestScriptTest, HeadersThatCouldForgeMoreHeadersAreDroppedWithAnErr
     for (const std::string& error : errors)
         EXPECT_NE(error.find("was not sent"), std::string::npos) << error;
     www->Dispose();
+}
+
+// A header name or value holding a NUL would reach the server cut short
+// there (another name, a shortened value): such a header is not sent, the
+// error is logged, and the request goes with its other headers.
+TEST_F(WebRequestScriptTest, HeadersHoldingANulAreNotSentCutShort)
+{
+    RecordingShell shell;
+    auto text = [](const char* bytes, size_t length) {
+        return Durnex::NewStringWithLength(bytes, static_cast<int32_t>(length));
+    };
+    struct Case
+    {
+        const char* what;
+        std::string name, value;
+        const char* cutName; // the name a cut at the NUL would send
+    };
+    const Case cases[] = {
+        {"name", NulText("X-Cut\0Other"), "1", "X-Cut"},
+        {"value", "X-Value", NulText("short\0rest"), "X-Value"},
+        {"value then a line break", "X-Value", NulText("ok\0\r\nSet-Cookie: stolen"), "X-Value"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        m_Log->Clear();
+        Ref<HeaderTable> headers = Durnex::New<HeaderTable>();
+        headers->set_Item(S("X-Good"), S("fine"));
+        headers->set_Item(text(test.name.data(), test.name.size()), text(test.value.data(), test.value.size()));
+        Ref<E::WWW> www;
+        Script([&] { www = Durnex::New<E::WWW>(S("http://127.0.0.1:9/"), Bytes("body"), headers); });
+        ASSERT_FALSE(shell.started.empty());
+        const size_t last = shell.started.size() - 1;
+        EXPECT_EQ(shell.Header(last, "X-Good"), "fine") << "the other headers go";
+        EXPECT_EQ(shell.Header(last, test.cutName), "<none>");
+        for (const auto& header : shell.started[last].headers)
+        {
+            EXPECT_EQ(header.first.find('\0'), std::string::npos) << header.first;
+            EXPECT_EQ(header.second.find('\0'), std::string::npos) << header.second;
+        }
+        const std::vector<std::string> errors = m_Log->Errors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("was not sent"), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("NUL"), std::string::npos) << errors[0];
+        Script([&] { www->Dispose(); });
+    }
 }
 
 // Cut at a NUL, a URL would name another resource: the request is not sent,
