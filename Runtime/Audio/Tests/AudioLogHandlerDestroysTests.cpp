@@ -36,6 +36,16 @@ protected:
         EXPECT_NE(component, nullptr);
         return *component;
     }
+    // A case's game object goes, whatever of it the handler left, and the
+    // audio system runs a frame and a mix over what is left.
+    void EndCase(GameObject& gameObject, InstanceID gameObjectId)
+    {
+        ForgetGameObject(gameObject);
+        if (Object* left = ObjectFromInstanceId(gameObjectId))
+            DestroyObjectImmediate(left);
+        IAudio::Get()->StepFrame();
+        Mix(512);
+    }
     AudioClip& MakeAudioClip()
     {
         AudioClip& clip = *Make<AudioClip>();
@@ -188,11 +198,7 @@ TEST_F(AudioLogHandlerDestroys, AComponentOrFilterDestroyedAtTheMessageIsNotTouc
         }
         EXPECT_EQ(ObjectFromInstanceId(victimId), nullptr) << "the handler destroyed it";
         // Not the fixture's to delete any more: it may be gone.
-        ForgetGameObject(gameObject);
-        if (Object* left = ObjectFromInstanceId(gameObjectId))
-            DestroyObjectImmediate(left);
-        IAudio::Get()->StepFrame();
-        Mix(512);
+        EndCase(gameObject, gameObjectId);
     }
     DeleteObject(&clip);
 }
@@ -436,11 +442,7 @@ TEST_F(AudioLogHandlerDestroys, AFilterZoneOrSourceDestroyedAtAKitObjectsRefusal
         }
         ASSERT_NE(victimId, 0);
         EXPECT_EQ(ObjectFromInstanceId(victimId), nullptr) << "the handler destroyed it";
-        ForgetGameObject(gameObject);
-        if (Object* left = ObjectFromInstanceId(gameObjectId))
-            DestroyObjectImmediate(left);
-        IAudio::Get()->StepFrame();
-        Mix(512);
+        EndCase(gameObject, gameObjectId);
     }
     DeleteObject(&clip);
 }
@@ -493,11 +495,7 @@ TEST_F(AudioLogHandlerDestroys, AScriptFilterDestroyedAtItsUnitsRefusalAsASource
         }
         AudioKitClearInjectedFailures();
         EXPECT_EQ(ObjectFromInstanceId(victimId), nullptr) << "the handler destroyed it";
-        ForgetGameObject(gameObject);
-        if (Object* left = ObjectFromInstanceId(gameObjectId))
-            DestroyObjectImmediate(left);
-        IAudio::Get()->StepFrame();
-        Mix(512);
+        EndCase(gameObject, gameObjectId);
     }
     DeleteObject(&clip);
 }
@@ -529,10 +527,6 @@ TEST_F(AudioLogHandlerDestroys, AScriptDestroyedAtItsNewFiltersRefusalKeepsNoFil
         }
         AudioKitClearInjectedFailures();
         EXPECT_EQ(ObjectFromInstanceId(victimId), nullptr) << "the handler destroyed it";
-        ForgetGameObject(gameObject);
-        if (Object* left = ObjectFromInstanceId(gameObjectId))
-            DestroyObjectImmediate(left);
-        IAudio::Get()->StepFrame();
-        Mix(512);
+        EndCase(gameObject, gameObjectId);
     }
 }

@@ -114,6 +114,20 @@ protected:
         ASSERT_TRUE(TestSupport::WaitUntil([this] { return m_Manager->IsIntegrationAllowed(); }));
     }
 
+    // What every case ends with: the handler's victim gone, nothing left
+    // parked, the held read integrated whole, and the one message logged.
+    void ExpectSettledAfterTheHandler(InstanceID victimId, const char* message)
+    {
+        EXPECT_EQ(FindLiveObject(victimId), nullptr) << "the handler destroyed it";
+        EXPECT_FALSE(m_Manager->HasPendingIntegration());
+        auto* read = dynamic_cast<persistent_test::RecordedAsset*>(FindLiveObject(m_LevelId));
+        ASSERT_NE(read, nullptr) << "the object read meanwhile is integrated";
+        EXPECT_EQ(read->m_Value, 11);
+        const std::vector<std::string> errors = Errors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(message), std::string::npos) << errors[0];
+    }
+
     std::vector<std::thread> m_Threads;
     std::string m_Level;
     std::string m_Twice;
@@ -196,14 +210,7 @@ TEST_F(IntegrationLogHandlerTest, AHandlerDestroyingAFileObjectWhileAReadIsHalfw
                 thread.join();
             m_Threads.clear();
         }
-        EXPECT_EQ(FindLiveObject(victimId), nullptr) << "the handler destroyed it";
-        EXPECT_FALSE(m_Manager->HasPendingIntegration());
-        auto* read = dynamic_cast<persistent_test::RecordedAsset*>(FindLiveObject(m_LevelId));
-        ASSERT_NE(read, nullptr) << "the object read meanwhile is integrated";
-        EXPECT_EQ(read->m_Value, 11);
-        const std::vector<std::string> errors = Errors();
-        ASSERT_EQ(errors.size(), 1u);
-        EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
+        ExpectSettledAfterTheHandler(victimId, c.message);
     }
 }
 
@@ -244,12 +251,5 @@ TEST_F(IntegrationLogHandlerTest, AHandlerOfARefusalWhileRegisteringTheAwakeQueu
         m_Manager->IntegrateAllThreadedObjects();
     }
     persistent_test::DuringRead() = nullptr;
-    EXPECT_EQ(FindLiveObject(victimId), nullptr) << "the handler destroyed it";
-    EXPECT_FALSE(m_Manager->HasPendingIntegration());
-    auto* read = dynamic_cast<persistent_test::RecordedAsset*>(FindLiveObject(m_LevelId));
-    ASSERT_NE(read, nullptr) << "the object read meanwhile is integrated";
-    EXPECT_EQ(read->m_Value, 11);
-    const std::vector<std::string> errors = Errors();
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("is already taken"), std::string::npos) << errors[0];
+    ExpectSettledAfterTheHandler(victimId, "is already taken");
 }
