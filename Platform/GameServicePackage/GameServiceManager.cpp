@@ -334,7 +334,16 @@ void GameServiceManager::LoadPhotoOf(const SocialKit::Player& player, bool large
             failed("the player id names no file");
             return;
         }
-        std::string path = PersistentDataPath() + "/" + name;
+        // No data folder (the engine could make none) gives an empty path:
+        // the photo would land at the root of the file system.
+        const std::string folder = PersistentDataPath();
+        if (folder.empty())
+        {
+            ErrorString("Game Center: no data folder for the profile photo of player " + id + "; it is not written");
+            failed("there is no data folder to write it to");
+            return;
+        }
+        std::string path = folder + "/" + name;
         std::string writeError;
         if (!WritePhotoFile(path, png, writeError))
         {

@@ -1,4 +1,5 @@
 #include "Runtime/Particles/LineRenderer.h"
+#include <cmath>
 #include <limits>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/GameObjects.h"
@@ -8,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/LineStrip.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Particles/StripScratch.h"
 #include "Runtime/Particles/StripTransfers.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
@@ -87,6 +89,17 @@ void LineRenderer::ResetToDefaults()
     SetVisible(true);
 }
 
+void LineRenderer::CheckConsistency()
+{
+    const ObjectLifeCheck life(*this);
+    Super::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this line.
+    if (!life.IsAlive())
+        return;
+    ReplaceNonFiniteStripWidth(m_Parameters.startWidth, "LineRenderer", "startWidth", GetInstanceID());
+    ReplaceNonFiniteStripWidth(m_Parameters.endWidth, "LineRenderer", "endWidth", GetInstanceID());
+}
+
 void LineRenderer::AwakeAfterLoad(AwakeMode mode)
 {
     Super::AwakeAfterLoad(mode);
@@ -97,6 +110,15 @@ void LineRenderer::AwakeAfterLoad(AwakeMode mode)
 
 void LineRenderer::SetPositions(const std::vector<Vector3f>& positions)
 {
+    // A point that is not finite makes its vertices and its neighbours' NaN.
+    for (const Vector3f& position : positions)
+    {
+        if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
+        {
+            ErrorStringObject("LineRenderer positions must be finite vectors; the old positions are kept.", GetInstanceID());
+            return;
+        }
+    }
     m_Positions = positions;
     MarkBoundsDirty();
 }
@@ -109,6 +131,13 @@ void LineRenderer::SetUseWorldSpace(bool world)
 
 void LineRenderer::SetWidths(float start, float end)
 {
+    // A width that is not a finite number makes every vertex of the strip
+    // NaN or infinite: the line keeps the widths it had and says so.
+    if (!std::isfinite(start) || !std::isfinite(end))
+    {
+        ErrorStringObject("LineRenderer widths must be finite numbers; the old widths are kept.", GetInstanceID());
+        return;
+    }
     m_Parameters.startWidth = start;
     m_Parameters.endWidth = end;
 }

@@ -34,6 +34,8 @@ public:
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
+    // Widths read that are not finite numbers are reported and drawn at 1.
+    void CheckConsistency() override;
     void AwakeAfterLoad(AwakeMode mode) override;
     void ResetToDefaults() override;
     void RefreshTransformAndBounds() override;
@@ -41,10 +43,12 @@ public:
     void Render(int subsetIndex, const ChannelAssigns& channels) override;
 
     const std::vector<Vector3f>& GetPositions() const { return m_Positions; }
+    // Positions holding a coordinate that is not finite are refused (logged; the old ones kept).
     void SetPositions(const std::vector<Vector3f>& positions);
     bool GetUseWorldSpace() const { return m_UseWorldSpace; }
     void SetUseWorldSpace(bool world);
     const LineParameters& GetParameters() const { return m_Parameters; }
+    // Widths that are not finite numbers are refused (logged; the old ones kept).
     void SetWidths(float start, float end);
     void SetColors(PackedColorRGBA start, PackedColorRGBA end);
 

@@ -112,7 +112,9 @@ void ParticleSystem::Update(ParticleArrays& store, bool fixedStep, bool procedur
     const float step = ComputeStepSize(fixedStep, scaled);
     // A NaN or infinite time would stay in the accumulated time for good (no
     // step ever again, or steps without end), a negative one would hold it back.
-    if (!(scaled >= 0.0F) || scaled == std::numeric_limits<float>::infinity() || step < kMinStep)
+    // The step is asked the same way round: a fixed timestep that is not a
+    // number is no step either.
+    if (!(scaled >= 0.0F) || scaled == std::numeric_limits<float>::infinity() || !(step >= kMinStep))
         return;
     // A system that is not playing keeps its particles frozen.
     if (state.playing)

@@ -1,5 +1,6 @@
 #include "Runtime/Particles/TrailRenderer.h"
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/Managers.h"
@@ -10,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGlobals.h"
 #include "Runtime/GfxDevice/VBO.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/LineStrip.h"
 #include "Runtime/Particles/StripScratch.h"
 #include "Runtime/Particles/StripTransfers.h"
@@ -104,6 +106,30 @@ void TrailRenderer::ResetToDefaults()
     m_MinVertexDistance = 0.1F;
     m_Points.clear();
     m_Times.clear();
+}
+
+void TrailRenderer::CheckConsistency()
+{
+    const ObjectLifeCheck life(*this);
+    Super::CheckConsistency();
+    // A handler of the base's repair message may have destroyed this trail.
+    if (!life.IsAlive())
+        return;
+    ReplaceNonFiniteStripWidth(m_StartWidth, "TrailRenderer", "m_StartWidth", GetInstanceID());
+    ReplaceNonFiniteStripWidth(m_EndWidth, "TrailRenderer", "m_EndWidth", GetInstanceID());
+}
+
+void TrailRenderer::SetWidths(float start, float end)
+{
+    // A width that is not a finite number makes every vertex of the strip
+    // NaN or infinite: the trail keeps the widths it had and says so.
+    if (!std::isfinite(start) || !std::isfinite(end))
+    {
+        ErrorStringObject("TrailRenderer widths must be finite numbers; the old widths are kept.", GetInstanceID());
+        return;
+    }
+    m_StartWidth = start;
+    m_EndWidth = end;
 }
 
 void TrailRenderer::OnTransformChanged()

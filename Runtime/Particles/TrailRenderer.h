@@ -29,6 +29,8 @@ public:
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
+    // Widths read that are not finite numbers are reported and drawn at 1.
+    void CheckConsistency() override;
     void ResetToDefaults() override;
     void RefreshTransformAndBounds() override;
     // The per-frame trail update (ageing, recording, auto-destruction).
@@ -40,11 +42,8 @@ public:
     void SetTime(float seconds) { m_Time = seconds; }
     float GetStartWidth() const { return m_StartWidth; }
     float GetEndWidth() const { return m_EndWidth; }
-    void SetWidths(float start, float end)
-    {
-        m_StartWidth = start;
-        m_EndWidth = end;
-    }
+    // Widths that are not finite numbers are refused (logged; the old ones kept).
+    void SetWidths(float start, float end);
     float GetMinVertexDistance() const { return m_MinVertexDistance; }
     void SetMinVertexDistance(float distance) { m_MinVertexDistance = distance; }
     bool GetAutodestruct() const { return m_Autodestruct; }

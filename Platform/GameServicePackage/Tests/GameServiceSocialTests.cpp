@@ -1,11 +1,13 @@
 // The package's player, leaderboard and challenge operations over the
 // scripted kit: the documents they answer with, key by key; photos written
-// under safe names into the Documents folder; the listener registered at
-// sign-in; compose views; and each kit error as its failure answer.
+// under safe names into the Documents folder, and none without one; the
+// listener registered at sign-in; compose views; and each kit error as its
+// failure answer.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <chrono>
@@ -17,6 +19,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <unistd.h>
 #include "Platform/GameServicePackage/GameServiceJson.h"
 #include "Platform/GameServicePackage/Tests/GameServicePackageFixture.h"
 #include "Runtime/Core/Files.h"
@@ -620,6 +623,76 @@ TEST_P(GameServiceSocialTest, ALargeBoardPairsEachScoreWithItsPlayerInStepWithIt
 }
 
 INSTANTIATE_TEST_SUITE_P(Delivery, GameServiceSocialTest,
+                         ::testing::Values(SocialKit::Delivery::kMainThreadPump, SocialKit::Delivery::kWorkerThread));
+
+// The engine gives an empty data path when it can make no data folder (here
+// its home is a plain file, so no Documents folder can be made below it). A
+// photo then has nowhere to go: the load fails with a logged error and
+// nothing is written, least of all at the root of the file system. The
+// folders are settled once per process, so the photo is loaded in a process
+// of its own started with that home.
+using GameServicePhotoWithoutDataFolderDeathTest = GameServiceSocialTest;
+
+constexpr const char* kPhotoProbeIdVariable = "ORVEL_GAMESERVICE_PHOTO_PROBE_ID";
+
+// Unique per run, the same in the process the photo is loaded in.
+std::string PhotoProbePlayerId()
+{
+    if (const char* inherited = std::getenv(kPhotoProbeIdVariable))
+        return inherited;
+    const std::string id = "G:photoprobe" + std::to_string(getpid()) + "-" +
+                           std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+    setenv(kPhotoProbeIdVariable, id.c_str(), 1);
+    return id;
+}
+
+TEST_P(GameServicePhotoWithoutDataFolderDeathTest, APhotoWithoutADataFolderFailsAndWritesNothing)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string id = PhotoProbePlayerId();
+    const std::string name = GameServicePhotoFileName(id);
+    ASSERT_FALSE(name.empty());
+    const std::string atRoot = "/" + name;
+    ASSERT_FALSE(std::filesystem::exists(atRoot)) << atRoot;
+    const std::string plainFileHome = std::filesystem::temp_directory_path().string() + "/" + name + ".home";
+    std::ofstream(plainFileHome) << "not a folder";
+    const char* previousHome = std::getenv("ORVEL_HOME");
+    const std::string keptHome = previousHome != nullptr ? previousHome : "";
+    setenv("ORVEL_HOME", plainFileHome.c_str(), 1);
+
+    const auto loadPhotoInThisProcess = [&] {
+        SocialKit::Get().StorePlayer({id, "Zed", "", false, {'P', 'N', 'G', 1}});
+        TestSupport::LogCapture log;
+        _gcsLoadPlayerData(id.c_str(), 1, 0);
+        const std::vector<RecordedAnswer> answers = Settle();
+        std::string problems;
+        if (!PersistentDataPath().empty())
+            problems += "the data path is " + PersistentDataPath() + "\n";
+        const RecordedAnswer expected =
+            Answer("loadProfilePhotoDidFail", ("player " + id + " (Zed): there is no data folder to write it to").c_str());
+        if (answers.size() != 2 || !(answers[1] == expected))
+            problems += "answers: " + ::testing::PrintToString(answers) + "\n";
+        if (log.CountErrorsStartingWith("Game Center: no data folder for the profile photo of player " + id) != 1)
+            problems += "errors: " + ::testing::PrintToString(log.Errors()) + "\n";
+        if (std::filesystem::exists(atRoot))
+            problems += atRoot + " was written\n";
+        std::fprintf(stderr, "%s%s\n", problems.c_str(), problems.empty() ? "photo probe passed" : "photo probe failed");
+        std::fflush(stderr);
+        _exit(problems.empty() ? 0 : 1);
+    };
+    EXPECT_EXIT(loadPhotoInThisProcess(), ::testing::ExitedWithCode(0), "photo probe passed");
+
+    if (previousHome != nullptr)
+        setenv("ORVEL_HOME", keptHome.c_str(), 1);
+    else
+        unsetenv("ORVEL_HOME");
+    std::filesystem::remove(plainFileHome);
+    unsetenv(kPhotoProbeIdVariable);
+    EXPECT_FALSE(std::filesystem::exists(atRoot)) << "written at the root of the file system";
+    std::filesystem::remove(atRoot);
+}
+
+INSTANTIATE_TEST_SUITE_P(Delivery, GameServicePhotoWithoutDataFolderDeathTest,
                          ::testing::Values(SocialKit::Delivery::kMainThreadPump, SocialKit::Delivery::kWorkerThread));
 } // namespace
 

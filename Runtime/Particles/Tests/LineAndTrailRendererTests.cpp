@@ -1,17 +1,21 @@
 // Line and trail renderers in a scene: their strips as drawn into the
 // streaming buffer through the current camera, their serialized forms, the
-// trail's recording, ageing and auto-destruction.
+// trail's recording, ageing and auto-destruction; widths and points that are
+// not finite numbers, refused or replaced.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <list>
 #include <string>
+#include <utility>
 #include <vector>
 #include "Runtime/BaseObject/Managers.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/BaseObject/TestSupport/ObjectRoundTrip.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Graphics/LineStrip.h"
 #include "Runtime/Particles/Tests/LegacySceneFixture.h"
 #include "Runtime/Serialize/FieldRenameTable.h"
@@ -339,4 +343,180 @@ TEST_F(TrailRendererTest, TheFileFormNamesTheFiveColoursAndAReadClearsShownWitho
     }
     DeleteObject(&copy);
 }
+// Widths that are not finite numbers, for either renderer: a setter refuses
+// them with a logged error and keeps the widths it had, so the strip is drawn
+// byte for byte as before; widths read from data that are not finite are
+// reported and drawn at the default width of 1. Without this the strip's
+// vertices become NaN (or infinite), which the device draws as garbage.
+class StripWidthGuardTest : public LegacySceneTest
+{
+protected:
+    // Two points of a strip 10 units ahead of the camera, and its widths.
+    struct Strip
+    {
+        Renderer* renderer;
+        std::function<void(float, float)> setWidths;
+        std::function<std::pair<float, float>()> widths;
+    };
+    Strip MakeLineStrip()
+    {
+        GameObject& gameObject = MakeWith<LineRenderer>("GuardedLine");
+        LineRenderer& line = Get<LineRenderer>(gameObject);
+        line.SetPositions({Vector3f(-1, 0, 10), Vector3f(1, 0, 10)});
+        return {&line, [&line](float a, float b) { line.SetWidths(a, b); },
+                [&line] { return std::make_pair(line.GetParameters().startWidth, line.GetParameters().endWidth); }};
+    }
+    Strip MakeTrailStrip()
+    {
+        GameObject& gameObject = MakeWith<TrailRenderer>("GuardedTrail");
+        TrailRenderer& trail = Get<TrailRenderer>(gameObject);
+        m_Clock.SetTime(0.0);
+        TransformOf(gameObject).SetLocalPosition(Vector3f(-1, 0, 10));
+        UpdateAllRenderers();
+        m_Clock.SetTime(0.5);
+        TransformOf(gameObject).SetLocalPosition(Vector3f(1, 0, 10));
+        UpdateAllRenderers();
+        return {&trail, [&trail](float a, float b) { trail.SetWidths(a, b); },
+                [&trail] { return std::make_pair(trail.GetStartWidth(), trail.GetEndWidth()); }};
+    }
+    std::vector<uint8_t> DrawnBytes(Renderer& renderer)
+    {
+        m_Device.vbo.drawn.clear();
+        Draw(renderer);
+        if (m_Device.vbo.drawn.size() != 1)
+        {
+            ADD_FAILURE() << "drawn chunks: " << m_Device.vbo.drawn.size();
+            return {};
+        }
+        const std::vector<LineStripVertex> v = m_Device.vbo.Vertices<LineStripVertex>(0);
+        for (const LineStripVertex& vertex : v)
+        {
+            EXPECT_TRUE(std::isfinite(vertex.position.x) && std::isfinite(vertex.position.y) &&
+                        std::isfinite(vertex.position.z))
+                << vertex.position.x << " " << vertex.position.y << " " << vertex.position.z;
+        }
+        std::vector<uint8_t> bytes(v.size() * sizeof(LineStripVertex));
+        if (!v.empty())
+            std::memcpy(bytes.data(), v.data(), bytes.size());
+        return bytes;
+    }
+    // The renderer's data with each of the two marker widths replaced as asked.
+    static std::vector<uint8_t> WithWidthsReplaced(std::vector<uint8_t> bytes, float startMarker, float start,
+                                                   float endMarker, float end)
+    {
+        for (const auto& [marker, value] : {std::make_pair(startMarker, start), std::make_pair(endMarker, end)})
+        {
+            size_t found = 0;
+            for (size_t at = 0; at + sizeof(float) <= bytes.size(); ++at)
+            {
+                if (std::memcmp(bytes.data() + at, &marker, sizeof(float)) == 0)
+                {
+                    std::memcpy(bytes.data() + at, &value, sizeof(float));
+                    ++found;
+                }
+            }
+            EXPECT_EQ(found, 1u) << "the marker width " << marker << " is stored once";
+        }
+        return bytes;
+    }
+};
+
+constexpr float kStripGuardNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kStripGuardInf = std::numeric_limits<float>::infinity();
+
+TEST_F(StripWidthGuardTest, ASetterRefusesWidthsThatAreNotFiniteAndTheStripIsDrawnAsBefore)
+{
+    const struct
+    {
+        float start, end;
+    } refused[] = {{kStripGuardNaN, 1.0F}, {1.0F, kStripGuardNaN}, {kStripGuardInf, 1.0F}, {1.0F, -kStripGuardInf},
+                   {-kStripGuardNaN, kStripGuardInf}};
+    for (int kind = 0; kind < 2; ++kind)
+    {
+        const Strip strip = kind == 0 ? MakeLineStrip() : MakeTrailStrip();
+        const char* name = kind == 0 ? "LineRenderer" : "TrailRenderer";
+        SCOPED_TRACE(name);
+        strip.setWidths(0.5F, 2.0F);
+        const std::vector<uint8_t> before = DrawnBytes(*strip.renderer);
+        for (const auto& c : refused)
+        {
+            SCOPED_TRACE(::testing::Message() << c.start << ", " << c.end);
+            TestSupport::LogCapture log;
+            strip.setWidths(c.start, c.end);
+            EXPECT_EQ(log.Errors(), std::vector<std::string>{std::string(name) +
+                                                             " widths must be finite numbers; the old widths are kept."});
+            EXPECT_EQ(strip.widths(), std::make_pair(0.5F, 2.0F));
+            EXPECT_EQ(DrawnBytes(*strip.renderer), before);
+        }
+        // Finite widths are taken as they are, without a word.
+        TestSupport::LogCapture log;
+        strip.setWidths(-3.0F, 0.0F);
+        EXPECT_TRUE(log.Errors().empty());
+        EXPECT_EQ(strip.widths(), std::make_pair(-3.0F, 0.0F));
+    }
+}
+
+// A line's points with a coordinate that is not finite are refused the same
+// way: each such point would make its own vertices and its neighbours' NaN.
+TEST_F(StripWidthGuardTest, ALinesPointsThatAreNotFiniteAreRefusedAndTheStripIsDrawnAsBefore)
+{
+    const Strip strip = MakeLineStrip();
+    auto& line = static_cast<LineRenderer&>(*strip.renderer);
+    const std::vector<Vector3f> kept = line.GetPositions();
+    const std::vector<uint8_t> before = DrawnBytes(line);
+    const std::vector<Vector3f> refused[] = {
+        {Vector3f(kStripGuardNaN, 0, 10), Vector3f(1, 0, 10)},
+        {Vector3f(-1, 0, 10), Vector3f(0, kStripGuardInf, 10), Vector3f(1, 0, 10)},
+        {Vector3f(-1, 0, 10), Vector3f(1, 0, -kStripGuardInf)}};
+    for (const std::vector<Vector3f>& points : refused)
+    {
+        SCOPED_TRACE(points.size());
+        TestSupport::LogCapture log;
+        line.SetPositions(points);
+        EXPECT_EQ(log.Errors(),
+                  std::vector<std::string>{"LineRenderer positions must be finite vectors; the old positions are kept."});
+        EXPECT_EQ(line.GetPositions(), kept);
+        EXPECT_EQ(DrawnBytes(line), before);
+    }
+}
+
+TEST_F(StripWidthGuardTest, LoadedWidthsThatAreNotFiniteAreReportedAndDrawnAtTheDefaultWidth)
+{
+    constexpr float kStartMarker = 0.3125F;
+    constexpr float kEndMarker = 7.5F;
+    const struct
+    {
+        float start, end;
+        std::pair<float, float> checked;
+        size_t errors;
+    } cases[] = {{kStripGuardNaN, kEndMarker, {1.0F, kEndMarker}, 1},
+                 {kStartMarker, kStripGuardInf, {kStartMarker, 1.0F}, 1},
+                 {-kStripGuardInf, kStripGuardNaN, {1.0F, 1.0F}, 2},
+                 {kStartMarker, kEndMarker, {kStartMarker, kEndMarker}, 0}};
+    for (int kind = 0; kind < 2; ++kind)
+    {
+        const Strip strip = kind == 0 ? MakeLineStrip() : MakeTrailStrip();
+        const std::string name = kind == 0 ? "LineRenderer" : "TrailRenderer";
+        SCOPED_TRACE(name);
+        strip.setWidths(kStartMarker, kEndMarker);
+        const std::vector<uint8_t> good = WriteObjectBytes(*strip.renderer, 0);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(::testing::Message() << c.start << ", " << c.end);
+            const std::vector<uint8_t> bytes = WithWidthsReplaced(good, kStartMarker, c.start, kEndMarker, c.end);
+            ASSERT_TRUE(ReadBytes(bytes, 0, [&](BinaryReadTransfer& transfer) { strip.renderer->ReadObjectData(transfer); }));
+            TestSupport::LogCapture log;
+            strip.renderer->CheckConsistency();
+            EXPECT_EQ(log.CountErrorsStartingWith(name + ": "), c.errors) << ::testing::PrintToString(log.Errors());
+            EXPECT_EQ(log.Errors().size(), c.errors) << ::testing::PrintToString(log.Errors());
+            EXPECT_EQ(strip.widths(), c.checked);
+            // Drawn at the widths the check left: finite vertices, the same
+            // bytes as a strip given those widths through its setter.
+            const std::vector<uint8_t> drawn = DrawnBytes(*strip.renderer);
+            strip.setWidths(c.checked.first, c.checked.second);
+            EXPECT_EQ(DrawnBytes(*strip.renderer), drawn);
+        }
+    }
+}
+
 } // namespace

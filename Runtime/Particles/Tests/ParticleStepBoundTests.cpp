@@ -135,4 +135,41 @@ TEST_F(ParticleStepBoundTest, ParticlesQueuedByAFastParentCatchUpInABoundedNumbe
     EXPECT_GT(aged, 29000.0F);
     EXPECT_LE(aged, 30000.0F);
 }
+// A fixed timestep that is not a number (a clock fed a damaged setting)
+// gives no step at all: the simulated frame leaves the particle as it was,
+// and with a good timestep again the system steps as one that never saw it.
+TEST_F(ParticleStepBoundTest, AFixedTimestepThatIsNotANumberTakesNoStep)
+{
+    SystemSpec spec;
+    spec.lifetime = kLongLifetimeForStepBound;
+    spec.bursts = {{0.0F, 1}};
+    ParticleSystem& control = MakeSystem("SteppedControl", spec);
+    ParticleSystem& system = MakeSystem("UnnumberedStep", spec);
+    for (ParticleSystem* each : {&control, &system})
+    {
+        each->Simulate(true, 0.1F);
+        ASSERT_EQ(each->GetParticleCount(), 1u);
+        each->SetEmissionEnabled(false);
+    }
+    const float lifetimeBefore = system.GetParticles().lifetime[0];
+    ASSERT_EQ(control.GetParticles().lifetime[0], lifetimeBefore);
+
+    const float badSteps[] = {std::nanf(""), -std::nanf("")};
+    for (float badStep : badSteps)
+    {
+        m_Clock.SetFixedDeltaTime(badStep);
+        system.Simulate(false, 0.1F);
+        ASSERT_EQ(system.GetParticleCount(), 1u);
+        EXPECT_EQ(system.GetParticles().lifetime[0], lifetimeBefore);
+    }
+
+    m_Clock.SetFixedDeltaTime(0.02F);
+    for (ParticleSystem* each : {&control, &system})
+    {
+        each->Simulate(false, 0.1F);
+        ASSERT_EQ(each->GetParticleCount(), 1u);
+    }
+    EXPECT_LT(system.GetParticles().lifetime[0], lifetimeBefore - 0.05F);
+    EXPECT_EQ(system.GetParticles().lifetime[0], control.GetParticles().lifetime[0]);
+}
 } // namespace
