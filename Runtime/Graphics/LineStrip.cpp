@@ -87,7 +87,18 @@ void BuildLineStrip(const LineStripInput& input, const Vector3f* points, size_t 
         float sideX = current.y * direction.z - current.z * direction.y;
         float sideY = current.z * direction.x - current.x * direction.z;
         const float lengthSquared = sideX * sideX + sideY * sideY;
-        if (lengthSquared != 0.0F)
+        if (!std::isfinite(lengthSquared))
+        {
+            // Points far out (1e20 and more) overflow the float products, and
+            // normalising an infinity gives NaN: the side is worked out wider.
+            const double x = double(current.y) * direction.z - double(current.z) * direction.y;
+            const double y = double(current.z) * direction.x - double(current.x) * direction.z;
+            const double length = std::sqrt(x * x + y * y);
+            const bool usable = std::isfinite(length) && length > 0.0;
+            sideX = usable ? static_cast<float>(x / length) : 0.0F;
+            sideY = usable ? static_cast<float>(y / length) : 0.0F;
+        }
+        else if (lengthSquared != 0.0F)
         {
             const float inverse = 1.0F / std::sqrt(lengthSquared);
             sideX *= inverse;

@@ -142,3 +142,37 @@ TEST(LineStrip, GradientTablesAreSampledAtTheirFixedPointPositions)
     EXPECT_EQ(vertices[0].color.GetUInt32(), table[0]);
     EXPECT_EQ(vertices[2].color.GetUInt32(), ChannelwiseBlend(table[3], table[4], 255));
 }
+
+TEST(LineStrip, PointsFarOutWhoseSideOverflowsTheFloatProductsStillGiveFiniteVertices)
+{
+    // z times the x step is 2e40, past the float range: the side is worked
+    // out wider, and it still points across the line (along y here).
+    struct FarCase
+    {
+        const char* what;
+        std::vector<Vector3f> points;
+    };
+    const FarCase cases[] = {
+        {"across at depth 1e20", {Vector3f(-1e20F, 0, 1e20F), Vector3f(1e20F, 0, 1e20F)}},
+        {"three points far out", {Vector3f(-3e38F, 1, -1e30F), Vector3f(0, 0, -1e30F), Vector3f(3e38F, -1, -1e30F)}},
+        {"a step itself past the range", {Vector3f(-3e38F, 0, -10), Vector3f(3e38F, 0, -10)}},
+    };
+    LineStripInput input;
+    input.startColor = PackedColorRGBA(255, 255, 255, 255);
+    input.endColor = PackedColorRGBA(255, 255, 255, 255);
+    for (const FarCase& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        const std::vector<LineStripVertex> vertices = Build(input, test.points);
+        for (const LineStripVertex& vertex : vertices)
+        {
+            EXPECT_TRUE(std::isfinite(vertex.position.x) && std::isfinite(vertex.position.y) &&
+                        std::isfinite(vertex.position.z))
+                << vertex.position.x << " " << vertex.position.y << " " << vertex.position.z;
+        }
+    }
+    // The first case's offset is still half the width across the line.
+    const std::vector<LineStripVertex> across = Build(input, cases[0].points);
+    EXPECT_FLOAT_EQ(std::fabs(across[1].position.y - across[0].position.y), 1.0F);
+    EXPECT_FLOAT_EQ(across[0].position.x, -1e20F);
+}
