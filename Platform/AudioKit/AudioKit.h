@@ -180,6 +180,10 @@ class AudioKitChannel;
 // File callbacks: name is the name argument of CreateSound. Read returns 0,
 // kAudioKitErrFileEndOfData (22) when fewer bytes than asked remain, or
 // kAudioKitErrNotReady (54) when the data has not arrived yet (asked again).
+// A stream's creation waits for its header (the open and the reads up to the
+// first frames) only briefly: bytes that stay away fail it with 54 at once,
+// and the caller creates it again later. Once open, only the stream thread
+// waits for the data.
 using AudioKitFileOpenCallback = int (*)(const char* name, int unicode, unsigned int* fileSize, void** handle, void** userData);
 using AudioKitFileCloseCallback = int (*)(void* handle, void* userData);
 using AudioKitFileReadCallback = int (*)(void* handle, void* buffer, unsigned int sizeBytes, unsigned int* bytesRead, void* userData);

@@ -7,7 +7,9 @@
 int AudioKitByteSource::ReadRetrying(void* buffer, uint32_t size, uint32_t* bytesRead, const std::atomic<bool>* stop, int patienceMs)
 {
     uint32_t total = 0;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point deadline = WaitDeadline(start, patienceMs);
+    bool waited = false;
     for (;;)
     {
         uint32_t got = 0;
@@ -18,16 +20,38 @@ int AudioKitByteSource::ReadRetrying(void* buffer, uint32_t size, uint32_t* byte
             continue;
         if (result != kAudioKitErrNotReady && !partial)
         {
+            if (waited)
+                ChargeWait(start);
             *bytesRead = total;
             return result;
         }
-        if ((stop && stop->load()) || std::chrono::steady_clock::now() >= deadline)
+        if ((stop && stop->load()) || Clock::now() >= deadline)
         {
+            ChargeWait(start);
             *bytesRead = total;
             return kAudioKitErrNotReady;
         }
+        waited = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+void AudioKitByteSource::LimitWaits(int totalMs)
+{
+    m_WaitsLimited = true;
+    m_WaitLeft = std::chrono::milliseconds(std::max(totalMs, 0));
+}
+
+AudioKitByteSource::Clock::time_point AudioKitByteSource::WaitDeadline(Clock::time_point start, int patienceMs) const
+{
+    Clock::duration patience = std::chrono::milliseconds(std::max(patienceMs, 0));
+    return start + (m_WaitsLimited ? std::min(patience, m_WaitLeft) : patience);
+}
+
+void AudioKitByteSource::ChargeWait(Clock::time_point start)
+{
+    if (m_WaitsLimited)
+        m_WaitLeft = std::max(Clock::duration::zero(), m_WaitLeft - (Clock::now() - start));
 }
 
 int AudioKitByteSource::Skip(uint64_t count, const std::atomic<bool>* stop, int patienceMs)
@@ -126,21 +150,28 @@ int AudioKitCallbackByteSource::Open(const std::atomic<bool>* stop, int patience
 {
     if (!m_Open || !m_Read)
         return kAudioKitErrInvalidParam;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point deadline = WaitDeadline(start, patienceMs);
     for (;;)
     {
         unsigned int size = 0;
         int result = m_Open(m_Name, 0, &size, &m_Handle, &m_UserData);
+        if (result != kAudioKitOk && result != kAudioKitErrNotReady)
+            return result;
+        if (result == kAudioKitErrNotReady && ((stop && stop->load()) || Clock::now() >= deadline))
+        {
+            ChargeWait(start);
+            return result;
+        }
         if (result == kAudioKitOk)
         {
+            ChargeWait(start);
             m_Opened = true;
             m_Size = size >= m_Offset ? size - m_Offset : 0;
             if (m_Offset != 0)
                 return Seek(0);
             return kAudioKitOk;
         }
-        if (result != kAudioKitErrNotReady || (stop && stop->load()) || std::chrono::steady_clock::now() >= deadline)
-            return result;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include "Platform/AudioKit/AudioKit.h"
@@ -24,6 +25,24 @@ public:
     int ReadRetrying(void* buffer, uint32_t size, uint32_t* bytesRead, const std::atomic<bool>* stop, int patienceMs);
     // Moves forward by count bytes, by seeking or else by reading.
     int Skip(uint64_t count, const std::atomic<bool>* stop, int patienceMs);
+
+    // Caps the time all later waits for bytes may take together, whatever
+    // each one's patience: once totalMs have gone on waiting, a read of bytes
+    // that have not arrived answers kAudioKitErrNotReady at once. A stream's
+    // opening runs under such a cap, since its creator waits for it.
+    void LimitWaits(int totalMs);
+    void UnlimitWaits() { m_WaitsLimited = false; }
+
+protected:
+    using Clock = std::chrono::steady_clock;
+    // When a wait that starts now with this patience gives up.
+    Clock::time_point WaitDeadline(Clock::time_point start, int patienceMs) const;
+    // Takes a wait that began at start off what the cap leaves.
+    void ChargeWait(Clock::time_point start);
+
+private:
+    bool m_WaitsLimited = false;
+    Clock::duration m_WaitLeft{};
 };
 
 // Bytes in memory, not owned.

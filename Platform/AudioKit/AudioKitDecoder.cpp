@@ -22,17 +22,20 @@ bool IsMpegFrameHeader(const uint8_t* b)
     return version != 1 && layer != 0 && bitrate != 0 && bitrate != 15 && rate != 3;
 }
 
-// TypeFromMagic's answer when the allocator refuses the module probe's bytes.
+// TypeFromMagic's answers when the allocator refuses the module probe's
+// bytes, and when the bytes it looks at have not all arrived.
 constexpr int kProbeRefused = -2;
+constexpr int kProbeNotReady = -3;
 
 // The container the first bytes name, 0 when they name none, -1 when the
-// source cannot look ahead.
+// source cannot look ahead. Bytes still on their way leave the type open:
+// guessed from what has come, a download would be opened as the wrong kind.
 int TypeFromMagic(AudioKitByteSource& source, const std::atomic<bool>* stop)
 {
     uint64_t start = source.Tell();
     uint8_t magic[4] = {};
     uint32_t got = 0;
-    source.ReadRetrying(magic, sizeof(magic), &got, stop, 10000);
+    bool missing = source.ReadRetrying(magic, sizeof(magic), &got, stop, 10000) == kAudioKitErrNotReady;
     int type = 0;
     if (got == 4 && std::memcmp(magic, "RIFF", 4) == 0)
         type = kAudioKitSoundTypeWAV;
@@ -40,7 +43,7 @@ int TypeFromMagic(AudioKitByteSource& source, const std::atomic<bool>* stop)
         type = kAudioKitSoundTypeOggVorbis;
     else if (got >= 3 && (std::memcmp(magic, "ID3", 3) == 0 || IsMpegFrameHeader(magic)))
         type = kAudioKitSoundTypeMPEG;
-    else if (got == 4)
+    else if (got == 4 && !missing)
     {
         // Modules show themselves further in (a MOD's tag sits at byte 1080).
         AudioKitVectorOf<uint8_t, kAudioKitMemoryStreamDecode> head;
@@ -48,14 +51,15 @@ int TypeFromMagic(AudioKitByteSource& source, const std::atomic<bool>* stop)
             return kProbeRefused;
         std::memcpy(head.data(), magic, 4);
         uint32_t more = 0;
-        source.ReadRetrying(head.data() + 4, static_cast<uint32_t>(head.size() - 4), &more, stop, 10000);
+        missing = source.ReadRetrying(head.data() + 4, static_cast<uint32_t>(head.size() - 4), &more, stop, 10000) ==
+                  kAudioKitErrNotReady;
         uint64_t size = source.Size();
         if (AudioKitLooksLikeTracker(head.data(), 4 + more, size == AudioKitByteSource::kUnknownSize ? size : size - start))
             type = kAudioKitSoundTypeMOD;  // the decoder tells which kind of module
     }
     if (source.Seek(start) != kAudioKitOk)
-        return -1;  // cannot look ahead: trust the suggested type
-    return type;
+        return missing ? kProbeNotReady : -1;  // cannot look ahead: trust the suggested type
+    return missing ? kProbeNotReady : type;
 }
 }
 
@@ -75,6 +79,8 @@ int AudioKitCreateDecoder(AudioKitByteSource& source, int suggestedType, bool ra
         int type = TypeFromMagic(source, stop);
         if (type == kProbeRefused)
             return kAudioKitErrMemory;
+        if (type == kProbeNotReady)
+            return kAudioKitErrNotReady;
         if (type <= 0)
             type = suggestedType;
         // No platform audio-queue decoder here: MPEG asked of it is refused,

@@ -12,16 +12,27 @@ bool FinallyEnded(const AudioKitStream* stream)
     return stream->ended && !(stream->endedAtEnd && stream->loop.load());
 }
 
+// How long, all waits together, a stream's opening waits for bytes that have
+// not arrived (a download's header still on its way). The thread creating the
+// sound waits for the opening: past this it fails as not ready, and the
+// caller creates the sound again later, rather than being held up for as long
+// as the network takes.
+constexpr int kOpenWaitMs = 50;
+
 // The stream thread: opens the source (the caller's file callbacks run here),
 // then keeps the ring filled ahead of the mixer.
 void RunStream(AudioKitStream* stream, int suggestedType, bool raw, AudioKitCreateSoundInfo info, bool accurateLength)
 {
     int result = kAudioKitOk;
+    stream->source->LimitWaits(kOpenWaitMs);
     if (auto* callbacks = dynamic_cast<AudioKitCallbackByteSource*>(stream->source))
         result = callbacks->Open(&stream->stop, 10000);
     AudioKitDecoder* decoder = nullptr;
     if (result == kAudioKitOk)
         result = AudioKitCreateDecoder(*stream->source, suggestedType, raw, &info, &stream->stop, &decoder, accurateLength);
+    // Once open, the stream thread alone waits for the data: a read waits as
+    // long as its patience, while the mixer plays what has been decoded.
+    stream->source->UnlimitWaits();
     // The ring and the decode chunk: a stream the allocator refuses them fails
     // to open as one whose decoder it refuses.
     const uint64_t capacityFrames = std::max<uint64_t>(stream->decodeFrames * 2, 8192);

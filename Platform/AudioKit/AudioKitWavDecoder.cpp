@@ -41,13 +41,16 @@ public:
                 uint8_t fmt[4096];
                 result = ReadExactly(fmt, size);
                 if (result != kAudioKitOk)
-                    return kAudioKitErrFileBad;
+                    return result == kAudioKitErrNotReady ? result : kAudioKitErrFileBad;
                 result = ParseFormat(fmt, size);
                 if (result != kAudioKitOk)
                     return result;
                 haveFormat = true;
-                if (size & 1)
-                    m_Source.Skip(1, stop, patienceMs);
+                // The pad byte of an odd chunk: a chunk header read a byte
+                // early would be taken for garbage.
+                result = size & 1 ? m_Source.Skip(1, stop, patienceMs) : kAudioKitOk;
+                if (result != kAudioKitOk)
+                    return result == kAudioKitErrNotReady ? result : kAudioKitErrFileBad;
             }
             else if (std::memcmp(chunk, "data", 4) == 0)
             {

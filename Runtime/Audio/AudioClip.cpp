@@ -361,7 +361,9 @@ AudioKitSound* AudioClip::CreateSound()
         }
         AudioKitSound* sound = manager->CreateSoundFromDownload(m_Download, m_3D, m_Type, m_Format, m_Frequency,
                                                                 m_Channels, m_StreamingDownload, m_Compressed);
-        if (sound == nullptr && manager->GetKitSystem() != nullptr)
+        // A stream whose header has not all come yet is not ready: tried again
+        // at the next play, as one with no byte yet.
+        if (sound == nullptr && manager->GetKitSystem() != nullptr && manager->GetLastErrorCode() != kAudioKitErrNotReady)
             ErrorStringObject(FormatString("The audio clip could not be made from the download (%s): %s",
                                            AudioUrlForLog(url).c_str(), manager->GetLastErrorText().c_str()),
                               GetInstanceID());

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include "Platform/AudioKit/TestSupport/AudioKitEncodedSounds.h"
 #include "Platform/AudioKit/TestSupport/AudioKitTestHooks.h"
 #include "Platform/AudioKit/Tests/AudioKitTestFixture.h"
 
@@ -363,6 +364,91 @@ TEST(AudioKitSystem, FileCallbacksRunOnTheKitsThreadsAndRetryUntilDataArrives)
         if (c.ogg)
         {
             EXPECT_GT(download.endOfFile.load(), 0);
+        }
+        sound->Release();
+        EXPECT_EQ(download.opens.load(), download.closes.load());
+        std::lock_guard<std::mutex> guard(download.lock);
+        EXPECT_FALSE(download.threads.count(std::this_thread::get_id()));
+    }
+}
+
+// A stream over a download whose first bytes (the header, the bytes that tell
+// the type) are still on their way does not hold up the thread that creates
+// it: the creation fails as not ready at once, runs no file callback on that
+// thread and closes what it opened; once the bytes are in, the same creation
+// succeeds. Bytes trickling in slowly are no different from bytes that stay
+// away.
+TEST(AudioKitSystem, AStreamOverADownloadMissingItsHeaderIsNotReadyAtOnce)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        size_t arrived;
+        bool trickles;  // four more bytes every 100 ms while the creation runs
+        unsigned int length;  // 0: a module's, whatever its song gives
+    };
+    const std::vector<float> sine = SineWave(440, 30000);
+    const std::vector<uint8_t> mp3 = audiokit_test::EncodeMp3(sine, 1, 44100);
+    const Case cases[] = {
+        {"no byte yet", OneSecondSine(440, 30000), 0, false, 30000},
+        {"half a WAV header", OneSecondSine(440, 30000), 20, false, 30000},
+        {"a WAV header trickling in", OneSecondSine(440, 30000), 4, true, 30000},
+        {"the MP3 tag's first bytes", mp3, 3, false, 30000},
+        {"part of the first MP3 frame", mp3, 200, false, 30000},
+        {"part of the Ogg Vorbis headers", EncodeOggVorbis(sine, 1, 44100), 100, false, 30000},
+        {"a module before its tag", audiokit_test::MakeModModule(), 600, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CaptureKit kit;
+        Download download;
+        download.bytes = c.bytes;
+        download.arrived = c.arrived;
+        std::atomic<bool> stopFeeding{false};
+        std::thread feeder([&] {
+            while (c.trickles && !stopFeeding.load() && download.arrived.load() < 64)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                download.arrived += 4;
+            }
+        });
+        AudioKitCreateSoundInfo info = MemoryInfo(0);
+        info.fileOpen = DownloadOpen;
+        info.fileClose = DownloadClose;
+        info.fileRead = DownloadRead;
+        info.fileSeek = DownloadSeek;
+        AudioKitSound* sound = nullptr;
+        const auto start = std::chrono::steady_clock::now();
+        int result = kit.system->CreateSound(reinterpret_cast<const char*>(&download),
+                                             kAudioKitModeCreateStream | kAudioKitMode2D, &info, &sound);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        stopFeeding = true;
+        feeder.join();
+        EXPECT_EQ(result, kAudioKitErrNotReady) << AudioKitErrorString(result);
+        EXPECT_EQ(sound, nullptr);
+        EXPECT_LT(seconds, 0.5) << "the creating thread waited for the network";
+        if (sound)
+        {
+            sound->Release();
+            sound = nullptr;
+        }
+        EXPECT_EQ(download.opens.load(), download.closes.load());
+
+        download.arrived = download.bytes.size();
+        result = kit.system->CreateSound(reinterpret_cast<const char*>(&download),
+                                         kAudioKitModeCreateStream | kAudioKitMode2D, &info, &sound);
+        ASSERT_EQ(result, kAudioKitOk) << AudioKitErrorString(result);
+        unsigned int length = 0;
+        sound->GetLength(&length, kAudioKitTimePCM);
+        if (c.length != 0)
+        {
+            EXPECT_EQ(length, c.length);
+        }
+        else
+        {
+            EXPECT_GT(length, 0u);
         }
         sound->Release();
         EXPECT_EQ(download.opens.load(), download.closes.load());

@@ -406,6 +406,34 @@ TEST_F(AudioClipDownload, AStreamedDownloadWithNoBytesYetIsNotReadyUntilTheyCome
     EXPECT_EQ(download.references, 1);
 }
 
+// A streamed download whose header has not all come yet is not ready either:
+// the kit answers so at once, nothing is logged at any play, and once the rest
+// has come the stream opens whole.
+TEST_F(AudioClipDownload, AStreamedDownloadWithPartOfItsHeaderIsNotReadyWithoutAnError)
+{
+    const std::vector<uint8_t> wav = audio_test::MonoWav(audio_test::Sine(440, 44100, 0.5));
+    FakeWWW download("http://example.com/half-header.wav");
+    const size_t headerPart = 20;
+    download.Receive(wav.data(), headerPart, static_cast<float>(headerPart) / static_cast<float>(wav.size()));
+    AudioClip& clip = NewClip();
+    TestSupport::LogCapture log;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(clip.InitFromDownload(&download, true, false, 0));
+    EXPECT_FALSE(clip.EnsureSound());
+    EXPECT_FALSE(clip.EnsureSound());
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+    EXPECT_EQ(clip.GetSound(), nullptr);
+    EXPECT_TRUE(log.Entries().empty()) << log.Entries().front().message;
+
+    download.Receive(wav.data() + headerPart, wav.size() - headerPart, 1.0F);
+    download.Finish();
+    ASSERT_TRUE(clip.EnsureSound());
+    EXPECT_EQ(clip.GetLengthSamples(), 44100u);
+    EXPECT_TRUE(log.Entries().empty());
+    m_Clips.clear();
+    DeleteObject(&clip);
+}
+
 // A download the kit cannot make a sound of is logged as an error of the
 // clip, with the URL (without its credentials) and the kit's reason.
 TEST_F(AudioClipDownload, ADownloadTheKitRefusesIsLoggedWithItsUrl)
