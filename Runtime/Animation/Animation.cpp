@@ -542,6 +542,16 @@ AnimationClip* Animation::GetDefaultClip() const
 
 void Animation::SetClips(const DynamicArray<AnimationClip*>& clips)
 {
+    // The step and the sample hold states across the scripts and log
+    // handlers they run: none of those may delete the states under them.
+    if (m_StepDepth > 0)
+    {
+        ErrorStringObject(FormatString("The clips of the Animation component '%s' cannot be replaced while it advances "
+                                       "or samples its states; the clips stay as they are.",
+                                       GetName()),
+                          GetInstanceID());
+        return;
+    }
     DeleteStates();
     m_Animations.Clear();
     for (AnimationClip* clip : clips)
@@ -882,6 +892,13 @@ AnimationState* Animation::GetStateAt(int32_t index)
 
 void Animation::Advance(double time)
 {
+    ++m_StepDepth;
+    if (AdvanceStates(time))
+        --m_StepDepth;
+}
+
+bool Animation::AdvanceStates(double time)
+{
     ScratchArray<AnimationState*> stopped(m_States.Size());
     size_t stoppedCount = 0;
     // Handlers may add states: the size is read every round, and a state
@@ -897,7 +914,7 @@ void Animation::Advance(double time)
             continue;
         const bool stoppedNow = state->Update(time, this);
         if (!life.IsAlive())
-            return;
+            return false;
         if (stoppedNow && !state->HasFlag(AnimationState::kMarkedForDestruction))
             stopped[stoppedCount++] = state;
     }
@@ -931,12 +948,13 @@ void Animation::Advance(double time)
         needSample = true;
     }
     if (!needSample)
-        return;
+        return true;
     // A script woken by the sample may have destroyed this component.
     if (!Sample())
-        return;
+        return false;
     for (size_t i = 0; i < stoppedCount; ++i)
         stopped[i]->EndStopSample();
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -1150,6 +1168,15 @@ void Animation::NotifyTransforms()
 }
 
 bool Animation::Sample()
+{
+    ++m_StepDepth;
+    const bool alive = SampleStates();
+    if (alive)
+        --m_StepDepth;
+    return alive;
+}
+
+bool Animation::SampleStates()
 {
     ValidateBindings();
     if ((m_DirtyFlags & kDirtyRebind) != 0)

@@ -103,7 +103,8 @@ public:
     // Settings as serialized.
     void SetDefaultClip(AnimationClip* clip);
     AnimationClip* GetDefaultClip() const;
-    // Replaces the clip list; the states are built anew on next use.
+    // Replaces the clip list; the states are built anew on next use. Refused
+    // (logged) from a script or log handler run by Advance or Sample.
     void SetClips(const DynamicArray<AnimationClip*>& clips);
     int32_t GetClipCount() const { return static_cast<int32_t>(m_Animations.Size()); }
     int32_t GetWrapMode() const { return m_WrapMode; }
@@ -138,6 +139,10 @@ private:
         AnimationState* clone;
     };
 
+    // The bodies of Advance and Sample; false when a script they ran
+    // destroyed this component.
+    bool AdvanceStates(double time);
+    bool SampleStates();
     void DeleteStates();
     void DeleteState(AnimationState* state);
     bool CheckLegacyClip(AnimationClip& clip) const;
@@ -184,6 +189,9 @@ private:
     DynamicArray<QueuedPlay> m_Queue{kMemAnimation};
     int32_t m_MaskRebuildCount = 0;
     bool m_AlwaysRecomputeMasks = false;
+    // How many Advance and Sample calls are running on this component: the
+    // clips are not replaced under them.
+    int32_t m_StepDepth = 0;
 };
 
 // The two update lists of every Animation: the normal one, advanced once per

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -36,6 +37,23 @@ const float kCanvasLoadedMinimumScale = 0.001F;
 const float kCanvasDefaultPlaneDistance = 100.0F;
 const FieldMetaFlags kCanvasCameraFlags = 2048;
 const FieldMetaFlags kCanvasSortingFlags = 1;
+
+// The canvases whose hierarchy is hearing that they leave the update lists.
+// Such a canvas has left its parent canvas's lists but still names that
+// parent; a parent destroyed meanwhile forgets it here (main thread only).
+std::vector<Canvas*>& LeavingCanvases()
+{
+    static std::vector<Canvas*> s_Leaving;
+    return s_Leaving;
+}
+
+void ForgetLeavingCanvas(const Canvas& canvas)
+{
+    std::vector<Canvas*>& leaving = LeavingCanvases();
+    const auto found = std::find(leaving.rbegin(), leaving.rend(), &canvas);
+    if (found != leaving.rend())
+        leaving.erase(std::next(found).base());
+}
 
 // The handlers of the messages a fit sends may destroy the canvas, its rect
 // or its game object at once; the fit asks this before it goes on. Never
@@ -144,6 +162,12 @@ Canvas::~Canvas()
             if (listed->m_ParentCanvas == this)
                 listed->m_ParentCanvas = nullptr;
     }
+    // So do canvases in the middle of leaving, which are in neither list;
+    // this one, leaving even more than once, is forgotten there.
+    std::erase(LeavingCanvases(), this);
+    for (Canvas* leaving : LeavingCanvases())
+        if (leaving->m_ParentCanvas == this)
+            leaving->m_ParentCanvas = nullptr;
 }
 
 void Canvas::RegisterClass()
@@ -195,7 +219,12 @@ ORVEL_INSTANTIATE_TRANSFER(Canvas);
 
 void Canvas::AwakeAfterLoad(AwakeMode mode)
 {
+    // Joining the update lists tells the hierarchy of the canvas, and the
+    // graphics' scripts hearing it may destroy this canvas at once.
+    const CanvasLifeCheck awake(*this);
     Super::AwakeAfterLoad(mode);
+    if (!awake.IsAlive())
+        return;
     SetElementRebuild();
     // Fields changed from code: the canvas takes the screen again at once and
     // its elements re-measure, before the next frame's fit would.
@@ -277,9 +306,14 @@ void Canvas::LeaveUpdateLists()
 {
     LeaveListedPlace();
     const ObjectLifeCheck life(*this);
+    // The handlers may move this canvas away from its parent canvas and
+    // destroy that one: it is then forgotten as this canvas's parent.
+    LeavingCanvases().push_back(this);
     SendToHierarchy(kOnCanvasHierarchyChanged);
+    // A canvas destroyed meanwhile forgot itself.
     if (!life.IsAlive())
         return;
+    ForgetLeavingCanvas(*this);
     // The message reaches this canvas too, which still counts as enabled: one
     // left on its own under another canvas (the canvas between destroyed)
     // found that one and was nested in it again, and would stay listed there.

@@ -288,6 +288,39 @@ TEST_F(AnimationComponentTest, ALogHandlerOfTheLegacyWarningMayDestroyTheCompone
     }
 }
 
+// Shows as a use of freed memory under the address sanitizer: a script log
+// handler run by the step replaced the clips, which deleted the state the
+// step was advancing. The replacement is refused while the step runs.
+TEST_F(AnimationComponentTest, ClipsReplacedByALogHandlerOfTheStepAreRefused)
+{
+    AnimationClip& walk = MakeClip("Walk", kWrapRepeat);
+    AnimationClip& run = MakeClip("Run", kWrapRepeat);
+    Animation& animation = AddAnimation(*root, {&walk, &run});
+    ASSERT_TRUE(animation.Play("Walk", kPlayStopSameLayer));
+    AnimationState& walking = *animation.FindState("Walk");
+    walking.SetWrapMode(3);
+    {
+        TestSupport::LogReaction reaction(kLogKindError, "Unknown wrapMode", [&animation, &run] {
+            DynamicArray<AnimationClip*> only;
+            only.PushBack(&run);
+            animation.SetClips(only);
+        });
+        Frame(0.25);
+        EXPECT_TRUE(reaction.Ran());
+    }
+    EXPECT_EQ(animation.GetClipCount(), 2);
+    ASSERT_EQ(animation.GetStateCount(), 2);
+    EXPECT_EQ(animation.FindState("Walk"), &walking);
+    EXPECT_DOUBLE_EQ(walking.GetTime(), 0.25);
+
+    // Outside the step the clips are replaced as before.
+    DynamicArray<AnimationClip*> only;
+    only.PushBack(&run);
+    animation.SetClips(only);
+    EXPECT_EQ(animation.GetClipCount(), 1);
+    EXPECT_EQ(animation.GetStateCount(), 1);
+}
+
 TEST_F(AnimationComponentTest, QueuedClonesStartWhenTheirLayerHasNoTimeLeft)
 {
     AnimationClip& attack = MakeClip("Attack", kWrapStopAtEnd);

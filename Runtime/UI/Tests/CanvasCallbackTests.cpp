@@ -29,6 +29,8 @@ struct DestroyRequest
 {
     GameObject* target = nullptr;
     std::vector<GameObject*> gone;
+    // Moved to the top of the scene just before the target goes, when set.
+    Transform* detachFirst = nullptr;
 };
 DestroyRequest& PendingDestroy()
 {
@@ -51,6 +53,11 @@ void DestroyRequestedNow()
     if (target == nullptr)
         return;
     request.target = nullptr;
+    if (Transform* detached = request.detachFirst)
+    {
+        request.detachFirst = nullptr;
+        detached->SetParent(nullptr);
+    }
     CollectHierarchy(*target->GetTransform(), request.gone);
     DestroyObjectImmediate(target);
 }
@@ -244,6 +251,63 @@ TEST_F(CanvasCallbackTest, ACanvasDestroyedByItsHierarchyHandlerLeavesNoTraceBeh
         EXPECT_EQ(manager.GetRootCanvases().size(), 1u);
         root.SetEnabled(false);
     }
+}
+
+// Shows as a use of freed memory under the address sanitizer: the canvas
+// woken by its game object's activation marked its elements for a rebuild
+// after the hierarchy's handler, run as it joined the update lists, had
+// destroyed it.
+TEST_F(CanvasCallbackTest, ACanvasDestroyedByItsHierarchyHandlerWhileItsObjectActivatesIsNotTouchedAgain)
+{
+    for (const bool nested : {true, false})
+    {
+        SCOPED_TRACE(nested ? "nested" : "root");
+        Canvas& root = MakeCanvas("Root");
+        Canvas& canvas = MakeCanvas("Doomed", nested ? &TransformOf(root) : nullptr);
+        Material& material = MakeUIMaterial("UI");
+        MakeRenderer("Image", TransformOf(canvas), Quad(0, 0, 10, 10), &material);
+        root.UpdateBatches();
+        canvas.GetGameObject().Deactivate(kDeactivateWithGameObject);
+        AddDestroyer(TransformOf(canvas).GetChild(0)->GetGameObject());
+        PendingDestroy().target = &canvas.GetGameObject();
+
+        canvas.GetGameObject().Activate();
+
+        EXPECT_EQ(PendingDestroy().target, nullptr) << "the handler ran";
+        EXPECT_TRUE(root.GetNestedCanvases().empty());
+        CanvasManager& manager = *GetCanvasManagerPtr();
+        EXPECT_EQ(manager.RenderOrderOf(root), 0);
+        EXPECT_EQ(manager.GetRootCanvases().size(), 1u);
+        root.SetEnabled(false);
+    }
+}
+
+// Shows as a use of freed memory under the address sanitizer: a nested
+// canvas whose game object was deactivating had already left its parent
+// canvas's list when the hierarchy's handler moved it away and destroyed that
+// parent, and it left the freed parent's list a second time.
+TEST_F(CanvasCallbackTest, AParentCanvasDestroyedWhileANestedOneLeavesIsNotTouchedAgain)
+{
+    Canvas& root = MakeCanvas("Root");
+    Canvas& nested = MakeCanvas("Nested", &TransformOf(root));
+    Material& material = MakeUIMaterial("UI");
+    MakeRenderer("Image", TransformOf(nested), Quad(0, 0, 10, 10), &material);
+    root.UpdateBatches();
+    ASSERT_EQ(root.GetNestedCanvases().size(), 1u);
+    AddDestroyer(TransformOf(nested).GetChild(0)->GetGameObject());
+    PendingDestroy().target = &root.GetGameObject();
+    PendingDestroy().detachFirst = &TransformOf(nested);
+    const InstanceID nestedId = nested.GetInstanceID();
+
+    nested.GetGameObject().Deactivate(kDeactivateWithGameObject);
+
+    EXPECT_EQ(PendingDestroy().target, nullptr) << "the handler ran";
+    ASSERT_EQ(FindLiveObject(nestedId), &nested);
+    EXPECT_EQ(nested.GetParentCanvas(), nullptr);
+    EXPECT_TRUE(GetCanvasManagerPtr()->GetRootCanvases().empty());
+    nested.GetGameObject().Activate();
+    EXPECT_EQ(nested.GetParentCanvas(), nullptr);
+    EXPECT_EQ(GetCanvasManagerPtr()->GetRootCanvases(), std::vector<Canvas*>{&nested});
 }
 
 TEST_F(CanvasCallbackTest, ANestedCanvasDestroyedByTheLogHandlerOfItsBatchErrorLeavesTheNextOneSubmitted)
