@@ -275,6 +275,11 @@ void GameObject::ActivateHierarchy(DeactivateMode deactivationMode)
 
 void GameObject::Activate()
 {
+    // A handler told of this object's destruction (its components are being
+    // told, detached or freed) may ask for it: nothing of it is woken again,
+    // and the destruction goes on. Everything below it stays inactive too, as
+    // it was switched off first.
+    ORVEL_GUARD_OBJECT(!m_IsDestroying, "Cannot activate GameObject while it is being destroyed.", GetInstanceID());
     if (IsActiveInHierarchy())
         return;
     // A switch from a callback inside this object's own pass is refused (the

@@ -62,6 +62,12 @@ void DetachFromFileBeforeDelete(Object& object)
 // Deletes the list in order under one hold of the table lock.
 void DestroyObjectList(const std::vector<Object*>& objects)
 {
+    // A handler told that a transform left its father may destroy that father.
+    for (Object* object : objects)
+    {
+        if (object != nullptr && IsClassDerivedFrom(object->GetClassID(), Transform::kClassID))
+            Transform::RelinkTransformsLeaving(*static_cast<Transform*>(object), nullptr);
+    }
     InstanceIdTableLock lock;
     for (Object* object : objects)
     {

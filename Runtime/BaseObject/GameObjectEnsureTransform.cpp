@@ -101,6 +101,7 @@ void GameObject::EnsureTransformFirst(bool preferPlainTransform, bool force)
         m_Component.Erase(m_Component.begin() + leavingIndex);
         NoteComponentListChange();
         leaving->SetGameObjectInternal(nullptr);
+        Transform::RelinkTransformsLeaving(*leaving, survivor);
         DeleteObject(leaving);
         removedAny = true;
         // The walk goes on at the same index; an erased keeper shifts the survivor down.

@@ -102,12 +102,18 @@ public:
     {
         RecordScene("Interest " + Label() + " " + std::to_string(newMask));
     }
-    void WillDestroy() override { RecordScene("WillDestroy " + Label()); }
+    void WillDestroy() override
+    {
+        RecordScene("WillDestroy " + Label());
+        if (onWillDestroy)
+            onWillDestroy(*this);
+    }
 
     std::string label;
     uint32_t interestMask = 0;
     std::function<void(RecordingComponent&, int)> onAwake;
     std::function<void(RecordingComponent&, int)> onDeactivate;
+    std::function<void(RecordingComponent&)> onWillDestroy;
     std::function<void(RecordingComponent&, Component*)> onDidAddComponent;
 
 private:

@@ -198,7 +198,13 @@ public:
         return m_Father;
     }
     bool SetParent(Transform* newFather, int flags = kWorldPositionStays);
+    // Takes this transform out of its father's children; its own link keeps
+    // naming the father (it is about to be destroyed, or detached for good).
     void RemoveFromParent(bool notify);
+    // For a transform that is about to be freed: the transforms being told
+    // right now that they left it (their link still names it) are linked to
+    // `successor` instead, or left roots when it is null.
+    static void RelinkTransformsLeaving(const Transform& father, Transform* successor);
     void SetAsFirstSibling();
     // False when a handler destroyed this transform.
     bool SendBeforeParentChanged();

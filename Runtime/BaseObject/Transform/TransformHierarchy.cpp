@@ -1,4 +1,5 @@
 #include "Runtime/BaseObject/Transform/Transform.h"
+#include <vector>
 #include "Runtime/BaseObject/HierarchyConstants.h"
 #include "Runtime/BaseObject/GameObject.h"
 #include "Runtime/BaseObject/InstanceIdTable.h"
@@ -13,6 +14,29 @@ namespace
 
 RectTransformRecordFunction gRecordRectTransform = nullptr;
 RectTransformRestoreFunction gRestoreRectTransform = nullptr;
+
+// The transforms being told that they left their father, innermost last.
+// Their links still name that father, and a handler may free its transform
+// meanwhile (destroy the father, or give it a transform of another kind).
+struct FatherBeingLeft
+{
+    Transform* transform;
+    InstanceID transformId;
+    const Transform* father;
+};
+std::vector<FatherBeingLeft> s_FathersBeingLeft;
+
+class LeavingFatherScope
+{
+public:
+    LeavingFatherScope(Transform& transform, const Transform& father)
+    {
+        s_FathersBeingLeft.push_back({&transform, transform.GetInstanceID(), &father});
+    }
+    ~LeavingFatherScope() { s_FathersBeingLeft.pop_back(); }
+    LeavingFatherScope(const LeavingFatherScope&) = delete;
+    LeavingFatherScope& operator=(const LeavingFatherScope&) = delete;
+};
 
 // The end of a walk up the father chain.
 struct AncestorWalk
@@ -346,8 +370,24 @@ void Transform::RemoveFromParent(bool notify)
     if (sendMessages)
     {
         const InstanceID fatherId = father->GetInstanceID();
+        const LeavingFatherScope leaving(*this, *father);
         SendTransformChanged(kParentChanged);
         SendChildrenChanged(fatherId);
+    }
+}
+
+void Transform::RelinkTransformsLeaving(const Transform& father, Transform* successor)
+{
+    for (const FatherBeingLeft& entry : s_FathersBeingLeft)
+    {
+        if (entry.father != &father || FindLiveObject(entry.transformId) != entry.transform)
+            continue;
+        LazyRef<Transform>& link = entry.transform->m_Father;
+        if (link.GetRawWord() != reinterpret_cast<uintptr_t>(&father))
+            continue;
+        CountLinkWrite();
+        link = successor;
+        entry.transform->InvalidateCachedMatrices();
     }
 }
 
