@@ -52,6 +52,30 @@ int64_t HalfStep(int64_t low, int64_t high)
         half += 0.99999994;
     return static_cast<int64_t>(half);
 }
+
+// a + b, saturated at the float range when the float sum is not finite (0
+// when an operand is not a number).
+float SaturatingSum(float a, float b)
+{
+    const float sum = a + b;
+    if (std::isfinite(sum))
+        return sum;
+    return FiniteExtent(static_cast<float>(std::clamp(static_cast<double>(a) + static_cast<double>(b),
+                                                      -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX))));
+}
+
+// `anchor` - `pivot` x `extent`, saturated at the float range: a pivot far
+// outside 0..1 times a huge extent (or a right or bottom anchor less a
+// negative pivot's share) passes it.
+float SaturatingAnchorTerm(float anchor, float pivot, float extent)
+{
+    const float term = anchor - pivot * extent;
+    if (std::isfinite(term))
+        return term;
+    const double wide = static_cast<double>(anchor) - static_cast<double>(pivot) * static_cast<double>(extent);
+    return FiniteExtent(
+        static_cast<float>(std::clamp(wide, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX))));
+}
 } // namespace
 
 Vector2f ComputeAnchorOffset(Vector2f extents, int32_t anchor, Vector2f pivot, bool rounding, float slack)
@@ -66,7 +90,11 @@ Vector2f ComputeAnchorOffset(Vector2f extents, int32_t anchor, Vector2f pivot, b
         cx = RoundHalfUp(cx);
         f = RoundHalfUp(f);
     }
-    return Vector2f(cx - pivot.x * extents.x, f - (1.0F - pivot.y) * extents.y);
+    // A pivot from a script that is not a finite number counts as 0, as an
+    // extent that is no number does: otherwise it makes every vertex NaN.
+    const float pivotX = std::isfinite(pivot.x) ? pivot.x : 0.0F;
+    const float pivotY = std::isfinite(pivot.y) ? pivot.y : 0.0F;
+    return Vector2f(SaturatingAnchorTerm(cx, pivotX, extents.x), SaturatingAnchorTerm(f, 1.0F - pivotY, extents.y));
 }
 
 void TextGeneratorData::ResizeVertices(size_t characterCount)
@@ -162,10 +190,12 @@ bool TextGeneratorData::Populate(const char* utf8, const TextGenerationRequest& 
             extentsHeight = request.verticalOverflow == 1 && ownSize ? rect.height : height;
             const Vector2f offset = ComputeAnchorOffset(Vector2f(extentsWidth, extentsHeight), anchor, request.pivot, true,
                                                         extentsHeight - rect.height);
+            // Text laid out near the float range, moved by an offset as large,
+            // saturates there.
             for (UIVertex& vertex : vertices)
             {
-                vertex.position.x += offset.x;
-                vertex.position.y = -(vertex.position.y + offset.y);
+                vertex.position.x = SaturatingSum(vertex.position.x, offset.x);
+                vertex.position.y = -SaturatingSum(vertex.position.y, offset.y);
             }
             const DynamicArray<Vector2f>& positions = builder.GetPositions();
             const DynamicArray<float>& advances = builder.GetAdvances();
@@ -174,7 +204,8 @@ bool TextGeneratorData::Populate(const char* utf8, const TextGenerationRequest& 
             ResizeLists(lineStarts.Size(), positions.Size());
             for (size_t i = 0; i < positions.Size(); ++i)
             {
-                characters[i].cursorPos = Vector2f(positions[i].x + offset.x, -(positions[i].y + offset.y));
+                characters[i].cursorPos =
+                    Vector2f(SaturatingSum(positions[i].x, offset.x), -SaturatingSum(positions[i].y, offset.y));
                 characters[i].charWidth = advances[i];
             }
             for (size_t i = 0; i < lineStarts.Size(); ++i)

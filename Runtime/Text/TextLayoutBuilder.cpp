@@ -32,6 +32,16 @@ bool QuadTextureRectIsFinite(const FormatChange& change)
     return std::isfinite(change.x) && std::isfinite(change.y) && std::isfinite(change.x + change.width) &&
            std::isfinite(change.y + change.height);
 }
+// A coordinate moved by a line's alignment or drop. A glyph reaching far
+// from its pen (a huge finite offset or height a font was given) moved by a
+// huge line drop passes the float range: it stays at the range's end.
+float ShiftedCoordinate(float value, float delta)
+{
+    const float moved = value + delta;
+    if (std::isfinite(moved) || !std::isfinite(value) || !std::isfinite(delta))
+        return moved;
+    return std::copysign(std::numeric_limits<float>::max(), moved);
+}
 } // namespace
 
 void TextLayoutBuilder::Init(const UTF16String& text, Font& font, const Settings& settings, DynamicArray<UIVertex>& output)
@@ -286,7 +296,15 @@ int32_t TextLayoutBuilder::ApplyFormatChangesAt(int32_t index)
             // A font without a size of its own draws images at its ascent.
             if (fontSize != 0)
                 h = static_cast<float>(stackSize != 0 ? stackSize : fontSize) / static_cast<float>(fontSize) * ascent;
-            const float top = m_Pen.y + ascent;
+            float top = m_Pen.y + ascent;
+            if (!std::isfinite(h) || !std::isfinite(top) || !std::isfinite(top - h))
+            {
+                // A font's ascent set past the float range (or to no number), or scaled there by a size
+                // tag: the image has no height, and so no width, at the pen.
+                WarnGlyphOutOfRange();
+                h = 0.0F;
+                top = m_Pen.y;
+            }
             float w = change.height != 0.0F ? h * (change.width / change.height) : 0.0F;
             // Typed attributes may be "nan", "inf" or a ratio past the float range: such a width would carry
             // into the pen and every position after the image.
@@ -599,7 +617,14 @@ float TextLayoutBuilder::LineDrop(float height) const
     // Without a size of its own a font has no larger glyphs to make room for.
     if (fontSize == 0 || m_Font->GetLineSpacingField() == 0.0F)
         return 0.0F;
-    return Round(m_Font->GetAscent() * (m_Font->SizeForLineHeight(lineHeight) / static_cast<float>(fontSize) - 1.0F));
+    const float drop =
+        Round(m_Font->GetAscent() * (m_Font->SizeForLineHeight(lineHeight) / static_cast<float>(fontSize) - 1.0F));
+    // An ascent past the float range (or no number) gives no drop that a
+    // line can take: none for no number, the range's end (where the shift
+    // saturates) otherwise.
+    if (std::isnan(drop))
+        return 0.0F;
+    return std::clamp(drop, -std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
 }
 
 void TextLayoutBuilder::ShiftCharacters(int32_t first, int32_t count, Vector2f delta)
@@ -610,14 +635,14 @@ void TextLayoutBuilder::ShiftCharacters(int32_t first, int32_t count, Vector2f d
     UIVertex* vertices = m_Output->Data();
     for (size_t v = static_cast<size_t>(first) * 4; v < vertexEnd; ++v)
     {
-        vertices[v].position.x += delta.x;
-        vertices[v].position.y += delta.y;
+        vertices[v].position.x = ShiftedCoordinate(vertices[v].position.x, delta.x);
+        vertices[v].position.y = ShiftedCoordinate(vertices[v].position.y, delta.y);
     }
     const size_t positionEnd = std::min(m_Positions.Size(), static_cast<size_t>(first + count));
     for (size_t k = static_cast<size_t>(first); k < positionEnd; ++k)
     {
-        m_Positions[k].x += delta.x;
-        m_Positions[k].y += delta.y;
+        m_Positions[k].x = ShiftedCoordinate(m_Positions[k].x, delta.x);
+        m_Positions[k].y = ShiftedCoordinate(m_Positions[k].y, delta.y);
     }
 }
 

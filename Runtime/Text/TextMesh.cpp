@@ -26,6 +26,26 @@ InstanceID s_TextMeshDefaultFont = 0;
 
 constexpr const char* kTextMeshPlacementError =
     "TextMesh character size, font pixel scale or offset is not a finite number; the text is not drawn.";
+constexpr const char* kTextMeshOutOfRangeError =
+    "TextMesh character size or font pixel scale carries the text past the float range; the text is not drawn.";
+
+// Whether every vertex of the layout's mesh, scaled by `scale` (y flipped)
+// and moved by `translation`, stays within the float range.
+bool PlacedVerticesFinite(const Mesh& layoutMesh, const Vector3f& translation, float scale)
+{
+    const VertexData& data = layoutMesh.GetVertexData();
+    StridedPointer<Vector3f> positions = data.ChannelPointer<Vector3f>(kShaderChannelVertex);
+    if (data.GetDataPtr() == nullptr || !positions)
+        return true;
+    const uint32_t count = data.GetVertexCount();
+    for (uint32_t v = 0; v < count; ++v)
+    {
+        const Vector3f& p = positions[v];
+        if (!std::isfinite(translation.x + p.x * scale) || !std::isfinite(translation.y - p.y * scale))
+            return false;
+    }
+    return true;
+}
 
 void RefreshTextMesh(Object& object)
 {
@@ -199,6 +219,15 @@ void TextMesh::ApplyToMesh()
     Matrix4x4f matrix;
     matrix.MakeTranslation(translation);
     matrix.PostScale(Vector3f(scale, -scale, scale));
+    // A finite character size past any text (3e38) still carries the
+    // vertices past the float range: the same as a size that is no number.
+    if (!PlacedVerticesFinite(*layout->GetMesh(), translation, scale))
+    {
+        mesh->Clear(true);
+        mesh->SetBounds(AABB(Vector3f(0.0F, 0.0F, 0.0F), Vector3f(0.0F, 0.0F, 0.0F)));
+        ErrorStringObject(kTextMeshOutOfRangeError, GetInstanceID());
+        return;
+    }
     mesh->CopyTransformed(*layout->GetMesh(), matrix);
     mesh->SetBounds(TransformAABBByMatrix(mesh->GetBounds(), matrix));
 

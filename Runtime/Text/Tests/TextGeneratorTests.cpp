@@ -167,6 +167,130 @@ TEST_F(TextGeneratorTest, ScaledExtentsPastTheFloatRangeSaturateAndNaNExtentsCou
     }
 }
 
+// A script's pivot that is not a finite number counts as 0, as an extent
+// that is no number does: the text lies where pivot 0 puts it. A finite pivot
+// far outside 0..1 (or any pivot but 0 and 1 beside a saturated extent)
+// moves the text to the float range's end instead of past it.
+TEST_F(TextGeneratorTest, APivotThatIsNotFiniteCountsAsZeroAndHugePivotsSaturate)
+{
+    Font& font = NewScalingFont();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        Vector2f pivot;
+        Vector2f extents;
+        int32_t anchor;
+        // The pivot whose output this one gives exactly; NaN where none does.
+        Vector2f sameAs;
+    };
+    const Case cases[] = {
+        {Vector2f(nan, 0.5F), Vector2f(100.0F, 30.0F), 4, Vector2f(0.0F, 0.5F)},
+        {Vector2f(0.5F, -inf), Vector2f(100.0F, 30.0F), 4, Vector2f(0.5F, 0.0F)},
+        {Vector2f(inf, nan), Vector2f(100.0F, 30.0F), 8, Vector2f(0.0F, 0.0F)},
+        {Vector2f(3.0e38F, 0.5F), Vector2f(100.0F, 30.0F), 4, Vector2f(nan, nan)},
+        {Vector2f(0.5F, -3.0e38F), Vector2f(100.0F, 30.0F), 0, Vector2f(nan, nan)},
+        {Vector2f(-1.0F, 2.0F), Vector2f(inf, inf), 8, Vector2f(nan, nan)},
+    };
+    for (const Case& c : cases)
+    {
+        TextGenerationRequest request = Request(font, 14, c.extents);
+        request.anchor = c.anchor;
+        request.pivot = c.pivot;
+        EXPECT_TRUE(m_Generator.Populate("ab\ncd", request)) << c.pivot.x << " " << c.pivot.y;
+        ASSERT_EQ(m_Generator.vertexCount, 24) << c.pivot.x << " " << c.pivot.y;
+        ASSERT_EQ(m_Generator.characters.Size(), 6u) << c.pivot.x << " " << c.pivot.y;
+        const std::vector<UIVertex> vertices(m_Generator.vertices.begin(), m_Generator.vertices.end());
+        for (const UIVertex& vertex : vertices)
+        {
+            EXPECT_TRUE(std::isfinite(vertex.position.x) && std::isfinite(vertex.position.y))
+                << c.pivot.x << " " << c.pivot.y;
+        }
+        for (const UICharInfo& character : m_Generator.characters)
+        {
+            EXPECT_TRUE(std::isfinite(character.cursorPos.x) && std::isfinite(character.cursorPos.y))
+                << c.pivot.x << " " << c.pivot.y;
+        }
+        if (std::isnan(c.sameAs.x))
+            continue;
+        request.pivot = c.sameAs;
+        TextGeneratorData reference;
+        EXPECT_TRUE(reference.Populate("ab\ncd", request)) << c.pivot.x << " " << c.pivot.y;
+        ASSERT_EQ(reference.vertexCount, 24) << c.pivot.x << " " << c.pivot.y;
+        for (size_t v = 0; v < vertices.size(); ++v)
+        {
+            EXPECT_EQ(vertices[v].position, reference.vertices[v].position)
+                << c.pivot.x << " " << c.pivot.y << " " << v;
+        }
+    }
+}
+
+// A dynamic font's ascent set from code past the float range (or to no
+// number) skips the load-time check: a line of larger text would drop by
+// infinity (or NaN), and a quad tag's image would be that high. The drop
+// holds at the float range's end (none for NaN) and the image is a point,
+// with the glyph warning.
+TEST_F(TextGeneratorTest, AnAscentSetPastTheFloatRangeGivesFiniteLinesAndImages)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float ascent : {3.0e38F, -3.0e38F, inf, nan})
+    {
+        Font& font = NewScalingFont();
+        font.SetAscent(ascent);
+        for (const char* text : {"a<size=20>b</size>\nc", "a<size=900><quad width=2 height=1></size>\nc"})
+        {
+            const size_t warningsBefore = Warnings().size();
+            TextGenerationRequest request = Request(font, 10, Vector2f(300.0F, 3000.0F));
+            request.richText = true;
+            request.anchor = 4;
+            request.pivot = Vector2f(0.5F, 0.5F);
+            EXPECT_TRUE(m_Generator.Populate(text, request)) << ascent << " " << text;
+            ASSERT_GT(m_Generator.vertexCount, 0) << ascent << " " << text;
+            for (int32_t v = 0; v < m_Generator.vertexCount; ++v)
+            {
+                const Vector3f& position = m_Generator.vertices[static_cast<size_t>(v)].position;
+                EXPECT_TRUE(std::isfinite(position.x) && std::isfinite(position.y))
+                    << ascent << " " << text << " " << v;
+            }
+            for (const UICharInfo& character : m_Generator.characters)
+            {
+                EXPECT_TRUE(std::isfinite(character.cursorPos.x) && std::isfinite(character.cursorPos.y))
+                    << ascent << " " << text;
+            }
+            // The builder's own positions, before the generator places them.
+            const std::vector<uint16_t> units = texttest::Units(text);
+            UTF16String record;
+            record.Borrow(units.data(), static_cast<int32_t>(units.size()));
+            TextLayoutBuilder::Settings settings;
+            settings.extents = Vector2f(0.0F, 3000.0F);
+            settings.richText = true;
+            TextLayoutBuilder builder;
+            builder.Init(record, font, settings, m_Vertices);
+            builder.Prepare();
+            builder.Run();
+            for (const Vector2f& position : builder.GetPositions())
+            {
+                EXPECT_TRUE(std::isfinite(position.x) && std::isfinite(position.y)) << ascent << " " << text;
+            }
+            for (const UIVertex& vertex : m_Vertices)
+            {
+                EXPECT_TRUE(std::isfinite(vertex.position.x) && std::isfinite(vertex.position.y))
+                    << ascent << " " << text;
+            }
+            if (std::string(text).find("quad") != std::string::npos)
+            {
+                const std::vector<std::string> warnings = Warnings();
+                ASSERT_GT(warnings.size(), warningsBefore) << ascent;
+                EXPECT_EQ(warnings[warningsBefore],
+                          "A glyph's metrics carry the text past the float range; it is drawn as a point with no "
+                          "width.")
+                    << ascent;
+            }
+        }
+    }
+}
+
 TEST_F(TextGeneratorTest, SizesStopAtOneThousandAfterScaling)
 {
     Font& font = NewScalingFont();

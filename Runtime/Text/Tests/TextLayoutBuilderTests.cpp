@@ -321,6 +321,95 @@ TEST_F(TextLayoutBuilderTest, AGlyphWhoseMetricsPassTheFloatRangeIsAPointWithAWa
     }
 }
 
+// A glyph given from code a height or top near the float range still fits
+// at its pen, but a tall image on its line drops the line past the range: the
+// glyph's corners stay at the range's end. Glyphs of ordinary size on that
+// line drop as before.
+TEST_F(TextLayoutBuilderTest, AGlyphNearTheFloatRangeDroppedByATallLineStaysAtTheRangesEnd)
+{
+    struct Case
+    {
+        const char* what;
+        float top;
+        float height;
+    };
+    const float most = std::numeric_limits<float>::max();
+    const Case cases[] = {{"a glyph reaching down", 0.0F, -most}, {"a glyph hanging low", -most, 0.0F}};
+    const std::string text = "<size=1000><quad width=1e30 height=1>ab</size>";
+    const size_t a = text.find(">ab") + 1;
+    for (const Case& c : cases)
+    {
+        Font& font = NewBitmapFont();
+        CharacterInfo& record = font.GetCharacterRects()['a'];
+        record.vert.y = c.top;
+        record.vert.height = c.height;
+        font.RebuildCharacterCache();
+        TextLayoutBuilder::Settings settings = Unbounded();
+        settings.richText = true;
+        TextLayoutBuilder builder;
+        Layout(builder, font, text, settings);
+        ASSERT_GT(builder.GetQuadCount(), static_cast<int32_t>(a + 1)) << c.what;
+        for (const UIVertex& vertex : m_Vertices)
+        {
+            EXPECT_TRUE(std::isfinite(vertex.position.x) && std::isfinite(vertex.position.y)) << c.what;
+        }
+        ASSERT_EQ(builder.GetLineHeights().Size(), 1u) << c.what;
+        const float drop = builder.GetLineHeights()[0] - kLineHeight;
+        ASSERT_GT(drop, 1.0e30F) << c.what;
+        // 'b' draws from its pen down, dropped with the line.
+        EXPECT_EQ(QuadTopLeft(static_cast<int32_t>(a + 1)).y, drop) << c.what;
+        // 'a's lower corners lie at the range's end.
+        EXPECT_EQ(m_Vertices[a * 4 + 2].position.y, most) << c.what;
+        EXPECT_EQ(m_Vertices[a * 4 + 3].position.y, most) << c.what;
+    }
+}
+
+// A font's ascent set from code past the float range (or to no number), or
+// scaled there by a size tag, would make a quad tag's image that high: the
+// image is a point at the pen instead, with the glyph warning.
+TEST_F(TextLayoutBuilderTest, AnAscentPastTheFloatRangeMakesAQuadTagsImageAPointWithAWarning)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const char* const pointWarning =
+        "A glyph's metrics carry the text past the float range; it is drawn as a point with no width.";
+    struct Case
+    {
+        float ascent;
+        const char* text;
+        const char* warning;
+    };
+    // An image as high as a finite ascent but twice as wide passes the range in its width alone.
+    const Case cases[] = {
+        {3.0e38F, "<quad width=2 height=1>x",
+         "The width of a quad tag's image is not a finite number; it is drawn with no width."},
+        {-std::numeric_limits<float>::infinity(), "<quad width=2 height=1>x", pointWarning},
+        {nan, "<quad width=2 height=1>x", pointWarning},
+        {1.0e37F, "<size=1000><quad width=1 height=1>x</size>", pointWarning}};
+    for (const Case& c : cases)
+    {
+        Font& font = NewBitmapFont();
+        font.SetAscent(c.ascent);
+        TextLayoutBuilder::Settings settings = Unbounded();
+        settings.richText = true;
+        settings.alignment = 1;
+        const size_t warningsBefore = Warnings().size();
+        TextLayoutBuilder builder;
+        Layout(builder, font, c.text, settings);
+        for (const UIVertex& vertex : m_Vertices)
+        {
+            EXPECT_TRUE(std::isfinite(vertex.position.x) && std::isfinite(vertex.position.y)) << c.ascent;
+        }
+        for (const Vector2f& position : builder.GetPositions())
+        {
+            EXPECT_TRUE(std::isfinite(position.x) && std::isfinite(position.y)) << c.ascent;
+        }
+        EXPECT_TRUE(std::isfinite(builder.GetTextRect().height)) << c.ascent;
+        const std::vector<std::string> warnings = Warnings();
+        ASSERT_EQ(warnings.size(), warningsBefore + 1) << c.ascent;
+        EXPECT_EQ(warnings.back(), c.warning) << c.ascent;
+    }
+}
+
 TEST_F(TextLayoutBuilderTest, MaterialIndicesAbove7WarnAndUseMaterial0)
 {
     Font& font = NewBitmapFont();

@@ -581,6 +581,42 @@ TEST_F(TextMeshTest, CharacterSizeZeroCollapsesEveryVertexOntoTheOffset)
         EXPECT_EQ(position, Vector3f(0.0F, 0.0F, 2.5F));
 }
 
+// A finite character size (or pixel scale) is no bound on the placed
+// vertices: 3e38 times a glyph ten pixels away passes the float range. Such a
+// text is not drawn either, with its own error.
+TEST_F(TextMeshTest, FiniteSizesThatCarryTheVerticesPastTheFloatRangeLogAnErrorAndDrawNothing)
+{
+    struct Case
+    {
+        float characterSize;
+        float pixelScale;
+    };
+    const Case cases[] = {{3.0e38F, 1.0F}, {-3.0e38F, 1.0F}, {1.0e19F, 1.0e19F}, {1.0F, 1.0e38F}};
+    for (const Case& c : cases)
+    {
+        Font& font = NewBitmapFont();
+        TextMesh& textMesh = MakeTextMesh(font, "far\nout");
+        textMesh.SetCharacterSize(c.characterSize);
+        font.SetPixelScale(c.pixelScale);
+        m_Log.Clear();
+        textMesh.ApplyToMesh();
+        EXPECT_EQ(m_Log.CountErrorsStartingWith("TextMesh character size or font pixel scale carries the text past "
+                                                "the float range; the text is not drawn."),
+                  1u)
+            << c.characterSize << " " << c.pixelScale;
+        Mesh& mesh = *textMesh.GetExistingMesh();
+        EXPECT_EQ(mesh.GetVertexCount(), 0u) << c.characterSize << " " << c.pixelScale;
+        const AABB& bounds = mesh.GetBounds();
+        EXPECT_TRUE(std::isfinite(bounds.GetCenter().x) && std::isfinite(bounds.GetExtent().x) &&
+                    std::isfinite(bounds.GetCenter().y) && std::isfinite(bounds.GetExtent().y))
+            << c.characterSize << " " << c.pixelScale;
+        textMesh.SetCharacterSize(1.0F);
+        font.SetPixelScale(1.0F);
+        textMesh.ApplyToMesh();
+        EXPECT_GT(mesh.GetVertexCount(), 0u) << c.characterSize << " " << c.pixelScale;
+    }
+}
+
 TEST_F(TextMeshTest, NonFiniteSizesOrOffsetsLogAnErrorAndLeaveNoNaNGeometry)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
