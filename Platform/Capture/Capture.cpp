@@ -232,7 +232,10 @@ bool AVCaptureSession::CaptureFrame(int32_t frameNumber)
             ++m_Delivered;
             AVCaptureVideoDataOutput* output = m_Output;
             output->Retain();
-            output->m_Delegate(sample);
+            // A copy runs: the delegate may take itself away (or put another in
+            // its place) while it runs, which would destroy what is running.
+            const AVCaptureVideoDataOutput::SampleBufferDelegate delegate = output->m_Delegate;
+            delegate(sample);
             output->Release();
         }
         MediaRelease(sample);

@@ -69,6 +69,9 @@ struct ShadowCuller
     int32_t visibleDynamicCount;
     float towardLight[3];
     float sweep;
+    // The light's direction was no direction (zero, NaN or endless): every
+    // shadow may fall anywhere.
+    bool anyDirection;
 };
 static_assert(sizeof(ShadowCuller) + 15 <= kShadowCullerBlockSize, "the shadow culler must fit its block");
 
@@ -207,8 +210,10 @@ int Validate(Data& data)
         CenteredBox& centered = data.objectBoxes[static_cast<size_t>(i)];
         for (int k = 0; k < 3; ++k)
         {
-            centered.center[k] = 0.5F * (box.min[k] + box.max[k]);
-            centered.extent[k] = 0.5F * (box.max[k] - box.min[k]);
+            // Halved before they are added: boxes near the float range would
+            // otherwise turn into endless centres or extents.
+            centered.center[k] = 0.5F * box.min[k] + 0.5F * box.max[k];
+            centered.extent[k] = 0.5F * box.max[k] - 0.5F * box.min[k];
         }
         data.objectClusters[static_cast<size_t>(i)] = ReadObjectCluster(data, i);
     }
@@ -284,7 +289,7 @@ Box SweptAwayFromLight(const Box& box, const ShadowCuller& culler)
 bool ShadowReachesView(const ShadowCuller& culler, const Box& box)
 {
     const Data& data = *culler.data;
-    if (!InAnyCluster(data, box))
+    if (culler.anyDirection || !InAnyCluster(data, box))
         return true;
     const Box swept = SweptAwayFromLight(box, culler);
     for (int32_t v = 0; v < culler.visibleClusterCount; ++v)
@@ -636,12 +641,15 @@ ShadowCuller* ConstructShadowCuller(void* block, size_t byteCount, const Data* d
     culler->visibleClusterCount = cameraVisibility.clusters->size;
     culler->visibleDynamic = visibleDynamic.data;
     culler->visibleDynamicCount = visibleDynamic.size;
-    float length = 0.0F;
+    // In double: the squares of a very long or very short direction would
+    // overflow or vanish in float and leave the light with no direction.
+    double length = 0.0;
     for (int i = 0; i < 3; ++i)
-        length += lightDirection[i] * lightDirection[i];
+        length += static_cast<double>(lightDirection[i]) * lightDirection[i];
     length = std::sqrt(length);
+    culler->anyDirection = !(length > 0.0) || !std::isfinite(length);
     for (int i = 0; i < 3; ++i)
-        culler->towardLight[i] = length > 0.0F ? lightDirection[i] / length : 0.0F;
+        culler->towardLight[i] = culler->anyDirection ? 0.0F : static_cast<float>(lightDirection[i] / length);
     // A shadow reaches at most across everything the data and the boxes span.
     Box extent = {{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}};
     auto grow = [&extent](const Box& box) {

@@ -187,8 +187,14 @@ bool ReadLinked(const void* bytes, size_t size, LinkedGraph& graph)
         return false;
     graph.outputs.resize(count);
     for (LinkedOutput& o : graph.outputs)
+    {
         if (!r.U32(o.uid) || !r.U32(o.formatCode) || !r.U32(o.mipCount) || !r.Raw(&o.declaration, sizeof(o.declaration)))
             return false;
+        // The render indexes a source texel's four bytes by the channel: the linker only writes 0 to 3.
+        for (const ChannelEntry& channel : o.declaration.channels)
+            if (channel.sourceChannel < 0 || channel.sourceChannel > 3)
+                return false;
+    }
     return r.Remaining() == 0;
 }
 } // namespace ptk

@@ -19,6 +19,10 @@ struct Handle
     std::vector<uint32_t> pushedOutputs;
     std::map<uint32_t, TextureResult> results;
     uint64_t budget = 0;
+    // Renders under way (a callback may start another) and a release asked
+    // for from one of their callbacks: the handle goes when the last returns.
+    int starting = 0;
+    bool releasePending = false;
 
     template<class T>
     T Callback(int kind) const { return reinterpret_cast<T>(context->callbacks[kind]); }
@@ -403,8 +407,11 @@ bool RenderOutput(Handle& handle, const LinkedOutput& output, TextureResult& res
                 }
                 if (output.declaration.flag != 0)
                 {
-                    const float f = channel.low + (v / 255.0f) * (channel.high - channel.low);
-                    v = static_cast<int>(std::clamp(f, 0.0f, 1.0f) * 255.0f + 0.5f);
+                    // In double so that a span between finite ends cannot overflow; a value that is
+                    // still no number (NaN or endless ends) writes 0 rather than a cast out of range.
+                    const double f = static_cast<double>(channel.low) +
+                                     (v / 255.0) * (static_cast<double>(channel.high) - channel.low);
+                    v = f > 0.0 ? static_cast<int>(std::min(f, 1.0) * 255.0 + 0.5) : 0;
                 }
                 chain[(static_cast<size_t>(y) * w + x) * 4 + c] = static_cast<uint8_t>(v);
             }
@@ -435,10 +442,41 @@ bool RenderOutput(Handle& handle, const LinkedOutput& output, TextureResult& res
 }
 } // namespace
 
+namespace
+{
+void DestroyHandle(Handle* handle)
+{
+    for (auto& entry : handle->results)
+        handle->FreeResult(entry.second);
+    CountHandle(false);
+    delete handle;
+}
+
+// Marks a render under way for as long as it lives; true from Released()
+// once a callback released the handle, which then goes with the guard.
+class StartGuard
+{
+public:
+    explicit StartGuard(Handle* handle) : m_Handle(handle) { ++m_Handle->starting; }
+    ~StartGuard()
+    {
+        if (--m_Handle->starting == 0 && m_Handle->releasePending)
+            DestroyHandle(m_Handle);
+    }
+    StartGuard(const StartGuard&) = delete;
+    StartGuard& operator=(const StartGuard&) = delete;
+    bool Released() const { return m_Handle->releasePending; }
+
+private:
+    Handle* m_Handle;
+};
+} // namespace
+
 int HandleStart(Handle* handle, uint32_t flags)
 {
-    if (handle == nullptr)
+    if (handle == nullptr || handle->releasePending)
         return kErrorArgument;
+    StartGuard guard(handle);
     CountStart();
     if (handle->pushedOutputs.empty())
         return kOk;
@@ -453,7 +491,11 @@ int HandleStart(Handle* handle, uint32_t flags)
             }
     RaiseBudgetCallback raise = handle->Callback<RaiseBudgetCallback>(kCallbackRaiseBudget);
     for (int attempt = 0; attempt < 4 && handle->budget != 0 && need > handle->budget && raise != nullptr; ++attempt)
+    {
         raise(handle);
+        if (guard.Released())
+            return kErrorState;
+    }
     if (handle->budget != 0 && need > handle->budget)
         return kErrorMemory;
     OutputCompletedCallback completed = handle->Callback<OutputCompletedCallback>(kCallbackOutputCompleted);
@@ -466,7 +508,15 @@ int HandleStart(Handle* handle, uint32_t flags)
             if (handle->graph.outputs[index].uid != uid)
                 continue;
             TextureResult result{};
-            if (!RenderOutput(*handle, handle->graph.outputs[index], result))
+            const bool rendered = RenderOutput(*handle, handle->graph.outputs[index], result);
+            if (guard.Released())
+            {
+                // The host's allocator or image callback released the handle.
+                if (rendered)
+                    handle->FreeResult(result);
+                return status;
+            }
+            if (!rendered)
             {
                 status = kErrorMemory;
                 continue;
@@ -475,7 +525,11 @@ int HandleStart(Handle* handle, uint32_t flags)
             handle->results[uid] = result;
             CountRendered();
             if (completed != nullptr)
+            {
                 completed(handle, static_cast<uint32_t>(index));
+                if (guard.Released())
+                    return status;
+            }
         }
     return status;
 }
@@ -502,12 +556,16 @@ int HandleFlush(Handle* handle)
 
 int HandleRelease(Handle* handle)
 {
-    if (handle == nullptr)
+    if (handle == nullptr || handle->releasePending)
         return kErrorArgument;
-    for (auto& entry : handle->results)
-        handle->FreeResult(entry.second);
-    CountHandle(false);
-    delete handle;
+    if (handle->starting > 0)
+    {
+        // Released from a render's callback: the render stops and the handle
+        // goes once it has returned.
+        handle->releasePending = true;
+        return kOk;
+    }
+    DestroyHandle(handle);
     return kOk;
 }
 } // namespace ptk

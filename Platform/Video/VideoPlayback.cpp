@@ -354,6 +354,20 @@ CMSampleBuffer* AVAssetReaderTrackOutput::CopyNextSampleBuffer()
     const MediaDescription& description = m_Track->asset->Description();
     const CMTime assetEnd = m_Track->asset->Duration();
     const double rangeEnd = CMTimeGetSeconds(m_Reader->m_Start) + CMTimeGetSeconds(m_Reader->m_Duration);
+    // A range that starts late goes straight to its first frame rather than
+    // stepping over every frame before it (a start far into a long asset
+    // would take forever).
+    const CMTime& start = m_Reader->m_Start;
+    if (description.frameDuration > 0 && description.timescale > 0 && CMTimeIsValid(start) && start.value > 0)
+    {
+        // The first frame i with i * frameDuration / timescale >= start, exactly.
+        const __int128 numerator = static_cast<__int128>(start.value) * description.timescale;
+        const __int128 denominator = static_cast<__int128>(description.frameDuration) * start.timescale;
+        const __int128 first = (numerator + denominator - 1) / denominator;
+        if (first > m_Next)
+            m_Next = first > std::numeric_limits<int64_t>::max() ? std::numeric_limits<int64_t>::max()
+                                                                  : static_cast<int64_t>(first);
+    }
     // Frames presented in [start, start + duration) of the reader's range.
     while (description.frameDuration > 0)
     {
@@ -363,11 +377,13 @@ CMSampleBuffer* AVAssetReaderTrackOutput::CopyNextSampleBuffer()
         const CMTime time = CMTimeMake(static_cast<int64_t>(m_Next) * description.frameDuration, description.timescale);
         if (CMTimeCompare(time, assetEnd) >= 0 || CMTimeGetSeconds(time) >= rangeEnd)
             break;
-        const int32_t frame = m_Next++;
+        const int64_t frame = m_Next++;
         if (CMTimeCompare(time, m_Reader->m_Start) < 0)
             continue;
+        // The frame number only paints the synthetic pixels: its low bits do.
         CVPixelBuffer* image = MakeSyntheticFrame(static_cast<int32_t>(m_Track->naturalWidth),
-                                                  static_cast<int32_t>(m_Track->naturalHeight), frame, 0);
+                                                  static_cast<int32_t>(m_Track->naturalHeight),
+                                                  static_cast<int32_t>(frame & 0x7FFFFFFF), 0);
         CMSampleBuffer* sample = CMSampleBuffer::Create(image, time);
         MediaRelease(image);
         ++m_HandedOut;

@@ -276,7 +276,7 @@ private:
     uint32_t m_PixelFormat = 0;
     bool m_AlwaysCopies = true;
     AVAssetReader* m_Reader = nullptr;
-    int m_Next = 0;
+    int64_t m_Next = 0;
     int m_HandedOut = 0;
 };
 

@@ -2,6 +2,8 @@
 // lock around frame durations, frames delivered on the main queue only while
 // running, and the authorization a test sets.
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 #include "Platform/Capture/Capture.h"
 #include "Platform/UIKit/RunLoop.h"
 
@@ -83,4 +85,32 @@ TEST_F(CaptureTest, FrameDurationsAreSetOnlyUnderTheLockAndAuthorizationIsWhatTh
     noInput.providesInput = false;
     AVCaptureDevice::SetDevices({noInput});
     EXPECT_EQ(AVCaptureDeviceInput::Create(AVCaptureDevice::VideoDevices()[0]), nullptr);
+}
+
+TEST_F(CaptureTest, ADelegateThatTakesItselfAwayWhileItRunsFinishesItsFrame)
+{
+    AVCaptureDevice::SetDevices({CaptureDeviceSetup()});
+    AVCaptureDeviceInput* input = AVCaptureDeviceInput::Create(AVCaptureDevice::VideoDevices().at(0));
+    AVCaptureVideoDataOutput* output = AVCaptureVideoDataOutput::Create();
+    AVCaptureSession* session = AVCaptureSession::Create();
+    session->AddInput(input);
+    session->AddOutput(output);
+    session->StartRunning();
+    // What the delegate holds lives in the delegate itself: it is still read after the delegate
+    // is taken away (as a stopping camera does from its own frame callback).
+    std::vector<std::string> heard;
+    const std::string name(64, 'w');
+    output->SetSampleBufferDelegate([&heard, output, name](CMSampleBuffer* sample) {
+        output->SetSampleBufferDelegate(nullptr);
+        heard.push_back(name + std::to_string(sample->ImageBuffer()->Width()));
+    });
+    EXPECT_TRUE(session->CaptureFrame(1));
+    EXPECT_TRUE(session->CaptureFrame(2));
+    RunLoop::Main().RunOnce();
+    EXPECT_EQ(heard, std::vector<std::string>{name + "1280"}) << "one frame heard; the second finds no delegate";
+    EXPECT_FALSE(output->HasDelegate());
+    EXPECT_EQ(session->FramesDelivered(), 1);
+    MediaRelease(session);
+    MediaRelease(output);
+    MediaRelease(input);
 }

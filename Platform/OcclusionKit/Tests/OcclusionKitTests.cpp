@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -256,6 +257,44 @@ TEST(OcclusionKitQueryTest, TheCameraPlanesAndUserPlanesLimitTheVisibleObjects)
     EXPECT_EQ(blocks.Objects(), (std::vector<int32_t>{1}));
 }
 
+TEST(OcclusionKitQueryTest, ObjectsNearTheEdgeOfTheFloatRangeMeetThePlanesWhereTheyLie)
+{
+    // One room spanning nearly the whole float range; each object lies far out, and a plane keeps or
+    // drops it by where it truly is.
+    struct FarObject
+    {
+        Box box;
+        float plane[4];
+        bool visible;
+    };
+    const FarObject cases[] = {
+        {{{3e38F, -1, -1}, {3e38F, 1, 1}}, {-1, 0, 0, 3.4e38F}, true},   // x <= 3.4e38 keeps x = 3e38
+        {{{3e38F, -1, -1}, {3e38F, 1, 1}}, {-1, 0, 0, 2.9e38F}, false},  // x <= 2.9e38 drops it
+        {{{-3e38F, -1, -1}, {-3e38F, 1, 1}}, {1, 0, 0, 3.4e38F}, true},  // x >= -3.4e38 keeps x = -3e38
+        {{{-3e38F, -1, -1}, {3e38F, 1, 1}}, {0, 1, 0, -5}, false},       // y >= 5 drops a box of y <= 1
+        {{{-3e38F, -1, -1}, {3e38F, 1, 1}}, {0, 1, 0, 0.5F}, true},      // y >= -0.5 keeps it
+    };
+    for (const FarObject& far : cases)
+    {
+        OcclusionBlockWriter writer;
+        writer.AddCluster(Box{{-3.4e38F, -3.4e38F, -3.4e38F}, {3.4e38F, 3.4e38F, 3.4e38F}});
+        writer.AddObject(9, far.box);
+        DataPtr data = Load(writer.Build());
+        ASSERT_EQ(OcclusionKit::GetStatus(data.get()), OcclusionKit::kStatusOk);
+        QueryBlocks blocks(data.get());
+        OcclusionKit::Camera camera;
+        OcclusionKit::InitCamera(camera);
+        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        const float origin[3] = {0, 0, 0};
+        OcclusionKit::SetCameraTransform(camera, identity, origin, 0, false);
+        OcclusionKit::SetCameraUserClipPlanes(camera, far.plane, 1);
+        ASSERT_EQ(blocks.Run(camera), OcclusionKit::kStatusOk);
+        EXPECT_EQ(blocks.Objects(), far.visible ? std::vector<int32_t>{0} : std::vector<int32_t>{})
+            << "object x " << far.box.min[0] << " .. " << far.box.max[0] << ", plane " << far.plane[0] << " "
+            << far.plane[1] << " " << far.plane[3];
+    }
+}
+
 TEST(OcclusionKitQueryTest, TheOcclusionBufferIsConservative)
 {
     DataPtr data = Load(ThreeRooms().Build());
@@ -349,5 +388,46 @@ TEST(OcclusionKitQueryTest, ShadowCastersAreThoseWhoseShadowCanReachTheVisibleRo
     EXPECT_EQ(OcclusionKit::ConstructShadowCuller(block.data(), 8, data.get(), blocks.visibility, otherWay, dynamicBoxes,
                                                   3, visibleDynamic),
               nullptr);
+}
+TEST(OcclusionKitQueryTest, ALightDirectionOfAnyLengthSweepsAndNoDirectionKeepsEveryCaster)
+{
+    DataPtr data = Load(ThreeRooms().Build());
+    QueryBlocks blocks(data.get());
+    ASSERT_EQ(blocks.Run(CameraAt(0, 0, 0)), OcclusionKit::kStatusOk);
+    const float dynamicBox[] = {19, -1, -1, 21, 1, 1};  // second room, its shadow falls towards -x
+    OcclusionKit::IndexList noneVisible;
+    OcclusionKit::ConstructIndexList(noneVisible, nullptr, 0, 0);
+    struct Direction
+    {
+        float towardLight[3];
+        std::vector<int32_t> staticCasters;
+        std::vector<int32_t> dynamicCasters;
+    };
+    const float nan = std::nanf("");
+    const Direction directions[] = {
+        {{3e38F, 0, 0}, {0, 1, 2, 3}, {0}},    // towards +x, however long
+        {{1e-30F, 0, 0}, {0, 1, 2, 3}, {0}},   // or short
+        {{-3e38F, 0, 0}, {0, 3}, {}},          // towards -x: away from the camera's room
+        {{0, 0, 0}, {0, 1, 2, 3}, {0}},        // no direction: anything may cast
+        {{nan, 0, 0}, {0, 1, 2, 3}, {0}},
+        {{INFINITY, 0, 0}, {0, 1, 2, 3}, {0}},
+    };
+    std::vector<uint8_t> block(OcclusionKit::kShadowCullerBlockSize);
+    for (const Direction& direction : directions)
+    {
+        const OcclusionKit::ShadowCuller* culler =
+            OcclusionKit::ConstructShadowCuller(block.data(), block.size(), data.get(), blocks.visibility,
+                                                direction.towardLight, dynamicBox, 1, noneVisible);
+        ASSERT_NE(culler, nullptr);
+        std::vector<int32_t> storage(4);
+        OcclusionKit::IndexList casters;
+        OcclusionKit::ConstructIndexList(casters, storage.data(), 0, 4);
+        OcclusionKit::QueryStaticShadowCasters(blocks.query, culler, casters, 0, 1);
+        EXPECT_EQ(std::vector<int32_t>(storage.begin(), storage.begin() + casters.size), direction.staticCasters)
+            << "light x " << direction.towardLight[0];
+        OcclusionKit::QueryDynamicShadowCasters(blocks.query, culler, casters, dynamicBox, 1);
+        EXPECT_EQ(std::vector<int32_t>(storage.begin(), storage.begin() + casters.size), direction.dynamicCasters)
+            << "light x " << direction.towardLight[0];
+    }
 }
 } // namespace

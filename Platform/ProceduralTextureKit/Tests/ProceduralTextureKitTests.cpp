@@ -1,8 +1,11 @@
 // The kit end to end: a package written by the test writer, linked with
 // declared outputs, rendered through a handle whose callbacks are counted.
 #include <gtest/gtest.h>
+#include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 #include "Platform/ProceduralTextureKit/ProceduralPackageWriter.h"
 #include "Platform/ProceduralTextureKit/ProceduralTextureKit.h"
@@ -77,7 +80,7 @@ protected:
         s_Host = nullptr;
     }
     // Links the checker as an RGBA output; `constantSeed` builds the seed in.
-    uint32_t Link(bool constantSeed)
+    uint32_t Link(bool constantSeed, const ptk::OutputDeclaration* custom = nullptr)
     {
         ptk::LinkerContext* context = nullptr;
         ptk::LinkerHandle* linker = nullptr;
@@ -87,6 +90,8 @@ protected:
         ptk::OutputDeclaration declaration{};
         for (int c = 0; c < 4; ++c)
             declaration.channels[c] = ptk::ChannelEntry{0x200, c, 0, 0};
+        if (custom != nullptr)
+            declaration = *custom;
         uint32_t uid = 0;
         EXPECT_EQ(ptk::LinkerDeclareOutput(linker, &uid, 0, 0, 2, &declaration), 0);
         if (constantSeed)
@@ -200,6 +205,116 @@ TEST_F(KitTest, DamagedPackagesAndLinkedDataAreRefused)
     // Size 0 takes the size the data records.
     ASSERT_EQ(ptk::HandleInit(&second, m_Context, m_Linked.data(), 0, nullptr), 0);
     ptk::HandleRelease(second);
+}
+
+TEST_F(KitTest, LinkedDataWhoseChannelLiesOutsideTheTexelIsRefused)
+{
+    Link(false);
+    const size_t declarationAt = m_Linked.size() - sizeof(ptk::OutputDeclaration);
+    struct BadChannel
+    {
+        int channel;
+        int32_t value;
+    };
+    const BadChannel cases[] = {{0, -1}, {1, 4}, {2, std::numeric_limits<int32_t>::max()},
+                                {3, std::numeric_limits<int32_t>::min()}};
+    for (const BadChannel& bad : cases)
+    {
+        std::vector<uint8_t> damaged = m_Linked;
+        const size_t at = declarationAt + static_cast<size_t>(bad.channel) * sizeof(ptk::ChannelEntry) +
+                          offsetof(ptk::ChannelEntry, sourceChannel);
+        std::memcpy(damaged.data() + at, &bad.value, 4);
+        ptk::Handle* handle = nullptr;
+        EXPECT_EQ(ptk::HandleInit(&handle, m_Context, damaged.data(), damaged.size(), nullptr), ptk::kErrorData)
+            << "channel " << bad.channel << " reads " << bad.value;
+        if (handle != nullptr)
+        {
+            ptk::HandleRelease(handle);
+        }
+    }
+}
+
+TEST_F(KitTest, MappedChannelEndsThatOverflowOrAreNoNumberStillGiveBytes)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Ends
+    {
+        float low, high;
+        int colourA, colourB;  // channel 0 of the checker's two cells (source bytes 10 and 200)
+    };
+    const Ends cases[] = {
+        {0.0f, 1.0f, 10, 200},    {1.0f, 0.0f, 245, 55},   {nan, 1.0f, 0, 0},     {0.0f, nan, 0, 0},
+        {inf, -inf, 0, 0},        {0.0f, inf, 255, 255},   {-3e38f, 3e38f, 0, 255}, {3e38f, -3e38f, 255, 0},
+    };
+    for (const Ends& ends : cases)
+    {
+        if (m_Handle != nullptr)
+        {
+            ptk::HandleRelease(m_Handle);
+            m_Handle = nullptr;
+        }
+        ptk::OutputDeclaration declaration{};
+        for (int c = 0; c < 4; ++c)
+            declaration.channels[c] = ptk::ChannelEntry{0x200, c, ends.low, ends.high};
+        declaration.flag = 1;
+        const uint32_t uid = Link(false, &declaration);
+        ASSERT_NE(m_Handle, nullptr);
+        ASSERT_EQ(ptk::HandlePushOutputs(m_Handle, ptk::kPushOutputUIDs, &uid, 1, 0), 0);
+        ASSERT_EQ(ptk::HandleStart(m_Handle, 0), 0);
+        ptk::TextureResult result{};
+        ASSERT_EQ(ptk::HandleGetOutputs(m_Handle, ptk::kPushOutputUIDs, uid, 1, &result), 0);
+        const uint8_t* pixels = static_cast<const uint8_t*>(result.buffer);
+        EXPECT_EQ(pixels[0], ends.colourA) << ends.low << " .. " << ends.high;
+        EXPECT_EQ(pixels[4], ends.colourB) << ends.low << " .. " << ends.high;
+        std::free(result.buffer);
+    }
+}
+
+TEST_F(KitTest, AHandleReleasedFromItsOwnCallbackGoesOnceTheStartReturns)
+{
+    // The callbacks release the handle they are told about; the kit must not touch it afterwards.
+    static int s_ReleaseResult = -1;
+    static int s_Calls = 0;
+    struct Case
+    {
+        const char* name;
+        int kind;
+        void* callback;
+        uint64_t budget;
+        int status;
+    };
+    auto* releaseOnCompletion = +[](ptk::Handle* handle, uint32_t) {
+        ++s_Calls;
+        s_ReleaseResult = ptk::HandleRelease(handle);
+    };
+    auto* releaseOnRaise = +[](ptk::Handle* handle) {
+        ++s_Calls;
+        s_ReleaseResult = ptk::HandleRelease(handle);
+    };
+    const Case cases[] = {
+        {"completed", ptk::kCallbackOutputCompleted, reinterpret_cast<void*>(releaseOnCompletion), 0, ptk::kOk},
+        {"raise budget", ptk::kCallbackRaiseBudget, reinterpret_cast<void*>(releaseOnRaise), 1, ptk::kErrorState},
+    };
+    for (const Case& test : cases)
+    {
+        s_ReleaseResult = -1;
+        s_Calls = 0;
+        const uint64_t releasedBefore = ptk::GetKitCounters().handlesReleased;
+        ptk::ContextSetCallback(m_Context, test.kind, test.callback);
+        const uint32_t uid = Link(false);
+        ptk::ResourceLimits limits{};
+        limits.memoryBudget = test.budget;
+        ptk::HandleSetResourceLimits(m_Handle, 0, &limits, nullptr, 0);
+        ASSERT_EQ(ptk::HandlePushOutputs(m_Handle, ptk::kPushOutputUIDs, &uid, 1, 0), 0);
+        EXPECT_EQ(ptk::HandleStart(m_Handle, 0), test.status) << test.name;
+        m_Handle = nullptr;  // gone with the start
+        EXPECT_EQ(s_Calls, 1) << test.name;
+        EXPECT_EQ(s_ReleaseResult, ptk::kOk) << test.name;
+        EXPECT_EQ(ptk::GetKitCounters().handlesReleased, releasedBefore + 1) << test.name;
+        ptk::ContextSetCallback(m_Context, ptk::kCallbackOutputCompleted, reinterpret_cast<void*>(&Completed));
+        ptk::ContextSetCallback(m_Context, ptk::kCallbackRaiseBudget, reinterpret_cast<void*>(&Raise));
+    }
 }
 
 TEST_F(KitTest, PushingAPackageTwiceRenamesTheSecondCopysUIDs)

@@ -165,3 +165,51 @@ TEST_F(VideoPlaybackTest, TheReaderHandsOutFramesOfItsRangeThenCompletes)
     MediaRelease(brokenAsset);
     MediaRelease(asset);
 }
+
+TEST_F(VideoPlaybackTest, ARangeStartingFarIntoALongAssetGoesStraightToItsFirstFrame)
+{
+    // A frame a second for 2^41 seconds; the range takes three frames from 2^40 s on (or from
+    // just past it, where the first frame is the next whole second).
+    MediaDescription endless = TenFrames();
+    endless.timescale = 1;
+    endless.frameDuration = 1;
+    endless.durationValue = int64_t(1) << 41;
+    MediaLibrary::Register("file:///endless.mp4", endless);
+    AVURLAsset* asset = AVURLAsset::Create("file:///endless.mp4");
+    const int64_t late = int64_t(1) << 40;
+    struct Range
+    {
+        CMTime start;
+        std::vector<int64_t> frames;
+    };
+    const Range ranges[] = {
+        {CMTimeMake(late, 1), {late, late + 1, late + 2}},
+        {CMTimeMake(late * 600 + 1, 600), {late + 1, late + 2, late + 3}},
+    };
+    MediaError error;
+    for (const Range& range : ranges)
+    {
+        AVAssetReader* reader = AVAssetReader::Create(asset, &error);
+        ASSERT_NE(reader, nullptr);
+        reader->SetTimeRange(range.start, CMTimeMake(3, 1));
+        AVAssetReaderTrackOutput* output = AVAssetReaderTrackOutput::Create(
+            asset->TracksWithMediaType(kAVMediaTypeVideo)[0], kCVPixelFormatType_32BGRA, false);
+        reader->AddOutput(output);
+        ASSERT_TRUE(reader->StartReading());
+        std::vector<int64_t> times;
+        while (CMSampleBuffer* sample = output->CopyNextSampleBuffer())
+        {
+            times.push_back(sample->PresentationTime().value);
+            MediaRelease(sample);
+            if (times.size() > range.frames.size())
+            {
+                break;
+            }
+        }
+        EXPECT_EQ(times, range.frames);
+        EXPECT_EQ(reader->Status(), AVAssetReaderStatusCompleted);
+        MediaRelease(output);
+        MediaRelease(reader);
+    }
+    MediaRelease(asset);
+}
