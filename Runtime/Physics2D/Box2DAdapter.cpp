@@ -110,10 +110,22 @@ bool SetTransform(b2Body& body, const b2Vec2& position, float angle, const Objec
     return true;
 }
 
+namespace
+{
+// Both components within kMaxBodySpeed (so finite too).
+bool IsWithinBodySpeed(const b2Vec2& velocity)
+{
+    return std::fabs(velocity.x) <= kMaxBodySpeed && std::fabs(velocity.y) <= kMaxBodySpeed;
+}
+} // namespace
+
 bool SetLinearVelocity(b2Body& body, const b2Vec2& velocity, const Object* owner)
 {
     if (!IsFinite(velocity))
         return Refuse(owner, "a velocity", "it is not finite");
+    if (!IsWithinBodySpeed(velocity))
+        return Refuse(owner, "a velocity",
+                      FormatString("(%g, %g) is faster than %g", velocity.x, velocity.y, kMaxBodySpeed).c_str());
     body.SetLinearVelocity(velocity);
     return true;
 }
@@ -122,7 +134,29 @@ bool SetAngularVelocity(b2Body& body, float velocity, const Object* owner)
 {
     if (!IsFinite(velocity))
         return Refuse(owner, "an angular velocity", "it is not finite");
+    if (!(std::fabs(velocity) <= kMaxBodySpeed))
+        return Refuse(owner, "an angular velocity",
+                      FormatString("%g is faster than %g", velocity, kMaxBodySpeed).c_str());
     body.SetAngularVelocity(velocity);
+    return true;
+}
+
+bool ApplyForceToCenter(b2Body& body, const b2Vec2& force, bool wake, const Object* owner)
+{
+    if (!IsFinite(force))
+        return Refuse(owner, "a force", "it is not finite");
+    // The step adds the force times the step's length over the mass; a whole
+    // second of it bounds that for any step length. On a light body a finite
+    // force overflows there, and the infinite velocity turns NaN in the solver.
+    const b2Vec2 velocity = body.GetLinearVelocity();
+    const float inverseMass = body.GetMass() > 0.0f ? 1.0f / body.GetMass() : 0.0f;
+    const b2Vec2 reached(velocity.x + inverseMass * force.x, velocity.y + inverseMass * force.y);
+    if (!IsWithinBodySpeed(reached))
+        return Refuse(owner, "a force",
+                      FormatString("(%g, %g) on a mass of %g would speed the body past %g", force.x, force.y,
+                                   body.GetMass(), kMaxBodySpeed)
+                          .c_str());
+    body.ApplyForceToCenter(force, wake);
     return true;
 }
 

@@ -55,8 +55,18 @@ void DestroyBody(b2World& world, b2Body* body, const Object* owner);
 // Refused (logged) when the pose is not finite, the position out of
 // kMaxBodyReach, or the world steps.
 bool SetTransform(b2Body& body, const b2Vec2& position, float angle, const Object* owner);
+// No body moves or turns faster than this (units or radians per second): the
+// solvers add velocities, multiply them by lever arms up to kMaxShapeReach and
+// by masses, and a speed near the largest floats overflows there into an
+// infinite, then NaN, velocity on every body joined to or touching it.
+constexpr float kMaxBodySpeed = 1e18f;
+// Refused (logged) when not finite or faster than kMaxBodySpeed.
 bool SetLinearVelocity(b2Body& body, const b2Vec2& velocity, const Object* owner);
 bool SetAngularVelocity(b2Body& body, float velocity, const Object* owner);
+// A force at the centre of mass for the next step, waking the body when
+// `wake`. Refused (logged, the body unchanged) when not finite or when a
+// second of it would take the body's velocity past kMaxBodySpeed.
+bool ApplyForceToCenter(b2Body& body, const b2Vec2& force, bool wake, const Object* owner);
 // Damping must be finite and not negative.
 bool SetLinearDamping(b2Body& body, float damping, const Object* owner);
 bool SetAngularDamping(b2Body& body, float damping, const Object* owner);

@@ -1,6 +1,7 @@
 #include "Runtime/Physics2D/DistanceJoint2D.h"
 #include <box2d/box2d.h>
 #include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Physics2D/JointValues2D.h"
 
 DistanceJoint2D::DistanceJoint2D(MemoryLabel label, ObjectCreationMode mode)
@@ -28,6 +29,12 @@ void DistanceJoint2D::CheckConsistency()
     if (!life.IsAlive())
         return;
     m_Distance = RepairedJointValue(m_Distance, kMinimumJointDistance, kJointValueLimit, kDefaultJointDistance);
+}
+
+void DistanceJoint2D::SetDistance(float distance)
+{
+    ORVEL_GUARD_OBJECT(std::isfinite(distance), "A 2D joint distance must be finite; it is refused", GetInstanceID());
+    m_Distance = std::clamp(distance, kMinimumJointDistance, kJointValueLimit);
 }
 
 void DistanceJoint2D::ResetToDefaults()

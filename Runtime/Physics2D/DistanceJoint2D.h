@@ -21,7 +21,9 @@ public:
     void ResetToDefaults() override;
     void CreateJoint() override;
 
-    void SetDistance(float distance) { m_Distance = distance; }
+    // Not finite is refused with an error (the old distance kept); a finite
+    // distance is held to the range of CheckConsistency.
+    void SetDistance(float distance);
     void SetMaxDistanceOnly(bool maxOnly) { m_MaxDistanceOnly = maxOnly; }
     float GetDistance() const { return m_Distance; }
     bool GetMaxDistanceOnly() const { return m_MaxDistanceOnly; }

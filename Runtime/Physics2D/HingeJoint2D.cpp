@@ -1,6 +1,7 @@
 #include "Runtime/Physics2D/HingeJoint2D.h"
 #include <box2d/box2d.h>
 #include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
 
 HingeJoint2D::HingeJoint2D(MemoryLabel label, ObjectCreationMode mode)
@@ -37,6 +38,22 @@ void HingeJoint2D::CheckConsistency()
         RepairedJointValue(m_AngleLimits.m_LowerAngle, -kJointValueLimit, kJointValueLimit, defaults.m_LowerAngle);
     m_AngleLimits.m_UpperAngle =
         RepairedJointValue(m_AngleLimits.m_UpperAngle, -kJointValueLimit, kJointValueLimit, defaults.m_UpperAngle);
+}
+
+void HingeJoint2D::SetMotor(const JointMotor2D& motor)
+{
+    ORVEL_GUARD_OBJECT(AreFiniteJointValues({motor.m_MotorSpeed, motor.m_MaximumMotorForce}),
+                       "A 2D hinge motor must be finite; it is refused", GetInstanceID());
+    m_Motor = motor;
+    m_Motor.Repair();
+}
+
+void HingeJoint2D::SetLimits(const JointAngleLimit2D& limits)
+{
+    ORVEL_GUARD_OBJECT(AreFiniteJointValues({limits.m_LowerAngle, limits.m_UpperAngle}),
+                       "2D hinge angle limits must be finite; they are refused", GetInstanceID());
+    m_AngleLimits.m_LowerAngle = std::clamp(limits.m_LowerAngle, -kJointValueLimit, kJointValueLimit);
+    m_AngleLimits.m_UpperAngle = std::clamp(limits.m_UpperAngle, -kJointValueLimit, kJointValueLimit);
 }
 
 void HingeJoint2D::ResetToDefaults()

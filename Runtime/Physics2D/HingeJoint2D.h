@@ -26,8 +26,10 @@ public:
     void CreateJoint() override;
     void DestroyJoint(bool forGood) override;
 
-    void SetMotor(const JointMotor2D& motor) { m_Motor = motor; }
-    void SetLimits(const JointAngleLimit2D& limits) { m_AngleLimits = limits; }
+    // Values that are not finite are refused with an error (the old ones
+    // kept); finite ones are held to the ranges of CheckConsistency.
+    void SetMotor(const JointMotor2D& motor);
+    void SetLimits(const JointAngleLimit2D& limits);
     void SetUseMotor(bool use) { m_UseMotor = use; }
     void SetUseLimits(bool use) { m_UseLimits = use; }
     const JointMotor2D& GetMotor() const { return m_Motor; }

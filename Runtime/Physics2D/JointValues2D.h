@@ -4,12 +4,25 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 
 // Clamped into [low, high]; NaN, which every clamp lets through and the
 // library's limit checks would trip on, takes the field's default.
 inline float RepairedJointValue(float value, float low, float high, float fallback)
 {
     return std::isnan(value) ? fallback : std::clamp(value, low, high);
+}
+
+// Whether every value is finite: a joint setter refuses a value that is not
+// (with an error, the old value kept), as the library would turn it into NaN poses.
+inline bool AreFiniteJointValues(std::initializer_list<float> values)
+{
+    for (const float value : values)
+    {
+        if (!std::isfinite(value))
+            return false;
+    }
+    return true;
 }
 
 constexpr float kJointValueLimit = 1000000.0f;

@@ -2,7 +2,9 @@
 // OrvelEngine.Physics2D and the properties of Collider2D and BoxCollider2D,
 // and the Collision2D objects of the collision messages.
 #include "Runtime/Physics2D/Physics2DScriptCalls.h"
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include "Platform/ScriptRuntime/StaticDataExclusion.h"
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Containers.h"
@@ -102,10 +104,11 @@ int32_t Physics2D_GetRayIntersectionNonAlloc(ScriptRay* ray, ScriptingArrayPtr r
     if (capacity == 0)
         return 0;
     RequireNonNull(ray);
-    // The results pass through the thread's temporary stack, not the heap.
-    std::vector<RaycastHit2D, LabelledAllocator<RaycastHit2D, kMemTempAlloc>> hits(static_cast<size_t>(capacity));
-    const int32_t count =
-        Manager().GetRayIntersectionToBuffer(ray->origin, ray->direction, distance, layerMask, hits.data(), capacity);
+    // The hits themselves, as many as the ray meets: the array's length only
+    // bounds how many are copied out, never what is set aside for them.
+    std::vector<RaycastHit2D> hits;
+    const int found = Manager().GetRayIntersectionAll(ray->origin, ray->direction, distance, layerMask, hits);
+    const int32_t count = std::min(capacity, static_cast<int32_t>(found));
     for (int32_t i = 0; i < count; ++i)
     {
         const ScriptRaycastHit2D element = ToScript(hits[static_cast<size_t>(i)]);

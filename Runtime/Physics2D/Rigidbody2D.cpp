@@ -470,7 +470,7 @@ void Rigidbody2D::AddForce(const Vector2f& force)
         return;
     ORVEL_GUARD_OBJECT(std::isfinite(force.x) && std::isfinite(force.y), "A 2D force must be finite; it is refused",
                        GetInstanceID());
-    m_Body->ApplyForceToCenter(b2Vec2(force.x, force.y), false);
+    box2d_adapter::ApplyForceToCenter(*m_Body, b2Vec2(force.x, force.y), false, this);
 }
 
 void Rigidbody2D::RefreshJoints()

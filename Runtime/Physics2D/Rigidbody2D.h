@@ -72,7 +72,8 @@ public:
 
     // Turns the body to `angle` (radians) by the shortest way within the next fixed step.
     void MoveRotation(float angle);
-    // At the centre of mass of an awake dynamic body; a sleeping one is neither woken nor pushed.
+    // At the centre of mass of an awake dynamic body; a sleeping one is neither woken nor pushed. A force
+    // that is not finite, or would speed the body past what the solver takes, is refused with an error.
     void AddForce(const Vector2f& force);
     // The mass rule on the body's current fixtures (after any fixture change).
     void ApplyMassRule();

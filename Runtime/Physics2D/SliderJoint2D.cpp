@@ -3,6 +3,7 @@
 #include <cmath>
 #include <box2d/box2d.h>
 #include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
 
 SliderJoint2D::SliderJoint2D(MemoryLabel label, ObjectCreationMode mode)
@@ -42,6 +43,30 @@ void SliderJoint2D::CheckConsistency()
     limits.m_UpperTranslation = std::max(limits.m_UpperTranslation, limits.m_LowerTranslation);
     m_Angle = RepairedJointValue(m_Angle, -kJointValueLimit, kJointValueLimit, 0.0f);
     RepairAnchors();
+}
+
+void SliderJoint2D::SetAngle(float degrees)
+{
+    ORVEL_GUARD_OBJECT(std::isfinite(degrees), "A 2D slider angle must be finite; it is refused", GetInstanceID());
+    m_Angle = std::clamp(degrees, -kJointValueLimit, kJointValueLimit);
+}
+
+void SliderJoint2D::SetMotor(const JointMotor2D& motor)
+{
+    ORVEL_GUARD_OBJECT(AreFiniteJointValues({motor.m_MotorSpeed, motor.m_MaximumMotorForce}),
+                       "A 2D slider motor must be finite; it is refused", GetInstanceID());
+    m_Motor = motor;
+    m_Motor.Repair();
+}
+
+void SliderJoint2D::SetLimits(const JointTranslationLimits2D& limits)
+{
+    ORVEL_GUARD_OBJECT(AreFiniteJointValues({limits.m_LowerTranslation, limits.m_UpperTranslation}),
+                       "2D slider translation limits must be finite; they are refused", GetInstanceID());
+    m_TranslationLimits.m_LowerTranslation = std::clamp(limits.m_LowerTranslation, -kJointValueLimit, kJointValueLimit);
+    m_TranslationLimits.m_UpperTranslation =
+        std::max(std::clamp(limits.m_UpperTranslation, -kJointValueLimit, kJointValueLimit),
+                 m_TranslationLimits.m_LowerTranslation);
 }
 
 void SliderJoint2D::ResetToDefaults()

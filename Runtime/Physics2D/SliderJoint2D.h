@@ -27,9 +27,11 @@ public:
     void CreateJoint() override;
     void DestroyJoint(bool forGood) override;
 
-    void SetAngle(float degrees) { m_Angle = degrees; }
-    void SetMotor(const JointMotor2D& motor) { m_Motor = motor; }
-    void SetLimits(const JointTranslationLimits2D& limits) { m_TranslationLimits = limits; }
+    // Values that are not finite are refused with an error (the old ones
+    // kept); finite ones are held to the ranges of CheckConsistency.
+    void SetAngle(float degrees);
+    void SetMotor(const JointMotor2D& motor);
+    void SetLimits(const JointTranslationLimits2D& limits);
     void SetUseMotor(bool use) { m_UseMotor = use; }
     void SetUseLimits(bool use) { m_UseLimits = use; }
     float GetAngle() const { return m_Angle; }

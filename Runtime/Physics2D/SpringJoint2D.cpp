@@ -2,6 +2,7 @@
 #include <cmath>
 #include <box2d/box2d.h>
 #include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
 #include "Runtime/Physics2D/JointBodyMass2D.h"
 #include "Runtime/Physics2D/JointValues2D.h"
@@ -47,6 +48,26 @@ void SpringJoint2D::CheckConsistency()
     m_Distance = RepairedJointValue(m_Distance, kMinimumJointDistance, kJointValueLimit, kDefaultJointDistance);
     m_Frequency = RepairedJointValue(m_Frequency, 0.0f, kJointValueLimit, kDefaultFrequency);
     m_DampingRatio = RepairedJointValue(m_DampingRatio, 0.0f, 1.0f, kDefaultDampingRatio);
+}
+
+void SpringJoint2D::SetDistance(float distance)
+{
+    ORVEL_GUARD_OBJECT(std::isfinite(distance), "A 2D spring distance must be finite; it is refused", GetInstanceID());
+    m_Distance = std::clamp(distance, kMinimumJointDistance, kJointValueLimit);
+}
+
+void SpringJoint2D::SetDampingRatio(float ratio)
+{
+    ORVEL_GUARD_OBJECT(std::isfinite(ratio), "A 2D spring damping ratio must be finite; it is refused",
+                       GetInstanceID());
+    m_DampingRatio = std::clamp(ratio, 0.0f, 1.0f);
+}
+
+void SpringJoint2D::SetFrequency(float frequency)
+{
+    ORVEL_GUARD_OBJECT(std::isfinite(frequency), "A 2D spring frequency must be finite; it is refused",
+                       GetInstanceID());
+    m_Frequency = std::clamp(frequency, 0.0f, kJointValueLimit);
 }
 
 void SpringJoint2D::ResetToDefaults()

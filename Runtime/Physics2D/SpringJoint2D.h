@@ -25,9 +25,11 @@ public:
     void CreateJoint() override;
     void PrepareStep() override;
 
-    void SetDistance(float distance) { m_Distance = distance; }
-    void SetDampingRatio(float ratio) { m_DampingRatio = ratio; }
-    void SetFrequency(float frequency) { m_Frequency = frequency; }
+    // A value that is not finite is refused with an error (the old one kept);
+    // a finite one is held to its range of CheckConsistency.
+    void SetDistance(float distance);
+    void SetDampingRatio(float ratio);
+    void SetFrequency(float frequency);
     float GetDistance() const { return m_Distance; }
     float GetDampingRatio() const { return m_DampingRatio; }
     float GetFrequency() const { return m_Frequency; }

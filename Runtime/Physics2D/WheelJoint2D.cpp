@@ -2,6 +2,7 @@
 #include <cmath>
 #include <box2d/box2d.h>
 #include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Physics2D/Box2DAdapter.h"
 #include "Runtime/Physics2D/JointBodyMass2D.h"
 
@@ -34,6 +35,23 @@ void WheelJoint2D::CheckConsistency()
     m_Suspension.m_DampingRatio = RepairedJointValue(m_Suspension.m_DampingRatio, 0.0f, 1.0f, defaults.m_DampingRatio);
     m_Suspension.m_Frequency = RepairedJointValue(m_Suspension.m_Frequency, 0.0f, kJointValueLimit, defaults.m_Frequency);
     m_Suspension.m_Angle = RepairedJointValue(m_Suspension.m_Angle, -kJointValueLimit, kJointValueLimit, defaults.m_Angle);
+}
+
+void WheelJoint2D::SetSuspension(const JointSuspension2D& suspension)
+{
+    ORVEL_GUARD_OBJECT(AreFiniteJointValues({suspension.m_DampingRatio, suspension.m_Frequency, suspension.m_Angle}),
+                       "A 2D wheel suspension must be finite; it is refused", GetInstanceID());
+    m_Suspension.m_DampingRatio = std::clamp(suspension.m_DampingRatio, 0.0f, 1.0f);
+    m_Suspension.m_Frequency = std::clamp(suspension.m_Frequency, 0.0f, kJointValueLimit);
+    m_Suspension.m_Angle = std::clamp(suspension.m_Angle, -kJointValueLimit, kJointValueLimit);
+}
+
+void WheelJoint2D::SetMotor(const JointMotor2D& motor)
+{
+    ORVEL_GUARD_OBJECT(AreFiniteJointValues({motor.m_MotorSpeed, motor.m_MaximumMotorForce}),
+                       "A 2D wheel motor must be finite; it is refused", GetInstanceID());
+    m_Motor = motor;
+    m_Motor.Repair();
 }
 
 void WheelJoint2D::ResetToDefaults()

@@ -28,8 +28,10 @@ public:
     void CreateJoint() override;
     void PrepareStep() override;
 
-    void SetSuspension(const JointSuspension2D& suspension) { m_Suspension = suspension; }
-    void SetMotor(const JointMotor2D& motor) { m_Motor = motor; }
+    // Values that are not finite are refused with an error (the old ones
+    // kept); finite ones are held to the ranges of CheckConsistency.
+    void SetSuspension(const JointSuspension2D& suspension);
+    void SetMotor(const JointMotor2D& motor);
     void SetUseMotor(bool use) { m_UseMotor = use; }
     const JointSuspension2D& GetSuspension() const { return m_Suspension; }
     const JointMotor2D& GetMotor() const { return m_Motor; }

@@ -89,6 +89,8 @@ TEST_F(Physics2DTest, NonFinitePosesVelocitiesAndDampingAreRefusedAndReported)
         {"angle", [](b2Body& b, const Object* o) { return box2d_adapter::SetTransform(b, b2Vec2(0, 0), kNaN, o); }},
         {"velocity", [](b2Body& b, const Object* o) { return box2d_adapter::SetLinearVelocity(b, b2Vec2(0, kNaN), o); }},
         {"spin", [](b2Body& b, const Object* o) { return box2d_adapter::SetAngularVelocity(b, kNaN, o); }},
+        {"velocity too fast", [](b2Body& b, const Object* o) { return box2d_adapter::SetLinearVelocity(b, b2Vec2(3e38f, 0), o); }},
+        {"spin too fast", [](b2Body& b, const Object* o) { return box2d_adapter::SetAngularVelocity(b, -2e18f, o); }},
         {"damping", [](b2Body& b, const Object* o) { return box2d_adapter::SetLinearDamping(b, -1.0f, o); }},
         {"angular damping", [](b2Body& b, const Object* o) { return box2d_adapter::SetAngularDamping(b, kNaN, o); }},
         {"gravity scale", [](b2Body& b, const Object* o) { return box2d_adapter::SetGravityScale(b, kNaN, o); }},

@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <vector>
 #include "Runtime/BaseObject/TestSupport/TransferHelpers.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Physics2D/Tests/Collider2DTestSupport.h"
+#include "Runtime/Physics2D/Tests/JointValuePlanting2D.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestValues.h"
 #include "Runtime/Writers/SerializedFileWriter/SerializedFileWriter.h"
 
@@ -187,7 +190,7 @@ TEST_F(JointTest, AConnectedBodyOnAnInactiveObjectMeansSilentlyNoJoint)
 
 TEST_F(JointTest, AJointWithAValueThatIsNotFiniteIsRefusedWithOneErrorAndItsBodiesKeepTheirPlaces)
 {
-    // Values a caller stored on the kinds; data would have repaired them.
+    // Values only data holds (the setters refuse them), not yet repaired.
     struct Case
     {
         const char* name;
@@ -197,55 +200,65 @@ TEST_F(JointTest, AJointWithAValueThatIsNotFiniteIsRefusedWithOneErrorAndItsBodi
         {"slider limits", [](GameObject& g) -> Joint2D& {
              SliderJoint2D& j = AddJoint<SliderJoint2D>(g);
              j.SetUseLimits(true);
-             j.SetLimits({kNaN, 1.0f});
+             j.SetLimits({kPlantMark, 1.0f});
+             PlantJointValues(j, {{kPlantMark, kNaN}});
              return j;
          }},
         {"slider limits unused", [](GameObject& g) -> Joint2D& {
              SliderJoint2D& j = AddJoint<SliderJoint2D>(g);
-             j.SetLimits({0.0f, kNaN});
+             j.SetLimits({0.0f, kPlantMark});
+             PlantJointValues(j, {{kPlantMark, kNaN}});
              return j;
          }},
         {"slider angle", [](GameObject& g) -> Joint2D& {
              SliderJoint2D& j = AddJoint<SliderJoint2D>(g);
-             j.SetAngle(kNaN);
+             j.SetAngle(kPlantMark);
+             PlantJointValues(j, {{kPlantMark, kNaN}});
              return j;
          }},
         {"hinge motor force", [](GameObject& g) -> Joint2D& {
              HingeJoint2D& j = AddJoint<HingeJoint2D>(g);
              j.SetUseMotor(true);
-             j.SetMotor({10.0f, kNaN});
+             j.SetMotor({10.0f, kPlantMark});
+             PlantJointValues(j, {{kPlantMark, kNaN}});
              return j;
          }},
         {"hinge limits", [](GameObject& g) -> Joint2D& {
              HingeJoint2D& j = AddJoint<HingeJoint2D>(g);
              j.SetUseLimits(true);
-             j.SetLimits({kNaN, 10.0f});
+             j.SetLimits({kPlantMark, 10.0f});
+             PlantJointValues(j, {{kPlantMark, kNaN}});
              return j;
          }},
         {"distance", [](GameObject& g) -> Joint2D& {
              DistanceJoint2D& j = AddJoint<DistanceJoint2D>(g);
-             j.SetDistance(kInf);
+             j.SetDistance(kPlantMark);
+             PlantJointValues(j, {{kPlantMark, kInf}});
              return j;
          }},
         {"spring frequency", [](GameObject& g) -> Joint2D& {
              SpringJoint2D& j = AddJoint<SpringJoint2D>(g);
-             j.SetFrequency(kInf);
+             j.SetFrequency(kPlantMark);
+             PlantJointValues(j, {{kPlantMark, kInf}});
              return j;
          }},
         {"spring damping", [](GameObject& g) -> Joint2D& {
              SpringJoint2D& j = AddJoint<SpringJoint2D>(g);
-             j.SetDampingRatio(kNaN);
+             j.SetDampingRatio(kPlantMark);
+             PlantJointValues(j, {{kPlantMark, kNaN}});
              return j;
          }},
         {"wheel suspension", [](GameObject& g) -> Joint2D& {
              WheelJoint2D& j = AddJoint<WheelJoint2D>(g);
-             j.SetSuspension({0.7f, 2.0f, kNaN});
+             j.SetSuspension({0.7f, 2.0f, kPlantMark});
+             PlantJointValues(j, {{kPlantMark, kNaN}});
              return j;
          }},
         {"wheel motor", [](GameObject& g) -> Joint2D& {
              WheelJoint2D& j = AddJoint<WheelJoint2D>(g);
              j.SetUseMotor(true);
-             j.SetMotor({kNaN, 100.0f});
+             j.SetMotor({kPlantMark, 100.0f});
+             PlantJointValues(j, {{kPlantMark, kNaN}});
              return j;
          }},
     };
@@ -445,11 +458,15 @@ TEST_F(JointTest, AMaximumDistanceLetsBodiesApproachButStopsThemAtTheDistance)
 
 TEST_F(JointTest, LoadedValuesAreClampedAndNaNTakesTheDefault)
 {
+    // Stored values only data holds (the setters refuse or clamp them), put in
+    // place of the markers each setter stores first.
+    const float m1 = kPlantMark, m2 = 0.3125f, m3 = 0.1875f, m4 = 0.0625f, m5 = 0.8125f;
     GameObject& gameObject = MakeBody("Repairs", Vector3f(0.0f, 0.0f, 0.0f));
     DistanceJoint2D& distance = AddJoint<DistanceJoint2D>(gameObject);
     for (const auto& [stored, repaired] : {std::pair{0.001f, 0.005f}, std::pair{2e6f, 1e6f}, std::pair{kNaN, 1.0f}})
     {
-        distance.SetDistance(stored);
+        distance.SetDistance(m1);
+        PlantJointValues(distance, {{m1, stored}});
         distance.CheckConsistency();
         EXPECT_FLOAT_EQ(distance.GetDistance(), repaired) << stored;
     }
@@ -467,25 +484,29 @@ TEST_F(JointTest, LoadedValuesAreClampedAndNaNTakesTheDefault)
     EXPECT_EQ(distance.GetAnchor(), Vector2f(0.0f, 0.0f));
 
     SpringJoint2D& spring = AddJoint<SpringJoint2D>(gameObject);
-    spring.SetDampingRatio(1.5f);
-    spring.SetFrequency(-3.0f);
+    spring.SetDampingRatio(m1);
+    spring.SetFrequency(m2);
+    PlantJointValues(spring, {{m1, 1.5f}, {m2, -3.0f}});
     spring.CheckConsistency();
     EXPECT_FLOAT_EQ(spring.GetDampingRatio(), 1.0f);
     EXPECT_FLOAT_EQ(spring.GetFrequency(), 0.0f);
-    spring.SetDampingRatio(kNaN);
-    spring.SetFrequency(kNaN);
+    spring.SetDampingRatio(m1);
+    spring.SetFrequency(m2);
+    PlantJointValues(spring, {{m1, kNaN}, {m2, kNaN}});
     spring.CheckConsistency();
     EXPECT_FLOAT_EQ(spring.GetDampingRatio(), 0.0f);
     EXPECT_FLOAT_EQ(spring.GetFrequency(), 1.0f);
 
     SliderJoint2D& slider = AddJoint<SliderJoint2D>(gameObject);
-    slider.SetLimits({1.0f, -2.0f});
+    slider.SetLimits({m3, m1});
+    PlantJointValues(slider, {{m3, 1.0f}, {m1, -2.0f}});
     slider.CheckConsistency();
     EXPECT_FLOAT_EQ(slider.GetLimits().m_LowerTranslation, 1.0f);
     EXPECT_FLOAT_EQ(slider.GetLimits().m_UpperTranslation, 1.0f) << "upper at least the lower";
-    slider.SetLimits({kNaN, kNaN});
-    slider.SetMotor({kNaN, kNaN});
-    slider.SetAngle(kNaN);
+    slider.SetLimits({m3, m1});
+    slider.SetMotor({m2, m4});
+    slider.SetAngle(m5);
+    PlantJointValues(slider, {{m3, kNaN}, {m1, kNaN}, {m2, kNaN}, {m4, kNaN}, {m5, kNaN}});
     slider.CheckConsistency();
     EXPECT_FLOAT_EQ(slider.GetLimits().m_LowerTranslation, 0.0f);
     EXPECT_FLOAT_EQ(slider.GetLimits().m_UpperTranslation, 0.0f);
@@ -494,8 +515,9 @@ TEST_F(JointTest, LoadedValuesAreClampedAndNaNTakesTheDefault)
     EXPECT_FLOAT_EQ(slider.GetAngle(), 0.0f);
 
     HingeJoint2D& hinge = AddJoint<HingeJoint2D>(gameObject);
-    hinge.SetLimits({kNaN, kNaN});
-    hinge.SetMotor({-5e6f, 7e6f});
+    hinge.SetLimits({m1, m2});
+    hinge.SetMotor({m3, m4});
+    PlantJointValues(hinge, {{m1, kNaN}, {m2, kNaN}, {m3, -5e6f}, {m4, 7e6f}});
     hinge.CheckConsistency();
     EXPECT_FLOAT_EQ(hinge.GetLimits().m_LowerAngle, 0.0f);
     EXPECT_FLOAT_EQ(hinge.GetLimits().m_UpperAngle, 359.0f);
@@ -503,7 +525,8 @@ TEST_F(JointTest, LoadedValuesAreClampedAndNaNTakesTheDefault)
     EXPECT_FLOAT_EQ(hinge.GetMotor().m_MaximumMotorForce, 1e6f);
 
     WheelJoint2D& wheel = AddJoint<WheelJoint2D>(gameObject);
-    wheel.SetSuspension({kNaN, kNaN, kNaN});
+    wheel.SetSuspension({m1, m2, m3});
+    PlantJointValues(wheel, {{m1, kNaN}, {m2, kNaN}, {m3, kNaN}});
     wheel.CheckConsistency();
     EXPECT_FLOAT_EQ(wheel.GetSuspension().m_DampingRatio, 0.7f);
     EXPECT_FLOAT_EQ(wheel.GetSuspension().m_Frequency, 2.0f);
@@ -776,8 +799,8 @@ TEST_F(JointTest, AFreeSpringOnAKinematicBodyLeavesItsVelocityAndPathAlone)
     EXPECT_NEAR(TransformOf(platform).GetPosition().x, 3.1f, 1e-5f);
 }
 
-// A force the light body cannot take in a step makes its velocity infinite;
-// the hinge holding it to the ground then solves NaN and writes it into the
+// An infinite velocity (which a force too large for a light body would
+// give, were it not refused): the hinge holding it to the ground then solves NaN and writes it into the
 // ground body too, where it would stay and reach every static collider's
 // contacts from then on. The ground is put back at the origin, at rest, with
 // an error, and a crate put on a static floor afterwards comes to rest on it.
@@ -795,7 +818,9 @@ TEST_F(JointTest, AJointThatTurnsNaNLeavesTheGroundBodyInPlaceForTheStaticCollid
     ASSERT_NE(hinge.GetJoint(), nullptr);
 
     TestSupport::LogCapture log;
-    body->AddForce(Vector2f(3e38f, 3e38f));
+    // Such a force is refused now; the library's own setter still reaches
+    // the state it would have made.
+    BodyOf(light).SetLinearVelocity(b2Vec2(INFINITY, INFINITY));
     Step();
     EXPECT_TRUE(GroundIsInPlace());
     bool told = false;
@@ -810,4 +835,113 @@ TEST_F(JointTest, AJointThatTurnsNaNLeavesTheGroundBodyInPlaceForTheStaticCollid
     EXPECT_TRUE(BodyIsFinite(BodyOf(crate)));
     EXPECT_NEAR(BodyOf(crate).GetPosition().y, 0.5f, 0.02f) << "resting on the static floor";
     EXPECT_NEAR(BodyOf(crate).GetPosition().x, 10.0f, 0.02f);
+}
+
+// ---- Values set from code ------------------------------------------------------
+
+// Each joint setter refuses a value that is not finite with one error and
+// keeps the old one, and holds a finite value to the range a loaded joint is
+// repaired into (a negative motor force is none, a damping ratio above 1 is 1).
+TEST_F(JointTest, JointSettersRefuseValuesThatAreNotFiniteAndHoldTheRestToTheirRanges)
+{
+    GameObject& holder = MakeBody("SetterHolder", Vector3f(0.0f, 0.0f, 0.0f));
+    HingeJoint2D& hinge = AddJoint<HingeJoint2D>(holder);
+    SliderJoint2D& slider = AddJoint<SliderJoint2D>(holder);
+    WheelJoint2D& wheel = AddJoint<WheelJoint2D>(holder);
+    SpringJoint2D& spring = AddJoint<SpringJoint2D>(holder);
+    DistanceJoint2D& distance = AddJoint<DistanceJoint2D>(holder);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const auto motor = [](float speed, float force) {
+        JointMotor2D m;
+        m.m_MotorSpeed = speed;
+        m.m_MaximumMotorForce = force;
+        return m;
+    };
+    const auto angles = [](float lower, float upper) {
+        JointAngleLimit2D l;
+        l.m_LowerAngle = lower;
+        l.m_UpperAngle = upper;
+        return l;
+    };
+    const auto translations = [](float lower, float upper) {
+        JointTranslationLimits2D l;
+        l.m_LowerTranslation = lower;
+        l.m_UpperTranslation = upper;
+        return l;
+    };
+    const auto suspension = [](float ratio, float frequency, float angle) {
+        JointSuspension2D s;
+        s.m_DampingRatio = ratio;
+        s.m_Frequency = frequency;
+        s.m_Angle = angle;
+        return s;
+    };
+    // Every value the setters below hold, in one row.
+    const auto held = [&]() {
+        return std::vector<float>{hinge.GetMotor().m_MotorSpeed,        hinge.GetMotor().m_MaximumMotorForce,
+                                  hinge.GetLimits().m_LowerAngle,        hinge.GetLimits().m_UpperAngle,
+                                  slider.GetAngle(),                     slider.GetMotor().m_MaximumMotorForce,
+                                  slider.GetLimits().m_LowerTranslation, slider.GetLimits().m_UpperTranslation,
+                                  wheel.GetSuspension().m_DampingRatio,  wheel.GetSuspension().m_Frequency,
+                                  wheel.GetSuspension().m_Angle,         wheel.GetMotor().m_MaximumMotorForce,
+                                  spring.GetDistance(),                  spring.GetDampingRatio(),
+                                  spring.GetFrequency(),                 distance.GetDistance()};
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> set;
+        size_t index; // into held()
+        float expected; // NaN: the value before the call is kept
+    } cases[] = {
+        {"hinge motor NaN", [&] { hinge.SetMotor(motor(nan, 5.0f)); }, 1, nan},
+        {"hinge negative torque", [&] { hinge.SetMotor(motor(1.0f, -5.0f)); }, 1, 0.0f},
+        {"hinge huge torque", [&] { hinge.SetMotor(motor(1.0f, 3e38f)); }, 1, 1000000.0f},
+        {"hinge motor speed", [&] { hinge.SetMotor(motor(-2e7f, 5.0f)); }, 0, -1000000.0f},
+        {"hinge limit NaN", [&] { hinge.SetLimits(angles(nan, 10.0f)); }, 2, nan},
+        {"hinge limit infinite", [&] { hinge.SetLimits(angles(0.0f, inf)); }, 3, nan},
+        {"hinge limit far", [&] { hinge.SetLimits(angles(-5e6f, 10.0f)); }, 2, -1000000.0f},
+        {"slider angle NaN", [&] { slider.SetAngle(nan); }, 4, nan},
+        {"slider angle far", [&] { slider.SetAngle(4e6f); }, 4, 1000000.0f},
+        {"slider motor NaN", [&] { slider.SetMotor(motor(0.0f, nan)); }, 5, nan},
+        {"slider negative force", [&] { slider.SetMotor(motor(0.0f, -1.0f)); }, 5, 0.0f},
+        {"slider limits NaN", [&] { slider.SetLimits(translations(nan, 1.0f)); }, 6, nan},
+        {"slider upper below lower", [&] { slider.SetLimits(translations(2.0f, -3.0f)); }, 7, 2.0f},
+        {"wheel suspension NaN", [&] { wheel.SetSuspension(suspension(0.5f, nan, 90.0f)); }, 9, nan},
+        {"wheel damping ratio above 1", [&] { wheel.SetSuspension(suspension(3.0f, 2.0f, 90.0f)); }, 8, 1.0f},
+        {"wheel negative frequency", [&] { wheel.SetSuspension(suspension(0.5f, -2.0f, 90.0f)); }, 9, 0.0f},
+        {"wheel motor infinite", [&] { wheel.SetMotor(motor(0.0f, -inf)); }, 11, nan},
+        {"wheel negative torque", [&] { wheel.SetMotor(motor(0.0f, -7.0f)); }, 11, 0.0f},
+        {"spring distance NaN", [&] { spring.SetDistance(nan); }, 12, nan},
+        {"spring distance short", [&] { spring.SetDistance(-1.0f); }, 12, 0.005f},
+        {"spring damping NaN", [&] { spring.SetDampingRatio(nan); }, 13, nan},
+        {"spring damping negative", [&] { spring.SetDampingRatio(-0.5f); }, 13, 0.0f},
+        {"spring frequency NaN", [&] { spring.SetFrequency(nan); }, 14, nan},
+        {"spring frequency negative", [&] { spring.SetFrequency(-3.0f); }, 14, 0.0f},
+        {"distance infinite", [&] { distance.SetDistance(inf); }, 15, nan},
+        {"distance far", [&] { distance.SetDistance(1e9f); }, 15, 1000000.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::vector<float> before = held();
+        const TestSupport::LogCapture log;
+        c.set();
+        const std::vector<float> after = held();
+        if (std::isnan(c.expected))
+        {
+            EXPECT_EQ(log.Errors().size(), 1u);
+            EXPECT_EQ(after, before) << "every old value kept";
+        }
+        else
+        {
+            EXPECT_TRUE(log.Errors().empty());
+            EXPECT_EQ(after[c.index], c.expected);
+            for (const float value : after)
+            {
+                EXPECT_TRUE(std::isfinite(value));
+            }
+        }
+    }
 }

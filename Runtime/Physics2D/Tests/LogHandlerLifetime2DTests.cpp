@@ -8,6 +8,7 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Physics2D/Tests/Collider2DTestSupport.h"
+#include "Runtime/Physics2D/Tests/JointValuePlanting2D.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestValues.h"
 
 namespace log_handler_lifetime_2d
@@ -93,7 +94,9 @@ protected:
         if (spoiled)
         {
             hinge.SetUseLimits(true);
-            hinge.SetLimits({kNaN, 10.0f});
+            // Only data holds such limits: the setter refuses them.
+            hinge.SetLimits({kPlantMark, 10.0f});
+            PlantJointValues(hinge, {{kPlantMark, kNaN}});
         }
         return hinge;
     }

@@ -1,8 +1,10 @@
 // The 2D physics script calls through their registered native bodies, and
 // the 2D messages reaching a script with its Collision2D.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include "Runtime/Core/Memory.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Durnex/InternalCallManifest.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
@@ -113,6 +115,46 @@ TEST_F(Physics2DScriptCallTest, RayIntersectionsFillOnlyWhatTheArrayHolds)
     // An empty array returns at once: not even the ray is read.
     ScriptingArrayPtr empty = NewScriptArray(hitClass, 0);
     EXPECT_EQ(ScriptCallEntry<RayIntersectionCall>("OrvelEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionNonAlloc")(nullptr, empty, kInf, -1), 0);
+}
+
+namespace
+{
+// The most any of the memory manager's allocators has had in use at once.
+size_t LargestAllocatorPeakForRayIntersections()
+{
+    const MemoryManager& memory = AccessMemoryManager();
+    size_t peak = 0;
+    for (int i = 0; i < memory.GetAllocatorCount(); ++i)
+        peak = std::max(peak, memory.GetAllocator(i)->PeakUsedBytes());
+    for (const BaseAllocator* allocator : {memory.GetFallbackAllocator(), memory.GetThreadTempAllocator()})
+    {
+        if (allocator != nullptr)
+            peak = std::max(peak, allocator->PeakUsedBytes());
+    }
+    return peak;
+}
+} // namespace
+
+// A long array given for few hits sets aside room for the hits only, not for
+// the whole array; the hits it gets back are the same.
+TEST_F(Physics2DScriptCallTest, RayIntersectionsIntoALongArraySetAsideRoomOnlyForTheHits)
+{
+    for (int i = 0; i < 3; ++i)
+        MakeBox("Sprite", Vector3f(0, 0, static_cast<float>(i)));
+    ScriptClass hitClass = FindScriptClassInImage(GetEngineScriptImage(), "OrvelEngine", "RaycastHit2D");
+    ScriptRay ray{Vector3f(0.1f, 0.1f, -10), Vector3f(0, 0, 1)};
+    constexpr int32_t kLength = 1 << 20;
+    ScriptingArrayPtr many = NewScriptArray(hitClass, kLength);
+    const size_t peakBefore = LargestAllocatorPeakForRayIntersections();
+    EXPECT_EQ(ScriptCallEntry<RayIntersectionCall>("OrvelEngine.Physics2D::INTERNAL_CALL_GetRayIntersectionNonAlloc")(&ray, many, kInf, -1), 3);
+    EXPECT_LT(LargestAllocatorPeakForRayIntersections(), peakBefore + (size_t{1} << 20))
+        << "no more than a few hits' worth set aside";
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        EXPECT_NEAR(ElementOf(many, i).distance, 10.0f + static_cast<float>(i), 1e-4f) << i;
+        EXPECT_NE(ElementOf(many, i).collider, nullptr) << i;
+    }
+    EXPECT_EQ(ElementOf(many, 3).collider, nullptr) << "the rest is left alone";
 }
 
 TEST_F(Physics2DScriptCallTest, ADirectionOfAnyFiniteLengthCastsAlongItself)

@@ -9,6 +9,8 @@
 
 inline constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 inline constexpr float kInf = std::numeric_limits<float>::infinity();
+// A float no joint holds of its own, set and then replaced in its bytes.
+inline constexpr float kPlantMark = 0.4375f;
 // Radians per degree.
 inline constexpr float kDegrees = 0.017453292f;
 

@@ -18,6 +18,7 @@
 #include "Runtime/Graphics/TestSupport/FakeSpriteMeshGenerator.h"
 #include "Runtime/Physics2D/TestSupport/FakeGameObjectLocalAABB.h"
 #include "Runtime/Physics2D/Tests/Collider2DTestSupport.h"
+#include "Runtime/Physics2D/Tests/JointValuePlanting2D.h"
 #include "Runtime/Physics2D/Tests/Physics2DTestValues.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
@@ -194,17 +195,23 @@ TEST_F(PolygonJointFileTest, PathsAndJointsRoundTripAndAreRepairedOnTheWayIn)
     GameObject& other = scene.MakeGameObject("Other", Vector3f(3.0f, 0.0f, 0.0f));
     auto& otherBody = scene.AddComponent<Rigidbody2D>(other);
     auto& distance = scene.AddComponent<DistanceJoint2D>(holder);
-    distance.SetDistance(0.001f);
+    // Stored values only data holds (the setters refuse or clamp them), put in
+    // place of the markers the setters store first.
+    distance.SetDistance(kPlantMark);
+    PlantJointValues(distance, {{kPlantMark, 0.001f}});
     distance.SetConnectedRigidBody(&otherBody);
     distance.SetCollideConnected(true);
     distance.SetAnchor(Vector2f(0.5f, -0.25f));
     auto& slider = scene.AddComponent<SliderJoint2D>(holder);
-    slider.SetLimits({1.0f, -2.0f});
-    slider.SetAngle(kNaN);
+    slider.SetLimits({0.1875f, kPlantMark});
+    slider.SetAngle(0.8125f);
+    PlantJointValues(slider, {{0.1875f, 1.0f}, {kPlantMark, -2.0f}, {0.8125f, kNaN}});
     auto& spring = scene.AddComponent<SpringJoint2D>(holder);
-    spring.SetDampingRatio(1.5f);
+    spring.SetDampingRatio(kPlantMark);
+    PlantJointValues(spring, {{kPlantMark, 1.5f}});
     auto& hinge = scene.AddComponent<HingeJoint2D>(holder);
-    hinge.SetLimits({kNaN, 45.0f});
+    hinge.SetLimits({kPlantMark, 45.0f});
+    PlantJointValues(hinge, {{kPlantMark, kNaN}});
     hinge.SetUseLimits(true);
     auto& wheel = scene.AddComponent<WheelJoint2D>(holder);
     wheel.SetSuspension({0.25f, 3.0f, 60.0f});

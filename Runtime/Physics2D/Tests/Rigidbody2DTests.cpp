@@ -436,8 +436,8 @@ TEST_F(Physics2DTest, ABodyIsNeverPutOutOfReachOfTheOrigin)
     }
 }
 
-// A force too large for the light body turns its pose NaN in every step it
-// is pushed; the write-back puts it back at the origin each time. The library
+// A force too large for a light body turns its pose NaN in every step it is
+// pushed; the write-back puts it back at the origin each time. The library
 // counts the NaN velocity as at rest, so the body must not be left to fall
 // asleep in the NaN pose of a step: once the pushing stops, it falls again
 // from the origin as any body.
@@ -450,7 +450,9 @@ TEST_F(Physics2DTest, ABodyPutBackFromNaNEveryStepNeverFallsAsleepInIt)
     body->SetMass(0.0001f);
     for (int i = 0; i < 60; ++i)
     {
-        body->AddForce(Vector2f(0.0f, 3e38f));
+        // A force too large for the light body, given to the library past
+        // the engine's check, which refuses it (it does not wake the body).
+        body->GetBody()->ApplyForceToCenter(b2Vec2(0.0f, 3e38f), false);
         Step();
     }
     for (int i = 0; i < 10; ++i)
@@ -460,4 +462,62 @@ TEST_F(Physics2DTest, ABodyPutBackFromNaNEveryStepNeverFallsAsleepInIt)
     ASSERT_TRUE(std::isfinite(simulated.GetPosition().y));
     EXPECT_LT(simulated.GetPosition().y, -0.01f) << "falling under gravity";
     EXPECT_FLOAT_EQ(TransformOf(light).GetPosition().y, simulated.GetPosition().y);
+}
+
+// A finite force can still be too large for a light body: the step adds it
+// over the mass into an infinite velocity, the solver spreads that as NaN to
+// every body joined to it, and a body touching the ground in that step is put
+// back at the origin. Such a push is refused with an error, the body as it
+// was, and the group steps on as if it had not been asked for.
+TEST_F(Physics2DTest, APushTooLargeForALightBodyIsRefusedAndItsGroupStaysFinite)
+{
+    const Vector2f pushes[] = {Vector2f(0.0f, 3e38f), Vector2f(-3e38f, 0.0f), Vector2f(2e22f, 2e22f)};
+    for (const Vector2f& push : pushes)
+    {
+        SCOPED_TRACE(testing::Message() << push.x << ", " << push.y);
+        std::string error;
+        GameObject& ground = MakeGameObject("PushGround");
+        TransformOf(ground).SetPosition(Vector3f(3.0f, -1.0f, 0.0f));
+        auto* floor = static_cast<BoxCollider2D*>(::AddComponent(ground, BoxCollider2D::kClassID, nullptr, &error));
+        ASSERT_NE(floor, nullptr) << error;
+        floor->SetSize(Vector2f(20.0f, 1.0f));
+        Rigidbody2D* lightBody = nullptr;
+        GameObject& light = MakeBodyObject("PushLight", Vector3f(3.0f, 0.0f, 0.0f), &lightBody);
+        ASSERT_NE(::AddComponent(light, BoxCollider2D::kClassID, nullptr, &error), nullptr) << error;
+        lightBody->SetMass(0.0001f);
+        Rigidbody2D* partnerBody = nullptr;
+        GameObject& partner = MakeBodyObject("PushPartner", Vector3f(4.0f, 0.0f, 0.0f), &partnerBody);
+        ASSERT_NE(::AddComponent(partner, BoxCollider2D::kClassID, nullptr, &error), nullptr) << error;
+        auto* hinge = static_cast<HingeJoint2D*>(::AddComponent(light, HingeJoint2D::kClassID, nullptr, &error));
+        ASSERT_NE(hinge, nullptr) << error;
+        hinge->SetConnectedRigidBody(partnerBody);
+        // The light body's origin, on the partner's left side.
+        hinge->SetConnectedAnchor(Vector2f(-1.0f, 0.0f));
+        ASSERT_NE(hinge->GetJoint(), nullptr);
+        Step();
+
+        const b2Vec2 velocityBefore = lightBody->GetBody()->GetLinearVelocity();
+        {
+            const TestSupport::LogCapture log;
+            lightBody->AddForce(push);
+            EXPECT_EQ(log.Errors().size(), 1u);
+            if (!log.Errors().empty())
+            {
+                EXPECT_NE(log.Errors()[0].find("PushLight"), std::string::npos) << log.Errors()[0];
+            }
+        }
+        EXPECT_EQ(lightBody->GetBody()->GetLinearVelocity(), velocityBefore);
+        for (int i = 0; i < 5; ++i)
+        {
+            Step();
+            for (const Rigidbody2D* body : {lightBody, partnerBody})
+            {
+                const b2Vec2 position = body->GetBody()->GetPosition();
+                ASSERT_TRUE(std::isfinite(position.x) && std::isfinite(position.y)) << "step " << i;
+                ASSERT_GT(position.x, 2.0f) << "not put back at the origin, step " << i;
+            }
+        }
+        for (GameObject* gameObject : {&light, &partner, &ground})
+            DestroyGameObjectHierarchyImmediate(*gameObject);
+    }
 }
