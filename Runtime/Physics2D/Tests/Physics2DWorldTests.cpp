@@ -546,10 +546,10 @@ TEST_F(PoseWriteTest, ATransformReplacedByARectTransformIsTheOneWritten)
 }
 
 // A listener told that the body's game object leaves its father, in the
-// middle of that game object being destroyed, switches it on again: the body
-// and its collider are made again and then freed without being switched off,
-// the transform first. The body goes with its rigid body, which reads neither
-// the freed transform nor its game object again.
+// middle of that game object being destroyed, asks to switch it on again
+// (refused: a game object being destroyed stays off). Whatever the listener
+// does, the body goes with its rigid body, which reads neither the freed
+// transform nor its game object again.
 TEST_F(PoseWriteTest, ABodySwitchedOnAgainWhileItsGameObjectIsDestroyedGoesWithoutReadingWhatWasFreed)
 {
     GameObject& root = MakeGameObject("Root");
