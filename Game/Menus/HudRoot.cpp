@@ -320,8 +320,20 @@ void HudRoot::ShowSecret()
     secretFoundIcon->set_enabled(true);
 }
 
-void HudRoot::OnDamaged() { (*hitPointIcons)[Session()->get_HitPoints()]->set_enabled(false); }
-void HudRoot::OnHealed() { (*hitPointIcons)[Session()->get_HitPoints() - 1]->set_enabled(true); }
+namespace
+{
+// A hero already down still takes hits (and heals) below zero: outside the
+// icons' range there is no icon to change, and the session's own handling
+// of the hit must go on.
+void EnableHitPointIcon(const Ref<HudRoot::Renderers>& icons, int32_t index, bool enabled)
+{
+    if (icons && index >= 0 && index < icons->Length() && (*icons)[index])
+        (*icons)[index]->set_enabled(enabled);
+}
+} // namespace
+
+void HudRoot::OnDamaged() { EnableHitPointIcon(hitPointIcons, Session()->get_HitPoints(), false); }
+void HudRoot::OnHealed() { EnableHitPointIcon(hitPointIcons, Session()->get_HitPoints() - 1, true); }
 void HudRoot::OnShieldBlocked() { shieldIcon->set_enabled(false); }
 void HudRoot::OnChargesRefilled()
 {

@@ -39,6 +39,16 @@ struct LeaveLog
     static void OnRestart() { Names().push_back("restart"); }
 };
 
+struct HudDeathCount
+{
+    static int& Value()
+    {
+        static int s_Value = 0;
+        return s_Value;
+    }
+    static void Add() { ++Value(); }
+};
+
 class HudRootTest : public MenuBench
 {
 protected:
@@ -266,6 +276,35 @@ TEST_F(HudRootTest, UpgradesAddTheShieldAndChargesAndTheIconsFollowTheSession)
     Script([&] { m_Session->MarkSecretFound(); });
     EXPECT_TRUE(On(hud->secretFoundIcon));
     EXPECT_FALSE(On(hud->secretSlotIcon));
+}
+
+// A hero already down takes the next hit (and may be healed from below
+// zero): the hit points leave the icons' range, the icons stay as they are
+// and the session goes on to its death routine again.
+TEST_F(HudRootTest, HitsAndHealsBelowZeroLeaveTheIconsAndTheSessionWhole)
+{
+    Ref<HudRoot> hud = MakeHud("ThirdArea_2");
+    for (int hit = 0; hit < 3; ++hit)
+        Script([&] { m_Session->TakeHit(); });
+    const std::vector<bool> allOff(3, false);
+    EXPECT_EQ(Enabled(hud->hitPointIcons), allOff);
+
+    HudDeathCount::Value() = 0;
+    Ref<Durnex::Delegate<void()>> died;
+    Script([&] {
+        died = Durnex::Delegate<void()>::Create<&HudDeathCount::Add>();
+        LevelSession::PlayerDied.Add(died);
+    });
+    Script([&] { m_Session->TakeHit(); });
+    EXPECT_EQ(HudDeathCount::Value(), 1) << "the hit below zero dies again";
+    EXPECT_EQ(ScriptValue([&] { return m_Session->get_HitPoints(); }), -1);
+    EXPECT_EQ(Enabled(hud->hitPointIcons), allOff);
+    Script([&] { m_Session->Heal(); });
+    EXPECT_EQ(ScriptValue([&] { return m_Session->get_HitPoints(); }), 0);
+    EXPECT_EQ(Enabled(hud->hitPointIcons), allOff);
+    Script([&] { m_Session->Heal(); });
+    EXPECT_EQ(Enabled(hud->hitPointIcons), (std::vector<bool>{true, false, false})) << "back in range";
+    Script([&] { LevelSession::PlayerDied.Remove(died); });
 }
 
 TEST_F(HudRootTest, TheRangedUpgradeShowsTheChargesFromTheStart)

@@ -272,6 +272,24 @@ TEST_F(PatternBossTest, AStalkingBossStaysInsideTheArenaAndNeverSinksBelowTheGro
     }
 }
 
+// The hero destroyed by another script mid-fight: the boss stalks on the
+// way it faced and its dive aims from its own place, with nothing raised.
+TEST_F(PatternBossTest, AHeroDestroyedMidStalkLeavesTheBossFightingOnWithoutErrors)
+{
+    PlaceHero(40.0F, -19.5F);
+    Ref<PatternBoss> boss = MakeBoss({.pattern = {2, 1}, .y = kGroundY, .maxShots = 1});
+    ASSERT_GT(BeginAndStalk(boss), 0.0);
+    Frame();
+    EXPECT_EQ(boss->facing, 1) << "toward the hero";
+    Script([&] { E::Object::Destroy(m_Hero->get_ownerGameObject()); });
+    Frame();
+    EXPECT_EQ(boss->facing, 1) << "the facing it had";
+    for (int i = 0; i < 400; ++i)
+        Frame();
+    EXPECT_NE(StateOf(boss), BossState::Stalk) << "the stalk ended and the pattern went on";
+    EXPECT_EQ(m_Log->CountContaining("Exception"), 0U);
+}
+
 TEST_F(PatternBossTest, ASpiralFiresFourVolleysOfSeekersTurningTheEmitterThenRecoversAndDivesLeftAtXFifteen)
 {
     PlaceHero(15.0F, -19.5F);

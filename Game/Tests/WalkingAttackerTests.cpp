@@ -207,6 +207,33 @@ TEST_F(WalkingAttackerTest, AChargerChargesForItsCooldownRecoversAtItsOwnSpeedAn
     EXPECT_EQ(m_Walker->facing, -1);
 }
 
+// The hero destroyed while a charger charges (or a jumper leaps) at him:
+// the turn after it keeps the facing and the attack runs on to its end.
+TEST_F(WalkingAttackerTest, AnAttackEndingAfterTheHeroIsDestroyedKeepsTheFacingWithoutErrors)
+{
+    MakeWideBounds();
+    Ref<RaycastMover2D> hero = MakeHero(-5.0F, 0.5F);
+    Ref<ChargingWalker> charger = MakeAttacker<ChargingWalker>(0.0F, true, [](ChargingWalker& c, PatrolWalker& w) {
+        c.turnAfterCharge = true;
+        c.cooldown = 0.5F;
+        w.moveSpeed = 1.0F;
+    });
+    Script([&] { charger->OnStrike(); });
+    Script([&] { E::Object::Destroy(hero->get_ownerGameObject()); });
+    Run(0.56F);
+    EXPECT_EQ(m_Walker->facing, 1) << "no hero to turn to";
+    EXPECT_EQ(m_Log->CountContaining("Exception"), 0U);
+
+    Ref<RaycastMover2D> second = MakeHero(-5.0F, 0.5F);
+    Ref<JumpingAttacker> jumper = MakeAttacker<JumpingAttacker>(10.0F, true, [](JumpingAttacker& j, PatrolWalker&) {
+        j.moveWithAttack = true;
+    });
+    Script([&] { E::Object::Destroy(second->get_ownerGameObject()); });
+    Frame();
+    EXPECT_EQ(Raised([&] { jumper->OnRecover(); }), nullptr);
+    EXPECT_EQ(m_Walker->facing, 1);
+}
+
 TEST_F(WalkingAttackerTest, AKilledChargerReachesItsStrikeWithoutCharging)
 {
     MakeHero(1.5F, 0.5F);

@@ -96,6 +96,9 @@ Ref<E::GameObject> Fire(const Ref<E::GameObject>& prefab, Vector3 position, bool
 
 void TurnTowardPlayer(PhysicsBody2D& body, const Ref<E::Transform>& player)
 {
+    // A hero destroyed by another script: the body keeps its facing.
+    if (!player)
+        return;
     const float playerX = player->get_position().x;
     const float ownX = body.cachedTransform->get_position().x;
     if ((playerX > ownX && body.facing == -1) || (playerX < ownX && body.facing == 1))

@@ -75,6 +75,9 @@ void HomingFlyer::SendStunned(bool on)
 
 int32_t HomingFlyer::DirectionToPlayer()
 {
+    // Without a hero the flyer's own facing stands in for his side.
+    if (!player)
+        return graphics && graphics->get_localEulerAngles().y != 0.0F ? -1 : 1;
     return cachedTransform->get_position().x < PlayerCenter().x ? 1 : -1;
 }
 
@@ -127,9 +130,14 @@ Durnex::Enumerator HomingFlyer::FlyRoutine()
 {
     while (true)
     {
-        if (!keepDirection)
-            moveDirection = PlayerCenter() - cachedTransform->get_position();
-        Move();
+        // A hero gone from the scene (destroyed by another script) leaves
+        // nothing to fly at or face: the flyer holds its place.
+        if (player)
+        {
+            if (!keepDirection)
+                moveDirection = PlayerCenter() - cachedTransform->get_position();
+            Move();
+        }
         co_yield nullptr;
     }
 }
@@ -149,6 +157,9 @@ Durnex::Enumerator ProximityFlyer::ProximityRoutine()
     while (true)
     {
         co_yield Durnex::New<E::WaitForSeconds>(1.0F);
+        // No hero to be near: the flyer stays switched as it is.
+        if (!player)
+            continue;
         const float distance = Vector3::DistanceBetween(cachedTransform->get_position(), player->get_position());
         if (distance > proximity && active)
         {

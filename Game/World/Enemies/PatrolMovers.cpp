@@ -111,6 +111,9 @@ void PatrolHopper::SetActivated(bool on)
 
 bool PatrolHopper::PlayerBehind()
 {
+    // A hero destroyed by another script is behind no one.
+    if (!player)
+        return false;
     const float x = cachedTransform->get_position().x;
     const float playerX = player->get_position().x;
     return (x < playerX - 1.0F && facing == -1) || (x > playerX + 1.0F && facing == 1);
@@ -235,6 +238,9 @@ Durnex::Enumerator WaveFlyer::MoveRoutine()
 
 void WaveFlyer::CheckBehind()
 {
+    // Without a hero there is nothing to fall behind: the flyer flies on.
+    if (!player)
+        return;
     if (cachedTransform->get_position().x - player->get_position().x < -despawnDistance)
     {
         StopCoroutine(Durnex::NewString(N::kMoveRoutine));
@@ -292,6 +298,12 @@ Durnex::Enumerator PlayerWatcher::FaceRoutine()
 {
     while (true)
     {
+        // A hero destroyed by another script: the watcher keeps its facing.
+        if (!player)
+        {
+            co_yield nullptr;
+            continue;
+        }
         const float x = cachedTransform->get_position().x;
         const float playerX = player->get_position().x;
         // The decision is taken before the wait and not checked after it.

@@ -122,7 +122,9 @@ void PatternBoss::NextState()
 
 void PatternBoss::AimDive()
 {
-    const bool playerRight = player->get_position().x >= kDiveSideX;
+    // A hero destroyed by another script: the boss's own place stands in for his.
+    const float heroX = player ? player->get_position().x : cachedTransform->get_position().x;
+    const bool playerRight = heroX >= kDiveSideX;
     const Vector3 target = (*arenaPoints)[playerRight ? 0 : 1]->get_position();
     velocity = (target - cachedTransform->get_position()).get_unitDirection();
 }
@@ -160,7 +162,9 @@ void PatternBoss::UpdateDive()
 void PatternBoss::UpdateStalk()
 {
     const float deltaTime = E::Time::get_deltaTime();
-    facing = player->get_position().x > cachedTransform->get_position().x ? 1 : -1;
+    // Without a hero the boss stalks on the way it faces.
+    if (player)
+        facing = player->get_position().x > cachedTransform->get_position().x ? 1 : -1;
     velocity.x = static_cast<float>(facing) * get_CurrentSpeed();
     velocity = velocity.get_unitDirection();
     velocity.y -= gravity * deltaTime;

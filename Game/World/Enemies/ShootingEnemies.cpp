@@ -83,6 +83,9 @@ void DirectionalShooter::UpdateAim()
     case FireDirection::Left: aim = Vector2{-1.0F, 0.0F}; break;
     case FireDirection::Right: aim = Vector2{1.0F, 0.0F}; break;
     case FireDirection::TowardPlayer:
+        // A hero destroyed while aimed at leaves the last aim as it was.
+        if (!player)
+            break;
         aim = player->get_position().x > get_transform()->get_position().x ? Vector2{1.0F, 0.0F} : Vector2{-1.0F, 0.0F};
         break;
     default: aim = Vector2{0.0F, 0.0F}; break;
