@@ -16,8 +16,8 @@ ADInterstitialAd::ADInterstitialAd()
 
 ADInterstitialAd::~ADInterstitialAd()
 {
-    if (m_Presenter != nullptr && m_Presenter->PresentedViewController() == &m_AdController)
-        m_Presenter->DismissPresentedViewController(false);
+    if (UIViewController* presenter = m_AdController.PresentingViewController())
+        presenter->DismissPresentedViewController(false);
     s_Ads.erase(std::remove(s_Ads.begin(), s_Ads.end(), this), s_Ads.end());
     if (s_LastCreated == this)
         s_LastCreated = nullptr;
@@ -35,15 +35,9 @@ ADInterstitialAd* ADInterstitialAd::LastCreated()
 
 bool ADInterstitialAd::PresentFromViewController(UIViewController* controller)
 {
-    if (!m_Loaded || m_Presenter != nullptr || controller == nullptr)
+    if (!m_Loaded || IsShowing() || controller == nullptr)
         return false;
-    m_Presenter = controller;
-    if (!controller->PresentViewController(&m_AdController, true))
-    {
-        m_Presenter = nullptr;
-        return false;
-    }
-    return true;
+    return controller->PresentViewController(&m_AdController, true);
 }
 
 void ADInterstitialAd::Load()
@@ -69,17 +63,16 @@ void ADInterstitialAd::Unload()
 
 bool ADInterstitialAd::Tap(bool willLeaveApplication)
 {
-    if (m_Presenter == nullptr)
+    if (!IsShowing())
         return false;
     return m_Delegate == nullptr || m_Delegate->InterstitialAdActionShouldBegin(this, willLeaveApplication);
 }
 
 void ADInterstitialAd::Close()
 {
-    if (m_Presenter == nullptr)
+    UIViewController* presenter = m_AdController.PresentingViewController();
+    if (presenter == nullptr)
         return;
-    UIViewController* presenter = m_Presenter;
-    m_Presenter = nullptr;
     m_Loaded = false;
     presenter->DismissPresentedViewController(true);
     if (m_Delegate != nullptr)

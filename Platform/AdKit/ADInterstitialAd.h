@@ -36,7 +36,9 @@ public:
     // Over `controller`; false (nothing shown) when the ad is not loaded,
     // already shows or the controller already presents something.
     bool PresentFromViewController(UIViewController* controller);
-    bool IsShowing() const { return m_Presenter != nullptr; }
+    // The ad's controller is presented: a presenter that goes, or that
+    // dismisses it itself, ends the showing.
+    bool IsShowing() const { return m_AdController.PresentingViewController() != nullptr; }
 
     // Test side.
     void Load();
@@ -50,6 +52,7 @@ public:
 private:
     ADInterstitialAdDelegate* m_Delegate = nullptr;
     bool m_Loaded = false;
+    // Where the ad shows is asked of this controller each time, never held:
+    // it forgets its presenter when that goes.
     UIViewController m_AdController;
-    UIViewController* m_Presenter = nullptr;
 };

@@ -115,8 +115,14 @@ void GameControllerFramework::Update()
     for (int32_t instance : presses)
     {
         for (GameController* controller : m_List)
-            if (controller->m_InstanceId == instance && controller->m_PauseHandler)
-                controller->m_PauseHandler(*controller);
+        {
+            if (controller->m_InstanceId != instance || !controller->m_PauseHandler)
+                continue;
+            // A copy runs: the handler may replace or drop itself (a
+            // one-shot prompt), which must not free what is running.
+            const GameController::PauseHandler handler = controller->m_PauseHandler;
+            handler(*controller);
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "Platform/DeviceInput/MotionManager.h"
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace
@@ -234,6 +236,14 @@ void SyntheticMotionDevice::SetHardware(bool accelerometer, bool gyro, bool devi
 
 void SyntheticMotionDevice::FeedAcceleration(const AccelerometerData& data)
 {
+    // A time that is no finite number has no place on the sample clock: as
+    // the last one delivered it would let every later sample through, or
+    // none. The sample is dropped.
+    if (!std::isfinite(data.timestamp))
+    {
+        std::fprintf(stderr, "Motion device: an accelerometer sample without a finite time is dropped\n");
+        return;
+    }
     Device& device = TheDevice();
     std::lock_guard<std::mutex> lock(device.mutex);
     if (!device.accelerometer)

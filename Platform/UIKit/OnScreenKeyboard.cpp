@@ -96,6 +96,7 @@ void OnScreenKeyboard::BeginEditing(const std::string& text, const TextInputTrai
     m_Traits = traits;
     m_Text = text;
     m_Editing = true;
+    ++m_Session;
     if (m_TextInputSwitch)
         m_TextInputSwitch(true);
     Show();
@@ -171,10 +172,20 @@ void OnScreenKeyboard::Backspace()
 {
     if (!m_Editing || m_Text.empty())
         return;
-    size_t end = m_Text.size() - 1;
-    while (end > 0 && IsContinuationByte(m_Text[end]))
-        --end;
-    m_Text.erase(end);
+    // The last character when the text ends in a whole one; otherwise only
+    // the last byte. The input's own text need not be UTF-8, and a stray
+    // byte must not take the character before it along.
+    const size_t size = m_Text.size();
+    size_t start = size - 1;
+    for (size_t back = 1; back <= 4 && back <= size; ++back)
+    {
+        if (IsContinuationByte(m_Text[size - back]))
+            continue;
+        if (WellFormedSequenceLength(m_Text, size - back) == back)
+            start = size - back;
+        break;
+    }
+    m_Text.erase(start);
 }
 
 void OnScreenKeyboard::Return()
@@ -186,7 +197,10 @@ void OnScreenKeyboard::Return()
         m_Text.push_back('\n');
         return;
     }
-    if (m_Observer != nullptr && m_Observer->InputShouldReturn())
+    // The observer may move the focus on to another input while it is
+    // asked: its agreement ends only the input the key was pressed in.
+    const uint64_t session = m_Session;
+    if (m_Observer != nullptr && m_Observer->InputShouldReturn() && m_Editing && m_Session == session)
         EndEditing();
 }
 

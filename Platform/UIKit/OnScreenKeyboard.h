@@ -100,4 +100,6 @@ private:
     double m_ScreenHeight = 480.0;
     bool m_Editing = false;
     bool m_Shown = false;
+    // Counts the inputs that took the focus, to tell one editing from the next.
+    uint64_t m_Session = 0;
 };

@@ -4,9 +4,27 @@
 
 namespace
 {
+// Seconds as the clock counts them: none for a negative time or one that is
+// no number, and the clock's longest for one past about 285 years (nearly
+// its range: converting more would wrap round to the past).
 RunLoop::Clock::duration Seconds(double seconds)
 {
-    return std::chrono::duration_cast<RunLoop::Clock::duration>(std::chrono::duration<double>(seconds < 0 ? 0 : seconds));
+    constexpr double kLongestCounted = 9.0e9;
+    if (!(seconds > 0))
+        return RunLoop::Clock::duration::zero();
+    if (seconds >= kLongestCounted)
+        return RunLoop::Clock::duration::max();
+    return std::chrono::duration_cast<RunLoop::Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+// `delay` after `from`; the clock's last point (never) when that is past
+// what it can count.
+RunLoop::Clock::time_point After(RunLoop::Clock::time_point from, RunLoop::Clock::duration delay)
+{
+    const RunLoop::Clock::time_point last = RunLoop::Clock::time_point::max();
+    if (from.time_since_epoch() >= RunLoop::Clock::duration::zero() && delay > last - from)
+        return last;
+    return from + delay;
 }
 } // namespace
 
@@ -27,17 +45,17 @@ void RunLoop::DispatchAsync(Block block)
 
 void RunLoop::PerformAfterDelay(double seconds, Block block)
 {
-    m_Timed.push_back({m_NextToken++, Clock::now() + Seconds(seconds), {}, false, std::move(block), nullptr});
+    m_Timed.push_back({m_NextToken++, After(Clock::now(), Seconds(seconds)), {}, false, std::move(block), nullptr});
 }
 
 int64_t RunLoop::AddTimer(double intervalSeconds, bool repeats, Block block)
 {
     const int64_t token = m_NextToken++;
     if (repeats)
-        m_Timed.push_back({token, Clock::now() + Seconds(intervalSeconds), Seconds(intervalSeconds), true, nullptr,
+        m_Timed.push_back({token, After(Clock::now(), Seconds(intervalSeconds)), Seconds(intervalSeconds), true, nullptr,
                            std::make_shared<Block>(std::move(block))});
     else
-        m_Timed.push_back({token, Clock::now() + Seconds(intervalSeconds), Seconds(intervalSeconds), false,
+        m_Timed.push_back({token, After(Clock::now(), Seconds(intervalSeconds)), Seconds(intervalSeconds), false,
                            std::move(block), nullptr});
     return token;
 }
@@ -100,7 +118,7 @@ int RunLoop::RunTurn(TurnScratch& scratch)
         if (found->repeats)
         {
             entry.second = found->repeating;
-            found->due = std::max(found->due + found->interval, now);
+            found->due = std::max(After(found->due, found->interval), now);
             (*entry.second)();
             entry.second.reset();
         }
@@ -132,6 +150,11 @@ RunLoop::Clock::time_point RunLoop::NextDue()
         if (!link->m_Paused)
             next = std::min(next, link->NextTick());
     return next;
+}
+
+void RunLoop::RunFor(double seconds)
+{
+    RunUntil(After(Clock::now(), Seconds(seconds)));
 }
 
 void RunLoop::RunUntil(Clock::time_point deadline)

@@ -50,7 +50,8 @@ public:
     // How often RunUntil slept since the last Reset: whether anything made
     // the loop wait (an unpaced link never does).
     uint64_t Waits() const { return m_Waits; }
-    void RunFor(double seconds) { RunUntil(Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds))); }
+    // Turns for that long (none for a negative time or one that is no number).
+    void RunFor(double seconds);
 
     // Forgets every block, perform, timer, link and source, and frees their
     // storage (tests start afresh).

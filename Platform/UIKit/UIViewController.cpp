@@ -12,7 +12,10 @@ UIViewController::~UIViewController()
 
 bool UIViewController::PresentViewController(UIViewController* presented, bool animated)
 {
-    if (presented == nullptr || presented == this || m_Presented != nullptr || presented->m_Presenting != nullptr)
+    // One that presents another is on screen below it already: presenting it
+    // here would close its chain into a ring.
+    if (presented == nullptr || presented == this || m_Presented != nullptr || presented->m_Presenting != nullptr ||
+        presented->m_Presented != nullptr)
         return false;
     m_Presented = presented;
     presented->m_Presenting = this;

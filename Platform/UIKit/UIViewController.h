@@ -19,7 +19,8 @@ public:
     virtual void ViewDidDisappear(bool /*animated*/) {}
 
     // False (nothing happens) when a controller is already presented here or
-    // `presented` is null, this controller or presented elsewhere.
+    // `presented` is null, this controller, presented elsewhere or presenting
+    // one itself.
     bool PresentViewController(UIViewController* presented, bool animated);
     // Takes the presented controller away; nothing without one.
     void DismissPresentedViewController(bool animated);

@@ -591,8 +591,10 @@ bool SystemVersionAtLeast(const std::string& version, const std::string& atLeast
             return partA > partB;
         a = *endA == '.' ? endA + 1 : endA;
         b = *endB == '.' ? endB + 1 : endB;
-        if (endA == a && endB == b && *a != '\0' && *b != '\0')
-            break; // neither moved on: not a number
+        // Neither moved on: what is left of both is no number ("4.1beta",
+        // a trailing space), and nothing further can tell them apart.
+        if (endA == a && endB == b)
+            break;
     }
     return true;
 }

@@ -138,3 +138,49 @@ TEST(AdKit, AnInterstitialThatGoesWhileShowingIsDismissed)
     EXPECT_EQ(ADInterstitialAd::LiveAds(), 0);
     EXPECT_EQ(ADInterstitialAd::LastCreated(), nullptr);
 }
+
+// The ad's showing state follows its own controller: a presenter that goes
+// first, or that dismisses the ad itself, leaves the ad not showing, with
+// nothing held on to (the ad presents again, and its close touches no other
+// controller).
+TEST(AdKit, AnInterstitialOutlivesItsPresenterOrADismissalFromIt)
+{
+    enum class Away
+    {
+        kPresenterGoes,
+        kPresenterDismisses,
+    };
+    for (Away away : {Away::kPresenterGoes, Away::kPresenterDismisses})
+    {
+        SCOPED_TRACE(away == Away::kPresenterGoes ? "presenter goes" : "presenter dismisses");
+        AdDelegate delegate;
+        Presenter other;
+        ADInterstitialAd ad;
+        ad.SetDelegate(&delegate);
+        ad.Load();
+        {
+            auto presenter = std::make_unique<Presenter>();
+            ASSERT_TRUE(ad.PresentFromViewController(presenter.get()));
+            if (away == Away::kPresenterDismisses)
+            {
+                presenter->DismissPresentedViewController(false);
+                EXPECT_FALSE(ad.IsShowing());
+                // The presenter now shows something else: closing the ad leaves that alone.
+                UIViewController unrelated;
+                ASSERT_TRUE(presenter->PresentViewController(&unrelated, false));
+                ad.Close();
+                EXPECT_EQ(presenter->PresentedViewController(), &unrelated);
+                presenter->DismissPresentedViewController(false);
+            }
+        }
+        EXPECT_FALSE(ad.IsShowing());
+        EXPECT_FALSE(ad.Tap(false));
+        ad.Close();
+        EXPECT_EQ(delegate.calls, std::vector<std::string>{"loaded"}) << "no action began or ended";
+        // The ad is free to show again, over another controller.
+        ASSERT_TRUE(ad.PresentFromViewController(&other));
+        EXPECT_NE(other.PresentedViewController(), nullptr);
+        ad.Close();
+        EXPECT_EQ(other.PresentedViewController(), nullptr);
+    }
+}

@@ -2,6 +2,9 @@
 // virtual pads: profiles, the framework's axis directions, names, the pause
 // handler once per press, and controllers coming and going.
 #include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
 #include "Platform/DeviceInput/GameControllerFramework.h"
 #include "Platform/DeviceInput/TestSupport/VirtualGamePad.h"
 
@@ -97,4 +100,43 @@ TEST(GameControllerFramework, ASoftwareControllerComesAtTheNextUpdateAndGoesWhen
     framework->Update();
     EXPECT_EQ(framework->Controllers().size(), before + 1);
     EXPECT_FALSE(framework->DetachVirtualController()) << "the one attached is gone";
+}
+
+// A pause handler may hand the pause button to another handler, or drop it,
+// while it runs (a one-shot prompt): the running one finishes with what it
+// holds, and the next press goes to its replacement.
+TEST(GameControllerFramework, APauseHandlerThatReplacesItselfFinishesAndTheNextPressGoesToItsReplacement)
+{
+    GameControllerFramework* framework = GameControllerFramework::Load();
+    ASSERT_NE(framework, nullptr);
+    for (const bool dropped : {false, true})
+    {
+        SCOPED_TRACE(dropped ? "dropped" : "replaced");
+        VirtualGamePad pad(true, "Pad");
+        framework->Update();
+        ASSERT_FALSE(framework->Controllers().empty());
+        GameController& controller = *framework->Controllers().back();
+        auto seen = std::make_shared<std::vector<std::string>>();
+        auto label = std::make_shared<std::string>("first");
+        controller.SetPauseHandler([seen, label, dropped](GameController& self) {
+            if (dropped)
+                self.SetPauseHandler(nullptr);
+            else
+                self.SetPauseHandler([seen](GameController&) { seen->push_back("second"); });
+            // Its own captures are still there after the swap.
+            seen->push_back(*label);
+        });
+        label.reset();
+        for (int press = 0; press < 2; ++press)
+        {
+            pad.SetButton(SDL_CONTROLLER_BUTTON_START, true);
+            framework->Update();
+            pad.SetButton(SDL_CONTROLLER_BUTTON_START, false);
+            framework->Update();
+        }
+        const std::vector<std::string> expected = dropped ? std::vector<std::string>{"first"}
+                                                          : std::vector<std::string>{"first", "second"};
+        EXPECT_EQ(*seen, expected);
+        EXPECT_EQ(controller.HasPauseHandler(), !dropped);
+    }
 }

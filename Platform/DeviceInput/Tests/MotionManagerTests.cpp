@@ -3,6 +3,7 @@
 // gyroscope and device-motion reports only while their updates run.
 #include <gtest/gtest.h>
 #include <atomic>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -93,5 +94,27 @@ TEST_F(MotionManagerTest, GyroscopeAndDeviceMotionReportOnlyWhileTheirUpdatesRun
     SyntheticMotionDevice::SetHardware(true, true, false);
     SyntheticMotionDevice::FeedDeviceMotion(DeviceMotion());
     EXPECT_EQ(manager.LatestDeviceMotion()->gravity.y, -1) << "a device without the sensor reports nothing new";
+}
+// A sample whose time is no finite number has no place on the sample clock:
+// it is not delivered, and the samples after it keep the interval.
+TEST_F(MotionManagerTest, SamplesWithoutAFiniteTimeAreDroppedAndTheIntervalHolds)
+{
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const double kInf = std::numeric_limits<double>::infinity();
+    OperationQueue queue;
+    MotionManager manager;
+    std::mutex mutex;
+    std::vector<double> times;
+    manager.SetAccelerometerUpdateInterval(0.1);
+    manager.StartAccelerometerUpdates(&queue, [&](const AccelerometerData& data, const char*) {
+        std::lock_guard<std::mutex> lock(mutex);
+        times.push_back(data.timestamp);
+    });
+    for (double t : {kNaN, 0.0, kNaN, 0.05, kInf, 0.1, -kInf, 0.15, 0.2})
+        SyntheticMotionDevice::FeedAcceleration({{0.1, 0.2, 0.3}, t});
+    queue.WaitUntilAllOperationsAreFinished();
+    manager.StopAccelerometerUpdates();
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(times, (std::vector<double>{0.0, 0.1, 0.2}));
 }
 } // namespace

@@ -3,6 +3,7 @@
 // return key and the system end or hide it, and a secure input's text never
 // appears in its description.
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
 #include <vector>
 #include "Platform/UIKit/OnScreenKeyboard.h"
@@ -26,12 +27,16 @@ public:
     bool InputShouldReturn() override
     {
         events.push_back("return");
+        if (onReturn)
+            onReturn();
         return acceptReturn;
     }
 
     std::vector<std::string> events;
     std::vector<KeyboardFrame> frames;
     bool acceptReturn = true;
+    // Runs inside the return key's question (an observer moving the focus on).
+    std::function<void()> onReturn;
 };
 
 class OnScreenKeyboardTest : public ::testing::Test
@@ -130,6 +135,58 @@ TEST_F(OnScreenKeyboardTest, BackspaceTakesAWholeCharacterAndNothingReachesAnInp
     Keyboard().EndEditing();
     Keyboard().Type("late");
     EXPECT_EQ(Keyboard().Text(), "");
+}
+
+// The input's own text (handed over when it takes the focus, or set while it
+// edits) need not be UTF-8: bytes at its end that make no whole character go
+// one a backspace, and never take the character before them along.
+TEST_F(OnScreenKeyboardTest, BackspaceOverBytesThatAreNoCharacterTakesOnlyTheLastByte)
+{
+    const struct
+    {
+        const char* what;
+        std::string text;
+        std::string afterBackspace;
+    } kCases[] = {
+        {"a whole character", "x\xC3\xA9", "x"},
+        {"a four-byte character", "x\xF0\x9F\x98\x80", "x"},
+        {"a stray continuation byte after a character", "n\xC3\xA9\xA9", "n\xC3\xA9"},
+        {"continuation bytes after a letter", "a\x80\x80", "a\x80"},
+        {"a sequence cut off at the end", "ok\xE2\x82", "ok\xE2"},
+        {"only continuation bytes", "\x80\x80", "\x80"},
+        {"more continuation bytes than any character has", "\xF0\x9F\x98\x80\x80", "\xF0\x9F\x98\x80"},
+    };
+    for (const auto& entry : kCases)
+    {
+        SCOPED_TRACE(entry.what);
+        Keyboard().BeginEditing(entry.text, Traits(0, true));
+        Keyboard().Backspace();
+        EXPECT_EQ(Keyboard().Text(), entry.afterBackspace);
+        Keyboard().SetText(entry.text);
+        Keyboard().Backspace();
+        EXPECT_EQ(Keyboard().Text(), entry.afterBackspace) << "set while editing";
+        Keyboard().EndEditing();
+    }
+}
+
+// An observer that, asked about the return key, moves the focus to another
+// input has that input keep the keyboard: the agreement ends only the input
+// the return key was pressed in.
+TEST_F(OnScreenKeyboardTest, AReturnKeyThatMovesTheFocusOnLeavesTheNextInputEditing)
+{
+    Keyboard().BeginEditing("first", Traits(0, false));
+    m_Observer.onReturn = [] { Keyboard().BeginEditing("second", Traits(0, false)); };
+    Keyboard().Return();
+    m_Observer.onReturn = nullptr;
+    EXPECT_TRUE(Keyboard().IsEditing());
+    EXPECT_TRUE(Keyboard().IsShown());
+    EXPECT_EQ(Keyboard().Text(), "second");
+    EXPECT_EQ(m_Switches, std::vector<bool>({true, true}));
+    // Typing goes on in the next input, and its own return key ends it.
+    Keyboard().Type("!\n");
+    EXPECT_EQ(Keyboard().Text(), "second!");
+    EXPECT_FALSE(Keyboard().IsEditing());
+    EXPECT_EQ(m_Observer.events, std::vector<std::string>({"show", "return", "change", "return", "hide"}));
 }
 
 // Typed bytes that are no UTF-8 each become U+FFFD: the engine takes no

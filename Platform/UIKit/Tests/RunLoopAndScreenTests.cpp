@@ -2,6 +2,7 @@
 // steady clock or unpaced) and the platform's screens.
 #include <gtest/gtest.h>
 #include <chrono>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -219,4 +220,45 @@ TEST_F(RunLoopTest, StopEndsTheRunAfterTheCurrentTurn)
     EXPECT_EQ(turns, 3) << "stopped until reset";
     m_Loop.Reset();
     EXPECT_FALSE(m_Loop.IsStopped());
+}
+
+// Delays past what the clock can count wait for ever rather than wrap round
+// to the past and fire at once; a delay that is no number counts as none.
+TEST_F(RunLoopTest, DelaysPastTheClocksRangeNeverFireAndOnesThatAreNoNumberFireAtOnce)
+{
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const double kInf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        double seconds;
+        bool firesAtOnce;
+    } kCases[] = {
+        {1e10, false}, {9.3e9, false}, {1e300, false}, {kInf, false}, {3e38, false},
+        {kNaN, true},  {-kInf, true},  {-1e300, true}, {0.0, true},
+    };
+    for (const auto& entry : kCases)
+    {
+        SCOPED_TRACE(entry.seconds);
+        int performed = 0;
+        int onceTimer = 0;
+        int repeating = 0;
+        m_Loop.PerformAfterDelay(entry.seconds, [&] { ++performed; });
+        m_Loop.AddTimer(entry.seconds, false, [&] { ++onceTimer; });
+        const int64_t token = m_Loop.AddTimer(entry.seconds, true, [&] { ++repeating; });
+        for (int turn = 0; turn < 3; ++turn)
+            m_Loop.RunOnce();
+        const int expected = entry.firesAtOnce ? 1 : 0;
+        EXPECT_EQ(performed, expected);
+        EXPECT_EQ(onceTimer, expected);
+        EXPECT_EQ(repeating > 0, entry.firesAtOnce);
+        m_Loop.RemoveTimer(token);
+        m_Loop.Reset();
+        // A run for such a time: none ends at once, the others after one turn at most.
+        if (entry.firesAtOnce)
+        {
+            const auto start = RunLoop::Clock::now();
+            m_Loop.RunFor(entry.seconds);
+            EXPECT_LT(RunLoop::Clock::now() - start, std::chrono::seconds(1));
+        }
+    }
 }

@@ -74,6 +74,45 @@ TEST(ViewControllerPresentation, RefusedPresentationsChangeNothing)
     EXPECT_EQ(root.PresentedViewController(), &first);
 }
 
+// A controller that presents one is on screen below it: presenting it again
+// would close the chain into a ring, whose dismissal would never end.
+TEST(ViewControllerPresentation, AControllerThatPresentsAnotherCannotBePresented)
+{
+    RecordingController root("root");
+    RecordingController middle("middle");
+    RecordingController top("top");
+    RecordingController other("other");
+    ASSERT_TRUE(root.PresentViewController(&middle, false));
+    ASSERT_TRUE(middle.PresentViewController(&top, false));
+    s_Calls.clear();
+    const struct
+    {
+        const char* what;
+        RecordingController* presenter;
+        RecordingController* presented;
+    } kCases[] = {
+        {"the one presenting it", &top, &middle},
+        {"the chain's root", &top, &root},
+        {"its own presenter, directly", &middle, &root},
+        {"a presenting controller, from outside", &other, &middle},
+        {"the chain's root, from outside", &other, &root},
+    };
+    for (const auto& entry : kCases)
+    {
+        EXPECT_FALSE(entry.presenter->PresentViewController(entry.presented, false)) << entry.what;
+    }
+    EXPECT_TRUE(s_Calls.empty());
+    EXPECT_EQ(top.PresentedViewController(), nullptr);
+    EXPECT_EQ(other.PresentedViewController(), nullptr);
+    EXPECT_EQ(root.PresentingViewController(), nullptr);
+    // The chain still comes down in order.
+    middle.DismissPresentedViewController(false);
+    root.DismissPresentedViewController(false);
+    EXPECT_EQ(s_Calls, (std::vector<std::string>{"top willDisappear", "middle willAppear", "top didDisappear",
+                                                 "middle didAppear", "middle willDisappear", "root willAppear",
+                                                 "middle didDisappear", "root didAppear"}));
+}
+
 TEST(ViewControllerPresentation, AControllerThatGoesLeavesNoDanglingLinks)
 {
     RecordingController root("root");

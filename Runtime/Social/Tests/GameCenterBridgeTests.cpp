@@ -788,7 +788,10 @@ TEST_F(GameCenterBridgeTest, VersionTextsCompareByNumber)
         bool expected;
     };
     const Case cases[] = {{"4.1", "4.1", true},  {"4.0", "4.1", false}, {"10.0", "5.0", true}, {"5", "5.0", true},
-                          {"4.10", "4.9", true}, {"4.1.2", "4.1", true}, {"", "4.1", false}};
+                          {"4.10", "4.9", true}, {"4.1.2", "4.1", true}, {"", "4.1", false},
+                          // Texts on one side only that are no number end the comparison.
+                          {"4.1beta", "4.1", true}, {"5.0 ", "5.0", true}, {"x", "4.1", false}, {"4.1", "4.1x", true},
+                          {"4.0b", "4.1", false}, {"abc", "", true}};
     for (const Case& c : cases)
         EXPECT_EQ(GameCenterBridge::SystemVersionAtLeast(c.version, c.atLeast), c.expected) << c.version << " vs " << c.atLeast;
 }
