@@ -114,3 +114,15 @@ struct AudioKitReverbState
 AudioKitReverbState AudioKitGetReverbState(AudioKitReverb* reverb);
 // The reverb objects the system holds.
 int AudioKitCountReverbs(AudioKitSystem* system);
+
+// Where a stream's decoding stands: whether it has ended for good and the
+// code its latest read answered (kAudioKitErrNotReady while it waits for
+// bytes, the damage's code when damage ended it). stream is false for a sound
+// decoded whole.
+struct AudioKitStreamState
+{
+    bool stream = false;
+    bool ended = false;
+    int lastRead = kAudioKitOk;
+};
+AudioKitStreamState AudioKitGetStreamState(AudioKitSound* sound);

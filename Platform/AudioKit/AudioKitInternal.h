@@ -40,6 +40,7 @@ struct AudioKitStream
     int openResult = kAudioKitOk;
     bool ended = false;
     bool endedAtEnd = false;  // ended at the end of the data (not on damage): a later loop goes on
+    int lastRead = kAudioKitOk;  // what the latest decoder read answered
     std::atomic<bool> loop{false};
     std::atomic<bool> stop{false};
 };

@@ -47,12 +47,12 @@ public:
         m_Base = m_Source.Tell();
         if (mpg123_replace_reader_handle(m_Handle, &MpegDecoder::ReadBytes, &MpegDecoder::SeekBytes, nullptr) != MPG123_OK ||
             mpg123_open_handle(m_Handle, this) != MPG123_OK)
-            return m_NotReady ? kAudioKitErrNotReady : kAudioKitErrFormat;
+            return m_ReadFailure == kAudioKitErrNotReady ? kAudioKitErrNotReady : kAudioKitErrFormat;
         long rate = 0;
         int channels = 0;
         int encoding = 0;
         if (mpg123_getformat(m_Handle, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 || channels <= 0)
-            return m_NotReady ? kAudioKitErrNotReady : kAudioKitErrFormat;
+            return m_ReadFailure == kAudioKitErrNotReady ? kAudioKitErrNotReady : kAudioKitErrFormat;
         if (encoding != MPG123_ENC_FLOAT_32)
             return kAudioKitErrFormat;
         // The exact length needs a pass over every frame; it is taken where the
@@ -78,6 +78,10 @@ public:
         const size_t frameBytes = sizeof(float) * size_t(channels);
         uint32_t done = 0;
         int result = kAudioKitOk;
+        // Only a byte read failing in this read decides how it ends: a wait
+        // that ran out before must not turn damage found now into a retry
+        // for ever.
+        m_ReadFailure = kAudioKitOk;
         while (done < frameCount)
         {
             size_t got = 0;
@@ -104,7 +108,7 @@ public:
             }
             if (status != MPG123_OK)
             {
-                result = m_NotReady ? kAudioKitErrNotReady : kAudioKitErrFileBad;
+                result = kAudioKitErrFileBad;
                 break;
             }
             if (got == 0)
@@ -113,6 +117,11 @@ public:
                 break;
             }
         }
+        // The library takes a failed byte read for the end of the data: the
+        // failure, not the end, is the answer (bytes still on their way are
+        // read again; a read that failed ends the stream on damage).
+        if (result != kAudioKitOk && result != kAudioKitErrFormat && m_ReadFailure != kAudioKitOk)
+            result = m_ReadFailure == kAudioKitErrNotReady ? kAudioKitErrNotReady : kAudioKitErrFileBad;
         // Damaged frames may decode to values no signal has.
         for (size_t i = 0, n = size_t(done) * channels; i < n; ++i)
         {
@@ -127,6 +136,7 @@ public:
     {
         if (!m_Seekable)
             return kAudioKitErrFileCouldNotSeek;
+        m_ReadFailure = kAudioKitOk;
         return mpg123_seek(m_Handle, static_cast<off_t>(frame), SEEK_SET) >= 0 ? kAudioKitOk : kAudioKitErrFileCouldNotSeek;
     }
 
@@ -137,10 +147,10 @@ private:
         uint32_t got = 0;
         int result = decoder->m_Source.ReadRetrying(buffer, static_cast<uint32_t>(std::min<size_t>(size, 1u << 30)), &got,
                                                     decoder->stop, decoder->patienceMs);
+        if (result != kAudioKitOk && result != kAudioKitErrFileEndOfData)
+            decoder->m_ReadFailure = result;
         if (result == kAudioKitOk || result == kAudioKitErrFileEndOfData || got > 0)
             return static_cast<mpg123_ssize_t>(got);
-        if (result == kAudioKitErrNotReady)
-            decoder->m_NotReady = true;
         return -1;
     }
 
@@ -164,7 +174,9 @@ private:
     mpg123_handle* m_Handle = nullptr;
     uint64_t m_Base = 0;
     bool m_Seekable = false;
-    bool m_NotReady = false;
+    // The code of the latest byte read that failed since the current
+    // operation began (kAudioKitErrNotReady: the bytes have not come yet).
+    int m_ReadFailure = kAudioKitOk;
 };
 }
 

@@ -1,5 +1,6 @@
 #include <vorbis/vorbisfile.h>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include "Platform/AudioKit/AudioKitDecoder.h"
 
@@ -28,9 +29,12 @@ public:
         m_Seekable = m_Source.Size() != AudioKitByteSource::kUnknownSize && m_Source.Seek(m_Source.Tell()) == kAudioKitOk;
         if (!m_Seekable)
             callbacks.seek_func = nullptr;
+        m_ReadFailure = kAudioKitOk;
         int status = ov_open_callbacks(this, &m_File, nullptr, 0, callbacks);
+        if (status != 0 && m_ReadFailure == kAudioKitErrNotReady)
+            return kAudioKitErrNotReady;
         if (status != 0)
-            return m_NotReady ? kAudioKitErrNotReady : (status == OV_ENOTVORBIS ? kAudioKitErrFormat : kAudioKitErrFileBad);
+            return status == OV_ENOTVORBIS ? kAudioKitErrFormat : kAudioKitErrFileBad;
         m_Opened = true;
         vorbis_info* info = ov_info(&m_File, -1);
         if (!info || info->channels <= 0 || info->rate <= 0)
@@ -46,6 +50,10 @@ public:
     {
         uint32_t done = 0;
         int channels = m_Format.channels;
+        // Only a byte read failing in this read decides how it ends: a wait
+        // that ran out before must not turn damage found now into a retry
+        // for ever.
+        m_ReadFailure = kAudioKitOk;
         while (done < frameCount)
         {
             float** pcm = nullptr;
@@ -53,10 +61,13 @@ public:
             long n = ov_read_float(&m_File, &pcm, static_cast<int>(std::min<uint32_t>(frameCount - done, 4096)), &section);
             if (n == OV_HOLE)
                 continue;  // a gap in the data: decoding goes on after it
-            if (n < 0)
+            // The reader takes a failed byte read for the end of the data: the
+            // failure, not the end, is the answer (bytes still on their way
+            // are read again; a read that failed ends the stream on damage).
+            if (n < 0 || (n == 0 && m_ReadFailure != kAudioKitOk))
             {
                 *framesRead = done;
-                return m_NotReady ? kAudioKitErrNotReady : kAudioKitErrFileBad;
+                return m_ReadFailure == kAudioKitErrNotReady ? kAudioKitErrNotReady : kAudioKitErrFileBad;
             }
             if (n == 0)
                 break;
@@ -79,6 +90,7 @@ public:
     {
         if (!m_Seekable)
             return kAudioKitErrFileCouldNotSeek;
+        m_ReadFailure = kAudioKitOk;
         return ov_pcm_seek(&m_File, static_cast<ogg_int64_t>(frame)) == 0 ? kAudioKitOk : kAudioKitErrFileCouldNotSeek;
     }
 
@@ -90,8 +102,11 @@ private:
         uint32_t got = 0;
         int result = decoder->m_Source.ReadRetrying(buffer, static_cast<uint32_t>(std::min<size_t>(bytes, 1u << 30)), &got,
                                                     decoder->stop, decoder->patienceMs);
-        if (result == kAudioKitErrNotReady)
-            decoder->m_NotReady = true;
+        if (result != kAudioKitOk && result != kAudioKitErrFileEndOfData)
+            decoder->m_ReadFailure = result;
+        // The reader tells a failed read from the end by errno while it opens:
+        // without it a header read that failed would be taken for the end.
+        errno = got == 0 && result != kAudioKitOk && result != kAudioKitErrFileEndOfData ? EIO : 0;
         return size ? got / size : 0;
     }
 
@@ -111,7 +126,9 @@ private:
     OggVorbis_File m_File;
     bool m_Opened = false;
     bool m_Seekable = false;
-    bool m_NotReady = false;
+    // The code of the latest byte read that failed since the current
+    // operation began (kAudioKitErrNotReady: the bytes have not come yet).
+    int m_ReadFailure = kAudioKitOk;
 };
 }
 

@@ -67,11 +67,22 @@ uint64_t DecodeBudgetFrames(uint64_t sourceBytes)
     return std::min(kMaxSampleFrames, std::max(kMinDecodeBudgetFrames, sourceBytes * kMaxDecodedFramesPerByte));
 }
 
+// How long, all waits together, decoding a whole sound from the caller's file
+// callbacks waits for bytes that answer not ready. Its creator is held for the
+// decode, so a download still arriving fails it as not ready rather than
+// holding the caller for as long as each read would wait.
+constexpr int kSampleWaitMs = 500;
+
 // Decodes a whole sound into its sample data.
 int DecodeAll(AudioKitSoundImpl* sound, AudioKitByteSource* source, int suggestedType, bool raw, const AudioKitCreateSoundInfo* info)
 {
     int result = kAudioKitOk;
-    if (auto* callbacks = dynamic_cast<AudioKitCallbackByteSource*>(source))
+    auto* callbacks = dynamic_cast<AudioKitCallbackByteSource*>(source);
+    // The creator waits for the whole decode: all its waits for bytes that
+    // have not come together stay within kSampleWaitMs, not each read's own.
+    if (callbacks)
+        callbacks->LimitWaits(kSampleWaitMs);
+    if (callbacks)
         result = callbacks->Open(nullptr, 10000);
     if (result != kAudioKitOk)
         return result;
@@ -117,11 +128,19 @@ int DecodeAll(AudioKitSoundImpl* sound, AudioKitByteSource* source, int suggeste
         frames += got;
         if (read == kAudioKitErrFileEndOfData)
             break;
+        if (read == kAudioKitErrNotReady)
+        {
+            // Bytes that stopped coming: the rest of the sound is still on its
+            // way, and what decoded so far would be a sound cut short that
+            // looks whole. The sound fails as not ready, to be made again.
+            result = read;
+            break;
+        }
         if (read != kAudioKitOk)
         {
             // Damaged data after a good start: what decoded is the sound.
             if (frames == 0)
-                result = read == kAudioKitErrNotReady ? read : kAudioKitErrFileBad;
+                result = kAudioKitErrFileBad;
             break;
         }
     }
@@ -276,7 +295,10 @@ int AudioKitSystem::CreateSound(const char* nameOrData, uint32_t mode, AudioKitC
         AudioKitDelete(created, kAudioKitMemoryNormal);
         return result;
     }
-    created->defaultFrequency = static_cast<float>(created->format.frequency);
+    // Plays start at the default rate: one the data gives (a raw record's, a
+    // codec header's) holds to the channel's largest as SetDefaults' does, or
+    // a block would need more source frames than its scratch has room for.
+    created->defaultFrequency = std::min(static_cast<float>(created->format.frequency), kAudioKitMaxFrequency);
     created->mode = AudioKitMergeMode(kAudioKitModeLoopOff | kAudioKitMode2D, mode) |
                     (mode & ~(kAudioKitModeLoopOff | kAudioKitModeLoopNormal | kAudioKitMode2D | kAudioKitMode3D));
     self->sounds.push_back(created);

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <system_error>
 #include <utility>
+#include "Platform/AudioKit/AudioKitInspection.h"
 #include "Platform/AudioKit/AudioKitInternal.h"
 
 namespace
@@ -120,6 +121,7 @@ void RunStream(AudioKitStream* stream, int suggestedType, bool raw, AudioKitCrea
             std::memcpy(&stream->ring[slot * channels], &chunk[size_t(f) * channels], sizeof(float) * channels);
         }
         stream->endFrame += got;
+        stream->lastRead = read;
         if (read != kAudioKitOk && read != kAudioKitErrNotReady && !wrapped)
         {
             stream->ended = true;  // the end, or damaged data: what was decoded plays out
@@ -186,6 +188,7 @@ void AudioKitRestartStream(AudioKitStream* stream, uint64_t soundFrame)
         stream->firstFrame = stream->endFrame = 0;
         stream->ended = false;
         stream->endedAtEnd = false;
+        stream->lastRead = kAudioKitOk;
     }
     stream->wake.notify_all();
 }
@@ -237,4 +240,17 @@ bool AudioKitStreamEndedAt(AudioKitStream* stream, uint64_t frame)
 {
     std::lock_guard<std::mutex> guard(stream->lock);
     return stream->restartTo == ~uint64_t(0) && FinallyEnded(stream) && frame >= stream->endFrame;
+}
+
+AudioKitStreamState AudioKitGetStreamState(AudioKitSound* sound)
+{
+    AudioKitStreamState state;
+    AudioKitStream* stream = sound ? Impl(sound)->stream : nullptr;
+    if (!stream)
+        return state;
+    std::lock_guard<std::mutex> guard(stream->lock);
+    state.stream = true;
+    state.ended = FinallyEnded(stream);
+    state.lastRead = stream->lastRead;
+    return state;
 }

@@ -167,6 +167,48 @@ TEST(AudioKitSound, BadInputGivesACodeNotACrash)
         }
 }
 
+// A rate the data gives (here a raw record's; a codec header may name any
+// rate too) is held to the channel's largest like one SetDefaults is given:
+// played at it, a block took more source frames than its scratch holds.
+TEST(AudioKitSound, ARateTheDataGivesHoldsToTheRatesAChannelTakes)
+{
+    CaptureKit kit;
+    std::vector<float> samples(8 * 20000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = float(i % 200) / 200.0f - 0.5f;
+    AudioKitCreateSoundInfo info = MemoryInfo(samples.size() * sizeof(float));
+    info.channels = 8;
+    info.defaultFrequency = std::numeric_limits<int32_t>::max();
+    info.format = kAudioKitFormatPCMFloat;
+    for (uint32_t how : {kAudioKitModeCreateSample, kAudioKitModeCreateStream})
+    {
+        SCOPED_TRACE(how);
+        AudioKitSound* sound = nullptr;
+        ASSERT_EQ(kit.system->CreateSound(reinterpret_cast<const char*>(samples.data()),
+                                          kAudioKitModeOpenMemory | kAudioKitModeOpenRaw | kAudioKitModeLoopNormal | how,
+                                          &info, &sound),
+                  kAudioKitOk);
+        AudioKitChannel channel = kit.Play(sound, true);
+        float fastest = 0, frequency = 0, played = 0;
+        ASSERT_EQ(channel.SetFrequency(1e30f), kAudioKitOk);
+        ASSERT_EQ(channel.GetFrequency(&fastest), kAudioKitOk);
+        EXPECT_EQ(sound->GetDefaults(&frequency, nullptr), kAudioKitOk);
+        EXPECT_EQ(frequency, fastest);
+        channel.Stop();
+        channel = kit.Play(sound);
+        EXPECT_EQ(channel.GetFrequency(&played), kAudioKitOk);
+        EXPECT_EQ(played, fastest);
+        const std::vector<float> out = kit.Mix(4096);
+        size_t bad = 0;
+        for (float v : out)
+            bad += std::isfinite(v) ? 0 : 1;
+        EXPECT_EQ(bad, 0u);
+        EXPECT_GT(Rms(out.data(), 4096, 0), 0.0);
+        channel.Stop();
+        sound->Release();
+    }
+}
+
 TEST(AudioKitSound, FileAtAnOffsetAndUtf16Names)
 {
     CaptureKit kit;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <random>
 #include <set>
 #include <thread>
 #include "Platform/AudioKit/TestSupport/AudioKitEncodedSounds.h"
@@ -454,6 +455,225 @@ TEST(AudioKitSystem, AStreamOverADownloadMissingItsHeaderIsNotReadyAtOnce)
         EXPECT_EQ(download.opens.load(), download.closes.load());
         std::lock_guard<std::mutex> guard(download.lock);
         EXPECT_FALSE(download.threads.count(std::this_thread::get_id()));
+    }
+}
+
+// A sound decoded whole from a download that stops arriving part way is not
+// made cut short to what came: it fails as not ready, soon (the creator is
+// not held for each read's wait), closes what it opened, and is made whole
+// once the rest is in.
+TEST(AudioKitSystem, ASampleOverADownloadThatStopsPartWayIsNotReadyNotCutShort)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    const std::vector<float> sine = SineWave(440, 30000);
+    const Case cases[] = {
+        {"WAV", OneSecondSine(440, 30000)},
+        {"MP3", audiokit_test::EncodeMp3(sine, 1, 44100)},
+        {"Ogg Vorbis", EncodeOggVorbis(sine, 1, 44100)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CaptureKit kit;
+        Download download;
+        download.bytes = c.bytes;
+        download.arrived = c.bytes.size() / 2;
+        AudioKitCreateSoundInfo info = MemoryInfo(0);
+        info.fileOpen = DownloadOpen;
+        info.fileClose = DownloadClose;
+        info.fileRead = DownloadRead;
+        info.fileSeek = DownloadSeek;
+        AudioKitSound* sound = nullptr;
+        const auto start = std::chrono::steady_clock::now();
+        int result = kit.system->CreateSound(reinterpret_cast<const char*>(&download),
+                                             kAudioKitModeCreateSample | kAudioKitMode2D, &info, &sound);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(result, kAudioKitErrNotReady) << AudioKitErrorString(result);
+        EXPECT_LT(seconds, 2.0) << "the creating thread waited for every read";
+        if (sound)
+        {
+            unsigned int cut = 0;
+            sound->GetLength(&cut, kAudioKitTimePCM);
+            ADD_FAILURE() << "made with " << cut << " frames of 30000";
+            sound->Release();
+            sound = nullptr;
+        }
+        EXPECT_EQ(download.opens.load(), download.closes.load());
+
+        download.arrived = download.bytes.size();
+        result = kit.system->CreateSound(reinterpret_cast<const char*>(&download),
+                                         kAudioKitModeCreateSample | kAudioKitMode2D, &info, &sound);
+        ASSERT_EQ(result, kAudioKitOk) << AudioKitErrorString(result);
+        unsigned int length = 0;
+        sound->GetLength(&length, kAudioKitTimePCM);
+        EXPECT_EQ(length, 30000u);
+        sound->Release();
+        EXPECT_EQ(download.opens.load(), download.closes.load());
+    }
+}
+
+namespace
+{
+// A file reached by seeks anywhere in it. Reads touching [holeFrom, holeTo)
+// answer 54 until filled is raised (the bytes before the hole come first);
+// reads touching [damageFrom, damageTo) fail (19).
+struct HoledFile
+{
+    std::vector<uint8_t> bytes;
+    size_t holeFrom = 0;
+    size_t holeTo = 0;
+    std::atomic<bool> filled{false};
+    std::atomic<int> notReady{0};
+    size_t damageFrom = 0;
+    size_t damageTo = 0;
+};
+
+struct HoledFileHandle
+{
+    HoledFile* file;
+    size_t position;
+};
+
+int HoledFileOpen(const char* name, int, unsigned int* size, void** handle, void**)
+{
+    auto* file = reinterpret_cast<HoledFile*>(const_cast<char*>(name));
+    *size = static_cast<unsigned int>(file->bytes.size());
+    *handle = new HoledFileHandle{file, 0};
+    return kAudioKitOk;
+}
+
+int HoledFileClose(void* handle, void*)
+{
+    delete static_cast<HoledFileHandle*>(handle);
+    return kAudioKitOk;
+}
+
+int HoledFileRead(void* handle, void* buffer, unsigned int size, unsigned int* read, void*)
+{
+    auto* h = static_cast<HoledFileHandle*>(handle);
+    HoledFile* file = h->file;
+    size_t end = std::min(h->position + size, file->bytes.size());
+    *read = 0;
+    int answer = kAudioKitOk;
+    if (!file->filled.load() && h->position < file->holeTo && end > file->holeFrom)
+    {
+        ++file->notReady;
+        if (h->position >= file->holeFrom)
+            return kAudioKitErrNotReady;
+        end = file->holeFrom;  // what came before the hole
+        answer = kAudioKitErrNotReady;
+    }
+    if (h->position < file->damageTo && end > file->damageFrom)
+        return kAudioKitErrFileBad;
+    std::memcpy(buffer, file->bytes.data() + h->position, end - h->position);
+    *read = static_cast<unsigned int>(end - h->position);
+    h->position = end;
+    if (answer != kAudioKitOk)
+        return answer;
+    return *read < size ? kAudioKitErrFileEndOfData : kAudioKitOk;
+}
+
+int HoledFileSeek(void* handle, unsigned int position, void*)
+{
+    auto* h = static_cast<HoledFileHandle*>(handle);
+    if (position > h->file->bytes.size())
+        return kAudioKitErrFileCouldNotSeek;
+    h->position = position;
+    return kAudioKitOk;
+}
+
+// Where the first Ogg page holding audio ends (its granule position is past 0).
+size_t HoledFileFirstAudioPageEnd(const std::vector<uint8_t>& ogg)
+{
+    for (size_t at = 0; at + 27 <= ogg.size();)
+    {
+        uint64_t granule = 0;
+        for (int i = 7; i >= 0; --i)
+            granule = granule << 8 | ogg[at + 6 + i];
+        const size_t segments = ogg[at + 26];
+        size_t body = 0;
+        for (size_t i = 0; i < segments && at + 27 + i < ogg.size(); ++i)
+            body += ogg[at + 27 + i];
+        at += 27 + segments + body;
+        if (granule != 0 && granule != ~uint64_t(0))
+            return at;
+    }
+    return 0;
+}
+}
+
+// A stream that meets a byte read that fails ends on that damage (19): it is
+// not taken for the end of the data, which a looping stream goes on from. One
+// whose opening once found its bytes not come yet (a hole just past the
+// headers, since filled) is no different: neither the damage nor the real
+// end of the data it reaches later is taken for bytes still on their way,
+// which the stream would wait for and read again for ever.
+TEST(AudioKitSystem, AStreamEndsOnLaterDamageOrItsEndNotAsNotReady)
+{
+    std::mt19937 random(19);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    std::vector<float> samples(10 * 44100);
+    for (float& s : samples)
+        s = noise(random);
+    const std::vector<uint8_t> ogg = EncodeOggVorbis(samples, 1, 44100);
+    const std::vector<uint8_t> mp3 = audiokit_test::EncodeMp3(samples, 1, 44100);
+    const size_t oggAudio = HoledFileFirstAudioPageEnd(ogg);
+    ASSERT_GT(oggAudio, 0u);
+    struct Case
+    {
+        const char* what;
+        const std::vector<uint8_t>& bytes;
+        bool loop;
+        size_t holeFrom;  // 0: none
+        bool damaged;
+        int endsWith;
+    };
+    const Case cases[] = {
+        {"Ogg Vorbis, damaged", ogg, true, 0, true, kAudioKitErrFileBad},
+        {"MP3, damaged", mp3, true, 0, true, kAudioKitErrFileBad},
+        {"Ogg Vorbis once not ready, damaged", ogg, true, oggAudio + 500, true, kAudioKitErrFileBad},
+        {"Ogg Vorbis once not ready, to its end", ogg, false, oggAudio + 500, false, kAudioKitErrFileEndOfData},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        HoledFile file;
+        file.bytes = c.bytes;
+        file.holeFrom = c.holeFrom;
+        file.holeTo = c.holeFrom == 0 ? 0 : c.holeFrom + 1000;
+        file.damageFrom = c.damaged ? c.bytes.size() / 4 : 0;
+        file.damageTo = c.damaged ? file.damageFrom + 4096 : 0;
+        CaptureKit kit;
+        AudioKitCreateSoundInfo info = MemoryInfo(0);
+        info.fileOpen = HoledFileOpen;
+        info.fileClose = HoledFileClose;
+        info.fileRead = HoledFileRead;
+        info.fileSeek = HoledFileSeek;
+        info.decodeBufferSize = 1u << 18;  // the ring holds the whole sound: no mixing needed
+        AudioKitSound* sound = nullptr;
+        const uint32_t loop = c.loop ? kAudioKitModeLoopNormal : kAudioKitModeLoopOff;
+        int result = kit.system->CreateSound(reinterpret_cast<const char*>(&file),
+                                             kAudioKitModeCreateStream | loop | kAudioKitMode2D, &info, &sound);
+        file.filled = true;
+        ASSERT_EQ(result, kAudioKitOk) << AudioKitErrorString(result);
+        EXPECT_EQ(file.notReady.load() > 0, c.holeFrom != 0);
+        AudioKitChannel channel = kit.Play(sound);
+        channel.SetMode(loop);
+        AudioKitStreamState state;
+        for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+             std::chrono::steady_clock::now() < deadline && !state.ended;)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            state = AudioKitGetStreamState(sound);
+        }
+        EXPECT_TRUE(state.stream);
+        EXPECT_TRUE(state.ended);
+        EXPECT_EQ(state.lastRead, c.endsWith) << AudioKitErrorString(state.lastRead);
+        sound->Release();
     }
 }
 
