@@ -168,6 +168,26 @@ TEST_F(BomberFlyerTest, AfterDropsTheCargoShowsASecondLaterAndAnOldLevelDropsInT
     EXPECT_LE(std::fabs(WhereIs(flyer).y - kAnchor.y), 2.0F + 0.1F) << "bobbing at most 2 about the anchor's height";
 }
 
+// The hero destroyed by another script mid-hover: the flyer stays over its
+// own place, its graphics keep their turn, and the drops and the sweep go on.
+TEST_F(BomberFlyerTest, WithTheHeroDestroyedTheFlyerHoversInPlaceAndGoesOnToItsSweep)
+{
+    Ref<BomberFlyer> flyer = MakeBomber(kAnchor);
+    Run(1.0F);
+    ASSERT_EQ(flyer->state, FlyerState::Hovering);
+    EXPECT_NEAR(Yaw(flyer), 0.0F, 1e-3F) << "facing the hero on its right";
+    Script([&] { E::Object::Destroy(m_Hero->get_ownerGameObject()); });
+    Run(0.5F);
+    const float leftAt = WhereIs(flyer).x;
+    Run(1.0F);
+    EXPECT_LT(WhereIs(flyer).x, 4.0F - 1.0F) << "no longer drawn toward the hero's last place";
+    EXPECT_NEAR(WhereIs(flyer).x, leftAt, 0.5F);
+    EXPECT_NEAR(Yaw(flyer), 0.0F, 1e-3F);
+    EXPECT_GT(RunUntil([&] { return flyer->state == FlyerState::Sweeping; }, 12.0F), 0.0);
+    EXPECT_EQ(CopyTimes("Bomb").size(), 5U);
+    EXPECT_TRUE(ArenaExceptionLog::Lines().empty()) << "no script exception logged";
+}
+
 TEST_F(BomberFlyerTest, ASweepDropsItsTrailOncePerWaypointAndDirectionThenReturnsAndShowsTheCargoAgain)
 {
     EnableRewards();

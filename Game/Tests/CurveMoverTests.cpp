@@ -298,6 +298,31 @@ TEST_F(CurveMoverTest, GraphicsTurnOnTheWayBackAndAWobbleMovesAcrossTheTrack)
     EXPECT_NEAR(std::fabs(turn()), 180.0F, 1e-3F) << "turned for the way back";
 }
 
+// An upright mover turned toward the hero: once another script destroys
+// him its graphics keep their last turn and the mover runs on.
+TEST_F(CurveMoverTest, AMoverFacingTheHeroKeepsItsTurnOnceHeIsDestroyed)
+{
+    Ref<E::GameObject> hero = MakeHero(E::Vector3{0, 0, 0});
+    Ref<E::GameObject> graphics;
+    Ref<CurveMover> mover = MakeMover({.axis = TrackAxis::AlongY}, [&](CurveMover& m) {
+        m.facePlayer = true;
+        Script([&] {
+            graphics = Durnex::New<E::GameObject>(S(GameNames::kGraphicsChild));
+            graphics->get_transform()->SetParent(m_Holder->get_transform(), false);
+        });
+    });
+    auto turn = [&] { return Wrapped(ScriptValue([&] { return graphics->get_transform()->get_localEulerAngles().y; })); };
+    Switch(true);
+    Run(0.5F);
+    EXPECT_NEAR(std::fabs(turn()), 180.0F, 1e-3F) << "the hero on its left";
+    const float y = At().y;
+    Script([&] { E::Object::Destroy(hero); });
+    Run(0.5F);
+    EXPECT_EQ(m_Log->CountContaining("Exception"), 0U);
+    EXPECT_NEAR(std::fabs(turn()), 180.0F, 1e-3F);
+    EXPECT_NE(At().y, y) << "still moving";
+}
+
 TEST_F(CurveMoverTest, TheTravelSoundFollowsTheMoverAndStartsAgainWhenItHasEnded)
 {
     Ref<E::AudioClip> hum = MakeClip("Hum", 0.3F);

@@ -150,6 +150,21 @@ TEST_F(HoppingShooterTest, AHopGoesOntoAPlayerNearerThanItsRangeAndOtherwiseItsR
     EXPECT_FLOAT_EQ(launch.z, 0.0F);
 }
 
+// The hero destroyed by another script: the hops land where they leave,
+// facing as before, and the phase goes on to the edge without errors.
+TEST_F(HoppingShooterTest, WithTheHeroDestroyedTheHopsLandInPlaceAndThePhaseGoesOn)
+{
+    Ref<HoppingShooter> hopper = MakeHopper(10.0F);
+    Script([&] { E::Object::Destroy(m_Hero->get_ownerGameObject()); });
+    ASSERT_GT(RunUntil([&] { return hopper->hopsDone == 1; }, 4.0F), 0.0);
+    EXPECT_NEAR(hopper->hopTarget.x, 10.0F, 1e-4F) << "onto its own place";
+    EXPECT_FLOAT_EQ(hopper->hopTarget.y, kGroundY);
+    EXPECT_NEAR(Yaw(hopper), 180.0F, 1e-3F) << "the intro's facing stays";
+    EXPECT_NEAR(hopper->velocity.x, 0.0F, 1e-4F);
+    EXPECT_GT(RunUntil([&] { return hopper->state == HopperState::Shooting; }, 12.0F), 0.0);
+    EXPECT_TRUE(ArenaExceptionLog::Lines().empty()) << "no script exception logged";
+}
+
 TEST_F(HoppingShooterTest, FiveHopsThenTheNearerEdgeWhereThePatternsAlternateAndOnlyTheFirstAsksForTheReward)
 {
     Ref<E::GameObject> reward = Prefab("Reward");

@@ -213,6 +213,20 @@ TEST_F(ParallaxLayerTest, AnAlignedLayerStartsAtItsFractionOfTheWayToTheCameraAb
     DestroyObjectImmediate(sprite);
 }
 
+// The bounds switching after another script destroyed the hero: the layer
+// stays where it is, active, with nothing raised.
+TEST_F(ParallaxLayerTest, ABoundsSwitchAfterTheHeroIsDestroyedLeavesTheLayerInPlace)
+{
+    Ref<ParallaxLayer> layer = MakeLayer("Far", {.at = {3, 2, 5}, .factor = 1.0F, .wrap = false});
+    const E::Vector3 at = LayerAt(layer);
+    Script([&] { E::Object::Destroy(m_Hero); });
+    Frame();
+    EXPECT_EQ(Raised([&] { layer->OnBoundsChanged(); }), nullptr);
+    EXPECT_TRUE(layer->get_Active());
+    EXPECT_FLOAT_EQ(LayerAt(layer).x, at.x);
+    EXPECT_FLOAT_EQ(LayerAt(layer).y, at.y);
+}
+
 TEST_F(ParallaxLayerTest, ALayerOfAnotherSetNumberIgnoresTheSwitch)
 {
     Ref<ParallaxLayer> odd = MakeLayer("Odd", {.at = {5, 0, 5}, .boundsSet = 2, .wrap = false});

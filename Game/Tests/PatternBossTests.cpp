@@ -287,7 +287,7 @@ TEST_F(PatternBossTest, AHeroDestroyedMidStalkLeavesTheBossFightingOnWithoutErro
     for (int i = 0; i < 400; ++i)
         Frame();
     EXPECT_NE(StateOf(boss), BossState::Stalk) << "the stalk ended and the pattern went on";
-    EXPECT_EQ(m_Log->CountContaining("Exception"), 0U);
+    EXPECT_TRUE(ArenaExceptionLog::Lines().empty()) << "no script exception logged";
 }
 
 TEST_F(PatternBossTest, ASpiralFiresFourVolleysOfSeekersTurningTheEmitterThenRecoversAndDivesLeftAtXFifteen)

@@ -464,6 +464,29 @@ TEST_F(GuidedShotTest, ARunOutLifetimeExpiresSilentlyAndAHitSoundsAndShowsItsEff
     }
 }
 
+// The player destroyed by another script while a steering shot is on its
+// way: it flies straight on as it headed, nothing logged, and expires.
+TEST_F(GuidedShotTest, ASteeringHomingShotWhosePlayerIsDestroyedFliesStraightOnWithoutErrors)
+{
+    Ref<E::Transform> hero = MakePlayer(E::Vector3{0, 100, 0});
+    Ref<HomingShot> shot = Fire<HomingShot>({.steer = true, .speed = 2.0F, .lifetime = 2.0F});
+    Run(0.2F);
+    const float heading = Folded(BodyDegrees(shot));
+    EXPECT_NEAR(heading, 90.0F, 1e-2F) << "launched toward the player above";
+    Script([&] { E::Object::Destroy(hero->get_ownerGameObject()); });
+    Frame();
+    const E::Vector3 from = Position(shot);
+    ScriptComponentTest::LoggedExceptions().clear();
+    SetScriptExceptionEntryWriter(&ScriptComponentTest::RecordException);
+    Run(1.0F);
+    SetScriptExceptionEntryWriter(nullptr);
+    EXPECT_TRUE(ScriptComponentTest::LoggedExceptions().empty());
+    EXPECT_NEAR(Folded(BodyDegrees(shot)), heading, 1e-2F) << "no turn";
+    ExpectAt(Position(shot), from.x, from.y + 2.0F);
+    Run(1.0F);
+    EXPECT_FALSE(ScriptValue([&] { return static_cast<bool>(shot); })) << "its lifetime still runs out";
+}
+
 TEST_F(GuidedShotTest, AHomingShotWithoutARegisteredPlayerFailsWithANullReference)
 {
     // The exceptions the engine's callbacks log.

@@ -234,6 +234,27 @@ TEST_F(WalkingAttackerTest, AnAttackEndingAfterTheHeroIsDestroyedKeepsTheFacingW
     EXPECT_EQ(m_Walker->facing, 1);
 }
 
+// An aimed leap struck after another script destroyed the hero: the jumper
+// leaps the plain way along its facing instead of raising.
+TEST_F(WalkingAttackerTest, AnAimedLeapAtADestroyedHeroLeapsAlongTheFacingWithoutErrors)
+{
+    Ref<RaycastMover2D> hero = MakeHero(4.0F, 1.51F);
+    Ref<JumpingAttacker> jumper = MakeAttacker<JumpingAttacker>(0.0F, true, [](JumpingAttacker& j, PatrolWalker&) {
+        j.aimAtPlayer = true;
+        j.aimTime = 1.0F;
+        j.leapSpeed = 3.0F;
+        j.leapHeight = 1.25F;
+    });
+    m_Log->Clear();
+    Script([&] { E::Object::Destroy(hero->get_ownerGameObject()); });
+    Frame();
+    EXPECT_EQ(Raised([&] { jumper->OnStrike(); }), nullptr);
+    EXPECT_NEAR(m_Walker->velocity.x, 3.0F, 1e-4F) << "leap speed along the facing";
+    EXPECT_NEAR(m_Walker->velocity.y, std::sqrt(2.0F * 1.25F * 20.0F), 1e-3F) << "the leap height's jump";
+    EXPECT_EQ(CurrentAnimation(m_Animator), GameNames::kAttackAnimation);
+    EXPECT_EQ(m_Log->CountContaining("Exception"), 0U);
+}
+
 TEST_F(WalkingAttackerTest, AKilledChargerReachesItsStrikeWithoutCharging)
 {
     MakeHero(1.5F, 0.5F);

@@ -114,6 +114,10 @@ void ParallaxLayer::OnBoundsChanged()
         return;
     }
     active = true;
+    // A hero destroyed by another script: the layer stays where it is and
+    // goes on following the camera.
+    if (!player)
+        return;
     if (!HasOffset())
         offset = E::Vector3::op_Subtraction(layerTransform->get_position(), player->get_position());
     layerTransform->set_position(E::Vector3::op_Addition(player->get_position(), offset));

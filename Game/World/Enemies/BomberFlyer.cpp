@@ -127,7 +127,8 @@ void BomberFlyer::UpdateHover()
         return;
     }
     DropCargo();
-    const Vector3 playerAt = player->get_position();
+    // A hero destroyed by another script: the flyer hovers on over its own place.
+    const Vector3 playerAt = player ? player->get_position() : cachedTransform->get_position();
     const float bob = kBobHeight * std::sin(kBobRate * E::Time::get_timeSinceLevelLoad());
     hoverTarget = Vector3{playerAt.x, hoverAnchor->get_position().y + bob, playerAt.z};
     cachedTransform->set_position(
@@ -259,11 +260,15 @@ void BomberFlyerView::Update()
 {
     const FlyerState state = flyer->state;
     float angle = 0.0F;
+    bool turn = true;
     if (state == FlyerState::Returning || state == FlyerState::Sweeping)
         angle = flyer->heading == 1 ? 0.0F : 180.0F;
-    else
+    else if (flyer->player)
         angle = cachedTransform->get_position().x < flyer->player->get_position().x ? 0.0F : 180.0F;
-    graphics->set_localRotation(E::Quaternion::FromEulerDegrees(0.0F, angle, 0.0F));
+    else
+        turn = false; // no hero to face: the graphics keep their turn
+    if (turn)
+        graphics->set_localRotation(E::Quaternion::FromEulerDegrees(0.0F, angle, 0.0F));
     if (state == FlyerState::Hovering && !animator->IsPlaying(Durnex::NewString(N::kBomberFlyAnimation)))
         PlayHover();
 }

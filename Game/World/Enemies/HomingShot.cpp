@@ -20,6 +20,15 @@ E::Vector3 HomingShot::PlayerPosition()
     return player->get_position();
 }
 
+E::Vector3 HomingShot::SteerTarget()
+{
+    // The player destroyed while the shot flies: it flies straight on the way
+    // it heads. A shot that never had a player still raises.
+    if (!player && player.Get() != nullptr)
+        return cachedTransform->get_position() + cachedTransform->get_rightAxis();
+    return PlayerPosition();
+}
+
 void HomingShot::Start()
 {
     player = RegisteredPlayerTransform();
@@ -29,7 +38,7 @@ void HomingShot::Start()
 void HomingShot::Update()
 {
     // Only a steering shot follows the player; a straight one keeps its start direction.
-    GuidedShot::Live(*this, [this] { return steer ? PlayerPosition() : E::Vector3{}; });
+    GuidedShot::Live(*this, [this] { return steer ? SteerTarget() : E::Vector3{}; });
 }
 
 void HomingShot::Expire(bool withEffects)

@@ -4,7 +4,8 @@
 // position with a limited turn rate. It expires silently when its lifetime
 // runs out; a hit (by name) plays its hit sound and shows its pooled hit
 // effect. With no registered player it raises the null-reference error
-// where it reads the player's position.
+// where it reads the player's position; a steering shot whose player is
+// destroyed while it flies goes straight on the way it heads.
 #include "ScriptAPI/AudioClasses.h"
 #include "ScriptAPI/SceneClasses.h"
 
@@ -37,4 +38,5 @@ public:
 
 private:
     OrvelEngine::Vector3 PlayerPosition();
+    OrvelEngine::Vector3 SteerTarget();
 };

@@ -128,7 +128,9 @@ void HoppingShooter::UpdateHopping()
         PlayAnimation(N::kHopperHopAnimation, true);
         hopsDone += 1;
         const Vector3 position = cachedTransform->get_position();
-        const Vector3 playerAt = player->get_position();
+        // A hero destroyed by another script: the hop lands where it left,
+        // facing the way it was.
+        const Vector3 playerAt = player ? player->get_position() : position;
         if (Vector3::DistanceBetween(position, Vector3{playerAt.x, get_GroundY(), 0.0F}) < hopRange)
             hopTarget = Vector3{playerAt.x, get_GroundY(), playerAt.z};
         else
@@ -137,7 +139,8 @@ void HoppingShooter::UpdateHopping()
         velocity.x = launch.x;
         velocity.y = launch.y;
         StartCoroutine(Durnex::NewString(N::kHopperHopRoutine));
-        FaceYaw(playerAt.x > position.x ? 0.0F : 180.0F);
+        if (player)
+            FaceYaw(playerAt.x > position.x ? 0.0F : 180.0F);
         return;
     }
     PlayAnimation(N::kIdleAnimation, true);

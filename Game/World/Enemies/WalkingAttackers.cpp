@@ -70,7 +70,9 @@ void JumpingAttacker::OnStrike()
 {
     EnemyBase::OnStrike();
     PlaySound(leapSound, leapVolume);
-    if (aimAtPlayer)
+    // A hero destroyed by another script leaves no one to aim at: the leap
+    // goes the plain way, along the facing.
+    if (aimAtPlayer && player)
     {
         const Vector3 v = AimVelocity();
         body->SetVelocityX(v.x);

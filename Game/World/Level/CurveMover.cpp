@@ -152,6 +152,9 @@ void CurveMover::PlaceGraphics()
     }
     else if (facePlayer)
     {
+        // A hero destroyed by another script: the graphics keep their turn.
+        if (!player)
+            return;
         if (cachedTransform->get_position().x > player->get_position().x)
             euler = Add(euler, E::Vector3{0.0F, 180.0F, 0.0F});
     }
