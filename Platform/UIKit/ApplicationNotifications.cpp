@@ -1,5 +1,7 @@
 #include "Platform/UIKit/ApplicationNotifications.h"
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <mutex>
 
 namespace
@@ -55,6 +57,14 @@ void ScheduleLocalNotification(const LocalNotification& notification)
     if (!notification.fireDate)
     {
         Present(notification);
+        return;
+    }
+    // A NaN date would break the schedule's order and never compare equal to
+    // itself, so it could not be cancelled; an infinite one would never fire.
+    if (!std::isfinite(*notification.fireDate))
+    {
+        std::fprintf(stderr, "Could not schedule the local notification \"%s\": its fire date is not finite\n",
+                     notification.alertBody.c_str());
         return;
     }
     std::lock_guard<std::mutex> lock(Records().lock);

@@ -49,12 +49,17 @@ std::unique_ptr<UIView> MakeObject(const std::string& bundleFolder, const std::s
                      static_cast<long long>(index));
         return nullptr;
     }
-    float frame[4] = {0.0F, 0.0F, 0.0F, 0.0F};
+    // The numbers are read aside: an unreadable frame leaves the view's
+    // default frame whole instead of the numbers read before the bad one.
     if (const PropertyValue* text = Find(entries, prefix + "frame", PropertyValue::kString))
-        if (!ReadFloats(text->text, frame, 4))
+    {
+        float frame[4] = {0.0F, 0.0F, 0.0F, 0.0F};
+        if (ReadFloats(text->text, frame, 4))
+            view->SetFrame(frame[0], frame[1], frame[2], frame[3]);
+        else
             std::fprintf(stderr, "Interface file '%s': object %lld has an unreadable frame\n", name.c_str(),
                          static_cast<long long>(index));
-    view->SetFrame(frame[0], frame[1], frame[2], frame[3]);
+    }
     float color[4] = {0.0F, 0.0F, 0.0F, 0.0F};
     if (const PropertyValue* text = Find(entries, prefix + "backgroundColor", PropertyValue::kString))
         if (ReadFloats(text->text, color, 4))

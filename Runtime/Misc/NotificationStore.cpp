@@ -1,8 +1,18 @@
 #include "Runtime/Misc/NotificationStore.h"
+#include <cmath>
+#include "Runtime/Core/Logging/LogAssert.h"
 
 void NotificationStore::QueueLocalNotification(const LocalNotification& notification)
 {
-    m_Local.push_back(std::make_unique<LocalNotification>(notification));
+    auto queued = std::make_unique<LocalNotification>(notification);
+    // Scripts read a missing date as NaN; a date that is not finite could not
+    // be scheduled or matched again, so it is kept as no date at all.
+    if (queued->fireDate && !std::isfinite(*queued->fireDate))
+    {
+        ErrorString("Received a local notification whose fire date is not finite; it is kept without a date");
+        queued->fireDate.reset();
+    }
+    m_Local.push_back(std::move(queued));
 }
 
 void NotificationStore::QueueRemoteNotification(const PayloadValue& payload)

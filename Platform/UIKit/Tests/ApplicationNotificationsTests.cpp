@@ -1,6 +1,7 @@
 // The application's notification calls on this platform: what scheduling,
 // cancelling and registering record, and how deliveries reach the delegate.
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 #include "Platform/UIKit/ApplicationNotifications.h"
@@ -65,6 +66,31 @@ TEST_F(ApplicationNotificationsTest, ScheduledNotificationsWaitInFireDateOrderUn
     CancelLocalNotification(At(999, "a")); // not equal: nothing cancelled
     EXPECT_EQ(ScheduledBodies().size(), 3u);
     CancelAllLocalNotifications();
+    EXPECT_TRUE(ScheduledLocalNotifications().empty());
+}
+
+TEST_F(ApplicationNotificationsTest, AFireDateThatIsNotFiniteIsRefusedAndTheRestStayOrderedAndCancellable)
+{
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    ScheduleLocalNotification(At(200, "b"));
+    testing::internal::CaptureStderr();
+    ScheduleLocalNotification(At(kNaN, "nan"));
+    ScheduleLocalNotification(At(kInfinity, "later"));
+    ScheduleLocalNotification(At(-kInfinity, "sooner"));
+    const std::string said = testing::internal::GetCapturedStderr();
+    ScheduleLocalNotification(At(100, "a"));
+    ScheduleLocalNotification(At(300, "c"));
+    EXPECT_EQ(ScheduledBodies(), (std::vector<std::string>{"a", "b", "c"}));
+    for (const char* body : {"nan", "later", "sooner"})
+    {
+        EXPECT_NE(said.find(std::string("local notification \"") + body + "\": its fire date is not finite"),
+                  std::string::npos)
+            << said;
+    }
+    EXPECT_TRUE(m_Delegate.events.empty()) << "a refused notification is not presented either";
+    for (const LocalNotification& n : ScheduledLocalNotifications())
+        CancelLocalNotification(n);
     EXPECT_TRUE(ScheduledLocalNotifications().empty());
 }
 

@@ -296,6 +296,32 @@ TEST_F(InterfaceFiles, BadFilesAndObjectsAreReportedAndSkipped)
     EXPECT_NE(messages.find("object 2 has no known class"), std::string::npos) << messages;
     EXPECT_NE(messages.find("object 1 has an unreadable frame"), std::string::npos) << messages;
 
+    // Damaged frames, each after numbers that do read: none of them moves or
+    // sizes its view, which keeps the default frame.
+    const char* const damagedFrames[] = {"5 6 70 eighty", "5 6 70 80 90", "5,6,70,80", "5 6 1e99 80", "5 6 70"};
+    constexpr int64_t kDamagedCount = sizeof(damagedFrames) / sizeof(damagedFrames[0]);
+    PropertyDictionary damaged{{"objects", PropertyValue::Integer(kDamagedCount)}};
+    for (int64_t i = 0; i < kDamagedCount; ++i)
+    {
+        damaged["object." + std::to_string(i) + ".class"] = PropertyValue::String("UIView");
+        damaged["object." + std::to_string(i) + ".frame"] = PropertyValue::String(damagedFrames[i]);
+    }
+    WriteText("DamagedFrames.nib", EncodePropertyDictionary(damaged));
+    testing::internal::CaptureStderr();
+    const std::vector<std::unique_ptr<UIView>> views = LoadInterfaceFileFromBundle(m_Folder, "DamagedFrames");
+    const std::string frameMessages = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(views.size(), static_cast<size_t>(kDamagedCount));
+    for (int64_t i = 0; i < kDamagedCount; ++i)
+    {
+        const UIView& view = *views[static_cast<size_t>(i)];
+        EXPECT_EQ(view.OriginInWindow().x, 0.0F) << damagedFrames[i];
+        EXPECT_EQ(view.OriginInWindow().y, 0.0F) << damagedFrames[i];
+        EXPECT_EQ(view.BoundsWidth(), 0.0F) << damagedFrames[i];
+        EXPECT_EQ(view.BoundsHeight(), 0.0F) << damagedFrames[i];
+        EXPECT_NE(frameMessages.find("object " + std::to_string(i) + " has an unreadable frame"), std::string::npos)
+            << frameMessages;
+    }
+
     WriteText("Garbage.nib", std::string("\x89PNG\r\n\x1a\n garbage", 17));
     WriteText("Huge.nib", EncodePropertyDictionary({{"objects", PropertyValue::Integer(1LL << 40)}}));
     const struct

@@ -72,6 +72,7 @@ protected:
     Handle (*m_GetScheduled)(int32_t) =
         Entry<Handle(int32_t)>("OrvelEngine.NotificationServices::GetScheduledLocalNotificationHandle(System.Int32)");
     void (*m_Schedule)(Handle) = Entry<void(Handle)>("OrvelEngine.NotificationServices::ScheduleLocalNotification(System.IntPtr)");
+    void (*m_Cancel)(Handle) = Entry<void(Handle)>("OrvelEngine.NotificationServices::CancelLocalNotification(System.IntPtr)");
     int32_t (*m_LocalCount)() = Entry<int32_t()>("OrvelEngine.NotificationServices::get_localNotificationCount()");
     int32_t (*m_ScheduledCount)() = Entry<int32_t()>("OrvelEngine.NotificationServices::get_scheduledLocalNotificationCount()");
     Handle (*m_Create)() = Entry<Handle()>("OrvelEngine.LocalNotification::Create()");
@@ -175,5 +176,43 @@ TEST_F(NotificationScriptCallTest, AnInfiniteDateIsRefusedAndNaNClearsTheDate)
     EXPECT_EQ(Text(m_GetBody(back)), "instant");
     m_Destroy(back);
     m_Destroy(n);
+}
+TEST_F(NotificationScriptCallTest, AReceivedDateThatIsNotFiniteIsDroppedAndTheScheduleStaysCancellable)
+{
+    TestSupport::LogCapture log;
+    const double received[] = {NAN, INFINITY, -INFINITY};
+    for (double date : received)
+    {
+        LocalNotification n;
+        n.fireDate = date;
+        n.alertBody = "received";
+        EngineQueueLocalNotification(n);
+    }
+    EXPECT_EQ(log.CountErrorsStartingWith("Received a local notification whose fire date is not finite"), 3u);
+    ASSERT_EQ(m_LocalCount(), 3);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        Handle n = m_GetLocal(i);
+        EXPECT_TRUE(std::isnan(m_GetFireDate(n))) << i;
+        EXPECT_EQ(Text(m_GetBody(n)), "received") << "nothing else of it is lost";
+        // Given a real date again, it joins the schedule in its place.
+        m_SetFireDate(n, 100.0 * (3 - i));
+        m_Schedule(n);
+        m_Destroy(n);
+    }
+    ASSERT_EQ(m_ScheduledCount(), 3);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        Handle scheduled = m_GetScheduled(i);
+        EXPECT_EQ(m_GetFireDate(scheduled), 100.0 * (i + 1));
+        m_Destroy(scheduled);
+    }
+    for (int32_t left = 3; left > 0; --left)
+    {
+        Handle first = m_GetScheduled(0);
+        m_Cancel(first);
+        m_Destroy(first);
+        EXPECT_EQ(m_ScheduledCount(), left - 1);
+    }
 }
 } // namespace
