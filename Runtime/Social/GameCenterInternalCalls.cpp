@@ -5,6 +5,7 @@
 // field, right after the object header; 0 means no record.
 #include "Runtime/Social/GameCenterInternalCalls.h"
 #include <string>
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Durnex/InternalCalls.h"
 #include "Runtime/Durnex/ScriptingRuntime.h"
 #include "Runtime/Social/GameCenterBridge.h"
@@ -136,6 +137,12 @@ void GameCenterPlatform_Internal_ShowSpecificLeaderboardUI(ScriptingStringPtr le
         return;
     }
     const std::string category = SocialUtf8(leaderboardId);
+    // Cut at a NUL, the id would name another leaderboard than the script's.
+    if (category.find('\0') != std::string::npos)
+    {
+        ErrorString("The leaderboard id holds a NUL character; no leaderboard is shown.");
+        return;
+    }
     GameCenterBridge::ShowLeaderboardUI(category.c_str(), timeScope);
 }
 

@@ -113,6 +113,20 @@ protected:
     }
 };
 
+// An id cut at a NUL would show another leaderboard than the one asked for.
+TEST_F(SocialPlatformTest, ALeaderboardIdHoldingANulShowsNoLeaderboard)
+{
+    m_Log.emplace();
+    const size_t shown = Kit().PresentedViews().size();
+    static const char kCutId[] = "board\0other";
+    Script([] {
+        GC::GameCenterPlatform::ShowLeaderboardUIWithId(
+            Durnex::NewStringWithLength(kCutId, static_cast<int32_t>(sizeof(kCutId) - 1)), 1);
+    });
+    EXPECT_EQ(Kit().PresentedViews().size(), shown) << "no view, not the board cut at the NUL";
+    EXPECT_EQ(m_Log->CountContaining("holds a NUL character"), 1u);
+}
+
 // ---- Records and transfer records -------------------------------------------------------
 
 TEST_F(SocialPlatformTest, ScoresRoundTripThroughTheirTwoHalves)
