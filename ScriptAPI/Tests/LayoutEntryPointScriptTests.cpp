@@ -418,6 +418,16 @@ std::vector<std::string> LayoutScriptErrors(const TestSupport::LogCapture& log)
     return errors;
 }
 
+// A skin made as a script makes it, and a style of 40 by 10 cells.
+void MakeSkinAndCellStyle(Ref<E::GUISkin>& skin, Ref<E::GUIStyle>& cellStyle)
+{
+    ASSERT_EQ(DurnexTest::RaisedBy([&] {
+                  skin = E::ScriptableObject::CreateInstance<E::GUISkin>();
+                  cellStyle = FixedSizeStyle(40, 10);
+              }),
+              nullptr);
+}
+
 std::string LayoutRaisedText(System::Exception* raised)
 {
     return raised != nullptr ? DurnexTest::RaisedClassName(raised) + ": " + Durnex::StringToUtf8(raised->get_Message())
@@ -433,11 +443,7 @@ TEST_F(LayoutEntryPointTest, AGroupOfAnotherKindThanTheLayoutEventsIsAMismatch)
 {
     Ref<E::GUISkin> skin;
     Ref<E::GUIStyle> cellStyle;
-    ASSERT_EQ(DurnexTest::RaisedBy([&] {
-                  skin = E::ScriptableObject::CreateInstance<E::GUISkin>();
-                  cellStyle = FixedSizeStyle(40, 10);
-              }),
-              nullptr);
+    ASSERT_NO_FATAL_FAILURE(MakeSkinAndCellStyle(skin, cellStyle));
     auto row = [&] {
         E::GUI::set_activeSkin(skin);
         U::BeginRow(nullptr);
@@ -488,11 +494,7 @@ TEST_F(LayoutEntryPointTest, AnEndWithoutItsBeginSaysWhichCallItWas)
 {
     Ref<E::GUISkin> skin;
     Ref<E::GUIStyle> cellStyle;
-    ASSERT_EQ(DurnexTest::RaisedBy([&] {
-                  skin = E::ScriptableObject::CreateInstance<E::GUISkin>();
-                  cellStyle = FixedSizeStyle(40, 10);
-              }),
-              nullptr);
+    ASSERT_NO_FATAL_FAILURE(MakeSkinAndCellStyle(skin, cellStyle));
     struct Case
     {
         const char* call;

@@ -101,6 +101,17 @@ protected:
         SpriteRenderer::RegisterClassCallbacks();
         CallbackDestroyer::RegisterClassCallbacks();
     }
+    // The handler destroyed the canvas under the root: the root is the one
+    // canvas left, first in the render order, with nothing nested in it.
+    static void ExpectTheDoomedCanvasGoneAndTheRootAlone(Canvas& root)
+    {
+        EXPECT_EQ(PendingDestroy().target, nullptr) << "the handler ran";
+        EXPECT_TRUE(root.GetNestedCanvases().empty());
+        CanvasManager& manager = *GetCanvasManagerPtr();
+        EXPECT_EQ(manager.RenderOrderOf(root), 0);
+        EXPECT_EQ(manager.GetRootCanvases().size(), 1u);
+        root.SetEnabled(false);
+    }
     void SetUp() override
     {
         PendingDestroy() = DestroyRequest();
@@ -244,12 +255,7 @@ TEST_F(CanvasCallbackTest, ACanvasDestroyedByItsHierarchyHandlerLeavesNoTraceBeh
 
         canvas.SetEnabled(enabling);
 
-        EXPECT_EQ(PendingDestroy().target, nullptr) << "the handler ran";
-        EXPECT_TRUE(root.GetNestedCanvases().empty());
-        CanvasManager& manager = *GetCanvasManagerPtr();
-        EXPECT_EQ(manager.RenderOrderOf(root), 0);
-        EXPECT_EQ(manager.GetRootCanvases().size(), 1u);
-        root.SetEnabled(false);
+        ExpectTheDoomedCanvasGoneAndTheRootAlone(root);
     }
 }
 
@@ -273,12 +279,7 @@ TEST_F(CanvasCallbackTest, ACanvasDestroyedByItsHierarchyHandlerWhileItsObjectAc
 
         canvas.GetGameObject().Activate();
 
-        EXPECT_EQ(PendingDestroy().target, nullptr) << "the handler ran";
-        EXPECT_TRUE(root.GetNestedCanvases().empty());
-        CanvasManager& manager = *GetCanvasManagerPtr();
-        EXPECT_EQ(manager.RenderOrderOf(root), 0);
-        EXPECT_EQ(manager.GetRootCanvases().size(), 1u);
-        root.SetEnabled(false);
+        ExpectTheDoomedCanvasGoneAndTheRootAlone(root);
     }
 }
 
