@@ -84,6 +84,9 @@ struct AudioKitChannelState
     double samplePosition = 0;
 };
 AudioKitChannelState AudioKitGetChannelState(AudioKitChannel channel);
+// Sets a channel's rate as the mixer takes it, past the cap SetFrequency holds
+// it to: how a rate that got by every cap is mixed.
+int AudioKitForceChannelFrequency(AudioKitChannel channel, float frequency);
 // The segments the channel command queue has made (in use, spare or handed back).
 size_t AudioKitCommandSegments(AudioKitSystem* system);
 

@@ -392,14 +392,47 @@ void AudioKitSystemImpl::RenderSpan(const AudioKitRenderJob& job, bool manualClo
     const uint32_t frames = job.frames;
     const float left = job.left, right = job.right, send = job.send;
     const bool loop = job.loop;
-    const double rate = job.rate;
+    const int ch = sound->format.channels;
+    const uint64_t length = sound->format.lengthFrames;
+    // A position no frame count holds (a rate past every cap moves one there
+    // within a block): a looped sample plays on from where it wraps to, and
+    // anything else is past its end, silent.
+    double position = job.position;
+    if (!(position >= 0 && position < 9007199254740992.0))
+    {
+        if (sound->stream || !loop || length == 0 || !std::isfinite(position))
+            return;
+        position = std::fmod(position, double(length));
+    }
+    const uint64_t base = static_cast<uint64_t>(position);
+    const double startFraction = position - double(base);
+    // The source scratch holds room frames, and a span reads about rate *
+    // frames of them. The rates a channel takes are capped before they get
+    // here and RenderJob cuts a block to fit, but whatever rate arrives, no
+    // span writes past the scratch: a step too long for one frame's read is
+    // shortened to the longest that fits, and a span too long for the
+    // scratch goes in pieces that each fit.
+    const size_t room = sourceScratch.size() / size_t(std::max(ch, 1));
+    const double longestStep = double(room) - 4.0;
+    const double rate = !(job.rate >= 0) ? 0.0 : std::min(job.rate, longestStep);
+    if (frames > 1 && std::ceil(startFraction + rate * frames) + 2.0 > double(room))
+    {
+        const uint32_t most = std::max<uint32_t>(1, static_cast<uint32_t>((longestStep - 1.0) / rate));
+        for (uint32_t done = 0; done < frames;)
+        {
+            AudioKitRenderJob piece = job;
+            piece.rate = rate;
+            piece.position = position + rate * done;
+            piece.first = job.first + done;
+            piece.frames = std::min(frames - done, most);
+            RenderSpan(piece, manualClock);
+            done += piece.frames;
+        }
+        return;
+    }
     float* target = job.group->buffer.data() + size_t(job.first) * 2;
     float* sendTarget = reverbSend.data() + size_t(job.first) * 2;
-    const int ch = sound->format.channels;
-    const uint64_t base = static_cast<uint64_t>(job.position);
-    const double startFraction = job.position - double(base);
     const uint32_t need = static_cast<uint32_t>(std::ceil(startFraction + rate * frames)) + 2;
-    const uint64_t length = sound->format.lengthFrames;
     const float* source = nullptr;
     if (!sound->stream && base + need <= length)
         source = &sound->samples[size_t(base) * ch];  // inside the sample: read it in place

@@ -1113,6 +1113,20 @@ AudioKitChannelState AudioKitGetChannelState(AudioKitChannel channel)
     return state;
 }
 
+int AudioKitForceChannelFrequency(AudioKitChannel channel, float frequency)
+{
+    AudioKitSystemImpl* self = Impl(channel.GetSystem());
+    if (self == nullptr)
+        return kAudioKitErrInvalidHandle;
+    std::lock_guard<std::recursive_mutex> guard(self->lock);
+    self->DrainCommands();
+    AudioKitChannelSlot* slot = self->Resolve(channel.GetHandle());
+    if (slot == nullptr)
+        return kAudioKitErrInvalidHandle;
+    slot->frequency = frequency;
+    return kAudioKitOk;
+}
+
 AudioKitChannelGroup* AudioKitGetGroupParent(AudioKitChannelGroup* group)
 {
     if (group == nullptr)

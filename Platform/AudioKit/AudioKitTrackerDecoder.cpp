@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include "Platform/AudioKit/AudioKitDecoder.h"
+#include "Platform/AudioKit/AudioKitInternal.h"
 
 namespace
 {
@@ -81,8 +82,15 @@ public:
             done += static_cast<uint32_t>(n);
         }
         m_Position += done;
+        // Tests stand in for a renderer gone wrong: "TrackerRender" set to a
+        // code fills what was rendered with infinities and NaN.
+        if (AudioKitInjectedFailure("TrackerRender") != 0)
+            for (size_t i = 0, n = size_t(done) * 2; i < n; ++i)
+                out[i] = i % 3 == 0 ? INFINITY : i % 3 == 1 ? -INFINITY : NAN;
+        // A sample that is not a number, or an infinity, would stay in every
+        // sum the mixer and the reverb lines make of it: it is silence.
         for (size_t i = 0, n = size_t(done) * 2; i < n; ++i)
-            if (out[i] != out[i])
+            if (!std::isfinite(out[i]))
                 out[i] = 0.0f;
         *framesRead = done;
         return done < frameCount ? kAudioKitErrFileEndOfData : kAudioKitOk;

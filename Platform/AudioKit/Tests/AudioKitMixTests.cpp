@@ -1,6 +1,7 @@
 // What the capture sink hears: levels, pan, rate, schedules, loops and groups.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <limits>
 #include "Platform/AudioKit/TestSupport/AudioKitTestHooks.h"
 #include "Platform/AudioKit/Tests/AudioKitTestFixture.h"
 
@@ -399,4 +400,57 @@ TEST(AudioKitMix, BlocksAllocateNothingAndAFastWideSoundRendersInSpans)
         wrong += std::fabs(out[2 * size_t(j) + 1] - 0.5f * wide[size_t(j) * kRate * 8 + 1]) > 1e-6f;
     }
     EXPECT_EQ(wrong, 0u);
+}
+
+// A rate past every cap (set here under the channel's own cap) still mixes
+// within the source scratch: a step longer than the scratch holds is cut to
+// the longest that fits, so a short looped sound of constant channels plays
+// its values, and a stream gives finite samples, with nothing written past
+// the scratch.
+TEST(AudioKitMix, ARatePastEveryCapStaysWithinTheSourceScratch)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t how;
+        float frequency;
+    };
+    const Case cases[] = {
+        {"sample, a billion hertz", kAudioKitModeCreateSample, 1e9f},
+        {"sample, the largest float", kAudioKitModeCreateSample, std::numeric_limits<float>::max()},
+        {"stream, a billion hertz", kAudioKitModeCreateStream, 1e9f},
+    };
+    constexpr int kWideFrames = 1000;
+    std::vector<float> wide(size_t(kWideFrames) * 8, 0.0f);
+    for (int i = 0; i < kWideFrames; ++i)
+    {
+        wide[size_t(i) * 8] = 0.5f;
+        wide[size_t(i) * 8 + 1] = 0.25f;
+    }
+    const std::vector<uint8_t> wav = MakeWav(wide, 8, kAudioKitSampleRate, 32, true);
+    CaptureKit kit;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AudioKitSound* sound = kit.Load(wav, kAudioKitModeOpenMemory | kAudioKitModeLoopNormal | c.how);
+        ASSERT_NE(sound, nullptr);
+        AudioKitChannel channel = kit.Play(sound, true);
+        ASSERT_EQ(AudioKitForceChannelFrequency(channel, c.frequency), kAudioKitOk);
+        EXPECT_EQ(AudioKitGetChannelState(channel).frequency, c.frequency);
+        ASSERT_EQ(channel.SetPaused(false), kAudioKitOk);
+        const std::vector<float> out = kit.Mix(4096);
+        size_t bad = 0, off = 0;
+        for (size_t j = 0; j < out.size() / 2; ++j)
+        {
+            bad += std::isfinite(out[2 * j]) && std::isfinite(out[2 * j + 1]) ? 0 : 1;
+            off += out[2 * j] != 0.5f || out[2 * j + 1] != 0.25f;
+        }
+        EXPECT_EQ(bad, 0u);
+        if (c.how == kAudioKitModeCreateSample)
+        {
+            EXPECT_EQ(off, 0u) << "frames that are not the sound's values";
+        }
+        channel.Stop();
+        sound->Release();
+    }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include "Platform/AudioKit/TestSupport/AudioKitEncodedSounds.h"
+#include "Platform/AudioKit/TestSupport/AudioKitTestHooks.h"
 #include "Platform/AudioKit/Tests/AudioKitTestFixture.h"
 
 namespace
@@ -179,4 +180,35 @@ TEST(AudioKitTracker, LongSongFromFewBytesIsRefusedAsASampleButStreams)
     AudioKitSound* sound = kit.Load(audiokit_test::MakeXmModule(), kAudioKitModeOpenMemory | kAudioKitModeCreateSample);
     ASSERT_NE(sound, nullptr);
     sound->Release();
+}
+
+// A renderer that gives infinities (and NaN) among its samples: each is
+// cleared to silence in the decoder, so none reaches the mix, whether the
+// module is decoded whole or streamed. (The output saturates, so an infinity
+// let through shows as a full-scale level rather than as an infinity.)
+TEST(AudioKitTracker, InfiniteRenderedSamplesAreClearedBeforeTheMix)
+{
+    CaptureKit kit;
+    for (const TrackerCase& c : kTrackerCases)
+        for (uint32_t how : std::initializer_list<uint32_t>{kAudioKitModeCreateSample, kAudioKitModeCreateStream})
+        {
+            SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(how));
+            AudioKitInjectFailure("TrackerRender", 1);
+            AudioKitSound* sound = kit.Load(c.make(), kAudioKitModeOpenMemory | how);
+            ASSERT_NE(sound, nullptr);
+            AudioKitChannel channel = kit.Play(sound);
+            const std::vector<float> out = kit.Mix(8192);
+            size_t infinite = 0, notANumber = 0;
+            for (float v : out)
+            {
+                infinite += std::isinf(v) ? 1 : 0;
+                notANumber += std::isnan(v) ? 1 : 0;
+            }
+            EXPECT_EQ(infinite, 0u);
+            EXPECT_EQ(notANumber, 0u);
+            EXPECT_EQ(TrackerLevel(out, 0, 8192), 0.0);  // what was cleared is silence
+            channel.Stop();
+            sound->Release();
+            AudioKitClearInjectedFailures();
+        }
 }
