@@ -314,6 +314,17 @@ int DownloadSeek(void* handle, unsigned int position, void*)
     h->position = position;
     return kAudioKitOk;
 }
+
+// A sound read through the download's file callbacks.
+AudioKitCreateSoundInfo DownloadInfo()
+{
+    AudioKitCreateSoundInfo info = MemoryInfo(0);
+    info.fileOpen = DownloadOpen;
+    info.fileClose = DownloadClose;
+    info.fileRead = DownloadRead;
+    info.fileSeek = DownloadSeek;
+    return info;
+}
 }
 
 TEST(AudioKitSystem, FileCallbacksRunOnTheKitsThreadsAndRetryUntilDataArrives)
@@ -344,11 +355,7 @@ TEST(AudioKitSystem, FileCallbacksRunOnTheKitsThreadsAndRetryUntilDataArrives)
                     break;
             }
         });
-        AudioKitCreateSoundInfo info = MemoryInfo(0);
-        info.fileOpen = DownloadOpen;
-        info.fileClose = DownloadClose;
-        info.fileRead = DownloadRead;
-        info.fileSeek = DownloadSeek;
+        AudioKitCreateSoundInfo info = DownloadInfo();
         AudioKitSound* sound = nullptr;
         int result = kit.system->CreateSound(reinterpret_cast<const char*>(&download), how | kAudioKitMode2D, &info, &sound);
         ASSERT_EQ(result, kAudioKitOk) << AudioKitErrorString(result);
@@ -415,11 +422,7 @@ TEST(AudioKitSystem, AStreamOverADownloadMissingItsHeaderIsNotReadyAtOnce)
                 download.arrived += 4;
             }
         });
-        AudioKitCreateSoundInfo info = MemoryInfo(0);
-        info.fileOpen = DownloadOpen;
-        info.fileClose = DownloadClose;
-        info.fileRead = DownloadRead;
-        info.fileSeek = DownloadSeek;
+        AudioKitCreateSoundInfo info = DownloadInfo();
         AudioKitSound* sound = nullptr;
         const auto start = std::chrono::steady_clock::now();
         int result = kit.system->CreateSound(reinterpret_cast<const char*>(&download),
@@ -482,11 +485,7 @@ TEST(AudioKitSystem, ASampleOverADownloadThatStopsPartWayIsNotReadyNotCutShort)
         Download download;
         download.bytes = c.bytes;
         download.arrived = c.bytes.size() / 2;
-        AudioKitCreateSoundInfo info = MemoryInfo(0);
-        info.fileOpen = DownloadOpen;
-        info.fileClose = DownloadClose;
-        info.fileRead = DownloadRead;
-        info.fileSeek = DownloadSeek;
+        AudioKitCreateSoundInfo info = DownloadInfo();
         AudioKitSound* sound = nullptr;
         const auto start = std::chrono::steady_clock::now();
         int result = kit.system->CreateSound(reinterpret_cast<const char*>(&download),
