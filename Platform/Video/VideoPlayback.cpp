@@ -132,29 +132,47 @@ CMTime AVURLAsset::Duration() const
 }
 
 // ---- Observations -------------------------------------------------------------------
+KeyObservers::~KeyObservers()
+{
+    // A notification under way holds its own references to the entries: it
+    // sees them gone and stops.
+    for (const std::shared_ptr<Entry>& entry : m_Observers)
+        entry->removed = true;
+}
+
 int64_t KeyObservers::Add(Observer observer, bool initial)
 {
     const int64_t token = m_Next++;
-    auto shared = std::make_shared<Observer>(std::move(observer));
-    m_Observers.emplace_back(token, shared);
+    auto entry = std::make_shared<Entry>();
+    entry->token = token;
+    entry->observer = std::move(observer);
+    m_Observers.push_back(entry);
     if (initial)
-        (*shared)();
+        entry->observer();
     return token;
 }
 
 void KeyObservers::Remove(int64_t token)
 {
-    m_Observers.erase(std::remove_if(m_Observers.begin(), m_Observers.end(),
-                                     [token](const auto& entry) { return entry.first == token; }),
-                      m_Observers.end());
+    const auto found = std::find_if(m_Observers.begin(), m_Observers.end(),
+                                    [token](const std::shared_ptr<Entry>& entry) { return entry->token == token; });
+    if (found == m_Observers.end())
+        return;
+    (*found)->removed = true;
+    m_Observers.erase(found);
 }
 
 void KeyObservers::Notify()
 {
-    // Observers may come and go while they run.
-    const auto observers = m_Observers;
-    for (const auto& entry : observers)
-        (*entry.second)();
+    // The observers there now, held on their own: any of them may remove
+    // others, add new ones or destroy the owner of this list, after which
+    // nothing of it may be touched.
+    const std::vector<std::shared_ptr<Entry>> observers = m_Observers;
+    for (const std::shared_ptr<Entry>& entry : observers)
+    {
+        if (!entry->removed)
+            entry->observer();
+    }
 }
 
 // ---- Items and the player ---------------------------------------------------------------

@@ -115,17 +115,31 @@ private:
 
 // Observers of one key of an object: added with "initial" they hear the
 // current value at once; each change is heard in the order they were added.
+// A change is heard by the observers there when it began: one removed while
+// it is told is not called afterwards in it, one added while it is told first
+// hears the next change, and when an observer destroys the object that owns
+// these observers the telling ends there.
 class KeyObservers
 {
 public:
     typedef std::function<void()> Observer;
+    KeyObservers() = default;
+    KeyObservers(const KeyObservers&) = delete;
+    KeyObservers& operator=(const KeyObservers&) = delete;
+    ~KeyObservers();
     int64_t Add(Observer observer, bool initial);
     void Remove(int64_t token);
     void Notify();
     size_t Count() const { return m_Observers.size(); }
 
 private:
-    std::vector<std::pair<int64_t, std::shared_ptr<Observer>>> m_Observers;
+    struct Entry
+    {
+        int64_t token = 0;
+        Observer observer;
+        bool removed = false;
+    };
+    std::vector<std::shared_ptr<Entry>> m_Observers;
     int64_t m_Next = 1;
 };
 

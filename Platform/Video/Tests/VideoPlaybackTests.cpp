@@ -213,3 +213,111 @@ TEST_F(VideoPlaybackTest, ARangeStartingFarIntoALongAssetGoesStraightToItsFirstF
     }
     MediaRelease(asset);
 }
+
+namespace
+{
+// A player with an item, and a log of which observer heard each change.
+struct VideoObserverRig
+{
+    AVURLAsset* asset = nullptr;
+    AVPlayerItem* first = nullptr;
+    AVPlayerItem* second = nullptr;
+    AVPlayer* player = nullptr;
+    std::vector<int> heard;
+
+    VideoObserverRig()
+    {
+        MediaLibrary::Register("file:///observed.mp4", MediaDescription{});
+        asset = AVURLAsset::Create("file:///observed.mp4");
+        first = AVPlayerItem::Create(asset);
+        second = AVPlayerItem::Create(asset);
+        player = AVPlayer::Create(first);
+    }
+    ~VideoObserverRig()
+    {
+        MediaRelease(player);
+        MediaRelease(first);
+        MediaRelease(second);
+        MediaRelease(asset);
+    }
+    VideoObserverRig(const VideoObserverRig&) = delete;
+    VideoObserverRig& operator=(const VideoObserverRig&) = delete;
+};
+} // namespace
+
+TEST_F(VideoPlaybackTest, AnObserverRemovedOrAddedWhileAChangeIsToldIsNotCalledInIt)
+{
+    // Player "currentItem": the first observer takes the second away.
+    {
+        VideoObserverRig rig;
+        KeyObservers& observers = rig.player->CurrentItemObservers();
+        int64_t later = 0;
+        observers.Add(
+            [&] {
+                rig.heard.push_back(1);
+                observers.Remove(later);
+            },
+            false);
+        later = observers.Add([&] { rig.heard.push_back(2); }, false);
+        rig.player->ReplaceCurrentItem(rig.second);
+        EXPECT_EQ(rig.heard, std::vector<int>{1}) << "the removed observer is not called";
+        EXPECT_EQ(observers.Count(), 1u);
+    }
+    // Item "status" as the run loop settles it: an observer removing itself and the one after it.
+    {
+        VideoObserverRig rig;
+        KeyObservers& observers = rig.first->StatusObservers();
+        int64_t self = 0;
+        int64_t next = 0;
+        self = observers.Add(
+            [&] {
+                rig.heard.push_back(1);
+                observers.Remove(self);
+                observers.Remove(next);
+            },
+            false);
+        next = observers.Add([&] { rig.heard.push_back(2); }, false);
+        observers.Add([&] { rig.heard.push_back(3); }, false);
+        RunLoop::Main().RunOnce();
+        EXPECT_EQ(rig.heard, (std::vector<int>{1, 3}));
+        EXPECT_EQ(observers.Count(), 1u);
+    }
+    // One added while a change is told first hears the next change.
+    {
+        VideoObserverRig rig;
+        KeyObservers& observers = rig.player->CurrentItemObservers();
+        bool added = false;
+        observers.Add(
+            [&] {
+                rig.heard.push_back(1);
+                if (!added)
+                {
+                    added = true;
+                    observers.Add([&] { rig.heard.push_back(2); }, false);
+                }
+            },
+            false);
+        rig.player->ReplaceCurrentItem(rig.second);
+        EXPECT_EQ(rig.heard, std::vector<int>{1});
+        rig.player->ReplaceCurrentItem(rig.first);
+        EXPECT_EQ(rig.heard, (std::vector<int>{1, 1, 2}));
+    }
+}
+
+TEST_F(VideoPlaybackTest, APlayerReleasedByItsObserverEndsTheChangeThere)
+{
+    VideoObserverRig rig;
+    AVPlayer* player = rig.player;
+    rig.player = nullptr;
+    KeyObservers& observers = player->CurrentItemObservers();
+    observers.Add(
+        [&] {
+            rig.heard.push_back(1);
+            MediaRelease(player); // the last reference: the player goes now
+        },
+        false);
+    // Would read the freed player.
+    observers.Add([&] { rig.heard.push_back(player->CurrentItem() == rig.second ? 2 : -2); }, false);
+    player->ReplaceCurrentItem(rig.second);
+    EXPECT_EQ(rig.heard, std::vector<int>{1});
+}
