@@ -195,6 +195,12 @@ struct NetPeer::Link
     std::string password; // client side, for the challenge only
     uint64_t deadline = 0;
     SystemAddress seenOwnAddress;
+    // The malformed frames logged in the second from malformedWindowMs, those
+    // not logged since the last count line, and when that was.
+    uint64_t malformedWindowMs = 0;
+    uint32_t malformedLogged = 0;
+    uint32_t malformedUnlogged = 0;
+    uint64_t malformedCountMs = 0;
 };
 
 void SetNetPeerLogFunction(NetPeerLogFunction function)
@@ -733,6 +739,7 @@ void NetPeer::Service()
         }
     }
     s_ServicingPeer = nullptr;
+    LogUncountedMalformedFrames();
     CheckConnectDeadlines();
     for (NetPeerPlugin* plugin : m_Plugins)
         plugin->Update(*this);
@@ -841,7 +848,36 @@ void NetPeer::HandleDisconnect(void* enetPeer, uint32_t data)
 
 void NetPeer::DropMalformed(Link& link, const char* what)
 {
+    const uint64_t now = GetTimeMs();
+    if (link.malformedLogged == 0 || now - link.malformedWindowMs >= 1000)
+    {
+        link.malformedWindowMs = now;
+        link.malformedLogged = 0;
+    }
+    if (link.malformedLogged >= kLoggedMalformedFramesPerSecond)
+    {
+        ++link.malformedUnlogged;
+        return;
+    }
+    ++link.malformedLogged;
     NetPeerLog("NetPeer: dropped a malformed frame from %s: %s", link.address.ToString().c_str(), what);
+}
+
+void NetPeer::LogUncountedMalformedFrames()
+{
+    const uint64_t now = GetTimeMs();
+    // Logged once the links are done with: a log function may close some.
+    std::vector<std::string> lines;
+    for (const std::unique_ptr<Link>& link : m_Links)
+    {
+        if (link->malformedUnlogged == 0 || (link->malformedCountMs != 0 && now - link->malformedCountMs < 1000))
+            continue;
+        lines.push_back(std::to_string(link->malformedUnlogged) + " more malformed frames from " + link->address.ToString());
+        link->malformedUnlogged = 0;
+        link->malformedCountMs = now;
+    }
+    for (const std::string& line : lines)
+        NetPeerLog("NetPeer: dropped %s since the last such line", line.c_str());
 }
 
 void NetPeer::HandleReceive(void* enetPeer, const uint8_t* data, uint32_t length, uint8_t channel)

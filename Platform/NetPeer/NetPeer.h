@@ -214,6 +214,8 @@ public:
     // send a datagram, and one from any other address is dropped.
     bool Ping(const char* host, uint16_t port);
     static constexpr uint32_t kPongWindowMs = 10000;
+    // The malformed frames of a link logged one by one each second.
+    static constexpr uint32_t kLoggedMalformedFramesPerSecond = 16;
 
     void AttachPlugin(NetPeerPlugin* plugin);
     void DetachPlugin(NetPeerPlugin* plugin);
@@ -237,7 +239,12 @@ private:
     void CheckConnectDeadlines();
     void Deliver(const SystemAddress& from, NetGuid guid, const uint8_t* data, uint32_t length);
     void Notify(uint8_t id, const SystemAddress& from, NetGuid guid);
+    // A malformed frame from a link: each link's first
+    // kLoggedMalformedFramesPerSecond of a second are logged one by one, the
+    // rest counted in a line at most once a second (LogUncountedMalformedFrames,
+    // at the end of a service), as a peer sending them would flood the log.
     void DropMalformed(Link& link, const char* what);
+    void LogUncountedMalformedFrames();
     // A dropped unconnected datagram: logged at once, then counted in a
     // line at most once a second, as a flood of them would flood the log.
     void DropDatagram(const SystemAddress& from, const char* what);

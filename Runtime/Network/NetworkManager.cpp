@@ -52,9 +52,15 @@ void NetworkManagerLog(const Object* context, int mode, const char* format, va_l
     LogMessage(line.c_str(), 0, "", 0, mode, context != nullptr ? context->GetInstanceID() : 0, 0);
 }
 
+// The manager handling a packet on this thread, whose sender's error lines
+// are bounded (see NetworkManager::AdmitPacketErrorLine).
+thread_local const NetworkManager* s_PacketManager = nullptr;
+
 // A logged error whatever the debug level.
 void NetworkManagerError(const std::string& line)
 {
+    if (s_PacketManager != nullptr && !s_PacketManager->AdmitPacketErrorLine())
+        return;
     LogMessage(line.c_str(), 0, "", 0, kLogModeError, 0, 0);
 }
 
@@ -228,12 +234,60 @@ const GUID* NetworkManager::FindAssetOfPrefab(int32_t prefabInstanceID) const
 
 void NetworkManager::NetLogError(const Object* context, const char* format, ...) const
 {
-    if (m_DebugLevel < 0)
+    if (m_DebugLevel < 0 || !AdmitPacketErrorLine())
         return;
     va_list args;
     va_start(args, format);
     NetworkManagerLog(context, kLogModeError, format, args);
     va_end(args);
+}
+
+bool NetworkManager::AdmitPacketErrorLine() const
+{
+    if (m_Packet == nullptr)
+        return true;
+    const uint64_t now = NetPeer::GetTimeMs();
+    PacketErrorLines& lines = m_PacketErrorLines[m_Packet->systemAddress];
+    if (lines.logged == 0 || now - lines.windowMs >= 1000)
+    {
+        lines.windowMs = now;
+        lines.logged = 0;
+    }
+    if (lines.logged < kLoggedPacketErrorsPerSecond)
+    {
+        ++lines.logged;
+        return true;
+    }
+    ++lines.unlogged;
+    return false;
+}
+
+void NetworkManager::LogUncountedPacketErrors()
+{
+    const uint64_t now = NetPeer::GetTimeMs();
+    // The lines are logged once the table is done with: a log handler may
+    // handle packets of its own, which changes it.
+    std::vector<std::string> countLines;
+    for (auto it = m_PacketErrorLines.begin(); it != m_PacketErrorLines.end();)
+    {
+        PacketErrorLines& lines = it->second;
+        const bool countedLately = lines.countLineMs != 0 && now - lines.countLineMs < 1000;
+        if (lines.unlogged > 0 && !countedLately)
+        {
+            countLines.push_back(FormatString("%u more errors about packets from %s were not logged", lines.unlogged,
+                                              it->first.ToString().c_str()));
+            lines.unlogged = 0;
+            lines.countLineMs = now;
+        }
+        else if (lines.unlogged == 0 && !countedLately && now - lines.windowMs >= 1000)
+        {
+            it = m_PacketErrorLines.erase(it);
+            continue;
+        }
+        ++it;
+    }
+    for (const std::string& line : countLines)
+        LogMessage(line.c_str(), 0, "", 0, kLogModeError, 0, 0);
 }
 
 void NetworkManager::NetLogInfo(const Object* context, const char* format, ...) const
@@ -685,6 +739,8 @@ void NetworkManager::NetworkUpdate()
         m_Peer.DeallocatePacket(packet);
     }
     m_Packet = nullptr;
+    if (!m_PacketErrorLines.empty())
+        LogUncountedPacketErrors();
     // A paused queue takes no packets, yet its links must not time out: the
     // peer is serviced, and what arrives waits there for the queue, in order.
     if (!m_MessageQueueRunning)
@@ -805,7 +861,8 @@ NetworkView* NetworkManager::FindNetworkView(const NetworkViewID& viewID) const
                 return view;
         }
     }
-    ErrorString(FormatString("View ID %s not found during lookup. Strange behaviour may occur", viewID.ToString().c_str()));
+    if (AdmitPacketErrorLine())
+        ErrorString(FormatString("View ID %s not found during lookup. Strange behaviour may occur", viewID.ToString().c_str()));
     return nullptr;
 }
 
@@ -889,7 +946,9 @@ void NetworkManager::ProcessPacket(NetPacket& packet)
     if (id == kNetIdTimestamp && packet.length >= 10)
         id = packet.data[9];
     NetPacket* const outer = m_Packet;
+    const NetworkManager* const outerManager = s_PacketManager;
     m_Packet = &packet;
+    s_PacketManager = this;
     MasterServerInterface* master = MasterServerInterface::Get();
     if (master != nullptr && master->GetMasterServerAddress().binaryAddress != 0 && !master->GetMasterServerAddress().IsUnassigned() &&
         packet.systemAddress == master->GetMasterServerAddress())
@@ -897,6 +956,7 @@ void NetworkManager::ProcessPacket(NetPacket& packet)
     else
         HandlePacket(id);
     m_Packet = outer;
+    s_PacketManager = outerManager;
 }
 
 void NetworkManager::LogUnhandled(uint8_t id)

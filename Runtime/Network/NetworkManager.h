@@ -327,8 +327,16 @@ public:
     void NetLogError(const Object* context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
     void NetLogInfo(const Object* context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
     void NetLogFull(const Object* context, const char* format, ...) const __attribute__((format(printf, 3, 4)));
+    // While a packet is handled, whether an error line it causes is logged:
+    // each sender has kLoggedPacketErrorsPerSecond lines a second, one by one,
+    // and the rest are counted in one line at most once a second, as a peer
+    // sending bad packets would otherwise flood the log. True outside a packet.
+    bool AdmitPacketErrorLine() const;
+    static constexpr uint32_t kLoggedPacketErrorsPerSecond = 16;
 
 private:
+    // The count lines of senders whose errors were not all logged, when due.
+    void LogUncountedPacketErrors();
     void HandleFailedToConnect(uint8_t id, const char* text);
     void HandleConnectionAccepted();
     void HandleNewIncomingConnection();
@@ -385,6 +393,15 @@ private:
     bool m_Connecting = false;
     NetPeer m_Peer;
     NetPacket* m_Packet = nullptr;
+    // The error lines of each sender's packets (see AdmitPacketErrorLine).
+    struct PacketErrorLines
+    {
+        uint64_t windowMs = 0;
+        uint32_t logged = 0;
+        uint32_t unlogged = 0;
+        uint64_t countLineMs = 0;
+    };
+    mutable std::map<SystemAddress, PacketErrorLines> m_PacketErrorLines;
     uint32_t m_LevelPrefix = 0;
     BitStream m_Stream;
     SystemAddress m_ServerAddress;

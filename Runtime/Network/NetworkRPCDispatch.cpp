@@ -40,6 +40,10 @@ int32_t ContextOf(const NetworkView* view)
 
 void LogRPCError(const std::string& message, const NetworkView* view)
 {
+    // A call arriving from a peer logs within that peer's bound.
+    const NetworkManager* manager = GetNetworkManager();
+    if (manager != nullptr && !manager->AdmitPacketErrorLine())
+        return;
     ErrorStringObject(message, ContextOf(view));
 }
 

@@ -474,6 +474,70 @@ TEST(NetPeerFraming, MalformedFramesAreDroppedWithALoggedError)
     EXPECT_TRUE(server.received.empty());
 }
 
+// A link sending malformed frames in a burst: the first of each second are
+// logged one by one and the rest counted, in one line at most once a second.
+TEST(NetPeerFraming, ABurstOfMalformedFramesLogsABoundedNumberOfLinesAndACount)
+{
+    NetPeerLogRecorder log;
+    NetPeerEndpoint server;
+    ASSERT_TRUE(server.Start(2, 2));
+    NetPeerBareHost bare(1);
+    ASSERT_NE(bare.host, nullptr);
+    std::vector<uint8_t> challenge;
+    ENetPeer* link = bare.ConnectTo(server, challenge);
+    ASSERT_NE(link, nullptr);
+    const std::string from = NetPeerAddressOfBareHost(bare).ToString();
+    constexpr uint32_t kBurst = 200;
+    const uint64_t started = NetPeer::GetTimeMs();
+    const uint8_t reserved[] = {NetPeerProtocol::kFrameLast, 1};
+    for (uint32_t i = 0; i < kBurst; ++i)
+    {
+        enet_peer_send(link, 0, enet_packet_create(reserved, sizeof(reserved), ENET_PACKET_FLAG_RELIABLE));
+    }
+    enet_host_flush(bare.host);
+    // Both ends serviced, so acknowledgements let the whole burst through.
+    auto pumpBoth = [&](uint64_t ms) {
+        const uint64_t deadline = NetPeer::GetTimeMs() + ms;
+        ENetEvent event;
+        while (NetPeer::GetTimeMs() < deadline)
+        {
+            server.Pump();
+            if (enet_host_service(bare.host, &event, 1) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
+                enet_packet_destroy(event.packet);
+        }
+    };
+    pumpBoth(300);
+    const std::string countHead = "NetPeer: dropped ";
+    const std::string countTail = " more malformed frames from " + from + " since the last such line";
+    auto countedLines = [&](uint32_t& counted) {
+        size_t lines = 0;
+        for (const std::string& line : NetPeerLogRecorder::Lines())
+        {
+            if (line.size() > countHead.size() + countTail.size() && line.compare(0, countHead.size(), countHead) == 0 &&
+                line.find(countTail) != std::string::npos)
+            {
+                counted += static_cast<uint32_t>(std::stoul(line.substr(countHead.size())));
+                ++lines;
+            }
+        }
+        return lines;
+    };
+    const std::string logged = "NetPeer: dropped a malformed frame from " + from + ": unknown frame byte";
+    ASSERT_LT(NetPeer::GetTimeMs() - started, 1000u) << "the checks take the first second's lines";
+    EXPECT_EQ(log.CountContaining(logged), size_t{NetPeer::kLoggedMalformedFramesPerSecond});
+    uint32_t counted = 0;
+    EXPECT_EQ(countedLines(counted), 1u) << "the count follows at once the first time";
+    // What came after the count line waits a second for the next one.
+    pumpBoth(1000 - (NetPeer::GetTimeMs() - started) + 100);
+    counted = 0;
+    const size_t countLines = countedLines(counted);
+    EXPECT_LE(countLines, 2u);
+    EXPECT_EQ(counted, kBurst - NetPeer::kLoggedMalformedFramesPerSecond) << "every frame left out is counted";
+    EXPECT_EQ(log.CountContaining(logged), size_t{NetPeer::kLoggedMalformedFramesPerSecond});
+    EXPECT_EQ(NetPeerLogRecorder::Lines().size(), NetPeer::kLoggedMalformedFramesPerSecond + countLines);
+    EXPECT_TRUE(server.received.empty());
+}
+
 TEST(NetPeerFraming, ThePasswordNeverCrossesTheWireOnlyTheDigestOfAFreshNonce)
 {
     NetPeerBareHost bare(2);

@@ -196,6 +196,91 @@ TEST_F(NetworkManagersTest, APausedQueueKeepsItsLinksAndTakesWhatArrivedWhenItRu
     EXPECT_EQ(server.GetConnectionCount(), 1);
 }
 
+// A connected peer sending bad packets: the first lines of each second are
+// logged one by one, as they read, and the rest counted in one line at most
+// once a second, so a flood of them does not flood the log. The bound is the
+// sender's: another peer's bad packet is still logged.
+TEST_F(NetworkManagersTest, BadPacketsOfAPeerLogABoundedNumberOfLinesAndACount)
+{
+    NetworkManager& server = StartServer();
+    NetworkManager& flooder = JoinClient(server, "flooder");
+    NetworkManager& other = JoinClient(server, "other");
+    ASSERT_TRUE(PumpUntil([&] { return server.GetConnectionCount() == 2; }));
+    PumpFor(100);
+    // The players as the server sees them.
+    SystemAddress flooderAddress;
+    SystemAddress otherAddress;
+    for (const auto& record : server.GetPlayerRecords())
+    {
+        if (record.address.port == flooder.GetOwnAddress().port)
+            flooderAddress = record.address;
+        if (record.address.port == other.GetOwnAddress().port)
+            otherAddress = record.address;
+    }
+    const std::string from = flooderAddress.ToString();
+    struct BadPacket
+    {
+        std::vector<uint8_t> bytes;
+        std::string error;
+    };
+    const BadPacket kinds[] = {
+        {{250}, "Unhandled message 250 from " + from},
+        {{127}, "A state update from " + from + " was too short to name a view."},
+        {{135, 0}, "A relayed message from " + from + " was ignored: it is not the proxy server this server uses."},
+        {{11, 0, 3}, "Malformed RPC packet from " + from + ": RPC name cut short"},
+    };
+    constexpr uint32_t kSent = 400;
+    LogCapture log;
+    const uint64_t started = NetPeer::GetTimeMs();
+    for (uint32_t i = 0; i < kSent; ++i)
+    {
+        const BadPacket& kind = kinds[i % 4];
+        ASSERT_TRUE(flooder.GetPeer().Send(kind.bytes.data(), static_cast<uint32_t>(kind.bytes.size()), kNetReliableOrdered,
+                                           flooder.GetServerAddress(), false));
+    }
+    Pump(flooder);
+    network_test::NetworkTestSleepMs(100);
+    Pump(server);
+    const std::vector<std::string> firstFrame = log.Errors();
+    ASSERT_GT(firstFrame.size(), size_t{NetworkManager::kLoggedPacketErrorsPerSecond}) << "the flood arrived in one frame";
+    const std::string countTail = " more errors about packets from " + from + " were not logged";
+    ASSERT_EQ(firstFrame.size(), size_t{NetworkManager::kLoggedPacketErrorsPerSecond} + 1);
+    for (uint32_t i = 0; i < NetworkManager::kLoggedPacketErrorsPerSecond; ++i)
+    {
+        EXPECT_EQ(firstFrame[i], kinds[i % 4].error) << "line " << i;
+    }
+    EXPECT_NE(firstFrame.back().find(countTail), std::string::npos) << firstFrame.back();
+    PumpFor(300);
+
+    // Any of the flood a later frame took is counted when a second has passed.
+    log.Clear();
+    const uint8_t bad[] = {250};
+    ASSERT_TRUE(other.GetPeer().Send(bad, 1, kNetReliableOrdered, other.GetServerAddress(), false));
+    const std::string otherLine = "Unhandled message 250 from " + otherAddress.ToString();
+    ASSERT_TRUE(PumpUntil([&] { return log.Errors() == std::vector<std::string>{otherLine}; }));
+    ASSERT_LT(NetPeer::GetTimeMs() - started, 1000u) << "the check below takes the first second's lines";
+    network_test::NetworkTestSleepMs(1000 - (NetPeer::GetTimeMs() - started) + 50);
+    PumpFor(50);
+    uint32_t counted = 0;
+    for (const std::string& line : firstFrame)
+    {
+        if (line.find(countTail) != std::string::npos)
+            counted += static_cast<uint32_t>(std::stoul(line));
+    }
+    size_t countLines = 0;
+    for (const std::string& line : log.Errors())
+    {
+        if (line == otherLine)
+            continue;
+        ASSERT_NE(line.find(countTail), std::string::npos) << line;
+        counted += static_cast<uint32_t>(std::stoul(line));
+        ++countLines;
+    }
+    EXPECT_LE(countLines, 1u);
+    EXPECT_EQ(counted, kSent - NetworkManager::kLoggedPacketErrorsPerSecond) << "every line left out is counted";
+    EXPECT_TRUE(server.GetPeer().IsConnected(flooderAddress));
+}
+
 TEST_F(NetworkManagersTest, DebugLevelsGateTheNetworkLogButNotTheTableErrors)
 {
     struct Case
@@ -474,28 +559,29 @@ TEST_F(NetworkManagersTest, AClientInitWithBatchesThatDoNotFitLogsOnceAndStillJo
 TEST_F(NetworkManagersTest, APeerThatFloodsIsTakenABudgetAFrameWithNothingLostOrReordered)
 {
     NetworkManager& server = StartServer();
+    server.RegisterRPC("PumpPausedCall", &PumpPausedCall);
     NetworkManager& client = JoinClient(server, "client");
     ASSERT_TRUE(PumpUntil([&] { return server.GetConnectionCount() == 1; }));
-    // Ids no handler knows: each one sent is logged as unhandled with its id,
-    // so the log shows what one update took and in which order.
+    // Calls numbered in the order sent: what the server's function was called
+    // with shows what one update took and in which order.
     const int kFlood = 2 * NetworkManager::kMaxPacketsPerUpdate + 7;
-    auto floodID = [](int i) { return static_cast<uint8_t>(200 + i % 50); };
-    LogCapture log;
-    for (int i = 0; i < kFlood; ++i)
+    PumpPausedCalls().clear();
+    for (int32_t i = 0; i < kFlood; ++i)
     {
-        const uint8_t bytes[] = {floodID(i), static_cast<uint8_t>(i)};
-        ASSERT_TRUE(client.GetPeer().Send(bytes, sizeof(bytes), kNetReliableOrdered, server.GetOwnAddress(), false));
+        BitStream parameters;
+        parameters.Write(i);
+        ASSERT_TRUE(client.GetPeer().Rpc("PumpPausedCall", &parameters, kNetReliableOrdered, server.GetOwnAddress(), false, nullptr));
     }
     // The client's update puts them on the wire; all wait at the server before it takes any.
     Pump(client);
     network_test::NetworkTestSleepMs(50);
     std::vector<size_t> perUpdate;
     const uint64_t deadline = NetPeer::GetTimeMs() + 5000;
-    while (log.Errors().size() < static_cast<size_t>(kFlood) && NetPeer::GetTimeMs() < deadline)
+    while (PumpPausedCalls().size() < static_cast<size_t>(kFlood) && NetPeer::GetTimeMs() < deadline)
     {
-        const size_t before = log.Errors().size();
+        const size_t before = PumpPausedCalls().size();
         Pump(server);
-        perUpdate.push_back(log.Errors().size() - before);
+        perUpdate.push_back(PumpPausedCalls().size() - before);
         Pump(client);
         network_test::NetworkTestSleepMs(1);
     }
@@ -504,13 +590,11 @@ TEST_F(NetworkManagersTest, APeerThatFloodsIsTakenABudgetAFrameWithNothingLostOr
         << "the first update finds the whole flood waiting and takes its budget";
     for (size_t taken : perUpdate)
         EXPECT_LE(taken, static_cast<size_t>(NetworkManager::kMaxPacketsPerUpdate));
-    const std::vector<std::string> errors = log.Errors();
-    ASSERT_EQ(errors.size(), static_cast<size_t>(kFlood)) << "every packet is taken by a later update";
-    const std::string from = " from " + client.GetOwnAddress().ToString();
-    for (int i = 0; i < kFlood; ++i)
+    const std::vector<int32_t> calls = PumpPausedCalls();
+    ASSERT_EQ(calls.size(), static_cast<size_t>(kFlood)) << "every packet is taken by a later update";
+    for (int32_t i = 0; i < kFlood; ++i)
     {
-        const std::string expected = "Unhandled message " + std::to_string(floodID(i)) + from;
-        ASSERT_EQ(errors[static_cast<size_t>(i)], expected) << "packet " << i;
+        ASSERT_EQ(calls[static_cast<size_t>(i)], i) << "packet " << i;
     }
     EXPECT_EQ(server.GetConnectionCount(), 1);
 }
