@@ -304,7 +304,7 @@ TEST_F(CurveMoverTest, AMoverFacingTheHeroKeepsItsTurnOnceHeIsDestroyed)
 {
     Ref<E::GameObject> hero = MakeHero(E::Vector3{0, 0, 0});
     Ref<E::GameObject> graphics;
-    Ref<CurveMover> mover = MakeMover({.axis = TrackAxis::AlongY}, [&](CurveMover& m) {
+    MakeMover({.axis = TrackAxis::AlongY}, [&](CurveMover& m) {
         m.facePlayer = true;
         Script([&] {
             graphics = Durnex::New<E::GameObject>(S(GameNames::kGraphicsChild));
