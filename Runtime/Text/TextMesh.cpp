@@ -212,8 +212,11 @@ void TextMesh::ApplyToMesh()
         // NaN positions would poison the renderer's bounds and every sort by distance: draw nothing instead.
         mesh->Clear(true);
         mesh->SetBounds(AABB(Vector3f(0.0F, 0.0F, 0.0F), Vector3f(0.0F, 0.0F, 0.0F)));
+        // Finite settings whose product overflowed are said as such.
+        const bool settingsFinite = std::isfinite(font->GetPixelScale()) && std::isfinite(m_CharacterSize) &&
+                                    std::isfinite(x) && std::isfinite(offset.y) && std::isfinite(m_OffsetZ);
         // Told last: a script log handler may destroy this text mesh and its mesh.
-        ErrorStringObject(kTextMeshPlacementError, GetInstanceID());
+        ErrorStringObject(settingsFinite ? kTextMeshOutOfRangeError : kTextMeshPlacementError, GetInstanceID());
         return;
     }
     Matrix4x4f matrix;

@@ -591,7 +591,9 @@ TEST_F(TextMeshTest, FiniteSizesThatCarryTheVerticesPastTheFloatRangeLogAnErrorA
         float characterSize;
         float pixelScale;
     };
-    const Case cases[] = {{3.0e38F, 1.0F}, {-3.0e38F, 1.0F}, {1.0e19F, 1.0e19F}, {1.0F, 1.0e38F}};
+    // The last two overflow the scale itself (size times pixel scale).
+    const Case cases[] = {{3.0e38F, 1.0F}, {-3.0e38F, 1.0F}, {1.0e19F, 1.0e19F}, {1.0F, 1.0e38F}, {1.0e20F, 1.0e20F},
+                          {-3.0e38F, 3.0e38F}};
     for (const Case& c : cases)
     {
         Font& font = NewBitmapFont();
