@@ -357,7 +357,13 @@ bool AudioKitSystemImpl::PrepareChannel(size_t index, uint32_t frameCount, uint6
     job.first = first;
     job.frames = frames;
     job.position = slot.position;
-    job.rate = double(slot.frequency) / kAudioKitSampleRate * doppler;
+    // The rate is held to the longest step a span renders (no rate within
+    // the caps comes near it), and one that is negative or not a number
+    // holds the channel still: it moves on by what was rendered, so its
+    // position stays a frame count however its rate got past the caps.
+    const double longestStep = double(sourceScratch.size() / size_t(std::max(slot.sound->format.channels, 1))) - 4.0;
+    const double rate = double(slot.frequency) / kAudioKitSampleRate * doppler;
+    job.rate = !(rate >= 0) ? 0.0 : std::min(rate, longestStep);
     job.left = left;
     job.right = right;
     job.send = send;

@@ -406,7 +406,7 @@ TEST(AudioKitMix, BlocksAllocateNothingAndAFastWideSoundRendersInSpans)
 // within the source scratch: a step longer than the scratch holds is cut to
 // the longest that fits, so a short looped sound of constant channels plays
 // its values, and a stream gives finite samples, with nothing written past
-// the scratch.
+// the scratch and no position moved past what a frame count holds.
 TEST(AudioKitMix, ARatePastEveryCapStaysWithinTheSourceScratch)
 {
     struct Case
@@ -419,6 +419,12 @@ TEST(AudioKitMix, ARatePastEveryCapStaysWithinTheSourceScratch)
         {"sample, a billion hertz", kAudioKitModeCreateSample, 1e9f},
         {"sample, the largest float", kAudioKitModeCreateSample, std::numeric_limits<float>::max()},
         {"stream, a billion hertz", kAudioKitModeCreateStream, 1e9f},
+        // The channel moves on by the rate it was rendered at, so its
+        // position stays a frame count: one that is negative or not a number
+        // holds still.
+        {"stream, the largest float", kAudioKitModeCreateStream, std::numeric_limits<float>::max()},
+        {"stream, not a number", kAudioKitModeCreateStream, std::numeric_limits<float>::quiet_NaN()},
+        {"sample, a negative billion hertz", kAudioKitModeCreateSample, -1e9f},
     };
     constexpr int kWideFrames = 1000;
     std::vector<float> wide(size_t(kWideFrames) * 8, 0.0f);
@@ -436,7 +442,8 @@ TEST(AudioKitMix, ARatePastEveryCapStaysWithinTheSourceScratch)
         ASSERT_NE(sound, nullptr);
         AudioKitChannel channel = kit.Play(sound, true);
         ASSERT_EQ(AudioKitForceChannelFrequency(channel, c.frequency), kAudioKitOk);
-        EXPECT_EQ(AudioKitGetChannelState(channel).frequency, c.frequency);
+        const float held = AudioKitGetChannelState(channel).frequency;
+        EXPECT_TRUE(held == c.frequency || (std::isnan(held) && std::isnan(c.frequency))) << held;
         ASSERT_EQ(channel.SetPaused(false), kAudioKitOk);
         const std::vector<float> out = kit.Mix(4096);
         size_t bad = 0, off = 0;
