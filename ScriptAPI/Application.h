@@ -22,7 +22,7 @@ struct Application
     // "" before any level has loaded.
     static Ref<System::String> get_loadedLevelName();
     // By name (index -1) or by build index. Null, with the level error
-    // logged, when the build has no such level.
+    // logged, when the build has no such level or the name holds a NUL.
     static Ref<AsyncOperation> LoadLevelAsync(Ref<System::String> name, int32_t index, bool additive, bool mustComplete);
     // Replaces the scene with the named level, without forcing completion.
     static Ref<AsyncOperation> LoadLevelAsync(Ref<System::String> name);

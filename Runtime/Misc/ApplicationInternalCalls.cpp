@@ -21,9 +21,27 @@
 
 namespace
 {
+// Whole, NULs included, so that a name holding one can be refused.
 std::string Utf8OrEmpty(ScriptingStringPtr text)
 {
-    return text != nullptr ? std::string(ScriptStringToUtf8(text).c_str()) : std::string();
+    if (text == nullptr)
+        return std::string();
+    const EngineString utf8 = ScriptStringToUtf8(text);
+    return std::string(utf8.c_str(), utf8.size());
+}
+
+// The name as a log line shows it, each NUL written as \0.
+std::string LevelNameForLog(const std::string& name)
+{
+    std::string shown;
+    for (char c : name)
+    {
+        if (c == '\0')
+            shown += "\\0";
+        else
+            shown += c;
+    }
+    return shown;
 }
 
 void Application_Quit()
@@ -41,6 +59,15 @@ ScriptingStringPtr Application_get_loadedLevelName()
 ScriptingObjectPtr Application_LoadLevelAsync(ScriptingStringPtr name, int32_t index, bool additive, bool mustComplete)
 {
     const std::string levelName = Utf8OrEmpty(name);
+    // Cut at a NUL, the name would pick another level than the one the
+    // script named: nothing is loaded, and the script gets null as for a
+    // level the build does not have.
+    if (levelName.find('\0') != std::string::npos)
+    {
+        ErrorString("Level '" + LevelNameForLog(levelName) +
+                    "' couldn't be loaded because its name holds a NUL character.");
+        return nullptr;
+    }
     std::string levelFile, sharedAssetsFile;
     int32_t resolvedIndex = -1;
     // The resolver logs why a level cannot be found.

@@ -180,12 +180,12 @@ protected:
     }
 
     // A loader on a game object the level load keeps.
-    void MakeLoader(const char* level)
+    void MakeLoader(const std::string& level)
     {
         System::Exception* raised = DurnexTest::RaisedBy([&] {
             Ref<E::GameObject> holder = Durnex::New<E::GameObject>(Durnex::NewString("Loader"));
             m_Loader = holder->AddComponent<LevelLoader>();
-            m_Loader->levelName = Durnex::NewString(level);
+            m_Loader->levelName = Durnex::NewStringWithLength(level.data(), static_cast<int32_t>(level.size()));
             RegisterDontDestroyOnLoad(static_cast<::Object*>(GetScriptObjectNativePtr(holder.Get())));
             m_Loader->StartCoroutine(Durnex::NewString("Load"));
         });
@@ -238,6 +238,60 @@ TEST_F(LevelLoadScriptTest, AnUnknownLevelGivesNullAndTheCoroutineGoesOn)
                                        std::string::npos;
                             }),
               1);
+}
+// A level name holding a NUL, as a script may build one: cut there, it
+// would name the forest.
+const std::string kForestCutAtNul("Forest\0x", 8);
+
+struct NulNameLoadCase
+{
+    const char* how;
+    bool additive;
+    bool mustComplete;
+};
+
+TEST_F(LevelLoadScriptTest, ALevelNameHoldingANulLoadsNothingAndGivesNull)
+{
+    const TestSupport::LogCapture log;
+    MakeLoader(kForestCutAtNul);
+    EXPECT_EQ(m_Loader->operation.Get(), nullptr);
+    // Every way a script loads a level by name: replacing or additive, each
+    // with and without forced completion.
+    const NulNameLoadCase cases[] = {
+        {"LoadLevel", false, true},
+        {"LoadLevelAsync", false, false},
+        {"LoadLevelAdditive", true, true},
+        {"LoadLevelAdditiveAsync", true, false},
+    };
+    for (const NulNameLoadCase& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        Ref<E::AsyncOperation> operation;
+        System::Exception* raised = DurnexTest::RaisedBy([&] {
+            operation = E::Application::LoadLevelAsync(
+                Durnex::NewStringWithLength(kForestCutAtNul.data(), static_cast<int32_t>(kForestCutAtNul.size())), -1,
+                c.additive, c.mustComplete);
+        });
+        EXPECT_EQ(raised, nullptr);
+        EXPECT_EQ(operation.Get(), nullptr);
+    }
+    RunFramesUntilResumed();
+    EXPECT_TRUE(m_Loader->resumed);
+    // Frames enough for a queued load to have replaced or joined the scene.
+    for (int frame = 0; frame < 50; ++frame)
+    {
+        EngineRunFrame();
+        SleepSeconds(0.002);
+    }
+    EXPECT_EQ(Durnex::StringToUtf8(E::Application::get_loadedLevelName().Get()), "Title");
+    EXPECT_EQ(LiveGameObjectNames(), (std::vector<std::string>{"Camera", "Loader"}));
+    const std::vector<std::string> messages = log.Messages();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const std::string& message) {
+                                return message.find("Level 'Forest\\0x' couldn't be loaded because its name holds "
+                                                    "a NUL character.") != std::string::npos;
+                            }),
+              5);
 }
 } // namespace
 } // namespace LevelLoadScriptTests
