@@ -70,16 +70,9 @@ private:
     std::thread m_Thread;
 };
 
-class IntegrationLogHandlerTest : public PersistentManagerTest
+class IntegrationLogHandlerTest : public PersistentManagerThreadTest
 {
 protected:
-    void TearDown() override
-    {
-        persistent_test::Gate().Open();
-        for (std::thread& thread : m_Threads)
-            thread.join();
-        PersistentManagerTest::TearDown();
-    }
 
     // Parks two copies of one object, as damaged data naming it twice does:
     // the one integrated second is refused its id.
@@ -106,14 +99,6 @@ protected:
         ASSERT_TRUE(TestSupport::WaitUntil([] { return persistent_test::Gate().Waiting() == 1; }));
     }
 
-    // Another loading thread waiting for integration, which allows the
-    // main thread's budgeted steps.
-    void StartWaitingForIntegration()
-    {
-        m_Threads.emplace_back([this] { m_Manager->WaitForIntegration(); });
-        ASSERT_TRUE(TestSupport::WaitUntil([this] { return m_Manager->IsIntegrationAllowed(); }));
-    }
-
     // What every case ends with: the handler's victim gone, nothing left
     // parked, the held read integrated whole, and the one message logged.
     void ExpectSettledAfterTheHandler(InstanceID victimId, const char* message)
@@ -128,7 +113,6 @@ protected:
         EXPECT_NE(errors[0].find(message), std::string::npos) << errors[0];
     }
 
-    std::vector<std::thread> m_Threads;
     std::string m_Level;
     std::string m_Twice;
     // The object of m_Level read on the loading thread.

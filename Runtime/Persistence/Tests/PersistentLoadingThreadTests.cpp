@@ -24,26 +24,10 @@ namespace
 {
 using persistent_test::kNoReference;
 
-class PersistentLoadingThreadTest : public PersistentManagerTest
+class PersistentLoadingThreadTest : public PersistentManagerThreadTest
 {
 protected:
-    void TearDown() override
-    {
-        persistent_test::Gate().Open();
-        for (std::thread& thread : m_Threads)
-            thread.join();
-        PersistentManagerTest::TearDown();
-    }
-
     InstanceID IdOf(int32_t pathId) { return m_Manager->InstanceIdFromPathAndPathId("level.assets", pathId); }
-
-    // Another thread that waits for integration, as a loading thread does
-    // after its batch; returns once the flag is up.
-    void StartWaitingForIntegration()
-    {
-        m_Threads.emplace_back([this] { m_Manager->WaitForIntegration(); });
-        ASSERT_TRUE(TestSupport::WaitUntil([this] { return m_Manager->IsIntegrationAllowed(); }));
-    }
 
     template<class Function>
     void RunOnOtherThread(Function function)
@@ -52,8 +36,6 @@ protected:
     }
 
     static RecordedAsset* Recorded(Object* object) { return dynamic_cast<RecordedAsset*>(object); }
-
-    std::vector<std::thread> m_Threads;
 };
 } // namespace
 

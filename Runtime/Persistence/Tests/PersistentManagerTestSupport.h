@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
+#include "Runtime/Core/TestSupport/WaitUntil.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/PersistentReference.h"
@@ -251,4 +253,28 @@ protected:
     TestSupport::TempDirectory m_Folder{"persistent-manager"};
     TestSupport::LogCapture m_Log;
     PersistentManager* m_Manager = nullptr;
+};
+
+// A manager test that starts loading threads of its own: they are let through
+// the read gate and joined before the manager goes.
+class PersistentManagerThreadTest : public PersistentManagerTest
+{
+protected:
+    void TearDown() override
+    {
+        persistent_test::Gate().Open();
+        for (std::thread& thread : m_Threads)
+            thread.join();
+        PersistentManagerTest::TearDown();
+    }
+
+    // Another thread that waits for integration, as a loading thread does
+    // after its batch; returns once the flag is up.
+    void StartWaitingForIntegration()
+    {
+        m_Threads.emplace_back([this] { m_Manager->WaitForIntegration(); });
+        ASSERT_TRUE(TestSupport::WaitUntil([this] { return m_Manager->IsIntegrationAllowed(); }));
+    }
+
+    std::vector<std::thread> m_Threads;
 };
