@@ -266,8 +266,15 @@ NetPeer::NetPeer() : m_Guid{NetPeerRandomGuid()}
 NetPeer::~NetPeer()
 {
     Shutdown(0);
-    for (NetPeerPlugin* plugin : m_Plugins)
+    // Each leaves the list before it hears of it: its OnDetach may detach
+    // others, or itself again; none is attached any more.
+    m_Ending = true;
+    while (!m_Plugins.empty())
+    {
+        NetPeerPlugin* plugin = m_Plugins.front();
+        m_Plugins.erase(m_Plugins.begin());
         plugin->OnDetach(*this);
+    }
     for (uint8_t* block : m_FreePacketBlocks)
         delete[] block;
 }
@@ -676,12 +683,16 @@ NetPacket* NetPeer::Receive()
         m_Packets.pop_front();
         m_HeldBytes -= std::min(m_HeldBytes, NetPeerHeldBytesOf(packet));
         bool taken = false;
-        for (NetPeerPlugin* plugin : m_Plugins)
+        if (!m_Plugins.empty())
         {
-            if (plugin->OnReceive(*this, *packet))
+            const std::vector<NetPeerPlugin*> plugins = m_Plugins;
+            for (NetPeerPlugin* plugin : plugins)
             {
-                taken = true;
-                break;
+                if (IsPluginAttached(plugin) && plugin->OnReceive(*this, *packet))
+                {
+                    taken = true;
+                    break;
+                }
             }
         }
         if (!taken)
@@ -741,8 +752,14 @@ void NetPeer::Service()
     s_ServicingPeer = nullptr;
     LogUncountedMalformedFrames();
     CheckConnectDeadlines();
-    for (NetPeerPlugin* plugin : m_Plugins)
-        plugin->Update(*this);
+    if (m_Plugins.empty())
+        return;
+    const std::vector<NetPeerPlugin*> plugins = m_Plugins;
+    for (NetPeerPlugin* plugin : plugins)
+    {
+        if (IsPluginAttached(plugin))
+            plugin->Update(*this);
+    }
 }
 
 void NetPeer::CheckConnectDeadlines()
@@ -880,6 +897,35 @@ void NetPeer::LogUncountedMalformedFrames()
         NetPeerLog("NetPeer: dropped %s since the last such line", line.c_str());
 }
 
+void NetPeer::RetireOlderIncomingLinks(const Link& newest)
+{
+    // Links are found by address, so one address has one link: a peer that
+    // links to us again from the address of an incoming link we still hold
+    // has restarted on the same port or left that link behind (only its own
+    // socket can make links from there). Otherwise everything sent to the
+    // address would go on over the old link, and its loss would later read
+    // as the new one's. The old one goes, reported lost before the new one
+    // is announced; it is reset without a notice, which could reach the new
+    // link's session at the same socket. A link of ours to that address is
+    // kept, as is the new one beside it: both reach the same peer.
+    std::vector<NetGuid> lost;
+    for (size_t i = 0; i < m_Links.size();)
+    {
+        Link& other = *m_Links[i];
+        if (&other == &newest || !other.incoming || other.state == Link::kClosing || other.address != newest.address)
+        {
+            ++i;
+            continue;
+        }
+        if (other.state == Link::kConnected)
+            lost.push_back(other.guid);
+        enet_peer_reset(other.peer);
+        RemoveLink(&other);
+    }
+    for (const NetGuid& guid : lost)
+        Notify(kNetIdConnectionLost, newest.address, guid);
+}
+
 void NetPeer::HandleReceive(void* enetPeer, const uint8_t* data, uint32_t length, uint8_t channel)
 {
     ENetPeer* peer = static_cast<ENetPeer*>(enetPeer);
@@ -979,6 +1025,7 @@ void NetPeer::HandleReceive(void* enetPeer, const uint8_t* data, uint32_t length
         accepted[4] = static_cast<uint8_t>(link->address.port >> 8);
         accepted[5] = static_cast<uint8_t>(link->address.port);
         SendFrame(*link, kFrameAccepted, accepted, sizeof(accepted), kNetReliableOrdered);
+        RetireOlderIncomingLinks(*link);
         Notify(kNetIdNewIncomingConnection, link->address, link->guid);
         return;
     }
@@ -1210,7 +1257,7 @@ int NetPeer::InterceptDatagram()
 
 void NetPeer::AttachPlugin(NetPeerPlugin* plugin)
 {
-    if (plugin == nullptr || std::find(m_Plugins.begin(), m_Plugins.end(), plugin) != m_Plugins.end())
+    if (plugin == nullptr || m_Ending || std::find(m_Plugins.begin(), m_Plugins.end(), plugin) != m_Plugins.end())
         return;
     m_Plugins.push_back(plugin);
     plugin->OnAttach(*this);

@@ -151,6 +151,11 @@ public:
     void SetIncomingPassword(const void* password, uint32_t length);
     std::string GetIncomingPassword() const { return m_IncomingPassword; }
 
+    // Links are found by address (IPv4 address and port). An incoming link
+    // accepted from the address of an incoming link still held replaces that
+    // one, which is reported lost (kNetIdConnectionLost) just before the new
+    // one is announced.
+
     // Starts a connection attempt: connectAttempts x connectAttemptIntervalMs
     // to be accepted. False when it cannot start. A second attempt to an
     // address already linked delivers kNetIdAlreadyConnected.
@@ -219,6 +224,12 @@ public:
 
     void AttachPlugin(NetPeerPlugin* plugin);
     void DetachPlugin(NetPeerPlugin* plugin);
+    // From a plug-in's hooks too: a plug-in may detach itself or others, or
+    // attach one, while packets or updates are handed to the plug-ins. Each
+    // pass runs over the plug-ins attached when it began and passes over one
+    // detached meanwhile; one attached meanwhile joins from the next pass.
+    // A plug-in is not detached by being destroyed: detach it first. As the
+    // peer goes, each is detached (OnDetach) and no more are attached.
     bool IsPluginAttached(const NetPeerPlugin* plugin) const;
     // A notification a plug-in makes (its result ids): handed out by the
     // next Receive before anything else, past every plug-in.
@@ -237,6 +248,8 @@ private:
     void HandleDisconnect(void* enetPeer, uint32_t data);
     void HandleReceive(void* enetPeer, const uint8_t* data, uint32_t length, uint8_t channel);
     void CheckConnectDeadlines();
+    // An incoming link accepted: older incoming links from its address go.
+    void RetireOlderIncomingLinks(const Link& newest);
     void Deliver(const SystemAddress& from, NetGuid guid, const uint8_t* data, uint32_t length);
     void Notify(uint8_t id, const SystemAddress& from, NetGuid guid);
     // A malformed frame from a link: each link's first
@@ -283,6 +296,8 @@ private:
     std::vector<uint8_t*> m_FreePacketBlocks;
     std::map<std::string, RpcFunction> m_Rpcs;
     std::vector<NetPeerPlugin*> m_Plugins;
+    // Set as the peer goes: its plug-ins are detached and none is attached.
+    bool m_Ending = false;
     std::string m_RpcError;
     std::thread::id m_Thread; // the one that started the peer: ENet runs on it alone
 };

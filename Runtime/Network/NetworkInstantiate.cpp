@@ -376,6 +376,49 @@ void NetworkManager::RPCNetworkDestroy(RpcParameters* call)
     }
 }
 
+void NetworkManager::CollectBufferedViewIDs(const BufferedRPC& entry, std::vector<uint32_t>& ids) const
+{
+    const auto add = [&](const NetworkViewID& id) {
+        if (!id.IsSceneID() && id.GetID() != 0)
+            ids.push_back(id.GetID());
+    };
+    add(entry.viewID);
+    if (entry.name != kInstantiateRPC)
+        return;
+    BitStream parameters(entry.parameters.data(), static_cast<uint32_t>(entry.parameters.size()), false);
+    InstantiateCall call;
+    if (ReadInstantiateCall(parameters, call))
+    {
+        for (const NetworkViewID& id : call.viewIDs)
+            add(id);
+    }
+}
+
+uint32_t NetworkManager::AllocateViewIDBatch(uint32_t player)
+{
+    if (m_ViewIDAllocator.GetReleasedBatches().empty())
+        return m_ViewIDAllocator.AllocateBatch(player);
+    const uint32_t batchSize = m_ViewIDAllocator.GetBatchSize();
+    if (batchSize == 0)
+        return m_ViewIDAllocator.AllocateBatch(player);
+    // Every view here counts, enabled or not: a disabled one is still the
+    // copy of its owner's instantiation on every peer.
+    std::unordered_set<uint32_t> viewed;
+    for (const NetworkView* view : m_AllViews)
+    {
+        const NetworkViewID& id = view->GetViewID();
+        if (!id.IsSceneID() && id.GetID() != 0)
+            viewed.insert(id.GetID() / batchSize);
+    }
+    return m_ViewIDAllocator.AllocateBatch(player, [&](uint32_t batch) {
+        if (viewed.count(batch) != 0)
+            return true;
+        const uint64_t first = static_cast<uint64_t>(batch) * batchSize;
+        const auto use = m_BufferedViewIDUses.lower_bound(static_cast<uint32_t>(first));
+        return use != m_BufferedViewIDUses.end() && use->first < first + batchSize;
+    });
+}
+
 void NetworkManager::RPCRequestViewIDBatch(RpcParameters* call)
 {
     NetworkManager* manager = ManagerOf(call);
@@ -399,16 +442,17 @@ void NetworkManager::RPCRequestViewIDBatch(RpcParameters* call)
                              player, held);
         return;
     }
-    const uint32_t batch = allocator.AllocateBatch(static_cast<uint32_t>(player));
-    if (batch == NetworkViewIDAllocator::kNoBatch)
-        return;
+    // With none left the allocator logs once; the client is answered with
+    // kNoBatch (a batch no client feeds), or it would wait for the batch
+    // for ever and never ask again.
+    const uint32_t batch = manager->AllocateViewIDBatch(static_cast<uint32_t>(player));
     BitStream answer;
     answer.Write(batch);
     // A player the proxy joined is reached through the proxy, like every
     // other call to it.
     if (!manager->SendRPCTo(record, kReceiveBatchRPC, &answer, nullptr))
         manager->NetLogError(nullptr, "Failed to send RPC batch to client!");
-    else
+    else if (batch != NetworkViewIDAllocator::kNoBatch)
         manager->NetLogFull(nullptr, "Sent batch %d of size %d to %d\n", static_cast<int>(batch),
                             static_cast<int>(manager->m_ViewIDAllocator.GetBatchSize()), player);
 }
@@ -425,7 +469,12 @@ void NetworkManager::RPCReceiveViewIDBatch(RpcParameters* call)
         manager->NetLogError(nullptr, "Failed receiving RPC batch index");
         return;
     }
-    manager->m_ViewIDAllocator.FeedAvailableBatch(batch);
+    if (batch == NetworkViewIDAllocator::kNoBatch)
+        manager->NetLogError(nullptr, "The server has no view id batch left to give: view ids run out once the %u left here "
+                                      "are used. It is asked again at the next allocation.",
+                             manager->m_ViewIDAllocator.CountAvailableIDs());
+    else
+        manager->m_ViewIDAllocator.FeedAvailableBatch(batch);
     const uint32_t outstanding = manager->m_ViewIDAllocator.GetOutstandingRequests();
     manager->m_ViewIDAllocator.SetOutstandingRequests(outstanding > 0 ? outstanding - 1 : 0);
 }
@@ -442,7 +491,7 @@ bool NetworkManager::AllocateViewID(NetworkViewID& allocated)
         {
             if (m_OwnIDsLeft == 0)
             {
-                const uint32_t batch = m_ViewIDAllocator.AllocateBatch(static_cast<uint32_t>(m_PlayerID));
+                const uint32_t batch = AllocateViewIDBatch(static_cast<uint32_t>(m_PlayerID));
                 if (batch == NetworkViewIDAllocator::kNoBatch)
                     return false;
                 m_OwnNextID = batch * m_ViewIDAllocator.GetBatchSize();

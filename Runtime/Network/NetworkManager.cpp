@@ -322,6 +322,18 @@ void NetworkManager::SendNetworkMessageToAll(const MessageIdentifier& message)
 
 // ---- starting and ending -----------------------------------------------------
 
+bool NetworkManager::SetViewIDBatchSize(uint32_t size)
+{
+    if (size == 0 || size - 1 > NetworkViewID::kMaxAllocatedID)
+    {
+        NetworkManagerError(FormatString("A view id batch size of %u was refused: it takes 1 to %u ids.", size,
+                                         static_cast<unsigned>(NetworkViewID::kMaxAllocatedID) + 1u));
+        return false;
+    }
+    m_ServerViewIDBatchSize = size;
+    return true;
+}
+
 bool NetworkManager::InitializeServer(int maxConnections, uint16_t port, const char* password, const char* bindAddress)
 {
     if (m_Peer.IsActive())
@@ -351,7 +363,7 @@ bool NetworkManager::InitializeServer(int maxConnections, uint16_t port, const c
     m_SendGroupMask = 0xFFFFFFFFu;
     // The batch size is this server's own: the one a former server sent this
     // peer as a client (0, say) would leave it no identifiers to hand out.
-    m_ViewIDAllocator.Initialize(NetworkViewIDAllocator::kDefaultBatchSize, m_MinimumAllocatableViewIDs, 0, 0);
+    m_ViewIDAllocator.Initialize(m_ServerViewIDBatchSize, m_MinimumAllocatableViewIDs, 0, 0);
     if (m_UseProxy)
     {
         if (!ResolveAddress(m_ProxyAddress, m_ProxyHostName,
@@ -546,6 +558,7 @@ void NetworkManager::CloseAllConnections(uint32_t timeoutMs, bool resetSecurity)
     m_RPCBuffer.clear();
     m_RPCBufferUsage.clear();
     m_RPCBufferBytes = 0;
+    m_BufferedViewIDUses.clear();
     m_RPCBufferFullLogged = false;
     m_OwnNextID = 0;
     m_OwnIDsLeft = 0;
@@ -701,6 +714,11 @@ void NetworkManager::DropPlayer(const SystemAddress& address)
             record.disconnected = true;
     }
     SendNetworkMessageToAll(kOnPlayerDisconnected, playerID);
+    // Its batches may go to later players once nothing uses them (the
+    // handlers above have had their chance to destroy its views and
+    // remove its calls).
+    if (IsServer())
+        m_ViewIDAllocator.ReleaseBatchesOf(static_cast<uint32_t>(playerID));
     for (auto it = m_Players.begin(); it != m_Players.end(); ++it)
     {
         if (it->address == address)
@@ -1255,7 +1273,7 @@ void NetworkManager::HandleJoinRequest(const SystemAddress& packetSender, const 
     std::vector<uint32_t> batches;
     for (uint32_t i = 0; i < wanted; ++i)
     {
-        const uint32_t batch = m_ViewIDAllocator.AllocateBatch(static_cast<uint32_t>(playerID));
+        const uint32_t batch = AllocateViewIDBatch(static_cast<uint32_t>(playerID));
         if (batch != NetworkViewIDAllocator::kNoBatch)
             batches.push_back(batch);
     }
@@ -1645,6 +1663,14 @@ bool NetworkManager::MayBufferRPCOf(int32_t senderPlayerID, const char* name, co
 
 void NetworkManager::ForgetBufferedRPC(const BufferedRPC& entry)
 {
+    std::vector<uint32_t> ids;
+    CollectBufferedViewIDs(entry, ids);
+    for (uint32_t id : ids)
+    {
+        const auto use = m_BufferedViewIDUses.find(id);
+        if (use != m_BufferedViewIDUses.end() && --use->second == 0)
+            m_BufferedViewIDUses.erase(use);
+    }
     const size_t bytes = BufferedRPCBytes(entry.name.size(), entry.parameters.size());
     const auto found = m_RPCBufferUsage.find(entry.sender);
     if (found != m_RPCBufferUsage.end())
@@ -1696,6 +1722,10 @@ void NetworkManager::AddRPCToBuffer(const char* name, int32_t senderPlayerID, co
     const size_t bytes = BufferedRPCBytes(entry.name.size(), entry.parameters.size());
     m_RPCBufferUsage[senderPlayerID].bytes += bytes;
     m_RPCBufferBytes += bytes;
+    std::vector<uint32_t> ids;
+    CollectBufferedViewIDs(entry, ids);
+    for (uint32_t id : ids)
+        ++m_BufferedViewIDUses[id];
     NetLogInfo(nullptr, "Added RPC '%s' to buffer.", name);
 }
 

@@ -239,6 +239,12 @@ public:
     bool GetUseNat() const { return m_NatAttached; }
     uint64_t GetNetworkTime() const { return NetPeer::GetTimeMs(); }
     const NetworkViewIDAllocator& GetViewIDAllocator() const { return m_ViewIDAllocator; }
+    // The identifiers in each view id batch this peer hands out as a server,
+    // from its next InitializeServer (NetworkViewIDAllocator::kDefaultBatchSize
+    // until set). False, logged and unchanged, for 0 or a size whose first
+    // batch passes the largest identifier.
+    bool SetViewIDBatchSize(uint32_t size);
+    uint32_t GetViewIDBatchSize() const { return m_ServerViewIDBatchSize; }
 
     // The views: every live one, and those joined to the update lists
     // (synchronised or not). A view joins through its own calls.
@@ -361,6 +367,13 @@ private:
     // when it may not).
     bool MayBufferRPCOf(int32_t senderPlayerID, const char* name, const BitStream* parameters);
     void ForgetBufferedRPC(const BufferedRPC& entry);
+    // The allocated identifiers (other than 0) a buffered call names: its
+    // view's, and for an instantiate call those of the copy's views.
+    void CollectBufferedViewIDs(const BufferedRPC& entry, std::vector<uint32_t>& ids) const;
+    // Server side: a batch for `player` (see NetworkViewIDAllocator::AllocateBatch),
+    // one of a player who left only when no view here and no buffered call
+    // uses an identifier of it.
+    uint32_t AllocateViewIDBatch(uint32_t player);
     // Server side: whether a client's instantiate call may run and be passed
     // on; logged when not.
     bool AcceptsInstantiateFrom(BitStream& parameters, const SystemAddress& sender) const;
@@ -420,6 +433,10 @@ private:
     };
     std::map<int32_t, BufferUsage> m_RPCBufferUsage;
     size_t m_RPCBufferBytes = 0;
+    // How many buffered calls name each allocated identifier (see
+    // CollectBufferedViewIDs): the batches of players who left they keep.
+    std::map<uint32_t, uint32_t> m_BufferedViewIDUses;
+    uint32_t m_ServerViewIDBatchSize = NetworkViewIDAllocator::kDefaultBatchSize;
     bool m_RPCBufferFullLogged = false;
     size_t m_MaxBufferedRPCBytesPerPlayer = 16u * 1024u * 1024u;
     size_t m_MaxBufferedRPCBytes = 256u * 1024u * 1024u;

@@ -145,6 +145,8 @@ void NetworkViewIDAllocator::Initialize(uint32_t batchSize, uint32_t minimumAvai
     m_ClientPlayer = clientPlayer;
     m_BatchOwners.clear();
     m_BatchCounts.clear();
+    m_ReleasedBatches.clear();
+    m_ExhaustionLogged = false;
     m_ReceivedBatches.clear();
     m_AvailableRanges.clear();
     m_OutstandingRequests = 0;
@@ -158,20 +160,61 @@ bool NetworkViewIDAllocator::BatchFits(uint32_t batch) const
     return last <= NetworkViewID::kMaxAllocatedID;
 }
 
-uint32_t NetworkViewIDAllocator::AllocateBatch(uint32_t player)
+uint32_t NetworkViewIDAllocator::CountPossibleBatches() const
 {
+    if (m_BatchSize == 0)
+        return 0;
+    return static_cast<uint32_t>((static_cast<uint64_t>(NetworkViewID::kMaxAllocatedID) + 1) / m_BatchSize);
+}
+
+uint32_t NetworkViewIDAllocator::AllocateBatch(uint32_t player, const std::function<bool(uint32_t batch)>& stillUsed)
+{
+    // A player who left hands its batches back, but one of them goes out
+    // again only once nothing on the server uses an identifier of it: a view
+    // or a buffered call still naming one would otherwise reach the views of
+    // the new owner, here and on every peer that joins later.
+    for (auto it = m_ReleasedBatches.begin(); it != m_ReleasedBatches.end(); ++it)
+    {
+        const uint32_t batch = *it;
+        if (stillUsed && stillUsed(batch))
+            continue;
+        m_ReleasedBatches.erase(it);
+        m_BatchOwners[batch] = player;
+        ++m_BatchCounts[player];
+        m_ExhaustionLogged = false;
+        return batch;
+    }
     const uint32_t batch = static_cast<uint32_t>(m_BatchOwners.size());
     if (!BatchFits(batch))
     {
-        char text[160];
-        std::snprintf(text, sizeof(text), "No view id batch left for player %u: batch %u of size %u passes the largest id %u", player,
-                      batch, m_BatchSize, static_cast<unsigned>(NetworkViewID::kMaxAllocatedID));
-        ErrorString(text);
+        if (!m_ExhaustionLogged)
+        {
+            char text[320];
+            std::snprintf(text, sizeof(text),
+                          "No view id batch left for player %u: all %u batches of %u ids are given to players present "
+                          "or still used by views or buffered calls of players who left. Requests are refused until "
+                          "one is free again.",
+                          player, CountPossibleBatches(), m_BatchSize);
+            ErrorString(text);
+            m_ExhaustionLogged = true;
+        }
         return kNoBatch;
     }
     m_BatchOwners.push_back(player);
     ++m_BatchCounts[player];
+    m_ExhaustionLogged = false;
     return batch;
+}
+
+void NetworkViewIDAllocator::ReleaseBatchesOf(uint32_t player)
+{
+    if (m_BatchCounts.erase(player) == 0)
+        return;
+    for (uint32_t batch = 0; batch < m_BatchOwners.size(); ++batch)
+    {
+        if (m_BatchOwners[batch] == player)
+            m_ReleasedBatches.insert(batch);
+    }
 }
 
 uint32_t NetworkViewIDAllocator::CountBatchesOf(uint32_t player) const

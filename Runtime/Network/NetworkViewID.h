@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -90,9 +92,21 @@ public:
     NetworkViewIDAllocator() = default;
 
     void Initialize(uint32_t batchSize, uint32_t minimumAvailable, uint32_t serverPlayer, uint32_t clientPlayer);
-    // Server side: the next batch, given to `player`. kNoBatch (logged) when
-    // its identifiers would not all have a compact form.
-    uint32_t AllocateBatch(uint32_t player);
+    // Server side: a batch for `player`. The batches of players who left
+    // (ReleaseBatchesOf) go out again first, lowest first, passing over those
+    // `stillUsed` names (null: none is); then the next batch never handed
+    // out. kNoBatch when neither is left: the identifiers of the next one
+    // would not all have a compact form. That is logged once, until a batch
+    // is handed out again, as a peer may keep asking.
+    uint32_t AllocateBatch(uint32_t player, const std::function<bool(uint32_t batch)>& stillUsed = nullptr);
+    // Server side: `player` has left. Its batches stay its own (FindOwner
+    // still names it) until one is handed out again.
+    void ReleaseBatchesOf(uint32_t player);
+    // Server side: the batches of players who left, not handed out again.
+    const std::set<uint32_t>& GetReleasedBatches() const { return m_ReleasedBatches; }
+    // The batches of this allocator's size whose identifiers all have a
+    // compact form.
+    uint32_t CountPossibleBatches() const;
     // Client side: a batch the server sent. False (logged, nothing fed) when
     // its identifiers would not all have a compact form.
     bool FeedAvailableBatch(uint32_t batch);
@@ -125,6 +139,8 @@ private:
     // Batches per owner, so a request is checked against its player's share
     // without walking the whole owner table.
     std::unordered_map<uint32_t, uint32_t> m_BatchCounts;
+    std::set<uint32_t> m_ReleasedBatches;
+    bool m_ExhaustionLogged = false;
     uint32_t m_BatchSize = kDefaultBatchSize;
     uint32_t m_MinimumAvailable = 100;
     uint32_t m_OutstandingRequests = 0;

@@ -3,6 +3,9 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 #include "Platform/NetPeer/NetPeer.h"
@@ -326,6 +329,107 @@ TEST_F(NetPeerMessageFixture, APlugInSeesPacketsFirstAndMayTakeThem)
     EXPECT_EQ(plugin.detached, 1);
 }
 
+namespace
+{
+// Sees every packet and update; on the first packet (or update) runs the
+// change it is given to the plug-in list.
+class NetPeerChangingPlugin : public NetPeerPlugin
+{
+public:
+    void OnDetach(NetPeer& peer) override
+    {
+        ++detached;
+        if (onDetach)
+            std::exchange(onDetach, nullptr)(peer);
+    }
+    void Update(NetPeer& peer) override
+    {
+        ++updates;
+        if (onUpdate)
+            std::exchange(onUpdate, nullptr)(peer);
+    }
+    bool OnReceive(NetPeer& peer, NetPacket& packet) override
+    {
+        if (packet.length > 0 && packet.data[0] == 201)
+            ++seen;
+        if (onReceive)
+            std::exchange(onReceive, nullptr)(peer);
+        return false;
+    }
+    int seen = 0, updates = 0, detached = 0;
+    std::function<void(NetPeer&)> onReceive, onUpdate, onDetach;
+};
+} // namespace
+
+// A plug-in may change the plug-in list from its hooks: the pass goes on
+// over the plug-ins attached when it began, passing over one detached
+// meanwhile, each of the others seeing the packet once.
+TEST_F(NetPeerMessageFixture, APlugInMayDetachItselfOrOthersOrAttachOneWhilePacketsAreHandedOut)
+{
+    struct Case
+    {
+        const char* name;
+        // What the first plug-in does on the first packet, to itself (0) or
+        // the others (1, 2), or to a fresh one (3).
+        bool detachSelf, detachLast, attachFresh;
+        int expectedSeen[4];
+    };
+    const Case cases[] = {
+        {"detaches itself", true, false, false, {1, 1, 1, 0}},
+        {"detaches the last", false, true, false, {1, 1, 0, 0}},
+        {"attaches one (the list grows)", false, false, true, {1, 1, 1, 0}},
+        {"detaches itself and attaches one", true, false, true, {1, 1, 1, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NetPeerChangingPlugin plugins[4];
+        for (int i = 0; i < 3; ++i)
+            server.peer.AttachPlugin(&plugins[i]);
+        plugins[0].onReceive = [&](NetPeer& peer) {
+            if (c.attachFresh)
+                peer.AttachPlugin(&plugins[3]);
+            if (c.detachLast)
+                peer.DetachPlugin(&plugins[2]);
+            if (c.detachSelf)
+                peer.DetachPlugin(&plugins[0]);
+        };
+        const uint8_t marked[1] = {201};
+        ASSERT_TRUE(client.peer.Send(marked, 1, kNetReliableOrdered, server.Address(), false));
+        ASSERT_NE(NetPeerWaitFor(server, 201, {&server, &client}), nullptr);
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(plugins[i].seen, c.expectedSeen[i]) << "plug-in " << i;
+        }
+        EXPECT_EQ(server.Count(201), 1u);
+        for (NetPeerChangingPlugin& plugin : plugins)
+            server.peer.DetachPlugin(&plugin);
+        server.received.clear();
+    }
+
+    // The same from the updates: one detaching the next leaves it out of
+    // the pass; the peer's end detaches every plug-in once, one whose
+    // detach detaches another included.
+    NetPeerChangingPlugin first, second, third;
+    {
+        NetPeerEndpoint own;
+        ASSERT_TRUE(own.Start(1, 0));
+        own.peer.AttachPlugin(&first);
+        own.peer.AttachPlugin(&second);
+        first.onUpdate = [&](NetPeer& peer) { peer.DetachPlugin(&second); };
+        own.Pump();
+        EXPECT_EQ(second.updates, 0);
+        EXPECT_EQ(second.detached, 1);
+        own.peer.AttachPlugin(&second);
+        first.onDetach = [&](NetPeer& peer) { peer.DetachPlugin(&second); };
+        own.peer.AttachPlugin(&third);
+        third.onDetach = [&](NetPeer& peer) { peer.AttachPlugin(&third); };
+    }
+    EXPECT_EQ(first.detached, 1);
+    EXPECT_EQ(second.detached, 2) << "once at the update, once as the peer ended";
+    EXPECT_EQ(third.detached, 1) << "a peer that goes takes no plug-in back";
+}
+
 // A caller that takes no packets for a while (a paused message queue) has
 // the peer serviced so its links stay up: what arrives is held for Receive,
 // in order, up to a bound, past which nothing more is taken in.
@@ -618,6 +722,104 @@ TEST(NetPeerFraming, APacketOverTheLoweredLimitIsNeverDelivered)
     }
     EXPECT_EQ(server.Count(156), 0u);
     EXPECT_TRUE(server.peer.IsConnected(NetPeerAddressOfBareHost(bare)));
+}
+
+namespace
+{
+// The response of a peer without a password to `challenge` (a whole
+// challenge frame), naming the peer `guid`.
+std::vector<uint8_t> NetPeerBareResponseTo(const std::vector<uint8_t>& challenge, uint64_t guid)
+{
+    uint8_t guidBytes[8];
+    for (int i = 0; i < 8; ++i)
+        guidBytes[i] = static_cast<uint8_t>(guid >> (56 - 8 * i));
+    std::vector<uint8_t> message(challenge.begin() + 2, challenge.begin() + 2 + NetPeerProtocol::kNonceBytes);
+    message.insert(message.end(), guidBytes, guidBytes + 8);
+    static const uint8_t kNoKey = 0;
+    uint8_t digest[32];
+    unsigned int length = 32;
+    HMAC(EVP_sha256(), &kNoKey, 0, message.data(), message.size(), digest, &length);
+    std::vector<uint8_t> response = {NetPeerProtocol::kFrameResponse};
+    response.insert(response.end(), digest, digest + 32);
+    response.insert(response.end(), guidBytes, guidBytes + 8);
+    return response;
+}
+
+// Services the bare host and `others` until a frame starting with `frame`
+// arrives on `link`; the first bytes of every frame each link got are kept.
+bool NetPeerBareAwaitFrame(NetPeerBareHost& bare, ENetPeer* link, uint8_t frame, std::initializer_list<NetPeerEndpoint*> others,
+                           std::map<ENetPeer*, std::vector<uint8_t>>& firstBytes, uint64_t limitMs = 2000)
+{
+    const uint64_t deadline = NetPeer::GetTimeMs() + limitMs;
+    bool arrived = false;
+    while (!arrived && NetPeer::GetTimeMs() < deadline)
+    {
+        for (NetPeerEndpoint* other : others)
+            other->Pump();
+        ENetEvent event;
+        while (enet_host_service(bare.host, &event, 1) > 0)
+        {
+            if (event.type != ENET_EVENT_TYPE_RECEIVE)
+                continue;
+            const uint8_t first = event.packet->dataLength > 0 ? event.packet->data[0] : 0;
+            firstBytes[event.peer].push_back(first);
+            arrived = arrived || (event.peer == link && first == frame);
+            enet_packet_destroy(event.packet);
+        }
+    }
+    return arrived;
+}
+} // namespace
+
+// One program opening a second link from the address of one the server
+// holds (a client restarted on the same port, its first link left behind):
+// the new link replaces the old, reported lost first, so what is sent to
+// the address reaches the live link. Other peers are not touched.
+TEST(NetPeerFraming, ASecondIncomingLinkFromOneAddressReplacesTheFirst)
+{
+    NetPeerEndpoint server, other;
+    ASSERT_TRUE(server.Start(4, 4));
+    ASSERT_TRUE(other.Start(1, 0));
+    ASSERT_TRUE(other.peer.Connect("127.0.0.1", server.peer.GetOwnPort(), nullptr, 0));
+    ASSERT_NE(NetPeerWaitFor(other, kNetIdConnectionRequestAccepted, {&server, &other}), nullptr);
+    NetPeerBareHost bare(2);
+    ASSERT_NE(bare.host, nullptr);
+    const SystemAddress bareAddress = NetPeerAddressOfBareHost(bare);
+    std::map<ENetPeer*, std::vector<uint8_t>> firstBytes;
+    ENetPeer* links[2] = {nullptr, nullptr};
+    const uint64_t guids[2] = {0x1111111111111111ull, 0x2222222222222222ull};
+    for (int i = 0; i < 2; ++i)
+    {
+        std::vector<uint8_t> challenge;
+        links[i] = bare.ConnectTo(server, challenge);
+        ASSERT_NE(links[i], nullptr);
+        ASSERT_EQ(challenge.size(), NetPeerProtocol::kChallengeBytes);
+        bare.Send(links[i], NetPeerBareResponseTo(challenge, guids[i]));
+        ASSERT_TRUE(NetPeerBareAwaitFrame(bare, links[i], NetPeerProtocol::kFrameAccepted, {&server, &other}, firstBytes));
+    }
+    NetPeerPumpFor({&server, &other}, 50);
+
+    std::vector<std::pair<uint8_t, uint64_t>> notices;
+    for (const NetPeerReceived& item : server.received)
+    {
+        if (item.from == bareAddress)
+            notices.emplace_back(item.id, item.guid.g);
+    }
+    const std::vector<std::pair<uint8_t, uint64_t>> expected = {
+        {kNetIdNewIncomingConnection, guids[0]}, {kNetIdConnectionLost, guids[0]}, {kNetIdNewIncomingConnection, guids[1]}};
+    EXPECT_EQ(notices, expected);
+    EXPECT_EQ(server.peer.NumberOfConnections(), 2u) << "the other peer and the new link";
+    EXPECT_EQ(server.peer.GetGuidFromAddress(bareAddress).g, guids[1]);
+
+    const uint8_t toBare[1] = {157};
+    const uint8_t toOther[1] = {158};
+    ASSERT_TRUE(server.peer.Send(toBare, 1, kNetReliableOrdered, bareAddress, false));
+    ASSERT_TRUE(server.peer.Send(toOther, 1, kNetReliableOrdered, other.Address(), false));
+    firstBytes.clear();
+    EXPECT_TRUE(NetPeerBareAwaitFrame(bare, links[1], NetPeerProtocol::kFrameUser, {&server, &other}, firstBytes, 500));
+    EXPECT_EQ(firstBytes.count(links[0]), 0u) << "nothing goes over the old link";
+    EXPECT_NE(NetPeerWaitFor(other, 158, {&server, &other}), nullptr);
+    EXPECT_TRUE(server.peer.IsConnected(other.Address()));
 }
 
 TEST(NetPeerFraming, AClientThatNeverAnswersItsChallengeGivesItsSlotBack)

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <set>
 #include <vector>
 #include "Platform/NetPeer/BitStream.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
@@ -206,6 +207,38 @@ TEST(NetworkViewIDAllocatorTests, FindOwnerOnTheServerAndOnAClient)
     EXPECT_EQ(client.FindOwner(149, NetworkViewID::kAllocated), 6);
     EXPECT_EQ(client.FindOwner(150, NetworkViewID::kAllocated), 0);
     EXPECT_EQ(client.FindOwner(3, NetworkViewID::kScene), 0);
+}
+
+// The batches of a player who left go out again lowest first, before new
+// ones, passing over those still used; a used-up table is logged once until
+// a batch goes out again.
+TEST(NetworkViewIDAllocatorTests, ReleasedBatchesGoOutAgainAndAUsedUpTableIsLoggedOnce)
+{
+    TestSupport::LogCapture log;
+    NetworkViewIDAllocator allocator;
+    allocator.Initialize(1u << 27, 100, 0, 0xFFFFFFFFu);
+    ASSERT_EQ(allocator.CountPossibleBatches(), 4u);
+    for (uint32_t player : {1u, 2u, 1u, 3u})
+        allocator.AllocateBatch(player);
+    EXPECT_EQ(allocator.AllocateBatch(4), NetworkViewIDAllocator::kNoBatch);
+    EXPECT_EQ(allocator.AllocateBatch(4), NetworkViewIDAllocator::kNoBatch);
+    EXPECT_EQ(log.CountErrorsStartingWith("No view id batch left for player 4: all 4 batches of 134217728 ids"), 1u);
+
+    allocator.ReleaseBatchesOf(1);
+    EXPECT_EQ(allocator.GetReleasedBatches(), (std::set<uint32_t>{0, 2}));
+    EXPECT_EQ(allocator.CountBatchesOf(1), 0u);
+    EXPECT_EQ(allocator.FindOwner(2u << 27, NetworkViewID::kAllocated), 1) << "its owner's until handed out again";
+    const auto batchZeroUsed = [](uint32_t batch) { return batch == 0; };
+    EXPECT_EQ(allocator.AllocateBatch(4, batchZeroUsed), 2u);
+    EXPECT_EQ(allocator.FindOwner(2u << 27, NetworkViewID::kAllocated), 4);
+    EXPECT_EQ(allocator.CountBatchesOf(4), 1u);
+    EXPECT_EQ(allocator.AllocateBatch(5, batchZeroUsed), NetworkViewIDAllocator::kNoBatch);
+    EXPECT_EQ(log.CountErrorsStartingWith("No view id batch left"), 2u) << "logged again after a batch went out";
+    EXPECT_EQ(allocator.AllocateBatch(5), 0u);
+    EXPECT_TRUE(allocator.GetReleasedBatches().empty());
+    EXPECT_EQ(allocator.GetBatchOwners(), (std::vector<uint32_t>{5, 2, 4, 3}));
+    allocator.ReleaseBatchesOf(9);
+    EXPECT_TRUE(allocator.GetReleasedBatches().empty()) << "a player without batches releases none";
 }
 
 TEST(NetworkViewIDAllocatorTests, NoBatchPassesTheLargestCompactId)

@@ -1,0 +1,178 @@
+// The view id batches of players who left: a server hands them out again once
+// nothing it holds uses an identifier of them (no view, no buffered call), so
+// clients that keep leaving and joining do not use up the identifier space;
+// and when the space is used up, the server says so once and answers the
+// requests it cannot meet, so a client does not wait for a batch for ever.
+#include <gtest/gtest.h>
+#include <set>
+#include <string>
+#include <vector>
+#include "Runtime/BaseObject/GameObjects.h"
+#include "Runtime/Core/TestSupport/LogCapture.h"
+#include "Runtime/Network/TestSupport/NetworkEngineStart.h"
+#include "Runtime/Network/TestSupport/NetworkTestSupport.h"
+
+using TestSupport::LogCapture;
+
+namespace
+{
+constexpr const char* kViewIDReuseExhausted = "No view id batch left for player";
+
+class NetworkViewIDReuseTest : public NetworkManagersTest
+{
+protected:
+    // A client that has joined `server`, its client init taken.
+    NetworkManager& Join(NetworkManager& server, const std::string& label)
+    {
+        const int32_t before = server.GetConnectionCount();
+        NetworkManager& client = JoinClient(server, label);
+        EXPECT_TRUE(PumpUntil([&] { return server.GetConnectionCount() == before + 1; })) << label << " did not join";
+        return client;
+    }
+    void Leave(NetworkManager& server, NetworkManager& client)
+    {
+        const int32_t before = server.GetConnectionCount();
+        AsCurrent(client, [&] { client.Disconnect(100); });
+        EXPECT_TRUE(PumpUntil([&] { return server.GetConnectionCount() == before - 1; })) << LabelOf(client) << " did not leave";
+    }
+    static std::vector<uint32_t> BatchesOf(const NetworkManager& client) { return client.GetViewIDAllocator().GetReceivedBatches(); }
+};
+
+// A player who left keeps a batch while a view of the server or a buffered
+// call uses one of its identifiers; the rest go out again, lowest first,
+// before batches never handed out.
+TEST_F(NetworkViewIDReuseTest, ABatchOfAPlayerWhoLeftGoesOutAgainOnceNoViewOrBufferedCallUsesIt)
+{
+    NetworkManager& server = StartServer();
+    GameObject& ship = MakeGameObject("Ship");
+    AsCurrent(server, [&] {
+        NetworkView& view = AddComponent<NetworkView>(ship);
+        view.ResetToDefaults();
+        view.SetStateSynchronization(NetworkView::kSyncOff);
+    });
+    GUID asset;
+    asset.data[0] = 0x1D5u;
+    server.AddPrefab(asset, ship);
+
+    NetworkManager& first = Join(server, "first");
+    ASSERT_EQ(BatchesOf(first), (std::vector<uint32_t>{0, 1}));
+    first.AddPrefab(asset, ship);
+    AsCurrent(first, [&] { EXPECT_NE(first.NetworkInstantiate(ship, Vector3f(0, 0, 0), Quaternionf::Identity(), 0), nullptr); });
+    const NetworkViewID shipID = NetworkViewID::MakeAllocatedID(1);
+    NetworkView* serversCopy = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        for (NetworkView* view : server.GetAllViews())
+            serversCopy = view->GetViewID() == shipID ? view : serversCopy;
+        return serversCopy != nullptr && server.GetRPCBuffer().size() == 1;
+    })) << "the server made the first player's ship and buffered its call";
+    const int32_t firstID = first.GetPlayerID();
+    // Its allocation left it fewer than the minimum: it asked for batch 2.
+    ASSERT_TRUE(PumpUntil([&] { return BatchesOf(first).size() == 3; }));
+    Leave(server, first);
+    EXPECT_EQ(server.GetViewIDAllocator().GetReleasedBatches(), (std::set<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(server.ViewIDOwner(shipID), firstID) << "a batch stays its owner's until handed out again";
+
+    NetworkManager& second = Join(server, "second");
+    EXPECT_EQ(BatchesOf(second), (std::vector<uint32_t>{1, 2})) << "batch 0 holds the ship's identifier";
+    EXPECT_EQ(server.ViewIDOwner(NetworkViewID::MakeAllocatedID(50)), second.GetPlayerID());
+
+    // The ship goes; its buffered instantiation, which late joiners get, stays.
+    AsCurrent(server, [&] { DestroyGameObjectHierarchyImmediate(*serversCopy->GetGameObjectPtr()); });
+    NetworkManager& third = Join(server, "third");
+    EXPECT_EQ(BatchesOf(third), (std::vector<uint32_t>{3, 4})) << "the buffered call names the ship's identifier";
+
+    AsCurrent(server, [&] { server.RemoveRPCs(firstID, NetworkViewID(), 0xFFFFFFFFu); });
+    ASSERT_TRUE(server.GetRPCBuffer().empty());
+    NetworkManager& fourth = Join(server, "fourth");
+    EXPECT_EQ(BatchesOf(fourth), (std::vector<uint32_t>{0, 5}));
+    EXPECT_EQ(server.ViewIDOwner(shipID), fourth.GetPlayerID());
+    EXPECT_TRUE(server.GetViewIDAllocator().GetReleasedBatches().empty());
+    EXPECT_EQ(server.GetViewIDAllocator().CountBatchesOf(static_cast<uint32_t>(firstID)), 0u);
+    EXPECT_EQ(server.GetViewIDAllocator().CountBatchesOf(static_cast<uint32_t>(fourth.GetPlayerID())), 2u);
+}
+
+// One client leaving and joining again and again takes the same batches
+// back each time: the owner table does not grow with the joins.
+TEST_F(NetworkViewIDReuseTest, AClientThatKeepsLeavingAndJoiningTakesItsBatchesBack)
+{
+    NetworkManager& server = StartServer();
+    NetworkManager& client = AddManager("rejoiner");
+    for (int round = 0; round < 12; ++round)
+    {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(client.OpenConnection("127.0.0.1", server.GetPort(), nullptr), 0);
+        ASSERT_TRUE(PumpUntil([&] { return client.IsClient() && server.GetConnectionCount() == 1; }));
+        EXPECT_EQ(BatchesOf(client), (std::vector<uint32_t>{0, 1}));
+        Leave(server, client);
+    }
+    EXPECT_EQ(server.GetViewIDAllocator().GetBatchOwners().size(), 2u);
+    EXPECT_EQ(server.GetHighestPlayerID(), 12);
+}
+
+// With every batch given out, the server logs that once and answers each
+// request it cannot meet with a refusal the client logs; once a player
+// leaves, the next request gets that player's batch.
+TEST_F(NetworkViewIDReuseTest, AUsedUpIdSpaceIsLoggedOnceAndRequestsAreAnsweredUntilABatchIsFree)
+{
+    // Four batches in all, one to each joiner.
+    NetworkManager& server = AddManager("server");
+    ASSERT_TRUE(server.SetViewIDBatchSize(1u << 27));
+    ASSERT_TRUE(server.InitializeServer(8, 0, nullptr, "127.0.0.1"));
+    ASSERT_EQ(server.GetViewIDAllocator().CountPossibleBatches(), 4u);
+    std::vector<NetworkManager*> holders;
+    for (const char* label : {"a", "b", "c", "d"})
+        holders.push_back(&Join(server, label));
+    for (NetworkManager* holder : holders)
+    {
+        EXPECT_EQ(BatchesOf(*holder).size(), 1u);
+    }
+
+    LogCapture log;
+    NetworkManager& late = Join(server, "late");
+    EXPECT_TRUE(BatchesOf(late).empty());
+    EXPECT_EQ(log.CountErrorsStartingWith(kViewIDReuseExhausted), 1u);
+    const NetworkViewIDAllocator& lateIDs = late.GetViewIDAllocator();
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        SCOPED_TRACE(attempt);
+        NetworkViewID id;
+        AsCurrent(late, [&] { EXPECT_FALSE(late.AllocateViewID(id)); });
+        EXPECT_EQ(lateIDs.GetOutstandingRequests(), 1u);
+        EXPECT_TRUE(PumpUntil([&] { return lateIDs.GetOutstandingRequests() == 0; })) << "the refusal arrives";
+        EXPECT_EQ(log.CountErrorsStartingWith("The server has no view id batch left to give"), static_cast<size_t>(attempt) + 1);
+    }
+    EXPECT_EQ(log.CountErrorsStartingWith(kViewIDReuseExhausted), 1u) << "the server logged it once";
+    EXPECT_EQ(log.CountErrorsStartingWith("Refused view id batch"), 0u);
+
+    const uint32_t freed = BatchesOf(*holders[1]).front();
+    Leave(server, *holders[1]);
+    NetworkViewID id;
+    AsCurrent(late, [&] { EXPECT_FALSE(late.AllocateViewID(id)); });
+    ASSERT_TRUE(PumpUntil([&] { return !BatchesOf(late).empty(); }));
+    EXPECT_EQ(BatchesOf(late), std::vector<uint32_t>{freed});
+    AsCurrent(late, [&] { EXPECT_TRUE(late.AllocateViewID(id)); });
+    EXPECT_EQ(id.GetID() >> 27, freed);
+    EXPECT_EQ(server.ViewIDOwner(id), late.GetPlayerID());
+    EXPECT_EQ(log.CountErrorsStartingWith(kViewIDReuseExhausted), 1u);
+}
+
+TEST_F(NetworkViewIDReuseTest, ABatchSizeTheIdsCannotHoldIsRefused)
+{
+    struct Case
+    {
+        uint32_t size;
+        bool taken;
+    };
+    const Case cases[] = {{0u, false}, {1u, true}, {1u << 29, true}, {(1u << 29) + 1, false}, {0xFFFFFFFFu, false}};
+    NetworkManager& manager = AddManager("sized");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        LogCapture log;
+        const uint32_t before = manager.GetViewIDBatchSize();
+        EXPECT_EQ(manager.SetViewIDBatchSize(c.size), c.taken);
+        EXPECT_EQ(manager.GetViewIDBatchSize(), c.taken ? c.size : before);
+        EXPECT_EQ(log.CountErrorsStartingWith("A view id batch size of"), c.taken ? 0u : 1u);
+    }
+}
+} // namespace
