@@ -142,7 +142,10 @@ void DestroyComponentImmediate(Component& component, int skipDependencies)
     ORVEL_GUARD_OBJECT(!gameObject->IsActivating(),
                        "Cannot destroy Component while GameObject is being activated or deactivated.",
                        gameObject->GetInstanceID());
-    if (skipDependencies == 0)
+    // Skipping the dependency checks is for clean-up that removes a
+    // component others need; a Transform still leaves only with its game
+    // object, as its father, children and world placement hang on it.
+    if (skipDependencies == 0 || component.GetClassID() == Transform::kClassID)
     {
         std::string refusal;
         if (!CanRemoveComponent(component, &refusal))

@@ -28,7 +28,8 @@ GameObject& CreateGameObjectWithHideFlags(const char* name, bool activate, int h
 
 bool CanRemoveComponent(Component& component, std::string* error);
 
-// Refusals are logged. Engine-internal clean-up paths pass skipDependencies 1.
+// Refusals are logged. Engine-internal clean-up paths pass skipDependencies 1,
+// which skips what other components require; a game object's Transform is refused either way.
 void DestroyObjectImmediate(Object* object, int skipDependencies = 0);
 void DestroyGameObjectHierarchyImmediate(GameObject& gameObject);
 // Deletes the game object and its components now, last component first,

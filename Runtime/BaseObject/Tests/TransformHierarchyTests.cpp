@@ -411,6 +411,39 @@ TEST_F(TransformHierarchy, AFatherOutsideTheDestroyedHierarchyStopsListingASecon
     EXPECT_EQ(elsewhere.GetChildrenCount(), 0) << "no entry left for it";
 }
 
+// A Transform leaves only with its game object: destroying it directly is
+// refused with one error whether or not the dependency checks are skipped,
+// and the hierarchy through it is left whole.
+TEST_F(TransformHierarchy, DestroyingATransformAloneIsRefusedAndKeepsTheHierarchy)
+{
+    const char* const refusal = "Can't destroy Transform component of 'Middle'. If you want to destroy the game object, "
+                                "please call 'Destroy' on the game object instead. Destroying the transform component "
+                                "is not allowed.";
+    for (const int skipDependencies : {0, 1})
+    {
+        SCOPED_TRACE(skipDependencies);
+        Transform& top = MakeNode("Top");
+        Transform& middle = MakeNode("Middle");
+        Transform& bottom = MakeNode("Bottom");
+        ASSERT_TRUE(middle.SetParent(&top, kLocalPositionStays));
+        ASSERT_TRUE(bottom.SetParent(&middle, kLocalPositionStays));
+        middle.SetLocalPosition(Vector3f(0, 2, 0));
+        const InstanceID middleId = middle.GetInstanceID();
+        TestSupport::LogCapture capture;
+
+        DestroyObjectImmediate(&middle, skipDependencies);
+
+        EXPECT_EQ(capture.Errors(), std::vector<std::string>{refusal});
+        ASSERT_EQ(FindLiveObject(middleId), &middle);
+        EXPECT_EQ(middle.GetGameObject().GetTransform(), &middle);
+        EXPECT_EQ(Children(top), std::vector<Transform*>{&middle});
+        EXPECT_EQ(bottom.GetParent(), &middle);
+        top.SetLocalPosition(Vector3f(1, 0, 0));
+        EXPECT_EQ(bottom.GetPosition(), Vector3f(1, 2, 0));
+        DestroyObjectImmediate(&top.GetGameObject());
+    }
+}
+
 TEST_F(TransformHierarchy, RemoveFromParentKeepsTheFatherLink)
 {
     struct Case
