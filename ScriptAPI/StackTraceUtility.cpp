@@ -1,5 +1,8 @@
 #include "ScriptAPI/StackTraceUtility.h"
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <unordered_set>
 #include <vector>
 #include "Platform/ScriptRuntime/ScriptClassBuilder.h"
 #include "Platform/ScriptRuntime/ScriptMetadata.h"
@@ -43,6 +46,69 @@ static_assert(std::char_traits<char>::length(kTracePositionMarker) == 5, "the cl
 std::string TraceUtf8(const Ref<System::String>& text)
 {
     return text.Get() != nullptr ? Durnex::StringToUtf8(text) : std::string();
+}
+
+// The texts are put together as UTF-8 from script strings, which convert a
+// half of a surrogate pair standing alone on its own (three bytes, ED A0..BF
+// xx): read back unit for unit, so a message or trace holding a NUL or such
+// a half comes back whole. A byte that starts no sequence reads as U+FFFD.
+Ref<System::String> TraceString(const std::string& text)
+{
+    std::u16string units;
+    units.reserve(text.size());
+    const auto byte = [&text](size_t at) { return static_cast<uint8_t>(text[at]); };
+    for (size_t at = 0; at < text.size();)
+    {
+        const uint8_t lead = byte(at);
+        if (lead < 0x80)
+        {
+            units.push_back(lead);
+            ++at;
+            continue;
+        }
+        size_t length = 0;
+        uint8_t low = 0x80;
+        uint8_t high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+        {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+        }
+        else if (lead >= 0xF0 && lead <= 0xF4)
+        {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        }
+        bool whole = length != 0 && text.size() - at >= length && byte(at + 1) >= low && byte(at + 1) <= high;
+        for (size_t i = 2; whole && i < length; ++i)
+            whole = (byte(at + i) & 0xC0) == 0x80;
+        if (!whole)
+        {
+            units.push_back(u'\uFFFD');
+            ++at;
+            continue;
+        }
+        uint32_t code = lead & (0x7F >> length);
+        for (size_t i = 1; i < length; ++i)
+            code = (code << 6) | (byte(at + i) & 0x3F);
+        if (code >= 0x10000)
+        {
+            code -= 0x10000;
+            units.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+            units.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+        }
+        else
+        {
+            units.push_back(static_cast<char16_t>(code));
+        }
+        at += length;
+    }
+    if (units.size() > static_cast<size_t>(System::String::kMaxLength))
+        Durnex::ThrowOutOfMemoryException();
+    return Durnex::NewStringUtf16(units.data(), static_cast<int32_t>(units.size()));
 }
 
 bool TraceStartsWith(const std::string& text, const char* prefix)
@@ -151,7 +217,7 @@ Ref<System::String> StackTraceUtility::FormatTrace(Ref<System::Diagnostics::Stac
         const std::string file = TraceUtf8(frame->GetFileName());
         text += TraceFrameText(method, frame->GetFileName().Get() != nullptr ? &file : nullptr, frame->GetFileLineNumber());
     }
-    return Durnex::NewString(text.c_str());
+    return TraceString(text);
 }
 
 bool StackTraceUtility::IsSystemFrameLine(Ref<System::Object> line)
@@ -164,7 +230,7 @@ Ref<System::String> StackTraceUtility::ExceptionText(Ref<System::Object> excepti
     Ref<System::String> message;
     Ref<System::String> trace;
     ExtractStringFromExceptionInternal(exception, message, trace);
-    return Durnex::NewString((TraceUtf8(message) + kTraceLineEnd + TraceUtf8(trace)).c_str());
+    return TraceString(TraceUtf8(message) + kTraceLineEnd + TraceUtf8(trace));
 }
 
 void StackTraceUtility::ExtractStringFromExceptionInternal(Ref<System::Object> exceptionObject, Ref<System::String>& message,
@@ -183,8 +249,15 @@ void StackTraceUtility::ExtractStringFromExceptionInternal(Ref<System::Object> e
     // null-reference failure the script side has always raised.
     bool hasTrace = true;
     std::string trace;
-    for (System::Exception* current = exception; current != nullptr; current = current->_innerException.Get())
+    // A chain that comes back to an exception already in it (only native
+    // code can link one so) ends there, as if that inner exception were none.
+    std::unordered_set<const System::Exception*> seen;
+    for (System::Exception* current = exception; current != nullptr;)
     {
+        seen.insert(current);
+        System::Exception* inner = current->_innerException.Get();
+        if (inner != nullptr && seen.count(inner) != 0)
+            inner = nullptr;
         const bool hasOwnTrace = current->_stackTraceString.Get() != nullptr;
         if (trace.empty())
         {
@@ -198,17 +271,18 @@ void StackTraceUtility::ExtractStringFromExceptionInternal(Ref<System::Object> e
         head = Durnex::ClassName(Durnex::ObjectClass(current));
         if (current->_message.Get() != nullptr && !TraceIsBlank(current->_message))
             head += kTraceMessageSeparator + TraceUtf8(current->_message);
-        if (current->_innerException.Get() != nullptr)
+        if (inner != nullptr)
         {
             if (!hasTrace)
                 Durnex::ThrowNullReferenceException("Object reference not set to an instance of an object");
             trace = kTraceChainHeading + head + kTraceLineEnd + trace;
         }
+        current = inner;
     }
-    message = Durnex::NewString(head.c_str());
+    message = TraceString(head);
     builder += trace + kTraceLineEnd;
     builder += TraceUtf8(FormatTrace(Durnex::New<System::Diagnostics::StackTrace>(1, true)));
-    stackTrace = Durnex::NewString(builder.c_str());
+    stackTrace = TraceString(builder);
 }
 
 Ref<System::String> StackTraceUtility::PostprocessStacktrace(Ref<System::String> traceText, bool stripEngineFrames)
@@ -279,7 +353,7 @@ Ref<System::String> StackTraceUtility::PostprocessStacktrace(Ref<System::String>
         }
         builder += line + kTraceLineEnd;
     }
-    return Durnex::NewString(builder.c_str());
+    return TraceString(builder);
 }
 
 void RegisterStackTraceUtilityClass(Durnex::Image* image)

@@ -88,6 +88,26 @@ TEST_F(KeyboardDelegateTest, ACancelledKeyboardAnswersTheTextItOpenedWith)
     EXPECT_EQ(Text(), "") << "a null text opens the input empty";
 }
 
+// A script's texts may hold NULs: the input gets them whole, and so does the
+// engine reading the text back (also a cancelled keyboard's first text).
+TEST_F(KeyboardDelegateTest, TextsHoldingANulReachTheInputAndComeBackWhole)
+{
+    const std::string text("pass\0word", 9);
+    const std::string placeholder("who\0?", 5);
+    OrvelOpenKeyboard(0, true, false, false, false, &text, placeholder);
+    RunLoop::Main().RunOnce();
+    ASSERT_TRUE(Platform().IsEditing());
+    EXPECT_EQ(Platform().Text(), text);
+    EXPECT_EQ(Platform().Traits().placeholder, placeholder);
+    EXPECT_EQ(Text(), text);
+    const std::string stored("\0x\0", 3);
+    OrvelKeyboardStoreText(stored);
+    EXPECT_EQ(Platform().Text(), stored);
+    EXPECT_EQ(Text(), stored);
+    Delegate().TextInputCancel();
+    EXPECT_EQ(Text(), text);
+}
+
 TEST_F(KeyboardDelegateTest, TheReturnKeyFinishesAFieldAndBreaksALineInAView)
 {
     Open(0, false, false, "a");

@@ -128,7 +128,7 @@ void KeyboardDelegate::Open(const KeyboardOpenSettings& settings)
 {
     Request request;
     request.text = settings.text;
-    request.placeholder = settings.placeholder != nullptr ? settings.placeholder : "";
+    request.placeholder = settings.placeholder;
     request.keyboardType = settings.keyboardType;
     request.autocorrectionType = settings.autocorrection ? 0 : 1;
     request.appearance = settings.alert ? 1 : 0;
@@ -146,7 +146,7 @@ void KeyboardDelegate::Show(const Request& request)
 {
     if (m_Active)
         Hide();
-    m_InitialText = request.text != nullptr ? request.text : "";
+    m_InitialText = request.text != nullptr ? *request.text : std::string();
     m_Text = m_InitialText;
     m_Multiline = request.multiline;
     m_KeyboardType = KnownKeyboardType(request.keyboardType);

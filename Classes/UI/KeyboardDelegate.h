@@ -19,8 +19,8 @@ class KeyboardDelegate : public KeyboardShellBackend, public OnScreenKeyboardObs
 public:
     struct Request
     {
-        // Null opens the input empty.
-        const char* text = nullptr;
+        // Null opens the input empty. Whole, NULs included.
+        const std::string* text = nullptr;
         std::string placeholder;
         int64_t keyboardType = 0;
         int64_t autocorrectionType = 0;
@@ -74,7 +74,7 @@ public:
     // The engine's side.
     void Open(const KeyboardOpenSettings& settings) override;
     void Close() override;
-    void StoreText(const char* text) override { SetText(text != nullptr ? text : ""); }
+    void StoreText(const std::string& text) override { SetText(text); }
     std::string CopyText() override { return GetText(); }
     bool Shown() override { return m_Active; }
     bool Finished() override { return m_Done; }

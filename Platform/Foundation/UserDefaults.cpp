@@ -1,6 +1,8 @@
 #include "Platform/Foundation/UserDefaults.h"
 #include <cerrno>
+#include <cstring>
 #include <utility>
+#include <sys/stat.h>
 #include <unistd.h>
 #include "Platform/Foundation/BundleInfo.h"
 #include "Platform/System/PlatformSystem.h"
@@ -38,6 +40,39 @@ void LoadDomain(const std::string& path, PropertyDictionary& domain, std::string
     }
 }
 
+// Copies past this many are not made: a store damaged that often loses no
+// more (its file is not written over) and says why.
+constexpr int kMostDamagedCopies = 100;
+
+// Keeps the text of a damaged file beside it. Each damage has its own copy:
+// the first free name of "<file>.damaged", "<file>.damaged-2", -3, ... A
+// copy that already holds this very text (the same damage seen again at a
+// later start, before any save) is the one kept.
+bool KeepDamagedCopy(const std::string& file, const std::string& text, std::string& kept, std::string& error)
+{
+    for (int copy = 1; copy <= kMostDamagedCopies; ++copy)
+    {
+        kept = file + ".damaged" + (copy == 1 ? std::string() : "-" + std::to_string(copy));
+        struct stat info;
+        if (lstat(kept.c_str(), &info) != 0)
+        {
+            if (errno != ENOENT)
+            {
+                error = "cannot look at '" + kept + "': " + std::strerror(errno);
+                return false;
+            }
+            return WriteFileAtomically(kept, text, error);
+        }
+        std::string existing;
+        bool missing = false;
+        std::string readError;
+        if (S_ISREG(info.st_mode) && ReadWholeFile(kept, existing, missing, readError) && existing == text)
+            return true;
+    }
+    error = std::to_string(kMostDamagedCopies) + " copies of earlier damaged files are kept already";
+    return false;
+}
+
 std::string PreferencesFolder()
 {
     const std::string library = PlatformSearchPathForDirectory(kPlatformLibraryDirectory);
@@ -54,14 +89,21 @@ UserDefaults::UserDefaults(std::string applicationFile, std::string globalFile) 
     LoadDomain(m_ApplicationFile, m_Application, m_LoadError, &damaged, &m_FileUnreadable);
     // The next save writes only the entries that could be read: the damaged
     // file is kept beside the store first, so what it held is not lost.
+    // Without a copy the file is not written over (each save tries again).
     if (!damaged.empty())
     {
-        const std::string kept = m_ApplicationFile + ".damaged";
+        std::string kept;
         std::string error;
-        if (WriteFileAtomically(kept, damaged, error))
+        if (KeepDamagedCopy(m_ApplicationFile, damaged, kept, error))
+        {
             m_LoadError += "; the file is kept as '" + kept + "'";
+        }
         else
-            m_LoadError += "; it could not be kept: " + error;
+        {
+            m_LoadError += "; it could not be kept (" + error + ") and is not written over until it is";
+            m_DamagedUnkept = true;
+            m_DamagedText = std::move(damaged);
+        }
     }
     std::string globalError;
     LoadDomain(globalFile, m_Global, globalError);
@@ -145,6 +187,18 @@ bool UserDefaults::Synchronize()
             return false;
         }
         m_FileUnreadable = false;
+    }
+    if (m_DamagedUnkept)
+    {
+        std::string kept;
+        std::string error;
+        if (!KeepDamagedCopy(m_ApplicationFile, m_DamagedText, kept, error))
+        {
+            m_LastError = "'" + m_ApplicationFile + "' was damaged and could not be kept (" + error + "): it is not written over";
+            return false;
+        }
+        m_DamagedUnkept = false;
+        std::string().swap(m_DamagedText);
     }
     std::string error;
     if (!WriteFileAtomically(m_ApplicationFile, EncodePropertyDictionary(m_Application), error))

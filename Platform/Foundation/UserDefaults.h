@@ -17,7 +17,10 @@ class UserDefaults
 public:
     // `applicationFile` holds this application's entries; `globalFile`, when
     // not empty, the read-only global domain. Both are read here; a file
-    // that cannot be read leaves its domain empty and sets LoadError.
+    // that cannot be read leaves its domain empty and sets LoadError. An
+    // application file that was read but not all of it decoded is copied to
+    // "<file>.damaged" (or "<file>.damaged-2", -3, ... when an earlier
+    // damage's copy holds another text: no copy replaces another).
     UserDefaults(std::string applicationFile, std::string globalFile);
 
     // The process's store: <Library>/Preferences/<bundle identifier>.prefs,
@@ -40,7 +43,9 @@ public:
 
     // Writes the application's entries when they changed since the last
     // write. false with LastError set when the file could not be written
-    // (the entries stay in memory and the next call tries again).
+    // (the entries stay in memory and the next call tries again). A file
+    // that was damaged at construction is replaced only once a copy of it
+    // is kept beside it (see the constructor).
     bool Synchronize();
 
     std::string LastError() const;
@@ -57,6 +62,10 @@ private:
     bool m_Changed = false;
     // The application file exists but could not be read: it is never written over.
     bool m_FileUnreadable = false;
+    // The application file was damaged and no copy of it could be kept yet:
+    // its text, which each save tries to keep before it writes over the file.
+    bool m_DamagedUnkept = false;
+    std::string m_DamagedText;
     std::string m_LastError;
     std::string m_LoadError;
 };

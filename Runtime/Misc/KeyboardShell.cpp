@@ -10,8 +10,8 @@ void SetKeyboardShellBackend(KeyboardShellBackend* backend)
     s_KeyboardBackend = backend;
 }
 
-void OrvelOpenKeyboard(int32_t keyboardType, bool autocorrection, bool multiline, bool secure, bool alert, const char* text,
-                       const char* placeholder)
+void OrvelOpenKeyboard(int32_t keyboardType, bool autocorrection, bool multiline, bool secure, bool alert, const std::string* text,
+                       const std::string& placeholder)
 {
     if (s_KeyboardBackend == nullptr)
         return;
@@ -22,8 +22,16 @@ void OrvelOpenKeyboard(int32_t keyboardType, bool autocorrection, bool multiline
     settings.secure = secure;
     settings.alert = alert;
     settings.text = text;
-    settings.placeholder = placeholder != nullptr ? placeholder : "";
+    settings.placeholder = placeholder;
     s_KeyboardBackend->Open(settings);
+}
+
+void OrvelOpenKeyboard(int32_t keyboardType, bool autocorrection, bool multiline, bool secure, bool alert, const char* text,
+                       const char* placeholder)
+{
+    const std::string whole = text != nullptr ? text : "";
+    OrvelOpenKeyboard(keyboardType, autocorrection, multiline, secure, alert, text != nullptr ? &whole : nullptr,
+                      placeholder != nullptr ? placeholder : "");
 }
 
 void OrvelCloseKeyboard()
@@ -32,10 +40,15 @@ void OrvelCloseKeyboard()
         s_KeyboardBackend->Close();
 }
 
-void OrvelKeyboardStoreText(const char* text)
+void OrvelKeyboardStoreText(const std::string& text)
 {
     if (s_KeyboardBackend != nullptr)
-        s_KeyboardBackend->StoreText(text != nullptr ? text : "");
+        s_KeyboardBackend->StoreText(text);
+}
+
+void OrvelKeyboardStoreText(const char* text)
+{
+    OrvelKeyboardStoreText(std::string(text != nullptr ? text : ""));
 }
 
 void OrvelKeyboardCopyText(std::string& text)

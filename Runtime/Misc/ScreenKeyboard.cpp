@@ -1,21 +1,21 @@
 #include "Runtime/Misc/ScreenKeyboard.h"
 #include "Runtime/Misc/KeyboardShell.h"
 
-ScreenKeyboard::ScreenKeyboard(const char* text, int32_t keyboardType, bool autocorrection, bool multiline, bool secure,
-                               bool alert, const char* placeholder)
+ScreenKeyboard::ScreenKeyboard(const std::string& text, int32_t keyboardType, bool autocorrection, bool multiline, bool secure,
+                               bool alert, const std::string& placeholder)
     : m_KeyboardType(keyboardType >= 0 && keyboardType <= kLastKeyboardType ? keyboardType : 0)
-    , m_Placeholder(placeholder != nullptr ? placeholder : "")
+    , m_Placeholder(placeholder)
     , m_Autocorrection(autocorrection)
     , m_Multiline(multiline)
     , m_Secure(secure)
     , m_Alert(alert)
 {
-    Open(text);
+    Open(&text);
 }
 
-void ScreenKeyboard::Open(const char* text) const
+void ScreenKeyboard::Open(const std::string* text) const
 {
-    OrvelOpenKeyboard(m_KeyboardType, m_Autocorrection, m_Multiline, m_Secure, m_Alert, text, m_Placeholder.c_str());
+    OrvelOpenKeyboard(m_KeyboardType, m_Autocorrection, m_Multiline, m_Secure, m_Alert, text, m_Placeholder);
 }
 
 std::string ScreenKeyboard::GetText() const
@@ -25,7 +25,7 @@ std::string ScreenKeyboard::GetText() const
     return text;
 }
 
-void ScreenKeyboard::SetText(const char* text)
+void ScreenKeyboard::SetText(const std::string& text)
 {
     OrvelKeyboardStoreText(text);
 }

@@ -14,11 +14,12 @@ public:
 
     // Stores the settings and opens the keyboard with them and the text. A
     // type outside 0..7 has no keyboard of its own: it opens the default one.
-    ScreenKeyboard(const char* text, int32_t keyboardType, bool autocorrection, bool multiline, bool secure, bool alert,
-                   const char* placeholder);
+    // Texts are whole, NULs included.
+    ScreenKeyboard(const std::string& text, int32_t keyboardType, bool autocorrection, bool multiline, bool secure, bool alert,
+                   const std::string& placeholder);
 
     std::string GetText() const;
-    void SetText(const char* text);
+    void SetText(const std::string& text);
     bool IsActive() const;
     bool IsDone() const;
     bool WasCanceled() const;
@@ -29,7 +30,8 @@ public:
     int32_t GetKeyboardType() const { return m_KeyboardType; }
 
 private:
-    void Open(const char* text) const;
+    // Null opens the keyboard empty.
+    void Open(const std::string* text) const;
 
     int32_t m_KeyboardType;
     std::string m_Placeholder;

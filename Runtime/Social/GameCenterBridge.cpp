@@ -74,7 +74,7 @@ struct CachedAchievement
 };
 
 // The bridge's process state beside the native state: the class table, the
-// banner flag, the achievement cache and the two shared completion counters.
+// banner flag and the achievement cache.
 struct BridgeState
 {
     bool classesLooked = false;
@@ -83,9 +83,6 @@ struct BridgeState
     std::mutex cacheMutex;
     bool hasCache = false;
     std::map<std::string, CachedAchievement> cache; // by identifier
-    // Shared by every load of their kind: two loads at once disturb each other.
-    std::atomic<int32_t> photoCounter{0};
-    std::atomic<int32_t> descriptionImageCounter{0};
     GameCenterNativeState* nativeState = nullptr;
 };
 BridgeState* s_State = nullptr;
@@ -297,6 +294,10 @@ void ProcessSocialUsers(const std::vector<SocialKit::Player>& players, bool frie
 {
     const int32_t count = static_cast<int32_t>(players.size());
     const bool withPhotos = SocialVersionAtLeast("5.0");
+    // Each list counts its own photos: the answers of two lists in flight
+    // at once (friends and players, or two of either) may come in any
+    // order, and each list is answered once, after its own last photo.
+    const auto photosAnswered = std::make_shared<std::atomic<int32_t>>(0);
     InvokeGameCenterCallback(friends ? "ClearFriends" : "ClearUsers", count);
     for (int32_t i = 0; i < count; ++i)
     {
@@ -317,18 +318,15 @@ void ProcessSocialUsers(const std::vector<SocialKit::Player>& players, bool frie
         }
         if (!withPhotos)
             continue;
-        SocialKit::Get().LoadPhoto(player.playerId, false, [i, count, friends](const std::vector<uint8_t>& png, const std::string* error) {
+        SocialKit::Get().LoadPhoto(player.playerId, false,
+                                   [i, count, friends, photosAnswered](const std::vector<uint8_t>& png, const std::string* error) {
             {
                 ScriptingThreadAttachScope scope(GameCenterScriptDomain());
                 if (scope.Usable())
                     InvokeGameCenterCallback(friends ? "SetFriendImage" : "SetUserImage", GameCenterBridge::PhotoResultToTexture(png, error), i);
             }
-            BridgeState& state = SocialBridgeState();
-            if (state.photoCounter.fetch_add(1) + 1 == count)
-            {
-                state.photoCounter.store(0);
+            if (photosAnswered->fetch_add(1) + 1 == count)
                 TriggerUsersCallback(friends);
-            }
         });
     }
     if (count == 0 || !withPhotos)
@@ -623,6 +621,9 @@ void LoadAchievementDescriptions()
             QueueGameCenterCallback("TriggerAchievementDescriptionCallback");
             return;
         }
+        // This list's own count of answered images: another load's answers
+        // may arrive between its own.
+        const auto imagesAnswered = std::make_shared<std::atomic<int32_t>>(0);
         for (int32_t i = 0; i < count; ++i)
         {
             const SocialKit::AchievementDescription& description = list[static_cast<size_t>(i)];
@@ -641,11 +642,10 @@ void LoadAchievementDescriptions()
                 }
             }
             SocialKit::Get().LoadAchievementDescriptionImage(
-                description.identifier, [i, count](const std::vector<uint8_t>& png, const std::string* imageError) {
-                    BridgeState& state = SocialBridgeState();
+                description.identifier, [i, count, imagesAnswered](const std::vector<uint8_t>& png, const std::string* imageError) {
                     // Counted once, by the add itself: two answers on the kit's
                     // threads must not both see the last count.
-                    const bool last = state.descriptionImageCounter.fetch_add(1) + 1 == count;
+                    const bool last = imagesAnswered->fetch_add(1) + 1 == count;
                     if (imageError == nullptr)
                     {
                         ScriptingThreadAttachScope scope(GameCenterScriptDomain());
@@ -653,10 +653,7 @@ void LoadAchievementDescriptions()
                             InvokeGameCenterCallback("SetAchievementDescriptionImage", TextureFromImage(png), i);
                     }
                     if (last)
-                    {
-                        state.descriptionImageCounter.store(0);
                         QueueGameCenterCallback("TriggerAchievementDescriptionCallback");
-                    }
                 });
         }
     });

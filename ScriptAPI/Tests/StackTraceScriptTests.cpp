@@ -191,6 +191,37 @@ TEST_F(StackTraceTest, AnExceptionChainGivesTheInnerHeadAndTheChainedTrace)
     }
 }
 
+// Native code can link a chain back onto itself: it ends before the repeat,
+// as if that inner exception were none.
+TEST_F(StackTraceTest, AChainThatComesBackToItselfEndsBeforeTheRepeat)
+{
+    System::Exception* inner = NewException("inner", nullptr, "Inner:Trace ()\n");
+    System::Exception* outer = NewException("outer", inner, "Outer:Trace ()\n");
+    System::Exception* alone = NewException("alone", nullptr, "Alone:Trace ()\n");
+    inner->_innerException = outer;
+    alone->_innerException = alone;
+    const struct
+    {
+        System::Exception* exception;
+        const char* message;
+        const char* tracePrefix;
+    } cases[] = {
+        {outer, "InvalidOperationException: inner", "Inner:Trace ()\n\nRethrow as InvalidOperationException: outer\nOuter:Trace ()\n\n"},
+        {alone, "InvalidOperationException: alone", "Alone:Trace ()\n\n"},
+    };
+    for (const auto& c : cases)
+    {
+        Ref<System::String> message;
+        Ref<System::String> trace;
+        ASSERT_EQ(DurnexTest::RaisedBy([&] { E::StackTraceUtility::ExtractStringFromExceptionInternal(c.exception, message, trace); }),
+                  nullptr);
+        EXPECT_EQ(Text(message), c.message);
+        EXPECT_EQ(Text(trace).substr(0, std::strlen(c.tracePrefix)), c.tracePrefix) << Text(trace);
+    }
+    inner->_innerException = Ref<System::Exception>();
+    alone->_innerException = Ref<System::Exception>();
+}
+
 TEST_F(StackTraceTest, ExceptionTextFailuresRaiseTheirOwnExceptions)
 {
     Ref<System::String> message;
@@ -248,6 +279,47 @@ TEST_F(StackTraceTest, TheCleanUpKeepsWholeLinesWithSlashes)
             << c.what;
     EXPECT_TRUE(E::StackTraceUtility::IsSystemFrameLine(S("System.String:Concat ()")));
     EXPECT_FALSE(E::StackTraceUtility::IsSystemFrameLine(S("Game.Hero:Run ()")));
+}
+
+// Script strings may hold NULs and halves of surrogate pairs standing
+// alone: a message, a trace and a cleaned-up trace keep every unit of them.
+TEST_F(StackTraceTest, TextsHoldingANulOrALoneSurrogateHalfComeBackWhole)
+{
+    const auto text = [](const std::u16string& units) {
+        return Durnex::NewStringUtf16(units.data(), static_cast<int32_t>(units.size()));
+    };
+    const auto units = [](const Ref<System::String>& string) {
+        return std::u16string(Durnex::StringChars(string.Get()), static_cast<size_t>(Durnex::StringLength(string.Get())));
+    };
+    struct Case
+    {
+        std::u16string message;
+        std::u16string trace;
+    };
+    const Case cases[] = {
+        {std::u16string(u"bro\0ke", 6), std::u16string(u"Outer:Tr\0ace ()\n", 16)},
+        {u"lone \xD800 high", u"Outer:Trace (\xDC00)\n"},
+        {u"pair \xD83D\xDE00 and \xDBFF", std::u16string(u"\xDFFF\0\n", 3)},
+    };
+    for (const Case& c : cases)
+    {
+        System::Exception* exception = NewException("", nullptr, nullptr);
+        exception->_message = text(c.message);
+        exception->_stackTraceString = text(c.trace);
+        Ref<System::String> message;
+        Ref<System::String> trace;
+        ASSERT_EQ(DurnexTest::RaisedBy([&] { E::StackTraceUtility::ExtractStringFromExceptionInternal(exception, message, trace); }),
+                  nullptr);
+        const std::u16string head = u"InvalidOperationException: " + c.message;
+        EXPECT_EQ(units(message), head);
+        EXPECT_EQ(units(trace).substr(0, c.trace.size() + 1), c.trace + u"\n");
+        const std::u16string whole = units(E::StackTraceUtility::ExceptionText(exception));
+        EXPECT_EQ(whole.substr(0, head.size() + 1 + c.trace.size()), head + u"\n" + c.trace);
+        // The clean-up keeps the line (trimmed, with its line end).
+        const std::u16string line = c.message + u" ()";
+        EXPECT_EQ(units(E::StackTraceUtility::PostprocessStacktrace(text(line + u"\nGame.Hero:Run ()"), true)),
+                  line + u"\nGame.Hero:Run ()\n");
+    }
 }
 
 TEST_F(StackTraceTest, TheEngineExceptionCarriesItsResultCodeAndADefaultMessage)

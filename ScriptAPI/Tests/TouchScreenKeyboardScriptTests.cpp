@@ -113,6 +113,59 @@ TEST_F(TouchScreenKeyboardScriptTest, EveryCallReachesTheOneKeyboard)
     EXPECT_EQ(Shell().hideInputRequests, (std::vector<bool>{true, false}));
 }
 
+// Script texts may hold NULs: the keyboard gets them whole, and its text
+// comes back whole. A half of a surrogate pair standing alone is no text the
+// keyboard can hold: it is kept as U+FFFD, and the rest of the text stays.
+TEST_F(TouchScreenKeyboardScriptTest, TextsReachTheKeyboardAndComeBackWhole)
+{
+    const auto text = [](const std::u16string& units) {
+        return Durnex::NewStringUtf16(units.data(), static_cast<int32_t>(units.size()));
+    };
+    const auto units = [](const Ref<System::String>& string) {
+        return std::u16string(Durnex::StringChars(string.Get()), static_cast<size_t>(Durnex::StringLength(string.Get())));
+    };
+    struct Case
+    {
+        std::u16string given;
+        std::string held; // what the keyboard holds, in UTF-8
+        std::u16string readBack;
+    };
+    const Case cases[] = {
+        {std::u16string(u"pass\0word", 9), std::string("pass\0word", 9), std::u16string(u"pass\0word", 9)},
+        {std::u16string(u"\0", 1), std::string("\0", 1), std::u16string(u"\0", 1)},
+        {u"caf\x00E9 \xD83D\xDE00", "caf\xC3\xA9 \xF0\x9F\x98\x80", u"caf\x00E9 \xD83D\xDE00"},
+        {u"a\xD800" u"b\xDFFF", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD", u"a\xFFFD" u"b\xFFFD"},
+    };
+    for (const Case& c : cases)
+    {
+        Shell().opens.clear();
+        m_Log->Clear();
+        Script([&] {
+            Ref<TouchScreenKeyboard> keyboard = TouchScreenKeyboard::CreateAndShowFull(
+                text(c.given), TouchScreenKeyboardType::Default, false, false, false, false, text(c.given));
+            ASSERT_EQ(Shell().opens.size(), 1u);
+            EXPECT_EQ(Shell().opens[0].text, c.held);
+            EXPECT_EQ(Shell().opens[0].placeholder, c.held);
+            EXPECT_EQ(units(keyboard->get_text()), c.readBack);
+            keyboard->set_text(S("other"));
+            keyboard->set_text(text(c.given));
+            EXPECT_EQ(Shell().text, c.held);
+            EXPECT_EQ(units(keyboard->get_text()), c.readBack);
+            keyboard->Finalize();
+        });
+        EXPECT_EQ(m_Log->Count(), 0u) << m_Log->Messages()[0];
+    }
+    // A shell whose text is not UTF-8 throughout: the stray byte reads as
+    // U+FFFD, the rest of the text stays.
+    Script([&] {
+        Ref<TouchScreenKeyboard> keyboard =
+            TouchScreenKeyboard::CreateAndShowFull(S(""), TouchScreenKeyboardType::Default, false, false, false, false, S(""));
+        Shell().text = std::string("o\xFFk\0!", 5);
+        EXPECT_EQ(units(keyboard->get_text()), std::u16string(u"o\xFFFDk\0!", 5));
+        keyboard->Finalize();
+    });
+}
+
 TEST_F(TouchScreenKeyboardScriptTest, ReopeningUsesTheStoredSettingsAndNoTextClosingKeepsTheRecord)
 {
     Script([&] {

@@ -159,6 +159,54 @@ TEST(UserDefaults, DamagedFileKeepsItsReadableEntriesAndReportsTheRest)
     EXPECT_EQ(reopened.ValueForKey("added"), PropertyValue::Integer(6));
 }
 
+// Each damage keeps its own copy: a later one does not replace the copy of
+// an earlier one, and the same damage seen again at the next start (no save
+// in between) makes no second copy.
+TEST(UserDefaults, EachDamagedFileKeepsItsOwnCopy)
+{
+    ScratchFolder folder("user-defaults");
+    const std::string file = folder.File("app.prefs");
+    const auto write = [&file](const char* text) {
+        std::string error;
+        ASSERT_TRUE(WriteFileAtomically(file, text, error)) << error;
+    };
+    const auto read = [](const std::string& path) {
+        std::string text;
+        bool missing = false;
+        std::string error;
+        return ReadWholeFile(path, text, missing, error) ? text : "(none: " + error + ")";
+    };
+    const char* const firstDamage = "orvel-properties 1\nq first 1\nq broken x\n";
+    const char* const secondDamage = "orvel-properties 1\nq second 2\nbroken again\n";
+    struct Step
+    {
+        const char* fileText; // null: the file as the step before left it
+        bool save;
+        const char* keptAs;
+    };
+    const Step steps[] = {
+        {firstDamage, true, ".damaged"},
+        {secondDamage, false, ".damaged-2"},
+        {nullptr, true, ".damaged-2"},
+        {firstDamage, false, ".damaged"},
+    };
+    for (const Step& step : steps)
+    {
+        if (step.fileText != nullptr)
+            write(step.fileText);
+        UserDefaults defaults(file, std::string());
+        EXPECT_NE(defaults.LoadError().find("kept as '" + file + step.keptAs + "'"), std::string::npos) << defaults.LoadError();
+        if (step.save)
+        {
+            defaults.SetInteger("saved", 1);
+            ASSERT_TRUE(defaults.Synchronize()) << defaults.LastError();
+        }
+    }
+    EXPECT_EQ(read(file + ".damaged"), firstDamage);
+    EXPECT_EQ(read(file + ".damaged-2"), secondDamage);
+    EXPECT_NE(access((file + ".damaged-3").c_str(), F_OK), 0);
+}
+
 // A file that exists but cannot be read holds entries the store never saw:
 // a save must not replace it with the new ones. Run as an unprivileged user
 // (in a child when the tests run as root), for whom a file without read

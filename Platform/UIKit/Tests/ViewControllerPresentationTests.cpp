@@ -1,6 +1,7 @@
 // Controllers presenting others with the appearance calls in the platform's
 // order, and the web view's loads as its delegate hears them.
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
 #include <vector>
 #include "Platform/UIKit/UIButton.h"
@@ -127,6 +128,83 @@ TEST(ViewControllerPresentation, AControllerThatGoesLeavesNoDanglingLinks)
     EXPECT_EQ(root.PresentedViewController(), nullptr);
     RecordingController next("next");
     EXPECT_TRUE(root.PresentViewController(&next, false));
+}
+
+// The game's code runs in the appearance calls and may destroy either
+// controller there: the step ends with that call, no call reaches a
+// controller that went, and the one left keeps no link to it.
+TEST(ViewControllerPresentation, AControllerDestroyedInAnAppearanceCallEndsTheStep)
+{
+    class DestroyingController : public RecordingController
+    {
+    public:
+        using RecordingController::RecordingController;
+        std::function<void(const char*)> after;
+        void ViewWillAppear(bool animated) override { Then("willAppear", [&] { RecordingController::ViewWillAppear(animated); }); }
+        void ViewDidAppear(bool animated) override { Then("didAppear", [&] { RecordingController::ViewDidAppear(animated); }); }
+        void ViewWillDisappear(bool animated) override
+        {
+            Then("willDisappear", [&] { RecordingController::ViewWillDisappear(animated); });
+        }
+        void ViewDidDisappear(bool animated) override
+        {
+            Then("didDisappear", [&] { RecordingController::ViewDidDisappear(animated); });
+        }
+
+    private:
+        void Then(const char* call, const std::function<void()>& record)
+        {
+            record();
+            if (after)
+                after(call);
+        }
+    };
+    const struct
+    {
+        bool dismissing;
+        const char* destroyedIn; // "root <call>" or "ad <call>"
+        std::vector<std::string> calls;
+    } cases[] = {
+        {false, "root willDisappear", {"root willDisappear"}},
+        {false, "ad willAppear", {"root willDisappear", "ad willAppear"}},
+        {false, "ad didAppear", {"root willDisappear", "ad willAppear", "ad didAppear"}},
+        {false, "root didDisappear", {"root willDisappear", "ad willAppear", "ad didAppear", "root didDisappear"}},
+        {true, "ad willDisappear", {"ad willDisappear"}},
+        {true, "root willAppear", {"ad willDisappear", "root willAppear"}},
+        {true, "ad didDisappear", {"ad willDisappear", "root willAppear", "ad didDisappear"}},
+        {true, "root didAppear", {"ad willDisappear", "root willAppear", "ad didDisappear", "root didAppear"}},
+    };
+    for (const auto& c : cases)
+    {
+        auto* root = new DestroyingController("root");
+        auto* ad = new DestroyingController("ad");
+        if (c.dismissing)
+        {
+            ASSERT_TRUE(root->PresentViewController(ad, false));
+        }
+        s_Calls.clear();
+        const std::string destroyedIn = c.destroyedIn;
+        DestroyingController* doomed = destroyedIn.rfind("root", 0) == 0 ? root : ad;
+        DestroyingController* kept = doomed == root ? ad : root;
+        const std::string doomedName = doomed == root ? "root " : "ad ";
+        bool destroyed = false;
+        doomed->after = [&](const char* call) {
+            if (!destroyed && doomedName + call == destroyedIn)
+            {
+                destroyed = true;
+                delete doomed;
+            }
+        };
+        if (c.dismissing)
+            root->DismissPresentedViewController(false);
+        else
+            root->PresentViewController(ad, false);
+        EXPECT_TRUE(destroyed) << destroyedIn;
+        EXPECT_EQ(s_Calls, c.calls) << destroyedIn;
+        EXPECT_EQ(kept->PresentedViewController(), nullptr) << destroyedIn;
+        EXPECT_EQ(kept->PresentingViewController(), nullptr) << destroyedIn;
+        delete kept;
+    }
 }
 
 TEST(WebViewStandIn, LoadsReachTheDelegateAndTheLastFinishedOneShows)

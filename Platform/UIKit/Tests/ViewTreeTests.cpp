@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <ftw.h>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <limits>
 #include <string>
 #include <unistd.h>
 #include "Platform/Foundation/PropertyFile.h"
@@ -129,6 +132,57 @@ TEST(ViewTree, FlexibleSubviewsFollowTheBoundsAndCentresKeepTheSize)
     EXPECT_EQ(fixed.OriginInWindow().y, 195.0F);
     EXPECT_EQ(fixed.Center().x, 100.0F);
     EXPECT_EQ(fixed.SizeThatFits({1000, 1000}).width, 10.0F);
+}
+
+// A size, frame or centre that is no finite number is refused with an error
+// and changes nothing; sizes near the float range grow their flexible
+// subviews within it (no infinite side, no NaN from two infinite ones).
+TEST(ViewTree, SizesThatAreNoFiniteNumberAreRefusedAndGrowthStaysInTheFloatRange)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    UIView parent(1, 2, 320, 480);
+    UIView child(0, 0, 320, 480);
+    UIView grandchild(0, 0, 320, 480);
+    child.SetAutoresizingMask(kViewAutoresizingFlexibleWidth | kViewAutoresizingFlexibleHeight);
+    grandchild.SetAutoresizingMask(kViewAutoresizingFlexibleWidth | kViewAutoresizingFlexibleHeight);
+    parent.AddSubview(&child);
+    child.AddSubview(&grandchild);
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+    } refused[] = {
+        {"bounds NaN", [&] { parent.SetBoundsSize(nan, 10); }},
+        {"bounds endless", [&] { parent.SetBoundsSize(10, -inf); }},
+        {"frame NaN origin", [&] { parent.SetFrame(nan, 0, 10, 10); }},
+        {"frame endless size", [&] { parent.SetFrame(0, 0, inf, 10); }},
+        {"centre endless", [&] { parent.SetCenter({inf, 0}); }},
+        {"centre NaN", [&] { parent.SetCenter({0, nan}); }},
+    };
+    for (const auto& c : refused)
+    {
+        testing::internal::CaptureStderr();
+        c.change();
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_NE(printed.find("no finite"), std::string::npos) << c.what << ": " << printed;
+        EXPECT_EQ(parent.OriginInWindow().x, 1.0F) << c.what;
+        EXPECT_EQ(parent.OriginInWindow().y, 2.0F) << c.what;
+        EXPECT_EQ(parent.BoundsWidth(), 320.0F) << c.what;
+        EXPECT_EQ(parent.BoundsHeight(), 480.0F) << c.what;
+        EXPECT_EQ(grandchild.BoundsWidth(), 320.0F) << c.what;
+    }
+    // Steps whose growth passes the float range.
+    for (const float side : {1e38F, -3e38F, 3e38F, -3e38F, 3.4e38F, 0.0F})
+    {
+        parent.SetBoundsSize(side, side);
+        for (const UIView* view : {&child, &grandchild})
+        {
+            EXPECT_TRUE(std::isfinite(view->BoundsWidth()) && std::isfinite(view->BoundsHeight()))
+                << side << ": " << view->BoundsWidth() << " x " << view->BoundsHeight();
+            EXPECT_GE(view->BoundsWidth(), 0.0F) << side;
+        }
+    }
 }
 
 TEST(ViewTree, ActivityIndicatorShowsOnlyWhileAnimating)

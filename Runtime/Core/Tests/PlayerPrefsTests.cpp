@@ -1,7 +1,9 @@
 // The player preferences over the platform's user-defaults store, and the
 // yes/no preference flags built on them.
 #include <gtest/gtest.h>
+#include <csignal>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -155,6 +157,48 @@ TEST_F(PlayerPrefsIsolatedTest, DamagedSavedPreferencesAreReportedOnceAndTheRest
     EXPECT_EQ(PlayerPrefs::GetInt("kept", 0), 5);
     EXPECT_FALSE(PlayerPrefs::HasKey("broken"));
     EXPECT_EQ(log.CountErrorsStartingWith("PlayerPrefs: the saved preferences could not be read completely: "), 1u);
+}
+
+// A damaged preferences file whose copy cannot be made (here: the process
+// may write no file as large as it) is not written over by a save, which
+// fails with one error; the save after the copy could be made goes through.
+TEST_F(PlayerPrefsIsolatedTest, ADamagedFileIsNotWrittenOverUntilItsCopyIsKept)
+{
+    std::string damaged = "orvel-properties 1\nq kept 5\nq broken x\n";
+    while (damaged.size() < 16384)
+        damaged += "s padding." + std::to_string(damaged.size()) + " xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\n";
+    const std::string file = PreferencesFolder() + "/" + MainBundleIdentifier() + ".prefs";
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(file, damaged, error)) << error;
+
+    rlimit original = {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &original), 0);
+    rlimit small = original;
+    small.rlim_cur = 4096;
+    // A write past the limit fails with EFBIG instead of ending the process.
+    sighandler_t previous = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    TestSupport::LogCapture log;
+    EXPECT_EQ(PlayerPrefs::GetInt("kept", 0), 5);
+    PlayerPrefs::SetInt("added", 6);
+    PlayerPrefs::Save();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &original), 0);
+    signal(SIGXFSZ, previous);
+    EXPECT_EQ(log.CountErrorsStartingWith("PlayerPrefs: the saved preferences could not be read completely: "), 1u);
+    EXPECT_EQ(log.CountErrorsStartingWith("PlayerPrefs could not be saved: '" + file + "' was damaged and could not be kept"),
+              1u);
+    std::string onDisk;
+    bool missing = false;
+    ASSERT_TRUE(ReadWholeFile(file, onDisk, missing, error)) << error;
+    EXPECT_EQ(onDisk, damaged);
+
+    PlayerPrefs::Save();
+    ASSERT_TRUE(ReadWholeFile(file + ".damaged", onDisk, missing, error)) << error;
+    EXPECT_EQ(onDisk, damaged);
+    UserDefaults reread(file, std::string());
+    EXPECT_EQ(reread.LoadError(), "");
+    EXPECT_EQ(reread.ValueForKey("added"), PropertyValue::Integer(6));
+    EXPECT_EQ(reread.ValueForKey("kept"), PropertyValue::Integer(5));
 }
 
 TEST_F(PlayerPrefsIsolatedTest, PreferenceFlagsAreExactYesAndNo)

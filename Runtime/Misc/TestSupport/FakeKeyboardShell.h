@@ -29,8 +29,8 @@ public:
     void Open(const KeyboardOpenSettings& settings) override
     {
         opens.push_back({settings.keyboardType, settings.autocorrection, settings.multiline, settings.secure, settings.alert,
-                         settings.text != nullptr, settings.text != nullptr ? settings.text : "", settings.placeholder});
-        text = settings.text != nullptr ? settings.text : "";
+                         settings.text != nullptr, settings.text != nullptr ? *settings.text : std::string(), settings.placeholder});
+        text = settings.text != nullptr ? *settings.text : std::string();
         shown = true;
         finished = false;
         cancelled = false;
@@ -40,7 +40,7 @@ public:
         ++closes;
         shown = false;
     }
-    void StoreText(const char* value) override { text = value; }
+    void StoreText(const std::string& value) override { text = value; }
     std::string CopyText() override { return text; }
     bool Shown() override { return shown; }
     bool Finished() override { return finished; }

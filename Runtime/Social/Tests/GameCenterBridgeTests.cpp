@@ -445,6 +445,75 @@ TEST_F(GameCenterBridgeTest, DescriptionsFillTheListAtOnceAndTheCallbackIsQueued
     EXPECT_EQ(ConsoleLinesStartingWith("Failed to load achievement descriptions offline"), 1u);
 }
 
+// Two loads in flight at once: the second one starts, and is answered in
+// full, between two image answers of the first (as the kit's threads may
+// interleave them). Each list is answered once, after its own last image.
+TEST_F(GameCenterBridgeTest, TwoLoadsInFlightAtOnceAreEachAnsweredOnce)
+{
+    const auto describe = [](const char* identifier) {
+        SocialKit::AchievementDescription description;
+        description.identifier = identifier;
+        description.title = identifier;
+        description.image = SocialTest::RedGreenPhotoFile();
+        return description;
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> first;
+        const char* image; // the first load's image setter
+        int32_t startAfter;  // the image of the first load after which the second starts
+        std::function<void()> second;
+        std::vector<std::string> answers;
+    } cases[] = {
+        {"two player lists", [] { GameCenterBridge::LoadUsers({"G:2", "G:3", "G:4"}); }, "SetUserImage", 1,
+         [] { GameCenterBridge::LoadUsers({"G:5"}); }, {"TriggerUsersCallbackWrapper()", "TriggerUsersCallbackWrapper()"}},
+        {"friends, then players", [] { GameCenterNativeState::Get().LoadFriends(); }, "SetFriendImage", 1,
+         [] { GameCenterBridge::LoadUsers({"G:5"}); },
+         {"TriggerUsersCallbackWrapper()", "TriggerFriendsCallbackWrapper(1)"}},
+        // The service's list shrank to one description in between: the first
+        // load's last image is no longer there (an answer all the same).
+        {"two description lists", [] { GameCenterBridge::LoadAchievementDescriptions(); }, "SetAchievementDescriptionImage", 1,
+         [describe] {
+             Kit().Reset();
+             Kit().StoreAchievementDescription(describe("only"));
+             GameCenterBridge::LoadAchievementDescriptions();
+         },
+         {"TriggerAchievementDescriptionCallback()", "TriggerAchievementDescriptionCallback()"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Restart();
+        for (const char* id : {"G:2", "G:3", "G:4"})
+            Kit().StorePlayer({id, id, "", true, SocialTest::RedGreenPhotoFile()});
+        Kit().StorePlayer({"G:5", "G:5", "", false, SocialTest::RedGreenPhotoFile()});
+        for (const char* identifier : {"one", "two", "three"})
+            Kit().StoreAchievementDescription(describe(identifier));
+        SignIn();
+        bool started = false;
+        Platform::s_AfterImage = [&](const char* name, int32_t index) {
+            if (started || std::string(name) != c.image || index != c.startAfter)
+                return;
+            started = true;
+            c.second();
+            Kit().PumpCompletions();
+            Kit().PumpCompletions();
+        };
+        c.first();
+        const std::vector<std::string> calls = Settle();
+        Platform::s_AfterImage = nullptr;
+        EXPECT_TRUE(started);
+        std::vector<std::string> answers;
+        for (const std::string& call : calls)
+        {
+            if (call.rfind("Trigger", 0) == 0)
+                answers.push_back(call);
+        }
+        EXPECT_EQ(answers, c.answers);
+    }
+}
+
 // The kit's texts need not be UTF-8: a stray byte in one costs that one
 // character, not the whole text, and the text itself is not logged.
 TEST_F(GameCenterBridgeTest, KitTextsThatAreNotUtf8ReachTheRecordsWithTheStrayBytesReplaced)

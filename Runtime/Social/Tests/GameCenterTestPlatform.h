@@ -5,6 +5,7 @@
 // the layout of the script side's. The script side itself is tested with the
 // engine's script classes (ScriptAPI).
 #include <gtest/gtest.h>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -149,13 +150,23 @@ struct Platform
     {
         Record("SetUser", index, Text(data.userName) + "/" + Text(data.userID) + "/" + std::to_string(data.isFriend));
     }
+    // Runs after an image setter recorded its call (empty: nothing): lets a
+    // test start another load between the answers of one.
+    static inline std::function<void(const char* name, int32_t index)> s_AfterImage;
+    static void AfterImage(const char* name, int32_t index)
+    {
+        if (s_AfterImage)
+            s_AfterImage(name, index);
+    }
     static void SetFriendImage(Ref<System::Object>, int32_t index)
     {
         Record("SetFriendImage", index);
+        AfterImage("SetFriendImage", index);
     }
     static void SetUserImage(Ref<System::Object>, int32_t index)
     {
         Record("SetUserImage", index);
+        AfterImage("SetUserImage", index);
     }
     static void TriggerFriendsCallbackWrapper(int32_t result) { Record("TriggerFriendsCallbackWrapper", result); }
     static void TriggerUsersCallbackWrapper() { Record("TriggerUsersCallbackWrapper", std::nullopt); }
@@ -169,6 +180,7 @@ struct Platform
     static void SetAchievementDescriptionImage(Ref<System::Object>, int32_t index)
     {
         Record("SetAchievementDescriptionImage", index);
+        AfterImage("SetAchievementDescriptionImage", index);
     }
     static void TriggerAchievementDescriptionCallback() { Record("TriggerAchievementDescriptionCallback", std::nullopt); }
     static void AchievementCallbackWrapper(Ref<Durnex::Array<AchievementData>> list)
