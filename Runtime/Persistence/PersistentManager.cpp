@@ -132,9 +132,8 @@ SerializedFile* PersistentManager::GetFileRecord(int fileIndex)
     MutexLock lock(m_MainLock);
     if (fileIndex < 0 || static_cast<size_t>(fileIndex) >= m_Files.size())
         return nullptr;
-    FileRecord& record = m_Files[static_cast<size_t>(fileIndex)];
-    if (record.file)
-        return record.file.get();
+    if (m_Files[static_cast<size_t>(fileIndex)].file)
+        return m_Files[static_cast<size_t>(fileIndex)].file.get();
 
     const std::string path = IndexToPath(fileIndex);
     if (path.empty())
@@ -144,6 +143,10 @@ SerializedFile* PersistentManager::GetFileRecord(int fileIndex)
         return nullptr;
     const uint32_t options = IsBuiltinResourcesPath(path) ? static_cast<uint32_t>(kBuiltinResourceFile) : 0u;
 
+    // What the side files and the reader log while the file opens reaches a
+    // script handler at once (no object read holds it back), and the handler
+    // may register paths (which grows m_Files), open this file itself or
+    // unload it: the record is looked up again after each of them.
     std::unique_ptr<SerializedFile> file(new SerializedFile());
     ResourceImageGroup images;
     for (int slot = 0; slot < kResourceImageSlotCount; ++slot)
@@ -156,21 +159,26 @@ SerializedFile* PersistentManager::GetFileRecord(int fileIndex)
                               static_cast<size_t>(m_MaxBlockCount), options, 0))
     {
         // Said once for each thing wrong: every later ask finds the same file.
+        FileRecord& record = m_Files[static_cast<size_t>(fileIndex)];
         const std::string reason = file->ReadError().empty() ? "it cannot be read" : file->ReadError();
         if (record.readError != reason)
         {
             record.readError = reason;
             ErrorString(FormatString("The data file '%s' cannot be read: %s; none of its objects load", resolved.c_str(),
-                                     record.readError.c_str()));
+                                     reason.c_str()));
         }
         return nullptr;
     }
-    SerializedFile* opened = file.get();
+    FileRecord& record = m_Files[static_cast<size_t>(fileIndex)];
+    // A handler that opened the file meanwhile has registered it: that one stays.
+    if (record.file)
+        return record.file.get();
     record.readError.clear();
     record.file = std::move(file);
-    // Registering the externals may add paths, which grows m_Files: `record` is stale after it.
+    // Registering the externals may add paths, which grows m_Files, and what
+    // it logs may unload the file again.
     RegisterFileExternals(fileIndex);
-    return opened;
+    return m_Files[static_cast<size_t>(fileIndex)].file.get();
 }
 
 std::string PersistentManager::ReadErrorOfPath(const std::string& path)
@@ -213,15 +221,18 @@ void PersistentManager::RegisterFileExternals(int fileIndex)
     const SerializedFile::ExternalTable& externals = file.GetExternalReferences();
     // Indices are taken first: registering a path grows the per-file tables.
     std::vector<std::pair<int, int>> pairs;
+    // Said once the tables are filled in: a script handler of the message
+    // may unload this file, whose external table the loop reads.
+    std::vector<std::string> refusals;
     for (size_t j = 0; j < externals.size(); ++j)
     {
         const std::string& path = externals[j].path;
         // A data file must not make the player open files anywhere it likes.
         if (!IsAllowedExternalPath(path))
         {
-            ErrorString(FormatString("The file '%s' refers to '%s', which is outside the data folder; its references "
-                                     "there read as none",
-                                     IndexToPath(fileIndex).c_str(), path.c_str()));
+            refusals.push_back(FormatString("The file '%s' refers to '%s', which is outside the data folder; its "
+                                            "references there read as none",
+                                            IndexToPath(fileIndex).c_str(), path.c_str()));
             continue;
         }
         const int global = PathToIndex(externals[j], true);
@@ -237,6 +248,8 @@ void PersistentManager::RegisterFileExternals(int fileIndex)
     }
     globalToLocal[fileIndex] = 0;
     localToGlobal[0] = fileIndex;
+    for (const std::string& refusal : refusals)
+        ErrorString(refusal);
 }
 
 void PersistentManager::CloseFile(int fileIndex)
@@ -260,14 +273,26 @@ bool PersistentManager::LoadMemoryFile(const std::string& path, uint8_t** blocks
     const int index = PathToIndex(path, true);
     if (index == -1)
         return false;
+    // A path names one file at a time: the ids of the open file's objects
+    // (alive or still to be read) name its objects, and its reference tables
+    // are its own. A second file for the path (a bundle loaded twice) is
+    // refused; it may be loaded once the first is unloaded.
+    ORVEL_GUARD(m_Files[static_cast<size_t>(index)].file == nullptr,
+                FormatString("The file '%s' cannot be loaded from memory: a file of that path is loaded already; "
+                             "unload it first",
+                             path.c_str()),
+                false);
     const uint32_t options = kMemoryFileOptions | (IsBuiltinResourcesPath(path) ? static_cast<uint32_t>(kBuiltinResourceFile) : 0u);
     std::unique_ptr<SerializedFile> file(new SerializedFile());
     if (!file->InitializeReadFromMemory(ResolvePath(path), blocks, dataSize, baseOffset, options))
         return false;
     m_Files[static_cast<size_t>(index)].file = std::move(file);
+    {
+        MutexLock memoryLock(m_MemoryFileLock);
+        m_MemoryFiles.insert(path);
+    }
+    // Last: a script handler of what it logs may unload the file again.
     RegisterFileExternals(index);
-    MutexLock memoryLock(m_MemoryFileLock);
-    m_MemoryFiles.insert(path);
     return true;
 }
 

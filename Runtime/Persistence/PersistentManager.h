@@ -65,7 +65,8 @@ public:
     std::string ReadErrorOfPath(const std::string& path);
     bool IsFileOpen(const std::string& path);
     // The blocks (SerializedFile::kMemoryBlockSize bytes each) are borrowed
-    // and must outlive the file. The caller makes sure the path is not open.
+    // and must outlive the file. A path whose file is open already is
+    // refused (logged): it is unloaded first.
     bool LoadMemoryFile(const std::string& path, uint8_t** blocks, int32_t baseOffset, int32_t dataSize);
     void UnloadFile(const std::string& path);
     void UnloadUnusedSerializedFiles();

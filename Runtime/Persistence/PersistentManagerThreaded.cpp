@@ -230,6 +230,12 @@ bool PersistentManager::LoadFileOnLoadingThread(const std::string& path, std::ve
                                      "ids; its objects get their ids one by one",
                                      path.c_str(), highest, count));
             preallocate = false;
+            // A script handler of the message (one that takes any thread)
+            // may have unloaded the file: it is looked up again, opened anew
+            // if need be.
+            file = OpenFileRecord(fileIndex);
+            if (file == nullptr)
+                return true;
         }
     }
     m_Remapper->FileAndPathIdsToInstanceIds(fileIndex, pathIds.data(), ids.data(), static_cast<size_t>(count));

@@ -92,8 +92,7 @@ void FileCacherRead::AcquireBlock(size_t blockIndex, uint8_t** start, uint8_t** 
         const size_t read = bytes >= 1 ? m_File.ReadAt(position, memory, bytes) : 0;
         // A file cut short since it was opened (or a failed read) leaves the
         // rest of the block as zeros, not as whatever the memory held before.
-        if (read < bytes)
-            std::memset(memory + read, 0, bytes - read);
+        ZeroBytesNotRead(memory, read, bytes);
     }
     m_LastBlock = block;
     // The stamp only orders blocks; let it wrap instead of overflowing.
@@ -134,7 +133,27 @@ void FileCacherRead::ReadRange(void* destination, size_t position, size_t size)
 {
     if (position > m_FileSize || m_FileSize - position < size)
         LogMessage("m_FileSize - position < size", 0, "", __LINE__, kAssertTextLogMode, 0, 0);
-    m_File.ReadAt(static_cast<int64_t>(position), destination, size);
+    const size_t read = m_File.ReadAt(static_cast<int64_t>(position), destination, size);
+    // The bytes the file held when it was opened read as zeros once it has
+    // lost them, as in a block: a long read goes straight into the object,
+    // whose memory would otherwise keep what it held before (a reread object
+    // its old values). Those past that size are the assertion's, left as they are.
+    const size_t held = position < m_FileSize ? std::min(size, m_FileSize - position) : 0;
+    ZeroBytesNotRead(static_cast<uint8_t*>(destination), read, held);
+}
+
+void FileCacherRead::ZeroBytesNotRead(uint8_t* destination, size_t read, size_t wanted)
+{
+    if (read >= wanted)
+        return;
+    std::memset(destination + read, 0, wanted - read);
+    // Said once for the file: every later read past the cut finds the same.
+    if (m_ToldBytesMissing)
+        return;
+    m_ToldBytesMissing = true;
+    ErrorString(FormatString("The file %s no longer holds the %zu bytes it had when it was opened (it was cut short "
+                             "or cannot be read); what is missing reads as zeros",
+                             m_Path.c_str(), m_FileSize));
 }
 
 void* FileCacherRead::GetAddressOfMemory()

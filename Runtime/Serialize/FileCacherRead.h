@@ -44,6 +44,9 @@ private:
     typedef std::map<int32_t, CachedBlock, std::less<int32_t>, LabelledAllocator<std::pair<const int32_t, CachedBlock>, kMemFile>> BlockTable;
 
     size_t ValidBytesOfBlock(size_t blockIndex) const;
+    // Zeros the bytes from `read` to `wanted` that a read of the file did not
+    // deliver (with one logged error for the file).
+    void ZeroBytesNotRead(uint8_t* destination, size_t read, size_t wanted);
     void FreeLeastRecentlyUsedBlock();
     CachedBlock* FindBlock(int32_t key);
 
@@ -56,6 +59,7 @@ private:
     size_t m_MaxBlockCount;
     size_t m_FileSize = 0;
     int32_t m_UseCounter = 0;
+    bool m_ToldBytesMissing = false;
     std::string m_Path;
     File m_File;
 };

@@ -13,6 +13,7 @@
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/BaseObject/GameObjects.h"
 #include "Runtime/BaseObject/Objects.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Core/TestSupport/WaitUntil.h"
 #include "Runtime/Persistence/LoadProgress.h"
 #include "Runtime/Persistence/Tests/PersistentManagerTestSupport.h"
@@ -419,6 +420,29 @@ TEST_F(PersistentLoadingThreadTest, PathIdsFarApartGetTheirIdsOneByOneAndLeaveId
         ASSERT_NE(Recorded(far), nullptr);
         EXPECT_EQ(Recorded(far)->m_Value, 2);
     }
+}
+
+// The error about path ids too far apart for one block reaches a script
+// handler before the file's objects are read; a handler that unloads the
+// file leaves the load reading a file that is open, not the one it freed.
+TEST_F(PersistentLoadingThreadTest, AHandlerThatUnloadsTheFileAtItsBlockErrorLeavesTheLoadReadingItAgain)
+{
+    WriteAssets("apart.assets", {{1, 1, kNoReference, kNoReference}, {1 << 20, 2, kNoReference, kNoReference}});
+    std::vector<int32_t> pathIds;
+    std::vector<InstanceID> ids;
+    {
+        TestSupport::LogReaction handler(kLogKindError, "do not fit one block",
+                                         [this] { m_Manager->UnloadFile("apart.assets"); });
+        EXPECT_FALSE(m_Manager->LoadFileOnLoadingThread("apart.assets", pathIds, ids, -1, true, nullptr));
+        EXPECT_TRUE(handler.Ran());
+    }
+    ASSERT_EQ(ids.size(), 2u);
+    m_Manager->IntegrateAllThreadedObjects();
+    ASSERT_NE(Recorded(FindLiveObject(ids[0])), nullptr);
+    ASSERT_NE(Recorded(FindLiveObject(ids[1])), nullptr);
+    EXPECT_EQ(Recorded(FindLiveObject(ids[0]))->m_Value, 1);
+    EXPECT_EQ(Recorded(FindLiveObject(ids[1]))->m_Value, 2);
+    EXPECT_EQ(Errors().size(), 1u);
 }
 
 TEST_F(PersistentLoadingThreadTest, FilteringClearsIdsThatAreParkedOrAlive)

@@ -2,13 +2,17 @@
 // ids and references, loading, re-reading and detaching objects, files from
 // memory, unloading, remaps and which paths a data file may name.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
 #include <vector>
+#include <unistd.h>
 #include "Runtime/BaseObject/Objects.h"
 #include "Runtime/Core/Files.h"
+#include "Runtime/Core/TestSupport/LogReaction.h"
 #include "Runtime/Persistence/Tests/PersistentManagerTestSupport.h"
 #include "Runtime/Serialize/TestSupport/TransferRoundTrip.h"
 
@@ -271,6 +275,41 @@ TEST_F(PersistentManagerTest, RereadingRestoresTheFileDataOrSaysWhyItCannot)
     EXPECT_EQ(asset->m_Value, 99);
 }
 
+// A file replaced or cut short on disk while it is open: an object reread
+// from it gets zeros for what the file no longer holds, never the values it
+// had before (a long list is read past the block cache, straight into it).
+TEST_F(PersistentManagerTest, RereadingFromAFileCutShortSinceItOpenedGivesZerosForWhatItLost)
+{
+    auto* written = static_cast<persistence_test::TestAsset*>(
+        CreateObjectOfClass(persistence_test::TestAsset::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    written->m_Values.assign(20000, 7);
+    SerializedFileWriter writer;
+    writer.AddObject(1, *written);
+    DeleteObject(written);
+    const std::string path = m_Folder.File("long.assets");
+    ASSERT_TRUE(writer.WriteFile(path));
+    auto* asset = dynamic_cast<persistence_test::TestAsset*>(
+        PPtr<Object>::Dereference(m_Manager->InstanceIdFromPathAndPathId("long.assets", 1)));
+    ASSERT_NE(asset, nullptr);
+    ASSERT_EQ(asset->m_Values.size(), 20000u);
+    std::fill(asset->m_Values.begin(), asset->m_Values.end(), 99);
+
+    const int64_t size = FileSizeOfPath(path);
+    ASSERT_GT(size, 0);
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(size / 2)), 0);
+    m_Log.Clear();
+    m_Manager->RereadFromFile(asset);
+    ASSERT_EQ(asset->m_Values.size(), 20000u);
+    // The blocks still cached from the first read keep what they held then.
+    const auto zeros = std::count(asset->m_Values.begin(), asset->m_Values.end(), 0);
+    const auto sevens = std::count(asset->m_Values.begin(), asset->m_Values.end(), 7);
+    EXPECT_EQ(zeros + sevens, 20000) << "no value from before the reread";
+    EXPECT_GT(sevens, 9000) << "what the file still holds is read";
+    EXPECT_GT(zeros, 8000) << "what it lost reads as zeros";
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("no longer holds the"), std::string::npos) << Errors()[0];
+}
+
 TEST_F(PersistentManagerTest, UnloadingUnusedFilesClosesThoseFromDiskAndKeepsThoseFromMemory)
 {
     WriteAssets("one.assets", {{1, 1, kNoReference, kNoReference}});
@@ -299,6 +338,56 @@ TEST_F(PersistentManagerTest, UnloadingUnusedFilesClosesThoseFromDiskAndKeepsTho
     m_Manager->UnloadFile("memory.assets");
     EXPECT_FALSE(m_Manager->IsMemoryStreamLoaded("memory.assets"));
     EXPECT_FALSE(m_Manager->IsFileOpen("memory.assets"));
+}
+
+// A bundle loaded twice under one path: the second file is refused while
+// the first is open, so the ids of the first one's objects keep naming its
+// data and its references keep resolving through its own externals.
+TEST_F(PersistentManagerTest, ASecondMemoryFileForAPathThatIsOpenIsRefusedUntilTheFirstIsUnloaded)
+{
+    WriteAssets("other.assets", {{1, 5, kNoReference, kNoReference}});
+    const auto memoryFile = [](const std::vector<AssetSpec>& assets, const std::vector<std::string>& externals) {
+        SerializedFileWriter writer;
+        for (const AssetSpec& spec : assets)
+            writer.AddObject(spec.pathId, RecordedAsset::kClassID, persistent_test::RecordedAssetBody(spec));
+        for (const std::string& path : externals)
+        {
+            SerializedFileWriterExternal external;
+            external.path = path;
+            writer.AddExternal(external);
+        }
+        return writer.Build();
+    };
+    const std::vector<uint8_t> first =
+        memoryFile({{1, 1, {1, 1}, kNoReference}, {2, 2, kNoReference, kNoReference}}, {"other.assets"});
+    // The second names no other file: its reference into file 1 is damaged and reads as none.
+    const std::vector<uint8_t> second =
+        memoryFile({{1, 11, kNoReference, kNoReference}, {2, 22, {1, 1}, kNoReference}}, {});
+    ByteBlocks firstBlocks(first, SerializedFile::kMemoryBlockSize);
+    ByteBlocks secondBlocks(second, SerializedFile::kMemoryBlockSize);
+    ASSERT_TRUE(m_Manager->LoadMemoryFile("bundle", firstBlocks.Blocks(), 0, static_cast<int32_t>(first.size())));
+    RecordedAsset* loaded = Load("bundle", 1);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(loaded->m_Kept.Get(), nullptr);
+
+    EXPECT_FALSE(m_Manager->LoadMemoryFile("bundle", secondBlocks.Blocks(), 0, static_cast<int32_t>(second.size())));
+    EXPECT_EQ(Errors().size(), 1u);
+    if (!Errors().empty())
+    {
+        EXPECT_NE(Errors()[0].find("'bundle'"), std::string::npos) << Errors()[0];
+    }
+    ASSERT_NE(Load("bundle", 2), nullptr);
+    EXPECT_EQ(Load("bundle", 2)->m_Value, 2) << "read from the file that is open";
+
+    m_Log.Clear();
+    DestroyObjectImmediate(Load("bundle", 2));
+    m_Manager->UnloadFile("bundle");
+    ASSERT_TRUE(m_Manager->LoadMemoryFile("bundle", secondBlocks.Blocks(), 0, static_cast<int32_t>(second.size())));
+    RecordedAsset* again = Load("bundle", 2);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->m_Value, 22);
+    EXPECT_EQ(again->m_Kept.Get(), nullptr) << "the first file's externals are not the second's";
+    EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(PersistentManagerTest, UnloadingUnusedAssetsClosesTheFilesItEmptied)
@@ -384,6 +473,56 @@ TEST_F(PersistentManagerTest, ADamagedFileStaysClosedAndIsTriedAgainLater)
     EXPECT_EQ(m_Manager->GetSerializedFileForPath("level.assets"), nullptr);
     EXPECT_EQ(Errors().size(), 2u);
     EXPECT_FALSE(m_Manager->ReadErrorOfPath("level.assets").empty());
+}
+
+// What a file logs as it opens (a damaged object table, a reference out of
+// the data folder) reaches a script handler at once, and the handler may
+// register other paths, load their objects or unload the very file: the
+// open goes on with what the handler left, without touching a freed table.
+TEST_F(PersistentManagerTest, AScriptHandlerOfAFilesOpeningReportMayRegisterLoadOrUnloadFiles)
+{
+    WriteAssets("fine.assets", {{1, 5, kNoReference, kNoReference}});
+    SerializedFileWriter damaged;
+    damaged.AddObject(1, RecordedAsset::kClassID,
+                      persistent_test::RecordedAssetBody({1, 3, kNoReference, kNoReference}));
+    damaged.Damage().objectCount = 1000000;
+    ASSERT_TRUE(damaged.WriteFile(m_Folder.File("damaged.assets")));
+    WriteAssets("outside.assets", {{1, 7, kNoReference, kNoReference}}, {"/etc/one.assets", "/etc/two.assets"});
+    const auto registerPathsAndLoad = [this] {
+        for (int i = 0; i < 100; ++i)
+            m_Manager->InstanceIdFromPathAndPathId("registered" + std::to_string(i) + ".assets", 1);
+        ASSERT_NE(Load("fine.assets", 1), nullptr);
+    };
+    struct Case
+    {
+        const char* file;
+        const char* reported;
+        std::function<void()> reaction;
+        int32_t valueAfter; // of path id 1 once the handler has run; 0: none loads
+    };
+    const Case cases[] = {
+        {"damaged.assets", "is corrupted", registerPathsAndLoad, 0},
+        {"outside.assets", "outside the data folder", registerPathsAndLoad, 7},
+        {"outside.assets", "outside the data folder", [this] { m_Manager->UnloadFile("outside.assets"); }, 7},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.file) + ", " + c.reported);
+        m_Manager->UnloadFile(c.file);
+        m_Manager->UnloadFile("fine.assets");
+        m_Log.Clear();
+        const InstanceID id = m_Manager->InstanceIdFromPathAndPathId(c.file, 1);
+        {
+            TestSupport::LogReaction handler(kLogKindError, c.reported, c.reaction);
+            m_Manager->LoadObject(id);
+            EXPECT_TRUE(handler.Ran());
+        }
+        RecordedAsset* loaded = Load(c.file, 1);
+        EXPECT_EQ(loaded != nullptr ? loaded->m_Value : 0, c.valueAfter);
+        EXPECT_EQ(m_Log.CountContaining("cannot be read"), c.valueAfter == 0 ? 1u : 0u);
+        if (loaded != nullptr)
+            DestroyObjectImmediate(loaded);
+    }
 }
 
 TEST_F(PersistentManagerTest, ADataFileNamesOnlyFilesInsideTheDataFolderTheCachesOrTheRemapTable)

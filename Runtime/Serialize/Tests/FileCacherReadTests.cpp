@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 #include "Runtime/Core/Files.h"
 #include "Runtime/Core/TestSupport/LogCapture.h"
 #include "Runtime/Core/TestSupport/TempDirectory.h"
@@ -185,6 +186,33 @@ TEST_F(FileCacherFixture, BytesAFileNoLongerHasReadAsZerosNotAsStaleMemory)
             << "block " << c.block;
         file.ReleaseBlock(c.block);
     }
+}
+
+TEST_F(FileCacherFixture, ALongReadOfBytesTheFileHasLostSinceItOpenedGivesZerosAndOneError)
+{
+    // The same for a read straight into the caller's memory (a long list
+    // read whole blocks at a time): within the size the file had when it
+    // opened, what it no longer holds reads as zeros, said once for the file.
+    FileCacherRead file(m_Path, kBlock, 2);
+    std::filesystem::resize_file(m_Path, 2 * kBlock + 10);
+    TestSupport::LogCapture log;
+    const struct
+    {
+        size_t position;
+        size_t bytesLeft;
+    } cases[] = {{kBlock, kBlock + 10}, {3 * kBlock, 0}};
+    for (const auto& c : cases)
+    {
+        std::vector<uint8_t> out(2 * kBlock, 0xEE);
+        file.ReadRange(out.data(), c.position, out.size());
+        EXPECT_EQ(std::memcmp(out.data(), m_Bytes.data() + c.position, c.bytesLeft), 0) << c.position;
+        EXPECT_EQ(std::count(out.begin() + static_cast<std::ptrdiff_t>(c.bytesLeft), out.end(), 0),
+                  static_cast<std::ptrdiff_t>(out.size() - c.bytesLeft))
+            << c.position;
+    }
+    ASSERT_EQ(log.Count(), 1u);
+    EXPECT_EQ(log.Entries()[0].mode, kLogModeError);
+    EXPECT_NE(log.Entries()[0].message.find("no longer holds the"), std::string::npos) << log.Entries()[0].message;
 }
 
 TEST_F(FileCacherFixture, AReadNestedInAnotherInADifferentBlockLeavesTheOuterOnesBytes)
